@@ -1,0 +1,368 @@
+#include "fundel/Fundel.h"
+
+#include "platform/Codec.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* logFileName = "Common.log";
+
+struct FundelState {
+    std::recursive_mutex mutex;
+    std::filesystem::path projectFolder;
+    bool projectFolderSet = false;
+    int logFd = -1;
+    bool logOpenTried = false;
+    std::filesystem::path logPath;
+    std::string logBuffer;
+    std::string lastMessage;
+    bool flushAtExitRegistered = false;
+};
+
+FundelState& state() {
+    static FundelState* instance = new FundelState; // never destroyed: atexit handlers still log
+    return *instance;
+}
+
+std::filesystem::path projectFolderLocked(FundelState& s) {
+    if (!s.projectFolderSet) {
+        std::error_code ec;
+        s.projectFolder = std::filesystem::current_path(ec);
+        s.projectFolderSet = true;
+    }
+    return s.projectFolder;
+}
+
+std::filesystem::path userStateFolder() {
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) {
+        return std::filesystem::path(xdg) / "vorlane";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::filesystem::path(home) / ".local" / "state" / "vorlane";
+    }
+    return std::filesystem::temp_directory_path() / "vorlane";
+}
+
+int openLog(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+}
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void writeLogLocked(FundelState& s, std::string_view utf8) {
+    if (!s.logOpenTried) {
+        s.logOpenTried = true;
+        s.logPath = projectFolderLocked(s) / logFileName;
+        s.logFd = openLog(s.logPath);
+        if (s.logFd < 0) {
+            std::error_code ec;
+            std::filesystem::create_directories(userStateFolder(), ec);
+            s.logPath = userStateFolder() / logFileName;
+            s.logFd = openLog(s.logPath);
+        }
+        if (s.logFd < 0) {
+            s.logPath.clear();
+        }
+    }
+    writeAll(s.logFd >= 0 ? s.logFd : STDERR_FILENO, utf8);
+}
+
+void closeLogLocked(FundelState& s) {
+    if (s.logFd >= 0) {
+        ::close(s.logFd);
+    }
+    s.logFd = -1;
+    s.logOpenTried = false;
+}
+
+void flushBufferLocked(FundelState& s) {
+    if (!s.logBuffer.empty()) {
+        writeLogLocked(s, platform::windows1252ToUtf8(s.logBuffer));
+        s.logBuffer.clear();
+    }
+}
+
+void flushAtExit() {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    flushBufferLocked(s);
+}
+
+std::string lookupVariable(const std::string& name, bool& known) {
+    if (const char* value = std::getenv(name.c_str())) {
+        known = true;
+        return platform::utf8ToWindows1252(value);
+    }
+    if (name == "KSML_SYS") {
+        known = true;
+        return platform::utf8ToWindows1252(VORLANE_DATA_DIR);
+    }
+    known = false;
+    return {};
+}
+
+} // namespace
+
+class ExportFile {
+public:
+    std::filesystem::path path;
+    std::string name;
+    std::string text;
+    bool writing = true;
+};
+
+void FDinit(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("/P=") && arg.size() > 3) {
+            FDsetProjectFolder(std::filesystem::path(arg.substr(3)));
+            return;
+        }
+    }
+    std::error_code ec;
+    FDsetProjectFolder(std::filesystem::current_path(ec));
+}
+
+void FDsetProjectFolder(const std::filesystem::path& folder) {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    s.projectFolder = (ec ? folder : absolute).lexically_normal();
+    // "x/" would otherwise keep its closing separator, which callers add themselves.
+    if (s.projectFolder.has_relative_path() && s.projectFolder.filename().empty()) {
+        s.projectFolder = s.projectFolder.parent_path();
+    }
+    s.projectFolderSet = true;
+    // The log belongs to the project: the next line opens it there.
+    closeLogLocked(s);
+}
+
+std::filesystem::path FDgetProjectFolder() {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    return projectFolderLocked(s);
+}
+
+std::string FDgetenv(const char* name) {
+    if (!name) {
+        return platform::utf8ToWindows1252(FDgetProjectFolder().string());
+    }
+    bool known = false;
+    return lookupVariable(name, known);
+}
+
+std::u16string FDgetenvW() {
+    return platform::utf8ToUtf16(FDgetProjectFolder().string());
+}
+
+int FDSolveEnvironment(std::string& result, std::string_view text) {
+    result.clear();
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t open = text.find('%', pos);
+        if (open == std::string_view::npos) {
+            break;
+        }
+        const std::size_t close = text.find('%', open + 1);
+        if (close == std::string_view::npos) {
+            break; // a lone "%" is part of the name
+        }
+        result.append(text.substr(pos, open - pos));
+        bool known = false;
+        const std::string value = lookupVariable(std::string(text.substr(open + 1, close - open - 1)), known);
+        if (!known) {
+            result.append(text.substr(open));
+            return 0;
+        }
+        result.append(value);
+        pos = close + 1;
+    }
+    result.append(text.substr(pos));
+    return 1;
+}
+
+std::filesystem::path FDresolveFile(const char* name, bool forCreating) {
+    if (!name) {
+        return {};
+    }
+    return platform::resolveIn(FDgetProjectFolder(), name, forCreating).path;
+}
+
+FILE* FDgetFile(const char* name, const char* mode, short /*flag*/) {
+    if (!name || !mode) {
+        return nullptr;
+    }
+    const std::string_view m = mode;
+    const bool creates = m.find('w') != std::string_view::npos || m.find('a') != std::string_view::npos;
+    const std::filesystem::path path = FDresolveFile(name, creates);
+    if (path.empty()) {
+        return nullptr;
+    }
+    const std::string cmode = std::string(mode) + "e"; // not inherited by started programs
+    return std::fopen(path.c_str(), cmode.c_str());
+}
+
+bool FDistErrofFileSchreibbar() {
+    std::string probe = (FDgetProjectFolder() / ".write-test-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+std::filesystem::path FDgetLogFilePath() {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.logOpenTried) {
+        return projectFolderLocked(s) / logFileName;
+    }
+    return s.logPath;
+}
+
+void FDaddToLogFile(std::string_view text) {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    writeLogLocked(s, platform::windows1252ToUtf8(text));
+}
+
+void FDaddToLogFile(std::u16string_view text) {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    writeLogLocked(s, platform::utf16ToUtf8(text));
+}
+
+void FDaddToLogFileBuffer(std::string_view text) {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.flushAtExitRegistered) {
+        s.flushAtExitRegistered = true;
+        std::atexit(flushAtExit);
+    }
+    s.logBuffer.append(text);
+}
+
+std::string FDgetLogFileBuffer() {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.logBuffer;
+}
+
+void FDflushLogFileBuffer() {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    flushBufferLocked(s);
+}
+
+void FDlastLogFileMess(std::string_view text) {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.lastMessage = text;
+    writeLogLocked(s, platform::windows1252ToUtf8(text));
+}
+
+std::string FDgetLastLogFileMess() {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.lastMessage;
+}
+
+void FDCommon2Quellan(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    std::string out = platform::windows1252ToUtf8(line);
+    // One message is one line for the reader on the other end.
+    for (char& c : out) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    out += '\n';
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+}
+
+void FDCloseQuellanFile() {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    flushBufferLocked(s);
+    std::fflush(stdout);
+}
+
+ExportFile* newExportFile(const char* name) {
+    const std::filesystem::path path = FDresolveFile(name, true);
+    if (path.empty()) {
+        FDaddToLogFile("Ausgabedatei \"" + std::string(name ? name : "") + "\" kann nicht angelegt werden\r\n");
+        return nullptr;
+    }
+    auto* file = new ExportFile;
+    file->path = path;
+    file->name = name;
+    return file;
+}
+
+void FDaddToFile(ExportFile* file, std::string_view text) {
+    if (file && file->writing) {
+        file->text.append(text);
+    }
+}
+
+void FDdisable_write(ExportFile* file) {
+    if (file) {
+        file->writing = false;
+    }
+}
+
+void FDenable_write(ExportFile* file) {
+    if (file) {
+        file->writing = true;
+    }
+}
+
+bool deleteExportFile(ExportFile* file) {
+    if (!file) {
+        return false;
+    }
+    const bool ok = platform::writeFileAtomic(file->path, file->text);
+    if (!ok) {
+        FDaddToLogFile("Ausgabedatei \"" + file->name + "\" konnte nicht geschrieben werden\r\n");
+    }
+    delete file;
+    return ok;
+}
+
+void FDresetForTests() {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    closeLogLocked(s);
+    s.projectFolder.clear();
+    s.projectFolderSet = false;
+    s.logPath.clear();
+    s.logBuffer.clear();
+    s.lastMessage.clear();
+}

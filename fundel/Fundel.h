@@ -1,0 +1,87 @@
+#pragma once
+
+// The basic-functions library: the project folder and the files in it, the log file with its
+// buffer and last message, the lines to the modelling tool, and the output files of generated text.
+//
+// Narrow texts are Windows-1252, wide texts UTF-16. The log file is UTF-8; callers put their own
+// line ends into the texts.
+
+#include "interfaces/Export.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// --- Project folder -------------------------------------------------------------------------
+
+// Takes the project folder from the first argument that begins with "/P=", else the working folder.
+FUNDEL_API void FDinit(int argc, const char* const* argv);
+FUNDEL_API void FDsetProjectFolder(const std::filesystem::path& folder);
+FUNDEL_API std::filesystem::path FDgetProjectFolder();
+
+// With no name: the project folder as narrow text without a closing separator. With a name: the
+// environment variable of that name ("" when unset); the tool folder "KSML_SYS" falls back to the
+// data folder that came with the program.
+FUNDEL_API std::string FDgetenv(const char* name = nullptr);
+// The project folder as UTF-16.
+FUNDEL_API std::u16string FDgetenvW();
+
+// Replaces each "%NAME%" of `text` by the environment variable's value (the tool folder as
+// FDgetenv gives it). Answers 1 on success; anything else when a variable is unknown or a "%" is
+// left open, `result` then holding the text as far as it got.
+FUNDEL_API int FDSolveEnvironment(std::string& result, std::string_view text);
+
+// Opens a file of the project folder with a C file mode ("rb", "r", "r+b", "w+b", "wb" ...). The
+// name may use "\" and need not match the letter case on disk. Null when it cannot be opened.
+FUNDEL_API FILE* FDgetFile(const char* name, const char* mode, short flag = 0);
+
+// The path that FDgetFile would open; empty when the name cannot be resolved.
+FUNDEL_API std::filesystem::path FDresolveFile(const char* name, bool forCreating);
+
+// True when files can be created in the project folder.
+FUNDEL_API bool FDistErrofFileSchreibbar();
+
+// --- Log ------------------------------------------------------------------------------------
+
+// "Common.log" in the project folder; when that cannot be written, the same name in the user's
+// state folder. The file is begun anew by the first line of each run.
+FUNDEL_API std::filesystem::path FDgetLogFilePath();
+
+FUNDEL_API void FDaddToLogFile(std::string_view text);
+FUNDEL_API void FDaddToLogFile(std::u16string_view text);
+
+// Texts kept back and written to the log together when the run ends (or FDflushLogFileBuffer).
+FUNDEL_API void FDaddToLogFileBuffer(std::string_view text);
+FUNDEL_API std::string FDgetLogFileBuffer();
+FUNDEL_API void FDflushLogFileBuffer();
+
+// Writes the text to the log and keeps it as the run's last message.
+FUNDEL_API void FDlastLogFileMess(std::string_view text);
+FUNDEL_API std::string FDgetLastLogFileMess();
+
+// --- Lines to the modelling tool ---------------------------------------------------------------
+
+// One line on standard output, which the modelling tool that started the program reads.
+FUNDEL_API void FDCommon2Quellan(std::string_view line);
+// Ends the run's output: the log buffer is written out and standard output flushed.
+FUNDEL_API void FDCloseQuellanFile();
+
+// --- Output files of generated text ------------------------------------------------------------
+
+class ExportFile;
+
+// A new output file in the project folder. Its text is collected and replaces the file when it is
+// finished, so a run that breaks off never leaves half a file. Null when the name is unusable.
+FUNDEL_API ExportFile* newExportFile(const char* name);
+FUNDEL_API void FDaddToFile(ExportFile* file, std::string_view text);
+// Texts added while writing is disabled are dropped.
+FUNDEL_API void FDdisable_write(ExportFile* file);
+FUNDEL_API void FDenable_write(ExportFile* file);
+// Writes and frees the file; false (and a log line) when it could not be written.
+FUNDEL_API bool deleteExportFile(ExportFile* file);
+
+// --- Tests ----------------------------------------------------------------------------------
+
+// Forgets the project folder, closes the log and drops the buffer and last message.
+FUNDEL_API void FDresetForTests();

@@ -1,0 +1,57 @@
+#include "lumeno/import/ProjectIni.h"
+
+#include "fundel/Fundel.h"
+#include "platform/Codec.h"
+#include "platform/ProfileFile.h"
+
+#include <mutex>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t maxValueLength = 499;
+
+std::filesystem::path configPath() {
+    return FDresolveFile("config.ini", true);
+}
+
+// A project without its settings file runs on the defaults; say so once, not at every lookup.
+void reportMissingOnce(const std::filesystem::path& path) {
+    static std::mutex mutex;
+    static std::set<std::filesystem::path> reported;
+    if (::access(path.c_str(), R_OK) == 0) {
+        return;
+    }
+    std::lock_guard lock(mutex);
+    if (reported.insert(path).second) {
+        FDaddToLogFile(u"config.ini kann nicht gelesen werden, es gelten die Vorgaben: " +
+                       platform::utf8ToUtf16(path.string()) + u"\r\n");
+    }
+}
+
+} // namespace
+
+std::string getProjectIniString(std::string_view section, std::string_view key, std::string_view defaultValue) {
+    const std::filesystem::path path = configPath();
+    if (!path.empty()) {
+        reportMissingOnce(path);
+    }
+    std::u16string value = platform::windows1252ToUtf16(defaultValue);
+    if (!path.empty()) {
+        value = platform::readProfileString(path, platform::windows1252ToUtf16(section),
+                                            platform::windows1252ToUtf16(key), value);
+    }
+    if (value.size() > maxValueLength) {
+        value.resize(maxValueLength);
+    }
+    return platform::utf16ToWindows1252(value);
+}
+
+void writeProjectIniString(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+    const std::filesystem::path path = configPath();
+    if (path.empty() || !platform::writeProfileString(path, section, key, value)) {
+        FDaddToLogFile(u"config.ini: [" + std::u16string(section) + u"] " + std::u16string(key) +
+                       u" konnte nicht geschrieben werden\r\n");
+    }
+}

@@ -1,0 +1,321 @@
+#include "platform/ProfileFile.h"
+
+#include "platform/Codec.h"
+#include "platform/Files.h"
+
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+// Read-modify-write of a settings file must not interleave between threads of this process.
+std::mutex& profileMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+char16_t foldCase(char16_t c) {
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
+        return static_cast<char16_t>(c + 0x20);
+    }
+    return c;
+}
+
+bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldCase(a[i]) != foldCase(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
+
+std::u16string_view trim(std::u16string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+struct Line {
+    std::u16string text; // without its line end
+    enum Kind { Other, Section, Entry } kind = Other;
+    std::u16string name;  // section name or key
+    std::u16string value; // entry value, blanks dropped
+};
+
+Line classify(std::u16string text) {
+    Line line;
+    line.text = std::move(text);
+    const std::u16string_view body = trim(line.text);
+    if (body.empty() || body.front() == u';') {
+        return line;
+    }
+    if (body.front() == u'[') {
+        const std::size_t close = body.find(u']');
+        line.kind = Line::Section;
+        line.name = trim(body.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1));
+        return line;
+    }
+    const std::size_t equals = body.find(u'=');
+    if (equals == std::u16string_view::npos) {
+        return line;
+    }
+    line.kind = Line::Entry;
+    line.name = trim(body.substr(0, equals));
+    line.value = trim(body.substr(equals + 1));
+    return line;
+}
+
+// A settings file held as its lines, with the encoding and line end it came with.
+struct Document {
+    bool utf16 = false;
+    std::u16string lineEnd = u"\r\n";
+    bool endsWithLineEnd = true;
+    std::vector<Line> lines;
+
+    static Document load(const std::filesystem::path& path) {
+        Document doc;
+        const auto bytes = readFileBytes(path);
+        if (!bytes || bytes->empty()) {
+            return doc;
+        }
+        doc.utf16 = startsWithUtf16LeBom(*bytes);
+        const std::u16string text = doc.utf16 ? decodeUtf16Le(*bytes) : windows1252ToUtf16(*bytes);
+        std::size_t pos = 0;
+        bool lineEndSeen = false;
+        while (pos < text.size()) {
+            std::size_t end = text.find(u'\n', pos);
+            const bool terminated = end != std::u16string::npos;
+            if (!terminated) {
+                end = text.size();
+            }
+            std::size_t contentEnd = end;
+            if (contentEnd > pos && text[contentEnd - 1] == u'\r') {
+                --contentEnd;
+            }
+            if (terminated && !lineEndSeen) {
+                lineEndSeen = true;
+                doc.lineEnd = contentEnd < end ? u"\r\n" : u"\n";
+            }
+            doc.lines.push_back(classify(text.substr(pos, contentEnd - pos)));
+            doc.endsWithLineEnd = terminated;
+            pos = terminated ? end + 1 : end;
+        }
+        return doc;
+    }
+
+    bool save(const std::filesystem::path& path) const {
+        std::u16string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            text += lines[i].text;
+            if (i + 1 < lines.size() || endsWithLineEnd) {
+                text += lineEnd;
+            }
+        }
+        const std::string bytes = utf16 ? encodeUtf16Le(text, true) : utf16ToWindows1252(text);
+        return writeFileAtomic(path, bytes);
+    }
+
+    // Index of the first section of that name, or lines.size().
+    std::size_t findSection(std::u16string_view section) const {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].kind == Line::Section && equalIgnoringCase(lines[i].name, section)) {
+                return i;
+            }
+        }
+        return lines.size();
+    }
+
+    // One past the last line of the section that starts at `header`.
+    std::size_t sectionEnd(std::size_t header) const {
+        std::size_t i = header + 1;
+        while (i < lines.size() && lines[i].kind != Line::Section) {
+            ++i;
+        }
+        return i;
+    }
+
+    std::size_t findEntry(std::size_t header, std::u16string_view key) const {
+        const std::size_t end = sectionEnd(header);
+        for (std::size_t i = header + 1; i < end; ++i) {
+            if (lines[i].kind == Line::Entry && equalIgnoringCase(lines[i].name, key)) {
+                return i;
+            }
+        }
+        return lines.size();
+    }
+
+    void append(std::u16string text) {
+        lines.push_back(classify(std::move(text)));
+        endsWithLineEnd = true;
+    }
+};
+
+std::u16string unquote(std::u16string_view value) {
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::u16string(value);
+}
+
+std::u16string trimTrailing(std::u16string_view text) {
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return std::u16string(text);
+}
+
+} // namespace
+
+std::u16string readProfileString(const std::filesystem::path& file, std::u16string_view section,
+                                 std::u16string_view key, std::u16string_view defaultValue) {
+    std::lock_guard lock(profileMutex());
+    const Document doc = Document::load(file);
+    const std::size_t header = doc.findSection(trim(section));
+    if (header < doc.lines.size()) {
+        const std::size_t entry = doc.findEntry(header, trim(key));
+        if (entry < doc.lines.size()) {
+            return unquote(doc.lines[entry].value);
+        }
+    }
+    return trimTrailing(defaultValue);
+}
+
+bool writeProfileString(const std::filesystem::path& file, std::u16string_view section,
+                        std::optional<std::u16string_view> key, std::optional<std::u16string_view> value) {
+    std::lock_guard lock(profileMutex());
+    Document doc = Document::load(file);
+    section = trim(section);
+    const std::size_t header = doc.findSection(section);
+    const bool sectionFound = header < doc.lines.size();
+
+    if (!key) {
+        if (!sectionFound) {
+            return true;
+        }
+        doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(header),
+                        doc.lines.begin() + static_cast<std::ptrdiff_t>(doc.sectionEnd(header)));
+        return doc.save(file);
+    }
+
+    const std::u16string_view name = trim(*key);
+    if (!sectionFound) {
+        if (!value) {
+            return true;
+        }
+        doc.append(u"[" + std::u16string(section) + u"]");
+        doc.append(std::u16string(name) + u"=" + std::u16string(*value));
+        return doc.save(file);
+    }
+
+    const std::size_t entry = doc.findEntry(header, name);
+    if (entry < doc.lines.size()) {
+        if (value) {
+            // Keep the spelling of the key that is already in the file.
+            doc.lines[entry] = classify(doc.lines[entry].name + u"=" + std::u16string(*value));
+        } else {
+            doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(entry));
+        }
+        return doc.save(file);
+    }
+    if (!value) {
+        return true;
+    }
+    // A new key goes after the section's last non-blank line, before the blank lines that part it
+    // from the next section.
+    std::size_t insertAt = doc.sectionEnd(header);
+    while (insertAt > header + 1 && trim(doc.lines[insertAt - 1].text).empty()) {
+        --insertAt;
+    }
+    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                     classify(std::u16string(name) + u"=" + std::u16string(*value)));
+    if (insertAt == doc.lines.size() - 1) {
+        doc.endsWithLineEnd = true;
+    }
+    return doc.save(file);
+}
+
+std::vector<std::u16string> readProfileSectionNames(const std::filesystem::path& file) {
+    std::lock_guard lock(profileMutex());
+    std::vector<std::u16string> names;
+    for (const Line& line : Document::load(file).lines) {
+        if (line.kind == Line::Section) {
+            names.push_back(line.name);
+        }
+    }
+    return names;
+}
+
+std::vector<std::u16string> readProfileKeys(const std::filesystem::path& file, std::u16string_view section) {
+    std::lock_guard lock(profileMutex());
+    const Document doc = Document::load(file);
+    std::vector<std::u16string> keys;
+    const std::size_t header = doc.findSection(trim(section));
+    if (header < doc.lines.size()) {
+        const std::size_t end = doc.sectionEnd(header);
+        for (std::size_t i = header + 1; i < end; ++i) {
+            if (doc.lines[i].kind == Line::Entry) {
+                keys.push_back(doc.lines[i].name);
+            }
+        }
+    }
+    return keys;
+}
+
+std::string readProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                              std::string_view defaultValue) {
+    return utf16ToWindows1252(readProfileString(file, windows1252ToUtf16(section), windows1252ToUtf16(key),
+                                                windows1252ToUtf16(defaultValue)));
+}
+
+bool writeProfileString(const std::filesystem::path& file, std::string_view section,
+                        std::optional<std::string_view> key, std::optional<std::string_view> value) {
+    std::optional<std::u16string> wideKey;
+    std::optional<std::u16string> wideValue;
+    if (key) {
+        wideKey = windows1252ToUtf16(*key);
+    }
+    if (value) {
+        wideValue = windows1252ToUtf16(*value);
+    }
+    return writeProfileString(file, windows1252ToUtf16(section),
+                              wideKey ? std::optional<std::u16string_view>(*wideKey) : std::nullopt,
+                              wideValue ? std::optional<std::u16string_view>(*wideValue) : std::nullopt);
+}
+
+int readProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   int defaultValue) {
+    static const std::string missing = "\x01missing\x01";
+    const std::string text = readProfileString(file, section, key, missing);
+    if (text == missing) {
+        return defaultValue;
+    }
+    std::size_t pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    long long value = 0;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+        value = value * 10 + (text[pos] - '0');
+        if (value > 0x7FFFFFFFLL) {
+            value = 0x7FFFFFFFLL + (negative ? 1 : 0);
+        }
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+// Settings files in the Windows profile format ("[Section]" lines and "Key=Value" lines), read
+// and written with the rules that settings written on Windows rely on:
+// - section and key names match ignoring letter case; the first match counts;
+// - blanks around names and values are dropped, and one pair of matching quotes around a value too;
+// - a key or file that is missing gives the default, without its trailing blanks;
+// - a write changes one line (or adds one, or removes a key or section) and keeps every other line
+//   and comment as it was, through a temporary file and a rename;
+// - a file that begins with a UTF-16LE byte-order mark is read and written as UTF-16LE, any other
+//   file as 8-bit Windows-1252 text; a new file is 8-bit with CR LF line ends.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+std::u16string readProfileString(const std::filesystem::path& file, std::u16string_view section,
+                                 std::u16string_view key, std::u16string_view defaultValue);
+
+// Without a key the whole section is removed; without a value the key is removed.
+bool writeProfileString(const std::filesystem::path& file, std::u16string_view section,
+                        std::optional<std::u16string_view> key, std::optional<std::u16string_view> value);
+
+std::vector<std::u16string> readProfileSectionNames(const std::filesystem::path& file);
+std::vector<std::u16string> readProfileKeys(const std::filesystem::path& file, std::u16string_view section);
+
+// The same for narrow (Windows-1252) texts.
+std::string readProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                              std::string_view defaultValue);
+bool writeProfileString(const std::filesystem::path& file, std::string_view section,
+                        std::optional<std::string_view> key, std::optional<std::string_view> value);
+
+// A whole number as GetPrivateProfileInt reads it: leading digits with an optional sign, the
+// default when the key is missing, 0 when the value does not begin with a number.
+int readProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   int defaultValue);
+
+} // namespace platform

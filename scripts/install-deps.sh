@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running need.
+# Only touches apt when something is missing, so repeated runs cost nothing.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    g++ cmake ninja-build pkg-config
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # model and parameter XML
+    libxerces-c-dev
+    # recordings
+    libnetcdf-dev netcdf-bin
+    # drawing, fonts and picture files
+    libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-liberation2 fonts-dejavu-core
+    # windows and dialogs
+    libwxgtk3.2-dev
+    # serial ports and the USB-serial bridge's device list
+    libserialport-dev
+    # mail of the event notifier
+    libcurl4-openssl-dev
+    # tests that need a display, and the peers of the end-to-end checks
+    xvfb xauth libxml2-utils tidy
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}" >&2
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,157 @@
+#include "fundel/Fundel.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class FundelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FDresetForTests();
+        FDsetProjectFolder(dir.path());
+    }
+    void TearDown() override { FDresetForTests(); }
+
+    std::string readAll(FILE* file) {
+        std::string text;
+        char buffer[256];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+            text.append(buffer, n);
+        }
+        std::fclose(file);
+        return text;
+    }
+
+    TempFolder dir;
+};
+
+TEST_F(FundelTest, ProjectFolderFromCommandLine) {
+    const std::string arg = "/P=" + dir.path().string() + "/";
+    const char* argv[] = {"common", "/VIS", arg.c_str()};
+    FDinit(3, argv);
+    EXPECT_EQ(FDgetProjectFolder(), dir.path());
+    EXPECT_EQ(FDgetenv(), dir.path().string()); // no closing separator
+
+    // A switch counts only at the start of an argument: a Linux path may contain "/P=".
+    const char* other[] = {"common", "/tmp/x/P=y"};
+    FDinit(2, other);
+    EXPECT_EQ(FDgetProjectFolder(), std::filesystem::current_path());
+}
+
+TEST_F(FundelTest, GetFileFindsNamesWrittenOnWindows) {
+    dir.write("Config.INI", "ini");
+    dir.write("Doc/Pictures/Logo.bmp", "bmp");
+    struct Case {
+        const char* name;
+        const char* expected; // null: not there
+    } cases[] = {
+        {"config.ini", "ini"},
+        {"CONFIG.ini", "ini"},
+        {"doc\\pictures\\LOGO.BMP", "bmp"},
+        {".\\Doc\\Pictures\\Logo.bmp", "bmp"},
+        {"missing.txt", nullptr},
+        {"C:\\project\\config.ini", nullptr},
+    };
+    for (const Case& c : cases) {
+        FILE* file = FDgetFile(c.name, "rb", 0);
+        if (!c.expected) {
+            EXPECT_EQ(file, nullptr) << c.name;
+            if (file) {
+                std::fclose(file);
+            }
+            continue;
+        }
+        ASSERT_NE(file, nullptr) << c.name;
+        EXPECT_EQ(readAll(file), c.expected) << c.name;
+    }
+}
+
+TEST_F(FundelTest, GetFileWritesIntoTheExistingFileOfAnyCase) {
+    dir.write("Windowstates.TXT", "old");
+    FILE* file = FDgetFile("windowstates.txt", "w+b", 0);
+    ASSERT_NE(file, nullptr);
+    std::fputs("new", file);
+    std::fclose(file);
+    EXPECT_EQ(dir.read("Windowstates.TXT"), "new");
+
+    file = FDgetFile("sub\\fresh.txt", "wb", 0);
+    EXPECT_EQ(file, nullptr); // no folder is made on the way
+    file = FDgetFile("fresh.txt", "wb", 0);
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_TRUE(std::filesystem::exists(dir / "fresh.txt"));
+}
+
+TEST_F(FundelTest, LogFileIsUtf8AndBeginsAnewEachRun) {
+    dir.write("Common.log", "previous run\n");
+    FDaddToLogFile("Bildschirmaufl\xF6sung: 1280 x 1024\r\n");
+    FDaddToLogFile(u"Sprache \u65E5\r\n");
+    FDaddToLogFileBuffer("Laufzeit: 12 ms\r\n");
+    FDlastLogFileMess("Fehler \x80\r\n");
+    EXPECT_EQ(FDgetLastLogFileMess(), "Fehler \x80\r\n");
+    EXPECT_EQ(FDgetLogFileBuffer(), "Laufzeit: 12 ms\r\n");
+    EXPECT_EQ(dir.read("Common.log"), "Bildschirmaufl\xC3\xB6sung: 1280 x 1024\r\nSprache \xE6\x97\xA5\r\n"
+                                      "Fehler \xE2\x82\xAC\r\n");
+    FDCloseQuellanFile(); // the end of the run writes the buffer out
+    EXPECT_EQ(FDgetLogFileBuffer(), "");
+    EXPECT_TRUE(dir.read("Common.log").ends_with("Fehler \xE2\x82\xAC\r\nLaufzeit: 12 ms\r\n"));
+    EXPECT_EQ(FDgetLogFilePath(), dir / "Common.log");
+}
+
+TEST_F(FundelTest, LinesToTheModellingToolAreOneLineEach) {
+    testing::internal::CaptureStdout();
+    FDCommon2Quellan("[COMMON] Fehler 12\r\nin Zeile\r\n");
+    FDCommon2Quellan("Gr\xFC\xDF");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[COMMON] Fehler 12  in Zeile\nGr\xC3\xBC\xC3\x9F\n");
+}
+
+TEST_F(FundelTest, EnvironmentReferences) {
+    ::setenv("VORLANE_TEST_VAR", "/opt/x", 1);
+    ::unsetenv("VORLANE_UNSET_VAR");
+    struct Case {
+        const char* text;
+        int result;
+        const char* expanded;
+    } cases[] = {
+        {"%VORLANE_TEST_VAR%\\tools\\a.exe", 1, "/opt/x\\tools\\a.exe"},
+        {"plain", 1, "plain"},
+        {"50% off", 1, "50% off"},
+        {"%VORLANE_UNSET_VAR%\\a", 0, "%VORLANE_UNSET_VAR%\\a"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "nopath";
+        EXPECT_EQ(FDSolveEnvironment(out, c.text), c.result) << c.text;
+        EXPECT_EQ(out, c.expanded) << c.text;
+    }
+    ::unsetenv("KSML_SYS");
+    EXPECT_EQ(FDgetenv("KSML_SYS"), VORLANE_DATA_DIR);
+}
+
+TEST_F(FundelTest, ExportFileAppearsWholeWhenFinished) {
+    dir.write("module.c", "old content");
+    ExportFile* file = newExportFile("MODULE.C");
+    ASSERT_NE(file, nullptr);
+    FDaddToFile(file, "/* one */\r\n");
+    FDdisable_write(file);
+    FDaddToFile(file, "dropped\r\n");
+    FDenable_write(file);
+    FDaddToFile(file, "int x;\r\n");
+    EXPECT_EQ(dir.read("module.c"), "old content"); // nothing half-written while the run goes on
+    EXPECT_TRUE(deleteExportFile(file));
+    EXPECT_EQ(dir.read("module.c"), "/* one */\r\nint x;\r\n");
+
+    EXPECT_EQ(newExportFile("C:\\out\\x.c"), nullptr);
+}
+
+TEST_F(FundelTest, WritableProjectFolder) {
+    EXPECT_TRUE(FDistErrofFileSchreibbar());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    FDsetProjectFolder(dir / "does-not-exist");
+    EXPECT_FALSE(FDistErrofFileSchreibbar());
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "platform/Codec.h"
+#include "platform/ProfileFile.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using platform::readProfileString;
+using platform::writeProfileString;
+
+namespace {
+
+const std::string sample = "; project settings\r\n"
+                           "[General]\r\n"
+                           "PORT = 3 \r\n"
+                           "Quoted=\"  spaced  \"\r\n"
+                           "Single='x'\r\n"
+                           "Half=\"open\r\n"
+                           "port=second\r\n"
+                           "\r\n"
+                           "[Modem]\r\n"
+                           "Name=Modem 1\r\n"
+                           "[general]\r\n"
+                           "Late=ignored\r\n";
+
+TEST(ProfileFileRead, LookupRules) {
+    TempFolder dir;
+    dir.write("config.ini", sample);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* defaultValue;
+        const char* expected;
+    } cases[] = {
+        {"General", "PORT", "0", "3"},         // blanks around the value go
+        {"GENERAL", "port", "0", "3"},         // names ignore letter case; the first key counts
+        {" general ", " Port ", "0", "3"},     // blanks around the names too
+        {"General", "Quoted", "", "  spaced  "}, // one pair of quotes goes, what they hold stays
+        {"General", "Single", "", "x"},
+        {"General", "Half", "", "\"open"},     // an unmatched quote stays
+        {"General", "Late", "none", "none"},   // only the first section of a name is read
+        {"Modem", "Name", "", "Modem 1"},
+        {"Modem", "Missing", "dflt  ", "dflt"}, // the default loses its trailing blanks
+        {"Nowhere", "PORT", "7", "7"},
+        {"", "PORT", "7", "7"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readProfileString(dir / "config.ini", std::string_view(c.section), c.key, c.defaultValue),
+                  c.expected)
+            << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(readProfileString(dir / "missing.ini", std::string_view("General"), "PORT", "0"), "0");
+}
+
+TEST(ProfileFileRead, IntegersAsTheProfileFunctionsReadThem) {
+    TempFolder dir;
+    dir.write("a.ini", "[RATES]\nA=250\nB=-12ms\nC=abc\nD=\n");
+    struct Case {
+        const char* key;
+        int expected;
+    } cases[] = {{"A", 250}, {"B", -12}, {"C", 0}, {"D", 0}, {"Missing", 42}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::readProfileInt(dir / "a.ini", "rates", c.key, 42), c.expected) << c.key;
+    }
+}
+
+TEST(ProfileFileWrite, ChangesOnlyTheLineConcerned) {
+    TempFolder dir;
+    dir.write("config.ini", sample);
+    ASSERT_TRUE(writeProfileString(dir / "config.ini", std::string_view("GENERAL"), "port", "4"));
+    std::string expected = sample;
+    expected.replace(expected.find("PORT = 3 "), 9, "PORT=4");
+    EXPECT_EQ(dir.read("config.ini"), expected);
+}
+
+TEST(ProfileFileWrite, NewKeyEndsItsSectionBeforeTheBlankLines) {
+    TempFolder dir;
+    dir.write("config.ini", "[General]\r\nPORT=3\r\n\r\n[Modem]\r\nName=M\r\n");
+    ASSERT_TRUE(writeProfileString(dir / "config.ini", std::string_view("general"), "PATH", "C:\\"));
+    ASSERT_TRUE(writeProfileString(dir / "config.ini", std::string_view("Modem"), "CallNum", "p2"));
+    EXPECT_EQ(dir.read("config.ini"), "[General]\r\nPORT=3\r\nPATH=C:\\\r\n\r\n[Modem]\r\nName=M\r\nCallNum=p2\r\n");
+}
+
+TEST(ProfileFileWrite, NewSectionAndNewFile) {
+    TempFolder dir;
+    ASSERT_TRUE(writeProfileString(dir / "new.ini", std::string_view("RATES"), "DisplayRate", "500"));
+    EXPECT_EQ(dir.read("new.ini"), "[RATES]\r\nDisplayRate=500\r\n");
+
+    dir.write("lf.ini", "[A]\nx=1"); // LF line ends and no line end at the end
+    ASSERT_TRUE(writeProfileString(dir / "lf.ini", std::string_view("B"), "y", "2"));
+    EXPECT_EQ(dir.read("lf.ini"), "[A]\nx=1\n[B]\ny=2\n");
+}
+
+TEST(ProfileFileWrite, RemovesKeysAndSections) {
+    TempFolder dir;
+    dir.write("c.ini", "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
+    ASSERT_TRUE(writeProfileString(dir / "c.ini", std::string_view("a"), "X", std::nullopt));
+    EXPECT_EQ(dir.read("c.ini"), "[A]\r\ny=2\r\n[B]\r\nz=3\r\n");
+    ASSERT_TRUE(writeProfileString(dir / "c.ini", std::string_view("A"), std::nullopt, std::nullopt));
+    EXPECT_EQ(dir.read("c.ini"), "[B]\r\nz=3\r\n");
+    ASSERT_TRUE(writeProfileString(dir / "c.ini", std::string_view("Nowhere"), "q", std::nullopt));
+    EXPECT_EQ(dir.read("c.ini"), "[B]\r\nz=3\r\n");
+}
+
+TEST(ProfileFileEncoding, EightBitFilesAreWindows1252) {
+    TempFolder dir;
+    dir.write("c.ini", "[General]\r\nPrice=5 \x80\r\n");
+    EXPECT_EQ(readProfileString(dir / "c.ini", u"General", u"Price", u""), u"5 \u20AC");
+    ASSERT_TRUE(writeProfileString(dir / "c.ini", u"General", u"Name", u"M\u00FCller \u20AC"));
+    EXPECT_EQ(dir.read("c.ini"), "[General]\r\nPrice=5 \x80\r\nName=M\xFCller \x80\r\n");
+}
+
+TEST(ProfileFileEncoding, Utf16FilesStayUtf16) {
+    TempFolder dir;
+    const std::u16string text = u"[Sprache]\r\nName=\u65E5\u672C\r\n";
+    ASSERT_TRUE(platform::writeUtf16LeFile(dir / "u.ini", text, true));
+    EXPECT_EQ(readProfileString(dir / "u.ini", u"SPRACHE", u"name", u""), u"\u65E5\u672C");
+    ASSERT_TRUE(writeProfileString(dir / "u.ini", u"Sprache", u"Code", u"JP"));
+    EXPECT_EQ(platform::readUtf16LeFile(dir / "u.ini"), text + u"Code=JP\r\n");
+    EXPECT_TRUE(platform::startsWithUtf16LeBom(dir.read("u.ini")));
+}
+
+TEST(ProfileFileWrite, FailureLeavesNothingBehind) {
+    TempFolder dir;
+    EXPECT_FALSE(writeProfileString(dir / "no-such-folder" / "c.ini", std::string_view("A"), "x", "1"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+} // namespace
