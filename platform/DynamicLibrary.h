@@ -1,0 +1,37 @@
+#pragma once
+
+// Libraries loaded by name at run time. Callers name them as the Windows build did ("X.dll"); the
+// Linux file beside it is found from that name.
+
+#include <string>
+
+namespace platform {
+
+class DynamicLibrary {
+public:
+    DynamicLibrary() = default;
+    ~DynamicLibrary();
+    DynamicLibrary(DynamicLibrary&& other) noexcept;
+    DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    // Loads the library, binding all its symbols at once. A name ending in ".dll" (any letter case)
+    // stands for "X.so", "libX.so" and "libx.so" in the same folder, tried in that order. A name
+    // without a folder is looked for beside the running program first, then where the loader
+    // looks. A library loaded before is unloaded first. False on failure; error() says why.
+    bool load(const std::string& name);
+    void unload();
+    bool loaded() const noexcept { return handle_ != nullptr; }
+
+    // The address of an exported symbol, or nullptr (error() then says why).
+    void* symbol(const std::string& name);
+
+    const std::string& error() const noexcept { return error_; }
+
+private:
+    void* handle_ = nullptr;
+    std::string error_;
+};
+
+} // namespace platform
