@@ -1,0 +1,202 @@
+#include "platform/Bitmap.h"
+#include "support/PictureBytes.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using picturebytes::Bmp;
+
+namespace {
+
+constexpr std::uint32_t white = 0xFFFFFFFF;
+constexpr std::uint32_t black = 0xFF000000;
+
+// A 3 x 2 picture whose pixels all differ, so that a swapped row or column shows.
+struct DepthCase {
+    const char* name;
+    Bmp bmp;
+    std::vector<std::uint32_t> expected;
+    int bitsPerPixel;
+};
+
+std::vector<DepthCase> depthCases() {
+    const std::vector<std::uint32_t> palette = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080};
+    const std::vector<std::uint32_t> indexes = {1, 2, 3, 4, 5, 0};
+    const std::vector<std::uint32_t> colours = {white, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF808080, black};
+    std::vector<DepthCase> cases;
+    for (bool topDown : {false, true}) {
+        cases.push_back({"1 bit",
+                         Bmp{1, 3, 2, topDown, {0x000000, 0xFFFFFF}, {1, 0, 1, 0, 0, 1}},
+                         {white, black, white, black, black, white},
+                         1});
+        cases.push_back({"4 bit", Bmp{4, 3, 2, topDown, palette, indexes}, colours, 4});
+        cases.push_back({"8 bit", Bmp{8, 3, 2, topDown, palette, indexes}, colours, 8});
+        cases.push_back({"24 bit", Bmp{24, 3, 2, topDown, {}, colours}, colours, 24});
+    }
+    return cases;
+}
+
+TEST(BitmapLoad, BmpOfEveryDepthAndRowOrder) {
+    const TempFolder dir;
+    for (const DepthCase& c : depthCases()) {
+        SCOPED_TRACE(std::string(c.name) + (c.bmp.topDown ? " top-down" : " bottom-up"));
+        dir.write("p.bmp", picturebytes::bmpFile(c.bmp));
+        const BitmapResult loaded = Bitmap::load(dir / "p.bmp");
+        ASSERT_TRUE(loaded.ok()) << loaded.error;
+        EXPECT_EQ(loaded.bitmap.bitsPerPixel(), c.bitsPerPixel);
+        ASSERT_EQ(loaded.bitmap.width(), 3);
+        ASSERT_EQ(loaded.bitmap.height(), 2);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(loaded.bitmap.pixel(i % 3, i / 3), c.expected[i]) << "pixel " << i;
+        }
+    }
+}
+
+TEST(BitmapLoad, ThirtyTwoBitBmpKeepsItsAlpha) {
+    const TempFolder dir;
+    for (bool topDown : {false, true}) {
+        const Bmp bmp{32, 2, 2, topDown, {}, {0x80102030, 0xFF405060, 0x00708090, 0x40A0B0C0}};
+        dir.write("a.bmp", picturebytes::bmpFile(bmp));
+        const BitmapResult loaded = Bitmap::load(dir / "a.bmp");
+        ASSERT_TRUE(loaded.ok()) << loaded.error;
+        EXPECT_EQ(loaded.bitmap.bitsPerPixel(), 32);
+        EXPECT_EQ(loaded.bitmap.pixel(0, 0), 0x80102030u);
+        EXPECT_EQ(loaded.bitmap.pixel(1, 0), 0xFF405060u);
+        EXPECT_EQ(loaded.bitmap.pixel(0, 1), 0x00708090u);
+        EXPECT_EQ(loaded.bitmap.pixel(1, 1), 0x40A0B0C0u);
+    }
+}
+
+TEST(BitmapLoad, ThirtyTwoBitBmpWithUnusedAlphaByteIsOpaque) {
+    const TempFolder dir;
+    dir.write("z.bmp", picturebytes::bmpFile(Bmp{32, 2, 1, false, {}, {0x00102030, 0x00405060}}));
+    const BitmapResult loaded = Bitmap::load(dir / "z.bmp");
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    EXPECT_EQ(loaded.bitmap.pixel(0, 0), 0xFF102030u);
+    EXPECT_EQ(loaded.bitmap.pixel(1, 0), 0xFF405060u);
+}
+
+TEST(BitmapLoad, GifAndIcon) {
+    const TempFolder dir;
+    dir.write("red.gif", picturebytes::redPixelGif());
+    const BitmapResult gif = Bitmap::load(dir / "red.gif");
+    ASSERT_TRUE(gif.ok()) << gif.error;
+    EXPECT_EQ(gif.bitmap.pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(gif.bitmap.bitsPerPixel(), 8);
+
+    dir.write("i.ico", picturebytes::iconFile(4, 0x8000FF00));
+    const BitmapResult icon = Bitmap::load(dir / "i.ico");
+    ASSERT_TRUE(icon.ok()) << icon.error;
+    EXPECT_EQ(icon.bitmap.width(), 4);
+    EXPECT_EQ(icon.bitmap.bitsPerPixel(), 32);
+    EXPECT_EQ(icon.bitmap.pixel(3, 3), 0x8000FF00u);
+}
+
+TEST(BitmapLoad, BadFilesGiveAnEmptyBitmapAndAnErrorNamingTheFile) {
+    const TempFolder dir;
+    std::string hugeHeader = picturebytes::bmpFile(Bmp{24, 1, 1, false, {}, {0}});
+    hugeHeader.replace(18, 4, std::string("\x40\x9C\x00\x00", 4)); // width 40000
+    std::string truncatedPng = "\x89PNG\r\n\x1A\n";
+    truncatedPng += std::string("\0\0\0\x0DIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0", 21);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"text.bmp", "just some text", "is not a BMP, PNG, JPEG, GIF or ICO picture"},
+        {"empty.png", "", "is not a BMP"},
+        {"huge.bmp", hugeHeader, "40000 x 1 refused"},
+        {"cut.png", truncatedPng, "is damaged"},
+        {"cut.bmp", picturebytes::bmpFile(Bmp{24, 2, 2, false, {}, {0, 0, 0, 0}}).substr(0, 56), "is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write(c.name, c.bytes);
+        const BitmapResult loaded = Bitmap::load(dir / c.name);
+        EXPECT_TRUE(loaded.bitmap.isEmpty());
+        EXPECT_NE(loaded.error.find((dir / c.name).string()), std::string::npos) << loaded.error;
+        EXPECT_NE(loaded.error.find(c.says), std::string::npos) << loaded.error;
+    }
+    const BitmapResult missing = Bitmap::load(dir / "missing.png");
+    EXPECT_TRUE(missing.bitmap.isEmpty());
+    EXPECT_NE(missing.error.find("missing.png\" does not exist"), std::string::npos) << missing.error;
+    const BitmapResult folder = Bitmap::load(dir.path());
+    EXPECT_NE(folder.error.find("is a folder"), std::string::npos) << folder.error;
+}
+
+TEST(BitmapCreate, RefusesEmptyAndAbsurdSizes) {
+    const struct { std::int32_t width, height; } refused[] = {{0, 10}, {10, 0}, {-1, 5}, {40000, 1}, {20000, 20000}};
+    for (const auto& size : refused) {
+        const BitmapResult result = Bitmap::create(size.width, size.height);
+        EXPECT_TRUE(result.bitmap.isEmpty());
+        EXPECT_NE(result.error.find("refused"), std::string::npos) << result.error;
+    }
+    const BitmapResult made = Bitmap::create(3, 2);
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(made.bitmap.pixel(2, 1), black);
+    EXPECT_EQ(made.bitmap.bitsPerPixel(), 32);
+}
+
+Bitmap testPicture(bool withAlpha) {
+    Bitmap bitmap = Bitmap::create(4, 3).bitmap;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const std::uint32_t alpha = withAlpha ? static_cast<std::uint32_t>(x * 80) : 0xFF;
+            bitmap.setPixel(x, y, (alpha << 24) | static_cast<std::uint32_t>(x * 60 << 16 | y * 100 << 8 | 0x33));
+        }
+    }
+    return bitmap;
+}
+
+TEST(BitmapSave, PngAndBmpRoundTripExactly) {
+    const TempFolder dir;
+    for (bool withAlpha : {false, true}) {
+        const Bitmap original = testPicture(withAlpha);
+        ASSERT_TRUE(original.savePng(dir / "p.png").ok());
+        const Bitmap png = Bitmap::load(dir / "p.png").bitmap;
+        EXPECT_EQ(png.bitsPerPixel(), withAlpha ? 32 : 24);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                EXPECT_EQ(png.pixel(x, y), original.pixel(x, y));
+            }
+        }
+    }
+    const Bitmap opaque = testPicture(false);
+    ASSERT_TRUE(opaque.saveBmp(dir / "p.bmp").ok());
+    const Bitmap bmp = Bitmap::load(dir / "p.bmp").bitmap;
+    ASSERT_EQ(bmp.width(), 4);
+    EXPECT_EQ(bmp.pixel(3, 2), opaque.pixel(3, 2));
+    EXPECT_EQ(bmp.pixel(0, 0), opaque.pixel(0, 0));
+}
+
+TEST(BitmapSave, JpegQualityChangesTheFile) {
+    const TempFolder dir;
+    Bitmap picture = Bitmap::create(64, 64).bitmap;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            picture.setPixel(x, y, 0xFF000000u | static_cast<std::uint32_t>((x * 4) << 16 | (y * 4) << 8 | (x ^ y)));
+        }
+    }
+    ASSERT_TRUE(picture.saveJpeg(dir / "low.jpg", 10).ok());
+    ASSERT_TRUE(picture.saveJpeg(dir / "high.jpg", 95).ok());
+    EXPECT_LT(dir.read("low.jpg").size(), dir.read("high.jpg").size());
+    const BitmapResult back = Bitmap::load(dir / "high.jpg");
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(back.bitmap.bitsPerPixel(), 24);
+    EXPECT_NEAR(static_cast<int>(back.bitmap.pixel(40, 20) >> 16 & 0xFF), 160, 8);
+}
+
+TEST(BitmapSave, FailureKeepsTheOldFileAndNamesTheTarget) {
+    const TempFolder dir;
+    dir.write("keep.png", "old content");
+    dir.write("plain", "a file, not a folder");
+    const SaveResult noFolder = testPicture(false).saveBmp(dir / "plain" / "x.bmp");
+    EXPECT_FALSE(noFolder.ok());
+    EXPECT_NE(noFolder.error.find((dir / "plain" / "x.bmp").string()), std::string::npos) << noFolder.error;
+    const SaveResult empty = Bitmap{}.savePng(dir / "keep.png");
+    EXPECT_NE(empty.error.find("keep.png"), std::string::npos) << empty.error;
+    EXPECT_EQ(dir.read("keep.png"), "old content");
+}
+
+} // namespace
