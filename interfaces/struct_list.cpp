@@ -1,0 +1,243 @@
+#include "interfaces/struct_list.h"
+
+#include "fundel/Fundel.h"
+#include "platform/Codec.h"
+#include "platform/Files.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+constexpr const char* notFoundText = "Konnte struct.lst nicht finden!";
+constexpr std::size_t columnCount = 8;
+
+struct HeadKey {
+    std::string_view key;
+    std::optional<struct_header::List> list; // none: the alignment
+};
+
+constexpr std::array<HeadKey, 8> headKeys{{
+    {"IOLen", struct_header::List::IOLen},
+    {"FlagLen", struct_header::List::FlagLen},
+    {"ParamLen", struct_header::List::ParamLen},
+    {"ProcLen", struct_header::List::ProcLen},
+    {"CtrID", struct_header::List::CtrID},
+    {"Param_align_corr", struct_header::List::ParamAlignCorr},
+    {"Proc_align_corr", struct_header::List::ProcAlignCorr},
+    {"Alignment", std::nullopt},
+}};
+
+std::mutex& sinkMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+StructListMessageSink& sink() {
+    static StructListMessageSink installed;
+    return installed;
+}
+
+template <std::size_t N>
+std::optional<int> indexIn(const std::array<std::string_view, N>& names, std::string_view name) {
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it == names.end()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(it - names.begin());
+}
+
+std::optional<int> areaOf(std::string_view column) {
+    if (column.empty()) {
+        return std::nullopt;
+    }
+    switch (column.front()) {
+    case 'N':
+        return 0;
+    case 'M':
+        return 1;
+    case 'P':
+        return 2;
+    case 'E':
+        return 3;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string_view> splitAtTabs(std::string_view line) {
+    std::vector<std::string_view> columns;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', start);
+        columns.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos) {
+            return columns;
+        }
+        start = tab + 1;
+    }
+}
+
+bool isBlankLine(std::string_view line) {
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// The run folder as the design compilation and the main program see it; a program started from the
+// project's "win" folder reads the list of the project folder above it.
+std::string runFolder() {
+    std::string folder = FDgetenv();
+    if (folder.size() > 5) {
+        const std::string_view tail = std::string_view(folder).substr(folder.size() - 4);
+        if ((tail.front() == '/' || tail.front() == '\\') && tail.substr(1) == "win") {
+            folder.resize(folder.size() - 4);
+        }
+    }
+    return folder;
+}
+
+} // namespace
+
+void struct_header::setAlignment(int16_t alignment) {
+    if (alignment > 0) {
+        alignment_ = alignment;
+    }
+}
+
+int struct_header::value(List list, int index) const {
+    const auto& values = lists_[static_cast<int>(list)];
+    const auto i = static_cast<int16_t>(index);
+    if (i < 0 || static_cast<std::size_t>(i) >= values.size()) {
+        return 0;
+    }
+    return values[static_cast<std::size_t>(i)];
+}
+
+void setStructListMessageSink(StructListMessageSink newSink) {
+    std::lock_guard lock(sinkMutex());
+    sink() = std::move(newSink);
+}
+
+void reportStructListProblem(const std::string& text) {
+    FDaddToLogFile(text + "\r\n");
+    StructListMessageSink current;
+    {
+        std::lock_guard lock(sinkMutex());
+        current = sink();
+    }
+    if (current) {
+        current(text, "", -100, 1);
+    }
+}
+
+std::filesystem::path struct_list::locate(const char* fileName) {
+    if (!fileName) {
+        return {};
+    }
+    return platform::resolveIn(platform::toOsPath(runFolder()), fileName, false).path;
+}
+
+struct_list::struct_list(const char* fileName, struct_header* header) {
+    struct_header unused;
+    const std::filesystem::path path = locate(fileName);
+    const std::optional<std::string> text = path.empty() ? std::nullopt : platform::readFileBytes(path);
+    if (!text) {
+        reportStructListProblem(notFoundText);
+        return;
+    }
+    found_ = true;
+    read(path, *text, header ? *header : unused);
+}
+
+void struct_list::read(const std::filesystem::path& path, std::string_view text, struct_header& header) {
+    const std::string fileText = platform::utf8ToWindows1252(path.string());
+    bool inHead = true;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+
+        if (inHead) {
+            if (line.find("--------") != std::string_view::npos) {
+                inHead = false;
+                continue;
+            }
+            for (const HeadKey& key : headKeys) {
+                if (line.find(key.key) == std::string_view::npos) {
+                    continue;
+                }
+                const int number = platform::atoiC(line);
+                if (key.list) {
+                    header.append(*key.list, number);
+                } else {
+                    header.setAlignment(static_cast<int16_t>(number));
+                }
+            }
+            continue;
+        }
+
+        if (isBlankLine(line)) {
+            continue;
+        }
+        // A line that cannot be read whole is left out: filling it up from the line before would
+        // decode the controller's bytes of this element with another element's type and size.
+        auto reject = [&](const std::string& why) {
+            reportStructListProblem(fileText + ", Zeile " + std::to_string(lineNumber) + ": " + why +
+                                    ", das Element wird \xFC"
+                                    "bergangen");
+        };
+        const std::vector<std::string_view> columns = splitAtTabs(line);
+        if (columns.size() < columnCount) {
+            reject("nur " + std::to_string(columns.size()) + " von " + std::to_string(columnCount) + " Spalten");
+            continue;
+        }
+        const std::optional<int32_t> id = platform::parseIntStrict(columns[0]);
+        if (!id || *id < 0 || *id > maxElementId) {
+            reject("ung\xFCltige Element-Id \"" + std::string(columns[0]) + "\"");
+            continue;
+        }
+        const std::optional<int> type = indexIn(structTypeNames, columns[1]);
+        if (!type) {
+            reject("unbekannter Typ \"" + std::string(columns[1]) + "\"");
+            continue;
+        }
+        const std::optional<int32_t> size = platform::parseIntStrict(columns[2]);
+        if (!size || *size < 0 || *size > INT16_MAX) {
+            reject("ung\xFCltige Gr\xF6\xDF"
+                   "e \"" +
+                   std::string(columns[2]) + "\"");
+            continue;
+        }
+        const std::optional<int> area = areaOf(columns[3]);
+        if (!area) {
+            reject("unbekannter Bereich \"" + std::string(columns[3]) + "\"");
+            continue;
+        }
+        const std::optional<int> kind = indexIn(structKindNames, columns[4]);
+        if (!kind) {
+            reject("unbekannte Art \"" + std::string(columns[4]) + "\"");
+            continue;
+        }
+        struct_entry entry;
+        entry.id = *id;
+        entry.type = *type;
+        entry.size = static_cast<int16_t>(*size);
+        entry.area = *area;
+        entry.kind = *kind;
+        entry.path = std::string(columns[5]);
+        entry.period = static_cast<float>(platform::atofC(columns[6]));
+        entry.address = std::string(columns.back());
+        entries_.push_back(std::move(entry));
+    }
+}

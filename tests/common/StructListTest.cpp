@@ -1,0 +1,260 @@
+#include "fundel/Fundel.h"
+#include "interfaces/gid_vec.h"
+#include "interfaces/struct_list.h"
+#include "platform/Codec.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+struct SinkMessage {
+    std::string text;
+    std::string context;
+    int16_t number;
+    int16_t category;
+};
+
+std::string fixtureText() {
+    std::ifstream in(std::string(FIXTURES_DIR) + "/structlst/struct.lst", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class StructListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FDresetForTests();
+        FDsetProjectFolder(dir.path());
+        resetSharedStructTablesForTests();
+        setStructListMessageSink(
+            [this](const std::string& text, const std::string& context, int16_t number, int16_t category) {
+                messages.push_back({text, context, number, category});
+            });
+    }
+    void TearDown() override {
+        setStructListMessageSink(nullptr);
+        resetSharedStructTablesForTests();
+        FDresetForTests();
+    }
+
+    // A list with the given element lines below a head of one target.
+    void writeList(const std::string& elementLines) const {
+        dir.write("struct.lst", "100 ParamLen\r\n1 CtrID\r\n" + std::string(80, '-') + "\r\n" + elementLines);
+    }
+
+    TempFolder dir;
+    std::vector<SinkMessage> messages;
+};
+
+TEST_F(StructListTest, FixtureGivesIdsTypesSizesAreasKindsPathsAndAddresses) {
+    dir.write("struct.lst", fixtureText());
+    struct_header header;
+    const struct_list list("struct.lst", &header);
+
+    struct Row {
+        int32_t id;
+        int type;
+        int16_t size;
+        int area;
+        int kind;
+        std::string path;
+        float period;
+        std::string address;
+    };
+    const std::vector<Row> expected{
+        {17, 5, 2, 2, 4, "Pump.Pressure", 1.0F, "120"},
+        {18, 1, 4, 1, 19, "Pump.Flow", 1.0F, "4,0.1"},
+        {19, 0, 1, 3, 13, "Pump.Alarm", 0.02F, "3"},
+        {20, 9, 2, 1, 17, "Pump.Activity_Fill.State", 1.0F, "7"},
+        {21, 6, 4, 2, 21, "Pump.Removed", 1.0F, "9"},
+        {22, 2, 11, 2, 4, "Root.Name", 1.0F, "130"},
+        {23, 10, 4, 1, 8, "Valve.Position", 1.0F, "0,1.0;B1B3"},
+        {24, 8, 1, 1, 6, "Key", 1.0F, "1/2"},
+    };
+    ASSERT_TRUE(list.found());
+    ASSERT_EQ(list.entries().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const struct_entry& e = list.entries()[i];
+        SCOPED_TRACE(expected[i].path);
+        EXPECT_EQ(e.id, expected[i].id);
+        EXPECT_EQ(e.type, expected[i].type);
+        EXPECT_EQ(e.size, expected[i].size);
+        EXPECT_EQ(e.area, expected[i].area);
+        EXPECT_EQ(e.kind, expected[i].kind);
+        EXPECT_EQ(e.path, expected[i].path);
+        EXPECT_FLOAT_EQ(e.period, expected[i].period);
+        EXPECT_EQ(e.address, expected[i].address);
+    }
+    EXPECT_TRUE(messages.empty());
+
+    EXPECT_EQ(header.targetCount(), 2);
+    EXPECT_EQ(header.paramLen(0), 120);
+    EXPECT_EQ(header.paramLen(1), 80);
+    EXPECT_EQ(header.paramLen(2), 0);
+    EXPECT_EQ(header.paramLen(-1), 0);
+    EXPECT_EQ(header.procLen(1), 40);
+    EXPECT_EQ(header.flagLen(0), 16);
+    EXPECT_EQ(header.ioLen(1), 16);
+    EXPECT_EQ(header.ctrId(1), 2);
+    EXPECT_EQ(header.paramAlignCorr(0), 2);
+    EXPECT_EQ(header.procAlignCorr(1), 2);
+    EXPECT_EQ(header.alignment(), 2);
+}
+
+TEST_F(StructListTest, HeadLinesFeedEveryKeyTheyHold) {
+    dir.write("struct.lst", "  120 ParamLen\r\n7 FlagLen IOLen\r\nParamLen\r\n0 Alignment\r\n-----------\r\n");
+    struct_header header;
+    const struct_list list("struct.lst", &header);
+    EXPECT_TRUE(list.entries().empty());
+    EXPECT_EQ(header.paramLen(0), 120);
+    EXPECT_EQ(header.paramLen(1), 0) << "a line that starts with text counts as 0";
+    EXPECT_EQ(header.flagLen(0), 7);
+    EXPECT_EQ(header.ioLen(0), 7);
+    EXPECT_EQ(header.alignment(), 4);
+    EXPECT_EQ(header.targetCount(), 0);
+}
+
+TEST_F(StructListTest, ListWithoutDashesHasNoElements) {
+    dir.write("struct.lst", "1 CtrID\r\n000017\tSHORT\t2\tP0\tPAR\tM.x\t1.0000\t120\r\n");
+    struct_header header;
+    EXPECT_TRUE(struct_list("struct.lst", &header).entries().empty());
+    EXPECT_EQ(header.targetCount(), 1);
+}
+
+TEST_F(StructListTest, LineThatCannotBeReadWholeIsReportedWithFileAndLineAndLeftOut) {
+    struct Case {
+        std::string line;
+        std::string complaint;
+    };
+    const std::vector<Case> cases{
+        {"000005\tWORD\t2\tP0\tPAR\tM.bad\t1.0000\t9", "unbekannter Typ \"WORD\""},
+        {"000005\tSHORT\t2\tP0\tPARAM\tM.bad\t1.0000\t9", "unbekannte Art \"PARAM\""},
+        {"000005\tSHORT\t2\tX0\tPAR\tM.bad\t1.0000\t9", "unbekannter Bereich \"X0\""},
+        {"-00005\tSHORT\t2\tP0\tPAR\tM.bad\t1.0000\t9", "ung\xFCltige Element-Id \"-00005\""},
+        {"99999999\tSHORT\t2\tP0\tPAR\tM.bad\t1.0000\t9", "ung\xFCltige Element-Id \"99999999\""},
+        {"abc\tSHORT\t2\tP0\tPAR\tM.bad\t1.0000\t9", "ung\xFCltige Element-Id \"abc\""},
+        {"000005\tSHORT\t-2\tP0\tPAR\tM.bad\t1.0000\t9", "ung\xFCltige Gr\xF6\xDF"
+                                                         "e \"-2\""},
+        {"000005\tSHORT\t2\tP0\tPAR\tM.bad", "nur 6 von 8 Spalten"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        messages.clear();
+        writeList("000003\tFLOAT\t4\tM0\tMEAS\tM.a\t1.0000\t1\r\n" + c.line + "\r\n\r\n" +
+                  "000004\tSHORT\t2\tP0\tPAR\tM.b\t1.0000\t2\r\n");
+        const struct_list list("struct.lst", nullptr);
+        ASSERT_EQ(list.entries().size(), 2U);
+        EXPECT_EQ(list.entries()[0].path, "M.a");
+        EXPECT_EQ(list.entries()[1].path, "M.b");
+        EXPECT_EQ(list.entries()[1].type, 5);
+        ASSERT_EQ(messages.size(), 1U);
+        const std::string& text = messages[0].text;
+        EXPECT_NE(text.find((dir / "struct.lst").string() + ", Zeile 5: "), std::string::npos) << text;
+        EXPECT_NE(text.find(c.complaint), std::string::npos) << text;
+        EXPECT_EQ(messages[0].number, -100);
+        EXPECT_NE(dir.read("Common.log").find(platform::windows1252ToUtf8(text) + "\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(StructListTest, MissingListIsReportedOnceAndLeavesEveryIdUnlisted) {
+    struct_header header;
+    const struct_list list("struct.lst", &header);
+    EXPECT_FALSE(list.found());
+    EXPECT_TRUE(list.entries().empty());
+    EXPECT_EQ(header.alignment(), 4);
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0].text, "Konnte struct.lst nicht finden!");
+    EXPECT_EQ(messages[0].context, "");
+    EXPECT_EQ(messages[0].number, -100);
+    EXPECT_EQ(messages[0].category, 1);
+    EXPECT_NE(dir.read("Common.log").find("Konnte struct.lst nicht finden!\r\n"), std::string::npos);
+
+    gid_vec ids;
+    EXPECT_EQ(ids.add(17), nullptr);
+    EXPECT_EQ(ids.getTotalLength(), 0);
+}
+
+TEST_F(StructListTest, RunFolderNamedWinReadsTheListOfItsParent) {
+    struct Case {
+        std::string runFolder;
+        std::string listFolder;
+    };
+    const std::vector<Case> cases{
+        {"proj/win", "proj"},
+        {"proj/Darwin", "proj/Darwin"},
+        {"proj/winter", "proj/winter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runFolder);
+        std::filesystem::create_directories(dir / c.runFolder);
+        dir.write(c.listFolder + "/struct.lst", "");
+        FDsetProjectFolder(dir / c.runFolder);
+        EXPECT_EQ(struct_list::locate("struct.lst"), dir / c.listFolder / "struct.lst");
+        std::filesystem::remove(dir / c.listFolder / "struct.lst");
+    }
+}
+
+TEST_F(StructListTest, IdListsLayOutValueBlocks) {
+    writeList("000003\tSHORT\t2\tP0\tPAR\tM.a\t1.0000\t1\r\n"
+              "000005\tFLOAT\t4\tM0\tMEAS\tM.b\t1.0000\t2\r\n"
+              "000150\tBYTE\t1\tE0\tEVT\tM.c\t1.0000\t3\r\n");
+    gid_vec ids;
+    EXPECT_EQ(ids.add(3), &ids);
+    EXPECT_EQ(ids.add(99), nullptr);
+    EXPECT_EQ(ids.add(5), &ids);
+    EXPECT_EQ(ids.ids(), (std::vector<int>{3, 99, 5}));
+    EXPECT_EQ(ids.getOffset(3), 0);
+    EXPECT_EQ(ids.getOffset(5), 2);
+    EXPECT_EQ(ids.getOffset(99), -1);
+    EXPECT_EQ(ids.getTotalLength(), 6);
+
+    ids.add(3);
+    EXPECT_EQ(ids.ids(), (std::vector<int>{3, 99, 5, 3}));
+    EXPECT_EQ(ids.getOffset(3), 0);
+    EXPECT_EQ(ids.getTotalLength(), 8);
+
+    ids.add(150);
+    const gid_vec parameters = ids.parameterIds();
+    EXPECT_EQ(parameters.ids(), (std::vector<int>{3, 3}));
+    EXPECT_EQ(parameters.getTotalLength(), 4);
+    EXPECT_EQ(ids.measurementIds().ids(), (std::vector<int>{5}));
+    const gid_vec events = ids.eventIds();
+    EXPECT_EQ(events.ids(), (std::vector<int>{150}));
+    EXPECT_EQ(events.getOffset(150), 0);
+
+    ASSERT_NE(gid_vec::findElement(150), nullptr) << "an id far beyond the table's end is still stored";
+    EXPECT_EQ(gid_vec::findElement(150)->path, "M.c");
+    EXPECT_EQ(gid_vec::findElement(4), nullptr);
+    EXPECT_EQ(gid_vec::findElement(-1), nullptr);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(StructListTest, SharedTablesAreReadOnce) {
+    writeList("000003\tSHORT\t2\tP0\tPAR\tM.a\t1.0000\t1\r\n");
+    gid_vec first;
+    writeList("000004\tSHORT\t2\tP0\tPAR\tM.b\t1.0000\t1\r\n");
+    gid_vec second;
+    EXPECT_NE(gid_vec::findElement(3), nullptr);
+    EXPECT_EQ(gid_vec::findElement(4), nullptr);
+    ASSERT_NE(sharedStructList(), nullptr);
+    EXPECT_EQ(sharedStructList()->entries().size(), 1U);
+}
+
+TEST_F(StructListTest, ElementTableRefusesIdsOutsideItsRange) {
+    element_table table;
+    struct_entry entry;
+    entry.path = "M.x";
+    EXPECT_FALSE(table.set(-1, entry));
+    EXPECT_FALSE(table.set(maxElementId + 1, entry));
+    EXPECT_EQ(messages.size(), 2U);
+    EXPECT_TRUE(table.set(1000, entry));
+    ASSERT_NE(table.lookup(1000), nullptr);
+    EXPECT_EQ(table.lookup(1000)->path, "M.x");
+    EXPECT_EQ(table.lookup(999), nullptr);
+    EXPECT_EQ(table.lookup(1001), nullptr);
+}
+
+} // namespace
