@@ -1,0 +1,125 @@
+#include "platform/Files.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string> entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t permissions(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(FilesAtomicWrite, ReplacesContent) {
+    const TempFolder dir;
+    const auto file = dir / "out.c";
+    const std::string binary("\0\r\n\xFF", 4);
+    for (const std::string& content :
+         {std::string("first version, the longest\r\n"), std::string("second\r\n"), binary, std::string()}) {
+        ASSERT_TRUE(writeFileAtomic(file, content));
+        EXPECT_EQ(readFileBytes(file), content);
+        EXPECT_EQ(entries(dir.path()), Names{"out.c"});
+    }
+}
+
+TEST(FilesAtomicWrite, LongestFileName) {
+    const TempFolder dir;
+    const std::string name(255, 'n');
+    ASSERT_TRUE(writeFileAtomic(dir / name, "x"));
+    ASSERT_TRUE(writeFileAtomic(dir / name, "y"));
+    EXPECT_EQ(readFileBytes(dir / name), "y");
+    EXPECT_EQ(entries(dir.path()), Names{name});
+}
+
+TEST(FilesAtomicWrite, ReplacedFileKeepsItsModeNewFileFollowsUmask) {
+    const TempFolder dir;
+    const mode_t previous = ::umask(022);
+    const bool newWritten = writeFileAtomic(dir / "new.txt", "x");
+    dir.write("kept.txt", "x");
+    ::chmod((dir / "kept.txt").c_str(), 0604);
+    const bool keptWritten = writeFileAtomic(dir / "kept.txt", "y");
+    ::umask(previous);
+
+    ASSERT_TRUE(newWritten);
+    ASSERT_TRUE(keptWritten);
+    EXPECT_EQ(permissions(dir / "new.txt"), 0644u);
+    EXPECT_EQ(permissions(dir / "kept.txt"), 0604u);
+}
+
+// Failures chosen so that they also fail for root, under whom tests may run.
+TEST(FilesAtomicWrite, FailureLeavesNoTemporaryFile) {
+    const TempFolder dir;
+    dir.write("Target/inside.txt", "inside");
+
+    EXPECT_FALSE(writeFileAtomic(dir / "Missing" / "x.txt", "new"));
+    EXPECT_FALSE(writeFileAtomic(dir / "Target", "new")); // the rename cannot replace a folder
+
+    EXPECT_EQ(entries(dir.path()), Names{"Target"});
+    EXPECT_EQ(entries(dir / "Target"), Names{"inside.txt"});
+    EXPECT_EQ(dir.read("Target/inside.txt"), "inside");
+}
+
+// Makes writes beyond `bytes` fail with EFBIG instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(FilesAtomicWrite, FailedWriteLeavesOldFileWhole) {
+    const TempFolder dir;
+    const std::string old = "old content\r\n";
+    dir.write("settings.ini", old);
+    bool written = true;
+    {
+        const FileSizeLimit limit(4096);
+        written = writeFileAtomic(dir / "settings.ini", std::string(65536, 'n'));
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(dir.read("settings.ini"), old);
+    EXPECT_EQ(entries(dir.path()), Names{"settings.ini"});
+}
+
+TEST(FilesRead, MissingFileOrFolderGivesNothing) {
+    const TempFolder dir;
+    dir.write("Sub/file.txt", "x");
+    EXPECT_EQ(readFileBytes(dir / "absent.txt"), std::nullopt);
+    EXPECT_EQ(readFileBytes(dir / "Sub"), std::nullopt);
+    EXPECT_EQ(readFileBytes(dir / "Sub/file.txt"), "x");
+}
+
+} // namespace
