@@ -1,0 +1,73 @@
+#pragma once
+
+// The plug-in's mode word `ModeFlags`: one bit per job of the run. The main program builds it
+// between loading the library and initialising it, one piCmd call per command-line switch; from
+// then on the import, the views, the generators and the services only read it. Bits are or-ed in
+// and never cleared.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+enum ModeFlag : uint16_t {
+    MODE_VISUALIZE = 0x001,
+    MODE_EXPORT_HTML = 0x002,
+    MODE_EXPORT_CTR = 0x004,
+    MODE_EXPORT_JPG = 0x008,
+    MODE_EXPORT_XML = 0x010,
+    MODE_EXPORT_JAVA = 0x020,
+    MODE_IMPORT_XML = 0x040,
+    MODE_SIMULATE = 0x080,
+    MODE_NOEMB = 0x100,
+    MODE_EXPORT_QHTML = 0x200,
+    MODE_REC_FILE = 0x400, // for the main program only; nothing in the plug-in tests it
+    MODE_NOSTATUS = 0x800,
+};
+
+// Export modes run without windows: no window-state file, no start views, fatal messages to the
+// error handler instead of a box.
+inline constexpr uint16_t MODES_EXPORT = MODE_EXPORT_CTR | MODE_EXPORT_HTML | MODE_EXPORT_QHTML | MODE_EXPORT_XML;
+// A visible, operated run.
+inline constexpr uint16_t MODES_RUNNING = MODE_VISUALIZE | MODE_NOEMB | MODE_SIMULATE;
+// The simulation library is started and stepped.
+inline constexpr uint16_t MODES_SIMULATION = MODE_SIMULATE | MODE_NOEMB;
+
+uint16_t modeFlags();
+// True when any of `bits` is set.
+bool hasMode(uint16_t bits);
+inline bool isExportMode() {
+    return hasMode(MODES_EXPORT);
+}
+inline bool isRunningMode() {
+    return hasMode(MODES_RUNNING);
+}
+inline bool isSimulationMode() {
+    return hasMode(MODES_SIMULATION);
+}
+void setModeFlag(uint16_t bits);
+
+// The project path given on the command line, against which the picture conversions of the
+// design compilation resolve their file names. Kept whole, however long.
+const std::string& commandPath();
+void setCommandPath(std::string_view path);
+
+// Where the job calls hand on the language they are given. The language settings, the global
+// settings, the HTML writer and the binding of the simulation library each fill in their own; a
+// link left empty is skipped.
+struct ModeLanguageLinks {
+    // The current visualisation language number.
+    std::function<uint16_t()> visLanguage;
+    // The number of a language code; 0 for an unknown code, which the link reports itself.
+    std::function<uint16_t(const std::string& code)> languageNumber;
+    // Makes the number the documentation language of the global settings.
+    std::function<void(uint16_t)> setDokuLanguage;
+    // The HTML writer's documentation language.
+    std::function<void(uint16_t)> htmlSetDokuLang;
+    // The simulation library's documentation language; does nothing while the library is not bound.
+    std::function<void(uint16_t)> simSetDokuLang;
+};
+ModeLanguageLinks& modeLanguageLinks();
+
+// Starts the next test with an empty word and path; the links stay.
+void resetModeFlagsForTests();
