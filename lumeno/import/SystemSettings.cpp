@@ -1,13 +1,121 @@
 #include "lumeno/import/SystemSettings.h"
 
+#include "fundel/Fundel.h"
+#include "lumeno/import/ProjectIni.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+
+#include <limits>
 #include <memory>
 
 namespace {
+
 std::unique_ptr<SystemSettings>& instance() {
     static auto settings = std::make_unique<SystemSettings>();
     return settings;
 }
+
+constexpr const char* ratesSection = "RATES";
+
+// A rate of the settings file with the lowest value that the model's acquisition list accepts for
+// it: below that, timers would spin and trend steps divide by zero.
+struct RateKey {
+    const char* key;
+    int32_t lowest;
+    int32_t highest;
+};
+
+// Text that atoi reads a number from, rather than 0 for want of one.
+bool startsWithNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
+template <typename T> void readRate(const RateKey& rate, T& member) {
+    const std::string current = platform::formatC("%d", static_cast<int>(member));
+    const std::string text = getProjectIniString(ratesSection, rate.key, current);
+    const int32_t value = platform::atoiC(text);
+    if (!startsWithNumber(text) || value < rate.lowest || value > rate.highest) {
+        FDaddToLogFile(std::string("config.ini [RATES] ") + rate.key + "=" + text +
+                       " wird nicht \xFC"
+                       "bernommen, es bleibt " +
+                       current + "\r\n");
+        return;
+    }
+    member = static_cast<T>(value);
+}
+
+void writeRate(const char* key, int32_t value) {
+    writeProjectIniString(platform::windows1252ToUtf16(ratesSection), platform::windows1252ToUtf16(key),
+                          platform::windows1252ToUtf16(platform::formatC("%d", static_cast<int>(value))));
+}
+
+constexpr int32_t longMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t shortMax = std::numeric_limits<int16_t>::max();
+
 } // namespace
+
+SystemSettings::SystemSettings() {
+    menuLevels.fill(-1);
+}
+
+SystemSettings::~SystemSettings() {
+    // The simulation library may still reference the settings' objects, so it goes first.
+    simDll.unload();
+}
+
+void SystemSettings::setVersionText(std::string_view text) {
+    versionText = std::string(text.substr(0, maxVersionTextLength));
+}
+
+bool SystemSettings::isTargetEnabled(int target) const {
+    const auto bit = static_cast<uint32_t>(target) & 31U;
+    return ((static_cast<uint32_t>(targetMask) >> bit) & 1U) != 0;
+}
+
+int32_t SystemSettings::getGraphRate() const {
+    if (compressedMode == 1) {
+        return tGraCompressed;
+    }
+    // Burst mode is a state of the run-time system object; until the Factory builds that object
+    // no run is in burst mode.
+    return tGraLimit;
+}
+
+void SystemSettings::readRates() {
+    readRate({"AcquisitionRate", 10, longMax}, acquisitionRate);
+    readRate({"tGraLimit", 10, longMax}, tGraLimit);
+    readRate({"tGraCompressed", 10, longMax}, tGraCompressed);
+    readRate({"DisplayRate", 20, shortMax}, displayRate);
+    readRate({"ParameterUpdate", 1, shortMax}, parameterUpdate);
+}
+
+void SystemSettings::writeRates() const {
+    writeRate("AcquisitionRate", acquisitionRate);
+    writeRate("tGraLimit", tGraLimit);
+    writeRate("tGraCompressed", tGraCompressed);
+    writeRate("DisplayRate", displayRate);
+    writeRate("ParameterUpdate", parameterUpdate);
+}
+
+void SystemSettings::resetForRun() {
+    moduleTableRowCount = 0;
+    // The picture chain's binary-data offsets and the data-type templates' run marks are reset here
+    // as well once the settings hold those chains.
+}
+
+int digitAt(std::string_view text, std::size_t position) {
+    if (position >= text.size() || text[position] < '0' || text[position] > '9') {
+        return -1;
+    }
+    return text[position] - '0';
+}
 
 SystemSettings& systemSettings() {
     return *instance();
