@@ -1,0 +1,29 @@
+#pragma once
+
+// The plug-in's numbered run-time messages, its model-check error reporter and its numbered
+// texts, as the main program reaches them.
+
+#include "interfaces/Export.h"
+
+#include <cstdint>
+#include <string>
+
+// Shows run-time message `number` in a top-most box; one box at a time.
+LUMENO_API void piRuntimeMessage(int32_t number);
+// With a box style (0x40004: yes and no, top-most); answers the pressed button (1 OK, 2 cancel,
+// 6 yes, 7 no), 0 when another message is open. Question 30018 is answered 7 without a box while
+// the project's desk setting NS is 1.
+LUMENO_API int piRuntimeMessage(int32_t number, int32_t style);
+// With an added text; the 8-bit one is widened byte by byte.
+LUMENO_API void piRuntimeMessage(int32_t number, const char* text);
+LUMENO_API void piRuntimeMessage(int32_t number, const char16_t* text);
+// The text of run-time message `number` with its two added texts, not shown. Answers 0.
+LUMENO_API int piGetMessageText(int32_t number, std::u16string& text, const char16_t* extra1, const char16_t* extra2);
+// Numbered text TEXT<n+1> of the dialog text table.
+LUMENO_API std::string piGetVisText(short n);
+
+// Reports a problem found by the main program like a model problem: `number` is a numbered text
+// (-100: `text` is the message itself); category 0 model error, 1 compiler error, 2 warning.
+LUMENO_API void piErrorHSendMessage(std::string text, std::string context, short number, short category);
+// The number of errors reported so far.
+LUMENO_API short piGetErrorNr();

@@ -1,0 +1,23 @@
+#pragma once
+
+// The plug-in's dialog text table "DlgTexte.txt" of the tool folder, and the main program's menu
+// and mail tables that the plug-in reads and switches with the visualisation language.
+
+#include "interfaces/CLang.h"
+
+#include <cstdint>
+#include <memory>
+
+// Read from the tool folder when first asked for.
+CLang& dlgTexts();
+// Puts another table in its place (a table read from elsewhere; tests).
+void setDlgTexts(std::unique_ptr<CLang> table);
+
+// The main program owns these; null until it hands them over.
+void setHostMenuTexts(CLang* table);
+CLang* hostMenuTexts();
+void setHostMailTexts(CLang* table);
+CLang* hostMailTexts();
+
+// Switches the dialog, menu and mail tables to the language.
+void switchTextTables(int32_t language);

@@ -1,0 +1,177 @@
+#include "lumeno/plugin/ErrHandler.h"
+
+#include "fundel/Fundel.h"
+#include "lumeno/plugin/ErrorTexts.h"
+#include "lumeno/plugin/Placeholders.h"
+#include "platform/Codec.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr std::string_view tagCommon = "[COMMON]\t";
+constexpr std::string_view tagWarning = "[COMMON.WARN]\t";
+constexpr std::string_view tagCompiler = "[COMPILER]\t";
+
+constexpr int codeFileError = -39;
+
+std::string_view categoryTag(int category) {
+    switch (category) {
+    case ErrHandler::Common:
+        return tagCommon;
+    case ErrHandler::Warning:
+        return tagWarning;
+    default:
+        return tagCompiler;
+    }
+}
+
+// Without the run's own reporter the process still has to end, with the reason in the log.
+void endRunWithoutReporter(int /*code*/, const std::string& text, const std::string& context, bool /*exitNow*/) {
+    FDlastLogFileMess(context.empty() ? text + "\r\n" : context + "\t" + text + "\r\n");
+    FDCloseQuellanFile();
+    std::exit(1);
+}
+
+} // namespace
+
+ErrHandler::ErrHandler() : fatalErrorReporter_(&endRunWithoutReporter) {}
+
+void ErrHandler::setFatalErrorReporter(FatalErrorReporter reporter) {
+    fatalErrorReporter_ = reporter ? std::move(reporter) : FatalErrorReporter(&endRunWithoutReporter);
+}
+
+void ErrHandler::pushContext(std::string_view text) {
+    context_.emplace_back(text);
+}
+
+void ErrHandler::pushAttribute(std::string_view name, std::string_view value) {
+    if (name == "DID" && value.empty() && !debugIdReported_) {
+        debugIdReported_ = true;
+        report("DID", 73);
+    }
+    std::string element(name);
+    element += ' ';
+    element += value;
+    context_.push_back(std::move(element));
+}
+
+void ErrHandler::pushNumber(int16_t number) {
+    context_.push_back(std::to_string(number));
+}
+
+void ErrHandler::popContext() {
+    if (!context_.empty()) {
+        context_.pop_back();
+    }
+}
+
+void ErrHandler::setContextBase(std::string_view text) {
+    baseDepth_ = context_.size();
+    baseText_ = text;
+}
+
+void ErrHandler::clearContextBase() {
+    baseDepth_ = 0;
+    baseText_.clear();
+}
+
+std::string ErrHandler::getContextPath() const {
+    std::string path;
+    std::size_t from = 0;
+    if (baseDepth_ > 0) {
+        path = baseText_;
+        from = baseDepth_;
+    } else {
+        path = sourceName_ ? *sourceName_ : "???";
+        path += '\t';
+    }
+    for (std::size_t i = from; i < context_.size(); ++i) {
+        path += context_[i];
+        path += '/';
+    }
+    return path;
+}
+
+void ErrHandler::appendMarker(std::string& text) const {
+    text += "@@@";
+    text += getContextPath();
+    text += "@@@";
+}
+
+std::string ErrHandler::formatMessage(int number, std::string_view argument) const {
+    const auto row = static_cast<uint16_t>(number);
+    if (row == freeText) {
+        return std::string(argument);
+    }
+    if (row & 0x8000) {
+        return {};
+    }
+    if (row >= errorTextCount) {
+        // No caller should get here; the line still says what was meant and where.
+        const std::string text = (systemLanguage_ == 0 ? "Unbekannte Meldungsnummer " : "Unknown message number ") +
+                                 std::to_string(row) + ": ";
+        return text + std::string(argument);
+    }
+    const ErrorText& text = errorText(row);
+    return fillPlaceholders<char>(systemLanguage_ == 0 ? text.german : text.english, {argument}, "sd");
+}
+
+void ErrHandler::report(std::string_view argument, int number) {
+    emit(Common, getContextPath(), formatMessage(number, argument));
+}
+
+void ErrHandler::reportWithDetail(std::string_view argument, int number, const char* detail) {
+    std::string message = formatMessage(number, argument);
+    if (detail) {
+        message += " (";
+        message += detail;
+        message += ')';
+    }
+    emit(Common, getContextPath(), message);
+}
+
+int ErrHandler::sendMessage(std::string_view text, std::string_view context, int number) {
+    emit(Common, context, formatMessage(number, text));
+    return 0;
+}
+
+void ErrHandler::reportWide(std::u16string_view argument, std::string_view context, int number) {
+    sendMessage(platform::narrowLowBytes(argument), context, number);
+}
+
+void ErrHandler::reportCompiler(std::string_view argument, std::string_view context, int number) {
+    emit(Compiler, context, formatMessage(number, argument));
+}
+
+void ErrHandler::reportFileError(std::string_view argument, std::string_view context, int number) {
+    fatalErrorReporter_(codeFileError, formatMessage(number, argument), std::string(context), true);
+}
+
+void ErrHandler::emit(int category, std::string_view context, std::string_view message) {
+    std::string line(categoryTag(category));
+    if (!context.empty()) {
+        line += context;
+    } else if (!defaultContext_.empty()) {
+        line += defaultContext_;
+    } else {
+        line += getContextPath();
+    }
+    line += '\t';
+    line += message;
+    line += "\r\n";
+    if (!sentSet_.insert(line).second) {
+        return;
+    }
+    FDCommon2Quellan(line);
+    FDaddToLogFile(line);
+    sentLines_.push_back(std::move(line));
+    if (category != Warning) {
+        ++errorCount_;
+    }
+}
+
+ErrHandler& errHandler() {
+    static ErrHandler handler;
+    return handler;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+// The one reporter of model problems. While the import, the checks and the design compilation
+// walk the model they keep a path of the nodes they are in; every report turns a numbered text
+// into a line "[category]\t<where>\t<text>\r\n" for the modelling tool, drops lines it has sent
+// before and counts the errors.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+class ErrHandler {
+public:
+    enum Category : int16_t {
+        Common = 0,   // model errors
+        Compiler = 1, // errors of the generated code's compilation step
+        Warning = 2,  // not counted
+    };
+
+    // The number whose argument is the whole message (-100 read as 16 bits).
+    static constexpr uint16_t freeText = 65436;
+
+    // Ends the run on a file that a compilation cannot do without: (code, text, context, exit at once).
+    using FatalErrorReporter =
+        std::function<void(int code, const std::string& text, const std::string& context, bool exitNow)>;
+
+    ErrHandler();
+
+    // --- Settings of the project -------------------------------------------------------------
+
+    // 0 selects the German texts, anything else the English ones.
+    void setSystemLanguage(int16_t language) { systemLanguage_ = language; }
+    int16_t getSystemLanguage() const { return systemLanguage_; }
+    // 0: warnings of the main program only go to the log.
+    void setWarningLevel(int16_t level) { warningLevel_ = level; }
+    int16_t getWarningLevel() const { return warningLevel_; }
+    // Where a line stands when its reporter names no place.
+    void setDefaultContext(std::string context) { defaultContext_ = std::move(context); }
+    const std::string& getDefaultContext() const { return defaultContext_; }
+    void setFatalErrorReporter(FatalErrorReporter reporter);
+
+    // --- Context ---------------------------------------------------------------------------
+
+    // The model source being read, which leads every context path; none gives "???".
+    void setSourceName(std::optional<std::string> name) { sourceName_ = std::move(name); }
+    const std::optional<std::string>& getSourceName() const { return sourceName_; }
+
+    void pushContext(std::string_view text);
+    // Pushes "name value"; an empty "DID" asks once per run for the debug ids to be renewed.
+    void pushAttribute(std::string_view name, std::string_view value);
+    void pushAttributeStr(const std::string& name, const std::string& value) { pushAttribute(name, value); }
+    void pushNumber(int16_t number);
+    void popContext();
+
+    // Code blocks whose origin is known report under `text` followed by what is pushed after.
+    void setContextBase(std::string_view text);
+    void clearContextBase();
+
+    std::string getContextPath() const;
+    // Appends "@@@", the context path and "@@@", so that later translation errors of a code
+    // text can name where the code came from.
+    void appendMarker(std::string& text) const;
+
+    int getErrorCount() const { return errorCount_; }
+    const std::vector<std::string>& getSentLines() const { return sentLines_; }
+
+    // --- Reporting -------------------------------------------------------------------------
+
+    // The text of message `number` with `argument` in its places, in the system language.
+    std::string formatMessage(int number, std::string_view argument) const;
+
+    // Under the current context path.
+    void report(std::string_view argument, int number);
+    void reportWithDetail(std::string_view argument, int number, const char* detail);
+    // Under `context`; an empty one is the default context, else the current path. Answers 0.
+    int sendMessage(std::string_view text, std::string_view context, int number);
+    void reportWide(std::u16string_view argument, std::string_view context, int number);
+    void reportCompiler(std::string_view argument, std::string_view context, int number);
+    // Ends the run through the fatal-error reporter.
+    void reportFileError(std::string_view argument, std::string_view context, int number);
+
+    // Sends one line, unless the same line went out before.
+    void emit(int category, std::string_view context, std::string_view message);
+
+private:
+    std::optional<std::string> sourceName_;
+    std::vector<std::string> context_{"SDL"};
+    std::vector<std::string> sentLines_;
+    std::unordered_set<std::string> sentSet_;
+    std::string baseText_;
+    std::size_t baseDepth_ = 0;
+    bool debugIdReported_ = false;
+    int errorCount_ = 0;
+
+    int16_t systemLanguage_ = 0;
+    int16_t warningLevel_ = 1;
+    std::string defaultContext_;
+    FatalErrorReporter fatalErrorReporter_;
+};
+
+// The library's one error handler.
+ErrHandler& errHandler();

@@ -1,0 +1,70 @@
+#include "interfaces/PlugInMessages.h"
+
+#include "fundel/Fundel.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+std::u16string_view textOrEmpty(const char16_t* text) {
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+constexpr int32_t questionSaveOnExit = 30018;
+constexpr int answerNo = 7;
+
+} // namespace
+
+void piRuntimeMessage(int32_t number) {
+    showRuntimeMessageNr(number);
+}
+
+int piRuntimeMessage(int32_t number, int32_t style) {
+    if (number == questionSaveOnExit && getRuntimeMessageNS() == 1) {
+        return answerNo;
+    }
+    return showRuntimeMessageStyle(number, style);
+}
+
+void piRuntimeMessage(int32_t number, const char* text) {
+    showRuntimeMessageText(number, text ? std::string_view(text) : std::string_view());
+}
+
+void piRuntimeMessage(int32_t number, const char16_t* text) {
+    showRuntimeMessageWide(number, textOrEmpty(text));
+}
+
+int piGetMessageText(int32_t number, std::u16string& text, const char16_t* extra1, const char16_t* extra2) {
+    return getRuntimeMessageText(number, text, textOrEmpty(extra1), textOrEmpty(extra2));
+}
+
+std::string piGetVisText(short n) {
+    return getNumberedVisText(n);
+}
+
+void piErrorHSendMessage(std::string text, std::string context, short number, short category) {
+    ErrHandler& handler = errHandler();
+    std::string message = handler.formatMessage(number, text);
+    if (category == ErrHandler::Warning) {
+        if (context.empty()) {
+            context = handler.getDefaultContext();
+        }
+        message = "w: " + message;
+        if (handler.getWarningLevel() == 0) {
+            const std::string entry = "\r\n" + message + "\r\n";
+            if (FDgetLogFileBuffer().find(entry) == std::string::npos) {
+                FDaddToLogFileBuffer(entry);
+            }
+            return;
+        }
+    }
+    handler.emit(category, context, message);
+}
+
+short piGetErrorNr() {
+    // The count only grows; past the range of the answer it stays "many", never wraps to none.
+    const int count = errHandler().getErrorCount();
+    return static_cast<short>(std::min(count, static_cast<int>(std::numeric_limits<short>::max())));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Where a run-time message is shown. The interactive program puts a top-most box on the screen;
+// runs without a display use the headless box, which logs the message and writes it to
+// standard error.
+
+#include <cstdint>
+#include <string_view>
+
+class RuntimeMessageBox {
+public:
+    virtual ~RuntimeMessageBox() = default;
+    // Shows the message until it is answered; the answer is the button's code (1 OK, 2 cancel,
+    // 3 abort, 4 retry, 5 ignore, 6 yes, 7 no). `style` holds the box's buttons (bits 0-3), its
+    // default button (bits 8-11) and flags such as top-most (0x40000).
+    virtual int show(std::u16string_view text, std::u16string_view title, int32_t style) = 0;
+};
+
+class HeadlessMessageBox : public RuntimeMessageBox {
+public:
+    // Nobody can press a button, so the answer is the box's default button, as Enter would give.
+    int show(std::u16string_view text, std::u16string_view title, int32_t style) override;
+
+    static int defaultAnswer(int32_t style);
+};

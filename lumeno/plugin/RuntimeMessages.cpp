@@ -1,0 +1,143 @@
+#include "lumeno/plugin/RuntimeMessages.h"
+
+#include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/Placeholders.h"
+#include "platform/Codec.h"
+
+namespace {
+
+constexpr int32_t styleTopMost = 0x40000;
+
+struct RuntimeMessageState {
+    HeadlessMessageBox headless;
+    RuntimeMessageBox* box = nullptr;
+    std::optional<std::string> projectTitle;
+    int16_t ns = 0;
+    // Not 0 while a box of ours is open (its modal loop may run timers that raise more).
+    uint16_t openBoxes = 0;
+};
+
+RuntimeMessageState& state() {
+    static RuntimeMessageState s;
+    return s;
+}
+
+std::u16string toUtf16(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+std::u16string composeText(const std::string& key, std::u16string_view extra1, std::u16string_view extra2) {
+    std::u16string stored = dlgTexts().getText(key);
+    // The table writes a line break as the two characters backslash and n.
+    std::u16string text;
+    text.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i] == u'\\' && i + 1 < stored.size() && stored[i + 1] == u'n') {
+            text += u'\n';
+            ++i;
+        } else {
+            text += stored[i];
+        }
+    }
+    if (extra1.empty()) {
+        return text;
+    }
+    return fillPlaceholders<char16_t>(text, {extra1, extra2}, "s");
+}
+
+} // namespace
+
+RuntimeMessageClass classifyRuntimeMessage(int32_t number) {
+    const int32_t rest = number % 10000;
+    if (number <= 20000) {
+        return {RuntimeMessageKind::Error, "ERROR" + std::to_string(rest), toUtf16("Error " + std::to_string(number))};
+    }
+    if (number <= 30000) {
+        return {RuntimeMessageKind::Warning, "WARNING" + std::to_string(rest),
+                toUtf16("Warning " + std::to_string(number))};
+    }
+    std::u16string title;
+    if (const auto& projectTitle = state().projectTitle) {
+        title = platform::windows1252ToUtf16(projectTitle->substr(0, projectTitle->find("\r\n")));
+    }
+    return {RuntimeMessageKind::Information, "INFO" + std::to_string(rest), title};
+}
+
+void setRuntimeMessageBox(RuntimeMessageBox* box) {
+    state().box = box;
+}
+
+void setRuntimeMessageProjectTitle(std::optional<std::string> title) {
+    state().projectTitle = std::move(title);
+}
+
+void setRuntimeMessageNS(int16_t ns) {
+    state().ns = ns;
+}
+
+int16_t getRuntimeMessageNS() {
+    return state().ns;
+}
+
+int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16string_view extra2, int32_t style) {
+    RuntimeMessageState& s = state();
+    if (s.openBoxes != 0) {
+        return 0;
+    }
+    ++s.openBoxes;
+    if (style == 0) {
+        style = styleTopMost;
+    }
+    const RuntimeMessageClass message = classifyRuntimeMessage(number);
+    const std::u16string text = composeText(message.key, extra1, extra2);
+    RuntimeMessageBox& box = s.box ? *s.box : static_cast<RuntimeMessageBox&>(s.headless);
+    const int answer = box.show(text, message.title, style);
+    --s.openBoxes;
+    errHandler().sendMessage(platform::narrowLowBytes(text), "", ErrHandler::freeText);
+    return answer;
+}
+
+int showRuntimeMessageNr(int32_t number) {
+    return showRuntimeMessage(number, {}, {}, 0);
+}
+
+int showRuntimeMessageStyle(int32_t number, int32_t style) {
+    return showRuntimeMessage(number, {}, {}, style);
+}
+
+void showRuntimeMessageText(int32_t number, std::string_view extra) {
+    showRuntimeMessage(number, platform::widenBytes(extra), {}, 0);
+}
+
+int showRuntimeMessageWide(int32_t number, std::u16string_view extra) {
+    return showRuntimeMessage(number, extra, {}, 0);
+}
+
+void reportMessage10023(std::string_view elementText, std::string_view referenceText) {
+    showRuntimeMessage(10023, platform::widenBytes(referenceText), platform::widenBytes(elementText), 0);
+}
+
+int getRuntimeMessageText(int32_t number, std::u16string& text, std::u16string_view extra1,
+                          std::u16string_view extra2) {
+    text = composeText(classifyRuntimeMessage(number).key, extra1, extra2);
+    return 0;
+}
+
+int getRuntimeMessageTextA(int32_t number, std::string& text, std::string_view extra1, std::string_view extra2) {
+    std::u16string wide;
+    getRuntimeMessageText(number, wide, platform::widenBytes(extra1), platform::widenBytes(extra2));
+    text = platform::narrowLowBytes(wide);
+    return 0;
+}
+
+std::string getNumberedText(int n) {
+    if (n > 41) {
+        return "Text fehlt";
+    }
+    return platform::narrowLowBytes(dlgTexts().getText("TEXT" + std::to_string(n + 1)));
+}
+
+std::string getNumberedVisText(int n) {
+    return getNumberedText(n);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// Numbered run-time messages: everything the system tells the operator at run time. The number
+// chooses the kind, the box title and the key of the text in the dialog text table, so the
+// message appears in the operator's language. One box at a time; every shown message is also
+// handed to the error handler, which logs it and passes it to the modelling tool.
+
+#include "lumeno/plugin/RuntimeMessageBox.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class RuntimeMessageKind { Error, Warning, Information };
+
+struct RuntimeMessageClass {
+    RuntimeMessageKind kind;
+    // "ERROR%d", "WARNING%d" or "INFO%d" with the number modulo 10000.
+    std::string key;
+    std::u16string title;
+};
+
+// Up to 20000 errors, up to 30000 warnings, above that informations.
+RuntimeMessageClass classifyRuntimeMessage(int32_t number);
+
+// --- Settings --------------------------------------------------------------------------------
+
+// Null puts the headless box back.
+void setRuntimeMessageBox(RuntimeMessageBox* box);
+// The project title heads information boxes while the run-time system exists; nothing: no title.
+void setRuntimeMessageProjectTitle(std::optional<std::string> title);
+// The desk setting NS: 1 answers question 30018 with "no" without asking.
+void setRuntimeMessageNS(int16_t ns);
+int16_t getRuntimeMessageNS();
+
+// --- Showing ---------------------------------------------------------------------------------
+
+// Style 0 is a top-most box with an OK button. Answers the pressed button, or 0 when another
+// message is open: the message is then dropped, and a question counts as unanswered.
+int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16string_view extra2, int32_t style);
+int showRuntimeMessageNr(int32_t number);
+int showRuntimeMessageStyle(int32_t number, int32_t style);
+// The 8-bit extra text is widened byte by byte.
+void showRuntimeMessageText(int32_t number, std::string_view extra);
+int showRuntimeMessageWide(int32_t number, std::u16string_view extra);
+// An element reference of an action that names nothing in its module.
+void reportMessage10023(std::string_view elementText, std::string_view referenceText);
+
+// The text that the box would show, without showing, counting or logging it. Answers 0.
+int getRuntimeMessageText(int32_t number, std::u16string& text, std::u16string_view extra1, std::u16string_view extra2);
+// The same in 8 bits: the extras widened byte by byte, the result narrowed to its low bytes.
+int getRuntimeMessageTextA(int32_t number, std::string& text, std::string_view extra1, std::string_view extra2);
+
+// --- Numbered texts --------------------------------------------------------------------------
+
+// TEXT1 to TEXT42 of the dialog text table for n from 0 to 41, in 8 bits; "Text fehlt" beyond.
+std::string getNumberedText(int n);
+std::string getNumberedVisText(int n);

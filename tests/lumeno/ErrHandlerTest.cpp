@@ -1,0 +1,283 @@
+#include "lumeno/plugin/ErrHandler.h"
+#include "fundel/Fundel.h"
+#include "interfaces/PlugInMessages.h"
+#include "lumeno/plugin/ErrorTexts.h"
+#include "lumeno/plugin/Placeholders.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ErrHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FDresetForTests();
+        FDsetProjectFolder(dir.path());
+        errHandler() = ErrHandler();
+        errHandler().setSystemLanguage(1);
+    }
+    void TearDown() override {
+        errHandler() = ErrHandler();
+        FDresetForTests();
+    }
+
+    std::vector<std::string> lines() const { return errHandler().getSentLines(); }
+
+    TempFolder dir;
+};
+
+TEST_F(ErrHandlerTest, FreshHandlerSendsTagContextAndTextToTheModellingTool) {
+    testing::internal::CaptureStdout();
+    errHandler().report("X", 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(lines(), std::vector<std::string>{"[COMMON]\t???\tSDL/\tModule X not found\r\n"});
+    EXPECT_EQ(out, "[COMMON]\t???\tSDL/\tModule X not found\n");
+    EXPECT_EQ(errHandler().getErrorCount(), 1);
+    EXPECT_EQ(piGetErrorNr(), 1);
+}
+
+TEST_F(ErrHandlerTest, LinesAlsoGoToTheLog) {
+    testing::internal::CaptureStdout();
+    errHandler().report("X", 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(dir.read("Common.log").find("[COMMON]\t???\tSDL/\tModule X not found"), std::string::npos);
+}
+
+TEST_F(ErrHandlerTest, ReportsFormatTheirArgumentUnderTheirContext) {
+    struct Case {
+        const char* name;
+        void (*raise)();
+        const char* line;
+    };
+    const Case cases[] = {
+        {"report uses the context path", [] { errHandler().report("Pumpe", 3); },
+         "[COMMON]\t???\tSDL/\tElement Pumpe not found\r\n"},
+        {"a detail is appended", [] { errHandler().reportWithDetail("Pumpe", 3, "Zeile 4"); },
+         "[COMMON]\t???\tSDL/\tElement Pumpe not found (Zeile 4)\r\n"},
+        {"no detail", [] { errHandler().reportWithDetail("Pumpe", 3, nullptr); },
+         "[COMMON]\t???\tSDL/\tElement Pumpe not found\r\n"},
+        {"sendMessage names its own context", [] { errHandler().sendMessage("A.b", "Modul Kessel", 3); },
+         "[COMMON]\tModul Kessel\tElement A.b not found\r\n"},
+        {"wide arguments keep their low bytes", [] { errHandler().reportWide(u"T\u00FCr", "ctx", 3); },
+         "[COMMON]\tctx\tElement T\xFCr not found\r\n"},
+        {"compiler errors", [] { errHandler().reportCompiler("x", "gcc", 17); },
+         "[COMPILER]\tgcc\tText x too long\r\n"},
+        {"65436 is the argument itself", [] { errHandler().report("frei %s %n 100%", 65436); },
+         "[COMMON]\t???\tSDL/\tfrei %s %n 100%\r\n"},
+        {"-100 is 65436", [] { errHandler().sendMessage("frei", "c", -100); }, "[COMMON]\tc\tfrei\r\n"},
+        {"other top-bit numbers give no text", [] { errHandler().report("weg", 65535); }, "[COMMON]\t???\tSDL/\t\r\n"},
+        {"a missing second place stays empty", [] { errHandler().report("Motor", 18); },
+         "[COMMON]\t???\tSDL/\tMultiple name of submodule instance Motor (the first  characters are identical)\r\n"},
+        {"row 169 quotes its argument", [] { errHandler().report("A ", 169); },
+         "[COMMON]\t???\tSDL/\tLeading or trailing space(s) in surface name: \"A \"\r\n"},
+        {"row 133 keeps its closing blank", [] { errHandler().report("", 133); },
+         "[COMMON]\t???\tSDL/\tDefault value incorrect \r\n"},
+        {"rows beyond the table say so", [] { errHandler().report("x", 300); },
+         "[COMMON]\t???\tSDL/\tUnknown message number 300: x\r\n"},
+    };
+    for (const Case& c : cases) {
+        errHandler() = ErrHandler();
+        errHandler().setSystemLanguage(1);
+        testing::internal::CaptureStdout();
+        c.raise();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(lines(), std::vector<std::string>{c.line}) << c.name;
+    }
+}
+
+TEST_F(ErrHandlerTest, SystemLanguageZeroSelectsTheGermanTexts) {
+    struct Case {
+        int number;
+        const char* argument;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, "X", "Modul X wurde nicht gefunden"},
+        {73, "DID", "bitte Debug-IDs neu setzen"},
+        {88, "XX", "Unbekanntes Sprachk\xFCrzel: XX"},
+        {212, "", "Interner Fehler: Funktionsname leer. Bitte kontaktieren Sie den Vorlane-Support"},
+        {231, "T", "Typedef T ist kein numerischer Typedef (ENUM)."},
+    };
+    errHandler().setSystemLanguage(0);
+    for (const Case& c : cases) {
+        EXPECT_EQ(errHandler().formatMessage(c.number, c.argument), c.message) << c.number;
+    }
+    errHandler().setSystemLanguage(7);
+    EXPECT_EQ(errHandler().formatMessage(88, "XX"), "Unknown language token XX");
+}
+
+TEST(ErrorTexts, BothLanguagesHaveTheSamePlaces) {
+    const auto places = [](std::string_view text) {
+        std::string found;
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] == '%') {
+                found += text[i + 1];
+                ++i;
+            }
+        }
+        return found;
+    };
+    for (std::size_t row = 0; row < errorTextCount; ++row) {
+        EXPECT_EQ(places(errorText(row).german), places(errorText(row).english)) << row;
+        EXPECT_FALSE(errorText(row).german.empty()) << row;
+    }
+}
+
+TEST_F(ErrHandlerTest, DuplicateLinesAreDroppedAndNotCounted) {
+    testing::internal::CaptureStdout();
+    errHandler().report("X", 1);
+    errHandler().report("X", 1);
+    errHandler().pushContext("MODUL");
+    errHandler().report("X", 1);
+    errHandler().popContext();
+    errHandler().report("X", 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(lines(), (std::vector<std::string>{"[COMMON]\t???\tSDL/\tModule X not found\r\n",
+                                                 "[COMMON]\t???\tSDL/MODUL/\tModule X not found\r\n"}));
+    EXPECT_EQ(out, "[COMMON]\t???\tSDL/\tModule X not found\n[COMMON]\t???\tSDL/MODUL/\tModule X not found\n");
+    EXPECT_EQ(errHandler().getErrorCount(), 2);
+}
+
+TEST_F(ErrHandlerTest, ContextPathFollowsSourcePushesAndBase) {
+    ErrHandler& h = errHandler();
+    EXPECT_EQ(h.getContextPath(), "???\tSDL/");
+    h.setSourceName("modul.i");
+    h.pushContext("MODULDEF");
+    h.pushAttribute("ID", "Pumpe");
+    h.pushNumber(-7);
+    EXPECT_EQ(h.getContextPath(), "modul.i\tSDL/MODULDEF/ID Pumpe/-7/");
+    h.popContext();
+    h.popContext();
+    EXPECT_EQ(h.getContextPath(), "modul.i\tSDL/MODULDEF/");
+
+    h.setContextBase("B");
+    h.pushContext("D");
+    EXPECT_EQ(h.getContextPath(), "BD/");
+    std::string code = "x = 1;";
+    h.appendMarker(code);
+    EXPECT_EQ(code, "x = 1;@@@BD/@@@");
+    h.clearContextBase();
+    EXPECT_EQ(h.getContextPath(), "modul.i\tSDL/MODULDEF/D/");
+
+    for (int i = 0; i < 5; ++i) {
+        h.popContext();
+    }
+    h.setSourceName(std::nullopt);
+    EXPECT_EQ(h.getContextPath(), "???\t");
+}
+
+TEST_F(ErrHandlerTest, EmptyDebugIdIsReportedOncePerRun) {
+    testing::internal::CaptureStdout();
+    errHandler().pushAttribute("DID", "");
+    errHandler().popContext();
+    errHandler().pushAttribute("DID", "");
+    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/DID /");
+    errHandler().popContext();
+    errHandler().pushAttributeStr("DID", "17");
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(lines(), std::vector<std::string>{"[COMMON]\t???\tSDL/\tplease reset Debug-IDs\r\n"});
+    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/DID 17/");
+}
+
+TEST_F(ErrHandlerTest, EmptyContextFallsBackToTheDefaultContext) {
+    errHandler().setDefaultContext("SYSTEMDEF");
+    testing::internal::CaptureStdout();
+    errHandler().sendMessage("X", "", 1);
+    errHandler().report("Y", 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines(), (std::vector<std::string>{"[COMMON]\tSYSTEMDEF\tModule X not found\r\n",
+                                                 "[COMMON]\t???\tSDL/\tModule Y not found\r\n"}));
+}
+
+TEST_F(ErrHandlerTest, HostMessagesByCategory) {
+    struct Case {
+        const char* name;
+        short number;
+        short category;
+        const char* context;
+        const char* line;
+        int count;
+    };
+    const Case cases[] = {
+        {"model error", 3, 0, "struct.lst", "[COMMON]\tstruct.lst\tElement E not found\r\n", 1},
+        {"compiler error", -100, 1, "", "[COMPILER]\t???\tSDL/\tE\r\n", 1},
+        {"unknown categories are compiler errors", -100, 9, "c", "[COMPILER]\tc\tE\r\n", 1},
+        {"warning", 3, 2, "Modul A", "[COMMON.WARN]\tModul A\tw: Element E not found\r\n", 0},
+        {"warning without context", -100, 2, "", "[COMMON.WARN]\tDEF\tw: E\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        errHandler() = ErrHandler();
+        errHandler().setSystemLanguage(1);
+        errHandler().setDefaultContext(c.category == 2 ? "DEF" : "");
+        testing::internal::CaptureStdout();
+        piErrorHSendMessage("E", c.context, c.number, c.category);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(lines(), std::vector<std::string>{c.line}) << c.name;
+        EXPECT_EQ(piGetErrorNr(), c.count) << c.name;
+    }
+}
+
+TEST_F(ErrHandlerTest, WarningsWithWarningLevelZeroOnlyReachTheLogBufferOnce) {
+    errHandler().setWarningLevel(0);
+    testing::internal::CaptureStdout();
+    piErrorHSendMessage("MR", "ctx", 137, 2);
+    piErrorHSendMessage("MR", "ctx", 137, 2);
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(FDgetLogFileBuffer(), "\r\nw: A bigger value than 10 000 for MR= can cause problems\r\n");
+    EXPECT_EQ(piGetErrorNr(), 0);
+}
+
+TEST_F(ErrHandlerTest, FileErrorsEndTheRunThroughTheFatalErrorReporter) {
+    struct Call {
+        int code;
+        std::string text;
+        std::string context;
+        bool exitNow;
+    };
+    std::vector<Call> calls;
+    errHandler().setFatalErrorReporter(
+        [&](int code, const std::string& text, const std::string& context, bool exitNow) {
+            calls.push_back({code, text, context, exitNow});
+        });
+    errHandler().reportFileError("bmp/a.bmp", "PICTDEF", 54);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].code, -39);
+    EXPECT_EQ(calls[0].text, "Missing file bmp/a.bmp");
+    EXPECT_EQ(calls[0].context, "PICTDEF");
+    EXPECT_TRUE(calls[0].exitNow);
+}
+
+using ErrHandlerDeathTest = ErrHandlerTest;
+
+TEST_F(ErrHandlerDeathTest, FileErrorWithoutReporterEndsTheProcessWithTheReasonInTheLog) {
+    EXPECT_EXIT(errHandler().reportFileError("a.bmp", "PICTDEF", 54), testing::ExitedWithCode(1), "");
+    EXPECT_NE(dir.read("Common.log").find("PICTDEF\tMissing file a.bmp"), std::string::npos);
+}
+
+TEST(Placeholders, OnlyKnownPlacesAreFilled) {
+    struct Case {
+        const char* format;
+        const char* letters;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"%s and %s", "s", "A and B"},     {"%s, %s, %s", "s", "A, B, "}, {"%n%x%-5s%", "s", "%n%x%-5s%"},
+        {"100%% %d %s", "s", "100% %d A"}, {"%s is %d", "sd", "A is B"},  {"", "s", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fillPlaceholders<char>(c.format, {"A", "B"}, c.letters), c.result) << c.format;
+    }
+    EXPECT_EQ(fillPlaceholders<char16_t>(u"\u00F7%s\u00F7", {u"x"}, "s"), u"\u00F7x\u00F7");
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "fundel/Fundel.h"
+#include "interfaces/PlugInMessages.h"
+#include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+#include "platform/Codec.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ShownBox {
+    std::u16string text;
+    std::u16string title;
+    int32_t style;
+};
+
+class RecordingBox : public RuntimeMessageBox {
+public:
+    int show(std::u16string_view text, std::u16string_view title, int32_t style) override {
+        shown.push_back({std::u16string(text), std::u16string(title), style});
+        if (whileOpen) {
+            nestedAnswer = whileOpen();
+        }
+        return answer;
+    }
+
+    std::vector<ShownBox> shown;
+    int answer = 1;
+    std::function<int()> whileOpen;
+    int nestedAnswer = -1;
+};
+
+// Language 1 German, language 2 English, as the shipped table.
+const char16_t* const dialogTexts = u":ERROR0\r\nFehler null\r\nError zero\r\n"
+                                    u":WARNING0\r\nWarnung null\r\nWarning zero\r\n"
+                                    u":WARNING1\r\nWarnung eins\r\nWarning one\r\n"
+                                    u":INFO1\r\nHinweis eins\r\nNote one\r\n"
+                                    u":ERROR28\r\nAbbruch: %s\r\nAbort: %s\r\n"
+                                    u":ERROR23\r\n%s fehlt in %s\r\n%s missing in %s\r\n"
+                                    u":INFO18\r\nSpeichern?\r\nSave?\r\n"
+                                    u":ERROR20\r\nZeile eins\\nZeile zwei %s\r\nLine one\\nline two %s\r\n"
+                                    u":ERROR9\r\n%n %d %x %s %s %s\r\n%n %d %x %s %s %s\r\n"
+                                    u":TEXT1\r\nerster\r\nfirst\r\n"
+                                    u":TEXT42\r\nletzter \u00E4\r\nlast \u00E4\r\n";
+
+class RuntimeMessageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FDresetForTests();
+        FDsetProjectFolder(dir.path());
+        errHandler() = ErrHandler();
+        dir.write("DlgTexte.txt", platform::encodeUtf16Le(dialogTexts, true));
+        auto table = std::make_unique<CLang>("DlgTexte.txt", dir.path());
+        table->setLanguage(2);
+        setDlgTexts(std::move(table));
+        setRuntimeMessageBox(&box);
+        setRuntimeMessageNS(0);
+        setRuntimeMessageProjectTitle(std::nullopt);
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override {
+        // The lines for the modelling tool are not this suite's subject, but failures print there too.
+        const std::string captured = testing::internal::GetCapturedStdout();
+        if (HasFailure()) {
+            std::fputs(captured.c_str(), stdout);
+        }
+        setRuntimeMessageBox(nullptr);
+        setDlgTexts(nullptr);
+        errHandler() = ErrHandler();
+        FDresetForTests();
+    }
+
+    TempFolder dir;
+    RecordingBox box;
+};
+
+TEST_F(RuntimeMessageTest, NumberChoosesKindKeyAndTitle) {
+    setRuntimeMessageProjectTitle("Kesselanlage\r\nzweite Zeile");
+    struct Case {
+        int32_t number;
+        RuntimeMessageKind kind;
+        const char* key;
+        std::u16string title;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {20000, RuntimeMessageKind::Error, "ERROR0", u"Error 20000", u"Error zero"},
+        {20001, RuntimeMessageKind::Warning, "WARNING1", u"Warning 20001", u"Warning one"},
+        {30000, RuntimeMessageKind::Warning, "WARNING0", u"Warning 30000", u"Warning zero"},
+        {30001, RuntimeMessageKind::Information, "INFO1", u"Kesselanlage", u"Note one"},
+        {10028, RuntimeMessageKind::Error, "ERROR28", u"Error 10028", u"Abort: %s"},
+        {20003, RuntimeMessageKind::Warning, "WARNING3", u"Warning 20003", u""},
+        {30018, RuntimeMessageKind::Information, "INFO18", u"Kesselanlage", u"Save?"},
+        {10000, RuntimeMessageKind::Error, "ERROR0", u"Error 10000", u"Error zero"},
+    };
+    for (const Case& c : cases) {
+        const RuntimeMessageClass message = classifyRuntimeMessage(c.number);
+        EXPECT_EQ(message.kind, c.kind) << c.number;
+        EXPECT_EQ(message.key, c.key) << c.number;
+        EXPECT_EQ(message.title, c.title) << c.number;
+
+        box.shown.clear();
+        piRuntimeMessage(c.number);
+        ASSERT_EQ(box.shown.size(), 1u) << c.number;
+        EXPECT_EQ(box.shown[0].title, c.title) << c.number;
+        EXPECT_EQ(box.shown[0].text, c.text) << c.number;
+        EXPECT_EQ(box.shown[0].style, 0x40000) << c.number;
+    }
+}
+
+TEST_F(RuntimeMessageTest, InformationsHaveNoTitleWithoutTheRunTimeSystem) {
+    piRuntimeMessage(30001);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].title, u"");
+}
+
+TEST_F(RuntimeMessageTest, AddedTextsFillOnlyTheirPlaces) {
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"8-bit text widened byte by byte", [] { piRuntimeMessage(10028, "T\xFCr"); }, u"Abort: T\u00FCr"},
+        {"UTF-16 text", [] { piRuntimeMessage(10028, u"\u20AC"); }, u"Abort: \u20AC"},
+        {"no added text leaves the stored text", [] { piRuntimeMessage(10028, ""); }, u"Abort: %s"},
+        {"null text", [] { piRuntimeMessage(10028, static_cast<const char*>(nullptr)); }, u"Abort: %s"},
+        {"reference first, element second", [] { reportMessage10023("Kessel", "$Temp"); }, u"$Temp missing in Kessel"},
+        {"backslash-n is a line break", [] { showRuntimeMessageText(10020, "x.csv"); }, u"Line one\nline two x.csv"},
+        {"unknown places stay as they are", [] { showRuntimeMessageWide(10009, u"A"); }, u"%n %d %x A  "},
+        {"missing key", [] { showRuntimeMessageText(10004, "egal"); }, u""},
+    };
+    for (const Case& c : cases) {
+        box.shown.clear();
+        c.raise();
+        ASSERT_EQ(box.shown.size(), 1u) << c.name;
+        EXPECT_EQ(box.shown[0].text, c.text) << c.name;
+    }
+}
+
+TEST_F(RuntimeMessageTest, OneBoxAtATime) {
+    box.whileOpen = [] { return showRuntimeMessageNr(20001); };
+    EXPECT_EQ(showRuntimeMessageNr(20000), 1);
+    EXPECT_EQ(box.nestedAnswer, 0);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, u"Error zero");
+    EXPECT_EQ(errHandler().getSentLines(), std::vector<std::string>{"[COMMON]\t???\tSDL/\tError zero\r\n"});
+
+    box.whileOpen = nullptr;
+    EXPECT_EQ(showRuntimeMessageNr(20001), 1);
+    EXPECT_EQ(box.shown.size(), 2u);
+}
+
+TEST_F(RuntimeMessageTest, SaveQuestionIsAnsweredNoWithoutABoxWhileNSIsOne) {
+    box.answer = 6;
+    setRuntimeMessageNS(1);
+    EXPECT_EQ(piRuntimeMessage(30018, 0x40003), 7);
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(errHandler().getSentLines().empty());
+
+    setRuntimeMessageNS(0);
+    EXPECT_EQ(piRuntimeMessage(30018, 0x40003), 6);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].style, 0x40003);
+
+    setRuntimeMessageNS(1);
+    EXPECT_EQ(piRuntimeMessage(30019, 0x40004), 6);
+}
+
+TEST_F(RuntimeMessageTest, EveryShownMessageIsOneCommonLine) {
+    piRuntimeMessage(20000);
+    piRuntimeMessage(10028, "Datei x fehlt");
+    showRuntimeMessageText(10020, "a.csv");
+    EXPECT_EQ(errHandler().getSentLines(),
+              (std::vector<std::string>{"[COMMON]\t???\tSDL/\tError zero\r\n",
+                                        "[COMMON]\t???\tSDL/\tAbort: Datei x fehlt\r\n",
+                                        "[COMMON]\t???\tSDL/\tLine one\nline two a.csv\r\n"}));
+    EXPECT_EQ(piGetErrorNr(), 3);
+}
+
+TEST_F(RuntimeMessageTest, ComposingAloneShowsAndLogsNothing) {
+    std::u16string text;
+    EXPECT_EQ(piGetMessageText(10023, text, u"$A", u"Modul"), 0);
+    EXPECT_EQ(text, u"$A missing in Modul");
+    EXPECT_EQ(piGetMessageText(10023, text, nullptr, nullptr), 0);
+    EXPECT_EQ(text, u"%s missing in %s");
+
+    std::string narrow;
+    EXPECT_EQ(getRuntimeMessageTextA(10028, narrow, "\xE4", ""), 0);
+    EXPECT_EQ(narrow, "Abort: \xE4");
+
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(errHandler().getSentLines().empty());
+}
+
+TEST_F(RuntimeMessageTest, NumberedTexts) {
+    struct Case {
+        short n;
+        const char* text;
+    };
+    const Case cases[] = {{0, "first"}, {41, "last \xE4"}, {42, "Text fehlt"}, {5, ""}, {1000, "Text fehlt"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(piGetVisText(c.n), c.text) << c.n;
+        EXPECT_EQ(getNumberedText(c.n), c.text) << c.n;
+    }
+}
+
+TEST(HeadlessMessageBox, AnswersTheDefaultButton) {
+    struct Case {
+        int32_t style;
+        int answer;
+    };
+    const Case cases[] = {
+        {0x40000, 1}, {0x40001, 1}, {0x40101, 2}, {0x40003, 6}, {0x40103, 7}, {0x40203, 2}, {0x40004, 6},
+        {0x40104, 7}, {0x40204, 6}, {0x40005, 4}, {0x40002, 3}, {0x40202, 5}, {0x4000F, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HeadlessMessageBox::defaultAnswer(c.style), c.answer) << std::hex << c.style;
+    }
+}
+
+TEST(HeadlessMessageBox, WritesTitleAndTextToStandardErrorAndLog) {
+    TempFolder dir;
+    FDresetForTests();
+    FDsetProjectFolder(dir.path());
+    HeadlessMessageBox box;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(box.show(u"Datei fehlt: \u00E4.csv", u"Error 10020", 0x40000), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error 10020: Datei fehlt: \xC3\xA4.csv\n");
+    EXPECT_NE(dir.read("Common.log").find("Error 10020: Datei fehlt: \xC3\xA4.csv"), std::string::npos);
+    FDresetForTests();
+}
+
+} // namespace
