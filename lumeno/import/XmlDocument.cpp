@@ -1,0 +1,275 @@
+#include "lumeno/import/XmlDocument.h"
+
+#include "platform/Codec.h"
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLEntityResolver.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLResourceIdentifier.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+namespace xc = XERCES_CPP_NAMESPACE;
+
+namespace {
+
+static_assert(sizeof(XMLCh) == sizeof(char16_t), "the DOM's strings are handed on as UTF-16");
+
+std::u16string toU16(const XMLCh* text) {
+    if (!text) {
+        return {};
+    }
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+std::u16string widen(std::string_view ascii) {
+    return platform::windows1252ToUtf16(ascii);
+}
+
+// The library's platform is initialised once for all parsers and ended with the last of them.
+std::mutex platformMutex;
+int platformUsers = 0;
+
+void acquirePlatform() {
+    std::lock_guard lock(platformMutex);
+    if (platformUsers++ == 0) {
+        xc::XMLPlatformUtils::Initialize();
+    }
+}
+
+void releasePlatform() {
+    std::lock_guard lock(platformMutex);
+    if (--platformUsers == 0) {
+        xc::XMLPlatformUtils::Terminate();
+    }
+}
+
+// Every external entity and DTD reads as empty, so a document can never make the reader open
+// another file or go out on the network.
+class RefusingEntityResolver : public xc::XMLEntityResolver {
+public:
+    xc::InputSource* resolveEntity(xc::XMLResourceIdentifier* resource) override {
+        static const XMLByte nothing[1] = {0};
+        return new xc::MemBufInputSource(nothing, 0, resource ? resource->getSystemId() : u"");
+    }
+};
+
+// Writes what the parser reports to standard error, as the import always did, and keeps it.
+class DOMTreeErrorReporter : public xc::ErrorHandler {
+public:
+    void warning(const xc::SAXParseException&) override {}
+    void error(const xc::SAXParseException& e) override { record(e, false); }
+    void fatalError(const xc::SAXParseException& e) override { record(e, true); }
+    void resetErrors() override {}
+
+    std::optional<XmlParseError> fatal;
+    std::vector<XmlParseError> errors;
+
+private:
+    void record(const xc::SAXParseException& e, bool isFatal) {
+        XmlParseError error;
+        error.file = platform::utf16ToWindows1252(toU16(e.getSystemId()));
+        error.line = e.getLineNumber();
+        error.column = e.getColumnNumber();
+        error.message = platform::utf16ToWindows1252(toU16(e.getMessage()));
+        error.fatal = isFatal;
+        std::fputs(error.describe().c_str(), stderr);
+        if (isFatal && !fatal) {
+            fatal = error;
+        } else if (!isFatal) {
+            errors.push_back(error);
+        }
+    }
+};
+
+} // namespace
+
+// --- XmlAttribute --------------------------------------------------------------------------
+
+std::string XmlAttribute::nameNarrow() const {
+    return platform::utf16ToWindows1252(name);
+}
+
+std::string XmlAttribute::valueNarrow() const {
+    return platform::utf16ToWindows1252(value);
+}
+
+// --- XmlNode ---------------------------------------------------------------------------------
+
+bool XmlNode::isElement() const {
+    return node_ && node_->getNodeType() == xc::DOMNode::ELEMENT_NODE;
+}
+
+bool XmlNode::isText() const {
+    return node_ && node_->getNodeType() == xc::DOMNode::TEXT_NODE;
+}
+
+std::u16string XmlNode::name() const {
+    return node_ ? toU16(node_->getNodeName()) : std::u16string();
+}
+
+std::string XmlNode::nameNarrow() const {
+    return platform::utf16ToWindows1252(name());
+}
+
+std::vector<XmlNode> XmlNode::children() const {
+    std::vector<XmlNode> result;
+    if (!node_) {
+        return result;
+    }
+    for (const xc::DOMNode* child = node_->getFirstChild(); child; child = child->getNextSibling()) {
+        result.emplace_back(child);
+    }
+    return result;
+}
+
+XmlNode XmlNode::childByName(std::string_view wanted, int index) const {
+    if (!node_) {
+        return {};
+    }
+    const std::u16string name16 = widen(wanted);
+    int remaining = std::max(index, 0);
+    for (const xc::DOMNode* child = node_->getFirstChild(); child; child = child->getNextSibling()) {
+        if (toU16(child->getNodeName()) == name16 && remaining-- == 0) {
+            return XmlNode(child);
+        }
+    }
+    return {};
+}
+
+std::vector<XmlAttribute> XmlNode::attributes() const {
+    std::vector<XmlAttribute> result;
+    if (!isElement()) {
+        return result;
+    }
+    const xc::DOMNamedNodeMap* map = node_->getAttributes();
+    for (XMLSize_t i = 0; map && i < map->getLength(); ++i) {
+        const xc::DOMNode* attr = map->item(i);
+        result.push_back({toU16(attr->getNodeName()), toU16(attr->getNodeValue())});
+    }
+    // std::u16string compares char16_t values, which is the code-unit order.
+    std::sort(result.begin(), result.end(),
+              [](const XmlAttribute& a, const XmlAttribute& b) { return a.name < b.name; });
+    return result;
+}
+
+std::optional<std::u16string> XmlNode::attribute(std::string_view name) const {
+    if (!isElement()) {
+        return std::nullopt;
+    }
+    const auto* element = static_cast<const xc::DOMElement*>(node_);
+    const std::u16string name16 = widen(name);
+    const xc::DOMAttr* attr = element->getAttributeNode(name16.c_str());
+    if (!attr) {
+        return std::nullopt;
+    }
+    return toU16(attr->getValue());
+}
+
+std::string XmlNode::attributeNarrow(std::string_view name) const {
+    return platform::utf16ToWindows1252(attribute(name).value_or(u""));
+}
+
+std::u16string XmlNode::text() const {
+    if (!node_) {
+        return {};
+    }
+    switch (node_->getNodeType()) {
+    case xc::DOMNode::TEXT_NODE:
+    case xc::DOMNode::CDATA_SECTION_NODE:
+    case xc::DOMNode::COMMENT_NODE:
+        return toU16(node_->getNodeValue());
+    default:
+        return {};
+    }
+}
+
+std::string XmlNode::textNarrow() const {
+    return platform::utf16ToWindows1252(text());
+}
+
+// --- XmlParseError ---------------------------------------------------------------------------
+
+std::string XmlParseError::describe() const {
+    return std::string(fatal ? "Fatal Error" : "Error") + " at file \"" + file + "\", line " + std::to_string(line) +
+           ", column " + std::to_string(column) + "\n   Message: " + message;
+}
+
+// --- XmlParser -------------------------------------------------------------------------------
+
+struct XmlParser::Impl {
+    Impl() {
+        acquirePlatform();
+        parser = std::make_unique<xc::XercesDOMParser>();
+        parser->setValidationScheme(xc::XercesDOMParser::Val_Never);
+        parser->setDoNamespaces(false);
+        parser->setDoSchema(false);
+        parser->setLoadExternalDTD(false);
+        parser->setDisableDefaultEntityResolution(true);
+        parser->setXMLEntityResolver(&resolver);
+        security.setEntityExpansionLimit(10000);
+        parser->setSecurityManager(&security);
+    }
+    ~Impl() {
+        // Everything of the library must go before its platform ends.
+        for (xc::DOMDocument* document : documents) {
+            document->release();
+        }
+        parser.reset();
+        releasePlatform();
+    }
+
+    RefusingEntityResolver resolver;
+    xc::SecurityManager security;
+    std::unique_ptr<xc::XercesDOMParser> parser;
+    std::vector<xc::DOMDocument*> documents;
+};
+
+XmlParser::XmlParser() : impl_(std::make_unique<Impl>()) {}
+
+XmlParser::~XmlParser() = default;
+
+XmlParser::Result XmlParser::parse(std::string_view text, std::string_view systemId) {
+    Result result;
+    DOMTreeErrorReporter reporter;
+    impl_->parser->setErrorHandler(&reporter);
+    const std::u16string id = platform::windows1252ToUtf16(systemId);
+    try {
+        xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), id.c_str());
+        impl_->parser->parse(source);
+    } catch (const xc::XMLException& e) {
+        XmlParseError error;
+        error.file = std::string(systemId);
+        error.line = e.getSrcLine();
+        error.message = platform::utf16ToWindows1252(toU16(e.getMessage()));
+        error.fatal = true;
+        reporter.fatal = error;
+    } catch (const xc::DOMException& e) {
+        XmlParseError error;
+        error.file = std::string(systemId);
+        error.message = platform::utf16ToWindows1252(toU16(e.getMessage()));
+        error.fatal = true;
+        reporter.fatal = error;
+    }
+    impl_->parser->setErrorHandler(nullptr);
+
+    result.fatalError = reporter.fatal;
+    result.errors = std::move(reporter.errors);
+    if (!result.fatalError) {
+        // The parser would drop this document at its next parse; taken over, it lives as long as
+        // the parser object.
+        if (xc::DOMDocument* document = impl_->parser->adoptDocument()) {
+            impl_->documents.push_back(document);
+            result.root = XmlNode(document->getDocumentElement());
+        }
+    }
+    return result;
+}

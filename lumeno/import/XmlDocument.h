@@ -1,0 +1,107 @@
+#pragma once
+
+// The one door to the XML library. The readers of the model see nodes with names, children in
+// document order, attributes sorted by name and texts in UTF-16 or Windows-1252; nothing else of
+// the library's DOM leaks out of this file pair.
+
+#include <xercesc/util/XercesDefs.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMNode;
+XERCES_CPP_NAMESPACE_END
+
+struct XmlAttribute {
+    std::u16string name;
+    std::u16string value;
+
+    std::string nameNarrow() const;
+    std::string valueNarrow() const;
+};
+
+// A handle on a node of a parsed document; valid while the parser that built the document lives.
+// A default handle is the null node: it has no name, no children and no attributes.
+class XmlNode {
+public:
+    XmlNode() = default;
+    explicit XmlNode(const XERCES_CPP_NAMESPACE::DOMNode* node) : node_(node) {}
+
+    bool isNull() const { return node_ == nullptr; }
+    explicit operator bool() const { return node_ != nullptr; }
+    bool isElement() const;
+    // A "#text" node.
+    bool isText() const;
+
+    // "#text", "#cdata-section" and "#comment" for the node kinds without a tag.
+    std::u16string name() const;
+    std::string nameNarrow() const;
+
+    std::vector<XmlNode> children() const;
+    // The index-th child (from 0) among those named `name`; a negative index counts as 0. The null
+    // node when there are not that many.
+    XmlNode childByName(std::string_view name, int index = 0) const;
+
+    // Ascending by name in UTF-16 code-unit order, whatever order the library keeps them in:
+    // readers that need one attribute applied before another rely on it.
+    std::vector<XmlAttribute> attributes() const;
+    std::optional<std::u16string> attribute(std::string_view name) const;
+    // Empty when absent, and for anything but an element.
+    std::string attributeNarrow(std::string_view name) const;
+
+    // The content of a text, CDATA or comment node.
+    std::u16string text() const;
+    std::string textNarrow() const;
+
+    // Where the library's own document structures are needed.
+    const XERCES_CPP_NAMESPACE::DOMNode* dom() const { return node_; }
+
+    friend bool operator==(const XmlNode&, const XmlNode&) = default;
+
+private:
+    const XERCES_CPP_NAMESPACE::DOMNode* node_ = nullptr;
+};
+
+struct XmlParseError {
+    std::string file; // the system id the text was parsed under
+    uint64_t line = 0;
+    uint64_t column = 0;
+    std::string message;
+    bool fatal = false;
+
+    // "Error at file \"<file>\", line <l>, column <c>\n   Message: <m>", with "Fatal " in front for
+    // a fatal error.
+    std::string describe() const;
+};
+
+// One DOM parser and the documents it has built, which stay alive as long as the parser: model
+// objects keep handles on their elements. Validation is off; neither external DTDs nor external
+// entities are loaded (an external entity reads as empty), and entity expansion is bounded.
+class XmlParser {
+public:
+    XmlParser();
+    ~XmlParser();
+    XmlParser(const XmlParser&) = delete;
+    XmlParser& operator=(const XmlParser&) = delete;
+
+    struct Result {
+        // The document element; null when nothing usable was built.
+        XmlNode root;
+        // The first fatal error: the document is not well-formed and must not be used.
+        std::optional<XmlParseError> fatalError;
+        // Errors the library recovered from, and warnings.
+        std::vector<XmlParseError> errors;
+    };
+
+    // Parses `text` (bytes of an XML document in the encoding it declares) under `systemId`.
+    Result parse(std::string_view text, std::string_view systemId);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

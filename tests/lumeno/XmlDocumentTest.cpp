@@ -1,0 +1,144 @@
+#include "lumeno/import/XmlDocument.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> childNames(const XmlNode& node) {
+    std::vector<std::string> names;
+    for (const XmlNode& child : node.children()) {
+        names.push_back(child.nameNarrow());
+    }
+    return names;
+}
+
+TEST(XmlDocument, ChildrenInDocumentOrderWithTheDomNamesOfTextNodes) {
+    XmlParser parser;
+    const auto result = parser.parse("<R><A/>x<!--c--><![CDATA[code]]><B/></R>", "t.xml");
+    ASSERT_TRUE(result.root);
+    EXPECT_EQ(result.root.nameNarrow(), "R");
+    EXPECT_EQ(childNames(result.root), (std::vector<std::string>{"A", "#text", "#comment", "#cdata-section", "B"}));
+    const auto children = result.root.children();
+    EXPECT_TRUE(children[1].isText());
+    EXPECT_EQ(children[2].textNarrow(), "c");
+    EXPECT_EQ(children[3].textNarrow(), "code");
+}
+
+TEST(XmlDocument, AttributesComeSortedByUtf16CodeUnits) {
+    XmlParser parser;
+    // U+1D49C is a surrogate pair (D835 DC9C) and sorts before U+FF21 in code units, though not in
+    // code points; "a" sorts after every capital.
+    const auto result = parser.parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                     "<E Name=\"1\" \xEF\xBC\xA1=\"2\" a=\"3\" \xF0\x9D\x92\x9C=\"4\" ID=\"5\" "
+                                     "Default=\"6\" DID=\"7\" ArraySize=\"8\"/>",
+                                     "t.xml");
+    ASSERT_TRUE(result.root);
+    std::vector<std::u16string> names;
+    for (const XmlAttribute& a : result.root.attributes()) {
+        names.push_back(a.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"ArraySize", u"DID", u"Default", u"ID", u"Name", u"a", u"\U0001D49C",
+                                                  u"\uFF21"}));
+}
+
+TEST(XmlDocument, TextsInUtf16AndWindows1252) {
+    XmlParser parser;
+    const auto result = parser.parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                     "<E T=\"\xC3\xA4\xE2\x82\xAC\xE4\xB8\xAD\">\xC3\x9F</E>",
+                                     "t.xml");
+    ASSERT_TRUE(result.root);
+    EXPECT_EQ(result.root.attribute("T"), std::u16string(u"ä€中"));
+    EXPECT_EQ(result.root.attributeNarrow("T"), "\xE4\x80?");
+    EXPECT_EQ(result.root.attributeNarrow("missing"), "");
+    EXPECT_FALSE(result.root.attribute("missing").has_value());
+    EXPECT_EQ(result.root.children().at(0).text(), u"ß");
+    EXPECT_EQ(result.root.children().at(0).attributeNarrow("T"), "");
+}
+
+TEST(XmlDocument, TheRootIsTheDocumentElementWhateverStandsBeforeIt) {
+    XmlParser parser;
+    const auto result =
+        parser.parse("<?xml version=\"1.0\"?>\n<!-- written by hand -->\n<?tool x?>\n<MODEL/>", "t.xml");
+    ASSERT_TRUE(result.root);
+    EXPECT_EQ(result.root.nameNarrow(), "MODEL");
+}
+
+TEST(XmlDocument, ChildByNameCountsOnlyChildrenOfThatName) {
+    XmlParser parser;
+    const auto result = parser.parse("<R><A n=\"0\"/><B/><A n=\"1\"/></R>", "t.xml");
+    struct Case {
+        const char* name;
+        int index;
+        const char* expectedN; // null: no such child
+    };
+    const Case cases[] = {{"A", 0, "0"}, {"A", 1, "1"}, {"A", -3, "0"}, {"A", 2, nullptr}, {"C", 0, nullptr}};
+    for (const Case& c : cases) {
+        const XmlNode child = result.root.childByName(c.name, c.index);
+        if (c.expectedN) {
+            EXPECT_EQ(child.attributeNarrow("n"), c.expectedN) << c.name << c.index;
+        } else {
+            EXPECT_TRUE(child.isNull()) << c.name << c.index;
+        }
+    }
+}
+
+TEST(XmlDocument, ABrokenDocumentGivesItsPlaceAndNoRoot) {
+    XmlParser parser;
+    const auto result = parser.parse("<R>\n  <A>\n  </B>\n</R>", "modul.xml");
+    EXPECT_TRUE(result.root.isNull());
+    ASSERT_TRUE(result.fatalError.has_value());
+    EXPECT_EQ(result.fatalError->file, "modul.xml");
+    EXPECT_EQ(result.fatalError->line, 3u);
+    EXPECT_GT(result.fatalError->column, 0u);
+    EXPECT_FALSE(result.fatalError->message.empty());
+    EXPECT_EQ(result.fatalError->describe().rfind("Fatal Error at file \"modul.xml\", line 3, column ", 0), 0u);
+}
+
+TEST(XmlDocument, ExternalEntitiesAndDtdsAreNeverRead) {
+    TempFolder dir;
+    dir.write("secret.txt", "SECRET");
+    dir.write("ext.dtd", "<!ENTITY y \"FROMDTD\">");
+    const std::string secret = (dir / "secret.txt").string();
+    const std::string dtd = (dir / "ext.dtd").string();
+    XmlParser parser;
+    const auto withEntity = parser.parse("<?xml version=\"1.0\"?><!DOCTYPE R [<!ENTITY x SYSTEM \"file://" + secret +
+                                             "\">]><R a=\"1\">&x;</R>",
+                                         "t.xml");
+    ASSERT_TRUE(withEntity.root);
+    for (const XmlNode& child : withEntity.root.children()) {
+        EXPECT_EQ(child.text().find(u"SECRET"), std::u16string::npos);
+    }
+    const auto withDtd =
+        parser.parse("<?xml version=\"1.0\"?><!DOCTYPE R SYSTEM \"file://" + dtd + "\"><R>&y;</R>", "t.xml");
+    if (withDtd.root) {
+        for (const XmlNode& child : withDtd.root.children()) {
+            EXPECT_EQ(child.text().find(u"FROMDTD"), std::u16string::npos);
+        }
+    }
+}
+
+TEST(XmlDocument, EarlierDocumentsStayAliveWhileTheParserLives) {
+    XmlParser parser;
+    const auto first = parser.parse("<FIRST a=\"1\"/>", "1.xml");
+    const auto second = parser.parse("<SECOND/>", "2.xml");
+    ASSERT_TRUE(first.root && second.root);
+    EXPECT_EQ(first.root.nameNarrow(), "FIRST");
+    EXPECT_EQ(first.root.attributeNarrow("a"), "1");
+}
+
+TEST(XmlDocument, ParsersMayComeAndGo) {
+    for (int i = 0; i < 3; ++i) {
+        XmlParser outer;
+        {
+            XmlParser inner;
+            EXPECT_TRUE(inner.parse("<A/>", "a.xml").root);
+        }
+        EXPECT_TRUE(outer.parse("<B/>", "b.xml").root);
+    }
+}
+
+} // namespace
