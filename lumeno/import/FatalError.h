@@ -1,0 +1,28 @@
+#pragma once
+
+// Errors from which neither the import nor an export can go on: a file that cannot be opened, an
+// undefined picture, a broken formula. Each ends the run, through the host's main loop or at once.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+// The message of a fatal error: its code's format with the text in the place of "%s"; codes
+// without a format of their own give the text itself.
+std::string formatFatalError(int16_t code, const std::string& text);
+
+// Keeps the message as the log's last message, hands it to the error handler in the export modes
+// (to the operator as run-time message 10028 in the others) and asks the host to quit with exit
+// code 1. With `endProcess` the process ends at once, after the log is written out.
+void reportFatalError(int16_t code, const std::string& text, std::string context, bool endProcess);
+
+// The host's main loop ends when asked, after the work under way returns.
+using QuitRequestHandler = std::function<void(int exitCode)>;
+void setQuitRequestHandler(QuitRequestHandler handler);
+// The exit code of the last quit request, for a host whose loop starts after the request came.
+std::optional<int> requestedQuitCode();
+void resetQuitRequestForTests();
+
+// Makes the error handler's file errors end the run through reportFatalError.
+void connectFatalErrorReporter();
