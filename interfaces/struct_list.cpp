@@ -85,19 +85,6 @@ bool isBlankLine(std::string_view line) {
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-// The run folder as the design compilation and the main program see it; a program started from the
-// project's "win" folder reads the list of the project folder above it.
-std::string runFolder() {
-    std::string folder = FDgetenv();
-    if (folder.size() > 5) {
-        const std::string_view tail = std::string_view(folder).substr(folder.size() - 4);
-        if ((tail.front() == '/' || tail.front() == '\\') && tail.substr(1) == "win") {
-            folder.resize(folder.size() - 4);
-        }
-    }
-    return folder;
-}
-
 } // namespace
 
 void struct_header::setAlignment(int16_t alignment) {
@@ -130,6 +117,18 @@ void reportStructListProblem(const std::string& text) {
     if (current) {
         current(text, "", -100, 1);
     }
+}
+
+// A program started from the project's "win" folder reads the list of the project folder above it.
+std::string struct_list::runFolder() {
+    std::string folder = FDgetenv();
+    if (folder.size() > 5) {
+        const std::string_view tail = std::string_view(folder).substr(folder.size() - 4);
+        if ((tail.front() == '/' || tail.front() == '\\') && tail.substr(1) == "win") {
+            folder.resize(folder.size() - 4);
+        }
+    }
+    return folder;
 }
 
 std::filesystem::path struct_list::locate(const char* fileName) {

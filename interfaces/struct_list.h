@@ -80,6 +80,8 @@ public:
     // The file that a reading of `fileName` opens, or an empty path when it is not there. The run
     // folder of a program started from the project's "win" folder is that folder's parent.
     static std::filesystem::path locate(const char* fileName);
+    // The folder the list is read from, as 8-bit text.
+    static std::string runFolder();
 
 private:
     void read(const std::filesystem::path& path, std::string_view text, struct_header& header);

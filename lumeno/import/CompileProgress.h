@@ -1,0 +1,37 @@
+#pragma once
+
+// What a run shows of the model import and the design compilation while they go on. The design
+// compilation's progress window plugs in here; runs without a display write a progress line.
+
+#include <cstdio>
+#include <string>
+
+class CompileProgress {
+public:
+    virtual ~CompileProgress() = default;
+
+    // The design compilation begins: its display comes up with the title.
+    virtual void open(const std::string& title) = 0;
+    // The run ends: the display goes away, and whatever work keeps it has stopped and returned
+    // when this returns.
+    virtual void close() = 0;
+    // The step under way ("xml-Import ...", "Create System ..."), in 8-bit text.
+    virtual void setProcessStep(const std::string& step) = 0;
+};
+
+// One line per change on a console stream (standard error by default); nothing at all when it
+// is made quiet, as a run without status window wants.
+class ConsoleProgress : public CompileProgress {
+public:
+    explicit ConsoleProgress(bool quiet, std::FILE* out = stderr) : quiet_(quiet), out_(out) {}
+
+    void open(const std::string& title) override;
+    void close() override {}
+    void setProcessStep(const std::string& step) override;
+
+private:
+    void writeLine(const std::string& text);
+
+    bool quiet_;
+    std::FILE* out_;
+};

@@ -1,0 +1,215 @@
+#include "lumeno/import/Factory.h"
+
+#include "fundel/Fundel.h"
+#include "interfaces/PlugInMessages.h"
+#include "interfaces/struct_list.h"
+#include "lumeno/import/FatalError.h"
+#include "lumeno/import/RecordTime.h"
+#include "lumeno/import/RunTimeLog.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/import/WindowStates.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int32_t fatalRuntimeMessage = 10028;
+constexpr int messageEmbHmiRequired = 108;
+
+// Assign types that the offset numbering passes over: local values, keys and constants never
+// reach the controller's exchanged memory; process data always does.
+constexpr int16_t assignLocal = 0;
+constexpr int16_t assignKey = 23;
+constexpr int16_t assignProc = 24;
+constexpr int16_t assignConst = 25;
+
+// The jobs that run without a display.
+constexpr uint16_t exportJobs =
+    MODE_EXPORT_CTR | MODE_EXPORT_HTML | MODE_EXPORT_QHTML | MODE_EXPORT_XML | MODE_EXPORT_JAVA | MODE_EXPORT_JPG;
+// The jobs after which the main window's placement is kept for the next run.
+constexpr uint16_t windowStateJobs =
+    MODE_VISUALIZE | MODE_EXPORT_JAVA | MODE_EXPORT_XML | MODE_EXPORT_HTML | MODE_EXPORT_QHTML | MODE_SIMULATE;
+
+std::unique_ptr<CompileProgress> defaultProgress() {
+    const bool headless = hasMode(exportJobs) && !isRunningMode();
+    return std::make_unique<ConsoleProgress>(!headless || hasMode(MODE_NOSTATUS));
+}
+
+bool isExchanged(const Element& element) {
+    const Assign* assign = element.getAssign();
+    if (!assign) {
+        return false;
+    }
+    const int16_t type = assign->getType();
+    if (type == assignProc) {
+        return true;
+    }
+    return type != assignLocal && type != assignKey && type != assignConst && assign->isCommunicated();
+}
+
+std::string missingElementText(const std::string& path) {
+    return "'struct.lst' and 'modul.xml' do not match. Cannot find element '" + path + "' in modul.xml";
+}
+
+} // namespace
+
+std::u16string& systemTitle() {
+    static std::u16string title;
+    return title;
+}
+
+Factory::Factory(std::unique_ptr<CompileProgress> progress)
+    : progress_(progress ? std::move(progress) : defaultProgress()) {
+    setActDBTime("", "");
+    systemTitle().clear();
+
+    // The errors that the import and the struct.lst reader run into end up where this run
+    // reports its own.
+    connectFatalErrorReporter();
+    setStructListMessageSink([](const std::string& text, const std::string& context, int16_t number, int16_t category) {
+        piErrorHSendMessage(text, context, number, category);
+    });
+
+    readWindowStates(systemSettings());
+
+    if (hasMode(MODE_EXPORT_CTR)) {
+        progress_->open(std::string("Design Compilation (Version ") + compilerVersion + ")");
+        progressOpen_ = true;
+    }
+}
+
+Factory::~Factory() {
+    if (progressOpen_) {
+        progress_->close();
+        progressOpen_ = false;
+    }
+
+    // The language text store writes its report of unused texts and pictures here once the
+    // model's text store exists.
+
+    if (hasMode(windowStateJobs)) {
+        // The placement is worth keeping only once the run-time system object has existed, which
+        // the module tree build creates.
+        constexpr bool systemExists = false;
+        if (writeWindowStates(systemSettings(), systemExists) == WindowStateWrite::Failed) {
+            reportFatalError(-31, "Windowstates.txt", " ", false);
+        }
+        if (systemSettings().deleteWindowStates != 0) {
+            deleteWindowStateFiles();
+        }
+    }
+
+    // The model is released here, in the order stimulation sequence, pictures, module tree,
+    // virtual modules, settings tables, struct.lst targets, formulas, display definitions, system
+    // object and the code generation's lists, as each of them comes to be owned by the run.
+
+    printLaufzeit("Programmende");
+}
+
+int Factory::import(const char* /*modelFileName*/) {
+    printLaufzeit("starte import");
+    if (hasMode(MODE_IMPORT_XML)) {
+        progress_->setProcessStep("xml-Import ...");
+        // The model file is read here, and the data-type templates then follow the
+        // visualisation language, once the importer exists.
+    }
+    systemSettings().readRates();
+    printLaufzeit("import durchgelaufen");
+
+    if (!modelHasEmbeddedDisplay() && systemSettings().embHmiRequired != 0) {
+        errHandler().sendMessage("EMB_HMI", systemSettings().settingsContext, messageEmbHmiRequired);
+    }
+
+    printLaufzeit("test multiple Elementnames");
+    // The duplicate-element-name check over the module definitions, and the clearing of the
+    // sub-module names it registers, run here once the definitions exist.
+
+    progress_->setProcessStep("Create System ...");
+    return CreateSystem(systemTitle());
+}
+
+int Factory::CreateSystem(const std::u16string& /*title*/) {
+    // The module tree is built from the module definition "System". No definitions are read
+    // yet, so there is none, and the run says so rather than pretend a tree.
+    return 1;
+}
+
+int Factory::assignStructOffsets(Modul* modul) {
+    if (!modul) {
+        return 0;
+    }
+    if (isRunningMode()) {
+        readStructOffsets(modul);
+    } else {
+        numberStructOffsets(modul);
+    }
+    return 0;
+}
+
+void Factory::numberStructOffsets(Modul* modul) {
+    for (Element* element = modul->getFirstElement(); element; element = element->getNext()) {
+        if (!isExchanged(*element)) {
+            continue;
+        }
+        element->setImageOffset(totalSize);
+        element->setElementId(nextElementIndex);
+        totalSize += element->getByteSize();
+        elementIndices.push_back(nextElementIndex);
+        ++nextElementIndex;
+    }
+    for (Modul* child = modul->getFirstChild(); child; child = child->getNext()) {
+        numberStructOffsets(child);
+    }
+}
+
+void Factory::readStructOffsets(Modul* modul) {
+    if (struct_list::locate("struct.lst").empty()) {
+        // Without the list no element can be exchanged; one message says why, rather than one
+        // per element or none the operator sees.
+        showRuntimeMessageText(fatalRuntimeMessage,
+                               "Konnte struct.lst nicht finden: " + struct_list::runFolder() + "/struct.lst");
+        return;
+    }
+    const struct_list list("struct.lst", nullptr);
+    for (const struct_entry& entry : list.entries()) {
+        Element* element = modul->findElementRef(entry.path);
+        if (!element) {
+            element = modul->findElementInTree(entry.path);
+        }
+        if (element) {
+            element->setImageOffset(totalSize);
+            element->setElementId(entry.id);
+        } else if (entry.path.find(".Activity_") == std::string::npos) {
+            showRuntimeMessageText(fatalRuntimeMessage, missingElementText(entry.path));
+        }
+        // Every entry keeps its bytes, so that the elements after a missing one stay in place.
+        totalSize += entry.size;
+    }
+}
+
+bool Factory::modelHasEmbeddedDisplay() const {
+    // Embedded displays are read with the model's display definitions; until those are read no
+    // model has one.
+    return false;
+}
+
+void Factory::deleteWindowStateFiles() const {
+    for (const char* name : {"Windowstates.txt", "Windowstates.ascii"}) {
+        const std::filesystem::path path = FDresolveFile(name, false);
+        if (path.empty()) {
+            continue;
+        }
+        std::error_code ec;
+        if (std::filesystem::remove(path, ec)) {
+            continue;
+        }
+        ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
+        if (!std::filesystem::remove(path, ec)) {
+            FDaddToLogFile(std::string(name) + " kann nicht gel\xF6scht werden\r\n");
+        }
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "lumeno/import/CompileProgress.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Modul;
+
+// The version of the design compilation, as its window title and generated files name it.
+constexpr const char* compilerVersion = "4.6.0s";
+
+// The system title: filled by the model's desk settings, handed to the module tree's root.
+std::u16string& systemTitle();
+
+// The one object that drives a run of the plug-in: it imports the model, runs the design
+// compilation, and at the end writes the window states and releases the model.
+class Factory {
+public:
+    // Without a progress display of its own the run writes its progress to standard error when
+    // it has no window (the export modes), and shows nothing otherwise.
+    explicit Factory(std::unique_ptr<CompileProgress> progress = nullptr);
+    ~Factory();
+    Factory(const Factory&) = delete;
+    Factory& operator=(const Factory&) = delete;
+
+    // Imports the model and runs the design compilation; answers the compilation's result. The
+    // importer names the model file itself.
+    int import(const char* modelFileName);
+
+    // Builds the module tree and, in the controller export, the target files: 0 done, 1 no module
+    // definition "System", 2 no root module, 3 errors after the first target.
+    int CreateSystem(const std::u16string& title);
+
+    // Gives every exchanged element of the tree below `modul` its offset in the exchanged memory
+    // and its element index: numbered here in the export modes, taken from "struct.lst" in the
+    // running modes. Answers 0.
+    int assignStructOffsets(Modul* modul);
+
+    int16_t batchCount = 0;              // copy batches of the compilation run
+    Modul* currentTarget = nullptr;      // the module the current export starts from
+    int32_t nextElementIndex = 1;        // next index of the offset assignment
+    int32_t totalSize = 0;               // running byte offset of the offset assignment
+    std::vector<int32_t> elementIndices; // in the order of assignment
+
+private:
+    void numberStructOffsets(Modul* modul);
+    void readStructOffsets(Modul* modul);
+    bool modelHasEmbeddedDisplay() const;
+    void deleteWindowStateFiles() const;
+
+    std::unique_ptr<CompileProgress> progress_;
+    bool progressOpen_ = false;
+};

@@ -1,0 +1,46 @@
+#include "lumeno/import/RecordTime.h"
+
+#include <mutex>
+
+namespace {
+
+struct RecordTexts {
+    std::mutex mutex;
+    std::string time;
+    std::string date;
+};
+
+RecordTexts& texts() {
+    static RecordTexts instance;
+    return instance;
+}
+
+double copyWithSum(const std::string& text, std::string& out) {
+    out = text;
+    double sum = 0.0;
+    for (char c : text) {
+        sum += static_cast<signed char>(c);
+    }
+    return sum;
+}
+
+} // namespace
+
+void setActDBTime(std::string_view time, std::string_view date) {
+    RecordTexts& t = texts();
+    std::lock_guard lock(t.mutex);
+    t.time = std::string(time.substr(0, recordTimeLength));
+    t.date = std::string(date.substr(0, recordDateLength));
+}
+
+double getActDBTime(std::string& time) {
+    RecordTexts& t = texts();
+    std::lock_guard lock(t.mutex);
+    return copyWithSum(t.time, time);
+}
+
+double getActDBDate(std::string& date) {
+    RecordTexts& t = texts();
+    std::lock_guard lock(t.mutex);
+    return copyWithSum(t.date, date);
+}

@@ -1,0 +1,103 @@
+#include "lumeno/model/Modul.h"
+
+Modul::Modul(std::string name, Modul* outer) : name_(std::move(name)), outer_(outer) {}
+
+Modul::~Modul() {
+    std::unique_ptr<Modul> rest = std::move(firstChild_);
+    while (rest) {
+        rest = std::move(rest->next_);
+    }
+}
+
+Element* Modul::appendElement(std::unique_ptr<Element> element) {
+    Element* appended = element.get();
+    if (!firstElement_) {
+        firstElement_ = std::move(element);
+        return appended;
+    }
+    Element* last = firstElement_.get();
+    while (last->getNext()) {
+        last = last->getNext();
+    }
+    last->setNext(std::move(element));
+    return appended;
+}
+
+Modul* Modul::appendChild(std::unique_ptr<Modul> child) {
+    std::unique_ptr<Modul>* slot = &firstChild_;
+    while (*slot) {
+        slot = &(*slot)->next_;
+    }
+    *slot = std::move(child);
+    return slot->get();
+}
+
+Element* Modul::findOwnElement(std::string_view name) const {
+    for (Element* e = firstElement_.get(); e; e = e->getNext()) {
+        if (e->getName() == name) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+Modul* Modul::root() {
+    Modul* m = this;
+    while (m->outer_) {
+        m = m->outer_;
+    }
+    return m;
+}
+
+Modul* Modul::findModulByPath(std::string_view path) {
+    if (path.empty() || path == "this") {
+        return this;
+    }
+    const std::size_t dot = path.find('.');
+    const std::string_view first = path.substr(0, dot);
+    const std::string_view rest = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+    Modul* candidate = nullptr;
+    if (first == "Root") {
+        candidate = root();
+    } else {
+        for (Modul* child = firstChild_.get(); child; child = child->next_.get()) {
+            if (child->name_ == first) {
+                candidate = child;
+                break;
+            }
+        }
+    }
+    if (!candidate) {
+        return nullptr;
+    }
+    return rest.empty() ? candidate : candidate->findModulByPath(rest);
+}
+
+Element* Modul::findElementRef(std::string_view reference) {
+    const std::size_t dot = reference.find('.');
+    if (dot == std::string_view::npos) {
+        return findOwnElement(reference);
+    }
+    Modul* modul = findModulByPath(reference.substr(0, dot));
+    return modul ? modul->findElementRef(reference.substr(dot + 1)) : nullptr;
+}
+
+Element* Modul::findElementInTree(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    if (dot != std::string_view::npos) {
+        if (Modul* modul = findModulByPath(name.substr(0, dot))) {
+            return modul->findElementInTree(name.substr(dot + 1));
+        }
+    }
+    for (Modul* m = this; m; m = m->next_.get()) {
+        if (Element* e = m->findOwnElement(name)) {
+            return e;
+        }
+        if (m->firstChild_) {
+            if (Element* e = m->firstChild_->findElementInTree(name)) {
+                return e;
+            }
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,263 @@
+#include "lumeno/import/Factory.h"
+#include "fundel/Fundel.h"
+#include "lumeno/import/FatalError.h"
+#include "lumeno/import/RecordTime.h"
+#include "lumeno/import/RunTimeLog.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/import/WindowStates.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "platform/Clock.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+// Records what the Factory shows, one entry per call.
+class RecordingProgress : public CompileProgress {
+public:
+    explicit RecordingProgress(std::vector<std::string>& calls) : calls_(calls) {}
+    void open(const std::string& title) override { calls_.push_back("open " + title); }
+    void close() override { calls_.push_back("close"); }
+    void setProcessStep(const std::string& step) override { calls_.push_back("step " + step); }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
+class FactoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FDresetForTests();
+        FDsetProjectFolder(dir.path());
+        resetModeFlagsForTests();
+        resetSystemSettingsForTests();
+        resetQuitRequestForTests();
+        errHandler() = ErrHandler();
+        platform::setClock(&clock);
+        resetRunTimeStartForTests();
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override {
+        const std::string captured = testing::internal::GetCapturedStdout();
+        if (HasFailure()) {
+            std::fputs(captured.c_str(), stdout);
+        }
+        platform::setClock(nullptr);
+        errHandler() = ErrHandler();
+        resetModeFlagsForTests();
+        resetSystemSettingsForTests();
+        FDresetForTests();
+    }
+
+    std::unique_ptr<Factory> makeFactory() {
+        return std::make_unique<Factory>(std::make_unique<RecordingProgress>(calls));
+    }
+
+    TempFolder dir;
+    platform::FakeClock clock;
+    std::vector<std::string> calls;
+};
+
+TEST_F(FactoryTest, OnlyTheControllerExportOpensTheProgressDisplay) {
+    struct Case {
+        uint16_t mode;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases{
+        {MODE_EXPORT_CTR, {"open Design Compilation (Version 4.6.0s)", "close"}},
+        {MODE_EXPORT_CTR | MODE_NOSTATUS, {"open Design Compilation (Version 4.6.0s)", "close"}},
+        {MODE_VISUALIZE, {}},
+        {MODE_EXPORT_HTML, {}},
+        {MODE_SIMULATE | MODE_VISUALIZE, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        resetModeFlagsForTests();
+        setModeFlag(c.mode);
+        calls.clear();
+        makeFactory().reset();
+        EXPECT_EQ(calls, c.calls);
+    }
+}
+
+TEST_F(FactoryTest, ImportRunsItsStepsInOrder) {
+    setModeFlag(MODE_EXPORT_CTR | MODE_IMPORT_XML);
+    dir.write("config.ini", "[RATES]\r\nAcquisitionRate=250\r\n");
+    systemSettings().settingsContext = "modul.xml\tSDL/SYSTEMDEF/";
+    auto factory = makeFactory();
+
+    EXPECT_EQ(factory->import("modul.i"), 1) << "no module definition \"System\" exists to build a tree from";
+    EXPECT_EQ(calls, (std::vector<std::string>{"open Design Compilation (Version 4.6.0s)", "step xml-Import ...",
+                                               "step Create System ..."}));
+    EXPECT_EQ(systemSettings().acquisitionRate, 250);
+    EXPECT_EQ(FDgetLogFileBuffer(), "\r\nLaufzeit: 0 ms ca. 0 Min (starte import)\r\n"
+                                    "\r\nLaufzeit: 0 ms ca. 0 Min (import durchgelaufen)\r\n"
+                                    "\r\nLaufzeit: 0 ms ca. 0 Min (test multiple Elementnames)\r\n");
+    ASSERT_FALSE(errHandler().getSentLines().empty());
+    EXPECT_EQ(errHandler().getSentLines().back(), "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/\tEmb_hmi erforderlich\r\n");
+
+    factory.reset();
+    EXPECT_EQ(calls.back(), "close");
+}
+
+TEST_F(FactoryTest, ImportWithoutXmlBitAndWithoutEmbeddedDisplayRequirement) {
+    setModeFlag(MODE_VISUALIZE);
+    systemSettings().embHmiRequired = 0;
+    auto factory = makeFactory();
+    EXPECT_EQ(factory->import("modul.i"), 1);
+    EXPECT_EQ(calls, std::vector<std::string>{"step Create System ..."});
+    EXPECT_TRUE(errHandler().getSentLines().empty());
+}
+
+TEST_F(FactoryTest, ConstructionStartsFromEmptyRunState) {
+    setActDBTime("12:00:00", "01.02.2024");
+    systemTitle() = u"old";
+    setModeFlag(MODE_VISUALIZE);
+    auto factory = makeFactory();
+    std::string text;
+    EXPECT_EQ(getActDBTime(text), 0.0);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(getActDBDate(text), 0.0);
+    EXPECT_TRUE(systemTitle().empty());
+    EXPECT_EQ(factory->currentTarget, nullptr);
+    EXPECT_EQ(factory->nextElementIndex, 1);
+    EXPECT_EQ(factory->totalSize, 0);
+    EXPECT_EQ(factory->batchCount, 0);
+}
+
+TEST_F(FactoryTest, ConstructionReadsTheWindowStates) {
+    WindowPlacement placement;
+    placement.normalRight = 800;
+    dir.write("Windowstates.txt", encodeWindowStates(1280, 1024, placement));
+    systemSettings().desktopWidth = 1920;
+    systemSettings().desktopHeight = 1080;
+    setModeFlag(MODE_VISUALIZE);
+    auto factory = makeFactory();
+    EXPECT_EQ(systemSettings().windowStateLoad, 1);
+    EXPECT_EQ(systemSettings().windowPlacement.normalRight, 800);
+}
+
+TEST_F(FactoryTest, DestructionLogsTheEndAndDeletesWindowStatesWhenAsked) {
+    struct Case {
+        uint16_t mode;
+        int16_t deleteRequested;
+        bool deleted;
+    };
+    const std::vector<Case> cases{
+        {MODE_VISUALIZE, 1, true},
+        {MODE_VISUALIZE, 0, false},
+        {MODE_EXPORT_JAVA, 1, true},
+        {MODE_EXPORT_CTR, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        resetModeFlagsForTests();
+        setModeFlag(c.mode);
+        dir.write("Windowstates.txt", encodeWindowStates(1, 2, WindowPlacement{}));
+        dir.write("WINDOWSTATES.ascii", "x");
+        std::filesystem::permissions(dir / "Windowstates.txt", std::filesystem::perms::owner_read);
+        auto factory = makeFactory();
+        systemSettings().deleteWindowStates = c.deleteRequested;
+        factory.reset();
+        EXPECT_EQ(std::filesystem::exists(dir / "Windowstates.txt"), !c.deleted);
+        EXPECT_EQ(std::filesystem::exists(dir / "WINDOWSTATES.ascii"), !c.deleted);
+        EXPECT_TRUE(FDgetLogFileBuffer().ends_with("(Programmende)\r\n"));
+        std::filesystem::remove(dir / "Windowstates.txt");
+        std::filesystem::remove(dir / "WINDOWSTATES.ascii");
+    }
+    EXPECT_EQ(requestedQuitCode(), std::nullopt);
+}
+
+TEST_F(FactoryTest, HeadlessRunsWriteTheirProgressToStandardError) {
+    struct Case {
+        uint16_t mode;
+        std::string output;
+    };
+    const std::vector<Case> cases{
+        {MODE_EXPORT_CTR | MODE_IMPORT_XML,
+         "Design Compilation (Version 4.6.0s)\nProcess: xml-Import ...\nProcess: Create System ...\n"},
+        {MODE_EXPORT_HTML | MODE_IMPORT_XML, "Process: xml-Import ...\nProcess: Create System ...\n"},
+        {MODE_EXPORT_CTR | MODE_IMPORT_XML | MODE_NOSTATUS, ""},
+        {MODE_VISUALIZE | MODE_IMPORT_XML, ""},
+        {MODE_VISUALIZE | MODE_EXPORT_JPG | MODE_IMPORT_XML, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        resetModeFlagsForTests();
+        setModeFlag(c.mode);
+        systemSettings().embHmiRequired = 0;
+        testing::internal::CaptureStderr();
+        {
+            Factory factory;
+            factory.import("modul.i");
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.output);
+    }
+}
+
+TEST_F(FactoryTest, RunTimeLineCountsMillisecondsAndWholeMinutes) {
+    struct Case {
+        uint32_t elapsed;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {59999, "\r\nLaufzeit: 59999 ms ca. 0 Min (Schritt)\r\n"},
+        {60001, "\r\nLaufzeit: 60001 ms ca. 1 Min (Schritt)\r\n"},
+        {3600000, "\r\nLaufzeit: 3600000 ms ca. 60 Min (Schritt)\r\n"},
+    };
+    for (const Case& c : cases) {
+        FDresetForTests();
+        FDsetProjectFolder(dir.path());
+        clock.ticks = 0xFFFFFF00U;
+        resetRunTimeStartForTests();
+        clock.advance(c.elapsed);
+        printLaufzeit("Schritt");
+        EXPECT_EQ(FDgetLogFileBuffer(), c.line);
+    }
+}
+
+TEST_F(FactoryTest, RunTimeLineIsCutToItsLongestLength) {
+    printLaufzeit(std::string(2000, 'x'));
+    const std::string line = FDgetLogFileBuffer();
+    EXPECT_EQ(line.size(), maxRunTimeLineLength);
+    EXPECT_TRUE(line.ends_with("xx)\r\n"));
+}
+
+TEST(RecordTime, TextsAndTheirCharacterSums) {
+    std::string text;
+    setActDBTime("", "");
+    EXPECT_EQ(getActDBTime(text), 0.0);
+    EXPECT_EQ(text, "");
+
+    setActDBTime("12:34:56.78", "01.02.2024 extra");
+    EXPECT_EQ(getActDBTime(text), '1' + '2' + ':' + '3' + '4' + ':' + '5' + '6');
+    EXPECT_EQ(text, "12:34:56");
+    EXPECT_EQ(getActDBDate(text), '0' + '1' + '.' + '0' + '2' + '.' + '2' + '0' + '2' + '4');
+    EXPECT_EQ(text, "01.02.2024");
+
+    setActDBTime("\xE4", "");
+    EXPECT_EQ(getActDBTime(text), -28.0) << "character codes count signed";
+    setActDBTime("", "");
+}
+
+TEST(ConsoleProgress, WritesLinesUnlessQuiet) {
+    for (bool quiet : {false, true}) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        ConsoleProgress progress(quiet, out);
+        progress.open("Design Compilation (Version 4.6.0s)");
+        progress.setProcessStep("Export \xC4");
+        progress.close();
+        std::rewind(out);
+        std::string written(256, '\0');
+        written.resize(std::fread(written.data(), 1, written.size(), out));
+        std::fclose(out);
+        EXPECT_EQ(written, quiet ? "" : "Design Compilation (Version 4.6.0s)\nProcess: Export \xC3\x84\n");
+    }
+}
+
+} // namespace
