@@ -1,0 +1,408 @@
+#include "serilo/ConnectionLibrary.h"
+
+#include "fundel/Fundel.h"
+#include "platform/Clock.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+#include "serilo/Trace.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace serilo {
+
+namespace {
+
+constexpr uint8_t burstSyncByte = 0x80;
+constexpr int defaultDelayPerByte = 80;
+
+uint8_t byteSum(const uint8_t* bytes, std::size_t count) {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        sum += bytes[i];
+    }
+    return static_cast<uint8_t>(sum);
+}
+
+} // namespace
+
+LibraryOptions defaultLibraryOptions() {
+    LibraryOptions options;
+    options.userSettingsFile = defaultUserSettingsFile();
+    options.toolSettingsFile = defaultToolSettingsFile();
+    options.textFile = std::filesystem::path(platform::windows1252ToUtf8(FDgetenv("KSML_SYS"))) / "cclSerial.txt";
+    options.bridge = std::make_shared<platform::SerialDeviceBridge>();
+    return options;
+}
+
+ConnectionLibrary::ConnectionLibrary(LibraryOptions options)
+    : timing_(options.timing), file_(options.userSettingsFile, options.toolSettingsFile),
+      ui_(options.ui ? options.ui : std::make_shared<HeadlessUi>()), texts_(options.textFile),
+      link_(timing_, options.bridge, *ui_, texts_, [this](int number) { return file_.comPortDevice(number); }) {}
+
+ConnectionLibrary::~ConnectionLibrary() {
+    link_.close();
+}
+
+// ---- Port and settings ------------------------------------------------------------------------
+
+int ConnectionLibrary::openConnection(const char* portText) {
+    int number = platform::atoiC(portText ? portText : "");
+    if (number == 0) {
+        number = file_.readInt("Port", -1);
+        if (number == -1) {
+            configureConnection();
+        }
+    }
+    if (number > 0) {
+        settings_.port = number;
+    }
+    readSerialSettings();
+    settings_.delayPerByte = file_.readInt("DelayPerByte", defaultDelayPerByte);
+    if (settings_.delayPerByte == -1) {
+        ui_->showMessage("Es tut!", "Es tut!");
+    }
+    // As a time-out a negative value would wait for ever.
+    if (settings_.delayPerByte < 0) {
+        settings_.delayPerByte = defaultDelayPerByte;
+    }
+    if (settings_.port > usbPortNumber) {
+        trace("Anwendung l\xE4uft ohne Kommunikation");
+        return 0;
+    }
+    if (settings_.port == usbPortNumber) {
+        settings_.usbDeviceCount = link_.listUsbDevices(settings_.usbDevices);
+        if (settings_.usbDeviceCount > 1) {
+            texts_.setLanguage(language_);
+            const ConfigDialogContent content = openConfigDialog(ConfigDialogKind::UsbOnly, settings_, texts_);
+            ConfigDialogChoice choice;
+            if (ui_->showConfigDialog(content, choice) == dialogOk) {
+                acceptConfigDialog(ConfigDialogKind::UsbOnly, choice, settings_);
+            }
+        }
+    }
+    if (link_.open(settings_.port, settings_.usbDeviceIndex, settings_.baudRate, settings_.dataBits, settings_.parity,
+                   settings_.stopBits) != 0) {
+        trace("Konnte ComPort nicht \xF6"
+              "ffnen!\n");
+        return -1;
+    }
+    return 0;
+}
+
+int ConnectionLibrary::closeConnection() {
+    return link_.close();
+}
+
+void ConnectionLibrary::readSerialSettings() {
+    settings_.baudRate = file_.readInt("Baudrate", 38400);
+    settings_.dataBits = file_.readInt("Databits", 8);
+    settings_.parity = file_.readInt("Parity", 0);
+    settings_.stopBits = file_.readInt("Stopbits", 0);
+}
+
+int ConnectionLibrary::configureConnection() {
+    texts_.setLanguage(language_);
+    settings_.port = file_.readInt("Port", 1);
+    settings_.light = file_.readInt("Light", 0);
+    const ConfigDialogKind kind = settings_.light ? ConfigDialogKind::UsbOnly : ConfigDialogKind::Full;
+    if (kind == ConfigDialogKind::Full) {
+        readSerialSettings();
+    }
+    if (settings_.port == usbPortNumber) {
+        settings_.usbDeviceCount = link_.listUsbDevices(settings_.usbDevices);
+    }
+    const ConfigDialogContent content = openConfigDialog(kind, settings_, texts_);
+    ConfigDialogChoice choice;
+    const int result = ui_->showConfigDialog(content, choice);
+    if (result == dialogOk) {
+        acceptConfigDialog(kind, choice, settings_);
+    }
+    if (kind == ConfigDialogKind::Full) {
+        file_.writeInt("Baudrate", settings_.baudRate);
+        file_.writeInt("Databits", settings_.dataBits);
+        file_.writeInt("Parity", settings_.parity);
+        file_.writeInt("Stopbits", settings_.stopBits);
+    }
+    file_.writeInt("Port", settings_.port);
+    if (result != dialogCancel) {
+        ui_->showMessage(texts_.getText("RestartApp").substr(0, 199), texts_.getText("Title").substr(0, 199));
+    }
+    return 0;
+}
+
+void ConnectionLibrary::setVersion(const char* text) {
+    applyVersionText(text, settings_);
+    file_.writeInt("Light", settings_.light);
+}
+
+int ConnectionLibrary::setLanguage(int language) {
+    language_ = language;
+    return language_;
+}
+
+// ---- Frames -----------------------------------------------------------------------------------
+
+int ConnectionLibrary::sendCommand(int src, int dst, int cmd1, int cmd2, const uint8_t* data, unsigned char length) {
+    if (length > maxFrameData) {
+        return -1;
+    }
+    std::array<uint8_t, maxFrameData + 6> frame{};
+    frame[0] = length;
+    frame[1] = static_cast<uint8_t>(dst);
+    frame[2] = static_cast<uint8_t>(src);
+    frame[3] = static_cast<uint8_t>(cmd1);
+    frame[4] = static_cast<uint8_t>(cmd2);
+    if (length > 0) {
+        std::copy(data, data + length, frame.begin() + 5);
+    }
+    frame[5 + length] = static_cast<uint8_t>(acknowledgeByte - byteSum(frame.data(), 5u + length));
+    const int frameLength = length + 6;
+
+    int attemptsLeft = 5;
+    bool firstAttempt = true;
+    uint8_t answer = 0;
+    do {
+        link_.purge();
+        link_.write(frame.data(), frameLength, timing_.requestWrite);
+        answer = 0;
+        const int got = link_.read(&answer, 1, timing_.acknowledge);
+        if (got < 0) {
+            trace("SendCommand 0x%x-Lesefehler: %d\n", cmd1 & 0xFF, got);
+            platform::sleepMs(timing_.pauseAfterAcknowledgeReadError);
+        } else if (got == 0) {
+            trace("SendCommand: Keine Antwort auf dst: 0x%x, cmd1: 0x%x, cmd2: 0x%x\n", dst & 0xFF, cmd1 & 0xFF,
+                  cmd2 & 0xFF);
+            platform::sleepMs(timing_.pauseAfterNoAcknowledge);
+            // A controller that is not there at all is given one try less.
+            if (firstAttempt) {
+                --attemptsLeft;
+            }
+        } else if (answer != acknowledgeByte) {
+            trace("SendCommand: Antwort 0x%x != 0xaa, dst: 0x%x, cmd1: 0x%x, cmd2: 0x%x\n", answer, dst & 0xFF,
+                  cmd1 & 0xFF, cmd2 & 0xFF);
+            platform::sleepMs(timing_.pauseAfterNoAcknowledge);
+            link_.purge();
+        }
+        --attemptsLeft;
+        firstAttempt = false;
+    } while (answer != acknowledgeByte && attemptsLeft > 0);
+
+    if (answer == acknowledgeByte) {
+        trace("SendCommand: Erfolgreiche Uebertragung. Empfangene Checksumme = 0x%x\n", answer);
+        return 0;
+    }
+    trace("SendCommand: Abbruch wegen Fehler bei Uebertragung. Checksumme = 0x%x\n", answer);
+    return -1;
+}
+
+int ConnectionLibrary::receiveAnswer(uint8_t* buffer) {
+    const unsigned perByte = static_cast<unsigned>(settings_.delayPerByte);
+    unsigned sum = 0;
+    uint8_t byte = 0;
+    auto readByte = [&](unsigned timeoutMs) {
+        if (link_.read(&byte, 1, timeoutMs) < 1) {
+            return false;
+        }
+        sum += byte;
+        return true;
+    };
+
+    if (!readByte(timing_.firstAnswerByte)) {
+        trace("ReceiveAnswer: Nichts empfangen.\n");
+        return -1;
+    }
+    const int anz = byte;
+    if (!readByte(perByte)) {
+        trace("ReceiveAnswer: Keine Dst empfangen\n");
+        return -1;
+    }
+    if (!readByte(perByte)) {
+        trace("ReceiveAnswer: Keine Src empfangen\n");
+        return -1;
+    }
+    if (!readByte(perByte)) {
+        trace("ReceiveAnswer: Kein Cmd1 empfangen\n");
+        return -1;
+    }
+    cmd1_ = byte;
+    if (!readByte(perByte)) {
+        trace("ReceiveAnswer: Kein Cmd2 empfangen\n");
+        return -1;
+    }
+    cmd2_ = byte;
+    if (cmd2_ & 0x80) {
+        if (!readByte(perByte)) {
+            trace("ReceiveAnswer: Kein ext_info_types empfangen\n");
+            return -1;
+        }
+        extInfoTypes_ = byte;
+        if (extInfoTypes_ & 0x01) {
+            if (!readByte(perByte)) {
+                trace("ReceiveAnswer: Kein eit_burst_block_id empfangen\n");
+                return -1;
+            }
+            burstBlockId_ = byte;
+        }
+    } else {
+        extInfoTypes_ = 0;
+    }
+    int readBytes = 0;
+    if (anz != 0) {
+        if (anz > maxFrameData) {
+            trace("ReceiveAnswer: Blockl\xE4nge im Protokoll-Header zu gro\xDF: anz = %i\n", anz);
+            return answerTooLong;
+        }
+        readBytes = link_.read(buffer, anz, timing_.answerData);
+        if (readBytes < anz) {
+            trace("ReceiveAnswer: Zu wenig Nutzdaten empfangen\n");
+            trace("anz = %i, read_bytes = %i\n", anz, readBytes);
+            return -1;
+        }
+        sum += byteSum(buffer, static_cast<std::size_t>(anz));
+    }
+    uint8_t check = 0;
+    const int gotCheck = link_.read(&check, 1, perByte);
+    if (gotCheck < 1) {
+        trace("ReceiveAnswer: Keine Checksumme empfangen. ");
+        trace("R\xFC"
+              "ckgabe: %i\n",
+              gotCheck);
+        return -1;
+    }
+    if (static_cast<uint8_t>(sum + check) == acknowledgeByte) {
+        return anz;
+    }
+    trace("ReceiveAnswer: Falsche Checksumme empfangen. ");
+    trace("Summe = 0x%x, anz = %i, read_bytes = %i, Checksummenbyte = 0x%x\n", sum & 0xFF, anz, readBytes, check);
+    uint8_t last[6] = {};
+    for (int i = 0; i < 6 && i < anz; ++i) {
+        last[5 - i] = buffer[anz - 1 - i];
+    }
+    trace("letzte Daten: 0x%x, 0x%x, 0x%x, 0x%x, 0x%x, 0x%x\n", last[0], last[1], last[2], last[3], last[4], last[5]);
+    return -1;
+}
+
+void ConnectionLibrary::getCmdBytes(uint8_t* cmd1, uint8_t* cmd2) const {
+    if (cmd1) {
+        *cmd1 = cmd1_;
+    }
+    if (cmd2) {
+        *cmd2 = cmd2_;
+    }
+}
+
+int ConnectionLibrary::getExtInfo(int kind, uint8_t* out) const {
+    if (kind != 1) {
+        return -1;
+    }
+    if (out) {
+        *out = burstBlockId_;
+    }
+    return 0;
+}
+
+int ConnectionLibrary::getBurstBlock(uint8_t* buffer) {
+    int syncBytes = 0;
+    int syncErrors = 0;
+    int emptyReads = 0;
+    while (syncBytes < 4) {
+        uint8_t byte = 0;
+        const int got = link_.read(&byte, 1, timing_.burstSyncByte);
+        if (got == 1 && byte == burstSyncByte) {
+            ++syncBytes;
+            syncErrors = 0;
+            emptyReads = 0;
+        } else if (got != 0) {
+            trace("SyncErr ");
+            ++syncErrors;
+            emptyReads = 0;
+            syncBytes = 0;
+        } else {
+            platform::sleepMs(timing_.pauseAfterEmptySyncRead);
+            link_.purge();
+            ++emptyReads;
+            syncBytes = 0;
+        }
+        if (syncErrors > 8 || emptyReads > 10) {
+            return burstSyncFailed - 100 * emptyReads;
+        }
+    }
+
+    uint8_t sizeBytes[2] = {0, 0};
+    link_.read(&sizeBytes[0], 1, timing_.burstSize);
+    link_.read(&sizeBytes[1], 1, timing_.burstSize);
+    const int size = sizeBytes[0] | (sizeBytes[1] << 8);
+    if (size > maxBurstBlock) {
+        trace("Illegal Size\n");
+        return burstSizeTooBig;
+    }
+    if (size == 0) {
+        return 0;
+    }
+    const int got = link_.read(buffer, size, timing_.burstData);
+    if (got < 0 || (got > 0 && got < size)) {
+        trace("BurstBlock Read error\n");
+        link_.purge();
+        return burstReadError;
+    }
+    uint8_t check = 0;
+    const int gotCheck = link_.read(&check, 1, timing_.burstCheck);
+    const uint8_t sum = got > 0 ? byteSum(buffer, static_cast<std::size_t>(size)) : 0;
+    // A block whose data never came is no block, whatever byte arrives as its check.
+    if (got == size && gotCheck == 1 && static_cast<uint8_t>(sum + check) == acknowledgeByte) {
+        return size;
+    }
+    trace("Checksummen-Fehler: %x\n", sum);
+    return -1;
+}
+
+int ConnectionLibrary::receiveBigAnswer(int src, int dst, int cmd1, uint8_t* buffer, int total) {
+    uint8_t block = 0;
+    int received = 0;
+    std::array<uint8_t, maxFrameData> answer{};
+    while (total > 0) {
+        uint8_t length = static_cast<uint8_t>(std::min(total, maxFrameData));
+        int got = -1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            sendCommand(src, dst, cmd1, block, &length, 1);
+            got = receiveAnswer(answer.data());
+            platform::sleepMs(timing_.pauseAfterBigAnswerBlock);
+            // The caller's buffer holds `total` bytes: an answer longer than the block asked for
+            // would run past it, and an empty one would ask for the same block for ever.
+            if (got > length || got == 0) {
+                trace("ReceiveBigAnswer: Block %d: %d Bytes statt %d\n", block, got, length);
+                got = -1;
+            }
+            if (got >= 0) {
+                break;
+            }
+        }
+        if (got < 0) {
+            return -1;
+        }
+        std::copy(answer.begin(), answer.begin() + got, buffer + received);
+        ++block;
+        received += got;
+        total -= got;
+    }
+    return received;
+}
+
+// ---- Raw access -------------------------------------------------------------------------------
+
+int ConnectionLibrary::write(const uint8_t* data, unsigned char count, int timeoutMs) {
+    return link_.write(data, count, static_cast<unsigned>(timeoutMs));
+}
+
+int ConnectionLibrary::read(uint8_t* buffer, unsigned char count, int timeoutMs) {
+    return link_.read(buffer, count, static_cast<unsigned>(timeoutMs));
+}
+
+int ConnectionLibrary::clear() {
+    link_.purge();
+    return 0;
+}
+
+} // namespace serilo

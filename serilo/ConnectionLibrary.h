@@ -1,0 +1,89 @@
+#pragma once
+
+// The connection library's state and its frame protocol: requests framed with addresses and a
+// check byte and acknowledged with 0xAA, answers with optional extension bytes, burst blocks and
+// long answers fetched block by block. One instance stands behind the exported ccl functions.
+
+#include "serilo/ConfigDialog.h"
+#include "serilo/ConnTextTable.h"
+#include "serilo/PortSettings.h"
+#include "serilo/SerialLink.h"
+#include "serilo/Timing.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace serilo {
+
+constexpr int maxFrameData = 240;
+constexpr int maxBurstBlock = 1024;
+constexpr uint8_t acknowledgeByte = 0xAA;
+
+// Result codes beyond those of the port.
+constexpr int burstSizeTooBig = -9;
+constexpr int burstReadError = -10;
+constexpr int burstSyncFailed = -12;
+constexpr int answerTooLong = -23;
+
+struct LibraryOptions {
+    std::filesystem::path userSettingsFile;
+    std::filesystem::path toolSettingsFile;
+    std::filesystem::path textFile;
+    Timing timing;
+    std::shared_ptr<platform::UsbSerialBridge> bridge;
+    // Null: no windows, dialogs cannot be shown.
+    std::shared_ptr<SeriloUi> ui;
+};
+
+// The files of the user and the tool folder, the system's bridges and no windows.
+LibraryOptions defaultLibraryOptions();
+
+class ConnectionLibrary {
+public:
+    explicit ConnectionLibrary(LibraryOptions options);
+    ~ConnectionLibrary();
+    ConnectionLibrary(const ConnectionLibrary&) = delete;
+    ConnectionLibrary& operator=(const ConnectionLibrary&) = delete;
+
+    int openConnection(const char* portText);
+    int closeConnection();
+    int configureConnection();
+    void setVersion(const char* text);
+    int setLanguage(int language);
+
+    int sendCommand(int src, int dst, int cmd1, int cmd2, const uint8_t* data, unsigned char length);
+    int receiveAnswer(uint8_t* buffer);
+    void getCmdBytes(uint8_t* cmd1, uint8_t* cmd2) const;
+    int extendedInfo() const { return extInfoTypes_; }
+    int getExtInfo(int kind, uint8_t* out) const;
+    int getBurstBlock(uint8_t* buffer);
+    int receiveBigAnswer(int src, int dst, int cmd1, uint8_t* buffer, int total);
+
+    int write(const uint8_t* data, unsigned char count, int timeoutMs);
+    int read(uint8_t* buffer, unsigned char count, int timeoutMs);
+    int clear();
+    int comHandle() const { return link_.handle(); }
+
+    const PortSettings& settings() const { return settings_; }
+    const SettingsFile& settingsFile() const { return file_; }
+
+private:
+    ConfigDialogKind dialogKind() const;
+    void readSerialSettings();
+
+    Timing timing_;
+    SettingsFile file_;
+    std::shared_ptr<SeriloUi> ui_;
+    ConnTextTable texts_;
+    PortSettings settings_;
+    int language_ = 0;
+    SerialLink link_;
+
+    uint8_t cmd1_ = 0;
+    uint8_t cmd2_ = 0;
+    uint8_t extInfoTypes_ = 0;
+    uint8_t burstBlockId_ = 0;
+};
+
+} // namespace serilo

@@ -1,0 +1,126 @@
+#include "serilo/PortSettings.h"
+
+#include "fundel/Fundel.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+#include "platform/ProfileFile.h"
+#include "platform/SerialPort.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace serilo {
+
+namespace {
+
+constexpr const char* section = "General";
+constexpr const char* settingsFileName = "cclSerial.ini";
+
+} // namespace
+
+SettingsFile::SettingsFile(std::filesystem::path userFile, std::filesystem::path toolFile)
+    : userFile_(std::move(userFile)), toolFile_(std::move(toolFile)) {}
+
+int SettingsFile::readInt(const std::string& key, int defaultValue) const {
+    const int fromToolFolder =
+        toolFile_.empty() ? defaultValue : platform::readProfileInt(toolFile_, section, key, defaultValue);
+    return platform::readProfileInt(userFile_, section, key, fromToolFolder);
+}
+
+void SettingsFile::writeInt(const std::string& key, int value) const {
+    std::error_code ec;
+    std::filesystem::create_directories(userFile_.parent_path(), ec);
+    platform::writeProfileString(userFile_, section, key, std::to_string(value));
+}
+
+std::string SettingsFile::comPortDevice(int number) const {
+    const std::string key = "COM" + std::to_string(number);
+    const std::string fallback =
+        toolFile_.empty()
+            ? platform::defaultComPortDevice(number)
+            : platform::readProfileString(toolFile_, "Devices", key, platform::defaultComPortDevice(number));
+    return platform::readProfileString(userFile_, "Devices", key, fallback);
+}
+
+std::filesystem::path defaultUserSettingsFile() {
+    std::filesystem::path folder;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        folder = std::filesystem::path(xdg);
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        folder = std::filesystem::path(home) / ".config";
+    } else {
+        folder = std::filesystem::temp_directory_path();
+    }
+    return folder / "vorlane" / settingsFileName;
+}
+
+std::filesystem::path defaultToolSettingsFile() {
+    return std::filesystem::path(platform::windows1252ToUtf8(FDgetenv("KSML_SYS"))) / settingsFileName;
+}
+
+void applyVersionText(const char* text, PortSettings& settings) {
+    const std::string version = text ? text : "";
+    bool light = version.size() >= 5;
+    for (std::size_t i = 0; light && i < 5; ++i) {
+        const char c = version[i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        light = lower == "light"[i];
+    }
+    if (!light) {
+        settings.light = 0;
+        return;
+    }
+    settings.light = 1;
+    settings.baudRate = 38400;
+    settings.dataBits = 8;
+    settings.parity = 0;
+    settings.stopBits = 0;
+
+    const std::string rest = version.substr(5, 199);
+    std::vector<std::string> tokens;
+    std::size_t start = 0;
+    while (start < rest.size()) {
+        const std::size_t begin = rest.find_first_not_of(":,; \n\r\t", start);
+        if (begin == std::string::npos) {
+            break;
+        }
+        const std::size_t end = rest.find_first_of(":,; \n\r\t", begin);
+        tokens.push_back(rest.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        start = end == std::string::npos ? rest.size() : end;
+    }
+    if (tokens.size() > 0) {
+        settings.baudRate = platform::atoiC(tokens[0]);
+    }
+    if (tokens.size() > 1) {
+        settings.dataBits = platform::atoiC(tokens[1]);
+    }
+    if (tokens.size() > 2) {
+        switch (tokens[2][0]) {
+        case 'E':
+        case 'e':
+            settings.parity = 2;
+            break;
+        case 'N':
+        case 'n':
+            settings.parity = 0;
+            break;
+        case 'O':
+        case 'o':
+            settings.parity = 1;
+            break;
+        default:
+            break;
+        }
+    }
+    if (tokens.size() > 3) {
+        if (tokens[3] == "1") {
+            settings.stopBits = 0;
+        } else if (tokens[3] == "2") {
+            settings.stopBits = 2;
+        }
+    }
+}
+
+} // namespace serilo

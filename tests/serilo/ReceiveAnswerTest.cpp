@@ -1,0 +1,125 @@
+#include "SeriloTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using ctrsim::Answer;
+using ctrsim::Bytes;
+
+namespace {
+
+Answer answerWith(Bytes data, uint8_t cmd2 = 0x01) {
+    Answer answer;
+    answer.dst = 0;
+    answer.src = 5;
+    answer.cmd1 = 18;
+    answer.cmd2 = cmd2;
+    answer.data = std::move(data);
+    return answer;
+}
+
+// Sends a request that the controller acknowledges and follows with `answerBytes`.
+int exchange(Rig& rig, const Bytes& answerBytes, std::array<uint8_t, 240>& buffer) {
+    rig.controller.queueReply(ctrsim::concat({{ctrsim::acknowledge}, answerBytes}));
+    if (rig.library->sendCommand(0, 5, 18, 0, nullptr, 0) != 0) {
+        return -1000;
+    }
+    return rig.library->receiveAnswer(buffer.data());
+}
+
+} // namespace
+
+TEST(ReceiveAnswer, GivesTheDataLengthOrTheFailure) {
+    Bytes full(240);
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        full[i] = static_cast<uint8_t>(i);
+    }
+    Answer wrongCheck = answerWith({1, 2, 3});
+    wrongCheck.checkError = 1;
+    Answer shortData = answerWith({1, 2, 3, 4, 5});
+    shortData.cutAfter = 7; // head and two of five data bytes
+    Answer noCheck = answerWith({1, 2, 3});
+    noCheck.cutAfter = 8;
+    Answer tooLong = answerWith({});
+    tooLong.lengthByte = 241;
+    Answer headOnly = answerWith({1});
+    headOnly.cutAfter = 3;
+
+    struct Case {
+        const char* name;
+        Bytes answer;
+        int result;
+        Bytes data;
+    };
+    const Case cases[] = {
+        {"three bytes", encode(answerWith({7, 8, 9})), 3, {7, 8, 9}},
+        {"no data", encode(answerWith({})), 0, {}},
+        {"240 bytes", encode(answerWith(full)), 240, full},
+        {"wrong check byte", encode(wrongCheck), -1, {}},
+        {"fewer data bytes than announced", encode(shortData), -1, {}},
+        {"no check byte", encode(noCheck), -1, {}},
+        {"length byte above 240", encode(tooLong), -23, {}},
+        {"head cut short", encode(headOnly), -1, {}},
+        {"nothing", {}, -1, {}},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        ASSERT_TRUE(rig.open());
+        std::array<uint8_t, 240> buffer{};
+        EXPECT_EQ(exchange(rig, c.answer, buffer), c.result) << c.name;
+        if (c.result > 0) {
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.result), c.data) << c.name;
+        }
+    }
+}
+
+TEST(ReceiveAnswer, KeepsTheCommandBytesAndExtensionOfTheLastAnswer) {
+    Rig rig;
+    ASSERT_TRUE(rig.open());
+    std::array<uint8_t, 240> buffer{};
+
+    Answer withBurst = answerWith({0x41, 0x42}, 0x81);
+    withBurst.cmd1 = 0x99;
+    withBurst.extInfoTypes = 0x01;
+    withBurst.burstBlockId = 0x37;
+    EXPECT_EQ(exchange(rig, encode(withBurst), buffer), 2);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 2), (Bytes{0x41, 0x42}));
+    uint8_t cmd1 = 0;
+    uint8_t cmd2 = 0;
+    rig.library->getCmdBytes(&cmd1, &cmd2);
+    EXPECT_EQ(cmd1, 0x99);
+    EXPECT_EQ(cmd2, 0x81);
+    EXPECT_EQ(rig.library->extendedInfo(), 1);
+    uint8_t id = 0;
+    EXPECT_EQ(rig.library->getExtInfo(1, &id), 0);
+    EXPECT_EQ(id, 0x37);
+    EXPECT_EQ(rig.library->getExtInfo(2, &id), -1);
+
+    // Extension bits other than bit 0 carry no block id.
+    Answer otherBits = answerWith({0x10}, 0x80);
+    otherBits.extInfoTypes = 0x06;
+    EXPECT_EQ(exchange(rig, encode(otherBits), buffer), 1);
+    EXPECT_EQ(buffer[0], 0x10);
+    EXPECT_EQ(rig.library->extendedInfo(), 6);
+
+    // Without bit 7 of cmd2 there is no extension, and the block id stays.
+    EXPECT_EQ(exchange(rig, encode(answerWith({0x20}, 0x05)), buffer), 1);
+    EXPECT_EQ(rig.library->extendedInfo(), 0);
+    EXPECT_EQ(rig.library->getExtInfo(1, &id), 0);
+    EXPECT_EQ(id, 0x37);
+    rig.library->getCmdBytes(&cmd1, &cmd2);
+    EXPECT_EQ(cmd2, 0x05);
+}
+
+TEST(ReceiveAnswer, TracesAWrongCheckByteWithTheLastData) {
+    TraceCapture traces;
+    Rig rig;
+    ASSERT_TRUE(rig.open());
+    std::array<uint8_t, 240> buffer{};
+    Answer wrong = answerWith({1, 2, 3, 4, 5, 6, 7});
+    wrong.checkError = 2;
+    EXPECT_EQ(exchange(rig, encode(wrong), buffer), -1);
+    EXPECT_NE(traces.text.find("ReceiveAnswer: Falsche Checksumme empfangen. "), std::string::npos);
+    EXPECT_NE(traces.text.find("letzte Daten: 0x2, 0x3, 0x4, 0x5, 0x6, 0x7\n"), std::string::npos);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// A connection library wired to a simulated controller on a pseudo-terminal, with its settings
+// in a temporary folder, short time-outs and the dialogs and traces recorded.
+
+#include "serilo/ConfigDialog.h"
+#include "serilo/ConnectionLibrary.h"
+#include "serilo/Trace.h"
+#include "support/TempFolder.h"
+#include "tools/ctrsim/ControllerSim.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class RecordingUi : public serilo::SeriloUi {
+public:
+    int showConfigDialog(const serilo::ConfigDialogContent& content, serilo::ConfigDialogChoice& choice) override {
+        dialogs.push_back(content);
+        choice = answer;
+        return result;
+    }
+    void showMessage(const std::string& text, const std::string& caption) override {
+        messages.emplace_back(text, caption);
+    }
+
+    int result = serilo::dialogOk;
+    serilo::ConfigDialogChoice answer;
+    std::vector<serilo::ConfigDialogContent> dialogs;
+    std::vector<std::pair<std::string, std::string>> messages;
+};
+
+// The library's waits, short enough for tests and long enough for the simulator's answers.
+inline serilo::Timing fastTiming() {
+    serilo::Timing timing;
+    timing.pauseAfterNoAcknowledge = 10;
+    timing.pauseAfterAcknowledgeReadError = 5;
+    timing.pauseAfterBigAnswerBlock = 1;
+    timing.pauseAfterEmptySyncRead = 1;
+    timing.comReadInterval = 80;
+    timing.comPerByte = 1;
+    timing.comConstant = 80;
+    timing.comSettleAfterOpen = 1;
+    return timing;
+}
+
+// Collects the library's trace lines while it lives.
+class TraceCapture {
+public:
+    TraceCapture() {
+        serilo::setTraceSink([this](std::string_view line) { text += line; });
+    }
+    ~TraceCapture() { serilo::setTraceSink({}); }
+    std::string text;
+};
+
+struct Rig {
+    explicit Rig(ctrsim::Handler handler = ctrsim::standardController(), std::string settings = "") {
+        folder.write("user/cclSerial.ini",
+                     "[General]\r\nPort=1\r\n" + settings + "[Devices]\r\nCOM1=" + controller.devicePath() + "\r\n");
+        controller.setHandler(std::move(handler));
+        serilo::LibraryOptions options;
+        options.userSettingsFile = folder / "user/cclSerial.ini";
+        options.toolSettingsFile = folder / "tool/cclSerial.ini";
+        options.textFile = folder / "tool/cclSerial.txt";
+        options.timing = fastTiming();
+        options.ui = ui;
+        library = std::make_unique<serilo::ConnectionLibrary>(options);
+    }
+
+    // Opens the port of the settings: the simulator's pseudo-terminal.
+    bool open() { return library->openConnection("") == 0; }
+
+    TempFolder folder;
+    ctrsim::Controller controller;
+    std::shared_ptr<RecordingUi> ui = std::make_shared<RecordingUi>();
+    std::unique_ptr<serilo::ConnectionLibrary> library;
+};

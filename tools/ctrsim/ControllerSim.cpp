@@ -1,0 +1,247 @@
+#include "tools/ctrsim/ControllerSim.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ctrsim {
+
+namespace {
+
+uint8_t sum(const Bytes& bytes, std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1)) {
+    unsigned total = 0;
+    for (std::size_t i = from; i < std::min(to, bytes.size()); ++i) {
+        total += bytes[i];
+    }
+    return static_cast<uint8_t>(total);
+}
+
+// A frame whose rest does not follow within this time is dropped, so that garbage cannot keep
+// the simulator waiting for bytes that never come.
+constexpr int partialFrameMs = 500;
+
+} // namespace
+
+Bytes encode(const Answer& answer) {
+    Bytes frame;
+    frame.push_back(answer.lengthByte ? *answer.lengthByte : static_cast<uint8_t>(answer.data.size()));
+    frame.push_back(answer.dst);
+    frame.push_back(answer.src);
+    frame.push_back(answer.cmd1);
+    frame.push_back(answer.cmd2);
+    if (answer.cmd2 & 0x80) {
+        const uint8_t ext = answer.extInfoTypes.value_or(0);
+        frame.push_back(ext);
+        if (ext & 0x01) {
+            frame.push_back(answer.burstBlockId.value_or(0));
+        }
+    }
+    frame.insert(frame.end(), answer.data.begin(), answer.data.end());
+    frame.push_back(static_cast<uint8_t>(acknowledge - sum(frame) + answer.checkError));
+    if (answer.cutAfter && *answer.cutAfter < frame.size()) {
+        frame.resize(*answer.cutAfter);
+    }
+    return frame;
+}
+
+Bytes burstHead(uint16_t size) {
+    return {0x80, 0x80, 0x80, 0x80, static_cast<uint8_t>(size & 0xFF), static_cast<uint8_t>(size >> 8)};
+}
+
+Bytes burstBlock(const Bytes& data, uint8_t checkError) {
+    Bytes block = burstHead(static_cast<uint16_t>(data.size()));
+    block.insert(block.end(), data.begin(), data.end());
+    block.push_back(static_cast<uint8_t>(acknowledge - sum(data) + checkError));
+    return block;
+}
+
+Bytes burstEnd() {
+    return burstHead(0);
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+Handler standardController(Bytes memory, uint8_t bigAnswerCommand) {
+    return [memory = std::move(memory), bigAnswerCommand](const Request& request) -> Bytes {
+        if (!request.checkOk) {
+            return {refusal};
+        }
+        Bytes reply{acknowledge};
+        if (request.cmd1 == bigAnswerCommand && request.length == 1) {
+            const std::size_t from = std::size_t{request.cmd2} * 240;
+            const std::size_t to = std::min(memory.size(), from + request.data[0]);
+            Answer answer;
+            answer.dst = request.src;
+            answer.src = request.dst;
+            answer.cmd1 = request.cmd1;
+            answer.cmd2 = request.cmd2;
+            if (from < to) {
+                answer.data.assign(memory.begin() + static_cast<std::ptrdiff_t>(from),
+                                   memory.begin() + static_cast<std::ptrdiff_t>(to));
+            }
+            const Bytes frame = encode(answer);
+            reply.insert(reply.end(), frame.begin(), frame.end());
+        }
+        return reply;
+    };
+}
+
+Controller::Controller(Handler handler) : handler_(std::move(handler)) {
+    termios raw{};
+    ::cfmakeraw(&raw);
+    char name[256] = {};
+    if (::openpty(&master_, &slave_, name, &raw, nullptr) != 0) {
+        master_ = slave_ = -1;
+        return;
+    }
+    // The simulator keeps the terminal's side open itself, so that the library may close and
+    // open it again without the line going down in between.
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    devicePath_ = name;
+    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    thread_ = std::thread([this] { run(); });
+}
+
+Controller::~Controller() {
+    if (thread_.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
+        thread_.join();
+    }
+    for (const int fd : {master_, slave_, stopFd_}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
+void Controller::setHandler(Handler handler) {
+    std::lock_guard lock(mutex_);
+    handler_ = std::move(handler);
+}
+
+void Controller::queueReply(Bytes reply) {
+    std::lock_guard lock(mutex_);
+    queuedReplies_.push_back(std::move(reply));
+}
+
+void Controller::send(const Bytes& bytes) {
+    writeAll(bytes);
+}
+
+std::vector<Request> Controller::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::size_t Controller::requestCount() const {
+    std::lock_guard lock(mutex_);
+    return requests_.size();
+}
+
+bool Controller::waitForRequests(std::size_t count, int timeoutMs) const {
+    std::unique_lock lock(mutex_);
+    return requestArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return requests_.size() >= count; });
+}
+
+void Controller::clearRequests() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+void Controller::writeAll(const Bytes& bytes) {
+    std::lock_guard lock(writeMutex_);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            bytesSent_ += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return;
+        }
+        pollfd out{master_, POLLOUT, 0};
+        if (::poll(&out, 1, 1000) <= 0) {
+            return; // nobody reads: the rest is lost, as on a line without a listener
+        }
+    }
+}
+
+void Controller::takeFrames(Bytes& pending) {
+    while (!pending.empty() && pending.size() >= std::size_t{pending[0]} + 6) {
+        const std::size_t length = std::size_t{pending[0]} + 6;
+        Request request;
+        request.frame.assign(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length));
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length));
+        request.length = request.frame[0];
+        request.dst = request.frame[1];
+        request.src = request.frame[2];
+        request.cmd1 = request.frame[3];
+        request.cmd2 = request.frame[4];
+        request.data.assign(request.frame.begin() + 5, request.frame.end() - 1);
+        request.checkOk = sum(request.frame) == acknowledge;
+
+        Bytes reply;
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request);
+            if (!queuedReplies_.empty()) {
+                reply = std::move(queuedReplies_.front());
+                queuedReplies_.pop_front();
+            } else if (handler_) {
+                reply = handler_(request);
+            }
+        }
+        requestArrived_.notify_all();
+        writeAll(reply);
+    }
+}
+
+void Controller::run() {
+    Bytes pending;
+    auto lastByte = std::chrono::steady_clock::now();
+    for (;;) {
+        pollfd fds[2] = {{stopFd_, POLLIN, 0}, {master_, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, pending.empty() ? -1 : partialFrameMs);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0 || (fds[0].revents & POLLIN)) {
+            return;
+        }
+        if (ready == 0 || std::chrono::steady_clock::now() - lastByte > std::chrono::milliseconds(partialFrameMs)) {
+            pending.clear();
+        }
+        if (!(fds[1].revents & POLLIN)) {
+            continue;
+        }
+        uint8_t chunk[4096];
+        const ssize_t n = ::read(master_, chunk, sizeof chunk);
+        if (n <= 0) {
+            continue;
+        }
+        bytesReceived_ += static_cast<std::size_t>(n);
+        lastByte = std::chrono::steady_clock::now();
+        pending.insert(pending.end(), chunk, chunk + n);
+        takeFrames(pending);
+    }
+}
+
+} // namespace ctrsim

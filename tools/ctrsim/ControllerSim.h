@@ -1,0 +1,118 @@
+#pragma once
+
+// A simulated controller on a pseudo-terminal: it speaks the controller's side of the connection
+// library's frames. The library opens devicePath() like a serial port; the simulator reads the
+// request frames from the other side and answers each with whatever its handler returns, so that
+// tests can script acknowledges, answers, silence, garbage, wrong check bytes and bursts.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ctrsim {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t acknowledge = 0xAA;
+constexpr uint8_t refusal = 0x55;
+
+// One request frame as it arrived: [len][dst][src][cmd1][cmd2][data × len][check].
+struct Request {
+    uint8_t length = 0;
+    uint8_t dst = 0;
+    uint8_t src = 0;
+    uint8_t cmd1 = 0;
+    uint8_t cmd2 = 0;
+    Bytes data;
+    bool checkOk = false; // the byte sum of the frame is 0xAA
+    Bytes frame;
+};
+
+// An answer frame: [anz][dst][src][cmd1][cmd2]([ext][burst id])[data][check].
+struct Answer {
+    uint8_t dst = 0;
+    uint8_t src = 0;
+    uint8_t cmd1 = 0;
+    uint8_t cmd2 = 0;
+    std::optional<uint8_t> extInfoTypes; // sent when cmd2 has bit 7 set
+    std::optional<uint8_t> burstBlockId; // sent when extInfoTypes has bit 0 set
+    Bytes data;
+    std::optional<uint8_t> lengthByte;   // in place of the data's length
+    uint8_t checkError = 0;              // added to the right check byte
+    std::optional<std::size_t> cutAfter; // only this many bytes of the frame are sent
+};
+Bytes encode(const Answer& answer);
+
+// A burst block: 80 80 80 80, size (16 bit, little-endian), data, check byte over the data.
+Bytes burstBlock(const Bytes& data, uint8_t checkError = 0);
+// The block of size 0 that ends a burst.
+Bytes burstEnd();
+// A size field without data, e.g. one above the limit.
+Bytes burstHead(uint16_t size);
+
+Bytes concat(std::initializer_list<Bytes> parts);
+
+using Handler = std::function<Bytes(const Request&)>;
+
+// Acknowledges every request whose check byte is right and refuses the others with 0x55. A
+// request with `bigAnswerCommand` as cmd1 is a block request (cmd2 = block number, one data byte
+// = length): it is answered with that part of `memory`, 240 bytes per block.
+Handler standardController(Bytes memory = {}, uint8_t bigAnswerCommand = 165);
+
+class Controller {
+public:
+    explicit Controller(Handler handler = standardController());
+    // Stops the simulator's thread and closes the pseudo-terminal.
+    ~Controller();
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    // The device to open, e.g. /dev/pts/7; empty when no pseudo-terminal could be made.
+    const std::string& devicePath() const { return devicePath_; }
+
+    void setHandler(Handler handler);
+    // The next requests get these replies, one each, before the handler is asked again.
+    void queueReply(Bytes reply);
+    // Sends bytes unasked, e.g. burst blocks.
+    void send(const Bytes& bytes);
+
+    std::vector<Request> requests() const;
+    std::size_t requestCount() const;
+    // Waits until at least `count` requests arrived; false when `timeoutMs` passed first.
+    bool waitForRequests(std::size_t count, int timeoutMs) const;
+    void clearRequests();
+
+    // Bytes that crossed the line in each direction.
+    std::size_t bytesReceived() const { return bytesReceived_.load(); }
+    std::size_t bytesSent() const { return bytesSent_.load(); }
+
+private:
+    void run();
+    void takeFrames(Bytes& pending);
+    void writeAll(const Bytes& bytes);
+
+    int master_ = -1;
+    int slave_ = -1;
+    int stopFd_ = -1;
+    std::string devicePath_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable requestArrived_;
+    Handler handler_;
+    std::deque<Bytes> queuedReplies_;
+    std::vector<Request> requests_;
+    std::mutex writeMutex_;
+    std::atomic<std::size_t> bytesReceived_{0};
+    std::atomic<std::size_t> bytesSent_{0};
+    std::thread thread_;
+};
+
+} // namespace ctrsim
