@@ -2,6 +2,7 @@
 
 #include "fundel/Fundel.h"
 #include "lumeno/import/ProjectIni.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
@@ -102,6 +103,22 @@ void SystemSettings::writeRates() const {
     writeRate("tGraCompressed", tGraCompressed);
     writeRate("DisplayRate", displayRate);
     writeRate("ParameterUpdate", parameterUpdate);
+}
+
+void SystemSettings::checkGraphRates() {
+    struct GraphRate {
+        int32_t& rate;
+        int32_t replacement;
+        int message;
+        const char* key;
+    };
+    for (const GraphRate& g : {GraphRate{tGraLimit, 5000, 126, "TG"}, GraphRate{tGraCompressed, 1000, 127, "CG"},
+                               GraphRate{tGraBurst, 20, 128, "BG"}}) {
+        if (g.rate < 1) {
+            g.rate = g.replacement;
+            errHandler().sendMessage(g.key, settingsContext, g.message);
+        }
+    }
 }
 
 void SystemSettings::resetForRun() {

@@ -1,6 +1,7 @@
 #include "lumeno/import/SystemSettings.h"
 #include "fundel/Fundel.h"
 #include "lumeno/import/ProjectIni.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,26 @@ TEST_F(SystemSettingsTest, ResetForRunClearsTheRowCounter) {
     s.moduleTableRowCount = 12;
     s.resetForRun();
     EXPECT_EQ(s.moduleTableRowCount, 0);
+}
+
+TEST_F(SystemSettingsTest, GraphRatesBelowOneAreReplacedAndReported) {
+    errHandler() = ErrHandler();
+    testing::internal::CaptureStdout();
+    SystemSettings& s = systemSettings();
+    s.settingsContext = "modul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/";
+    s.tGraLimit = 0;
+    s.tGraCompressed = -5;
+    s.tGraBurst = 1;
+    s.checkGraphRates();
+    EXPECT_EQ(s.tGraLimit, 5000);
+    EXPECT_EQ(s.tGraCompressed, 1000);
+    EXPECT_EQ(s.tGraBurst, 1);
+    EXPECT_EQ(
+        errHandler().getSentLines(),
+        (std::vector<std::string>{"[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/\tTG mu\xDF positiv sein\r\n",
+                                  "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/\tCG mu\xDF positiv sein\r\n"}));
+    testing::internal::GetCapturedStdout();
+    errHandler() = ErrHandler();
 }
 
 TEST(DigitAt, AnswersTheDigitOrMinusOne) {
