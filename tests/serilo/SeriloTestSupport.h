@@ -56,9 +56,11 @@ public:
 };
 
 struct Rig {
-    explicit Rig(ctrsim::Handler handler = ctrsim::standardController(), std::string settings = "") {
+    // `general` holds the lines of section "General" of the user's settings file.
+    explicit Rig(ctrsim::Handler handler = ctrsim::standardController(), std::string general = "Port=1\r\n",
+                 std::shared_ptr<platform::UsbSerialBridge> bridge = nullptr) {
         folder.write("user/cclSerial.ini",
-                     "[General]\r\nPort=1\r\n" + settings + "[Devices]\r\nCOM1=" + controller.devicePath() + "\r\n");
+                     "[General]\r\n" + general + "[Devices]\r\nCOM1=" + controller.devicePath() + "\r\n");
         controller.setHandler(std::move(handler));
         serilo::LibraryOptions options;
         options.userSettingsFile = folder / "user/cclSerial.ini";
@@ -66,6 +68,7 @@ struct Rig {
         options.textFile = folder / "tool/cclSerial.txt";
         options.timing = fastTiming();
         options.ui = ui;
+        options.bridge = std::move(bridge);
         library = std::make_unique<serilo::ConnectionLibrary>(options);
     }
 

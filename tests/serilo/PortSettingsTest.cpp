@@ -1,0 +1,215 @@
+#include "SeriloTestSupport.h"
+
+#include "serilo/PortSettings.h"
+
+#include <gtest/gtest.h>
+
+using ctrsim::Bytes;
+using namespace serilo;
+
+TEST(SetVersion, ChoosesTheVariantAndPresetsTheLightOnesSerialValues) {
+    struct Case {
+        const char* text;
+        int light, baud, dataBits, parity, stopBits;
+    };
+    const Case cases[] = {
+        {"LIGHT:19200,7,E,2", 1, 19200, 7, 2, 2},
+        {"light", 1, 38400, 8, 0, 0},
+        {"Light 9600;8;o;1", 1, 9600, 8, 1, 0},
+        {"light,,4800\t7\r\nn", 1, 4800, 7, 0, 0},
+        {"lightX,4800", 1, 0, 4800, 0, 0}, // the values begin with the sixth character
+        {"light:1200,8,Q,3", 1, 1200, 8, 0, 0},
+        {"full", 0, 4800, 7, 1, 2},
+        {"ligh", 0, 4800, 7, 1, 2},
+        {"", 0, 4800, 7, 1, 2},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.library->setVersion("light:4800,7,o,2");
+
+        rig.library->setVersion(c.text);
+
+        const PortSettings& settings = rig.library->settings();
+        EXPECT_EQ(settings.light, c.light) << c.text;
+        EXPECT_EQ(settings.baudRate, c.baud) << c.text;
+        EXPECT_EQ(settings.dataBits, c.dataBits) << c.text;
+        EXPECT_EQ(settings.parity, c.parity) << c.text;
+        EXPECT_EQ(settings.stopBits, c.stopBits) << c.text;
+        EXPECT_EQ(rig.library->settingsFile().readInt("Light", -5), c.light) << c.text;
+        // Only the variant goes to the file.
+        EXPECT_EQ(rig.library->settingsFile().readInt("Baudrate", -5), -5) << c.text;
+    }
+}
+
+TEST(SettingsFile, ReadsTheUsersFileFirstAndWritesOnlyThere) {
+    TempFolder folder;
+    folder.write("tool/cclSerial.ini", "[General]\r\nBaudrate=9600\r\nParity=2\r\n[Devices]\r\nCOM2=/dev/ttyUSB5\r\n");
+    folder.write("user/cclSerial.ini", "[general]\r\nbaudrate=19200\r\n");
+    SettingsFile file(folder / "user/cclSerial.ini", folder / "tool/cclSerial.ini");
+
+    EXPECT_EQ(file.readInt("Baudrate", 38400), 19200);
+    EXPECT_EQ(file.readInt("Parity", 0), 2);
+    EXPECT_EQ(file.readInt("Databits", 8), 8);
+    EXPECT_EQ(file.comPortDevice(2), "/dev/ttyUSB5");
+    EXPECT_EQ(file.comPortDevice(1), "/dev/ttyS0");
+    EXPECT_EQ(file.comPortDevice(6), "/dev/ttyS5");
+
+    file.writeInt("Parity", 1);
+    EXPECT_EQ(file.readInt("Parity", 0), 1);
+    EXPECT_EQ(folder.read("tool/cclSerial.ini").find("Parity=1"), std::string::npos);
+
+    SettingsFile fresh(folder / "new/sub/cclSerial.ini", "");
+    fresh.writeInt("Port", 3);
+    EXPECT_EQ(folder.read("new/sub/cclSerial.ini"), "[General]\r\nPort=3\r\n");
+}
+
+TEST(OpenConnection, APortNumberAboveSevenRunsWithoutAPort) {
+    TraceCapture traces;
+    Rig rig(ctrsim::standardController(), "Port=8\r\n");
+    EXPECT_EQ(rig.library->openConnection("0"), 0);
+    EXPECT_NE(traces.text.find("Anwendung l\xE4uft ohne Kommunikation"), std::string::npos);
+    EXPECT_EQ(rig.library->comHandle(), -1);
+    EXPECT_EQ(rig.library->sendCommand(0, 1, 18, 0, nullptr, 0), -1);
+    uint8_t buffer[240];
+    EXPECT_EQ(rig.library->receiveAnswer(buffer), -1);
+    EXPECT_EQ(rig.controller.bytesReceived(), 0u);
+}
+
+TEST(OpenConnection, TakesThePortFromItsTextOrTheSettings) {
+    struct Case {
+        const char* text;
+        const char* general;
+        int port;
+    };
+    const Case cases[] = {
+        {"1", "Port=9\r\n", 1},  {"", "Port=1\r\n", 1},       {"0", "Port=1\r\n", 1},     {"9", "Port=1\r\n", 9},
+        {"-2", "Port=1\r\n", 1}, {"12abc", "Port=1\r\n", 12}, {nullptr, "Port=8\r\n", 8}, {"0", "Port=0\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        Rig rig(ctrsim::standardController(), c.general);
+        rig.library->openConnection(c.text);
+        EXPECT_EQ(rig.library->settings().port, c.port) << (c.text ? c.text : "null") << " " << c.general;
+        EXPECT_TRUE(rig.ui->dialogs.empty());
+    }
+}
+
+TEST(OpenConnection, ReadsTheSerialValuesAndTheAnswerByteTimeOut) {
+    Rig rig(ctrsim::standardController(), "Port=1\r\nBaudrate=9600\r\nDatabits=7\r\nParity=2\r\nStopbits=2\r\n"
+                                          "DelayPerByte=120\r\n");
+    ASSERT_TRUE(rig.open());
+    EXPECT_EQ(rig.library->settings().baudRate, 9600);
+    EXPECT_EQ(rig.library->settings().dataBits, 7);
+    EXPECT_EQ(rig.library->settings().parity, 2);
+    EXPECT_EQ(rig.library->settings().stopBits, 2);
+    EXPECT_EQ(rig.library->settings().delayPerByte, 120);
+    EXPECT_NE(rig.library->comHandle(), -1);
+}
+
+TEST(OpenConnection, ADelayPerByteOfMinusOneIsShownAndReplaced) {
+    Rig rig(ctrsim::standardController(), "Port=1\r\nDelayPerByte=-1\r\n");
+    ASSERT_TRUE(rig.open());
+    EXPECT_EQ(rig.ui->messages, (std::vector<std::pair<std::string, std::string>>{{"Es tut!", "Es tut!"}}));
+    EXPECT_EQ(rig.library->settings().delayPerByte, 80);
+}
+
+TEST(OpenConnection, WithoutAPortSettingAsksForOneFirst) {
+    Rig rig(ctrsim::standardController(), "");
+    rig.ui->answer.portSelection = 0;
+    rig.ui->answer.checked = {1009};
+
+    ASSERT_TRUE(rig.open());
+
+    ASSERT_EQ(rig.ui->dialogs.size(), 1u);
+    EXPECT_EQ(rig.ui->dialogs[0].kind, ConfigDialogKind::Full);
+    EXPECT_EQ(rig.library->settingsFile().readInt("Port", 0), 1);
+    EXPECT_EQ(rig.library->settings().baudRate, 9600);
+    EXPECT_EQ(rig.library->sendCommand(0, 1, 18, 0, nullptr, 0), 0);
+}
+
+TEST(OpenConnection, AFailedOpeningIsTraced) {
+    TraceCapture traces;
+    Rig rig(ctrsim::standardController(), "Port=4\r\n");
+    EXPECT_EQ(rig.library->openConnection(""), -1);
+    EXPECT_NE(traces.text.find("Konnte ComPort nicht \xF6"
+                               "ffnen!\n"),
+              std::string::npos);
+}
+
+TEST(ConfigureConnection, StoresTheChoiceAndAsksForARestart) {
+    Rig rig(ctrsim::standardController(), "Port=9\r\n");
+    rig.ui->answer.portSelection = 4;
+    rig.ui->answer.checked = {1012, ctlData7, ctlOddParity, ctlStop2};
+
+    rig.library->configureConnection();
+
+    ASSERT_EQ(rig.ui->dialogs.size(), 1u);
+    EXPECT_EQ(rig.ui->dialogs[0].portSelection, 0); // port 9 shows as COM1
+    const SettingsFile& file = rig.library->settingsFile();
+    EXPECT_EQ(file.readInt("Port", 0), 5);
+    EXPECT_EQ(file.readInt("Baudrate", 0), 57600);
+    EXPECT_EQ(file.readInt("Databits", 0), 7);
+    EXPECT_EQ(file.readInt("Parity", 0), 1);
+    EXPECT_EQ(file.readInt("Stopbits", 0), 2);
+    EXPECT_EQ(rig.ui->messages, (std::vector<std::pair<std::string, std::string>>{{"RestartApp", "Title"}}));
+}
+
+TEST(ConfigureConnection, PortNineWithOkStoresPortOne) {
+    Rig rig(ctrsim::standardController(), "Port=9\r\n");
+    rig.ui->answer.portSelection = 0;
+    rig.library->configureConnection();
+    EXPECT_EQ(rig.library->settingsFile().readInt("Port", 0), 1);
+}
+
+TEST(ConfigureConnection, CancelStillWritesTheValuesAsRead) {
+    Rig rig(ctrsim::standardController(), "Port=3\r\nParity=2\r\n");
+    rig.ui->result = dialogCancel;
+    rig.ui->answer.portSelection = 5;
+    rig.ui->answer.checked = {1006};
+
+    rig.library->configureConnection();
+
+    const std::string written = rig.folder.read("user/cclSerial.ini");
+    for (const char* line : {"Port=3\r\n", "Baudrate=38400\r\n", "Databits=8\r\n", "Parity=2\r\n", "Stopbits=0\r\n"}) {
+        EXPECT_NE(written.find(line), std::string::npos) << line;
+    }
+    EXPECT_TRUE(rig.ui->messages.empty());
+}
+
+TEST(ConfigureConnection, ADialogThatCannotBeShownStillAsksForARestart) {
+    Rig rig(ctrsim::standardController(), "Port=2\r\n");
+    rig.ui->result = -1;
+    rig.library->configureConnection();
+    EXPECT_EQ(rig.library->settingsFile().readInt("Port", 0), 2);
+    EXPECT_EQ(rig.ui->messages.size(), 1u);
+}
+
+TEST(ConfigureConnection, TheLightVariantShowsTheUsbDialogAndKeepsTheSerialValues) {
+    Rig rig(ctrsim::standardController(), "Port=2\r\nLight=1\r\n");
+    rig.ui->answer.portSelection = 6;
+    rig.library->setLanguage(1);
+
+    rig.library->configureConnection();
+
+    ASSERT_EQ(rig.ui->dialogs.size(), 1u);
+    EXPECT_EQ(rig.ui->dialogs[0].kind, ConfigDialogKind::UsbOnly);
+    EXPECT_EQ(rig.library->settingsFile().readInt("Port", 0), 7);
+    EXPECT_EQ(rig.library->settingsFile().readInt("Baudrate", -5), -5);
+}
+
+TEST(ConfigureConnection, ShowsTheTextsInTheChosenLanguage) {
+    Rig rig(ctrsim::standardController(), "Port=1\r\n");
+    rig.folder.write("tool/cclSerial.txt", ":Title\nSchnittstelle\nInterface\n:RestartApp\nNeu starten\nRestart\n");
+    serilo::LibraryOptions options;
+    options.userSettingsFile = rig.folder / "user/cclSerial.ini";
+    options.textFile = rig.folder / "tool/cclSerial.txt";
+    options.timing = fastTiming();
+    options.ui = rig.ui;
+    ConnectionLibrary library(options);
+    EXPECT_EQ(library.setLanguage(1), 1);
+
+    library.configureConnection();
+
+    ASSERT_EQ(rig.ui->dialogs.size(), 1u);
+    EXPECT_EQ(rig.ui->dialogs[0].caption, "Interface");
+    EXPECT_EQ(rig.ui->messages, (std::vector<std::pair<std::string, std::string>>{{"Restart", "Interface"}}));
+}

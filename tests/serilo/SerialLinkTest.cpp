@@ -1,0 +1,119 @@
+#include "SeriloTestSupport.h"
+
+#include "serilo/SerialLink.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using ctrsim::Bytes;
+using serilo::SerialLink;
+
+namespace {
+
+struct ComRig {
+    ComRig() : texts(folder / "none.txt") {}
+
+    TempFolder folder;
+    ctrsim::Controller controller{[](const ctrsim::Request&) { return Bytes{}; }};
+    RecordingUi ui;
+    ConnTextTable texts;
+};
+
+} // namespace
+
+TEST(SerialLinkCom, AReadThatGetsNothingEndsWithZeroBytes) {
+    ComRig rig;
+    serilo::Timing timing = fastTiming();
+    SerialLink link(timing, nullptr, rig.ui, rig.texts, [&](int) { return rig.controller.devicePath(); });
+    ASSERT_EQ(link.open(1, 0, 38400, 8, 0, 0), 0);
+    uint8_t byte = 0;
+    EXPECT_EQ(link.read(&byte, 1, 315), 0);
+}
+
+TEST(SerialLinkCom, ReadsWhatArrivedAndStopsAtThePause) {
+    ComRig rig;
+    serilo::Timing timing = fastTiming();
+    SerialLink link(timing, nullptr, rig.ui, rig.texts, [&](int) { return rig.controller.devicePath(); });
+    ASSERT_EQ(link.open(3, 0, 9600, 7, 2, 2), 0);
+    rig.controller.send({1, 2, 3});
+    uint8_t buffer[10] = {};
+    EXPECT_EQ(link.read(buffer, 10, 0), 3);
+    EXPECT_EQ(Bytes(buffer, buffer + 3), (Bytes{1, 2, 3}));
+
+    const uint8_t out[] = {9, 8, 7, 6};
+    EXPECT_EQ(link.write(out, 4, 100), 4);
+    for (int i = 0; i < 200 && rig.controller.bytesReceived() < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(rig.controller.bytesReceived(), 4u);
+}
+
+TEST(SerialLinkCom, CloseFromAnotherThreadEndsAWaitingRead) {
+    ComRig rig;
+    serilo::Timing timing = fastTiming();
+    // Long enough that only the close can end the read.
+    timing.comConstant = 20000;
+    timing.comReadInterval = 20000;
+    SerialLink link(timing, nullptr, rig.ui, rig.texts, [&](int) { return rig.controller.devicePath(); });
+    ASSERT_EQ(link.open(1, 0, 38400, 8, 0, 0), 0);
+
+    std::atomic<bool> reading{false};
+    int result = 1;
+    std::thread reader([&] {
+        uint8_t byte = 0;
+        reading = true;
+        result = link.read(&byte, 1, 315);
+    });
+    while (!reading) {
+        std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    link.close();
+    reader.join();
+
+    EXPECT_EQ(result, serilo::linkStopped);
+    EXPECT_EQ(link.handle(), -1);
+    uint8_t byte = 0;
+    EXPECT_EQ(link.read(&byte, 1, 10), -1);
+    // The next opening clears the stop.
+    ASSERT_EQ(link.open(1, 0, 38400, 8, 0, 0), 0);
+    rig.controller.send({0x42});
+    EXPECT_EQ(link.read(&byte, 1, 10), 1);
+    EXPECT_EQ(byte, 0x42);
+}
+
+TEST(SerialLinkCom, RefusesPortNumbersOutsideOneToSeven) {
+    ComRig rig;
+    serilo::Timing timing = fastTiming();
+    SerialLink link(timing, nullptr, rig.ui, rig.texts, [&](int) { return rig.controller.devicePath(); });
+    for (const int port : {0, 8, -1}) {
+        rig.ui.messages.clear();
+        EXPECT_EQ(link.open(port, 0, 38400, 8, 0, 0), -1) << port;
+        ASSERT_EQ(rig.ui.messages.size(), 1u);
+        EXPECT_EQ(rig.ui.messages[0], std::make_pair(std::string("Ungueltige Portnummer"), std::string("Open")));
+    }
+}
+
+TEST(SerialLinkCom, APortThatIsInUseCannotBeOpened) {
+    ComRig rig;
+    serilo::Timing timing = fastTiming();
+    auto device = [&](int) { return rig.controller.devicePath(); };
+    SerialLink first(timing, nullptr, rig.ui, rig.texts, device);
+    SerialLink second(timing, nullptr, rig.ui, rig.texts, device);
+    ASSERT_EQ(first.open(1, 0, 38400, 8, 0, 0), 0);
+    EXPECT_EQ(second.open(1, 0, 38400, 8, 0, 0), -1);
+    first.close();
+    EXPECT_EQ(second.open(1, 0, 38400, 8, 0, 0), 0);
+}
+
+TEST(SerialLinkCom, ADeviceThatDoesNotExistCannotBeOpened) {
+    ComRig rig;
+    serilo::Timing timing = fastTiming();
+    SerialLink link(timing, nullptr, rig.ui, rig.texts, [&](int) { return (rig.folder / "ttyNone").string(); });
+    EXPECT_EQ(link.open(2, 0, 38400, 8, 0, 0), -1);
+    EXPECT_EQ(link.handle(), -1);
+    const uint8_t byte = 1;
+    EXPECT_EQ(link.write(&byte, 1, 100), -1);
+}

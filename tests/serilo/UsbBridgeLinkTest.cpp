@@ -1,0 +1,286 @@
+#include "SeriloTestSupport.h"
+
+#include "platform/UsbSerialBridge.h"
+#include "serilo/SerialLink.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using ctrsim::Bytes;
+using namespace platform;
+using serilo::SerialLink;
+
+namespace {
+
+// A bridge whose devices, queue and return codes the test sets, and which records its calls.
+class FakeBridge : public UsbSerialBridge {
+public:
+    int deviceCount(int& count) override {
+        count = static_cast<int>(serials.size());
+        return bridgeSuccess;
+    }
+    int serialNumber(int index, std::string& text) override {
+        text = serials.at(static_cast<std::size_t>(index));
+        return bridgeSuccess;
+    }
+    int open(int index, int& handle) override {
+        opened.push_back(index);
+        handle = openCode == bridgeSuccess ? 40 + static_cast<int>(opened.size()) : -1;
+        return openCode;
+    }
+    int close(int handle) override {
+        closed.push_back(handle);
+        return bridgeSuccess;
+    }
+    int read(int, uint8_t* buffer, int count, int& got) override {
+        got = 0;
+        while (got < count && !visible.empty()) {
+            buffer[got++] = visible.front();
+            visible.pop_front();
+        }
+        return readCode;
+    }
+    int write(int, const uint8_t* data, int count, int& written) override {
+        sent.insert(sent.end(), data, data + count);
+        const int code = writeCodes.empty() ? bridgeSuccess : writeCodes.front();
+        if (!writeCodes.empty()) {
+            writeCodes.pop_front();
+        }
+        written = code == bridgeSuccess ? count : 0;
+        return code;
+    }
+    int flush(int, bool transmit, bool receive) override {
+        flushes.emplace_back(transmit, receive);
+        if (receive) {
+            visible.clear();
+        }
+        return bridgeSuccess;
+    }
+    int setTimeouts(uint32_t readMs, uint32_t writeMs) override {
+        readTimeout = readMs;
+        writeTimeout = writeMs;
+        return bridgeSuccess;
+    }
+    int getTimeouts(uint32_t& readMs, uint32_t& writeMs) override {
+        readMs = readTimeout;
+        writeMs = writeTimeout;
+        return bridgeSuccess;
+    }
+    int checkRxQueue(int, uint32_t& bytes, uint32_t& status) override {
+        ++checks;
+        if (!arriving.empty()) {
+            visible.insert(visible.end(), arriving.front().begin(), arriving.front().end());
+            arriving.pop_front();
+        }
+        bytes = static_cast<uint32_t>(visible.size());
+        status = overrun ? bridgeQueueOverrun : visible.empty() ? bridgeQueueEmpty : bridgeQueueReady;
+        return checkCode;
+    }
+    int setBaudRate(int, int rate) override {
+        baudRates.push_back(rate);
+        return baudCode;
+    }
+    int setLineControl(int, int lineControl) override {
+        lineControls.push_back(lineControl);
+        return lineCode;
+    }
+    int setFlowControl(int, int cts, int rts, int dtr, int dsr, int dcd, bool xonXoff) override {
+        flowControls.push_back({cts, rts, dtr, dsr, dcd, xonXoff ? 1 : 0});
+        return flowCode;
+    }
+
+    std::vector<std::string> serials{"A1"};
+    int openCode = bridgeSuccess;
+    int readCode = bridgeSuccess;
+    int checkCode = bridgeSuccess;
+    int baudCode = bridgeSuccess;
+    int lineCode = bridgeSuccess;
+    int flowCode = bridgeSuccess;
+    std::deque<int> writeCodes;
+    bool overrun = false;
+    std::deque<Bytes> arriving; // one piece becomes visible per queue check
+    std::deque<uint8_t> visible;
+    uint32_t readTimeout = 0;
+    uint32_t writeTimeout = 0;
+
+    int checks = 0;
+    std::vector<int> opened;
+    std::vector<int> closed;
+    Bytes sent;
+    std::vector<std::pair<bool, bool>> flushes;
+    std::vector<int> baudRates;
+    std::vector<int> lineControls;
+    std::vector<std::vector<int>> flowControls;
+};
+
+struct UsbRig {
+    UsbRig() : texts(folder / "none.txt"), link(timing, bridge, ui, texts, [](int) { return std::string(); }) {}
+
+    TempFolder folder;
+    serilo::Timing timing;
+    std::shared_ptr<FakeBridge> bridge = std::make_shared<FakeBridge>();
+    RecordingUi ui;
+    ConnTextTable texts;
+    SerialLink link;
+};
+
+} // namespace
+
+TEST(SerialLinkUsb, OpensTheBridgeWithTheSerialValues) {
+    UsbRig rig;
+    ASSERT_EQ(rig.link.open(7, 0, 19200, 7, 2, 2), 0);
+    EXPECT_TRUE(rig.link.isUsb());
+    EXPECT_EQ(rig.link.handle(), 41);
+    EXPECT_EQ(rig.bridge->baudRates, std::vector<int>{19200});
+    EXPECT_EQ(rig.bridge->lineControls, std::vector<int>{7 * 256 + 2 * 16 + 2});
+    EXPECT_EQ(rig.bridge->flowControls, (std::vector<std::vector<int>>{{0, 3, 0, 0, 0, 0}}));
+    EXPECT_TRUE(rig.ui.messages.empty());
+}
+
+TEST(SerialLinkUsb, ReportsEachFailedSetUpStepAndStaysOpen) {
+    UsbRig rig;
+    rig.bridge->baudCode = bridgeInvalidParameter;
+    rig.bridge->lineCode = bridgeInvalidParameter;
+    rig.bridge->flowCode = bridgeInvalidParameter;
+    EXPECT_EQ(rig.link.open(7, 0, 38400, 8, 0, 0), 0);
+    EXPECT_EQ(rig.ui.messages, (std::vector<std::pair<std::string, std::string>>{
+                                   {"Baudrate_falsch", "Open.SI_Baudrate"},
+                                   {"Datenformat_falsch", "Open.SI_SetLineControl"},
+                                   {"Flusskontrolle_falsch", "Open.SI_SetFlowControl"},
+                               }));
+    EXPECT_NE(rig.link.handle(), -1);
+}
+
+TEST(SerialLinkUsb, ABridgeThatDoesNotOpenLeavesThePortClosed) {
+    UsbRig rig;
+    rig.bridge->openCode = bridgeDeviceFailed;
+    EXPECT_EQ(rig.link.open(7, 0, 38400, 8, 0, 0), -1);
+    EXPECT_EQ(rig.link.handle(), -1);
+}
+
+TEST(SerialLinkUsb, ReadsGiveTheCountOrTheFailure) {
+    struct Case {
+        const char* name;
+        std::deque<Bytes> arriving;
+        bool overrun;
+        int checkCode;
+        int readCode;
+        int result;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"all at once", {{1, 2, 3}}, false, bridgeSuccess, bridgeSuccess, 3, false},
+        {"in pieces", {{1}, {}, {2, 3}}, false, bridgeSuccess, bridgeSuccess, 3, false},
+        {"too few", {{1, 2}}, false, bridgeSuccess, bridgeSuccess, serilo::linkTimeout, false},
+        {"overrun", {{1, 2, 3}}, true, bridgeSuccess, bridgeSuccess, serilo::linkDriverError, false},
+        {"device failed", {}, false, bridgeDeviceFailed, bridgeSuccess, serilo::linkDriverError, true},
+        {"invalid handle", {}, false, bridgeInvalidHandle, bridgeSuccess, serilo::linkDriverError, true},
+        {"receive error", {{1}}, false, bridgeSuccess, bridgeReadError, serilo::linkDriverError, true},
+        {"no receive data", {{1}}, false, bridgeSuccess, bridgeRxQueueEmpty, serilo::linkDriverError, false},
+    };
+    for (const Case& c : cases) {
+        UsbRig rig;
+        rig.timing.bridgePollInterval = 1;
+        ASSERT_EQ(rig.link.open(7, 0, 38400, 8, 0, 0), 0);
+        rig.bridge->flushes.clear();
+        rig.bridge->arriving = c.arriving;
+        rig.bridge->overrun = c.overrun;
+        rig.bridge->checkCode = c.checkCode;
+        rig.bridge->readCode = c.readCode;
+        uint8_t buffer[3] = {};
+
+        EXPECT_EQ(rig.link.read(buffer, 3, 20), c.result) << c.name;
+
+        if (c.result == 3) {
+            EXPECT_EQ(Bytes(buffer, buffer + 3), (Bytes{1, 2, 3})) << c.name;
+        }
+        EXPECT_EQ(rig.link.handle() == -1, c.closes) << c.name;
+        if (c.overrun) {
+            // Only the receive side is flushed.
+            EXPECT_EQ(rig.bridge->flushes, (std::vector<std::pair<bool, bool>>{{false, true}}));
+        }
+    }
+}
+
+TEST(SerialLinkUsb, AReadThatGetsNothingLooksAtTheQueueOncePerPollInterval) {
+    struct Case {
+        unsigned timeout;
+        int checks;
+    };
+    const Case cases[] = {{315, 63}, {4, 1}, {0, 1}, {10, 2}};
+    for (const Case& c : cases) {
+        UsbRig rig;
+        ASSERT_EQ(rig.link.open(7, 0, 38400, 8, 0, 0), 0);
+        uint8_t byte = 0;
+        EXPECT_EQ(rig.link.read(&byte, 1, c.timeout), serilo::linkTimeout) << c.timeout;
+        EXPECT_EQ(rig.bridge->checks, c.checks) << c.timeout;
+    }
+}
+
+TEST(SerialLinkUsb, AWriteErrorClosesTheBridgeAndTheNextWriteReopensIt) {
+    UsbRig rig;
+    ASSERT_EQ(rig.link.open(7, 2, 9600, 8, 1, 0), 0);
+    rig.bridge->writeCodes = {bridgeWriteError};
+    const uint8_t frame[] = {1, 2, 3};
+
+    EXPECT_EQ(rig.link.write(frame, 3, 100), -1);
+    EXPECT_EQ(rig.link.handle(), -1);
+    EXPECT_EQ(rig.bridge->closed, std::vector<int>{41});
+
+    EXPECT_EQ(rig.link.write(frame, 3, 100), 3);
+    EXPECT_EQ(rig.bridge->opened, (std::vector<int>{2, 2}));
+    EXPECT_EQ(rig.bridge->baudRates, (std::vector<int>{9600, 9600}));
+    EXPECT_EQ(rig.bridge->lineControls, (std::vector<int>{8 * 256 + 16, 8 * 256 + 16}));
+    EXPECT_EQ(rig.link.handle(), 42);
+}
+
+TEST(SerialLinkUsb, AWriteSetsItsTimeOutAndKeepsTheReadTimeOut) {
+    UsbRig rig;
+    ASSERT_EQ(rig.link.open(7, 0, 38400, 8, 0, 0), 0);
+    rig.bridge->readTimeout = 77;
+    const uint8_t byte = 5;
+    EXPECT_EQ(rig.link.write(&byte, 1, 100), 1);
+    EXPECT_EQ(rig.bridge->readTimeout, 77u);
+    EXPECT_EQ(rig.bridge->writeTimeout, 100u);
+}
+
+TEST(SerialLinkUsb, ListsAtMostFourBridges) {
+    UsbRig rig;
+    rig.bridge->serials = {"S1", "S2", "S3", "S4", "S5"};
+    std::array<std::string, 4> list;
+    EXPECT_EQ(rig.link.listUsbDevices(list), 4);
+    EXPECT_EQ(list, (std::array<std::string, 4>{"S1", "S2", "S3", "S4"}));
+}
+
+// The bridge layer over serial devices, with two pseudo-terminals as the connected bridges.
+TEST(UsbBridgeConnection, ExchangesFramesWithTheBridgeThatTheUserPicks) {
+    ctrsim::Controller unpicked([](const ctrsim::Request&) { return Bytes{}; });
+    auto devices = std::make_shared<std::vector<BridgeDevice>>();
+    auto bridge = std::make_shared<SerialDeviceBridge>([devices] { return *devices; });
+    Bytes memory(300);
+    for (std::size_t i = 0; i < memory.size(); ++i) {
+        memory[i] = static_cast<uint8_t>(255 - i);
+    }
+    Rig rig(ctrsim::standardController(memory), "Port=7\r\n", bridge);
+    *devices = {{unpicked.devicePath(), "FIRST"}, {rig.controller.devicePath(), "SECOND"}};
+    rig.ui->answer.portSelection = 6;
+    rig.ui->answer.serialNumberSelection = 1;
+
+    ASSERT_TRUE(rig.open());
+
+    ASSERT_EQ(rig.ui->dialogs.size(), 1u);
+    EXPECT_EQ(rig.ui->dialogs[0].kind, serilo::ConfigDialogKind::UsbOnly);
+    EXPECT_EQ(rig.ui->dialogs[0].serialNumbers, (std::vector<std::string>{"FIRST", "SECOND"}));
+    const uint8_t data[] = {1, 2};
+    EXPECT_EQ(rig.library->sendCommand(0, 3, 18, 0, data, 2), 0);
+    Bytes buffer(300);
+    EXPECT_EQ(rig.library->receiveBigAnswer(0, 3, 165, buffer.data(), 300), 300);
+    EXPECT_EQ(buffer, memory);
+    EXPECT_EQ(rig.controller.requestCount(), 3u);
+    EXPECT_EQ(unpicked.requestCount(), 0u);
+    EXPECT_NE(rig.library->comHandle(), -1);
+    // The pick holds for this opening only.
+    EXPECT_EQ(rig.folder.read("user/cclSerial.ini").find("SECOND"), std::string::npos);
+    EXPECT_EQ(rig.library->settingsFile().readInt("Port", 0), 7);
+}
