@@ -1,0 +1,89 @@
+#include "lumeno/codegen/Define.h"
+
+#include "lumeno/plugin/ErrHandler.h"
+#include "platform/Numbers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+std::list<Define>& defines() {
+    static std::list<Define> list;
+    return list;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const auto first = std::find_if_not(text.begin(), text.end(), isSpace);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), isSpace).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+// "0x1A", " 0X1a " and the like: hexadecimal data that the generated C gets in decimal.
+bool isHexData(const std::string& value) {
+    if (value.find_first_of("xX") == std::string::npos) {
+        return false;
+    }
+    std::string compact;
+    for (char c : value) {
+        if (c != ' ') {
+            compact += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    return compact.size() > 2 && compact.compare(0, 2, "0X") == 0;
+}
+
+} // namespace
+
+int Define::setAttribute(const std::string& attribute, const std::string& value) {
+    if (attribute == "Name") {
+        name = value;
+    } else if (attribute == "Data") {
+        if (isHexData(value)) {
+            unsigned long number = 0;
+            std::sscanf(value.c_str(), "%lx", &number);
+            data = std::to_string(number);
+        } else {
+            data = value;
+        }
+    }
+    return 0;
+}
+
+const Define* Define::find(std::string_view wanted) {
+    for (const Define& define : defines()) {
+        if (define.name == wanted) {
+            return &define;
+        }
+    }
+    return nullptr;
+}
+
+int32_t Define::getValue(std::string_view wanted) {
+    const Define* define = find(wanted);
+    if (!define) {
+        return static_cast<int32_t>(0x80000001u);
+    }
+    return platform::atoiC(define->data);
+}
+
+void addDefine(Define define) {
+    define.name = trimmed(define.name);
+    if (define.name.empty()) {
+        errHandler().sendMessage("Define: Name is empty", define.context, -100);
+    } else if (Define::find(define.name)) {
+        errHandler().sendMessage(define.name, define.context, 105);
+        define.name += "_err";
+    }
+    defines().push_front(std::move(define));
+}
+
+const std::list<Define>& defineList() {
+    return defines();
+}
+
+void resetDefinesForTests() {
+    defines().clear();
+}

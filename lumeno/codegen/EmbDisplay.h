@@ -1,0 +1,40 @@
+#pragma once
+
+// The definition of an embedded device display: its size in pixels and characters, zoom, keys and
+// colours. The system's own display has no owning module definition.
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+class ModulDef;
+
+class EmbDisplay {
+public:
+    void setOwner(ModulDef* owner) { owner_ = owner; }
+    ModulDef* getOwner() const { return owner_; }
+    // "SX", "SY", "NX", "NY", "CX", "CY", "BH", "ExpBmp", "Zoom", "FKEYS", "CURKEYS",
+    // "BitsPerPixel", "TEXTLEN" as numbers, "BKCOL" and "FGCOL" as hexadecimal colours, "FBM_PATH"
+    // and "FontAssigns" as texts; other names are ignored.
+    void setAttribute(const std::string& name, const std::string& value);
+
+    int32_t sx = 128, sy = 64, nx = 1, ny = 1, cx = 6, cy = 8, bh = 0, expBmp = 1, zoom = 2;
+    int32_t fkeys = 1, curkeys = 4, bitsPerPixel = 1, textLen = 0;
+    int32_t bkCol = -1, fgCol = -1;
+    std::string fbmPath;
+    std::string fontAssigns;
+    int32_t number = -1;
+    std::string context;
+
+private:
+    ModulDef* owner_ = nullptr;
+};
+
+// Puts the definition in front of the global list; one without owner becomes the system's display.
+EmbDisplay& registerEmbDisplay(EmbDisplay display);
+
+// Newest first.
+const std::list<EmbDisplay>& embDisplayList();
+// The system's display; null while none is registered.
+const EmbDisplay* globalEmbDisplay();
+void resetEmbDisplaysForTests();

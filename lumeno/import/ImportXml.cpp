@@ -1,0 +1,277 @@
+#include "lumeno/import/ImportXml.h"
+
+#include "fundel/Fundel.h"
+#include "interfaces/PlugInMessages.h"
+#include "lumeno/import/ModelCipher.h"
+#include "lumeno/import/RunTimeLog.h"
+#include "lumeno/import/SettingLists.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "platform/Codec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <exception>
+#include <list>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<ImportXml>& importer() {
+    static std::unique_ptr<ImportXml> kept;
+    return kept;
+}
+
+std::unique_ptr<XmlParser>& parserInstance() {
+    static std::unique_ptr<XmlParser> kept;
+    return kept;
+}
+
+// The interned names of the model's source files; a context path points at one of them.
+std::list<std::string>& sourceNames() {
+    static std::list<std::string> names;
+    return names;
+}
+
+std::optional<std::string> readWholeFile(FILE* file) {
+    std::string bytes;
+    char chunk[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.append(chunk, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+using SectionReader = void (ImportXml::*)(const XmlNode&);
+
+struct SectionTag {
+    const char* tag;
+    // Null for the sections whose readers are not there yet: they are recognised and passed over.
+    SectionReader reader;
+};
+
+struct Pass {
+    const char* label;
+    std::vector<SectionTag> sections;
+};
+
+const std::vector<Pass>& passes() {
+    static const std::vector<Pass> table{
+        {"systemdef section importieren", {{"SYSTEMDEF", &ImportXml::readSystemDef}}},
+        {"eprofile sections importieren", {{"EPROFILEDEF", nullptr}, {"EGROUPS", nullptr}, {"EPROFILES", nullptr}}},
+        {"textdef sections importieren", {{"TEXTDEF", nullptr}}},
+        {"typedef sections importieren", {{"DEVICEDEF", nullptr}}},
+        {"pictdef sections importieren", {{"PICTDEF", nullptr}}},
+        {"visualdef sections importieren", {{"VISUALDEF", nullptr}}},
+        {"itable sections importieren", {{"ITABLE", nullptr}}},
+        {"moduldef sections importieren", {{"MODULDEF", nullptr}}},
+        {"Requirementdef sections importieren", {{"REQUIREMENTDEF", nullptr}}},
+    };
+    return table;
+}
+
+constexpr int textDefPass = 3;
+
+} // namespace
+
+// --- Importer ------------------------------------------------------------------------------------
+
+ImportXml::ImportXml() = default;
+
+ImportXml::~ImportXml() = default;
+
+int ImportXml::setAttribute(std::string, std::string) {
+    return 0;
+}
+
+std::string ImportXml::getAttribute(std::string) {
+    return {};
+}
+
+int ImportXml::readFile(const char* fileName) {
+    failure_.reset();
+    XmlParser& parser = modelParser();
+
+    FDaddToLogFile("aktuelles Verzeichnis: ");
+    FDaddToLogFile(FDgetenvW());
+    FDaddToLogFile("\r\n");
+
+    FILE* file = FDgetFile(fileName, "rb", 0);
+    if (!file) {
+        FDaddToLogFile("Datei \"" + std::string(fileName) + "\" nicht gefunden!\r\n");
+        return -1;
+    }
+    std::optional<std::string> bytes = readWholeFile(file);
+    FDaddToLogFile("xml-File: " + FDgetenv() + "\\" + fileName + "\r\n");
+
+    // A file that does not parse leaves nothing behind: no section of it is walked, and the
+    // caller ends the import with the message.
+    const auto fail = [this](const std::string& message) {
+        const std::string text = "An error occured during xml parsing: " + message + "\r\n";
+        FDaddToLogFile(text);
+        failure_ = message;
+        return -2;
+    };
+    try {
+        if (!bytes) {
+            return fail("cannot read file \"" + std::string(fileName) + "\"");
+        }
+        std::string text;
+        if (isPlainModelText(*bytes)) {
+            text = bytes->substr(0, bytes->find('\0'));
+        } else {
+            std::optional<std::string> deciphered = decipherModelText(*bytes);
+            // Deciphering under the wrong key gives noise, not a model.
+            if (!deciphered || !isPlainModelText(*deciphered)) {
+                return fail("file \"" + std::string(fileName) + "\" cannot be deciphered");
+            }
+            text = std::move(*deciphered);
+        }
+        XmlParser::Result parsed = parser.parse(text, fileName);
+        if (parsed.fatalError) {
+            return fail(parsed.fatalError->describe());
+        }
+        if (!parsed.root) {
+            return fail("file \"" + std::string(fileName) + "\" holds no root element");
+        }
+        importSections(parsed.root);
+        // The steps that complete and check state machines, energy profiles and module definitions
+        // come in here with the readers of those sections.
+        printLaufzeit("statemachines importieren");
+    } catch (const std::exception& e) {
+        FDaddToLogFile(errHandler().getContextPath());
+        return fail(std::string("A general error occured during xml parsing (") + e.what() + ")");
+    }
+    return 0;
+}
+
+// --- Walk ----------------------------------------------------------------------------------------
+
+void ImportXml::importSections(const XmlNode& root) {
+    for (const XmlAttribute& attribute : root.attributes()) {
+        applySystemDef(systemSettings(), attribute.nameNarrow(), attribute.valueNarrow());
+    }
+    const std::vector<XmlNode> children = root.children();
+    int passNumber = 0;
+    for (const Pass& pass : passes()) {
+        ++passNumber;
+        printLaufzeit(pass.label);
+        for (const XmlNode& child : children) {
+            const std::string name = child.nameNarrow();
+            if (passNumber == textDefPass && name == "DEBUG") {
+                sourceFileName = getDomAttr(child, "File");
+                continue;
+            }
+            for (const SectionTag& section : pass.sections) {
+                if (name != section.tag) {
+                    continue;
+                }
+                sectionVisits_.push_back({passNumber, name, section.reader != nullptr});
+                errHandler().pushContext(name);
+                if (section.reader) {
+                    (this->*section.reader)(child);
+                }
+                errHandler().popContext();
+            }
+        }
+    }
+}
+
+// --- Reader conventions ----------------------------------------------------------------------------
+
+int ImportXml::readDebug(const XmlNode& node) {
+    if (node.isText()) {
+        setAttribute("PCDATA", node.textNarrow());
+        return 0;
+    }
+    for (const XmlAttribute& attribute : node.attributes()) {
+        if (attribute.name == u"File") {
+            setSourceFile(attribute.valueNarrow());
+        }
+    }
+    return 0;
+}
+
+void ImportXml::setSourceFile(std::string name) {
+    std::list<std::string>& names = sourceNames();
+    auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) {
+        names.push_front(std::move(name));
+        found = names.begin();
+    }
+    errHandler().setSourceName(*found);
+}
+
+void ImportXml::reportUnrecognisedTag(std::string tag) {
+    if (tag.empty() || tag == "#text" || tag == "COMMENT") {
+        return;
+    }
+    FDaddToLogFile("Unbekanntes Xml-Tag: " + tag + "\r\n");
+    if (systemSettings().warningLevel >= 4) {
+        piErrorHSendMessage("unknown Xml-Tag: " + tag, errHandler().getContextPath(), -100, ErrHandler::Warning);
+    }
+}
+
+void ImportXml::applyAttributesAsSettings(const XmlNode& node) {
+    for (const XmlAttribute& attribute : node.attributes()) {
+        applySystemDef(systemSettings(), attribute.nameNarrow(), attribute.valueNarrow());
+    }
+}
+
+void ImportXml::pushDid(const XmlNode& node) {
+    errHandler().pushAttributeStr("DID", getDomAttr(node, "DID"));
+}
+
+// --- Entry ---------------------------------------------------------------------------------------
+
+std::optional<std::string> importModelXml() {
+    importer() = std::make_unique<ImportXml>();
+    importer()->readFile("modul.xml");
+    return importer()->failure();
+}
+
+void closeModelXml() {
+    importer().reset();
+    parserInstance().reset();
+}
+
+ImportXml* modelImporter() {
+    return importer().get();
+}
+
+XmlParser& modelParser() {
+    if (!parserInstance()) {
+        parserInstance() = std::make_unique<XmlParser>();
+    }
+    return *parserInstance();
+}
+
+// --- DOM access ----------------------------------------------------------------------------------
+
+std::u16string domStringToWide(const XmlNode& textNode) {
+    return textNode.text();
+}
+
+std::string getDomAttr(const XmlNode& node, const std::string& name) {
+    if (node.isText()) {
+        return {};
+    }
+    return node.attributeNarrow(name);
+}
+
+XmlNode getChildByName(const XmlNode& parent, const std::string& name, short index) {
+    return parent.childByName(name, index);
+}
+
+void strToUpper(std::string& text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+}

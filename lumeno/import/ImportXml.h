@@ -1,0 +1,95 @@
+#pragma once
+
+// The import of the model file: reads "modul.xml" (plain or enciphered), parses it and walks its
+// sections in a fixed order of passes, so that every section finds what it depends on: settings
+// first, data types before the module definitions that use them.
+
+#include "lumeno/import/XmlDocument.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ModulDef;
+
+class ImportXml {
+public:
+    ImportXml();
+    ~ImportXml();
+    ImportXml(const ImportXml&) = delete;
+    ImportXml& operator=(const ImportXml&) = delete;
+
+    // The readers hand stray text nodes here under the name "PCDATA"; the importer keeps nothing.
+    virtual int setAttribute(std::string name, std::string value);
+    virtual std::string getAttribute(std::string name);
+
+    // Reads, parses and walks the model file. -1 when it cannot be opened; -2 when it cannot be
+    // deciphered or parsed, `failure()` then holding the message and nothing of it being walked;
+    // otherwise 0.
+    int readFile(const char* fileName);
+    // Why the last read built nothing; names the file and, for a parse error, line and column.
+    const std::optional<std::string>& failure() const { return failure_; }
+
+    // --- The walk ------------------------------------------------------------------------------
+
+    void importSections(const XmlNode& root);
+
+    // One section met by a pass, and whether a reader of its content exists yet.
+    struct SectionVisit {
+        int pass = 0;
+        std::string tag;
+        bool read = false;
+    };
+    // Every section in the order the passes met it.
+    const std::vector<SectionVisit>& sectionVisits() const { return sectionVisits_; }
+
+    // --- Reader conventions --------------------------------------------------------------------
+
+    int readDebug(const XmlNode& node);
+    void setSourceFile(std::string name);
+    void reportUnrecognisedTag(std::string tag);
+
+    // --- SYSTEMDEF -----------------------------------------------------------------------------
+
+    void readSystemDef(const XmlNode& node);
+    int readSettings(const XmlNode& node);
+    int readVersion(const XmlNode& node);
+    int readDocTitle(const XmlNode& node);
+    int readEmbHmi(ModulDef* owner, const XmlNode& node);
+    void readDefine(const XmlNode& node);
+
+    // --- Importer state ------------------------------------------------------------------------
+
+    // Set while a controller surface is read; the surface readers hand it to the setters.
+    uint8_t controllerSurface = 0;
+    // The "File" of the last root-level DEBUG element before the TEXTDEF being read.
+    std::string sourceFileName;
+
+private:
+    // Hands every attribute of the element to the system settings.
+    void applyAttributesAsSettings(const XmlNode& node);
+    // Pushes the element's "DID" as context.
+    void pushDid(const XmlNode& node);
+
+    std::optional<std::string> failure_;
+    std::vector<SectionVisit> sectionVisits_;
+};
+
+// Reads "modul.xml" into the model with a new importer, which stays until closeModelXml. Answers
+// the importer's failure message, if the model file could not be read into a model.
+std::optional<std::string> importModelXml();
+void closeModelXml();
+// The importer that importModelXml made; null before and after.
+ImportXml* modelImporter();
+
+// The parser whose documents the model keeps handles on; made on first use, kept until
+// closeModelXml.
+XmlParser& modelParser();
+
+// The text of a DOM string as UTF-16 code units, unchanged.
+std::u16string domStringToWide(const XmlNode& textNode);
+std::string getDomAttr(const XmlNode& node, const std::string& name);
+XmlNode getChildByName(const XmlNode& parent, const std::string& name, short index);
+// C library rules, in place.
+void strToUpper(std::string& text);
