@@ -68,3 +68,23 @@ TEST(ConnTextTable, WithoutItsFileGivesTheKeys) {
     EXPECT_EQ(table.getText("Title"), "Title");
     EXPECT_EQ(table.getText("RestartApp"), "RestartApp");
 }
+
+TEST(ConnTextTable, TheSuppliedTableHoldsTheDialogsCaptions) {
+    ConnTextTable table(std::filesystem::path(VORLANE_DATA_DIR) / "cclSerial.txt");
+    struct Case {
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Title", "Serielle Schnittelle konfigurieren"},
+        {"Port", "Port:"},
+        {"SerNr", "USB Interface Ser.-Nr.:"},
+        {"Databits", "Datenbits"},
+        {"Parity", "Parit\xE4t"},
+        {"OddParity", "ungerade"},
+        {"Cancel", "Abbrechen"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(table.getText(c.key), c.text) << c.key;
+    }
+}
