@@ -145,7 +145,7 @@ int ConnectionLibrary::setLanguage(int language) {
 // ---- Frames -----------------------------------------------------------------------------------
 
 int ConnectionLibrary::sendCommand(int src, int dst, int cmd1, int cmd2, const uint8_t* data, unsigned char length) {
-    if (length > maxFrameData) {
+    if (length > maxFrameData || (length > 0 && !data)) {
         return -1;
     }
     std::array<uint8_t, maxFrameData + 6> frame{};
@@ -198,6 +198,9 @@ int ConnectionLibrary::sendCommand(int src, int dst, int cmd1, int cmd2, const u
 }
 
 int ConnectionLibrary::receiveAnswer(uint8_t* buffer) {
+    if (!buffer) {
+        return -1;
+    }
     const unsigned perByte = static_cast<unsigned>(settings_.delayPerByte);
     unsigned sum = 0;
     uint8_t byte = 0;
@@ -304,6 +307,9 @@ int ConnectionLibrary::getExtInfo(int kind, uint8_t* out) const {
 }
 
 int ConnectionLibrary::getBurstBlock(uint8_t* buffer) {
+    if (!buffer) {
+        return -1;
+    }
     int syncBytes = 0;
     int syncErrors = 0;
     int emptyReads = 0;
@@ -359,6 +365,9 @@ int ConnectionLibrary::getBurstBlock(uint8_t* buffer) {
 }
 
 int ConnectionLibrary::receiveBigAnswer(int src, int dst, int cmd1, uint8_t* buffer, int total) {
+    if (!buffer && total > 0) {
+        return -1;
+    }
     uint8_t block = 0;
     int received = 0;
     std::array<uint8_t, maxFrameData> answer{};

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <thread>
 
 using ctrsim::Bytes;
 using namespace platform;
@@ -283,4 +285,31 @@ TEST(UsbBridgeConnection, ExchangesFramesWithTheBridgeThatTheUserPicks) {
     // The pick holds for this opening only.
     EXPECT_EQ(rig.folder.read("user/cclSerial.ini").find("SECOND"), std::string::npos);
     EXPECT_EQ(rig.library->settingsFile().readInt("Port", 0), 7);
+}
+
+TEST(UsbBridgeConnection, CloseFromAnotherThreadEndsAWaitingRead) {
+    auto devices = std::make_shared<std::vector<BridgeDevice>>();
+    auto bridge = std::make_shared<SerialDeviceBridge>([devices] { return *devices; });
+    Rig rig([](const ctrsim::Request&) { return Bytes{}; }, "Port=7\r\n", bridge);
+    *devices = {{rig.controller.devicePath(), "ONLY"}};
+    ASSERT_TRUE(rig.open());
+    EXPECT_TRUE(rig.ui->dialogs.empty()); // one bridge: nothing to choose
+
+    std::atomic<bool> reading{false};
+    int result = 1;
+    std::thread reader([&] {
+        uint8_t byte = 0;
+        reading = true;
+        result = rig.library->read(&byte, 1, 20000);
+    });
+    while (!reading) {
+        std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    rig.library->closeConnection();
+    reader.join();
+
+    // The bridge's handle is gone: the polling read ends with the driver error.
+    EXPECT_EQ(result, serilo::linkDriverError);
+    EXPECT_EQ(rig.library->comHandle(), -1);
 }
