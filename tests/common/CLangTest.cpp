@@ -151,3 +151,39 @@ TEST_F(CLangTest, FileNameLetterCaseMayDifferOnDisk) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShippedTextTables, AreUnicodeTablesWithTwoLanguagesPerKey) {
+    struct Case {
+        const char* file;
+        const char* key;
+        std::u16string language1;
+        std::u16string language2;
+    };
+    const Case cases[] = {
+        {"DlgTexte.txt", "Abbrechen", u"Abbrechen", u"Abbrechen"},
+        {"DlgTexte.txt", "KaliDlg_IDC_IDC_GULT_DAUR", u"G\u00FCltigkeits-\\ndauer", u"G\u00FCltigkeits-\\ndauer"},
+        {"menues.txt", "Datei", u"Datei", u"File"},
+        {"menues.txt", "Neu", u"Neu", u"New"},
+        {"Mail.txt", "ProgStart", u"Programmstart", u"Programmstart"},
+        {"ModemTexte.txt",
+         "R\xFC"
+         "ckruf",
+         u"R\u00FCckruf", u"R\u00FCckruf"},
+    };
+    for (const Case& c : cases) {
+        CLang table(c.file, VORLANE_DATA_DIR);
+        EXPECT_EQ(table.quitCode(), 0) << c.file;
+        ASSERT_FALSE(table.keys().empty()) << c.file;
+        for (const TextKey& key : table.keys()) {
+            EXPECT_EQ(key.last, 1) << c.file << " " << platform::utf16ToUtf8(key.key);
+        }
+        table.setLanguage(1);
+        EXPECT_EQ(table.getText(c.key), c.language1) << c.file << " " << c.key;
+        table.setLanguage(2);
+        EXPECT_EQ(table.getText(c.key), c.language2) << c.file << " " << c.key;
+    }
+}
+
+} // namespace
