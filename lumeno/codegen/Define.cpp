@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -21,10 +22,11 @@ std::string trimmed(const std::string& text) {
     return first < last ? std::string(first, last) : std::string();
 }
 
-// "0x1A", " 0X1a " and the like: hexadecimal data that the generated C gets in decimal.
-bool isHexData(const std::string& value) {
+// "0x1A", " 0X 1a" and the like: hexadecimal data that the generated C gets in decimal. Answers
+// the digits without blanks, or nothing for other data.
+std::optional<std::string> hexDigits(const std::string& value) {
     if (value.find_first_of("xX") == std::string::npos) {
-        return false;
+        return std::nullopt;
     }
     std::string compact;
     for (char c : value) {
@@ -32,7 +34,10 @@ bool isHexData(const std::string& value) {
             compact += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
     }
-    return compact.size() > 2 && compact.compare(0, 2, "0X") == 0;
+    if (compact.size() <= 2 || compact.compare(0, 2, "0X") != 0) {
+        return std::nullopt;
+    }
+    return compact.substr(2);
 }
 
 } // namespace
@@ -41,9 +46,9 @@ int Define::setAttribute(const std::string& attribute, const std::string& value)
     if (attribute == "Name") {
         name = value;
     } else if (attribute == "Data") {
-        if (isHexData(value)) {
+        if (const std::optional<std::string> digits = hexDigits(value)) {
             unsigned long number = 0;
-            std::sscanf(value.c_str(), "%lx", &number);
+            std::sscanf(digits->c_str(), "%lx", &number);
             data = std::to_string(number);
         } else {
             data = value;

@@ -1,0 +1,124 @@
+#include "fundel/Fundel.h"
+#include "lumeno/codegen/Define.h"
+#include "lumeno/codegen/EmbDisplay.h"
+#include "lumeno/import/ImportXml.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class SystemdefReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FDresetForTests();
+        FDsetProjectFolder(dir.path());
+        errHandler() = ErrHandler();
+        errHandler().setSystemLanguage(1);
+        resetSystemSettingsForTests();
+        resetDefinesForTests();
+        resetEmbDisplaysForTests();
+    }
+    void TearDown() override {
+        resetEmbDisplaysForTests();
+        resetDefinesForTests();
+        resetSystemSettingsForTests();
+        errHandler() = ErrHandler();
+        FDresetForTests();
+    }
+
+    // Walks a model whose root holds the given SYSTEMDEF content.
+    void walk(const std::string& systemdef) {
+        const auto parsed = parser.parse("<MODEL><SYSTEMDEF>" + systemdef + "</SYSTEMDEF></MODEL>", "modul.xml");
+        ASSERT_TRUE(parsed.root);
+        importer.importSections(parsed.root);
+    }
+
+    const std::vector<std::string>& lines() const { return errHandler().getSentLines(); }
+
+    TempFolder dir;
+    XmlParser parser;
+    ImportXml importer;
+};
+
+TEST_F(SystemdefReaderTest, ASecondSettingsElementIsReportedOnlyFromAnotherPlace) {
+    struct Case {
+        const char* content;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"<SETTINGS DID=\"1\"/><SETTINGS DID=\"1\"/>", {}},
+        {"<SETTINGS DID=\"1\"/><SETTINGS DID=\"2\"/><SETTINGS DID=\"3\"/>",
+         {"[COMMON]\t???\tSDL/SYSTEMDEF/SETTINGS/DID 2/\tMultiple definition of systemdef settings\r\n",
+          "[COMMON]\t???\tSDL/SYSTEMDEF/SETTINGS/DID 3/\tMultiple definition of systemdef settings\r\n"}},
+    };
+    for (const Case& c : cases) {
+        resetSystemSettingsForTests();
+        errHandler() = ErrHandler();
+        errHandler().setSystemLanguage(1);
+        walk(c.content);
+        EXPECT_EQ(lines(), c.lines) << c.content;
+        EXPECT_EQ(systemSettings().settingsContext, "???\tSDL/SYSTEMDEF/SETTINGS/DID 1/") << c.content;
+    }
+}
+
+TEST_F(SystemdefReaderTest, LaterSettingsOverwriteEarlierOnesAndVersionSetsTheDefinePlace) {
+    walk("<SETTINGS DID=\"1\" TITLE=\"A\" Acq=\"AR=300\"/>"
+         "<VERSION DID=\"2\" VERSION=\"3.2\"/>"
+         "<SETTINGS DID=\"1\" TITLE=\"B\"/>");
+    EXPECT_EQ(systemSettings().title, "B");
+    EXPECT_EQ(systemSettings().acquisitionRate, 300);
+    ASSERT_EQ(defineList().size(), 1u);
+    EXPECT_EQ(defineList().front().name, "VERS_SOFT");
+    EXPECT_EQ(defineList().front().data, "3");
+    EXPECT_EQ(defineList().front().comment, "???\tSDL/SYSTEMDEF/VERSION/DID 2/");
+    EXPECT_EQ(systemSettings().defineContext, "???\tSDL/SYSTEMDEF/SETTINGS/DID 1/");
+}
+
+TEST_F(SystemdefReaderTest, DocTitlePushesNoTagOfItsOwn) {
+    walk("<DOCTITLE DID=\"5\" VERSION=\"0.5\"/>");
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(lines()[0].rfind("[COMMON]\t???\tSDL/SYSTEMDEF/DID 5/\tVersion has to be greater than 1", 0), 0u)
+        << lines()[0];
+}
+
+TEST_F(SystemdefReaderTest, EmbeddedDisplaysComeNewestFirstAndTheLaterIsTheSystemDisplay) {
+    walk("<EMB_HMI DID=\"1\" SX=\"240\" SY=\"128\" BKCOL=\"FF\" FBM_PATH=\"fonts\\big\" Other=\"x\"/>"
+         "<EMB_HMI DID=\"2\" CX=\"8\"/>");
+    const auto& list = embDisplayList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.front().cx, 8);
+    EXPECT_EQ(list.front().sx, 128);
+    EXPECT_EQ(list.back().sx, 240);
+    EXPECT_EQ(list.back().sy, 128);
+    EXPECT_EQ(list.back().bkCol, 0xFF);
+    EXPECT_EQ(list.back().fgCol, -1);
+    EXPECT_EQ(list.back().fbmPath, "fonts\\big");
+    EXPECT_EQ(list.back().context, "???\tSDL/SYSTEMDEF/EMB_HMI/DID 1/");
+    EXPECT_EQ(globalEmbDisplay(), &list.front());
+}
+
+TEST_F(SystemdefReaderTest, DefinesAreTrimmedTheirHexDataMadeDecimalAndDuplicatesMarked) {
+    walk("<DEFINE DID=\"1\" Name=\" PUMPS \" Data=\"0x1A\"/>"
+         "<DEFINE DID=\"2\" Name=\"LIMIT\" Data=\"17\"/>"
+         "<DEFINE DID=\"3\" Name=\"PUMPS\" Data=\"0X ff\"/>"
+         "<DEFINE DID=\"4\" Data=\"1\"/>");
+    std::vector<std::string> made;
+    for (const Define& define : defineList()) {
+        made.push_back(define.name + "=" + define.data + (define.mark ? " marked" : ""));
+    }
+    EXPECT_EQ(made,
+              (std::vector<std::string>{"=1 marked", "PUMPS_err=255 marked", "LIMIT=17 marked", "PUMPS=26 marked"}));
+    EXPECT_EQ(Define::getValue("LIMIT"), 17);
+    EXPECT_EQ(Define::getValue("NONE"), static_cast<int32_t>(0x80000001u));
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"[COMMON]\t???\tSDL/SYSTEMDEF/DEFINE/DID 3/\tMultiple define PUMPS\r\n",
+                                        "[COMMON]\t???\tSDL/SYSTEMDEF/DEFINE/DID 4/\tDefine: Name is empty\r\n"}));
+}
+
+} // namespace
