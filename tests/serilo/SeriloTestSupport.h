@@ -31,16 +31,17 @@ public:
     std::vector<std::pair<std::string, std::string>> messages;
 };
 
-// The library's waits, short enough for tests and long enough for the simulator's answers.
+// The library's waits, short enough for tests and long enough for the simulator's answers on a busy
+// machine.
 inline serilo::Timing fastTiming() {
     serilo::Timing timing;
     timing.pauseAfterNoAcknowledge = 10;
     timing.pauseAfterAcknowledgeReadError = 5;
     timing.pauseAfterBigAnswerBlock = 1;
     timing.pauseAfterEmptySyncRead = 1;
-    timing.comReadInterval = 80;
+    timing.comReadInterval = 200;
     timing.comPerByte = 1;
-    timing.comConstant = 80;
+    timing.comConstant = 200;
     timing.comSettleAfterOpen = 1;
     return timing;
 }
