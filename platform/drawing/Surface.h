@@ -1,0 +1,55 @@
+#pragma once
+
+// What a device context draws on: a bitmap in memory, or a Cairo context (a window being painted,
+// a PDF page). Pixel spans go straight into a bitmap's memory and become small filled boxes on a
+// Cairo context, so both show the same pixels.
+
+#include "platform/DcTypes.h"
+
+#include <cstdint>
+#include <memory>
+
+typedef struct _cairo cairo_t;
+
+namespace platform {
+class Bitmap;
+}
+
+namespace platform::drawing {
+
+class Surface {
+public:
+    static std::unique_ptr<Surface> forBitmap(Bitmap& bitmap);
+    // `cr` is borrowed; its matrix at this call maps one unit to one device pixel, and its state is
+    // put back when the surface goes.
+    static std::unique_ptr<Surface> forCairo(cairo_t* cr, std::int32_t width, std::int32_t height);
+
+    virtual ~Surface() = default;
+
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+
+    // The part of the device that drawing can reach.
+    virtual Rect bounds() const = 0;
+    // Pixel access, when the surface is a bitmap.
+    virtual Bitmap* bitmap() = 0;
+
+    // Columns x0 to x1 of row y, already clipped to bounds(). `invert` inverts the pixels instead.
+    virtual void fillSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Color color, bool invert) = 0;
+    // Ends a run of spans, so that what follows sees them.
+    virtual void endSpans() {}
+
+    // A Cairo context whose matrix maps one unit to one device pixel, with antialiasing off and
+    // clipped to bounds(). Pixel writes must wait for endCairo().
+    virtual cairo_t* beginCairo() = 0;
+    virtual void endCairo() = 0;
+
+protected:
+    Surface(std::int32_t width, std::int32_t height) : width_(width), height_(height) {}
+
+private:
+    std::int32_t width_;
+    std::int32_t height_;
+};
+
+} // namespace platform::drawing

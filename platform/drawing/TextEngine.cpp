@@ -1,0 +1,201 @@
+#include "platform/drawing/TextEngine.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace platform::drawing {
+
+namespace {
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+std::size_t utf8Length(unsigned char lead) {
+    if (lead >= 0xF0) {
+        return 4;
+    }
+    if (lead >= 0xE0) {
+        return 3;
+    }
+    return lead >= 0xC0 ? 2 : 1;
+}
+
+} // namespace
+
+std::string fontFamilyFor(std::string_view face, bool fixedPitch) {
+    struct Mapping {
+        const char* windowsFace;
+        const char* family;
+    };
+    // Liberation fonts have the metrics of the faces they replace, so text keeps its width.
+    static constexpr Mapping mappings[] = {
+        {"arial", "Liberation Sans"},          {"courier new", "Liberation Mono"},
+        {"courier", "Liberation Mono"},        {"tahoma", "Liberation Sans"},
+        {"ms sans serif", "Liberation Sans"},  {"ms shell dlg", "Liberation Sans"},
+        {"ms shell dlg 2", "Liberation Sans"}, {"terminal", "DejaVu Sans Mono"},
+        {"fixedsys", "DejaVu Sans Mono"},
+    };
+    const std::string lower = lowerCase(face);
+    for (const Mapping& mapping : mappings) {
+        if (lower == mapping.windowsFace) {
+            return mapping.family;
+        }
+    }
+    const char* fallback = fixedPitch ? "Liberation Mono" : "Liberation Sans";
+    if (face.empty()) {
+        return fallback;
+    }
+    // Other faces are looked up as they are named; the fallback serves when none is installed.
+    return std::string(face) + "," + fallback;
+}
+
+TextEngine::TextEngine() {
+    context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    pango_cairo_context_set_font_options(context_, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context_, TRUE);
+    pango_context_set_language(context_, pango_language_from_string("en"));
+    pango_context_set_base_dir(context_, PANGO_DIRECTION_LTR);
+    layout_ = pango_layout_new(context_);
+    // One line, whatever characters the text holds, as text out draws it.
+    pango_layout_set_single_paragraph_mode(layout_, TRUE);
+    select(Font{}, 1.0);
+}
+
+TextEngine::~TextEngine() {
+    for (auto& entry : fonts_) {
+        pango_font_description_free(entry.second.description);
+    }
+    g_object_unref(layout_);
+    g_object_unref(context_);
+}
+
+TextEngine::Resolved& TextEngine::resolve(const std::string& family, std::int32_t weight, bool italic,
+                                          std::int32_t emPixels) {
+    const Key key{family, weight, italic, emPixels};
+    auto found = fonts_.find(key);
+    if (found != fonts_.end()) {
+        return found->second;
+    }
+    Resolved resolved;
+    resolved.description = pango_font_description_new();
+    pango_font_description_set_family(resolved.description, family.c_str());
+    pango_font_description_set_weight(resolved.description, static_cast<PangoWeight>(weight));
+    pango_font_description_set_style(resolved.description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(resolved.description, emPixels * static_cast<double>(PANGO_SCALE));
+    PangoFontMetrics* metrics = pango_context_get_metrics(context_, resolved.description, nullptr);
+    resolved.metrics.ascent = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics));
+    resolved.metrics.descent = PANGO_PIXELS(pango_font_metrics_get_descent(metrics));
+    resolved.metrics.height = resolved.metrics.ascent + resolved.metrics.descent;
+    resolved.metrics.averageCharWidth = PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(metrics));
+    pango_font_metrics_unref(metrics);
+    return fonts_.emplace(key, resolved).first->second;
+}
+
+void TextEngine::select(const Font& font, double scale) {
+    const std::string family = fontFamilyFor(font.face, font.fixedPitch);
+    const std::int32_t weight =
+        std::clamp(font.weight == fontweight::dontCare ? fontweight::normal : font.weight, 100, 1000);
+    // A positive height asks for the cell (ascent + descent), a negative one for the em, and 0 for
+    // the 16-pixel cell of the default screen font.
+    const std::int32_t logicalHeight = font.height == 0 ? 16 : font.height;
+    const double deviceHeight = std::max(1.0, std::round(std::abs(logicalHeight) * scale));
+    std::int32_t em = static_cast<std::int32_t>(deviceHeight);
+    if (logicalHeight > 0) {
+        constexpr std::int32_t referenceEm = 1000;
+        const double cellPerEm =
+            resolve(family, weight, font.italic, referenceEm).metrics.height / static_cast<double>(referenceEm);
+        em = std::max(1, static_cast<std::int32_t>(std::lround(deviceHeight / cellPerEm)));
+    }
+    // Pango works in 32-bit fixed point; larger text than this is never legible anyway.
+    em = std::min(em, 10000);
+    current_ = &resolve(family, weight, font.italic, em);
+    underline_ = font.underline;
+    pango_layout_set_font_description(layout_, current_->description);
+
+    const std::int32_t tab = 8 * std::max(1, current_->metrics.averageCharWidth);
+    PangoTabArray* tabs = pango_tab_array_new_with_positions(2, TRUE, PANGO_TAB_LEFT, tab, PANGO_TAB_LEFT, 2 * tab);
+    pango_layout_set_tabs(layout_, tabs);
+    pango_tab_array_free(tabs);
+}
+
+void TextEngine::layOut(const TextLine& line) {
+    pango_layout_set_text(layout_, line.text.data(), static_cast<int>(line.text.size()));
+    if (!underline_ && line.underlined.empty()) {
+        pango_layout_set_attributes(layout_, nullptr);
+        return;
+    }
+    PangoAttrList* attributes = pango_attr_list_new();
+    if (underline_) {
+        pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    }
+    for (std::size_t offset : line.underlined) {
+        if (offset >= line.text.size()) {
+            continue;
+        }
+        PangoAttribute* attribute = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        attribute->start_index = static_cast<guint>(offset);
+        attribute->end_index = static_cast<guint>(offset + utf8Length(static_cast<unsigned char>(line.text[offset])));
+        pango_attr_list_insert(attributes, attribute);
+    }
+    pango_layout_set_attributes(layout_, attributes);
+    pango_attr_list_unref(attributes);
+}
+
+std::int32_t TextEngine::width(const TextLine& line) {
+    if (line.text.empty()) {
+        return 0;
+    }
+    layOut(line);
+    PangoRectangle logical{};
+    pango_layout_get_pixel_extents(layout_, nullptr, &logical);
+    return logical.width;
+}
+
+void TextEngine::draw(cairo_t* cr, double originX, double originY, double angle, double dx, double dy,
+                      const TextLine& line, Color color, std::optional<Color> background) {
+    layOut(line);
+    PangoRectangle logical{};
+    pango_layout_get_pixel_extents(layout_, nullptr, &logical);
+    const int baseline = PANGO_PIXELS(pango_layout_get_baseline(layout_));
+
+    cairo_save(cr);
+    cairo_translate(cr, originX, originY);
+    const bool turned = angle != 0.0;
+    if (turned) {
+        cairo_rotate(cr, -angle);
+    }
+    if (background) {
+        cairo_set_source_rgb(cr, redOf(*background) / 255.0, greenOf(*background) / 255.0, blueOf(*background) / 255.0);
+        cairo_rectangle(cr, dx, dy, logical.width, current_->metrics.height);
+        cairo_fill(cr);
+    }
+    if (!line.text.empty()) {
+        cairo_set_source_rgb(cr, redOf(color) / 255.0, greenOf(color) / 255.0, blueOf(color) / 255.0);
+        cairo_move_to(cr, dx, dy + current_->metrics.ascent - baseline);
+        if (turned) {
+            // Glyphs of turned text are made for the turned matrix, not turned bitmaps of upright ones.
+            pango_cairo_update_context(cr, context_);
+            pango_layout_context_changed(layout_);
+        }
+        pango_cairo_show_layout(cr, layout_);
+        if (turned) {
+            pango_context_set_matrix(context_, nullptr);
+            pango_layout_context_changed(layout_);
+        }
+    }
+    cairo_restore(cr);
+}
+
+} // namespace platform::drawing

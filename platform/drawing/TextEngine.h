@@ -1,0 +1,77 @@
+#pragma once
+
+// Fonts and text lines through Pango, measured and drawn in device pixels. Glyphs are hinted and
+// drawn without antialiasing, and advances are whole pixels, so that the same text always covers
+// the same pixels.
+
+#include "platform/DcTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoFontDescription PangoFontDescription;
+
+namespace platform::drawing {
+
+// The installed font family that stands in for a Windows face name.
+std::string fontFamilyFor(std::string_view face, bool fixedPitch);
+
+struct FontMetrics {
+    std::int32_t ascent = 0;
+    std::int32_t descent = 0;
+    std::int32_t height = 0; // ascent + descent: the height of a text cell and the line pitch
+    std::int32_t averageCharWidth = 0;
+};
+
+// A line of UTF-8 text with the byte offsets of characters to underline singly (mnemonics).
+struct TextLine {
+    std::string_view text;
+    std::vector<std::size_t> underlined;
+};
+
+class TextEngine {
+public:
+    TextEngine();
+    ~TextEngine();
+    TextEngine(const TextEngine&) = delete;
+    TextEngine& operator=(const TextEngine&) = delete;
+
+    // `scale` turns the font's logical height into device pixels.
+    void select(const Font& font, double scale);
+    const FontMetrics& metrics() const { return current_->metrics; }
+
+    std::int32_t width(const TextLine& line);
+
+    // Draws a line whose cell has its top-left corner at (dx, dy) in a frame that has its origin at
+    // (originX, originY) in device pixels and is turned counter-clockwise on the screen by `angle`
+    // radians. With a background colour the cell is filled first.
+    void draw(cairo_t* cr, double originX, double originY, double angle, double dx, double dy, const TextLine& line,
+              Color color, std::optional<Color> background);
+
+private:
+    struct Resolved {
+        PangoFontDescription* description = nullptr;
+        FontMetrics metrics;
+    };
+    using Key = std::tuple<std::string, std::int32_t, bool, std::int32_t>;
+
+    void layOut(const TextLine& line);
+    Resolved& resolve(const std::string& family, std::int32_t weight, bool italic, std::int32_t emPixels);
+
+    PangoContext* context_ = nullptr;
+    PangoLayout* layout_ = nullptr;
+    std::map<Key, Resolved> fonts_;
+    Resolved* current_ = nullptr;
+    bool underline_ = false;
+};
+
+} // namespace platform::drawing

@@ -1,0 +1,407 @@
+#include "platform/Bitmap.h"
+#include "platform/Dc.h"
+#include "support/PixelArt.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace platform;
+using Art = std::vector<std::string>;
+
+namespace {
+
+constexpr Color black = rgb(0, 0, 0);
+constexpr Color red = rgb(255, 0, 0);
+constexpr Color grey = rgb(128, 128, 128);
+
+TEST(DcLine, LeavesOutItsLastPixel) {
+    const struct {
+        const char* name;
+        Point from;
+        Point to;
+        Art expected;
+    } cases[] = {
+        {"right", {0, 1}, {4, 1}, {"......", "####..", "......", "......", "......"}},
+        {"left", {4, 1}, {0, 1}, {"......", ".####.", "......", "......", "......"}},
+        {"down", {2, 0}, {2, 4}, {"..#...", "..#...", "..#...", "..#...", "......"}},
+        {"diagonal", {0, 0}, {4, 4}, {"#.....", ".#....", "..#...", "...#..", "......"}},
+        {"diagonal back", {4, 4}, {0, 0}, {"......", ".#....", "..#...", "...#..", "....#."}},
+        {"shallow", {0, 0}, {5, 2}, {"##....", "..##..", "....#.", "......", "......"}},
+        {"single point", {3, 3}, {3, 3}, {"......", "......", "......", "......", "......"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap bitmap = pixelart::whiteBitmap(6, 5);
+        Dc dc(bitmap);
+        dc.moveTo(c.from.x, c.from.y);
+        dc.lineTo(c.to.x, c.to.y);
+        EXPECT_EQ(pixelart::rows(bitmap, {0, 0, 6, 5}), c.expected);
+        EXPECT_EQ(dc.currentPosition(), c.to);
+    }
+}
+
+TEST(DcLine, PolylineDrawsEachJointOnceAndLeavesOutTheEnd) {
+    Bitmap bitmap = pixelart::whiteBitmap(6, 5);
+    Dc dc(bitmap);
+    dc.setRop2(Rop2::Not); // a pixel drawn twice would turn white again
+    const Point points[] = {{0, 0}, {4, 0}, {4, 3}, {1, 3}};
+    dc.polyline(points);
+    EXPECT_EQ(pixelart::rows(bitmap, {0, 0, 6, 5}), (Art{
+                                                        "#####.",
+                                                        "....#.",
+                                                        "....#.",
+                                                        "..###.",
+                                                        "......",
+                                                    }));
+}
+
+TEST(DcLine, ClippedFarOutsideStaysOnTheLine) {
+    Bitmap bitmap = pixelart::whiteBitmap(10, 10);
+    Dc dc(bitmap);
+    dc.moveTo(-2000000000, 5);
+    dc.lineTo(2000000000, 5);
+    dc.moveTo(-1000000, -1000000);
+    dc.lineTo(1000000, 1000000);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(colorOf(bitmap.pixel(i, 5)), black);
+        EXPECT_EQ(colorOf(bitmap.pixel(i, i)), black);
+    }
+    EXPECT_EQ(pixelart::countColor(bitmap, {0, 0, 10, 10}, black), 19);
+}
+
+TEST(DcPen, ScreenStylesDashTheirOwnLengthsAndFillGapsWhenOpaque) {
+    const struct {
+        PenStyle style;
+        BkMode mode;
+        const char* expected;
+    } cases[] = {
+        {PenStyle::Dot, BkMode::Opaque, "###rrr###rrr###rrr###rrr"},
+        {PenStyle::Dot, BkMode::Transparent, "###...###...###...###..."},
+        {PenStyle::Dash, BkMode::Transparent, "##################......"},
+        {PenStyle::DashDot, BkMode::Transparent, "#########......###......"},
+        {PenStyle::DashDotDot, BkMode::Transparent, "#########...###...###..."},
+    };
+    for (const auto& c : cases) {
+        Bitmap bitmap = pixelart::whiteBitmap(24, 1);
+        Dc dc(bitmap);
+        dc.selectPen(Pen{c.style, 1, black, false});
+        dc.setBkMode(c.mode);
+        dc.setBkColor(red);
+        dc.moveTo(0, 0);
+        dc.lineTo(30, 0);
+        EXPECT_EQ(pixelart::rows(bitmap, {0, 0, 24, 1}, {{red, 'r'}})[0], c.expected);
+    }
+}
+
+TEST(DcPen, StyleRunsOnAlongAPolyline) {
+    Bitmap bitmap = pixelart::whiteBitmap(8, 8);
+    Dc dc(bitmap);
+    dc.selectPen(Pen{PenStyle::Dot, 0, black, false});
+    dc.setBkMode(BkMode::Transparent);
+    const Point points[] = {{0, 0}, {4, 0}, {4, 7}};
+    dc.polyline(points);
+    EXPECT_EQ(pixelart::rows(bitmap, {0, 0, 8, 7}), (Art{
+                                                        "###.....",
+                                                        "........",
+                                                        "....#...",
+                                                        "....#...",
+                                                        "....#...",
+                                                        "........",
+                                                        "........",
+                                                    }));
+}
+
+TEST(DcPen, WidePensAreSolidUnlessGeometric) {
+    const struct {
+        const char* name;
+        Pen pen;
+        bool gaps;
+    } cases[] = {
+        {"screen dot, 3 wide", Pen{PenStyle::Dot, 3, black, false}, false},
+        {"solid, 3 wide", Pen::solid(black, 3), false},
+        {"geometric dash, 3 wide", Pen{PenStyle::Dash, 3, black, true}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap bitmap = pixelart::whiteBitmap(60, 11);
+        Dc dc(bitmap);
+        dc.setBkMode(BkMode::Transparent);
+        dc.selectPen(c.pen);
+        dc.moveTo(5, 5);
+        dc.lineTo(55, 5);
+        const std::string middle = pixelart::rows(bitmap, {10, 5, 50, 6})[0];
+        EXPECT_EQ(middle.find('.') != std::string::npos, c.gaps) << middle;
+        // Three rows thick, centred on the line.
+        EXPECT_EQ(colorOf(bitmap.pixel(10, 4)), black);
+        EXPECT_EQ(colorOf(bitmap.pixel(10, 6)), black);
+        EXPECT_EQ(colorOf(bitmap.pixel(10, 3)), rgb(255, 255, 255));
+        EXPECT_EQ(colorOf(bitmap.pixel(10, 7)), rgb(255, 255, 255));
+    }
+}
+
+TEST(DcShape, RectangleLeavesOutRightAndBottomEdge) {
+    Bitmap bitmap = pixelart::whiteBitmap(8, 7);
+    Dc dc(bitmap);
+    dc.selectBrush(Brush::solid(grey));
+    dc.rectangle(1, 1, 6, 5);
+    EXPECT_EQ(pixelart::rows(bitmap, {0, 0, 8, 7}, {{grey, 'g'}}), (Art{
+                                                                       "........",
+                                                                       ".#####..",
+                                                                       ".#ggg#..",
+                                                                       ".#ggg#..",
+                                                                       ".#####..",
+                                                                       "........",
+                                                                       "........",
+                                                                   }));
+    // Without a pen only the inside of the would-be outline is filled: one pixel less again.
+    Bitmap filled = pixelart::whiteBitmap(8, 7);
+    Dc fillDc(filled);
+    fillDc.selectPen(Pen::null());
+    fillDc.selectBrush(Brush::solid(grey));
+    fillDc.rectangle(1, 1, 6, 5);
+    EXPECT_EQ(pixelart::rows(filled, {0, 0, 8, 7}, {{grey, 'g'}}), (Art{
+                                                                       "........",
+                                                                       ".gggg...",
+                                                                       ".gggg...",
+                                                                       ".gggg...",
+                                                                       "........",
+                                                                       "........",
+                                                                       "........",
+                                                                   }));
+}
+
+TEST(DcShape, FillRectCoversTheBoxWithoutItsRightAndBottomEdge) {
+    Bitmap bitmap = pixelart::whiteBitmap(6, 5);
+    Dc dc(bitmap);
+    dc.setRop2(Rop2::Not); // fills ignore the raster operation
+    dc.fillRect(Rect{4, 3, 1, 1}, Brush::solid(grey));
+    EXPECT_EQ(pixelart::rows(bitmap, {0, 0, 6, 5}, {{grey, 'g'}}), (Art{
+                                                                       "......",
+                                                                       ".ggg..",
+                                                                       ".ggg..",
+                                                                       "......",
+                                                                       "......",
+                                                                   }));
+}
+
+TEST(DcShape, EllipseTouchesEveryEdgeOfItsBoxSymmetrically) {
+    Bitmap bitmap = pixelart::whiteBitmap(9, 7);
+    Dc dc(bitmap);
+    dc.selectBrush(Brush::solid(grey));
+    dc.ellipse(1, 1, 8, 6);
+    EXPECT_EQ(pixelart::rows(bitmap, {0, 0, 9, 7}, {{grey, 'g'}}), (Art{
+                                                                       ".........",
+                                                                       "...###...",
+                                                                       ".##ggg##.",
+                                                                       ".#ggggg#.",
+                                                                       ".##ggg##.",
+                                                                       "...###...",
+                                                                       ".........",
+                                                                   }));
+    // Large ellipses keep the symmetry too.
+    Bitmap large = pixelart::whiteBitmap(120, 90);
+    Dc largeDc(large);
+    largeDc.selectBrush(Brush::null());
+    largeDc.ellipse(3, 4, 116, 85);
+    for (int y = 0; y <= 88; ++y) {
+        for (int x = 0; x <= 118; ++x) {
+            ASSERT_EQ(large.pixel(x, y), large.pixel(118 - x, y)) << x << "," << y;
+            ASSERT_EQ(large.pixel(x, y), large.pixel(x, 88 - y)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(pixelart::inkBox(large), (Rect{3, 4, 116, 85}));
+}
+
+TEST(DcShape, RoundRectRoundsItsCorners) {
+    Bitmap bitmap = pixelart::whiteBitmap(12, 8);
+    Dc dc(bitmap);
+    dc.selectBrush(Brush::null());
+    dc.roundRect(0, 0, 12, 8, 6, 6);
+    EXPECT_EQ(pixelart::rows(bitmap, {0, 0, 12, 8}), (Art{
+                                                         "..########..",
+                                                         ".#........#.",
+                                                         "#..........#",
+                                                         "#..........#",
+                                                         "#..........#",
+                                                         "#..........#",
+                                                         ".#........#.",
+                                                         "..########..",
+                                                     }));
+}
+
+// Pixels of the outline of an 11 x 11 circle, by quarter as seen on the screen.
+struct Quarters {
+    int topRight = 0;
+    int topLeft = 0;
+    int bottomLeft = 0;
+    int bottomRight = 0;
+};
+
+Quarters quarters(const Bitmap& bitmap, Color color) {
+    Quarters q;
+    for (int y = 0; y < 11; ++y) {
+        for (int x = 0; x < 11; ++x) {
+            if (colorOf(bitmap.pixel(x, y)) != color || x == 5 || y == 5) {
+                continue;
+            }
+            (y < 5 ? (x > 5 ? q.topRight : q.topLeft) : (x > 5 ? q.bottomRight : q.bottomLeft))++;
+        }
+    }
+    return q;
+}
+
+TEST(DcShape, ArcsRunCounterClockwiseAsSeenOnTheScreen) {
+    // Start and end rays given by a point on each, in screen terms: right, top, left, bottom.
+    const struct {
+        const char* name;
+        Point start;
+        Point end;
+        bool topRight, topLeft, bottomLeft, bottomRight;
+    } cases[] = {
+        {"right to top", {11, 5}, {5, 0}, true, false, false, false},
+        {"top to right", {5, 0}, {11, 5}, false, true, true, true},
+        {"left to right", {0, 5}, {11, 5}, false, false, true, true},
+        {"same ray: whole ellipse", {11, 5}, {20, 5}, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap screen = pixelart::whiteBitmap(11, 11);
+        Dc dc(screen);
+        dc.arc(0, 0, 11, 11, c.start.x, c.start.y, c.end.x, c.end.y);
+        const Quarters q = quarters(screen, black);
+        EXPECT_EQ(q.topRight > 0, c.topRight);
+        EXPECT_EQ(q.topLeft > 0, c.topLeft);
+        EXPECT_EQ(q.bottomLeft > 0, c.bottomLeft);
+        EXPECT_EQ(q.bottomRight > 0, c.bottomRight);
+
+        // The same arc through a mapping whose y axis points up covers the same screen pixels.
+        Bitmap yUp = pixelart::whiteBitmap(11, 11);
+        Dc upDc(yUp);
+        upDc.setMapMode(MapMode::Isotropic);
+        upDc.setWindowExt(1, 1);
+        upDc.setViewportExt(1, -1);
+        upDc.arc(0, 0, 11, -11, c.start.x, -c.start.y, c.end.x, -c.end.y);
+        EXPECT_EQ(pixelart::rows(yUp, {0, 0, 11, 11}), pixelart::rows(screen, {0, 0, 11, 11}));
+    }
+}
+
+TEST(DcShape, PieFillsItsSectorOnly) {
+    Bitmap bitmap = pixelart::whiteBitmap(11, 11);
+    Dc dc(bitmap);
+    dc.selectBrush(Brush::solid(grey));
+    dc.pie(0, 0, 11, 11, 11, 5, 5, 0);
+    const Quarters fill = quarters(bitmap, grey);
+    EXPECT_GT(fill.topRight, 10);
+    EXPECT_EQ(fill.topLeft + fill.bottomLeft + fill.bottomRight, 0);
+    // Both radii are drawn: the centre row to the right and the centre column upwards.
+    EXPECT_EQ(pixelart::rows(bitmap, {5, 5, 11, 6})[0], "######");
+    for (int y = 0; y <= 5; ++y) {
+        EXPECT_EQ(colorOf(bitmap.pixel(5, y)), black) << y;
+    }
+}
+
+TEST(DcShape, PolygonFillsInsideAndOutlinesThroughTheCorners) {
+    Bitmap bitmap = pixelart::whiteBitmap(8, 6);
+    Dc dc(bitmap);
+    dc.selectBrush(Brush::solid(grey));
+    const Point triangle[] = {{1, 1}, {7, 1}, {1, 5}};
+    dc.polygon(triangle);
+    EXPECT_EQ(pixelart::rows(bitmap, {0, 0, 8, 6}, {{grey, 'g'}}), (Art{
+                                                                       "........",
+                                                                       ".#######",
+                                                                       ".#ggg##.",
+                                                                       ".#gg#...",
+                                                                       ".###....",
+                                                                       ".#......",
+                                                                   }));
+}
+
+TEST(DcFloodFill, FillsTheConnectedAreaAndStopsAtItsBorder) {
+    for (const FloodFillType type : {FloodFillType::Surface, FloodFillType::Border}) {
+        Bitmap bitmap = pixelart::whiteBitmap(30, 20);
+        Dc dc(bitmap);
+        dc.selectBrush(Brush::null());
+        dc.ellipse(2, 2, 18, 16);
+        dc.rectangle(20, 2, 28, 10);
+        dc.selectBrush(Brush::solid(red));
+        const Color seed = type == FloodFillType::Surface ? dc.getPixel(10, 9) : black;
+        ASSERT_TRUE(dc.extFloodFill(10, 9, seed, type));
+        const Rect ellipseBox = pixelart::inkBox(bitmap);
+        EXPECT_EQ(ellipseBox, (Rect{2, 2, 28, 16}));
+        // Inside the ellipse is red, its outline black, everything outside still white.
+        EXPECT_EQ(colorOf(bitmap.pixel(10, 3)), red);
+        EXPECT_EQ(colorOf(bitmap.pixel(3, 9)), red);
+        EXPECT_EQ(colorOf(bitmap.pixel(2, 9)), black);
+        EXPECT_EQ(colorOf(bitmap.pixel(3, 3)), rgb(255, 255, 255));
+        EXPECT_EQ(colorOf(bitmap.pixel(24, 6)), rgb(255, 255, 255));
+        EXPECT_EQ(pixelart::countColor(bitmap, {0, 0, 30, 20}, red), pixelart::countColor(bitmap, {3, 3, 17, 15}, red));
+    }
+}
+
+TEST(DcFloodFill, AreaAlreadyOfTheBrushColourEnds) {
+    Bitmap bitmap = pixelart::whiteBitmap(10, 10);
+    Dc dc(bitmap);
+    dc.selectBrush(Brush::solid(rgb(255, 255, 255)));
+    EXPECT_TRUE(dc.extFloodFill(5, 5, rgb(255, 255, 255), FloodFillType::Surface));
+    EXPECT_FALSE(dc.extFloodFill(5, 5, red, FloodFillType::Surface));
+    EXPECT_FALSE(dc.extFloodFill(50, 5, rgb(255, 255, 255), FloodFillType::Surface));
+}
+
+Bitmap colourful(int width, int height) {
+    Bitmap bitmap = Bitmap::create(width, height).bitmap;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bitmap.setPixel(x, y, 0xFF000000u | static_cast<std::uint32_t>((x * 37) << 16 | (y * 53) << 8 | (x * y)));
+        }
+    }
+    return bitmap;
+}
+
+TEST(DcRop, NotInvertsAndDrawingTwiceRestoresEveryPixel) {
+    const struct {
+        const char* name;
+        std::function<void(Dc&)> draw;
+    } cases[] = {
+        {"focus rectangle, 2-pixel pen", [](Dc& dc) { dc.rectangle(4, 36, 36, 4); }},
+        {"one-pixel ellipse", [](Dc& dc) { dc.ellipse(3, 3, 30, 25); }},
+        {"dotted polyline",
+         [](Dc& dc) {
+             dc.selectPen(Pen{PenStyle::Dot, 1, black, false});
+             const Point points[] = {{1, 1}, {30, 1}, {30, 30}, {1, 1}};
+             dc.polyline(points);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap original = colourful(40, 40);
+        Bitmap bitmap = original;
+        Dc dc(bitmap);
+        dc.setMapMode(MapMode::Isotropic);
+        dc.setWindowExt(100, 100);
+        dc.setViewportExt(100, -100);
+        dc.setWindowOrg(0, 40);
+        dc.setRop2(Rop2::Not);
+        dc.selectPen(Pen::solid(black, 2));
+        dc.selectBrush(Brush::null());
+        c.draw(dc);
+        int changed = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                if (bitmap.pixel(x, y) != original.pixel(x, y)) {
+                    ++changed;
+                    ASSERT_EQ(bitmap.pixel(x, y), original.pixel(x, y) ^ 0x00FFFFFFu);
+                }
+            }
+        }
+        EXPECT_GT(changed, 40);
+        c.draw(dc);
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                ASSERT_EQ(bitmap.pixel(x, y), original.pixel(x, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
+} // namespace
