@@ -8,9 +8,8 @@
 
 #include <algorithm>
 
-namespace serilo {
-
 using namespace platform;
+using namespace serilo;
 
 SerialLink::SerialLink(const Timing& timing, std::shared_ptr<UsbSerialBridge> bridge, SeriloUi& ui,
                        const ConnTextTable& texts, DeviceOfComPort deviceOfComPort)
@@ -287,5 +286,3 @@ int SerialLink::listUsbDevices(std::array<std::string, 4>& list) {
     }
     return count;
 }
-
-} // namespace serilo

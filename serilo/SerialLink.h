@@ -26,11 +26,13 @@ constexpr int linkDriverError = -3;
 constexpr int linkTimeout = -4;
 constexpr int linkStopped = -10;
 
+} // namespace serilo
+
 class SerialLink {
 public:
     using DeviceOfComPort = std::function<std::string(int number)>;
 
-    SerialLink(const Timing& timing, std::shared_ptr<platform::UsbSerialBridge> bridge, SeriloUi& ui,
+    SerialLink(const serilo::Timing& timing, std::shared_ptr<platform::UsbSerialBridge> bridge, serilo::SeriloUi& ui,
                const ConnTextTable& texts, DeviceOfComPort deviceOfComPort);
     virtual ~SerialLink();
     SerialLink(const SerialLink&) = delete;
@@ -56,9 +58,9 @@ private:
     int readCom(uint8_t* buffer, int count);
     int writeCom(const uint8_t* data, int count);
 
-    const Timing& timing_;
+    const serilo::Timing& timing_;
     std::shared_ptr<platform::UsbSerialBridge> bridge_;
-    SeriloUi& ui_;
+    serilo::SeriloUi& ui_;
     const ConnTextTable& texts_;
     DeviceOfComPort deviceOfComPort_;
     platform::SerialPort com_;
@@ -72,5 +74,3 @@ private:
     // Read by a thread that closes the port while another one uses it.
     std::atomic<int> handle_{-1};
 };
-
-} // namespace serilo

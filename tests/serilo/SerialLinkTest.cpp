@@ -8,7 +8,6 @@
 #include <thread>
 
 using ctrsim::Bytes;
-using serilo::SerialLink;
 
 namespace {
 

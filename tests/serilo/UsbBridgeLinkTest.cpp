@@ -11,7 +11,6 @@
 
 using ctrsim::Bytes;
 using namespace platform;
-using serilo::SerialLink;
 
 namespace {
 
