@@ -57,6 +57,18 @@ std::shared_ptr<SerialPort> SerialDeviceBridge::port(int handle) {
     return found == ports_.end() ? nullptr : found->second;
 }
 
+void SerialDeviceBridge::applyTimeouts(SerialPort& serialPort) {
+    std::lock_guard lock(mutex_);
+    SerialTimeouts timeouts;
+    if (readTimeout_ == 0) {
+        timeouts.readInterval = readReturnAtOnce;
+    } else {
+        timeouts.readConstant = readTimeout_;
+    }
+    timeouts.writeConstant = writeTimeout_;
+    serialPort.setTimeouts(timeouts);
+}
+
 int SerialDeviceBridge::deviceCount(int& count) {
     std::vector<BridgeDevice> devices = lister_ ? lister_() : std::vector<BridgeDevice>{};
     std::lock_guard lock(mutex_);
@@ -124,18 +136,7 @@ int SerialDeviceBridge::read(int handle, uint8_t* buffer, int count, int& got) {
     if (count < 0 || (count > 0 && !buffer)) {
         return bridgeInvalidParameter;
     }
-    uint32_t readMs = 0;
-    {
-        std::lock_guard lock(mutex_);
-        readMs = readTimeout_;
-    }
-    SerialTimeouts timeouts;
-    if (readMs == 0) {
-        timeouts.readInterval = readReturnAtOnce;
-    } else {
-        timeouts.readConstant = readMs;
-    }
-    serialPort->setTimeouts(timeouts);
+    applyTimeouts(*serialPort);
     const SerialPort::Result result = serialPort->read(buffer, count);
     got = result.count;
     switch (result.status) {
@@ -157,12 +158,7 @@ int SerialDeviceBridge::write(int handle, const uint8_t* data, int count, int& w
     if (count < 0 || (count > 0 && !data)) {
         return bridgeInvalidParameter;
     }
-    SerialTimeouts timeouts;
-    {
-        std::lock_guard lock(mutex_);
-        timeouts.writeConstant = writeTimeout_;
-    }
-    serialPort->setTimeouts(timeouts);
+    applyTimeouts(*serialPort);
     const SerialPort::Result result = serialPort->write(data, count);
     written = result.count;
     switch (result.status) {

@@ -7,6 +7,7 @@
 
 #include "platform/SerialPort.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -97,11 +98,14 @@ public:
 
 private:
     std::shared_ptr<SerialPort> port(int handle);
+    // Gives the port both time-outs together, so that a read and a write in two threads never
+    // leave each other's limit off.
+    void applyTimeouts(SerialPort& serialPort);
 
     Lister lister_;
     std::mutex mutex_;
     std::vector<BridgeDevice> devices_;
-    bool listed_ = false;
+    std::atomic<bool> listed_{false};
     std::map<int, std::shared_ptr<SerialPort>> ports_;
     std::map<int, SerialFormat> formats_;
     int nextHandle_ = 1;

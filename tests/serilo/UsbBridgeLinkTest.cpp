@@ -312,3 +312,56 @@ TEST(UsbBridgeConnection, CloseFromAnotherThreadEndsAWaitingRead) {
     EXPECT_EQ(result, serilo::linkDriverError);
     EXPECT_EQ(rig.library->comHandle(), -1);
 }
+
+TEST(SerialDeviceBridge, AnswersWithTheBridgesReturnCodes) {
+    ctrsim::Controller controller([](const ctrsim::Request&) { return Bytes{}; });
+    SerialDeviceBridge bridge([&] { return std::vector<BridgeDevice>{{controller.devicePath(), "SN1"}}; });
+    int count = 0;
+    ASSERT_EQ(bridge.deviceCount(count), bridgeSuccess);
+    EXPECT_EQ(count, 1);
+    std::string serial;
+    EXPECT_EQ(bridge.serialNumber(0, serial), bridgeSuccess);
+    EXPECT_EQ(serial, "SN1");
+    EXPECT_EQ(bridge.serialNumber(1, serial), bridgeInvalidParameter);
+    int handle = -1;
+    EXPECT_EQ(bridge.open(1, handle), bridgeInvalidParameter);
+    ASSERT_EQ(bridge.open(0, handle), bridgeSuccess);
+
+    EXPECT_EQ(bridge.setBaudRate(handle, 57600), bridgeSuccess);
+    EXPECT_EQ(bridge.setBaudRate(handle, 12345), bridgeInvalidParameter);
+    EXPECT_EQ(bridge.setLineControl(handle, 8 * 256 + 2 * 16 + 2), bridgeSuccess);
+    EXPECT_EQ(bridge.setLineControl(handle, 8 * 256 + 1), bridgeInvalidParameter); // one and a half stop bits
+    EXPECT_EQ(bridge.setFlowControl(handle, 0, 3, 0, 0, 0, false), bridgeSuccess);
+    EXPECT_EQ(bridge.setFlowControl(handle, 0, 4, 0, 0, 0, false), bridgeInvalidParameter);
+
+    uint32_t queued = 0;
+    uint32_t status = 0;
+    EXPECT_EQ(bridge.checkRxQueue(handle, queued, status), bridgeSuccess);
+    EXPECT_EQ(status, bridgeQueueEmpty);
+    controller.send({1, 2, 3});
+    for (int i = 0; i < 200 && queued < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        bridge.checkRxQueue(handle, queued, status);
+    }
+    EXPECT_EQ(queued, 3u);
+    EXPECT_EQ(status, bridgeQueueReady);
+    uint8_t buffer[8] = {};
+    int got = 0;
+    EXPECT_EQ(bridge.read(handle, buffer, 8, got), bridgeSuccess);
+    EXPECT_EQ(Bytes(buffer, buffer + got), (Bytes{1, 2, 3}));
+
+    const uint8_t frame[] = {0, 1, 0, 18, 0, 0x97};
+    int written = 0;
+    EXPECT_EQ(bridge.setTimeouts(0, 100), bridgeSuccess);
+    EXPECT_EQ(bridge.write(handle, frame, 6, written), bridgeSuccess);
+    EXPECT_EQ(written, 6);
+    EXPECT_TRUE(controller.waitForRequests(1, 5000));
+    EXPECT_TRUE(controller.requests()[0].checkOk);
+
+    EXPECT_EQ(bridge.close(handle), bridgeSuccess);
+    for (const int code : {bridge.read(handle, buffer, 1, got), bridge.write(handle, frame, 1, written),
+                           bridge.checkRxQueue(handle, queued, status), bridge.flush(handle, true, true),
+                           bridge.setBaudRate(handle, 9600), bridge.close(handle)}) {
+        EXPECT_EQ(code, bridgeInvalidHandle);
+    }
+}
