@@ -110,16 +110,20 @@ void TextEngine::select(const Font& font, double scale) {
     // A positive height asks for the cell (ascent + descent), a negative one for the em, and 0 for
     // the 16-pixel cell of the default screen font.
     const std::int32_t logicalHeight = font.height == 0 ? 16 : font.height;
-    const double deviceHeight = std::max(1.0, std::round(std::abs(logicalHeight) * scale));
+    // Pango works in 32-bit fixed point; larger text than this is never legible anyway.
+    constexpr double largest = 10000.0;
+    const double deviceHeight = std::clamp(std::round(std::abs(logicalHeight) * scale), 1.0, largest);
     std::int32_t em = static_cast<std::int32_t>(deviceHeight);
     if (logicalHeight > 0) {
+        // The largest font whose cell is no taller than asked for.
         constexpr std::int32_t referenceEm = 1000;
         const double cellPerEm =
             resolve(family, weight, font.italic, referenceEm).metrics.height / static_cast<double>(referenceEm);
         em = std::max(1, static_cast<std::int32_t>(std::lround(deviceHeight / cellPerEm)));
+        while (em > 1 && resolve(family, weight, font.italic, em).metrics.height > deviceHeight) {
+            --em;
+        }
     }
-    // Pango works in 32-bit fixed point; larger text than this is never legible anyway.
-    em = std::min(em, 10000);
     current_ = &resolve(family, weight, font.italic, em);
     underline_ = font.underline;
     pango_layout_set_font_description(layout_, current_->description);
