@@ -142,8 +142,9 @@ int ImportXml::readFile(const char* fileName) {
             return fail("file \"" + std::string(fileName) + "\" holds no root element");
         }
         importSections(parsed.root);
-        // The steps that complete and check state machines, energy profiles and module definitions
-        // come in here with the readers of those sections.
+        // The steps that complete state machines, activities, energy profiles and module
+        // definitions come in here with the readers of those sections.
+        checkModel();
         printLaufzeit("statemachines importieren");
     } catch (const std::exception& e) {
         FDaddToLogFile(errHandler().getContextPath());
@@ -182,6 +183,12 @@ void ImportXml::importSections(const XmlNode& root) {
             }
         }
     }
+}
+
+void ImportXml::checkModel() {
+    // The checks of module definitions, pictures and display definitions join here with their
+    // readers.
+    systemSettings().checkGraphRates();
 }
 
 // --- Reader conventions ----------------------------------------------------------------------------

@@ -34,6 +34,8 @@ public:
     // --- The walk ------------------------------------------------------------------------------
 
     void importSections(const XmlNode& root);
+    // The last of the steps after the walk: what the model set is checked as a whole.
+    void checkModel();
 
     // One section met by a pass, and whether a reader of its content exists yet.
     struct SectionVisit {

@@ -5,6 +5,9 @@
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageList.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -12,6 +15,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -78,19 +82,32 @@ void takeSurfaceName(std::string& member, std::string_view rest) {
     }
 }
 
-// Controller language codes in the order of the standard-language table.
-constexpr std::string_view languageCodeTable[] = {
-    "GR", "UK", "FR", "IT", "NL", "SP", "US", "SV", "PL", "PO", "SU", "DK", "BE", "NO", "TU", "GK", "JP", "CN", "RU",
-    "CZ", "SL", "HR", "SR", "KO", "MS", "IN", "TH", "JK", "LV", "LT", "ET", "HU", "AR", "SK", "BG", "HE", "RO"};
-
 void applyStandardLanguage(SystemSettings& settings, std::string_view rest) {
     const std::string text = getSettingText(rest);
     const std::string_view code = std::string_view(text).substr(0, 2);
-    for (std::size_t i = 0; i < std::size(languageCodeTable); ++i) {
-        if (languageCodeTable[i] == code) {
-            settings.stdLanguage = static_cast<int16_t>(i + 1);
-            return;
-        }
+    const std::optional<int16_t> number = findLanguageNumber(code);
+    if (!number) {
+        return;
+    }
+    settings.stdLanguage = *number;
+    LanguageSettings* languages = languageSettings();
+    if (languages && !languages->isLanguageFixed()) {
+        languages->setVisLanguageByCode(code);
+        languages->fixLanguage();
+    }
+}
+
+// The controller and visualisation languages and the text layout live in the language settings;
+// without that object their keys change nothing.
+void applyLanguageSetting(std::string_view key, std::string_view rest) {
+    if (LanguageSettings* languages = languageSettings()) {
+        languages->applySetting(key, getSettingText(rest));
+    }
+}
+
+void setTargetAlignment(int16_t alignment) {
+    if (LanguageSettings* languages = languageSettings()) {
+        languages->setAlignment(alignment);
     }
 }
 
@@ -137,8 +154,11 @@ int applySystemDef(SystemSettings& s, std::string name, std::string value) {
     } else if (name == "SYSLANG") {
         s.systemLanguage = static_cast<int16_t>(number());
     } else if (name == "LANG") {
-        // The documentation language is taken from here once the language list is there to turn
-        // the code into its number.
+        if (!value.empty()) {
+            int16_t language = s.getDokuLanguage();
+            LanguageList::codeToNumber(value, language);
+            s.setDokuLanguage(language);
+        }
     } else if (name == "TAB") {
         s.tabWidth = static_cast<int16_t>(number());
     } else if (name == "Debug") {
@@ -281,16 +301,13 @@ void parseAcq(SystemSettings& s, std::string_view list) {
 void parseCtr(SystemSettings& s, std::string_view list) {
     ErrHandler& handler = errHandler();
     const auto int16 = [](std::string_view rest) { return static_cast<int16_t>(getSettingInt(rest)); };
-    // LC=, LV=, HT=, SM= and AL= act only on the language settings object, which this import does
-    // not create; they are recognised so that no other key takes them.
-    const auto languageOnly = [](std::string_view) {};
     parseList(
         list,
         {
-            {"LC=", languageOnly},
-            {"LV=", languageOnly},
-            {"HT=", languageOnly},
-            {"SM=", languageOnly},
+            {"LC=", [](std::string_view r) { applyLanguageSetting("LC", r); }},
+            {"LV=", [](std::string_view r) { applyLanguageSetting("LV", r); }},
+            {"HT=", [](std::string_view r) { applyLanguageSetting("HT", r); }},
+            {"SM=", [](std::string_view r) { applyLanguageSetting("SM", r); }},
             {"MF=", [&](std::string_view r) { s.byteOrder = getSettingInt(r) == 1 ? 2 : 1; }},
             {"NM=",
              [&](std::string_view r) {
@@ -344,6 +361,7 @@ void parseCtr(SystemSettings& s, std::string_view list) {
                  s.ulong4Offsets = flag(r);
                  if (s.ulong4Offsets) {
                      addSettingDefine("USE_ULONG4OFFSETS", "1", "", true);
+                     setTargetAlignment(4);
                  }
              }},
             {"ESM=", [&](std::string_view r) { s.esmOption = flag(r); }},
@@ -401,9 +419,7 @@ void parseDesk(SystemSettings& s, std::string_view list) {
         list,
         {
             {"BB=", [&](std::string_view r) { s.burstButtonOption = int16(r); }},
-            // The target data alignment lives in the language settings object, which this import
-            // does not create.
-            {"AL=", [](std::string_view) {}},
+            {"AL=", [&](std::string_view r) { setTargetAlignment(int16(r)); }},
             {"MT=", [](std::string_view r) { systemTitle() = platform::widenBytes(getSettingText(r).substr(0, 99)); }},
             {"NE=", [&](std::string_view r) { s.targetMask = static_cast<int32_t>(getSettingHex(r)); }},
             {"CD=", [&](std::string_view r) { s.comDllUsed = int16(r); }},

@@ -209,6 +209,18 @@ TEST_F(ImportXmlTest, PlainOrEncipheredIsDecidedBeforeTheFirstZeroByte) {
     }
 }
 
+TEST_F(ImportXmlTest, GraphRatesAreCheckedOnceTheSectionsAreRead) {
+    dir.write("modul.xml",
+              "<?xml version=\"1.0\"?><MODEL><SYSTEMDEF><SETTINGS DID=\"1\" Acq=\"TG=50\"/></SYSTEMDEF></MODEL>");
+    systemSettings().tGraBurst = 0;
+    ImportXml importer;
+    ASSERT_EQ(importer.readFile("modul.xml"), 0);
+    EXPECT_EQ(systemSettings().tGraLimit, 50);
+    EXPECT_EQ(systemSettings().tGraBurst, 20);
+    ASSERT_EQ(errHandler().getSentLines().size(), 1u);
+    EXPECT_NE(errHandler().getSentLines()[0].find("\tSDL/SYSTEMDEF/SETTINGS/DID 1/\t"), std::string::npos);
+}
+
 TEST_F(ImportXmlTest, ARootDebugWithoutFileEmptiesTheSourceFileName) {
     dir.write("modul.xml", "<?xml version=\"1.0\"?><MODEL><DEBUG File=\"a.src\"/><TEXTDEF/><DEBUG/><TEXTDEF/></MODEL>");
     ImportXml importer;

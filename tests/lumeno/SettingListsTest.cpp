@@ -4,6 +4,8 @@
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/Languages.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +337,69 @@ TEST(SettingText, ValueStartsAfterBlanksAndEqualSigns) {
         EXPECT_EQ(getSettingInt(c.rest), c.number) << c.rest;
         EXPECT_EQ(getSettingHex(c.rest), c.hex) << c.rest;
     }
+}
+
+} // namespace
+
+namespace {
+
+class LanguageSettingListsTest : public SettingListsTest {
+protected:
+    void SetUp() override {
+        SettingListsTest::SetUp();
+        destroyLanguageObjects();
+        createLanguageObjects();
+    }
+    void TearDown() override {
+        destroyLanguageObjects();
+        createLanguageObjects();
+        SettingListsTest::TearDown();
+    }
+};
+
+TEST_F(LanguageSettingListsTest, ControllerLanguageKeysGoToTheLanguageSettings) {
+    applySystemDef(systemSettings(), "Ctr", "LC=GR+UK, HT=1, SM=3, SL=FR");
+    LanguageSettings* languages = languageSettings();
+    ASSERT_NE(languages, nullptr);
+    EXPECT_EQ(languages->ctrLanguages().size(), 2u);
+    EXPECT_EQ(languages->ctrLanguages().count(1), 1u);
+    EXPECT_EQ(languages->ctrLanguages().count(2), 1u);
+    EXPECT_EQ(languages->getHT(), 1);
+    EXPECT_EQ(languages->getSM(), 3);
+    EXPECT_EQ(systemSettings().stdLanguage, 3);
+    EXPECT_EQ(languages->getVisLanguage(), 3);
+    EXPECT_TRUE(languages->isLanguageFixed());
+
+    // Once fixed, a later standard language changes only the setting.
+    applySystemDef(systemSettings(), "Ctr", "SL=IT");
+    EXPECT_EQ(systemSettings().stdLanguage, 4);
+    EXPECT_EQ(languages->getVisLanguage(), 3);
+}
+
+TEST_F(LanguageSettingListsTest, AlignmentComesFromTheDeskListAndFromUlongOffsets) {
+    applySystemDef(systemSettings(), "Desk", "AL=1");
+    EXPECT_EQ(languageSettings()->getAlignment(), 1);
+    applySystemDef(systemSettings(), "Ctr", "UU=0");
+    EXPECT_EQ(languageSettings()->getAlignment(), 1);
+    applySystemDef(systemSettings(), "Ctr", "UU=1");
+    EXPECT_EQ(languageSettings()->getAlignment(), 4);
+}
+
+TEST_F(LanguageSettingListsTest, WithoutLanguageSettingsOnlyTheStandardLanguageIsKept) {
+    destroyLanguageObjects();
+    applySystemDef(systemSettings(), "Ctr", "LC=GR,SL=UK");
+    applySystemDef(systemSettings(), "Desk", "AL=8");
+    EXPECT_EQ(systemSettings().stdLanguage, 2);
+    EXPECT_EQ(languageSettings(), nullptr);
+}
+
+TEST_F(LanguageSettingListsTest, TheDocumentationLanguageByItsCode) {
+    applySystemDef(systemSettings(), "LANG", "UK");
+    EXPECT_EQ(systemSettings().getDokuLanguage(), 2);
+    applySystemDef(systemSettings(), "LANG", "");
+    EXPECT_EQ(systemSettings().getDokuLanguage(), 2);
+    applySystemDef(systemSettings(), "LANG", "XY");
+    EXPECT_EQ(systemSettings().getDokuLanguage(), 2);
 }
 
 } // namespace
