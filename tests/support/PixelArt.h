@@ -16,7 +16,9 @@ using Palette = std::map<platform::Color, char>;
 inline std::vector<std::string> rows(const platform::Bitmap& bitmap, const platform::Rect& area,
                                      const Palette& extra = {}) {
     Palette palette{{platform::rgb(255, 255, 255), '.'}, {platform::rgb(0, 0, 0), '#'}};
-    palette.insert(extra.begin(), extra.end());
+    for (const auto& [color, letter] : extra) {
+        palette[color] = letter;
+    }
     std::vector<std::string> out;
     for (int y = area.top; y < area.bottom; ++y) {
         std::string row;
