@@ -114,9 +114,8 @@ int ImportXml::readFile(const char* fileName) {
     // A file that does not parse leaves nothing behind: no section of it is walked, and the
     // caller ends the import with the message.
     const auto fail = [this](const std::string& message) {
-        const std::string text = "An error occured during xml parsing: " + message + "\r\n";
-        FDaddToLogFile(text);
-        failure_ = message;
+        failure_ = "An error occured during xml parsing: " + message;
+        FDaddToLogFile(*failure_ + "\r\n");
         return -2;
     };
     try {
@@ -146,9 +145,11 @@ int ImportXml::readFile(const char* fileName) {
         // definitions come in here with the readers of those sections.
         checkModel();
         printLaufzeit("statemachines importieren");
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         FDaddToLogFile(errHandler().getContextPath());
-        return fail(std::string("A general error occured during xml parsing (") + e.what() + ")");
+        failure_ = "A general error occured during xml parsing";
+        FDaddToLogFile(*failure_ + "\r\n");
+        return -2;
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "pagora/ModelSettings.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
@@ -165,6 +166,7 @@ int applySystemDef(SystemSettings& s, std::string name, std::string value) {
         s.debugIds = number() != 0 ? 1 : 0;
     } else if (name == "VERSION") {
         s.setVersionText(value);
+        AddVersion(s.versionText.c_str(), compilerVersion);
         const double version = platform::atofC(value);
         if (version < 1.0) {
             errHandler().report("Version", 19);
@@ -181,6 +183,7 @@ int applySystemDef(SystemSettings& s, std::string name, std::string value) {
         }
     } else if (name == "TITLE") {
         s.title = value;
+        AddMainTitle(s.title.c_str());
     } else if (name == "Acq") {
         parseAcq(s, value);
     } else if (name == "Ctr") {
@@ -328,11 +331,19 @@ void parseCtr(SystemSettings& s, std::string_view list) {
             {"NL=", [&](std::string_view r) { s.nameLength = int16(r); }},
             {"VM=", [&](std::string_view r) { s.vmOption = int16(r); }},
             {"EM=", [&](std::string_view r) { s.emOption = int16(r); }},
-            {"EH=", [&](std::string_view r) { s.embHmiRequired = int16(r); }},
+            {"EH=",
+             [&](std::string_view r) {
+                 s.embHmiRequired = int16(r);
+                 setEHMI(s.embHmiRequired);
+             }},
             {"FM=", [&](std::string_view r) { s.fmOption = int16(r); }},
             {"EA=", [&](std::string_view r) { s.eaOption = int16(r); }},
             {"GX=", [&](std::string_view r) { s.xmlExport = int16(r); }},
-            {"UC=", [&](std::string_view r) { s.unicode = int16(r); }},
+            {"UC=",
+             [&](std::string_view r) {
+                 s.unicode = int16(r);
+                 setUnicode(s.unicode);
+             }},
             {"SL=", [&](std::string_view r) { applyStandardLanguage(s, r); }},
             {"UN=", [&](std::string_view r) { s.unOption = int16(r); }},
             {"ST=",
@@ -386,8 +397,7 @@ void parseCtr(SystemSettings& s, std::string_view list) {
             {"SMM=", [&](std::string_view r) { s.smmOption = flag(r); }},
             {"SOT=", [&](std::string_view r) { s.sotOption = flag(r); }},
             {"SOI=", [&](std::string_view r) { s.soiOption = flag(r); }},
-            // The transparent colour of controller pictures belongs to the display library.
-            {"TB=", [](std::string_view) {}},
+            {"TB=", [](std::string_view r) { setCtrTransparentColor(static_cast<int>(getSettingHex(r))); }},
             {"OPS=",
              [&](std::string_view r) {
                  s.pointerSize = static_cast<uint8_t>(getSettingInt(r));
@@ -470,8 +480,7 @@ void parseDesk(SystemSettings& s, std::string_view list) {
             {"NS=", [&](std::string_view r) { s.nsOption = int16(r); }},
             {"PN=", [&](std::string_view r) { s.pnOption = int16(r); }},
             {"SD=", [&](std::string_view r) { s.sdOption = int16(r); }},
-            // Whether surfaces show beyond the screen belongs to the display library.
-            {"VA=", [](std::string_view) {}},
+            {"VA=", [&](std::string_view r) { setVisOutOfScreenShow(int16(r)); }},
             {"TB=", [&](std::string_view r) { s.surfaceTransparentColor = static_cast<int32_t>(getSettingHex(r)); }},
             {"DE=", [&](std::string_view r) { s.inPlaceEdit = int16(r); }},
             {"FS=", [&](std::string_view r) { s.fullScreenOnly = int16(r); }},
@@ -482,7 +491,9 @@ void parseDesk(SystemSettings& s, std::string_view list) {
             {"PCL=",
              [&](std::string_view r) {
                  s.compressionLevel = int16(r);
-                 if ((s.compressionLevel < 0 || s.compressionLevel > 9) && hasMode(MODE_EXPORT_CTR)) {
+                 if (s.compressionLevel >= 0 && s.compressionLevel <= 9) {
+                     setCompressionLevel(static_cast<char>('0' + s.compressionLevel));
+                 } else if (hasMode(MODE_EXPORT_CTR)) {
                      errHandler().sendMessage("PCL=0-9 !!!", s.settingsContext, -100);
                  }
              }},

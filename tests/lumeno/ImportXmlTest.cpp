@@ -134,7 +134,10 @@ TEST_F(ImportXmlTest, ABrokenModelFileIsReportedWithItsLineAndNothingOfItIsUsed)
     dir.write("modul.xml", fixture("import-broken/modul.xml"));
     const std::optional<std::string> failure = importModelXml();
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->rfind("Fatal Error at file \"modul.xml\", line 8, column ", 0), 0u) << *failure;
+    EXPECT_EQ(
+        failure->rfind("An error occured during xml parsing: Fatal Error at file \"modul.xml\", line 8, column ", 0),
+        0u)
+        << *failure;
     EXPECT_NE(log().find("An error occured during xml parsing: Fatal Error at file \"modul.xml\", line 8"),
               std::string::npos);
     // The settings before the break were not applied, and no pass ran.
@@ -201,7 +204,8 @@ TEST_F(ImportXmlTest, PlainOrEncipheredIsDecidedBeforeTheFirstZeroByte) {
         const auto failure = importModelXml();
         if (c.failure) {
             ASSERT_TRUE(failure.has_value()) << c.name;
-            EXPECT_EQ(*failure, std::string("file \"modul.xml\" ") + c.failure) << c.name;
+            EXPECT_EQ(*failure, std::string("An error occured during xml parsing: file \"modul.xml\" ") + c.failure)
+                << c.name;
         } else {
             EXPECT_EQ(failure, std::nullopt) << c.name;
         }

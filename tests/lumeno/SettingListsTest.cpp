@@ -6,6 +6,8 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "pagora/ModelSettings.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +27,12 @@ protected:
         errHandler().setSystemLanguage(1);
         resetSystemSettingsForTests();
         resetDefinesForTests();
+        resetPagoraModelSettingsForTests();
         systemTitle().clear();
     }
     void TearDown() override {
+        resetModeFlagsForTests();
+        resetPagoraModelSettingsForTests();
         resetDefinesForTests();
         resetSystemSettingsForTests();
         errHandler() = ErrHandler();
@@ -297,6 +302,33 @@ TEST_F(SettingListsTest, TheDeskTitleGoesToTheSystemTitleOneCharacterPerByte) {
     applySystemDef(systemSettings(), "Desk", "MT=K\xFChlung " + std::string(120, 'x'));
     EXPECT_EQ(systemTitle().size(), 99u);
     EXPECT_EQ(systemTitle().substr(0, 9), u"K\u00FChlung x");
+}
+
+TEST_F(SettingListsTest, TheDisplayLibraryGetsTitleVersionAndDrawingSettings) {
+    SystemSettings& s = systemSettings();
+    applySystemDef(s, "TITLE", "Demo");
+    applySystemDef(s, "VERSION", "1.2");
+    applySystemDef(s, "Ctr", "EH=0,UC=2,TB=FF00FF");
+    applySystemDef(s, "Desk", "PCL=3,VA=1");
+    const PagoraModelSettings& shown = pagoraModelSettings();
+    EXPECT_EQ(shown.mainTitle, "Demo");
+    EXPECT_EQ(shown.version, "1.2");
+    EXPECT_EQ(shown.compilerVersion, "4.6.0s");
+    EXPECT_EQ(shown.ehmi, 0);
+    EXPECT_EQ(shown.unicode, 2);
+    EXPECT_EQ(shown.ctrTransparentColor, 0xFF00FF);
+    EXPECT_EQ(shown.compressionLevel, '3');
+    EXPECT_EQ(shown.visOutOfScreenShow, 1);
+    EXPECT_TRUE(messagesSent().empty());
+
+    // A level beyond one digit is kept, not handed on, and reported only in the controller export.
+    applySystemDef(s, "Desk", "PCL=12");
+    EXPECT_EQ(s.compressionLevel, 12);
+    EXPECT_EQ(shown.compressionLevel, '3');
+    EXPECT_TRUE(messagesSent().empty());
+    setModeFlag(MODE_EXPORT_CTR);
+    applySystemDef(s, "Desk", "PCL=-1");
+    EXPECT_EQ(messagesSent(), std::vector<std::string>{"PCL=0-9 !!!"});
 }
 
 TEST_F(SettingListsTest, MenuLevelsByGroupLetterAndItem) {

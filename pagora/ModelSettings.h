@@ -1,0 +1,41 @@
+#pragma once
+
+// What the plug-in hands the display emulation and the HTML writer from the model's settings:
+// the project's title and version for the documentation, and the settings that decide how
+// embedded displays and exported pictures are drawn.
+
+#include "interfaces/Export.h"
+
+#include <cstdint>
+#include <string>
+
+extern "C" {
+// The project title (Windows-1252).
+PAGORA_API void AddMainTitle(const char* title);
+// The project's version text and the version of the design compilation.
+PAGORA_API void AddVersion(const char* version, const char* compilerVersion);
+// Whether the project needs an embedded display.
+PAGORA_API void setEHMI(short required);
+// How controller texts are stored: 0 one byte, 1 two bytes, 2 UTF-8 per character.
+PAGORA_API void setUnicode(short mode);
+// The colour (0x00BBGGRR) that is transparent in controller pictures.
+PAGORA_API void setCtrTransparentColor(int colour);
+// The compression level of exported pictures, as its digit "0" to "9".
+PAGORA_API void setCompressionLevel(char digit);
+// Whether surface objects beyond the screen are shown.
+PAGORA_API void setVisOutOfScreenShow(short show);
+}
+
+struct PagoraModelSettings {
+    std::string mainTitle;
+    std::string version;
+    std::string compilerVersion;
+    int16_t ehmi = 0;
+    int16_t unicode = 0;
+    int32_t ctrTransparentColor = -1; // none
+    char compressionLevel = '6';
+    int16_t visOutOfScreenShow = 0;
+};
+
+PAGORA_API const PagoraModelSettings& pagoraModelSettings();
+PAGORA_API void resetPagoraModelSettingsForTests();
