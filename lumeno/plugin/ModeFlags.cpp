@@ -1,13 +1,32 @@
 #include "lumeno/plugin/ModeFlags.h"
 
 #include "interfaces/PlugInModes.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/plugin/LanguageList.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/Languages.h"
 
 namespace {
+
+ModeLanguageLinks ownLanguageLinks() {
+    ModeLanguageLinks links;
+    links.visLanguage = []() -> uint16_t {
+        const LanguageSettings* settings = languageSettings();
+        return settings ? static_cast<uint16_t>(settings->getVisLanguage()) : 0;
+    };
+    links.languageNumber = [](const std::string& code) -> uint16_t {
+        int16_t number = 0;
+        LanguageList::codeToNumber(code, number);
+        return static_cast<uint16_t>(number);
+    };
+    links.setDokuLanguage = [](uint16_t number) { systemSettings().setDokuLanguage(static_cast<int16_t>(number)); };
+    return links;
+}
 
 struct ModeState {
     uint16_t ModeFlags = 0;
     std::string commandPath;
-    ModeLanguageLinks links;
+    ModeLanguageLinks links = ownLanguageLinks();
 };
 
 ModeState& state() {

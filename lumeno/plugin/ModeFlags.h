@@ -52,9 +52,9 @@ void setModeFlag(uint16_t bits);
 const std::string& commandPath();
 void setCommandPath(std::string_view path);
 
-// Where the job calls hand on the language they are given. The language settings, the global
-// settings, the HTML writer and the binding of the simulation library each fill in their own; a
-// link left empty is skipped.
+// Where the job calls take the language from and hand it on. The first three are set up with
+// the plug-in's language settings, language list and global settings; the HTML writer and the
+// binding of the simulation library fill in their own. A link left empty is skipped.
 struct ModeLanguageLinks {
     // The current visualisation language number.
     std::function<uint16_t()> visLanguage;

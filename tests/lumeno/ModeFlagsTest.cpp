@@ -1,5 +1,12 @@
 #include "lumeno/plugin/ModeFlags.h"
+
+#include "fundel/Fundel.h"
 #include "interfaces/PlugInModes.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/Languages.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +19,30 @@ namespace {
 class ModeFlagsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        FDresetForTests();
+        FDsetProjectFolder(dir.path());
+        errHandler() = ErrHandler();
+        destroyLanguageObjects();
+        createLanguageObjects();
+        resetSystemSettingsForTests();
         resetModeFlagsForTests();
         saved = modeLanguageLinks();
+        testing::internal::CaptureStdout();
     }
     void TearDown() override {
+        testing::internal::GetCapturedStdout();
         modeLanguageLinks() = saved;
         resetModeFlagsForTests();
+        resetSystemSettingsForTests();
+        destroyLanguageObjects();
+        createLanguageObjects();
+        errHandler() = ErrHandler();
+        FDresetForTests();
     }
 
     // Records every hand-over together with the mode word at the moment it happened.
-    void recordLinks(uint16_t visLanguage) {
+    void recordLinks() {
         ModeLanguageLinks& links = modeLanguageLinks();
-        links.visLanguage = [visLanguage] { return visLanguage; };
-        links.languageNumber = [](const std::string& code) -> uint16_t {
-            return code == "UK" ? 2 : code == "DE" ? 1 : 0;
-        };
-        links.setDokuLanguage = [this](uint16_t n) { calls.push_back(say("doku", n)); };
         links.htmlSetDokuLang = [this](uint16_t n) { calls.push_back(say("html", n)); };
         links.simSetDokuLang = [this](uint16_t n) { calls.push_back(say("sim", n)); };
     }
@@ -35,6 +50,7 @@ protected:
         return std::string(who) + " " + std::to_string(n) + " at " + std::to_string(modeFlags());
     }
 
+    TempFolder dir;
     ModeLanguageLinks saved;
     std::vector<std::string> calls;
 };
@@ -89,11 +105,12 @@ TEST_F(ModeFlagsTest, ModeGroups) {
 }
 
 TEST_F(ModeFlagsTest, RunningJobsTellTheSimulationTheLanguageBeforeTheirBit) {
-    recordLinks(5);
+    recordLinks();
     piCmdVISUALIZE();
+    languageSettings()->setVisLanguageByCode("FR");
     piCmdSIMULATE();
     piCmdNOEMB();
-    EXPECT_EQ(calls, (std::vector<std::string>{"sim 5 at 0", "sim 5 at 1", "sim 5 at 129"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"sim 2 at 0", "sim 3 at 1", "sim 3 at 129"}));
     EXPECT_EQ(modeFlags(), 0x181);
 }
 
@@ -101,36 +118,53 @@ TEST_F(ModeFlagsTest, DocumentationExportsSetTheDocumentationLanguage) {
     struct Case {
         const char* language;
         bool quick;
+        int16_t dokuLanguage;
         std::vector<std::string> calls;
         uint16_t word;
     };
     const Case cases[] = {
-        {"UK", false, {"doku 2 at 0", "html 2 at 0", "sim 2 at 0"}, 0x002},
-        {"DE", true, {"doku 1 at 0", "html 1 at 0"}, 0x200},
-        {"XX", false, {"doku 0 at 0", "html 0 at 0", "sim 0 at 0"}, 0x002},
-        {"", false, {}, 0x002},
-        {"", true, {}, 0x200},
-        {nullptr, false, {}, 0x002},
+        {"UK", false, 2, {"html 2 at 0", "sim 2 at 0"}, 0x002},
+        {"DE", true, 1, {"html 1 at 0"}, 0x200},
+        {"ITs", false, 4, {"html 4 at 0", "sim 4 at 0"}, 0x002},
+        {"", false, 1, {}, 0x002},
+        {"", true, 1, {}, 0x200},
+        {nullptr, false, 1, {}, 0x002},
     };
     for (const Case& c : cases) {
         resetModeFlagsForTests();
+        resetSystemSettingsForTests();
+        systemSettings().setDokuLanguage(1);
         calls.clear();
-        recordLinks(7);
+        recordLinks();
         if (c.quick) {
             piCmdEXPORTQHTML(c.language);
         } else {
             piCmdEXPORTHTML(c.language);
         }
-        EXPECT_EQ(calls, c.calls) << (c.language ? c.language : "null") << (c.quick ? " quick" : "");
-        EXPECT_EQ(modeFlags(), c.word);
+        const std::string name = std::string(c.language ? c.language : "null") + (c.quick ? " quick" : "");
+        EXPECT_EQ(calls, c.calls) << name;
+        EXPECT_EQ(systemSettings().getDokuLanguage(), c.dokuLanguage) << name;
+        EXPECT_EQ(modeFlags(), c.word) << name;
     }
+    EXPECT_EQ(errHandler().getErrorCount(), 0);
+}
+
+TEST_F(ModeFlagsTest, UnknownDocumentationLanguageIsReportedAndBecomesZero) {
+    recordLinks();
+    piCmdEXPORTHTML("XX");
+    EXPECT_EQ(systemSettings().getDokuLanguage(), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"html 0 at 0", "sim 0 at 0"}));
+    EXPECT_EQ(errHandler().getErrorCount(), 1);
+    EXPECT_NE(dir.read("Common.log").find("Unbekannte Sprache: XX\r\n"), std::string::npos);
+    EXPECT_EQ(modeFlags(), 0x002);
 }
 
 TEST_F(ModeFlagsTest, JobsWithoutLinksOnlySetTheirBits) {
     modeLanguageLinks() = ModeLanguageLinks{};
     piCmdVISUALIZE();
     piCmdEXPORTHTML("UK");
-    piCmdEXPORTQHTML("UK");
+    piCmdEXPORTQHTML("FR");
+    EXPECT_EQ(systemSettings().getDokuLanguage(), 1);
     EXPECT_EQ(modeFlags(), 0x203);
 }
 
