@@ -121,6 +121,22 @@ TEST(XmlDocument, ExternalEntitiesAndDtdsAreNeverRead) {
     }
 }
 
+TEST(XmlDocument, EntityExpansionIsBounded) {
+    std::string entities = "<!ENTITY a0 \"lol\">";
+    for (int i = 1; i < 10; ++i) {
+        entities += "<!ENTITY a" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) {
+            entities += "&a" + std::to_string(i - 1) + ";";
+        }
+        entities += "\">";
+    }
+    XmlParser parser;
+    const auto result = parser.parse("<?xml version=\"1.0\"?><!DOCTYPE R [" + entities + "]><R T=\"&a9;\"/>", "t.xml");
+    EXPECT_TRUE(result.root.isNull());
+    ASSERT_TRUE(result.fatalError.has_value());
+    EXPECT_NE(result.fatalError->message.find("entity expansions"), std::string::npos);
+}
+
 TEST(XmlDocument, EarlierDocumentsStayAliveWhileTheParserLives) {
     XmlParser parser;
     const auto first = parser.parse("<FIRST a=\"1\"/>", "1.xml");
