@@ -3,6 +3,8 @@
 #include "fundel/Fundel.h"
 #include "lumeno/import/ProjectIni.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/Languages.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
@@ -118,6 +120,18 @@ void SystemSettings::checkGraphRates() {
             g.rate = g.replacement;
             errHandler().sendMessage(g.key, settingsContext, g.message);
         }
+    }
+}
+
+void SystemSettings::alignBinaryAlignment() {
+    const LanguageSettings* languages = languageSettings();
+    const int16_t target = languages ? languages->getAlignment() : int16_t{2};
+    // An alignment of 0 or below asks for nothing, and must not divide.
+    if (target < 1) {
+        return;
+    }
+    while (binaryAlignment % target != 0) {
+        ++binaryAlignment;
     }
 }
 

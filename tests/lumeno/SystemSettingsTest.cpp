@@ -2,6 +2,8 @@
 #include "fundel/Fundel.h"
 #include "lumeno/import/ProjectIni.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/Languages.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +302,29 @@ TEST_F(SystemSettingsTest, GraphRatesBelowOneAreReplacedAndReported) {
                                   "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/\tCG mu\xDF positiv sein\r\n"}));
     testing::internal::GetCapturedStdout();
     errHandler() = ErrHandler();
+}
+
+TEST_F(SystemSettingsTest, BinaryAlignmentRisesToTheTargetAlignment) {
+    struct Case {
+        int16_t binaryAlignment;
+        int16_t targetAlignment;
+        int16_t aligned;
+    };
+    const std::vector<Case> cases{{3, 2, 4}, {6, 4, 8}, {8, 4, 8}, {1, 1, 1}, {5, 0, 5}, {5, -2, 5}};
+    destroyLanguageObjects();
+    createLanguageObjects();
+    for (const Case& c : cases) {
+        languageSettings()->setAlignment(c.targetAlignment);
+        systemSettings().binaryAlignment = c.binaryAlignment;
+        systemSettings().alignBinaryAlignment();
+        EXPECT_EQ(systemSettings().binaryAlignment, c.aligned) << c.binaryAlignment << " " << c.targetAlignment;
+    }
+    destroyLanguageObjects();
+
+    systemSettings().binaryAlignment = 3;
+    systemSettings().alignBinaryAlignment();
+    EXPECT_EQ(systemSettings().binaryAlignment, 4) << "without language settings the target aligns to 2";
+    createLanguageObjects();
 }
 
 TEST(DigitAt, AnswersTheDigitOrMinusOne) {
