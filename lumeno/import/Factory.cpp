@@ -3,13 +3,17 @@
 #include "fundel/Fundel.h"
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/struct_list.h"
+#include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/import/FatalError.h"
+#include "lumeno/import/ImportXml.h"
 #include "lumeno/import/RecordTime.h"
 #include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/import/WindowStates.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageTexts.h"
+#include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 
@@ -18,6 +22,8 @@
 namespace {
 
 constexpr int32_t fatalRuntimeMessage = 10028;
+constexpr int16_t freeTextCode = -100;
+constexpr int noSystemDefinition = 1;
 constexpr int messageEmbHmiRequired = 108;
 
 // Assign types that the offset numbering passes over: local values, keys and constants never
@@ -88,8 +94,12 @@ Factory::~Factory() {
         progressOpen_ = false;
     }
 
-    // The language text store writes its report of unused texts and pictures here once the
-    // model's text store exists.
+    if (LanguageTexts* texts = languageTexts(); texts && hasMode(MODE_EXPORT_CTR)) {
+        // The picture definitions add their unused controller bitmaps once they are read.
+        if (!texts->writeUnusedList([](std::u16string&) {})) {
+            FDaddToLogFile("unused.txt kann nicht geschrieben werden\r\n");
+        }
+    }
 
     if (hasMode(windowStateJobs)) {
         // The placement is worth keeping only once the run-time system object has existed, which
@@ -114,8 +124,12 @@ int Factory::import(const char* /*modelFileName*/) {
     printLaufzeit("starte import");
     if (hasMode(MODE_IMPORT_XML)) {
         progress_->setProcessStep("xml-Import ...");
-        // The model file is read here, and the data-type templates then follow the
-        // visualisation language, once the importer exists.
+        if (const std::optional<std::string> failure = importModelXml()) {
+            // Nothing of a model file that did not parse is used: the run ends with the reason.
+            reportFatalError(freeTextCode, *failure, " ", false);
+            return noSystemDefinition;
+        }
+        // The data-type templates follow the visualisation language here once they are read.
     }
     systemSettings().readRates();
     printLaufzeit("import durchgelaufen");
@@ -133,9 +147,9 @@ int Factory::import(const char* /*modelFileName*/) {
 }
 
 int Factory::CreateSystem(const std::u16string& /*title*/) {
-    // The module tree is built from the module definition "System". No definitions are read
-    // yet, so there is none, and the run says so rather than pretend a tree.
-    return 1;
+    // The module tree is built from the module definition "System". No module definitions are
+    // read yet, so there is none, and the run says so rather than pretend a tree.
+    return noSystemDefinition;
 }
 
 int Factory::assignStructOffsets(Modul* modul) {
@@ -192,9 +206,7 @@ void Factory::readStructOffsets(Modul* modul) {
 }
 
 bool Factory::modelHasEmbeddedDisplay() const {
-    // Embedded displays are read with the model's display definitions; until those are read no
-    // model has one.
-    return false;
+    return !embDisplayList().empty();
 }
 
 void Factory::deleteWindowStateFiles() const {

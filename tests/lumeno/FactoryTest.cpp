@@ -1,5 +1,6 @@
 #include "lumeno/import/Factory.h"
 #include "fundel/Fundel.h"
+#include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/import/FatalError.h"
 #include "lumeno/import/RecordTime.h"
 #include "lumeno/import/RunTimeLog.h"
@@ -111,6 +112,39 @@ TEST_F(FactoryTest, ImportWithoutXmlBitAndWithoutEmbeddedDisplayRequirement) {
     EXPECT_EQ(factory->import("modul.i"), 1);
     EXPECT_EQ(calls, std::vector<std::string>{"step Create System ..."});
     EXPECT_TRUE(errHandler().getSentLines().empty());
+}
+
+TEST_F(FactoryTest, ModelFileThatDoesNotParseEndsTheImport) {
+    setModeFlag(MODE_EXPORT_CTR | MODE_IMPORT_XML);
+    dir.write("modul.xml", "<?xml version=\"1.0\"?>\n<SYSTEM>\n<SYSTEMDEF>\n</SYSTEM>\n");
+    auto factory = makeFactory();
+    EXPECT_EQ(factory->import("modul.i"), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"open Design Compilation (Version 4.6.0s)", "step xml-Import ..."}));
+    ASSERT_FALSE(errHandler().getSentLines().empty());
+    const std::string line = errHandler().getSentLines().back();
+    EXPECT_NE(line.find("modul.xml"), std::string::npos) << line;
+    EXPECT_NE(line.find("line 4"), std::string::npos) << line;
+    EXPECT_EQ(requestedQuitCode(), 1);
+    EXPECT_EQ(FDgetLogFileBuffer().find("import durchgelaufen"), std::string::npos);
+}
+
+TEST_F(FactoryTest, ModelWithEmbeddedDisplayNeedsNoReport) {
+    setModeFlag(MODE_EXPORT_CTR);
+    registerEmbDisplay(EmbDisplay{});
+    auto factory = makeFactory();
+    factory->import("modul.i");
+    resetEmbDisplaysForTests();
+    EXPECT_TRUE(errHandler().getSentLines().empty());
+}
+
+TEST_F(FactoryTest, ControllerExportListsUnusedTextsAtTheEnd) {
+    for (uint16_t mode : {MODE_EXPORT_CTR, MODE_EXPORT_HTML}) {
+        resetModeFlagsForTests();
+        setModeFlag(mode);
+        makeFactory().reset();
+        EXPECT_EQ(std::filesystem::exists(dir / "unused.txt"), mode == MODE_EXPORT_CTR) << mode;
+        std::filesystem::remove(dir / "unused.txt");
+    }
 }
 
 TEST_F(FactoryTest, ConstructionStartsFromEmptyRunState) {
