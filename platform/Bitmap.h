@@ -42,7 +42,8 @@ public:
 
     // Pixels are 0xAARRGGBB words, rows top to bottom without padding. Loaded pictures carry
     // their alpha unpremultiplied; alpha blending expects premultiplied colours, so a caller
-    // premultiplies before it blends. Drawing leaves every pixel it touches opaque.
+    // premultiplies before it blends. Shapes and text leave the pixels they touch opaque; copies
+    // take the source's alpha along.
     std::uint32_t pixel(std::int32_t x, std::int32_t y) const { return pixels_[index(x, y)]; }
     void setPixel(std::int32_t x, std::int32_t y, std::uint32_t argb) { pixels_[index(x, y)] = argb; }
     std::uint32_t* row(std::int32_t y) { return pixels_.data() + index(0, y); }

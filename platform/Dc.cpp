@@ -209,7 +209,8 @@ GraphicsMode Dc::setGraphicsMode(GraphicsMode mode) {
 
 bool Dc::setWorldTransform(const XForm& transform) {
     const double determinant = transform.m11 * transform.m22 - transform.m12 * transform.m21;
-    if (state_.graphicsMode != GraphicsMode::Advanced || determinant == 0.0 || !std::isfinite(determinant)) {
+    const bool finite = std::isfinite(determinant) && std::isfinite(transform.dx) && std::isfinite(transform.dy);
+    if (state_.graphicsMode != GraphicsMode::Advanced || determinant == 0.0 || !finite) {
         return false;
     }
     state_.world = transform;

@@ -151,8 +151,8 @@ constexpr std::uint32_t bottom = 8;
 constexpr std::uint32_t baseline = 24;
 } // namespace textalign
 
-// Format words of text-in-rectangle drawing. The values are those that stored and specified
-// format words use.
+// Format words of text-in-rectangle drawing. The values are those that model files and stored
+// settings carry, so a stored word can be passed on as it is.
 namespace drawtext {
 constexpr std::uint32_t top = 0x0;
 constexpr std::uint32_t left = 0x0;

@@ -97,6 +97,8 @@ TEST(DcMapping, WorldTransformTurnsOnlyInAdvancedMode) {
     const XForm quarterTurn{std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0};
     EXPECT_FALSE(dc.setWorldTransform(quarterTurn));
     dc.setGraphicsMode(GraphicsMode::Advanced);
+    EXPECT_FALSE(dc.setWorldTransform(XForm{1, 0, 0, 0, 0, 0})) << "flat";
+    EXPECT_FALSE(dc.setWorldTransform(XForm{1, 0, 0, 1, std::nan(""), 0})) << "not a number";
     ASSERT_TRUE(dc.setWorldTransform(quarterTurn));
     dc.setViewportOrg(10, 10);
     EXPECT_EQ(dc.lpToDp(Point{4, 0}), (Point{10, 14}));
