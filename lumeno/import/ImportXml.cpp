@@ -83,7 +83,7 @@ constexpr int textDefPass = 3;
 
 // --- Importer ------------------------------------------------------------------------------------
 
-ImportXml::ImportXml() = default;
+ImportXml::ImportXml() : stateMachineTemplate_(std::make_unique<MakeConstTxt>("statmach.txt")) {}
 
 ImportXml::~ImportXml() = default;
 

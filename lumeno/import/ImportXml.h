@@ -4,9 +4,11 @@
 // sections in a fixed order of passes, so that every section finds what it depends on: settings
 // first, data types before the module definitions that use them.
 
+#include "lumeno/codegen/MakeConstTxt.h"
 #include "lumeno/import/XmlDocument.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +65,9 @@ public:
 
     // --- Importer state ------------------------------------------------------------------------
 
+    // The template of the state machines' generated texts, "statmach.txt" of the project.
+    const MakeConstTxt& stateMachineTemplate() const { return *stateMachineTemplate_; }
+
     // Set while a controller surface is read; the surface readers hand it to the setters.
     uint8_t controllerSurface = 0;
     // The "File" of the last root-level DEBUG element before the TEXTDEF being read.
@@ -74,6 +79,7 @@ private:
     // Pushes the element's "DID" as context.
     void pushDid(const XmlNode& node);
 
+    std::unique_ptr<MakeConstTxt> stateMachineTemplate_;
     std::optional<std::string> failure_;
     std::vector<SectionVisit> sectionVisits_;
 };

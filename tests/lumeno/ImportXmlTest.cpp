@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,6 +28,7 @@ protected:
     void SetUp() override {
         FDresetForTests();
         FDsetProjectFolder(dir.path());
+        dir.write("statmach.txt", "###1 template\r\n");
         errHandler() = ErrHandler();
         errHandler().setSystemLanguage(1);
         resetSystemSettingsForTests();
@@ -223,6 +225,42 @@ TEST_F(ImportXmlTest, GraphRatesAreCheckedOnceTheSectionsAreRead) {
     EXPECT_EQ(systemSettings().tGraBurst, 20);
     ASSERT_EQ(errHandler().getSentLines().size(), 1u);
     EXPECT_NE(errHandler().getSentLines()[0].find("\tSDL/SYSTEMDEF/SETTINGS/DID 1/\t"), std::string::npos);
+}
+
+TEST_F(ImportXmlTest, EveryImporterReportsAMissingOrUnusableStateMachineTemplate) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes; // none: no file
+        const char* logLine;              // null: taken
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, "MakeConstTxt: couldn't open statmach.txt for Init\r\n"},
+        {"empty", std::string(), "MakeConstTxt: couldn't read statmach.txt for Init\r\n"},
+        {"too long", std::string(10000, 'x'), "MakeConstTxt: couldn't read statmach.txt for Init\r\n"},
+        {"just short enough", std::string(9999, 'x'), nullptr},
+    };
+    for (const Case& c : cases) {
+        errHandler() = ErrHandler();
+        errHandler().setSystemLanguage(1);
+        std::filesystem::remove(dir / "statmach.txt");
+        if (c.bytes) {
+            dir.write("statmach.txt", *c.bytes);
+        }
+        const std::size_t logBefore = log().size();
+        const ImportXml importer;
+        const std::string logged = log().substr(logBefore);
+        if (c.logLine) {
+            EXPECT_EQ(logged.rfind(c.logLine, 0), 0u) << c.name << ": " << logged;
+            EXPECT_EQ(errHandler().getSentLines(),
+                      std::vector<std::string>{"[COMMON]\t???\tSDL/\tMissing file statmach.txt\r\n"})
+                << c.name;
+            EXPECT_FALSE(importer.stateMachineTemplate().isLoaded()) << c.name;
+        } else {
+            EXPECT_EQ(logged, "") << c.name;
+            EXPECT_TRUE(errHandler().getSentLines().empty()) << c.name;
+            EXPECT_EQ(importer.stateMachineTemplate().templateText(), *c.bytes) << c.name;
+        }
+    }
 }
 
 TEST_F(ImportXmlTest, ARootDebugWithoutFileEmptiesTheSourceFileName) {

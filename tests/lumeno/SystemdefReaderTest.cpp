@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ protected:
     void SetUp() override {
         FDresetForTests();
         FDsetProjectFolder(dir.path());
+        dir.write("statmach.txt", "###1 template\r\n");
+        importer = std::make_unique<ImportXml>();
         errHandler() = ErrHandler();
         errHandler().setSystemLanguage(1);
         resetSystemSettingsForTests();
@@ -36,14 +39,14 @@ protected:
     void walk(const std::string& systemdef) {
         const auto parsed = parser.parse("<MODEL><SYSTEMDEF>" + systemdef + "</SYSTEMDEF></MODEL>", "modul.xml");
         ASSERT_TRUE(parsed.root);
-        importer.importSections(parsed.root);
+        importer->importSections(parsed.root);
     }
 
     const std::vector<std::string>& lines() const { return errHandler().getSentLines(); }
 
     TempFolder dir;
     XmlParser parser;
-    ImportXml importer;
+    std::unique_ptr<ImportXml> importer;
 };
 
 TEST_F(SystemdefReaderTest, ASecondSettingsElementIsReportedOnlyFromAnotherPlace) {
