@@ -10,6 +10,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "platform/Clock.h"
 #include "support/TempFolder.h"
+#include "support/ToolLineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +41,10 @@ protected:
         errHandler() = ErrHandler();
         platform::setClock(&clock);
         resetRunTimeStartForTests();
-        testing::internal::CaptureStdout();
+        beginToolLineCapture();
     }
     void TearDown() override {
-        const std::string captured = testing::internal::GetCapturedStdout();
-        if (HasFailure()) {
-            std::fputs(captured.c_str(), stdout);
-        }
+        endToolLineCapture(HasFailure());
         platform::setClock(nullptr);
         errHandler() = ErrHandler();
         resetModeFlagsForTests();

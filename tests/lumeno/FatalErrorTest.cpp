@@ -8,6 +8,7 @@
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
 #include "support/TempFolder.h"
+#include "support/ToolLineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,13 +38,10 @@ protected:
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
         setRuntimeMessageBox(&box);
         setQuitRequestHandler([this](int code) { quitCodes.push_back(code); });
-        testing::internal::CaptureStdout();
+        beginToolLineCapture();
     }
     void TearDown() override {
-        const std::string captured = testing::internal::GetCapturedStdout();
-        if (HasFailure()) {
-            std::fputs(captured.c_str(), stdout);
-        }
+        endToolLineCapture(HasFailure());
         setRuntimeMessageBox(nullptr);
         setDlgTexts(nullptr);
         errHandler() = ErrHandler();

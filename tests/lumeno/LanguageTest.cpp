@@ -7,6 +7,7 @@
 #include "lumeno/plugin/Languages.h"
 #include "platform/Codec.h"
 #include "support/TempFolder.h"
+#include "support/ToolLineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,10 @@ protected:
         errHandler().setSystemLanguage(1);
         destroyLanguageObjects();
         createLanguageObjects();
-        testing::internal::CaptureStdout();
+        beginToolLineCapture();
     }
     void TearDown() override {
-        const std::string captured = testing::internal::GetCapturedStdout();
-        if (HasFailure()) {
-            std::fputs(captured.c_str(), stdout);
-        }
+        endToolLineCapture(HasFailure());
         destroyLanguageObjects();
         createLanguageObjects();
         setDlgTexts(nullptr);

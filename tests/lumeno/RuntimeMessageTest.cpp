@@ -5,6 +5,7 @@
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
 #include "support/TempFolder.h"
+#include "support/ToolLineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,14 +65,10 @@ protected:
         setRuntimeMessageBox(&box);
         setRuntimeMessageNS(0);
         setRuntimeMessageProjectTitle(std::nullopt);
-        testing::internal::CaptureStdout();
+        beginToolLineCapture();
     }
     void TearDown() override {
-        // The lines for the modelling tool are not this suite's subject, but failures print there too.
-        const std::string captured = testing::internal::GetCapturedStdout();
-        if (HasFailure()) {
-            std::fputs(captured.c_str(), stdout);
-        }
+        endToolLineCapture(HasFailure());
         setRuntimeMessageBox(nullptr);
         setDlgTexts(nullptr);
         errHandler() = ErrHandler();

@@ -9,6 +9,7 @@
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
 #include "support/TempFolder.h"
+#include "support/ToolLineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +50,10 @@ protected:
         dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":ERROR28\r\n%s\r\n", true));
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
         setRuntimeMessageBox(&box);
-        testing::internal::CaptureStdout();
+        beginToolLineCapture();
     }
     void TearDown() override {
-        const std::string captured = testing::internal::GetCapturedStdout();
-        if (HasFailure()) {
-            std::fputs(captured.c_str(), stdout);
-        }
+        endToolLineCapture(HasFailure());
         setRuntimeMessageBox(nullptr);
         setDlgTexts(nullptr);
         errHandler() = ErrHandler();
