@@ -9,6 +9,7 @@
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/RuntimeMessages.h"
 #include "pagora/ModelSettings.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -154,6 +155,7 @@ int applySystemDef(SystemSettings& s, std::string name, std::string value) {
     } else if (name == "PR") {
     } else if (name == "SYSLANG") {
         s.systemLanguage = static_cast<int16_t>(number());
+        errHandler().setSystemLanguage(s.systemLanguage);
     } else if (name == "LANG") {
         if (!value.empty()) {
             int16_t language = s.getDokuLanguage();
@@ -377,7 +379,11 @@ void parseCtr(SystemSettings& s, std::string_view list) {
              }},
             {"ESM=", [&](std::string_view r) { s.esmOption = flag(r); }},
             {"UKE=", [&](std::string_view r) { s.ukeOption = flag(r); }},
-            {"WL=", [&](std::string_view r) { s.warningLevel = int16(r); }},
+            {"WL=",
+             [&](std::string_view r) {
+                 s.warningLevel = int16(r);
+                 errHandler().setWarningLevel(s.warningLevel);
+             }},
             {"COT=", [&](std::string_view r) { s.canOpenType = static_cast<uint8_t>(getSettingInt(r)); }},
             {"BMA=",
              [&](std::string_view r) {
@@ -477,7 +483,11 @@ void parseDesk(SystemSettings& s, std::string_view list) {
             {"PM=", [&](std::string_view r) { parseMenuLevels(s, getSettingText(r).substr(0, 299)); }},
             {"SE=", [&](std::string_view r) { s.sysParsExport = int16(r); }},
             {"TE=", [&](std::string_view r) { s.teOption = int16(r); }},
-            {"NS=", [&](std::string_view r) { s.nsOption = int16(r); }},
+            {"NS=",
+             [&](std::string_view r) {
+                 s.nsOption = int16(r);
+                 setRuntimeMessageNS(s.nsOption);
+             }},
             {"PN=", [&](std::string_view r) { s.pnOption = int16(r); }},
             {"SD=", [&](std::string_view r) { s.sdOption = int16(r); }},
             {"VA=", [&](std::string_view r) { setVisOutOfScreenShow(int16(r)); }},

@@ -48,6 +48,7 @@ int ImportXml::readSettings(const XmlNode& node) {
     settings.defineContext = context;
     if (settings.settingsContext.empty()) {
         settings.settingsContext = context;
+        handler.setDefaultContext(context);
     } else if (settings.settingsContext != context) {
         handler.report("Systemdef-settings", 106);
     }

@@ -125,3 +125,14 @@ TEST_F(SystemdefReaderTest, DefinesAreTrimmedTheirHexDataMadeDecimalAndDuplicate
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SystemdefReaderTest, SettingsReachTheErrorHandler) {
+    walk("<SETTINGS DID=\"1\" SYSLANG=\"0\" Ctr=\"WL=0\"/>");
+    EXPECT_EQ(errHandler().getSystemLanguage(), 0);
+    EXPECT_EQ(errHandler().getWarningLevel(), 0);
+    EXPECT_EQ(errHandler().getDefaultContext(), systemSettings().settingsContext);
+}
+
+} // namespace
