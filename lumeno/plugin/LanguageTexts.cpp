@@ -41,9 +41,8 @@ FieldEnd readField(std::string_view data, std::size_t& pos, std::string& field) 
     return lineEnd ? FieldEnd::LineEnd : FieldEnd::SameLine;
 }
 
-// The fields of the next line; false at the end of the file with nothing read. A last line that
-// ends with the file, without a line break, counts like any other.
-bool readLine(std::string_view data, std::size_t& pos, std::vector<std::string>& fields) {
+// The fields of the next line; LineEnd when a line break ended it, EndOfFile when the file did.
+FieldEnd readLine(std::string_view data, std::size_t& pos, std::vector<std::string>& fields) {
     fields.clear();
     std::string field;
     for (;;) {
@@ -51,11 +50,8 @@ bool readLine(std::string_view data, std::size_t& pos, std::vector<std::string>&
         if (end != FieldEnd::EndOfFile || !field.empty()) {
             fields.push_back(field);
         }
-        if (end == FieldEnd::LineEnd) {
-            return true;
-        }
-        if (end == FieldEnd::EndOfFile) {
-            return !fields.empty();
+        if (end != FieldEnd::SameLine) {
+            return end;
         }
     }
 }
@@ -160,8 +156,12 @@ LanguageTexts::Section& LanguageTexts::pushSection(std::string name, std::string
 }
 
 void LanguageTexts::addEntry(Section& section, const std::u16string& key, Entry entry) {
-    if (contains(key) == 1) {
-        errHandler().report(platform::narrowLowBytes(key), multipleDefine);
+    // Every section counts here, the one being filled and those behind an empty one included.
+    for (const Section* s = head_.get(); s; s = s->next()) {
+        if (s->texts_.count(key) != 0) {
+            errHandler().report(platform::narrowLowBytes(key), multipleDefine);
+            break;
+        }
     }
     section.texts_[key] = std::move(entry);
 }
@@ -208,10 +208,10 @@ int16_t LanguageTexts::lookup(std::u16string& text, int16_t language, int16_t ma
         return -1;
     }
     for (Section* section = head_.get(); section; section = section->next()) {
-        // A section without texts (a language file that was refused) has nothing to say, and
-        // must not keep the older sections from answering.
+        // A refused language file leaves an empty section at the head; it ends the lookup, so
+        // that a broken file shows the texts as written rather than those of older sections.
         if (section->texts_.empty()) {
-            continue;
+            return -1;
         }
         const auto found = section->texts_.find(text);
         if (found == section->texts_.end()) {
@@ -246,19 +246,15 @@ uint16_t LanguageTexts::contains(std::u16string_view text) const {
     if (text.empty()) {
         return 0xFFFF;
     }
-    bool anyTexts = false;
-    bool anySection = false;
     for (const Section* section = head_.get(); section; section = section->next()) {
-        anySection = true;
         if (section->texts_.empty()) {
-            continue;
+            return 0xFFFF;
         }
-        anyTexts = true;
         if (section->texts_.count(std::u16string(text)) != 0) {
             return 1;
         }
     }
-    return anySection && !anyTexts ? 0xFFFF : 0;
+    return 0;
 }
 
 // --- Importing ---------------------------------------------------------------------------------
@@ -284,7 +280,9 @@ int LanguageTexts::importLanguageFile(std::string_view name) {
     }
 
     bool anyLine = false;
-    while (readLine(data, pos, fields)) {
+    // Only lines closed by a line break count: a file cut off while it was written must not add
+    // half a last line.
+    while (readLine(data, pos, fields) == FieldEnd::LineEnd) {
         anyLine = true;
         Entry entry;
         languages->rewind();

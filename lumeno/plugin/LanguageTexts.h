@@ -67,16 +67,18 @@ public:
     int16_t getLanguage() const { return language_; }
 
     // Replaces the text by its translation in the selected language; a text without one stays.
+    // The sections are asked newest first, and one without texts ends the search.
     // A `mark` other than 0 marks the entry as used. Answers the entry's number field (-1).
     int16_t translate(std::u16string& text, int16_t mark = 0);
     // The 8-bit text is widened byte by byte and the result narrowed to its low bytes.
     int16_t translate(std::string& text, int16_t mark = 0);
-    // 1 when a section holds the text, 0 when none does, 0xFFFF for an empty text or a store
-    // whose sections hold no texts at all.
+    // 1 when a section holds the text, 0 when none does, 0xFFFF for an empty text or when a
+    // section without texts comes first.
     uint16_t contains(std::u16string_view text) const;
 
     // Reads "..\ksml\<name>" of the project folder. 0 when it was read, 1 when it could not be
-    // opened, lacks its "ID" line or holds no text; further files are then not read.
+    // opened, lacks its "ID" line or holds no text; further files are then not read. A last line
+    // without a line break behind it is not taken.
     int importLanguageFile(std::string_view name);
     // A TEXTDEF block of the model: "ID: GR, UK;" then records `key: 20, "Text", "Text";` (a
     // length followed by "p" counts pixels). 0 when read, 1 when it ends before the first record.

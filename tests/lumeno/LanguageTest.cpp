@@ -297,7 +297,8 @@ TEST_F(LanguageTest, LanguageFileFieldsAndLines) {
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->name(), "sprachen.txt");
     EXPECT_EQ(section->origin(), "");
-    EXPECT_EQ(section->texts().size(), 5u);
+    EXPECT_EQ(section->texts().size(), 4u);
+    EXPECT_EQ(section->texts().count(u"Letzte"), 0u);
     EXPECT_EQ(section->texts().at(u"Motor").translations.back().language, 1);
     EXPECT_EQ(texts().getLanguageCount(), 2);
 
@@ -307,8 +308,15 @@ TEST_F(LanguageTest, LanguageFileFieldsAndLines) {
         const char16_t* text;
     };
     const Case cases[] = {
-        {2, u"Pumpe", u"Pump"},   {1, u"Pumpe", u"Pumpe"},   {2, u"Ventil", u"Ventil"}, {1, u"Motor", u"Moteur"},
-        {2, u"Motor", u"Engine"}, {1, u"Kessel", u"Kessel"}, {2, u"Kessel", u"Boiler"}, {2, u"Letzte", u"Last"},
+        {2, u"Pumpe", u"Pump"},
+        {1, u"Pumpe", u"Pumpe"},
+        {2, u"Ventil", u"Ventil"},
+        {1, u"Motor", u"Moteur"},
+        {2, u"Motor", u"Engine"},
+        {1, u"Kessel", u"Kessel"},
+        {2, u"Kessel", u"Boiler"},
+        // The file ends on this line without a line break, so it is not taken.
+        {2, u"Letzte", u"Letzte"},
     };
     for (const Case& c : cases) {
         texts().setLanguage(c.language);
@@ -316,7 +324,7 @@ TEST_F(LanguageTest, LanguageFileFieldsAndLines) {
     }
 }
 
-TEST_F(LanguageTest, RefusedLanguageFileLeavesAnEmptySectionThatDoesNotHideOthers) {
+TEST_F(LanguageTest, RefusedLanguageFileLeavesAnEmptySectionThatEndsEveryLookup) {
     dir.write("ksml/gut.txt", "ID,GR,UK\nHallo,Hallo,Hello\n");
     dir.write("ksml/schlecht.txt", "GR,UK\nTschuess,Tschuess,Bye\n");
     EXPECT_EQ(texts().importLanguageFile("gut.txt"), 0);
@@ -330,10 +338,17 @@ TEST_F(LanguageTest, RefusedLanguageFileLeavesAnEmptySectionThatDoesNotHideOther
     EXPECT_TRUE(texts().head()->texts().empty());
     EXPECT_EQ(texts().head()->languages(), nullptr);
     texts().setLanguage(2);
-    EXPECT_EQ(translated(u"Hallo"), u"Hello");
-    EXPECT_EQ(texts().contains(u"Hallo"), 1);
-    EXPECT_EQ(texts().contains(u"Tschuess"), 0);
+    EXPECT_EQ(translated(u"Hallo"), u"Hallo");
+    EXPECT_EQ(texts().contains(u"Hallo"), 0xFFFF);
     EXPECT_EQ(texts().contains(u""), 0xFFFF);
+
+    // A newer section with texts answers again, and a key that an older section behind the empty
+    // one holds is still a duplicate.
+    texts().importTextDefinitions(u"ID: GR, UK;\r\nHallo: 0, \"Hallo\", \"Hi\";\r\n}", "M", "");
+    EXPECT_EQ(translated(u"Hallo"), u"Hi");
+    EXPECT_EQ(texts().contains(u"Hallo"), 1);
+    EXPECT_EQ(texts().contains(u"Tschuess"), 0xFFFF);
+    EXPECT_EQ(lines(), std::vector<std::string>{"[COMMON]\t???\tSDL/\tMultiple define Hallo\r\n"});
 }
 
 TEST_F(LanguageTest, ContainsOnAStoreWithoutTexts) {
@@ -359,7 +374,8 @@ TEST_F(LanguageTest, LoadingStopsAtTheFirstFileThatCannotBeRead) {
     EXPECT_NE(texts().findSection("a.txt"), nullptr);
     EXPECT_NE(texts().findSection("b.txt"), nullptr);
     EXPECT_EQ(texts().findSection("c.txt"), nullptr);
-    EXPECT_EQ(translated(u"A"), u"a");
+    // The empty section of the missing file stands in front of a.txt.
+    EXPECT_EQ(translated(u"A"), u"A");
 }
 
 TEST_F(LanguageTest, DuplicateKeysAreReportedAndTheLaterEntryWins) {
