@@ -297,12 +297,10 @@ void ConnectionLibrary::getCmdBytes(uint8_t* cmd1, uint8_t* cmd2) const {
 }
 
 int ConnectionLibrary::getExtInfo(int kind, uint8_t* out) const {
-    if (kind != 1) {
+    if (kind != 1 || !out) {
         return -1;
     }
-    if (out) {
-        *out = burstBlockId_;
-    }
+    *out = burstBlockId_;
     return 0;
 }
 
@@ -402,10 +400,16 @@ int ConnectionLibrary::receiveBigAnswer(int src, int dst, int cmd1, uint8_t* buf
 // ---- Raw access -------------------------------------------------------------------------------
 
 int ConnectionLibrary::write(const uint8_t* data, unsigned char count, int timeoutMs) {
+    if (!data && count > 0) {
+        return -1;
+    }
     return link_.write(data, count, static_cast<unsigned>(timeoutMs));
 }
 
 int ConnectionLibrary::read(uint8_t* buffer, unsigned char count, int timeoutMs) {
+    if (!buffer && count > 0) {
+        return -1;
+    }
     return link_.read(buffer, count, static_cast<unsigned>(timeoutMs));
 }
 

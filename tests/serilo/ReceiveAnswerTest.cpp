@@ -123,3 +123,31 @@ TEST(ReceiveAnswer, TracesAWrongCheckByteWithTheLastData) {
     EXPECT_NE(traces.text.find("ReceiveAnswer: Falsche Checksumme empfangen. "), std::string::npos);
     EXPECT_NE(traces.text.find("letzte Daten: 0x2, 0x3, 0x4, 0x5, 0x6, 0x7\n"), std::string::npos);
 }
+
+TEST(NullBuffer, IsRefusedWithoutTouchingTheLine) {
+    Rig rig;
+    ASSERT_TRUE(rig.open());
+    // Bytes that a read into nowhere must neither wait for nor swallow.
+    rig.controller.send({0x61, 0x62, 0x63});
+    serilo::ConnectionLibrary& library = *rig.library;
+
+    struct Case {
+        const char* name;
+        int result;
+    };
+    const Case cases[] = {
+        {"raw read", library.read(nullptr, 3, 100)},
+        {"raw write", library.write(nullptr, 3, 100)},
+        {"answer", library.receiveAnswer(nullptr)},
+        {"burst block", library.getBurstBlock(nullptr)},
+        {"big answer", library.receiveBigAnswer(0, 1, 165, nullptr, 10)},
+        {"burst block id", library.getExtInfo(1, nullptr)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result, -1) << c.name;
+    }
+    EXPECT_EQ(rig.controller.bytesReceived(), 0u);
+    uint8_t buffer[3] = {};
+    EXPECT_EQ(library.read(buffer, 3, 100), 3);
+    EXPECT_EQ(Bytes(buffer, buffer + 3), (Bytes{0x61, 0x62, 0x63}));
+}
