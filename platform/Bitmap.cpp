@@ -67,6 +67,10 @@ std::optional<PictureInfo> readBmpInfo(std::string_view b) {
     info.format = PictureFormat::Bmp;
     info.bmpPixelOffset = le32(b, 10);
     const std::uint32_t headerSize = le32(b, 14);
+    // The decoder draws compressed rows from past the end as black instead of failing.
+    if (headerSize > b.size() - 14 || info.bmpPixelOffset > b.size()) {
+        return std::nullopt;
+    }
     if (headerSize == 12) {
         info.width = le16(b, 18);
         info.height = le16(b, 20);
@@ -185,20 +189,36 @@ std::optional<PictureInfo> readIcoInfo(std::string_view b) {
     return info;
 }
 
-std::optional<PictureInfo> readPictureInfo(std::string_view b) {
+std::optional<PictureFormat> formatOf(std::string_view b) {
     if (b.starts_with("BM")) {
-        return readBmpInfo(b);
+        return PictureFormat::Bmp;
     }
     if (b.starts_with("\x89PNG\r\n\x1A\n")) {
-        return readPngInfo(b);
+        return PictureFormat::Png;
     }
     if (b.starts_with("GIF87a") || b.starts_with("GIF89a")) {
-        return readGifInfo(b);
+        return PictureFormat::Gif;
     }
     if (b.starts_with("\xFF\xD8")) {
-        return readJpegInfo(b);
+        return PictureFormat::Jpeg;
     }
     if (b.starts_with(std::string_view("\0\0\1\0", 4))) {
+        return PictureFormat::Ico;
+    }
+    return std::nullopt;
+}
+
+std::optional<PictureInfo> readPictureInfo(PictureFormat format, std::string_view b) {
+    switch (format) {
+    case PictureFormat::Bmp:
+        return readBmpInfo(b);
+    case PictureFormat::Png:
+        return readPngInfo(b);
+    case PictureFormat::Gif:
+        return readGifInfo(b);
+    case PictureFormat::Jpeg:
+        return readJpegInfo(b);
+    case PictureFormat::Ico:
         return readIcoInfo(b);
     }
     return std::nullopt;
@@ -353,9 +373,14 @@ BitmapResult Bitmap::load(const std::filesystem::path& path) {
         const bool exists = std::filesystem::exists(path, ec);
         return {Bitmap{}, describe(path) + (exists ? " cannot be read" : " does not exist")};
     }
-    const std::optional<PictureInfo> info = readPictureInfo(*bytes);
-    if (!info) {
+    const std::optional<PictureFormat> format = formatOf(*bytes);
+    if (!format) {
         return {Bitmap{}, describe(path) + " is not a BMP, PNG, JPEG, GIF or ICO picture"};
+    }
+    const std::optional<PictureInfo> info = readPictureInfo(*format, *bytes);
+    if (!info) {
+        return {Bitmap{},
+                describe(path) + " is damaged: its " + loaderName(*format) + " header is cut or out of bounds"};
     }
     if (!sizeAllowed(info->width, info->height)) {
         return {Bitmap{}, describe(path) + ": picture size " + std::to_string(info->width) + " x " +

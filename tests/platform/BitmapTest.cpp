@@ -125,6 +125,48 @@ TEST(BitmapLoad, BadFilesGiveAnEmptyBitmapAndAnErrorNamingTheFile) {
     EXPECT_NE(folder.error.find("is a folder"), std::string::npos) << folder.error;
 }
 
+// Small files whose headers claim sizes, depths or offsets that the file cannot hold.
+TEST(BitmapLoad, DamagedBmpHeadersAreRefused) {
+    const TempFolder dir;
+    const std::string plain = picturebytes::bmpFile(Bmp{24, 2, 2, false, {}, {0, 0, 0, 0}});
+    const auto patched = [&](std::size_t at, std::uint32_t value, std::size_t bytes = 4) {
+        std::string file = plain;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            file[at + i] = static_cast<char>(value >> (8 * i));
+        }
+        return file;
+    };
+    std::string runLength = patched(30, 1); // compressed rows are not checked for their length
+    runLength[28] = 8;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"header size", patched(14, 0x7FFFFFFF)},
+        {"header size past the end", patched(14, 124)},
+        {"pixel offset", patched(10, 0xFFFFFFF0)},
+        {"compressed pixel offset",
+         [&] {
+             std::string file = runLength;
+             file.replace(10, 4, std::string("\xF0\xFF\xFF\x7F", 4));
+             return file;
+         }()},
+        {"negative width", patched(18, 0xFFFFFFFE)},
+        {"lowest height", patched(22, 0x80000000)},
+        {"no bits", patched(28, 0, 2)},
+        {"too many bits", patched(28, 0xFFFF, 2)},
+        {"palette", patched(46, 0x7FFFFFFF)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("bad.bmp", c.bytes);
+        const BitmapResult loaded = Bitmap::load(dir / "bad.bmp");
+        EXPECT_FALSE(loaded.ok());
+        EXPECT_TRUE(loaded.bitmap.isEmpty());
+        EXPECT_NE(loaded.error.find((dir / "bad.bmp").string()), std::string::npos) << loaded.error;
+    }
+}
+
 TEST(BitmapCreate, RefusesEmptyAndAbsurdSizes) {
     const struct { std::int32_t width, height; } refused[] = {{0, 10}, {10, 0}, {-1, 5}, {40000, 1}, {20000, 20000}};
     for (const auto& size : refused) {
