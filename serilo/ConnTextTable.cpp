@@ -54,9 +54,8 @@ ConnTextTable::ConnTextTable(const std::filesystem::path& file) {
 }
 
 std::string ConnTextTable::getText(const std::string& key) const {
-    if (key.size() + 1 > resultSize) {
-        return {};
-    }
+    // A key too long for the result cannot stand in for its missing text, but may still have one.
+    const std::string fallback = key.size() + 1 > resultSize ? std::string() : key;
     if (key.empty()) {
         return {};
     }
@@ -69,5 +68,5 @@ std::string ConnTextTable::getText(const std::string& key) const {
         }
         break;
     }
-    return key;
+    return fallback;
 }

@@ -16,8 +16,8 @@ public:
     void setLanguage(int language) { language_ = language; }
     int language() const { return language_; }
 
-    // The key's text in the current language, at most 159 characters; the key itself when the key
-    // or its text in this language is missing, and "" for a key of 160 characters or more.
+    // The key's text in the current language, at most 159 characters; when the key or its text in
+    // this language is missing, the key itself, or "" for a key of 160 characters or more.
     std::string getText(const std::string& key) const;
 
 private:
