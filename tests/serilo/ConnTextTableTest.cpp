@@ -20,6 +20,10 @@ TEST(ConnTextTable, GivesTheTextOfTheLanguageOrTheKey) {
                                   ":Long\r\n" +
                                       longText + "\r\n" + longLine +
                                       "\r\n"
+                                      ":" +
+                                      std::string(170, 'q') +
+                                      "\n"
+                                      "Langer Schl\xFCssel\n"
                                       ":Cancel\n"
                                       "Abbrechen\n"
                                       ":Cancel\n"
@@ -55,6 +59,8 @@ TEST(ConnTextTable, GivesTheTextOfTheLanguageOrTheKey) {
         {"", 0, ""},
         {longKey, 0, longKey},
         {longKey + "k", 0, ""},
+        {std::string(170, 'q'), 0, "Langer Schl\xFCssel"},
+        {std::string(170, 'q'), 1, ""},
     };
     for (const Case& c : cases) {
         table.setLanguage(c.language);
@@ -69,22 +75,38 @@ TEST(ConnTextTable, WithoutItsFileGivesTheKeys) {
     EXPECT_EQ(table.getText("RestartApp"), "RestartApp");
 }
 
-TEST(ConnTextTable, TheSuppliedTableHoldsTheDialogsCaptions) {
+TEST(ConnTextTable, TheSuppliedTableHasEveryTextTheLibraryShowsInGermanAndEnglish) {
     ConnTextTable table(std::filesystem::path(VORLANE_DATA_DIR) / "cclSerial.txt");
     struct Case {
         const char* key;
-        const char* text;
+        const char* german;
+        const char* english;
     };
     const Case cases[] = {
-        {"Title", "Serielle Schnittelle konfigurieren"},
-        {"Port", "Port:"},
-        {"SerNr", "USB Interface Ser.-Nr.:"},
-        {"Databits", "Datenbits"},
-        {"Parity", "Parit\xE4t"},
-        {"OddParity", "ungerade"},
-        {"Cancel", "Abbrechen"},
+        {"Title", "Serielle Schnittelle konfigurieren", "Configure serial port"},
+        {"Port", "Port:", "Port:"},
+        {"SerNr", "USB Interface Ser.-Nr.:", "USB interface serial no.:"},
+        {"Baudrate", "Baudrate", "Baud rate"},
+        {"Databits", "Datenbits", "Data bits"},
+        {"Parity", "Parit\xE4t", "Parity"},
+        {"Stopbits", "Stoppbits", "Stop bits"},
+        {"NoParity", "keine", "none"},
+        {"EvenParity", "gerade", "even"},
+        {"OddParity", "ungerade", "odd"},
+        {"Cancel", "Abbrechen", "Cancel"},
+        {"RestartApp",
+         "Die neuen Einstellungen werden beim n\xE4"
+         "chsten Programmstart wirksam.",
+         "The new settings take effect when the program is started again."},
+        {"Baudrate_falsch", "Die Baudrate konnte nicht eingestellt werden.", "The baud rate could not be set."},
+        {"Datenformat_falsch", "Das Datenformat konnte nicht eingestellt werden.", "The data format could not be set."},
+        {"Flusskontrolle_falsch", "Die Flusskontrolle konnte nicht eingestellt werden.",
+         "The flow control could not be set."},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(table.getText(c.key), c.text) << c.key;
+        table.setLanguage(0);
+        EXPECT_EQ(table.getText(c.key), c.german) << c.key;
+        table.setLanguage(1);
+        EXPECT_EQ(table.getText(c.key), c.english) << c.key;
     }
 }
