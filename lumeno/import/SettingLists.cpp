@@ -201,6 +201,8 @@ int applySystemDef(SystemSettings& s, std::string name, std::string value) {
 }
 
 void parseAcq(SystemSettings& s, std::string_view list) {
+    // A rate is a setting of the model as a whole: its reports name the settings element, wherever
+    // the list stands.
     ErrHandler& handler = errHandler();
     const auto int16 = [](std::string_view rest) { return static_cast<int16_t>(getSettingInt(rest)); };
     parseList(list, {
@@ -209,7 +211,7 @@ void parseAcq(SystemSettings& s, std::string_view list) {
                              s.acquisitionRate = getSettingInt(r);
                              if (s.acquisitionRate < 10) {
                                  s.acquisitionRate = 1000;
-                                 handler.report("AcquisitionRate", 130);
+                                 handler.sendMessage("AcquisitionRate", s.settingsContext, 130);
                              }
                              s.modelAcquisitionRate = s.acquisitionRate;
                          }},
@@ -218,7 +220,7 @@ void parseAcq(SystemSettings& s, std::string_view list) {
                              s.storeRate = getSettingInt(r);
                              if (s.storeRate < 10) {
                                  s.storeRate = 1000;
-                                 handler.report("StoreRate", 131);
+                                 handler.sendMessage("StoreRate", s.settingsContext, 131);
                              }
                              s.modelStoreRate = s.storeRate;
                          }},
@@ -227,7 +229,7 @@ void parseAcq(SystemSettings& s, std::string_view list) {
                              s.eventTolerance = getSettingInt(r);
                              if (s.eventTolerance < 10) {
                                  s.eventTolerance = 5000;
-                                 handler.report("EventToleranz", 132);
+                                 handler.sendMessage("EventToleranz", s.settingsContext, 132);
                              }
                              s.modelEventTolerance = s.eventTolerance;
                          }},
@@ -264,7 +266,7 @@ void parseAcq(SystemSettings& s, std::string_view list) {
                              s.intertaskRate = int16(r);
                              if (s.intertaskRate < 1 || s.intertaskRate > 1000) {
                                  s.intertaskRate = 100;
-                                 handler.report("IntertaskRate", 82);
+                                 handler.sendMessage("IntertaskRate", s.settingsContext, 82);
                              }
                          }},
                         {"PR=",
@@ -272,7 +274,7 @@ void parseAcq(SystemSettings& s, std::string_view list) {
                              s.permtaskRate = int16(r);
                              if (s.permtaskRate < 1 || s.permtaskRate > 1000) {
                                  s.permtaskRate = 10;
-                                 handler.report("PermtaskRate", 82);
+                                 handler.sendMessage("PermtaskRate", s.settingsContext, 82);
                              }
                          }},
                         {"ST=",
@@ -280,7 +282,7 @@ void parseAcq(SystemSettings& s, std::string_view list) {
                              s.stimulationRate = int16(r);
                              if (s.stimulationRate < 10 || s.stimulationRate > 1000) {
                                  s.stimulationRate = 100;
-                                 handler.report("StimulationstimerRate", 82);
+                                 handler.sendMessage("StimulationstimerRate", s.settingsContext, 82);
                              }
                          }},
                         {"DR=",
@@ -296,7 +298,7 @@ void parseAcq(SystemSettings& s, std::string_view list) {
                              s.parameterUpdate = int16(r);
                              if (s.parameterUpdate < 1) {
                                  s.parameterUpdate = 2;
-                                 handler.report("PermtaskRate", 116);
+                                 handler.sendMessage("PermtaskRate", s.settingsContext, 116);
                              }
                              s.modelParameterUpdate = s.parameterUpdate;
                          }},

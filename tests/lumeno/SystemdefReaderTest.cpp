@@ -70,6 +70,34 @@ TEST_F(SystemdefReaderTest, ASecondSettingsElementIsReportedOnlyFromAnotherPlace
     }
 }
 
+// Rates are reported under the first settings element, wherever the list that set them stands;
+// the other settings name the element being read.
+TEST_F(SystemdefReaderTest, RateReportsNameTheSettingsElement) {
+    struct Case {
+        const char* content;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"<SETTINGS DID=\"1\"/><VERSION DID=\"2\" Acq=\"AR=5,PU=0\" Ctr=\"OPS=9\"/>",
+         {"[COMMON]\t???\tSDL/SYSTEMDEF/SETTINGS/DID 1/\tAR must be >= 10 ms\r\n",
+          "[COMMON]\t???\tSDL/SYSTEMDEF/SETTINGS/DID 1/\tThe parameter update time has to be positive\r\n",
+          "[COMMON]\t???\tSDL/SYSTEMDEF/VERSION/DID 2/\tPointer size has to be between 1 and 4 bytes\r\n"}},
+        {"<SETTINGS DID=\"1\"/><SETTINGS DID=\"2\" Acq=\"SR=1,ET=2,IR=0\"/>",
+         {"[COMMON]\t???\tSDL/SYSTEMDEF/SETTINGS/DID 2/\tMultiple definition of systemdef settings\r\n",
+          "[COMMON]\t???\tSDL/SYSTEMDEF/SETTINGS/DID 1/\tSR must be >= 10 ms\r\n",
+          "[COMMON]\t???\tSDL/SYSTEMDEF/SETTINGS/DID 1/\tET must be >= 10 ms\r\n",
+          "[COMMON]\t???\tSDL/SYSTEMDEF/SETTINGS/DID 1/\tIntertask Rate has to be in range between 10 and 1000 "
+          "ms\r\n"}},
+    };
+    for (const Case& c : cases) {
+        resetSystemSettingsForTests();
+        errHandler() = ErrHandler();
+        errHandler().setSystemLanguage(1);
+        walk(c.content);
+        EXPECT_EQ(lines(), c.lines) << c.content;
+    }
+}
+
 TEST_F(SystemdefReaderTest, LaterSettingsOverwriteEarlierOnesAndVersionSetsTheDefinePlace) {
     walk("<SETTINGS DID=\"1\" TITLE=\"A\" Acq=\"AR=300\"/>"
          "<VERSION DID=\"2\" VERSION=\"3.2\"/>"
