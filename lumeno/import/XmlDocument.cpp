@@ -246,18 +246,18 @@ XmlParser::Result XmlParser::parse(std::string_view text, std::string_view syste
         xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), id.c_str());
         impl_->parser->parse(source);
     } catch (const xc::XMLException& e) {
-        XmlParseError error;
-        error.file = std::string(systemId);
-        error.line = e.getSrcLine();
-        error.message = platform::utf16ToWindows1252(toU16(e.getMessage()));
-        error.fatal = true;
-        reporter.fatal = error;
+        // The scanner reports such an exception through the error handler, with its place in the
+        // document, before it passes it on; the exception itself knows only the library's own
+        // source line, which says nothing about the document.
+        if (!reporter.fatal) {
+            reporter.fatal =
+                XmlParseError{std::string(systemId), 0, 0, platform::utf16ToWindows1252(toU16(e.getMessage())), true};
+        }
     } catch (const xc::DOMException& e) {
-        XmlParseError error;
-        error.file = std::string(systemId);
-        error.message = platform::utf16ToWindows1252(toU16(e.getMessage()));
-        error.fatal = true;
-        reporter.fatal = error;
+        if (!reporter.fatal) {
+            reporter.fatal =
+                XmlParseError{std::string(systemId), 0, 0, platform::utf16ToWindows1252(toU16(e.getMessage())), true};
+        }
     }
     impl_->parser->setErrorHandler(nullptr);
 
