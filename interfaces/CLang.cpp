@@ -105,7 +105,7 @@ void CLang::parse(std::u16string_view content) {
 }
 
 void CLang::setLanguage(int32_t number) {
-    current_ = number > 0 ? number - 1 : 0;
+    current_.store(number > 0 ? number - 1 : 0, std::memory_order_relaxed);
 }
 
 std::u16string CLang::getText(std::string_view key) const {
@@ -124,8 +124,9 @@ std::u16string CLang::getText(std::string_view key) const {
         return {};
     }
     std::u16string result;
-    if (current_ <= found->last) {
-        result = texts_[static_cast<std::size_t>(found->first + current_)];
+    const int32_t current = current_.load(std::memory_order_relaxed);
+    if (current <= found->last) {
+        result = texts_[static_cast<std::size_t>(found->first + current)];
     }
     if (isNoText(result)) {
         int standard = standardLanguageSource();

@@ -4,6 +4,7 @@
 // after it hold the key's text in language 1, 2, 3 ... The main program keeps its menu, mail and
 // modem tables in it, the plug-in its dialog texts; both read the same format the same way.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -35,7 +36,7 @@ public:
 
     // Language numbers count from 1; 0 and below select the first language.
     void setLanguage(int32_t number);
-    int32_t getLanguage() const { return current_; }
+    int32_t getLanguage() const { return current_.load(std::memory_order_relaxed); }
 
     // The key's text in the current language, else in the standard language; empty when the key
     // is unknown or has no text in either. The narrow key is Windows-1252.
@@ -53,7 +54,8 @@ private:
     void load(const std::filesystem::path& file);
     void parse(std::u16string_view content);
 
-    int32_t current_ = 0;
+    // Switched on the UI thread while workers look texts up for their messages.
+    std::atomic<int32_t> current_{0};
     std::vector<TextKey> keys_;
     std::vector<std::u16string> texts_;
     int quitCode_ = 0;

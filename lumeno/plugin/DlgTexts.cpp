@@ -3,9 +3,13 @@
 #include "fundel/Fundel.h"
 #include "platform/Paths.h"
 
+#include <mutex>
+
 namespace {
 
 struct TextTables {
+    // The first message may come from a worker thread while the UI thread asks for a text.
+    std::mutex loading;
     std::unique_ptr<CLang> dialog;
     CLang* menu = nullptr;
     CLang* mail = nullptr;
@@ -20,6 +24,7 @@ TextTables& tables() {
 
 CLang& dlgTexts() {
     TextTables& t = tables();
+    const std::lock_guard lock(t.loading);
     if (!t.dialog) {
         t.dialog = std::make_unique<CLang>("DlgTexte.txt", platform::toOsPath(FDgetenv("KSML_SYS")));
     }
@@ -27,7 +32,9 @@ CLang& dlgTexts() {
 }
 
 void setDlgTexts(std::unique_ptr<CLang> table) {
-    tables().dialog = std::move(table);
+    TextTables& t = tables();
+    const std::lock_guard lock(t.loading);
+    t.dialog = std::move(table);
 }
 
 void setHostMenuTexts(CLang* table) {

@@ -6,6 +6,7 @@
 #include "platform/Codec.h"
 
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -14,6 +15,14 @@ constexpr std::string_view tagWarning = "[COMMON.WARN]\t";
 constexpr std::string_view tagCompiler = "[COMPILER]\t";
 
 constexpr int codeFileError = -39;
+
+// Guards the context and the sent lines: the import changes the context on the UI thread while
+// a worker's run-time message reads it. One for the library's one handler, so that a handler
+// stays assignable, as the tests renew it.
+std::mutex& handlerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 std::string_view categoryTag(int category) {
     switch (category) {
@@ -41,7 +50,13 @@ void ErrHandler::setFatalErrorReporter(FatalErrorReporter reporter) {
     fatalErrorReporter_ = reporter ? std::move(reporter) : FatalErrorReporter(&endRunWithoutReporter);
 }
 
+void ErrHandler::setSourceName(std::optional<std::string> name) {
+    const std::lock_guard lock(handlerMutex());
+    sourceName_ = std::move(name);
+}
+
 void ErrHandler::pushContext(std::string_view text) {
+    const std::lock_guard lock(handlerMutex());
     context_.emplace_back(text);
 }
 
@@ -53,30 +68,36 @@ void ErrHandler::pushAttribute(std::string_view name, std::string_view value) {
     std::string element(name);
     element += ' ';
     element += value;
+    const std::lock_guard lock(handlerMutex());
     context_.push_back(std::move(element));
 }
 
 void ErrHandler::pushNumber(int16_t number) {
+    const std::lock_guard lock(handlerMutex());
     context_.push_back(std::to_string(number));
 }
 
 void ErrHandler::popContext() {
+    const std::lock_guard lock(handlerMutex());
     if (!context_.empty()) {
         context_.pop_back();
     }
 }
 
 void ErrHandler::setContextBase(std::string_view text) {
+    const std::lock_guard lock(handlerMutex());
     baseDepth_ = context_.size();
     baseText_ = text;
 }
 
 void ErrHandler::clearContextBase() {
+    const std::lock_guard lock(handlerMutex());
     baseDepth_ = 0;
     baseText_.clear();
 }
 
 std::string ErrHandler::getContextPath() const {
+    const std::lock_guard lock(handlerMutex());
     std::string path;
     std::size_t from = 0;
     if (baseDepth_ > 0) {
@@ -160,6 +181,7 @@ void ErrHandler::emit(int category, std::string_view context, std::string_view m
     line += '\t';
     line += message;
     line += "\r\n";
+    const std::lock_guard lock(handlerMutex());
     if (!sentSet_.insert(line).second) {
         return;
     }
@@ -169,6 +191,11 @@ void ErrHandler::emit(int category, std::string_view context, std::string_view m
     if (category != Warning) {
         ++errorCount_;
     }
+}
+
+int ErrHandler::getErrorCount() const {
+    const std::lock_guard lock(handlerMutex());
+    return errorCount_;
 }
 
 ErrHandler& errHandler() {

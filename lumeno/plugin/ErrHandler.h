@@ -46,7 +46,7 @@ public:
     // --- Context ---------------------------------------------------------------------------
 
     // The model source being read, which leads every context path; none gives "???".
-    void setSourceName(std::optional<std::string> name) { sourceName_ = std::move(name); }
+    void setSourceName(std::optional<std::string> name);
     const std::optional<std::string>& getSourceName() const { return sourceName_; }
 
     void pushContext(std::string_view text);
@@ -65,7 +65,7 @@ public:
     // text can name where the code came from.
     void appendMarker(std::string& text) const;
 
-    int getErrorCount() const { return errorCount_; }
+    int getErrorCount() const;
     const std::vector<std::string>& getSentLines() const { return sentLines_; }
 
     // --- Reporting -------------------------------------------------------------------------
@@ -83,7 +83,8 @@ public:
     // Ends the run through the fatal-error reporter.
     void reportFileError(std::string_view argument, std::string_view context, int number);
 
-    // Sends one line, unless the same line went out before.
+    // Sends one line, unless the same line went out before. Run-time messages of worker threads
+    // end here too, so lines are sent one at a time.
     void emit(int category, std::string_view context, std::string_view message);
 
 private:

@@ -5,6 +5,8 @@
 #include "lumeno/plugin/Placeholders.h"
 #include "platform/Codec.h"
 
+#include <atomic>
+
 namespace {
 
 constexpr int32_t styleTopMost = 0x40000;
@@ -14,8 +16,9 @@ struct RuntimeMessageState {
     RuntimeMessageBox* box = nullptr;
     std::optional<std::string> projectTitle;
     int16_t ns = 0;
-    // Not 0 while a box of ours is open (its modal loop may run timers that raise more).
-    uint16_t openBoxes = 0;
+    // Not 0 while a box of ours is open (its modal loop may run timers that raise more). Worker
+    // threads raise messages too; claiming the box atomically keeps it to one at a time.
+    std::atomic<uint16_t> openBoxes{0};
 };
 
 RuntimeMessageState& state() {
@@ -82,10 +85,10 @@ int16_t getRuntimeMessageNS() {
 
 int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16string_view extra2, int32_t style) {
     RuntimeMessageState& s = state();
-    if (s.openBoxes != 0) {
+    uint16_t noneOpen = 0;
+    if (!s.openBoxes.compare_exchange_strong(noneOpen, 1)) {
         return 0;
     }
-    ++s.openBoxes;
     if (style == 0) {
         style = styleTopMost;
     }
@@ -93,7 +96,7 @@ int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16strin
     const std::u16string text = composeText(message.key, extra1, extra2);
     RuntimeMessageBox& box = s.box ? *s.box : static_cast<RuntimeMessageBox&>(s.headless);
     const int answer = box.show(text, message.title, style);
-    --s.openBoxes;
+    s.openBoxes.store(0);
     errHandler().sendMessage(platform::narrowLowBytes(text), "", ErrHandler::freeText);
     return answer;
 }

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -142,6 +145,34 @@ TEST_F(ErrHandlerTest, DuplicateLinesAreDroppedAndNotCounted) {
                                                  "[COMMON]\t???\tSDL/MODUL/\tModule X not found\r\n"}));
     EXPECT_EQ(out, "[COMMON]\t???\tSDL/\tModule X not found\n[COMMON]\t???\tSDL/MODUL/\tModule X not found\n");
     EXPECT_EQ(errHandler().getErrorCount(), 2);
+}
+
+TEST_F(ErrHandlerTest, LinesFromSeveralThreadsAreEachSentOnceWhileTheContextChanges) {
+    testing::internal::CaptureStdout();
+    constexpr int threads = 4;
+    constexpr int perThread = 200;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([t] {
+            for (int i = 0; i < perThread; ++i) {
+                errHandler().sendMessage(std::to_string(t) + "." + std::to_string(i), "W", ErrHandler::freeText);
+                errHandler().sendMessage("shared", "W", ErrHandler::freeText);
+                EXPECT_EQ(errHandler().getContextPath().substr(0, 8), "???\tSDL/");
+            }
+        });
+    }
+    for (int i = 0; i < threads * perThread; ++i) {
+        errHandler().pushContext("MODUL");
+        errHandler().popContext();
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(errHandler().getErrorCount(), threads * perThread + 1);
+    EXPECT_EQ(lines().size(), static_cast<std::size_t>(threads * perThread + 1));
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), threads * perThread + 1);
 }
 
 TEST_F(ErrHandlerTest, ContextPathFollowsSourcePushesAndBase) {

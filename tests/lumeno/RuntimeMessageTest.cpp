@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -154,6 +157,60 @@ TEST_F(RuntimeMessageTest, OneBoxAtATime) {
     box.whileOpen = nullptr;
     EXPECT_EQ(showRuntimeMessageNr(20001), 1);
     EXPECT_EQ(box.shown.size(), 2u);
+}
+
+// Workers (the simulation's dispatcher, downloads) raise messages while the UI thread may show one.
+class OverlapCheckingBox : public RuntimeMessageBox {
+public:
+    int show(std::u16string_view, std::u16string_view, int32_t) override {
+        if (open.fetch_add(1) != 0) {
+            overlapped = true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        open.fetch_sub(1);
+        shown.fetch_add(1);
+        return 1;
+    }
+
+    std::atomic<int> open{0};
+    std::atomic<int> shown{0};
+    std::atomic<bool> overlapped{false};
+};
+
+TEST_F(RuntimeMessageTest, ThreadsNeverOpenTwoBoxesAndDroppedMessagesAnswerZero) {
+    OverlapCheckingBox threadBox;
+    setRuntimeMessageBox(&threadBox);
+    constexpr int threads = 4;
+    constexpr int perThread = 50;
+    std::atomic<int> answeredOne{0};
+    std::atomic<int> answeredZero{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < perThread; ++i) {
+                (showRuntimeMessageNr(20000) == 1 ? answeredOne : answeredZero).fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    setRuntimeMessageBox(&box);
+    EXPECT_FALSE(threadBox.overlapped);
+    EXPECT_EQ(answeredOne.load(), threadBox.shown.load());
+    EXPECT_EQ(answeredOne + answeredZero, threads * perThread);
+    EXPECT_EQ(errHandler().getSentLines(), std::vector<std::string>{"[COMMON]\t???\tSDL/\tError zero\r\n"});
+
+    // A worker's message while the UI thread's box is open is dropped like a nested one.
+    box.whileOpen = [] {
+        int answer = -1;
+        std::thread worker([&answer] { answer = showRuntimeMessageNr(20001); });
+        worker.join();
+        return answer;
+    };
+    EXPECT_EQ(showRuntimeMessageNr(10028), 1);
+    EXPECT_EQ(box.nestedAnswer, 0);
+    EXPECT_EQ(box.shown.size(), 1u);
 }
 
 TEST_F(RuntimeMessageTest, SaveQuestionIsAnsweredNoWithoutABoxWhileNSIsOne) {
