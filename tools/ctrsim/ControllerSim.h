@@ -98,6 +98,7 @@ private:
     void run();
     void takeFrames(Bytes& pending);
     void writeAll(const Bytes& bytes);
+    void closeTerminal();
 
     int master_ = -1;
     int slave_ = -1;
