@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ void SendParameterPieces(benchmark::State& state) {
         return;
     }
     const std::filesystem::path folder(folderName);
+    // Removed on every way out, the skipped ones included.
+    const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> removeFolder(
+        &folder, [](const std::filesystem::path* path) { std::filesystem::remove_all(*path); });
     std::ofstream(folder / "cclSerial.ini", std::ios::binary)
         << "[General]\r\nPort=1\r\n[Devices]\r\nCOM1=" << controller.devicePath() << "\r\n";
 
@@ -61,7 +65,6 @@ void SendParameterPieces(benchmark::State& state) {
         benchmark::Counter(pieces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["failed_pieces"] = failed;
     library.closeConnection();
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace
