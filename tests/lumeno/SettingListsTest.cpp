@@ -298,6 +298,86 @@ TEST_F(SettingListsTest, DeskList) {
     });
 }
 
+// Each plain key of the three lists lands in its own member, and in no other: a value of 7 (a flag
+// key stores 1) where every member starts with another value.
+TEST_F(SettingListsTest, EveryPlainKeySetsItsMember) {
+    struct KeyCase {
+        const char* list;
+        const char* key;
+        std::string_view member;
+        std::function<long long(const SystemSettings&)> read;
+        long long expected;
+    };
+#define KEY(list, key, member, expected)                                                                               \
+    KeyCase {                                                                                                          \
+        list, key, #member, [](const SystemSettings& s) { return static_cast<long long>(s.member); }, expected         \
+    }
+    const std::vector<KeyCase> cases{
+        KEY("Acq", "BR", baudRate, 7),
+        KEY("Acq", "CS", comStyle, 7),
+        KEY("Acq", "BM", burstMode, 7),
+        KEY("Ctr", "BL", ioBlockSize, 7),
+        KEY("Ctr", "BA", binaryAlignment, 7),
+        KEY("Ctr", "NL", nameLength, 7),
+        KEY("Ctr", "VM", vmOption, 7),
+        KEY("Ctr", "EM", emOption, 7),
+        KEY("Ctr", "FM", fmOption, 7),
+        KEY("Ctr", "EA", eaOption, 7),
+        KEY("Ctr", "GX", xmlExport, 7),
+        KEY("Ctr", "UN", unOption, 7),
+        KEY("Ctr", "CE", ceOption, 7),
+        KEY("Ctr", "FP", floatSupport, 7),
+        KEY("Ctr", "COT", canOpenType, 7),
+        KEY("Ctr", "SMM", smmOption, 1),
+        KEY("Ctr", "SOT", sotOption, 1),
+        KEY("Ctr", "SOI", soiOption, 1),
+        KEY("Ctr", "SSB", ssbOption, 1),
+        KEY("Ctr", "SMC", moduleSplit, 7),
+        KEY("Ctr", "RSS", rssOption, 7),
+        KEY("Ctr", "NEP", nepOption, 1),
+        KEY("Ctr", "EAI", eaiOption, 1),
+        KEY("Ctr", "AIS", aisOption, 1),
+        KEY("Ctr", "ATP", atpOption, 1),
+        KEY("Ctr", "FVS", fvsStatus, 1),
+        KEY("Ctr", "EMA", emaOption, 1),
+        KEY("Desk", "BB", burstButtonOption, 7),
+        KEY("Desk", "CD", comDllUsed, 7),
+        KEY("Desk", "CM", compressedMode, 7),
+        KEY("Desk", "TT", tooltipMode, 7),
+        KEY("Desk", "BC", backgroundColor, 7),
+        KEY("Desk", "DT", docTableOption, 7),
+        KEY("Desk", "PK", calibrationLevel, 7),
+        KEY("Desk", "LP", linearProtocolLevel, 7),
+        KEY("Desk", "SE", sysParsExport, 7),
+        KEY("Desk", "TE", teOption, 7),
+        KEY("Desk", "NS", nsOption, 7),
+        KEY("Desk", "PN", pnOption, 7),
+        KEY("Desk", "SD", sdOption, 7),
+        KEY("Desk", "DE", inPlaceEdit, 7),
+        KEY("Desk", "FS", fullScreenOnly, 7),
+        KEY("Desk", "TV", toolbarVisible, 7),
+        KEY("Desk", "ZA", zaOption, 7),
+        KEY("Desk", "AED", aedOption, 7),
+        KEY("Desk", "PRE", procsExport, 7),
+        KEY("Desk", "DME", dmeOption, 7),
+        KEY("Desk", "SNS", snsOption, 7),
+    };
+#undef KEY
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.key + " -> " + std::string(c.member));
+        resetSystemSettingsForTests();
+        const SystemSettings defaults;
+        applySystemDef(systemSettings(), c.list, std::string(c.key) + "=7");
+        EXPECT_EQ(c.read(systemSettings()), c.expected);
+        // No other key of the table moved.
+        for (const KeyCase& other : cases) {
+            if (other.member != c.member) {
+                EXPECT_EQ(other.read(systemSettings()), other.read(defaults)) << other.member;
+            }
+        }
+    }
+}
+
 TEST_F(SettingListsTest, TheDeskTitleGoesToTheSystemTitleOneCharacterPerByte) {
     applySystemDef(systemSettings(), "Desk", "MT=K\xFChlung " + std::string(120, 'x'));
     EXPECT_EQ(systemTitle().size(), 99u);
