@@ -82,6 +82,29 @@ void ellipseArc(cairo_t* cr, double cx, double cy, double rx, double ry, double 
     cairo_restore(cr);
 }
 
+// The points of the arc that ellipseArc adds, close enough to the curve at any radius for a
+// stroke, for shapes too far out for Cairo's coordinates.
+void appendArcPoints(std::vector<PointF>& points, double cx, double cy, double rx, double ry, double from, double to,
+                     bool screenCcw) {
+    if (screenCcw) {
+        while (to > from) {
+            to -= twoPi;
+        }
+    } else {
+        while (to < from) {
+            to += twoPi;
+        }
+    }
+    constexpr double tolerance = 0.25;
+    const double radius = std::max({rx, ry, 1.0});
+    const double step = 2.0 * std::acos(std::max(0.0, 1.0 - tolerance / radius));
+    const int steps = std::clamp(static_cast<int>(std::ceil(std::abs(to - from) / step)), 1, 1 << 22);
+    for (int i = 0; i <= steps; ++i) {
+        const double t = from + (to - from) * i / steps;
+        points.push_back(PointF{cx + rx * std::cos(t), cy + ry * std::sin(t)});
+    }
+}
+
 bool farOut(const std::vector<PointF>& points) {
     constexpr double cairoSafe = 1e6;
     return std::any_of(points.begin(), points.end(),
@@ -645,8 +668,9 @@ void Dc::drawBoxShape(Rect box, std::int64_t cornerWidth, std::int64_t cornerHei
         --box.right;
         --box.bottom;
     }
-    const std::int64_t width = box.width();
-    const std::int64_t height = box.height();
+    // Device boxes reach from -2^30 to 2^30, whose width does not fit 32 bits.
+    const std::int64_t width = std::int64_t{box.right} - box.left;
+    const std::int64_t height = std::int64_t{box.bottom} - box.top;
     if (width <= 0 || height <= 0) {
         return;
     }
@@ -697,19 +721,34 @@ void Dc::drawBoxShape(Rect box, std::int64_t cornerWidth, std::int64_t cornerHei
     const double top = box.top + 0.5;
     const double w = static_cast<double>(width - 1);
     const double h = static_cast<double>(height - 1);
+    const double rx = std::min(static_cast<double>(cornerWidth - 1) / 2, w / 2);
+    const double ry = std::min(static_cast<double>(cornerHeight - 1) / 2, h / 2);
+    const double quarter = twoPi / 4;
+    if (farOut({PointF{left, top}, PointF{left + w, top + h}})) {
+        std::vector<PointF> outline;
+        if (ellipse) {
+            appendArcPoints(outline, left + w / 2, top + h / 2, w / 2, h / 2, 0, twoPi, false);
+        } else if (rounded) {
+            appendArcPoints(outline, left + w - rx, top + ry, rx, ry, -quarter, 0, false);
+            appendArcPoints(outline, left + w - rx, top + h - ry, rx, ry, 0, quarter, false);
+            appendArcPoints(outline, left + rx, top + h - ry, rx, ry, quarter, 2 * quarter, false);
+            appendArcPoints(outline, left + rx, top + ry, rx, ry, 2 * quarter, 3 * quarter, false);
+        } else {
+            outline = {PointF{left, top}, PointF{left + w, top}, PointF{left + w, top + h}, PointF{left, top + h}};
+        }
+        wideLines(outline, true, false);
+        return;
+    }
     cairo_t* cr = surface_->beginCairo();
     strokeWithPen(cr, pen, penWidth, invert, state_.bkMode, state_.bkColor, [&](cairo_t* c) {
         if (ellipse) {
             ellipseArc(c, left + w / 2, top + h / 2, w / 2, h / 2, 0, twoPi, false);
             cairo_close_path(c);
         } else if (rounded) {
-            const double rx = std::min(static_cast<double>(cornerWidth - 1) / 2, w / 2);
-            const double ry = std::min(static_cast<double>(cornerHeight - 1) / 2, h / 2);
-            const double half = twoPi / 4;
-            ellipseArc(c, left + w - rx, top + ry, rx, ry, -half, 0, false);
-            ellipseArc(c, left + w - rx, top + h - ry, rx, ry, 0, half, false);
-            ellipseArc(c, left + rx, top + h - ry, rx, ry, half, 2 * half, false);
-            ellipseArc(c, left + rx, top + ry, rx, ry, 2 * half, 3 * half, false);
+            ellipseArc(c, left + w - rx, top + ry, rx, ry, -quarter, 0, false);
+            ellipseArc(c, left + w - rx, top + h - ry, rx, ry, 0, quarter, false);
+            ellipseArc(c, left + rx, top + h - ry, rx, ry, quarter, 2 * quarter, false);
+            ellipseArc(c, left + rx, top + ry, rx, ry, 2 * quarter, 3 * quarter, false);
             cairo_close_path(c);
         } else {
             cairo_rectangle(c, left, top, w, h);
@@ -844,8 +883,9 @@ void Dc::drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, s
         --box.right;
         --box.bottom;
     }
-    const std::int64_t width = box.width();
-    const std::int64_t height = box.height();
+    // Device boxes reach from -2^30 to 2^30, whose width does not fit 32 bits.
+    const std::int64_t width = std::int64_t{box.right} - box.left;
+    const std::int64_t height = std::int64_t{box.bottom} - box.top;
     if (width <= 0 || height <= 0) {
         return;
     }
@@ -937,6 +977,16 @@ void Dc::drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, s
     const auto parameter = [&](PointF d) { return std::atan2(-d.y / std::max(ry, 0.5), d.x / std::max(rx, 0.5)); };
     const double from = parameter(s);
     const double to = whole ? from - twoPi : parameter(e);
+    if (farOut({PointF{static_cast<double>(box.left), static_cast<double>(box.top)},
+                PointF{static_cast<double>(box.right), static_cast<double>(box.bottom)}})) {
+        std::vector<PointF> outline;
+        if (pie && !whole) {
+            outline.push_back(PointF{cx, cy});
+        }
+        appendArcPoints(outline, cx, cy, rx, ry, from, to, true);
+        wideLines(outline, pie && !whole, false);
+        return;
+    }
     cairo_t* cr = surface_->beginCairo();
     strokeWithPen(cr, pen, penWidth, invert, state_.bkMode, state_.bkColor, [&](cairo_t* c) {
         if (pie && !whole) {

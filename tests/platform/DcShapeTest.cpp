@@ -358,6 +358,44 @@ Bitmap colourful(int width, int height) {
     return bitmap;
 }
 
+// Coordinates far beyond the device, as a damaged model or a far scroll gives them: the part of a
+// shape that reaches the device is drawn as that of a smaller shape of the same course, and a
+// shape that does not reach it leaves every pixel alone.
+TEST(DcShape, FarOutShapesDrawOnlyWhatReachesTheDevice) {
+    const struct {
+        const char* name;
+        std::function<void(Dc&, std::int32_t, std::int32_t, std::int32_t, std::int32_t)> draw;
+    } shapes[] = {
+        {"rectangle", [](Dc& dc, auto l, auto t, auto r, auto b) { dc.rectangle(l, t, r, b); }},
+        {"ellipse", [](Dc& dc, auto l, auto t, auto r, auto b) { dc.ellipse(l, t, r, b); }},
+        {"round rectangle", [](Dc& dc, auto l, auto t, auto r, auto b) { dc.roundRect(l, t, r, b, 20, 20); }},
+        {"whole pie",
+         [](Dc& dc, auto l, auto t, auto r, auto b) { dc.pie(l, t, r, b, r, t / 2 + b / 2, r, t / 2 + b / 2); }},
+    };
+    constexpr std::int32_t far = 1 << 25;
+    constexpr std::int32_t near = 1 << 18;
+    for (const auto& shape : shapes) {
+        for (const std::int32_t penWidth : {1, 3}) {
+            SCOPED_TRACE(std::string(shape.name) + ", pen " + std::to_string(penWidth));
+            const auto drawn = [&](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+                Bitmap bitmap = pixelart::whiteBitmap(20, 14);
+                Dc dc(bitmap);
+                dc.selectPen(Pen::solid(red, penWidth));
+                dc.selectBrush(Brush::solid(grey));
+                shape.draw(dc, l, t, r, b);
+                return pixelart::rows(bitmap, {0, 0, 20, 14}, {{red, 'R'}, {grey, 'G'}});
+            };
+            const std::vector<std::string> allGrey(14, std::string(20, 'G'));
+            EXPECT_EQ(drawn(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30), allGrey);
+            EXPECT_EQ(drawn(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), allGrey);
+            const std::vector<std::string> allWhite(14, std::string(20, '.'));
+            EXPECT_EQ(drawn(far, 2, far + 30, 12), allWhite);
+            EXPECT_EQ(drawn(-far - 30, 2, -far, 12), allWhite);
+            EXPECT_EQ(drawn(-far, 2, far, 12), drawn(-near, 2, near, 12));
+        }
+    }
+}
+
 TEST(DcRop, NotInvertsAndDrawingTwiceRestoresEveryPixel) {
     const struct {
         const char* name;
