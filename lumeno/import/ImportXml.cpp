@@ -145,7 +145,9 @@ int ImportXml::readFile(const char* fileName) {
         // definitions come in here with the readers of those sections.
         checkModel();
         printLaufzeit("statemachines importieren");
-    } catch (const std::exception&) {
+    } catch (...) {
+        // The XML library's own out-of-memory exception is no std::exception; it must end the
+        // import with a message like any other, not the program.
         FDaddToLogFile(errHandler().getContextPath());
         failure_ = "A general error occured during xml parsing";
         FDaddToLogFile(*failure_ + "\r\n");
