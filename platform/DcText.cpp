@@ -58,6 +58,12 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
+// Cairo's coordinates wrap a little beyond 2^23 pixels, which would bring a text from far off
+// onto the device: a cell that cannot reach the device from (x, y) within `reach` stays out.
+bool reaches(const Rect& area, double x, double y, double reach) {
+    return x + reach >= area.left && x - reach <= area.right && y + reach >= area.top && y - reach <= area.bottom;
+}
+
 struct LaidOutLine {
     std::string_view text;
     std::vector<std::size_t> underlined;
@@ -114,6 +120,9 @@ void Dc::textOutUtf8(std::int32_t x, std::int32_t y, const std::string& utf8) {
         dy = -metrics.height;
     }
     const Point origin = toDevicePixel(x, y);
+    if (!reaches(clip(), origin.x, origin.y, std::abs(dx) + std::abs(dy) + width + metrics.height)) {
+        return;
+    }
     const std::optional<Color> background =
         state_.bkMode == BkMode::Opaque ? std::optional<Color>(state_.bkColor) : std::nullopt;
     cairo_t* cr = surface_->beginCairo();
@@ -153,6 +162,9 @@ std::int32_t Dc::drawTextUtf8(const std::string& utf8, Rect& rect, std::uint32_t
     const Rect box = deviceBox(rect.left, rect.top, rect.right, rect.bottom);
     const bool singleLine = (format & drawtext::singleLine) != 0;
     const bool wordBreak = (format & drawtext::wordBreak) != 0 && !singleLine;
+    // Device boxes reach from -2^30 to 2^30, whose width does not fit 32 bits.
+    const std::int64_t boxWidth = std::int64_t{box.right} - box.left;
+    const std::int64_t boxHeight = std::int64_t{box.bottom} - box.top;
 
     std::vector<Paragraph> paragraphs;
     if (singleLine) {
@@ -199,7 +211,7 @@ std::int32_t Dc::drawTextUtf8(const std::string& utf8, Rect& rect, std::uint32_t
                     ++next;
                 }
                 const std::int32_t width = measure(paragraph, start, next);
-                if (end != start && width > box.width()) {
+                if (end != start && width > boxWidth) {
                     break;
                 }
                 end = next;
@@ -217,7 +229,7 @@ std::int32_t Dc::drawTextUtf8(const std::string& utf8, Rect& rect, std::uint32_t
     const auto count = static_cast<std::int32_t>(lines.size());
     std::int32_t top = box.top;
     if (singleLine && (format & drawtext::vcenter)) {
-        top = box.top + (box.height() - lineHeight) / 2;
+        top = static_cast<std::int32_t>(box.top + (boxHeight - lineHeight) / 2);
     } else if (singleLine && (format & drawtext::bottom)) {
         top = box.bottom - lineHeight;
     }
@@ -241,21 +253,31 @@ std::int32_t Dc::drawTextUtf8(const std::string& utf8, Rect& rect, std::uint32_t
 
     const std::optional<Color> background =
         state_.bkMode == BkMode::Opaque ? std::optional<Color>(state_.bkColor) : std::nullopt;
+    const Rect area = clip();
+    const Rect visible{std::max(box.left, area.left), std::max(box.top, area.top), std::min(box.right, area.right),
+                       std::min(box.bottom, area.bottom)};
+    const bool clipped = !(format & drawtext::noClip);
+    if (clipped && visible.isEmpty()) {
+        return logicalHeight;
+    }
     cairo_t* cr = surface_->beginCairo();
-    if (!(format & drawtext::noClip)) {
-        cairo_rectangle(cr, box.left, box.top, box.width(), box.height());
+    if (clipped) {
+        cairo_rectangle(cr, visible.left, visible.top, visible.width(), visible.height());
         cairo_clip(cr);
     }
     for (std::int32_t i = 0; i < count; ++i) {
         const LaidOutLine& line = lines[static_cast<std::size_t>(i)];
-        std::int32_t x = box.left;
+        std::int64_t x = box.left;
         if (format & drawtext::center) {
-            x = box.left + (box.width() - line.width) / 2;
+            x = box.left + (boxWidth - line.width) / 2;
         } else if (format & drawtext::right) {
-            x = box.right - line.width;
+            x = std::int64_t{box.right} - line.width;
         }
-        engine.draw(cr, x, top + i * lineHeight, 0.0, 0.0, 0.0, TextLine{line.text, line.underlined}, state_.textColor,
-                    background);
+        const std::int64_t y = top + std::int64_t{i} * lineHeight;
+        if (reaches(area, static_cast<double>(x), static_cast<double>(y), line.width + lineHeight)) {
+            engine.draw(cr, static_cast<double>(x), static_cast<double>(y), 0.0, 0.0, 0.0,
+                        TextLine{line.text, line.underlined}, state_.textColor, background);
+        }
     }
     surface_->endCairo();
     return logicalHeight;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 
 namespace {
@@ -288,6 +290,39 @@ TEST(DcDrawText, BreaksWordsAndLinesAndMeasures) {
     // A word longer than the box keeps its line rather than being split.
     Rect narrow{10, 10, 15, 10};
     EXPECT_EQ(dc.drawText(std::string_view("longword"), narrow, drawtext::wordBreak | drawtext::calcRect), line);
+}
+
+// Far-off coordinates, as a damaged model or a far scroll gives them, must not wrap round onto the
+// device; a huge rectangle places its text as a smaller one around the same middle does.
+TEST(DcDrawText, FarOffTextStaysOffAndHugeRectanglesPlaceAsSmallerOnes) {
+    constexpr std::int32_t far = 1 << 24;
+    const auto drawn = [](const std::function<void(Dc&)>& draw) {
+        Bitmap bitmap = pixelart::whiteBitmap(60, 30);
+        Dc dc(bitmap);
+        dc.selectFont(arial(-16));
+        dc.setBkMode(BkMode::Transparent);
+        draw(dc);
+        return pixelart::rows(bitmap, {0, 0, 60, 30});
+    };
+    const std::vector<std::string> blank(30, std::string(60, '.'));
+    for (const std::int32_t x : {far + 10, 4 * far + 10, -4 * far + 10}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(drawn([&](Dc& dc) { dc.textOut(x, 5, std::string_view("WWWW")); }), blank);
+        for (const std::uint32_t format : {drawtext::noClip, drawtext::left}) {
+            Rect box{x, 5, x + 100, 25};
+            EXPECT_EQ(drawn([&](Dc& dc) { dc.drawText(std::string_view("WWWW"), box, format); }), blank);
+        }
+    }
+    const auto centred = [&](std::int32_t half) {
+        return drawn([&](Dc& dc) {
+            Rect box{-half, -half, half, half};
+            dc.setViewportOrg(30, 15);
+            dc.drawText(std::string_view("WWWW"), box, drawtext::center | drawtext::vcenter | drawtext::singleLine);
+        });
+    };
+    EXPECT_NE(centred(1 << 8), blank);
+    EXPECT_EQ(centred(1 << 24), centred(1 << 8));
+    EXPECT_EQ(centred((1 << 30) - 64), centred(1 << 8));
 }
 
 TEST(DcDrawText, ClipsToTheRectangleUnlessTold) {
