@@ -787,8 +787,8 @@ void Dc::roundRect(std::int32_t left, std::int32_t top, std::int32_t right, std:
     const double x1 = std::max(left, right);
     const double y0 = std::min(top, bottom);
     const double y1 = std::max(top, bottom);
-    const double rx = std::min(std::abs(cornerWidth) / 2.0, (x1 - x0) / 2);
-    const double ry = std::min(std::abs(cornerHeight) / 2.0, (y1 - y0) / 2);
+    const double rx = std::min(std::abs(static_cast<double>(cornerWidth)) / 2, (x1 - x0) / 2);
+    const double ry = std::min(std::abs(static_cast<double>(cornerHeight)) / 2, (y1 - y0) / 2);
     const std::array<PointF, 4> centres = {PointF{x1 - rx, y0 + ry}, PointF{x1 - rx, y1 - ry}, PointF{x0 + rx, y1 - ry},
                                            PointF{x0 + rx, y0 + ry}};
     constexpr int stepsPerCorner = 16;

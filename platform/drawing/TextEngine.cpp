@@ -112,7 +112,8 @@ void TextEngine::select(const Font& font, double scale) {
     const std::int32_t logicalHeight = font.height == 0 ? 16 : font.height;
     // Pango works in 32-bit fixed point; larger text than this is never legible anyway.
     constexpr double largest = 10000.0;
-    const double deviceHeight = std::clamp(std::round(std::abs(logicalHeight) * scale), 1.0, largest);
+    const double deviceHeight =
+        std::clamp(std::round(std::abs(static_cast<double>(logicalHeight)) * scale), 1.0, largest);
     std::int32_t em = static_cast<std::int32_t>(deviceHeight);
     if (logicalHeight > 0) {
         // The largest font whose cell is no taller than asked for.

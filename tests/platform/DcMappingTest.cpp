@@ -131,6 +131,21 @@ TEST(DcMapping, TurnedBoxesArePolygons) {
                                                       }));
 }
 
+TEST(DcMapping, TurnedRoundRectTakesTheLowestCornerSizeAsTheHighest) {
+    const auto drawn = [](std::int32_t corner) {
+        Bitmap bitmap = pixelart::whiteBitmap(30, 30);
+        Dc dc(bitmap);
+        dc.setGraphicsMode(GraphicsMode::Advanced);
+        const double a = std::numbers::pi / 6;
+        dc.setWorldTransform(XForm{std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 15, 5});
+        dc.selectBrush(Brush::solid(rgb(0, 0, 0)));
+        dc.roundRect(0, 0, 12, 16, corner, corner);
+        return pixelart::rows(bitmap, {0, 0, 30, 30});
+    };
+    EXPECT_EQ(drawn(INT32_MIN), drawn(INT32_MAX));
+    EXPECT_NE(drawn(INT32_MAX), drawn(0));
+}
+
 TEST(DcMapping, SaveAndRestoreTheWholeState) {
     Bitmap bitmap = pixelart::whiteBitmap(10, 10);
     Dc dc(bitmap);

@@ -93,6 +93,16 @@ TEST(DcFont, ExtentsFollowFaceWeightHeightAndMapping) {
     EXPECT_NEAR(zoomed.cy, big.cy, 2);
 }
 
+TEST(DcFont, LowestHeightIsAsLargeAsTheHighest) {
+    Bitmap bitmap = pixelart::whiteBitmap(10, 10);
+    Dc dc(bitmap);
+    dc.selectFont(arial(INT32_MIN + 1));
+    const Size highest = dc.textExtent(std::string_view("W"));
+    dc.selectFont(arial(INT32_MIN));
+    EXPECT_EQ(dc.textExtent(std::string_view("W")), highest);
+    EXPECT_GT(highest.cy, 1000);
+}
+
 TEST(DcFont, NarrowTextIsWindows1252) {
     Bitmap bitmap = pixelart::whiteBitmap(10, 10);
     Dc dc(bitmap);
