@@ -280,9 +280,13 @@ int LanguageTexts::importLanguageFile(std::string_view name) {
     }
 
     bool anyLine = false;
-    // Only lines closed by a line break count: a file cut off while it was written must not add
-    // half a last line.
-    while (readLine(data, pos, fields) == FieldEnd::LineEnd) {
+    // A last line that ends with the file, without a line break, counts like any other: files
+    // saved by editors often lack the final break, and its translations would be lost.
+    for (;;) {
+        const FieldEnd end = readLine(data, pos, fields);
+        if (fields.empty()) {
+            break; // the file ended right after a line break
+        }
         anyLine = true;
         Entry entry;
         languages->rewind();
@@ -290,6 +294,9 @@ int LanguageTexts::importLanguageFile(std::string_view name) {
             entry.translations.push_back({languages->nextNumber(), platform::widenBytes(fields[i])});
         }
         addEntry(section, platform::widenBytes(fields[0]), std::move(entry));
+        if (end == FieldEnd::EndOfFile) {
+            break;
+        }
     }
     section.languages_ = std::move(languages);
     if (!anyLine) {

@@ -297,8 +297,8 @@ TEST_F(LanguageTest, LanguageFileFieldsAndLines) {
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->name(), "sprachen.txt");
     EXPECT_EQ(section->origin(), "");
-    EXPECT_EQ(section->texts().size(), 4u);
-    EXPECT_EQ(section->texts().count(u"Letzte"), 0u);
+    EXPECT_EQ(section->texts().size(), 5u);
+    EXPECT_EQ(section->texts().count(u"Letzte"), 1u);
     EXPECT_EQ(section->texts().at(u"Motor").translations.back().language, 1);
     EXPECT_EQ(texts().getLanguageCount(), 2);
 
@@ -315,8 +315,8 @@ TEST_F(LanguageTest, LanguageFileFieldsAndLines) {
         {2, u"Motor", u"Engine"},
         {1, u"Kessel", u"Kessel"},
         {2, u"Kessel", u"Boiler"},
-        // The file ends on this line without a line break, so it is not taken.
-        {2, u"Letzte", u"Letzte"},
+        // The file ends on this line without a line break; it counts all the same.
+        {2, u"Letzte", u"Last"},
     };
     for (const Case& c : cases) {
         texts().setLanguage(c.language);
