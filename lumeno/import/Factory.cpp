@@ -96,9 +96,7 @@ Factory::~Factory() {
 
     if (LanguageTexts* texts = languageTexts(); texts && hasMode(MODE_EXPORT_CTR)) {
         // The picture definitions add their unused controller bitmaps once they are read.
-        if (!texts->writeUnusedList([](std::u16string&) {})) {
-            FDaddToLogFile("unused.txt kann nicht geschrieben werden\r\n");
-        }
+        texts->writeUnusedList([](std::u16string&) {}); // a failure is logged where it happens
     }
 
     if (hasMode(windowStateJobs)) {
