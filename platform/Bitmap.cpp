@@ -395,12 +395,23 @@ BitmapResult Bitmap::load(const std::filesystem::path& path) {
     if (!loader) {
         return {Bitmap{}, describe(path) + ": no decoder: " + error.message()};
     }
+    // The PNG decoder ends a file that stops early without an error, leaving the missing rows
+    // black; the rows it reports decoded tell.
+    gint rowsDecoded = 0;
+    void (*const onRows)(GdkPixbufLoader*, gint, gint, gint, gint, gpointer) = [](GdkPixbufLoader*, gint, gint y, gint,
+                                                                                  gint rows, gpointer end) {
+        *static_cast<gint*>(end) = std::max(*static_cast<gint*>(end), y + rows);
+    };
+    g_signal_connect(loader.get(), "area-updated", G_CALLBACK(onRows), &rowsDecoded);
     const bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes->data()),
                                                  bytes->size(), &error.error);
     const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &error.error : nullptr);
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
     if (!written || !closed || !pixbuf) {
         return {Bitmap{}, describe(path) + " is damaged: " + error.message()};
+    }
+    if (info->format == PictureFormat::Png && rowsDecoded < gdk_pixbuf_get_height(pixbuf)) {
+        return {Bitmap{}, describe(path) + " is damaged: it ends before its last row"};
     }
 
     const int width = gdk_pixbuf_get_width(pixbuf);

@@ -167,6 +167,28 @@ TEST(BitmapLoad, DamagedBmpHeadersAreRefused) {
     }
 }
 
+TEST(BitmapLoad, PngThatEndsEarlyIsDamaged) {
+    const TempFolder dir;
+    Bitmap noise = Bitmap::create(64, 64).bitmap;
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    }
+    ASSERT_TRUE(noise.savePng(dir / "whole.png").ok());
+    const std::string whole = dir.read("whole.png");
+    ASSERT_TRUE(Bitmap::load(dir / "whole.png").ok());
+    for (const std::size_t kept : {whole.size() / 4, whole.size() / 2, whole.size() * 3 / 4}) {
+        SCOPED_TRACE(kept);
+        dir.write("cut.png", whole.substr(0, kept));
+        const BitmapResult loaded = Bitmap::load(dir / "cut.png");
+        EXPECT_TRUE(loaded.bitmap.isEmpty());
+        EXPECT_NE(loaded.error.find("cut.png\" is damaged"), std::string::npos) << loaded.error;
+    }
+}
+
 TEST(BitmapCreate, RefusesEmptyAndAbsurdSizes) {
     const struct { std::int32_t width, height; } refused[] = {{0, 10}, {10, 0}, {-1, 5}, {40000, 1}, {20000, 20000}};
     for (const auto& size : refused) {
