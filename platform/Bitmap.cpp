@@ -368,6 +368,11 @@ BitmapResult Bitmap::load(const std::filesystem::path& path) {
     if (std::filesystem::is_directory(path, ec)) {
         return {Bitmap{}, describe(path) + " is a folder"};
     }
+    // A device or a pipe would be read without end, or wait for a writer that never comes.
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return {Bitmap{}, describe(path) + " is not a file"};
+    }
     const std::optional<std::string> bytes = readFileBytes(path);
     if (!bytes) {
         const bool exists = std::filesystem::exists(path, ec);

@@ -123,6 +123,9 @@ TEST(BitmapLoad, BadFilesGiveAnEmptyBitmapAndAnErrorNamingTheFile) {
     EXPECT_NE(missing.error.find("missing.png\" does not exist"), std::string::npos) << missing.error;
     const BitmapResult folder = Bitmap::load(dir.path());
     EXPECT_NE(folder.error.find("is a folder"), std::string::npos) << folder.error;
+    const BitmapResult device = Bitmap::load("/dev/null");
+    EXPECT_TRUE(device.bitmap.isEmpty());
+    EXPECT_NE(device.error.find("\"/dev/null\" is not a file"), std::string::npos) << device.error;
 }
 
 // Small files whose headers claim sizes, depths or offsets that the file cannot hold.
