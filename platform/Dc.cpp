@@ -593,16 +593,20 @@ void Dc::polyline(std::span<const Point> points) {
 
 // --- shapes ----------------------------------------------------------------------------------
 
+void Dc::fillArea(const std::vector<PointF>& outline) {
+    const bool invert = state_.rop == Rop2::Not;
+    drawing::fillPolygon(outline, clip(), [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+        span(y, x0, x1, state_.brush.color, invert);
+    });
+    surface_->endSpans();
+}
+
 void Dc::drawPolygonShape(const std::vector<PointF>& outline, bool closed, bool filled) {
     if (outline.size() < 2) {
         return;
     }
     if (filled && closed && state_.brush.style != BrushStyle::Null) {
-        const bool invert = state_.rop == Rop2::Not;
-        drawing::fillPolygon(outline, clip(), [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
-            span(y, x0, x1, state_.brush.color, invert);
-        });
-        surface_->endSpans();
+        fillArea(outline);
     }
     if (state_.pen.style == PenStyle::Null) {
         return;
@@ -636,11 +640,7 @@ void Dc::polygon(std::span<const Point> points) {
             p.x += 0.5;
             p.y += 0.5;
         }
-        const bool invert = state_.rop == Rop2::Not;
-        drawing::fillPolygon(centres, clip(), [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
-            span(y, x0, x1, state_.brush.color, invert);
-        });
-        surface_->endSpans();
+        fillArea(centres);
     }
     if (state_.pen.style == PenStyle::Null) {
         return;

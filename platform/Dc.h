@@ -200,6 +200,8 @@ private:
     void span(std::int32_t y, std::int32_t x0, std::int32_t x1, Color color, bool invert);
     void thinLines(const std::vector<Point>& points, bool closed);
     void wideLines(const std::vector<drawing::PointF>& points, bool closed, bool deviceCentres);
+    // Fills the area inside the outline with the brush, even-odd.
+    void fillArea(const std::vector<drawing::PointF>& outline);
     void drawPolygonShape(const std::vector<drawing::PointF>& outline, bool closed, bool filled);
     void drawBoxShape(Rect box, std::int64_t cornerWidth, std::int64_t cornerHeight, bool ellipse);
     void drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::int32_t xStart,
