@@ -7,8 +7,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
-#include "support/TempFolder.h"
-#include "support/ToolLineCapture.h"
+#include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,39 +15,11 @@
 
 namespace {
 
-class RecordingBox : public RuntimeMessageBox {
-public:
-    int show(std::u16string_view text, std::u16string_view /*title*/, int32_t /*style*/) override {
-        shown.emplace_back(text);
-        return 1;
-    }
-    std::vector<std::u16string> shown;
-};
-
-class FatalErrorTest : public ::testing::Test {
+class FatalErrorTest : public PlugInRunTest {
 protected:
     void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
-        resetModeFlagsForTests();
-        resetSystemSettingsForTests();
-        resetQuitRequestForTests();
-        errHandler() = ErrHandler();
-        dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":ERROR28\r\n%s\r\n", true));
-        setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
-        setRuntimeMessageBox(&box);
+        PlugInRunTest::SetUp();
         setQuitRequestHandler([this](int code) { quitCodes.push_back(code); });
-        beginToolLineCapture();
-    }
-    void TearDown() override {
-        endToolLineCapture(HasFailure());
-        setRuntimeMessageBox(nullptr);
-        setDlgTexts(nullptr);
-        errHandler() = ErrHandler();
-        resetQuitRequestForTests();
-        resetModeFlagsForTests();
-        resetSystemSettingsForTests();
-        FDresetForTests();
     }
 
     std::string lastSentLine() const {
@@ -56,8 +27,6 @@ protected:
         return lines.empty() ? std::string() : lines.back();
     }
 
-    TempFolder dir;
-    RecordingBox box;
     std::vector<int> quitCodes;
 };
 

@@ -8,8 +8,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
-#include "support/TempFolder.h"
-#include "support/ToolLineCapture.h"
+#include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +17,6 @@
 #include <iterator>
 
 namespace {
-
-class RecordingBox : public RuntimeMessageBox {
-public:
-    int show(std::u16string_view text, std::u16string_view /*title*/, int32_t /*style*/) override {
-        shown.emplace_back(text);
-        return 1;
-    }
-    std::vector<std::u16string> shown;
-};
 
 // An element with an assign of the type; `communicated` false marks a flag that is not exchanged.
 std::unique_ptr<Element> element(const char* name, int16_t size, int assignType, bool communicated = true) {
@@ -38,33 +28,7 @@ std::unique_ptr<Element> element(const char* name, int16_t size, int assignType,
     return std::make_unique<Element>(name, size, std::move(assign));
 }
 
-class StructOffsetsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
-        resetModeFlagsForTests();
-        resetSystemSettingsForTests();
-        resetQuitRequestForTests();
-        errHandler() = ErrHandler();
-        dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":ERROR28\r\n%s\r\n", true));
-        setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
-        setRuntimeMessageBox(&box);
-        beginToolLineCapture();
-    }
-    void TearDown() override {
-        endToolLineCapture(HasFailure());
-        setRuntimeMessageBox(nullptr);
-        setDlgTexts(nullptr);
-        errHandler() = ErrHandler();
-        resetModeFlagsForTests();
-        resetSystemSettingsForTests();
-        FDresetForTests();
-    }
-
-    TempFolder dir;
-    RecordingBox box;
-};
+class StructOffsetsTest : public PlugInRunTest {};
 
 struct Placed {
     const char* path;
