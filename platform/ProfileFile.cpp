@@ -2,6 +2,7 @@
 
 #include "platform/Codec.h"
 #include "platform/Files.h"
+#include "platform/Numbers.h"
 
 #include <mutex>
 
@@ -302,20 +303,7 @@ int readProfileInt(const std::filesystem::path& file, std::string_view section, 
     if (text == missing) {
         return defaultValue;
     }
-    std::size_t pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    long long value = 0;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-        value = value * 10 + (text[pos] - '0');
-        if (value > 0x7FFFFFFFLL) {
-            value = 0x7FFFFFFFLL + (negative ? 1 : 0);
-        }
-    }
-    return static_cast<int>(negative ? -value : value);
+    return atoiC(text);
 }
 
 } // namespace platform
