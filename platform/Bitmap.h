@@ -20,7 +20,7 @@ public:
     // Larger bitmaps are refused: nothing the system draws comes near, while a damaged or hostile
     // file header asking for more would take the memory of the whole machine.
     static constexpr std::int32_t maxSide = 32767;
-    static constexpr std::int64_t maxPixels = std::int64_t{1} << 27;
+    static constexpr std::int64_t maxPixels = std::int64_t{1} << 25; // 128 MiB of pixels
 
     Bitmap() = default;
 

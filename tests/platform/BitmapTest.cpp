@@ -99,6 +99,8 @@ TEST(BitmapLoad, BadFilesGiveAnEmptyBitmapAndAnErrorNamingTheFile) {
     hugeHeader.replace(18, 4, std::string("\x40\x9C\x00\x00", 4)); // width 40000
     std::string truncatedPng = "\x89PNG\r\n\x1A\n";
     truncatedPng += std::string("\0\0\0\x0DIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0", 21);
+    std::string hugePng = "\x89PNG\r\n\x1A\n"; // a few bytes asking for half a gigabyte of pixels
+    hugePng += std::string("\0\0\0\x0DIHDR\0\0\x7F\xFF\0\0\x10\0\x08\x02\0\0\0", 21);
     const struct {
         const char* name;
         std::string bytes;
@@ -108,6 +110,7 @@ TEST(BitmapLoad, BadFilesGiveAnEmptyBitmapAndAnErrorNamingTheFile) {
         {"empty.png", "", "is not a BMP"},
         {"huge.bmp", hugeHeader, "40000 x 1 refused"},
         {"cut.png", truncatedPng, "is damaged"},
+        {"huge.png", hugePng, "32767 x 4096 refused"},
         {"cut.bmp", picturebytes::bmpFile(Bmp{24, 2, 2, false, {}, {0, 0, 0, 0}}).substr(0, 56), "is damaged"},
     };
     for (const auto& c : cases) {
