@@ -9,8 +9,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "platform/Clock.h"
-#include "support/TempFolder.h"
-#include "support/ToolLineCapture.h"
+#include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -30,33 +29,22 @@ private:
     std::vector<std::string>& calls_;
 };
 
-class FactoryTest : public ::testing::Test {
+class FactoryTest : public PlugInRunTest {
 protected:
     void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
-        resetModeFlagsForTests();
-        resetSystemSettingsForTests();
-        resetQuitRequestForTests();
-        errHandler() = ErrHandler();
+        PlugInRunTest::SetUp();
         platform::setClock(&clock);
         resetRunTimeStartForTests();
-        beginToolLineCapture();
     }
     void TearDown() override {
-        endToolLineCapture(HasFailure());
         platform::setClock(nullptr);
-        errHandler() = ErrHandler();
-        resetModeFlagsForTests();
-        resetSystemSettingsForTests();
-        FDresetForTests();
+        PlugInRunTest::TearDown();
     }
 
     std::unique_ptr<Factory> makeFactory() {
         return std::make_unique<Factory>(std::make_unique<RecordingProgress>(calls));
     }
 
-    TempFolder dir;
     platform::FakeClock clock;
     std::vector<std::string> calls;
 };
