@@ -10,11 +10,6 @@
 
 namespace {
 
-std::list<Define>& defines() {
-    static std::list<Define> list;
-    return list;
-}
-
 std::string trimmed(const std::string& text) {
     const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     const auto first = std::find_if_not(text.begin(), text.end(), isSpace);
@@ -58,7 +53,7 @@ int Define::setAttribute(const std::string& attribute, const std::string& value)
 }
 
 const Define* Define::find(std::string_view wanted) {
-    for (const Define& define : defines()) {
+    for (const Define& define : runDefineList()) {
         if (define.name == wanted) {
             return &define;
         }
@@ -82,13 +77,9 @@ void addDefine(Define define) {
         errHandler().sendMessage(define.name, define.context, 105);
         define.name += "_err";
     }
-    defines().push_front(std::move(define));
+    runDefineList().push_front(std::move(define));
 }
 
 const std::list<Define>& defineList() {
-    return defines();
-}
-
-void resetDefinesForTests() {
-    defines().clear();
+    return runDefineList();
 }

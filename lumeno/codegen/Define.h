@@ -35,6 +35,6 @@ public:
 // name that is there already is reported (message 105) and gets "_err" appended.
 void addDefine(Define define);
 
-// Newest first.
+// The current run's list, newest first.
 const std::list<Define>& defineList();
-void resetDefinesForTests();
+std::list<Define>& runDefineList();

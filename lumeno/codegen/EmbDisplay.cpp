@@ -7,16 +7,6 @@
 
 namespace {
 
-std::list<EmbDisplay>& displays() {
-    static std::list<EmbDisplay> list;
-    return list;
-}
-
-const EmbDisplay*& systemDisplay() {
-    static const EmbDisplay* display = nullptr;
-    return display;
-}
-
 int32_t hexValue(const std::string& value) {
     unsigned int number = 0;
     std::sscanf(value.c_str(), "%x", &number);
@@ -53,22 +43,18 @@ void EmbDisplay::setAttribute(const std::string& name, const std::string& value)
 }
 
 EmbDisplay& registerEmbDisplay(EmbDisplay display) {
-    EmbDisplay& kept = displays().emplace_front(std::move(display));
+    EmbDisplays& displays = runEmbDisplays();
+    EmbDisplay& kept = displays.list.emplace_front(std::move(display));
     if (!kept.getOwner()) {
-        systemDisplay() = &kept;
+        displays.system = &kept;
     }
     return kept;
 }
 
 const std::list<EmbDisplay>& embDisplayList() {
-    return displays();
+    return runEmbDisplays().list;
 }
 
 const EmbDisplay* globalEmbDisplay() {
-    return systemDisplay();
-}
-
-void resetEmbDisplaysForTests() {
-    displays().clear();
-    systemDisplay() = nullptr;
+    return runEmbDisplays().system;
 }

@@ -33,8 +33,15 @@ private:
 // Puts the definition in front of the global list; one without owner becomes the system's display.
 EmbDisplay& registerEmbDisplay(EmbDisplay display);
 
+// The embedded displays of a run, newest first, and the system's own among them.
+struct EmbDisplays {
+    std::list<EmbDisplay> list;
+    const EmbDisplay* system = nullptr;
+};
+// The current run's.
+EmbDisplays& runEmbDisplays();
+
 // Newest first.
 const std::list<EmbDisplay>& embDisplayList();
 // The system's display; null while none is registered.
 const EmbDisplay* globalEmbDisplay();
-void resetEmbDisplaysForTests();

@@ -7,6 +7,7 @@
 #include "lumeno/import/FatalError.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/RecordTime.h"
+#include "lumeno/import/RunModel.h"
 #include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/import/WindowStates.h"
@@ -16,6 +17,7 @@
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/plugin/Version.h"
 
 #include <sys/stat.h>
 
@@ -33,15 +35,12 @@ constexpr int16_t assignKey = 23;
 constexpr int16_t assignProc = 24;
 constexpr int16_t assignConst = 25;
 
-// The jobs that run without a display.
-constexpr uint16_t exportJobs =
-    MODE_EXPORT_CTR | MODE_EXPORT_HTML | MODE_EXPORT_QHTML | MODE_EXPORT_XML | MODE_EXPORT_JAVA | MODE_EXPORT_JPG;
 // The jobs after which the main window's placement is kept for the next run.
 constexpr uint16_t windowStateJobs =
     MODE_VISUALIZE | MODE_EXPORT_JAVA | MODE_EXPORT_XML | MODE_EXPORT_HTML | MODE_EXPORT_QHTML | MODE_SIMULATE;
 
 std::unique_ptr<CompileProgress> defaultProgress() {
-    const bool headless = hasMode(exportJobs) && !isRunningMode();
+    const bool headless = hasMode(MODES_HEADLESS) && !isRunningMode();
     return std::make_unique<ConsoleProgress>(!headless || hasMode(MODE_NOSTATUS));
 }
 
@@ -63,19 +62,12 @@ std::string missingElementText(const std::string& path) {
 
 } // namespace
 
-std::u16string& systemTitle() {
-    static std::u16string title;
-    return title;
-}
-
 Factory::Factory(std::unique_ptr<CompileProgress> progress)
     : progress_(progress ? std::move(progress) : defaultProgress()) {
     setActDBTime("", "");
     systemTitle().clear();
 
-    // The errors that the import and the struct.lst reader run into end up where this run
-    // reports its own.
-    connectFatalErrorReporter();
+    // The errors that the struct.lst reader runs into end up where this run reports its own.
     setStructListMessageSink([](const std::string& text, const std::string& context, int16_t number, int16_t category) {
         piErrorHSendMessage(text, context, number, category);
     });
@@ -111,9 +103,7 @@ Factory::~Factory() {
         }
     }
 
-    // The model is released here, in the order stimulation sequence, pictures, module tree,
-    // virtual modules, settings tables, struct.lst targets, formulas, display definitions, system
-    // object and the code generation's lists, as each of them comes to be owned by the run.
+    releaseRunModel();
 
     printLaufzeit("Programmende");
 }

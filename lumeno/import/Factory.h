@@ -9,12 +9,6 @@
 
 class Modul;
 
-// The version of the design compilation, as its window title and generated files name it.
-constexpr const char* compilerVersion = "4.6.0s";
-
-// The system title: filled by the model's desk settings, handed to the module tree's root.
-std::u16string& systemTitle();
-
 // The one object that drives a run of the plug-in: it imports the model, runs the design
 // compilation, and at the end writes the window states and releases the model.
 class Factory {

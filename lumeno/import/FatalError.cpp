@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <mutex>
 #include <string_view>
 
 namespace {
@@ -37,17 +36,6 @@ constexpr std::array<FatalFormat, 12> fatalFormats{{
 constexpr int16_t freeTextNumber = -100;
 constexpr int32_t fatalRuntimeMessage = 10028;
 constexpr int quitExitCode = 1;
-
-struct QuitState {
-    std::mutex mutex;
-    QuitRequestHandler handler;
-    std::optional<int> requested;
-};
-
-QuitState& quitState() {
-    static QuitState state;
-    return state;
-}
 
 void requestQuit(int exitCode) {
     QuitRequestHandler handler;
@@ -112,13 +100,6 @@ std::optional<int> requestedQuitCode() {
     QuitState& s = quitState();
     std::lock_guard lock(s.mutex);
     return s.requested;
-}
-
-void resetQuitRequestForTests() {
-    QuitState& s = quitState();
-    std::lock_guard lock(s.mutex);
-    s.requested.reset();
-    s.handler = nullptr;
 }
 
 void connectFatalErrorReporter() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -22,7 +23,15 @@ using QuitRequestHandler = std::function<void(int exitCode)>;
 void setQuitRequestHandler(QuitRequestHandler handler);
 // The exit code of the last quit request, for a host whose loop starts after the request came.
 std::optional<int> requestedQuitCode();
-void resetQuitRequestForTests();
+
+// What a run keeps of its end: who ends the host's loop, and whether it was asked to.
+struct QuitState {
+    std::mutex mutex;
+    QuitRequestHandler handler;
+    std::optional<int> requested;
+};
+// The current run's.
+QuitState& quitState();
 
 // Makes the error handler's file errors end the run through reportFatalError.
 void connectFatalErrorReporter();

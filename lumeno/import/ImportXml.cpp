@@ -13,26 +13,9 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
-#include <list>
 #include <memory>
 
 namespace {
-
-std::unique_ptr<ImportXml>& importer() {
-    static std::unique_ptr<ImportXml> kept;
-    return kept;
-}
-
-std::unique_ptr<XmlParser>& parserInstance() {
-    static std::unique_ptr<XmlParser> kept;
-    return kept;
-}
-
-// The interned names of the model's source files; a context path points at one of them.
-std::list<std::string>& sourceNames() {
-    static std::list<std::string> names;
-    return names;
-}
 
 std::optional<std::string> readWholeFile(FILE* file) {
     std::string bytes;
@@ -210,7 +193,7 @@ int ImportXml::readDebug(const XmlNode& node) {
 }
 
 void ImportXml::setSourceFile(std::string name) {
-    std::list<std::string>& names = sourceNames();
+    std::list<std::string>& names = modelImport().sourceNames;
     auto found = std::find(names.begin(), names.end(), name);
     if (found == names.end()) {
         names.push_front(std::move(name));
@@ -242,25 +225,28 @@ void ImportXml::pushDid(const XmlNode& node) {
 // --- Entry ---------------------------------------------------------------------------------------
 
 std::optional<std::string> importModelXml() {
-    importer() = std::make_unique<ImportXml>();
-    importer()->readFile("modul.xml");
-    return importer()->failure();
+    ModelImport& import = modelImport();
+    import.importer = std::make_unique<ImportXml>();
+    import.importer->readFile("modul.xml");
+    return import.importer->failure();
 }
 
 void closeModelXml() {
-    importer().reset();
-    parserInstance().reset();
+    ModelImport& import = modelImport();
+    import.importer.reset();
+    import.parser.reset();
 }
 
 ImportXml* modelImporter() {
-    return importer().get();
+    return modelImport().importer.get();
 }
 
 XmlParser& modelParser() {
-    if (!parserInstance()) {
-        parserInstance() = std::make_unique<XmlParser>();
+    ModelImport& import = modelImport();
+    if (!import.parser) {
+        import.parser = std::make_unique<XmlParser>();
     }
-    return *parserInstance();
+    return *import.parser;
 }
 
 // --- DOM access ----------------------------------------------------------------------------------

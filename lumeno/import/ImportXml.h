@@ -8,6 +8,7 @@
 #include "lumeno/import/XmlDocument.h"
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,17 @@ private:
     std::optional<std::string> failure_;
     std::vector<SectionVisit> sectionVisits_;
 };
+
+// What a run keeps of its model file: the parser whose documents the model keeps handles on, the
+// importer that read it, and the interned names of the model's source files (a context path
+// points at one of them). The importer goes before the parser.
+struct ModelImport {
+    std::unique_ptr<XmlParser> parser;
+    std::unique_ptr<ImportXml> importer;
+    std::list<std::string> sourceNames;
+};
+// The current run's.
+ModelImport& modelImport();
 
 // Reads "modul.xml" into the model with a new importer, which stays until closeModelXml. Answers
 // the importer's failure message, if the model file could not be read into a model.

@@ -4,8 +4,6 @@
 #include "platform/Codec.h"
 #include "platform/ProfileFile.h"
 
-#include <mutex>
-#include <set>
 #include <unistd.h>
 
 namespace {
@@ -18,13 +16,12 @@ std::filesystem::path configPath() {
 
 // A project without its settings file runs on the defaults; say so once, not at every lookup.
 void reportMissingOnce(const std::filesystem::path& path) {
-    static std::mutex mutex;
-    static std::set<std::filesystem::path> reported;
     if (::access(path.c_str(), R_OK) == 0) {
         return;
     }
-    std::lock_guard lock(mutex);
-    if (reported.insert(path).second) {
+    MissingProjectIniReports& reports = missingProjectIniReports();
+    std::lock_guard lock(reports.mutex);
+    if (reports.reported.insert(path).second) {
         FDaddToLogFile(u"config.ini kann nicht gelesen werden, es gelten die Vorgaben: " +
                        platform::utf8ToUtf16(path.string()) + u"\r\n");
     }

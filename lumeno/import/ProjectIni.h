@@ -3,6 +3,9 @@
 // The project settings file "config.ini" in the project folder. The plug-in and the main program
 // read and write it only through these two accessors.
 
+#include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -10,3 +13,11 @@
 std::string getProjectIniString(std::string_view section, std::string_view key, std::string_view defaultValue);
 
 void writeProjectIniString(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+
+// The settings files that a run found missing and logged so, once each.
+struct MissingProjectIniReports {
+    std::mutex mutex;
+    std::set<std::filesystem::path> reported;
+};
+// The current run's.
+MissingProjectIniReports& missingProjectIniReports();

@@ -1,19 +1,6 @@
 #include "lumeno/import/RecordTime.h"
 
-#include <mutex>
-
 namespace {
-
-struct RecordTexts {
-    std::mutex mutex;
-    std::string time;
-    std::string date;
-};
-
-RecordTexts& texts() {
-    static RecordTexts instance;
-    return instance;
-}
 
 double copyWithSum(const std::string& text, std::string& out) {
     out = text;
@@ -27,20 +14,20 @@ double copyWithSum(const std::string& text, std::string& out) {
 } // namespace
 
 void setActDBTime(std::string_view time, std::string_view date) {
-    RecordTexts& t = texts();
+    RecordTexts& t = recordTexts();
     std::lock_guard lock(t.mutex);
     t.time = std::string(time.substr(0, recordTimeLength));
     t.date = std::string(date.substr(0, recordDateLength));
 }
 
 double getActDBTime(std::string& time) {
-    RecordTexts& t = texts();
+    RecordTexts& t = recordTexts();
     std::lock_guard lock(t.mutex);
     return copyWithSum(t.time, time);
 }
 
 double getActDBDate(std::string& date) {
-    RecordTexts& t = texts();
+    RecordTexts& t = recordTexts();
     std::lock_guard lock(t.mutex);
     return copyWithSum(t.date, date);
 }

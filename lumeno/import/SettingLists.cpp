@@ -2,7 +2,6 @@
 
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/codegen/Define.h"
-#include "lumeno/import/Factory.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageList.h"
@@ -10,6 +9,7 @@
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/plugin/Version.h"
 #include "pagora/ModelSettings.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"

@@ -9,14 +9,8 @@
 #include "platform/Numbers.h"
 
 #include <limits>
-#include <memory>
 
 namespace {
-
-std::unique_ptr<SystemSettings>& instance() {
-    static auto settings = std::make_unique<SystemSettings>();
-    return settings;
-}
 
 constexpr const char* ratesSection = "RATES";
 
@@ -146,12 +140,4 @@ int digitAt(std::string_view text, std::size_t position) {
         return -1;
     }
     return text[position] - '0';
-}
-
-SystemSettings& systemSettings() {
-    return *instance();
-}
-
-void resetSystemSettingsForTests() {
-    instance() = std::make_unique<SystemSettings>();
 }

@@ -239,6 +239,8 @@ public:
 // The decimal digit at `position` of `text`, or -1.
 int digitAt(std::string_view text, std::size_t position);
 
+// The current run's settings.
 SystemSettings& systemSettings();
-// Starts the next test with the defaults.
-void resetSystemSettingsForTests();
+
+// The system title: filled by the model's desk settings, handed to the module tree's root.
+std::u16string& systemTitle();

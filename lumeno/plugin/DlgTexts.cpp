@@ -3,27 +3,8 @@
 #include "fundel/Fundel.h"
 #include "platform/Paths.h"
 
-#include <mutex>
-
-namespace {
-
-struct TextTables {
-    // The first message may come from a worker thread while the UI thread asks for a text.
-    std::mutex loading;
-    std::unique_ptr<CLang> dialog;
-    CLang* menu = nullptr;
-    CLang* mail = nullptr;
-};
-
-TextTables& tables() {
-    static TextTables t;
-    return t;
-}
-
-} // namespace
-
 CLang& dlgTexts() {
-    TextTables& t = tables();
+    DlgTextTables& t = dlgTextTables();
     const std::lock_guard lock(t.loading);
     if (!t.dialog) {
         t.dialog = std::make_unique<CLang>("DlgTexte.txt", platform::toOsPath(FDgetenv("KSML_SYS")));
@@ -32,25 +13,25 @@ CLang& dlgTexts() {
 }
 
 void setDlgTexts(std::unique_ptr<CLang> table) {
-    TextTables& t = tables();
+    DlgTextTables& t = dlgTextTables();
     const std::lock_guard lock(t.loading);
     t.dialog = std::move(table);
 }
 
 void setHostMenuTexts(CLang* table) {
-    tables().menu = table;
+    dlgTextTables().menu = table;
 }
 
 CLang* hostMenuTexts() {
-    return tables().menu;
+    return dlgTextTables().menu;
 }
 
 void setHostMailTexts(CLang* table) {
-    tables().mail = table;
+    dlgTextTables().mail = table;
 }
 
 CLang* hostMailTexts() {
-    return tables().mail;
+    return dlgTextTables().mail;
 }
 
 void switchTextTables(int32_t language) {

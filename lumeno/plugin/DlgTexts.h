@@ -7,6 +7,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+
+// The tables of a run.
+struct DlgTextTables {
+    // The first message may come from a worker thread while the UI thread asks for a text.
+    std::mutex loading;
+    std::unique_ptr<CLang> dialog;
+    CLang* menu = nullptr;
+    CLang* mail = nullptr;
+};
+// The current run's.
+DlgTextTables& dlgTextTables();
 
 // Read from the tool folder when first asked for.
 CLang& dlgTexts();

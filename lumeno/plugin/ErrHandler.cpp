@@ -197,8 +197,3 @@ int ErrHandler::getErrorCount() const {
     const std::lock_guard lock(handlerMutex());
     return errorCount_;
 }
-
-ErrHandler& errHandler() {
-    static ErrHandler handler;
-    return handler;
-}

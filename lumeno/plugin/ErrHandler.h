@@ -103,5 +103,5 @@ private:
     FatalErrorReporter fatalErrorReporter_;
 };
 
-// The library's one error handler.
+// The current run's error handler.
 ErrHandler& errHandler();

@@ -4,20 +4,9 @@
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 
-#include <memory>
 #include <string>
 
 namespace {
-
-struct LanguageObjects {
-    std::unique_ptr<LanguageSettings> settings;
-    std::unique_ptr<LanguageTexts> texts;
-};
-
-LanguageObjects& objects() {
-    static LanguageObjects o;
-    return o;
-}
 
 // The plug-in's text tables fall back to the project's standard language.
 int projectStandardLanguage() {
@@ -25,25 +14,21 @@ int projectStandardLanguage() {
     return settings ? settings->getStdLanguage() : -1;
 }
 
-// The objects live as long as the library.
-struct LibraryLanguages {
-    LibraryLanguages() { createLanguageObjects(); }
-    ~LibraryLanguages() { destroyLanguageObjects(); }
-};
-const LibraryLanguages libraryLanguages;
-
 } // namespace
 
+LanguageObjects::LanguageObjects() = default;
+LanguageObjects::~LanguageObjects() = default;
+
 LanguageSettings* languageSettings() {
-    return objects().settings.get();
+    return languageObjects().settings.get();
 }
 
 LanguageTexts* languageTexts() {
-    return objects().texts.get();
+    return languageObjects().texts.get();
 }
 
 void createLanguageObjects() {
-    LanguageObjects& o = objects();
+    LanguageObjects& o = languageObjects();
     if (!o.settings) {
         o.settings = std::make_unique<LanguageSettings>();
     }
@@ -55,7 +40,7 @@ void createLanguageObjects() {
 }
 
 void loadLanguageFiles() {
-    LanguageObjects& o = objects();
+    LanguageObjects& o = languageObjects();
     if (!o.settings || !o.texts) {
         return;
     }
@@ -70,7 +55,7 @@ void loadLanguageFiles() {
 }
 
 void destroyLanguageObjects() {
-    LanguageObjects& o = objects();
+    LanguageObjects& o = languageObjects();
     o.texts.reset();
     o.settings.reset();
 }

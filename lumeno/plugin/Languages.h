@@ -1,10 +1,20 @@
 #pragma once
 
-// The two language objects of the library: created when it is loaded, deleted when it is
-// unloaded.
+// The two language objects of a run: created when the run begins, deleted when it ends.
+
+#include <memory>
 
 class LanguageSettings;
 class LanguageTexts;
+
+struct LanguageObjects {
+    LanguageObjects();
+    ~LanguageObjects();
+    std::unique_ptr<LanguageSettings> settings;
+    std::unique_ptr<LanguageTexts> texts;
+};
+// The current run's.
+LanguageObjects& languageObjects();
 
 // Null before the objects are created and after they are deleted.
 LanguageSettings* languageSettings();

@@ -25,9 +25,12 @@ enum ModeFlag : uint16_t {
     MODE_NOSTATUS = 0x800,
 };
 
-// Export modes run without windows: no window-state file, no start views, fatal messages to the
-// error handler instead of a box.
+// The export modes: no window-state file, no start views, fatal messages to the error handler
+// instead of a box.
 inline constexpr uint16_t MODES_EXPORT = MODE_EXPORT_CTR | MODE_EXPORT_HTML | MODE_EXPORT_QHTML | MODE_EXPORT_XML;
+// The jobs that run without a display: the export modes and the Java and picture exports, whose
+// progress goes to standard error.
+inline constexpr uint16_t MODES_HEADLESS = MODES_EXPORT | MODE_EXPORT_JAVA | MODE_EXPORT_JPG;
 // A visible, operated run.
 inline constexpr uint16_t MODES_RUNNING = MODE_VISUALIZE | MODE_NOEMB | MODE_SIMULATE;
 // The simulation library is started and stepped.
@@ -69,5 +72,11 @@ struct ModeLanguageLinks {
 };
 ModeLanguageLinks& modeLanguageLinks();
 
-// Starts the next test with an empty word and path; the links stay.
-void resetModeFlagsForTests();
+// What a run keeps of its jobs: the mode word, the command path and the language links.
+struct ModeState {
+    uint16_t ModeFlags = 0;
+    std::string commandPath;
+    ModeLanguageLinks links;
+};
+// The current run's.
+ModeState& modeState();

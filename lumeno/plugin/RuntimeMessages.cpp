@@ -5,26 +5,9 @@
 #include "lumeno/plugin/Placeholders.h"
 #include "platform/Codec.h"
 
-#include <atomic>
-
 namespace {
 
 constexpr int32_t styleTopMost = 0x40000;
-
-struct RuntimeMessageState {
-    HeadlessMessageBox headless;
-    RuntimeMessageBox* box = nullptr;
-    std::optional<std::string> projectTitle;
-    int16_t ns = 0;
-    // Not 0 while a box of ours is open (its modal loop may run timers that raise more). Worker
-    // threads raise messages too; claiming the box atomically keeps it to one at a time.
-    std::atomic<uint16_t> openBoxes{0};
-};
-
-RuntimeMessageState& state() {
-    static RuntimeMessageState s;
-    return s;
-}
 
 std::u16string toUtf16(const std::string& text) {
     return std::u16string(text.begin(), text.end());
@@ -61,30 +44,30 @@ RuntimeMessageClass classifyRuntimeMessage(int32_t number) {
                 toUtf16("Warning " + std::to_string(number))};
     }
     std::u16string title;
-    if (const auto& projectTitle = state().projectTitle) {
+    if (const auto& projectTitle = runtimeMessageState().projectTitle) {
         title = platform::windows1252ToUtf16(projectTitle->substr(0, projectTitle->find("\r\n")));
     }
     return {RuntimeMessageKind::Information, "INFO" + std::to_string(rest), title};
 }
 
 void setRuntimeMessageBox(RuntimeMessageBox* box) {
-    state().box = box;
+    runtimeMessageState().box = box;
 }
 
 void setRuntimeMessageProjectTitle(std::optional<std::string> title) {
-    state().projectTitle = std::move(title);
+    runtimeMessageState().projectTitle = std::move(title);
 }
 
 void setRuntimeMessageNS(int16_t ns) {
-    state().ns = ns;
+    runtimeMessageState().ns = ns;
 }
 
 int16_t getRuntimeMessageNS() {
-    return state().ns;
+    return runtimeMessageState().ns;
 }
 
 int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16string_view extra2, int32_t style) {
-    RuntimeMessageState& s = state();
+    RuntimeMessageState& s = runtimeMessageState();
     uint16_t noneOpen = 0;
     if (!s.openBoxes.compare_exchange_strong(noneOpen, 1)) {
         return 0;

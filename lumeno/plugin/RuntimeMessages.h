@@ -7,6 +7,7 @@
 
 #include "lumeno/plugin/RuntimeMessageBox.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,19 @@ struct RuntimeMessageClass {
 
 // Up to 20000 errors, up to 30000 warnings, above that informations.
 RuntimeMessageClass classifyRuntimeMessage(int32_t number);
+
+// What a run keeps for its messages.
+struct RuntimeMessageState {
+    HeadlessMessageBox headless;
+    RuntimeMessageBox* box = nullptr;
+    std::optional<std::string> projectTitle;
+    int16_t ns = 0;
+    // Not 0 while a box of ours is open (its modal loop may run timers that raise more). Worker
+    // threads raise messages too; claiming the box atomically keeps it to one at a time.
+    std::atomic<uint16_t> openBoxes{0};
+};
+// The current run's.
+RuntimeMessageState& runtimeMessageState();
 
 // --- Settings --------------------------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/plugin/ErrorTexts.h"
 #include "lumeno/plugin/Placeholders.h"
-#include "support/TempFolder.h"
+#include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +15,11 @@
 
 namespace {
 
-class ErrHandlerTest : public ::testing::Test {
+class ErrHandlerTest : public RunTest {
 protected:
-    void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
-        errHandler() = ErrHandler();
-        errHandler().setSystemLanguage(1);
-    }
-    void TearDown() override {
-        errHandler() = ErrHandler();
-        FDresetForTests();
-    }
+    void SetUp() override { errHandler().setSystemLanguage(1); }
 
     std::vector<std::string> lines() const { return errHandler().getSentLines(); }
-
-    TempFolder dir;
 };
 
 TEST_F(ErrHandlerTest, FreshHandlerSendsTagContextAndTextToTheModellingTool) {
@@ -84,7 +73,7 @@ TEST_F(ErrHandlerTest, ReportsFormatTheirArgumentUnderTheirContext) {
          "[COMMON]\t???\tSDL/\tUnknown message number 300: x\r\n"},
     };
     for (const Case& c : cases) {
-        errHandler() = ErrHandler();
+        const PlugInRun caseRun;
         errHandler().setSystemLanguage(1);
         testing::internal::CaptureStdout();
         c.raise();
@@ -244,7 +233,7 @@ TEST_F(ErrHandlerTest, HostMessagesByCategory) {
         {"warning without context", -100, 2, "", "[COMMON.WARN]\tDEF\tw: E\r\n", 0},
     };
     for (const Case& c : cases) {
-        errHandler() = ErrHandler();
+        const PlugInRun caseRun;
         errHandler().setSystemLanguage(1);
         errHandler().setDefaultContext(c.category == 2 ? "DEF" : "");
         testing::internal::CaptureStdout();

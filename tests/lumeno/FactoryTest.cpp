@@ -34,7 +34,8 @@ protected:
     void SetUp() override {
         PlugInRunTest::SetUp();
         platform::setClock(&clock);
-        resetRunTimeStartForTests();
+        // The run's time counts from the test's clock.
+        run.startTick = clock.tickCount();
     }
     void TearDown() override {
         platform::setClock(nullptr);
@@ -63,7 +64,7 @@ TEST_F(FactoryTest, OnlyTheControllerExportOpensTheProgressDisplay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        resetModeFlagsForTests();
+        const PlugInRun caseRun;
         setModeFlag(c.mode);
         calls.clear();
         makeFactory().reset();
@@ -119,13 +120,12 @@ TEST_F(FactoryTest, ModelWithEmbeddedDisplayNeedsNoReport) {
     registerEmbDisplay(EmbDisplay{});
     auto factory = makeFactory();
     factory->import("modul.i");
-    resetEmbDisplaysForTests();
     EXPECT_TRUE(errHandler().getSentLines().empty());
 }
 
 TEST_F(FactoryTest, ControllerExportListsUnusedTextsAtTheEnd) {
     for (uint16_t mode : {MODE_EXPORT_CTR, MODE_EXPORT_HTML}) {
-        resetModeFlagsForTests();
+        const PlugInRun caseRun;
         setModeFlag(mode);
         makeFactory().reset();
         EXPECT_EQ(std::filesystem::exists(dir / "unused.txt"), mode == MODE_EXPORT_CTR) << mode;
@@ -175,7 +175,7 @@ TEST_F(FactoryTest, DestructionLogsTheEndAndDeletesWindowStatesWhenAsked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        resetModeFlagsForTests();
+        const PlugInRun caseRun;
         setModeFlag(c.mode);
         dir.write("Windowstates.txt", encodeWindowStates(1, 2, WindowPlacement{}));
         dir.write("WINDOWSTATES.ascii", "x");
@@ -207,7 +207,7 @@ TEST_F(FactoryTest, HeadlessRunsWriteTheirProgressToStandardError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        resetModeFlagsForTests();
+        const PlugInRun caseRun;
         setModeFlag(c.mode);
         systemSettings().embHmiRequired = 0;
         testing::internal::CaptureStderr();
@@ -230,10 +230,9 @@ TEST_F(FactoryTest, RunTimeLineCountsMillisecondsAndWholeMinutes) {
         {3600000, "\r\nLaufzeit: 3600000 ms ca. 60 Min (Schritt)\r\n"},
     };
     for (const Case& c : cases) {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
+        const TestProjectFolder caseFolder(dir.path());
         clock.ticks = 0xFFFFFF00U;
-        resetRunTimeStartForTests();
+        const PlugInRun caseRun;
         clock.advance(c.elapsed);
         printLaufzeit("Schritt");
         EXPECT_EQ(FDgetLogFileBuffer(), c.line);
@@ -247,7 +246,9 @@ TEST_F(FactoryTest, RunTimeLineIsCutToItsLongestLength) {
     EXPECT_TRUE(line.ends_with("xx)\r\n"));
 }
 
-TEST(RecordTime, TextsAndTheirCharacterSums) {
+class RecordTime : public RunTest {};
+
+TEST_F(RecordTime, TextsAndTheirCharacterSums) {
     std::string text;
     setActDBTime("", "");
     EXPECT_EQ(getActDBTime(text), 0.0);

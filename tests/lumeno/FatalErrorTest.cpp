@@ -81,8 +81,8 @@ TEST_F(FatalErrorTest, ExportModesReportToTheErrorHandlerWithoutLineBreaks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        resetModeFlagsForTests();
-        setModeFlag(c.mode | MODE_IMPORT_XML);
+        // Each case is a run of its own job.
+        modeState().ModeFlags = c.mode | MODE_IMPORT_XML;
         quitCodes.clear();
         reportFatalError(c.code, c.text, c.context, false);
         EXPECT_EQ(lastSentLine(), c.line);

@@ -6,7 +6,7 @@
 #include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "support/TempFolder.h"
+#include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,26 +23,11 @@ std::string fixture(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ImportXmlTest : public ::testing::Test {
+class ImportXmlTest : public RunTest {
 protected:
     void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
         dir.write("statmach.txt", "###1 template\r\n");
-        errHandler() = ErrHandler();
         errHandler().setSystemLanguage(1);
-        resetSystemSettingsForTests();
-        resetDefinesForTests();
-        resetEmbDisplaysForTests();
-        resetRunTimeStartForTests();
-    }
-    void TearDown() override {
-        closeModelXml();
-        resetEmbDisplaysForTests();
-        resetDefinesForTests();
-        resetSystemSettingsForTests();
-        errHandler() = ErrHandler();
-        FDresetForTests();
     }
 
     std::string log() const {
@@ -60,8 +45,6 @@ protected:
         }
         return labels;
     }
-
-    TempFolder dir;
 };
 
 TEST_F(ImportXmlTest, PassesRunInTheirFixedOrderWithSystemdefFirstThoughItStandsLast) {
@@ -107,9 +90,7 @@ TEST_F(ImportXmlTest, UnrecognisedTagsInsideASectionAreLoggedAndFromWarningLevel
     EXPECT_EQ(errHandler().getSourceName(), std::optional<std::string>("system.src"));
 
     // The same file with warning level 4 also warns the modelling tool, under the tag's place.
-    closeModelXml();
-    resetSystemSettingsForTests();
-    errHandler() = ErrHandler();
+    const PlugInRun secondRun;
     std::string model = fixture("import-unknown/modul.xml");
     model.replace(model.find("WL=3"), 4, "WL=4");
     dir.write("modul.xml", model);
@@ -158,9 +139,7 @@ TEST_F(ImportXmlTest, AnEncipheredModelGivesWhatItsPlainTwinGives) {
         bool operator==(const Outcome&) const = default;
     };
     const auto importOf = [this](const std::string& bytes) {
-        closeModelXml();
-        resetSystemSettingsForTests();
-        resetDefinesForTests();
+        const PlugInRun importRun;
         dir.write("modul.xml", bytes);
         EXPECT_EQ(importModelXml(), std::nullopt);
         const SystemSettings& s = systemSettings();
@@ -200,8 +179,7 @@ TEST_F(ImportXmlTest, PlainOrEncipheredIsDecidedBeforeTheFirstZeroByte) {
         {"under another key", otherKey, "cannot be deciphered"},
     };
     for (const Case& c : cases) {
-        closeModelXml();
-        resetSystemSettingsForTests();
+        const PlugInRun caseRun;
         dir.write("modul.xml", c.bytes);
         const auto failure = importModelXml();
         if (c.failure) {
@@ -240,7 +218,7 @@ TEST_F(ImportXmlTest, EveryImporterReportsAMissingOrUnusableStateMachineTemplate
         {"just short enough", std::string(9999, 'x'), nullptr},
     };
     for (const Case& c : cases) {
-        errHandler() = ErrHandler();
+        const PlugInRun caseRun;
         errHandler().setSystemLanguage(1);
         std::filesystem::remove(dir / "statmach.txt");
         if (c.bytes) {

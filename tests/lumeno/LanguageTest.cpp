@@ -6,8 +6,7 @@
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "platform/Codec.h"
-#include "support/TempFolder.h"
-#include "support/ToolLineCapture.h"
+#include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +19,18 @@
 
 namespace {
 
+// A run whose project folder "proj" and tool folder "ksml" lie side by side.
 class LanguageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(dir / "proj");
-        std::filesystem::create_directories(dir / "ksml");
-        FDresetForTests();
-        FDsetProjectFolder(dir / "proj");
-        errHandler() = ErrHandler();
         errHandler().setSystemLanguage(1);
-        destroyLanguageObjects();
-        createLanguageObjects();
         beginToolLineCapture();
     }
-    void TearDown() override {
-        endToolLineCapture(HasFailure());
-        destroyLanguageObjects();
-        createLanguageObjects();
-        setDlgTexts(nullptr);
-        setHostMenuTexts(nullptr);
-        setHostMailTexts(nullptr);
-        errHandler() = ErrHandler();
-        FDresetForTests();
+    void TearDown() override { endToolLineCapture(HasFailure()); }
+
+    static std::filesystem::path madeFolder(const std::filesystem::path& folder) {
+        std::filesystem::create_directories(folder);
+        return folder;
     }
 
     LanguageSettings& settings() { return *languageSettings(); }
@@ -54,6 +43,9 @@ protected:
     }
 
     TempFolder dir;
+    const std::filesystem::path toolFolder = madeFolder(dir / "ksml");
+    TestProjectFolder project{madeFolder(dir / "proj")};
+    PlugInRun run;
 };
 
 // --- Language numbers and codes -----------------------------------------------------------------

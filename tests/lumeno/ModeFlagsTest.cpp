@@ -6,7 +6,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
-#include "support/TempFolder.h"
+#include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +16,10 @@
 
 namespace {
 
-class ModeFlagsTest : public ::testing::Test {
+class ModeFlagsTest : public RunTest {
 protected:
-    void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
-        errHandler() = ErrHandler();
-        destroyLanguageObjects();
-        createLanguageObjects();
-        resetSystemSettingsForTests();
-        resetModeFlagsForTests();
-        saved = modeLanguageLinks();
-        testing::internal::CaptureStdout();
-    }
-    void TearDown() override {
-        testing::internal::GetCapturedStdout();
-        modeLanguageLinks() = saved;
-        resetModeFlagsForTests();
-        resetSystemSettingsForTests();
-        destroyLanguageObjects();
-        createLanguageObjects();
-        errHandler() = ErrHandler();
-        FDresetForTests();
-    }
+    void SetUp() override { testing::internal::CaptureStdout(); }
+    void TearDown() override { testing::internal::GetCapturedStdout(); }
 
     // Records every hand-over together with the mode word at the moment it happened.
     void recordLinks() {
@@ -50,8 +31,6 @@ protected:
         return std::string(who) + " " + std::to_string(n) + " at " + std::to_string(modeFlags());
     }
 
-    TempFolder dir;
-    ModeLanguageLinks saved;
     std::vector<std::string> calls;
 };
 
@@ -74,7 +53,7 @@ TEST_F(ModeFlagsTest, CommandLineJobsBuildTheirWord) {
         {"every call twice", {piCmdIMPORTXML, piCmdIMPORTXML, piCmdVISUALIZE, piCmdVISUALIZE}, 0x041},
     };
     for (const Case& c : cases) {
-        resetModeFlagsForTests();
+        const PlugInRun caseRun;
         for (const auto& call : c.calls) {
             call();
         }
@@ -96,7 +75,7 @@ TEST_F(ModeFlagsTest, ModeGroups) {
         {0x400, false, false, false}, {0x800, false, false, false}, {0x840, false, false, false},
     };
     for (const Case& c : cases) {
-        resetModeFlagsForTests();
+        const PlugInRun caseRun;
         setModeFlag(c.word);
         EXPECT_EQ(isExportMode(), c.exporting) << std::hex << c.word;
         EXPECT_EQ(isRunningMode(), c.running) << std::hex << c.word;
@@ -131,8 +110,7 @@ TEST_F(ModeFlagsTest, DocumentationExportsSetTheDocumentationLanguage) {
         {nullptr, false, 1, {}, 0x002},
     };
     for (const Case& c : cases) {
-        resetModeFlagsForTests();
-        resetSystemSettingsForTests();
+        const PlugInRun caseRun;
         systemSettings().setDokuLanguage(1);
         calls.clear();
         recordLinks();

@@ -1,7 +1,7 @@
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
 #include "lumeno/import/WindowStates.h"
-#include "support/TempFolder.h"
+#include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,7 @@
 
 namespace {
 
-class ProjectSettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
-        resetSystemSettingsForTests();
-    }
-    void TearDown() override { FDresetForTests(); }
-
-    TempFolder dir;
-};
+class ProjectSettingsTest : public RunTest {};
 
 TEST_F(ProjectSettingsTest, ReadsConfigIniOfTheProjectFolder) {
     dir.write("config.ini", "[GENERAL]\r\nPORT=3\r\nPATH=D:\\Daten\\\r\nLong=" + std::string(600, 'x') + "\r\n");
@@ -32,8 +22,10 @@ TEST_F(ProjectSettingsTest, ReadsConfigIniOfTheProjectFolder) {
 TEST_F(ProjectSettingsTest, WritesKeepEveryCharacterOfTheCodePage) {
     dir.write("config.ini", "; keep me\r\n[General]\r\nPORT=3\r\n");
     piWriteProjectIniString(u"GENERAL", u"GR_SURF", u"Pumpe,\u00DCbersicht \u20AC");
-    EXPECT_EQ(piGetProjectIniString("general", "gr_surf", "NULL"), "Pumpe,\xDC" "bersicht \x80");
-    EXPECT_EQ(dir.read("config.ini"), "; keep me\r\n[General]\r\nPORT=3\r\nGR_SURF=Pumpe,\xDC" "bersicht \x80\r\n");
+    EXPECT_EQ(piGetProjectIniString("general", "gr_surf", "NULL"), "Pumpe,\xDC"
+                                                                   "bersicht \x80");
+    EXPECT_EQ(dir.read("config.ini"), "; keep me\r\n[General]\r\nPORT=3\r\nGR_SURF=Pumpe,\xDC"
+                                      "bersicht \x80\r\n");
 }
 
 TEST_F(ProjectSettingsTest, MissingConfigGivesDefaultsAndOneLogLine) {
@@ -61,7 +53,7 @@ WindowPlacement samplePlacement() {
 
 TEST_F(ProjectSettingsTest, WindowStateFileBytes) {
     const std::string bytes = encodeWindowStates(1280, 1024, samplePlacement());
-    const std::string expected("\x00\x05\x00\x04"                              // desktop 1280 x 1024
+    const std::string expected("\x00\x05\x00\x04"                                 // desktop 1280 x 1024
                                "\x2C\x00\x00\x00\x02\x00\x00\x00\x03\x00\x00\x00" // length 44, flags, show
                                "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"                 // minimised at (-1, -1)
                                "\xF8\xFF\xFF\xFF\xE2\xFF\xFF\xFF"                 // maximised at (-8, -30)
@@ -87,7 +79,7 @@ TEST_F(ProjectSettingsTest, WindowStatesRoundTripAndDesktopComparison) {
         int16_t load;
     } cases[] = {{1280, 1024, 0}, {1920, 1080, 1}};
     for (const Case& c : cases) {
-        resetSystemSettingsForTests();
+        const PlugInRun caseRun;
         piSetDesktopSize(c.width, c.height);
         readWindowStates(systemSettings());
         EXPECT_EQ(systemSettings().windowStateLoad, c.load);
@@ -102,7 +94,7 @@ TEST_F(ProjectSettingsTest, WindowStateFileOfAnotherSizeIsIgnored) {
     const std::string whole = encodeWindowStates(1280, 1024, samplePlacement());
     for (const std::string& bytes : {whole.substr(0, 47), whole + "x", std::string()}) {
         dir.write("Windowstates.txt", bytes);
-        resetSystemSettingsForTests();
+        const PlugInRun caseRun;
         readWindowStates(systemSettings());
         EXPECT_EQ(systemSettings().windowStateLoad, -1) << bytes.size();
         EXPECT_EQ(systemSettings().windowPlacement, WindowPlacement{}) << bytes.size();

@@ -4,8 +4,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
-#include "support/TempFolder.h"
-#include "support/ToolLineCapture.h"
+#include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -55,30 +54,21 @@ const char16_t* const dialogTexts = u":ERROR0\r\nFehler null\r\nError zero\r\n"
                                     u":TEXT1\r\nerster\r\nfirst\r\n"
                                     u":TEXT42\r\nletzter \u00E4\r\nlast \u00E4\r\n";
 
-class RuntimeMessageTest : public ::testing::Test {
+class RuntimeMessageTest : public RunTest {
 protected:
     void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
-        errHandler() = ErrHandler();
         dir.write("DlgTexte.txt", platform::encodeUtf16Le(dialogTexts, true));
         auto table = std::make_unique<CLang>("DlgTexte.txt", dir.path());
         table->setLanguage(2);
         setDlgTexts(std::move(table));
         setRuntimeMessageBox(&box);
-        setRuntimeMessageNS(0);
-        setRuntimeMessageProjectTitle(std::nullopt);
         beginToolLineCapture();
     }
     void TearDown() override {
         endToolLineCapture(HasFailure());
         setRuntimeMessageBox(nullptr);
-        setDlgTexts(nullptr);
-        errHandler() = ErrHandler();
-        FDresetForTests();
     }
 
-    TempFolder dir;
     RecordingBox box;
 };
 
@@ -283,14 +273,12 @@ TEST(HeadlessMessageBox, AnswersTheDefaultButton) {
 
 TEST(HeadlessMessageBox, WritesTitleAndTextToStandardErrorAndLog) {
     TempFolder dir;
-    FDresetForTests();
-    FDsetProjectFolder(dir.path());
+    const TestProjectFolder project(dir.path());
     HeadlessMessageBox box;
     testing::internal::CaptureStderr();
     EXPECT_EQ(box.show(u"Datei fehlt: \u00E4.csv", u"Error 10020", 0x40000), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error 10020: Datei fehlt: \xC3\xA4.csv\n");
     EXPECT_NE(dir.read("Common.log").find("Error 10020: Datei fehlt: \xC3\xA4.csv"), std::string::npos);
-    FDresetForTests();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
+#include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -75,10 +76,8 @@ int countPlaces(const std::u16string& text) {
     return count;
 }
 
-class ShippedRuntimeMessageTexts : public ::testing::Test {
+class ShippedRuntimeMessageTexts : public RunTest {
 protected:
-    void TearDown() override { setDlgTexts(nullptr); }
-
     CLang table{"DlgTexte.txt", VORLANE_DATA_DIR};
 };
 

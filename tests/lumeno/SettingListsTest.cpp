@@ -1,14 +1,13 @@
 #include "lumeno/import/SettingLists.h"
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/Define.h"
-#include "lumeno/import/Factory.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "pagora/ModelSettings.h"
-#include "support/TempFolder.h"
+#include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +17,13 @@
 
 namespace {
 
-class SettingListsTest : public ::testing::Test {
+class SettingListsTest : public RunTest {
 protected:
     void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
-        errHandler() = ErrHandler();
         errHandler().setSystemLanguage(1);
-        resetSystemSettingsForTests();
-        resetDefinesForTests();
         resetPagoraModelSettingsForTests();
-        systemTitle().clear();
     }
-    void TearDown() override {
-        resetModeFlagsForTests();
-        resetPagoraModelSettingsForTests();
-        resetDefinesForTests();
-        resetSystemSettingsForTests();
-        errHandler() = ErrHandler();
-        systemTitle().clear();
-        FDresetForTests();
-    }
-
-    TempFolder dir;
+    void TearDown() override { resetPagoraModelSettingsForTests(); }
 };
 
 std::vector<std::string> definesMade() {
@@ -73,9 +56,7 @@ struct Case {
 
 void runCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        resetSystemSettingsForTests();
-        resetDefinesForTests();
-        errHandler() = ErrHandler();
+        const PlugInRun caseRun;
         errHandler().setSystemLanguage(1);
         SCOPED_TRACE(std::string(c.attribute) + "=\"" + c.value + "\"");
         applySystemDef(systemSettings(), c.attribute, c.value);
@@ -365,7 +346,7 @@ TEST_F(SettingListsTest, EveryPlainKeySetsItsMember) {
 #undef KEY
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " " + c.key + " -> " + std::string(c.member));
-        resetSystemSettingsForTests();
+        const PlugInRun caseRun;
         const SystemSettings defaults;
         applySystemDef(systemSettings(), c.list, std::string(c.key) + "=7");
         EXPECT_EQ(c.read(systemSettings()), c.expected);
@@ -423,7 +404,7 @@ TEST_F(SettingListsTest, MenuLevelsByGroupLetterAndItem) {
         {"V5:1,A0:3", {}},
     };
     for (const LevelCase& c : cases) {
-        resetSystemSettingsForTests();
+        const PlugInRun caseRun;
         applySystemDef(systemSettings(), "Desk", std::string("PM=") + c.text);
         std::array<int16_t, 32> expected;
         expected.fill(-1);
@@ -455,19 +436,7 @@ TEST(SettingText, ValueStartsAfterBlanksAndEqualSigns) {
 
 namespace {
 
-class LanguageSettingListsTest : public SettingListsTest {
-protected:
-    void SetUp() override {
-        SettingListsTest::SetUp();
-        destroyLanguageObjects();
-        createLanguageObjects();
-    }
-    void TearDown() override {
-        destroyLanguageObjects();
-        createLanguageObjects();
-        SettingListsTest::TearDown();
-    }
-};
+class LanguageSettingListsTest : public SettingListsTest {};
 
 TEST_F(LanguageSettingListsTest, ControllerLanguageKeysGoToTheLanguageSettings) {
     applySystemDef(systemSettings(), "Ctr", "LC=GR+UK, HT=1, SM=3, SL=FR");

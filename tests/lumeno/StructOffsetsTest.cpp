@@ -69,8 +69,8 @@ std::unique_ptr<Modul> exportModel() {
 TEST_F(StructOffsetsTest, ExportModesNumberTheExchangedElementsDepthFirst) {
     for (uint16_t mode : {MODE_EXPORT_CTR, MODE_EXPORT_JAVA, MODE_EXPORT_HTML, MODE_EXPORT_XML}) {
         SCOPED_TRACE(mode);
-        resetModeFlagsForTests();
-        setModeFlag(mode | MODE_IMPORT_XML);
+        // Each case is a run of its own job.
+        modeState().ModeFlags = mode | MODE_IMPORT_XML;
         auto root = exportModel();
         Factory factory(std::make_unique<ConsoleProgress>(true));
         EXPECT_EQ(factory.assignStructOffsets(root.get()), 0);
@@ -120,8 +120,8 @@ TEST_F(StructOffsetsTest, RunningModesTakeOffsetsAndIdsFromStructLst) {
     for (uint16_t mode :
          std::vector<uint16_t>{MODE_VISUALIZE, MODE_VISUALIZE | MODE_SIMULATE, MODE_VISUALIZE | MODE_NOEMB}) {
         SCOPED_TRACE(mode);
-        resetModeFlagsForTests();
-        setModeFlag(mode | MODE_IMPORT_XML);
+        // Each case is a run of its own job.
+        modeState().ModeFlags = mode | MODE_IMPORT_XML;
         box.shown.clear();
         auto root = visualisedModel();
         Factory factory(std::make_unique<ConsoleProgress>(true));

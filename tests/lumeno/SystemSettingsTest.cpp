@@ -4,7 +4,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
-#include "support/TempFolder.h"
+#include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +12,7 @@
 
 namespace {
 
-class SystemSettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
-        resetSystemSettingsForTests();
-    }
-    void TearDown() override {
-        resetSystemSettingsForTests();
-        FDresetForTests();
-    }
-
-    TempFolder dir;
-};
+class SystemSettingsTest : public RunTest {};
 
 struct NumberRow {
     const char* name;
@@ -233,7 +220,7 @@ TEST_F(SystemSettingsTest, WrittenRatesAreReadBack) {
     s.writeRates();
     EXPECT_EQ(getProjectIniString("Rates", "ParameterUpdate", ""), "9");
 
-    resetSystemSettingsForTests();
+    const PlugInRun nextRun;
     systemSettings().readRates();
     EXPECT_EQ(systemSettings().acquisitionRate, 300);
     EXPECT_EQ(systemSettings().tGraLimit, 60);
@@ -285,7 +272,6 @@ TEST_F(SystemSettingsTest, ResetForRunClearsTheRowCounter) {
 }
 
 TEST_F(SystemSettingsTest, GraphRatesBelowOneAreReplacedAndReported) {
-    errHandler() = ErrHandler();
     testing::internal::CaptureStdout();
     SystemSettings& s = systemSettings();
     s.settingsContext = "modul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/";
@@ -301,7 +287,6 @@ TEST_F(SystemSettingsTest, GraphRatesBelowOneAreReplacedAndReported) {
         (std::vector<std::string>{"[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/\tTG mu\xDF positiv sein\r\n",
                                   "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/\tCG mu\xDF positiv sein\r\n"}));
     testing::internal::GetCapturedStdout();
-    errHandler() = ErrHandler();
 }
 
 TEST_F(SystemSettingsTest, BinaryAlignmentRisesToTheTargetAlignment) {
@@ -311,8 +296,6 @@ TEST_F(SystemSettingsTest, BinaryAlignmentRisesToTheTargetAlignment) {
         int16_t aligned;
     };
     const std::vector<Case> cases{{3, 2, 4}, {6, 4, 8}, {8, 4, 8}, {1, 1, 1}, {5, 0, 5}, {5, -2, 5}};
-    destroyLanguageObjects();
-    createLanguageObjects();
     for (const Case& c : cases) {
         languageSettings()->setAlignment(c.targetAlignment);
         systemSettings().binaryAlignment = c.binaryAlignment;
@@ -324,7 +307,6 @@ TEST_F(SystemSettingsTest, BinaryAlignmentRisesToTheTargetAlignment) {
     systemSettings().binaryAlignment = 3;
     systemSettings().alignBinaryAlignment();
     EXPECT_EQ(systemSettings().binaryAlignment, 4) << "without language settings the target aligns to 2";
-    createLanguageObjects();
 }
 
 TEST(DigitAt, AnswersTheDigitOrMinusOne) {

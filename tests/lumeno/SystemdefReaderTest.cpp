@@ -4,7 +4,7 @@
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "support/TempFolder.h"
+#include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +14,12 @@
 
 namespace {
 
-class SystemdefReaderTest : public ::testing::Test {
+class SystemdefReaderTest : public RunTest {
 protected:
     void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
         dir.write("statmach.txt", "###1 template\r\n");
         importer = std::make_unique<ImportXml>();
-        errHandler() = ErrHandler();
         errHandler().setSystemLanguage(1);
-        resetSystemSettingsForTests();
-        resetDefinesForTests();
-        resetEmbDisplaysForTests();
-    }
-    void TearDown() override {
-        resetEmbDisplaysForTests();
-        resetDefinesForTests();
-        resetSystemSettingsForTests();
-        errHandler() = ErrHandler();
-        FDresetForTests();
     }
 
     // Walks a model whose root holds the given SYSTEMDEF content.
@@ -44,7 +31,6 @@ protected:
 
     const std::vector<std::string>& lines() const { return errHandler().getSentLines(); }
 
-    TempFolder dir;
     XmlParser parser;
     std::unique_ptr<ImportXml> importer;
 };
@@ -61,8 +47,7 @@ TEST_F(SystemdefReaderTest, ASecondSettingsElementIsReportedOnlyFromAnotherPlace
           "[COMMON]\t???\tSDL/SYSTEMDEF/SETTINGS/DID 3/\tMultiple definition of systemdef settings\r\n"}},
     };
     for (const Case& c : cases) {
-        resetSystemSettingsForTests();
-        errHandler() = ErrHandler();
+        const PlugInRun caseRun;
         errHandler().setSystemLanguage(1);
         walk(c.content);
         EXPECT_EQ(lines(), c.lines) << c.content;
@@ -90,8 +75,7 @@ TEST_F(SystemdefReaderTest, RateReportsNameTheSettingsElement) {
           "ms\r\n"}},
     };
     for (const Case& c : cases) {
-        resetSystemSettingsForTests();
-        errHandler() = ErrHandler();
+        const PlugInRun caseRun;
         errHandler().setSystemLanguage(1);
         walk(c.content);
         EXPECT_EQ(lines(), c.lines) << c.content;

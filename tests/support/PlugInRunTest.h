@@ -2,11 +2,8 @@
 
 #include "fundel/Fundel.h"
 #include "interfaces/CLang.h"
-#include "lumeno/import/FatalError.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/api/PlugInRun.h"
 #include "lumeno/plugin/DlgTexts.h"
-#include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessageBox.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
@@ -15,9 +12,33 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The basic functions' state of a test, pointing at the test's project folder: nothing of another
+// test's folder, log, log buffer or last message is seen, and nothing of this one stays.
+class TestProjectFolder {
+public:
+    explicit TestProjectFolder(const std::filesystem::path& folder) {
+        FDresetForTests();
+        FDsetProjectFolder(folder);
+    }
+    ~TestProjectFolder() { FDresetForTests(); }
+    TestProjectFolder(const TestProjectFolder&) = delete;
+    TestProjectFolder& operator=(const TestProjectFolder&) = delete;
+};
+
+// A test with a fresh project folder and a fresh run of the plug-in: settings, error handler,
+// modes, language objects, messages and model all start from their defaults, and the run ends
+// with the test.
+class RunTest : public ::testing::Test {
+protected:
+    TempFolder dir;
+    TestProjectFolder project{dir.path()};
+    PlugInRun run;
+};
 
 // Keeps the text of every run-time message instead of showing it.
 class RecordingMessageBox : public RuntimeMessageBox {
@@ -29,17 +50,10 @@ public:
     std::vector<std::u16string> shown;
 };
 
-// A run of the plug-in in a fresh project folder: modes, settings, error handler and quit request
-// start from their defaults, message 10028 shows the text it is given, and boxes are recorded.
-class PlugInRunTest : public ::testing::Test {
+// A run whose message 10028 shows the text it is given and whose boxes are recorded.
+class PlugInRunTest : public RunTest {
 protected:
     void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
-        resetModeFlagsForTests();
-        resetSystemSettingsForTests();
-        resetQuitRequestForTests();
-        errHandler() = ErrHandler();
         dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":ERROR28\r\n%s\r\n", true));
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
         setRuntimeMessageBox(&box);
@@ -48,14 +62,7 @@ protected:
     void TearDown() override {
         endToolLineCapture(HasFailure());
         setRuntimeMessageBox(nullptr);
-        setDlgTexts(nullptr);
-        errHandler() = ErrHandler();
-        resetQuitRequestForTests();
-        resetModeFlagsForTests();
-        resetSystemSettingsForTests();
-        FDresetForTests();
     }
 
-    TempFolder dir;
     RecordingMessageBox box;
 };

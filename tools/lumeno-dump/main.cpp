@@ -2,8 +2,8 @@
 // switch. Used by tests, the demo and by hand; never installed.
 
 #include "fundel/Fundel.h"
+#include "lumeno/api/PlugInRun.h"
 #include "lumeno/codegen/Define.h"
-#include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SystemSettings.h"
 #include "platform/Codec.h"
@@ -228,9 +228,10 @@ int main(int argc, char** argv) {
         std::cerr << "lumeno-dump: no modul.xml in \"" << folder.string() << "\"\n";
         return 1;
     }
+    // The run begins once the project folder is known: it reads the project's language files.
+    PlugInRun run;
     if (const std::optional<std::string> failure = importModelXml()) {
         std::cerr << "lumeno-dump: " << shown(*failure) << '\n';
-        closeModelXml();
         return 1;
     }
     // As the run does right after the model: the project's rates count over the model's.
@@ -241,7 +242,6 @@ int main(int argc, char** argv) {
     if (settings) {
         printSettings(systemSettings());
     }
-    closeModelXml();
     FDCloseQuellanFile();
     return 0;
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+// A run of the plug-in library owns everything the run holds: its settings, its error handler,
+// its language objects and text tables, its mode word, the state of its messages and of its end,
+// the model file and the model built from it, the Factory that drives the import and the design
+// compilation, and what it tells the display emulation. The library's global accessors
+// (systemSettings(), errHandler(), modeFlags() ...) reach the current run.
+//
+// The shared library makes its run when it is loaded (the mode calls of the main program come
+// before the start) and ends it when it is unloaded; the tools and the tests make their own, one
+// after another or nested, each starting from the defaults.
+//
+// A subsystem adds its state as a struct in its own header with an accessor returning the
+// current run's ("ModeState& modeState()"), a member here, and the accessor's one-line definition
+// in PlugInRun.cpp; what must go at a fixed point of the end gets its line in PlugInRun::end.
+
+#include "lumeno/codegen/Define.h"
+#include "lumeno/codegen/EmbDisplay.h"
+#include "lumeno/import/Factory.h"
+#include "lumeno/import/FatalError.h"
+#include "lumeno/import/ImportXml.h"
+#include "lumeno/import/ProjectIni.h"
+#include "lumeno/import/RecordTime.h"
+#include "lumeno/import/RunModel.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/Languages.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+class PlugInRun {
+public:
+    // Begins a run with the defaults: the run time counts from here, the language files of the
+    // project folder are read, and it becomes the current run until it ends.
+    PlugInRun();
+    // Ends the run (see end) and makes the run current again that was current before.
+    ~PlugInRun();
+    PlugInRun(const PlugInRun&) = delete;
+    PlugInRun& operator=(const PlugInRun&) = delete;
+
+    // The current run. Throws std::logic_error when there is none: state is never made on the
+    // side.
+    static PlugInRun& current();
+    static bool exists();
+
+    // --- What the run owns, in the order it was made -------------------------------------------
+
+    uint32_t startTick = 0;
+    ErrHandler errors;
+    DlgTextTables textTables;
+    RuntimeMessageState messages;
+    QuitState quit;
+    ModeState modes;
+    LanguageObjects languages;
+    std::unique_ptr<SystemSettings> settings;
+    std::u16string systemTitle;
+    RecordTexts recordTexts;
+    MissingProjectIniReports missingProjectIni;
+    ModelImport modelImport;
+    std::list<Define> defines;
+    EmbDisplays embDisplays;
+    RunModel model;
+    // Null until the run's start makes it.
+    std::unique_ptr<Factory> factory;
+
+private:
+    // In this order: the Factory (its progress stops, the window states are written, the model is
+    // released), the model if no Factory released it, the settings (the simulation library is
+    // unloaded with them), the model file's importer and parser, the language objects and text
+    // tables. The error handler goes last, as everything before may still report.
+    void end();
+
+    PlugInRun* previous_ = nullptr;
+};

@@ -1,0 +1,14 @@
+#include "lumeno/import/RunModel.h"
+
+#include "lumeno/codegen/Define.h"
+#include "lumeno/codegen/EmbDisplay.h"
+#include "lumeno/import/ImportXml.h"
+
+void releaseRunModel() {
+    runModel().root.reset();
+    modelImport().sourceNames.clear();
+    EmbDisplays& displays = runEmbDisplays();
+    displays.system = nullptr;
+    displays.list.clear();
+    runDefineList().clear();
+}
