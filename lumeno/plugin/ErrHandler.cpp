@@ -44,10 +44,15 @@ void endRunWithoutReporter(int /*code*/, const std::string& text, const std::str
 
 } // namespace
 
-ErrHandler::ErrHandler() : fatalErrorReporter_(&endRunWithoutReporter) {}
+ErrHandler::ErrHandler() : fatalErrorReporter_(&endRunWithoutReporter), lineSink_(std::make_shared<FundelLineSink>()) {}
 
 void ErrHandler::setFatalErrorReporter(FatalErrorReporter reporter) {
     fatalErrorReporter_ = reporter ? std::move(reporter) : FatalErrorReporter(&endRunWithoutReporter);
+}
+
+void ErrHandler::setLineSink(std::shared_ptr<ErrorLineSink> sink) {
+    const std::lock_guard lock(handlerMutex());
+    lineSink_ = sink ? std::move(sink) : std::make_shared<FundelLineSink>();
 }
 
 void ErrHandler::setSourceName(std::optional<std::string> name) {
@@ -185,8 +190,8 @@ void ErrHandler::emit(int category, std::string_view context, std::string_view m
     if (!sentSet_.insert(line).second) {
         return;
     }
-    FDCommon2Quellan(line);
-    FDaddToLogFile(line);
+    lineSink_->sendToModellingTool(line);
+    lineSink_->addToLog(line);
     sentLines_.push_back(std::move(line));
     if (category != Warning) {
         ++errorCount_;

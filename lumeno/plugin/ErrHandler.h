@@ -5,8 +5,11 @@
 // into a line "[category]\t<where>\t<text>\r\n" for the modelling tool, drops lines it has sent
 // before and counts the errors.
 
+#include "lumeno/plugin/ErrorLineSink.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +45,8 @@ public:
     void setDefaultContext(std::string context) { defaultContext_ = std::move(context); }
     const std::string& getDefaultContext() const { return defaultContext_; }
     void setFatalErrorReporter(FatalErrorReporter reporter);
+    // Where sent lines go; null puts back the run's sink, the modelling tool and the log.
+    void setLineSink(std::shared_ptr<ErrorLineSink> sink);
 
     // --- Context ---------------------------------------------------------------------------
 
@@ -101,6 +106,7 @@ private:
     int16_t warningLevel_ = 1;
     std::string defaultContext_;
     FatalErrorReporter fatalErrorReporter_;
+    std::shared_ptr<ErrorLineSink> lineSink_;
 };
 
 // The library's one error handler.

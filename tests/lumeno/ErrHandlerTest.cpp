@@ -3,12 +3,12 @@
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/plugin/ErrorTexts.h"
 #include "lumeno/plugin/Placeholders.h"
+#include "support/RecordingLineSink.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,33 +22,54 @@ protected:
         FDsetProjectFolder(dir.path());
         errHandler() = ErrHandler();
         errHandler().setSystemLanguage(1);
+        errHandler().setLineSink(sink);
     }
     void TearDown() override {
+        errHandler().setLineSink(nullptr);
         errHandler() = ErrHandler();
         FDresetForTests();
+    }
+
+    // A handler of its own for each case of a table.
+    void renewHandler() {
+        errHandler() = ErrHandler();
+        errHandler().setSystemLanguage(1);
+        errHandler().setLineSink(sink);
+        sink->clear();
     }
 
     std::vector<std::string> lines() const { return errHandler().getSentLines(); }
 
     TempFolder dir;
+    std::shared_ptr<RecordingLineSink> sink = std::make_shared<RecordingLineSink>();
 };
 
 TEST_F(ErrHandlerTest, FreshHandlerSendsTagContextAndTextToTheModellingTool) {
-    testing::internal::CaptureStdout();
     errHandler().report("X", 1);
-    const std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(lines(), std::vector<std::string>{"[COMMON]\t???\tSDL/\tModule X not found\r\n"});
-    EXPECT_EQ(out, "[COMMON]\t???\tSDL/\tModule X not found\n");
+    EXPECT_EQ(sink->toolLines, std::vector<std::string>{"[COMMON]\t???\tSDL/\tModule X not found\r\n"});
     EXPECT_EQ(errHandler().getErrorCount(), 1);
     EXPECT_EQ(piGetErrorNr(), 1);
 }
 
 TEST_F(ErrHandlerTest, LinesAlsoGoToTheLog) {
+    errHandler().report("X", 1);
+    EXPECT_EQ(sink->logLines, std::vector<std::string>{"[COMMON]\t???\tSDL/\tModule X not found\r\n"});
+}
+
+// The run's sink hands each line to the basic functions, which put it on standard output for the
+// modelling tool and into the log file.
+TEST_F(ErrHandlerTest, WithoutASinkOfItsOwnLinesGoToTheModellingToolAndTheLogFile) {
+    errHandler().setLineSink(nullptr);
     testing::internal::CaptureStdout();
     errHandler().report("X", 1);
-    testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(out, "[COMMON]\t???\tSDL/\tModule X not found\n");
     EXPECT_NE(dir.read("Common.log").find("[COMMON]\t???\tSDL/\tModule X not found"), std::string::npos);
+    EXPECT_TRUE(sink->toolLines.empty());
+    EXPECT_TRUE(sink->logLines.empty());
 }
 
 TEST_F(ErrHandlerTest, ReportsFormatTheirArgumentUnderTheirContext) {
@@ -84,12 +105,10 @@ TEST_F(ErrHandlerTest, ReportsFormatTheirArgumentUnderTheirContext) {
          "[COMMON]\t???\tSDL/\tUnknown message number 300: x\r\n"},
     };
     for (const Case& c : cases) {
-        errHandler() = ErrHandler();
-        errHandler().setSystemLanguage(1);
-        testing::internal::CaptureStdout();
+        renewHandler();
         c.raise();
-        testing::internal::GetCapturedStdout();
         EXPECT_EQ(lines(), std::vector<std::string>{c.line}) << c.name;
+        EXPECT_EQ(sink->toolLines, std::vector<std::string>{c.line}) << c.name;
     }
 }
 
@@ -132,23 +151,22 @@ TEST(ErrorTexts, BothLanguagesHaveTheSamePlaces) {
 }
 
 TEST_F(ErrHandlerTest, DuplicateLinesAreDroppedAndNotCounted) {
-    testing::internal::CaptureStdout();
     errHandler().report("X", 1);
     errHandler().report("X", 1);
     errHandler().pushContext("MODUL");
     errHandler().report("X", 1);
     errHandler().popContext();
     errHandler().report("X", 1);
-    const std::string out = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(lines(), (std::vector<std::string>{"[COMMON]\t???\tSDL/\tModule X not found\r\n",
-                                                 "[COMMON]\t???\tSDL/MODUL/\tModule X not found\r\n"}));
-    EXPECT_EQ(out, "[COMMON]\t???\tSDL/\tModule X not found\n[COMMON]\t???\tSDL/MODUL/\tModule X not found\n");
+    const std::vector<std::string> sent{"[COMMON]\t???\tSDL/\tModule X not found\r\n",
+                                        "[COMMON]\t???\tSDL/MODUL/\tModule X not found\r\n"};
+    EXPECT_EQ(lines(), sent);
+    EXPECT_EQ(sink->toolLines, sent);
+    EXPECT_EQ(sink->logLines, sent);
     EXPECT_EQ(errHandler().getErrorCount(), 2);
 }
 
 TEST_F(ErrHandlerTest, LinesFromSeveralThreadsAreEachSentOnceWhileTheContextChanges) {
-    testing::internal::CaptureStdout();
     constexpr int threads = 4;
     constexpr int perThread = 200;
     std::vector<std::thread> workers;
@@ -168,11 +186,11 @@ TEST_F(ErrHandlerTest, LinesFromSeveralThreadsAreEachSentOnceWhileTheContextChan
     for (std::thread& worker : workers) {
         worker.join();
     }
-    const std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(errHandler().getErrorCount(), threads * perThread + 1);
     EXPECT_EQ(lines().size(), static_cast<std::size_t>(threads * perThread + 1));
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), threads * perThread + 1);
+    EXPECT_EQ(sink->toolLines, lines());
+    EXPECT_EQ(sink->logLines, lines());
 }
 
 TEST_F(ErrHandlerTest, ContextPathFollowsSourcePushesAndBase) {
@@ -204,14 +222,12 @@ TEST_F(ErrHandlerTest, ContextPathFollowsSourcePushesAndBase) {
 }
 
 TEST_F(ErrHandlerTest, EmptyDebugIdIsReportedOncePerRun) {
-    testing::internal::CaptureStdout();
     errHandler().pushAttribute("DID", "");
     errHandler().popContext();
     errHandler().pushAttribute("DID", "");
     EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/DID /");
     errHandler().popContext();
     errHandler().pushAttributeStr("DID", "17");
-    testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(lines(), std::vector<std::string>{"[COMMON]\t???\tSDL/\tplease reset Debug-IDs\r\n"});
     EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/DID 17/");
@@ -219,10 +235,8 @@ TEST_F(ErrHandlerTest, EmptyDebugIdIsReportedOncePerRun) {
 
 TEST_F(ErrHandlerTest, EmptyContextFallsBackToTheDefaultContext) {
     errHandler().setDefaultContext("SYSTEMDEF");
-    testing::internal::CaptureStdout();
     errHandler().sendMessage("X", "", 1);
     errHandler().report("Y", 1);
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(lines(), (std::vector<std::string>{"[COMMON]\tSYSTEMDEF\tModule X not found\r\n",
                                                  "[COMMON]\t???\tSDL/\tModule Y not found\r\n"}));
 }
@@ -244,25 +258,22 @@ TEST_F(ErrHandlerTest, HostMessagesByCategory) {
         {"warning without context", -100, 2, "", "[COMMON.WARN]\tDEF\tw: E\r\n", 0},
     };
     for (const Case& c : cases) {
-        errHandler() = ErrHandler();
-        errHandler().setSystemLanguage(1);
+        renewHandler();
         errHandler().setDefaultContext(c.category == 2 ? "DEF" : "");
-        testing::internal::CaptureStdout();
         piErrorHSendMessage("E", c.context, c.number, c.category);
-        testing::internal::GetCapturedStdout();
         EXPECT_EQ(lines(), std::vector<std::string>{c.line}) << c.name;
+        EXPECT_EQ(sink->toolLines, std::vector<std::string>{c.line}) << c.name;
         EXPECT_EQ(piGetErrorNr(), c.count) << c.name;
     }
 }
 
 TEST_F(ErrHandlerTest, WarningsWithWarningLevelZeroOnlyReachTheLogBufferOnce) {
     errHandler().setWarningLevel(0);
-    testing::internal::CaptureStdout();
     piErrorHSendMessage("MR", "ctx", 137, 2);
     piErrorHSendMessage("MR", "ctx", 137, 2);
-    const std::string out = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(out, "");
+    EXPECT_TRUE(sink->toolLines.empty());
+    EXPECT_TRUE(sink->logLines.empty());
     EXPECT_TRUE(lines().empty());
     EXPECT_EQ(FDgetLogFileBuffer(), "\r\nw: A bigger value than 10 000 for MR= can cause problems\r\n");
     EXPECT_EQ(piGetErrorNr(), 0);
