@@ -6,8 +6,8 @@
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "platform/Codec.h"
+#include "support/RecordingLineSink.h"
 #include "support/TempFolder.h"
-#include "support/ToolLineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,13 @@ protected:
         errHandler().setSystemLanguage(1);
         destroyLanguageObjects();
         createLanguageObjects();
-        beginToolLineCapture();
+        errHandler().setLineSink(lineSink);
     }
     void TearDown() override {
-        endToolLineCapture(HasFailure());
+        if (HasFailure()) {
+            lineSink->show();
+        }
+        errHandler().setLineSink(nullptr);
         destroyLanguageObjects();
         createLanguageObjects();
         setDlgTexts(nullptr);
@@ -54,6 +57,7 @@ protected:
     }
 
     TempFolder dir;
+    std::shared_ptr<RecordingLineSink> lineSink = std::make_shared<RecordingLineSink>();
 };
 
 // --- Language numbers and codes -----------------------------------------------------------------

@@ -6,11 +6,13 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
+#include "support/RecordingLineSink.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,10 +29,13 @@ protected:
         resetSystemSettingsForTests();
         resetModeFlagsForTests();
         saved = modeLanguageLinks();
-        testing::internal::CaptureStdout();
+        errHandler().setLineSink(lineSink);
     }
     void TearDown() override {
-        testing::internal::GetCapturedStdout();
+        if (HasFailure()) {
+            lineSink->show();
+        }
+        errHandler().setLineSink(nullptr);
         modeLanguageLinks() = saved;
         resetModeFlagsForTests();
         resetSystemSettingsForTests();
@@ -53,6 +58,7 @@ protected:
     TempFolder dir;
     ModeLanguageLinks saved;
     std::vector<std::string> calls;
+    std::shared_ptr<RecordingLineSink> lineSink = std::make_shared<RecordingLineSink>();
 };
 
 TEST_F(ModeFlagsTest, CommandLineJobsBuildTheirWord) {

@@ -4,8 +4,8 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
+#include "support/RecordingLineSink.h"
 #include "support/TempFolder.h"
-#include "support/ToolLineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +68,13 @@ protected:
         setRuntimeMessageBox(&box);
         setRuntimeMessageNS(0);
         setRuntimeMessageProjectTitle(std::nullopt);
-        beginToolLineCapture();
+        errHandler().setLineSink(lineSink);
     }
     void TearDown() override {
-        endToolLineCapture(HasFailure());
+        if (HasFailure()) {
+            lineSink->show();
+        }
+        errHandler().setLineSink(nullptr);
         setRuntimeMessageBox(nullptr);
         setDlgTexts(nullptr);
         errHandler() = ErrHandler();
@@ -80,6 +83,7 @@ protected:
 
     TempFolder dir;
     RecordingBox box;
+    std::shared_ptr<RecordingLineSink> lineSink = std::make_shared<RecordingLineSink>();
 };
 
 TEST_F(RuntimeMessageTest, NumberChoosesKindKeyAndTitle) {

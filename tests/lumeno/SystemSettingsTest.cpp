@@ -4,11 +4,13 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
+#include "support/RecordingLineSink.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -286,7 +288,8 @@ TEST_F(SystemSettingsTest, ResetForRunClearsTheRowCounter) {
 
 TEST_F(SystemSettingsTest, GraphRatesBelowOneAreReplacedAndReported) {
     errHandler() = ErrHandler();
-    testing::internal::CaptureStdout();
+    const auto sink = std::make_shared<RecordingLineSink>();
+    errHandler().setLineSink(sink);
     SystemSettings& s = systemSettings();
     s.settingsContext = "modul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/";
     s.tGraLimit = 0;
@@ -296,11 +299,10 @@ TEST_F(SystemSettingsTest, GraphRatesBelowOneAreReplacedAndReported) {
     EXPECT_EQ(s.tGraLimit, 5000);
     EXPECT_EQ(s.tGraCompressed, 1000);
     EXPECT_EQ(s.tGraBurst, 1);
-    EXPECT_EQ(
-        errHandler().getSentLines(),
-        (std::vector<std::string>{"[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/\tTG mu\xDF positiv sein\r\n",
-                                  "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/\tCG mu\xDF positiv sein\r\n"}));
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sink->toolLines, (std::vector<std::string>{
+                                   "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/\tTG mu\xDF positiv sein\r\n",
+                                   "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/\tCG mu\xDF positiv sein\r\n"}));
+    errHandler().setLineSink(nullptr);
     errHandler() = ErrHandler();
 }
 

@@ -10,8 +10,8 @@
 #include "lumeno/plugin/RuntimeMessageBox.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
+#include "support/RecordingLineSink.h"
 #include "support/TempFolder.h"
-#include "support/ToolLineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ public:
 };
 
 // A run of the plug-in in a fresh project folder: modes, settings, error handler and quit request
-// start from their defaults, message 10028 shows the text it is given, and boxes are recorded.
+// start from their defaults, message 10028 shows the text it is given, and boxes and the error
+// handler's lines are recorded.
 class PlugInRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,10 +44,13 @@ protected:
         dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":ERROR28\r\n%s\r\n", true));
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
         setRuntimeMessageBox(&box);
-        beginToolLineCapture();
+        errHandler().setLineSink(lineSink);
     }
     void TearDown() override {
-        endToolLineCapture(HasFailure());
+        if (HasFailure()) {
+            lineSink->show();
+        }
+        errHandler().setLineSink(nullptr);
         setRuntimeMessageBox(nullptr);
         setDlgTexts(nullptr);
         errHandler() = ErrHandler();
@@ -58,4 +62,5 @@ protected:
 
     TempFolder dir;
     RecordingMessageBox box;
+    std::shared_ptr<RecordingLineSink> lineSink = std::make_shared<RecordingLineSink>();
 };
