@@ -28,6 +28,7 @@ public:
     static constexpr uint16_t freeText = 65436;
 
     // Ends the run on a file that a compilation cannot do without: (code, text, context, exit at once).
+    // A handler without one (at first, or after null) reports such a file as an ordinary error line.
     using FatalErrorReporter =
         std::function<void(int code, const std::string& text, const std::string& context, bool exitNow)>;
 
@@ -85,7 +86,7 @@ public:
     int sendMessage(std::string_view text, std::string_view context, int number);
     void reportWide(std::u16string_view argument, std::string_view context, int number);
     void reportCompiler(std::string_view argument, std::string_view context, int number);
-    // Ends the run through the fatal-error reporter.
+    // Ends the run through the fatal-error reporter; without one, sends the line as sendMessage.
     void reportFileError(std::string_view argument, std::string_view context, int number);
 
     // Sends one line, unless the same line went out before. Run-time messages of worker threads

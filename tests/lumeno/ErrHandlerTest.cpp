@@ -299,11 +299,31 @@ TEST_F(ErrHandlerTest, FileErrorsEndTheRunThroughTheFatalErrorReporter) {
     EXPECT_TRUE(calls[0].exitNow);
 }
 
-using ErrHandlerDeathTest = ErrHandlerTest;
-
-TEST_F(ErrHandlerDeathTest, FileErrorWithoutReporterEndsTheProcessWithTheReasonInTheLog) {
-    EXPECT_EXIT(errHandler().reportFileError("a.bmp", "PICTDEF", 54), testing::ExitedWithCode(1), "");
-    EXPECT_NE(dir.read("Common.log").find("PICTDEF\tMissing file a.bmp"), std::string::npos);
+TEST_F(ErrHandlerTest, FileErrorsWithoutAReporterAreOrdinaryErrorLines) {
+    struct Case {
+        const char* name;
+        void (*prepare)();
+    };
+    const Case cases[] = {
+        {"fresh handler", [] {}},
+        {"reporter taken back",
+         [] {
+             errHandler().setFatalErrorReporter([](int, const std::string&, const std::string&, bool) {
+                 ADD_FAILURE() << "the reporter was taken back";
+             });
+             errHandler().setFatalErrorReporter(nullptr);
+         }},
+    };
+    const std::vector<std::string> sent{"[COMMON]\tPICTDEF\tMissing file a.bmp\r\n"};
+    for (const Case& c : cases) {
+        renewHandler();
+        c.prepare();
+        errHandler().reportFileError("a.bmp", "PICTDEF", 54);
+        EXPECT_EQ(sink->toolLines, sent) << c.name;
+        EXPECT_EQ(sink->logLines, sent) << c.name;
+        EXPECT_EQ(lines(), sent) << c.name;
+        EXPECT_EQ(errHandler().getErrorCount(), 1) << c.name;
+    }
 }
 
 TEST(Placeholders, OnlyKnownPlacesAreFilled) {
