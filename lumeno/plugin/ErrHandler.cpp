@@ -1,11 +1,9 @@
 #include "lumeno/plugin/ErrHandler.h"
 
-#include "fundel/Fundel.h"
 #include "lumeno/plugin/ErrorTexts.h"
 #include "lumeno/plugin/Placeholders.h"
 #include "platform/Codec.h"
 
-#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -35,19 +33,17 @@ std::string_view categoryTag(int category) {
     }
 }
 
-// Without the run's own reporter the process still has to end, with the reason in the log.
-void endRunWithoutReporter(int /*code*/, const std::string& text, const std::string& context, bool /*exitNow*/) {
-    FDlastLogFileMess(context.empty() ? text + "\r\n" : context + "\t" + text + "\r\n");
-    FDCloseQuellanFile();
-    std::exit(1);
-}
-
 } // namespace
 
-ErrHandler::ErrHandler() : fatalErrorReporter_(&endRunWithoutReporter) {}
+ErrHandler::ErrHandler() : lineSink_(std::make_shared<FundelLineSink>()) {}
 
 void ErrHandler::setFatalErrorReporter(FatalErrorReporter reporter) {
-    fatalErrorReporter_ = reporter ? std::move(reporter) : FatalErrorReporter(&endRunWithoutReporter);
+    fatalErrorReporter_ = std::move(reporter);
+}
+
+void ErrHandler::setLineSink(std::shared_ptr<ErrorLineSink> sink) {
+    const std::lock_guard lock(handlerMutex());
+    lineSink_ = sink ? std::move(sink) : std::make_shared<FundelLineSink>();
 }
 
 void ErrHandler::setSourceName(std::optional<std::string> name) {
@@ -166,6 +162,12 @@ void ErrHandler::reportCompiler(std::string_view argument, std::string_view cont
 }
 
 void ErrHandler::reportFileError(std::string_view argument, std::string_view context, int number) {
+    if (!fatalErrorReporter_) {
+        // The library does not end the process on its own: without the run's reporter the file is
+        // one more counted error, and the run decides what follows.
+        sendMessage(argument, context, number);
+        return;
+    }
     fatalErrorReporter_(codeFileError, formatMessage(number, argument), std::string(context), true);
 }
 
@@ -185,8 +187,8 @@ void ErrHandler::emit(int category, std::string_view context, std::string_view m
     if (!sentSet_.insert(line).second) {
         return;
     }
-    FDCommon2Quellan(line);
-    FDaddToLogFile(line);
+    lineSink_->sendToModellingTool(line);
+    lineSink_->addToLog(line);
     sentLines_.push_back(std::move(line));
     if (category != Warning) {
         ++errorCount_;

@@ -5,8 +5,11 @@
 // into a line "[category]\t<where>\t<text>\r\n" for the modelling tool, drops lines it has sent
 // before and counts the errors.
 
+#include "lumeno/plugin/ErrorLineSink.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +28,7 @@ public:
     static constexpr uint16_t freeText = 65436;
 
     // Ends the run on a file that a compilation cannot do without: (code, text, context, exit at once).
+    // A handler without one (at first, or after null) reports such a file as an ordinary error line.
     using FatalErrorReporter =
         std::function<void(int code, const std::string& text, const std::string& context, bool exitNow)>;
 
@@ -42,6 +46,8 @@ public:
     void setDefaultContext(std::string context) { defaultContext_ = std::move(context); }
     const std::string& getDefaultContext() const { return defaultContext_; }
     void setFatalErrorReporter(FatalErrorReporter reporter);
+    // Where sent lines go; null puts back the run's sink, the modelling tool and the log.
+    void setLineSink(std::shared_ptr<ErrorLineSink> sink);
 
     // --- Context ---------------------------------------------------------------------------
 
@@ -80,7 +86,7 @@ public:
     int sendMessage(std::string_view text, std::string_view context, int number);
     void reportWide(std::u16string_view argument, std::string_view context, int number);
     void reportCompiler(std::string_view argument, std::string_view context, int number);
-    // Ends the run through the fatal-error reporter.
+    // Ends the run through the fatal-error reporter; without one, sends the line as sendMessage.
     void reportFileError(std::string_view argument, std::string_view context, int number);
 
     // Sends one line, unless the same line went out before. Run-time messages of worker threads
@@ -101,6 +107,7 @@ private:
     int16_t warningLevel_ = 1;
     std::string defaultContext_;
     FatalErrorReporter fatalErrorReporter_;
+    std::shared_ptr<ErrorLineSink> lineSink_;
 };
 
 // The current run's error handler.

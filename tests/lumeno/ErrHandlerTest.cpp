@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,25 +18,42 @@ class ErrHandlerTest : public RunTest {
 protected:
     void SetUp() override { errHandler().setSystemLanguage(1); }
 
+    // The handler of a case's own run: English texts, its lines recorded afresh.
+    void useCaseHandler() {
+        errHandler().setSystemLanguage(1);
+        errHandler().setLineSink(lineSink);
+        lineSink->clear();
+    }
+
     std::vector<std::string> lines() const { return errHandler().getSentLines(); }
 };
 
 TEST_F(ErrHandlerTest, FreshHandlerSendsTagContextAndTextToTheModellingTool) {
-    testing::internal::CaptureStdout();
     errHandler().report("X", 1);
-    const std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(lines(), std::vector<std::string>{"[COMMON]\t???\tSDL/\tModule X not found\r\n"});
-    EXPECT_EQ(out, "[COMMON]\t???\tSDL/\tModule X not found\n");
+    EXPECT_EQ(lineSink->toolLines, std::vector<std::string>{"[COMMON]\t???\tSDL/\tModule X not found\r\n"});
     EXPECT_EQ(errHandler().getErrorCount(), 1);
     EXPECT_EQ(piGetErrorNr(), 1);
 }
 
 TEST_F(ErrHandlerTest, LinesAlsoGoToTheLog) {
+    errHandler().report("X", 1);
+    EXPECT_EQ(lineSink->logLines, std::vector<std::string>{"[COMMON]\t???\tSDL/\tModule X not found\r\n"});
+}
+
+// The run's sink hands each line to the basic functions, which put it on standard output for the
+// modelling tool and into the log file.
+TEST_F(ErrHandlerTest, WithoutASinkOfItsOwnLinesGoToTheModellingToolAndTheLogFile) {
+    errHandler().setLineSink(nullptr);
     testing::internal::CaptureStdout();
     errHandler().report("X", 1);
-    testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(out, "[COMMON]\t???\tSDL/\tModule X not found\n");
     EXPECT_NE(dir.read("Common.log").find("[COMMON]\t???\tSDL/\tModule X not found"), std::string::npos);
+    EXPECT_TRUE(lineSink->toolLines.empty());
+    EXPECT_TRUE(lineSink->logLines.empty());
 }
 
 TEST_F(ErrHandlerTest, ReportsFormatTheirArgumentUnderTheirContext) {
@@ -73,12 +89,11 @@ TEST_F(ErrHandlerTest, ReportsFormatTheirArgumentUnderTheirContext) {
          "[COMMON]\t???\tSDL/\tUnknown message number 300: x\r\n"},
     };
     for (const Case& c : cases) {
-        const PlugInRun caseRun;
-        errHandler().setSystemLanguage(1);
-        testing::internal::CaptureStdout();
+        const CaseRun caseRun(lineSink);
+        useCaseHandler();
         c.raise();
-        testing::internal::GetCapturedStdout();
         EXPECT_EQ(lines(), std::vector<std::string>{c.line}) << c.name;
+        EXPECT_EQ(lineSink->toolLines, std::vector<std::string>{c.line}) << c.name;
     }
 }
 
@@ -121,23 +136,22 @@ TEST(ErrorTexts, BothLanguagesHaveTheSamePlaces) {
 }
 
 TEST_F(ErrHandlerTest, DuplicateLinesAreDroppedAndNotCounted) {
-    testing::internal::CaptureStdout();
     errHandler().report("X", 1);
     errHandler().report("X", 1);
     errHandler().pushContext("MODUL");
     errHandler().report("X", 1);
     errHandler().popContext();
     errHandler().report("X", 1);
-    const std::string out = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(lines(), (std::vector<std::string>{"[COMMON]\t???\tSDL/\tModule X not found\r\n",
-                                                 "[COMMON]\t???\tSDL/MODUL/\tModule X not found\r\n"}));
-    EXPECT_EQ(out, "[COMMON]\t???\tSDL/\tModule X not found\n[COMMON]\t???\tSDL/MODUL/\tModule X not found\n");
+    const std::vector<std::string> sent{"[COMMON]\t???\tSDL/\tModule X not found\r\n",
+                                        "[COMMON]\t???\tSDL/MODUL/\tModule X not found\r\n"};
+    EXPECT_EQ(lines(), sent);
+    EXPECT_EQ(lineSink->toolLines, sent);
+    EXPECT_EQ(lineSink->logLines, sent);
     EXPECT_EQ(errHandler().getErrorCount(), 2);
 }
 
 TEST_F(ErrHandlerTest, LinesFromSeveralThreadsAreEachSentOnceWhileTheContextChanges) {
-    testing::internal::CaptureStdout();
     constexpr int threads = 4;
     constexpr int perThread = 200;
     std::vector<std::thread> workers;
@@ -157,11 +171,11 @@ TEST_F(ErrHandlerTest, LinesFromSeveralThreadsAreEachSentOnceWhileTheContextChan
     for (std::thread& worker : workers) {
         worker.join();
     }
-    const std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(errHandler().getErrorCount(), threads * perThread + 1);
     EXPECT_EQ(lines().size(), static_cast<std::size_t>(threads * perThread + 1));
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), threads * perThread + 1);
+    EXPECT_EQ(lineSink->toolLines, lines());
+    EXPECT_EQ(lineSink->logLines, lines());
 }
 
 TEST_F(ErrHandlerTest, ContextPathFollowsSourcePushesAndBase) {
@@ -193,14 +207,12 @@ TEST_F(ErrHandlerTest, ContextPathFollowsSourcePushesAndBase) {
 }
 
 TEST_F(ErrHandlerTest, EmptyDebugIdIsReportedOncePerRun) {
-    testing::internal::CaptureStdout();
     errHandler().pushAttribute("DID", "");
     errHandler().popContext();
     errHandler().pushAttribute("DID", "");
     EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/DID /");
     errHandler().popContext();
     errHandler().pushAttributeStr("DID", "17");
-    testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(lines(), std::vector<std::string>{"[COMMON]\t???\tSDL/\tplease reset Debug-IDs\r\n"});
     EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/DID 17/");
@@ -208,10 +220,8 @@ TEST_F(ErrHandlerTest, EmptyDebugIdIsReportedOncePerRun) {
 
 TEST_F(ErrHandlerTest, EmptyContextFallsBackToTheDefaultContext) {
     errHandler().setDefaultContext("SYSTEMDEF");
-    testing::internal::CaptureStdout();
     errHandler().sendMessage("X", "", 1);
     errHandler().report("Y", 1);
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(lines(), (std::vector<std::string>{"[COMMON]\tSYSTEMDEF\tModule X not found\r\n",
                                                  "[COMMON]\t???\tSDL/\tModule Y not found\r\n"}));
 }
@@ -233,25 +243,23 @@ TEST_F(ErrHandlerTest, HostMessagesByCategory) {
         {"warning without context", -100, 2, "", "[COMMON.WARN]\tDEF\tw: E\r\n", 0},
     };
     for (const Case& c : cases) {
-        const PlugInRun caseRun;
-        errHandler().setSystemLanguage(1);
+        const CaseRun caseRun(lineSink);
+        useCaseHandler();
         errHandler().setDefaultContext(c.category == 2 ? "DEF" : "");
-        testing::internal::CaptureStdout();
         piErrorHSendMessage("E", c.context, c.number, c.category);
-        testing::internal::GetCapturedStdout();
         EXPECT_EQ(lines(), std::vector<std::string>{c.line}) << c.name;
+        EXPECT_EQ(lineSink->toolLines, std::vector<std::string>{c.line}) << c.name;
         EXPECT_EQ(piGetErrorNr(), c.count) << c.name;
     }
 }
 
 TEST_F(ErrHandlerTest, WarningsWithWarningLevelZeroOnlyReachTheLogBufferOnce) {
     errHandler().setWarningLevel(0);
-    testing::internal::CaptureStdout();
     piErrorHSendMessage("MR", "ctx", 137, 2);
     piErrorHSendMessage("MR", "ctx", 137, 2);
-    const std::string out = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(out, "");
+    EXPECT_TRUE(lineSink->toolLines.empty());
+    EXPECT_TRUE(lineSink->logLines.empty());
     EXPECT_TRUE(lines().empty());
     EXPECT_EQ(FDgetLogFileBuffer(), "\r\nw: A bigger value than 10 000 for MR= can cause problems\r\n");
     EXPECT_EQ(piGetErrorNr(), 0);
@@ -277,11 +285,36 @@ TEST_F(ErrHandlerTest, FileErrorsEndTheRunThroughTheFatalErrorReporter) {
     EXPECT_TRUE(calls[0].exitNow);
 }
 
-using ErrHandlerDeathTest = ErrHandlerTest;
-
-TEST_F(ErrHandlerDeathTest, FileErrorWithoutReporterEndsTheProcessWithTheReasonInTheLog) {
-    EXPECT_EXIT(errHandler().reportFileError("a.bmp", "PICTDEF", 54), testing::ExitedWithCode(1), "");
-    EXPECT_NE(dir.read("Common.log").find("PICTDEF\tMissing file a.bmp"), std::string::npos);
+// A run always connects its fatal-error reporter; a handler without one (made on its own, or with
+// the reporter taken back) must not end the process.
+TEST_F(ErrHandlerTest, FileErrorsWithoutAReporterAreOrdinaryErrorLines) {
+    struct Case {
+        const char* name;
+        void (*prepare)(ErrHandler&);
+    };
+    const Case cases[] = {
+        {"fresh handler", [](ErrHandler&) {}},
+        {"reporter taken back",
+         [](ErrHandler& handler) {
+             handler.setFatalErrorReporter([](int, const std::string&, const std::string&, bool) {
+                 ADD_FAILURE() << "the reporter was taken back";
+             });
+             handler.setFatalErrorReporter(nullptr);
+         }},
+    };
+    const std::vector<std::string> sent{"[COMMON]\tPICTDEF\tMissing file a.bmp\r\n"};
+    for (const Case& c : cases) {
+        ErrHandler handler;
+        handler.setSystemLanguage(1);
+        handler.setLineSink(lineSink);
+        lineSink->clear();
+        c.prepare(handler);
+        handler.reportFileError("a.bmp", "PICTDEF", 54);
+        EXPECT_EQ(lineSink->toolLines, sent) << c.name;
+        EXPECT_EQ(lineSink->logLines, sent) << c.name;
+        EXPECT_EQ(handler.getSentLines(), sent) << c.name;
+        EXPECT_EQ(handler.getErrorCount(), 1) << c.name;
+    }
 }
 
 TEST(Placeholders, OnlyKnownPlacesAreFilled) {

@@ -64,7 +64,7 @@ TEST_F(FactoryTest, OnlyTheControllerExportOpensTheProgressDisplay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         setModeFlag(c.mode);
         calls.clear();
         makeFactory().reset();
@@ -125,7 +125,7 @@ TEST_F(FactoryTest, ModelWithEmbeddedDisplayNeedsNoReport) {
 
 TEST_F(FactoryTest, ControllerExportListsUnusedTextsAtTheEnd) {
     for (uint16_t mode : {MODE_EXPORT_CTR, MODE_EXPORT_HTML}) {
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         setModeFlag(mode);
         makeFactory().reset();
         EXPECT_EQ(std::filesystem::exists(dir / "unused.txt"), mode == MODE_EXPORT_CTR) << mode;
@@ -175,7 +175,7 @@ TEST_F(FactoryTest, DestructionLogsTheEndAndDeletesWindowStatesWhenAsked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         setModeFlag(c.mode);
         dir.write("Windowstates.txt", encodeWindowStates(1, 2, WindowPlacement{}));
         dir.write("WINDOWSTATES.ascii", "x");
@@ -207,7 +207,7 @@ TEST_F(FactoryTest, HeadlessRunsWriteTheirProgressToStandardError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         setModeFlag(c.mode);
         systemSettings().embHmiRequired = 0;
         testing::internal::CaptureStderr();
@@ -232,7 +232,7 @@ TEST_F(FactoryTest, RunTimeLineCountsMillisecondsAndWholeMinutes) {
     for (const Case& c : cases) {
         const TestProjectFolder caseFolder(dir.path());
         clock.ticks = 0xFFFFFF00U;
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         clock.advance(c.elapsed);
         printLaufzeit("Schritt");
         EXPECT_EQ(FDgetLogFileBuffer(), c.line);

@@ -90,7 +90,7 @@ TEST_F(ImportXmlTest, UnrecognisedTagsInsideASectionAreLoggedAndFromWarningLevel
     EXPECT_EQ(errHandler().getSourceName(), std::optional<std::string>("system.src"));
 
     // The same file with warning level 4 also warns the modelling tool, under the tag's place.
-    const PlugInRun secondRun;
+    const CaseRun secondRun(lineSink);
     std::string model = fixture("import-unknown/modul.xml");
     model.replace(model.find("WL=3"), 4, "WL=4");
     dir.write("modul.xml", model);
@@ -139,7 +139,7 @@ TEST_F(ImportXmlTest, AnEncipheredModelGivesWhatItsPlainTwinGives) {
         bool operator==(const Outcome&) const = default;
     };
     const auto importOf = [this](const std::string& bytes) {
-        const PlugInRun importRun;
+        const CaseRun importRun(lineSink);
         dir.write("modul.xml", bytes);
         EXPECT_EQ(importModelXml(), std::nullopt);
         const SystemSettings& s = systemSettings();
@@ -179,7 +179,7 @@ TEST_F(ImportXmlTest, PlainOrEncipheredIsDecidedBeforeTheFirstZeroByte) {
         {"under another key", otherKey, "cannot be deciphered"},
     };
     for (const Case& c : cases) {
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         dir.write("modul.xml", c.bytes);
         const auto failure = importModelXml();
         if (c.failure) {
@@ -218,7 +218,7 @@ TEST_F(ImportXmlTest, EveryImporterReportsAMissingOrUnusableStateMachineTemplate
         {"just short enough", std::string(9999, 'x'), nullptr},
     };
     for (const Case& c : cases) {
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         errHandler().setSystemLanguage(1);
         std::filesystem::remove(dir / "statmach.txt");
         if (c.bytes) {

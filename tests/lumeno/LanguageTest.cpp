@@ -24,9 +24,13 @@ class LanguageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         errHandler().setSystemLanguage(1);
-        beginToolLineCapture();
+        errHandler().setLineSink(lineSink);
     }
-    void TearDown() override { endToolLineCapture(HasFailure()); }
+    void TearDown() override {
+        if (HasFailure()) {
+            lineSink->show();
+        }
+    }
 
     static std::filesystem::path madeFolder(const std::filesystem::path& folder) {
         std::filesystem::create_directories(folder);
@@ -46,6 +50,7 @@ protected:
     const std::filesystem::path toolFolder = madeFolder(dir / "ksml");
     TestProjectFolder project{madeFolder(dir / "proj")};
     PlugInRun run;
+    std::shared_ptr<RecordingLineSink> lineSink = std::make_shared<RecordingLineSink>();
 };
 
 // --- Language numbers and codes -----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,6 @@ namespace {
 
 class ModeFlagsTest : public RunTest {
 protected:
-    void SetUp() override { testing::internal::CaptureStdout(); }
-    void TearDown() override { testing::internal::GetCapturedStdout(); }
-
     // Records every hand-over together with the mode word at the moment it happened.
     void recordLinks() {
         ModeLanguageLinks& links = modeLanguageLinks();
@@ -53,7 +51,7 @@ TEST_F(ModeFlagsTest, CommandLineJobsBuildTheirWord) {
         {"every call twice", {piCmdIMPORTXML, piCmdIMPORTXML, piCmdVISUALIZE, piCmdVISUALIZE}, 0x041},
     };
     for (const Case& c : cases) {
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         for (const auto& call : c.calls) {
             call();
         }
@@ -75,7 +73,7 @@ TEST_F(ModeFlagsTest, ModeGroups) {
         {0x400, false, false, false}, {0x800, false, false, false}, {0x840, false, false, false},
     };
     for (const Case& c : cases) {
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         setModeFlag(c.word);
         EXPECT_EQ(isExportMode(), c.exporting) << std::hex << c.word;
         EXPECT_EQ(isRunningMode(), c.running) << std::hex << c.word;
@@ -110,7 +108,7 @@ TEST_F(ModeFlagsTest, DocumentationExportsSetTheDocumentationLanguage) {
         {nullptr, false, 1, {}, 0x002},
     };
     for (const Case& c : cases) {
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         systemSettings().setDokuLanguage(1);
         calls.clear();
         recordLinks();

@@ -79,7 +79,7 @@ TEST_F(ProjectSettingsTest, WindowStatesRoundTripAndDesktopComparison) {
         int16_t load;
     } cases[] = {{1280, 1024, 0}, {1920, 1080, 1}};
     for (const Case& c : cases) {
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         piSetDesktopSize(c.width, c.height);
         readWindowStates(systemSettings());
         EXPECT_EQ(systemSettings().windowStateLoad, c.load);
@@ -94,7 +94,7 @@ TEST_F(ProjectSettingsTest, WindowStateFileOfAnotherSizeIsIgnored) {
     const std::string whole = encodeWindowStates(1280, 1024, samplePlacement());
     for (const std::string& bytes : {whole.substr(0, 47), whole + "x", std::string()}) {
         dir.write("Windowstates.txt", bytes);
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         readWindowStates(systemSettings());
         EXPECT_EQ(systemSettings().windowStateLoad, -1) << bytes.size();
         EXPECT_EQ(systemSettings().windowPlacement, WindowPlacement{}) << bytes.size();

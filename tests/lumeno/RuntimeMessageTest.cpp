@@ -62,12 +62,8 @@ protected:
         table->setLanguage(2);
         setDlgTexts(std::move(table));
         setRuntimeMessageBox(&box);
-        beginToolLineCapture();
     }
-    void TearDown() override {
-        endToolLineCapture(HasFailure());
-        setRuntimeMessageBox(nullptr);
-    }
+    void TearDown() override { setRuntimeMessageBox(nullptr); }
 
     RecordingBox box;
 };

@@ -54,9 +54,9 @@ struct Case {
     std::vector<std::string> defines; // newest first
 };
 
-void runCases(const std::vector<Case>& cases) {
+void runCases(const std::vector<Case>& cases, const std::shared_ptr<RecordingLineSink>& lineSink) {
     for (const Case& c : cases) {
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         errHandler().setSystemLanguage(1);
         SCOPED_TRACE(std::string(c.attribute) + "=\"" + c.value + "\"");
         applySystemDef(systemSettings(), c.attribute, c.value);
@@ -67,216 +67,227 @@ void runCases(const std::vector<Case>& cases) {
 }
 
 TEST_F(SettingListsTest, AttributesAndTheAcquisitionList) {
-    runCases({
-        {"Acq",
-         "AR=5, SR=20",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.acquisitionRate, 1000);
-             EXPECT_EQ(s.modelAcquisitionRate, 1000);
-             EXPECT_EQ(s.storeRate, 20);
-             EXPECT_EQ(s.modelStoreRate, 20);
-         },
-         {"AR must be >= 10 ms"},
-         {}},
-        {"Acq",
-         " TG=0,,CG=-5, BG=15",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.tGraLimit, 20);
-             EXPECT_EQ(s.modelTGraLimit, 20);
-             EXPECT_EQ(s.tGraCompressed, 20);
-             EXPECT_EQ(s.tGraBurst, 15);
-         },
-         {},
-         {}},
-        {"Acq",
-         "AR=",
-         [](const SystemSettings& s) { EXPECT_EQ(s.acquisitionRate, 1000); },
-         {"AR must be >= 10 ms"},
-         {}},
-        {"Acq",
-         "AR= =300,ET=9,CD=My.dll",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.acquisitionRate, 300);
-             EXPECT_EQ(s.eventTolerance, 5000);
-             EXPECT_EQ(s.comDllName, "My.dll");
-         },
-         {"ET must be >= 10 ms"},
-         {}},
-        {"Acq",
-         "IR=0,PR=1001,ST=9,DR=19,PU=0",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.intertaskRate, 100);
-             EXPECT_EQ(s.permtaskRate, 10);
-             EXPECT_EQ(s.stimulationRate, 100);
-             EXPECT_EQ(s.displayRate, 100);
-             EXPECT_EQ(s.modelDisplayRate, 100);
-             EXPECT_EQ(s.parameterUpdate, 2);
-         },
-         // The three range reports read alike; the error handler sends such a line once.
-         {"Intertask Rate has to be in range between 10 and 1000 ms", "The parameter update time has to be positive"},
-         {}},
-        {"SysCode", "KALI_ON DIAG_ONX", [](const SystemSettings&) {}, {}, {"DIAG_ON=1", "KALI_ON=1"}},
-        {"VERSION", "2.7", [](const SystemSettings& s) { EXPECT_EQ(s.versionText, "2.7"); }, {}, {"VERS_SOFT=3"}},
-        {"VERSION",
-         "0.4",
-         [](const SystemSettings&) {},
-         {"Version has to be greater than 1 (decimals behind the point are not considered)"},
-         {"VERS_SOFT=0"}},
-        {"xa", "1", [](const SystemSettings&) {}, {}, {}},
-        {"title", "x", [](const SystemSettings& s) { EXPECT_EQ(s.title, ""); }, {}, {}},
-        {"WK", "3", [](const SystemSettings& s) { EXPECT_EQ(s.viewOption, 3); }, {}, {}},
-        {"BKCOL", "FF8000", [](const SystemSettings& s) { EXPECT_EQ(s.backgroundColor, 0xFF8000u); }, {}, {}},
-        {"Debug", "-2", [](const SystemSettings& s) { EXPECT_EQ(s.debugIds, 1); }, {}, {}},
-    });
+    runCases(
+        {
+            {"Acq",
+             "AR=5, SR=20",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.acquisitionRate, 1000);
+                 EXPECT_EQ(s.modelAcquisitionRate, 1000);
+                 EXPECT_EQ(s.storeRate, 20);
+                 EXPECT_EQ(s.modelStoreRate, 20);
+             },
+             {"AR must be >= 10 ms"},
+             {}},
+            {"Acq",
+             " TG=0,,CG=-5, BG=15",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.tGraLimit, 20);
+                 EXPECT_EQ(s.modelTGraLimit, 20);
+                 EXPECT_EQ(s.tGraCompressed, 20);
+                 EXPECT_EQ(s.tGraBurst, 15);
+             },
+             {},
+             {}},
+            {"Acq",
+             "AR=",
+             [](const SystemSettings& s) { EXPECT_EQ(s.acquisitionRate, 1000); },
+             {"AR must be >= 10 ms"},
+             {}},
+            {"Acq",
+             "AR= =300,ET=9,CD=My.dll",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.acquisitionRate, 300);
+                 EXPECT_EQ(s.eventTolerance, 5000);
+                 EXPECT_EQ(s.comDllName, "My.dll");
+             },
+             {"ET must be >= 10 ms"},
+             {}},
+            {"Acq",
+             "IR=0,PR=1001,ST=9,DR=19,PU=0",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.intertaskRate, 100);
+                 EXPECT_EQ(s.permtaskRate, 10);
+                 EXPECT_EQ(s.stimulationRate, 100);
+                 EXPECT_EQ(s.displayRate, 100);
+                 EXPECT_EQ(s.modelDisplayRate, 100);
+                 EXPECT_EQ(s.parameterUpdate, 2);
+             },
+             // The three range reports read alike; the error handler sends such a line once.
+             {"Intertask Rate has to be in range between 10 and 1000 ms",
+              "The parameter update time has to be positive"},
+             {}},
+            {"SysCode", "KALI_ON DIAG_ONX", [](const SystemSettings&) {}, {}, {"DIAG_ON=1", "KALI_ON=1"}},
+            {"VERSION", "2.7", [](const SystemSettings& s) { EXPECT_EQ(s.versionText, "2.7"); }, {}, {"VERS_SOFT=3"}},
+            {"VERSION",
+             "0.4",
+             [](const SystemSettings&) {},
+             {"Version has to be greater than 1 (decimals behind the point are not considered)"},
+             {"VERS_SOFT=0"}},
+            {"xa", "1", [](const SystemSettings&) {}, {}, {}},
+            {"title", "x", [](const SystemSettings& s) { EXPECT_EQ(s.title, ""); }, {}, {}},
+            {"WK", "3", [](const SystemSettings& s) { EXPECT_EQ(s.viewOption, 3); }, {}, {}},
+            {"BKCOL", "FF8000", [](const SystemSettings& s) { EXPECT_EQ(s.backgroundColor, 0xFF8000u); }, {}, {}},
+            {"Debug", "-2", [](const SystemSettings& s) { EXPECT_EQ(s.debugIds, 1); }, {}, {}},
+        },
+        lineSink);
 }
 
 TEST_F(SettingListsTest, ControllerList) {
-    runCases({
-        {"Ctr", "MF=1", [](const SystemSettings& s) { EXPECT_EQ(s.byteOrder, 2); }, {}, {}},
-        {"Ctr", "MF=1,MF=2", [](const SystemSettings& s) { EXPECT_EQ(s.byteOrder, 1); }, {}, {}},
-        {"Ctr", "MF=0", [](const SystemSettings& s) { EXPECT_EQ(s.byteOrder, 1); }, {}, {}},
-        {"Ctr",
-         "NM=short",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.typeName, "short");
-             EXPECT_EQ(s.typeSize, 4);
-         },
-         {},
-         {}},
-        {"Ctr",
-         "NS=0,ST=0",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.numSubtexts, 0);
-             EXPECT_EQ(s.systemTexts, 0);
-         },
-         {},
-         {"NO_SYSTXT=1"}},
-        {"Ctr", "NS=2,ST=1", [](const SystemSettings&) {}, {}, {"SUBTEXT_ON=1"}},
-        {"Ctr",
-         "BMA=1F",
-         [](const SystemSettings& s) { EXPECT_EQ(s.arrayBitMask, 0x1F); },
-         {"CTR-Settings: 0 < BMA <= 0xF "},
-         {"BITMASK4ARRAY=1F"}},
-        {"Ctr", "BMA=0x7", [](const SystemSettings& s) { EXPECT_EQ(s.arrayBitMask, 7); }, {}, {"BITMASK4ARRAY=0x7"}},
-        {"Ctr", "SL=UK", [](const SystemSettings& s) { EXPECT_EQ(s.stdLanguage, 2); }, {}, {}},
-        {"Ctr", "SL=UKs", [](const SystemSettings& s) { EXPECT_EQ(s.stdLanguage, 2); }, {}, {}},
-        {"Ctr", "SL=RO", [](const SystemSettings& s) { EXPECT_EQ(s.stdLanguage, 37); }, {}, {}},
-        {"Ctr", "SL=XX", [](const SystemSettings& s) { EXPECT_EQ(s.stdLanguage, -1); }, {}, {}},
-        {"Ctr", "MCO=0", [](const SystemSettings& s) { EXPECT_EQ(s.canOpenObjects, 1); }, {}, {}},
-        {"Ctr", "MCO=1", [](const SystemSettings& s) { EXPECT_EQ(s.canOpenObjects, 0); }, {}, {}},
-        {"Ctr",
-         "OPS=8",
-         [](const SystemSettings& s) { EXPECT_EQ(s.pointerSize, 8); },
-         {"Pointer size has to be between 1 and 4 bytes"},
-         {}},
-        {"Ctr",
-         "UU=5,ESM=0,UKE=-1,CEA=2,PE=0",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.ulong4Offsets, 1);
-             EXPECT_EQ(s.esmOption, 0);
-             EXPECT_EQ(s.ukeOption, 1);
-             EXPECT_EQ(s.ceAccess, 1);
-             EXPECT_EQ(s.pointerTableSize, 0);
-         },
-         {},
-         {"QLI_PTAB_SIZE_N_KNZPT=1", "QL_CE_ACCESS=2", "USE_ULONG4OFFSETS=1"}},
-        {"Ctr", "BF=5,BT=2", [](const SystemSettings&) {}, {}, {"BLINK_TYPE=2", "BLINK_FREQ=5   // in 100 ms"}},
-        {"Ctr",
-         "WL=4, UC=1, RP=QL_, SMC=3",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.warningLevel, 4);
-             EXPECT_EQ(s.unicode, 1);
-             EXPECT_EQ(s.indexTablePrefix, "QL_");
-             EXPECT_EQ(s.moduleSplit, 3);
-         },
-         {},
-         {}},
-    });
+    runCases(
+        {
+            {"Ctr", "MF=1", [](const SystemSettings& s) { EXPECT_EQ(s.byteOrder, 2); }, {}, {}},
+            {"Ctr", "MF=1,MF=2", [](const SystemSettings& s) { EXPECT_EQ(s.byteOrder, 1); }, {}, {}},
+            {"Ctr", "MF=0", [](const SystemSettings& s) { EXPECT_EQ(s.byteOrder, 1); }, {}, {}},
+            {"Ctr",
+             "NM=short",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.typeName, "short");
+                 EXPECT_EQ(s.typeSize, 4);
+             },
+             {},
+             {}},
+            {"Ctr",
+             "NS=0,ST=0",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.numSubtexts, 0);
+                 EXPECT_EQ(s.systemTexts, 0);
+             },
+             {},
+             {"NO_SYSTXT=1"}},
+            {"Ctr", "NS=2,ST=1", [](const SystemSettings&) {}, {}, {"SUBTEXT_ON=1"}},
+            {"Ctr",
+             "BMA=1F",
+             [](const SystemSettings& s) { EXPECT_EQ(s.arrayBitMask, 0x1F); },
+             {"CTR-Settings: 0 < BMA <= 0xF "},
+             {"BITMASK4ARRAY=1F"}},
+            {"Ctr",
+             "BMA=0x7",
+             [](const SystemSettings& s) { EXPECT_EQ(s.arrayBitMask, 7); },
+             {},
+             {"BITMASK4ARRAY=0x7"}},
+            {"Ctr", "SL=UK", [](const SystemSettings& s) { EXPECT_EQ(s.stdLanguage, 2); }, {}, {}},
+            {"Ctr", "SL=UKs", [](const SystemSettings& s) { EXPECT_EQ(s.stdLanguage, 2); }, {}, {}},
+            {"Ctr", "SL=RO", [](const SystemSettings& s) { EXPECT_EQ(s.stdLanguage, 37); }, {}, {}},
+            {"Ctr", "SL=XX", [](const SystemSettings& s) { EXPECT_EQ(s.stdLanguage, -1); }, {}, {}},
+            {"Ctr", "MCO=0", [](const SystemSettings& s) { EXPECT_EQ(s.canOpenObjects, 1); }, {}, {}},
+            {"Ctr", "MCO=1", [](const SystemSettings& s) { EXPECT_EQ(s.canOpenObjects, 0); }, {}, {}},
+            {"Ctr",
+             "OPS=8",
+             [](const SystemSettings& s) { EXPECT_EQ(s.pointerSize, 8); },
+             {"Pointer size has to be between 1 and 4 bytes"},
+             {}},
+            {"Ctr",
+             "UU=5,ESM=0,UKE=-1,CEA=2,PE=0",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.ulong4Offsets, 1);
+                 EXPECT_EQ(s.esmOption, 0);
+                 EXPECT_EQ(s.ukeOption, 1);
+                 EXPECT_EQ(s.ceAccess, 1);
+                 EXPECT_EQ(s.pointerTableSize, 0);
+             },
+             {},
+             {"QLI_PTAB_SIZE_N_KNZPT=1", "QL_CE_ACCESS=2", "USE_ULONG4OFFSETS=1"}},
+            {"Ctr", "BF=5,BT=2", [](const SystemSettings&) {}, {}, {"BLINK_TYPE=2", "BLINK_FREQ=5   // in 100 ms"}},
+            {"Ctr",
+             "WL=4, UC=1, RP=QL_, SMC=3",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.warningLevel, 4);
+                 EXPECT_EQ(s.unicode, 1);
+                 EXPECT_EQ(s.indexTablePrefix, "QL_");
+                 EXPECT_EQ(s.moduleSplit, 3);
+             },
+             {},
+             {}},
+        },
+        lineSink);
 }
 
 TEST_F(SettingListsTest, DeskList) {
-    runCases({
-        {"Desk",
-         "EI=102",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.elementIndexMode, 2);
-             EXPECT_EQ(s.elementIndexHigh, 1);
-         },
-         {},
-         {"USE_QLI_INDEX=1"}},
-        {"Desk", "EI=-1", [](const SystemSettings& s) { EXPECT_EQ(s.elementIndexMode, -1); }, {}, {}},
-        {"Desk",
-         "DP=1",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.indexKinds, 1);
-             EXPECT_EQ(s.elementIndexMode, 0);
-             EXPECT_EQ(s.rootCtrID, "1");
-         },
-         {},
-         {"USE_QLI_INDEX=1"}},
-        {"Desk",
-         "EI=0,DP=6,RI=9",
-         [](const SystemSettings& s) { EXPECT_EQ(s.rootCtrID, "9"); },
-         {},
-         {"USE_QLI_INDEX=1"}},
-        {"Desk",
-         "PL=3x",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.parUploadLevel, 3);
-             EXPECT_EQ(s.parDownloadLevel, -1);
-         },
-         {},
-         {}},
-        {"Desk",
-         "AN=About ,DN= Vdm",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.aboutBoxSurface, "About ");
-             EXPECT_EQ(s.vdmBoxSurface, " Vdm");
-         },
-         {"w: Leading or trailing space(s) in surface name: \"About \"",
-          "w: Leading or trailing space(s) in surface name: \" Vdm\""},
-         {}},
-        {"Desk",
-         "RI= 7 ,RV=a b",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.rootCtrID, " 7 ");
-             EXPECT_EQ(s.rootSecondCtrID, "a b");
-         },
-         {},
-         {}},
-        {"Desk",
-         "MR=20000",
-         [](const SystemSettings& s) { EXPECT_EQ(s.maxRecords, 20000); },
-         {"w: A bigger value than 10 000 for MR= can cause problems"},
-         {}},
-        {"Desk",
-         "DTD=1,DT=2",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.dtdOption, 1);
-             EXPECT_EQ(s.docTableOption, 2);
-         },
-         {},
-         {}},
-        {"Desk",
-         "LD=1,NE=1F,TB=FF00FF,MD=F1;V2",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.langDecimalPoint, 1);
-             EXPECT_EQ(s.targetMask, 0x1F);
-             EXPECT_EQ(s.surfaceTransparentColor, 0xFF00FF);
-             EXPECT_EQ(s.disabledMenuItems, u"F1;V2");
-         },
-         {},
-         {"LANGDEZPKT=1"}},
-        {"Desk",
-         "PCL=12,DEX=0,SLR=1",
-         [](const SystemSettings& s) {
-             EXPECT_EQ(s.compressionLevel, 12);
-             EXPECT_EQ(s.docTextOption, 0);
-             EXPECT_EQ(s.selectLastRecord, 1);
-         },
-         {},
-         {}},
-    });
+    runCases(
+        {
+            {"Desk",
+             "EI=102",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.elementIndexMode, 2);
+                 EXPECT_EQ(s.elementIndexHigh, 1);
+             },
+             {},
+             {"USE_QLI_INDEX=1"}},
+            {"Desk", "EI=-1", [](const SystemSettings& s) { EXPECT_EQ(s.elementIndexMode, -1); }, {}, {}},
+            {"Desk",
+             "DP=1",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.indexKinds, 1);
+                 EXPECT_EQ(s.elementIndexMode, 0);
+                 EXPECT_EQ(s.rootCtrID, "1");
+             },
+             {},
+             {"USE_QLI_INDEX=1"}},
+            {"Desk",
+             "EI=0,DP=6,RI=9",
+             [](const SystemSettings& s) { EXPECT_EQ(s.rootCtrID, "9"); },
+             {},
+             {"USE_QLI_INDEX=1"}},
+            {"Desk",
+             "PL=3x",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.parUploadLevel, 3);
+                 EXPECT_EQ(s.parDownloadLevel, -1);
+             },
+             {},
+             {}},
+            {"Desk",
+             "AN=About ,DN= Vdm",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.aboutBoxSurface, "About ");
+                 EXPECT_EQ(s.vdmBoxSurface, " Vdm");
+             },
+             {"w: Leading or trailing space(s) in surface name: \"About \"",
+              "w: Leading or trailing space(s) in surface name: \" Vdm\""},
+             {}},
+            {"Desk",
+             "RI= 7 ,RV=a b",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.rootCtrID, " 7 ");
+                 EXPECT_EQ(s.rootSecondCtrID, "a b");
+             },
+             {},
+             {}},
+            {"Desk",
+             "MR=20000",
+             [](const SystemSettings& s) { EXPECT_EQ(s.maxRecords, 20000); },
+             {"w: A bigger value than 10 000 for MR= can cause problems"},
+             {}},
+            {"Desk",
+             "DTD=1,DT=2",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.dtdOption, 1);
+                 EXPECT_EQ(s.docTableOption, 2);
+             },
+             {},
+             {}},
+            {"Desk",
+             "LD=1,NE=1F,TB=FF00FF,MD=F1;V2",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.langDecimalPoint, 1);
+                 EXPECT_EQ(s.targetMask, 0x1F);
+                 EXPECT_EQ(s.surfaceTransparentColor, 0xFF00FF);
+                 EXPECT_EQ(s.disabledMenuItems, u"F1;V2");
+             },
+             {},
+             {"LANGDEZPKT=1"}},
+            {"Desk",
+             "PCL=12,DEX=0,SLR=1",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.compressionLevel, 12);
+                 EXPECT_EQ(s.docTextOption, 0);
+                 EXPECT_EQ(s.selectLastRecord, 1);
+             },
+             {},
+             {}},
+        },
+        lineSink);
 }
 
 // Each plain key of the three lists lands in its own member, and in no other: a value of 7 (a flag
@@ -346,7 +357,7 @@ TEST_F(SettingListsTest, EveryPlainKeySetsItsMember) {
 #undef KEY
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " " + c.key + " -> " + std::string(c.member));
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         const SystemSettings defaults;
         applySystemDef(systemSettings(), c.list, std::string(c.key) + "=7");
         EXPECT_EQ(c.read(systemSettings()), c.expected);
@@ -404,7 +415,7 @@ TEST_F(SettingListsTest, MenuLevelsByGroupLetterAndItem) {
         {"V5:1,A0:3", {}},
     };
     for (const LevelCase& c : cases) {
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         applySystemDef(systemSettings(), "Desk", std::string("PM=") + c.text);
         std::array<int16_t, 32> expected;
         expected.fill(-1);

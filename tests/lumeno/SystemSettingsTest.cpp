@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -220,7 +221,7 @@ TEST_F(SystemSettingsTest, WrittenRatesAreReadBack) {
     s.writeRates();
     EXPECT_EQ(getProjectIniString("Rates", "ParameterUpdate", ""), "9");
 
-    const PlugInRun nextRun;
+    const CaseRun nextRun(lineSink);
     systemSettings().readRates();
     EXPECT_EQ(systemSettings().acquisitionRate, 300);
     EXPECT_EQ(systemSettings().tGraLimit, 60);
@@ -272,7 +273,6 @@ TEST_F(SystemSettingsTest, ResetForRunClearsTheRowCounter) {
 }
 
 TEST_F(SystemSettingsTest, GraphRatesBelowOneAreReplacedAndReported) {
-    testing::internal::CaptureStdout();
     SystemSettings& s = systemSettings();
     s.settingsContext = "modul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/";
     s.tGraLimit = 0;
@@ -283,10 +283,9 @@ TEST_F(SystemSettingsTest, GraphRatesBelowOneAreReplacedAndReported) {
     EXPECT_EQ(s.tGraCompressed, 1000);
     EXPECT_EQ(s.tGraBurst, 1);
     EXPECT_EQ(
-        errHandler().getSentLines(),
+        lineSink->toolLines,
         (std::vector<std::string>{"[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/\tTG mu\xDF positiv sein\r\n",
                                   "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/SETTINGS DID 3/\tCG mu\xDF positiv sein\r\n"}));
-    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(SystemSettingsTest, BinaryAlignmentRisesToTheTargetAlignment) {

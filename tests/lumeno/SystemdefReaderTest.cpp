@@ -47,7 +47,7 @@ TEST_F(SystemdefReaderTest, ASecondSettingsElementIsReportedOnlyFromAnotherPlace
           "[COMMON]\t???\tSDL/SYSTEMDEF/SETTINGS/DID 3/\tMultiple definition of systemdef settings\r\n"}},
     };
     for (const Case& c : cases) {
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         errHandler().setSystemLanguage(1);
         walk(c.content);
         EXPECT_EQ(lines(), c.lines) << c.content;
@@ -75,7 +75,7 @@ TEST_F(SystemdefReaderTest, RateReportsNameTheSettingsElement) {
           "ms\r\n"}},
     };
     for (const Case& c : cases) {
-        const PlugInRun caseRun;
+        const CaseRun caseRun(lineSink);
         errHandler().setSystemLanguage(1);
         walk(c.content);
         EXPECT_EQ(lines(), c.lines) << c.content;

@@ -7,8 +7,8 @@
 #include "lumeno/plugin/RuntimeMessageBox.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
+#include "support/RecordingLineSink.h"
 #include "support/TempFolder.h"
-#include "support/ToolLineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +32,27 @@ public:
 
 // A test with a fresh project folder and a fresh run of the plug-in: settings, error handler,
 // modes, language objects, messages and model all start from their defaults, and the run ends
-// with the test.
+// with the test. The error handler's lines are recorded, and shown only when the test failed.
 class RunTest : public ::testing::Test {
 protected:
+    RunTest() { errHandler().setLineSink(lineSink); }
+    ~RunTest() override {
+        if (HasFailure()) {
+            lineSink->show();
+        }
+    }
+
     TempFolder dir;
     TestProjectFolder project{dir.path()};
     PlugInRun run;
+    std::shared_ptr<RecordingLineSink> lineSink = std::make_shared<RecordingLineSink>();
+};
+
+// A further run inside a test (a case of a table, the next run of a project), whose error handler's
+// lines go where the test's own go.
+class CaseRun : public PlugInRun {
+public:
+    explicit CaseRun(const std::shared_ptr<RecordingLineSink>& sink) { errHandler().setLineSink(sink); }
 };
 
 // Keeps the text of every run-time message instead of showing it.
@@ -57,12 +72,8 @@ protected:
         dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":ERROR28\r\n%s\r\n", true));
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
         setRuntimeMessageBox(&box);
-        beginToolLineCapture();
     }
-    void TearDown() override {
-        endToolLineCapture(HasFailure());
-        setRuntimeMessageBox(nullptr);
-    }
+    void TearDown() override { setRuntimeMessageBox(nullptr); }
 
     RecordingMessageBox box;
 };
