@@ -14,14 +14,6 @@ constexpr std::string_view tagCompiler = "[COMPILER]\t";
 
 constexpr int codeFileError = -39;
 
-// Guards the context and the sent lines: the import changes the context on the UI thread while
-// a worker's run-time message reads it. One for the library's one handler, so that a handler
-// stays assignable, as the tests renew it.
-std::mutex& handlerMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 std::string_view categoryTag(int category) {
     switch (category) {
     case ErrHandler::Common:
@@ -42,17 +34,17 @@ void ErrHandler::setFatalErrorReporter(FatalErrorReporter reporter) {
 }
 
 void ErrHandler::setLineSink(std::shared_ptr<ErrorLineSink> sink) {
-    const std::lock_guard lock(handlerMutex());
+    const std::lock_guard lock(mutex_);
     lineSink_ = sink ? std::move(sink) : std::make_shared<FundelLineSink>();
 }
 
 void ErrHandler::setSourceName(std::optional<std::string> name) {
-    const std::lock_guard lock(handlerMutex());
+    const std::lock_guard lock(mutex_);
     sourceName_ = std::move(name);
 }
 
 void ErrHandler::pushContext(std::string_view text) {
-    const std::lock_guard lock(handlerMutex());
+    const std::lock_guard lock(mutex_);
     context_.emplace_back(text);
 }
 
@@ -64,36 +56,36 @@ void ErrHandler::pushAttribute(std::string_view name, std::string_view value) {
     std::string element(name);
     element += ' ';
     element += value;
-    const std::lock_guard lock(handlerMutex());
+    const std::lock_guard lock(mutex_);
     context_.push_back(std::move(element));
 }
 
 void ErrHandler::pushNumber(int16_t number) {
-    const std::lock_guard lock(handlerMutex());
+    const std::lock_guard lock(mutex_);
     context_.push_back(std::to_string(number));
 }
 
 void ErrHandler::popContext() {
-    const std::lock_guard lock(handlerMutex());
+    const std::lock_guard lock(mutex_);
     if (!context_.empty()) {
         context_.pop_back();
     }
 }
 
 void ErrHandler::setContextBase(std::string_view text) {
-    const std::lock_guard lock(handlerMutex());
+    const std::lock_guard lock(mutex_);
     baseDepth_ = context_.size();
     baseText_ = text;
 }
 
 void ErrHandler::clearContextBase() {
-    const std::lock_guard lock(handlerMutex());
+    const std::lock_guard lock(mutex_);
     baseDepth_ = 0;
     baseText_.clear();
 }
 
 std::string ErrHandler::getContextPath() const {
-    const std::lock_guard lock(handlerMutex());
+    const std::lock_guard lock(mutex_);
     std::string path;
     std::size_t from = 0;
     if (baseDepth_ > 0) {
@@ -183,7 +175,7 @@ void ErrHandler::emit(int category, std::string_view context, std::string_view m
     line += '\t';
     line += message;
     line += "\r\n";
-    const std::lock_guard lock(handlerMutex());
+    const std::lock_guard lock(mutex_);
     if (!sentSet_.insert(line).second) {
         return;
     }
@@ -196,6 +188,6 @@ void ErrHandler::emit(int category, std::string_view context, std::string_view m
 }
 
 int ErrHandler::getErrorCount() const {
-    const std::lock_guard lock(handlerMutex());
+    const std::lock_guard lock(mutex_);
     return errorCount_;
 }

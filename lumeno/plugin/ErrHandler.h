@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ public:
         std::function<void(int code, const std::string& text, const std::string& context, bool exitNow)>;
 
     ErrHandler();
+    ErrHandler(const ErrHandler&) = delete;
+    ErrHandler& operator=(const ErrHandler&) = delete;
 
     // --- Settings of the project -------------------------------------------------------------
 
@@ -94,6 +97,9 @@ public:
     void emit(int category, std::string_view context, std::string_view message);
 
 private:
+    // Guards the context and the sent lines: the import changes the context on the UI thread while
+    // a worker's run-time message reads it.
+    mutable std::mutex mutex_;
     std::optional<std::string> sourceName_;
     std::vector<std::string> context_{"SDL"};
     std::vector<std::string> sentLines_;
