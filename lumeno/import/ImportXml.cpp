@@ -6,6 +6,7 @@
 #include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/import/SystemSettings.h"
+#include "lumeno/import/SystemdefReader.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "platform/Codec.h"
 
@@ -32,12 +33,10 @@ std::optional<std::string> readWholeFile(FILE* file) {
     return bytes;
 }
 
-using SectionReader = void (ImportXml::*)(const XmlNode&);
-
 struct SectionTag {
     const char* tag;
     // Null for the sections whose readers are not there yet: they are recognised and passed over.
-    SectionReader reader;
+    SectionReaderMaker makeReader;
 };
 
 struct Pass {
@@ -47,7 +46,7 @@ struct Pass {
 
 const std::vector<Pass>& passes() {
     static const std::vector<Pass> table{
-        {"systemdef section importieren", {{"SYSTEMDEF", &ImportXml::readSystemDef}}},
+        {"systemdef section importieren", {{"SYSTEMDEF", &makeSectionReader<SystemdefReader>}}},
         {"eprofile sections importieren", {{"EPROFILEDEF", nullptr}, {"EGROUPS", nullptr}, {"EPROFILES", nullptr}}},
         {"textdef sections importieren", {{"TEXTDEF", nullptr}}},
         {"typedef sections importieren", {{"DEVICEDEF", nullptr}}},
@@ -160,10 +159,10 @@ void ImportXml::importSections(const XmlNode& root) {
                 if (name != section.tag) {
                     continue;
                 }
-                sectionVisits_.push_back({passNumber, name, section.reader != nullptr});
+                sectionVisits_.push_back({passNumber, name, section.makeReader != nullptr});
                 errHandler().pushContext(name);
-                if (section.reader) {
-                    (this->*section.reader)(child);
+                if (section.makeReader) {
+                    section.makeReader(*this)->read(child);
                 }
                 errHandler().popContext();
             }
@@ -210,16 +209,6 @@ void ImportXml::reportUnrecognisedTag(std::string tag) {
     if (systemSettings().warningLevel >= 4) {
         piErrorHSendMessage("unknown Xml-Tag: " + tag, errHandler().getContextPath(), -100, ErrHandler::Warning);
     }
-}
-
-void ImportXml::applyAttributesAsSettings(const XmlNode& node) {
-    for (const XmlAttribute& attribute : node.attributes()) {
-        applySystemDef(systemSettings(), attribute.nameNarrow(), attribute.valueNarrow());
-    }
-}
-
-void ImportXml::pushDid(const XmlNode& node) {
-    errHandler().pushAttributeStr("DID", getDomAttr(node, "DID"));
 }
 
 // --- Entry ---------------------------------------------------------------------------------------

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-class ModulDef;
-
 class ImportXml {
 public:
     ImportXml();
@@ -55,15 +53,6 @@ public:
     void setSourceFile(std::string name);
     void reportUnrecognisedTag(std::string tag);
 
-    // --- SYSTEMDEF -----------------------------------------------------------------------------
-
-    void readSystemDef(const XmlNode& node);
-    int readSettings(const XmlNode& node);
-    int readVersion(const XmlNode& node);
-    int readDocTitle(const XmlNode& node);
-    int readEmbHmi(ModulDef* owner, const XmlNode& node);
-    void readDefine(const XmlNode& node);
-
     // --- Importer state ------------------------------------------------------------------------
 
     // The template of the state machines' generated texts, "statmach.txt" of the project.
@@ -75,11 +64,6 @@ public:
     std::string sourceFileName;
 
 private:
-    // Hands every attribute of the element to the system settings.
-    void applyAttributesAsSettings(const XmlNode& node);
-    // Pushes the element's "DID" as context.
-    void pushDid(const XmlNode& node);
-
     std::unique_ptr<MakeConstTxt> stateMachineTemplate_;
     std::optional<std::string> failure_;
     std::vector<SectionVisit> sectionVisits_;

@@ -1,14 +1,12 @@
-// The SYSTEMDEF section: the project-wide settings, the version, the document title, the system's
-// embedded display and the user's defines.
+#include "lumeno/import/SystemdefReader.h"
 
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/import/SettingLists.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 
-void ImportXml::readSystemDef(const XmlNode& node) {
+void SystemdefReader::readSystemDef(const XmlNode& node) {
     ErrHandler& handler = errHandler();
     for (const XmlNode& child : node.children()) {
         const std::string name = child.nameNarrow();
@@ -27,18 +25,18 @@ void ImportXml::readSystemDef(const XmlNode& node) {
         } else if (name == "DOCTITLE") {
             readDocTitle(child);
         } else if (name == "DEBUG") {
-            readDebug(child);
+            importer().readDebug(child);
         } else if (name != "COMMENT") {
             handler.pushContext(name);
-            reportUnrecognisedTag(name);
+            importer().reportUnrecognisedTag(name);
             handler.popContext();
         }
     }
 }
 
-int ImportXml::readSettings(const XmlNode& node) {
+int SystemdefReader::readSettings(const XmlNode& node) {
     if (node.isText()) {
-        setAttribute("PCDATA", node.textNarrow());
+        importer().setAttribute("PCDATA", node.textNarrow());
         return 0;
     }
     ErrHandler& handler = errHandler();
@@ -57,9 +55,9 @@ int ImportXml::readSettings(const XmlNode& node) {
     return 0;
 }
 
-int ImportXml::readVersion(const XmlNode& node) {
+int SystemdefReader::readVersion(const XmlNode& node) {
     if (node.isText()) {
-        setAttribute("PCDATA", node.textNarrow());
+        importer().setAttribute("PCDATA", node.textNarrow());
         return 0;
     }
     pushDid(node);
@@ -69,9 +67,9 @@ int ImportXml::readVersion(const XmlNode& node) {
     return 0;
 }
 
-int ImportXml::readDocTitle(const XmlNode& node) {
+int SystemdefReader::readDocTitle(const XmlNode& node) {
     if (node.isText()) {
-        setAttribute("PCDATA", node.textNarrow());
+        importer().setAttribute("PCDATA", node.textNarrow());
         return 0;
     }
     pushDid(node);
@@ -80,9 +78,9 @@ int ImportXml::readDocTitle(const XmlNode& node) {
     return 0;
 }
 
-int ImportXml::readEmbHmi(ModulDef* owner, const XmlNode& node) {
+int SystemdefReader::readEmbHmi(ModulDef* owner, const XmlNode& node) {
     if (node.isText()) {
-        setAttribute("PCDATA", node.textNarrow());
+        importer().setAttribute("PCDATA", node.textNarrow());
         return 0;
     }
     pushDid(node);
@@ -97,9 +95,9 @@ int ImportXml::readEmbHmi(ModulDef* owner, const XmlNode& node) {
     return 0;
 }
 
-void ImportXml::readDefine(const XmlNode& node) {
+void SystemdefReader::readDefine(const XmlNode& node) {
     if (node.isText()) {
-        setAttribute("PCDATA", node.textNarrow());
+        importer().setAttribute("PCDATA", node.textNarrow());
         return;
     }
     pushDid(node);

@@ -1,0 +1,16 @@
+#include "lumeno/import/SectionReader.h"
+
+#include "lumeno/import/ImportXml.h"
+#include "lumeno/import/SettingLists.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/plugin/ErrHandler.h"
+
+void SectionReader::applyAttributesAsSettings(const XmlNode& node) {
+    for (const XmlAttribute& attribute : node.attributes()) {
+        applySystemDef(systemSettings(), attribute.nameNarrow(), attribute.valueNarrow());
+    }
+}
+
+void SectionReader::pushDid(const XmlNode& node) {
+    errHandler().pushAttributeStr("DID", getDomAttr(node, "DID"));
+}
