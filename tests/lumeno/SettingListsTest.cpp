@@ -27,12 +27,10 @@ protected:
         errHandler().setSystemLanguage(1);
         resetSystemSettingsForTests();
         resetDefinesForTests();
-        resetPagoraModelSettingsForTests();
         systemTitle().clear();
     }
     void TearDown() override {
         resetModeFlagsForTests();
-        resetPagoraModelSettingsForTests();
         resetDefinesForTests();
         resetSystemSettingsForTests();
         errHandler() = ErrHandler();
@@ -41,6 +39,7 @@ protected:
     }
 
     TempFolder dir;
+    PagoraRun pagoraRun;
 };
 
 std::vector<std::string> definesMade() {
