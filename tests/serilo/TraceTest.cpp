@@ -1,5 +1,6 @@
 #include "SeriloTestSupport.h"
 
+#include "platform/Environment.h"
 #include "serilo/Trace.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +46,7 @@ TEST(LibraryTrace, EachLibraryTracesIntoItsOwnSink) {
 
 TEST(LibraryTrace, TheDefaultOptionsTraceToStandardErrorWhenTheVariableIsSet) {
     const char* name = "SERILO_TRACE";
-    const std::optional<std::string> before =
-        std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt;
+    const std::optional<std::string> before = platform::environmentVariable(name);
     struct Case {
         std::optional<std::string> value;
         bool traced;
