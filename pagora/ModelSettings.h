@@ -37,5 +37,24 @@ struct PagoraModelSettings {
     int16_t visOutOfScreenShow = 0;
 };
 
-PAGORA_API const PagoraModelSettings& pagoraModelSettings();
-PAGORA_API void resetPagoraModelSettingsForTests();
+// The model settings that one run of the plug-in hands the display emulation and the HTML
+// writer. While a PagoraRun exists the exported setters write into it and pagoraModelSettings()
+// reads it; its end gives back the one it replaced. Without any, the library's own (made when it
+// is loaded) serves.
+class PAGORA_API PagoraRun {
+public:
+    PagoraRun();
+    ~PagoraRun();
+    PagoraRun(const PagoraRun&) = delete;
+    PagoraRun& operator=(const PagoraRun&) = delete;
+    const PagoraModelSettings& settings() const;
+
+private:
+    PagoraModelSettings settings_;
+    // The run this one replaced and the one that replaced it, if any. A run that ends before a
+    // later one leaves that one current; the later one then gives back what this one replaced.
+    PagoraRun* replaced_ = nullptr;
+    PagoraRun* replacedBy_ = nullptr;
+};
+
+PAGORA_API const PagoraModelSettings& pagoraModelSettings(); // the current run's

@@ -3,11 +3,12 @@
 #include "fundel/Fundel.h"
 #include "platform/Clock.h"
 #include "platform/Codec.h"
+#include "platform/Environment.h"
 #include "platform/Numbers.h"
-#include "serilo/Trace.h"
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace serilo {
@@ -33,13 +34,16 @@ LibraryOptions defaultLibraryOptions() {
     options.toolSettingsFile = defaultToolSettingsFile();
     options.textFile = std::filesystem::path(platform::windows1252ToUtf8(FDgetenv("KSML_SYS"))) / "cclSerial.txt";
     options.bridge = std::make_shared<platform::SerialDeviceBridge>();
+    options.traceToStandardError = platform::environmentVariable("SERILO_TRACE").has_value();
     return options;
 }
 
 ConnectionLibrary::ConnectionLibrary(LibraryOptions options)
-    : timing_(options.timing), file_(options.userSettingsFile, options.toolSettingsFile),
+    : timing_(options.timing), trace_(std::move(options.traceSink), options.traceToStandardError),
+      file_(options.userSettingsFile, options.toolSettingsFile),
       ui_(options.ui ? options.ui : std::make_shared<HeadlessUi>()), texts_(options.textFile),
-      link_(timing_, options.bridge, *ui_, texts_, [this](int number) { return file_.comPortDevice(number); }) {}
+      link_(timing_, options.bridge, *ui_, texts_, trace_, [this](int number) { return file_.comPortDevice(number); }) {
+}
 
 ConnectionLibrary::~ConnectionLibrary() {
     link_.close();
@@ -68,7 +72,7 @@ int ConnectionLibrary::openConnection(const char* portText) {
         settings_.delayPerByte = defaultDelayPerByte;
     }
     if (settings_.port > usbPortNumber) {
-        trace("Anwendung l\xE4uft ohne Kommunikation");
+        trace_("Anwendung l\xE4uft ohne Kommunikation");
         return 0;
     }
     if (settings_.port == usbPortNumber) {
@@ -84,8 +88,8 @@ int ConnectionLibrary::openConnection(const char* portText) {
     }
     if (link_.open(settings_.port, settings_.usbDeviceIndex, settings_.baudRate, settings_.dataBits, settings_.parity,
                    settings_.stopBits) != 0) {
-        trace("Konnte ComPort nicht \xF6"
-              "ffnen!\n");
+        trace_("Konnte ComPort nicht \xF6"
+               "ffnen!\n");
         return -1;
     }
     return 0;
@@ -169,19 +173,19 @@ int ConnectionLibrary::sendCommand(int src, int dst, int cmd1, int cmd2, const u
         answer = 0;
         const int got = link_.read(&answer, 1, timing_.acknowledge);
         if (got < 0) {
-            trace("SendCommand 0x%x-Lesefehler: %d\n", cmd1 & 0xFF, got);
+            trace_("SendCommand 0x%x-Lesefehler: %d\n", cmd1 & 0xFF, got);
             platform::sleepMs(timing_.pauseAfterAcknowledgeReadError);
         } else if (got == 0) {
-            trace("SendCommand: Keine Antwort auf dst: 0x%x, cmd1: 0x%x, cmd2: 0x%x\n", dst & 0xFF, cmd1 & 0xFF,
-                  cmd2 & 0xFF);
+            trace_("SendCommand: Keine Antwort auf dst: 0x%x, cmd1: 0x%x, cmd2: 0x%x\n", dst & 0xFF, cmd1 & 0xFF,
+                   cmd2 & 0xFF);
             platform::sleepMs(timing_.pauseAfterNoAcknowledge);
             // A controller that is not there at all is given one try less.
             if (firstAttempt) {
                 --attemptsLeft;
             }
         } else if (answer != acknowledgeByte) {
-            trace("SendCommand: Antwort 0x%x != 0xaa, dst: 0x%x, cmd1: 0x%x, cmd2: 0x%x\n", answer, dst & 0xFF,
-                  cmd1 & 0xFF, cmd2 & 0xFF);
+            trace_("SendCommand: Antwort 0x%x != 0xaa, dst: 0x%x, cmd1: 0x%x, cmd2: 0x%x\n", answer, dst & 0xFF,
+                   cmd1 & 0xFF, cmd2 & 0xFF);
             platform::sleepMs(timing_.pauseAfterNoAcknowledge);
             link_.purge();
         }
@@ -190,10 +194,10 @@ int ConnectionLibrary::sendCommand(int src, int dst, int cmd1, int cmd2, const u
     } while (answer != acknowledgeByte && attemptsLeft > 0);
 
     if (answer == acknowledgeByte) {
-        trace("SendCommand: Erfolgreiche Uebertragung. Empfangene Checksumme = 0x%x\n", answer);
+        trace_("SendCommand: Erfolgreiche Uebertragung. Empfangene Checksumme = 0x%x\n", answer);
         return 0;
     }
-    trace("SendCommand: Abbruch wegen Fehler bei Uebertragung. Checksumme = 0x%x\n", answer);
+    trace_("SendCommand: Abbruch wegen Fehler bei Uebertragung. Checksumme = 0x%x\n", answer);
     return -1;
 }
 
@@ -213,37 +217,37 @@ int ConnectionLibrary::receiveAnswer(uint8_t* buffer) {
     };
 
     if (!readByte(timing_.firstAnswerByte)) {
-        trace("ReceiveAnswer: Nichts empfangen.\n");
+        trace_("ReceiveAnswer: Nichts empfangen.\n");
         return -1;
     }
     const int anz = byte;
     if (!readByte(perByte)) {
-        trace("ReceiveAnswer: Keine Dst empfangen\n");
+        trace_("ReceiveAnswer: Keine Dst empfangen\n");
         return -1;
     }
     if (!readByte(perByte)) {
-        trace("ReceiveAnswer: Keine Src empfangen\n");
+        trace_("ReceiveAnswer: Keine Src empfangen\n");
         return -1;
     }
     if (!readByte(perByte)) {
-        trace("ReceiveAnswer: Kein Cmd1 empfangen\n");
+        trace_("ReceiveAnswer: Kein Cmd1 empfangen\n");
         return -1;
     }
     cmd1_ = byte;
     if (!readByte(perByte)) {
-        trace("ReceiveAnswer: Kein Cmd2 empfangen\n");
+        trace_("ReceiveAnswer: Kein Cmd2 empfangen\n");
         return -1;
     }
     cmd2_ = byte;
     if (cmd2_ & 0x80) {
         if (!readByte(perByte)) {
-            trace("ReceiveAnswer: Kein ext_info_types empfangen\n");
+            trace_("ReceiveAnswer: Kein ext_info_types empfangen\n");
             return -1;
         }
         extInfoTypes_ = byte;
         if (extInfoTypes_ & 0x01) {
             if (!readByte(perByte)) {
-                trace("ReceiveAnswer: Kein eit_burst_block_id empfangen\n");
+                trace_("ReceiveAnswer: Kein eit_burst_block_id empfangen\n");
                 return -1;
             }
             burstBlockId_ = byte;
@@ -254,13 +258,13 @@ int ConnectionLibrary::receiveAnswer(uint8_t* buffer) {
     int readBytes = 0;
     if (anz != 0) {
         if (anz > maxFrameData) {
-            trace("ReceiveAnswer: Blockl\xE4nge im Protokoll-Header zu gro\xDF: anz = %i\n", anz);
+            trace_("ReceiveAnswer: Blockl\xE4nge im Protokoll-Header zu gro\xDF: anz = %i\n", anz);
             return answerTooLong;
         }
         readBytes = link_.read(buffer, anz, timing_.answerData);
         if (readBytes < anz) {
-            trace("ReceiveAnswer: Zu wenig Nutzdaten empfangen\n");
-            trace("anz = %i, read_bytes = %i\n", anz, readBytes);
+            trace_("ReceiveAnswer: Zu wenig Nutzdaten empfangen\n");
+            trace_("anz = %i, read_bytes = %i\n", anz, readBytes);
             return -1;
         }
         sum += byteSum(buffer, static_cast<std::size_t>(anz));
@@ -268,22 +272,22 @@ int ConnectionLibrary::receiveAnswer(uint8_t* buffer) {
     uint8_t check = 0;
     const int gotCheck = link_.read(&check, 1, perByte);
     if (gotCheck < 1) {
-        trace("ReceiveAnswer: Keine Checksumme empfangen. ");
-        trace("R\xFC"
-              "ckgabe: %i\n",
-              gotCheck);
+        trace_("ReceiveAnswer: Keine Checksumme empfangen. ");
+        trace_("R\xFC"
+               "ckgabe: %i\n",
+               gotCheck);
         return -1;
     }
     if (static_cast<uint8_t>(sum + check) == acknowledgeByte) {
         return anz;
     }
-    trace("ReceiveAnswer: Falsche Checksumme empfangen. ");
-    trace("Summe = 0x%x, anz = %i, read_bytes = %i, Checksummenbyte = 0x%x\n", sum & 0xFF, anz, readBytes, check);
+    trace_("ReceiveAnswer: Falsche Checksumme empfangen. ");
+    trace_("Summe = 0x%x, anz = %i, read_bytes = %i, Checksummenbyte = 0x%x\n", sum & 0xFF, anz, readBytes, check);
     uint8_t last[6] = {};
     for (int i = 0; i < 6 && i < anz; ++i) {
         last[5 - i] = buffer[anz - 1 - i];
     }
-    trace("letzte Daten: 0x%x, 0x%x, 0x%x, 0x%x, 0x%x, 0x%x\n", last[0], last[1], last[2], last[3], last[4], last[5]);
+    trace_("letzte Daten: 0x%x, 0x%x, 0x%x, 0x%x, 0x%x, 0x%x\n", last[0], last[1], last[2], last[3], last[4], last[5]);
     return -1;
 }
 
@@ -319,7 +323,7 @@ int ConnectionLibrary::getBurstBlock(uint8_t* buffer) {
             syncErrors = 0;
             emptyReads = 0;
         } else if (got != 0) {
-            trace("SyncErr ");
+            trace_("SyncErr ");
             ++syncErrors;
             emptyReads = 0;
             syncBytes = 0;
@@ -339,7 +343,7 @@ int ConnectionLibrary::getBurstBlock(uint8_t* buffer) {
     link_.read(&sizeBytes[1], 1, timing_.burstSize);
     const int size = sizeBytes[0] | (sizeBytes[1] << 8);
     if (size > maxBurstBlock) {
-        trace("Illegal Size\n");
+        trace_("Illegal Size\n");
         return burstSizeTooBig;
     }
     if (size == 0) {
@@ -347,7 +351,7 @@ int ConnectionLibrary::getBurstBlock(uint8_t* buffer) {
     }
     const int got = link_.read(buffer, size, timing_.burstData);
     if (got < 0 || (got > 0 && got < size)) {
-        trace("BurstBlock Read error\n");
+        trace_("BurstBlock Read error\n");
         link_.purge();
         return burstReadError;
     }
@@ -358,7 +362,7 @@ int ConnectionLibrary::getBurstBlock(uint8_t* buffer) {
     if (got == size && gotCheck == 1 && static_cast<uint8_t>(sum + check) == acknowledgeByte) {
         return size;
     }
-    trace("Checksummen-Fehler: %x\n", sum);
+    trace_("Checksummen-Fehler: %x\n", sum);
     return -1;
 }
 
@@ -379,7 +383,7 @@ int ConnectionLibrary::receiveBigAnswer(int src, int dst, int cmd1, uint8_t* buf
             // The caller's buffer holds `total` bytes: an answer longer than the block asked for
             // would run past it, and an empty one would ask for the same block for ever.
             if (got > length || got == 0) {
-                trace("ReceiveBigAnswer: Block %d: %d Bytes statt %d\n", block, got, length);
+                trace_("ReceiveBigAnswer: Block %d: %d Bytes statt %d\n", block, got, length);
                 got = -1;
             }
             if (got >= 0) {

@@ -9,6 +9,7 @@
 #include "serilo/PortSettings.h"
 #include "serilo/SerialLink.h"
 #include "serilo/Timing.h"
+#include "serilo/Trace.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -34,9 +35,13 @@ struct LibraryOptions {
     std::shared_ptr<platform::UsbSerialBridge> bridge;
     // Null: no windows, dialogs cannot be shown.
     std::shared_ptr<SeriloUi> ui;
+    // Where the diagnostic lines go; without a sink to standard error when asked, else nowhere.
+    TraceSink traceSink;
+    bool traceToStandardError = false;
 };
 
-// The files of the user and the tool folder, the system's bridges and no windows.
+// The files of the user and the tool folder, the system's bridges, no windows, and diagnostic
+// lines on standard error when the environment variable SERILO_TRACE is set.
 LibraryOptions defaultLibraryOptions();
 
 class ConnectionLibrary {
@@ -67,12 +72,14 @@ public:
 
     const PortSettings& settings() const { return settings_; }
     const SettingsFile& settingsFile() const { return file_; }
+    const Tracer& tracer() const { return trace_; }
 
 private:
     ConfigDialogKind dialogKind() const;
     void readSerialSettings();
 
     Timing timing_;
+    Tracer trace_;
     SettingsFile file_;
     std::shared_ptr<SeriloUi> ui_;
     ConnTextTable texts_;

@@ -4,7 +4,6 @@
 #include "serilo/ConfigDialog.h"
 #include "serilo/ConnTextTable.h"
 #include "serilo/PortSettings.h"
-#include "serilo/Trace.h"
 
 #include <algorithm>
 
@@ -12,8 +11,8 @@ using namespace platform;
 using namespace serilo;
 
 SerialLink::SerialLink(const Timing& timing, std::shared_ptr<UsbSerialBridge> bridge, SeriloUi& ui,
-                       const ConnTextTable& texts, DeviceOfComPort deviceOfComPort)
-    : timing_(timing), bridge_(std::move(bridge)), ui_(ui), texts_(texts),
+                       const ConnTextTable& texts, const Tracer& trace, DeviceOfComPort deviceOfComPort)
+    : timing_(timing), bridge_(std::move(bridge)), ui_(ui), texts_(texts), trace_(trace),
       deviceOfComPort_(std::move(deviceOfComPort)) {}
 
 SerialLink::~SerialLink() {
@@ -58,7 +57,7 @@ int SerialLink::open(int port, int usbIndex, int baudRate, int dataBits, int par
     }
 
     if (!com_.open(deviceOfComPort_(port))) {
-        trace("Open: %s\n", com_.error().c_str());
+        trace_("Open: %s\n", com_.error().c_str());
         return -1;
     }
     SerialTimeouts timeouts;
@@ -70,7 +69,7 @@ int SerialLink::open(int port, int usbIndex, int baudRate, int dataBits, int par
     com_.setTimeouts(timeouts);
     // Like the Windows state calls, a format the device cannot take does not stop the opening.
     if (!com_.setFormat({baudRate, dataBits, parity, stopBits})) {
-        trace("Open: Format %d, %d, %d, %d nicht vollst\xE4ndig eingestellt\n", baudRate, dataBits, parity, stopBits);
+        trace_("Open: Format %d, %d, %d, %d nicht vollst\xE4ndig eingestellt\n", baudRate, dataBits, parity, stopBits);
     }
     sleepMs(timing_.comSettleAfterOpen);
     com_.purge(true, true);
@@ -99,14 +98,14 @@ int SerialLink::readCom(uint8_t* buffer, int count) {
     case SerialPort::Status::Done:
         return result.count;
     case SerialPort::Status::Stopped:
-        trace("Read: WAIT_OBJECT_0 + 1: Ende-Signal erhalten\n");
+        trace_("Read: WAIT_OBJECT_0 + 1: Ende-Signal erhalten\n");
         return linkStopped;
     case SerialPort::Status::NotOpen:
         return -1;
     case SerialPort::Status::Failed:
         break;
     }
-    trace("Read: Last Error NOT ERROR_IO_PENDING\n");
+    trace_("Read: Last Error NOT ERROR_IO_PENDING\n");
     return -1;
 }
 
@@ -142,8 +141,8 @@ int SerialLink::readUsb(uint8_t* buffer, int count, unsigned timeoutMs) {
         const int checked = bridge_->checkRxQueue(handle, queued, status);
         if (checked == bridgeInvalidHandle || checked == bridgeInvalidParameter || checked == bridgeDeviceFailed) {
             close();
-            trace("Read.SI_Read.SI_CheckRXQueue.Treiberfehler: SI_INVALID_PARAMETER oder SI_INVALID_HANDLE oder "
-                  "SI_DEVICE_FAILED\n");
+            trace_("Read.SI_Read.SI_CheckRXQueue.Treiberfehler: SI_INVALID_PARAMETER oder SI_INVALID_HANDLE oder "
+                   "SI_DEVICE_FAILED\n");
             result = linkDriverError;
             break;
         }
@@ -163,34 +162,34 @@ int SerialLink::readUsb(uint8_t* buffer, int count, unsigned timeoutMs) {
                 break;
             case bridgeInvalidHandle:
             case bridgeInvalidParameter:
-                trace("SI_Read.Treiberfehler: SI_INVALIED_PARAMETER oder SI_INVALID_HANDLE\n");
+                trace_("SI_Read.Treiberfehler: SI_INVALIED_PARAMETER oder SI_INVALID_HANDLE\n");
                 result = linkDriverError;
                 done = true;
                 break;
             case bridgeReadError:
                 close();
-                trace("SI_Read.Emfangsfehler: Gew\xFCnscht %d, gelesen %d -> Schnittstelle schliessen", count, read);
+                trace_("SI_Read.Emfangsfehler: Gew\xFCnscht %d, gelesen %d -> Schnittstelle schliessen", count, read);
                 result = linkDriverError;
                 done = true;
                 break;
             case bridgeRxQueueEmpty:
-                trace("SI_Read.Keine Empfangsdaten vorhanden: Gew\xFCnscht %d, gelesen %d", count, read);
+                trace_("SI_Read.Keine Empfangsdaten vorhanden: Gew\xFCnscht %d, gelesen %d", count, read);
                 result = linkDriverError;
                 done = true;
                 break;
             case bridgeInvalidLength:
-                trace("SI_Read.Ung\xFCltige L\xE4nge: Gew\xFCnscht %d, gelesen %d", count, read);
+                trace_("SI_Read.Ung\xFCltige L\xE4nge: Gew\xFCnscht %d, gelesen %d", count, read);
                 result = linkDriverError;
                 done = true;
                 break;
             default:
-                trace("SI_Read.Default\n");
+                trace_("SI_Read.Default\n");
                 break;
             }
         } else if (checked == bridgeSuccess && status == bridgeQueueOverrun) {
             bridge_->flush(handle, false, true);
-            trace("SI_Read.\xDC"
-                  "berlauf: SI_RX_OVERRUN\n");
+            trace_("SI_Read.\xDC"
+                   "berlauf: SI_RX_OVERRUN\n");
             result = linkDriverError;
             done = true;
         } else if (checked == bridgeSuccess && status == bridgeQueueEmpty) {
@@ -229,15 +228,15 @@ int SerialLink::writeUsb(const uint8_t* data, int count, unsigned timeoutMs) {
     switch (bridge_->write(handle, data, count, written)) {
     case bridgeInvalidHandle:
     case bridgeInvalidParameter:
-        trace("Write.SI_Write.Treiberfehler: SI_INVALID_PARAMETER oder SI_INVALID_HANDLE\n");
+        trace_("Write.SI_Write.Treiberfehler: SI_INVALID_PARAMETER oder SI_INVALID_HANDLE\n");
         return -1;
     case bridgeWriteError:
         close();
-        trace("Write.SI_Write.Sendefehler: Gew\xFCnscht: %d, gesendet: %d -> Schnittstelle schliessen\n", count,
-              written);
+        trace_("Write.SI_Write.Sendefehler: Gew\xFCnscht: %d, gesendet: %d -> Schnittstelle schliessen\n", count,
+               written);
         return -1;
     case bridgeInvalidLength:
-        trace("Write.SI_Write.Ung\xFCltige L\xE4nge: Gew\xFCnscht: %d, gesendet: %d\n", count, written);
+        trace_("Write.SI_Write.Ung\xFCltige L\xE4nge: Gew\xFCnscht: %d, gesendet: %d\n", count, written);
         return -1;
     default:
         return written;

@@ -6,6 +6,7 @@
 #include "platform/SerialPort.h"
 #include "platform/UsbSerialBridge.h"
 #include "serilo/Timing.h"
+#include "serilo/Trace.h"
 
 #include <array>
 #include <atomic>
@@ -33,7 +34,7 @@ public:
     using DeviceOfComPort = std::function<std::string(int number)>;
 
     SerialLink(const serilo::Timing& timing, std::shared_ptr<platform::UsbSerialBridge> bridge, serilo::SeriloUi& ui,
-               const ConnTextTable& texts, DeviceOfComPort deviceOfComPort);
+               const ConnTextTable& texts, const serilo::Tracer& trace, DeviceOfComPort deviceOfComPort);
     virtual ~SerialLink();
     SerialLink(const SerialLink&) = delete;
     SerialLink& operator=(const SerialLink&) = delete;
@@ -62,6 +63,7 @@ private:
     std::shared_ptr<platform::UsbSerialBridge> bridge_;
     serilo::SeriloUi& ui_;
     const ConnTextTable& texts_;
+    const serilo::Tracer& trace_;
     DeviceOfComPort deviceOfComPort_;
     platform::SerialPort com_;
 

@@ -1,7 +1,6 @@
 #include "serilo/Serilo.h"
 
 #include "serilo/ConnectionLibrary.h"
-#include "serilo/Trace.h"
 
 #include <exception>
 #include <utility>
@@ -18,9 +17,9 @@ template <typename Call> int guarded(Call call) {
     try {
         return call();
     } catch (const std::exception& error) {
-        trace("Ausnahme: %s\n", error.what());
+        instance->tracer()("Ausnahme: %s\n", error.what());
     } catch (...) {
-        trace("Ausnahme\n");
+        instance->tracer()("Ausnahme\n");
     }
     return -1;
 }

@@ -5,42 +5,27 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace serilo {
 
-namespace {
+Tracer::Tracer(TraceSink sink, bool toStandardError) : sink_(std::move(sink)), toStandardError_(toStandardError) {}
 
-void defaultSink(std::string_view line) {
-    static const bool enabled = std::getenv("SERILO_TRACE") != nullptr;
-    if (enabled) {
-        const std::string utf8 = platform::windows1252ToUtf8(line);
-        std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+void Tracer::operator()(const char* format, ...) const {
+    if (!sink_ && !toStandardError_) {
+        return;
     }
-}
-
-TraceSink& sink() {
-    static TraceSink current;
-    return current;
-}
-
-} // namespace
-
-void trace(const char* format, ...) {
     va_list args;
     va_start(args, format);
     const std::string line = platform::vformatC(format, args);
     va_end(args);
-    if (sink()) {
-        sink()(line);
+    if (sink_) {
+        sink_(line);
     } else {
-        defaultSink(line);
+        const std::string utf8 = platform::windows1252ToUtf8(line);
+        std::fwrite(utf8.data(), 1, utf8.size(), stderr);
     }
-}
-
-void setTraceSink(TraceSink newSink) {
-    sink() = std::move(newSink);
 }
 
 } // namespace serilo

@@ -1,19 +1,30 @@
 #pragma once
 
-// Diagnostic lines of the connection library. They go nowhere unless the environment variable
-// SERILO_TRACE is set (then to standard error) or a sink is installed.
+// Diagnostic lines of the connection library. Each library instance owns where its lines go and
+// hands that to the parts that trace, so that two instances (a test's and the one behind the
+// exports) never write into each other's sink.
 
 #include <functional>
 #include <string_view>
 
 namespace serilo {
 
-// Formats in the "C" locale; the texts are Windows-1252.
-void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 using TraceSink = std::function<void(std::string_view line)>;
-// Replaces where the lines go; an empty sink restores the default. Not for use while the library
-// is busy in another thread.
-void setTraceSink(TraceSink sink);
+
+class Tracer {
+public:
+    // Traces nowhere.
+    Tracer() = default;
+    // Lines go to `sink` when there is one, else to standard error when `toStandardError` is set,
+    // else nowhere.
+    Tracer(TraceSink sink, bool toStandardError);
+
+    // Formats in the "C" locale; the texts are Windows-1252.
+    void operator()(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+private:
+    TraceSink sink_;
+    bool toStandardError_ = false;
+};
 
 } // namespace serilo

@@ -28,6 +28,7 @@
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "pagora/ModelSettings.h"
 
 #include <cstdint>
 #include <list>
@@ -62,6 +63,8 @@ public:
     std::u16string systemTitle;
     RecordTexts recordTexts;
     MissingProjectIniReports missingProjectIni;
+    // What the run tells the display emulation and the HTML writer of its model.
+    PagoraRun pagora;
     ModelImport modelImport;
     std::list<Define> defines;
     EmbDisplays embDisplays;

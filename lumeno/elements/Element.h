@@ -27,9 +27,12 @@ public:
     void setElementId(int32_t id) { elementId_ = id; }
 
     Element* getNext() const { return next_.get(); }
-    void setNext(std::unique_ptr<Element> next) { next_ = std::move(next); }
 
 private:
+    // The module that holds the chain keeps a pointer to its end; only it may relink.
+    friend class Modul;
+    void setNext(std::unique_ptr<Element> next) { next_ = std::move(next); }
+
     std::string name_;
     int16_t byteSize_;
     std::unique_ptr<Assign> assign_;

@@ -11,15 +11,16 @@ Modul::~Modul() {
 
 Element* Modul::appendElement(std::unique_ptr<Element> element) {
     Element* appended = element.get();
-    if (!firstElement_) {
+    if (!appended) {
+        return nullptr;
+    }
+    if (lastElement_) {
+        lastElement_->setNext(std::move(element));
+    } else {
         firstElement_ = std::move(element);
-        return appended;
     }
-    Element* last = firstElement_.get();
-    while (last->getNext()) {
-        last = last->getNext();
-    }
-    last->setNext(std::move(element));
+    // A new element has no followers: only a module links elements, and it never lets one go.
+    lastElement_ = appended;
     return appended;
 }
 

@@ -22,7 +22,8 @@ public:
     Modul* getFirstChild() const { return firstChild_.get(); }
     Modul* getNext() const { return next_.get(); }
 
-    // Appends at the end of the element chain and answers the element.
+    // Appends at the end of the element chain and answers the element; takes the same time however
+    // long the chain is.
     Element* appendElement(std::unique_ptr<Element> element);
     // Appends at the end of the sub-module list and answers the sub-module.
     Modul* appendChild(std::unique_ptr<Modul> child);
@@ -44,6 +45,9 @@ private:
     std::string name_;
     Modul* outer_;
     std::unique_ptr<Element> firstElement_;
+    // The end of the element chain, where the next element goes. Only appendElement changes the
+    // chain, which keeps this right.
+    Element* lastElement_ = nullptr;
     std::unique_ptr<Modul> firstChild_;
     std::unique_ptr<Modul> next_;
 };

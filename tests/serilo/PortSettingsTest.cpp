@@ -64,10 +64,9 @@ TEST(SettingsFile, ReadsTheUsersFileFirstAndWritesOnlyThere) {
 }
 
 TEST(OpenConnection, APortNumberAboveSevenRunsWithoutAPort) {
-    TraceCapture traces;
     Rig rig(ctrsim::standardController(), "Port=8\r\n");
     EXPECT_EQ(rig.library->openConnection("0"), 0);
-    EXPECT_NE(traces.text.find("Anwendung l\xE4uft ohne Kommunikation"), std::string::npos);
+    EXPECT_NE(rig.traces.find("Anwendung l\xE4uft ohne Kommunikation"), std::string::npos);
     EXPECT_EQ(rig.library->comHandle(), -1);
     EXPECT_EQ(rig.library->sendCommand(0, 1, 18, 0, nullptr, 0), -1);
     uint8_t buffer[240];
@@ -127,11 +126,10 @@ TEST(OpenConnection, WithoutAPortSettingAsksForOneFirst) {
 }
 
 TEST(OpenConnection, AFailedOpeningIsTraced) {
-    TraceCapture traces;
     Rig rig(ctrsim::standardController(), "Port=4\r\n");
     EXPECT_EQ(rig.library->openConnection(""), -1);
-    EXPECT_NE(traces.text.find("Konnte ComPort nicht \xF6"
-                               "ffnen!\n"),
+    EXPECT_NE(rig.traces.find("Konnte ComPort nicht \xF6"
+                              "ffnen!\n"),
               std::string::npos);
 }
 

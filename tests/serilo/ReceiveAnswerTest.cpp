@@ -113,15 +113,14 @@ TEST(ReceiveAnswer, KeepsTheCommandBytesAndExtensionOfTheLastAnswer) {
 }
 
 TEST(ReceiveAnswer, TracesAWrongCheckByteWithTheLastData) {
-    TraceCapture traces;
     Rig rig;
     ASSERT_TRUE(rig.open());
     std::array<uint8_t, 240> buffer{};
     Answer wrong = answerWith({1, 2, 3, 4, 5, 6, 7});
     wrong.checkError = 2;
     EXPECT_EQ(exchange(rig, encode(wrong), buffer), -1);
-    EXPECT_NE(traces.text.find("ReceiveAnswer: Falsche Checksumme empfangen. "), std::string::npos);
-    EXPECT_NE(traces.text.find("letzte Daten: 0x2, 0x3, 0x4, 0x5, 0x6, 0x7\n"), std::string::npos);
+    EXPECT_NE(rig.traces.find("ReceiveAnswer: Falsche Checksumme empfangen. "), std::string::npos);
+    EXPECT_NE(rig.traces.find("letzte Daten: 0x2, 0x3, 0x4, 0x5, 0x6, 0x7\n"), std::string::npos);
 }
 
 TEST(NullBuffer, IsRefusedWithoutTouchingTheLine) {

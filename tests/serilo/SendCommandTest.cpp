@@ -86,12 +86,11 @@ TEST(SendCommandTries, DependOnWhatTheControllerSends) {
 }
 
 TEST(SendCommandTries, TraceWhyTheyFailed) {
-    TraceCapture traces;
     Rig rig([](const ctrsim::Request&) { return Bytes{}; });
     ASSERT_TRUE(rig.open());
     EXPECT_EQ(rig.library->sendCommand(0, 5, 0x12, 0x34, nullptr, 0), -1);
-    EXPECT_NE(traces.text.find("SendCommand: Keine Antwort auf dst: 0x5, cmd1: 0x12, cmd2: 0x34\n"), std::string::npos);
-    EXPECT_NE(traces.text.find("SendCommand: Abbruch wegen Fehler bei Uebertragung. Checksumme = 0x0\n"),
+    EXPECT_NE(rig.traces.find("SendCommand: Keine Antwort auf dst: 0x5, cmd1: 0x12, cmd2: 0x34\n"), std::string::npos);
+    EXPECT_NE(rig.traces.find("SendCommand: Abbruch wegen Fehler bei Uebertragung. Checksumme = 0x0\n"),
               std::string::npos);
 }
 

@@ -18,6 +18,8 @@ struct ComRig {
     ctrsim::Controller controller{[](const ctrsim::Request&) { return Bytes{}; }};
     RecordingUi ui;
     ConnTextTable texts;
+    std::string traces;
+    serilo::Tracer trace{appendTo(traces), false};
 };
 
 } // namespace
@@ -25,7 +27,7 @@ struct ComRig {
 TEST(SerialLinkCom, AReadThatGetsNothingEndsWithZeroBytes) {
     ComRig rig;
     serilo::Timing timing = fastTiming();
-    SerialLink link(timing, nullptr, rig.ui, rig.texts, [&](int) { return rig.controller.devicePath(); });
+    SerialLink link(timing, nullptr, rig.ui, rig.texts, rig.trace, [&](int) { return rig.controller.devicePath(); });
     ASSERT_EQ(link.open(1, 0, 38400, 8, 0, 0), 0);
     uint8_t byte = 0;
     EXPECT_EQ(link.read(&byte, 1, 315), 0);
@@ -34,7 +36,7 @@ TEST(SerialLinkCom, AReadThatGetsNothingEndsWithZeroBytes) {
 TEST(SerialLinkCom, ReadsWhatArrivedAndStopsAtThePause) {
     ComRig rig;
     serilo::Timing timing = fastTiming();
-    SerialLink link(timing, nullptr, rig.ui, rig.texts, [&](int) { return rig.controller.devicePath(); });
+    SerialLink link(timing, nullptr, rig.ui, rig.texts, rig.trace, [&](int) { return rig.controller.devicePath(); });
     ASSERT_EQ(link.open(3, 0, 9600, 7, 2, 2), 0);
     rig.controller.send({1, 2, 3});
     uint8_t buffer[10] = {};
@@ -55,7 +57,7 @@ TEST(SerialLinkCom, CloseFromAnotherThreadEndsAWaitingRead) {
     // Long enough that only the close can end the read.
     timing.comConstant = 20000;
     timing.comReadInterval = 20000;
-    SerialLink link(timing, nullptr, rig.ui, rig.texts, [&](int) { return rig.controller.devicePath(); });
+    SerialLink link(timing, nullptr, rig.ui, rig.texts, rig.trace, [&](int) { return rig.controller.devicePath(); });
     ASSERT_EQ(link.open(1, 0, 38400, 8, 0, 0), 0);
 
     std::atomic<bool> reading{false};
@@ -86,7 +88,7 @@ TEST(SerialLinkCom, CloseFromAnotherThreadEndsAWaitingRead) {
 TEST(SerialLinkCom, RefusesPortNumbersOutsideOneToSeven) {
     ComRig rig;
     serilo::Timing timing = fastTiming();
-    SerialLink link(timing, nullptr, rig.ui, rig.texts, [&](int) { return rig.controller.devicePath(); });
+    SerialLink link(timing, nullptr, rig.ui, rig.texts, rig.trace, [&](int) { return rig.controller.devicePath(); });
     for (const int port : {0, 8, -1}) {
         rig.ui.messages.clear();
         EXPECT_EQ(link.open(port, 0, 38400, 8, 0, 0), -1) << port;
@@ -99,8 +101,8 @@ TEST(SerialLinkCom, APortThatIsInUseCannotBeOpened) {
     ComRig rig;
     serilo::Timing timing = fastTiming();
     auto device = [&](int) { return rig.controller.devicePath(); };
-    SerialLink first(timing, nullptr, rig.ui, rig.texts, device);
-    SerialLink second(timing, nullptr, rig.ui, rig.texts, device);
+    SerialLink first(timing, nullptr, rig.ui, rig.texts, rig.trace, device);
+    SerialLink second(timing, nullptr, rig.ui, rig.texts, rig.trace, device);
     ASSERT_EQ(first.open(1, 0, 38400, 8, 0, 0), 0);
     EXPECT_EQ(second.open(1, 0, 38400, 8, 0, 0), -1);
     first.close();
@@ -110,9 +112,11 @@ TEST(SerialLinkCom, APortThatIsInUseCannotBeOpened) {
 TEST(SerialLinkCom, ADeviceThatDoesNotExistCannotBeOpened) {
     ComRig rig;
     serilo::Timing timing = fastTiming();
-    SerialLink link(timing, nullptr, rig.ui, rig.texts, [&](int) { return (rig.folder / "ttyNone").string(); });
+    SerialLink link(timing, nullptr, rig.ui, rig.texts, rig.trace,
+                    [&](int) { return (rig.folder / "ttyNone").string(); });
     EXPECT_EQ(link.open(2, 0, 38400, 8, 0, 0), -1);
     EXPECT_EQ(link.handle(), -1);
+    EXPECT_EQ(rig.traces.rfind("Open: ", 0), 0u);
     const uint8_t byte = 1;
     EXPECT_EQ(link.write(&byte, 1, 100), -1);
 }

@@ -46,15 +46,10 @@ inline serilo::Timing fastTiming() {
     return timing;
 }
 
-// Collects the library's trace lines while it lives.
-class TraceCapture {
-public:
-    TraceCapture() {
-        serilo::setTraceSink([this](std::string_view line) { text += line; });
-    }
-    ~TraceCapture() { serilo::setTraceSink({}); }
-    std::string text;
-};
+// A trace sink that appends each line to `text`, which must outlive the tracer that gets it.
+inline serilo::TraceSink appendTo(std::string& text) {
+    return [&text](std::string_view line) { text += line; };
+}
 
 struct Rig {
     // `general` holds the lines of section "General" of the user's settings file.
@@ -70,6 +65,7 @@ struct Rig {
         options.timing = fastTiming();
         options.ui = ui;
         options.bridge = std::move(bridge);
+        options.traceSink = appendTo(traces);
         library = std::make_unique<serilo::ConnectionLibrary>(options);
     }
 
@@ -79,5 +75,7 @@ struct Rig {
     TempFolder folder;
     ctrsim::Controller controller;
     std::shared_ptr<RecordingUi> ui = std::make_shared<RecordingUi>();
+    // The library's trace lines.
+    std::string traces;
     std::unique_ptr<serilo::ConnectionLibrary> library;
 };

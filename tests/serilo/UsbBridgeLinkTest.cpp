@@ -116,13 +116,15 @@ public:
 };
 
 struct UsbRig {
-    UsbRig() : texts(folder / "none.txt"), link(timing, bridge, ui, texts, [](int) { return std::string(); }) {}
+    UsbRig() : texts(folder / "none.txt"), link(timing, bridge, ui, texts, trace, [](int) { return std::string(); }) {}
 
     TempFolder folder;
     serilo::Timing timing;
     std::shared_ptr<FakeBridge> bridge = std::make_shared<FakeBridge>();
     RecordingUi ui;
     ConnTextTable texts;
+    std::string traces;
+    serilo::Tracer trace{appendTo(traces), false};
     SerialLink link;
 };
 

@@ -12,6 +12,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "pagora/ModelSettings.h"
 #include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ std::vector<std::string> defineNames() {
 // What one run of a project left to see while it still existed.
 struct Seen {
     std::string title;
+    std::string displayTitle;
     std::u16string systemTitle;
     std::vector<std::string> defines;
     bool systemDisplay = false;
@@ -59,6 +61,7 @@ Seen importIn(const std::filesystem::path& folder, const std::string& model,
     Seen seen;
     // Nothing of an earlier run may be there before this one reads its model.
     EXPECT_TRUE(defineList().empty());
+    EXPECT_EQ(pagoraModelSettings().mainTitle, "");
     EXPECT_EQ(globalEmbDisplay(), nullptr);
     EXPECT_EQ(modeFlags(), 0);
     EXPECT_EQ(errHandler().getErrorCount(), 0);
@@ -67,6 +70,7 @@ Seen importIn(const std::filesystem::path& folder, const std::string& model,
 
     EXPECT_EQ(importModelXml(), std::nullopt);
     seen.title = systemSettings().title;
+    seen.displayTitle = pagoraModelSettings().mainTitle;
     seen.systemTitle = systemTitle();
     seen.defines = defineNames();
     seen.systemDisplay = globalEmbDisplay() != nullptr;
@@ -116,6 +120,7 @@ TEST_F(PlugInRunLife, TwoRunsOneAfterTheOtherSeeOnlyTheirOwnProject) {
     }
     one = importIn(dir / "a", first, lineSink);
     EXPECT_EQ(one.title, "Kessel");
+    EXPECT_EQ(one.displayTitle, "Kessel");
     EXPECT_EQ(one.systemTitle, u"Kesselhaus");
     EXPECT_EQ(one.defines, (std::vector<std::string>{"BURNERS", "VERS_SOFT"}));
     EXPECT_TRUE(one.systemDisplay);
@@ -125,6 +130,7 @@ TEST_F(PlugInRunLife, TwoRunsOneAfterTheOtherSeeOnlyTheirOwnProject) {
 
     const Seen two = importIn(dir / "b", second, lineSink);
     EXPECT_EQ(two.title, "Pumpe");
+    EXPECT_EQ(two.displayTitle, "Pumpe");
     EXPECT_EQ(two.systemTitle, u"");
     EXPECT_EQ(two.defines, std::vector<std::string>{"PUMPS"});
     EXPECT_FALSE(two.systemDisplay);

@@ -19,11 +19,7 @@ namespace {
 
 class SettingListsTest : public RunTest {
 protected:
-    void SetUp() override {
-        errHandler().setSystemLanguage(1);
-        resetPagoraModelSettingsForTests();
-    }
-    void TearDown() override { resetPagoraModelSettingsForTests(); }
+    void SetUp() override { errHandler().setSystemLanguage(1); }
 };
 
 std::vector<std::string> definesMade() {
