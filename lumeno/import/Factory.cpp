@@ -16,8 +16,7 @@
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
-
-#include <sys/stat.h>
+#include "platform/Files.h"
 
 namespace {
 
@@ -213,12 +212,7 @@ void Factory::deleteWindowStateFiles() const {
         if (path.empty()) {
             continue;
         }
-        std::error_code ec;
-        if (std::filesystem::remove(path, ec)) {
-            continue;
-        }
-        ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
-        if (!std::filesystem::remove(path, ec)) {
+        if (!platform::removeFileEvenIfReadOnly(path)) {
             FDaddToLogFile(std::string(name) + " kann nicht gel\xF6scht werden\r\n");
         }
     }

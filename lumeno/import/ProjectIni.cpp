@@ -2,11 +2,11 @@
 
 #include "fundel/Fundel.h"
 #include "platform/Codec.h"
+#include "platform/Files.h"
 #include "platform/ProfileFile.h"
 
 #include <mutex>
 #include <set>
-#include <unistd.h>
 
 namespace {
 
@@ -20,7 +20,7 @@ std::filesystem::path configPath() {
 void reportMissingOnce(const std::filesystem::path& path) {
     static std::mutex mutex;
     static std::set<std::filesystem::path> reported;
-    if (::access(path.c_str(), R_OK) == 0) {
+    if (platform::isReadableFile(path)) {
         return;
     }
     std::lock_guard lock(mutex);
