@@ -26,7 +26,6 @@ std::string fixtureText() {
 class StructListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FDresetForTests();
         FDsetProjectFolder(dir.path());
         resetSharedStructTablesForTests();
         setStructListMessageSink(
@@ -37,7 +36,6 @@ protected:
     void TearDown() override {
         setStructListMessageSink(nullptr);
         resetSharedStructTablesForTests();
-        FDresetForTests();
     }
 
     // A list with the given element lines below a head of one target.
@@ -46,6 +44,7 @@ protected:
     }
 
     TempFolder dir;
+    FundelRun fundel; // after the folder: its end writes the log buffer there
     std::vector<SinkMessage> messages;
 };
 

@@ -18,19 +18,18 @@ namespace {
 class ErrHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FDresetForTests();
         FDsetProjectFolder(dir.path());
         errHandler() = ErrHandler();
         errHandler().setSystemLanguage(1);
     }
     void TearDown() override {
         errHandler() = ErrHandler();
-        FDresetForTests();
     }
 
     std::vector<std::string> lines() const { return errHandler().getSentLines(); }
 
     TempFolder dir;
+    FundelRun fundel; // after the folder: its end writes the log buffer there
 };
 
 TEST_F(ErrHandlerTest, FreshHandlerSendsTagContextAndTextToTheModellingTool) {

@@ -230,7 +230,7 @@ TEST_F(FactoryTest, RunTimeLineCountsMillisecondsAndWholeMinutes) {
         {3600000, "\r\nLaufzeit: 3600000 ms ca. 60 Min (Schritt)\r\n"},
     };
     for (const Case& c : cases) {
-        FDresetForTests();
+        const FundelRun run; // each line starts from an empty log buffer
         FDsetProjectFolder(dir.path());
         clock.ticks = 0xFFFFFF00U;
         resetRunTimeStartForTests();

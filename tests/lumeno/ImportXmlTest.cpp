@@ -26,7 +26,6 @@ std::string fixture(const std::string& name) {
 class ImportXmlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FDresetForTests();
         FDsetProjectFolder(dir.path());
         dir.write("statmach.txt", "###1 template\r\n");
         errHandler() = ErrHandler();
@@ -42,7 +41,6 @@ protected:
         resetDefinesForTests();
         resetSystemSettingsForTests();
         errHandler() = ErrHandler();
-        FDresetForTests();
     }
 
     std::string log() const {
@@ -62,6 +60,7 @@ protected:
     }
 
     TempFolder dir;
+    FundelRun fundel; // after the folder: its end writes the log buffer there
 };
 
 TEST_F(ImportXmlTest, PassesRunInTheirFixedOrderWithSystemdefFirstThoughItStandsLast) {

@@ -25,7 +25,6 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(dir / "proj");
         std::filesystem::create_directories(dir / "ksml");
-        FDresetForTests();
         FDsetProjectFolder(dir / "proj");
         errHandler() = ErrHandler();
         errHandler().setSystemLanguage(1);
@@ -41,7 +40,6 @@ protected:
         setHostMenuTexts(nullptr);
         setHostMailTexts(nullptr);
         errHandler() = ErrHandler();
-        FDresetForTests();
     }
 
     LanguageSettings& settings() { return *languageSettings(); }
@@ -54,6 +52,7 @@ protected:
     }
 
     TempFolder dir;
+    FundelRun fundel; // after the folder: its end writes the log buffer there
 };
 
 // --- Language numbers and codes -----------------------------------------------------------------

@@ -19,7 +19,6 @@ namespace {
 class ModeFlagsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FDresetForTests();
         FDsetProjectFolder(dir.path());
         errHandler() = ErrHandler();
         destroyLanguageObjects();
@@ -37,7 +36,6 @@ protected:
         destroyLanguageObjects();
         createLanguageObjects();
         errHandler() = ErrHandler();
-        FDresetForTests();
     }
 
     // Records every hand-over together with the mode word at the moment it happened.
@@ -51,6 +49,7 @@ protected:
     }
 
     TempFolder dir;
+    FundelRun fundel; // after the folder: its end writes the log buffer there
     ModeLanguageLinks saved;
     std::vector<std::string> calls;
 };

@@ -12,13 +12,12 @@ namespace {
 class ProjectSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FDresetForTests();
         FDsetProjectFolder(dir.path());
         resetSystemSettingsForTests();
     }
-    void TearDown() override { FDresetForTests(); }
 
     TempFolder dir;
+    FundelRun fundel; // after the folder: its end writes the log buffer there
 };
 
 TEST_F(ProjectSettingsTest, ReadsConfigIniOfTheProjectFolder) {

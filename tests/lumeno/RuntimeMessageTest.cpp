@@ -58,7 +58,6 @@ const char16_t* const dialogTexts = u":ERROR0\r\nFehler null\r\nError zero\r\n"
 class RuntimeMessageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FDresetForTests();
         FDsetProjectFolder(dir.path());
         errHandler() = ErrHandler();
         dir.write("DlgTexte.txt", platform::encodeUtf16Le(dialogTexts, true));
@@ -75,10 +74,10 @@ protected:
         setRuntimeMessageBox(nullptr);
         setDlgTexts(nullptr);
         errHandler() = ErrHandler();
-        FDresetForTests();
     }
 
     TempFolder dir;
+    FundelRun fundel; // after the folder: its end writes the log buffer there
     RecordingBox box;
 };
 
@@ -283,14 +282,13 @@ TEST(HeadlessMessageBox, AnswersTheDefaultButton) {
 
 TEST(HeadlessMessageBox, WritesTitleAndTextToStandardErrorAndLog) {
     TempFolder dir;
-    FDresetForTests();
+    const FundelRun fundel;
     FDsetProjectFolder(dir.path());
     HeadlessMessageBox box;
     testing::internal::CaptureStderr();
     EXPECT_EQ(box.show(u"Datei fehlt: \u00E4.csv", u"Error 10020", 0x40000), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error 10020: Datei fehlt: \xC3\xA4.csv\n");
     EXPECT_NE(dir.read("Common.log").find("Error 10020: Datei fehlt: \xC3\xA4.csv"), std::string::npos);
-    FDresetForTests();
 }
 
 } // namespace

@@ -21,7 +21,6 @@ namespace {
 class SettingListsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FDresetForTests();
         FDsetProjectFolder(dir.path());
         errHandler() = ErrHandler();
         errHandler().setSystemLanguage(1);
@@ -37,10 +36,10 @@ protected:
         resetSystemSettingsForTests();
         errHandler() = ErrHandler();
         systemTitle().clear();
-        FDresetForTests();
     }
 
     TempFolder dir;
+    FundelRun fundel; // after the folder: its end writes the log buffer there
 };
 
 std::vector<std::string> definesMade() {

@@ -15,16 +15,15 @@ namespace {
 class SystemSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FDresetForTests();
         FDsetProjectFolder(dir.path());
         resetSystemSettingsForTests();
     }
     void TearDown() override {
         resetSystemSettingsForTests();
-        FDresetForTests();
     }
 
     TempFolder dir;
+    FundelRun fundel; // after the folder: its end writes the log buffer there
 };
 
 struct NumberRow {

@@ -17,7 +17,6 @@ namespace {
 class SystemdefReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FDresetForTests();
         FDsetProjectFolder(dir.path());
         dir.write("statmach.txt", "###1 template\r\n");
         importer = std::make_unique<ImportXml>();
@@ -32,7 +31,6 @@ protected:
         resetDefinesForTests();
         resetSystemSettingsForTests();
         errHandler() = ErrHandler();
-        FDresetForTests();
     }
 
     // Walks a model whose root holds the given SYSTEMDEF content.
@@ -45,6 +43,7 @@ protected:
     const std::vector<std::string>& lines() const { return errHandler().getSentLines(); }
 
     TempFolder dir;
+    FundelRun fundel; // after the folder: its end writes the log buffer there
     XmlParser parser;
     std::unique_ptr<ImportXml> importer;
 };

@@ -34,7 +34,6 @@ public:
 class PlugInRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FDresetForTests();
         FDsetProjectFolder(dir.path());
         resetModeFlagsForTests();
         resetSystemSettingsForTests();
@@ -53,9 +52,9 @@ protected:
         resetQuitRequestForTests();
         resetModeFlagsForTests();
         resetSystemSettingsForTests();
-        FDresetForTests();
     }
 
     TempFolder dir;
+    FundelRun fundel; // after the folder: its end writes the log buffer there
     RecordingMessageBox box;
 };
