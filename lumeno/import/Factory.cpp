@@ -56,6 +56,11 @@ bool isExchanged(const Element& element) {
     return type != assignLocal && type != assignKey && type != assignConst && assign->isCommunicated();
 }
 
+// What the struct.lst reader complains about ends up where this run reports its own errors.
+void sendStructListMessage(const std::string& text, const std::string& context, int16_t number, int16_t category) {
+    piErrorHSendMessage(text, context, number, category);
+}
+
 std::string missingElementText(const std::string& path) {
     return "'struct.lst' and 'modul.xml' do not match. Cannot find element '" + path + "' in modul.xml";
 }
@@ -72,12 +77,8 @@ Factory::Factory(std::unique_ptr<CompileProgress> progress)
     setActDBTime("", "");
     systemTitle().clear();
 
-    // The errors that the import and the struct.lst reader run into end up where this run
-    // reports its own.
+    // The errors that the import runs into end up where this run reports its own.
     connectFatalErrorReporter();
-    setStructListMessageSink([](const std::string& text, const std::string& context, int16_t number, int16_t category) {
-        piErrorHSendMessage(text, context, number, category);
-    });
 
     readWindowStates(systemSettings());
 
@@ -185,7 +186,7 @@ void Factory::readStructOffsets(Modul* modul) {
                                "Konnte struct.lst nicht finden: " + struct_list::runFolder() + "/struct.lst");
         return;
     }
-    const struct_list list("struct.lst", nullptr);
+    const struct_list list("struct.lst", nullptr, sendStructListMessage);
     for (const struct_entry& entry : list.entries()) {
         Element* element = modul->findElementRef(entry.path);
         if (!element) {
