@@ -3,33 +3,45 @@
 #include "platform/Codec.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/UserFolders.h"
 
-#include <cerrno>
+#include <atomic>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
 #include <system_error>
-#include <unistd.h>
-
-namespace {
-
-constexpr const char* logFileName = "Common.log";
 
 struct FundelState {
     std::recursive_mutex mutex;
     std::filesystem::path projectFolder;
     bool projectFolderSet = false;
-    int logFd = -1;
+    platform::AppendOnlyFile log;
     bool logOpenTried = false;
     std::filesystem::path logPath;
     std::string logBuffer;
     std::string lastMessage;
-    bool flushAtExitRegistered = false;
+    // The state that was in use before this one's run began.
+    FundelState* previous = nullptr;
 };
 
+namespace {
+
+constexpr const char* logFileName = "Common.log";
+
+// The process's own state, made when the library is loaded, before the start-up code of anything
+// that links the library runs. Never destroyed: atexit handlers and the static objects of other
+// libraries still log while the process ends.
+FundelState* const processState = new FundelState;
+
+// The state that the functions work on: the newest living run's, else the process's.
+std::atomic<FundelState*> currentState{processState};
+
+// Guards the chain of states through `previous` while runs begin and end.
+std::mutex runsMutex;
+
+bool flushAtExitRegistered = false; // under runsMutex
+
 FundelState& state() {
-    static FundelState* instance = new FundelState; // never destroyed: atexit handlers still log
-    return *instance;
+    return *currentState.load();
 }
 
 std::filesystem::path projectFolderLocked(FundelState& s) {
@@ -41,56 +53,29 @@ std::filesystem::path projectFolderLocked(FundelState& s) {
     return s.projectFolder;
 }
 
-std::filesystem::path userStateFolder() {
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) {
-        return std::filesystem::path(xdg) / "vorlane";
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".local" / "state" / "vorlane";
-    }
-    return std::filesystem::temp_directory_path() / "vorlane";
-}
-
-int openLog(const std::filesystem::path& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
-}
-
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 void writeLogLocked(FundelState& s, std::string_view utf8) {
     if (!s.logOpenTried) {
         s.logOpenTried = true;
         s.logPath = projectFolderLocked(s) / logFileName;
-        s.logFd = openLog(s.logPath);
-        if (s.logFd < 0) {
+        s.log = platform::AppendOnlyFile::beginAnew(s.logPath);
+        if (!s.log.isOpen()) {
+            const std::filesystem::path fallback = platform::userStateFolder();
             std::error_code ec;
-            std::filesystem::create_directories(userStateFolder(), ec);
-            s.logPath = userStateFolder() / logFileName;
-            s.logFd = openLog(s.logPath);
+            std::filesystem::create_directories(fallback, ec);
+            s.logPath = fallback / logFileName;
+            s.log = platform::AppendOnlyFile::beginAnew(s.logPath);
         }
-        if (s.logFd < 0) {
+        if (!s.log.isOpen()) {
             s.logPath.clear();
         }
     }
-    writeAll(s.logFd >= 0 ? s.logFd : STDERR_FILENO, utf8);
+    if (!s.log.append(utf8)) {
+        std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+    }
 }
 
 void closeLogLocked(FundelState& s) {
-    if (s.logFd >= 0) {
-        ::close(s.logFd);
-    }
-    s.logFd = -1;
+    s.log.close();
     s.logOpenTried = false;
 }
 
@@ -122,6 +107,32 @@ std::string lookupVariable(const std::string& name, bool& known) {
 
 } // namespace
 
+FundelRun::FundelRun() : state_(std::make_unique<FundelState>()) {
+    std::lock_guard lock(runsMutex);
+    state_->previous = currentState.load();
+    currentState.store(state_.get());
+}
+
+FundelRun::~FundelRun() {
+    {
+        std::lock_guard lock(state_->mutex);
+        flushBufferLocked(*state_);
+        closeLogLocked(*state_);
+    }
+    std::lock_guard lock(runsMutex);
+    if (currentState.load() == state_.get()) {
+        currentState.store(state_->previous);
+        return;
+    }
+    // A later run still lives: it gives back what this one took over when it ends.
+    for (FundelState* later = currentState.load(); later; later = later->previous) {
+        if (later->previous == state_.get()) {
+            later->previous = state_->previous;
+            return;
+        }
+    }
+}
+
 class ExportFile {
 public:
     std::filesystem::path path;
@@ -147,11 +158,15 @@ void FDsetProjectFolder(const std::filesystem::path& folder) {
     std::lock_guard lock(s.mutex);
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
-    s.projectFolder = (ec ? folder : absolute).lexically_normal();
+    std::filesystem::path normal = (ec ? folder : absolute).lexically_normal();
     // "x/" would otherwise keep its closing separator, which callers add themselves.
-    if (s.projectFolder.has_relative_path() && s.projectFolder.filename().empty()) {
-        s.projectFolder = s.projectFolder.parent_path();
+    if (normal.has_relative_path() && normal.filename().empty()) {
+        normal = normal.parent_path();
     }
+    if (s.projectFolderSet && normal == s.projectFolder) {
+        return; // beginning the log anew would lose what the run has logged so far
+    }
+    s.projectFolder = std::move(normal);
     s.projectFolderSet = true;
     // The log belongs to the project: the next line opens it there.
     closeLogLocked(s);
@@ -223,14 +238,7 @@ FILE* FDgetFile(const char* name, const char* mode, short /*flag*/) {
 }
 
 bool FDistErrofFileSchreibbar() {
-    std::string probe = (FDgetProjectFolder() / ".write-test-XXXXXX").string();
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
+    return platform::canCreateFilesIn(FDgetProjectFolder());
 }
 
 std::filesystem::path FDgetLogFilePath() {
@@ -255,12 +263,15 @@ void FDaddToLogFile(std::u16string_view text) {
 }
 
 void FDaddToLogFileBuffer(std::string_view text) {
+    {
+        std::lock_guard lock(runsMutex);
+        if (!flushAtExitRegistered) {
+            flushAtExitRegistered = true;
+            std::atexit(flushAtExit);
+        }
+    }
     FundelState& s = state();
     std::lock_guard lock(s.mutex);
-    if (!s.flushAtExitRegistered) {
-        s.flushAtExitRegistered = true;
-        std::atexit(flushAtExit);
-    }
     s.logBuffer.append(text);
 }
 
@@ -354,15 +365,4 @@ bool deleteExportFile(ExportFile* file) {
     }
     delete file;
     return ok;
-}
-
-void FDresetForTests() {
-    FundelState& s = state();
-    std::lock_guard lock(s.mutex);
-    closeLogLocked(s);
-    s.projectFolder.clear();
-    s.projectFolderSet = false;
-    s.logPath.clear();
-    s.logBuffer.clear();
-    s.lastMessage.clear();
 }

@@ -10,8 +10,33 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+
+// --- The state of a run -----------------------------------------------------------------------
+
+struct FundelState; // what a FundelRun owns; only Fundel.cpp knows it
+
+// The basic-functions state of a run: project folder, log file, log buffer and last message.
+// The process has one from the moment the library is loaded; a FundelRun made later takes its
+// place while it lives (tests make one each), and gives the earlier one back when it ends.
+//
+// A run starts with no project folder (the working folder until one is set), no log file and an
+// empty buffer. When it ends, the texts still in its log buffer are written to its log, as the
+// process's own are when the process ends, so that nothing kept back is lost; then its log file is
+// closed. Runs are meant to end in the reverse order of their making; one that ends earlier is
+// taken out of the chain all the same. Threads that log must have stopped before their run ends.
+class FUNDEL_API FundelRun {
+public:
+    FundelRun();
+    ~FundelRun();
+    FundelRun(const FundelRun&) = delete;
+    FundelRun& operator=(const FundelRun&) = delete;
+
+private:
+    std::unique_ptr<FundelState> state_;
+};
 
 // --- Project folder -------------------------------------------------------------------------
 
@@ -45,7 +70,8 @@ FUNDEL_API bool FDistErrofFileSchreibbar();
 // --- Log ------------------------------------------------------------------------------------
 
 // "Common.log" in the project folder; when that cannot be written, the same name in the user's
-// state folder. The file is begun anew by the first line of each run.
+// state folder, and standard error when neither can. The file is begun anew by the first line of
+// each run and of each other project folder that the run is given.
 FUNDEL_API std::filesystem::path FDgetLogFilePath();
 
 FUNDEL_API void FDaddToLogFile(std::string_view text);
@@ -80,8 +106,3 @@ FUNDEL_API void FDdisable_write(ExportFile* file);
 FUNDEL_API void FDenable_write(ExportFile* file);
 // Writes and frees the file; false (and a log line) when it could not be written.
 FUNDEL_API bool deleteExportFile(ExportFile* file);
-
-// --- Tests ----------------------------------------------------------------------------------
-
-// Forgets the project folder, closes the log and drops the buffer and last message.
-FUNDEL_API void FDresetForTests();

@@ -8,7 +8,8 @@
 #define SERILO_API __attribute__((visibility("default")))
 #define COMMON_API __attribute__((visibility("default")))
 
-// The basic-functions library is linked into the program and into each library that logs or opens
-// project files. Its functions stay visible, so the dynamic linker binds every copy to the
-// program's one: one log, one project folder, one log buffer per process.
+// What the basic-functions library libfundel.so offers. The program and every library that logs or
+// opens project files link that one shared library rather than a copy of their own, so a process
+// has one log, one log buffer and one project folder without relying on the program exporting its
+// symbols or on the dynamic linker binding copies together.
 #define FUNDEL_API __attribute__((visibility("default")))

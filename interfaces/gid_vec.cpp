@@ -1,44 +1,31 @@
 #include "interfaces/gid_vec.h"
 
-#include <mutex>
+#include <atomic>
+#include <stdexcept>
 
 namespace {
 
-struct SharedTables {
-    std::mutex mutex;
-    std::shared_ptr<const struct_list> list;
-    std::shared_ptr<const element_table> table;
-};
+// The living struct_tables of this program or library.
+std::atomic<struct_tables*> currentTables{nullptr};
 
-SharedTables& shared() {
-    static SharedTables tables;
-    return tables;
-}
-
-// Built once, on the user-interface thread before the exchange threads start; later lists only read.
-std::shared_ptr<const element_table> ensureSharedTables() {
-    SharedTables& s = shared();
-    std::lock_guard lock(s.mutex);
-    if (!s.table) {
-        auto list = std::make_shared<const struct_list>("struct.lst", nullptr);
-        auto table = std::make_shared<element_table>();
-        for (const struct_entry& entry : list->entries()) {
-            table->set(entry.id, entry);
-        }
-        s.list = std::move(list);
-        s.table = std::move(table);
+const element_table& currentTable() {
+    struct_tables* tables = struct_tables::current();
+    if (!tables) {
+        throw std::logic_error("element-id list used without struct_tables");
     }
-    return s.table;
+    return *tables->table();
 }
 
 } // namespace
 
+element_table::element_table(StructListMessageSink sink) : sink_(std::move(sink)) {}
+
 bool element_table::set(int id, const struct_entry& entry) {
     if (id < 0 || id > maxElementId) {
-        reportStructListProblem("Element-Id " + std::to_string(id) +
-                                " liegt au\xDF"
-                                "erhalb von 0 bis " +
-                                std::to_string(maxElementId) + " und wird nicht aufgenommen");
+        reportStructListProblem(sink_, "Element-Id " + std::to_string(id) +
+                                           " liegt au\xDF"
+                                           "erhalb von 0 bis " +
+                                           std::to_string(maxElementId) + " und wird nicht aufgenommen");
         return false;
     }
     const auto index = static_cast<std::size_t>(id);
@@ -57,7 +44,7 @@ const struct_entry* element_table::lookup(int id) const {
 }
 
 gid_vec::gid_vec() {
-    ensureSharedTables();
+    currentTable();
 }
 
 gid_vec* gid_vec::add(int id) {
@@ -77,7 +64,7 @@ int gid_vec::getOffset(int id) const {
 }
 
 const struct_entry* gid_vec::findElement(int id) {
-    return ensureSharedTables()->lookup(id);
+    return currentTable().lookup(id);
 }
 
 gid_vec gid_vec::idsOfArea(int area) const {
@@ -91,21 +78,36 @@ gid_vec gid_vec::idsOfArea(int area) const {
     return result;
 }
 
-std::shared_ptr<const struct_list> sharedStructList() {
-    SharedTables& s = shared();
-    std::lock_guard lock(s.mutex);
-    return s.list;
+struct_tables::struct_tables(StructListMessageSink sink) : sink_(std::move(sink)) {
+    struct_tables* none = nullptr;
+    if (!currentTables.compare_exchange_strong(none, this)) {
+        throw std::logic_error("a second struct_tables while one lives");
+    }
 }
 
-std::shared_ptr<const element_table> sharedElementTable() {
-    SharedTables& s = shared();
-    std::lock_guard lock(s.mutex);
-    return s.table;
+struct_tables::~struct_tables() {
+    currentTables.store(nullptr);
 }
 
-void resetSharedStructTablesForTests() {
-    SharedTables& s = shared();
-    std::lock_guard lock(s.mutex);
-    s.list.reset();
-    s.table.reset();
+std::shared_ptr<const element_table> struct_tables::table() {
+    std::lock_guard lock(mutex_);
+    if (!table_) {
+        auto list = std::make_shared<const struct_list>("struct.lst", nullptr, sink_);
+        auto table = std::make_shared<element_table>(sink_);
+        for (const struct_entry& entry : list->entries()) {
+            table->set(entry.id, entry);
+        }
+        list_ = std::move(list);
+        table_ = std::move(table);
+    }
+    return table_;
+}
+
+std::shared_ptr<const struct_list> struct_tables::list() const {
+    std::lock_guard lock(mutex_);
+    return list_;
+}
+
+struct_tables* struct_tables::current() {
+    return currentTables.load();
 }

@@ -8,24 +8,60 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 // Every entry of the list by its element id.
 class element_table {
 public:
+    // `sink` gets the complaints about entries that cannot be stored.
+    explicit element_table(StructListMessageSink sink = {});
+
     // Stores a copy of the entry; false (and a message) for an id below 0 or above maxElementId.
     bool set(int id, const struct_entry& entry);
     // Null for an unlisted id.
     const struct_entry* lookup(int id) const;
 
 private:
+    StructListMessageSink sink_;
     std::vector<std::optional<struct_entry>> entries_;
 };
 
+// The element list of a run and the table of its entries by id, which every gid_vec of the run
+// looks its ids up in. The run of the main program holds one; while it lives, gid_vec uses it.
+// The list is read from "struct.lst" when it is first needed, on the user-interface thread before
+// the exchange threads start; later lookups only read. One lives at a time in each program or
+// library that links this code: making a second while one lives is refused with std::logic_error.
+class struct_tables {
+public:
+    // `sink` gets what the reading of the list complains about beyond the log.
+    explicit struct_tables(StructListMessageSink sink = {});
+    ~struct_tables();
+    struct_tables(const struct_tables&) = delete;
+    struct_tables& operator=(const struct_tables&) = delete;
+
+    // Reads "struct.lst" the first time; every later call answers the same table.
+    std::shared_ptr<const element_table> table();
+    // The list that table() read; null before.
+    std::shared_ptr<const struct_list> list() const;
+
+    // The living one, or null.
+    static struct_tables* current();
+
+private:
+    StructListMessageSink sink_;
+    mutable std::mutex mutex_;
+    std::shared_ptr<const struct_list> list_;
+    std::shared_ptr<const element_table> table_;
+};
+
+// An element-id list needs a living struct_tables: without one, making a list or looking up an id
+// throws std::logic_error, since an answer from no list at all would silently read every id as
+// unlisted.
 class gid_vec {
 public:
-    // The first list made in the process reads "struct.lst" into the shared element table.
+    // Makes the struct_tables read "struct.lst" if nothing has asked for it yet.
     gid_vec();
 
     // Appends the id. A listed id gets the current total as its offset (the first offset stays when
@@ -51,10 +87,3 @@ private:
     std::vector<int> ids_;
     std::map<int, int> offsets_;
 };
-
-// The list and table that the first gid_vec of the process built; empty before.
-std::shared_ptr<const struct_list> sharedStructList();
-std::shared_ptr<const element_table> sharedElementTable();
-
-// Forgets the shared list and table, so that the next gid_vec reads "struct.lst" again.
-void resetSharedStructTablesForTests();

@@ -7,7 +7,6 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 
 namespace {
@@ -30,16 +29,6 @@ constexpr std::array<HeadKey, 8> headKeys{{
     {"Proc_align_corr", struct_header::List::ProcAlignCorr},
     {"Alignment", std::nullopt},
 }};
-
-std::mutex& sinkMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-StructListMessageSink& sink() {
-    static StructListMessageSink installed;
-    return installed;
-}
 
 template <std::size_t N>
 std::optional<int> indexIn(const std::array<std::string_view, N>& names, std::string_view name) {
@@ -102,20 +91,10 @@ int struct_header::value(List list, int index) const {
     return values[static_cast<std::size_t>(i)];
 }
 
-void setStructListMessageSink(StructListMessageSink newSink) {
-    std::lock_guard lock(sinkMutex());
-    sink() = std::move(newSink);
-}
-
-void reportStructListProblem(const std::string& text) {
+void reportStructListProblem(const StructListMessageSink& sink, const std::string& text) {
     FDaddToLogFile(text + "\r\n");
-    StructListMessageSink current;
-    {
-        std::lock_guard lock(sinkMutex());
-        current = sink();
-    }
-    if (current) {
-        current(text, "", -100, 1);
+    if (sink) {
+        sink(text, "", -100, 1);
     }
 }
 
@@ -138,19 +117,20 @@ std::filesystem::path struct_list::locate(const char* fileName) {
     return platform::resolveIn(platform::toOsPath(runFolder()), fileName, false).path;
 }
 
-struct_list::struct_list(const char* fileName, struct_header* header) {
+struct_list::struct_list(const char* fileName, struct_header* header, const StructListMessageSink& sink) {
     struct_header unused;
     const std::filesystem::path path = locate(fileName);
     const std::optional<std::string> text = path.empty() ? std::nullopt : platform::readFileBytes(path);
     if (!text) {
-        reportStructListProblem(notFoundText);
+        reportStructListProblem(sink, notFoundText);
         return;
     }
     found_ = true;
-    read(path, *text, header ? *header : unused);
+    read(path, *text, header ? *header : unused, sink);
 }
 
-void struct_list::read(const std::filesystem::path& path, std::string_view text, struct_header& header) {
+void struct_list::read(const std::filesystem::path& path, std::string_view text, struct_header& header,
+                       const StructListMessageSink& sink) {
     const std::string fileText = platform::utf8ToWindows1252(path.string());
     bool inHead = true;
     int lineNumber = 0;
@@ -192,9 +172,9 @@ void struct_list::read(const std::filesystem::path& path, std::string_view text,
         // A line that cannot be read whole is left out: filling it up from the line before would
         // decode the controller's bytes of this element with another element's type and size.
         auto reject = [&](const std::string& why) {
-            reportStructListProblem(fileText + ", Zeile " + std::to_string(lineNumber) + ": " + why +
-                                    ", das Element wird \xFC"
-                                    "bergangen");
+            reportStructListProblem(sink, fileText + ", Zeile " + std::to_string(lineNumber) + ": " + why +
+                                              ", das Element wird \xFC"
+                                              "bergangen");
         };
         const std::vector<std::string_view> columns = splitAtTabs(line);
         if (columns.size() < columnCount) {

@@ -66,12 +66,20 @@ private:
     int16_t alignment_ = 4;
 };
 
+// Where the reader's complaints go beyond the log: the error handler of the program or plug-in
+// whose run reads the list. The number -100 means the text is the whole message.
+using StructListMessageSink =
+    std::function<void(const std::string& text, const std::string& context, int16_t number, int16_t category)>;
+
+// Logs the text and hands it to the sink, when there is one, as a plain-text message.
+void reportStructListProblem(const StructListMessageSink& sink, const std::string& text);
+
 // One reading of the list: its element entries in file order.
 class struct_list {
 public:
     // Reads the list from the project's run folder. `header` may be null; the head is then read but
-    // not kept. A missing file leaves the list empty and is reported.
-    struct_list(const char* fileName, struct_header* header);
+    // not kept. A missing file leaves the list empty. Every problem is logged and handed to `sink`.
+    struct_list(const char* fileName, struct_header* header, const StructListMessageSink& sink = {});
 
     const std::vector<struct_entry>& entries() const { return entries_; }
     // False when the file could not be opened.
@@ -84,17 +92,9 @@ public:
     static std::string runFolder();
 
 private:
-    void read(const std::filesystem::path& path, std::string_view text, struct_header& header);
+    void read(const std::filesystem::path& path, std::string_view text, struct_header& header,
+              const StructListMessageSink& sink);
 
     std::vector<struct_entry> entries_;
     bool found_ = false;
 };
-
-// Where the reader's complaints go beyond the log: the error handler of the program or plug-in
-// that links the reader installs itself here. The number -100 means the text is the whole message.
-using StructListMessageSink =
-    std::function<void(const std::string& text, const std::string& context, int16_t number, int16_t category)>;
-void setStructListMessageSink(StructListMessageSink sink);
-
-// Logs the text and hands it to the installed sink as a plain-text message.
-void reportStructListProblem(const std::string& text);

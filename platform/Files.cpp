@@ -8,6 +8,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -96,6 +97,76 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
         ::unlink(temporary.c_str());
     }
     return ok;
+}
+
+bool isReadableFile(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+bool canCreateFilesIn(const std::filesystem::path& folder) {
+    std::string probe = (folder / ".write-test-XXXXXX").string();
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+bool removeFileEvenIfReadOnly(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::remove(path, ec) || !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        return true;
+    }
+    ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
+    std::filesystem::remove(path, ec);
+    return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+AppendOnlyFile::~AppendOnlyFile() {
+    close();
+}
+
+AppendOnlyFile::AppendOnlyFile(AppendOnlyFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+AppendOnlyFile& AppendOnlyFile::operator=(AppendOnlyFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+AppendOnlyFile AppendOnlyFile::beginAnew(const std::filesystem::path& path) {
+    AppendOnlyFile file;
+    file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+    return file;
+}
+
+bool AppendOnlyFile::append(std::string_view bytes) {
+    if (fd_ < 0) {
+        return false;
+    }
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void AppendOnlyFile::close() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = -1;
 }
 
 } // namespace platform

@@ -15,4 +15,38 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path);
 // temporary file is then removed again.
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
+// True when the file exists, is no folder, and we may read it.
+bool isReadableFile(const std::filesystem::path& path);
+
+// True when a new file can be created in the folder; the probe leaves nothing behind.
+bool canCreateFilesIn(const std::filesystem::path& folder);
+
+// Removes the file. When that fails, the file is made writable for its owner and removed once
+// more, since a file marked read-only on a Windows-made project refuses its first removal there.
+// True when the file is gone, also when it was not there.
+bool removeFileEvenIfReadOnly(const std::filesystem::path& path);
+
+// A file that is only ever written at its end, like a log: each text goes after what is there,
+// even when another program appends to the same file meanwhile. Not inherited by started programs.
+class AppendOnlyFile {
+public:
+    AppendOnlyFile() = default;
+    ~AppendOnlyFile();
+    AppendOnlyFile(AppendOnlyFile&& other) noexcept;
+    AppendOnlyFile& operator=(AppendOnlyFile&& other) noexcept;
+    AppendOnlyFile(const AppendOnlyFile&) = delete;
+    AppendOnlyFile& operator=(const AppendOnlyFile&) = delete;
+
+    // Creates the file, or empties an existing one, and opens it; isOpen() tells whether that worked.
+    static AppendOnlyFile beginAnew(const std::filesystem::path& path);
+
+    bool isOpen() const noexcept { return fd_ >= 0; }
+    // False when not all of the bytes could be written (or the file is not open).
+    bool append(std::string_view bytes);
+    void close() noexcept;
+
+private:
+    int fd_ = -1;
+};
+
 } // namespace platform

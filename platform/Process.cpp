@@ -80,35 +80,112 @@ void sleepUntilEnded(pid_t pid, std::chrono::steady_clock::time_point deadline) 
     close(pidFd);
 }
 
+// Everything a start needs, made before anything is started: the argument vector, the working
+// folder, no open file beyond the standard ones, and the signal handling of a fresh program.
+class SpawnPlan {
+public:
+    SpawnPlan(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+              const std::filesystem::path& workingFolder)
+        : name_(program.native()), searchPath_(name_.find('/') == std::string::npos), file_(name_) {
+        if (!searchPath_ && program.is_relative()) {
+            // The child changes its folder before it runs the program, so a relative name would be
+            // looked for in the wrong place.
+            std::error_code ignored;
+            file_ = std::filesystem::absolute(program, ignored).native();
+        }
+
+        // posix_spawn's vector is not const for historic reasons; it does not write to it.
+        argv_.reserve(arguments.size() + 2);
+        argv_.push_back(const_cast<char*>(name_.c_str()));
+        for (const std::string& argument : arguments) {
+            argv_.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv_.push_back(nullptr);
+
+        posix_spawn_file_actions_init(&actions_);
+        if (!workingFolder.empty()) {
+            posix_spawn_file_actions_addchdir_np(&actions_, workingFolder.c_str());
+        }
+        posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+
+        // Signals that we block or ignore (a broken pipe, for one) would otherwise stay so in the
+        // child.
+        posix_spawnattr_init(&attributes_);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes_, &signals);
+        sigfillset(&signals);
+        posix_spawnattr_setsigdefault(&attributes_, &signals);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnPlan() {
+        posix_spawnattr_destroy(&attributes_);
+        posix_spawn_file_actions_destroy(&actions_);
+    }
+    SpawnPlan(const SpawnPlan&) = delete;
+    SpawnPlan& operator=(const SpawnPlan&) = delete;
+
+    // 0 once the program runs, else the error number. Takes no memory from the heap, so that the
+    // child that fork makes of a threaded process may call it too.
+    int spawn(pid_t& pid) {
+        return searchPath_ ? posix_spawnp(&pid, file_.c_str(), &actions_, &attributes_, argv_.data(), environ)
+                           : posix_spawn(&pid, file_.c_str(), &actions_, &attributes_, argv_.data(), environ);
+    }
+
+private:
+    std::string name_;
+    bool searchPath_;
+    std::string file_;
+    std::vector<char*> argv_;
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attributes_;
+};
+
+// Starts the program as the child of a short-lived child of ours, which ends as soon as the
+// program runs: the system adopts the program and collects its end, so nobody here waits for it
+// and no zombie is left. Empty when the program started, else why not.
+std::string startUnowned(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+    SpawnPlan plan(program, arguments, {});
+    const pid_t intermediate = fork();
+    if (intermediate < 0) {
+        return errnoText(errno);
+    }
+    if (intermediate == 0) {
+        pid_t started = -1;
+        _exit(plan.spawn(started)); // error numbers fit into an exit code
+    }
+    ProcessStatus status;
+    collect(intermediate, 0, status);
+    if (status.state == ProcessStatus::State::Exited && status.exitCode == 0) {
+        return {};
+    }
+    return status.state == ProcessStatus::State::Exited && status.exitCode > 0 ? errnoText(status.exitCode)
+                                                                               : "the starter ended abnormally";
+}
+
 } // namespace
 
 Process::~Process() {
     release();
 }
 
-Process::Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)), status_(std::move(other.status_)) {}
+Process::Process(Process&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), status_(std::exchange(other.status_, {})) {}
 
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
         release();
         pid_ = std::exchange(other.pid_, -1);
-        status_ = std::move(other.status_);
+        status_ = std::exchange(other.status_, {});
     }
     return *this;
 }
 
 void Process::release() noexcept {
-    if (pid_ > 0 && status_.state == ProcessStatus::State::Running && !collect(pid_, WNOHANG, status_)) {
-        // The program goes on; someone still has to collect its end, or it stays a zombie for as
-        // long as we run.
-        try {
-            std::thread([pid = pid_] {
-                ProcessStatus ignored;
-                collect(pid, 0, ignored);
-            }).detach();
-        } catch (const std::system_error&) {
-            // Without a thread the child stays a zombie until we end, which is harmless.
-        }
+    if (pid_ > 0 && status_.state == ProcessStatus::State::Running) {
+        // Collected here, by the owner, rather than by a thread that would outlive it; left
+        // uncollected, the ended program would stay a zombie for as long as we run.
+        collect(pid_, 0, status_);
     }
     pid_ = -1;
 }
@@ -116,48 +193,9 @@ void Process::release() noexcept {
 Process Process::start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                        const std::filesystem::path& workingFolder) {
     Process process;
-    const std::string& name = program.native();
-    const bool searchPath = name.find('/') == std::string::npos;
-    std::string file = name;
-    if (!searchPath && program.is_relative()) {
-        // The child changes its folder before it runs the program, so a relative name would be
-        // looked for in the wrong place.
-        std::error_code ignored;
-        file = std::filesystem::absolute(program, ignored).native();
-    }
-
-    // posix_spawn's vector is not const for historic reasons; it does not write to it.
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 2);
-    argv.push_back(const_cast<char*>(name.c_str()));
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!workingFolder.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-    }
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-
-    // Signals that we block or ignore (a broken pipe, for one) would otherwise stay so in the child.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigfillset(&signals);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
+    SpawnPlan plan(program, arguments, workingFolder);
     pid_t pid = -1;
-    const int result = searchPath ? posix_spawnp(&pid, file.c_str(), &actions, &attributes, argv.data(), environ)
-                                  : posix_spawn(&pid, file.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-
+    const int result = plan.spawn(pid);
     if (result != 0) {
         process.status_.error = errnoText(result);
     } else {
@@ -189,8 +227,8 @@ std::string openDocument(const std::filesystem::path& document) {
     if (!argument.empty() && argument.front() == '-') {
         argument.insert(0, "./");
     }
-    Process opener = Process::start("xdg-open", {argument});
-    return opener.started() ? std::string() : opener.wait(0).error;
+    // Desktop openers may stay until the document is closed again; nothing waits for them.
+    return startUnowned("xdg-open", {argument});
 }
 
 } // namespace platform

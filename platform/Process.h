@@ -26,8 +26,10 @@ struct ProcessStatus {
     std::string error;
 };
 
-// A started child. Letting go of it does not stop the program: one that is still running keeps
-// running (its end is collected in the background), one that has ended is collected at once.
+// A started child, owned until its end is collected. Letting go of it (destroying it, or assigning
+// another to it) never stops the program: it waits for a program that still runs to end and
+// collects that end, so that no zombie is left and nothing of the Process outlives it. An owner
+// that must not wait that long ends the program first.
 class Process {
 public:
     Process() = default;
@@ -58,8 +60,8 @@ private:
     ProcessStatus status_;
 };
 
-// Opens a document with the desktop's program for it and returns without waiting. Empty when the
-// opener started, else why it did not.
+// Opens a document with the desktop's program for it and returns without waiting for that program,
+// which no Process owns. Empty when the opener started, else why it did not.
 std::string openDocument(const std::filesystem::path& document);
 
 } // namespace platform

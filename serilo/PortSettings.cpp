@@ -5,6 +5,7 @@
 #include "platform/Numbers.h"
 #include "platform/ProfileFile.h"
 #include "platform/SerialPort.h"
+#include "platform/UserFolders.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -45,15 +46,7 @@ std::string SettingsFile::comPortDevice(int number) const {
 }
 
 std::filesystem::path defaultUserSettingsFile() {
-    std::filesystem::path folder;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-        folder = std::filesystem::path(xdg);
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        folder = std::filesystem::path(home) / ".config";
-    } else {
-        folder = std::filesystem::temp_directory_path();
-    }
-    return folder / "vorlane" / settingsFileName;
+    return platform::userConfigFolder() / settingsFileName;
 }
 
 std::filesystem::path defaultToolSettingsFile() {

@@ -18,8 +18,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/plugin/Version.h"
-
-#include <sys/stat.h>
+#include "platform/Files.h"
 
 namespace {
 
@@ -56,6 +55,11 @@ bool isExchanged(const Element& element) {
     return type != assignLocal && type != assignKey && type != assignConst && assign->isCommunicated();
 }
 
+// What the struct.lst reader complains about ends up where this run reports its own errors.
+void sendStructListMessage(const std::string& text, const std::string& context, int16_t number, int16_t category) {
+    piErrorHSendMessage(text, context, number, category);
+}
+
 std::string missingElementText(const std::string& path) {
     return "'struct.lst' and 'modul.xml' do not match. Cannot find element '" + path + "' in modul.xml";
 }
@@ -66,11 +70,6 @@ Factory::Factory(std::unique_ptr<CompileProgress> progress)
     : progress_(progress ? std::move(progress) : defaultProgress()) {
     setActDBTime("", "");
     systemTitle().clear();
-
-    // The errors that the struct.lst reader runs into end up where this run reports its own.
-    setStructListMessageSink([](const std::string& text, const std::string& context, int16_t number, int16_t category) {
-        piErrorHSendMessage(text, context, number, category);
-    });
 
     readWindowStates(systemSettings());
 
@@ -176,7 +175,7 @@ void Factory::readStructOffsets(Modul* modul) {
                                "Konnte struct.lst nicht finden: " + struct_list::runFolder() + "/struct.lst");
         return;
     }
-    const struct_list list("struct.lst", nullptr);
+    const struct_list list("struct.lst", nullptr, sendStructListMessage);
     for (const struct_entry& entry : list.entries()) {
         Element* element = modul->findElementRef(entry.path);
         if (!element) {
@@ -203,12 +202,7 @@ void Factory::deleteWindowStateFiles() const {
         if (path.empty()) {
             continue;
         }
-        std::error_code ec;
-        if (std::filesystem::remove(path, ec)) {
-            continue;
-        }
-        ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
-        if (!std::filesystem::remove(path, ec)) {
+        if (!platform::removeFileEvenIfReadOnly(path)) {
             FDaddToLogFile(std::string(name) + " kann nicht gel\xF6scht werden\r\n");
         }
     }

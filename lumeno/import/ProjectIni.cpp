@@ -2,9 +2,8 @@
 
 #include "fundel/Fundel.h"
 #include "platform/Codec.h"
+#include "platform/Files.h"
 #include "platform/ProfileFile.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -16,7 +15,7 @@ std::filesystem::path configPath() {
 
 // A project without its settings file runs on the defaults; say so once, not at every lookup.
 void reportMissingOnce(const std::filesystem::path& path) {
-    if (::access(path.c_str(), R_OK) == 0) {
+    if (platform::isReadableFile(path)) {
         return;
     }
     MissingProjectIniReports& reports = missingProjectIniReports();

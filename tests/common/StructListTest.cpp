@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace {
 
@@ -25,20 +26,7 @@ std::string fixtureText() {
 
 class StructListTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
-        resetSharedStructTablesForTests();
-        setStructListMessageSink(
-            [this](const std::string& text, const std::string& context, int16_t number, int16_t category) {
-                messages.push_back({text, context, number, category});
-            });
-    }
-    void TearDown() override {
-        setStructListMessageSink(nullptr);
-        resetSharedStructTablesForTests();
-        FDresetForTests();
-    }
+    void SetUp() override { FDsetProjectFolder(dir.path()); }
 
     // A list with the given element lines below a head of one target.
     void writeList(const std::string& elementLines) const {
@@ -46,13 +34,19 @@ protected:
     }
 
     TempFolder dir;
+    FundelRun fundel;
     std::vector<SinkMessage> messages;
+    const StructListMessageSink sink = [this](const std::string& text, const std::string& context, int16_t number,
+                                              int16_t category) {
+        messages.push_back({text, context, number, category});
+    };
+    struct_tables tables{sink};
 };
 
 TEST_F(StructListTest, FixtureGivesIdsTypesSizesAreasKindsPathsAndAddresses) {
     dir.write("struct.lst", fixtureText());
     struct_header header;
-    const struct_list list("struct.lst", &header);
+    const struct_list list("struct.lst", &header, sink);
 
     struct Row {
         int32_t id;
@@ -107,7 +101,7 @@ TEST_F(StructListTest, FixtureGivesIdsTypesSizesAreasKindsPathsAndAddresses) {
 TEST_F(StructListTest, HeadLinesFeedEveryKeyTheyHold) {
     dir.write("struct.lst", "  120 ParamLen\r\n7 FlagLen IOLen\r\nParamLen\r\n0 Alignment\r\n-----------\r\n");
     struct_header header;
-    const struct_list list("struct.lst", &header);
+    const struct_list list("struct.lst", &header, sink);
     EXPECT_TRUE(list.entries().empty());
     EXPECT_EQ(header.paramLen(0), 120);
     EXPECT_EQ(header.paramLen(1), 0) << "a line that starts with text counts as 0";
@@ -120,7 +114,7 @@ TEST_F(StructListTest, HeadLinesFeedEveryKeyTheyHold) {
 TEST_F(StructListTest, ListWithoutDashesHasNoElements) {
     dir.write("struct.lst", "1 CtrID\r\n000017\tSHORT\t2\tP0\tPAR\tM.x\t1.0000\t120\r\n");
     struct_header header;
-    EXPECT_TRUE(struct_list("struct.lst", &header).entries().empty());
+    EXPECT_TRUE(struct_list("struct.lst", &header, sink).entries().empty());
     EXPECT_EQ(header.targetCount(), 1);
 }
 
@@ -145,7 +139,7 @@ TEST_F(StructListTest, LineThatCannotBeReadWholeIsReportedWithFileAndLineAndLeft
         messages.clear();
         writeList("000003\tFLOAT\t4\tM0\tMEAS\tM.a\t1.0000\t1\r\n" + c.line + "\r\n\r\n" +
                   "000004\tSHORT\t2\tP0\tPAR\tM.b\t1.0000\t2\r\n");
-        const struct_list list("struct.lst", nullptr);
+        const struct_list list("struct.lst", nullptr, sink);
         ASSERT_EQ(list.entries().size(), 2U);
         EXPECT_EQ(list.entries()[0].path, "M.a");
         EXPECT_EQ(list.entries()[1].path, "M.b");
@@ -161,7 +155,7 @@ TEST_F(StructListTest, LineThatCannotBeReadWholeIsReportedWithFileAndLineAndLeft
 
 TEST_F(StructListTest, MissingListIsReportedOnceAndLeavesEveryIdUnlisted) {
     struct_header header;
-    const struct_list list("struct.lst", &header);
+    const struct_list list("struct.lst", &header, sink);
     EXPECT_FALSE(list.found());
     EXPECT_TRUE(list.entries().empty());
     EXPECT_EQ(header.alignment(), 4);
@@ -232,19 +226,54 @@ TEST_F(StructListTest, IdListsLayOutValueBlocks) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(StructListTest, SharedTablesAreReadOnce) {
+TEST_F(StructListTest, TablesAreReadOnceForTheirLifetime) {
+    EXPECT_EQ(tables.list(), nullptr) << "nothing is read before it is needed";
     writeList("000003\tSHORT\t2\tP0\tPAR\tM.a\t1.0000\t1\r\n");
     gid_vec first;
     writeList("000004\tSHORT\t2\tP0\tPAR\tM.b\t1.0000\t1\r\n");
     gid_vec second;
     EXPECT_NE(gid_vec::findElement(3), nullptr);
     EXPECT_EQ(gid_vec::findElement(4), nullptr);
-    ASSERT_NE(sharedStructList(), nullptr);
-    EXPECT_EQ(sharedStructList()->entries().size(), 1U);
+    ASSERT_NE(tables.list(), nullptr);
+    EXPECT_EQ(tables.list()->entries().size(), 1U);
+}
+
+TEST_F(StructListTest, TablesHandWhatTheReadingFindsToTheirSink) {
+    writeList("000003\tSHORT\t2\tP0\tPAR\tM.a\t1.0000\t1\r\n000004\tWORD\t2\tP0\tPAR\tM.b\t1.0000\t1\r\n");
+    gid_vec ids;
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_NE(messages[0].text.find("unbekannter Typ \"WORD\""), std::string::npos) << messages[0].text;
+    EXPECT_EQ(messages[0].number, -100);
+}
+
+TEST(StructTables, OneAtATimeAndNoListWithoutThem) {
+    const TempFolder dir;
+    const FundelRun fundel;
+    FDsetProjectFolder(dir.path());
+    dir.write("struct.lst", "--------\r\n000007\tSHORT\t2\tP0\tPAR\tM.a\t1.0000\t1\r\n");
+
+    EXPECT_EQ(struct_tables::current(), nullptr);
+    EXPECT_THROW(gid_vec(), std::logic_error);
+    EXPECT_THROW(gid_vec::findElement(7), std::logic_error);
+    {
+        struct_tables run;
+        EXPECT_EQ(struct_tables::current(), &run);
+        EXPECT_THROW(struct_tables second, std::logic_error);
+        EXPECT_EQ(struct_tables::current(), &run);
+        EXPECT_NE(gid_vec::findElement(7), nullptr);
+    }
+    EXPECT_EQ(struct_tables::current(), nullptr);
+    EXPECT_THROW(gid_vec::findElement(7), std::logic_error);
+
+    // The next run reads the list anew.
+    dir.write("struct.lst", "--------\r\n000008\tSHORT\t2\tP0\tPAR\tM.b\t1.0000\t1\r\n");
+    struct_tables next;
+    EXPECT_EQ(gid_vec::findElement(7), nullptr);
+    EXPECT_NE(gid_vec::findElement(8), nullptr);
 }
 
 TEST_F(StructListTest, ElementTableRefusesIdsOutsideItsRange) {
-    element_table table;
+    element_table table(sink);
     struct_entry entry;
     entry.path = "M.x";
     EXPECT_FALSE(table.set(-1, entry));

@@ -1,19 +1,17 @@
 #include "fundel/Fundel.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 class FundelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FDresetForTests();
-        FDsetProjectFolder(dir.path());
-    }
-    void TearDown() override { FDresetForTests(); }
+    void SetUp() override { FDsetProjectFolder(dir.path()); }
 
     std::string readAll(FILE* file) {
         std::string text;
@@ -27,6 +25,7 @@ protected:
     }
 
     TempFolder dir;
+    FundelRun fundel; // after the folder: its end writes the log buffer there
 };
 
 TEST_F(FundelTest, ProjectFolderFromCommandLine) {
@@ -152,6 +151,69 @@ TEST_F(FundelTest, WritableProjectFolder) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     FDsetProjectFolder(dir / "does-not-exist");
     EXPECT_FALSE(FDistErrofFileSchreibbar());
+}
+
+TEST_F(FundelTest, SameProjectFolderAgainKeepsTheLogAnotherBeginsItsOwn) {
+    const TempFolder other;
+    other.write("Common.log", "previous run\n");
+    FDaddToLogFile("first\r\n");
+    FDsetProjectFolder(dir.path() / ""); // the same folder, written differently
+    FDaddToLogFile("second\r\n");
+    EXPECT_EQ(dir.read("Common.log"), "first\r\nsecond\r\n");
+
+    FDsetProjectFolder(other.path());
+    FDaddToLogFile("third\r\n");
+    EXPECT_EQ(other.read("Common.log"), "third\r\n");
+    EXPECT_EQ(dir.read("Common.log"), "first\r\nsecond\r\n");
+}
+
+TEST_F(FundelTest, LogThatCannotGoIntoTheProjectGoesToTheUserStateFolder) {
+    const TempFolder state;
+    const ScopedVariable variable("XDG_STATE_HOME", state.path().c_str());
+    FDsetProjectFolder(dir / "does-not-exist");
+    FDaddToLogFile("Zeile\r\n");
+    EXPECT_EQ(FDgetLogFilePath(), state / "vorlane/Common.log");
+    EXPECT_EQ(state.read("vorlane/Common.log"), "Zeile\r\n");
+}
+
+TEST_F(FundelTest, NewRunStartsEmptyAndEndsByWritingItsBufferToItsLog) {
+    FDaddToLogFile("outer\r\n");
+    FDaddToLogFileBuffer("outer kept\r\n");
+    FDlastLogFileMess("outer last\r\n");
+
+    const TempFolder inner;
+    {
+        const FundelRun run;
+        EXPECT_EQ(FDgetProjectFolder(), std::filesystem::current_path());
+        EXPECT_EQ(FDgetLogFileBuffer(), "");
+        EXPECT_EQ(FDgetLastLogFileMess(), "");
+        FDsetProjectFolder(inner.path());
+        FDaddToLogFile("inner\r\n");
+        FDaddToLogFileBuffer("inner kept\r\n");
+        EXPECT_EQ(inner.read("Common.log"), "inner\r\n");
+    }
+    EXPECT_EQ(inner.read("Common.log"), "inner\r\ninner kept\r\n") << "the end writes out the buffer";
+
+    // The earlier run goes on where it was, its log not begun anew.
+    EXPECT_EQ(FDgetProjectFolder(), dir.path());
+    EXPECT_EQ(FDgetLogFileBuffer(), "outer kept\r\n");
+    EXPECT_EQ(FDgetLastLogFileMess(), "outer last\r\n");
+    FDaddToLogFile("outer again\r\n");
+    EXPECT_EQ(dir.read("Common.log"), "outer\r\nouter last\r\nouter again\r\n");
+}
+
+TEST_F(FundelTest, RunThatEndsBeforeALaterOneIsTakenOutOfTheChain) {
+    const TempFolder middleFolder;
+    const TempFolder lastFolder;
+    auto middle = std::make_unique<FundelRun>();
+    FDsetProjectFolder(middleFolder.path());
+    auto last = std::make_unique<FundelRun>();
+    FDsetProjectFolder(lastFolder.path());
+
+    middle.reset();
+    EXPECT_EQ(FDgetProjectFolder(), lastFolder.path()) << "the newest run stays in use";
+    last.reset();
+    EXPECT_EQ(FDgetProjectFolder(), dir.path()) << "the fixture's run, not the ended one's";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -120,6 +121,72 @@ TEST(FilesRead, MissingFileOrFolderGivesNothing) {
     EXPECT_EQ(readFileBytes(dir / "absent.txt"), std::nullopt);
     EXPECT_EQ(readFileBytes(dir / "Sub"), std::nullopt);
     EXPECT_EQ(readFileBytes(dir / "Sub/file.txt"), "x");
+}
+
+TEST(FilesProbe, ReadableFilesAndFoldersForNewFiles) {
+    const TempFolder dir;
+    dir.write("Sub/file.txt", "x");
+    struct Case {
+        std::string name;
+        bool readableFile;
+        bool canCreateIn;
+    } cases[] = {
+        {"Sub/file.txt", true, false},
+        {"Sub", false, true},
+        {"absent", false, false},
+        {"Sub/file.txt/below", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isReadableFile(dir / c.name), c.readableFile);
+        EXPECT_EQ(canCreateFilesIn(dir / c.name), c.canCreateIn);
+    }
+    EXPECT_EQ(entries(dir / "Sub"), Names{"file.txt"}) << "the probe leaves nothing behind";
+}
+
+TEST(FilesRemove, ReadOnlyFilesGoMissingOnesCountAsGoneFoldersWithContentStay) {
+    const TempFolder dir;
+    dir.write("plain.txt", "x");
+    dir.write("readonly.txt", "x");
+    ::chmod((dir / "readonly.txt").c_str(), 0444);
+    dir.write("Full/inside.txt", "x");
+    struct Case {
+        std::string name;
+        bool gone;
+    } cases[] = {
+        {"plain.txt", true},
+        {"readonly.txt", true},
+        {"absent.txt", true},
+        {"Full", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(removeFileEvenIfReadOnly(dir / c.name), c.gone);
+        EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.gone);
+    }
+    EXPECT_EQ(dir.read("Full/inside.txt"), "x");
+}
+
+TEST(FilesAppendOnly, BeginsAnewAndAppendsAfterOtherWriters) {
+    const TempFolder dir;
+    dir.write("Common.log", "previous run\n");
+    AppendOnlyFile log = AppendOnlyFile::beginAnew(dir / "Common.log");
+    ASSERT_TRUE(log.isOpen());
+    EXPECT_EQ(dir.read("Common.log"), "");
+    EXPECT_TRUE(log.append("first\n"));
+    {
+        std::ofstream other(dir / "Common.log", std::ios::binary | std::ios::app);
+        other << "other\n";
+    }
+    AppendOnlyFile moved = std::move(log);
+    EXPECT_FALSE(log.isOpen());
+    EXPECT_FALSE(log.append("lost\n"));
+    EXPECT_TRUE(moved.append(std::string("second\0\n", 8)));
+    moved.close();
+    EXPECT_FALSE(moved.append("after close\n"));
+    EXPECT_EQ(dir.read("Common.log"), std::string("first\nother\nsecond\0\n", 20));
+
+    EXPECT_FALSE(AppendOnlyFile::beginAnew(dir / "Missing" / "Common.log").isOpen());
 }
 
 } // namespace

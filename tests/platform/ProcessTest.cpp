@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -124,15 +125,56 @@ TEST_F(ProcessTest, TimeoutLeavesItRunningAndAKillShowsAsSignal) {
     EXPECT_EQ(sleeper.wait(0).state, State::Signalled) << "the end stays known after it was collected";
 }
 
-TEST_F(ProcessTest, LettingGoKeepsARunningProgramAlive) {
-    pid_t pid;
-    {
-        Process sleeper = Process::start("sleep", {"60"});
-        ASSERT_TRUE(sleeper.started());
-        pid = sleeper.pid();
+int threadCount() {
+    return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// A program that runs for a moment and then leaves a mark, which shows that it ran to its end.
+Process startMarker(const fs::path& mark) {
+    return Process::start("/bin/sh", {"-c", "sleep 0.3; echo done > \"$0\"", mark.native()});
+}
+
+TEST_F(ProcessTest, LettingGoWaitsForARunningProgramWithoutStoppingIt) {
+    const int threadsBefore = threadCount();
+    struct Case {
+        const char* how;
+        bool byAssignment;
+    } cases[] = {{"destroyed", false}, {"another assigned", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const fs::path mark = folder_ / "mark.txt";
+        fs::remove(mark);
+        pid_t pid;
+        {
+            Process marker = startMarker(mark);
+            ASSERT_TRUE(marker.started());
+            pid = marker.pid();
+            EXPECT_EQ(marker.wait(0).state, State::Running);
+            if (c.byAssignment) {
+                marker = Process::start("true", {});
+                EXPECT_EQ(readFile(mark), "done\n") << "the program ran to its end";
+            }
+        }
+        EXPECT_EQ(readFile(mark), "done\n") << "the program ran to its end";
+        int raw;
+        EXPECT_EQ(waitpid(pid, &raw, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD) << "its end was collected";
     }
-    EXPECT_EQ(kill(pid, 0), 0) << "the program must still run";
-    kill(pid, SIGKILL);
+    EXPECT_EQ(threadCount(), threadsBefore) << "nothing keeps running for a Process that is gone";
+}
+
+TEST_F(ProcessTest, MovedProcessKeepsOwningItsProgram) {
+    const fs::path mark = folder_ / "mark.txt";
+    Process first = startMarker(mark);
+    ASSERT_TRUE(first.started());
+    const pid_t pid = first.pid();
+    Process second = std::move(first);
+    EXPECT_FALSE(first.started());
+    EXPECT_EQ(first.wait(0).state, State::NotStarted) << "the moved-from Process owns nothing";
+    EXPECT_EQ(second.pid(), pid);
+    const ProcessStatus status = second.wait(generousMs);
+    EXPECT_EQ(status.state, State::Exited);
+    EXPECT_EQ(readFile(mark), "done\n");
 }
 
 TEST_F(ProcessTest, LettingGoCollectsAnEndedProgram) {
@@ -198,5 +240,42 @@ TEST_F(ProcessTest, OpenDocumentHandsTheNameOverAsOneArgument) {
         }
         EXPECT_EQ(readFile(record), c.received);
     }
+    setenv("PATH", savedPath.c_str(), 1);
+}
+
+TEST_F(ProcessTest, OpenDocumentWaitsNeitherForTheOpenerNorLeavesItToUs) {
+    // A stand-in opener that records its parent and stays until the test lets it go.
+    const fs::path record = folder_ / "opened.txt";
+    const fs::path go = folder_ / "go";
+    const fs::path finished = folder_ / "finished";
+    {
+        std::ofstream opener(folder_ / "xdg-open");
+        opener << "#!/bin/sh\necho $PPID > \"" << record.native() << ".tmp\"\nmv \"" << record.native() << ".tmp\" \""
+               << record.native() << "\"\ni=0\nwhile [ ! -e \"" << go.native()
+               << "\" ] && [ $i -lt 2000 ]; do sleep 0.01; "
+               << "i=$((i+1)); done\ntouch \"" << finished.native() << "\"\n";
+    }
+    fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (folder_.native() + ":" + savedPath).c_str(), 1);
+
+    EXPECT_EQ(platform::openDocument("/docs/manual.pdf"), "");
+    EXPECT_FALSE(fs::exists(finished)) << "openDocument returned while the opener still runs";
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(record) && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::string parent = readFile(record);
+    ASSERT_FALSE(parent.empty());
+    EXPECT_NE(std::stoi(parent), getpid()) << "the opener is not our child, so it can never be our zombie";
+    std::ofstream(go).put('x');
+    while (!fs::exists(finished) && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(fs::exists(finished));
+
+    // Without an opener on the path, the reason comes back.
+    setenv("PATH", (folder_ / "empty").c_str(), 1);
+    EXPECT_EQ(platform::openDocument("/docs/manual.pdf"), std::strerror(ENOENT));
     setenv("PATH", savedPath.c_str(), 1);
 }

@@ -18,16 +18,17 @@
 #include <vector>
 
 // The basic functions' state of a test, pointing at the test's project folder: nothing of another
-// test's folder, log, log buffer or last message is seen, and nothing of this one stays.
+// test's folder, log, log buffer or last message is seen, and nothing of this one stays. Its end
+// writes the log buffer into the folder, so it must end before the folder goes.
 class TestProjectFolder {
 public:
-    explicit TestProjectFolder(const std::filesystem::path& folder) {
-        FDresetForTests();
-        FDsetProjectFolder(folder);
-    }
-    ~TestProjectFolder() { FDresetForTests(); }
+    explicit TestProjectFolder(const std::filesystem::path& folder) { FDsetProjectFolder(folder); }
     TestProjectFolder(const TestProjectFolder&) = delete;
     TestProjectFolder& operator=(const TestProjectFolder&) = delete;
+
+private:
+    // Made before the project folder is set: the folder belongs to this state.
+    FundelRun fundel_;
 };
 
 // A test with a fresh project folder and a fresh run of the plug-in: settings, error handler,

@@ -158,4 +158,15 @@ TEST_F(StructOffsetsTest, MissingStructLstGivesOneMessage) {
     }
 }
 
+TEST_F(StructOffsetsTest, LinesOfStructLstThatCannotBeReadReachTheErrorHandler) {
+    dir.write("struct.lst", "--------\r\n000017\tWORD\t2\tP0\tPAR\tPump.Pressure\t1.0000\t120\r\n");
+    setModeFlag(MODE_VISUALIZE | MODE_IMPORT_XML);
+    auto root = visualisedModel();
+    Factory factory(std::make_unique<ConsoleProgress>(true));
+    EXPECT_EQ(factory.assignStructOffsets(root.get()), 0);
+    const std::vector<std::string> lines = errHandler().getSentLines();
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_NE(lines[0].find("unbekannter Typ \"WORD\""), std::string::npos) << lines[0];
+}
+
 } // namespace
