@@ -438,6 +438,39 @@ void parseList(SystemSettings& s, SettingList list, std::string_view text) {
     }
 }
 
+// --- The settings view -------------------------------------------------------------------------
+
+std::string shownValue(const SystemSettings& s, const SettingMember& member) {
+    return std::visit(
+        [&s](auto pointer) -> std::string {
+            using Pointer = decltype(pointer);
+            if constexpr (std::is_same_v<Pointer, std::monostate>) {
+                return {};
+            } else if constexpr (std::is_same_v<Pointer, std::string SystemSettings::*>) {
+                // Narrow texts of the model are Windows-1252; the view is read as UTF-8.
+                return platform::windows1252ToUtf8(s.*pointer);
+            } else if constexpr (std::is_same_v<Pointer, std::u16string SystemSettings::*>) {
+                return platform::utf16ToUtf8(s.*pointer);
+            } else if constexpr (std::is_same_v<Pointer, uint32_t SystemSettings::*>) {
+                // The only unsigned 32-bit settings are colours.
+                return platform::formatC("0x%08X", static_cast<unsigned int>(s.*pointer));
+            } else {
+                return std::to_string(static_cast<long long>(s.*pointer));
+            }
+        },
+        member);
+}
+
+#define OTHER(member) std::pair<std::string_view, SettingMember>(#member, &SystemSettings::member)
+// Settings that no key sets as its own member.
+constexpr std::pair<std::string_view, SettingMember> otherSettings[] = {
+    OTHER(settingsContext),    OTHER(defineContext),    OTHER(typeSize),       OTHER(elementIndexHigh),
+    OTHER(parUploadLevel),     OTHER(parDownloadLevel), OTHER(commaSeparator), OTHER(selectionTextInCsv),
+    OTHER(floatTrendValues),   OTHER(forceMode),        OTHER(simEquations),   OTHER(desCompAuto),
+    OTHER(deleteWindowStates),
+};
+#undef OTHER
+
 struct MenuGroup {
     char letter;
     int items;
@@ -510,4 +543,29 @@ void parseMenuLevels(SystemSettings& s, std::string_view text) {
 
 std::span<const SettingKey> settingKeys() {
     return keyTable;
+}
+
+std::vector<std::pair<std::string, std::string>> settingsView(const SystemSettings& s) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    const auto add = [&](std::string_view name, const SettingMember& member) {
+        const bool listed =
+            std::any_of(rows.begin(), rows.end(), [name](const auto& row) { return row.first == name; });
+        if (!name.empty() && !listed) {
+            rows.emplace_back(name, shownValue(s, member));
+        }
+    };
+    for (const SettingKey& key : keyTable) {
+        add(key.memberName, key.member);
+        add(key.modelName, key.model);
+    }
+    for (const auto& [name, member] : otherSettings) {
+        add(name, member);
+    }
+    std::string levels;
+    for (int16_t level : s.menuLevels) {
+        levels += (levels.empty() ? "" : ",") + std::to_string(level);
+    }
+    rows.emplace_back("menuLevels", levels);
+    rows.emplace_back("systemTitle", platform::utf16ToUtf8(systemTitle()));
+    return rows;
 }

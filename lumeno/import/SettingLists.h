@@ -8,7 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 class SystemSettings;
 
@@ -88,3 +90,7 @@ struct SettingKey {
 
 // Every key, in the order of the rows.
 std::span<const SettingKey> settingKeys();
+
+// The settings view: each member that a key sets, once, in the order of the keys; then the other
+// settings that a model or a run decides. Values as text in UTF-8, colours as 0x00BBGGRR.
+std::vector<std::pair<std::string, std::string>> settingsView(const SystemSettings& settings);

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -296,6 +298,67 @@ TEST_F(SettingListsTest, DeskList) {
          {},
          {}},
     });
+}
+
+std::map<std::string, std::string> viewOf(const SystemSettings& settings) {
+    std::map<std::string, std::string> rows;
+    for (const auto& [name, value] : settingsView(settings)) {
+        rows[name] = value;
+    }
+    return rows;
+}
+
+// The view lists each member that a row of the key table declares, and the settings that no key
+// sets of its own, each once.
+TEST_F(SettingListsTest, TheSettingsViewListsEachDeclaredMemberOnce) {
+    std::multiset<std::string> declared;
+#define KEY(list, key, type, member, initial, reading) declared.insert(#member);
+#define RATE(list, key, type, member, model, initial, reading)                                                         \
+    declared.insert(#member);                                                                                          \
+    declared.insert(#model);
+#define ALSO(list, key, member, reading)
+#define ACTION(list, key, function)
+#include "lumeno/import/SettingKeys.def"
+    const std::multiset<std::string> others{
+        "settingsContext",  "defineContext", "typeSize",     "elementIndexHigh", "parUploadLevel",
+        "parDownloadLevel", "menuLevels",    "systemTitle",  "commaSeparator",   "selectionTextInCsv",
+        "floatTrendValues", "forceMode",     "simEquations", "desCompAuto",      "deleteWindowStates",
+    };
+    std::multiset<std::string> expected = declared;
+    expected.insert(others.begin(), others.end());
+
+    std::multiset<std::string> listed;
+    for (const auto& [name, value] : settingsView(systemSettings())) {
+        listed.insert(name);
+    }
+    EXPECT_EQ(listed, expected);
+    for (const std::string& name : expected) {
+        EXPECT_EQ(listed.count(name), 1u) << name;
+    }
+}
+
+TEST_F(SettingListsTest, TheSettingsViewShowsTextsInUtf8ColoursInHexAndTheMenuLevels) {
+    SystemSettings& s = systemSettings();
+    applySystemDef(s, "BKCOL", "FF8000");
+    applySystemDef(s, "Ctr", "WL=-2,NM=K\xFChl");
+    applySystemDef(s, "Desk", "MD=F1;\xE4,MT=Pumpe \xDC,PM=F2:3;?2:4,TB=FF");
+    const std::map<std::string, std::string> rows = viewOf(s);
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"backgroundColor", "0x00FF8000"},
+        {"foregroundColor", "0x00000000"},
+        {"warningLevel", "-2"},
+        {"typeName", "K\xC3\xBChl"},
+        {"disabledMenuItems", "F1;\xC3\xA4"},
+        {"systemTitle", "Pumpe \xC3\x9C"},
+        {"surfaceTransparentColor", "255"},
+        {"menuLevels", "-1,3,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,4"},
+        {"comDllName", "Serilo.dll"},
+        {"settingsContext", ""},
+    };
+    for (const auto& [name, value] : expected) {
+        ASSERT_EQ(rows.count(name), 1u) << name;
+        EXPECT_EQ(rows.at(name), value) << name;
+    }
 }
 
 // Each plain key of the three lists lands in its own member, and in no other: a value of 7 (a flag
