@@ -14,53 +14,15 @@
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <functional>
+#include <iterator>
+#include <limits>
 #include <optional>
-#include <vector>
+#include <type_traits>
 
 namespace {
-
-// A key with its "=", and what its entry does given the rest after the key's letters.
-struct SettingKey {
-    std::string_view key;
-    std::function<void(std::string_view rest)> apply;
-};
-
-void parseList(std::string_view list, const std::vector<SettingKey>& keys) {
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(',', start);
-        if (end == std::string_view::npos) {
-            end = list.size();
-        }
-        std::string_view entry = list.substr(start, end - start);
-        start = end + 1;
-        while (!entry.empty() && std::isspace(static_cast<unsigned char>(entry.front()))) {
-            entry.remove_prefix(1);
-        }
-        if (entry.empty()) {
-            continue;
-        }
-        for (const SettingKey& key : keys) {
-            if (entry.starts_with(key.key)) {
-                // The rest keeps the "=", which getSettingText passes over.
-                key.apply(entry.substr(key.key.size() - 1));
-                break;
-            }
-        }
-    }
-}
-
-// The rest after the key and its "=", blanks and all.
-std::string verbatim(std::string_view rest) {
-    return std::string(rest.substr(1));
-}
-
-uint8_t flag(std::string_view rest) {
-    return getSettingInt(rest) != 0 ? 1 : 0;
-}
 
 void addSettingDefine(const char* name, std::string data, std::string comment, bool mark) {
     addDefine(Define(name, std::move(data), std::move(comment), mark));
@@ -73,25 +35,108 @@ void addElementIndexDefine(const SystemSettings& settings) {
     }
 }
 
-bool hasSurroundingBlanks(const std::string& text) {
-    return !text.empty() && (text.front() == ' ' || text.back() == ' ');
-}
-
-void takeSurfaceName(std::string& member, std::string_view rest) {
-    member = verbatim(rest);
-    if (hasSurroundingBlanks(member)) {
-        piErrorHSendMessage(member, errHandler().getContextPath(), 169, ErrHandler::Warning);
+void setTargetAlignment(int16_t alignment) {
+    if (LanguageSettings* languages = languageSettings()) {
+        languages->setAlignment(alignment);
     }
 }
 
-void applyStandardLanguage(SystemSettings& settings, std::string_view rest) {
-    const std::string text = getSettingText(rest);
+// --- What keys do besides setting their member -------------------------------------------------
+// Each takes the value text, what follows the key's "=" (or the whole attribute value).
+
+void tellErrorHandlerTheLanguage(SystemSettings& s, std::string_view) {
+    errHandler().setSystemLanguage(s.systemLanguage);
+}
+
+void takeDocumentationLanguage(SystemSettings& s, std::string_view value) {
+    if (!value.empty()) {
+        int16_t language = s.getDokuLanguage();
+        LanguageList::codeToNumber(value, language);
+        s.setDokuLanguage(language);
+    }
+}
+
+void takeVersion(SystemSettings& s, std::string_view value) {
+    s.setVersionText(value);
+    AddVersion(s.versionText.c_str(), compilerVersion);
+    const double version = platform::atofC(value);
+    if (version < 1.0) {
+        errHandler().report("Version", 19);
+    }
+    addSettingDefine("VERS_SOFT", platform::formatC("%.0f", version), s.defineContext, false);
+}
+
+void addSystemCodeDefines(SystemSettings& s, std::string_view value) {
+    static constexpr const char* options[] = {"KALI_ON",  "DIAG_ON",     "EEPROM_ON", "RTC_ON",
+                                              "TOUCH_ON", "FOLDER_ON",   "DISP_TXT",  "DISP_GRA",
+                                              "BURST_ON", "___DEBUG___", "WHEEL_ON"};
+    for (const char* option : options) {
+        if (value.find(option) != std::string_view::npos) {
+            addSettingDefine(option, "1", s.settingsContext, true);
+        }
+    }
+}
+
+void handTitleToDisplay(SystemSettings& s, std::string_view) {
+    AddMainTitle(s.title.c_str());
+}
+
+// The controller and visualisation languages and the text layout live in the language settings;
+// without that object their keys change nothing.
+void toLanguageSettings(std::string_view key, std::string_view value) {
+    if (LanguageSettings* languages = languageSettings()) {
+        languages->applySetting(key, getSettingText(value));
+    }
+}
+
+void toCtrLanguages(SystemSettings&, std::string_view value) {
+    toLanguageSettings("LC", value);
+}
+
+void toVisLanguages(SystemSettings&, std::string_view value) {
+    toLanguageSettings("LV", value);
+}
+
+void toLanguageHT(SystemSettings&, std::string_view value) {
+    toLanguageSettings("HT", value);
+}
+
+void toLanguageSM(SystemSettings&, std::string_view value) {
+    toLanguageSettings("SM", value);
+}
+
+void takeByteOrder(SystemSettings& s, std::string_view value) {
+    s.byteOrder = getSettingInt(value) == 1 ? 2 : 1;
+}
+
+void takeTypeSize(SystemSettings& s, std::string_view) {
+    if (s.typeName.find("long") != std::string::npos || s.typeName.find("float") != std::string::npos) {
+        s.typeSize = 4;
+    }
+}
+
+void addSubtextDefine(SystemSettings& s, std::string_view) {
+    if (s.numSubtexts > 0) {
+        addSettingDefine("SUBTEXT_ON", "1", s.settingsContext, true);
+    }
+}
+
+void handEmbHmiToDisplay(SystemSettings& s, std::string_view) {
+    setEHMI(s.embHmiRequired);
+}
+
+void handUnicodeToDisplay(SystemSettings& s, std::string_view) {
+    setUnicode(s.unicode);
+}
+
+void takeStandardLanguage(SystemSettings& s, std::string_view value) {
+    const std::string text = getSettingText(value);
     const std::string_view code = std::string_view(text).substr(0, 2);
     const std::optional<int16_t> number = findLanguageNumber(code);
     if (!number) {
         return;
     }
-    settings.stdLanguage = *number;
+    s.stdLanguage = *number;
     LanguageSettings* languages = languageSettings();
     if (languages && !languages->isLanguageFixed()) {
         languages->setVisLanguageByCode(code);
@@ -99,19 +144,332 @@ void applyStandardLanguage(SystemSettings& settings, std::string_view rest) {
     }
 }
 
-// The controller and visualisation languages and the text layout live in the language settings;
-// without that object their keys change nothing.
-void applyLanguageSetting(std::string_view key, std::string_view rest) {
-    if (LanguageSettings* languages = languageSettings()) {
-        languages->applySetting(key, getSettingText(rest));
+void addNoSystemTextsDefine(SystemSettings& s, std::string_view) {
+    if (s.systemTexts == 0) {
+        addSettingDefine("NO_SYSTXT", "1", s.settingsContext, true);
     }
 }
 
-void setTargetAlignment(int16_t alignment) {
-    if (LanguageSettings* languages = languageSettings()) {
-        languages->setAlignment(alignment);
+void addBlinkFrequencyDefine(SystemSettings& s, std::string_view value) {
+    addSettingDefine("BLINK_FREQ", getSettingText(value) + "   // in 100 ms", s.defineContext, false);
+}
+
+void addBlinkTypeDefine(SystemSettings& s, std::string_view value) {
+    addSettingDefine("BLINK_TYPE", getSettingText(value), s.defineContext, false);
+}
+
+void addPointerTableDefine(SystemSettings& s, std::string_view) {
+    addSettingDefine("QLI_PTAB_SIZE_N_KNZPT", "1", s.defineContext, true);
+}
+
+void useUlong4Offsets(SystemSettings& s, std::string_view) {
+    if (s.ulong4Offsets) {
+        addSettingDefine("USE_ULONG4OFFSETS", "1", "", true);
+        setTargetAlignment(4);
     }
 }
+
+void tellErrorHandlerTheWarningLevel(SystemSettings& s, std::string_view) {
+    errHandler().setWarningLevel(s.warningLevel);
+}
+
+void checkArrayBitMask(SystemSettings& s, std::string_view value) {
+    const unsigned int mask = getSettingHex(value);
+    if (mask < 1 || mask > 0xF) {
+        errHandler().sendMessage("CTR-Settings: 0 < BMA <= 0xF ", s.settingsContext, -100);
+    }
+    addSettingDefine("BITMASK4ARRAY", getSettingText(value), "", true);
+}
+
+void takeCanOpenObjects(SystemSettings& s, std::string_view value) {
+    if (getSettingInt(value) == 1) {
+        s.canOpenObjects = 0;
+    }
+}
+
+void handCtrTransparentColorToDisplay(SystemSettings&, std::string_view value) {
+    setCtrTransparentColor(static_cast<int>(getSettingHex(value)));
+}
+
+void checkPointerSize(SystemSettings& s, std::string_view) {
+    if (s.pointerSize == 0 || s.pointerSize > 4) {
+        errHandler().report("Pointer-Size", 138);
+    }
+}
+
+void addCeAccessDefine(SystemSettings&, std::string_view value) {
+    addSettingDefine("QL_CE_ACCESS", getSettingText(value), "", true);
+}
+
+void takeTargetAlignment(SystemSettings&, std::string_view value) {
+    setTargetAlignment(static_cast<int16_t>(getSettingInt(value)));
+}
+
+void takeSystemTitle(SystemSettings&, std::string_view value) {
+    systemTitle() = platform::widenBytes(getSettingText(value).substr(0, 99));
+}
+
+void takeElementIndexMode(SystemSettings& s, std::string_view) {
+    if (s.elementIndexMode > 99) {
+        s.elementIndexHigh = 1;
+        s.elementIndexMode = static_cast<int16_t>(s.elementIndexMode - 100);
+    }
+    if (s.elementIndexMode >= 0) {
+        addElementIndexDefine(s);
+    }
+}
+
+void takeParameterLevels(SystemSettings& s, std::string_view value) {
+    const std::string levels = getSettingText(value);
+    s.parUploadLevel = static_cast<int16_t>(digitAt(levels, 0));
+    s.parDownloadLevel = static_cast<int16_t>(digitAt(levels, 1));
+}
+
+// The surface name is kept as written; blanks around it are only pointed out.
+void reportSurroundingBlanks(SystemSettings&, std::string_view value) {
+    if (!value.empty() && (value.front() == ' ' || value.back() == ' ')) {
+        piErrorHSendMessage(std::string(value), errHandler().getContextPath(), 169, ErrHandler::Warning);
+    }
+}
+
+void addDecimalPointDefine(SystemSettings& s, std::string_view) {
+    if (s.langDecimalPoint > 0) {
+        addSettingDefine("LANGDEZPKT", "1", s.settingsContext, true);
+    }
+}
+
+void warnOfManyRecords(SystemSettings& s, std::string_view) {
+    if (s.maxRecords > 10000) {
+        piErrorHSendMessage("Too many records", s.settingsContext, 137, ErrHandler::Warning);
+    }
+}
+
+void takeMenuLevels(SystemSettings& s, std::string_view value) {
+    parseMenuLevels(s, getSettingText(value).substr(0, 299));
+}
+
+void tellRuntimeMessagesNS(SystemSettings& s, std::string_view) {
+    setRuntimeMessageNS(s.nsOption);
+}
+
+void handOutOfScreenShowToDisplay(SystemSettings&, std::string_view value) {
+    setVisOutOfScreenShow(static_cast<int16_t>(getSettingInt(value)));
+}
+
+void handCompressionLevelToDisplay(SystemSettings& s, std::string_view) {
+    if (s.compressionLevel >= 0 && s.compressionLevel <= 9) {
+        setCompressionLevel(static_cast<char>('0' + s.compressionLevel));
+    } else if (hasMode(MODE_EXPORT_CTR)) {
+        errHandler().sendMessage("PCL=0-9 !!!", s.settingsContext, -100);
+    }
+}
+
+void takeIndexKinds(SystemSettings& s, std::string_view) {
+    if (s.indexKinds != 0) {
+        if (s.elementIndexMode < 0) {
+            s.elementIndexMode = 0;
+        }
+        if (s.rootCtrID.empty()) {
+            s.rootCtrID.assign(1, '1');
+        }
+        addElementIndexDefine(s);
+    }
+}
+
+// --- The table ---------------------------------------------------------------------------------
+
+using enum SettingRead;
+
+constexpr SettingReading then(SettingRead read, SettingFunction function) {
+    SettingReading reading(read);
+    reading.function = function;
+    return reading;
+}
+
+constexpr SettingReading by(SettingFunction function) {
+    return then(Custom, function);
+}
+
+constexpr SettingReading within(int32_t lowest, int32_t highest, int32_t replacement, int message, const char* name) {
+    SettingReading reading(Int);
+    reading.limited = true;
+    reading.limits = {lowest, highest, replacement, message, name};
+    return reading;
+}
+
+constexpr SettingReading atLeast(int32_t lowest, int32_t replacement, int message = 0, const char* name = nullptr) {
+    return within(lowest, std::numeric_limits<int32_t>::max(), replacement, message, name);
+}
+
+#define KEY(list, key, type, member, initial, reading)                                                                 \
+    SettingKey{SettingList::list, key, #member, &SystemSettings::member, reading, {}, {}},
+#define RATE(list, key, type, member, model, initial, reading)                                                         \
+    SettingKey{SettingList::list, key, #member, &SystemSettings::member, reading, #model, &SystemSettings::model},
+#define ALSO(list, key, member, reading)                                                                               \
+    SettingKey{SettingList::list, key, #member, &SystemSettings::member, reading, {}, {}},
+#define ACTION(list, key, function) SettingKey{SettingList::list, key, {}, {}, by(function), {}, {}},
+constexpr SettingKey keyTable[] = {
+#include "lumeno/import/SettingKeys.def"
+};
+
+template <typename T> constexpr bool holds(const SettingMember& member) {
+    return std::holds_alternative<T>(member);
+}
+
+constexpr bool isText(const SettingMember& member) {
+    return holds<std::string SystemSettings::*>(member) || holds<std::u16string SystemSettings::*>(member);
+}
+
+// The reading of a row fits its member: texts are read as texts, numbers as numbers, a model copy
+// has its member's type, and a key without a member has a function or is knowingly ignored.
+constexpr bool fitsItsMember(const SettingKey& key) {
+    const SettingReading& reading = key.reading;
+    const bool noModel = holds<std::monostate>(key.model);
+    if (holds<std::monostate>(key.member)) {
+        return reading.read == Custom && key.memberName.empty() && noModel;
+    }
+    if (reading.read == Custom) {
+        return reading.function != nullptr && !reading.limited && noModel;
+    }
+    const bool textReading = reading.read == Text || reading.read == Verbatim;
+    if (isText(key.member)) {
+        return textReading && !reading.limited && noModel;
+    }
+    return !textReading && (noModel || key.model.index() == key.member.index());
+}
+
+// An entry belongs to the same key whatever the order of the rows.
+constexpr bool noKeyBeginsAnother() {
+    for (const SettingKey& a : keyTable) {
+        for (const SettingKey& b : keyTable) {
+            if (&a != &b && a.list == b.list && b.key.starts_with(a.key)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+static_assert(std::all_of(std::begin(keyTable), std::end(keyTable), fitsItsMember));
+static_assert(noKeyBeginsAnother());
+
+// --- Reading values ----------------------------------------------------------------------------
+
+int64_t readNumber(SettingRead read, std::string_view value) {
+    switch (read) {
+    case Int:
+        return getSettingInt(value);
+    case Hex:
+        return getSettingHex(value);
+    case Flag:
+        return getSettingInt(value) != 0 ? 1 : 0;
+    case Atoi:
+        return platform::atoiC(value);
+    case AtoiFlag:
+        return platform::atoiC(value) != 0 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+std::string readText(SettingRead read, std::string_view value) {
+    return read == Text ? getSettingText(value) : std::string(value);
+}
+
+template <typename T>
+void store(SystemSettings& s, const SettingKey& key, T SystemSettings::*member, std::string_view value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        s.*member = readText(key.reading.read, value);
+    } else if constexpr (std::is_same_v<T, std::u16string>) {
+        s.*member = platform::windows1252ToUtf16(readText(key.reading.read, value));
+    } else {
+        s.*member = static_cast<T>(readNumber(key.reading.read, value));
+        const SettingLimits& limits = key.reading.limits;
+        // Compared as the member holds it, after the cut to its width.
+        const int64_t number = s.*member;
+        if (key.reading.limited && (number < limits.lowest || number > limits.highest)) {
+            s.*member = static_cast<T>(limits.replacement);
+            if (limits.message != 0) {
+                errHandler().sendMessage(limits.name, s.settingsContext, limits.message);
+            }
+        }
+        if (const auto* model = std::get_if<T SystemSettings::*>(&key.model)) {
+            s.*(*model) = s.*member;
+        }
+    }
+}
+
+void applyKey(SystemSettings& s, const SettingKey& key, std::string_view value) {
+    if (key.reading.read != Custom) {
+        std::visit(
+            [&](auto member) {
+                if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+                    store(s, key, member, value);
+                }
+            },
+            key.member);
+    }
+    if (key.reading.function) {
+        key.reading.function(s, value);
+    }
+}
+
+void parseList(SystemSettings& s, SettingList list, std::string_view text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view entry = text.substr(start, end - start);
+        start = end + 1;
+        while (!entry.empty() && std::isspace(static_cast<unsigned char>(entry.front()))) {
+            entry.remove_prefix(1);
+        }
+        if (entry.empty()) {
+            continue;
+        }
+        for (const SettingKey& key : keyTable) {
+            if (key.list == list && entry.starts_with(key.key)) {
+                applyKey(s, key, entry.substr(key.key.size()));
+                break;
+            }
+        }
+    }
+}
+
+// --- The settings view -------------------------------------------------------------------------
+
+std::string shownValue(const SystemSettings& s, const SettingMember& member) {
+    return std::visit(
+        [&s](auto pointer) -> std::string {
+            using Pointer = decltype(pointer);
+            if constexpr (std::is_same_v<Pointer, std::monostate>) {
+                return {};
+            } else if constexpr (std::is_same_v<Pointer, std::string SystemSettings::*>) {
+                // Narrow texts of the model are Windows-1252; the view is read as UTF-8.
+                return platform::windows1252ToUtf8(s.*pointer);
+            } else if constexpr (std::is_same_v<Pointer, std::u16string SystemSettings::*>) {
+                return platform::utf16ToUtf8(s.*pointer);
+            } else if constexpr (std::is_same_v<Pointer, uint32_t SystemSettings::*>) {
+                // The only unsigned 32-bit settings are colours.
+                return platform::formatC("0x%08X", static_cast<unsigned int>(s.*pointer));
+            } else {
+                return std::to_string(static_cast<long long>(s.*pointer));
+            }
+        },
+        member);
+}
+
+#define OTHER(member) std::pair<std::string_view, SettingMember>(#member, &SystemSettings::member)
+// Settings that no key sets as its own member.
+constexpr std::pair<std::string_view, SettingMember> otherSettings[] = {
+    OTHER(settingsContext),    OTHER(defineContext),    OTHER(typeSize),       OTHER(elementIndexHigh),
+    OTHER(parUploadLevel),     OTHER(parDownloadLevel), OTHER(commaSeparator), OTHER(selectionTextInCsv),
+    OTHER(floatTrendValues),   OTHER(forceMode),        OTHER(simEquations),   OTHER(desCompAuto),
+    OTHER(deleteWindowStates),
+};
+#undef OTHER
 
 struct MenuGroup {
     char letter;
@@ -144,391 +502,25 @@ unsigned int getSettingHex(std::string_view rest) {
 }
 
 int applySystemDef(SystemSettings& s, std::string name, std::string value) {
-    const auto number = [&value] { return platform::atoiC(value); };
-    if (name == "XA") {
-    } else if (name == "WK") {
-        s.viewOption = static_cast<uint8_t>(number());
-    } else if (name == "ES") {
-        s.editOption = static_cast<uint8_t>(number());
-    } else if (name == "ZX") {
-        s.initialZoom = static_cast<int16_t>(number());
-    } else if (name == "PR") {
-    } else if (name == "SYSLANG") {
-        s.systemLanguage = static_cast<int16_t>(number());
-        errHandler().setSystemLanguage(s.systemLanguage);
-    } else if (name == "LANG") {
-        if (!value.empty()) {
-            int16_t language = s.getDokuLanguage();
-            LanguageList::codeToNumber(value, language);
-            s.setDokuLanguage(language);
+    for (const SettingKey& key : keyTable) {
+        if (key.list == SettingList::Attribute && key.key == name) {
+            applyKey(s, key, value);
+            break;
         }
-    } else if (name == "TAB") {
-        s.tabWidth = static_cast<int16_t>(number());
-    } else if (name == "Debug") {
-        s.debugIds = number() != 0 ? 1 : 0;
-    } else if (name == "VERSION") {
-        s.setVersionText(value);
-        AddVersion(s.versionText.c_str(), compilerVersion);
-        const double version = platform::atofC(value);
-        if (version < 1.0) {
-            errHandler().report("Version", 19);
-        }
-        addSettingDefine("VERS_SOFT", platform::formatC("%.0f", version), s.defineContext, false);
-    } else if (name == "SysCode") {
-        static constexpr const char* options[] = {"KALI_ON",  "DIAG_ON",     "EEPROM_ON", "RTC_ON",
-                                                  "TOUCH_ON", "FOLDER_ON",   "DISP_TXT",  "DISP_GRA",
-                                                  "BURST_ON", "___DEBUG___", "WHEEL_ON"};
-        for (const char* option : options) {
-            if (value.find(option) != std::string::npos) {
-                addSettingDefine(option, "1", s.settingsContext, true);
-            }
-        }
-    } else if (name == "TITLE") {
-        s.title = value;
-        AddMainTitle(s.title.c_str());
-    } else if (name == "Acq") {
-        parseAcq(s, value);
-    } else if (name == "Ctr") {
-        parseCtr(s, value);
-    } else if (name == "Desk") {
-        parseDesk(s, value);
-    } else if (name == "BKCOL") {
-        s.backgroundColor = getSettingHex(value);
-    } else if (name == "FGCOL") {
-        s.foregroundColor = getSettingHex(value);
     }
     return 0;
 }
 
 void parseAcq(SystemSettings& s, std::string_view list) {
-    // A rate is a setting of the model as a whole: its reports name the settings element, wherever
-    // the list stands.
-    ErrHandler& handler = errHandler();
-    const auto int16 = [](std::string_view rest) { return static_cast<int16_t>(getSettingInt(rest)); };
-    parseList(list, {
-                        {"AR=",
-                         [&](std::string_view r) {
-                             s.acquisitionRate = getSettingInt(r);
-                             if (s.acquisitionRate < 10) {
-                                 s.acquisitionRate = 1000;
-                                 handler.sendMessage("AcquisitionRate", s.settingsContext, 130);
-                             }
-                             s.modelAcquisitionRate = s.acquisitionRate;
-                         }},
-                        {"SR=",
-                         [&](std::string_view r) {
-                             s.storeRate = getSettingInt(r);
-                             if (s.storeRate < 10) {
-                                 s.storeRate = 1000;
-                                 handler.sendMessage("StoreRate", s.settingsContext, 131);
-                             }
-                             s.modelStoreRate = s.storeRate;
-                         }},
-                        {"ET=",
-                         [&](std::string_view r) {
-                             s.eventTolerance = getSettingInt(r);
-                             if (s.eventTolerance < 10) {
-                                 s.eventTolerance = 5000;
-                                 handler.sendMessage("EventToleranz", s.settingsContext, 132);
-                             }
-                             s.modelEventTolerance = s.eventTolerance;
-                         }},
-                        {"TG=",
-                         [&](std::string_view r) {
-                             s.tGraLimit = getSettingInt(r);
-                             if (s.tGraLimit < 10) {
-                                 s.tGraLimit = 20;
-                             }
-                             s.modelTGraLimit = s.tGraLimit;
-                         }},
-                        {"CG=",
-                         [&](std::string_view r) {
-                             s.tGraCompressed = getSettingInt(r);
-                             if (s.tGraCompressed < 10) {
-                                 s.tGraCompressed = 20;
-                             }
-                             s.modelTGraCompressed = s.tGraCompressed;
-                         }},
-                        {"BG=",
-                         [&](std::string_view r) {
-                             s.tGraBurst = getSettingInt(r);
-                             if (s.tGraBurst < 10) {
-                                 s.tGraBurst = 20;
-                             }
-                             s.modelTGraBurst = s.tGraBurst;
-                         }},
-                        {"BR=", [&](std::string_view r) { s.baudRate = getSettingInt(r); }},
-                        {"CS=", [&](std::string_view r) { s.comStyle = int16(r); }},
-                        {"CD=", [&](std::string_view r) { s.comDllName = getSettingText(r); }},
-                        {"BM=", [&](std::string_view r) { s.burstMode = int16(r); }},
-                        {"IR=",
-                         [&](std::string_view r) {
-                             s.intertaskRate = int16(r);
-                             if (s.intertaskRate < 1 || s.intertaskRate > 1000) {
-                                 s.intertaskRate = 100;
-                                 handler.sendMessage("IntertaskRate", s.settingsContext, 82);
-                             }
-                         }},
-                        {"PR=",
-                         [&](std::string_view r) {
-                             s.permtaskRate = int16(r);
-                             if (s.permtaskRate < 1 || s.permtaskRate > 1000) {
-                                 s.permtaskRate = 10;
-                                 handler.sendMessage("PermtaskRate", s.settingsContext, 82);
-                             }
-                         }},
-                        {"ST=",
-                         [&](std::string_view r) {
-                             s.stimulationRate = int16(r);
-                             if (s.stimulationRate < 10 || s.stimulationRate > 1000) {
-                                 s.stimulationRate = 100;
-                                 handler.sendMessage("StimulationstimerRate", s.settingsContext, 82);
-                             }
-                         }},
-                        {"DR=",
-                         [&](std::string_view r) {
-                             s.displayRate = int16(r);
-                             if (s.displayRate < 20) {
-                                 s.displayRate = 100;
-                             }
-                             s.modelDisplayRate = s.displayRate;
-                         }},
-                        {"PU=",
-                         [&](std::string_view r) {
-                             s.parameterUpdate = int16(r);
-                             if (s.parameterUpdate < 1) {
-                                 s.parameterUpdate = 2;
-                                 handler.sendMessage("PermtaskRate", s.settingsContext, 116);
-                             }
-                             s.modelParameterUpdate = s.parameterUpdate;
-                         }},
-                    });
+    parseList(s, SettingList::Acq, list);
 }
 
 void parseCtr(SystemSettings& s, std::string_view list) {
-    ErrHandler& handler = errHandler();
-    const auto int16 = [](std::string_view rest) { return static_cast<int16_t>(getSettingInt(rest)); };
-    parseList(
-        list,
-        {
-            {"LC=", [](std::string_view r) { applyLanguageSetting("LC", r); }},
-            {"LV=", [](std::string_view r) { applyLanguageSetting("LV", r); }},
-            {"HT=", [](std::string_view r) { applyLanguageSetting("HT", r); }},
-            {"SM=", [](std::string_view r) { applyLanguageSetting("SM", r); }},
-            {"MF=", [&](std::string_view r) { s.byteOrder = getSettingInt(r) == 1 ? 2 : 1; }},
-            {"NM=",
-             [&](std::string_view r) {
-                 s.typeName = getSettingText(r);
-                 if (s.typeName.find("long") != std::string::npos || s.typeName.find("float") != std::string::npos) {
-                     s.typeSize = 4;
-                 }
-             }},
-            {"BL=", [&](std::string_view r) { s.ioBlockSize = int16(r); }},
-            {"BA=", [&](std::string_view r) { s.binaryAlignment = int16(r); }},
-            {"NS=",
-             [&](std::string_view r) {
-                 s.numSubtexts = int16(r);
-                 if (s.numSubtexts > 0) {
-                     addSettingDefine("SUBTEXT_ON", "1", s.settingsContext, true);
-                 }
-             }},
-            {"NL=", [&](std::string_view r) { s.nameLength = int16(r); }},
-            {"VM=", [&](std::string_view r) { s.vmOption = int16(r); }},
-            {"EM=", [&](std::string_view r) { s.emOption = int16(r); }},
-            {"EH=",
-             [&](std::string_view r) {
-                 s.embHmiRequired = int16(r);
-                 setEHMI(s.embHmiRequired);
-             }},
-            {"FM=", [&](std::string_view r) { s.fmOption = int16(r); }},
-            {"EA=", [&](std::string_view r) { s.eaOption = int16(r); }},
-            {"GX=", [&](std::string_view r) { s.xmlExport = int16(r); }},
-            {"UC=",
-             [&](std::string_view r) {
-                 s.unicode = int16(r);
-                 setUnicode(s.unicode);
-             }},
-            {"SL=", [&](std::string_view r) { applyStandardLanguage(s, r); }},
-            {"UN=", [&](std::string_view r) { s.unOption = int16(r); }},
-            {"ST=",
-             [&](std::string_view r) {
-                 s.systemTexts = int16(r);
-                 if (s.systemTexts == 0) {
-                     addSettingDefine("NO_SYSTXT", "1", s.settingsContext, true);
-                 }
-             }},
-            {"CE=", [&](std::string_view r) { s.ceOption = int16(r); }},
-            {"BF=",
-             [&](std::string_view r) {
-                 addSettingDefine("BLINK_FREQ", getSettingText(r) + "   // in 100 ms", s.defineContext, false);
-             }},
-            {"BT=",
-             [&](std::string_view r) { addSettingDefine("BLINK_TYPE", getSettingText(r), s.defineContext, false); }},
-            {"FP=", [&](std::string_view r) { s.floatSupport = int16(r); }},
-            {"RP=", [&](std::string_view r) { s.indexTablePrefix = getSettingText(r); }},
-            {"PE=",
-             [&](std::string_view r) {
-                 s.pointerTableSize = int16(r);
-                 addSettingDefine("QLI_PTAB_SIZE_N_KNZPT", "1", s.defineContext, true);
-             }},
-            {"UU=",
-             [&](std::string_view r) {
-                 s.ulong4Offsets = flag(r);
-                 if (s.ulong4Offsets) {
-                     addSettingDefine("USE_ULONG4OFFSETS", "1", "", true);
-                     setTargetAlignment(4);
-                 }
-             }},
-            {"ESM=", [&](std::string_view r) { s.esmOption = flag(r); }},
-            {"UKE=", [&](std::string_view r) { s.ukeOption = flag(r); }},
-            {"WL=",
-             [&](std::string_view r) {
-                 s.warningLevel = int16(r);
-                 errHandler().setWarningLevel(s.warningLevel);
-             }},
-            {"COT=", [&](std::string_view r) { s.canOpenType = static_cast<uint8_t>(getSettingInt(r)); }},
-            {"BMA=",
-             [&](std::string_view r) {
-                 const unsigned int mask = getSettingHex(r);
-                 if (mask < 1 || mask > 0xF) {
-                     handler.sendMessage("CTR-Settings: 0 < BMA <= 0xF ", s.settingsContext, -100);
-                 }
-                 s.arrayBitMask = static_cast<uint8_t>(mask & 0xFF);
-                 addSettingDefine("BITMASK4ARRAY", getSettingText(r), "", true);
-             }},
-            {"MCO=",
-             [&](std::string_view r) {
-                 if (getSettingInt(r) == 1) {
-                     s.canOpenObjects = 0;
-                 }
-             }},
-            {"SMM=", [&](std::string_view r) { s.smmOption = flag(r); }},
-            {"SOT=", [&](std::string_view r) { s.sotOption = flag(r); }},
-            {"SOI=", [&](std::string_view r) { s.soiOption = flag(r); }},
-            {"TB=", [](std::string_view r) { setCtrTransparentColor(static_cast<int>(getSettingHex(r))); }},
-            {"OPS=",
-             [&](std::string_view r) {
-                 s.pointerSize = static_cast<uint8_t>(getSettingInt(r));
-                 if (s.pointerSize == 0 || s.pointerSize > 4) {
-                     handler.report("Pointer-Size", 138);
-                 }
-             }},
-            {"SSB=", [&](std::string_view r) { s.ssbOption = flag(r); }},
-            {"SMC=", [&](std::string_view r) { s.moduleSplit = getSettingInt(r); }},
-            {"RSS=", [&](std::string_view r) { s.rssOption = getSettingInt(r); }},
-            {"NEP=", [&](std::string_view r) { s.nepOption = flag(r); }},
-            {"EAI=", [&](std::string_view r) { s.eaiOption = flag(r); }},
-            {"CEA=",
-             [&](std::string_view r) {
-                 s.ceAccess = flag(r);
-                 addSettingDefine("QL_CE_ACCESS", getSettingText(r), "", true);
-             }},
-            {"AIS=", [&](std::string_view r) { s.aisOption = flag(r); }},
-            {"ATP=", [&](std::string_view r) { s.atpOption = flag(r); }},
-            {"FVS=", [&](std::string_view r) { s.fvsStatus = flag(r); }},
-            {"EMA=", [&](std::string_view r) { s.emaOption = flag(r); }},
-        });
+    parseList(s, SettingList::Ctr, list);
 }
 
 void parseDesk(SystemSettings& s, std::string_view list) {
-    const auto int16 = [](std::string_view rest) { return static_cast<int16_t>(getSettingInt(rest)); };
-    const auto byte = [](std::string_view rest) { return static_cast<uint8_t>(getSettingInt(rest)); };
-    parseList(
-        list,
-        {
-            {"BB=", [&](std::string_view r) { s.burstButtonOption = int16(r); }},
-            {"AL=", [&](std::string_view r) { setTargetAlignment(int16(r)); }},
-            {"MT=", [](std::string_view r) { systemTitle() = platform::widenBytes(getSettingText(r).substr(0, 99)); }},
-            {"NE=", [&](std::string_view r) { s.targetMask = static_cast<int32_t>(getSettingHex(r)); }},
-            {"CD=", [&](std::string_view r) { s.comDllUsed = int16(r); }},
-            {"CM=", [&](std::string_view r) { s.compressedMode = int16(r); }},
-            {"TT=", [&](std::string_view r) { s.tooltipMode = int16(r); }},
-            {"BC=", [&](std::string_view r) { s.backgroundColor = getSettingHex(r); }},
-            {"EI=",
-             [&](std::string_view r) {
-                 s.elementIndexMode = int16(r);
-                 if (s.elementIndexMode > 99) {
-                     s.elementIndexHigh = 1;
-                     s.elementIndexMode = static_cast<int16_t>(s.elementIndexMode - 100);
-                 }
-                 if (s.elementIndexMode >= 0) {
-                     addElementIndexDefine(s);
-                 }
-             }},
-            {"DT=", [&](std::string_view r) { s.docTableOption = int16(r); }},
-            {"RI=", [&](std::string_view r) { s.rootCtrID = verbatim(r); }},
-            {"PL=",
-             [&](std::string_view r) {
-                 const std::string levels = getSettingText(r);
-                 s.parUploadLevel = static_cast<int16_t>(digitAt(levels, 0));
-                 s.parDownloadLevel = static_cast<int16_t>(digitAt(levels, 1));
-             }},
-            {"RV=", [&](std::string_view r) { s.rootSecondCtrID = verbatim(r); }},
-            {"PK=", [&](std::string_view r) { s.calibrationLevel = int16(r); }},
-            {"LP=", [&](std::string_view r) { s.linearProtocolLevel = int16(r); }},
-            {"AN=", [&](std::string_view r) { takeSurfaceName(s.aboutBoxSurface, r); }},
-            {"DN=", [&](std::string_view r) { takeSurfaceName(s.vdmBoxSurface, r); }},
-            {"LD=",
-             [&](std::string_view r) {
-                 s.langDecimalPoint = int16(r);
-                 if (s.langDecimalPoint > 0) {
-                     addSettingDefine("LANGDEZPKT", "1", s.settingsContext, true);
-                 }
-             }},
-            {"MR=",
-             [&](std::string_view r) {
-                 s.maxRecords = getSettingInt(r);
-                 if (s.maxRecords > 10000) {
-                     piErrorHSendMessage("Too many records", s.settingsContext, 137, ErrHandler::Warning);
-                 }
-             }},
-            {"PM=", [&](std::string_view r) { parseMenuLevels(s, getSettingText(r).substr(0, 299)); }},
-            {"SE=", [&](std::string_view r) { s.sysParsExport = int16(r); }},
-            {"TE=", [&](std::string_view r) { s.teOption = int16(r); }},
-            {"NS=",
-             [&](std::string_view r) {
-                 s.nsOption = int16(r);
-                 setRuntimeMessageNS(s.nsOption);
-             }},
-            {"PN=", [&](std::string_view r) { s.pnOption = int16(r); }},
-            {"SD=", [&](std::string_view r) { s.sdOption = int16(r); }},
-            {"VA=", [&](std::string_view r) { setVisOutOfScreenShow(int16(r)); }},
-            {"TB=", [&](std::string_view r) { s.surfaceTransparentColor = static_cast<int32_t>(getSettingHex(r)); }},
-            {"DE=", [&](std::string_view r) { s.inPlaceEdit = int16(r); }},
-            {"FS=", [&](std::string_view r) { s.fullScreenOnly = int16(r); }},
-            {"TV=", [&](std::string_view r) { s.toolbarVisible = int16(r); }},
-            {"MD=", [&](std::string_view r) { s.disabledMenuItems = platform::windows1252ToUtf16(getSettingText(r)); }},
-            {"ZA=", [&](std::string_view r) { s.zaOption = int16(r); }},
-            {"AED=", [&](std::string_view r) { s.aedOption = int16(r); }},
-            {"PCL=",
-             [&](std::string_view r) {
-                 s.compressionLevel = int16(r);
-                 if (s.compressionLevel >= 0 && s.compressionLevel <= 9) {
-                     setCompressionLevel(static_cast<char>('0' + s.compressionLevel));
-                 } else if (hasMode(MODE_EXPORT_CTR)) {
-                     errHandler().sendMessage("PCL=0-9 !!!", s.settingsContext, -100);
-                 }
-             }},
-            {"PRE=", [&](std::string_view r) { s.procsExport = int16(r); }},
-            {"DEX=", [&](std::string_view r) { s.docTextOption = byte(r); }},
-            {"DME=", [&](std::string_view r) { s.dmeOption = byte(r); }},
-            {"DP=",
-             [&](std::string_view r) {
-                 s.indexKinds = byte(r);
-                 if (s.indexKinds != 0) {
-                     if (s.elementIndexMode < 0) {
-                         s.elementIndexMode = 0;
-                     }
-                     if (s.rootCtrID.empty()) {
-                         s.rootCtrID.assign(1, '1');
-                     }
-                     addElementIndexDefine(s);
-                 }
-             }},
-            {"SLR=", [&](std::string_view r) { s.selectLastRecord = byte(r); }},
-            {"SNS=", [&](std::string_view r) { s.snsOption = byte(r); }},
-            {"DTD=", [&](std::string_view r) { s.dtdOption = byte(r); }},
-        });
+    parseList(s, SettingList::Desk, list);
 }
 
 void parseMenuLevels(SystemSettings& s, std::string_view text) {
@@ -547,4 +539,33 @@ void parseMenuLevels(SystemSettings& s, std::string_view text) {
             break;
         }
     }
+}
+
+std::span<const SettingKey> settingKeys() {
+    return keyTable;
+}
+
+std::vector<std::pair<std::string, std::string>> settingsView(const SystemSettings& s) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    const auto add = [&](std::string_view name, const SettingMember& member) {
+        const bool listed =
+            std::any_of(rows.begin(), rows.end(), [name](const auto& row) { return row.first == name; });
+        if (!name.empty() && !listed) {
+            rows.emplace_back(name, shownValue(s, member));
+        }
+    };
+    for (const SettingKey& key : keyTable) {
+        add(key.memberName, key.member);
+        add(key.modelName, key.model);
+    }
+    for (const auto& [name, member] : otherSettings) {
+        add(name, member);
+    }
+    std::string levels;
+    for (int16_t level : s.menuLevels) {
+        levels += (levels.empty() ? "" : ",") + std::to_string(level);
+    }
+    rows.emplace_back("menuLevels", levels);
+    rows.emplace_back("systemTitle", platform::utf16ToUtf8(systemTitle()));
+    return rows;
 }

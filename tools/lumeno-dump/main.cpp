@@ -5,15 +5,14 @@
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/import/SettingLists.h"
 #include "lumeno/import/SystemSettings.h"
 #include "platform/Codec.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -28,150 +27,8 @@ std::string shown(std::string_view text) {
     return platform::windows1252ToUtf8(text);
 }
 
-std::string hexColour(uint32_t colour) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", colour);
-    return text;
-}
-
 void printSettings(const SystemSettings& s) {
-    std::vector<std::pair<const char*, std::string>> rows;
-    const auto text = [&rows](const char* name, std::string_view value) { rows.emplace_back(name, shown(value)); };
-    const auto number = [&rows](const char* name, long long value) { rows.emplace_back(name, std::to_string(value)); };
-#define NUMBER(member) number(#member, static_cast<long long>(s.member))
-#define TEXT(member) text(#member, s.member)
-    TEXT(aboutBoxSurface);
-    TEXT(vdmBoxSurface);
-    TEXT(settingsContext);
-    TEXT(defineContext);
-    TEXT(title);
-    TEXT(versionText);
-    TEXT(typeName);
-    TEXT(rootCtrID);
-    TEXT(rootSecondCtrID);
-    TEXT(comDllName);
-    rows.emplace_back("disabledMenuItems", platform::utf16ToUtf8(s.disabledMenuItems));
-    TEXT(indexTablePrefix);
-    rows.emplace_back("systemTitle", platform::utf16ToUtf8(systemTitle()));
-    NUMBER(acquisitionRate);
-    NUMBER(modelAcquisitionRate);
-    NUMBER(storeRate);
-    NUMBER(modelStoreRate);
-    NUMBER(eventTolerance);
-    NUMBER(modelEventTolerance);
-    NUMBER(tGraLimit);
-    NUMBER(modelTGraLimit);
-    NUMBER(tGraCompressed);
-    NUMBER(modelTGraCompressed);
-    NUMBER(tGraBurst);
-    NUMBER(modelTGraBurst);
-    NUMBER(displayRate);
-    NUMBER(modelDisplayRate);
-    NUMBER(parameterUpdate);
-    NUMBER(modelParameterUpdate);
-    NUMBER(intertaskRate);
-    NUMBER(permtaskRate);
-    NUMBER(stimulationRate);
-    NUMBER(baudRate);
-    NUMBER(comStyle);
-    NUMBER(burstMode);
-    NUMBER(comDllUsed);
-    NUMBER(burstButtonOption);
-    NUMBER(maxRecords);
-    NUMBER(selectLastRecord);
-    NUMBER(commaSeparator);
-    NUMBER(selectionTextInCsv);
-    NUMBER(sysParsExport);
-    NUMBER(procsExport);
-    NUMBER(floatTrendValues);
-    NUMBER(binaryAlignment);
-    NUMBER(pointerSize);
-    NUMBER(byteOrder);
-    NUMBER(typeSize);
-    NUMBER(targetMask);
-    NUMBER(nameLength);
-    NUMBER(numSubtexts);
-    NUMBER(systemTexts);
-    NUMBER(unicode);
-    NUMBER(embHmiRequired);
-    NUMBER(emOption);
-    NUMBER(eaOption);
-    NUMBER(fmOption);
-    NUMBER(vmOption);
-    NUMBER(xmlExport);
-    NUMBER(elementIndexMode);
-    NUMBER(elementIndexHigh);
-    NUMBER(ceOption);
-    NUMBER(ioBlockSize);
-    NUMBER(unOption);
-    NUMBER(floatSupport);
-    NUMBER(pointerTableSize);
-    NUMBER(ulong4Offsets);
-    NUMBER(esmOption);
-    NUMBER(ukeOption);
-    NUMBER(warningLevel);
-    NUMBER(canOpenType);
-    NUMBER(arrayBitMask);
-    NUMBER(canOpenObjects);
-    NUMBER(smmOption);
-    NUMBER(sotOption);
-    NUMBER(soiOption);
-    NUMBER(ssbOption);
-    NUMBER(moduleSplit);
-    NUMBER(rssOption);
-    NUMBER(nepOption);
-    NUMBER(eaiOption);
-    NUMBER(aisOption);
-    NUMBER(atpOption);
-    NUMBER(emaOption);
-    NUMBER(ceAccess);
-    NUMBER(fvsStatus);
-    NUMBER(debugIds);
-    NUMBER(docTextOption);
-    NUMBER(indexKinds);
-    NUMBER(dokuLanguage);
-    NUMBER(systemLanguage);
-    NUMBER(stdLanguage);
-    NUMBER(compressedMode);
-    NUMBER(tooltipMode);
-    NUMBER(viewOption);
-    NUMBER(editOption);
-    NUMBER(initialZoom);
-    NUMBER(tabWidth);
-    NUMBER(docTableOption);
-    NUMBER(calibrationLevel);
-    NUMBER(linearProtocolLevel);
-    NUMBER(parUploadLevel);
-    NUMBER(parDownloadLevel);
-    std::string levels;
-    for (int16_t level : s.menuLevels) {
-        levels += (levels.empty() ? "" : ",") + std::to_string(level);
-    }
-    rows.emplace_back("menuLevels", levels);
-    NUMBER(langDecimalPoint);
-    rows.emplace_back("backgroundColor", hexColour(s.backgroundColor));
-    rows.emplace_back("foregroundColor", hexColour(s.foregroundColor));
-    NUMBER(surfaceTransparentColor);
-    NUMBER(teOption);
-    NUMBER(nsOption);
-    NUMBER(pnOption);
-    NUMBER(sdOption);
-    NUMBER(inPlaceEdit);
-    NUMBER(fullScreenOnly);
-    NUMBER(toolbarVisible);
-    NUMBER(zaOption);
-    NUMBER(aedOption);
-    NUMBER(compressionLevel);
-    NUMBER(dmeOption);
-    NUMBER(snsOption);
-    NUMBER(dtdOption);
-    NUMBER(forceMode);
-    NUMBER(simEquations);
-    NUMBER(desCompAuto);
-    NUMBER(deleteWindowStates);
-#undef NUMBER
-#undef TEXT
-    for (const auto& [name, value] : rows) {
+    for (const auto& [name, value] : settingsView(s)) {
         std::cout << name << '=' << value << '\n';
     }
 }

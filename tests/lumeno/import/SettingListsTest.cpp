@@ -12,7 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -113,6 +117,21 @@ TEST_F(SettingListsTest, AttributesAndTheAcquisitionList) {
              {"Intertask Rate has to be in range between 10 and 1000 ms",
               "The parameter update time has to be positive"},
              {}},
+            {"Acq",
+             "IR=1000,PR=1,ST=10,DR=20,PU=1,AR=10,BG=10",
+             [](const SystemSettings& s) {
+                 EXPECT_EQ(s.intertaskRate, 1000);
+                 EXPECT_EQ(s.permtaskRate, 1);
+                 EXPECT_EQ(s.stimulationRate, 10);
+                 EXPECT_EQ(s.displayRate, 20);
+                 EXPECT_EQ(s.modelDisplayRate, 20);
+                 EXPECT_EQ(s.parameterUpdate, 1);
+                 EXPECT_EQ(s.acquisitionRate, 10);
+                 EXPECT_EQ(s.tGraBurst, 10);
+                 EXPECT_EQ(s.modelTGraBurst, 10);
+             },
+             {},
+             {}},
             {"SysCode", "KALI_ON DIAG_ONX", [](const SystemSettings&) {}, {}, {"DIAG_ON=1", "KALI_ON=1"}},
             {"VERSION", "2.7", [](const SystemSettings& s) { EXPECT_EQ(s.versionText, "2.7"); }, {}, {"VERS_SOFT=3"}},
             {"VERSION",
@@ -184,6 +203,17 @@ TEST_F(SettingListsTest, ControllerList) {
              },
              {},
              {"QLI_PTAB_SIZE_N_KNZPT=1", "QL_CE_ACCESS=2", "USE_ULONG4OFFSETS=1"}},
+            {"Ctr",
+             "SMM=7,SOT=7,SOI=-7,SSB=7,NEP=7,EAI=7,AIS=7,ATP=7,FVS=7,EMA=7,COT=7",
+             [](const SystemSettings& s) {
+                 for (uint8_t flag : {s.smmOption, s.sotOption, s.soiOption, s.ssbOption, s.nepOption, s.eaiOption,
+                                      s.aisOption, s.atpOption, s.fvsStatus, s.emaOption}) {
+                     EXPECT_EQ(flag, 1);
+                 }
+                 EXPECT_EQ(s.canOpenType, 7);
+             },
+             {},
+             {}},
             {"Ctr", "BF=5,BT=2", [](const SystemSettings&) {}, {}, {"BLINK_TYPE=2", "BLINK_FREQ=5   // in 100 ms"}},
             {"Ctr",
              "WL=4, UC=1, RP=QL_, SMC=3",
@@ -286,83 +316,152 @@ TEST_F(SettingListsTest, DeskList) {
         lineSink);
 }
 
-// Each plain key of the three lists lands in its own member, and in no other: a value of 7 (a flag
-// key stores 1) where every member starts with another value.
-TEST_F(SettingListsTest, EveryPlainKeySetsItsMember) {
-    struct KeyCase {
-        const char* list;
-        const char* key;
-        std::string_view member;
-        std::function<long long(const SystemSettings&)> read;
-        long long expected;
-    };
-#define KEY(list, key, member, expected)                                                                               \
-    KeyCase {                                                                                                          \
-        list, key, #member, [](const SystemSettings& s) { return static_cast<long long>(s.member); }, expected         \
+const char* listName(SettingList list) {
+    switch (list) {
+    case SettingList::Acq:
+        return "Acq";
+    case SettingList::Ctr:
+        return "Ctr";
+    case SettingList::Desk:
+        return "Desk";
+    default:
+        return "";
     }
-    const std::vector<KeyCase> cases{
-        KEY("Acq", "BR", baudRate, 7),
-        KEY("Acq", "CS", comStyle, 7),
-        KEY("Acq", "BM", burstMode, 7),
-        KEY("Ctr", "BL", ioBlockSize, 7),
-        KEY("Ctr", "BA", binaryAlignment, 7),
-        KEY("Ctr", "NL", nameLength, 7),
-        KEY("Ctr", "VM", vmOption, 7),
-        KEY("Ctr", "EM", emOption, 7),
-        KEY("Ctr", "FM", fmOption, 7),
-        KEY("Ctr", "EA", eaOption, 7),
-        KEY("Ctr", "GX", xmlExport, 7),
-        KEY("Ctr", "UN", unOption, 7),
-        KEY("Ctr", "CE", ceOption, 7),
-        KEY("Ctr", "FP", floatSupport, 7),
-        KEY("Ctr", "COT", canOpenType, 7),
-        KEY("Ctr", "SMM", smmOption, 1),
-        KEY("Ctr", "SOT", sotOption, 1),
-        KEY("Ctr", "SOI", soiOption, 1),
-        KEY("Ctr", "SSB", ssbOption, 1),
-        KEY("Ctr", "SMC", moduleSplit, 7),
-        KEY("Ctr", "RSS", rssOption, 7),
-        KEY("Ctr", "NEP", nepOption, 1),
-        KEY("Ctr", "EAI", eaiOption, 1),
-        KEY("Ctr", "AIS", aisOption, 1),
-        KEY("Ctr", "ATP", atpOption, 1),
-        KEY("Ctr", "FVS", fvsStatus, 1),
-        KEY("Ctr", "EMA", emaOption, 1),
-        KEY("Desk", "BB", burstButtonOption, 7),
-        KEY("Desk", "CD", comDllUsed, 7),
-        KEY("Desk", "CM", compressedMode, 7),
-        KEY("Desk", "TT", tooltipMode, 7),
-        KEY("Desk", "BC", backgroundColor, 7),
-        KEY("Desk", "DT", docTableOption, 7),
-        KEY("Desk", "PK", calibrationLevel, 7),
-        KEY("Desk", "LP", linearProtocolLevel, 7),
-        KEY("Desk", "SE", sysParsExport, 7),
-        KEY("Desk", "TE", teOption, 7),
-        KEY("Desk", "NS", nsOption, 7),
-        KEY("Desk", "PN", pnOption, 7),
-        KEY("Desk", "SD", sdOption, 7),
-        KEY("Desk", "DE", inPlaceEdit, 7),
-        KEY("Desk", "FS", fullScreenOnly, 7),
-        KEY("Desk", "TV", toolbarVisible, 7),
-        KEY("Desk", "ZA", zaOption, 7),
-        KEY("Desk", "AED", aedOption, 7),
-        KEY("Desk", "PRE", procsExport, 7),
-        KEY("Desk", "DME", dmeOption, 7),
-        KEY("Desk", "SNS", snsOption, 7),
-    };
-#undef KEY
-    for (const KeyCase& c : cases) {
-        SCOPED_TRACE(std::string(c.list) + " " + c.key + " -> " + std::string(c.member));
+}
+
+// Applies `value` to the key as the model would give it: an attribute by its name, a list entry
+// inside its list.
+void applyToKey(SystemSettings& settings, const SettingKey& key, const std::string& value) {
+    if (key.list == SettingList::Attribute) {
+        applySystemDef(settings, std::string(key.key), value);
+    } else {
+        applySystemDef(settings, listName(key.list), std::string(key.key) + value);
+    }
+}
+
+// The member's value as a number or as a text.
+std::variant<long long, std::string, std::u16string> memberValue(const SystemSettings& s, const SettingMember& member) {
+    return std::visit(
+        [&s](auto pointer) -> std::variant<long long, std::string, std::u16string> {
+            if constexpr (std::is_same_v<decltype(pointer), std::monostate>) {
+                return {};
+            } else if constexpr (std::is_integral_v<std::remove_cvref_t<decltype(s.*pointer)>>) {
+                return static_cast<long long>(s.*pointer);
+            } else {
+                return s.*pointer;
+            }
+        },
+        member);
+}
+
+std::map<std::string, std::string> viewOf(const SystemSettings& settings) {
+    std::map<std::string, std::string> rows;
+    for (const auto& [name, value] : settingsView(settings)) {
+        rows[name] = value;
+    }
+    return rows;
+}
+
+// Each key of the table that reads its value into a member lands in that member (and the model
+// copy beside it), and no other setting of the view moves. New keys are covered as they are added.
+TEST_F(SettingListsTest, EveryTableKeySetsItsOwnMemberAndNoOther) {
+    // Follow-ups that move other settings on purpose.
+    const std::map<std::string_view, std::set<std::string>> alsoMoves{{"DP=", {"elementIndexMode", "rootCtrID"}}};
+    const SystemSettings defaults;
+    const std::map<std::string, std::string> before = viewOf(defaults);
+    std::set<SettingList> checked;
+    for (const SettingKey& key : settingKeys()) {
+        if (key.memberName.empty() || key.reading.read == SettingRead::Custom) {
+            continue;
+        }
+        // A number that the key's limits keep, and that no member has as its default.
+        const int probe = key.reading.limited ? key.reading.limits.lowest : 7;
+        const bool flag = key.reading.read == SettingRead::Flag || key.reading.read == SettingRead::AtoiFlag;
+        const long long number = flag ? 1 : probe;
+        const std::string text = std::to_string(probe);
+        SCOPED_TRACE(std::string(listName(key.list)) + " " + std::string(key.key) + text + " -> " +
+                     std::string(key.memberName));
         const CaseRun caseRun(lineSink);
-        const SystemSettings defaults;
-        applySystemDef(systemSettings(), c.list, std::string(c.key) + "=7");
-        EXPECT_EQ(c.read(systemSettings()), c.expected);
-        // No other key of the table moved.
-        for (const KeyCase& other : cases) {
-            if (other.member != c.member) {
-                EXPECT_EQ(other.read(systemSettings()), other.read(defaults)) << other.member;
+        applyToKey(systemSettings(), key, text);
+
+        const auto value = memberValue(systemSettings(), key.member);
+        if (std::holds_alternative<long long>(value)) {
+            EXPECT_EQ(std::get<long long>(value), number);
+        } else if (std::holds_alternative<std::string>(value)) {
+            EXPECT_EQ(std::get<std::string>(value), text);
+        } else {
+            EXPECT_EQ(std::get<std::u16string>(value), std::u16string(text.begin(), text.end()));
+        }
+        if (!key.modelName.empty()) {
+            EXPECT_EQ(memberValue(systemSettings(), key.model), value) << key.modelName;
+        }
+
+        std::set<std::string> moved{std::string(key.memberName), std::string(key.modelName)};
+        if (const auto also = alsoMoves.find(key.key); also != alsoMoves.end()) {
+            moved.insert(also->second.begin(), also->second.end());
+        }
+        for (const auto& [name, after] : viewOf(systemSettings())) {
+            if (moved.count(name) == 0) {
+                EXPECT_EQ(after, before.at(name)) << name;
+            } else if (name == key.memberName) {
+                EXPECT_NE(after, before.at(name)) << "the probe equals the default of " << name;
             }
         }
+        checked.insert(key.list);
+    }
+    EXPECT_EQ(checked.size(), 4u) << "keys of the attributes and of each list";
+}
+
+// The view lists each member that a row of the key table declares, and the settings that no key
+// sets of its own, each once.
+TEST_F(SettingListsTest, TheSettingsViewListsEachDeclaredMemberOnce) {
+    std::multiset<std::string> declared;
+#define KEY(list, key, type, member, initial, reading) declared.insert(#member);
+#define RATE(list, key, type, member, model, initial, reading)                                                         \
+    declared.insert(#member);                                                                                          \
+    declared.insert(#model);
+#define ALSO(list, key, member, reading)
+#define ACTION(list, key, function)
+#include "lumeno/import/SettingKeys.def"
+    const std::multiset<std::string> others{
+        "settingsContext",  "defineContext", "typeSize",     "elementIndexHigh", "parUploadLevel",
+        "parDownloadLevel", "menuLevels",    "systemTitle",  "commaSeparator",   "selectionTextInCsv",
+        "floatTrendValues", "forceMode",     "simEquations", "desCompAuto",      "deleteWindowStates",
+    };
+    std::multiset<std::string> expected = declared;
+    expected.insert(others.begin(), others.end());
+
+    std::multiset<std::string> listed;
+    for (const auto& [name, value] : settingsView(systemSettings())) {
+        listed.insert(name);
+    }
+    EXPECT_EQ(listed, expected);
+    for (const std::string& name : expected) {
+        EXPECT_EQ(listed.count(name), 1u) << name;
+    }
+}
+
+TEST_F(SettingListsTest, TheSettingsViewShowsTextsInUtf8ColoursInHexAndTheMenuLevels) {
+    SystemSettings& s = systemSettings();
+    applySystemDef(s, "BKCOL", "FF8000");
+    applySystemDef(s, "Ctr", "WL=-2,NM=K\xFChl");
+    applySystemDef(s, "Desk", "MD=F1;\xE4,MT=Pumpe \xDC,PM=F2:3;?2:4,TB=FF");
+    const std::map<std::string, std::string> rows = viewOf(s);
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"backgroundColor", "0x00FF8000"},
+        {"foregroundColor", "0x00000000"},
+        {"warningLevel", "-2"},
+        {"typeName", "K\xC3\xBChl"},
+        {"disabledMenuItems", "F1;\xC3\xA4"},
+        {"systemTitle", "Pumpe \xC3\x9C"},
+        {"surfaceTransparentColor", "255"},
+        {"menuLevels", "-1,3,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,4"},
+        {"comDllName", "Serilo.dll"},
+        {"settingsContext", ""},
+    };
+    for (const auto& [name, value] : expected) {
+        ASSERT_EQ(rows.count(name), 1u) << name;
+        EXPECT_EQ(rows.at(name), value) << name;
     }
 }
 
