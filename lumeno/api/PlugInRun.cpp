@@ -7,14 +7,7 @@
 #include "lumeno/plugin/LanguageTexts.h"
 #include "platform/Clock.h"
 
-#include <atomic>
-#include <stdexcept>
-
 namespace {
-
-// Worker threads reach the run through the accessors as well; a run ends only after the threads
-// that use it.
-std::atomic<PlugInRun*> currentRun{nullptr};
 
 // The job calls take the language from the run's own language settings and hand it to its
 // settings; the HTML writer and the simulation library add their links when they are bound.
@@ -35,9 +28,13 @@ ModeLanguageLinks ownLanguageLinks() {
 
 } // namespace
 
-PlugInRun::PlugInRun()
-    : startTick(platform::clock().tickCount()), settings(std::make_unique<SystemSettings>()),
-      previous_(currentRun.exchange(this)) {
+PlugInRun::Bindings::Bindings(PlugInRun& r)
+    : run(r), startTick(r.startTick), errors(r.errors), textTables(r.textTables), messages(r.messages), quit(r.quit),
+      modes(r.modes), languages(r.languages), settings(r.settings), systemTitle(r.systemTitle),
+      recordTexts(r.recordTexts), missingProjectIni(r.missingProjectIni), modelImport(r.modelImport),
+      defines(r.defines), embDisplays(r.embDisplays), model(r.model) {}
+
+PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std::make_unique<SystemSettings>()) {
     modes.links = ownLanguageLinks();
     // A file that a compilation cannot do without ends the run the same way wherever it is met.
     connectFatalErrorReporter();
@@ -46,7 +43,6 @@ PlugInRun::PlugInRun()
 
 PlugInRun::~PlugInRun() {
     end();
-    currentRun.store(previous_);
 }
 
 void PlugInRun::end() {
@@ -65,75 +61,9 @@ void PlugInRun::end() {
 }
 
 PlugInRun& PlugInRun::current() {
-    PlugInRun* run = currentRun.load();
-    if (!run) {
-        throw std::logic_error("no run of the plug-in library exists");
-    }
-    return *run;
+    return RunBinding<PlugInRun>::currentPart();
 }
 
 bool PlugInRun::exists() {
-    return currentRun.load() != nullptr;
-}
-
-// --- The accessors of the subsystems: each answers the current run's part ---------------------
-
-ErrHandler& errHandler() {
-    return PlugInRun::current().errors;
-}
-
-DlgTextTables& dlgTextTables() {
-    return PlugInRun::current().textTables;
-}
-
-RuntimeMessageState& runtimeMessageState() {
-    return PlugInRun::current().messages;
-}
-
-QuitState& quitState() {
-    return PlugInRun::current().quit;
-}
-
-ModeState& modeState() {
-    return PlugInRun::current().modes;
-}
-
-LanguageObjects& languageObjects() {
-    return PlugInRun::current().languages;
-}
-
-SystemSettings& systemSettings() {
-    return *PlugInRun::current().settings;
-}
-
-std::u16string& systemTitle() {
-    return PlugInRun::current().systemTitle;
-}
-
-RecordTexts& recordTexts() {
-    return PlugInRun::current().recordTexts;
-}
-
-MissingProjectIniReports& missingProjectIniReports() {
-    return PlugInRun::current().missingProjectIni;
-}
-
-ModelImport& modelImport() {
-    return PlugInRun::current().modelImport;
-}
-
-std::list<Define>& runDefineList() {
-    return PlugInRun::current().defines;
-}
-
-EmbDisplays& runEmbDisplays() {
-    return PlugInRun::current().embDisplays;
-}
-
-RunModel& runModel() {
-    return PlugInRun::current().model;
-}
-
-uint32_t runStartTick() {
-    return PlugInRun::current().startTick;
+    return RunBinding<PlugInRun>::isBound();
 }

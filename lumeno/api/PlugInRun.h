@@ -10,9 +10,10 @@
 // before the start) and ends it when it is unloaded; the tools and the tests make their own, one
 // after another or nested, each starting from the defaults.
 //
-// A subsystem adds its state as a struct in its own header with an accessor returning the
-// current run's ("ModeState& modeState()"), a member here, and the accessor's one-line definition
-// in PlugInRun.cpp; what must go at a fixed point of the end gets its line in PlugInRun::end.
+// A subsystem adds its state as a struct in its own header, with an accessor that answers the
+// current run's (defined beside the subsystem's code as RunBinding<ModeState>::currentPart(), see
+// lumeno/plugin/RunBinding.h), a member here and its binding in Bindings; what must go at a fixed
+// point of the end gets its line in PlugInRun::end.
 
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
@@ -22,11 +23,13 @@
 #include "lumeno/import/ProjectIni.h"
 #include "lumeno/import/RecordTime.h"
 #include "lumeno/import/RunModel.h"
+#include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "pagora/ModelSettings.h"
 
@@ -73,11 +76,33 @@ public:
     std::unique_ptr<Factory> factory;
 
 private:
+    // Each part made current for its subsystem's accessor while the run lives; made after the
+    // parts, and ended after end() but before the parts go.
+    struct Bindings {
+        explicit Bindings(PlugInRun& run);
+        RunBinding<PlugInRun> run;
+        RunBinding<uint32_t, RunStartTag> startTick;
+        RunBinding<ErrHandler> errors;
+        RunBinding<DlgTextTables> textTables;
+        RunBinding<RuntimeMessageState> messages;
+        RunBinding<QuitState> quit;
+        RunBinding<ModeState> modes;
+        RunBinding<LanguageObjects> languages;
+        RunBinding<std::unique_ptr<SystemSettings>> settings;
+        RunBinding<std::u16string, SystemTitleTag> systemTitle;
+        RunBinding<RecordTexts> recordTexts;
+        RunBinding<MissingProjectIniReports> missingProjectIni;
+        RunBinding<ModelImport> modelImport;
+        RunBinding<std::list<Define>> defines;
+        RunBinding<EmbDisplays> embDisplays;
+        RunBinding<RunModel> model;
+    };
+
     // In this order: the Factory (its progress stops, the window states are written, the model is
     // released), the model if no Factory released it, the settings (the simulation library is
     // unloaded with them), the model file's importer and parser, the language objects and text
     // tables. The error handler goes last, as everything before may still report.
     void end();
 
-    PlugInRun* previous_ = nullptr;
+    Bindings bindings_{*this};
 };

@@ -1,6 +1,7 @@
 #include "lumeno/codegen/Define.h"
 
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
@@ -82,4 +83,8 @@ void addDefine(Define define) {
 
 const std::list<Define>& defineList() {
     return runDefineList();
+}
+
+std::list<Define>& runDefineList() {
+    return RunBinding<std::list<Define>>::currentPart();
 }

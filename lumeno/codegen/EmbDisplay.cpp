@@ -1,5 +1,6 @@
 #include "lumeno/codegen/EmbDisplay.h"
 
+#include "lumeno/plugin/RunBinding.h"
 #include "platform/Numbers.h"
 
 #include <cstdio>
@@ -57,4 +58,8 @@ const std::list<EmbDisplay>& embDisplayList() {
 
 const EmbDisplay* globalEmbDisplay() {
     return runEmbDisplays().system;
+}
+
+EmbDisplays& runEmbDisplays() {
+    return RunBinding<EmbDisplays>::currentPart();
 }

@@ -4,6 +4,7 @@
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 
 #include <algorithm>
@@ -106,4 +107,8 @@ void connectFatalErrorReporter() {
     errHandler().setFatalErrorReporter([](int code, const std::string& text, const std::string& context, bool exitNow) {
         reportFatalError(static_cast<int16_t>(code), text, context, exitNow);
     });
+}
+
+QuitState& quitState() {
+    return RunBinding<QuitState>::currentPart();
 }

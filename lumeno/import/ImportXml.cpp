@@ -8,6 +8,7 @@
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/import/SystemdefReader.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "platform/Codec.h"
 
 #include <algorithm>
@@ -259,4 +260,8 @@ void strToUpper(std::string& text) {
     for (char& c : text) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
+}
+
+ModelImport& modelImport() {
+    return RunBinding<ModelImport>::currentPart();
 }

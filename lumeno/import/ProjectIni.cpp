@@ -1,6 +1,7 @@
 #include "lumeno/import/ProjectIni.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
 #include "platform/ProfileFile.h"
@@ -50,4 +51,8 @@ void writeProjectIniString(std::u16string_view section, std::u16string_view key,
         FDaddToLogFile(u"config.ini: [" + std::u16string(section) + u"] " + std::u16string(key) +
                        u" konnte nicht geschrieben werden\r\n");
     }
+}
+
+MissingProjectIniReports& missingProjectIniReports() {
+    return RunBinding<MissingProjectIniReports>::currentPart();
 }

@@ -1,5 +1,7 @@
 #include "lumeno/import/RecordTime.h"
 
+#include "lumeno/plugin/RunBinding.h"
+
 namespace {
 
 double copyWithSum(const std::string& text, std::string& out) {
@@ -30,4 +32,8 @@ double getActDBDate(std::string& date) {
     RecordTexts& t = recordTexts();
     std::lock_guard lock(t.mutex);
     return copyWithSum(t.date, date);
+}
+
+RecordTexts& recordTexts() {
+    return RunBinding<RecordTexts>::currentPart();
 }

@@ -3,6 +3,7 @@
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/plugin/RunBinding.h"
 
 void releaseRunModel() {
     runModel().root.reset();
@@ -11,4 +12,8 @@ void releaseRunModel() {
     displays.system = nullptr;
     displays.list.clear();
     runDefineList().clear();
+}
+
+RunModel& runModel() {
+    return RunBinding<RunModel>::currentPart();
 }

@@ -1,6 +1,7 @@
 #include "lumeno/import/RunTimeLog.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
 
@@ -13,4 +14,8 @@ void printLaufzeit(std::string_view text) {
     constexpr std::string_view tail = ")\r\n";
     const std::size_t room = maxRunTimeLineLength - head.size() - tail.size();
     FDaddToLogFileBuffer(head + std::string(text.substr(0, room)) + std::string(tail));
+}
+
+uint32_t runStartTick() {
+    return RunBinding<uint32_t, RunStartTag>::currentPart();
 }

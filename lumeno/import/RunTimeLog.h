@@ -15,3 +15,5 @@ void printLaufzeit(std::string_view text);
 
 // The tick count at which the current run began.
 uint32_t runStartTick();
+// Tells the run's start tick from its other numbers.
+struct RunStartTag;

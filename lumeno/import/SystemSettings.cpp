@@ -5,10 +5,12 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -140,4 +142,12 @@ int digitAt(std::string_view text, std::size_t position) {
         return -1;
     }
     return text[position] - '0';
+}
+
+SystemSettings& systemSettings() {
+    return *RunBinding<std::unique_ptr<SystemSettings>>::currentPart();
+}
+
+std::u16string& systemTitle() {
+    return RunBinding<std::u16string, SystemTitleTag>::currentPart();
 }

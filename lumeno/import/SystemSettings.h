@@ -140,3 +140,5 @@ SystemSettings& systemSettings();
 
 // The system title: filled by the model's desk settings, handed to the module tree's root.
 std::u16string& systemTitle();
+// Tells the run's system title from its other texts.
+struct SystemTitleTag;

@@ -62,8 +62,8 @@ WindowStateWrite writeWindowStates(const SystemSettings& settings, bool systemEx
     }
     const std::filesystem::path path = FDresolveFile(fileName, true);
     if (path.empty() ||
-        !platform::writeFileAtomic(path, encodeWindowStates(settings.desktopWidth, settings.desktopHeight,
-                                                            settings.windowPlacement))) {
+        !platform::writeFileAtomic(
+            path, encodeWindowStates(settings.desktopWidth, settings.desktopHeight, settings.windowPlacement))) {
         return WindowStateWrite::Failed;
     }
     return WindowStateWrite::Written;

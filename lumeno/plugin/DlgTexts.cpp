@@ -1,6 +1,7 @@
 #include "lumeno/plugin/DlgTexts.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "platform/Paths.h"
 
 CLang& dlgTexts() {
@@ -42,4 +43,8 @@ void switchTextTables(int32_t language) {
     if (CLang* mail = hostMailTexts()) {
         mail->setLanguage(language);
     }
+}
+
+DlgTextTables& dlgTextTables() {
+    return RunBinding<DlgTextTables>::currentPart();
 }

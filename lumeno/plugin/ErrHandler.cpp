@@ -2,6 +2,7 @@
 
 #include "lumeno/plugin/ErrorTexts.h"
 #include "lumeno/plugin/Placeholders.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "platform/Codec.h"
 
 #include <mutex>
@@ -190,4 +191,8 @@ void ErrHandler::emit(int category, std::string_view context, std::string_view m
 int ErrHandler::getErrorCount() const {
     const std::lock_guard lock(mutex_);
     return errorCount_;
+}
+
+ErrHandler& errHandler() {
+    return RunBinding<ErrHandler>::currentPart();
 }

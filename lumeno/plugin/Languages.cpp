@@ -3,6 +3,7 @@
 #include "interfaces/CLang.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
+#include "lumeno/plugin/RunBinding.h"
 
 #include <string>
 
@@ -58,4 +59,8 @@ void destroyLanguageObjects() {
     LanguageObjects& o = languageObjects();
     o.texts.reset();
     o.settings.reset();
+}
+
+LanguageObjects& languageObjects() {
+    return RunBinding<LanguageObjects>::currentPart();
 }

@@ -1,5 +1,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 
+#include "lumeno/plugin/RunBinding.h"
+
 uint16_t modeFlags() {
     return modeState().ModeFlags;
 }
@@ -22,4 +24,8 @@ void setCommandPath(std::string_view path) {
 
 ModeLanguageLinks& modeLanguageLinks() {
     return modeState().links;
+}
+
+ModeState& modeState() {
+    return RunBinding<ModeState>::currentPart();
 }

@@ -3,6 +3,7 @@
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/Placeholders.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "platform/Codec.h"
 
 namespace {
@@ -126,4 +127,8 @@ std::string getNumberedText(int n) {
 
 std::string getNumberedVisText(int n) {
     return getNumberedText(n);
+}
+
+RuntimeMessageState& runtimeMessageState() {
+    return RunBinding<RuntimeMessageState>::currentPart();
 }
