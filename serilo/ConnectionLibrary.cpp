@@ -381,8 +381,9 @@ int ConnectionLibrary::receiveBigAnswer(int src, int dst, int cmd1, uint8_t* buf
             got = receiveAnswer(answer.data());
             platform::sleepMs(timing_.pauseAfterBigAnswerBlock);
             // The caller's buffer holds `total` bytes: an answer longer than the block asked for
-            // would run past it, and an empty one would ask for the same block for ever.
-            if (got > length || got == 0) {
+            // would run past it, an empty one would ask for the same block for ever, and a shorter
+            // one would put every later byte of the answer out of place.
+            if (got >= 0 && got != length) {
                 trace_("ReceiveBigAnswer: Block %d: %d Bytes statt %d\n", block, got, length);
                 got = -1;
             }
