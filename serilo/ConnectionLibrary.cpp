@@ -40,7 +40,7 @@ LibraryOptions defaultLibraryOptions() {
 
 ConnectionLibrary::ConnectionLibrary(LibraryOptions options)
     : timing_(options.timing), trace_(std::move(options.traceSink), options.traceToStandardError),
-      file_(options.userSettingsFile, options.toolSettingsFile),
+      file_(options.userSettingsFile, options.toolSettingsFile, trace_),
       ui_(options.ui ? options.ui : std::make_shared<HeadlessUi>()), texts_(options.textFile),
       link_(timing_, options.bridge, *ui_, texts_, trace_, [this](int number) { return file_.comPortDevice(number); }) {
 }

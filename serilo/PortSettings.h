@@ -4,8 +4,11 @@
 // "cclSerial.ini" (section "General") that they are read from and written to. The file is kept
 // per user; a key missing there is read from the copy in the tool folder.
 
+#include "serilo/Trace.h"
+
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace serilo {
@@ -30,8 +33,11 @@ struct PortSettings {
 class SettingsFile {
 public:
     // `userFile` is read first and is the one written; `toolFile` supplies the keys it lacks.
-    SettingsFile(std::filesystem::path userFile, std::filesystem::path toolFile);
+    // Values that cannot be used are reported to `trace`, naming the file and the key.
+    SettingsFile(std::filesystem::path userFile, std::filesystem::path toolFile, Tracer trace = {});
 
+    // The default when neither file has the key. A value that is not a number is read as far as
+    // it goes ("COM1" as 0) and reported.
     int readInt(const std::string& key, int defaultValue) const;
     // Writes the number as decimal text; a failure is not reported.
     void writeInt(const std::string& key, int value) const;
@@ -41,8 +47,17 @@ public:
     const std::filesystem::path& userFile() const { return userFile_; }
 
 private:
+    struct Entry {
+        std::string text;
+        const std::filesystem::path* file;
+    };
+    // The key's value in the first file that has it.
+    std::optional<Entry> find(const std::string& key) const;
+    void report(const Entry& entry, const std::string& key, const std::string& problem) const;
+
     std::filesystem::path userFile_;
     std::filesystem::path toolFile_;
+    Tracer trace_;
 };
 
 // The per-user settings file ($XDG_CONFIG_HOME/vorlane/cclSerial.ini) and the tool folder's.

@@ -92,6 +92,40 @@ TEST(OpenConnection, TakesThePortFromItsTextOrTheSettings) {
     }
 }
 
+TEST(OpenConnection, ANumberThatCannotBeReadIsReportedWithItsFileAndKey) {
+    struct Case {
+        const char* name;
+        const char* general;      // section "General" of the user's file
+        const char* toolGeneral;  // and of the tool folder's
+        const char* reportedFile; // null: nothing to report
+        const char* reportedEntry;
+    };
+    const Case cases[] = {
+        {"text in the user's file", "Port=COM1\r\n", "", "user/cclSerial.ini", "Port=COM1"},
+        {"text in the tool folder's file", "", "Port=COM1\r\n", "tool/cclSerial.ini", "Port=COM1"},
+        {"empty value", "Port=\r\n", "Port=2\r\n", "user/cclSerial.ini", "Port="},
+        {"digits followed by text", "Port=1\r\nDelayPerByte=80ms\r\n", "", "user/cclSerial.ini", "DelayPerByte=80ms"},
+        {"the user's number hides the tool folder's text", "Port=1\r\n", "Port=COM1\r\n", nullptr, nullptr},
+        {"numbers only", "Port=+1\r\nDelayPerByte=-1\r\n", "", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        Rig rig(ctrsim::standardController(), c.general);
+        rig.folder.write("tool/cclSerial.ini", std::string("[General]\r\n") + c.toolGeneral);
+
+        // A port that cannot be read leaves the port in effect, the first COM port.
+        EXPECT_EQ(rig.library->openConnection(""), 0) << c.name;
+
+        EXPECT_EQ(rig.library->settings().port, 1) << c.name;
+        EXPECT_TRUE(rig.ui->dialogs.empty()) << c.name;
+        if (c.reportedFile) {
+            const std::string report = (rig.folder / c.reportedFile).string() + ": [General] " + c.reportedEntry;
+            EXPECT_NE(rig.traces.find(report), std::string::npos) << c.name << ": " << rig.traces;
+        } else {
+            EXPECT_EQ(rig.traces.find("cclSerial.ini"), std::string::npos) << c.name << ": " << rig.traces;
+        }
+    }
+}
+
 TEST(OpenConnection, ReadsTheSerialValuesAndTheAnswerByteTimeOut) {
     Rig rig(ctrsim::standardController(), "Port=1\r\nBaudrate=9600\r\nDatabits=7\r\nParity=2\r\nStopbits=2\r\n"
                                           "DelayPerByte=120\r\n");
