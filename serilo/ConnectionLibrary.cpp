@@ -101,9 +101,9 @@ int ConnectionLibrary::closeConnection() {
 
 void ConnectionLibrary::readSerialSettings() {
     settings_.baudRate = file_.readInt("Baudrate", 38400);
-    settings_.dataBits = file_.readInt("Databits", 8);
-    settings_.parity = file_.readInt("Parity", 0);
-    settings_.stopBits = file_.readInt("Stopbits", 0);
+    settings_.dataBits = file_.readInt("Databits", 8, minDataBits, maxDataBits);
+    settings_.parity = file_.readInt("Parity", 0, 0, maxParity);
+    settings_.stopBits = file_.readInt("Stopbits", 0, 0, maxStopBits);
 }
 
 int ConnectionLibrary::configureConnection() {

@@ -39,12 +39,17 @@ std::optional<SettingsFile::Entry> SettingsFile::find(const std::string& key) co
     return std::nullopt;
 }
 
-int SettingsFile::readInt(const std::string& key, int defaultValue) const {
+int SettingsFile::readInt(const std::string& key, int defaultValue, int lowest, int highest) const {
     const std::optional<Entry> entry = find(key);
     if (!entry) {
         return defaultValue;
     }
     const int value = platform::atoiC(entry->text);
+    if (value < lowest || value > highest) {
+        report(*entry, key,
+               platform::formatC("liegt nicht zwischen %d und %d, es gilt %d", lowest, highest, defaultValue));
+        return defaultValue;
+    }
     if (!platform::parseIntStrict(entry->text)) {
         report(*entry, key, platform::formatC("ist keine Zahl, wird als %d gelesen", value));
     }
@@ -77,6 +82,11 @@ std::filesystem::path defaultUserSettingsFile() {
 
 std::filesystem::path defaultToolSettingsFile() {
     return std::filesystem::path(platform::windows1252ToUtf8(FDgetenv("KSML_SYS"))) / settingsFileName;
+}
+
+bool isLineFormat(int dataBits, int parity, int stopBits) {
+    return dataBits >= minDataBits && dataBits <= maxDataBits && parity >= 0 && parity <= maxParity && stopBits >= 0 &&
+           stopBits <= maxStopBits;
 }
 
 void applyVersionText(const char* text, PortSettings& settings) {

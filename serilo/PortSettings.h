@@ -7,6 +7,7 @@
 #include "serilo/Trace.h"
 
 #include <array>
+#include <climits>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,14 @@ namespace serilo {
 constexpr int comPortCount = 6;
 constexpr int usbPortNumber = comPortCount + 1;
 constexpr int maxUsbDevices = 4;
+
+// The fields of the character format. The bridge takes them packed into one word, data bits ×
+// 256 + parity × 16 + stop bits, so each must stay inside its own field.
+constexpr int minDataBits = 5;
+constexpr int maxDataBits = 8;
+constexpr int maxParity = 2;   // 0 none, 1 odd, 2 even
+constexpr int maxStopBits = 2; // 0 one, 1 one and a half, 2 two
+bool isLineFormat(int dataBits, int parity, int stopBits);
 
 struct PortSettings {
     int port = 1;
@@ -37,8 +46,9 @@ public:
     SettingsFile(std::filesystem::path userFile, std::filesystem::path toolFile, Tracer trace = {});
 
     // The default when neither file has the key. A value that is not a number is read as far as
-    // it goes ("COM1" as 0) and reported.
-    int readInt(const std::string& key, int defaultValue) const;
+    // it goes ("COM1" as 0) and reported; one outside `lowest`..`highest` is reported and gives
+    // the default.
+    int readInt(const std::string& key, int defaultValue, int lowest = INT_MIN, int highest = INT_MAX) const;
     // Writes the number as decimal text; a failure is not reported.
     void writeInt(const std::string& key, int value) const;
     // The device of a COM port number: key "COMn" of section "Devices", else the system default.

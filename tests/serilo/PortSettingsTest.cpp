@@ -1,3 +1,4 @@
+#include "FakeBridge.h"
 #include "SeriloTestSupport.h"
 
 #include "serilo/PortSettings.h"
@@ -136,6 +137,54 @@ TEST(OpenConnection, ReadsTheSerialValuesAndTheAnswerByteTimeOut) {
     EXPECT_EQ(rig.library->settings().stopBits, 2);
     EXPECT_EQ(rig.library->settings().delayPerByte, 120);
     EXPECT_NE(rig.library->comHandle(), -1);
+}
+
+// The bridge packs the three values into one word, data bits × 256 + parity × 16 + stop bits: a
+// value outside its field would overflow the word or change its neighbour.
+TEST(OpenConnection, SerialValuesOutsideTheirFieldsAreReportedAndTheDefaultsUsed) {
+    struct Case {
+        const char* general;
+        const char* reported; // the key whose value is reported; null: nothing
+        int dataBits, parity, stopBits;
+    };
+    const Case cases[] = {
+        {"Databits=8388608\r\n", "Databits", 8, 0, 0},
+        {"Parity=2147483647\r\n", "Parity", 8, 0, 0},
+        {"Stopbits=2147483647\r\n", "Stopbits", 8, 0, 0},
+        {"Databits=7\r\nParity=16\r\n", "Parity", 7, 0, 0},
+        {"Databits=4\r\nParity=2\r\n", "Databits", 8, 2, 0},
+        {"Databits=9\r\nStopbits=2\r\n", "Databits", 8, 0, 2},
+        {"Databits=acht\r\n", "Databits", 8, 0, 0},
+        {"Parity=-1\r\nStopbits=2\r\n", "Parity", 8, 0, 2},
+        {"Parity=1\r\nStopbits=3\r\n", "Stopbits", 8, 1, 0},
+        {"Stopbits=-2147483648\r\n", "Stopbits", 8, 0, 0},
+        {"Databits=5\r\nParity=2\r\nStopbits=2\r\n", nullptr, 5, 2, 2},
+    };
+    for (const int port : {1, 7}) {
+        for (const Case& c : cases) {
+            const std::string name = std::to_string(port) + " " + c.general;
+            auto bridge = std::make_shared<FakeBridge>();
+            Rig rig(ctrsim::standardController(), "Port=" + std::to_string(port) + "\r\n" + c.general, bridge);
+
+            ASSERT_TRUE(rig.open()) << name;
+
+            EXPECT_EQ(rig.library->settings().dataBits, c.dataBits) << name;
+            EXPECT_EQ(rig.library->settings().parity, c.parity) << name;
+            EXPECT_EQ(rig.library->settings().stopBits, c.stopBits) << name;
+            if (port == 7) {
+                EXPECT_EQ(bridge->lineControls, std::vector<int>{c.dataBits * 256 + c.parity * 16 + c.stopBits})
+                    << name;
+            }
+            EXPECT_TRUE(rig.ui->messages.empty()) << name;
+            if (c.reported) {
+                const std::string report =
+                    (rig.folder / "user/cclSerial.ini").string() + ": [General] " + c.reported + "=";
+                EXPECT_NE(rig.traces.find(report), std::string::npos) << name << ": " << rig.traces;
+            } else {
+                EXPECT_EQ(rig.traces.find("cclSerial.ini"), std::string::npos) << name << ": " << rig.traces;
+            }
+        }
+    }
 }
 
 TEST(OpenConnection, ADelayPerByteOfMinusOneIsShownAndReplaced) {

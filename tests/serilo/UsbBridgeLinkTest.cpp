@@ -41,6 +41,41 @@ TEST(SerialLinkUsb, OpensTheBridgeWithTheSerialValues) {
     EXPECT_TRUE(rig.ui.messages.empty());
 }
 
+// Packed into one word, a value outside its field would overflow it or change its neighbour.
+TEST(SerialLinkUsb, AFormatOutsideItsFieldsIsNotPackedButReportedAsNotSet) {
+    struct Case {
+        int dataBits, parity, stopBits;
+        bool packed;
+    };
+    const Case cases[] = {
+        {8388608, 0, 0, false}, {8, 2147483647, 0, false}, {8, 0, 2147483647, false}, {7, 16, 0, false},
+        {4, 0, 0, false},       {9, 0, 0, false},          {8, -1, 0, false},         {8, 0, 3, false},
+        {5, 2, 2, true},        {8, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        UsbRig rig;
+        const std::string name =
+            std::to_string(c.dataBits) + "/" + std::to_string(c.parity) + "/" + std::to_string(c.stopBits);
+
+        EXPECT_EQ(rig.link.open(7, 0, 38400, c.dataBits, c.parity, c.stopBits), 0) << name;
+
+        EXPECT_NE(rig.link.handle(), -1) << name;
+        if (c.packed) {
+            EXPECT_EQ(rig.bridge->lineControls, std::vector<int>{c.dataBits * 256 + c.parity * 16 + c.stopBits})
+                << name;
+            EXPECT_TRUE(rig.ui.messages.empty()) << name;
+        } else {
+            EXPECT_TRUE(rig.bridge->lineControls.empty()) << name;
+            EXPECT_EQ(rig.ui.messages, (std::vector<std::pair<std::string, std::string>>{
+                                           {"Datenformat_falsch", "Open.SI_SetLineControl"}}))
+                << name;
+        }
+        // The steps around it are made as ever.
+        EXPECT_EQ(rig.bridge->baudRates, std::vector<int>{38400}) << name;
+        EXPECT_EQ(rig.bridge->flowControls.size(), 1u) << name;
+    }
+}
+
 TEST(SerialLinkUsb, ReportsEachFailedSetUpStepAndStaysOpen) {
     UsbRig rig;
     rig.bridge->baudCode = bridgeInvalidParameter;
