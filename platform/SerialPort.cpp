@@ -10,6 +10,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -96,21 +97,27 @@ bool SerialPort::open(const std::string& devicePath) {
         error_ = devicePath + ": " + std::strerror(errno);
         return false;
     }
+    // A setting may name any path; only a terminal takes the line settings, and a file written
+    // to as a port would be overwritten with frames.
+    struct stat status {};
+    termios settings{};
+    if (::fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode) || ::tcgetattr(fd, &settings) != 0) {
+        error_ = devicePath + ": not a serial terminal";
+        ::close(fd);
+        return false;
+    }
     // Windows opens a COM port for one user only; another program holding the lock keeps it.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         error_ = devicePath + ": in use by another program";
         ::close(fd);
         return false;
     }
-    termios settings{};
-    if (::tcgetattr(fd, &settings) == 0) {
-        // Binary transfer: no line editing, echo, character translation or signals.
-        ::cfmakeraw(&settings);
-        settings.c_cflag |= CLOCAL | CREAD;
-        settings.c_cc[VMIN] = 0;
-        settings.c_cc[VTIME] = 0;
-        ::tcsetattr(fd, TCSANOW, &settings);
-    }
+    // Binary transfer: no line editing, echo, character translation or signals.
+    ::cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &settings);
     std::lock_guard lock(mutex_);
     fd_ = fd;
     overrunsSeen_ = 0;

@@ -53,8 +53,9 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens the device for reading and writing, not shared with other processes that lock it, in
-    // raw binary mode, and clears the stop. An open port is closed first. False on failure,
-    // error() says why.
+    // raw binary mode, and clears the stop. An open port is closed first. Anything but a terminal
+    // (a character device that takes line settings) is refused. False on failure, error() says
+    // why.
     bool open(const std::string& devicePath);
     // Stops calls waiting in other threads, waits until they have returned and closes the device.
     // The stop stays set until the next open.

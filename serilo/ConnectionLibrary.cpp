@@ -40,7 +40,7 @@ LibraryOptions defaultLibraryOptions() {
 
 ConnectionLibrary::ConnectionLibrary(LibraryOptions options)
     : timing_(options.timing), trace_(std::move(options.traceSink), options.traceToStandardError),
-      file_(options.userSettingsFile, options.toolSettingsFile),
+      file_(options.userSettingsFile, options.toolSettingsFile, trace_),
       ui_(options.ui ? options.ui : std::make_shared<HeadlessUi>()), texts_(options.textFile),
       link_(timing_, options.bridge, *ui_, texts_, trace_, [this](int number) { return file_.comPortDevice(number); }) {
 }
@@ -101,9 +101,9 @@ int ConnectionLibrary::closeConnection() {
 
 void ConnectionLibrary::readSerialSettings() {
     settings_.baudRate = file_.readInt("Baudrate", 38400);
-    settings_.dataBits = file_.readInt("Databits", 8);
-    settings_.parity = file_.readInt("Parity", 0);
-    settings_.stopBits = file_.readInt("Stopbits", 0);
+    settings_.dataBits = file_.readInt("Databits", 8, minDataBits, maxDataBits);
+    settings_.parity = file_.readInt("Parity", 0, 0, maxParity);
+    settings_.stopBits = file_.readInt("Stopbits", 0, 0, maxStopBits);
 }
 
 int ConnectionLibrary::configureConnection() {
@@ -381,8 +381,9 @@ int ConnectionLibrary::receiveBigAnswer(int src, int dst, int cmd1, uint8_t* buf
             got = receiveAnswer(answer.data());
             platform::sleepMs(timing_.pauseAfterBigAnswerBlock);
             // The caller's buffer holds `total` bytes: an answer longer than the block asked for
-            // would run past it, and an empty one would ask for the same block for ever.
-            if (got > length || got == 0) {
+            // would run past it, an empty one would ask for the same block for ever, and a shorter
+            // one would put every later byte of the answer out of place.
+            if (got >= 0 && got != length) {
                 trace_("ReceiveBigAnswer: Block %d: %d Bytes statt %d\n", block, got, length);
                 got = -1;
             }

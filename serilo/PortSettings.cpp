@@ -18,16 +18,47 @@ namespace {
 
 constexpr const char* section = "General";
 constexpr const char* settingsFileName = "cclSerial.ini";
+// A value no settings file holds, to tell a missing key from an empty value.
+constexpr const char* missingValue = "\x01missing\x01";
 
 } // namespace
 
-SettingsFile::SettingsFile(std::filesystem::path userFile, std::filesystem::path toolFile)
-    : userFile_(std::move(userFile)), toolFile_(std::move(toolFile)) {}
+SettingsFile::SettingsFile(std::filesystem::path userFile, std::filesystem::path toolFile, Tracer trace)
+    : userFile_(std::move(userFile)), toolFile_(std::move(toolFile)), trace_(std::move(trace)) {}
 
-int SettingsFile::readInt(const std::string& key, int defaultValue) const {
-    const int fromToolFolder =
-        toolFile_.empty() ? defaultValue : platform::readProfileInt(toolFile_, section, key, defaultValue);
-    return platform::readProfileInt(userFile_, section, key, fromToolFolder);
+std::optional<SettingsFile::Entry> SettingsFile::find(const std::string& key) const {
+    for (const std::filesystem::path* file : {&userFile_, &toolFile_}) {
+        if (file->empty()) {
+            continue;
+        }
+        std::string text = platform::readProfileString(*file, section, key, missingValue);
+        if (text != missingValue) {
+            return Entry{std::move(text), file};
+        }
+    }
+    return std::nullopt;
+}
+
+int SettingsFile::readInt(const std::string& key, int defaultValue, int lowest, int highest) const {
+    const std::optional<Entry> entry = find(key);
+    if (!entry) {
+        return defaultValue;
+    }
+    const int value = platform::atoiC(entry->text);
+    if (value < lowest || value > highest) {
+        report(*entry, key,
+               platform::formatC("liegt nicht zwischen %d und %d, es gilt %d", lowest, highest, defaultValue));
+        return defaultValue;
+    }
+    if (!platform::parseIntStrict(entry->text)) {
+        report(*entry, key, platform::formatC("ist keine Zahl, wird als %d gelesen", value));
+    }
+    return value;
+}
+
+void SettingsFile::report(const Entry& entry, const std::string& key, const std::string& problem) const {
+    trace_("%s: [%s] %s=%s %s\n", platform::utf8ToWindows1252(entry.file->string()).c_str(), section, key.c_str(),
+           entry.text.c_str(), problem.c_str());
 }
 
 void SettingsFile::writeInt(const std::string& key, int value) const {
@@ -51,6 +82,11 @@ std::filesystem::path defaultUserSettingsFile() {
 
 std::filesystem::path defaultToolSettingsFile() {
     return std::filesystem::path(platform::windows1252ToUtf8(FDgetenv("KSML_SYS"))) / settingsFileName;
+}
+
+bool isLineFormat(int dataBits, int parity, int stopBits) {
+    return dataBits >= minDataBits && dataBits <= maxDataBits && parity >= 0 && parity <= maxParity && stopBits >= 0 &&
+           stopBits <= maxStopBits;
 }
 
 void applyVersionText(const char* text, PortSettings& settings) {

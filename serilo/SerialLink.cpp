@@ -44,7 +44,12 @@ int SerialLink::open(int port, int usbIndex, int baudRate, int dataBits, int par
         if (bridge_->setBaudRate(handle, baudRate) != bridgeSuccess) {
             ui_.showMessage(texts_.getText("Baudrate_falsch"), "Open.SI_Baudrate");
         }
-        if (bridge_->setLineControl(handle, dataBits * 256 + parity * 16 + stopBits) != bridgeSuccess) {
+        // Packed, a value outside its field would overflow the word or change its neighbour: such
+        // a format is reported as one the bridge did not take.
+        if (!isLineFormat(dataBits, parity, stopBits)) {
+            trace_("Open: Datenformat %d, %d, %d ung\xFCltig\n", dataBits, parity, stopBits);
+            ui_.showMessage(texts_.getText("Datenformat_falsch"), "Open.SI_SetLineControl");
+        } else if (bridge_->setLineControl(handle, dataBits * 256 + parity * 16 + stopBits) != bridgeSuccess) {
             ui_.showMessage(texts_.getText("Datenformat_falsch"), "Open.SI_SetLineControl");
         }
         if (bridge_->setFlowControl(handle, 0, 3, 0, 0, 0, false) != bridgeSuccess) {

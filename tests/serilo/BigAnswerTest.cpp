@@ -104,3 +104,46 @@ TEST(BigAnswer, ABlockThatFailsOnceIsAskedForAgain) {
     EXPECT_EQ(buffer, memory);
     EXPECT_EQ(rig.controller.requestCount(), 3u);
 }
+
+// A block that comes short would put every later byte of the answer one place or more off.
+TEST(BigAnswer, ABlockShorterThanAskedForIsAFailedTry) {
+    struct Case {
+        const char* name;
+        std::vector<ctrsim::ShortBlock> shortBlocks;
+        int result;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"first block one byte short once", {{0, 1, 1}}, 620, 4},
+        {"second block a single byte twice", {{1, 239, 2}}, 620, 5},
+        {"last block one byte short every time", {{2, 1, 3}}, -1, 5},
+        {"first block one byte short every time", {{0, 1, 3}}, -1, 3},
+    };
+    const Bytes memory = memoryOf(2000);
+    for (const Case& c : cases) {
+        Rig rig(ctrsim::standardController(memory, bigAnswerCommand, c.shortBlocks));
+        ASSERT_TRUE(rig.open());
+        // Guard bytes behind the 620 of the caller must stay untouched.
+        Bytes buffer(620 + 240, 0xEE);
+
+        EXPECT_EQ(rig.library->receiveBigAnswer(0, 9, bigAnswerCommand, buffer.data(), 620), c.result) << c.name;
+
+        if (c.result == 620) {
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 620), Bytes(memory.begin(), memory.begin() + 620))
+                << c.name;
+        }
+        EXPECT_EQ(Bytes(buffer.begin() + 620, buffer.end()), Bytes(240, 0xEE)) << c.name;
+        const auto requests = rig.controller.requests();
+        ASSERT_EQ(requests.size(), c.requests) << c.name;
+        // A block asked for again is asked for with the same number and length.
+        std::vector<std::pair<uint8_t, Bytes>> asked;
+        for (const ctrsim::Request& request : requests) {
+            asked.emplace_back(request.cmd2, request.data);
+        }
+        for (std::size_t i = 1; i < asked.size(); ++i) {
+            if (asked[i].first == asked[i - 1].first) {
+                EXPECT_EQ(asked[i].second, asked[i - 1].second) << c.name;
+            }
+        }
+    }
+}

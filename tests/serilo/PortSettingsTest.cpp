@@ -1,3 +1,4 @@
+#include "FakeBridge.h"
 #include "SeriloTestSupport.h"
 
 #include "serilo/PortSettings.h"
@@ -92,6 +93,40 @@ TEST(OpenConnection, TakesThePortFromItsTextOrTheSettings) {
     }
 }
 
+TEST(OpenConnection, ANumberThatCannotBeReadIsReportedWithItsFileAndKey) {
+    struct Case {
+        const char* name;
+        const char* general;      // section "General" of the user's file
+        const char* toolGeneral;  // and of the tool folder's
+        const char* reportedFile; // null: nothing to report
+        const char* reportedEntry;
+    };
+    const Case cases[] = {
+        {"text in the user's file", "Port=COM1\r\n", "", "user/cclSerial.ini", "Port=COM1"},
+        {"text in the tool folder's file", "", "Port=COM1\r\n", "tool/cclSerial.ini", "Port=COM1"},
+        {"empty value", "Port=\r\n", "Port=2\r\n", "user/cclSerial.ini", "Port="},
+        {"digits followed by text", "Port=1\r\nDelayPerByte=80ms\r\n", "", "user/cclSerial.ini", "DelayPerByte=80ms"},
+        {"the user's number hides the tool folder's text", "Port=1\r\n", "Port=COM1\r\n", nullptr, nullptr},
+        {"numbers only", "Port=+1\r\nDelayPerByte=-1\r\n", "", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        Rig rig(ctrsim::standardController(), c.general);
+        rig.folder.write("tool/cclSerial.ini", std::string("[General]\r\n") + c.toolGeneral);
+
+        // A port that cannot be read leaves the port in effect, the first COM port.
+        EXPECT_EQ(rig.library->openConnection(""), 0) << c.name;
+
+        EXPECT_EQ(rig.library->settings().port, 1) << c.name;
+        EXPECT_TRUE(rig.ui->dialogs.empty()) << c.name;
+        if (c.reportedFile) {
+            const std::string report = (rig.folder / c.reportedFile).string() + ": [General] " + c.reportedEntry;
+            EXPECT_NE(rig.traces.find(report), std::string::npos) << c.name << ": " << rig.traces;
+        } else {
+            EXPECT_EQ(rig.traces.find("cclSerial.ini"), std::string::npos) << c.name << ": " << rig.traces;
+        }
+    }
+}
+
 TEST(OpenConnection, ReadsTheSerialValuesAndTheAnswerByteTimeOut) {
     Rig rig(ctrsim::standardController(), "Port=1\r\nBaudrate=9600\r\nDatabits=7\r\nParity=2\r\nStopbits=2\r\n"
                                           "DelayPerByte=120\r\n");
@@ -102,6 +137,54 @@ TEST(OpenConnection, ReadsTheSerialValuesAndTheAnswerByteTimeOut) {
     EXPECT_EQ(rig.library->settings().stopBits, 2);
     EXPECT_EQ(rig.library->settings().delayPerByte, 120);
     EXPECT_NE(rig.library->comHandle(), -1);
+}
+
+// The bridge packs the three values into one word, data bits × 256 + parity × 16 + stop bits: a
+// value outside its field would overflow the word or change its neighbour.
+TEST(OpenConnection, SerialValuesOutsideTheirFieldsAreReportedAndTheDefaultsUsed) {
+    struct Case {
+        const char* general;
+        const char* reported; // the key whose value is reported; null: nothing
+        int dataBits, parity, stopBits;
+    };
+    const Case cases[] = {
+        {"Databits=8388608\r\n", "Databits", 8, 0, 0},
+        {"Parity=2147483647\r\n", "Parity", 8, 0, 0},
+        {"Stopbits=2147483647\r\n", "Stopbits", 8, 0, 0},
+        {"Databits=7\r\nParity=16\r\n", "Parity", 7, 0, 0},
+        {"Databits=4\r\nParity=2\r\n", "Databits", 8, 2, 0},
+        {"Databits=9\r\nStopbits=2\r\n", "Databits", 8, 0, 2},
+        {"Databits=acht\r\n", "Databits", 8, 0, 0},
+        {"Parity=-1\r\nStopbits=2\r\n", "Parity", 8, 0, 2},
+        {"Parity=1\r\nStopbits=3\r\n", "Stopbits", 8, 1, 0},
+        {"Stopbits=-2147483648\r\n", "Stopbits", 8, 0, 0},
+        {"Databits=5\r\nParity=2\r\nStopbits=2\r\n", nullptr, 5, 2, 2},
+    };
+    for (const int port : {1, 7}) {
+        for (const Case& c : cases) {
+            const std::string name = std::to_string(port) + " " + c.general;
+            auto bridge = std::make_shared<FakeBridge>();
+            Rig rig(ctrsim::standardController(), "Port=" + std::to_string(port) + "\r\n" + c.general, bridge);
+
+            ASSERT_TRUE(rig.open()) << name;
+
+            EXPECT_EQ(rig.library->settings().dataBits, c.dataBits) << name;
+            EXPECT_EQ(rig.library->settings().parity, c.parity) << name;
+            EXPECT_EQ(rig.library->settings().stopBits, c.stopBits) << name;
+            if (port == 7) {
+                EXPECT_EQ(bridge->lineControls, std::vector<int>{c.dataBits * 256 + c.parity * 16 + c.stopBits})
+                    << name;
+            }
+            EXPECT_TRUE(rig.ui->messages.empty()) << name;
+            if (c.reported) {
+                const std::string report =
+                    (rig.folder / "user/cclSerial.ini").string() + ": [General] " + c.reported + "=";
+                EXPECT_NE(rig.traces.find(report), std::string::npos) << name << ": " << rig.traces;
+            } else {
+                EXPECT_EQ(rig.traces.find("cclSerial.ini"), std::string::npos) << name << ": " << rig.traces;
+            }
+        }
+    }
 }
 
 TEST(OpenConnection, ADelayPerByteOfMinusOneIsShownAndReplaced) {

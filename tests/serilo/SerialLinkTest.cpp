@@ -120,3 +120,33 @@ TEST(SerialLinkCom, ADeviceThatDoesNotExistCannotBeOpened) {
     const uint8_t byte = 1;
     EXPECT_EQ(link.write(&byte, 1, 100), -1);
 }
+
+TEST(OpenConnection, AComPortMappedToAnythingButATerminalIsRefusedAndNamed) {
+    struct Case {
+        const char* name;
+        const char* device; // in the test's folder unless absolute
+    };
+    const Case cases[] = {
+        {"regular file", "COM2.bin"},
+        {"character device without termios", "/dev/null"},
+        {"folder", "folder"},
+    };
+    for (const Case& c : cases) {
+        Rig rig(ctrsim::standardController(), "Port=2\r\n");
+        rig.folder.write("COM2.bin", "unchanged");
+        rig.folder.write("folder/COM2.bin", "unchanged");
+        const std::string device = c.device[0] == '/' ? c.device : (rig.folder / c.device).string();
+        rig.folder.write("user/cclSerial.ini", "[General]\r\nPort=2\r\n[Devices]\r\nCOM2=" + device + "\r\n");
+
+        EXPECT_EQ(rig.library->openConnection(""), -1) << c.name;
+
+        EXPECT_EQ(rig.library->comHandle(), -1) << c.name;
+        EXPECT_NE(rig.traces.find("Open: " + device), std::string::npos) << c.name << ": " << rig.traces;
+        EXPECT_NE(rig.traces.find("Konnte ComPort nicht \xF6"
+                                  "ffnen!\n"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_EQ(rig.library->sendCommand(0, 1, 18, 0, nullptr, 0), -1) << c.name;
+        EXPECT_EQ(rig.folder.read("COM2.bin"), "unchanged") << c.name;
+    }
+}

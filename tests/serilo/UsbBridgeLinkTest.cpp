@@ -1,3 +1,4 @@
+#include "FakeBridge.h"
 #include "SeriloTestSupport.h"
 
 #include "platform/UsbSerialBridge.h"
@@ -13,107 +14,6 @@ using ctrsim::Bytes;
 using namespace platform;
 
 namespace {
-
-// A bridge whose devices, queue and return codes the test sets, and which records its calls.
-class FakeBridge : public UsbSerialBridge {
-public:
-    int deviceCount(int& count) override {
-        count = static_cast<int>(serials.size());
-        return bridgeSuccess;
-    }
-    int serialNumber(int index, std::string& text) override {
-        text = serials.at(static_cast<std::size_t>(index));
-        return bridgeSuccess;
-    }
-    int open(int index, int& handle) override {
-        opened.push_back(index);
-        handle = openCode == bridgeSuccess ? 40 + static_cast<int>(opened.size()) : -1;
-        return openCode;
-    }
-    int close(int handle) override {
-        closed.push_back(handle);
-        return bridgeSuccess;
-    }
-    int read(int, uint8_t* buffer, int count, int& got) override {
-        got = 0;
-        while (got < count && !visible.empty()) {
-            buffer[got++] = visible.front();
-            visible.pop_front();
-        }
-        return readCode;
-    }
-    int write(int, const uint8_t* data, int count, int& written) override {
-        sent.insert(sent.end(), data, data + count);
-        const int code = writeCodes.empty() ? bridgeSuccess : writeCodes.front();
-        if (!writeCodes.empty()) {
-            writeCodes.pop_front();
-        }
-        written = code == bridgeSuccess ? count : 0;
-        return code;
-    }
-    int flush(int, bool transmit, bool receive) override {
-        flushes.emplace_back(transmit, receive);
-        if (receive) {
-            visible.clear();
-        }
-        return bridgeSuccess;
-    }
-    int setTimeouts(uint32_t readMs, uint32_t writeMs) override {
-        readTimeout = readMs;
-        writeTimeout = writeMs;
-        return bridgeSuccess;
-    }
-    int getTimeouts(uint32_t& readMs, uint32_t& writeMs) override {
-        readMs = readTimeout;
-        writeMs = writeTimeout;
-        return bridgeSuccess;
-    }
-    int checkRxQueue(int, uint32_t& bytes, uint32_t& status) override {
-        ++checks;
-        if (!arriving.empty()) {
-            visible.insert(visible.end(), arriving.front().begin(), arriving.front().end());
-            arriving.pop_front();
-        }
-        bytes = static_cast<uint32_t>(visible.size());
-        status = overrun ? bridgeQueueOverrun : visible.empty() ? bridgeQueueEmpty : bridgeQueueReady;
-        return checkCode;
-    }
-    int setBaudRate(int, int rate) override {
-        baudRates.push_back(rate);
-        return baudCode;
-    }
-    int setLineControl(int, int lineControl) override {
-        lineControls.push_back(lineControl);
-        return lineCode;
-    }
-    int setFlowControl(int, int cts, int rts, int dtr, int dsr, int dcd, bool xonXoff) override {
-        flowControls.push_back({cts, rts, dtr, dsr, dcd, xonXoff ? 1 : 0});
-        return flowCode;
-    }
-
-    std::vector<std::string> serials{"A1"};
-    int openCode = bridgeSuccess;
-    int readCode = bridgeSuccess;
-    int checkCode = bridgeSuccess;
-    int baudCode = bridgeSuccess;
-    int lineCode = bridgeSuccess;
-    int flowCode = bridgeSuccess;
-    std::deque<int> writeCodes;
-    bool overrun = false;
-    std::deque<Bytes> arriving; // one piece becomes visible per queue check
-    std::deque<uint8_t> visible;
-    uint32_t readTimeout = 0;
-    uint32_t writeTimeout = 0;
-
-    int checks = 0;
-    std::vector<int> opened;
-    std::vector<int> closed;
-    Bytes sent;
-    std::vector<std::pair<bool, bool>> flushes;
-    std::vector<int> baudRates;
-    std::vector<int> lineControls;
-    std::vector<std::vector<int>> flowControls;
-};
 
 struct UsbRig {
     UsbRig() : texts(folder / "none.txt"), link(timing, bridge, ui, texts, trace, [](int) { return std::string(); }) {}
@@ -139,6 +39,41 @@ TEST(SerialLinkUsb, OpensTheBridgeWithTheSerialValues) {
     EXPECT_EQ(rig.bridge->lineControls, std::vector<int>{7 * 256 + 2 * 16 + 2});
     EXPECT_EQ(rig.bridge->flowControls, (std::vector<std::vector<int>>{{0, 3, 0, 0, 0, 0}}));
     EXPECT_TRUE(rig.ui.messages.empty());
+}
+
+// Packed into one word, a value outside its field would overflow it or change its neighbour.
+TEST(SerialLinkUsb, AFormatOutsideItsFieldsIsNotPackedButReportedAsNotSet) {
+    struct Case {
+        int dataBits, parity, stopBits;
+        bool packed;
+    };
+    const Case cases[] = {
+        {8388608, 0, 0, false}, {8, 2147483647, 0, false}, {8, 0, 2147483647, false}, {7, 16, 0, false},
+        {4, 0, 0, false},       {9, 0, 0, false},          {8, -1, 0, false},         {8, 0, 3, false},
+        {5, 2, 2, true},        {8, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        UsbRig rig;
+        const std::string name =
+            std::to_string(c.dataBits) + "/" + std::to_string(c.parity) + "/" + std::to_string(c.stopBits);
+
+        EXPECT_EQ(rig.link.open(7, 0, 38400, c.dataBits, c.parity, c.stopBits), 0) << name;
+
+        EXPECT_NE(rig.link.handle(), -1) << name;
+        if (c.packed) {
+            EXPECT_EQ(rig.bridge->lineControls, std::vector<int>{c.dataBits * 256 + c.parity * 16 + c.stopBits})
+                << name;
+            EXPECT_TRUE(rig.ui.messages.empty()) << name;
+        } else {
+            EXPECT_TRUE(rig.bridge->lineControls.empty()) << name;
+            EXPECT_EQ(rig.ui.messages, (std::vector<std::pair<std::string, std::string>>{
+                                           {"Datenformat_falsch", "Open.SI_SetLineControl"}}))
+                << name;
+        }
+        // The steps around it are made as ever.
+        EXPECT_EQ(rig.bridge->baudRates, std::vector<int>{38400}) << name;
+        EXPECT_EQ(rig.bridge->flowControls.size(), 1u) << name;
+    }
 }
 
 TEST(SerialLinkUsb, ReportsEachFailedSetUpStepAndStaysOpen) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <termios.h>
@@ -73,15 +74,24 @@ Bytes concat(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-Handler standardController(Bytes memory, uint8_t bigAnswerCommand) {
-    return [memory = std::move(memory), bigAnswerCommand](const Request& request) -> Bytes {
+Handler standardController(Bytes memory, uint8_t bigAnswerCommand, std::vector<ShortBlock> shortBlocks) {
+    // Shared, so that copies of the handler count the short answers together.
+    auto shortAnswers = std::make_shared<std::vector<ShortBlock>>(std::move(shortBlocks));
+    return [memory = std::move(memory), bigAnswerCommand, shortAnswers](const Request& request) -> Bytes {
         if (!request.checkOk) {
             return {refusal};
         }
         Bytes reply{acknowledge};
         if (request.cmd1 == bigAnswerCommand && request.length == 1) {
             const std::size_t from = std::size_t{request.cmd2} * 240;
-            const std::size_t to = std::min(memory.size(), from + request.data[0]);
+            std::size_t to = std::min(memory.size(), from + request.data[0]);
+            for (ShortBlock& cut : *shortAnswers) {
+                if (cut.block == request.cmd2 && cut.times > 0) {
+                    --cut.times;
+                    to = std::max(from, to - std::min(to, cut.missing));
+                    break;
+                }
+            }
             Answer answer;
             answer.dst = request.src;
             answer.src = request.dst;

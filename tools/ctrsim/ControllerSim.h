@@ -62,10 +62,19 @@ Bytes concat(std::initializer_list<Bytes> parts);
 
 using Handler = std::function<Bytes(const Request&)>;
 
+// A block request that the controller answers with fewer bytes than asked for: the first `times`
+// requests of block `block` get `missing` bytes less, later ones the whole block.
+struct ShortBlock {
+    uint8_t block = 0;
+    std::size_t missing = 1;
+    int times = 1;
+};
+
 // Acknowledges every request whose check byte is right and refuses the others with 0x55. A
 // request with `bigAnswerCommand` as cmd1 is a block request (cmd2 = block number, one data byte
-// = length): it is answered with that part of `memory`, 240 bytes per block.
-Handler standardController(Bytes memory = {}, uint8_t bigAnswerCommand = 165);
+// = length): it is answered with that part of `memory`, 240 bytes per block, cut as
+// `shortBlocks` says.
+Handler standardController(Bytes memory = {}, uint8_t bigAnswerCommand = 165, std::vector<ShortBlock> shortBlocks = {});
 
 class Controller {
 public:
