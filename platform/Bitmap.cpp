@@ -31,6 +31,11 @@ const char* loaderName(PictureFormat format) {
     return "";
 }
 
+struct FrameSize {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
 // What the header of a picture file says, read before any decoder sees the file: the decoder
 // does not tell the stored colour depth (it hands out 8 bits per channel for every file), and a
 // size that we refuse must be refused before a decoder allocates it.
@@ -39,6 +44,9 @@ struct PictureInfo {
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::int32_t bitsPerPixel = 24;
+    // JPEG: the first frame beyond the size limits, if any. The decoder allocates for every
+    // frame that it meets, whatever size the first one gives.
+    std::optional<FrameSize> oversizeFrame;
     // BMP only: where the rows start, their order, and the mask of the alpha bits of 32-bit rows.
     std::size_t bmpPixelOffset = 0;
     bool bmpTopDown = false;
@@ -57,6 +65,14 @@ std::uint32_t be16(std::string_view b, std::size_t at) {
 }
 std::uint32_t be32(std::string_view b, std::size_t at) {
     return (be16(b, at) << 16) | be16(b, at + 2);
+}
+
+bool frameTooLarge(std::int64_t width, std::int64_t height) {
+    return width > Bitmap::maxSide || height > Bitmap::maxSide || width * height > Bitmap::maxPixels;
+}
+
+bool sizeAllowed(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && !frameTooLarge(width, height);
 }
 
 std::optional<PictureInfo> readBmpInfo(std::string_view b) {
@@ -139,34 +155,61 @@ std::optional<PictureInfo> readGifInfo(std::string_view b) {
     return info;
 }
 
+// The markers followed by a length. All others stand alone: TEM and the restart markers carry
+// none, and the decoder gives up on the reserved ones, so their bytes are searched for markers.
+bool jpegMarkerHasLength(std::uint8_t marker) {
+    return (marker >= 0xC0 && marker <= 0xCF) || (marker >= 0xDA && marker <= 0xDD) ||
+           (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+}
+
+// Walks the markers as the decoder finds them, up to the end of the picture: the first frame
+// header gives size and component count, and every frame header is held to the size limits.
+// Between segments and inside coded data the decoder searches for the next marker: it skips
+// bytes other than FF, any number of fill bytes FF, and FF 00, which is a stuffed data byte.
 std::optional<PictureInfo> readJpegInfo(std::string_view b) {
-    // Walk the marker segments up to the frame header, which holds size and component count.
+    std::optional<PictureInfo> info;
     std::size_t at = 2;
-    while (at + 4 <= b.size()) {
-        if (static_cast<std::uint8_t>(b[at]) != 0xFF) {
-            return std::nullopt;
+    while (true) {
+        std::size_t next = b.find('\xFF', at);
+        while (next != std::string_view::npos && next + 1 < b.size() && b[next + 1] == '\xFF') {
+            ++next;
         }
-        const std::uint8_t marker = static_cast<std::uint8_t>(b[at + 1]);
-        if (marker == 0xFF) {
-            ++at;
+        if (next == std::string_view::npos || next + 1 >= b.size()) {
+            break;
+        }
+        const std::uint8_t marker = static_cast<std::uint8_t>(b[next + 1]);
+        at = next + 2;
+        if (marker == 0xD9) {
+            break; // the decoder reads nothing after the end of the picture
+        }
+        if (marker == 0x00 || !jpegMarkerHasLength(marker)) {
             continue;
         }
-        const std::uint32_t length = be16(b, at + 2);
+        if (at + 2 > b.size()) {
+            break;
+        }
         const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frameHeader) {
-            if (at + 10 > b.size()) {
-                return std::nullopt;
+            if (at + 8 > b.size()) {
+                break;
             }
-            PictureInfo info;
-            info.format = PictureFormat::Jpeg;
-            info.height = be16(b, at + 5);
-            info.width = be16(b, at + 7);
-            info.bitsPerPixel = static_cast<std::uint8_t>(b[at + 9]) == 1 ? 8 : 24;
-            return info;
+            const std::int64_t height = be16(b, at + 3);
+            const std::int64_t width = be16(b, at + 5);
+            if (!info) {
+                info = PictureInfo{};
+                info->format = PictureFormat::Jpeg;
+                info->width = width;
+                info->height = height;
+                info->bitsPerPixel = static_cast<std::uint8_t>(b[at + 7]) == 1 ? 8 : 24;
+            }
+            if (!info->oversizeFrame && frameTooLarge(width, height)) {
+                info->oversizeFrame = FrameSize{width, height};
+            }
         }
-        at += 2 + length;
+        // A length below 2 covers only itself, as the decoder takes it.
+        at += std::max<std::size_t>(be16(b, at), 2);
     }
-    return std::nullopt;
+    return info;
 }
 
 std::optional<PictureInfo> readIcoInfo(std::string_view b) {
@@ -232,11 +275,6 @@ bool bmpRowsComplete(std::string_view bytes, const PictureInfo& info) {
     const std::int64_t rowBytes = (info.width * info.bitsPerPixel + 31) / 32 * 4;
     return static_cast<std::int64_t>(info.bmpPixelOffset) + rowBytes * info.height <=
            static_cast<std::int64_t>(bytes.size());
-}
-
-bool sizeAllowed(std::int64_t width, std::int64_t height) {
-    return width > 0 && height > 0 && width <= Bitmap::maxSide && height <= Bitmap::maxSide &&
-           width * height <= Bitmap::maxPixels;
 }
 
 std::string describe(const std::filesystem::path& path) {
@@ -387,9 +425,13 @@ BitmapResult Bitmap::load(const std::filesystem::path& path) {
         return {Bitmap{},
                 describe(path) + " is damaged: its " + loaderName(*format) + " header is cut or out of bounds"};
     }
+    std::optional<FrameSize> refused = info->oversizeFrame;
     if (!sizeAllowed(info->width, info->height)) {
-        return {Bitmap{}, describe(path) + ": picture size " + std::to_string(info->width) + " x " +
-                              std::to_string(info->height) + " refused"};
+        refused = FrameSize{info->width, info->height};
+    }
+    if (refused) {
+        return {Bitmap{}, describe(path) + ": picture size " + std::to_string(refused->width) + " x " +
+                              std::to_string(refused->height) + " refused"};
     }
     if (!bmpRowsComplete(*bytes, *info)) {
         return {Bitmap{}, describe(path) + " is damaged: it ends before its last row"};

@@ -173,6 +173,75 @@ TEST(BitmapLoad, DamagedBmpHeadersAreRefused) {
     }
 }
 
+std::string realJpeg(const TempFolder& dir) {
+    Bitmap picture = Bitmap::create(64, 64).bitmap;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            picture.setPixel(x, y, 0xFF000000u | static_cast<std::uint32_t>((x * 4) << 16 | (y * 4) << 8 | (x ^ y)));
+        }
+    }
+    EXPECT_TRUE(picture.saveJpeg(dir / "real.jpg", 95).ok());
+    return dir.read("real.jpg");
+}
+
+// Markers without a length (TEM, RSTn), stuffed and fill bytes, and bytes between segments that
+// are no marker are stepped over as the decoder steps over them, so that none of them hides a
+// frame header from the size check; every frame header that the decoder can meet is checked.
+TEST(BitmapLoad, JpegFrameHeadersAreFoundAsTheDecoderFindsThem) {
+    using picturebytes::jpegFrameHeader;
+    using picturebytes::jpegSegment;
+    const TempFolder dir;
+    const std::string start = "\xFF\xD8";
+    const std::string end = "\xFF\xD9";
+    const std::string small = jpegFrameHeader(16, 16);
+    const std::string huge = jpegFrameHeader(30000, 30000);
+    const std::string scan = picturebytes::jpegScanHeader() + "\x12\x34";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        // Read as a length, the two bytes after TEM lead into the payload of the next segment,
+        // where a small frame header lies; the decoder skips them and that segment.
+        {"behind TEM", start + "\xFF\x01" + std::string("\x00\x06", 2) + jpegSegment(0xEF, small) + huge + scan + end},
+        {"second frame header", start + small + huge + scan + end},
+        {"after the coded data", start + small + scan + huge + end},
+        {"after a restart marker", start + small + scan + "\xFF\xD3" + huge + end},
+        {"after a stuffed byte", start + small + scan + std::string("\xFF\x00", 2) + huge + end},
+        {"after fill bytes", start + small + scan + "\xFF\xFF\xFF" + huge + end},
+        {"after bytes that are no marker", start + small + "junk" + huge + scan + end},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("f.jpg", c.bytes);
+        const BitmapResult loaded = Bitmap::load(dir / "f.jpg");
+        EXPECT_TRUE(loaded.bitmap.isEmpty());
+        EXPECT_NE(loaded.error.find("f.jpg\": picture size 30000 x 30000 refused"), std::string::npos) << loaded.error;
+    }
+}
+
+TEST(BitmapLoad, JpegWithMarkersWithoutLengthOrStrayBytesStillLoads) {
+    const TempFolder dir;
+    const std::string real = realJpeg(dir);
+    const std::string huge = picturebytes::jpegFrameHeader(30000, 30000);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"TEM after the start", real.substr(0, 2) + "\xFF\x01" + real.substr(2)},
+        {"stray bytes after the start", real.substr(0, 2) + "junk" + real.substr(2)},
+        {"frame header inside a segment", real.substr(0, 2) + picturebytes::jpegSegment(0xEF, huge) + real.substr(2)},
+        {"frame header after the end", real + huge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("f.jpg", c.bytes);
+        const BitmapResult loaded = Bitmap::load(dir / "f.jpg");
+        ASSERT_TRUE(loaded.ok()) << loaded.error;
+        EXPECT_EQ(loaded.bitmap.width(), 64);
+        EXPECT_NEAR(static_cast<int>(loaded.bitmap.pixel(40, 20) >> 16 & 0xFF), 160, 8);
+    }
+}
+
 TEST(BitmapLoad, PngThatEndsEarlyIsDamaged) {
     const TempFolder dir;
     Bitmap noise = Bitmap::create(64, 64).bitmap;

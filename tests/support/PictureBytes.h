@@ -90,6 +90,26 @@ inline std::string redPixelGif() {
                        35);
 }
 
+// A JPEG marker segment: the marker, the length (big-endian, counting itself) and the payload.
+inline std::string jpegSegment(std::uint8_t marker, const std::string& payload) {
+    const auto length = static_cast<std::uint32_t>(payload.size() + 2);
+    std::string out = {'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length)};
+    return out + payload;
+}
+
+// A baseline frame header of three components, as a colour JPEG has.
+inline std::string jpegFrameHeader(int width, int height) {
+    std::string payload = {8, static_cast<char>(height >> 8), static_cast<char>(height), static_cast<char>(width >> 8),
+                           static_cast<char>(width)};
+    payload += std::string("\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01", 10);
+    return jpegSegment(0xC0, payload);
+}
+
+// The head of a scan of those three components; its coded data follows.
+inline std::string jpegScanHeader() {
+    return jpegSegment(0xDA, std::string("\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 10));
+}
+
 // An icon holding one 32-bit picture of size x size pixels, all of them `argb`.
 inline std::string iconFile(int size, std::uint32_t argb) {
     std::string image;
