@@ -44,8 +44,8 @@ struct PictureInfo {
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::int32_t bitsPerPixel = 24;
-    // JPEG: the first frame beyond the size limits, if any. The decoder allocates for every
-    // frame that it meets, whatever size the first one gives.
+    // JPEG and GIF: the first frame beyond the size limits, if any. The decoder allocates for
+    // every frame that it meets, whatever size the first one gives.
     std::optional<FrameSize> oversizeFrame;
     // BMP only: where the rows start, their order, and the mask of the alpha bits of 32-bit rows.
     std::size_t bmpPixelOffset = 0;
@@ -143,6 +143,26 @@ std::optional<PictureInfo> readPngInfo(std::string_view b) {
     return info;
 }
 
+// Steps over a chain of data blocks, each a count byte and that many bytes, up to the empty one.
+std::size_t skipGifBlocks(std::string_view b, std::size_t at) {
+    while (at < b.size()) {
+        const std::uint8_t count = static_cast<std::uint8_t>(b[at]);
+        at += 1 + count;
+        if (count == 0) {
+            break;
+        }
+    }
+    return at;
+}
+
+std::size_t gifPaletteBytes(std::uint8_t flags) {
+    return (flags & 0x80) != 0 ? 3 * (std::size_t{2} << (flags & 0x07)) : 0;
+}
+
+// Walks the blocks as the decoder does, to check every frame: the decoder sizes its buffers by
+// the frame, not by the screen. Like the decoder, it steps over bytes that start no block, and
+// takes the first data block of a graphic control or application extension whole, even when
+// its count is 0.
 std::optional<PictureInfo> readGifInfo(std::string_view b) {
     if (b.size() < 10) {
         return std::nullopt;
@@ -152,6 +172,34 @@ std::optional<PictureInfo> readGifInfo(std::string_view b) {
     info.width = le16(b, 6);
     info.height = le16(b, 8);
     info.bitsPerPixel = 8;
+    std::size_t at = 13 + (b.size() > 10 ? gifPaletteBytes(static_cast<std::uint8_t>(b[10])) : 0);
+    while (at < b.size()) {
+        const char introducer = b[at++];
+        if (introducer == ';') {
+            break;
+        }
+        if (introducer == '!') {
+            if (at >= b.size()) {
+                break;
+            }
+            const std::uint8_t label = static_cast<std::uint8_t>(b[at++]);
+            if ((label == 0xF9 || label == 0xFF) && at < b.size()) {
+                at += 1 + static_cast<std::uint8_t>(b[at]);
+            }
+            at = skipGifBlocks(b, at);
+        } else if (introducer == ',') {
+            if (at + 9 > b.size()) {
+                break;
+            }
+            const std::int64_t width = le16(b, at + 4);
+            const std::int64_t height = le16(b, at + 6);
+            if (!info.oversizeFrame && frameTooLarge(width, height)) {
+                info.oversizeFrame = FrameSize{width, height};
+            }
+            at += 9 + gifPaletteBytes(static_cast<std::uint8_t>(b[at + 8]));
+            at = skipGifBlocks(b, at + 1); // past the code size
+        }
+    }
     return info;
 }
 

@@ -173,6 +173,45 @@ TEST(BitmapLoad, DamagedBmpHeadersAreRefused) {
     }
 }
 
+// Each frame of a GIF is decoded into a buffer of its own size, whatever the screen says.
+TEST(BitmapLoad, EveryGifFrameIsHeldToTheSizeLimits) {
+    using picturebytes::gifFrame;
+    using picturebytes::gifScreen;
+    const TempFolder dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refused; // null: loads
+    } cases[] = {
+        {"first frame", gifScreen(1, 1) + gifFrame(20000, 20000) + ";", "20000 x 20000 refused"},
+        {"one side", gifScreen(1, 1) + gifFrame(40000, 1) + ";", "40000 x 1 refused"},
+        {"second frame", gifScreen(1, 1) + gifFrame(1, 1) + gifFrame(20000, 20000) + ";", "20000 x 20000 refused"},
+        {"after an extension",
+         gifScreen(1, 1) + std::string("!\xF9\x04\x00\x00\x00\x00\x00", 8) + gifFrame(20000, 20000) + ";",
+         "20000 x 20000 refused"},
+        {"after bytes that start nothing", gifScreen(1, 1) + "xyz" + gifFrame(20000, 20000) + ";",
+         "20000 x 20000 refused"},
+        {"frame within the screen", gifScreen(4, 4) + gifFrame(2, 2) + ";", nullptr},
+        {"frame-like bytes inside an extension",
+         gifScreen(1, 1) + "!\xFF\x0B" + gifFrame(20000, 20000).substr(0, 11) + std::string(1, '\0') + gifFrame(1, 1) +
+             ";",
+         nullptr},
+        {"frame after the end", picturebytes::redPixelGif() + gifFrame(20000, 20000) + ";", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("f.gif", c.bytes);
+        const BitmapResult loaded = Bitmap::load(dir / "f.gif");
+        if (c.refused) {
+            EXPECT_TRUE(loaded.bitmap.isEmpty());
+            EXPECT_NE(loaded.error.find(c.refused), std::string::npos) << loaded.error;
+        } else {
+            ASSERT_TRUE(loaded.ok()) << loaded.error;
+            EXPECT_EQ(loaded.bitmap.pixel(0, 0), 0xFFFF0000u);
+        }
+    }
+}
+
 std::string realJpeg(const TempFolder& dir) {
     Bitmap picture = Bitmap::create(64, 64).bitmap;
     for (int y = 0; y < 64; ++y) {

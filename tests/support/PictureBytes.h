@@ -83,11 +83,26 @@ inline std::string bmpFile(const Bmp& bmp) {
     return out + rows;
 }
 
+// The head of a GIF: the size of its screen and a global palette of red and black.
+inline std::string gifScreen(int width, int height) {
+    std::string out = "GIF89a";
+    put16(out, static_cast<std::uint32_t>(width));
+    put16(out, static_cast<std::uint32_t>(height));
+    return out + std::string("\x80\x00\x00\xFF\x00\x00\x00\x00\x00", 9);
+}
+
+// A frame at the screen's corner whose coded data holds one pixel of palette entry 0.
+inline std::string gifFrame(int width, int height) {
+    std::string out = ",";
+    put32(out, 0);
+    put16(out, static_cast<std::uint32_t>(width));
+    put16(out, static_cast<std::uint32_t>(height));
+    return out + std::string("\x00\x02\x02\x44\x01\x00", 6);
+}
+
 // A 1 x 1 GIF whose only pixel is palette entry 0, red.
 inline std::string redPixelGif() {
-    return std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
-                       ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
-                       35);
+    return gifScreen(1, 1) + gifFrame(1, 1) + ";";
 }
 
 // A JPEG marker segment: the marker, the length (big-endian, counting itself) and the payload.
