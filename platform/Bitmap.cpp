@@ -75,6 +75,21 @@ bool sizeAllowed(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && !frameTooLarge(width, height);
 }
 
+// The palette lies between the header and the rows. The decoder reserves room for as many
+// colours as the header lists before it reads one, so a count that the depth cannot index or the
+// file cannot hold is refused here. No count means every colour of a depth of 8 bits or less.
+bool paletteFits(std::uint64_t listed, std::int32_t bitsPerPixel, std::uint64_t paletteStart, std::uint64_t end) {
+    const bool indexed = bitsPerPixel <= 8;
+    const std::uint64_t colours = listed != 0 ? listed : indexed ? std::uint64_t{1} << bitsPerPixel : 0;
+    if (colours == 0) {
+        return true;
+    }
+    if (indexed && colours > std::uint64_t{1} << bitsPerPixel) {
+        return false;
+    }
+    return paletteStart <= end && colours <= (end - paletteStart) / 4;
+}
+
 std::optional<PictureInfo> readBmpInfo(std::string_view b) {
     if (b.size() < 26) {
         return std::nullopt;
@@ -106,6 +121,16 @@ std::optional<PictureInfo> readBmpInfo(std::string_view b) {
     constexpr std::uint32_t bitFields = 3;
     constexpr std::uint32_t alphaBitFields = 6;
     info.bmpCompressed = compression != plainRgb && compression != bitFields && compression != alphaBitFields;
+    // After the short header the colour masks come before the palette.
+    std::uint64_t paletteStart = 14 + static_cast<std::uint64_t>(headerSize);
+    if (headerSize == 40 && compression == bitFields) {
+        paletteStart += 12;
+    } else if (headerSize == 40 && compression == alphaBitFields) {
+        paletteStart += 16;
+    }
+    if (!paletteFits(le32(b, 46), info.bitsPerPixel, paletteStart, info.bmpPixelOffset)) {
+        return std::nullopt;
+    }
     if (info.bitsPerPixel == 32) {
         if (compression == plainRgb) {
             info.bmpAlphaMask = 0xFF000000;

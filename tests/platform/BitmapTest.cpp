@@ -173,6 +173,55 @@ TEST(BitmapLoad, DamagedBmpHeadersAreRefused) {
     }
 }
 
+// The decoder reserves room for as many colours as the header lists before it reads one.
+TEST(BitmapLoad, BmpPaletteMustFitItsDepthAndLieBeforeTheRows) {
+    const TempFolder dir;
+    const std::vector<std::uint32_t> sixColours = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080};
+    const std::vector<std::uint32_t> indexes = {1, 2, 3, 4, 5, 0};
+    const std::vector<std::uint32_t> colours = {white, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF808080, black};
+    const Bmp eightBits{8, 3, 2, false, sixColours, indexes};
+    const Bmp oneBit{1, 3, 2, false, {0x000000, 0xFFFFFF}, {1, 0, 1, 0, 0, 1}};
+    const Bmp trueColour{24, 3, 2, false, {}, colours};
+    const Bmp trueColourWithPalette{24, 3, 2, false, {0x123456, 0x654321}, colours};
+    const struct {
+        const char* name;
+        Bmp bmp;
+        std::uint32_t listedColours;
+        bool loads;
+    } cases[] = {
+        {"8 bits, every colour it holds", eightBits, 6, true},
+        {"1 bit, none listed means both", oneBit, 0, true},
+        {"24 bits with a palette it holds", trueColourWithPalette, 2, true},
+        {"8 bits, 4294967295 colours", eightBits, 0xFFFFFFFF, false},
+        {"8 bits, 2147483648 colours", eightBits, 0x80000000, false},
+        {"8 bits, 257 colours", eightBits, 257, false},
+        {"1 bit, 3 colours", oneBit, 3, false},
+        {"8 bits, one colour more than it holds", eightBits, 7, false},
+        {"8 bits, none listed means 256", eightBits, 0, false},
+        {"24 bits, 4294967295 colours", trueColour, 0xFFFFFFFF, false},
+        {"24 bits, a colour it does not hold", trueColour, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = picturebytes::bmpFile(c.bmp);
+        file.replace(46, 4, std::string(4, '\0'));
+        for (int i = 0; i < 4; ++i) {
+            file[46 + i] = static_cast<char>(c.listedColours >> (8 * i));
+        }
+        dir.write("p.bmp", file);
+        const BitmapResult loaded = Bitmap::load(dir / "p.bmp");
+        if (c.loads) {
+            ASSERT_TRUE(loaded.ok()) << loaded.error;
+            EXPECT_EQ(loaded.bitmap.pixel(2, 1), c.bmp.bitsPerPixel == 1 ? white : black);
+        } else {
+            EXPECT_TRUE(loaded.bitmap.isEmpty());
+            EXPECT_NE(loaded.error.find("p.bmp\" is damaged: its bmp header is cut or out of bounds"),
+                      std::string::npos)
+                << loaded.error;
+        }
+    }
+}
+
 // Each frame of a GIF is decoded into a buffer of its own size, whatever the screen says.
 TEST(BitmapLoad, EveryGifFrameIsHeldToTheSizeLimits) {
     using picturebytes::gifFrame;
