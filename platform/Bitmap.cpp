@@ -292,6 +292,7 @@ std::optional<PictureInfo> readIcoInfo(std::string_view b) {
     }
     PictureInfo info;
     info.format = PictureFormat::Ico;
+    constexpr std::size_t pictureHeaderSize = 40;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t entry = 6 + 16 * static_cast<std::size_t>(i);
         const std::int64_t w = static_cast<std::uint8_t>(b[entry]) == 0 ? 256 : static_cast<std::uint8_t>(b[entry]);
@@ -299,6 +300,18 @@ std::optional<PictureInfo> readIcoInfo(std::string_view b) {
             static_cast<std::uint8_t>(b[entry + 1]) == 0 ? 256 : static_cast<std::uint8_t>(b[entry + 1]);
         info.width = std::max(info.width, w);
         info.height = std::max(info.height, h);
+        // The decoder reserves room up to the header of an entry's picture, and then for the
+        // palette that header lists, before it reads them.
+        const std::size_t header = le32(b, entry + 12);
+        if (header > b.size() || b.size() - header < pictureHeaderSize) {
+            return std::nullopt;
+        }
+        // A picture with a compression field (a PNG reads as one there) is passed over by the decoder.
+        const bool uncompressed = le32(b, header + 16) == 0;
+        const auto bitsPerPixel = static_cast<std::int32_t>(le16(b, header + 14));
+        if (uncompressed && !paletteFits(le32(b, header + 32), bitsPerPixel, header + pictureHeaderSize, b.size())) {
+            return std::nullopt;
+        }
     }
     // Icons are drawn with their alpha channel, whatever depth their pictures were stored in.
     info.bitsPerPixel = 32;

@@ -222,6 +222,38 @@ TEST(BitmapLoad, BmpPaletteMustFitItsDepthAndLieBeforeTheRows) {
     }
 }
 
+// The decoder reserves room up to where an entry says its picture lies, and for the palette
+// that the picture's header lists, before it reads them.
+TEST(BitmapLoad, IconPicturesAndPalettesMustLieInTheFile) {
+    const TempFolder dir;
+    const auto patched = [](std::string file, std::size_t at, std::uint32_t value, std::size_t bytes = 4) {
+        for (std::size_t i = 0; i < bytes; ++i) {
+            file[at + i] = static_cast<char>(value >> (8 * i));
+        }
+        return file;
+    };
+    const std::string icon = picturebytes::iconFile(16, 0x8000FF00);
+    constexpr std::size_t entryOffset = 6 + 12;
+    constexpr std::size_t header = 6 + 16;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"picture 2 GiB away", patched(icon, entryOffset, 0x7FFFFF00)},
+        {"header past the end", patched(icon, entryOffset, static_cast<std::uint32_t>(icon.size() - 39))},
+        {"palette of 520093696 colours", patched(icon, header + 32, 0x1F000000)},
+        {"8 bits, 257 colours", patched(patched(icon, header + 14, 8, 2), header + 32, 257)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("i.ico", c.bytes);
+        const BitmapResult loaded = Bitmap::load(dir / "i.ico");
+        EXPECT_TRUE(loaded.bitmap.isEmpty());
+        EXPECT_NE(loaded.error.find("i.ico\" is damaged: its ico header is cut or out of bounds"), std::string::npos)
+            << loaded.error;
+    }
+}
+
 // Each frame of a GIF is decoded into a buffer of its own size, whatever the screen says.
 TEST(BitmapLoad, EveryGifFrameIsHeldToTheSizeLimits) {
     using picturebytes::gifFrame;
