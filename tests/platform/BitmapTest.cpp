@@ -204,7 +204,6 @@ TEST(BitmapLoad, BmpPaletteMustFitItsDepthAndLieBeforeTheRows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string file = picturebytes::bmpFile(c.bmp);
-        file.replace(46, 4, std::string(4, '\0'));
         for (int i = 0; i < 4; ++i) {
             file[46 + i] = static_cast<char>(c.listedColours >> (8 * i));
         }
@@ -293,15 +292,15 @@ TEST(BitmapLoad, EveryGifFrameIsHeldToTheSizeLimits) {
     }
 }
 
-std::string realJpeg(const TempFolder& dir) {
+// 64 x 64 pixels whose red grows to the right, 160 at x = 40.
+Bitmap gradientPicture() {
     Bitmap picture = Bitmap::create(64, 64).bitmap;
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
             picture.setPixel(x, y, 0xFF000000u | static_cast<std::uint32_t>((x * 4) << 16 | (y * 4) << 8 | (x ^ y)));
         }
     }
-    EXPECT_TRUE(picture.saveJpeg(dir / "real.jpg", 95).ok());
-    return dir.read("real.jpg");
+    return picture;
 }
 
 // Markers without a length (TEM, RSTn), stuffed and fill bytes, and bytes between segments that
@@ -341,7 +340,8 @@ TEST(BitmapLoad, JpegFrameHeadersAreFoundAsTheDecoderFindsThem) {
 
 TEST(BitmapLoad, JpegWithMarkersWithoutLengthOrStrayBytesStillLoads) {
     const TempFolder dir;
-    const std::string real = realJpeg(dir);
+    ASSERT_TRUE(gradientPicture().saveJpeg(dir / "real.jpg", 95).ok());
+    const std::string real = dir.read("real.jpg");
     const std::string huge = picturebytes::jpegFrameHeader(30000, 30000);
     const struct {
         const char* name;
@@ -431,12 +431,7 @@ TEST(BitmapSave, PngAndBmpRoundTripExactly) {
 
 TEST(BitmapSave, JpegQualityChangesTheFile) {
     const TempFolder dir;
-    Bitmap picture = Bitmap::create(64, 64).bitmap;
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            picture.setPixel(x, y, 0xFF000000u | static_cast<std::uint32_t>((x * 4) << 16 | (y * 4) << 8 | (x ^ y)));
-        }
-    }
+    const Bitmap picture = gradientPicture();
     ASSERT_TRUE(picture.saveJpeg(dir / "low.jpg", 10).ok());
     ASSERT_TRUE(picture.saveJpeg(dir / "high.jpg", 95).ok());
     EXPECT_LT(dir.read("low.jpg").size(), dir.read("high.jpg").size());
