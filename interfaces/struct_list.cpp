@@ -13,6 +13,9 @@ namespace {
 
 constexpr const char* notFoundText = "Konnte struct.lst nicht finden!";
 constexpr std::size_t columnCount = 8;
+// The design compilation writes the period as a 32-bit count of milliseconds divided by 1000;
+// nothing beyond that, below zero or not finite is a period it can have written.
+constexpr double maxPeriodSeconds = INT32_MAX / 1000.0;
 
 struct HeadKey {
     std::string_view key;
@@ -208,6 +211,11 @@ void struct_list::read(const std::filesystem::path& path, std::string_view text,
             reject("unbekannte Art \"" + std::string(columns[4]) + "\"");
             continue;
         }
+        const std::optional<double> period = platform::parseDoubleStrict(columns[6]);
+        if (!period || *period < 0.0 || *period > maxPeriodSeconds) {
+            reject("ung\xFCltige Periode \"" + std::string(columns[6]) + "\"");
+            continue;
+        }
         struct_entry entry;
         entry.id = *id;
         entry.type = *type;
@@ -215,7 +223,7 @@ void struct_list::read(const std::filesystem::path& path, std::string_view text,
         entry.area = *area;
         entry.kind = *kind;
         entry.path = std::string(columns[5]);
-        entry.period = static_cast<float>(platform::atofC(columns[6]));
+        entry.period = static_cast<float>(*period);
         entry.address = std::string(columns.back());
         entries_.push_back(std::move(entry));
     }

@@ -31,6 +31,11 @@ const char* loaderName(PictureFormat format) {
     return "";
 }
 
+struct FrameSize {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
 // What the header of a picture file says, read before any decoder sees the file: the decoder
 // does not tell the stored colour depth (it hands out 8 bits per channel for every file), and a
 // size that we refuse must be refused before a decoder allocates it.
@@ -39,6 +44,9 @@ struct PictureInfo {
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::int32_t bitsPerPixel = 24;
+    // JPEG and GIF: the first frame beyond the size limits, if any. The decoder allocates for
+    // every frame that it meets, whatever size the first one gives.
+    std::optional<FrameSize> oversizeFrame;
     // BMP only: where the rows start, their order, and the mask of the alpha bits of 32-bit rows.
     std::size_t bmpPixelOffset = 0;
     bool bmpTopDown = false;
@@ -57,6 +65,29 @@ std::uint32_t be16(std::string_view b, std::size_t at) {
 }
 std::uint32_t be32(std::string_view b, std::size_t at) {
     return (be16(b, at) << 16) | be16(b, at + 2);
+}
+
+bool frameTooLarge(std::int64_t width, std::int64_t height) {
+    return width > Bitmap::maxSide || height > Bitmap::maxSide || width * height > Bitmap::maxPixels;
+}
+
+bool sizeAllowed(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && !frameTooLarge(width, height);
+}
+
+// The palette lies between the header and the rows. The decoder reserves room for as many
+// colours as the header lists before it reads one, so a count that the depth cannot index or the
+// file cannot hold is refused here. No count means every colour of a depth of 8 bits or less.
+bool paletteFits(std::uint64_t listed, std::int32_t bitsPerPixel, std::uint64_t paletteStart, std::uint64_t end) {
+    const bool indexed = bitsPerPixel <= 8;
+    const std::uint64_t colours = listed != 0 ? listed : indexed ? std::uint64_t{1} << bitsPerPixel : 0;
+    if (colours == 0) {
+        return true;
+    }
+    if (indexed && colours > std::uint64_t{1} << bitsPerPixel) {
+        return false;
+    }
+    return paletteStart <= end && colours <= (end - paletteStart) / 4;
 }
 
 std::optional<PictureInfo> readBmpInfo(std::string_view b) {
@@ -90,6 +121,16 @@ std::optional<PictureInfo> readBmpInfo(std::string_view b) {
     constexpr std::uint32_t bitFields = 3;
     constexpr std::uint32_t alphaBitFields = 6;
     info.bmpCompressed = compression != plainRgb && compression != bitFields && compression != alphaBitFields;
+    // After the short header the colour masks come before the palette.
+    std::uint64_t paletteStart = 14 + static_cast<std::uint64_t>(headerSize);
+    if (headerSize == 40 && compression == bitFields) {
+        paletteStart += 12;
+    } else if (headerSize == 40 && compression == alphaBitFields) {
+        paletteStart += 16;
+    }
+    if (!paletteFits(le32(b, 46), info.bitsPerPixel, paletteStart, info.bmpPixelOffset)) {
+        return std::nullopt;
+    }
     if (info.bitsPerPixel == 32) {
         if (compression == plainRgb) {
             info.bmpAlphaMask = 0xFF000000;
@@ -127,6 +168,26 @@ std::optional<PictureInfo> readPngInfo(std::string_view b) {
     return info;
 }
 
+// Steps over a chain of data blocks, each a count byte and that many bytes, up to the empty one.
+std::size_t skipGifBlocks(std::string_view b, std::size_t at) {
+    while (at < b.size()) {
+        const std::uint8_t count = static_cast<std::uint8_t>(b[at]);
+        at += 1 + count;
+        if (count == 0) {
+            break;
+        }
+    }
+    return at;
+}
+
+std::size_t gifPaletteBytes(std::uint8_t flags) {
+    return (flags & 0x80) != 0 ? 3 * (std::size_t{2} << (flags & 0x07)) : 0;
+}
+
+// Walks the blocks as the decoder does, to check every frame: the decoder sizes its buffers by
+// the frame, not by the screen. Like the decoder, it steps over bytes that start no block, and
+// takes the first data block of a graphic control or application extension whole, even when
+// its count is 0.
 std::optional<PictureInfo> readGifInfo(std::string_view b) {
     if (b.size() < 10) {
         return std::nullopt;
@@ -136,37 +197,92 @@ std::optional<PictureInfo> readGifInfo(std::string_view b) {
     info.width = le16(b, 6);
     info.height = le16(b, 8);
     info.bitsPerPixel = 8;
+    std::size_t at = 13 + (b.size() > 10 ? gifPaletteBytes(static_cast<std::uint8_t>(b[10])) : 0);
+    while (at < b.size()) {
+        const char introducer = b[at++];
+        if (introducer == ';') {
+            break;
+        }
+        if (introducer == '!') {
+            if (at >= b.size()) {
+                break;
+            }
+            const std::uint8_t label = static_cast<std::uint8_t>(b[at++]);
+            if ((label == 0xF9 || label == 0xFF) && at < b.size()) {
+                at += 1 + static_cast<std::uint8_t>(b[at]);
+            }
+            at = skipGifBlocks(b, at);
+        } else if (introducer == ',') {
+            if (at + 9 > b.size()) {
+                break;
+            }
+            const std::int64_t width = le16(b, at + 4);
+            const std::int64_t height = le16(b, at + 6);
+            if (!info.oversizeFrame && frameTooLarge(width, height)) {
+                info.oversizeFrame = FrameSize{width, height};
+            }
+            at += 9 + gifPaletteBytes(static_cast<std::uint8_t>(b[at + 8]));
+            at = skipGifBlocks(b, at + 1); // past the code size
+        }
+    }
     return info;
 }
 
+// The markers followed by a length. All others stand alone: TEM and the restart markers carry
+// none, and the decoder gives up on the reserved ones, so their bytes are searched for markers.
+bool jpegMarkerHasLength(std::uint8_t marker) {
+    return (marker >= 0xC0 && marker <= 0xCF) || (marker >= 0xDA && marker <= 0xDD) ||
+           (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+}
+
+// Walks the markers as the decoder finds them, up to the end of the picture: the first frame
+// header gives size and component count, and every frame header is held to the size limits.
+// Between segments and inside coded data the decoder searches for the next marker: it skips
+// bytes other than FF, any number of fill bytes FF, and FF 00, which is a stuffed data byte.
 std::optional<PictureInfo> readJpegInfo(std::string_view b) {
-    // Walk the marker segments up to the frame header, which holds size and component count.
+    std::optional<PictureInfo> info;
     std::size_t at = 2;
-    while (at + 4 <= b.size()) {
-        if (static_cast<std::uint8_t>(b[at]) != 0xFF) {
-            return std::nullopt;
+    while (true) {
+        std::size_t next = b.find('\xFF', at);
+        while (next != std::string_view::npos && next + 1 < b.size() && b[next + 1] == '\xFF') {
+            ++next;
         }
-        const std::uint8_t marker = static_cast<std::uint8_t>(b[at + 1]);
-        if (marker == 0xFF) {
-            ++at;
+        if (next == std::string_view::npos || next + 1 >= b.size()) {
+            break;
+        }
+        const std::uint8_t marker = static_cast<std::uint8_t>(b[next + 1]);
+        at = next + 2;
+        if (marker == 0xD9) {
+            break; // the decoder reads nothing after the end of the picture
+        }
+        if (marker == 0x00 || !jpegMarkerHasLength(marker)) {
             continue;
         }
-        const std::uint32_t length = be16(b, at + 2);
+        if (at + 2 > b.size()) {
+            break;
+        }
         const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frameHeader) {
-            if (at + 10 > b.size()) {
-                return std::nullopt;
+            if (at + 8 > b.size()) {
+                break;
             }
-            PictureInfo info;
-            info.format = PictureFormat::Jpeg;
-            info.height = be16(b, at + 5);
-            info.width = be16(b, at + 7);
-            info.bitsPerPixel = static_cast<std::uint8_t>(b[at + 9]) == 1 ? 8 : 24;
-            return info;
+            const std::int64_t height = be16(b, at + 3);
+            const std::int64_t width = be16(b, at + 5);
+            if (!info) {
+                info = PictureInfo{};
+                info->format = PictureFormat::Jpeg;
+                info->width = width;
+                info->height = height;
+                info->bitsPerPixel = static_cast<std::uint8_t>(b[at + 7]) == 1 ? 8 : 24;
+            }
+            if (!info->oversizeFrame && frameTooLarge(width, height)) {
+                info->oversizeFrame = FrameSize{width, height};
+            }
         }
-        at += 2 + length;
+        // A length below 2 covers only itself, as the decoder takes it.
+        at += std::max<std::size_t>(be16(b, at), 2);
     }
-    return std::nullopt;
+    return info;
 }
 
 std::optional<PictureInfo> readIcoInfo(std::string_view b) {
@@ -176,6 +292,7 @@ std::optional<PictureInfo> readIcoInfo(std::string_view b) {
     }
     PictureInfo info;
     info.format = PictureFormat::Ico;
+    constexpr std::size_t pictureHeaderSize = 40;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t entry = 6 + 16 * static_cast<std::size_t>(i);
         const std::int64_t w = static_cast<std::uint8_t>(b[entry]) == 0 ? 256 : static_cast<std::uint8_t>(b[entry]);
@@ -183,6 +300,18 @@ std::optional<PictureInfo> readIcoInfo(std::string_view b) {
             static_cast<std::uint8_t>(b[entry + 1]) == 0 ? 256 : static_cast<std::uint8_t>(b[entry + 1]);
         info.width = std::max(info.width, w);
         info.height = std::max(info.height, h);
+        // The decoder reserves room up to the header of an entry's picture, and then for the
+        // palette that header lists, before it reads them.
+        const std::size_t header = le32(b, entry + 12);
+        if (header > b.size() || b.size() - header < pictureHeaderSize) {
+            return std::nullopt;
+        }
+        // A picture with a compression field (a PNG reads as one there) is passed over by the decoder.
+        const bool uncompressed = le32(b, header + 16) == 0;
+        const auto bitsPerPixel = static_cast<std::int32_t>(le16(b, header + 14));
+        if (uncompressed && !paletteFits(le32(b, header + 32), bitsPerPixel, header + pictureHeaderSize, b.size())) {
+            return std::nullopt;
+        }
     }
     // Icons are drawn with their alpha channel, whatever depth their pictures were stored in.
     info.bitsPerPixel = 32;
@@ -232,11 +361,6 @@ bool bmpRowsComplete(std::string_view bytes, const PictureInfo& info) {
     const std::int64_t rowBytes = (info.width * info.bitsPerPixel + 31) / 32 * 4;
     return static_cast<std::int64_t>(info.bmpPixelOffset) + rowBytes * info.height <=
            static_cast<std::int64_t>(bytes.size());
-}
-
-bool sizeAllowed(std::int64_t width, std::int64_t height) {
-    return width > 0 && height > 0 && width <= Bitmap::maxSide && height <= Bitmap::maxSide &&
-           width * height <= Bitmap::maxPixels;
 }
 
 std::string describe(const std::filesystem::path& path) {
@@ -387,9 +511,13 @@ BitmapResult Bitmap::load(const std::filesystem::path& path) {
         return {Bitmap{},
                 describe(path) + " is damaged: its " + loaderName(*format) + " header is cut or out of bounds"};
     }
+    std::optional<FrameSize> refused = info->oversizeFrame;
     if (!sizeAllowed(info->width, info->height)) {
-        return {Bitmap{}, describe(path) + ": picture size " + std::to_string(info->width) + " x " +
-                              std::to_string(info->height) + " refused"};
+        refused = FrameSize{info->width, info->height};
+    }
+    if (refused) {
+        return {Bitmap{}, describe(path) + ": picture size " + std::to_string(refused->width) + " x " +
+                              std::to_string(refused->height) + " refused"};
     }
     if (!bmpRowsComplete(*bytes, *info)) {
         return {Bitmap{}, describe(path) + " is damaged: it ends before its last row"};

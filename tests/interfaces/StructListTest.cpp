@@ -133,6 +133,15 @@ TEST_F(StructListTest, LineThatCannotBeReadWholeIsReportedWithFileAndLineAndLeft
         {"000005\tSHORT\t-2\tP0\tPAR\tM.bad\t1.0000\t9", "ung\xFCltige Gr\xF6\xDF"
                                                          "e \"-2\""},
         {"000005\tSHORT\t2\tP0\tPAR\tM.bad", "nur 6 von 8 Spalten"},
+        {"000005\tSHORT\t2\tP0\tPAR\tM.bad\t1e999\t9", "ung\xFCltige Periode \"1e999\""},
+        {"000005\tSHORT\t2\tP0\tPAR\tM.bad\tnan\t9", "ung\xFCltige Periode \"nan\""},
+        {"000005\tSHORT\t2\tP0\tPAR\tM.bad\tinf\t9", "ung\xFCltige Periode \"inf\""},
+        {"000005\tSHORT\t2\tP0\tPAR\tM.bad\t-inf\t9", "ung\xFCltige Periode \"-inf\""},
+        {"000005\tSHORT\t2\tP0\tPAR\tM.bad\t0x1p3\t9", "ung\xFCltige Periode \"0x1p3\""},
+        {"000005\tSHORT\t2\tP0\tPAR\tM.bad\t-1.0000\t9", "ung\xFCltige Periode \"-1.0000\""},
+        {"000005\tSHORT\t2\tP0\tPAR\tM.bad\t2147484.0000\t9", "ung\xFCltige Periode \"2147484.0000\""},
+        {"000005\tSHORT\t2\tP0\tPAR\tM.bad\t1.0000s\t9", "ung\xFCltige Periode \"1.0000s\""},
+        {"000005\tSHORT\t2\tP0\tPAR\tM.bad\t\t9", "ung\xFCltige Periode \"\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -150,6 +159,26 @@ TEST_F(StructListTest, LineThatCannotBeReadWholeIsReportedWithFileAndLineAndLeft
         EXPECT_NE(text.find(c.complaint), std::string::npos) << text;
         EXPECT_EQ(messages[0].number, -100);
         EXPECT_NE(dir.read("Common.log").find(platform::windows1252ToUtf8(text) + "\r\n"), std::string::npos);
+    }
+}
+
+// The period is written as a count of milliseconds divided by 1000, with four decimals.
+TEST_F(StructListTest, PeriodsFromNoneToTheLongestMillisecondCountAreTaken) {
+    struct Case {
+        std::string column;
+        float period;
+    };
+    const std::vector<Case> cases{
+        {"0.0000", 0.0F}, {"0.0200", 0.02F}, {"1.0000", 1.0F}, {" 2.5 ", 2.5F}, {"2147483.6470", 2147483.647F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        messages.clear();
+        writeList("000003\tFLOAT\t4\tM0\tMEAS\tM.a\t" + c.column + "\t1\r\n");
+        const struct_list list("struct.lst", nullptr, sink);
+        ASSERT_EQ(list.entries().size(), 1U);
+        EXPECT_FLOAT_EQ(list.entries()[0].period, c.period);
+        EXPECT_TRUE(messages.empty());
     }
 }
 

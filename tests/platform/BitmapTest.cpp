@@ -173,6 +173,195 @@ TEST(BitmapLoad, DamagedBmpHeadersAreRefused) {
     }
 }
 
+// The decoder reserves room for as many colours as the header lists before it reads one.
+TEST(BitmapLoad, BmpPaletteMustFitItsDepthAndLieBeforeTheRows) {
+    const TempFolder dir;
+    const std::vector<std::uint32_t> sixColours = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080};
+    const std::vector<std::uint32_t> indexes = {1, 2, 3, 4, 5, 0};
+    const std::vector<std::uint32_t> colours = {white, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF808080, black};
+    const Bmp eightBits{8, 3, 2, false, sixColours, indexes};
+    const Bmp oneBit{1, 3, 2, false, {0x000000, 0xFFFFFF}, {1, 0, 1, 0, 0, 1}};
+    const Bmp trueColour{24, 3, 2, false, {}, colours};
+    const Bmp trueColourWithPalette{24, 3, 2, false, {0x123456, 0x654321}, colours};
+    const struct {
+        const char* name;
+        Bmp bmp;
+        std::uint32_t listedColours;
+        bool loads;
+    } cases[] = {
+        {"8 bits, every colour it holds", eightBits, 6, true},
+        {"1 bit, none listed means both", oneBit, 0, true},
+        {"24 bits with a palette it holds", trueColourWithPalette, 2, true},
+        {"8 bits, 4294967295 colours", eightBits, 0xFFFFFFFF, false},
+        {"8 bits, 2147483648 colours", eightBits, 0x80000000, false},
+        {"8 bits, 257 colours", eightBits, 257, false},
+        {"1 bit, 3 colours", oneBit, 3, false},
+        {"8 bits, one colour more than it holds", eightBits, 7, false},
+        {"8 bits, none listed means 256", eightBits, 0, false},
+        {"24 bits, 4294967295 colours", trueColour, 0xFFFFFFFF, false},
+        {"24 bits, a colour it does not hold", trueColour, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = picturebytes::bmpFile(c.bmp);
+        for (int i = 0; i < 4; ++i) {
+            file[46 + i] = static_cast<char>(c.listedColours >> (8 * i));
+        }
+        dir.write("p.bmp", file);
+        const BitmapResult loaded = Bitmap::load(dir / "p.bmp");
+        if (c.loads) {
+            ASSERT_TRUE(loaded.ok()) << loaded.error;
+            EXPECT_EQ(loaded.bitmap.pixel(2, 1), c.bmp.bitsPerPixel == 1 ? white : black);
+        } else {
+            EXPECT_TRUE(loaded.bitmap.isEmpty());
+            EXPECT_NE(loaded.error.find("p.bmp\" is damaged: its bmp header is cut or out of bounds"),
+                      std::string::npos)
+                << loaded.error;
+        }
+    }
+}
+
+// The decoder reserves room up to where an entry says its picture lies, and for the palette
+// that the picture's header lists, before it reads them.
+TEST(BitmapLoad, IconPicturesAndPalettesMustLieInTheFile) {
+    const TempFolder dir;
+    const auto patched = [](std::string file, std::size_t at, std::uint32_t value, std::size_t bytes = 4) {
+        for (std::size_t i = 0; i < bytes; ++i) {
+            file[at + i] = static_cast<char>(value >> (8 * i));
+        }
+        return file;
+    };
+    const std::string icon = picturebytes::iconFile(16, 0x8000FF00);
+    constexpr std::size_t entryOffset = 6 + 12;
+    constexpr std::size_t header = 6 + 16;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"picture 2 GiB away", patched(icon, entryOffset, 0x7FFFFF00)},
+        {"header past the end", patched(icon, entryOffset, static_cast<std::uint32_t>(icon.size() - 39))},
+        {"palette of 520093696 colours", patched(icon, header + 32, 0x1F000000)},
+        {"8 bits, 257 colours", patched(patched(icon, header + 14, 8, 2), header + 32, 257)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("i.ico", c.bytes);
+        const BitmapResult loaded = Bitmap::load(dir / "i.ico");
+        EXPECT_TRUE(loaded.bitmap.isEmpty());
+        EXPECT_NE(loaded.error.find("i.ico\" is damaged: its ico header is cut or out of bounds"), std::string::npos)
+            << loaded.error;
+    }
+}
+
+// Each frame of a GIF is decoded into a buffer of its own size, whatever the screen says.
+TEST(BitmapLoad, EveryGifFrameIsHeldToTheSizeLimits) {
+    using picturebytes::gifFrame;
+    using picturebytes::gifScreen;
+    const TempFolder dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refused; // null: loads
+    } cases[] = {
+        {"first frame", gifScreen(1, 1) + gifFrame(20000, 20000) + ";", "20000 x 20000 refused"},
+        {"one side", gifScreen(1, 1) + gifFrame(40000, 1) + ";", "40000 x 1 refused"},
+        {"second frame", gifScreen(1, 1) + gifFrame(1, 1) + gifFrame(20000, 20000) + ";", "20000 x 20000 refused"},
+        {"after an extension",
+         gifScreen(1, 1) + std::string("!\xF9\x04\x00\x00\x00\x00\x00", 8) + gifFrame(20000, 20000) + ";",
+         "20000 x 20000 refused"},
+        {"after bytes that start nothing", gifScreen(1, 1) + "xyz" + gifFrame(20000, 20000) + ";",
+         "20000 x 20000 refused"},
+        {"frame within the screen", gifScreen(4, 4) + gifFrame(2, 2) + ";", nullptr},
+        {"frame-like bytes inside an extension",
+         gifScreen(1, 1) + "!\xFF\x0B" + gifFrame(20000, 20000).substr(0, 11) + std::string(1, '\0') + gifFrame(1, 1) +
+             ";",
+         nullptr},
+        {"frame after the end", picturebytes::redPixelGif() + gifFrame(20000, 20000) + ";", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("f.gif", c.bytes);
+        const BitmapResult loaded = Bitmap::load(dir / "f.gif");
+        if (c.refused) {
+            EXPECT_TRUE(loaded.bitmap.isEmpty());
+            EXPECT_NE(loaded.error.find(c.refused), std::string::npos) << loaded.error;
+        } else {
+            ASSERT_TRUE(loaded.ok()) << loaded.error;
+            EXPECT_EQ(loaded.bitmap.pixel(0, 0), 0xFFFF0000u);
+        }
+    }
+}
+
+// 64 x 64 pixels whose red grows to the right, 160 at x = 40.
+Bitmap gradientPicture() {
+    Bitmap picture = Bitmap::create(64, 64).bitmap;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            picture.setPixel(x, y, 0xFF000000u | static_cast<std::uint32_t>((x * 4) << 16 | (y * 4) << 8 | (x ^ y)));
+        }
+    }
+    return picture;
+}
+
+// Markers without a length (TEM, RSTn), stuffed and fill bytes, and bytes between segments that
+// are no marker are stepped over as the decoder steps over them, so that none of them hides a
+// frame header from the size check; every frame header that the decoder can meet is checked.
+TEST(BitmapLoad, JpegFrameHeadersAreFoundAsTheDecoderFindsThem) {
+    using picturebytes::jpegFrameHeader;
+    using picturebytes::jpegSegment;
+    const TempFolder dir;
+    const std::string start = "\xFF\xD8";
+    const std::string end = "\xFF\xD9";
+    const std::string small = jpegFrameHeader(16, 16);
+    const std::string huge = jpegFrameHeader(30000, 30000);
+    const std::string scan = picturebytes::jpegScanHeader() + "\x12\x34";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        // Read as a length, the two bytes after TEM lead into the payload of the next segment,
+        // where a small frame header lies; the decoder skips them and that segment.
+        {"behind TEM", start + "\xFF\x01" + std::string("\x00\x06", 2) + jpegSegment(0xEF, small) + huge + scan + end},
+        {"second frame header", start + small + huge + scan + end},
+        {"after the coded data", start + small + scan + huge + end},
+        {"after a restart marker", start + small + scan + "\xFF\xD3" + huge + end},
+        {"after a stuffed byte", start + small + scan + std::string("\xFF\x00", 2) + huge + end},
+        {"after fill bytes", start + small + scan + "\xFF\xFF\xFF" + huge + end},
+        {"after bytes that are no marker", start + small + "junk" + huge + scan + end},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("f.jpg", c.bytes);
+        const BitmapResult loaded = Bitmap::load(dir / "f.jpg");
+        EXPECT_TRUE(loaded.bitmap.isEmpty());
+        EXPECT_NE(loaded.error.find("f.jpg\": picture size 30000 x 30000 refused"), std::string::npos) << loaded.error;
+    }
+}
+
+TEST(BitmapLoad, JpegWithMarkersWithoutLengthOrStrayBytesStillLoads) {
+    const TempFolder dir;
+    ASSERT_TRUE(gradientPicture().saveJpeg(dir / "real.jpg", 95).ok());
+    const std::string real = dir.read("real.jpg");
+    const std::string huge = picturebytes::jpegFrameHeader(30000, 30000);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"TEM after the start", real.substr(0, 2) + "\xFF\x01" + real.substr(2)},
+        {"stray bytes after the start", real.substr(0, 2) + "junk" + real.substr(2)},
+        {"frame header inside a segment", real.substr(0, 2) + picturebytes::jpegSegment(0xEF, huge) + real.substr(2)},
+        {"frame header after the end", real + huge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("f.jpg", c.bytes);
+        const BitmapResult loaded = Bitmap::load(dir / "f.jpg");
+        ASSERT_TRUE(loaded.ok()) << loaded.error;
+        EXPECT_EQ(loaded.bitmap.width(), 64);
+        EXPECT_NEAR(static_cast<int>(loaded.bitmap.pixel(40, 20) >> 16 & 0xFF), 160, 8);
+    }
+}
+
 TEST(BitmapLoad, PngThatEndsEarlyIsDamaged) {
     const TempFolder dir;
     Bitmap noise = Bitmap::create(64, 64).bitmap;
@@ -242,12 +431,7 @@ TEST(BitmapSave, PngAndBmpRoundTripExactly) {
 
 TEST(BitmapSave, JpegQualityChangesTheFile) {
     const TempFolder dir;
-    Bitmap picture = Bitmap::create(64, 64).bitmap;
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            picture.setPixel(x, y, 0xFF000000u | static_cast<std::uint32_t>((x * 4) << 16 | (y * 4) << 8 | (x ^ y)));
-        }
-    }
+    const Bitmap picture = gradientPicture();
     ASSERT_TRUE(picture.saveJpeg(dir / "low.jpg", 10).ok());
     ASSERT_TRUE(picture.saveJpeg(dir / "high.jpg", 95).ok());
     EXPECT_LT(dir.read("low.jpg").size(), dir.read("high.jpg").size());

@@ -83,11 +83,46 @@ inline std::string bmpFile(const Bmp& bmp) {
     return out + rows;
 }
 
+// The head of a GIF: the size of its screen and a global palette of red and black.
+inline std::string gifScreen(int width, int height) {
+    std::string out = "GIF89a";
+    put16(out, static_cast<std::uint32_t>(width));
+    put16(out, static_cast<std::uint32_t>(height));
+    return out + std::string("\x80\x00\x00\xFF\x00\x00\x00\x00\x00", 9);
+}
+
+// A frame at the screen's corner whose coded data holds one pixel of palette entry 0.
+inline std::string gifFrame(int width, int height) {
+    std::string out = ",";
+    put32(out, 0);
+    put16(out, static_cast<std::uint32_t>(width));
+    put16(out, static_cast<std::uint32_t>(height));
+    return out + std::string("\x00\x02\x02\x44\x01\x00", 6);
+}
+
 // A 1 x 1 GIF whose only pixel is palette entry 0, red.
 inline std::string redPixelGif() {
-    return std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
-                       ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
-                       35);
+    return gifScreen(1, 1) + gifFrame(1, 1) + ";";
+}
+
+// A JPEG marker segment: the marker, the length (big-endian, counting itself) and the payload.
+inline std::string jpegSegment(std::uint8_t marker, const std::string& payload) {
+    const auto length = static_cast<std::uint32_t>(payload.size() + 2);
+    std::string out = {'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length)};
+    return out + payload;
+}
+
+// A baseline frame header of three components, as a colour JPEG has.
+inline std::string jpegFrameHeader(int width, int height) {
+    std::string payload = {8, static_cast<char>(height >> 8), static_cast<char>(height), static_cast<char>(width >> 8),
+                           static_cast<char>(width)};
+    payload += std::string("\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01", 10);
+    return jpegSegment(0xC0, payload);
+}
+
+// The head of a scan of those three components; its coded data follows.
+inline std::string jpegScanHeader() {
+    return jpegSegment(0xDA, std::string("\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 10));
 }
 
 // An icon holding one 32-bit picture of size x size pixels, all of them `argb`.
