@@ -4,14 +4,17 @@
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +62,51 @@ public:
     xc::InputSource* resolveEntity(xc::XMLResourceIdentifier* resource) override {
         static const XMLByte nothing[1] = {0};
         return new xc::MemBufInputSource(nothing, 0, resource ? resource->getSystemId() : u"");
+    }
+};
+
+// The library bounds how many entity references a document may expand, not how much text they
+// give: one long entity used a few thousand times takes gigabytes. Every expansion gives at most
+// the replacement text of one entity, so bounding that text bounds the sum. Parameter entities are
+// refused outright: the library does not count their expansions at all.
+constexpr XMLSize_t entityExpansionLimit = 10000;
+constexpr XMLSize_t expandedCharacterLimit = 10000000;
+constexpr XMLSize_t entityTextLimit = expandedCharacterLimit / entityExpansionLimit;
+
+// Raised from the parser's declaration callback, which has no other way to stop the parse, and
+// caught around it.
+struct RefusedDeclaration {
+    XmlParseError error;
+};
+
+class BoundedDomParser : public xc::XercesDOMParser {
+public:
+    // Entities are declared before they can be used, so a refusal comes before any expansion.
+    void entityDecl(const xc::DTDEntityDecl& decl, bool isPEDecl, bool isIgnored) override {
+        const std::string name = platform::utf16ToWindows1252(toU16(decl.getName()));
+        if (isPEDecl) {
+            refuse("parameter entity \"" + name + "\" refused: documents are read without parameter entities");
+        }
+        if (!decl.isExternal() && decl.getValueLen() > entityTextLimit) {
+            refuse("entity \"" + name + "\" refused: its " + std::to_string(decl.getValueLen()) +
+                   " characters, expanded up to " + std::to_string(entityExpansionLimit) +
+                   " times, could give more than the " + std::to_string(expandedCharacterLimit) +
+                   " characters that a document may expand to");
+        }
+        XercesDOMParser::entityDecl(decl, isPEDecl, isIgnored);
+    }
+
+private:
+    [[noreturn]] void refuse(std::string message) {
+        XmlParseError error;
+        if (const xc::Locator* place = getScanner()->getLocator()) {
+            error.file = platform::utf16ToWindows1252(toU16(place->getSystemId()));
+            error.line = place->getLineNumber();
+            error.column = place->getColumnNumber();
+        }
+        error.message = std::move(message);
+        error.fatal = true;
+        throw RefusedDeclaration{std::move(error)};
     }
 };
 
@@ -208,14 +256,14 @@ std::string XmlParseError::describe() const {
 struct XmlParser::Impl {
     Impl() {
         acquirePlatform();
-        parser = std::make_unique<xc::XercesDOMParser>();
+        parser = std::make_unique<BoundedDomParser>();
         parser->setValidationScheme(xc::XercesDOMParser::Val_Never);
         parser->setDoNamespaces(false);
         parser->setDoSchema(false);
         parser->setLoadExternalDTD(false);
         parser->setDisableDefaultEntityResolution(true);
         parser->setXMLEntityResolver(&resolver);
-        security.setEntityExpansionLimit(10000);
+        security.setEntityExpansionLimit(entityExpansionLimit);
         parser->setSecurityManager(&security);
     }
     ~Impl() {
@@ -229,7 +277,7 @@ struct XmlParser::Impl {
 
     RefusingEntityResolver resolver;
     xc::SecurityManager security;
-    std::unique_ptr<xc::XercesDOMParser> parser;
+    std::unique_ptr<BoundedDomParser> parser;
     std::vector<xc::DOMDocument*> documents;
 };
 
@@ -252,6 +300,10 @@ XmlParser::Result XmlParser::parse(std::string_view text, std::string_view syste
         if (!reporter.fatal) {
             reporter.fatal =
                 XmlParseError{std::string(systemId), 0, 0, platform::utf16ToWindows1252(toU16(e.getMessage())), true};
+        }
+    } catch (const RefusedDeclaration& refused) {
+        if (!reporter.fatal) {
+            reporter.fatal = refused.error;
         }
     } catch (const xc::DOMException& e) {
         if (!reporter.fatal) {

@@ -81,7 +81,8 @@ struct XmlParseError {
 
 // One DOM parser and the documents it has built, which stay alive as long as the parser: model
 // objects keep handles on their elements. Validation is off; neither external DTDs nor external
-// entities are loaded (an external entity reads as empty), and entity expansion is bounded.
+// entities are loaded (an external entity reads as empty). Entity expansion is bounded in count and
+// in the text it gives, and a document that declares a parameter entity is refused.
 class XmlParser {
 public:
     XmlParser();
