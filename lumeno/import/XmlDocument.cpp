@@ -140,6 +140,82 @@ private:
 
 } // namespace
 
+// --- XmlTextForm ------------------------------------------------------------------------------
+
+namespace {
+
+struct UnicodeForm {
+    std::string_view mark;
+    const char* encoding;
+    std::size_t unitSize;
+    bool bigEndian;
+};
+
+// UTF-32LE before UTF-16LE, whose mark begins its own.
+constexpr UnicodeForm unicodeForms[] = {
+    {std::string_view("\xFF\xFE\0\0", 4), "UTF-32LE", 4, false},
+    {std::string_view("\0\0\xFE\xFF", 4), "UTF-32BE", 4, true},
+    {"\xEF\xBB\xBF", "UTF-8", 1, false},
+    {"\xFF\xFE", "UTF-16LE", 2, false},
+    {"\xFE\xFF", "UTF-16BE", 2, true},
+};
+
+// The code units of `bytes` in the form, one after another; nothing once the bytes run out.
+class CodeUnits {
+public:
+    CodeUnits(std::string_view bytes, const UnicodeForm& form) : bytes_(bytes), form_(form) {}
+
+    std::optional<uint32_t> next() {
+        if (bytes_.size() < form_.unitSize) {
+            return std::nullopt;
+        }
+        uint32_t unit = 0;
+        for (std::size_t i = 0; i < form_.unitSize; ++i) {
+            const std::size_t at = form_.bigEndian ? i : form_.unitSize - 1 - i;
+            unit = unit << 8 | static_cast<unsigned char>(bytes_[at]);
+        }
+        bytes_.remove_prefix(form_.unitSize);
+        return unit;
+    }
+
+private:
+    std::string_view bytes_;
+    const UnicodeForm& form_;
+};
+
+bool startsWithMarkup(CodeUnits units) {
+    for (std::optional<uint32_t> unit = units.next(); unit; unit = units.next()) {
+        if (*unit != ' ' && *unit != '\t' && *unit != '\r' && *unit != '\n') {
+            return *unit == '<';
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<XmlTextForm> xmlTextForm(std::string_view bytes) {
+    for (const UnicodeForm& form : unicodeForms) {
+        if (bytes.starts_with(form.mark) && startsWithMarkup(CodeUnits(bytes.substr(form.mark.size()), form))) {
+            return XmlTextForm{form.encoding, true};
+        }
+    }
+    // Without a mark, a '<' and a character of ASCII after it tell the wide forms: no text of
+    // bytes starts with a zero byte in either place.
+    for (const UnicodeForm& form : unicodeForms) {
+        if (form.unitSize == 1) {
+            continue;
+        }
+        CodeUnits units(bytes, form);
+        const std::optional<uint32_t> first = units.next();
+        const std::optional<uint32_t> second = units.next();
+        if (first == uint32_t('<') && second && *second != 0 && *second < 0x80) {
+            return XmlTextForm{form.encoding, false};
+        }
+    }
+    return std::nullopt;
+}
+
 // --- XmlAttribute --------------------------------------------------------------------------
 
 std::string XmlAttribute::nameNarrow() const {
@@ -292,6 +368,12 @@ XmlParser::Result XmlParser::parse(std::string_view text, std::string_view syste
     const std::u16string id = platform::windows1252ToUtf16(systemId);
     try {
         xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), id.c_str());
+        const std::optional<XmlTextForm> form = xmlTextForm(text);
+        if (form && form->marked && !form->encoding.starts_with("UTF-32")) {
+            // Editors that save a file as Unicode keep its declaration as it was: the mark counts.
+            const std::u16string encoding = widen(form->encoding);
+            source.setEncoding(encoding.c_str());
+        }
         impl_->parser->parse(source);
     } catch (const xc::XMLException& e) {
         // The scanner reports such an exception through the error handler, with its place in the
