@@ -110,7 +110,9 @@ private:
     }
 };
 
-// Writes what the parser reports to standard error, as the import always did, and keeps it.
+// Keeps what the parser reports. The errors it recovers from go to standard error as they come,
+// each on a line of its own, as nobody else reports them; the fatal one is the caller's to
+// report, once, with the reason why nothing was built.
 class DOMTreeErrorReporter : public xc::ErrorHandler {
 public:
     void warning(const xc::SAXParseException&) override {}
@@ -129,10 +131,12 @@ private:
         error.column = e.getColumnNumber();
         error.message = platform::utf16ToWindows1252(toU16(e.getMessage()));
         error.fatal = isFatal;
-        std::fputs(error.describe().c_str(), stderr);
-        if (isFatal && !fatal) {
-            fatal = error;
-        } else if (!isFatal) {
+        if (isFatal) {
+            if (!fatal) {
+                fatal = error;
+            }
+        } else {
+            std::fputs((error.describe() + "\n").c_str(), stderr);
             errors.push_back(error);
         }
     }
