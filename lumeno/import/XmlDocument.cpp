@@ -372,6 +372,8 @@ XmlParser::Result XmlParser::parse(std::string_view text, std::string_view syste
     const std::u16string id = platform::windows1252ToUtf16(systemId);
     try {
         xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), id.c_str());
+        // A model file may be large: the library reads the caller's text where it is.
+        source.setCopyBufToStream(false);
         const std::optional<XmlTextForm> form = xmlTextForm(text);
         if (form && form->marked && !form->encoding.starts_with("UTF-32")) {
             // Editors that save a file as Unicode keep its declaration as it was: the mark counts.
