@@ -4,31 +4,20 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
-// Replaces the value of the attribute `name` in the element text, if it has one.
-void setAttribute(std::string& element, std::string_view name, const std::string& value) {
+// Where the value of the attribute `name` stands in the element text: its start and length.
+std::optional<std::pair<std::size_t, std::size_t>> valueOf(const std::string& element, std::string_view name) {
     const std::string key = " " + std::string(name) + "=\"";
     const std::size_t start = element.find(key);
-    if (start == std::string::npos) {
-        return;
-    }
-    const std::size_t valueStart = start + key.size();
+    const std::size_t valueStart = start == std::string::npos ? start : start + key.size();
     const std::size_t valueEnd = element.find('"', valueStart);
-    if (valueEnd != std::string::npos) {
-        element.replace(valueStart, valueEnd - valueStart, value);
+    if (valueEnd == std::string::npos) {
+        return std::nullopt;
     }
-}
-
-std::string attributeOf(const std::string& element, std::string_view name) {
-    const std::string key = " " + std::string(name) + "=\"";
-    const std::size_t start = element.find(key);
-    if (start == std::string::npos) {
-        return {};
-    }
-    const std::size_t valueStart = start + key.size();
-    return element.substr(valueStart, element.find('"', valueStart) - valueStart);
+    return std::pair(valueStart, valueEnd - valueStart);
 }
 
 class Writer {
@@ -51,22 +40,15 @@ constexpr std::array<ElementKind, 12> elementKinds{{
     {"Drehzahl", "uint16", "Drehzahl der Pumpe in U/min", "%5d U/min"},
     {"SollDrehzahl", "uint16", "Sollwert der Drehzahl", "%5d U/min"},
     {"Druck", "int16", "Druck am Ausgang in mbar", "%6d mbar"},
-    {"Temperatur", "int16",
-     "Temperatur der Wicklung in 0.1 \xC2\xB0"
-     "C",
-     "%5.1f \xC2\xB0"
-     "C"},
+    {"Temperatur", "int16", "Temperatur der Wicklung in 0.1 °C", "%5.1f °C"},
     {"Strom", "uint16", "Motorstrom in mA", "%5d mA"},
     {"Laufzeit", "uint32", "Betriebsstunden", "%8d h"},
     {"Schaltspiele", "uint32", "Anzahl der Einschaltungen", "%8d"},
     {"Zustand", "ENUM_PUMPSTATE", "Zustand der Pumpe", "%s"},
-    {"Stoerung", "EBIN_FAULTS", "Anstehende St\xC3\xB6rungen", "%s"},
+    {"Stoerung", "EBIN_FAULTS", "Anstehende Störungen", "%s"},
     {"Freigabe", "bool", "Freigabe durch die Anlage", "%d"},
     {"Rampe", "uint16", "Hochlaufzeit in ms", "%5d ms"},
-    {"Grenzwert", "int16",
-     "Grenzwert der \xC3\x9C"
-     "berwachung",
-     "%6d"},
+    {"Grenzwert", "int16", "Grenzwert der Überwachung", "%6d"},
 }};
 
 void writeModule(Writer& w, int unit) {
@@ -135,8 +117,12 @@ std::optional<std::string> generateModel(std::string_view sample, int scale) {
         const std::string element(sample.substr(at, end + 2 - at));
         for (int unit = 1; unit < scale; ++unit) {
             std::string copy = element;
-            setAttribute(copy, "Name", attributeOf(element, "Name") + "_" + std::to_string(unit));
-            setAttribute(copy, "DID", w.did());
+            if (const auto name = valueOf(copy, "Name")) {
+                copy.insert(name->first + name->second, "_" + std::to_string(unit));
+            }
+            if (const auto did = valueOf(copy, "DID")) {
+                copy.replace(did->first, did->second, w.did());
+            }
             defines += "    " + copy + "\n";
         }
     }
