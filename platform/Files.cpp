@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -39,19 +40,40 @@ int createTemporaryBeside(const std::filesystem::path& path, std::string& tempor
 } // namespace
 
 std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
+    FileContent content = readWholeFile(path);
+    if (!content.error.empty()) {
+        return std::nullopt;
+    }
+    return std::move(content.bytes);
+}
+
+FileContent readWholeFile(const std::filesystem::path& path) {
+    FileContent content;
+    const auto failure = [&content](int error) {
+        content.bytes.clear();
+        content.error = std::generic_category().message(error);
+        return std::move(content);
+    };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return std::nullopt;
+        return failure(errno);
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
-        return std::nullopt;
+        return failure(error);
     }
-    std::string bytes;
-    char buffer[65536];
+    // The size the system gives is where the reading begins: a file may change while it is read,
+    // and files of the system's own (/proc) say 0 and have content all the same.
+    content.bytes.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0);
+    std::size_t got = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        char tail[4096];
+        const bool full = got == content.bytes.size();
+        char* const into = full ? tail : content.bytes.data() + got;
+        const std::size_t room = full ? sizeof tail : content.bytes.size() - got;
+        const ssize_t n = ::read(fd, into, room);
         if (n == 0) {
             break;
         }
@@ -59,13 +81,18 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
             if (errno == EINTR) {
                 continue;
             }
+            const int error = errno;
             ::close(fd);
-            return std::nullopt;
+            return failure(error);
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (full) {
+            content.bytes.append(tail, static_cast<std::size_t>(n));
+        }
+        got += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return bytes;
+    content.bytes.resize(got);
+    return content;
 }
 
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {

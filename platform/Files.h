@@ -10,6 +10,16 @@ namespace platform {
 // The whole content of a file, or nothing when it cannot be read.
 std::optional<std::string> readFileBytes(const std::filesystem::path& path);
 
+struct FileContent {
+    std::string bytes;
+    // Empty when the file was read, else the system's text for why not ("Permission denied",
+    // "Is a directory", "Input/output error" ...).
+    std::string error;
+};
+// Reads the whole file into memory of the file's size, with no copy on the way: large files are
+// held once.
+FileContent readWholeFile(const std::filesystem::path& path);
+
 // Replaces `path` with `bytes` through a temporary file in the same folder and a rename, so a
 // failed or interrupted write leaves the old file whole. False when anything failed; the
 // temporary file is then removed again.

@@ -10,28 +10,57 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "platform/Codec.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 namespace {
 
-std::optional<std::string> readWholeFile(FILE* file) {
-    std::string bytes;
-    char chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.append(chunk, got);
+// The text of the model file for the parser, or what the file holds instead.
+struct ModelText {
+    std::string text;
+    std::string problem; // after the file's name; empty when `text` is the model
+};
+
+// Plain model files are parsed up to their first zero byte.
+std::string cutAtZeroByte(std::string text) {
+    text.resize(std::min(text.find('\0'), text.size()));
+    return text;
+}
+
+// Takes the file's bytes over and hands back the one buffer that the parser reads: the same one
+// for a plain file, the deciphered one for an enciphered file.
+ModelText modelTextOf(std::string bytes) {
+    if (bytes.empty()) {
+        return {{}, "is empty"};
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        return std::nullopt;
+    if (isPlainModelText(bytes)) {
+        return {cutAtZeroByte(std::move(bytes)), {}};
     }
-    return bytes;
+    const std::optional<XmlTextForm> form = xmlTextForm(bytes);
+    if (form && form->marked && form->encoding == "UTF-8") {
+        return {cutAtZeroByte(std::move(bytes)), {}};
+    }
+    if (form && form->marked && form->encoding.starts_with("UTF-16")) {
+        return {std::move(bytes), {}};
+    }
+    std::optional<std::string> deciphered = decipherModelText(bytes);
+    bytes = std::string();
+    // Deciphering under the wrong key gives noise, not a model.
+    if (deciphered && isPlainModelText(*deciphered)) {
+        return {std::move(*deciphered), {}};
+    }
+    if (form && form->encoding.starts_with("UTF-32")) {
+        return {{}, "holds " + form->encoding + " text; save it as UTF-8, or as UTF-16 with a byte-order mark"};
+    }
+    if (form) {
+        return {{}, "holds " + form->encoding + " text without a byte-order mark; save it with one, or as UTF-8"};
+    }
+    return {{}, "cannot be deciphered"};
 }
 
 struct SectionTag {
@@ -86,12 +115,12 @@ int ImportXml::readFile(const char* fileName) {
     FDaddToLogFile(FDgetenvW());
     FDaddToLogFile("\r\n");
 
-    FILE* file = FDgetFile(fileName, "rb", 0);
-    if (!file) {
+    const std::filesystem::path path = FDresolveFile(fileName, false);
+    if (path.empty()) {
         FDaddToLogFile("Datei \"" + std::string(fileName) + "\" nicht gefunden!\r\n");
         return -1;
     }
-    std::optional<std::string> bytes = readWholeFile(file);
+    platform::FileContent file = platform::readWholeFile(path);
     FDaddToLogFile("xml-File: " + FDgetenv() + "\\" + fileName + "\r\n");
 
     // A file that does not parse leaves nothing behind: no section of it is walked, and the
@@ -102,21 +131,18 @@ int ImportXml::readFile(const char* fileName) {
         return -2;
     };
     try {
-        if (!bytes) {
-            return fail("cannot read file \"" + std::string(fileName) + "\"");
+        if (!file.error.empty()) {
+            return fail("cannot read file \"" + std::string(fileName) + "\": " + file.error);
         }
-        std::string text;
-        if (isPlainModelText(*bytes)) {
-            text = bytes->substr(0, bytes->find('\0'));
-        } else {
-            std::optional<std::string> deciphered = decipherModelText(*bytes);
-            // Deciphering under the wrong key gives noise, not a model.
-            if (!deciphered || !isPlainModelText(*deciphered)) {
-                return fail("file \"" + std::string(fileName) + "\" cannot be deciphered");
+        XmlParser::Result parsed;
+        {
+            // The text goes as soon as the document is built: the walk reads only the document.
+            const ModelText model = modelTextOf(std::move(file.bytes));
+            if (!model.problem.empty()) {
+                return fail("file \"" + std::string(fileName) + "\" " + model.problem);
             }
-            text = std::move(*deciphered);
+            parsed = parser.parse(model.text, fileName);
         }
-        XmlParser::Result parsed = parser.parse(text, fileName);
         if (parsed.fatalError) {
             return fail(parsed.fatalError->describe());
         }

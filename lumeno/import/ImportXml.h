@@ -25,9 +25,10 @@ public:
     virtual int setAttribute(std::string name, std::string value);
     virtual std::string getAttribute(std::string name);
 
-    // Reads, parses and walks the model file. -1 when it cannot be opened; -2 when it cannot be
-    // deciphered or parsed, `failure()` then holding the message and nothing of it being walked;
-    // otherwise 0.
+    // Reads, parses and walks the model file. -1 when there is no such file; -2 when it cannot be
+    // read, holds no model (empty, in an encoding that is not read, not to be deciphered) or does
+    // not parse, `failure()` then holding the message and nothing of it being walked; otherwise 0.
+    // The file is held once while it is parsed, and no longer.
     int readFile(const char* fileName);
     // Why the last read built nothing; names the file and, for a parse error, line and column.
     const std::optional<std::string>& failure() const { return failure_; }

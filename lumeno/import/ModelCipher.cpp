@@ -2,6 +2,7 @@
 
 #include "lumeno/plugin/Des.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -33,13 +34,14 @@ std::optional<std::string> decipherModelText(std::string_view fileBytes) {
         return std::nullopt;
     }
     const DesKey key = keyOfTrailer(fileBytes.substr(fileBytes.size() - modelTrailerLength));
-    std::vector<char> buffer(roundUpToBlock(fileBytes.size()) + 1, '\0');
-    std::memcpy(buffer.data(), fileBytes.data(), fileBytes.size());
-    if (!desDecipherBuffer(buffer, fileBytes.size(), key)) {
+    // Deciphered where it is handed back: a model file may be large, and is held once.
+    std::string text(roundUpToBlock(fileBytes.size()), '\0');
+    std::memcpy(text.data(), fileBytes.data(), fileBytes.size());
+    if (!desDecipherBuffer(text, fileBytes.size(), key)) {
         return std::nullopt;
     }
-    buffer[fileBytes.size() - modelTrailerLength] = '\0';
-    return std::string(buffer.data());
+    text.resize(std::min(text.find('\0'), fileBytes.size() - modelTrailerLength));
+    return text;
 }
 
 std::optional<std::string> encipherModelText(std::string_view text, std::string_view trailer) {

@@ -4,14 +4,17 @@
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,7 +65,54 @@ public:
     }
 };
 
-// Writes what the parser reports to standard error, as the import always did, and keeps it.
+// The library bounds how many entity references a document may expand, not how much text they
+// give: one long entity used a few thousand times takes gigabytes. Every expansion gives at most
+// the replacement text of one entity, so bounding that text bounds the sum. Parameter entities are
+// refused outright: the library does not count their expansions at all.
+constexpr XMLSize_t entityExpansionLimit = 10000;
+constexpr XMLSize_t expandedCharacterLimit = 10000000;
+constexpr XMLSize_t entityTextLimit = expandedCharacterLimit / entityExpansionLimit;
+
+// Raised from the parser's declaration callback, which has no other way to stop the parse, and
+// caught around it.
+struct RefusedDeclaration {
+    XmlParseError error;
+};
+
+class BoundedDomParser : public xc::XercesDOMParser {
+public:
+    // Entities are declared before they can be used, so a refusal comes before any expansion.
+    void entityDecl(const xc::DTDEntityDecl& decl, bool isPEDecl, bool isIgnored) override {
+        const std::string name = platform::utf16ToWindows1252(toU16(decl.getName()));
+        if (isPEDecl) {
+            refuse("parameter entity \"" + name + "\" refused: documents are read without parameter entities");
+        }
+        if (!decl.isExternal() && decl.getValueLen() > entityTextLimit) {
+            refuse("entity \"" + name + "\" refused: its " + std::to_string(decl.getValueLen()) +
+                   " characters, expanded up to " + std::to_string(entityExpansionLimit) +
+                   " times, could give more than the " + std::to_string(expandedCharacterLimit) +
+                   " characters that a document may expand to");
+        }
+        XercesDOMParser::entityDecl(decl, isPEDecl, isIgnored);
+    }
+
+private:
+    [[noreturn]] void refuse(std::string message) {
+        XmlParseError error;
+        if (const xc::Locator* place = getScanner()->getLocator()) {
+            error.file = platform::utf16ToWindows1252(toU16(place->getSystemId()));
+            error.line = place->getLineNumber();
+            error.column = place->getColumnNumber();
+        }
+        error.message = std::move(message);
+        error.fatal = true;
+        throw RefusedDeclaration{std::move(error)};
+    }
+};
+
+// Keeps what the parser reports. The errors it recovers from go to standard error as they come,
+// each on a line of its own, as nobody else reports them; the fatal one is the caller's to
+// report, once, with the reason why nothing was built.
 class DOMTreeErrorReporter : public xc::ErrorHandler {
 public:
     void warning(const xc::SAXParseException&) override {}
@@ -81,16 +131,94 @@ private:
         error.column = e.getColumnNumber();
         error.message = platform::utf16ToWindows1252(toU16(e.getMessage()));
         error.fatal = isFatal;
-        std::fputs(error.describe().c_str(), stderr);
-        if (isFatal && !fatal) {
-            fatal = error;
-        } else if (!isFatal) {
+        if (isFatal) {
+            if (!fatal) {
+                fatal = error;
+            }
+        } else {
+            std::fputs((error.describe() + "\n").c_str(), stderr);
             errors.push_back(error);
         }
     }
 };
 
 } // namespace
+
+// --- XmlTextForm ------------------------------------------------------------------------------
+
+namespace {
+
+struct UnicodeForm {
+    std::string_view mark;
+    const char* encoding;
+    std::size_t unitSize;
+    bool bigEndian;
+};
+
+// UTF-32LE before UTF-16LE, whose mark begins its own.
+constexpr UnicodeForm unicodeForms[] = {
+    {std::string_view("\xFF\xFE\0\0", 4), "UTF-32LE", 4, false},
+    {std::string_view("\0\0\xFE\xFF", 4), "UTF-32BE", 4, true},
+    {"\xEF\xBB\xBF", "UTF-8", 1, false},
+    {"\xFF\xFE", "UTF-16LE", 2, false},
+    {"\xFE\xFF", "UTF-16BE", 2, true},
+};
+
+// The code units of `bytes` in the form, one after another; nothing once the bytes run out.
+class CodeUnits {
+public:
+    CodeUnits(std::string_view bytes, const UnicodeForm& form) : bytes_(bytes), form_(form) {}
+
+    std::optional<uint32_t> next() {
+        if (bytes_.size() < form_.unitSize) {
+            return std::nullopt;
+        }
+        uint32_t unit = 0;
+        for (std::size_t i = 0; i < form_.unitSize; ++i) {
+            const std::size_t at = form_.bigEndian ? i : form_.unitSize - 1 - i;
+            unit = unit << 8 | static_cast<unsigned char>(bytes_[at]);
+        }
+        bytes_.remove_prefix(form_.unitSize);
+        return unit;
+    }
+
+private:
+    std::string_view bytes_;
+    const UnicodeForm& form_;
+};
+
+bool startsWithMarkup(CodeUnits units) {
+    for (std::optional<uint32_t> unit = units.next(); unit; unit = units.next()) {
+        if (*unit != ' ' && *unit != '\t' && *unit != '\r' && *unit != '\n') {
+            return *unit == '<';
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<XmlTextForm> xmlTextForm(std::string_view bytes) {
+    for (const UnicodeForm& form : unicodeForms) {
+        if (bytes.starts_with(form.mark) && startsWithMarkup(CodeUnits(bytes.substr(form.mark.size()), form))) {
+            return XmlTextForm{form.encoding, true};
+        }
+    }
+    // Without a mark, a '<' and a character of ASCII after it tell the wide forms: no text of
+    // bytes starts with a zero byte in either place.
+    for (const UnicodeForm& form : unicodeForms) {
+        if (form.unitSize == 1) {
+            continue;
+        }
+        CodeUnits units(bytes, form);
+        const std::optional<uint32_t> first = units.next();
+        const std::optional<uint32_t> second = units.next();
+        if (first == uint32_t('<') && second && *second != 0 && *second < 0x80) {
+            return XmlTextForm{form.encoding, false};
+        }
+    }
+    return std::nullopt;
+}
 
 // --- XmlAttribute --------------------------------------------------------------------------
 
@@ -208,14 +336,14 @@ std::string XmlParseError::describe() const {
 struct XmlParser::Impl {
     Impl() {
         acquirePlatform();
-        parser = std::make_unique<xc::XercesDOMParser>();
+        parser = std::make_unique<BoundedDomParser>();
         parser->setValidationScheme(xc::XercesDOMParser::Val_Never);
         parser->setDoNamespaces(false);
         parser->setDoSchema(false);
         parser->setLoadExternalDTD(false);
         parser->setDisableDefaultEntityResolution(true);
         parser->setXMLEntityResolver(&resolver);
-        security.setEntityExpansionLimit(10000);
+        security.setEntityExpansionLimit(entityExpansionLimit);
         parser->setSecurityManager(&security);
     }
     ~Impl() {
@@ -229,7 +357,7 @@ struct XmlParser::Impl {
 
     RefusingEntityResolver resolver;
     xc::SecurityManager security;
-    std::unique_ptr<xc::XercesDOMParser> parser;
+    std::unique_ptr<BoundedDomParser> parser;
     std::vector<xc::DOMDocument*> documents;
 };
 
@@ -244,6 +372,14 @@ XmlParser::Result XmlParser::parse(std::string_view text, std::string_view syste
     const std::u16string id = platform::windows1252ToUtf16(systemId);
     try {
         xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), id.c_str());
+        // A model file may be large: the library reads the caller's text where it is.
+        source.setCopyBufToStream(false);
+        const std::optional<XmlTextForm> form = xmlTextForm(text);
+        if (form && form->marked && !form->encoding.starts_with("UTF-32")) {
+            // Editors that save a file as Unicode keep its declaration as it was: the mark counts.
+            const std::u16string encoding = widen(form->encoding);
+            source.setEncoding(encoding.c_str());
+        }
         impl_->parser->parse(source);
     } catch (const xc::XMLException& e) {
         // The scanner reports such an exception through the error handler, with its place in the
@@ -252,6 +388,10 @@ XmlParser::Result XmlParser::parse(std::string_view text, std::string_view syste
         if (!reporter.fatal) {
             reporter.fatal =
                 XmlParseError{std::string(systemId), 0, 0, platform::utf16ToWindows1252(toU16(e.getMessage())), true};
+        }
+    } catch (const RefusedDeclaration& refused) {
+        if (!reporter.fatal) {
+            reporter.fatal = refused.error;
         }
     } catch (const xc::DOMException& e) {
         if (!reporter.fatal) {

@@ -79,9 +79,19 @@ struct XmlParseError {
     std::string describe() const;
 };
 
+// How an XML text is encoded, as far as its first bytes show: by a byte-order mark, or by a first
+// '<' in UTF-16 or UTF-32 of either byte order, blanks before it allowed. Nothing for a text that
+// starts otherwise: its declaration says the rest.
+struct XmlTextForm {
+    std::string encoding; // "UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE" or "UTF-32BE"
+    bool marked = false;  // by a byte-order mark
+};
+std::optional<XmlTextForm> xmlTextForm(std::string_view bytes);
+
 // One DOM parser and the documents it has built, which stay alive as long as the parser: model
 // objects keep handles on their elements. Validation is off; neither external DTDs nor external
-// entities are loaded (an external entity reads as empty), and entity expansion is bounded.
+// entities are loaded (an external entity reads as empty). Entity expansion is bounded in count and
+// in the text it gives, and a document that declares a parameter entity is refused.
 class XmlParser {
 public:
     XmlParser();
@@ -98,7 +108,9 @@ public:
         std::vector<XmlParseError> errors;
     };
 
-    // Parses `text` (bytes of an XML document in the encoding it declares) under `systemId`.
+    // Parses `text` (bytes of an XML document in the encoding it declares) under `systemId`. A
+    // byte-order mark of UTF-8 or UTF-16 decides the encoding, whatever the declaration says. The
+    // parser reads the text where it is, without a copy; the caller may free it once this returns.
     Result parse(std::string_view text, std::string_view systemId);
 
 private:

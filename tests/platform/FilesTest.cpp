@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -121,6 +122,49 @@ TEST(FilesRead, MissingFileOrFolderGivesNothing) {
     EXPECT_EQ(readFileBytes(dir / "absent.txt"), std::nullopt);
     EXPECT_EQ(readFileBytes(dir / "Sub"), std::nullopt);
     EXPECT_EQ(readFileBytes(dir / "Sub/file.txt"), "x");
+}
+
+TEST(FilesRead, WholeFileOrWhyNot) {
+    const TempFolder dir;
+    std::string large(300000, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) {
+        large[i] = static_cast<char>(i * 7);
+    }
+    dir.write("large.bin", large);
+    dir.write("empty.txt", "");
+    dir.write("Sub/file.txt", "x");
+    struct Case {
+        std::filesystem::path path;
+        std::optional<std::string> bytes; // none: only that it is not empty
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir / "large.bin", large, ""},
+        {dir / "empty.txt", std::string(), ""},
+        // The system gives no size for its own files, which have content all the same.
+        {"/proc/self/status", std::nullopt, ""},
+        {dir / "absent.txt", std::string(), "No such file or directory"},
+        {dir / "Sub", std::string(), "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        const FileContent content = readWholeFile(c.path);
+        EXPECT_EQ(content.error, c.error) << c.path;
+        if (c.bytes) {
+            EXPECT_EQ(content.bytes, *c.bytes) << c.path;
+        } else {
+            EXPECT_NE(content.bytes.find("Name:"), std::string::npos) << c.path;
+        }
+    }
+}
+
+TEST(FilesRead, AFileWithoutReadPermissionSaysSo) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root, which reads a file whatever its permissions say";
+    }
+    const TempFolder dir;
+    dir.write("secret.txt", "x");
+    ::chmod((dir / "secret.txt").c_str(), 0);
+    EXPECT_EQ(readWholeFile(dir / "secret.txt").error, "Permission denied");
 }
 
 TEST(FilesProbe, ReadableFilesAndFoldersForNewFiles) {

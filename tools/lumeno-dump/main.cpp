@@ -81,14 +81,17 @@ int main(int argc, char** argv) {
     }
     FDsetProjectFolder(folder);
 
-    if (FDresolveFile("modul.xml", false).empty()) {
-        std::cerr << "lumeno-dump: no modul.xml in \"" << folder.string() << "\"\n";
-        return 1;
-    }
     // The run begins once the project folder is known: it reads the project's language files.
     PlugInRun run;
+    // The import goes on without a model file, as the plug-in's does, and logs what is missing;
+    // the driver has nothing to show then.
+    const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();
     if (const std::optional<std::string> failure = importModelXml()) {
         std::cerr << "lumeno-dump: " << shown(*failure) << '\n';
+        return 1;
+    }
+    if (!modelFileThere) {
+        std::cerr << "lumeno-dump: no modul.xml in \"" << folder.string() << "\"\n";
         return 1;
     }
     // As the run does right after the model: the project's rates count over the model's.

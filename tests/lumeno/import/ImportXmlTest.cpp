@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +35,20 @@ protected:
     std::string log() const {
         std::ifstream in(FDgetLogFilePath(), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // The model file is there but cannot be read: the import ends with the reason, logged, and
+    // nothing of the model is used.
+    void expectCannotBeRead(const std::string& reason) {
+        ImportXml importer;
+        EXPECT_EQ(importer.readFile("modul.xml"), -2);
+        ASSERT_TRUE(importer.failure().has_value());
+        EXPECT_EQ(*importer.failure(),
+                  "An error occured during xml parsing: cannot read file \"modul.xml\": " + reason);
+        const std::string text = log();
+        EXPECT_NE(text.find(*importer.failure() + "\r\n"), std::string::npos);
+        EXPECT_EQ(text.find("nicht gefunden"), std::string::npos);
+        EXPECT_EQ(systemSettings().title, "");
     }
 
     // The labels of the run-time lines in the log buffer, in order.
@@ -191,6 +207,93 @@ TEST_F(ImportXmlTest, PlainOrEncipheredIsDecidedBeforeTheFirstZeroByte) {
         }
         EXPECT_EQ(systemSettings().title, c.failure ? "" : "T") << c.name;
     }
+}
+
+// The bytes of `text` in UTF-16 or UTF-32, little or big endian.
+std::string encoded(std::u16string_view text, int unitSize, bool bigEndian) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        for (int i = 0; i < unitSize; ++i) {
+            const int shift = 8 * (bigEndian ? unitSize - 1 - i : i);
+            bytes.push_back(shift < 16 ? static_cast<char>((unit >> shift) & 0xFF) : '\0');
+        }
+    }
+    return bytes;
+}
+
+TEST_F(ImportXmlTest, AFileMarkedAsUnicodeIsReadAsWhatItsMarkSays) {
+    // Editors that save a file as Unicode keep the declaration as it was: the mark counts.
+    const std::u16string model = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MODEL TITLE=\"K\u00fchlung\"/>";
+    const std::u16string undeclared = u"<MODEL TITLE=\"K\u00fchlung\"/>";
+    const std::string utf8Bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"UTF-16LE", encoded(u"\uFEFF" + model, 2, false)},
+        {"UTF-16BE", encoded(u"\uFEFF" + model, 2, true)},
+        {"UTF-16LE without a declaration", encoded(u"\uFEFF" + undeclared, 2, false)},
+        {"UTF-8 without a declaration", utf8Bom + "<MODEL TITLE=\"K\xC3\xBChlung\"/>"},
+        {"UTF-8 declared as Latin-1",
+         utf8Bom + "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><MODEL TITLE=\"K\xC3\xBChlung\"/>"},
+    };
+    for (const Case& c : cases) {
+        const CaseRun caseRun(lineSink);
+        dir.write("modul.xml", c.bytes);
+        EXPECT_EQ(importModelXml(), std::nullopt) << c.name;
+        EXPECT_EQ(systemSettings().title, "K\xFChlung") << c.name;
+    }
+}
+
+TEST_F(ImportXmlTest, AModelFileThatHoldsNoModelEndsTheImportWithWhatItHolds) {
+    const std::u16string model = u"<?xml version=\"1.0\"?><MODEL TITLE=\"T\"/>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* failure; // after the common beginning
+    };
+    const Case cases[] = {
+        {"empty", "", "file \"modul.xml\" is empty"},
+        {"UTF-16LE without a mark", encoded(model, 2, false),
+         "file \"modul.xml\" holds UTF-16LE text without a byte-order mark"},
+        {"UTF-16BE without a mark", encoded(model, 2, true),
+         "file \"modul.xml\" holds UTF-16BE text without a byte-order mark"},
+        {"UTF-32LE", encoded(u"\uFEFF" + model, 4, false), "file \"modul.xml\" holds UTF-32LE text"},
+        {"UTF-32BE without a mark", encoded(model, 4, true), "file \"modul.xml\" holds UTF-32BE text"},
+        {"an entity that could expand without bound",
+         "<?xml version=\"1.0\"?><!DOCTYPE MODEL [<!ENTITY big \"" + std::string(100000, 'x') +
+             "\">]><MODEL TITLE=\"&big;&big;\"/>",
+         "Fatal Error at file \"modul.xml\", line 1, column "},
+    };
+    for (const Case& c : cases) {
+        const CaseRun caseRun(lineSink);
+        dir.write("modul.xml", c.bytes);
+        const auto failure = importModelXml();
+        ASSERT_TRUE(failure.has_value()) << c.name;
+        EXPECT_EQ(failure->rfind(std::string("An error occured during xml parsing: ") + c.failure, 0), 0u)
+            << c.name << ": " << *failure;
+        EXPECT_NE(log().find(*failure + "\r\n"), std::string::npos) << c.name;
+        EXPECT_EQ(systemSettings().title, "") << c.name;
+    }
+    // The entity's refusal says which entity and why.
+    dir.write("modul.xml", cases[std::size(cases) - 1].bytes);
+    const CaseRun lastRun(lineSink);
+    EXPECT_NE(importModelXml().value_or("").find("entity \"big\" refused"), std::string::npos);
+}
+
+TEST_F(ImportXmlTest, AFolderNamedLikeTheModelFileEndsTheImportWithTheReason) {
+    std::filesystem::create_directory(dir / "modul.xml");
+    expectCannotBeRead("Is a directory");
+}
+
+TEST_F(ImportXmlTest, AModelFileWithoutReadPermissionEndsTheImportWithTheReason) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root, which reads a file whatever its permissions say";
+    }
+    dir.write("modul.xml", "<?xml version=\"1.0\"?><MODEL TITLE=\"T\"/>");
+    std::filesystem::permissions(dir / "modul.xml", std::filesystem::perms::none);
+    expectCannotBeRead("Permission denied");
 }
 
 TEST_F(ImportXmlTest, GraphRatesAreCheckedOnceTheSectionsAreRead) {

@@ -137,6 +137,79 @@ TEST(XmlDocument, EntityExpansionIsBounded) {
     EXPECT_NE(result.fatalError->message.find("entity expansions"), std::string::npos);
 }
 
+// The length of the texts below the node, those inside entity references included.
+std::size_t textLength(const XmlNode& node) {
+    std::size_t length = node.text().size();
+    for (const XmlNode& child : node.children()) {
+        length += textLength(child);
+    }
+    return length;
+}
+
+std::string repeated(const std::string& text, int count) {
+    std::string result;
+    for (int i = 0; i < count; ++i) {
+        result += text;
+    }
+    return result;
+}
+
+TEST(XmlDocument, EntityExpansionIsBoundedInSizeToo) {
+    const auto document = [](const std::string& declarations, const std::string& root) {
+        return "<?xml version=\"1.0\"?><!DOCTYPE R [" + declarations + "]>" + root;
+    };
+    const auto entity = [](const std::string& name, std::size_t length) {
+        return "<!ENTITY " + name + " \"" + std::string(length, 'x') + "\">";
+    };
+    // Parameter entities nested three deep declare a thousand entities from a few lines.
+    std::string parameterEntities = "<!ENTITY % p0 \"<!ENTITY a 'lol'>\">";
+    for (int i = 1; i < 4; ++i) {
+        parameterEntities +=
+            "<!ENTITY % p" + std::to_string(i) + " \"" + repeated("&#37;p" + std::to_string(i - 1) + ";", 10) + "\">";
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* refused; // what the message names; null: parsed
+        std::size_t attributeLength = 0;
+        std::size_t contentLength = 0;
+    };
+    const Case cases[] = {
+        {"a long entity used 5000 times in an attribute",
+         document(entity("big", 100000), "<R T=\"" + repeated("&big;", 5000) + "\"/>"), "\"big\""},
+        {"a long entity used 5000 times in content",
+         document(entity("big", 100000), "<R>" + repeated("&big;", 5000) + "</R>"), "\"big\""},
+        {"one character over the longest replacement text", document(entity("e", 1001), "<R T=\"&e;\"/>"), "\"e\""},
+        {"parameter entities", document(parameterEntities + "%p3;", "<R T=\"&a;\"/>"), "parameter entit"},
+        {"the longest replacement text, as often as expansions go",
+         document(entity("e", 1000), "<R T=\"" + repeated("&e;", 5000) + "\">" + repeated("&e;", 5000) + "</R>"),
+         nullptr, 5000000, 5000000},
+        {"short entities and many predefined ones",
+         document("<!ENTITY co \"Pumpen GmbH\">", "<R T=\"&co;" + repeated("&amp;", 20000) + "\">&co;&lt;</R>"),
+         nullptr, 20011, 12},
+    };
+    for (const Case& c : cases) {
+        XmlParser parser;
+        const auto result = parser.parse(c.text, "t.xml");
+        if (c.refused) {
+            EXPECT_TRUE(result.root.isNull()) << c.name;
+            ASSERT_TRUE(result.fatalError.has_value()) << c.name;
+            EXPECT_NE(result.fatalError->message.find(c.refused), std::string::npos)
+                << c.name << ": " << result.fatalError->message;
+            EXPECT_EQ(result.fatalError->file, "t.xml") << c.name;
+            EXPECT_EQ(result.fatalError->line, 1u) << c.name;
+        } else {
+            ASSERT_TRUE(result.root) << c.name << ": " << result.fatalError.value_or(XmlParseError{}).message;
+            EXPECT_EQ(result.root.attribute("T").value_or(u"").size(), c.attributeLength) << c.name;
+            EXPECT_EQ(textLength(result.root), c.contentLength) << c.name;
+        }
+    }
+    // A refusal leaves the parser fit for the next document.
+    XmlParser parser;
+    EXPECT_TRUE(parser.parse(cases[0].text, "t.xml").root.isNull());
+    EXPECT_TRUE(parser.parse("<A/>", "a.xml").root);
+}
+
 TEST(XmlDocument, EarlierDocumentsStayAliveWhileTheParserLives) {
     XmlParser parser;
     const auto first = parser.parse("<FIRST a=\"1\"/>", "1.xml");

@@ -1,0 +1,148 @@
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string dumpProgram = TEST_BIN_DIR "/lumeno-dump";
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(FIXTURES_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs lumeno-dump on the project folder without a shell, its output and errors kept in files
+// outside the project folder.
+Outcome runDump(const std::filesystem::path& project, const std::vector<std::string>& switches) {
+    const TempFolder outputs;
+    const std::string outFile = (outputs / "out").string();
+    const std::string errFile = (outputs / "err").string();
+    std::vector<std::string> arguments{dumpProgram, "--project", project.string()};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, dumpProgram.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome outcome;
+    if (spawned != 0) {
+        return outcome;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = outputs.read("out");
+    outcome.err = outputs.read("err");
+    return outcome;
+}
+
+TEST(LumenoDump, AProjectThatCannotBeImportedSaysWhyOnceOnItsOwnLineAndInTheLog) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempFolder&)> makeModelFile;
+        std::string error;   // standard error from its start; the folder stands for "%"
+        bool errorWhole;     // else the error only begins so
+        std::string logLine; // what Common.log in the project folder holds
+    };
+    const std::string parsing = "lumeno-dump: An error occured during xml parsing: ";
+    const Case cases[] = {
+        {"no modul.xml", [](const TempFolder&) {}, "lumeno-dump: no modul.xml in \"%\"\n", true,
+         "Datei \"modul.xml\" nicht gefunden!\r\n"},
+        {"a broken modul.xml",
+         [](const TempFolder& dir) { dir.write("modul.xml", fixture("import-broken/modul.xml")); },
+         parsing + "Fatal Error at file \"modul.xml\", line 8, column ", false,
+         "An error occured during xml parsing: Fatal Error at file \"modul.xml\", line 8, column "},
+        {"a folder named modul.xml",
+         [](const TempFolder& dir) { std::filesystem::create_directory(dir / "modul.xml"); },
+         parsing + "cannot read file \"modul.xml\": Is a directory\n", true,
+         "An error occured during xml parsing: cannot read file \"modul.xml\": Is a directory\r\n"},
+        {"an empty modul.xml", [](const TempFolder& dir) { dir.write("modul.xml", ""); },
+         parsing + "file \"modul.xml\" is empty\n", true,
+         "An error occured during xml parsing: file \"modul.xml\" is empty\r\n"},
+    };
+    for (const Case& c : cases) {
+        const TempFolder dir;
+        dir.write("statmach.txt", "###1 template\r\n");
+        c.makeModelFile(dir);
+        const Outcome outcome = runDump(dir.path(), {"--summary"});
+        EXPECT_EQ(outcome.exitCode, 1) << c.name;
+        EXPECT_EQ(outcome.out, "") << c.name;
+        std::string error = c.error;
+        if (const std::size_t folder = error.find('%'); folder != std::string::npos) {
+            error.replace(folder, 1, dir.path().string());
+        }
+        if (c.errorWhole) {
+            EXPECT_EQ(outcome.err, error) << c.name;
+        } else {
+            EXPECT_EQ(outcome.err.rfind(error, 0), 0u) << c.name << ": " << outcome.err;
+            EXPECT_EQ(occurrences(outcome.err, "Fatal Error"), 1u) << c.name << ": " << outcome.err;
+            EXPECT_EQ(occurrences(outcome.err, "lumeno-dump: "), 1u) << c.name << ": " << outcome.err;
+            EXPECT_EQ(outcome.err.back(), '\n') << c.name;
+        }
+        EXPECT_NE(dir.read("Common.log").find(c.logLine), std::string::npos)
+            << c.name << ": " << dir.read("Common.log");
+    }
+}
+
+TEST(LumenoDump, AModelFileWithoutReadPermissionEndsTheDumpWithTheReason) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root, which reads a file whatever its permissions say";
+    }
+    const TempFolder dir;
+    dir.write("statmach.txt", "###1 template\r\n");
+    dir.write("modul.xml", fixture("import-cipher/modul.xml"));
+    std::filesystem::permissions(dir / "modul.xml", std::filesystem::perms::none);
+    const Outcome outcome = runDump(dir.path(), {"--summary"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err,
+              "lumeno-dump: An error occured during xml parsing: cannot read file \"modul.xml\": Permission denied\n");
+}
+
+TEST(LumenoDump, AGoodProjectPrintsItsSummaryAndNoError) {
+    const TempFolder dir;
+    dir.write("statmach.txt", "###1 template\r\n");
+    dir.write("modul.xml", fixture("import-cipher/modul.xml"));
+    const Outcome outcome = runDump(dir.path(), {"--summary"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_NE(outcome.out.find("title:    K\xC3\xBChlung\n"), std::string::npos) << outcome.out;
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include "tools/modelgen/ModelGen.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+
+namespace {
+
+// Where the value of the attribute `name` stands in the element text: its start and length.
+std::optional<std::pair<std::size_t, std::size_t>> valueOf(const std::string& element, std::string_view name) {
+    const std::string key = " " + std::string(name) + "=\"";
+    const std::size_t start = element.find(key);
+    const std::size_t valueStart = start == std::string::npos ? start : start + key.size();
+    const std::size_t valueEnd = element.find('"', valueStart);
+    if (valueEnd == std::string::npos) {
+        return std::nullopt;
+    }
+    return std::pair(valueStart, valueEnd - valueStart);
+}
+
+class Writer {
+public:
+    std::string text;
+    int nextDid = 1000;
+
+    std::string did() { return std::to_string(nextDid++); }
+};
+
+struct ElementKind {
+    const char* name;
+    const char* type;
+    const char* description;
+    const char* format;
+};
+
+// What a pump module of a plant holds: measured values, set points, states and counters.
+constexpr std::array<ElementKind, 12> elementKinds{{
+    {"Drehzahl", "uint16", "Drehzahl der Pumpe in U/min", "%5d U/min"},
+    {"SollDrehzahl", "uint16", "Sollwert der Drehzahl", "%5d U/min"},
+    {"Druck", "int16", "Druck am Ausgang in mbar", "%6d mbar"},
+    {"Temperatur", "int16", "Temperatur der Wicklung in 0.1 °C", "%5.1f °C"},
+    {"Strom", "uint16", "Motorstrom in mA", "%5d mA"},
+    {"Laufzeit", "uint32", "Betriebsstunden", "%8d h"},
+    {"Schaltspiele", "uint32", "Anzahl der Einschaltungen", "%8d"},
+    {"Zustand", "ENUM_PUMPSTATE", "Zustand der Pumpe", "%s"},
+    {"Stoerung", "EBIN_FAULTS", "Anstehende Störungen", "%s"},
+    {"Freigabe", "bool", "Freigabe durch die Anlage", "%d"},
+    {"Rampe", "uint16", "Hochlaufzeit in ms", "%5d ms"},
+    {"Grenzwert", "int16", "Grenzwert der Überwachung", "%6d"},
+}};
+
+void writeModule(Writer& w, int unit) {
+    const std::string id = "Pumpe" + std::to_string(unit);
+    w.text += "    <MODUL ID=\"" + id + "\" Info=\"Pumpe " + std::to_string(unit) +
+              " mit Drehzahlregelung\" Type=\"0\" DID=\"" + w.did() + "\">\n";
+    for (int round = 0; round < 5; ++round) {
+        for (const ElementKind& kind : elementKinds) {
+            const std::string name = std::string(kind.name) + (round == 0 ? "" : std::to_string(round));
+            w.text += "      <ELEMENT Name=\"" + name + "\" ID=\"" + kind.type + "\" DID=\"" + w.did() +
+                      "\" Sim=\"1\" Cali=\"" + std::to_string(round) + "\" Desc=\"" + kind.description +
+                      "\" AssignType=\"1\" FormatString=\"" + kind.format + "\" RtDyn=\"0\" EProfile=\"Standard\"/>\n";
+        }
+    }
+    w.text += "      <SUBMODUL Name=\"Motor\" ID=\"Motor\" CtrID=\"M" + std::to_string(unit) + "\" DID=\"" + w.did() +
+              "\" Info=\"Antrieb\"/>\n";
+    w.text += "      <SUBMODUL Name=\"Ventil[2]\" ID=\"Ventil\" CtrID=\"V" + std::to_string(unit) + "\" DID=\"" +
+              w.did() + "\" Info=\"Absperrventile\"/>\n";
+    w.text += "      <FUNCTION LANG=\"C\" DID=\"" + w.did() + "\"><![CDATA[\n";
+    for (int line = 0; line < 24; ++line) {
+        w.text += "if (Drehzahl" + std::string(line % 3 ? std::to_string(line % 3) : "") +
+                  " > SollDrehzahl + 50) {\r\n    Stoerung |= 0x" + std::to_string(line % 8 + 1) +
+                  ";\r\n    Zustand = PUMP_FAULT;\r\n}\r\n";
+    }
+    w.text += "]]></FUNCTION>\n";
+    w.text += "      <SURFACE_VIS Nr=\"1\" Desc=\"" + id +
+              "\" BKCOL=\"E0E0E0\" FGCOL=\"000000\" PosX=\"10\" "
+              "PosY=\"10\" SizeX=\"400\" SizeY=\"300\" DID=\"" +
+              w.did() + "\">\n";
+    for (int item = 0; item < 12; ++item) {
+        const ElementKind& kind = elementKinds[item];
+        const std::string y = std::to_string(20 + 22 * item);
+        w.text += "        <TEXT PosX=\"10\" PosY=\"" + y + "\" Text=\"" + kind.name + "\" DID=\"" + w.did() + "\"/>\n";
+        w.text += "        <ELEM PosX=\"160\" PosY=\"" + y + "\" SizeX=\"120\" SizeY=\"20\" Element=\"" + kind.name +
+                  "\" Format=\"" + kind.format + "\" DID=\"" + w.did() + "\"/>\n";
+    }
+    w.text += "      </SURFACE_VIS>\n";
+    w.text += "    </MODUL>\n";
+}
+
+void writeTexts(Writer& w, int unit) {
+    w.text += "    <![CDATA[\n";
+    for (const ElementKind& kind : elementKinds) {
+        w.text += "T_" + std::string(kind.name) + "_" + std::to_string(unit) + ",\"" + kind.description + "\",\"" +
+                  kind.name + " of pump " + std::to_string(unit) + "\"\r\n";
+    }
+    w.text += "]]>\n";
+}
+
+} // namespace
+
+std::optional<std::string> generateModel(std::string_view sample, int scale) {
+    const std::size_t systemdefEnd = sample.find("</SYSTEMDEF>");
+    const std::size_t rootEnd = sample.rfind("</");
+    if (systemdefEnd == std::string_view::npos || rootEnd == std::string_view::npos || rootEnd < systemdefEnd) {
+        return std::nullopt;
+    }
+    Writer w;
+    w.text.reserve(sample.size() + static_cast<std::size_t>(scale) * 24000);
+    // The sample's DEFINE elements, each repeated under a name of its own.
+    std::string defines;
+    const std::size_t systemdefStart = sample.find("<SYSTEMDEF");
+    for (std::size_t at = sample.find("<DEFINE ", systemdefStart); at != std::string_view::npos && at < systemdefEnd;
+         at = sample.find("<DEFINE ", at + 1)) {
+        const std::size_t end = sample.find("/>", at);
+        const std::string element(sample.substr(at, end + 2 - at));
+        for (int unit = 1; unit < scale; ++unit) {
+            std::string copy = element;
+            if (const auto name = valueOf(copy, "Name")) {
+                copy.insert(name->first + name->second, "_" + std::to_string(unit));
+            }
+            if (const auto did = valueOf(copy, "DID")) {
+                copy.replace(did->first, did->second, w.did());
+            }
+            defines += "    " + copy + "\n";
+        }
+    }
+    const std::size_t systemdefEndLine = sample.rfind('\n', systemdefEnd) + 1;
+    w.text.append(sample.substr(0, systemdefEndLine));
+    w.text += defines;
+    w.text += "  </SYSTEMDEF>\n  <TEXTDEF Type=\"Pumpen\" DID=\"" + w.did() + "\">\n";
+    for (int unit = 0; unit < scale; ++unit) {
+        writeTexts(w, unit);
+    }
+    w.text += "  </TEXTDEF>\n  <MODULDEF>\n";
+    for (int unit = 0; unit < scale; ++unit) {
+        writeModule(w, unit);
+    }
+    w.text += "  </MODULDEF>\n  <ITABLE>\n";
+    for (int unit = 0; unit < scale; ++unit) {
+        w.text += "    <INSTANCE Path=\"System.Pumpe" + std::to_string(unit) + "\" DID=\"" + w.did() + "\"/>\n";
+    }
+    w.text += "  </ITABLE>\n";
+    const std::size_t afterSystemdef = systemdefEnd + std::string_view("</SYSTEMDEF>").size();
+    std::string_view rest = sample.substr(afterSystemdef);
+    const std::size_t lineEnd = rest.find('\n');
+    w.text.append(lineEnd == std::string_view::npos ? rest : rest.substr(lineEnd + 1));
+    return std::move(w.text);
+}
+
+std::filesystem::path sampleProjectFolder() {
+    return MODELGEN_SAMPLE_DIR;
+}
+
+std::optional<std::uintmax_t> writeModelProject(const std::filesystem::path& folder, int scale,
+                                                const std::filesystem::path& sample) {
+    namespace fs = std::filesystem;
+    std::ifstream in(sample / "modul.xml", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::optional<std::string> model = generateModel(text, scale);
+    if (!model) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    fs::create_directories(folder, error);
+    for (const fs::directory_entry& entry : fs::directory_iterator(sample, error)) {
+        if (entry.is_regular_file() && entry.path().filename() != "modul.xml") {
+            fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing, error);
+        }
+    }
+    std::ofstream file(folder / "modul.xml", std::ios::binary | std::ios::trunc);
+    file << *model;
+    if (error || !file.flush()) {
+        return std::nullopt;
+    }
+    return model->size();
+}

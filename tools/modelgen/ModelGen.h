@@ -1,0 +1,26 @@
+#pragma once
+
+// Large model files for measuring the import, made from a sample model: the sample's root, its
+// DEBUG element and its SYSTEMDEF section stay, the DEFINE elements of the section are repeated
+// under new names, and sections of module definitions, texts and settings instances are added,
+// as a project of that many modules would hold them. Only what the importer reads is exact; the
+// rest is realistic bulk that the parser builds and the walk passes over.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The model of `scale` times the sample's bulk (scale 1 is the sample with one module added).
+// Nothing when the sample has no SYSTEMDEF section in its root element.
+std::optional<std::string> generateModel(std::string_view sample, int scale);
+
+// The sample project of this source tree.
+std::filesystem::path sampleProjectFolder();
+
+// Makes `folder` a project of the sample project's files whose model file is the generated one of
+// `scale`. Answers the model file's size, nothing when the sample has no model to grow or the
+// folder cannot be written.
+std::optional<std::uintmax_t> writeModelProject(const std::filesystem::path& folder, int scale,
+                                                const std::filesystem::path& sample = sampleProjectFolder());
