@@ -1,0 +1,101 @@
+#include "FuzzTarget.h"
+
+#include "lumeno/import/XmlDocument.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ErrorLineSink.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+namespace fuzz {
+
+namespace {
+
+class DroppingLineSink : public ErrorLineSink {
+public:
+    void sendToModellingTool(std::string_view) override {}
+    void addToLog(std::string_view) override {}
+};
+
+class ProcessFolder {
+public:
+    ProcessFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vorlane-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~ProcessFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ProcessFolder(const ProcessFolder&) = delete;
+    ProcessFolder& operator=(const ProcessFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Made on first use; destroyed with the other objects of the process when it exits.
+std::unique_ptr<ProcessFolder> folder;
+std::unique_ptr<XmlParser> idleParser;
+
+} // namespace
+
+const std::filesystem::path& processFolder() {
+    if (!folder) {
+        folder = std::make_unique<ProcessFolder>();
+    }
+    return folder->path();
+}
+
+std::filesystem::path projectFolder() {
+    return processFolder() / "project";
+}
+
+void keepXmlLibraryReady() {
+    if (!idleParser) {
+        idleParser = std::make_unique<XmlParser>();
+    }
+}
+
+void clearProcessFolder() {
+    const std::filesystem::path& root = processFolder();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
+        std::filesystem::remove_all(entry.path(), ec);
+    }
+    std::filesystem::create_directories(root / "project");
+    std::filesystem::create_directories(root / "ksml");
+}
+
+void writeFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        fail("cannot write " + path.string());
+    }
+}
+
+void fail(const std::string& what) {
+    std::fprintf(stderr, "fuzz target: %s\n", what.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+FundelFolder::FundelFolder() {
+    clearProcessFolder();
+    FDsetProjectFolder(projectFolder());
+}
+
+FuzzRun::FuzzRun() {
+    errHandler().setLineSink(std::make_shared<DroppingLineSink>());
+}
+
+} // namespace fuzz
