@@ -68,11 +68,20 @@ void keepXmlLibraryReady() {
 void clearProcessFolder() {
     const std::filesystem::path& root = processFolder();
     std::error_code ec;
+    // The two sub-folders stay and are only emptied: making them anew for each input costs more
+    // than many a reader.
     for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
-        std::filesystem::remove_all(entry.path(), ec);
+        const std::filesystem::path name = entry.path().filename();
+        if (entry.is_directory(ec) && (name == "project" || name == "ksml")) {
+            for (const auto& inner : std::filesystem::directory_iterator(entry.path(), ec)) {
+                std::filesystem::remove_all(inner.path(), ec);
+            }
+        } else {
+            std::filesystem::remove_all(entry.path(), ec);
+        }
     }
-    std::filesystem::create_directories(root / "project");
-    std::filesystem::create_directories(root / "ksml");
+    std::filesystem::create_directory(root / "project", ec);
+    std::filesystem::create_directory(root / "ksml", ec);
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {
