@@ -3,12 +3,11 @@
 #include "lumeno/import/XmlDocument.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ErrorLineSink.h"
+#include "support/TempFolder.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 
 namespace fuzz {
 
@@ -20,37 +19,15 @@ public:
     void addToLog(std::string_view) override {}
 };
 
-class ProcessFolder {
-public:
-    ProcessFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorlane-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~ProcessFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ProcessFolder(const ProcessFolder&) = delete;
-    ProcessFolder& operator=(const ProcessFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // Made on first use; destroyed with the other objects of the process when it exits.
-std::unique_ptr<ProcessFolder> folder;
+std::unique_ptr<TempFolder> folder;
 std::unique_ptr<XmlParser> idleParser;
 
 } // namespace
 
 const std::filesystem::path& processFolder() {
     if (!folder) {
-        folder = std::make_unique<ProcessFolder>();
+        folder = std::make_unique<TempFolder>();
     }
     return folder->path();
 }
