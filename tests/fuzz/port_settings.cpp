@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         serilo::ConnectionLibrary library(options);
         library.openConnection("7");
         library.configureConnection();
-        serilo::openConfigDialog(serilo::ConfigDialogKind::Full, library.settings(), ConnTextTable(user));
-        serilo::openConfigDialog(serilo::ConfigDialogKind::UsbOnly, library.settings(), ConnTextTable(user));
+        const ConnTextTable noTexts(fuzz::processFolder() / "none.txt");
+        serilo::openConfigDialog(serilo::ConfigDialogKind::Full, library.settings(), noTexts);
+        serilo::openConfigDialog(serilo::ConfigDialogKind::UsbOnly, library.settings(), noTexts);
     }
 
     // The version text is a C string: it ends at the first zero byte.
