@@ -28,7 +28,7 @@ inline std::string_view bytesOf(const uint8_t* data, size_t size) {
 const std::filesystem::path& processFolder();
 std::filesystem::path projectFolder();
 
-// Removes what an earlier input left in the process's folder and recreates its two sub-folders.
+// Removes what an earlier input left in the process's folder; its two sub-folders stay, emptied.
 void clearProcessFolder();
 
 // Writes a file below the process's folder, replacing what is there.
