@@ -51,14 +51,19 @@ std::u16string_view trim(std::u16string_view text) {
 
 struct Line {
     std::u16string text; // without its line end
+    // The line end as the file has it, so that a write gives every other line back unchanged
+    // ("\r\r\n" from a twice-converted file would otherwise lose a "\r" from its value); empty
+    // for a last line without one.
+    std::u16string end;
     enum Kind { Other, Section, Entry } kind = Other;
     std::u16string name;  // section name or key
     std::u16string value; // entry value, blanks dropped
 };
 
-Line classify(std::u16string text) {
+Line classify(std::u16string text, std::u16string end = {}) {
     Line line;
     line.text = std::move(text);
+    line.end = std::move(end);
     const std::u16string_view body = trim(line.text);
     if (body.empty() || body.front() == u';') {
         return line;
@@ -79,11 +84,11 @@ Line classify(std::u16string text) {
     return line;
 }
 
-// A settings file held as its lines, with the encoding and line end it came with.
+// A settings file held as its lines, with the encoding it came with and the line end that its
+// first line has, which new lines get.
 struct Document {
     bool utf16 = false;
     std::u16string lineEnd = u"\r\n";
-    bool endsWithLineEnd = true;
     std::vector<Line> lines;
 
     static Document load(const std::filesystem::path& path) {
@@ -110,20 +115,19 @@ struct Document {
                 lineEndSeen = true;
                 doc.lineEnd = contentEnd < end ? u"\r\n" : u"\n";
             }
-            doc.lines.push_back(classify(text.substr(pos, contentEnd - pos)));
-            doc.endsWithLineEnd = terminated;
-            pos = terminated ? end + 1 : end;
+            const std::size_t next = terminated ? end + 1 : end;
+            doc.lines.push_back(
+                classify(text.substr(pos, contentEnd - pos), text.substr(contentEnd, next - contentEnd)));
+            pos = next;
         }
         return doc;
     }
 
     bool save(const std::filesystem::path& path) const {
         std::u16string text;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            text += lines[i].text;
-            if (i + 1 < lines.size() || endsWithLineEnd) {
-                text += lineEnd;
-            }
+        for (const Line& line : lines) {
+            text += line.text;
+            text += line.end;
         }
         const std::string bytes = utf16 ? encodeUtf16Le(text, true) : utf16ToWindows1252(text);
         return writeFileAtomic(path, bytes);
@@ -158,10 +162,15 @@ struct Document {
         return lines.size();
     }
 
-    void append(std::u16string text) {
-        lines.push_back(classify(std::move(text)));
-        endsWithLineEnd = true;
+    // A new line before `at`. A last line that it follows gets a whole line end if it has none
+    // (or only the "\r" of one), or the new line would read as part of it.
+    void insert(std::size_t at, std::u16string text) {
+        if (at == lines.size() && !lines.empty() && lines.back().end.find(u'\n') == std::u16string::npos) {
+            lines.back().end = lineEnd;
+        }
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), classify(std::move(text), lineEnd));
     }
+    void append(std::u16string text) { insert(lines.size(), std::move(text)); }
 };
 
 std::u16string unquote(std::u16string_view value) {
@@ -225,7 +234,7 @@ bool writeProfileString(const std::filesystem::path& file, std::u16string_view s
     if (entry < doc.lines.size()) {
         if (value) {
             // Keep the spelling of the key that is already in the file.
-            doc.lines[entry] = classify(doc.lines[entry].name + u"=" + std::u16string(*value));
+            doc.lines[entry] = classify(doc.lines[entry].name + u"=" + std::u16string(*value), doc.lines[entry].end);
         } else {
             doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(entry));
         }
@@ -240,11 +249,7 @@ bool writeProfileString(const std::filesystem::path& file, std::u16string_view s
     while (insertAt > header + 1 && trim(doc.lines[insertAt - 1].text).empty()) {
         --insertAt;
     }
-    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                     classify(std::u16string(name) + u"=" + std::u16string(*value)));
-    if (insertAt == doc.lines.size() - 1) {
-        doc.endsWithLineEnd = true;
-    }
+    doc.insert(insertAt, std::u16string(name) + u"=" + std::u16string(*value));
     return doc.save(file);
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running need.
+# Installs the Debian packages that building, testing and running need; with --fuzz also the
+# compiler and runtime of the fuzz build (scripts/fuzz.sh), which nothing else needs.
 # Only touches apt when something is missing, so repeated runs cost nothing.
 set -euo pipefail
 
@@ -25,6 +26,19 @@ packages=(
     # number formatting is checked under a German locale built at test time
     locales
 )
+
+for arg in "$@"; do
+    case "$arg" in
+    --fuzz)
+        # clang with libFuzzer and the address and undefined-behaviour sanitizers' runtimes
+        packages+=(clang libclang-rt-dev)
+        ;;
+    *)
+        echo "install-deps: unknown option $arg" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

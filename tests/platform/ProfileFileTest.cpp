@@ -1,5 +1,5 @@
-#include "platform/Codec.h"
 #include "platform/ProfileFile.h"
+#include "platform/Codec.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,21 +31,20 @@ TEST(ProfileFileRead, LookupRules) {
         const char* defaultValue;
         const char* expected;
     } cases[] = {
-        {"General", "PORT", "0", "3"},         // blanks around the value go
-        {"GENERAL", "port", "0", "3"},         // names ignore letter case; the first key counts
-        {" general ", " Port ", "0", "3"},     // blanks around the names too
+        {"General", "PORT", "0", "3"},           // blanks around the value go
+        {"GENERAL", "port", "0", "3"},           // names ignore letter case; the first key counts
+        {" general ", " Port ", "0", "3"},       // blanks around the names too
         {"General", "Quoted", "", "  spaced  "}, // one pair of quotes goes, what they hold stays
         {"General", "Single", "", "x"},
-        {"General", "Half", "", "\"open"},     // an unmatched quote stays
-        {"General", "Late", "none", "none"},   // only the first section of a name is read
+        {"General", "Half", "", "\"open"},   // an unmatched quote stays
+        {"General", "Late", "none", "none"}, // only the first section of a name is read
         {"Modem", "Name", "", "Modem 1"},
         {"Modem", "Missing", "dflt  ", "dflt"}, // the default loses its trailing blanks
         {"Nowhere", "PORT", "7", "7"},
         {"", "PORT", "7", "7"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(readProfileString(dir / "config.ini", std::string_view(c.section), c.key, c.defaultValue),
-                  c.expected)
+        EXPECT_EQ(readProfileString(dir / "config.ini", std::string_view(c.section), c.key, c.defaultValue), c.expected)
             << c.section << "/" << c.key;
     }
     EXPECT_EQ(readProfileString(dir / "missing.ini", std::string_view("General"), "PORT", "0"), "0");
@@ -88,6 +87,40 @@ TEST(ProfileFileWrite, NewSectionAndNewFile) {
     dir.write("lf.ini", "[A]\nx=1"); // LF line ends and no line end at the end
     ASSERT_TRUE(writeProfileString(dir / "lf.ini", std::string_view("B"), "y", "2"));
     EXPECT_EQ(dir.read("lf.ini"), "[A]\nx=1\n[B]\ny=2\n");
+}
+
+TEST(ProfileFileWrite, OtherLinesKeepTheirOwnLineEnds) {
+    struct Case {
+        const char* before;
+        const char* section;
+        const char* key;
+        const char* value; // null removes the key
+        const char* after;
+    } cases[] = {
+        // A line end of "\r\r\n" (a file converted twice) keeps both of its "\r": the first one
+        // belongs to the value.
+        {"[A]\nx=1\r\r\ny=2\n", "A", "y", "3", "[A]\nx=1\r\r\ny=3\n"},
+        // Mixed line ends stay mixed; new lines take the first line's.
+        {"[A]\nx=1\r\n[B]\r\n", "B", "y", "2", "[A]\nx=1\r\n[B]\r\ny=2\n"},
+        {"[A]\r\nx=1\n\n[B]\n", "A", "x", "4", "[A]\r\nx=4\n\n[B]\n"},
+        // A last line that ends in a lone "\r" gets a whole line end before a new line.
+        {"[A]\r\nx=1\r", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
+        {"[A]\r\nx=1\r", "B", "y", "2", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+        // Removing the last line leaves the line before it as it was.
+        {"[A]\r\nx=1\r\ny=2", "A", "y", nullptr, "[A]\r\nx=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        dir.write("c.ini", c.before);
+        const std::optional<std::string_view> value = c.value ? std::optional<std::string_view>(c.value) : std::nullopt;
+        ASSERT_TRUE(writeProfileString(dir / "c.ini", std::string_view(c.section), c.key, value)) << c.before;
+        EXPECT_EQ(dir.read("c.ini"), c.after) << c.before;
+    }
+    TempFolder dir;
+    dir.write("c.ini", "[A]\nx=1\r\r\n");
+    ASSERT_TRUE(writeProfileString(dir / "c.ini", std::string_view("A"), "y", "2"));
+    EXPECT_EQ(readProfileString(dir / "c.ini", u"A", u"x", u""), u"1\r");
+    EXPECT_EQ(readProfileString(dir / "c.ini", u"A", u"y", u""), u"2");
 }
 
 TEST(ProfileFileWrite, RemovesKeysAndSections) {
