@@ -9,8 +9,12 @@
 
 namespace {
 
-// The plug-in's text tables fall back to the project's standard language.
+// The plug-in's text tables fall back to the project's standard language. The main program's tables ask for it too,
+// also before the library's run begins or after it ended: then there is no project language.
 int projectStandardLanguage() {
+    if (!RunBinding<LanguageObjects>::isBound()) {
+        return -1;
+    }
     const LanguageSettings* settings = languageSettings();
     return settings ? settings->getStdLanguage() : -1;
 }

@@ -1,6 +1,7 @@
 #include "lumeno/api/PlugInRun.h"
 
 #include "fundel/Fundel.h"
+#include "interfaces/CLang.h"
 #include "interfaces/PlugInModes.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
@@ -10,6 +11,8 @@
 #include "lumeno/import/RecordTime.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "pagora/ModelSettings.h"
@@ -158,6 +161,22 @@ TEST_F(PlugInRunLife, RunsNestAndGiveTheEarlierOneBack) {
         EXPECT_EQ(systemSettings().title, "outer");
     }
     EXPECT_FALSE(PlugInRun::exists());
+}
+
+// A run points the text tables at its project's standard language; the main program's tables
+// still look texts up after the library's run has ended, without a project language then.
+TEST_F(PlugInRunLife, TextTablesFindTheirTextsAlsoWhenNoRunExists) {
+    dir.write("Menue.txt", platform::encodeUtf16Le(u":Datei\r\nDatei\r\n\r\n", true));
+    CLang menu("Menue.txt", dir.path());
+    menu.setLanguage(2);
+    {
+        const TestProjectFolder project(dir.path());
+        const CaseRun run(lineSink);
+        languageSettings()->setStdLanguage(1);
+        EXPECT_EQ(menu.getText("Datei"), u"Datei");
+    }
+    ASSERT_FALSE(PlugInRun::exists());
+    EXPECT_EQ(menu.getText("Datei"), u"");
 }
 
 // Records what the Factory shows, and what had happened to the run at that moment.
