@@ -163,10 +163,13 @@ struct Document {
     }
 
     // A new line before `at`. A last line that it follows gets a whole line end if it has none
-    // (or only the "\r" of one), or the new line would read as part of it.
+    // (or only the "\r" of one), or the new line would read as part of it. One whose text ends in
+    // "\r" ("x=1\r\r" at the end of the file) gets "\r\n", which a reading takes off whole;
+    // a "\n" alone would take that "\r" with it and change the line.
     void insert(std::size_t at, std::u16string text) {
         if (at == lines.size() && !lines.empty() && lines.back().end.find(u'\n') == std::u16string::npos) {
-            lines.back().end = lineEnd;
+            const bool textEndsInReturn = !lines.back().text.empty() && lines.back().text.back() == u'\r';
+            lines.back().end = textEndsInReturn ? std::u16string(u"\r\n") : lineEnd;
         }
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), classify(std::move(text), lineEnd));
     }

@@ -106,6 +106,8 @@ TEST(ProfileFileWrite, OtherLinesKeepTheirOwnLineEnds) {
         // A last line that ends in a lone "\r" gets a whole line end before a new line.
         {"[A]\r\nx=1\r", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
         {"[A]\r\nx=1\r", "B", "y", "2", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+        // One whose text itself ends in "\r" keeps it, though new lines take a "\n" alone.
+        {"[A]\nx=1\r\r", "B", "y", "2", "[A]\nx=1\r\r\n[B]\ny=2\n"},
         // Removing the last line leaves the line before it as it was.
         {"[A]\r\nx=1\r\ny=2", "A", "y", nullptr, "[A]\r\nx=1\r\n"},
     };
