@@ -17,7 +17,7 @@ constexpr KeywordType keywordTypes[] = {
     {u"CONST", 25}, {u"SEMA", 26}, {u"MAILBOX", 27}, {u"EVENT", 28}, {u"INEVT", 29}, {u"OUTEVT", 30}, {u"RTC", 31},
 };
 
-// The kinds whose names the documentation and the messages use; the rest are only ever read.
+// The kinds that have a name this way round; assign strings may name more.
 constexpr int16_t namedTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 16, 17, 18, 19, 20, 21, 22, 31};
 
 } // namespace

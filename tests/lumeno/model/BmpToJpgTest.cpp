@@ -35,14 +35,13 @@ TEST(JpgPathOf, ReplacesOnlyATrailingBmpExtension) {
     }
 }
 
-class ConvertBmpToJpg : public RunTest {
+class ConvertBmpToJpg : public PlugInRunTest {
 protected:
     void SetUp() override {
+        PlugInRunTest::SetUp();
         dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":ERROR24\r\nconverter: %s\r\n", true));
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
-        setRuntimeMessageBox(&box);
     }
-    void TearDown() override { setRuntimeMessageBox(nullptr); }
 
     void writeBmp(const std::string& name) {
         platform::BitmapResult made = platform::Bitmap::create(3, 2);
@@ -51,8 +50,6 @@ protected:
         std::filesystem::create_directories((dir / name).parent_path());
         ASSERT_TRUE(made.bitmap.saveBmp(dir / name).ok());
     }
-
-    RecordingMessageBox box;
 };
 
 TEST_F(ConvertBmpToJpg, WritesTheJpgBesideThePictureKeepingTheLetterCase) {
