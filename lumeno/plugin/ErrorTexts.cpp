@@ -112,7 +112,7 @@ constexpr std::array<Utf8Row, errorTextCount> utf8Rows{{
      "The number of selection entries is limited to 60 entries"},                                     // 83
     {"Element %s ist nicht verbunden", "Element %s is not connected"},                                // 84
     {"Im Formatstring befinden sich unerlaubte Zeichen", "Formatstring contains illegal characters"}, // 85
-    {"Unbekanntes Token %s im Formatstring", "Unknown token %s in formatstring"},                     // 86
+    {"Unbekanntes Kürzel %s im Formatstring", "Unknown token %s in formatstring"},                    // 86
     {"Transition geht auf Statusmaschine zurück", "Transition goes back to the statemachine"},        // 87
     {"Unbekanntes Sprachkürzel: %s", "Unknown language token %s"},                                    // 88
     {"Ein Element von Assign IN darf im eigenen Modul nicht editiert werden",

@@ -1,0 +1,19 @@
+#pragma once
+
+// Small conversions and checks of the model's texts that elements, modules, templates and surface
+// objects share: widening 8-bit texts, the "%#<code>" character codes that let a model write
+// characters its editor cannot type, and the check of text keys against the language store.
+
+#include <string>
+#include <string_view>
+
+// Each byte becomes one UTF-16 character of the same number (0-255).
+std::u16string string2wstring(std::string_view text);
+
+// Every "%#" followed by one or more decimal digits becomes the single character of that decimal
+// code; a "%#" without a digit stays as written.
+std::u16string replaceCharCodes(std::u16string_view text);
+
+// Reports message 111 under `context` when a language store is loaded, the text holds "RTXT" (it
+// names a text of the store) and no section of the store knows it.
+void checkRtxt(std::u16string_view text, std::string_view context);
