@@ -2,6 +2,7 @@
 
 #include "fundel/Fundel.h"
 #include "interfaces/PlugInMessages.h"
+#include "lumeno/import/EprofiledefReader.h"
 #include "lumeno/import/ModelCipher.h"
 #include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SettingLists.h"
@@ -77,7 +78,10 @@ struct Pass {
 const std::vector<Pass>& passes() {
     static const std::vector<Pass> table{
         {"systemdef section importieren", {{"SYSTEMDEF", &makeSectionReader<SystemdefReader>}}},
-        {"eprofile sections importieren", {{"EPROFILEDEF", nullptr}, {"EGROUPS", nullptr}, {"EPROFILES", nullptr}}},
+        {"eprofile sections importieren",
+         {{"EPROFILEDEF", &makeSectionReader<EprofiledefReader>},
+          {"EGROUPS", &makeSectionReader<EprofiledefReader>},
+          {"EPROFILES", &makeSectionReader<EprofiledefReader>}}},
         {"textdef sections importieren", {{"TEXTDEF", nullptr}}},
         {"typedef sections importieren", {{"DEVICEDEF", nullptr}}},
         {"pictdef sections importieren", {{"PICTDEF", nullptr}}},
@@ -150,8 +154,9 @@ int ImportXml::readFile(const char* fileName) {
             return fail("file \"" + std::string(fileName) + "\" holds no root element");
         }
         importSections(parsed.root);
-        // The steps that complete state machines, activities, energy profiles and module
-        // definitions come in here with the readers of those sections.
+        // The steps that complete state machines, activities and module definitions come in here
+        // with the readers of those sections.
+        resolveEnergyProfiles();
         checkModel();
         printLaufzeit("statemachines importieren");
     } catch (...) {
@@ -195,6 +200,14 @@ void ImportXml::importSections(const XmlNode& root) {
             }
         }
     }
+}
+
+void ImportXml::resolveEnergyProfiles() {
+    for (auto& [name, profile] : systemSettings().energyProfiles) {
+        profile.resolveEGroup();
+    }
+    // The energy elements of the module definitions are made here, over the definition list,
+    // once the module definitions are read.
 }
 
 void ImportXml::checkModel() {

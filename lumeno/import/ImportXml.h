@@ -36,6 +36,8 @@ public:
     // --- The walk ------------------------------------------------------------------------------
 
     void importSections(const XmlNode& root);
+    // After the walk: every energy profile, in ascending order of names, finds its group.
+    void resolveEnergyProfiles();
     // The last of the steps after the walk: what the model set is checked as a whole.
     void checkModel();
 

@@ -24,13 +24,13 @@ public:
     // Reads the section element; the walker has pushed its tag as context.
     virtual void read(const XmlNode& section) = 0;
 
-protected:
-    ImportXml& importer() { return importer_; }
-
     // Hands every attribute of the element to the system settings.
     static void applyAttributesAsSettings(const XmlNode& node);
     // Pushes the element's "DID" as context.
     static void pushDid(const XmlNode& node);
+
+protected:
+    ImportXml& importer() { return importer_; }
 
 private:
     ImportXml& importer_;

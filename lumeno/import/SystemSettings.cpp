@@ -67,6 +67,8 @@ SystemSettings::SystemSettings() {
 SystemSettings::~SystemSettings() {
     // The simulation library may still reference the settings' objects, so it goes first.
     simDll.unload();
+    energyProfiles.clear();
+    energyGroups.clear();
 }
 
 void SystemSettings::setVersionText(std::string_view text) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "interfaces/WindowPlacement.h"
+#include "lumeno/codegen/ElementInfo.h"
+#include "lumeno/elements/EProfile.h"
 #include "platform/DynamicLibrary.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +50,10 @@ public:
     platform::DynamicLibrary simDll;         // the project's simulation library
     Element* rtcDateElement = nullptr;       // the date element with assign type RTC, not owned
     Element* rtcTimeElement = nullptr;       // the time element with assign type RTC, not owned
+    // The energy groups and profiles of the model by name, in ascending order; a profile refers
+    // to its group, so the profiles go first.
+    std::map<std::string, ElementInfo> energyGroups;
+    std::map<std::string, EProfile> energyProfiles;
 
     // The VERSION attribute keeps its first maxVersionTextLength characters.
     static constexpr std::size_t maxVersionTextLength = 29;

@@ -26,6 +26,11 @@ std::string fixture(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string sampleFile(const std::string& name) {
+    std::ifstream in(std::string(FIXTURES_DIR) + "/../../samples/demo/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
@@ -143,6 +148,41 @@ TEST(LumenoDump, AGoodProjectPrintsItsSummaryAndNoError) {
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.err, "");
     EXPECT_NE(outcome.out.find("title:    K\xC3\xBChlung\n"), std::string::npos) << outcome.out;
+}
+
+// The energy lines close the devices view, in UTF-8; a profile whose group is missing shows "-"
+// and its report goes to the modelling tool on standard output before the view.
+TEST(LumenoDump, TheDevicesViewEndsWithTheEnergyGroupsAndProfiles) {
+    struct Case {
+        const char* name;
+        std::string model;
+        std::string configIni;
+        std::string tail;  // the end of standard output
+        bool reportsLines; // model-check lines on standard output
+    };
+    const Case cases[] = {
+        {"the sample project", sampleFile("modul.xml"), sampleFile("config.ini"),
+         "EGROUP F\xC3\xB6rderung\nEPROFILE Pumpenmotor group=F\xC3\xB6rderung\n", false},
+        {"a profile without its group",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><MODEL><EPROFILEDEF><EGROUPS>"
+         "<EGROUP DID=\"1\" Name=\"\xC3\x84\"/><EGROUP DID=\"2\" Name=\"A\"/></EGROUPS><EPROFILES>"
+         "<EPROFILE DID=\"3\" Name=\"Z\" EGroup=\"A\"/><EPROFILE DID=\"4\" Name=\"M\" EGroup=\"B\"/>"
+         "</EPROFILES></EPROFILEDEF></MODEL>",
+         "", "EGROUP A\nEGROUP \xC3\x84\nEPROFILE M group=-\nEPROFILE Z group=A\n", true},
+    };
+    for (const Case& c : cases) {
+        const TempFolder dir;
+        dir.write("statmach.txt", sampleFile("statmach.txt"));
+        dir.write("modul.xml", c.model);
+        if (!c.configIni.empty()) {
+            dir.write("config.ini", c.configIni);
+        }
+        const Outcome outcome = runDump(dir.path(), {"--devices"});
+        EXPECT_EQ(outcome.exitCode, 0) << c.name;
+        EXPECT_EQ(outcome.err, "") << c.name;
+        EXPECT_TRUE(outcome.out.ends_with(c.tail)) << c.name << ": " << outcome.out;
+        EXPECT_EQ(outcome.out.find("[COMMON") != std::string::npos, c.reportsLines) << c.name << ": " << outcome.out;
+    }
 }
 
 } // namespace

@@ -17,9 +17,10 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary]\n"
+    std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices]\n"
                  "  --settings  every member of the system settings as name=value\n"
-                 "  --summary   the model's title, version, sections and defines in a few lines\n";
+                 "  --summary   the model's title, version, sections and defines in a few lines\n"
+                 "  --devices   the energy groups and profiles\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -50,12 +51,24 @@ void printSummary(const std::filesystem::path& project, const ImportXml& importe
               << s.displayRate << " ms\n";
 }
 
+// One line per group, then one per profile with the group it found ("-" for none), by name.
+void printEnergyProfiles(const SystemSettings& s) {
+    for (const auto& [name, group] : s.energyGroups) {
+        std::cout << "EGROUP " << shown(name) << '\n';
+    }
+    for (const auto& [name, profile] : s.energyProfiles) {
+        const std::string group = profile.getEGroupRef() ? shown(profile.getEGroupName()) : "-";
+        std::cout << "EPROFILE " << shown(name) << " group=" << group << '\n';
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::filesystem::path project;
     bool settings = false;
     bool summary = false;
+    bool devices = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -64,6 +77,8 @@ int main(int argc, char** argv) {
             settings = true;
         } else if (arg == "--summary") {
             summary = true;
+        } else if (arg == "--devices") {
+            devices = true;
         } else {
             usage();
             return 2;
@@ -101,6 +116,9 @@ int main(int argc, char** argv) {
     }
     if (settings) {
         printSettings(systemSettings());
+    }
+    if (devices) {
+        printEnergyProfiles(systemSettings());
     }
     FDCloseQuellanFile();
     return 0;

@@ -79,9 +79,10 @@ TEST_F(ImportXmlTest, PassesRunInTheirFixedOrderWithSystemdefFirstThoughItStands
     for (const auto& visit : importer.sectionVisits()) {
         visits.push_back(std::to_string(visit.pass) + " " + visit.tag + (visit.read ? " read" : ""));
     }
-    EXPECT_EQ(visits, (std::vector<std::string>{"1 SYSTEMDEF read", "2 EPROFILES", "2 EGROUPS", "2 EPROFILEDEF",
-                                                "3 TEXTDEF", "4 DEVICEDEF", "5 PICTDEF", "6 VISUALDEF", "7 ITABLE",
-                                                "8 MODULDEF", "8 MODULDEF", "9 REQUIREMENTDEF"}));
+    EXPECT_EQ(visits,
+              (std::vector<std::string>{"1 SYSTEMDEF read", "2 EPROFILES read", "2 EGROUPS read", "2 EPROFILEDEF read",
+                                        "3 TEXTDEF", "4 DEVICEDEF", "5 PICTDEF", "6 VISUALDEF", "7 ITABLE",
+                                        "8 MODULDEF", "8 MODULDEF", "9 REQUIREMENTDEF"}));
     // Root attributes and the settings of the section both count; a misspelt section tag at the
     // root is dropped without a word.
     EXPECT_EQ(systemSettings().title, "Order");
