@@ -2,6 +2,8 @@
 
 #include "fundel/Fundel.h"
 #include "interfaces/PlugInMessages.h"
+#include "lumeno/elements/Device.h"
+#include "lumeno/import/DevicedefReader.h"
 #include "lumeno/import/ModelCipher.h"
 #include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SettingLists.h"
@@ -79,7 +81,7 @@ const std::vector<Pass>& passes() {
         {"systemdef section importieren", {{"SYSTEMDEF", &makeSectionReader<SystemdefReader>}}},
         {"eprofile sections importieren", {{"EPROFILEDEF", nullptr}, {"EGROUPS", nullptr}, {"EPROFILES", nullptr}}},
         {"textdef sections importieren", {{"TEXTDEF", nullptr}}},
-        {"typedef sections importieren", {{"DEVICEDEF", nullptr}}},
+        {"typedef sections importieren", {{"DEVICEDEF", &makeSectionReader<DevicedefReader>}}},
         {"pictdef sections importieren", {{"PICTDEF", nullptr}}},
         {"visualdef sections importieren", {{"VISUALDEF", nullptr}}},
         {"itable sections importieren", {{"ITABLE", nullptr}}},
@@ -90,6 +92,7 @@ const std::vector<Pass>& passes() {
 }
 
 constexpr int textDefPass = 3;
+constexpr int deviceDefPass = 4;
 
 } // namespace
 
@@ -193,6 +196,11 @@ void ImportXml::importSections(const XmlNode& root) {
                 }
                 errHandler().popContext();
             }
+        }
+        // The templates are checked before any definition refers to them.
+        if (passNumber == deviceDefPass && deviceList()) {
+            deviceList()->check();
+            deviceList()->checkForcedType();
         }
     }
 }
