@@ -35,6 +35,12 @@ std::u16string translated(std::u16string text, LanguageTexts& texts) {
     return text;
 }
 
+// Without a text store the text stays as it is.
+std::u16string inSelectedLanguage(const std::u16string& text) {
+    LanguageTexts* texts = languageTexts();
+    return texts ? translated(text, *texts) : text;
+}
+
 // The languages a scan visits, in ascending number, until the list's end.
 template <typename Visit> void forEachCtrLanguage(LanguageSettings& settings, Visit visit) {
     for (int16_t language = settings.nextCtrLanguage(); language >= 0; language = settings.nextCtrLanguage()) {
@@ -144,20 +150,12 @@ std::u16string DBin::getSelTxtNumbered(int16_t n, int k) const {
 
 std::u16string DBin::copySelTxt(int16_t n) const {
     const Entry* e = entry(n);
-    if (!e) {
-        return {};
-    }
-    LanguageTexts* texts = languageTexts();
-    return texts ? translated(e->sel, *texts) : e->sel;
+    return e ? inSelectedLanguage(e->sel) : std::u16string();
 }
 
 std::u16string DBin::getShownSelTxt(int16_t n) const {
     const Entry* e = entry(n);
-    if (!e) {
-        return {};
-    }
-    LanguageTexts* texts = languageTexts();
-    return texts ? translated(e->shownSel, *texts) : e->shownSel;
+    return e ? inSelectedLanguage(e->shownSel) : std::u16string();
 }
 
 std::u16string DBin::getDescTxt(int16_t n) const {
@@ -167,11 +165,7 @@ std::u16string DBin::getDescTxt(int16_t n) const {
 
 std::u16string DBin::copyDescTxt(int16_t n) const {
     const Entry* e = entry(n);
-    if (!e) {
-        return {};
-    }
-    LanguageTexts* texts = languageTexts();
-    return texts ? translated(e->desc, *texts) : e->desc;
+    return e ? inSelectedLanguage(e->desc) : std::u16string();
 }
 
 std::u16string DBin::getShownDescTxt(int16_t n) const {
@@ -193,7 +187,7 @@ void DBin::setOwnLanguage(int16_t language) {
     }
     for (std::size_t n = 0; n < singleSelectionCount(); ++n) {
         Entry& e = entries_[n];
-        std::u16string text = texts ? translated(e.shownDesc, *texts) : e.shownDesc;
+        std::u16string text = inSelectedLanguage(e.shownDesc);
         if (text.size() >= widest) {
             reportHere("EBin", messageTextTooLong);
         } else {
