@@ -17,6 +17,7 @@
 
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
+#include "lumeno/elements/Device.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/FatalError.h"
 #include "lumeno/import/ImportXml.h"
@@ -63,6 +64,7 @@ public:
     ModeState modes;
     LanguageObjects languages;
     std::unique_ptr<SystemSettings> settings;
+    DeviceIdMap deviceIds;
     std::u16string systemTitle;
     RecordTexts recordTexts;
     MissingProjectIniReports missingProjectIni;
@@ -89,6 +91,7 @@ private:
         RunBinding<ModeState> modes;
         RunBinding<LanguageObjects> languages;
         RunBinding<std::unique_ptr<SystemSettings>> settings;
+        RunBinding<DeviceIdMap> deviceIds;
         RunBinding<std::u16string, SystemTitleTag> systemTitle;
         RunBinding<RecordTexts> recordTexts;
         RunBinding<MissingProjectIniReports> missingProjectIni;

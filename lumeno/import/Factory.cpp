@@ -4,6 +4,7 @@
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/struct_list.h"
 #include "lumeno/codegen/EmbDisplay.h"
+#include "lumeno/elements/Device.h"
 #include "lumeno/import/FatalError.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/RecordTime.h"
@@ -13,6 +14,7 @@
 #include "lumeno/import/WindowStates.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
@@ -116,7 +118,10 @@ int Factory::import(const char* /*modelFileName*/) {
             reportFatalError(freeTextCode, *failure, " ", false);
             return noSystemDefinition;
         }
-        // The data-type templates follow the visualisation language here once they are read.
+        // Selection texts follow the visualisation language.
+        if (languageSettings() && deviceList()) {
+            deviceList()->setLanguage(languageSettings()->getVisLanguage());
+        }
     }
     systemSettings().readRates();
     printLaufzeit("import durchgelaufen");

@@ -2,6 +2,8 @@
 
 #include "fundel/Fundel.h"
 #include "interfaces/PlugInMessages.h"
+#include "lumeno/elements/Device.h"
+#include "lumeno/import/DevicedefReader.h"
 #include "lumeno/import/EprofiledefReader.h"
 #include "lumeno/import/ModelCipher.h"
 #include "lumeno/import/RunTimeLog.h"
@@ -83,7 +85,7 @@ const std::vector<Pass>& passes() {
           {"EGROUPS", &makeSectionReader<EprofiledefReader>},
           {"EPROFILES", &makeSectionReader<EprofiledefReader>}}},
         {"textdef sections importieren", {{"TEXTDEF", nullptr}}},
-        {"typedef sections importieren", {{"DEVICEDEF", nullptr}}},
+        {"typedef sections importieren", {{"DEVICEDEF", &makeSectionReader<DevicedefReader>}}},
         {"pictdef sections importieren", {{"PICTDEF", nullptr}}},
         {"visualdef sections importieren", {{"VISUALDEF", nullptr}}},
         {"itable sections importieren", {{"ITABLE", nullptr}}},
@@ -94,6 +96,7 @@ const std::vector<Pass>& passes() {
 }
 
 constexpr int textDefPass = 3;
+constexpr int deviceDefPass = 4;
 
 } // namespace
 
@@ -198,6 +201,11 @@ void ImportXml::importSections(const XmlNode& root) {
                 }
                 errHandler().popContext();
             }
+        }
+        // The templates are checked before any definition refers to them.
+        if (passNumber == deviceDefPass && deviceList()) {
+            deviceList()->check();
+            deviceList()->checkForcedType();
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "lumeno/import/SystemSettings.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/elements/Device.h"
 #include "lumeno/import/ProjectIni.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
@@ -67,6 +68,7 @@ SystemSettings::SystemSettings() {
 SystemSettings::~SystemSettings() {
     // The simulation library may still reference the settings' objects, so it goes first.
     simDll.unload();
+    deviceChain.reset();
     energyProfiles.clear();
     energyGroups.clear();
 }
@@ -135,8 +137,10 @@ void SystemSettings::alignBinaryAlignment() {
 
 void SystemSettings::resetForRun() {
     moduleTableRowCount = 0;
-    // The picture chain's binary-data offsets and the data-type templates' run marks are reset here
-    // as well once the settings hold those chains.
+    // The picture chain's binary-data offsets are reset here as well once the settings hold it.
+    if (deviceChain) {
+        deviceChain->resetRunMarks();
+    }
 }
 
 int digitAt(std::string_view text, std::size_t position) {

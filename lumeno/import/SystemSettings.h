@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class Device;
 class Element;
 class VisDef;
 
@@ -47,6 +49,7 @@ public:
     // --- Model roots and run-time objects ---------------------------------------------------
 
     VisDef* displayDefinitionList = nullptr; // not owned
+    std::unique_ptr<Device> deviceChain;     // the data-type templates
     platform::DynamicLibrary simDll;         // the project's simulation library
     Element* rtcDateElement = nullptr;       // the date element with assign type RTC, not owned
     Element* rtcTimeElement = nullptr;       // the time element with assign type RTC, not owned

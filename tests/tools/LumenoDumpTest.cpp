@@ -185,4 +185,46 @@ TEST(LumenoDump, TheDevicesViewEndsWithTheEnergyGroupsAndProfiles) {
     }
 }
 
+TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
+    // A copy, so that the run's log stays out of the source tree.
+    const TempFolder sample;
+    for (const char* name : {"modul.xml", "config.ini", "statmach.txt"}) {
+        std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / name,
+                                   sample / name);
+    }
+    const Outcome devices = runDump(sample.path(), {"--devices"});
+    EXPECT_EQ(devices.exitCode, 0);
+    EXPECT_EQ(devices.err, "");
+    EXPECT_EQ(
+        devices.out,
+        "TLevel DNum Digits=5 Dez=1 Unit=% Low=0 High=100 Alarm1=10,90 Alarm2=0,100 Default=50 Step=0.5 FTYPE=-1\n"
+        "TTemp DNum Digits=5 Dez=1 Unit=°C Low=-20 High=80 Alarm1=-10,70 Alarm2=-20,80 Default=20 Step=-1 FTYPE=-1\n"
+        "TFlow DNum Digits=0 Dez=0 Unit=m³/h Low=0 High=250.75 Alarm1=5,240 Alarm2=0,250 Default=0 Step=-1 FTYPE=6\n"
+        "PumpMode DBin NumSel=3 Default=Aus FTYPE=-1\n"
+        "  0 Aus|Pumpe steht|OFF\n"
+        "  1 Hand|Pumpe läuft von Hand|MANUAL\n"
+        "  2 Auto|Pumpe folgt dem Füllstand|AUTO\n"
+        "PumpFaults DBin NumSel=-4 Default= FTYPE=-1\n"
+        "  0 Motorschutz|Motorschutzschalter ausgelöst|MOTOR\n"
+        "  1 Trockenlauf|Kein Wasser am Zulauf|DRY_RUN\n"
+        "  2 Übertemperatur|Wicklung zu heiß|OVER_TEMP\n"
+        "  3 Leckage|Wasser im Motorraum|LEAK\n"
+        "TName DStr MaxChar=20 Default=Pumpe FTYPE=-1\n"
+        "TStartTime DTim Type=1 Default=06:30:00 FTYPE=-1\n"
+        "TServiceDate DDat Type=1 Default=01.03.2024 FTYPE=-1\n"
+        "EGROUP F\xC3\xB6rderung\n"
+        "EPROFILE Pumpenmotor group=F\xC3\xB6rderung\n");
+
+    const Outcome defines = runDump(sample.path(), {"--dev-def"});
+    EXPECT_EQ(defines.exitCode, 0);
+    EXPECT_EQ(defines.err, "");
+    EXPECT_EQ(defines.out, "#define PUMPMODE_OFF\t0\r\n"
+                           "#define PUMPMODE_MANUAL\t1\r\n"
+                           "#define PUMPMODE_AUTO\t2\r\n"
+                           "#define PUMPFAULTS_MOTOR\t0x1 \r\n"
+                           "#define PUMPFAULTS_DRY_RUN\t0x2 \r\n"
+                           "#define PUMPFAULTS_OVER_TEMP\t0x4 \r\n"
+                           "#define PUMPFAULTS_LEAK\t0x8 \r\n");
+}
+
 } // namespace

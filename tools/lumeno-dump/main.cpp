@@ -4,11 +4,17 @@
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/codegen/Define.h"
+#include "lumeno/elements/DBin.h"
+#include "lumeno/elements/DDat.h"
+#include "lumeno/elements/DNum.h"
+#include "lumeno/elements/DStr.h"
+#include "lumeno/elements/DTim.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/import/SystemSettings.h"
 #include "platform/Codec.h"
 
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -17,10 +23,12 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices]\n"
+    std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
-                 "  --devices   the energy groups and profiles\n";
+                 "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
+                 "              groups and profiles\n"
+                 "  --dev-def   the selection defines as the controller export writes them\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -51,6 +59,58 @@ void printSummary(const std::filesystem::path& project, const ImportXml& importe
               << s.displayRate << " ms\n";
 }
 
+std::string shown(std::u16string_view text) {
+    return platform::utf16ToUtf8(text);
+}
+
+// The shortest text that reads back as the same number.
+std::string number(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+void printDevice(const Device& device) {
+    std::cout << shown(device.getId());
+    if (const auto* d = dynamic_cast<const DNum*>(&device)) {
+        std::cout << " DNum Digits=" << d->digits << " Dez=" << d->dez << " Unit=" << shown(d->unit)
+                  << " Low=" << number(d->low) << " High=" << number(d->high) << " Alarm1=" << number(d->alarm1Low)
+                  << ',' << number(d->alarm1High) << " Alarm2=" << number(d->alarm2Low) << ',' << number(d->alarm2High)
+                  << " Default=" << number(d->defaultValue) << " Step=" << number(d->step);
+    } else if (const auto* d = dynamic_cast<const DBin*>(&device)) {
+        std::cout << " DBin NumSel=" << d->getNumSel() << " Default=" << shown(d->defaultText);
+    } else if (const auto* d = dynamic_cast<const DStr*>(&device)) {
+        std::cout << " DStr MaxChar=" << d->maxChar << " Default=" << shown(d->defaultText);
+    } else if (const auto* d = dynamic_cast<const TimeDateDevice*>(&device)) {
+        std::cout << (d->getType() == 4 ? " DTim" : " DDat") << " Type=" << d->type
+                  << " Default=" << shown(d->defaultText);
+    } else {
+        std::cout << " Device";
+    }
+    std::cout << " FTYPE=" << device.getForcedType() << '\n';
+    if (const auto* d = dynamic_cast<const DBin*>(&device)) {
+        for (std::size_t n = 0; n < d->entryCount(); ++n) {
+            const auto entry = static_cast<int16_t>(n);
+            std::cout << "  " << n << ' ' << shown(d->getSelTxt(entry)) << '|' << shown(d->getDescTxt(entry)) << '|'
+                      << shown(d->getDefine(entry)) << '\n';
+        }
+    }
+}
+
+void printDevices() {
+    for (const Device* device = deviceList(); device; device = device->getNext()) {
+        printDevice(*device);
+    }
+}
+
+void printDevDef() {
+    std::string bytes;
+    if (Device* head = deviceList()) {
+        head->writeDefines(&bytes);
+    }
+    std::cout << bytes;
+}
+
 // One line per group, then one per profile with the group it found ("-" for none), by name.
 void printEnergyProfiles(const SystemSettings& s) {
     for (const auto& [name, group] : s.energyGroups) {
@@ -69,6 +129,7 @@ int main(int argc, char** argv) {
     bool settings = false;
     bool summary = false;
     bool devices = false;
+    bool devDef = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -79,6 +140,8 @@ int main(int argc, char** argv) {
             summary = true;
         } else if (arg == "--devices") {
             devices = true;
+        } else if (arg == "--dev-def") {
+            devDef = true;
         } else {
             usage();
             return 2;
@@ -118,7 +181,11 @@ int main(int argc, char** argv) {
         printSettings(systemSettings());
     }
     if (devices) {
+        printDevices();
         printEnergyProfiles(systemSettings());
+    }
+    if (devDef) {
+        printDevDef();
     }
     FDCloseQuellanFile();
     return 0;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "lumeno/plugin/ErrHandler.h"
+
+#include <string>
+#include <vector>
+
+// The texts of the error handler's lines in the order sent, each with its context:
+// "<context>|<text>", a warning's text starting with "w: ".
+inline std::vector<std::string> sentMessages() {
+    std::vector<std::string> messages;
+    for (std::string line : errHandler().getSentLines()) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        const std::size_t text = line.rfind('\t');
+        const std::size_t context = line.find('\t');
+        if (text == std::string::npos || context == text) {
+            messages.push_back(line);
+            continue;
+        }
+        messages.push_back(line.substr(context + 1, text - context - 1) + "|" + line.substr(text + 1));
+    }
+    return messages;
+}
