@@ -1,12 +1,17 @@
 #include "lumeno/import/Factory.h"
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/EmbDisplay.h"
+#include "lumeno/elements/DBin.h"
+#include "lumeno/elements/Device.h"
 #include "lumeno/import/FatalError.h"
 #include "lumeno/import/RecordTime.h"
 #include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/import/WindowStates.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/LanguageTexts.h"
+#include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "platform/Clock.h"
 #include "support/PlugInRunTest.h"
@@ -90,6 +95,23 @@ TEST_F(FactoryTest, ImportRunsItsStepsInOrder) {
 
     factory.reset();
     EXPECT_EQ(calls.back(), "close");
+}
+
+TEST_F(FactoryTest, TheImportedSelectionTextsFollowTheVisualisationLanguage) {
+    ASSERT_EQ(languageTexts()->importTextDefinitions(
+                  u"ID: GR, UK;\r\nDESC_AUS: 0, \"Pumpe steht\", \"Pump stopped\";\r\n}", "M", ""),
+              0);
+    languageSettings()->setVisLanguage(2);
+    dir.write("statmach.txt", "###1 template\r\n");
+    dir.write("modul.xml", "<?xml version=\"1.0\"?><MODEL><DEVICEDEF><EBIN DID=\"1\" ID=\"Mode\" NumSel=\"1\">"
+                           "<EB_ENTRY SelTxt=\"Aus\" DescTxt=\"DESC_AUS\" Define=\"OFF\"/></EBIN></DEVICEDEF></MODEL>");
+    setModeFlag(MODE_VISUALIZE | MODE_IMPORT_XML);
+    systemSettings().embHmiRequired = 0;
+    auto factory = makeFactory();
+    factory->import("modul.i");
+    const auto* mode = dynamic_cast<const DBin*>(findDevice("Mode"));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->getShownDescTxt(0), u"Pump stopped");
 }
 
 TEST_F(FactoryTest, ImportWithoutXmlBitAndWithoutEmbeddedDisplayRequirement) {
