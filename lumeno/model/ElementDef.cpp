@@ -188,7 +188,9 @@ void ElementDef::setDesc(std::u16string_view value) {
 
     LanguageTexts* texts = languageTexts();
     LanguageSettings* settings = languageSettings();
-    if (!texts || !settings) {
+    // Only a loaded table translates; asking for controller languages without one would also log
+    // that none is configured, once for every description.
+    if (!texts || !settings || !texts->head()) {
         return;
     }
     // The generated code reserves room for the longest translation the controller can show.
