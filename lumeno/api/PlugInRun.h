@@ -26,6 +26,7 @@
 #include "lumeno/import/RunModel.h"
 #include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/ElementDef.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/Languages.h"
@@ -65,6 +66,7 @@ public:
     LanguageObjects languages;
     std::unique_ptr<SystemSettings> settings;
     DeviceIdMap deviceIds;
+    ElementDefState elementDefs;
     std::u16string systemTitle;
     RecordTexts recordTexts;
     MissingProjectIniReports missingProjectIni;
@@ -92,6 +94,7 @@ private:
         RunBinding<LanguageObjects> languages;
         RunBinding<std::unique_ptr<SystemSettings>> settings;
         RunBinding<DeviceIdMap> deviceIds;
+        RunBinding<ElementDefState> elementDefs;
         RunBinding<std::u16string, SystemTitleTag> systemTitle;
         RunBinding<RecordTexts> recordTexts;
         RunBinding<MissingProjectIniReports> missingProjectIni;
