@@ -380,15 +380,18 @@ void ModulDef::markUsed() {
         return;
     }
     used_ = 1;
-    for (const std::string& base : splitBaseModules(baseModules_)) {
-        if (ModulDef* def = findModulDef(base)) {
+    // Every definition of a name is kept, so that a name given twice is reported rather than one
+    // of its definitions dropped without a word.
+    const auto markNamed = [](std::string_view name) {
+        for (ModulDef* def = findModulDef(name); def; def = def->next_ ? def->next_->findInList(name) : nullptr) {
             def->markUsed();
         }
+    };
+    for (const std::string& base : splitBaseModules(baseModules_)) {
+        markNamed(base);
     }
     for (const SubModulDef* e = subModules_.get(); e; e = e->getNext()) {
-        if (ModulDef* def = findModulDef(e->getId())) {
-            def->markUsed();
-        }
+        markNamed(e->getId());
     }
 }
 

@@ -173,7 +173,7 @@ public:
     Modul* firstInstance(std::string& name);
     Modul* nextInstance(std::string& name);
 
-    // Marks this definition, its bases and the definitions of its entries.
+    // Marks this definition and every definition of a name that its base list or its entries give.
     void markUsed();
     bool isUsed() const { return used_ != 0; }
     // Counts `n` instances of this definition and, through its entries, the instances they hold.
