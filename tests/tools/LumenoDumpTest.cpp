@@ -39,6 +39,14 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
+// A copy of the sample project, so that the run's log stays out of the source tree.
+void copySample(const TempFolder& folder) {
+    for (const char* name : {"modul.xml", "config.ini", "statmach.txt"}) {
+        std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / name,
+                                   folder / name);
+    }
+}
+
 struct Outcome {
     int exitCode = -1;
     std::string out;
@@ -186,12 +194,8 @@ TEST(LumenoDump, TheDevicesViewEndsWithTheEnergyGroupsAndProfiles) {
 }
 
 TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
-    // A copy, so that the run's log stays out of the source tree.
     const TempFolder sample;
-    for (const char* name : {"modul.xml", "config.ini", "statmach.txt"}) {
-        std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / name,
-                                   sample / name);
-    }
+    copySample(sample);
     const Outcome devices = runDump(sample.path(), {"--devices"});
     EXPECT_EQ(devices.exitCode, 0);
     EXPECT_EQ(devices.err, "");
@@ -228,12 +232,8 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
 }
 
 TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedAndExpanded) {
-    // A copy, so that the run's log stays out of the source tree.
     const TempFolder sample;
-    for (const char* name : {"modul.xml", "config.ini", "statmach.txt"}) {
-        std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / name,
-                                   sample / name);
-    }
+    copySample(sample);
     const Outcome defs = runDump(sample.path(), {"--defs"});
     EXPECT_EQ(defs.exitCode, 0);
     EXPECT_EQ(defs.err, "");
