@@ -6,10 +6,12 @@
 #include "lumeno/import/DevicedefReader.h"
 #include "lumeno/import/EprofiledefReader.h"
 #include "lumeno/import/ModelCipher.h"
+#include "lumeno/import/ModuldefReader.h"
 #include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/import/SystemdefReader.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "platform/Codec.h"
@@ -20,6 +22,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -89,13 +92,14 @@ const std::vector<Pass>& passes() {
         {"pictdef sections importieren", {{"PICTDEF", nullptr}}},
         {"visualdef sections importieren", {{"VISUALDEF", nullptr}}},
         {"itable sections importieren", {{"ITABLE", nullptr}}},
-        {"moduldef sections importieren", {{"MODULDEF", nullptr}}},
+        {"moduldef sections importieren", {{"MODULDEF", &makeSectionReader<ModuldefReader>}}},
         {"Requirementdef sections importieren", {{"REQUIREMENTDEF", nullptr}}},
     };
     return table;
 }
 
 constexpr int textDefPass = 3;
+constexpr int missingModule = 1;
 constexpr int deviceDefPass = 4;
 
 } // namespace
@@ -160,7 +164,10 @@ int ImportXml::readFile(const char* fileName) {
         // The steps that complete state machines, activities and module definitions come in here
         // with the readers of those sections.
         resolveEnergyProfiles();
+        pruneDefinitions();
+        mergeDefinitions();
         checkModel();
+        countInstances();
         printLaufzeit("statemachines importieren");
     } catch (...) {
         // The XML library's own out-of-memory exception is no std::exception; it must end the
@@ -218,10 +225,70 @@ void ImportXml::resolveEnergyProfiles() {
     // once the module definitions are read.
 }
 
+ModulDef* ImportXml::systemDefinition() const {
+    ModulDef* head = modulDefList();
+    return head ? head->findInList("System") : nullptr;
+}
+
+void ImportXml::pruneDefinitions() {
+    std::unique_ptr<ModulDef>& head = systemSettings().definitionList;
+    if (!head) {
+        return;
+    }
+    ModulDef* system = systemDefinition();
+    if (!system) {
+        // Every step that starts from the root definition is left out; the tree cannot be built.
+        errHandler().sendMessage("System", "", missingModule);
+        return;
+    }
+    system->markUsed();
+    // Each definition is unlinked before it goes, so that it takes no other with it.
+    while (head && !head->isUsed()) {
+        const std::unique_ptr<ModulDef> unused = std::move(head);
+        head = unused->takeNext();
+    }
+    for (ModulDef* kept = head.get(); kept;) {
+        ModulDef* next = kept->getNext();
+        if (next && !next->isUsed()) {
+            const std::unique_ptr<ModulDef> unused = kept->takeNext();
+            kept->setNext(unused->takeNext());
+        } else {
+            kept = next;
+        }
+    }
+}
+
+void ImportXml::mergeDefinitions() {
+    ModulDef* head = modulDefList();
+    if (!head) {
+        return;
+    }
+    // The merge of base definitions comes in here, before the entries are bound.
+    head->bindSubModulDefinitions();
+    std::unordered_map<std::string, int> sameName;
+    for (const ModulDef* d = head; d; d = d->getNext()) {
+        ++sameName[d->getName()];
+    }
+    for (const ModulDef* d = head; d; d = d->getNext()) {
+        if (sameName[d->getName()] > 1) {
+            errHandler().sendMessage("multiple name of modulDef(" + d->getName() + ")", d->getContext(), -100);
+        }
+    }
+}
+
 void ImportXml::checkModel() {
-    // The checks of module definitions, pictures and display definitions join here with their
-    // readers.
+    // The checks of the module definitions come in here, before the single-instance marks.
+    if (ModulDef* system = systemDefinition()) {
+        system->propagateSingleInstance(1, 0);
+    }
+    // The checks of pictures and display definitions join here with their readers.
     systemSettings().checkGraphRates();
+}
+
+void ImportXml::countInstances() {
+    if (ModulDef* system = systemDefinition()) {
+        system->addInstanceCount(1);
+    }
 }
 
 // --- Reader conventions ----------------------------------------------------------------------------

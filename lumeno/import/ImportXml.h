@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class ModulDef;
+
 class ImportXml {
 public:
     ImportXml();
@@ -38,8 +40,15 @@ public:
     void importSections(const XmlNode& root);
     // After the walk: every energy profile, in ascending order of names, finds its group.
     void resolveEnergyProfiles();
-    // The last of the steps after the walk: what the model set is checked as a whole.
+    // The module definitions that "System" does not reach, through entries or base lists, go.
+    // Without "System" nothing goes, and the steps that start from it are left out, said once.
+    void pruneDefinitions();
+    // Every sub-module entry finds its definition; definitions of the same name are reported.
+    void mergeDefinitions();
+    // What the model set is checked as a whole.
     void checkModel();
+    // The last of the steps after the walk: the instances of every definition are counted.
+    void countInstances();
 
     // One section met by a pass, and whether a reader of its content exists yet.
     struct SectionVisit {
@@ -67,6 +76,8 @@ public:
     std::string sourceFileName;
 
 private:
+    ModulDef* systemDefinition() const;
+
     std::unique_ptr<MakeConstTxt> stateMachineTemplate_;
     std::optional<std::string> failure_;
     std::vector<SectionVisit> sectionVisits_;

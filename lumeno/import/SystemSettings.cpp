@@ -3,6 +3,7 @@
 #include "fundel/Fundel.h"
 #include "lumeno/elements/Device.h"
 #include "lumeno/import/ProjectIni.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
@@ -68,6 +69,8 @@ SystemSettings::SystemSettings() {
 SystemSettings::~SystemSettings() {
     // The simulation library may still reference the settings' objects, so it goes first.
     simDll.unload();
+    // The definitions name templates, so they go before them.
+    definitionList.reset();
     deviceChain.reset();
     energyProfiles.clear();
     energyGroups.clear();

@@ -15,6 +15,7 @@
 
 class Device;
 class Element;
+class ModulDef;
 class VisDef;
 
 // The host's event notifier: event kind, whether the element list goes with it, the event's text.
@@ -53,6 +54,8 @@ public:
     platform::DynamicLibrary simDll;         // the project's simulation library
     Element* rtcDateElement = nullptr;       // the date element with assign type RTC, not owned
     Element* rtcTimeElement = nullptr;       // the time element with assign type RTC, not owned
+    // The module definitions in file order.
+    std::unique_ptr<ModulDef> definitionList;
     // The energy groups and profiles of the model by name, in ascending order; a profile refers
     // to its group, so the profiles go first.
     std::map<std::string, ElementInfo> energyGroups;

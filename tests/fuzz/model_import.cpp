@@ -3,12 +3,22 @@
 
 #include "FuzzTarget.h"
 
+#include "lumeno/import/FatalError.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/XmlDocument.h"
+
+namespace {
+
+// Ends the import where the run would end the process, so that a model the run refuses at once
+// (a module that contains itself) ends this input and not the fuzzer.
+struct RunEnded {};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::keepXmlLibraryReady();
     fuzz::FuzzRun run;
+    setQuitRequestHandler([](int) { throw RunEnded{}; });
     fuzz::writeFile(fuzz::projectFolder() / "modul.xml", fuzz::bytesOf(data, size));
     importModelXml();
     return 0;

@@ -39,6 +39,14 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
+// A copy of the sample project, so that the run's log stays out of the source tree.
+void copySample(const TempFolder& folder) {
+    for (const char* name : {"modul.xml", "config.ini", "statmach.txt"}) {
+        std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / name,
+                                   folder / name);
+    }
+}
+
 struct Outcome {
     int exitCode = -1;
     std::string out;
@@ -186,12 +194,8 @@ TEST(LumenoDump, TheDevicesViewEndsWithTheEnergyGroupsAndProfiles) {
 }
 
 TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
-    // A copy, so that the run's log stays out of the source tree.
     const TempFolder sample;
-    for (const char* name : {"modul.xml", "config.ini", "statmach.txt"}) {
-        std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / name,
-                                   sample / name);
-    }
+    copySample(sample);
     const Outcome devices = runDump(sample.path(), {"--devices"});
     EXPECT_EQ(devices.exitCode, 0);
     EXPECT_EQ(devices.err, "");
@@ -225,6 +229,28 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
                            "#define PUMPFAULTS_DRY_RUN\t0x2 \r\n"
                            "#define PUMPFAULTS_OVER_TEMP\t0x4 \r\n"
                            "#define PUMPFAULTS_LEAK\t0x8 \r\n");
+}
+
+TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedAndExpanded) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome defs = runDump(sample.path(), {"--defs"});
+    EXPECT_EQ(defs.exitCode, 0);
+    EXPECT_EQ(defs.err, "");
+    EXPECT_EQ(defs.out, "MODUL System instances=1 single=0\n"
+                        "  SUBMODUL Pump def=PumpDef size=2 index=0 smType=0\n"
+                        "  SUBMODUL Pump2 def=PumpDef size=1 index=1 smType=0\n"
+                        "  SUBMODUL Tank def=TankDef size=1 index=0 smType=0\n"
+                        "  SURFACE SURFACE_PRINT Report\n"
+                        "  SURFACE SURFACE_VIS Main\n"
+                        "MODUL PumpDef instances=2 single=0\n"
+                        "  SUBMODUL Motor def=MotorDef size=1 index=0 smType=0\n"
+                        "  SURFACE SURFACE_ICON 0\n"
+                        "  SURFACE SURFACE_VIS Pump\n"
+                        "MODUL MotorDef instances=2 single=0\n"
+                        "  SURFACE SIGNAL Drive\n"
+                        "MODUL TankDef instances=1 single=0\n"
+                        "  SURFACE SURFACE_ICON 0\n");
 }
 
 } // namespace

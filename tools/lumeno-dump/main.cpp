@@ -12,6 +12,8 @@
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/ModulDef.h"
+#include "lumeno/vis/Surface.h"
 #include "platform/Codec.h"
 
 #include <charconv>
@@ -23,12 +25,14 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def]\n"
+    std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
                  "              groups and profiles\n"
-                 "  --dev-def   the selection defines as the controller export writes them\n";
+                 "  --dev-def   the selection defines as the controller export writes them\n"
+                 "  --defs      the module definitions in list order, each with its sub-module entries and\n"
+                 "              surfaces in chain order\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -122,6 +126,23 @@ void printEnergyProfiles(const SystemSettings& s) {
     }
 }
 
+// After the import's steps: what was pruned is gone, and the counts are the tree's.
+void printDefinitions() {
+    for (const ModulDef* def = modulDefList(); def; def = def->getNext()) {
+        std::cout << "MODUL " << shown(def->getName()) << " instances=" << def->getInstanceCount()
+                  << " single=" << static_cast<int>(def->getSingleInstance()) << '\n';
+        for (const SubModulDef* e = def->getFirstSubModul(); e; e = e->getNext()) {
+            std::cout << "  SUBMODUL " << shown(e->getName()) << " def=" << shown(e->getId())
+                      << " size=" << e->getArraySize() << " index=" << e->getInstanceIndex()
+                      << " smType=" << e->getSmType() << '\n';
+        }
+        // The element definitions follow the entries here, in their chain order.
+        for (const Surface* s = def->getFirstSurface(); s; s = s->getNext()) {
+            std::cout << "  SURFACE " << s->getTypeName() << ' ' << shown(s->getName()) << '\n';
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -130,6 +151,7 @@ int main(int argc, char** argv) {
     bool summary = false;
     bool devices = false;
     bool devDef = false;
+    bool defs = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -142,6 +164,8 @@ int main(int argc, char** argv) {
             devices = true;
         } else if (arg == "--dev-def") {
             devDef = true;
+        } else if (arg == "--defs") {
+            defs = true;
         } else {
             usage();
             return 2;
@@ -186,6 +210,9 @@ int main(int argc, char** argv) {
     }
     if (devDef) {
         printDevDef();
+    }
+    if (defs) {
+        printDefinitions();
     }
     FDCloseQuellanFile();
     return 0;

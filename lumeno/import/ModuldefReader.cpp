@@ -1,0 +1,174 @@
+#include "lumeno/import/ModuldefReader.h"
+
+#include "lumeno/elements/ModelTexts.h"
+#include "lumeno/import/FatalError.h"
+#include "lumeno/import/ImportXml.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/import/SystemdefReader.h"
+#include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/vis/Surface.h"
+
+#include <array>
+#include <memory>
+
+namespace {
+
+constexpr int16_t freeText = -100;
+constexpr int16_t modulPointer = 3;
+
+struct SurfaceTag {
+    const char* tag;
+    int16_t type;
+};
+
+constexpr std::array<SurfaceTag, 6> surfaceTags{{
+    {"SURFACE_VIS", Surface::SURFACE_VIS},
+    {"SURFACE_ICON", Surface::SURFACE_ICON},
+    {"SURFACE_CTR", Surface::SURFACE_CTR},
+    {"SURFACE_PRINT", Surface::SURFACE_PRINT},
+    {"SIGNAL_ICON", Surface::SIGICON},
+    {"SIGNAL", Surface::SIGNAL},
+}};
+
+// Signal diagrams are drawn black on white unless the model says otherwise.
+constexpr int32_t white = 0xFFFFFF;
+constexpr int32_t black = 0;
+
+} // namespace
+
+int16_t surfaceTypeOfTag(const std::string& tag) {
+    for (const SurfaceTag& s : surfaceTags) {
+        if (tag == s.tag) {
+            return s.type;
+        }
+    }
+    return -1;
+}
+
+void ModuldefReader::readModulDefs(const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    for (const XmlNode& child : node.children()) {
+        const std::string name = child.nameNarrow();
+        if (name == "MODUL") {
+            handler.pushContext(name);
+            ModulDef* def = readModulHeader(child);
+            handler.pushAttributeStr("ID", def->getName());
+            def->setContext(handler.getContextPath());
+            readModulBody(child, *def);
+            handler.popContext();
+            handler.popContext();
+        } else if (name == "DEBUG") {
+            importer().readDebug(child);
+        } else {
+            handler.pushContext(name);
+            importer().reportUnrecognisedTag(name);
+            handler.popContext();
+        }
+    }
+}
+
+ModulDef* ModuldefReader::readModulHeader(const XmlNode& node) {
+    // In the chain before its attributes are read, still without a name.
+    ModulDef* def = newModulDef("", "");
+    for (const XmlAttribute& attribute : node.attributes()) {
+        def->setAttr(attribute.nameNarrow(), attribute.value);
+    }
+    return def;
+}
+
+void ModuldefReader::readModulBody(const XmlNode& node, ModulDef& def) {
+    ErrHandler& handler = errHandler();
+    SystemSettings& settings = systemSettings();
+    for (const XmlNode& child : node.children()) {
+        const std::string name = child.nameNarrow();
+        if (name == "SUBMODUL") {
+            handler.pushContext(name);
+            readSubModul(child, def);
+            handler.popContext();
+        } else if (name == "ELEMENT") {
+            handler.pushContext(name);
+            readElementDef(def, child);
+            handler.popContext();
+        } else if (name == "EMB_HMI") {
+            handler.pushContext(name);
+            SystemdefReader(importer()).readEmbHmi(&def, child);
+            handler.popContext();
+        } else if (const int16_t type = surfaceTypeOfTag(name); type >= 0) {
+            // Without an embedded display the controller's pages have nothing to show on.
+            if (type == Surface::SURFACE_CTR && settings.embHmiRequired == 0) {
+                continue;
+            }
+            importer().controllerSurface = type == Surface::SURFACE_CTR ? 1 : 0;
+            handler.pushContext(name);
+            Surface* surface = def.newSurface(type);
+            if (type == Surface::SIGICON || type == Surface::SIGNAL) {
+                surface->backgroundColour = white;
+                surface->foregroundColour = black;
+            }
+            readSurfaceAttrs(child, *surface);
+            readSurfaceItems(child, def, *surface);
+            handler.popContext();
+        } else if (name == "FUNCTION" || name == "STATEMACHINE" || name == "ACTIVITYCHARTS" || name == "CMP_PORT" ||
+                   name == "COMMENT") {
+            // Functions, state machines, activities and component ports are read here once their
+            // model classes are there.
+        } else {
+            handler.pushContext(name);
+            importer().reportUnrecognisedTag(name);
+            handler.popContext();
+        }
+    }
+}
+
+void ModuldefReader::readSubModul(const XmlNode& node, ModulDef& def) {
+    ErrHandler& handler = errHandler();
+    SubModulDef* entry = def.newSubModulEntry();
+    pushDid(node);
+    entry->setContext(handler.getContextPath());
+    for (const XmlAttribute& attribute : node.attributes()) {
+        entry->setAttr(attribute.nameNarrow(), attribute.value);
+    }
+    handler.popContext();
+
+    // Only definitions read so far are searched: a cycle through a later one is found when the
+    // entry that closes it is read.
+    const ModulDef* contained = findModulDef(entry->getId());
+    if (contained && contained->getFirstSubModul() && contained->getFirstSubModul()->findById(def.getName())) {
+        reportFatalError(freeText, "recursiv modul (" + entry->getId() + " <--> " + def.getName() + ")",
+                         entry->getContext(), true);
+        return;
+    }
+
+    if (entry->getSmType() == modulPointer) {
+        return;
+    }
+    const int16_t size = entry->getArraySize();
+    for (int16_t j = 1; j < size; ++j) {
+        auto copy = std::make_unique<SubModulDef>(*entry);
+        copy->setAttr("Name", string2wstring(entry->getName() + std::to_string(j + 1)));
+        copy->setInstanceIndex(j);
+        copy->setArraySize(1);
+        def.appendSubModul(std::move(copy));
+    }
+}
+
+void ModuldefReader::readElementDef(ModulDef&, const XmlNode& node) {
+    // The element definition is made, given its context and its attributes here, between the
+    // push and the pop of its DID.
+    pushDid(node);
+    errHandler().popContext();
+}
+
+void ModuldefReader::readSurfaceAttrs(const XmlNode& node, Surface& surface) {
+    pushDid(node);
+    surface.setContext(errHandler().getContextPath());
+    for (const XmlAttribute& attribute : node.attributes()) {
+        surface.setAttr(attribute.nameNarrow(), attribute.value);
+    }
+}
+
+void ModuldefReader::readSurfaceItems(const XmlNode&, ModulDef&, Surface&) {
+    // The surface's objects are read here, before its DID is taken off.
+    errHandler().popContext();
+}

@@ -1,0 +1,526 @@
+#include "lumeno/model/ModulDef.h"
+
+#include "lumeno/elements/ModelTexts.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageTexts.h"
+#include "lumeno/plugin/Languages.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/vis/Surface.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace {
+
+constexpr int16_t modulPointer = 3;
+
+constexpr int missingSubModulDef = 0;
+constexpr int missingName = 36;
+constexpr int invalidNameChars = 38;
+constexpr int missingNodeType = 42;
+constexpr int underscoreInSubModulName = 56;
+constexpr int missingArraySize = 117;
+constexpr int singleAndArrayUse = 182;
+
+int16_t toShort(std::u16string_view value) {
+    return static_cast<int16_t>(platform::atoiC(value));
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// n instances of a holder, each holding `per` of the contained definition; a count that would not
+// fit stays at the largest one.
+int32_t timesClamped(int32_t n, int32_t per) {
+    const int64_t product = static_cast<int64_t>(n) * per;
+    return static_cast<int32_t>(std::clamp<int64_t>(product, 0, std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+// --- Sub-module entries --------------------------------------------------------------------------
+
+SubModulDef::SubModulDef(const SubModulDef& other)
+    : inherited(other.inherited), derivationDepth(other.derivationDepth), name_(other.name_), desc_(other.desc_),
+      info_(other.info_), id_(other.id_), ctrId_(other.ctrId_), smType_(other.smType_), context_(other.context_),
+      arraySize_(other.arraySize_), def_(other.def_), instanceIndex_(other.instanceIndex_), ptl_(other.ptl_) {}
+
+SubModulDef::~SubModulDef() {
+    std::unique_ptr<SubModulDef> rest = std::move(next_);
+    while (rest) {
+        rest = std::move(rest->next_);
+    }
+}
+
+void SubModulDef::setAttr(std::string_view attribute, std::u16string_view value) {
+    if (attribute == "Name") {
+        const std::string text = platform::narrowLowBytes(value);
+        const std::size_t bracket = text.find('[');
+        if (bracket == std::string::npos) {
+            name_ = text;
+        } else {
+            arraySize_ = static_cast<int16_t>(platform::atoiC(std::string_view(text).substr(bracket + 1)));
+            name_ = text.substr(0, bracket);
+        }
+    } else if (attribute == "ID") {
+        id_ = platform::narrowLowBytes(value);
+    } else if (attribute == "CtrID") {
+        const std::string text = platform::narrowLowBytes(value);
+        if (text.find("PTL=") == std::string::npos) {
+            ctrId_ = text;
+            return;
+        }
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            const std::string word = text.substr(at, end - at);
+            at = end + 1;
+            if (word.empty()) {
+                continue;
+            }
+            if (const std::size_t ptl = word.find("PTL="); ptl != std::string::npos) {
+                ptl_ = word.substr(ptl + 4);
+            } else {
+                ctrId_ = word;
+            }
+        }
+    } else if (attribute == "Info") {
+        info_ = value;
+    } else if (attribute == "Desc") {
+        if (value.find(u"$DM") != std::u16string_view::npos) {
+            errHandler().report("$DM within module description not allowed", -100);
+        }
+        desc_ = value;
+    } else if (attribute == "SmType") {
+        smType_ = toShort(value);
+    } else if (attribute == "ArraySize") {
+        arraySize_ = toShort(value);
+    }
+}
+
+void SubModulDef::bindDefinitions() {
+    for (SubModulDef* e = this; e; e = e->next_.get()) {
+        e->def_ = findModulDef(e->id_);
+    }
+}
+
+const SubModulDef* SubModulDef::findById(std::string_view id) const {
+    for (const SubModulDef* e = this; e; e = e->next_.get()) {
+        if (e->id_ == id) {
+            return e;
+        }
+        const ModulDef* named = findModulDef(e->id_);
+        if (named && named->getFirstSubModul()) {
+            if (const SubModulDef* found = named->getFirstSubModul()->findById(id)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+int32_t SubModulDef::instancesPerEntry() const {
+    if (smType_ == modulPointer) {
+        return std::max<int32_t>(arraySize_, 0);
+    }
+    return 1;
+}
+
+void SubModulDef::addInstanceCount(int32_t n) const {
+    for (const SubModulDef* e = this; e; e = e->next_.get()) {
+        if (ModulDef* def = findModulDef(e->id_)) {
+            def->addInstanceCount(timesClamped(n, e->instancesPerEntry()));
+        }
+    }
+}
+
+void SubModulDef::check() const {
+    ErrHandler& handler = errHandler();
+    for (const SubModulDef* e = this; e; e = e->next_.get()) {
+        const std::string& context = e->context_;
+        if (e->name_.empty()) {
+            handler.sendMessage("SubModulDef", context, missingName);
+        }
+        if (e->name_.find('_') != std::string::npos) {
+            handler.sendMessage("SubModulDef", context, underscoreInSubModulName);
+        }
+        if (hasInvalidNameChar(e->name_, "[]")) {
+            handler.sendMessage("SubModulDef", context, invalidNameChars);
+        }
+        if (!e->def_) {
+            handler.sendMessage(e->id_, context, missingSubModulDef);
+        }
+        if (e->smType_ == -1) {
+            handler.sendMessage("SubModulDef", context, missingNodeType);
+        }
+        if (e->arraySize_ < 0) {
+            handler.sendMessage("SubModulDef", context, missingArraySize);
+        }
+        checkRtxt(e->desc_, context);
+        checkRtxt(e->info_, context);
+    }
+}
+
+// --- Definitions ---------------------------------------------------------------------------------
+
+ModulDef::ModulDef(std::string name, std::u16string info)
+    : sourceName_(errHandler().getSourceName()), info_(std::move(info)), name_(std::move(name)) {
+    ++live_;
+}
+
+ModulDef::~ModulDef() {
+    std::unique_ptr<ModulDef> rest = std::move(next_);
+    while (rest) {
+        rest = rest->takeNext();
+    }
+    subModules_.reset();
+    lastSubModul_ = nullptr;
+    // The element definitions go here, between the entries and the surfaces.
+    surfaces_.reset();
+    --live_;
+}
+
+int32_t ModulDef::liveCount() {
+    return live_.load();
+}
+
+void ModulDef::setAttr(std::string_view attribute, std::u16string_view value) {
+    if (attribute == "ID") {
+        name_ = platform::narrowLowBytes(value);
+    } else if (attribute == "Info") {
+        info_ = value;
+    } else if (attribute == "VIRT") {
+        // A debug build of the model keeps every definition concrete.
+        if (systemSettings().debugIds == 0) {
+            virtualFlag_ = toShort(value);
+        }
+    } else if (attribute == "BASEMODULES") {
+        baseModules_ = platform::narrowLowBytes(value);
+    } else if (attribute == "REM") {
+        // The remark is shown as HTML, where a line end alone breaks no line.
+        const std::string text = platform::narrowLowBytes(value);
+        rem_.clear();
+        std::size_t at = 0;
+        for (std::size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", at)) {
+            rem_ += text.substr(at, end + 2 - at) + "<br>";
+            at = end + 2;
+        }
+        rem_ += text.substr(at);
+    } else if (attribute == "Type") {
+        type_ = toShort(value);
+    }
+}
+
+SubModulDef* ModulDef::newSubModulEntry() {
+    return appendSubModul(std::make_unique<SubModulDef>());
+}
+
+SubModulDef* ModulDef::appendSubModul(std::unique_ptr<SubModulDef> entry) {
+    SubModulDef* appended = entry.get();
+    if (!appended) {
+        return nullptr;
+    }
+    if (lastSubModul_) {
+        lastSubModul_->setNext(std::move(entry));
+    } else {
+        subModules_ = std::move(entry);
+    }
+    // An appended entry may bring followers of its own.
+    lastSubModul_ = appended;
+    while (lastSubModul_->getNext()) {
+        lastSubModul_ = lastSubModul_->getNext();
+    }
+    return appended;
+}
+
+Surface* ModulDef::newSurface(int16_t type) {
+    auto surface = std::make_unique<Surface>(type);
+    surface->setNext(std::move(surfaces_));
+    surfaces_ = std::move(surface);
+    return surfaces_.get();
+}
+
+ModulDef* ModulDef::findInList(std::string_view name) {
+    for (ModulDef* d = this; d; d = d->next_.get()) {
+        if (d->name_ == name) {
+            return d;
+        }
+    }
+    return nullptr;
+}
+
+std::u16string ModulDef::getInfo() {
+    if (LanguageTexts* texts = languageTexts()) {
+        texts->translate(info_);
+    }
+    return info_;
+}
+
+std::string ModulDef::getInfoText() const {
+    std::u16string text = info_;
+    if (LanguageTexts* texts = languageTexts()) {
+        texts->translate(text);
+    }
+    return platform::narrowLowBytes(text);
+}
+
+ModulDef* ModulDef::findSubModulDef(std::string_view name) const {
+    for (const SubModulDef* e = subModules_.get(); e; e = e->getNext()) {
+        if (e->getName() == name) {
+            return e->getDef();
+        }
+    }
+    return nullptr;
+}
+
+ModulDef* ModulDef::findSubModul(std::string_view name) const {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) {
+        return findSubModulDef(name);
+    }
+    const ModulDef* inner = findSubModulDef(name.substr(0, dot));
+    return inner ? inner->findSubModul(name.substr(dot + 1)) : nullptr;
+}
+
+void ModulDef::bindSubModulDefinitions() {
+    for (ModulDef* d = this; d; d = d->next_.get()) {
+        if (d->subModules_) {
+            d->subModules_->bindDefinitions();
+        }
+    }
+}
+
+void ModulDef::registerInstance(Modul* module) {
+    registeredInstances_.push_back({module, false});
+}
+
+void ModulDef::addInstance(Modul* module) {
+    listedInstances_.push_back(module);
+}
+
+Modul* ModulDef::getFirstListedInstance(std::string& name) const {
+    if (listedInstances_.empty()) {
+        return nullptr;
+    }
+    name = listedInstances_.front()->getName();
+    return listedInstances_.front();
+}
+
+Modul* ModulDef::getFirstInstance(std::string& name) const {
+    if (registeredInstances_.empty()) {
+        return nullptr;
+    }
+    name = registeredInstances_.front().module->getName();
+    return registeredInstances_.front().module;
+}
+
+void ModulDef::markInstanceGenerated(const Modul* module) {
+    for (Instance& instance : registeredInstances_) {
+        if (instance.module == module) {
+            instance.generated = true;
+        }
+    }
+}
+
+Modul* ModulDef::getFirstGeneratedInstance() const {
+    for (const Instance& instance : registeredInstances_) {
+        if (instance.generated) {
+            return instance.module;
+        }
+    }
+    return nullptr;
+}
+
+Modul* ModulDef::firstInstance(std::string& name) {
+    instanceCursor_ = 0;
+    return nextInstance(name);
+}
+
+Modul* ModulDef::nextInstance(std::string& name) {
+    // The HTML documentation describes every instance, the code only those it wrote.
+    const bool everyInstance = hasMode(MODE_EXPORT_HTML | MODE_EXPORT_QHTML);
+    while (instanceCursor_ < registeredInstances_.size()) {
+        const Instance& instance = registeredInstances_[instanceCursor_++];
+        if (everyInstance || instance.generated) {
+            name = instance.module->getName();
+            return instance.module;
+        }
+    }
+    name.clear();
+    return nullptr;
+}
+
+void ModulDef::markUsed() {
+    // Marked once: a base list that leads back here must not recurse for ever.
+    if (used_) {
+        return;
+    }
+    used_ = 1;
+    // Every definition of a name is kept, so that a name given twice is reported rather than one
+    // of its definitions dropped without a word.
+    const auto markNamed = [](std::string_view name) {
+        for (ModulDef* def = findModulDef(name); def; def = def->next_ ? def->next_->findInList(name) : nullptr) {
+            def->markUsed();
+        }
+    };
+    for (const std::string& base : splitBaseModules(baseModules_)) {
+        markNamed(base);
+    }
+    for (const SubModulDef* e = subModules_.get(); e; e = e->getNext()) {
+        markNamed(e->getId());
+    }
+}
+
+void ModulDef::addInstanceCount(int32_t n) {
+    instanceCount_ = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(instanceCount_) + n, std::numeric_limits<int32_t>::max()));
+    if (subModules_) {
+        subModules_->addInstanceCount(n);
+    }
+}
+
+void ModulDef::propagateSingleInstance(int16_t arraySize, int16_t smType) {
+    if (propagating_) {
+        return;
+    }
+    const int8_t flag = (smType == modulPointer || arraySize < 1) ? 1 : 0;
+    if (singleInstance_ != -1 && singleInstance_ != flag) {
+        errHandler().sendMessage(name_, context_, singleAndArrayUse);
+    }
+    singleInstance_ = flag;
+    propagating_ = true;
+    // Only a single base hands the mark on: a list of several names is no definition name.
+    if (ModulDef* base = findModulDef(baseModules_)) {
+        base->propagateSingleInstance(arraySize, smType);
+    }
+    for (const SubModulDef* e = subModules_.get(); e; e = e->getNext()) {
+        if (ModulDef* def = findModulDef(e->getId())) {
+            def->propagateSingleInstance(e->getArraySize(), e->getSmType());
+        }
+    }
+    propagating_ = false;
+}
+
+ModulDef* ModulDef::rootOfFirstBases() {
+    ModulDef* d = this;
+    while (d->getBaseDef()) {
+        d = d->getBaseDef();
+    }
+    return d;
+}
+
+const ModulDef* ModulDef::rootOfFirstBases() const {
+    return const_cast<ModulDef*>(this)->rootOfFirstBases();
+}
+
+void ModulDef::setAccessBit(int16_t number) {
+    if (number < 1 || number > 15) {
+        return;
+    }
+    ModulDef* root = rootOfFirstBases();
+    root->accessMask_ = static_cast<int16_t>(root->accessMask_ | (1 << (number - 1)));
+}
+
+int16_t ModulDef::getAccessMask() const {
+    return rootOfFirstBases()->accessMask_;
+}
+
+// --- The run's chain -----------------------------------------------------------------------------
+
+ModulDef* newModulDef(std::string id, std::string_view info) {
+    auto def = std::make_unique<ModulDef>(std::move(id), string2wstring(info));
+    ModulDef* made = def.get();
+    std::unique_ptr<ModulDef>& head = systemSettings().definitionList;
+    if (!head) {
+        head = std::move(def);
+        return made;
+    }
+    ModulDef* last = head.get();
+    while (last->getNext()) {
+        last = last->getNext();
+    }
+    last->setNext(std::move(def));
+    return made;
+}
+
+ModulDef* modulDefList() {
+    return systemSettings().definitionList.get();
+}
+
+ModulDef* findModulDef(std::string_view name) {
+    ModulDef* head = modulDefList();
+    return head ? head->findInList(name) : nullptr;
+}
+
+ModulDef* lookupModulDef(std::string_view name) {
+    return findModulDef(name);
+}
+
+std::vector<std::string> splitBaseModules(std::string_view list) {
+    std::vector<std::string> names;
+    std::string current;
+    for (const char c : list) {
+        if (c == ',' || isBlank(c)) {
+            if (!current.empty()) {
+                names.push_back(std::move(current));
+                current.clear();
+            }
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!current.empty()) {
+        names.push_back(std::move(current));
+    }
+    return names;
+}
+
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool hasInvalidNameChar(std::string_view name, std::string_view allowed) {
+    for (const char c : trimBlanks(name)) {
+        if (!isNameChar(c) && allowed.find(c) == std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string visDefSearchName(std::string_view name, const std::vector<std::string>& customFontNames) {
+    static constexpr std::array<std::string_view, 6> windowsFonts{"arial",    "courier",   "fixedsys",
+                                                                  "terminal", "sansserif", "tahoma"};
+    const std::string lower = lowered(name);
+    const bool windowsFont = std::any_of(windowsFonts.begin(), windowsFonts.end(),
+                                         [&](std::string_view font) { return lower.find(font) != std::string::npos; });
+    // The custom names are stored in lower case already, and compared as stored.
+    const bool customFont = std::any_of(customFontNames.begin(), customFontNames.end(), [&](const std::string& font) {
+        return !font.empty() && lower.find(font) != std::string::npos;
+    });
+    return windowsFont || customFont ? "VNTextWinFonts" : std::string(name);
+}

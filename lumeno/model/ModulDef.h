@@ -1,0 +1,269 @@
+#pragma once
+
+// Module definitions: the type of a module as the model file gives it, with the entries of the
+// modules it contains and its template surfaces. All definitions of a run form one chain in file
+// order, held by the system settings; the module tree, the code generator and the documentation
+// find definitions by name in it, count their instances and walk the instances built from them.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ElementDef;
+class Modul;
+class ModulDef;
+class Surface;
+
+// One contained module of a definition, or an array of them: the instance name, the definition it
+// is an instance of, and how it is built (SmType, array size, controller ids).
+class SubModulDef {
+public:
+    SubModulDef() = default;
+    // Copies every field but the link to the next entry.
+    SubModulDef(const SubModulDef& other);
+    SubModulDef& operator=(const SubModulDef&) = delete;
+    // Frees the entries after it, one after another rather than nested.
+    ~SubModulDef();
+
+    // "Name" (a "[n]" suffix sets the array size), "ID", "CtrID" (a "PTL=" word goes to the PTL),
+    // "Info", "Desc", "SmType", "ArraySize"; other names are ignored.
+    void setAttr(std::string_view attribute, std::u16string_view value);
+
+    std::string getName() const { return name_; }
+    std::string getId() const { return id_; }
+    std::string getCtrId() const { return ctrId_; }
+    std::string getPtl() const { return ptl_; }
+    std::u16string getDesc() const { return desc_; }
+    std::u16string getInfo() const { return info_; }
+    int16_t getSmType() const { return smType_; }
+    int16_t getArraySize() const { return arraySize_; }
+    void setArraySize(int16_t size) { arraySize_ = size; }
+    // The index of this entry within the array it was expanded from; 0 for the first.
+    int16_t getInstanceIndex() const { return instanceIndex_; }
+    void setInstanceIndex(int16_t index) { instanceIndex_ = index; }
+    const std::string& getContext() const { return context_; }
+    void setContext(std::string context) { context_ = std::move(context); }
+
+    // The definition that `getId()` names, once bound.
+    ModulDef* getDef() const { return def_; }
+    SubModulDef* getNext() const { return next_.get(); }
+    void setNext(std::unique_ptr<SubModulDef> next) { next_ = std::move(next); }
+
+    // Binds this entry and the following ones to the definitions their ids name (null for an
+    // unknown name).
+    void bindDefinitions();
+    // Depth first in chain order: this entry, then the entries of the definition it names (among
+    // those read so far), then the next entry. The first entry whose id equals `id`, or null.
+    const SubModulDef* findById(std::string_view id) const;
+    // How many instances of its definition this entry stands for: an array that the import
+    // expanded has an entry per instance, a module pointer stays one entry for its whole array.
+    int32_t instancesPerEntry() const;
+    // Counts the instances of this entry and the following ones into their definitions, for `n`
+    // instances of the definition that holds them.
+    void addInstanceCount(int32_t n) const;
+    // Checks this entry and the following ones; every test reports whatever the others found.
+    void check() const;
+
+    // Set by the merge of base definitions for the entries it copies.
+    int16_t inherited = 0;
+    int16_t derivationDepth = 0;
+
+private:
+    std::string name_;
+    std::u16string desc_;
+    std::u16string info_;
+    std::string id_;
+    std::string ctrId_;
+    int16_t smType_ = -1;
+    std::string context_;
+    int16_t arraySize_ = 1;
+    ModulDef* def_ = nullptr;
+    std::unique_ptr<SubModulDef> next_;
+    int16_t instanceIndex_ = 0;
+    std::string ptl_;
+};
+
+class ModulDef {
+public:
+    // Use newModulDef, which puts the definition into the run's chain.
+    ModulDef(std::string name, std::u16string info);
+    // Frees, in this order, the following definitions (one after another rather than nested), the
+    // sub-module entries, the element definitions and the template surfaces.
+    ~ModulDef();
+    ModulDef(const ModulDef&) = delete;
+    ModulDef& operator=(const ModulDef&) = delete;
+
+    // Definitions alive in the process.
+    static int32_t liveCount();
+
+    // "ID", "Info", "VIRT" (ignored while the model's Debug option is on), "BASEMODULES", "REM",
+    // "Type"; other names are ignored.
+    void setAttr(std::string_view attribute, std::u16string_view value);
+
+    // --- Chains --------------------------------------------------------------------------------
+
+    ModulDef* getNext() const { return next_.get(); }
+    void setNext(std::unique_ptr<ModulDef> next) { next_ = std::move(next); }
+    std::unique_ptr<ModulDef> takeNext() { return std::move(next_); }
+
+    // A new entry with the defaults, at the end of the entries.
+    SubModulDef* newSubModulEntry();
+    // At the end of the entries; null is not appended.
+    SubModulDef* appendSubModul(std::unique_ptr<SubModulDef> entry);
+    SubModulDef* getFirstSubModul() const { return subModules_.get(); }
+
+    // The element definitions join here, held as an owned chain of ElementDef after the
+    // sub-module entries: newElementDef, appendElementDef, their lookup and the energy elements.
+
+    // A new surface of the kind, named "0", put first: the chain holds the surfaces newest first.
+    Surface* newSurface(int16_t type);
+    Surface* getFirstSurface() const { return surfaces_.get(); }
+
+    // The function groups, state-machine sections and activity sections join here with their
+    // readers.
+
+    // --- Lookup --------------------------------------------------------------------------------
+
+    // This definition or a following one of that exact name; the first wins.
+    ModulDef* findInList(std::string_view name);
+    std::string getName() const { return name_; }
+    // The first base, null without one.
+    ModulDef* getBaseDef() const { return bases[0]; }
+    // Info in the current language: the stored text is translated in place.
+    std::u16string getInfo();
+    // A translated copy of Info, low byte of each character.
+    std::string getInfoText() const;
+    // The bound definition of the entry of that instance name; null when none or unbound.
+    ModulDef* findSubModulDef(std::string_view name) const;
+    // The same for a name without a dot. A dotted name is a path of entry names, followed from
+    // entry to entry through their definitions.
+    ModulDef* findSubModul(std::string_view name) const;
+    // Binds the entries of this definition and of all following ones.
+    void bindSubModulDefinitions();
+
+    int16_t getType() const { return type_; }
+    int16_t getVirtualFlag() const { return virtualFlag_; }
+    std::string getRem() const { return rem_; }
+    std::string getBaseModules() const { return baseModules_; }
+    const std::string& getContext() const { return context_; }
+    void setContext(std::string context) { context_ = std::move(context); }
+    // The model source being read when the definition was made.
+    const std::optional<std::string>& getSourceName() const { return sourceName_; }
+
+    // --- Instances and counts ------------------------------------------------------------------
+
+    // Called by every instance built from the definition.
+    void registerInstance(Modul* module);
+    void addInstance(Modul* module);
+    // The first listed instance and its name; null and the name unchanged when there is none.
+    Modul* getFirstListedInstance(std::string& name) const;
+    int32_t getRegisteredInstanceCount() const { return static_cast<int32_t>(registeredInstances_.size()); }
+    Modul* getFirstInstance(std::string& name) const;
+    // The module C tables mark the instances whose structure they wrote.
+    void markInstanceGenerated(const Modul* module);
+    Modul* getFirstGeneratedInstance() const;
+    // Iterates the registered instances; one iteration must end before the next begins. At the
+    // end the name becomes "" and the answer null. Outside the HTML exports an instance whose
+    // structure was not written is passed over.
+    Modul* firstInstance(std::string& name);
+    Modul* nextInstance(std::string& name);
+
+    // Marks this definition and every definition of a name that its base list or its entries give.
+    void markUsed();
+    bool isUsed() const { return used_ != 0; }
+    // Counts `n` instances of this definition and, through its entries, the instances they hold.
+    void addInstanceCount(int32_t n);
+    int32_t getInstanceCount() const { return instanceCount_; }
+    // 1 when the definition serves a module pointer or an entry of array size below 1 (its data
+    // are global), 0 when used by arrays of 1 or more, -1 while unused.
+    void propagateSingleInstance(int16_t arraySize, int16_t smType);
+    int8_t getSingleInstance() const { return singleInstance_; }
+
+    // --- Module pointers -----------------------------------------------------------------------
+
+    // Access numbers 1 to 15 set their bit in the mask of the first-base root; others are ignored.
+    void setAccessBit(int16_t number);
+    int16_t getAccessMask() const;
+
+    // --- Marks of the passes that follow the import --------------------------------------------
+
+    int16_t transitionCounter = 0;
+    int16_t basesMerged = 0;
+    std::array<ModulDef*, 10> bases{};
+    std::string outerDefName;
+    int16_t outerDefCount = 1;
+    int16_t derivationMember = 0;
+    int16_t derivedCount = 0;
+    int16_t derivationDepth = 0;
+    uint8_t hasBaseInstance = 0;
+    uint8_t inheritedFunctions = 0;
+    // Signal functions, state machines, C functions, sequence diagrams, activities.
+    std::array<int16_t, 5> codeCounters{};
+    std::string surfaceRef;
+    int16_t generatedMarkA = 0;
+    int16_t generatedMarkB = 0;
+    int16_t docMark = 0;
+    uint8_t functionMark = 0;
+
+private:
+    ModulDef* rootOfFirstBases();
+    const ModulDef* rootOfFirstBases() const;
+
+    struct Instance {
+        Modul* module;
+        bool generated;
+    };
+
+    // Wide enough for large arrays in large arrays.
+    int32_t instanceCount_ = 0;
+    uint8_t used_ = 0;
+    std::optional<std::string> sourceName_;
+    std::unique_ptr<SubModulDef> subModules_;
+    // The end of the entries, where the next one goes; an array of thousands is expanded at once.
+    SubModulDef* lastSubModul_ = nullptr;
+    std::string context_;
+    int16_t type_ = 0;
+    int8_t singleInstance_ = -1;
+    // While the single-instance mark passes through this definition: a chain of bases that leads
+    // back here ends instead of recursing for ever.
+    bool propagating_ = false;
+    std::unique_ptr<Surface> surfaces_;
+    std::unique_ptr<ModulDef> next_;
+    std::u16string info_;
+    std::string rem_;
+    std::string name_;
+    int16_t accessMask_ = 0;
+    std::vector<Instance> registeredInstances_;
+    std::vector<Modul*> listedInstances_;
+    std::size_t instanceCursor_ = 0;
+    std::string baseModules_;
+    int16_t virtualFlag_ = 0;
+
+    inline static std::atomic<int32_t> live_{0};
+};
+
+// Makes a definition of that name and Info (widened byte by byte) at the end of the run's chain.
+ModulDef* newModulDef(std::string id, std::string_view info);
+// The run's first definition; null while there is none.
+ModulDef* modulDefList();
+// The first definition of the run's chain with that exact name, or null.
+ModulDef* findModulDef(std::string_view name);
+ModulDef* lookupModulDef(std::string_view name);
+
+// The pieces of a base list: names separated by commas and/or blanks, empty pieces left out.
+std::vector<std::string> splitBaseModules(std::string_view list);
+
+// A letter, a digit or "_".
+bool isNameChar(char c);
+// True when the name, without its leading and trailing blanks, holds a character that is neither a
+// name character nor one of `allowed`.
+bool hasInvalidNameChar(std::string_view name, std::string_view allowed);
+
+// The name under which a display definition is searched: every Windows font name, and every
+// custom font name of the newest embedded display, stands for "VNTextWinFonts".
+std::string visDefSearchName(std::string_view name, const std::vector<std::string>& customFontNames);
