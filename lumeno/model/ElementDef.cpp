@@ -9,6 +9,7 @@
 #include "lumeno/elements/ModelTexts.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/AssignKeywords.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
@@ -45,23 +46,6 @@ int16_t toShort(std::u16string_view value) {
 
 void reportAt(const std::string& context, std::string_view argument, int number) {
     errHandler().sendMessage(argument, context, number);
-}
-
-// Letters, digits and "_" make a name; anything else is allowed only when `allowed` holds it.
-// Blanks around the name do not count.
-bool hasInvalidNameChar(std::string_view name, std::string_view allowed) {
-    const std::size_t first = name.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return false;
-    }
-    const std::size_t last = name.find_last_not_of(' ');
-    for (const char c : name.substr(first, last - first + 1)) {
-        const bool nameChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!nameChar && allowed.find(c) == std::string_view::npos) {
-            return true;
-        }
-    }
-    return false;
 }
 
 struct Size {
