@@ -64,7 +64,7 @@ constexpr std::array<Utf8Row, errorTextCount> utf8Rows{{
     {"Beschreibung fehlt", "Missing description"},                                          // 39
     {"Standardwert fehlt (SV=..)", "Missing default value (SV=..)"},                        // 40
     {"Kein globaler Source Code gefunden(%s)", "Missing global Source Code(%s)"},           // 41
-    {"Nodetyp fehlt", "Missing nodetype"},                                                  // 42
+    {"Kein Knotentyp gefunden", "Missing nodetype"},                                        // 42
     {"Kein Funktionsname gefunden", "Missing function name"},                               // 43
     {"Kein Rückgabetyp gefunden", "Missing return type"},                                   // 44
     {"Keine Argumente gefunden", "Missing arguments"},                                      // 45

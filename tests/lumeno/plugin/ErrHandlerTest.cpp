@@ -105,6 +105,7 @@ TEST_F(ErrHandlerTest, SystemLanguageZeroSelectsTheGermanTexts) {
     };
     const Case cases[] = {
         {1, "X", "Modul X wurde nicht gefunden"},
+        {42, "SubModulDef", "Kein Knotentyp gefunden"},
         {73, "DID", "bitte Debug-IDs neu setzen"},
         {88, "XX", "Unbekanntes Sprachk\xFCrzel: XX"},
         {212, "", "Interner Fehler: Funktionsname leer. Bitte kontaktieren Sie den Vorlane-Support"},
