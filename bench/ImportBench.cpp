@@ -1,13 +1,17 @@
 // The model import on generated models of 1, 100 and 1000 times the sample project's bulk, beside
 // a bare DOM parse of the same file by the XML library. Each reports its time and, as the counter
 // peak_MiB, the most memory that it held at once beyond what was held before it began; the
-// import's peak_vs_bare is its peak over the bare parse's. The memory is counted by the operator
+// import's peak_vs_bare is its peak over the bare parse's, definitions_MiB what of its peak the
+// model keeps as its module and element definitions, and buffers_vs_bare its peak without those
+// over the bare parse's: what the import holds beyond the document and the model. The memory is counted by the operator
 // new that the measuring library puts in, which every C++ allocation of the process goes through,
 // the XML library's included.
 
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/ModulDef.h"
 #include "tools/modelgen/ImportMeasure.h"
 #include "tools/modelgen/ModelGen.h"
 
@@ -73,7 +77,7 @@ Projects& projects() {
 
 // The import as a run of the plug-in does it: read, parse and walk. Making the run and ending it
 // are not timed; the document that the run keeps counts while the import holds it.
-std::size_t importOnce(const fs::path& folder, benchmark::State* state) {
+std::size_t importOnce(const fs::path& folder, benchmark::State* state, std::size_t* definitions = nullptr) {
     auto fundel = std::make_unique<FundelRun>();
     FDsetProjectFolder(folder);
     auto run = std::make_unique<PlugInRun>();
@@ -87,6 +91,9 @@ std::size_t importOnce(const fs::path& folder, benchmark::State* state) {
         if (failure) {
             state->SkipWithError(failure->c_str());
         }
+    }
+    if (definitions) {
+        *definitions = releasedAllocationOf([] { systemSettings().definitionList.reset(); });
     }
     run.reset();
     fundel.reset();
@@ -126,9 +133,16 @@ void BM_BareDomParse(benchmark::State& state) {
 }
 
 void BM_Import(benchmark::State& state) {
-    const std::size_t peak = measure(state, importOnce);
-    const std::size_t barePeak = bareParseOnce(projects().of(static_cast<int>(state.range(0))).folder, nullptr);
+    const std::size_t peak =
+        measure(state, [](const fs::path& folder, benchmark::State* timed) { return importOnce(folder, timed); });
+    const fs::path& folder = projects().of(static_cast<int>(state.range(0))).folder;
+    const std::size_t barePeak = bareParseOnce(folder, nullptr);
+    std::size_t definitions = 0;
+    importOnce(folder, nullptr, &definitions);
     state.counters["peak_vs_bare"] = static_cast<double>(peak) / static_cast<double>(barePeak);
+    state.counters["definitions_MiB"] = static_cast<double>(definitions) / mebibyte;
+    state.counters["buffers_vs_bare"] =
+        static_cast<double>(peak - std::min(peak, definitions)) / static_cast<double>(barePeak);
 }
 
 } // namespace

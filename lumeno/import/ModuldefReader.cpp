@@ -5,6 +5,7 @@
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/import/SystemdefReader.h"
+#include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/vis/Surface.h"
@@ -153,11 +154,16 @@ void ModuldefReader::readSubModul(const XmlNode& node, ModulDef& def) {
     }
 }
 
-void ModuldefReader::readElementDef(ModulDef&, const XmlNode& node) {
-    // The element definition is made, given its context and its attributes here, between the
-    // push and the pop of its DID.
+ElementDef* ModuldefReader::readElementDef(ModulDef& def, const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    ElementDef* element = def.newElementDef();
     pushDid(node);
-    errHandler().popContext();
+    element->contextPath = handler.getContextPath();
+    for (const XmlAttribute& attribute : node.attributes()) {
+        element->setAttr(attribute.nameNarrow(), attribute.value);
+    }
+    handler.popContext();
+    return element;
 }
 
 void ModuldefReader::readSurfaceAttrs(const XmlNode& node, Surface& surface) {

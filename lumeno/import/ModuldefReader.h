@@ -8,6 +8,7 @@
 
 #include <string>
 
+class ElementDef;
 class ModulDef;
 class Surface;
 
@@ -22,8 +23,9 @@ public:
     void readModulBody(const XmlNode& node, ModulDef& def);
     // One entry, expanded into one entry per instance unless it is a module pointer.
     void readSubModul(const XmlNode& node, ModulDef& def);
-    // The element definitions are read here.
-    void readElementDef(ModulDef& def, const XmlNode& node);
+    // A new element definition of `def` with the element's attributes; the readers of component
+    // ports mark the ones they read.
+    ElementDef* readElementDef(ModulDef& def, const XmlNode& node);
     // Leaves the surface's DID pushed for readSurfaceItems, which takes it off.
     void readSurfaceAttrs(const XmlNode& node, Surface& surface);
     // The surface's objects are read here.

@@ -2,6 +2,7 @@
 
 #include "lumeno/elements/ModelTexts.h"
 #include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageTexts.h"
@@ -199,7 +200,9 @@ ModulDef::~ModulDef() {
     }
     subModules_.reset();
     lastSubModul_ = nullptr;
-    // The element definitions go here, between the entries and the surfaces.
+    // Each element definition frees its followers one after another.
+    elementDefs_.reset();
+    lastElementDef_ = nullptr;
     surfaces_.reset();
     --live_;
 }
@@ -255,6 +258,43 @@ SubModulDef* ModulDef::appendSubModul(std::unique_ptr<SubModulDef> entry) {
         lastSubModul_ = lastSubModul_->getNext();
     }
     return appended;
+}
+
+ElementDef* ModulDef::newElementDef() {
+    return appendElementDef(std::make_unique<ElementDef>());
+}
+
+ElementDef* ModulDef::appendElementDef(std::unique_ptr<ElementDef> def) {
+    ElementDef* appended = def.get();
+    if (!appended) {
+        return nullptr;
+    }
+    if (lastElementDef_) {
+        lastElementDef_->next = std::move(def);
+    } else {
+        elementDefs_ = std::move(def);
+    }
+    // An appended definition may bring followers of its own.
+    lastElementDef_ = appended;
+    while (lastElementDef_->next) {
+        lastElementDef_ = lastElementDef_->next.get();
+    }
+    return appended;
+}
+
+ElementDef* ModulDef::findElementDef(std::string_view name) const {
+    for (ElementDef* def = elementDefs_.get(); def; def = def->next.get()) {
+        if (def->name == name) {
+            return def;
+        }
+    }
+    return nullptr;
+}
+
+void ModulDef::addEnergyElements() {
+    if (elementDefs_) {
+        elementDefs_->addEnergyElements([this]() -> ElementDef& { return *newElementDef(); });
+    }
 }
 
 Surface* ModulDef::newSurface(int16_t type) {

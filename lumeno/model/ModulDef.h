@@ -117,8 +117,15 @@ public:
     SubModulDef* appendSubModul(std::unique_ptr<SubModulDef> entry);
     SubModulDef* getFirstSubModul() const { return subModules_.get(); }
 
-    // The element definitions join here, held as an owned chain of ElementDef after the
-    // sub-module entries: newElementDef, appendElementDef, their lookup and the energy elements.
+    // A new element definition with the defaults, at the end of the element definitions.
+    ElementDef* newElementDef();
+    // At the end of the element definitions; null is not appended.
+    ElementDef* appendElementDef(std::unique_ptr<ElementDef> def);
+    ElementDef* getFirstElementDef() const { return elementDefs_.get(); }
+    // The first element definition of that exact name, or null.
+    ElementDef* findElementDef(std::string_view name) const;
+    // Appends the consumption elements of the energy profiles that the element definitions name.
+    void addEnergyElements();
 
     // A new surface of the kind, named "0", put first: the chain holds the surfaces newest first.
     Surface* newSurface(int16_t type);
@@ -232,6 +239,9 @@ private:
     // While the single-instance mark passes through this definition: a chain of bases that leads
     // back here ends instead of recursing for ever.
     bool propagating_ = false;
+    std::unique_ptr<ElementDef> elementDefs_;
+    // The end of the element definitions, where the next one goes.
+    ElementDef* lastElementDef_ = nullptr;
     std::unique_ptr<Surface> surfaces_;
     std::unique_ptr<ModulDef> next_;
     std::u16string info_;

@@ -1,4 +1,6 @@
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/ModulDef.h"
 #include "support/PlugInRunTest.h"
 #include "tools/modelgen/ImportMeasure.h"
 #include "tools/modelgen/ModelGen.h"
@@ -7,11 +9,22 @@
 
 namespace {
 
-// The most memory that one import of the project's model file holds at once, in a run of its own.
-std::size_t importPeak(const TempFolder& project) {
+struct ImportMemory {
+    // The most memory that one import of the project's model file holds at once.
+    std::size_t peak = 0;
+    // What of it the model keeps afterwards as its module and element definitions: the model
+    // itself, not a copy of the file.
+    std::size_t definitions = 0;
+};
+
+// One import in a run of its own.
+ImportMemory importPeak(const TempFolder& project) {
     const TestProjectFolder folder(project.path());
     const PlugInRun run;
-    return peakAllocationOf([] { EXPECT_EQ(importModelXml(), std::nullopt); });
+    ImportMemory memory;
+    memory.peak = peakAllocationOf([] { EXPECT_EQ(importModelXml(), std::nullopt); });
+    memory.definitions = releasedAllocationOf([] { systemSettings().definitionList.reset(); });
+    return memory;
 }
 
 TEST(ImportMemory, TheImportHoldsLittleMoreThanTheDocumentThatTheXmlLibraryBuildsOfItsModel) {
@@ -25,10 +38,13 @@ TEST(ImportMemory, TheImportHoldsLittleMoreThanTheDocumentThatTheXmlLibraryBuild
     bareDomParse(project / "modul.xml");
 
     const std::size_t bare = peakAllocationOf([&project] { bareDomParse(project / "modul.xml"); });
-    const std::size_t imported = importPeak(project);
-    // The document is many times the file, which the import holds once while it is parsed.
+    const ImportMemory imported = importPeak(project);
+    // The document is many times the file, which the import holds once while it is parsed; beyond
+    // the document it holds the definitions it reads, which stay as the model.
     EXPECT_GT(bare, 10 * *fileSize);
-    EXPECT_LE(imported, bare + bare / 10) << "file " << *fileSize << ", bare parse " << bare;
+    EXPECT_GT(imported.definitions, *fileSize / 10);
+    EXPECT_LE(imported.peak, bare + bare / 10 + imported.definitions)
+        << "file " << *fileSize << ", bare parse " << bare << ", definitions " << imported.definitions;
 }
 
 } // namespace

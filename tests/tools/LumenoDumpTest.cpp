@@ -231,7 +231,7 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
                            "#define PUMPFAULTS_LEAK\t0x8 \r\n");
 }
 
-TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedAndExpanded) {
+TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
     const TempFolder sample;
     copySample(sample);
     const Outcome defs = runDump(sample.path(), {"--defs"});
@@ -241,15 +241,24 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedAndExpanded) {
                         "  SUBMODUL Pump def=PumpDef size=2 index=0 smType=0\n"
                         "  SUBMODUL Pump2 def=PumpDef size=1 index=1 smType=0\n"
                         "  SUBMODUL Tank def=TankDef size=1 index=0 smType=0\n"
+                        "  ELEMENT StartTime type=TStartTime assign=31 bytes=4 signed=1 ctype=long\n"
+                        "  ELEMENT ServiceDate type=TServiceDate assign=31 bytes=4 signed=1 ctype=long\n"
                         "  SURFACE SURFACE_PRINT Report\n"
                         "  SURFACE SURFACE_VIS Main\n"
                         "MODUL PumpDef instances=2 single=0\n"
                         "  SUBMODUL Motor def=MotorDef size=1 index=0 smType=0\n"
+                        "  ELEMENT Mode type=PumpMode assign=1 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Faults type=PumpFaults assign=18 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Flow type=TFlow assign=3 bytes=4 signed=1 ctype=float\n"
+                        "  ELEMENT Label type=TName assign=1 bytes=4 signed=1 ctype=QL_char\n"
                         "  SURFACE SURFACE_ICON 0\n"
                         "  SURFACE SURFACE_VIS Pump\n"
                         "MODUL MotorDef instances=2 single=0\n"
+                        "  ELEMENT Temp type=TTemp assign=8 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT Run type=PumpMode assign=19 bytes=1 signed=0 ctype=unsigned char\n"
                         "  SURFACE SIGNAL Drive\n"
                         "MODUL TankDef instances=1 single=0\n"
+                        "  ELEMENT Level type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
                         "  SURFACE SURFACE_ICON 0\n");
 }
 

@@ -12,6 +12,7 @@
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/vis/Surface.h"
 #include "platform/Codec.h"
@@ -31,8 +32,9 @@ void usage() {
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
                  "              groups and profiles\n"
                  "  --dev-def   the selection defines as the controller export writes them\n"
-                 "  --defs      the module definitions in list order, each with its sub-module entries and\n"
-                 "              surfaces in chain order\n";
+                 "  --defs      the module definitions in list order, each with its sub-module entries, element\n"
+                 "              definitions (size and sign derived, \"-\" for no C type) and surfaces in chain\n"
+                 "              order\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -136,7 +138,14 @@ void printDefinitions() {
                       << " size=" << e->getArraySize() << " index=" << e->getInstanceIndex()
                       << " smType=" << e->getSmType() << '\n';
         }
-        // The element definitions follow the entries here, in their chain order.
+        // The module factory derives size and sign when it builds elements; the view does it first.
+        for (ElementDef* e = def->getFirstElementDef(); e; e = e->next.get()) {
+            e->deriveSizeAndSign();
+            const std::string cType = e->getCType();
+            std::cout << "  ELEMENT " << shown(e->name) << " type=" << shown(e->deviceName)
+                      << " assign=" << e->assignType << " bytes=" << e->getByteSize() << " signed=" << e->isSigned()
+                      << " ctype=" << (cType.empty() ? "-" : cType) << '\n';
+        }
         for (const Surface* s = def->getFirstSurface(); s; s = s->getNext()) {
             std::cout << "  SURFACE " << s->getTypeName() << ' ' << shown(s->getName()) << '\n';
         }

@@ -60,6 +60,13 @@ std::size_t peakAllocationOf(const std::function<void()>& work) {
     return peakBytes.load() - before;
 }
 
+std::size_t releasedAllocationOf(const std::function<void()>& work) {
+    const std::size_t before = liveBytes.load();
+    work();
+    const std::size_t after = liveBytes.load();
+    return before > after ? before - after : 0;
+}
+
 std::shared_ptr<void> bareDomParse(const std::filesystem::path& file) {
     auto parser = std::make_shared<xc::XercesDOMParser>();
     parser->setValidationScheme(xc::XercesDOMParser::Val_Never);

@@ -12,6 +12,9 @@
 // The most memory that `work` held at once beyond what was held before it began.
 std::size_t peakAllocationOf(const std::function<void()>& work);
 
+// How much memory `work` gave back: what was held before it less what is held after it.
+std::size_t releasedAllocationOf(const std::function<void()>& work);
+
 // Builds the document of the file with the XML library alone, reading the file by its name, with
 // the options of the model's parser. The document lives as long as what this answers. The
 // library's platform must be up.

@@ -146,6 +146,17 @@ std::optional<std::string> generateModel(std::string_view sample, int scale) {
     std::string_view rest = sample.substr(afterSystemdef);
     const std::size_t lineEnd = rest.find('\n');
     w.text.append(lineEnd == std::string_view::npos ? rest : rest.substr(lineEnd + 1));
+    // The root module holds every generated pump, as a real plant's does: their definitions are
+    // used, and stay in the model after the import.
+    const std::size_t root = w.text.find("<MODUL ID=\"System\"");
+    if (root != std::string::npos) {
+        std::string entries;
+        for (int unit = 0; unit < scale; ++unit) {
+            const std::string id = "Pumpe" + std::to_string(unit);
+            entries += "      <SUBMODUL Name=\"" + id + "\" ID=\"" + id + "\" SmType=\"0\" DID=\"" + w.did() + "\"/>\n";
+        }
+        w.text.insert(w.text.find('\n', root) + 1, entries);
+    }
     return std::move(w.text);
 }
 

@@ -3,6 +3,7 @@
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/vis/Surface.h"
@@ -22,11 +23,13 @@ protected:
     void SetUp() override { dir.write("statmach.txt", "###1 template\r\n"); }
 
     // Only the walk: what the section reader made, before the steps after it.
-    void walk(const std::string& moduldef, const std::string& rootAttributes = "") {
+    void walk(const std::string& moduldef, const std::string& rootAttributes = "",
+              const std::string& sectionsBefore = "") {
         importer = std::make_unique<ImportXml>();
         errHandler().setSystemLanguage(1);
-        const auto parsed =
-            parser.parse("<MODEL" + rootAttributes + "><MODULDEF>" + moduldef + "</MODULDEF></MODEL>", "modul.xml");
+        const auto parsed = parser.parse("<MODEL" + rootAttributes + ">" + sectionsBefore + "<MODULDEF>" + moduldef +
+                                             "</MODULDEF></MODEL>",
+                                         "modul.xml");
         ASSERT_TRUE(parsed.root);
         importer->importSections(parsed.root);
     }
@@ -163,6 +166,66 @@ TEST_F(ModuldefReaderTest, OtherChildrenHaveTheirReadersOrAreLogged) {
     EXPECT_NE(log.find("Unbekanntes Xml-Tag: OTHER\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Unbekanntes Xml-Tag: STRANGE\r\n"), std::string::npos) << log;
     EXPECT_EQ(errHandler().getContextPath(), "defs.src\tSDL/");
+}
+
+TEST_F(ModuldefReaderTest, ElementsJoinTheirDefinitionInFileOrderWithTheirContextAndTemplate) {
+    const auto selections = [](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            out += "<EB_ENTRY SelTxt=\"S" + std::to_string(i) + "\"/>";
+        }
+        return out;
+    };
+    const std::string devices =
+        R"(<DEVICEDEF><ENUM DID="1" ID="TLevel" Dez="1" Low="0" High="100"/><ENUM DID="2" ID="TFlow" FTYPE="6"/>)"
+        R"(<EBIN DID="3" ID="TMode" NumSel="3">)" +
+        selections(3) + R"(</EBIN><EBIN DID="4" ID="TFaults" NumSel="-12">)" + selections(12) +
+        R"(</EBIN><ESTR DID="5" ID="TName" MaxChar="8"/><ETIM DID="6" ID="TTime"/><EDAT DID="7" ID="TDate"/>)"
+        "</DEVICEDEF>";
+    walk(R"(<MODUL ID="Other"><ELEMENT DID="20" Name="Elsewhere" ID="TLevel" AssignType="PAR"/></MODUL>)"
+         R"(<MODUL ID="Pump"><ELEMENT DID="10" Name="Level" ID="TLevel" AssignType="PAR" CF="B3P1V1")"
+         R"( AssignString="A1"/><SUBMODUL DID="11" Name="M" ID="Other" SmType="0"/>)"
+         R"(<ELEMENT DID="12" Name="Flow" ID="TFlow" AssignType="EVA" AssignString="Level*2" Sim="Flow=Level"/>)"
+         R"(<SURFACE_VIS DID="13"/><ELEMENT DID="14" Name="Mode" ID="TMode" AssignType="PAR"/>)"
+         R"(<ELEMENT DID="15" Name="Faults" ID="TFaults" AssignType="IN" AssignString="DI1"/>)"
+         R"(<ELEMENT DID="16" Name="Label" ID="TName" AssignType="PAR"/>)"
+         R"(<ELEMENT DID="17" Name="Start" ID="TTime" AssignType="RTC" AssignString="T"/>)"
+         R"(<ELEMENT DID="18" Name="Service" ID="TDate" AssignType="RTC" AssignString="D"/>)"
+         R"(<ELEMENT DID="19" Name="Temp" ID="TLevel" AssignType="AI"/></MODUL>)",
+         "", devices);
+    const ModulDef* pump = findModulDef("Pump");
+    ASSERT_NE(pump, nullptr);
+    // The reader leaves the ComType as written: preparing the assign belongs to the checks.
+    const std::string at = "???\tSDL/MODULDEF/MODUL/ID Pump/ELEMENT/DID ";
+    const std::vector<std::string> expected{
+        "Level TLevel 1 B3P1V1 A1 - 2 1 short " + at + "10/",
+        "Flow TFlow 3  Level*2 Flow=Level 4 1 float " + at + "12/",
+        "Mode TMode 1   - 1 0 unsigned char " + at + "14/",
+        "Faults TFaults 18  DI1 - 2 0 unsigned short " + at + "15/",
+        "Label TName 1   - 4 1 QL_char " + at + "16/",
+        "Start TTime 31  T - 4 1 long " + at + "17/",
+        "Service TDate 31  D - 4 1 long " + at + "18/",
+        "Temp TLevel 8   - 2 1 short " + at + "19/",
+    };
+    std::vector<std::string> read;
+    for (ElementDef* e = pump->getFirstElementDef(); e; e = e->next.get()) {
+        e->deriveSizeAndSign();
+        read.push_back(e->name + " " + e->deviceName + " " + std::to_string(e->assignType) + " " + e->comType + " " +
+                       e->assignString + " " + (e->sim.empty() ? "-" : e->sim) + " " +
+                       std::to_string(e->getByteSize()) + " " + std::to_string(e->isSigned()) + " " + e->getCType() +
+                       " " + e->contextPath);
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(pump->findElementDef("Faults"), pump->getFirstElementDef()->next->next->next.get());
+    EXPECT_EQ(pump->findElementDef("Elsewhere"), nullptr);
+    ASSERT_NE(findModulDef("Other")->getFirstElementDef(), nullptr);
+    EXPECT_EQ(findModulDef("Other")->getFirstElementDef()->next, nullptr);
+    EXPECT_FALSE(pump->getFirstElementDef()->isProcElement());
+    // The templates are kept short; what they lack is theirs to report.
+    for (const std::string& line : sentMessages()) {
+        EXPECT_EQ(line.find("MODULDEF"), std::string::npos) << line;
+    }
+    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
 }
 
 TEST_F(ModuldefReaderTest, ARecursiveContainmentEndsTheRunNamingBothDefinitions) {

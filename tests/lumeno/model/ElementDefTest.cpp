@@ -7,6 +7,7 @@
 #include "lumeno/elements/DTim.h"
 #include "lumeno/elements/EProfile.h"
 #include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
@@ -507,6 +508,32 @@ TEST_F(EnergyElementTest, AnEnergyElementCountsTheConsumptionOfItsElement) {
     EXPECT_EQ(e.getEnergyKind(), 1);
     EXPECT_EQ(e.getEnergyGroup(), "Heat");
     EXPECT_TRUE(sentMessages().empty());
+}
+
+TEST_F(EnergyElementTest, AModuleDefinitionAppendsThemToItsOwnChain) {
+    ModulDef* def = newModulDef("PumpDef", "");
+    def->addEnergyElements();
+    EXPECT_EQ(def->getFirstElementDef(), nullptr);
+    const struct {
+        const char* name;
+        std::u16string eProfile;
+    } elements[] = {{"Pump", u"Profile1(Motor); Profile2"}, {"Valve", u"Missing"}, {"Tank", u""}};
+    for (const auto& e : elements) {
+        ElementDef* made = def->newElementDef();
+        made->contextPath = std::string("ctx ") + e.name;
+        setAll(*made, {{"Name", platform::widenBytes(e.name)}, {"EProfile", e.eProfile}});
+    }
+    def->addEnergyElements();
+    std::vector<std::string> chain;
+    for (const ElementDef* e = def->getFirstElementDef(); e; e = e->next.get()) {
+        chain.push_back(e->name + " " + std::to_string(e->energyGenerated) + " " + e->contextPath);
+    }
+    EXPECT_EQ(chain, (std::vector<std::string>{"Pump 0 ctx Pump", "Valve 0 ctx Valve", "Tank 0 ctx Tank",
+                                               "Energy_Profile1_Pump 1 ctx Pump", "Energy_Profile2_Pump 1 ctx Pump"}));
+    EXPECT_EQ(sentMessages(), Messages{"ctx Valve|Could not find the energy profile Missing."});
+    // The chain's end moved on: the next definition goes after the energy elements.
+    const ElementDef* after = def->newElementDef();
+    EXPECT_EQ(def->findElementDef("Energy_Profile2_Pump")->next.get(), after);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "lumeno/model/ModulDef.h"
 
 #include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "platform/Codec.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -251,14 +253,47 @@ TEST(ModulDefNames, InvalidCharactersAndDisplayDefinitionNames) {
     }
 }
 
+TEST_F(ModulDefTest, ElementDefinitionsChainInOrderAndTheFirstOfANameIsFound) {
+    ModulDef* def = define("Pump");
+    const auto named = [](const std::string& name) {
+        auto e = std::make_unique<ElementDef>();
+        e->name = name;
+        return e;
+    };
+    def->newElementDef()->name = "Speed";
+    // An appended definition brings its followers, and the next one goes after them.
+    auto chain = named("Level");
+    chain->next = named("Speed");
+    ElementDef* level = def->appendElementDef(std::move(chain));
+    EXPECT_EQ(def->appendElementDef(nullptr), nullptr);
+    def->newElementDef()->name = "Mode";
+    std::vector<std::string> order;
+    for (const ElementDef* e = def->getFirstElementDef(); e; e = e->next.get()) {
+        order.push_back(e->name);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Speed", "Level", "Speed", "Mode"}));
+    EXPECT_EQ(def->findElementDef("Speed"), def->getFirstElementDef());
+    EXPECT_EQ(def->findElementDef("Level"), level);
+    EXPECT_EQ(def->findElementDef("speed"), nullptr);
+    EXPECT_EQ(define("Empty")->findElementDef("Speed"), nullptr);
+}
+
 TEST_F(ModulDefTest, ALongChainIsFreedWithItsEntriesAndCountsBackToZero) {
     const int32_t before = ModulDef::liveCount();
     for (int i = 0; i < 5000; ++i) {
         define("D" + std::to_string(i), {"A:D0:0:1"});
     }
+    // Long element chains in the definitions go with them.
+    for (ModulDef* d = modulDefList(); d; d = d->getNext()) {
+        for (int i = 0; i < 20; ++i) {
+            d->newElementDef();
+        }
+    }
     EXPECT_EQ(ModulDef::liveCount(), before + 5000);
+    EXPECT_EQ(elementDefState().liveCount, 5000 * 20);
     systemSettings().definitionList.reset();
     EXPECT_EQ(ModulDef::liveCount(), before);
+    EXPECT_EQ(elementDefState().liveCount, 0);
 }
 
 } // namespace
