@@ -1,24 +1,156 @@
 #pragma once
 
-#include <cstdint>
-
 // The role and storage of an element on the controller, named by its assign type number
-// (0 local, 1 parameter, 17 system datum, 24 process datum ...).
+// (0 local, 1 parameter, 17 system datum, 24 process datum ...). The kinds live in AssignKinds.h;
+// this plain class stands for the types that have no kind of their own.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Modul;
+
+// A simulation equation as the assign keeps it: its text and the module its references are bound
+// in. The evaluator takes it from here.
+struct AssignEquation {
+    std::string text;
+    Modul* modul = nullptr;
+    std::string contextPath;
+};
+
 class Assign {
 public:
-    explicit Assign(int16_t type) : type_(type) {}
-    virtual ~Assign() = default;
+    // A stand-in of the given type for code that needs nothing but the number.
+    explicit Assign(int16_t type);
+    // The assign string `assignString` with its path references expanded (except in the XML
+    // import) and its "CTR"/"GAMMA" marker cut off; the context is the error handler's now.
+    Assign(const std::string& assignString, Modul* modul);
+    virtual ~Assign();
     Assign(const Assign&) = delete;
     Assign& operator=(const Assign&) = delete;
 
-    int16_t getType() const { return type_; }
+    // --- Answers of the kinds -------------------------------------------------------------------
+
+    virtual bool isWritable() const { return false; }
+    bool hasInputEquation() const { return inputEquation_.has_value(); }
+    virtual std::string getAssignString() const { return assignString_; }
+    virtual std::string getSimText() const { return simText_; }
+    // Leaves `value` as it is unless the kind evaluates an output equation.
+    virtual void evalOutputEquation(double* value) const;
+    // 1 when an input equation was evaluated into `value`, else 0.
+    virtual int evalInputEquation(double* value) const;
+    virtual int16_t isRealAssign() const { return 0; }
+    virtual int16_t getType() const { return type_; }
+    virtual const char* getMemKeyword() const { return "----"; }
+    // Null where the kind has none.
+    virtual const char* getKindName() const { return nullptr; }
+    virtual const char* getOriginExpr() const { return getMemKeyword(); }
+    virtual std::string getDescription() const { return "unbekanntes Assign"; }
+    virtual const char* getClassText() const { return "unbekanntes Assign"; }
+    virtual std::string getNamePrefix() const { return {}; }
+    int16_t getIoIndex() const { return ioIndex_; }
+    int16_t getIoBit() const { return ioBit_; }
+    virtual int16_t getChannel() const { return 0; }
+    virtual void checkKey(std::string_view /*context*/) const {}
+
+    // --- Settings -------------------------------------------------------------------------------
+
+    // The marker rules of the constructor without path expansion; a "GAMMA" at the very end keeps
+    // the previous assign string. The raw assign string stays. Answers 0.
+    int16_t setAssignString(const char* text);
+    // Does nothing for an empty text. Otherwise the text becomes the input equation and the Sim
+    // text; an equation it replaces is kept until the run ends.
+    void setSimEquation(const std::string& simText, Modul* modul);
+    // 2 with an output equation, 1 with an input equation, else 0.
+    int16_t getEquationKind() const;
+    // Replaces each "$PATH_<name>" of `text` by the element-settings entry named by the module's
+    // path, "_" and <name>. Answers -1 and leaves `text` as it was when a reference is malformed or
+    // names no entry, else 0.
+    static int16_t expandPathRefs(std::string& text, Modul* modul, Assign* assign);
+
+    const std::string& getRawAssignString() const { return rawAssignString_; }
+    void setRawAssignString(std::string text) { rawAssignString_ = std::move(text); }
+    const std::string& getContextPath() const { return contextPath_; }
+    bool isOnController() const { return onController_ != 0; }
+    bool isInGamma() const { return inGamma_ != 0; }
+    const std::optional<AssignEquation>& getInputEquation() const { return inputEquation_; }
+    const std::optional<AssignEquation>& getOutputEquation() const { return outputEquation_; }
 
     // Whether the value belongs to the image exchanged with the controller: every kind is, except
     // flags whose assign string does not say 1.
-    bool isCommunicated() const { return communicated_; }
-    void setCommunicated(bool communicated) { communicated_ = communicated; }
+    bool isCommunicated() const { return communicated_ != 0; }
+    void setCommunicated(bool communicated) { communicated_ = communicated ? 1 : 0; }
+    // The number at the start of `rawAssignString`, low byte.
+    void setCommunicatedFrom(const std::string& rawAssignString);
+
+    void setBinDataIndex(int32_t index) { binDataIndex_ = index; }
+    int32_t getBinDataIndex() const { return binDataIndex_; }
+    void setCalibration(int16_t cali) { calibration_ = cali; }
+    int16_t getCalibration() const { return calibration_; }
+    void setDataOffset(int16_t offset) { dataOffset_ = offset; }
+    int16_t getDataOffset() const { return dataOffset_; }
+    void setValueKind(uint8_t kind) { valueKind_ = kind; }
+    uint8_t getValueKind() const { return valueKind_; }
+    void setProtocolMask(uint16_t mask) { protocolMask_ = mask; }
+    uint16_t getProtocolMask() const { return protocolMask_; }
+
+protected:
+    void setOutputEquation(const std::string& text, Modul* modul);
+    // Evaluates `equation` into `value`; 1 when it was evaluated, 0 when nobody evaluates.
+    static int evaluate(const std::optional<AssignEquation>& equation, double* value);
+    void replaceAssignString(std::string text) { assignString_ = std::move(text); }
 
 private:
-    int16_t type_;
-    bool communicated_ = true;
+    void applyMarkers(const std::string& text, bool keepOnBareGamma);
+
+    int16_t type_ = 0;
+    std::string assignString_;
+    std::string simText_ = "---";
+    std::optional<AssignEquation> inputEquation_;
+    std::optional<AssignEquation> outputEquation_;
+    int32_t binDataIndex_ = 0;
+    uint8_t inGamma_ = 0;
+    std::string contextPath_;
+    std::string rawAssignString_;
+    uint8_t valueKind_ = 0;
+    int16_t calibration_ = 0;
+    int16_t dataOffset_ = 0;
+    int16_t ioIndex_ = 0;
+    int16_t ioBit_ = 0;
+    uint8_t onController_ = 0;
+    uint8_t communicated_ = 1;
+    std::string defineName_;
+    uint16_t protocolMask_ = 0;
 };
+
+// What the assigns ask of the rest of the system, and what they keep for the run.
+struct AssignState {
+    // Counted by their constructors; the module C writer reads them.
+    uint16_t dinCount = 0;
+    uint16_t doutCount = 0;
+    // Equations replaced by a later Sim text; they stay until the run ends.
+    std::vector<AssignEquation> retiredEquations;
+
+    // The simulation library's "isDiagModus"; unset answers 0.
+    std::function<int16_t()> isDiagModus;
+    // The value of the model's first element "Diag"; none without such an element.
+    std::function<std::optional<double>()> diagValue;
+    // Whether the current controller connection is online; unset answers offline.
+    std::function<bool()> isOnline;
+    // The names of the module's enclosing instances below "Root" joined with "_".
+    std::function<std::string(Modul*)> buildPathName;
+    // The assign string of the element-settings entry `name`, which remembers the module and
+    // the assign; none when no entry has the name.
+    std::function<std::optional<std::string>(const std::string& name, Modul*, Assign*)> findAssign;
+    // The value of an equation, 2^63 for no value. Unset, no equation is evaluated.
+    std::function<double(const AssignEquation&)> evaluate;
+};
+// The current run's.
+AssignState& assignState();
+
+// The decimal key code of a key name; a name that is none comes back as given.
+std::string keyNameToCode(const std::string& name);

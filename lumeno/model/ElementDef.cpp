@@ -2,6 +2,7 @@
 
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/codegen/ElementInfo.h"
+#include "lumeno/elements/AssignKinds.h"
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/DNum.h"
 #include "lumeno/elements/Device.h"
@@ -527,4 +528,28 @@ void ElementDef::addOwnEnergyElements(const std::function<ElementDef&()>& newEle
         energy.setAttrText("CF", "1");
         energy.setEnergyKind(1, profile.getEGroupName());
     }
+}
+
+std::unique_ptr<Assign> ElementDef::createAssign(int16_t type, const std::string& assignString,
+                                                 const std::string& simText, const std::string& replaced, Modul* modul,
+                                                 ElementDef* definition) {
+    std::unique_ptr<Assign> assign = makeAssignKind(type, assignString, simText, modul);
+    assign->setRawAssignString(assignString);
+    const std::string context = definition ? definition->contextPath : std::string();
+    constexpr std::string_view canOpen = "CANOPEN";
+    constexpr std::string_view canOpenArgument = "CANOpen";
+    if (contains(replaced, canOpen)) {
+        // An object-dictionary entry is reachable over the bus, so it belongs to the exchanged image.
+        if (!assign->isCommunicated()) {
+            assign->setCommunicated(true);
+        }
+        // The object-dictionary entry itself of the suitable kinds comes with the CANopen tables.
+        if (!isOneOf(type, {1, 16, 17, 18, 19, 20, 24, 31})) {
+            reportAt(context, canOpenArgument, 194);
+        }
+    }
+    if (contains(assignString, canOpen)) {
+        reportAt(context, canOpenArgument, 194);
+    }
+    return assign;
 }

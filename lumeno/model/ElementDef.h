@@ -13,8 +13,10 @@
 #include <string>
 #include <string_view>
 
+class Assign;
 class Device;
 class Element;
+class Modul;
 
 class ElementDef {
 public:
@@ -50,6 +52,16 @@ public:
     // and moves the value into the assign string, with the checks of the assign string.
     void prepareAssign();
     void parseComType();
+
+    // --- The element's assign --------------------------------------------------------------------
+
+    // The assign of type `type` for an element of `modul` built from `definition`, with
+    // `assignString` also kept as written. A "CANOPEN" in the assign string, or in `replaced` (the
+    // assign string that the ComType value took the place of) on a kind other than flags,
+    // parameters, system and process data, is reported; the assign is made all the same.
+    static std::unique_ptr<Assign> createAssign(int16_t type, const std::string& assignString,
+                                                const std::string& simText, const std::string& replaced, Modul* modul,
+                                                ElementDef* definition);
 
     // --- Size, sign and C type of the value -----------------------------------------------------
 

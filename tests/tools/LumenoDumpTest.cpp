@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -263,3 +264,23 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
 }
 
 } // namespace
+
+TEST(LumenoDump, AssignsShowsWhatEachAssignTypeBecomes) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome assigns = runDump(sample.path(), {"--assigns"});
+    EXPECT_EQ(assigns.exitCode, 0);
+    EXPECT_EQ(assigns.err, "");
+    std::vector<std::string> lines;
+    std::istringstream in(assigns.out);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 34u);
+    EXPECT_EQ(lines[0], "-105\t0\t0\t----\t-\t----\t\tunbekanntes Assign");
+    EXPECT_EQ(lines[2], "1\t1\t1\tPAR\tParam\t(*PARORG)\t_PA_\tPar");
+    EXPECT_EQ(lines[5], "4\t0\t0\t----\t-\t----\t\tunbekanntes Assign");
+    EXPECT_EQ(lines[18], "17\t17\t1\t_SYSTEM\tSystem\t(*SYSTEMORG)\t_SY_\tSys");
+    EXPECT_EQ(lines[27], "26\t26\t1\t_FLAG\tFlag\t_FLAG\t_FL_\tFlags");
+    EXPECT_EQ(lines[33], "32\t0\t0\t----\t-\t----\t\tunbekanntes Assign");
+}

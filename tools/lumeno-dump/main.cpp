@@ -4,6 +4,7 @@
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/codegen/Define.h"
+#include "lumeno/elements/Assign.h"
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/DDat.h"
 #include "lumeno/elements/DNum.h"
@@ -20,13 +21,16 @@
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 void usage() {
-    std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
+    std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs] "
+                 "[--assigns]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -34,7 +38,9 @@ void usage() {
                  "  --dev-def   the selection defines as the controller export writes them\n"
                  "  --defs      the module definitions in list order, each with its sub-module entries, element\n"
                  "              definitions (size and sign derived, \"-\" for no C type) and surfaces in chain\n"
-                 "              order\n";
+                 "              order\n"
+                 "  --assigns   per assign type -105, 0 to 32: type, kind's type, real assign, memory keyword,\n"
+                 "              kind name, origin, name prefix and class text, TAB-separated\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -129,6 +135,21 @@ void printEnergyProfiles(const SystemSettings& s) {
 }
 
 // After the import's steps: what was pruned is gone, and the counts are the tree's.
+// One line per assign type: what the factory makes of it and how that kind answers.
+void printAssignKinds() {
+    std::vector<int16_t> types{-105};
+    for (int16_t type = 0; type <= 32; ++type) {
+        types.push_back(type);
+    }
+    for (const int16_t type : types) {
+        const std::unique_ptr<Assign> a = ElementDef::createAssign(type, "", "", "", nullptr, nullptr);
+        const char* kind = a->getKindName();
+        std::cout << type << '\t' << a->getType() << '\t' << a->isRealAssign() << '\t' << a->getMemKeyword() << '\t'
+                  << (kind ? kind : "-") << '\t' << a->getOriginExpr() << '\t' << a->getNamePrefix() << '\t'
+                  << a->getClassText() << '\n';
+    }
+}
+
 void printDefinitions() {
     for (const ModulDef* def = modulDefList(); def; def = def->getNext()) {
         std::cout << "MODUL " << shown(def->getName()) << " instances=" << def->getInstanceCount()
@@ -161,6 +182,7 @@ int main(int argc, char** argv) {
     bool devices = false;
     bool devDef = false;
     bool defs = false;
+    bool assigns = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -175,6 +197,8 @@ int main(int argc, char** argv) {
             devDef = true;
         } else if (arg == "--defs") {
             defs = true;
+        } else if (arg == "--assigns") {
+            assigns = true;
         } else {
             usage();
             return 2;
@@ -222,6 +246,9 @@ int main(int argc, char** argv) {
     }
     if (defs) {
         printDefinitions();
+    }
+    if (assigns) {
+        printAssignKinds();
     }
     FDCloseQuellanFile();
     return 0;
