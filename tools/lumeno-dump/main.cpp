@@ -9,6 +9,7 @@
 #include "lumeno/elements/DNum.h"
 #include "lumeno/elements/DStr.h"
 #include "lumeno/elements/DTim.h"
+#include "lumeno/elements/Formula.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/import/SystemSettings.h"
@@ -16,10 +17,12 @@
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/vis/Surface.h"
 #include "platform/Codec.h"
+#include "platform/Numbers.h"
 
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +30,7 @@ namespace {
 
 void usage() {
     std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
+                 "                   [--formula TEXT]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -34,7 +38,8 @@ void usage() {
                  "  --dev-def   the selection defines as the controller export writes them\n"
                  "  --defs      the module definitions in list order, each with its sub-module entries, element\n"
                  "              definitions (size and sign derived, \"-\" for no C type) and surfaces in chain\n"
-                 "              order\n";
+                 "              order\n"
+                 "  --formula   the value of an equation without element names, as \"%.6f\"\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -161,6 +166,7 @@ int main(int argc, char** argv) {
     bool devices = false;
     bool devDef = false;
     bool defs = false;
+    std::optional<std::string> formula;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -175,6 +181,8 @@ int main(int argc, char** argv) {
             devDef = true;
         } else if (arg == "--defs") {
             defs = true;
+        } else if (arg == "--formula" && i + 1 < argc) {
+            formula = argv[++i];
         } else {
             usage();
             return 2;
@@ -222,6 +230,12 @@ int main(int argc, char** argv) {
     }
     if (defs) {
         printDefinitions();
+    }
+    if (formula) {
+        Formula equation(*formula, nullptr, " ");
+        double value = 0;
+        equation.evaluate(value);
+        std::cout << platform::formatC("%.6f", value) << '\n';
     }
     FDCloseQuellanFile();
     return 0;
