@@ -284,3 +284,26 @@ TEST(LumenoDump, AssignsShowsWhatEachAssignTypeBecomes) {
     EXPECT_EQ(lines[27], "26\t26\t1\t_FLAG\tFlag\t_FLAG\t_FL_\tFlags");
     EXPECT_EQ(lines[33], "32\t0\t0\t----\t-\t----\t\tunbekanntes Assign");
 }
+
+TEST(LumenoDump, FormulaPrintsTheValueOfAnEquationWithoutPrecedence) {
+    struct Case {
+        const char* text;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"2+3*4", "20.000000\n"},
+        {"2*pi", "6.283185\n"},
+        {"10-2", "10.000000\n"},
+        // Reported as the equation is built, and the value goes on.
+        {"pow(2)", "[COMMON]\t \tpow cannot be evaluated in equation (pow(2))\n0.000000\n"},
+    };
+    const TempFolder sample;
+    copySample(sample);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome outcome = runDump(sample.path(), {"--formula", c.text});
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out, c.out);
+    }
+}

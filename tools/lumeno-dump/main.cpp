@@ -10,6 +10,7 @@
 #include "lumeno/elements/DNum.h"
 #include "lumeno/elements/DStr.h"
 #include "lumeno/elements/DTim.h"
+#include "lumeno/elements/Formula.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/import/SystemSettings.h"
@@ -17,11 +18,13 @@
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/vis/Surface.h"
 #include "platform/Codec.h"
+#include "platform/Numbers.h"
 
 #include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +32,8 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs] "
-                 "[--assigns]\n"
+    std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
+                 "                   [--assigns] [--formula TEXT]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -40,7 +43,8 @@ void usage() {
                  "              definitions (size and sign derived, \"-\" for no C type) and surfaces in chain\n"
                  "              order\n"
                  "  --assigns   per assign type -105, 0 to 32: type, kind's type, real assign, memory keyword,\n"
-                 "              kind name, origin, name prefix and class text, TAB-separated\n";
+                 "              kind name, origin, name prefix and class text, TAB-separated\n"
+                 "  --formula   the value of an equation without element names, as \"%.6f\"\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -183,6 +187,7 @@ int main(int argc, char** argv) {
     bool devDef = false;
     bool defs = false;
     bool assigns = false;
+    std::optional<std::string> formula;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -199,6 +204,8 @@ int main(int argc, char** argv) {
             defs = true;
         } else if (arg == "--assigns") {
             assigns = true;
+        } else if (arg == "--formula" && i + 1 < argc) {
+            formula = argv[++i];
         } else {
             usage();
             return 2;
@@ -249,6 +256,12 @@ int main(int argc, char** argv) {
     }
     if (assigns) {
         printAssignKinds();
+    }
+    if (formula) {
+        Formula equation(*formula, nullptr, " ");
+        double value = 0;
+        equation.evaluate(value);
+        std::cout << platform::formatC("%.6f", value) << '\n';
     }
     FDCloseQuellanFile();
     return 0;
