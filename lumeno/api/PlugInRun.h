@@ -18,6 +18,7 @@
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Device.h"
+#include "lumeno/elements/Element.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/FatalError.h"
 #include "lumeno/import/ImportXml.h"
@@ -67,6 +68,7 @@ public:
     std::unique_ptr<SystemSettings> settings;
     DeviceIdMap deviceIds;
     ElementDefState elementDefs;
+    ElementState elements;
     std::u16string systemTitle;
     RecordTexts recordTexts;
     MissingProjectIniReports missingProjectIni;
@@ -95,6 +97,7 @@ private:
         RunBinding<std::unique_ptr<SystemSettings>> settings;
         RunBinding<DeviceIdMap> deviceIds;
         RunBinding<ElementDefState> elementDefs;
+        RunBinding<ElementState> elements;
         RunBinding<std::u16string, SystemTitleTag> systemTitle;
         RunBinding<RecordTexts> recordTexts;
         RunBinding<MissingProjectIniReports> missingProjectIni;
