@@ -31,7 +31,7 @@ ModeLanguageLinks ownLanguageLinks() {
 PlugInRun::Bindings::Bindings(PlugInRun& r)
     : run(r), startTick(r.startTick), errors(r.errors), textTables(r.textTables), messages(r.messages), quit(r.quit),
       modes(r.modes), languages(r.languages), settings(r.settings), deviceIds(r.deviceIds), elementDefs(r.elementDefs),
-      assigns(r.assigns), systemTitle(r.systemTitle), recordTexts(r.recordTexts),
+      assigns(r.assigns), elements(r.elements), systemTitle(r.systemTitle), recordTexts(r.recordTexts),
       missingProjectIni(r.missingProjectIni), modelImport(r.modelImport), defines(r.defines),
       embDisplays(r.embDisplays), model(r.model) {}
 

@@ -19,6 +19,7 @@
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/Device.h"
+#include "lumeno/elements/Element.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/FatalError.h"
 #include "lumeno/import/ImportXml.h"
@@ -69,6 +70,7 @@ public:
     DeviceIdMap deviceIds;
     ElementDefState elementDefs;
     AssignState assigns;
+    ElementState elements;
     std::u16string systemTitle;
     RecordTexts recordTexts;
     MissingProjectIniReports missingProjectIni;
@@ -98,6 +100,7 @@ private:
         RunBinding<DeviceIdMap> deviceIds;
         RunBinding<ElementDefState> elementDefs;
         RunBinding<AssignState> assigns;
+        RunBinding<ElementState> elements;
         RunBinding<std::u16string, SystemTitleTag> systemTitle;
         RunBinding<RecordTexts> recordTexts;
         RunBinding<MissingProjectIniReports> missingProjectIni;

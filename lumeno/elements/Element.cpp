@@ -1,12 +1,671 @@
 #include "lumeno/elements/Element.h"
 
+#include "interfaces/PlugInMessages.h"
+#include "lumeno/codegen/Define.h"
+#include "lumeno/elements/Device.h"
+#include "lumeno/elements/ModelTexts.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/ElementDef.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/RunBinding.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+#include "platform/Codec.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr int textMessage = -100;
+constexpr int16_t warningCategory = 2;
+constexpr int lineBreakInDesc = 109;
+constexpr int floatNotActivated = 135;
+constexpr int floatOnDirectIo = 158;
+constexpr int passwordNeededToChange = 30029;
+constexpr int passwordNeededToShow = 30030;
+constexpr int16_t forcedFloat = 6;
+constexpr int16_t forcedDouble = 7;
+constexpr int maxMultiSelections = 32;
+constexpr int maxSelections = 160;
+
+bool isDirectIoType(int16_t type) {
+    return (type >= 6 && type <= 10) || type == 21;
+}
+
+bool hasNumericRangeCheck(int16_t type) {
+    switch (type) {
+    case 0:
+    case 1:
+    case 16:
+    case 17:
+    case 24:
+    case 25:
+    case 31:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Range {
+    double low;
+    double high;
+};
+
+// The values the C type of a forced type holds; the most negative long is the no-value marker and
+// no value of the range.
+std::optional<Range> forcedTypeRange(int16_t forcedType) {
+    switch (forcedType) {
+    case 0:
+        return Range{-128.0, 127.0};
+    case 1:
+        return Range{0.0, 255.0};
+    case 2:
+        return Range{-32768.0, 32767.0};
+    case 3:
+        return Range{0.0, 65535.0};
+    case 4:
+        return Range{-2147483647.0, 2147483647.0};
+    case 5:
+        return Range{0.0, 4294967295.0};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string formatted(const char* format, const std::string& name) {
+    std::string text = format;
+    text.replace(text.find("%s"), 2, name);
+    return text;
+}
+
+const SystemSettings* settingsIfAny() {
+    return RunBinding<std::unique_ptr<SystemSettings>>::isBound() ? &systemSettings() : nullptr;
+}
+
+int16_t ceOption() {
+    const SystemSettings* settings = settingsIfAny();
+    return settings ? settings->ceOption : 0;
+}
+
+int16_t embHmiRequired() {
+    const SystemSettings* settings = settingsIfAny();
+    return settings ? settings->embHmiRequired : 1;
+}
+
+bool hasModulPointers() {
+    const SystemSettings* settings = settingsIfAny();
+    return settings && settings->hasModulPointer != 0;
+}
+
+void raiseSelMaxSize(int32_t size) {
+    for (Define& define : runDefineList()) {
+        if (define.name == "QL_SELMAXSIZE") {
+            if (Define::getValue(define.name) < size) {
+                define.data = std::to_string(size);
+            }
+            return;
+        }
+    }
+    addDefine(Define("QL_SELMAXSIZE", std::to_string(size), "", false));
+}
+
+} // namespace
+
+ElementState& elementState() {
+    return RunBinding<ElementState>::currentPart();
+}
+
+// --- Construction ------------------------------------------------------------------------------
+
+Element::Element(ElementDef* definition, std::unique_ptr<Assign> assign)
+    : Head(definition ? std::string_view(definition->name) : std::string_view(),
+           definition ? std::u16string_view(definition->desc) : std::u16string_view(),
+           definition ? std::u16string_view(definition->info) : std::u16string_view()),
+      assign_(std::move(assign)), definition_(definition) {
+    if (definition) {
+        parseFormatString(definition->formatString, definition->contextPath);
+        byteSize_ = definition->getByteSize();
+    }
+    const std::string& name = getDisplayName();
+    if (name.find("Pass") != std::string::npos) {
+        addUseFlags(passwordFlags);
+    }
+    if (name == "Language" || name == "Sound") {
+        addUseFlags(languageFlags);
+    }
+    if (definition) {
+        definition->element = this;
+        assignText_ =
+            definition->writtenAssignString.empty() ? definition->assignString : definition->writtenAssignString;
+        comTypeLetters_ = definition->comTypeLetters;
+        inheritedFromBase_ = definition->inheritedFromBase;
+        comTypeB_ = definition->comTypeB;
+        comTypeC_ = definition->comTypeC;
+        comTypeD_ = definition->comTypeD;
+        comTypeE_ = definition->comTypeE;
+        comTypeX_ = definition->comTypeX;
+    }
+    reportConstructionFindings();
+}
+
 Element::Element(std::string name, int16_t byteSize, std::unique_ptr<Assign> assign)
-    : name_(std::move(name)), byteSize_(byteSize), assign_(std::move(assign)) {}
+    : Head(name), assign_(std::move(assign)), byteSize_(byteSize) {}
+
+void Element::reportConstructionFindings() {
+    ElementState& state = elementState();
+    if (getName() == "Diag" && !state.diagElement) {
+        state.diagElement = this;
+    }
+    if (getName().find("__") != std::string::npos) {
+        errHandler().sendMessage(getName() + " => '__' is not allowed", definition_ ? definition_->contextPath : "",
+                                 textMessage);
+    }
+    if (comTypeX_ != 0) {
+        state.comTypeXElements.push_back(this);
+    }
+}
 
 Element::~Element() {
+    if (RunBinding<ElementState>::isBound()) {
+        ElementState& state = elementState();
+        if (state.diagElement == this) {
+            state.diagElement = nullptr;
+        }
+        std::erase(state.comTypeXElements, this);
+    }
+    if (definition_ && definition_->element == this) {
+        definition_->element = nullptr;
+    }
+    assign_.reset();
     // A module holds thousands of elements; freeing the chain one by one keeps the stack flat.
     std::unique_ptr<Element> rest = std::move(next_);
     while (rest) {
         rest = std::move(rest->next_);
     }
+}
+
+std::string Element::reportContext() const {
+    return definition_ ? definition_->contextPath : fullName_;
+}
+
+int16_t Element::getForcedType() const {
+    const Device* device = definition_ ? definition_->getDevice() : nullptr;
+    return device ? device->getForcedType() : int16_t{-1};
+}
+
+// --- Checks ------------------------------------------------------------------------------------
+
+void Element::checkLimits() {
+    if (getRawDesc().empty()) {
+        setDesc(platform::widenBytes(getDisplayName()));
+    }
+    ErrHandler& errors = errHandler();
+    if (getDesc().find(u'\n') != std::u16string::npos) {
+        errors.report("Element", lineBreakInDesc);
+    }
+    const std::string context = reportContext();
+    checkRtxt(getRawDesc(), context);
+    checkRtxt(getRawInfo(), context);
+
+    const int16_t forcedType = getForcedType();
+    const SystemSettings* settings = settingsIfAny();
+    if (forcedType == forcedFloat && (!settings || settings->floatSupport != 1)) {
+        errors.report("", floatNotActivated);
+    }
+    if (assign_) {
+        passComTypePToAssign(definition_ ? definition_->comTypeP : 0);
+        checkAssignKey(fullName_);
+        const int16_t type = assign_->getType();
+        if ((forcedType == forcedFloat || forcedType == forcedDouble) && isDirectIoType(type)) {
+            errors.report(getName(), floatOnDirectIo);
+        }
+    }
+    const Device* device = definition_ ? definition_->getDevice() : nullptr;
+    const int16_t deviceType = device ? device->getType() : int16_t{0};
+    if (deviceType == 1) {
+        checkNumericRange();
+        return;
+    }
+    if (deviceType == 2) {
+        checkSelections();
+    }
+    if (deviceType >= 2 && deviceType <= 5) {
+        const std::u16string& format = definition_->formatString;
+        if (format.find(u"HV=") != std::u16string::npos || format.find(u"LV=") != std::u16string::npos) {
+            errors.sendMessage(formatted("Elem(%s)-FormatString: HV,LV not supported", getName()), fullName_,
+                               textMessage);
+        }
+    }
+}
+
+void Element::checkNumericRange() {
+    if (!assign_ || !hasNumericRangeCheck(assign_->getType())) {
+        return;
+    }
+    const Range range = forcedTypeRange(getForcedType()).value_or(Range{getLow(), getHigh()});
+    const std::string context = reportContext();
+    const double stdValue = getStdValue();
+    if ((stdValue < range.low || stdValue > range.high) && !isNoValue(stdValue)) {
+        piErrorHSendMessage(formatted("Elem(%s) - Default value : range overflow/underflow", getName()), context,
+                            textMessage, warningCategory);
+    }
+    if (getLow() < range.low || getHigh() > range.high) {
+        piErrorHSendMessage(formatted("Elem(%s) - Low,High : range overflow/underflow", getName()), context,
+                            textMessage, warningCategory);
+    }
+}
+
+void Element::checkSelections() {
+    const int numSel = getNumSel();
+    const bool selectionTables = getEv() != 0 && embHmiRequired() == 1;
+    const auto report = [&](int limit, const char* format) {
+        char text[200];
+        std::snprintf(text, sizeof text, format, getName().c_str(), numSel < 0 ? -numSel : numSel, limit);
+        errHandler().sendMessage(text, fullName_, textMessage);
+    };
+    if (numSel < 0 && -numSel > maxMultiSelections) {
+        report(maxMultiSelections, "Multiselektive EBin(%s): Anzahl der Selektionen(%d) \xfc"
+                                   "berschreiten die max. Grenze(%d) ");
+    }
+    if (numSel >= 0 && numSel > maxSelections && selectionTables) {
+        report(maxSelections, "EBin(%s): Anzahl der Selektionen(%d) \xfc"
+                              "berschreiten die max. Grenze(%d) ");
+    }
+    if (selectionTables) {
+        raiseSelMaxSize((numSel < 0 ? -numSel : numSel) / 32 + 1);
+    }
+}
+
+int Element::testPwdLevel(int16_t mode) const {
+    if (elementState().accessLevel >= getPwdLevel()) {
+        return 1;
+    }
+    showRuntimeMessageNr(mode == 1 ? passwordNeededToChange : passwordNeededToShow);
+    return 0;
+}
+
+// --- Usage flags -------------------------------------------------------------------------------
+
+void Element::addUseFlags(uint16_t flags) {
+    useFlags_ = static_cast<uint16_t>(useFlags_ | flags);
+    if (definition_) {
+        definition_->countFlags(flags, 1);
+    }
+}
+
+void Element::clearUseFlags() {
+    if (definition_) {
+        definition_->countFlags(useFlags_, -1);
+    }
+    useFlags_ = 0;
+}
+
+uint16_t Element::getUseFlags() const {
+    if (hasModulPointers()) {
+        return definition_ ? definition_->getFlagMask() : uint16_t{0};
+    }
+    return useFlags_;
+}
+
+uint16_t Element::needsConstant(bool fromDefinition) const {
+    if (ceOption() > 0 || getExportFlag() == 1) {
+        return 1;
+    }
+    uint16_t flags = 0;
+    if (fromDefinition || hasModulPointers()) {
+        flags = definition_ ? definition_->getFlagMask() : uint16_t{0};
+    } else {
+        flags = getUseFlags();
+    }
+    if (embHmiRequired() == 1) {
+        return flags != 0 ? 1 : 0;
+    }
+    return (flags & (0x10 | 0x800 | 0x80)) != 0 ? 1 : 0;
+}
+
+uint16_t Element::needsUseFlag(uint16_t mask) const {
+    const int16_t ce = ceOption();
+    if (ce == 1 || ce == 3) {
+        return 1;
+    }
+    if (embHmiRequired() == 1) {
+        return (getUseFlags() & mask) != 0 ? 1 : 0;
+    }
+    return 0;
+}
+
+uint16_t Element::needsTexts() const {
+    const int16_t ce = ceOption();
+    if (ce == 1 || ce == 3) {
+        return 1;
+    }
+    if (embHmiRequired() == 1) {
+        return (getUseFlags() & (0x1 | 0x20 | 0x40)) != 0 ? 1 : 0;
+    }
+    return 0;
+}
+
+void Element::setStdValuesOfAssignType(int16_t type) {
+    for (Element* element = this; element; element = element->next_.get()) {
+        if (element->assign_ && element->assign_->getType() == type) {
+            element->setToStdVal();
+        }
+    }
+}
+
+double Element::fractionOfRange(double x) {
+    if (getElemType() != 1) {
+        return 0.0;
+    }
+    const double low = getLow();
+    const double high = getHigh();
+    return high == low ? 0.0 : (x - low) / (high - low);
+}
+
+// --- Assign kinds ------------------------------------------------------------------------------
+
+// Answers of the assign kinds: the plain assigns keep neither the P mask nor a key text to check.
+void Element::passComTypePToAssign(uint16_t /*mask*/) {}
+void Element::checkAssignKey(const std::string& /*context*/) {}
+
+void Element::reserveInAssignArea(int32_t size, bool even) {
+    if (!assign_ || assign_->getType() < 0 || assign_->getType() >= 32) {
+        return;
+    }
+    int32_t& offset = elementState().assignAreaOffsets[static_cast<std::size_t>(assign_->getType())];
+    if (even && offset % 2 != 0) {
+        ++offset;
+    }
+    setAssignDataOffset(offset);
+    offset += size;
+}
+
+// --- Chain-wide slots --------------------------------------------------------------------------
+
+int Element::clearOffsets() {
+    for (Element* element = this; element; element = element->next_.get()) {
+        element->tableIndex_ = -10;
+    }
+    return -10;
+}
+
+void Element::addProtElem(const std::string& prefix, int16_t type) {
+    for (Element* element = this; element; element = element->next_.get()) {
+        if (!element->assign_ || element->assign_->getType() != type) {
+            continue;
+        }
+        const int32_t byteBits = 8 * element->getByteSize();
+        int32_t bits = 0;
+        int16_t kind = 0;
+        switch (type) {
+        case 6:
+        case 7:
+            bits = 8;
+            kind = 1;
+            break;
+        case 8:
+        case 9:
+            bits = byteBits;
+            kind = 1;
+            break;
+        case 16:
+        case 18:
+        case 19:
+        case 20:
+        case 31:
+            bits = byteBits;
+            kind = 2;
+            break;
+        case 24:
+            bits = byteBits;
+            kind = 3;
+            break;
+        default:
+            continue;
+        }
+        elementState().protElemList.push_back(
+            {prefix + "." + element->getName(), element->assignDataOffset(), bits, kind});
+    }
+}
+
+// --- Base answers ------------------------------------------------------------------------------
+
+void Element::getSelText(std::u16string&, int) {}
+void Element::copySelTextBuf(std::u16string&, int) {}
+std::string Element::getSummary() {
+    return {};
+}
+void Element::setStdVal() {}
+std::string Element::getInputMask() {
+    return "-";
+}
+std::string Element::getHexMask() {
+    return "-";
+}
+double Element::normalize(double) {
+    return 0.0;
+}
+std::string Element::getTextAtFraction(double, int) {
+    return "-";
+}
+std::string Element::getLowText() {
+    return "-";
+}
+std::string Element::getHighText() {
+    return "-";
+}
+std::string Element::getRangeText(int) {
+    return "-";
+}
+int Element::getSelectionCount() {
+    return 0;
+}
+double Element::getAlarm1Min() {
+    return 0.0;
+}
+double Element::getAlarm1Max() {
+    return 0.0;
+}
+double Element::getAlarm2Min() {
+    return 0.0;
+}
+double Element::getAlarm2Max() {
+    return 0.0;
+}
+double Element::getLow() {
+    return 0.0;
+}
+double Element::getHigh() {
+    return 0.0;
+}
+bool Element::reserved21() {
+    return false;
+}
+bool Element::fitsStep(double) {
+    return true;
+}
+void Element::applyAssignKind() {}
+void Element::setAuxName(std::string) {}
+std::string Element::getAuxName() {
+    return {};
+}
+Element* Element::getHvElement() {
+    return nullptr;
+}
+Element* Element::getLvElement() {
+    return nullptr;
+}
+void Element::getCType(std::string& out) {
+    out.clear();
+}
+std::string Element::getValueSelText() {
+    return {};
+}
+void Element::writeXmlAttrs(XERCES_CPP_NAMESPACE::DOMElement*) {}
+void Element::writeHtmlDoc(const std::string&) {}
+void Element::writeHtmlDocShort(const std::string&) {}
+void Element::writeSummaryLine(JavaExport*) {}
+void Element::writeCConst(CodeWriter*, std::string& buffer, int, int) {
+    buffer = "falscher Export";
+}
+void Element::allocOffset() {}
+void Element::checkPulseTimeout() {}
+void Element::putValue(double) {}
+int Element::getLimitState() {
+    return 1;
+}
+int Element::getNumSel() {
+    return 0;
+}
+void Element::copySelText(int, std::u16string& out) {
+    out = u"-";
+}
+std::u16string Element::getSelTextW(int) {
+    return u"-";
+}
+std::string Element::getModeText() {
+    return "-";
+}
+void Element::setValue(double) {}
+double Element::getHistoryValue(int) {
+    return noUnsignedValue;
+}
+double Element::getValue() {
+    return noUnsignedValue;
+}
+int Element::getState() {
+    return -1;
+}
+std::u16string Element::getValueText(int) {
+    return u"-";
+}
+double Element::getShownValue() {
+    return noUnsignedValue;
+}
+double Element::getShownValueClamped() {
+    return noUnsignedValue;
+}
+int Element::getShownState() {
+    return -1;
+}
+std::u16string Element::getShownValueText(int) {
+    return u"-";
+}
+std::u16string Element::getShownValueHexText(int) {
+    return u"-h";
+}
+int Element::getElemType() const {
+    return 0;
+}
+std::u16string Element::getUnitLang(int, int) {
+    return u"-";
+}
+std::u16string Element::getUnit(int) {
+    return u"-";
+}
+void Element::setValueFromText(std::string&) {}
+void Element::evalOutputEquation() {}
+void Element::evalInputEquation() {}
+void Element::updateShownValue() {}
+void Element::readFromImage() {}
+void Element::setToStdVal() {}
+int16_t Element::getByteSize() const {
+    return byteSize_;
+}
+int Element::isSigned() const {
+    return definition_ ? definition_->isSigned() : 1;
+}
+int Element::getSizeClass() {
+    return 0;
+}
+void Element::openValueEditor(int, int, int, int, int, int) {}
+void Element::openBinDialog(int) {}
+void Element::reserved68(int, int) {}
+void Element::setSelection(int) {}
+void Element::writeSelTextIds(const std::string&) {}
+void Element::toggleBit(int, int) {}
+std::string Element::writeDescTableRow(const std::string&) {
+    return "0";
+}
+void Element::delLinearDaten() {}
+void Element::addLinearDaten(const std::string&, const std::string&) {}
+void Element::getLinearDaten(int, std::string&) {}
+void Element::getLinearDaten3(int, std::string&, std::string&, std::string&) {}
+void Element::saveLinearDaten() {}
+void Element::loadLinearDaten() {}
+void Element::getLinearDatum(std::string&) {}
+void Element::elementHook() {}
+double Element::reserved83(int) {
+    return noFloatValue;
+}
+double Element::reserved84(int) {
+    return noFloatValue;
+}
+int Element::getYZoomIndex() {
+    return 0;
+}
+double Element::getYOffset() {
+    return 0.0;
+}
+int Element::isYZoomChanged() {
+    return 0;
+}
+int Element::isYOffsetChanged() {
+    return 0;
+}
+void Element::setYZoomIndex(int) {}
+void Element::setYOffset(float) {}
+double Element::getStdValue() {
+    return 0.0;
+}
+std::u16string Element::getStdValueText() {
+    return {};
+}
+void Element::defineToValueText() {}
+
+// --- Wide texts in generated C -----------------------------------------------------------------
+
+std::string escapeWideForC(std::u16string_view text, std::size_t size) {
+    std::string out;
+    std::size_t counter = 0;
+    // A piece goes in only while it fits before the last byte; the counter grows in any case, so
+    // a text that does not fit ends at the buffer's size.
+    const auto append = [&](std::string_view piece) {
+        if (counter + piece.size() < size) {
+            out.append(piece);
+        }
+        counter += piece.size();
+    };
+    const std::u16string terminated = std::u16string(text) + u'\0';
+    for (const char16_t c : terminated) {
+        if (c == u'\0') {
+            ++counter;
+        } else if (c >= 256) {
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "\\x%04x", static_cast<unsigned>(c));
+            append(escape);
+            // Closes the literal so that a following hexadecimal digit cannot extend the escape.
+            append("\"L\"");
+        } else if (c == u'"' || c == u'\\') {
+            // A quote or backslash of the text must not end or alter the literal.
+            append(std::string{'\\', static_cast<char>(c)});
+        } else if (c < 0x20 || c == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\%03o", static_cast<unsigned>(c));
+            append(escape);
+        } else {
+            if (counter < size) {
+                out.push_back(static_cast<char>(c));
+            }
+            ++counter;
+        }
+        if (counter >= size) {
+            out.resize(std::min(out.size(), size == 0 ? std::size_t{0} : size - 1));
+            break;
+        }
+    }
+    return out;
 }

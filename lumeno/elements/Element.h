@@ -1,24 +1,69 @@
 #pragma once
 
 #include "lumeno/elements/Assign.h"
+#include "lumeno/elements/ElemFormat.h"
+#include "lumeno/elements/Head.h"
 
+#include <xercesc/util/XercesDefs.hpp>
+
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMElement;
+XERCES_CPP_NAMESPACE_END
+
+class CodeWriter;
+class Device;
+class ElementDef;
+class JavaExport;
+
+// The no-value marker of unsigned 32-bit values, as a double: the answer of elements that hold no
+// value.
+inline constexpr double noUnsignedValue = 4294967295.0;
+// The no-value marker of floating-point values.
+inline constexpr double noFloatValue = 9223372036854775808.0;
 
 // One variable of a module. The elements of a module form a chain in which each element owns the
-// rest.
-class Element {
+// rest. The base answers every value question with a harmless placeholder (a dash, 0 or the
+// no-value marker) so that kinds only override what concerns them.
+class Element : public Head, public ElemFormat {
 public:
+    // Usage flags, counted per definition as well.
+    static constexpr uint16_t passwordFlags = 0x40 | 0x200 | 0x400;
+    static constexpr uint16_t languageFlags = 0x40 | 0x200 | 0x100;
+
+    // An element built from its definition; `definition` may be null.
+    Element(ElementDef* definition, std::unique_ptr<Assign> assign);
+    // An element without a definition, of the given byte size.
     Element(std::string name, int16_t byteSize, std::unique_ptr<Assign> assign);
     virtual ~Element();
     Element(const Element&) = delete;
     Element& operator=(const Element&) = delete;
 
-    const std::string& getName() const { return name_; }
     // Null for an element without a role on the controller.
     Assign* getAssign() const { return assign_.get(); }
-    int16_t getByteSize() const { return byteSize_; }
+    // -1 without an assign.
+    int16_t getAssignType() const { return assign_ ? assign_->getType() : int16_t{-1}; }
+    ElementDef* getDefinition() const { return definition_; }
+    const std::string& getAssignText() const { return assignText_; }
+    const std::string& getComTypeLetters() const { return comTypeLetters_; }
+    int16_t getInheritedFromBase() const { return inheritedFromBase_; }
+    const std::string& getFullName() const { return fullName_; }
+    void setFullName(std::string fullName) { fullName_ = std::move(fullName); }
+    uint16_t getComTypeB() const { return comTypeB_; }
+    uint16_t getComTypeC() const { return comTypeC_; }
+    uint16_t getComTypeD() const { return comTypeD_; }
+    uint16_t getComTypeE() const { return comTypeE_; }
+    uint16_t getComTypeX() const { return comTypeX_; }
+    int16_t getTableIndex() const { return tableIndex_; }
+    void setTableIndex(int16_t index) { tableIndex_ = index; }
+    int16_t getVisNumber() const { return visNumber_; }
+    int16_t getPointerTableNumber() const { return pointerTableNumber_; }
 
     // Where the value lies in the host's value block, and the element's id in "struct.lst".
     int32_t getImageOffset() const { return imageOffset_; }
@@ -28,15 +73,202 @@ public:
 
     Element* getNext() const { return next_.get(); }
 
+    // --- Checks and usage ------------------------------------------------------------------------
+
+    // The checks after construction; every finding is reported and the element stays as built.
+    void checkLimits();
+    // 1 when the current access level reaches the element's PL; else run-time message 30029
+    // (mode 1) or 30030 is raised and the answer is 0.
+    int testPwdLevel(int16_t mode) const;
+    void addUseFlags(uint16_t flags);
+    void clearUseFlags();
+    // While the model holds module pointers, the flags of every instance of the definition.
+    uint16_t getUseFlags() const;
+    uint16_t needsConstant(bool fromDefinition) const;
+    uint16_t needsUseFlag(uint16_t mask) const;
+    uint16_t needsTexts() const;
+    // Sets the standard value of this and every following element of assign type `type`.
+    void setStdValuesOfAssignType(int16_t type);
+    // (x - Low) / (High - Low) for a numeric element with a range; 0 otherwise.
+    double fractionOfRange(double x);
+    // The forced C type of the definition's template; -1 without one.
+    int16_t getForcedType() const;
+
+    // --- Operations every kind answers -----------------------------------------------------------
+
+    virtual void getSelText(std::u16string& out, int index);
+    virtual void copySelTextBuf(std::u16string& buffer, int index);
+    virtual std::string getSummary();
+    virtual void setStdVal();
+    virtual std::string getInputMask();
+    virtual std::string getHexMask();
+    virtual double normalize(double x);
+    virtual std::string getTextAtFraction(double fraction, int mode);
+    virtual std::string getLowText();
+    virtual std::string getHighText();
+    virtual std::string getRangeText(int mode);
+    virtual int getSelectionCount();
+    virtual double getAlarm1Min();
+    virtual double getAlarm1Max();
+    virtual double getAlarm2Min();
+    virtual double getAlarm2Max();
+    virtual double getLow();
+    virtual double getHigh();
+    virtual bool reserved21();
+    virtual bool fitsStep(double x);
+    virtual void applyAssignKind();
+    // Forgets the element-table index of this and every following element; answers -10.
+    virtual int clearOffsets();
+    virtual void setAuxName(std::string name);
+    virtual std::string getAuxName();
+    virtual Element* getHvElement();
+    virtual Element* getLvElement();
+    // Writes the C type of the value into `out`.
+    virtual void getCType(std::string& out);
+    virtual std::string getValueSelText();
+    virtual void writeXmlAttrs(XERCES_CPP_NAMESPACE::DOMElement* node);
+    virtual void writeHtmlDoc(const std::string& location);
+    virtual void writeHtmlDocShort(const std::string& location);
+    virtual void writeSummaryLine(JavaExport* exporter);
+    virtual void writeCConst(CodeWriter* writer, std::string& buffer, int a, int b);
+    virtual void allocOffset();
+    virtual void checkPulseTimeout();
+    virtual void putValue(double value);
+    virtual int getLimitState();
+    virtual int getNumSel();
+    virtual void copySelText(int index, std::u16string& out);
+    virtual std::u16string getSelTextW(int index);
+    virtual std::string getModeText();
+    virtual void setValue(double value);
+    virtual double getHistoryValue(int index);
+    virtual double getValue();
+    virtual int getState();
+    virtual std::u16string getValueText(int mode);
+    virtual double getShownValue();
+    virtual double getShownValueClamped();
+    virtual int getShownState();
+    virtual std::u16string getShownValueText(int mode);
+    virtual std::u16string getShownValueHexText(int language);
+    virtual int getElemType() const;
+    virtual std::u16string getUnitLang(int a, int b);
+    virtual std::u16string getUnit(int language);
+    virtual void setValueFromText(std::string& text);
+    virtual void evalOutputEquation();
+    virtual void evalInputEquation();
+    virtual void updateShownValue();
+    virtual void readFromImage();
+    virtual void setToStdVal();
+    // The definition's byte size; 0 without a definition, unless one was given.
+    virtual int16_t getByteSize() const;
+    // The definition's sign flag; 1 without one.
+    virtual int isSigned() const;
+    virtual int getSizeClass();
+    virtual void openValueEditor(int a, int b, int c, int d, int e, int f);
+    virtual void openBinDialog(int mode);
+    virtual void reserved68(int a, int b);
+    virtual void setSelection(int index);
+    virtual void writeSelTextIds(const std::string& prefix);
+    virtual void toggleBit(int a, int b);
+    // Appends a protocol entry for this element when its assign type is `type`, then for the
+    // following elements.
+    virtual void addProtElem(const std::string& prefix, int16_t type);
+    virtual std::string writeDescTableRow(const std::string& text);
+    virtual void delLinearDaten();
+    virtual void addLinearDaten(const std::string& a, const std::string& b);
+    virtual void getLinearDaten(int n, std::string& out);
+    virtual void getLinearDaten3(int n, std::string& a, std::string& b, std::string& c);
+    virtual void saveLinearDaten();
+    virtual void loadLinearDaten();
+    virtual void getLinearDatum(std::string& out);
+    virtual void elementHook();
+    virtual double reserved83(int a);
+    virtual double reserved84(int a);
+    virtual int getYZoomIndex();
+    virtual double getYOffset();
+    virtual int isYZoomChanged();
+    virtual int isYOffsetChanged();
+    virtual void setYZoomIndex(int index);
+    virtual void setYOffset(float offset);
+    virtual double getStdValue();
+    virtual std::u16string getStdValueText();
+    virtual void defineToValueText();
+
+protected:
+    // Whether `x` is the no-value marker of the element's C type; numeric kinds know it.
+    virtual bool isNoValue(double /*x*/) const { return false; }
+
+    // The byte offset of the element's data in the memory area of its assign type.
+    // Answers of the assign kinds: kept here until the assigns carry their data offset.
+    int32_t assignDataOffset() const { return assignDataOffset_; }
+    void setAssignDataOffset(int32_t offset) { assignDataOffset_ = offset; }
+    // Reserves `size` bytes in the area of the element's assign type; `even` aligns the start.
+    void reserveInAssignArea(int32_t size, bool even);
+
 private:
     // The module that holds the chain keeps a pointer to its end; only it may relink.
     friend class Modul;
     void setNext(std::unique_ptr<Element> next) { next_ = std::move(next); }
 
-    std::string name_;
-    int16_t byteSize_;
+    // Answers of the assign kinds: what the assign does with the ComType P mask and its key text.
+    void passComTypePToAssign(uint16_t mask);
+    void checkAssignKey(const std::string& context);
+
+    void reportConstructionFindings();
+    void checkNumericRange();
+    void checkSelections();
+    std::string reportContext() const;
+
     std::unique_ptr<Assign> assign_;
     std::unique_ptr<Element> next_;
     int32_t imageOffset_ = 0;
     int32_t elementId_ = 0;
+    int16_t visNumber_ = -10;
+    std::string cAddressText_;
+    std::string assignText_;
+    std::string comTypeLetters_;
+    std::string structListText_;
+    std::string fullName_;
+    std::string cVariableText_;
+    int16_t tableIndex_ = -10;
+    int16_t inheritedFromBase_ = 0;
+    int16_t pointerTableNumber_ = -1;
+    ElementDef* definition_ = nullptr;
+    std::string indexName_;
+    std::string cAccessText_;
+    std::string globalPathText_;
+    uint16_t useFlags_ = 0;
+    uint16_t comTypeB_ = 0;
+    uint16_t comTypeC_ = 0;
+    uint16_t comTypeD_ = 0;
+    uint16_t comTypeE_ = 0;
+    uint16_t comTypeX_ = 0;
+    int16_t byteSize_ = 0;
+    int32_t assignDataOffset_ = 0;
 };
+
+// One entry of the protocol element list: a variable that a protocol logs.
+struct ProtElemEntry {
+    std::string name;
+    int32_t offset = 0;
+    int32_t bits = 0;
+    int16_t kind = 0;
+};
+
+// What the elements of a run share.
+struct ElementState {
+    // The first element named "Diag"; not owned.
+    Element* diagElement = nullptr;
+    // The elements with a ComType X mask, in construction order; not owned.
+    std::vector<Element*> comTypeXElements;
+    std::vector<ProtElemEntry> protElemList;
+    // The running data offset of each assign type, reset before every target export.
+    std::array<int32_t, 32> assignAreaOffsets{};
+    // The access level reached by the user's password.
+    int16_t accessLevel = 0;
+};
+// The current run's.
+ElementState& elementState();
+
+// The contents of a C wide-string literal for `text`, cut to `size` bytes with its terminating NUL
+// (the buffer size of the generated text tables).
+std::string escapeWideForC(std::u16string_view text, std::size_t size);

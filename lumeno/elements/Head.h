@@ -13,11 +13,19 @@ public:
     // Without a language store the display copies are the texts as given. With one, the
     // visualisation language is selected in the store and the copies are translated into it.
     Head(std::string_view name, std::u16string_view desc, std::u16string_view info);
+    // A name without texts, shown as it stands; needs no run.
+    explicit Head(std::string_view name) : name_(name), displayName_(name) {}
 
     // As read.
     const std::string& getName() const { return name_; }
     const std::u16string& getRawDesc() const { return desc_; }
     const std::u16string& getRawInfo() const { return info_; }
+
+    // Replaces the description, as read and as shown.
+    void setDesc(std::u16string_view desc) {
+        desc_ = desc;
+        descLang_ = desc;
+    }
 
     // The name in the visualisation language of the construction; name lookups compare with it.
     const std::string& getDisplayName() const { return displayName_; }
