@@ -1,5 +1,7 @@
 #include "lumeno/elements/Assign.h"
 
+#include "lumeno/elements/Formula.h"
+
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RunBinding.h"
@@ -65,12 +67,13 @@ void Assign::setSimEquation(const std::string& simText, Modul* modul) {
         // Views may still hold the old equation's results; it goes with the run.
         state.retiredEquations.push_back(std::move(*inputEquation_));
     }
-    inputEquation_ = AssignEquation{simText, modul, contextPath_};
+    inputEquation_ =
+        AssignEquation{simText, modul, contextPath_, std::make_shared<Formula>(simText, modul, contextPath_)};
     simText_ = simText;
 }
 
 void Assign::setOutputEquation(const std::string& text, Modul* modul) {
-    outputEquation_ = AssignEquation{text, modul, contextPath_};
+    outputEquation_ = AssignEquation{text, modul, contextPath_, std::make_shared<Formula>(text, modul, contextPath_)};
 }
 
 int16_t Assign::getEquationKind() const {
@@ -88,12 +91,19 @@ int Assign::evalInputEquation(double* /*value*/) const {
 
 int Assign::evaluate(const std::optional<AssignEquation>& equation, double* value) {
     const AssignState& state = assignState();
-    if (!equation || !state.evaluate) {
+    if (!equation) {
         return 0;
     }
-    const double result = state.evaluate(*equation);
-    *value = result == std::ldexp(1.0, 63) ? 0.0 : result;
-    return 1;
+    if (state.evaluate) {
+        const double result = state.evaluate(*equation);
+        *value = result == std::ldexp(1.0, 63) ? 0.0 : result;
+        return 1;
+    }
+    if (!equation->formula) {
+        return 0;
+    }
+    // The equation gives 0 for "no value" itself.
+    return equation->formula->evaluate(*value);
 }
 
 void Assign::setCommunicatedFrom(const std::string& rawAssignString) {

@@ -14,12 +14,15 @@
 
 class Modul;
 
-// A simulation equation as the assign keeps it: its text and the module its references are bound
-// in. The evaluator takes it from here.
+class Formula;
+
+// A simulation equation as the assign keeps it: its text, the module its references are bound in,
+// and the equation compiled from them when it was set.
 struct AssignEquation {
     std::string text;
     Modul* modul = nullptr;
     std::string contextPath;
+    std::shared_ptr<Formula> formula;
 };
 
 class Assign {
@@ -146,7 +149,7 @@ struct AssignState {
     // The assign string of the element-settings entry `name`, which remembers the module and
     // the assign; none when no entry has the name.
     std::function<std::optional<std::string>(const std::string& name, Modul*, Assign*)> findAssign;
-    // The value of an equation, 2^63 for no value. Unset, no equation is evaluated.
+    // The value of an equation, 2^63 for no value (tests). Unset, the equation's own Formula evaluates it.
     std::function<double(const AssignEquation&)> evaluate;
 };
 // The current run's.

@@ -367,9 +367,18 @@ double Element::fractionOfRange(double x) {
 
 // --- Assign kinds ------------------------------------------------------------------------------
 
-// Answers of the assign kinds: the plain assigns keep neither the P mask nor a key text to check.
-void Element::passComTypePToAssign(uint16_t /*mask*/) {}
-void Element::checkAssignKey(const std::string& /*context*/) {}
+// The assign keeps the ComType's protocol mask, and a key assign checks its key text.
+void Element::passComTypePToAssign(uint16_t mask) {
+    if (assign_) {
+        assign_->setProtocolMask(mask);
+    }
+}
+
+void Element::checkAssignKey(const std::string& context) {
+    if (assign_) {
+        assign_->checkKey(context);
+    }
+}
 
 void Element::reserveInAssignArea(int32_t size, bool even) {
     if (!assign_ || assign_->getType() < 0 || assign_->getType() >= 32) {

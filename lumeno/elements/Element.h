@@ -209,7 +209,7 @@ private:
     friend class Modul;
     void setNext(std::unique_ptr<Element> next) { next_ = std::move(next); }
 
-    // Answers of the assign kinds: what the assign does with the ComType P mask and its key text.
+    // Hand the ComType P mask to the assign and let a key assign check its key text.
     void passComTypePToAssign(uint16_t mask);
     void checkAssignKey(const std::string& context);
 

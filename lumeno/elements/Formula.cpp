@@ -1,5 +1,7 @@
 #include "lumeno/elements/Formula.h"
 
+#include "lumeno/elements/Element.h"
+
 #include "lumeno/import/FatalError.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -369,11 +371,12 @@ int Formula::evaluate(double& out) {
 
 double Formula::readValue(int slot, int kind) const {
     // A reference whose name never bound has no value to read.
-    const Element* element = refs_[slot];
-    if (!element || !reader_) {
+    Element* element = refs_[slot];
+    if (!element) {
         return noValue;
     }
-    return reader_(*element, kind);
+    // Without a reader of its own the equation reads what the element keeps of its history.
+    return reader_ ? reader_(*element, kind) : element->getHistoryValue(kind);
 }
 
 void Formula::cutGroup(std::size_t pos) {

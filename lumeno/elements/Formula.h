@@ -10,7 +10,7 @@ class Modul;
 
 // How an equation reads a value of an element it names: the element and the value kind (0 is the
 // current value). Elements without a value answer the no-value marker.
-using ElementValueReader = std::function<double(const Element& element, int kind)>;
+using ElementValueReader = std::function<double(Element& element, int kind)>;
 
 // One equation of an assignment, compiled once into byte code and evaluated strictly from left to
 // right: there is no operator precedence, and parentheses are the only grouping.

@@ -301,6 +301,15 @@ TEST_F(Assigns, EvaluatedKindsWriteTheEquationsValueAndNoValueAsZero) {
     EXPECT_EQ(value, 0.0);
 }
 
+// Without a stand-in evaluator each equation is compiled when it is set and evaluates itself.
+TEST_F(Assigns, EquationsAreCompiledWhenSetAndEvaluateThemselves) {
+    double value = 7.0;
+    EXPECT_EQ(ElementDef::createAssign(6, "", "2+3*4", "", nullptr, nullptr)->evalInputEquation(&value), 1);
+    EXPECT_EQ(value, 20.0);
+    ElementDef::createAssign(15, "", "10/4", "", nullptr, nullptr)->evalOutputEquation(&value);
+    EXPECT_EQ(value, 2.5);
+}
+
 TEST_F(Assigns, DigitalInputsAndOutputsAreCounted) {
     for (int16_t type : {6, 6, 7, 8, 16}) {
         ElementDef::createAssign(type, "", "", "", nullptr, nullptr);
