@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -34,7 +35,8 @@ namespace {
 
 constexpr double mebibyte = 1024.0 * 1024.0;
 
-// A project folder for each scale, made on first use and removed when the program ends.
+// A project folder for each scale, made on first use and removed with the benchmark program's
+// projects, which main owns.
 class Projects {
 public:
     Projects() : root_(fs::temp_directory_path() / ("import-bench-" + std::to_string(std::random_device{}()))) {
@@ -69,11 +71,6 @@ private:
     fs::path root_;
     std::map<int, Project> projects_;
 };
-
-Projects& projects() {
-    static Projects made;
-    return made;
-}
 
 // The import as a run of the plug-in does it: read, parse and walk. Making the run and ending it
 // are not timed; the document that the run keeps counts while the import holds it.
@@ -114,8 +111,8 @@ std::size_t bareParseOnce(const fs::path& folder, benchmark::State* state) {
 }
 
 // Each case first runs once untimed: what the libraries make on first use and keep is no case's.
-template <class Once> std::size_t measure(benchmark::State& state, const Once& once) {
-    const Projects::Project& project = projects().of(static_cast<int>(state.range(0)));
+template <class Once> std::size_t measure(benchmark::State& state, Projects& projects, const Once& once) {
+    const Projects::Project& project = projects.of(static_cast<int>(state.range(0)));
     once(project.folder, nullptr);
     std::size_t peak = 0;
     for (auto _ : state) {
@@ -128,14 +125,14 @@ template <class Once> std::size_t measure(benchmark::State& state, const Once& o
     return peak;
 }
 
-void BM_BareDomParse(benchmark::State& state) {
-    measure(state, bareParseOnce);
+void BM_BareDomParse(benchmark::State& state, Projects& projects) {
+    measure(state, projects, bareParseOnce);
 }
 
-void BM_Import(benchmark::State& state) {
-    const std::size_t peak =
-        measure(state, [](const fs::path& folder, benchmark::State* timed) { return importOnce(folder, timed); });
-    const fs::path& folder = projects().of(static_cast<int>(state.range(0))).folder;
+void BM_Import(benchmark::State& state, Projects& projects) {
+    const std::size_t peak = measure(
+        state, projects, [](const fs::path& folder, benchmark::State* timed) { return importOnce(folder, timed); });
+    const fs::path& folder = projects.of(static_cast<int>(state.range(0))).folder;
     const std::size_t barePeak = bareParseOnce(folder, nullptr);
     std::size_t definitions = 0;
     importOnce(folder, nullptr, &definitions);
@@ -147,5 +144,17 @@ void BM_Import(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_BareDomParse)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Import)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    Projects projects;
+    for (auto* bench : {benchmark::RegisterBenchmark("BM_BareDomParse", BM_BareDomParse, std::ref(projects)),
+                        benchmark::RegisterBenchmark("BM_Import", BM_Import, std::ref(projects))}) {
+        bench->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
