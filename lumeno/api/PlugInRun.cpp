@@ -31,9 +31,9 @@ ModeLanguageLinks ownLanguageLinks() {
 PlugInRun::Bindings::Bindings(PlugInRun& r)
     : run(r), startTick(r.startTick), errors(r.errors), textTables(r.textTables), messages(r.messages), quit(r.quit),
       modes(r.modes), languages(r.languages), settings(r.settings), deviceIds(r.deviceIds), elementDefs(r.elementDefs),
-      assigns(r.assigns), elements(r.elements), systemTitle(r.systemTitle), recordTexts(r.recordTexts),
-      missingProjectIni(r.missingProjectIni), modelImport(r.modelImport), defines(r.defines),
-      embDisplays(r.embDisplays), model(r.model) {}
+      modulDefs(r.modulDefs), assigns(r.assigns), elements(r.elements), systemTitle(r.systemTitle),
+      recordTexts(r.recordTexts), missingProjectIni(r.missingProjectIni), modelImport(r.modelImport),
+      defines(r.defines), embDisplays(r.embDisplays), model(r.model) {}
 
 PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std::make_unique<SystemSettings>()) {
     modes.links = ownLanguageLinks();

@@ -29,6 +29,7 @@
 #include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/Languages.h"
@@ -69,6 +70,7 @@ public:
     std::unique_ptr<SystemSettings> settings;
     DeviceIdMap deviceIds;
     ElementDefState elementDefs;
+    ModulDefState modulDefs;
     AssignState assigns;
     ElementState elements;
     std::u16string systemTitle;
@@ -99,6 +101,7 @@ private:
         RunBinding<std::unique_ptr<SystemSettings>> settings;
         RunBinding<DeviceIdMap> deviceIds;
         RunBinding<ElementDefState> elementDefs;
+        RunBinding<ModulDefState> modulDefs;
         RunBinding<AssignState> assigns;
         RunBinding<ElementState> elements;
         RunBinding<std::u16string, SystemTitleTag> systemTitle;

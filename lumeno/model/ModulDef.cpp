@@ -8,6 +8,7 @@
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "lumeno/vis/Surface.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -190,7 +191,7 @@ void SubModulDef::check() const {
 
 ModulDef::ModulDef(std::string name, std::u16string info)
     : sourceName_(errHandler().getSourceName()), info_(std::move(info)), name_(std::move(name)) {
-    ++live_;
+    ++modulDefState().liveCount;
 }
 
 ModulDef::~ModulDef() {
@@ -204,11 +205,17 @@ ModulDef::~ModulDef() {
     elementDefs_.reset();
     lastElementDef_ = nullptr;
     surfaces_.reset();
-    --live_;
+    if (RunBinding<ModulDefState>::isBound()) {
+        --modulDefState().liveCount;
+    }
 }
 
 int32_t ModulDef::liveCount() {
-    return live_.load();
+    return modulDefState().liveCount;
+}
+
+ModulDefState& modulDefState() {
+    return RunBinding<ModulDefState>::currentPart();
 }
 
 void ModulDef::setAttr(std::string_view attribute, std::u16string_view value) {

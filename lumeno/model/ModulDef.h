@@ -6,7 +6,6 @@
 // find definitions by name in it, count their instances and walk the instances built from them.
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -98,7 +97,7 @@ public:
     ModulDef(const ModulDef&) = delete;
     ModulDef& operator=(const ModulDef&) = delete;
 
-    // Definitions alive in the process.
+    // Definitions of the run alive now.
     static int32_t liveCount();
 
     // "ID", "Info", "VIRT" (ignored while the model's Debug option is on), "BASEMODULES", "REM",
@@ -253,9 +252,14 @@ private:
     std::size_t instanceCursor_ = 0;
     std::string baseModules_;
     int16_t virtualFlag_ = 0;
-
-    inline static std::atomic<int32_t> live_{0};
 };
+
+// What a run counts of its module definitions.
+struct ModulDefState {
+    int32_t liveCount = 0;
+};
+// The current run's.
+ModulDefState& modulDefState();
 
 // Makes a definition of that name and Info (widened byte by byte) at the end of the run's chain.
 ModulDef* newModulDef(std::string id, std::string_view info);
