@@ -229,4 +229,18 @@ std::optional<double> parseDoubleStrict(std::string_view text) {
     return value;
 }
 
+int32_t truncateToInt32(double value) {
+    if (value > -2147483649.0 && value < 2147483648.0) {
+        return static_cast<int32_t>(value);
+    }
+    return std::numeric_limits<int32_t>::min();
+}
+
+int64_t truncateToInt64(double value) {
+    if (value >= -9223372036854775808.0 && value < 9223372036854775808.0) {
+        return static_cast<int64_t>(value);
+    }
+    return std::numeric_limits<int64_t>::min();
+}
+
 } // namespace platform

@@ -37,4 +37,9 @@ double atofC(std::u16string_view text);
 std::optional<int32_t> parseIntStrict(std::string_view text);
 std::optional<double> parseDoubleStrict(std::string_view text);
 
+// Truncation toward zero as the target's compilers convert a double to an integer: a value
+// outside the result's range (NaN too) gives the smallest number of the type.
+int32_t truncateToInt32(double value);
+int64_t truncateToInt64(double value);
+
 } // namespace platform

@@ -28,11 +28,7 @@ void setRange(std::u16string_view value, double& lowEnd, double& highEnd) {
 // The digits of a range end written as an integer; a value beyond the 32-bit range counts as the
 // smallest 32-bit number, as the conversion of the controller's compilers gives it.
 std::size_t integerWidth(double value) {
-    int32_t whole = std::numeric_limits<int32_t>::min();
-    if (value > -2147483649.0 && value < 2147483648.0) {
-        whole = static_cast<int32_t>(value);
-    }
-    return std::to_string(whole).size();
+    return std::to_string(platform::truncateToInt32(value)).size();
 }
 
 } // namespace

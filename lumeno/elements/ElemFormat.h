@@ -27,6 +27,10 @@ public:
     const std::string& getHaText() const { return haText_; }
     // Raw, with its quotes and braces.
     const std::u16string& getSvText() const { return svText_; }
+    // The standard value completed from the template, and range ends turned into "$" references.
+    void setSvText(std::u16string text) { svText_ = std::move(text); }
+    void setLvText(std::string text) { lvText_ = std::move(text); }
+    void setHvText(std::string text) { hvText_ = std::move(text); }
     int16_t getPwdLevel() const { return pwdLevel_; }
     int16_t getDocLevel() const { return docLevel_; }
     int16_t getEv() const { return ev_; }

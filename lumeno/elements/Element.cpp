@@ -10,6 +10,7 @@
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -194,6 +195,56 @@ std::string Element::reportContext() const {
 int16_t Element::getForcedType() const {
     const Device* device = definition_ ? definition_->getDevice() : nullptr;
     return device ? device->getForcedType() : int16_t{-1};
+}
+
+// The element's value as its C type holds it; the no-value markers are the extremes of the
+// integer types.
+double Element::castToCType(double x) const {
+    const int16_t forcedType = getForcedType();
+    if (forcedType == forcedFloat) {
+        return static_cast<double>(static_cast<float>(x));
+    }
+    if (forcedType == forcedDouble) {
+        return x;
+    }
+    const int16_t size = getByteSize();
+    if (isSigned() != 0) {
+        const int32_t whole = platform::truncateToInt32(x);
+        switch (size) {
+        case 1:
+            return static_cast<int8_t>(static_cast<uint8_t>(whole));
+        case 2:
+            return static_cast<int16_t>(static_cast<uint16_t>(whole));
+        case 4:
+            return whole;
+        default:
+            return x;
+        }
+    }
+    switch (size) {
+    case 1:
+        return static_cast<uint8_t>(platform::truncateToInt32(x));
+    case 2:
+        return static_cast<uint16_t>(platform::truncateToInt32(x));
+    case 4:
+        return static_cast<uint32_t>(platform::truncateToInt64(x));
+    default:
+        return x;
+    }
+}
+
+double Element::getTypeLimit() const {
+    const int16_t size = getByteSize();
+    double limit = 0.0;
+    if (isSigned() != 0) {
+        limit = size == 1 ? -128.0 : size == 2 ? -32768.0 : -2147483648.0;
+    } else {
+        limit = size == 1 ? 255.0 : size == 2 ? 65535.0 : 4294967295.0;
+    }
+    for (int32_t n = 0; n < decimals_; ++n) {
+        limit /= 10.0;
+    }
+    return limit;
 }
 
 // --- Checks ------------------------------------------------------------------------------------
@@ -493,7 +544,7 @@ double Element::getHigh() {
 bool Element::reserved21() {
     return false;
 }
-bool Element::fitsStep(double) {
+bool Element::fitsStep(int, int16_t) {
     return true;
 }
 void Element::applyAssignKind() {}

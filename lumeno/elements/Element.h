@@ -93,6 +93,12 @@ public:
     double fractionOfRange(double x);
     // The forced C type of the definition's template; -1 without one.
     int16_t getForcedType() const;
+    // The number of decimals: the power of ten between the value and the integer on the controller.
+    int32_t getDecimals() const { return decimals_; }
+    // x as the element's C type stores it and reads it back.
+    double castToCType(double x) const;
+    // The no-value extreme of the element's integer C type, in display units.
+    double getTypeLimit() const;
 
     // --- Operations every kind answers -----------------------------------------------------------
 
@@ -115,7 +121,7 @@ public:
     virtual double getLow();
     virtual double getHigh();
     virtual bool reserved21();
-    virtual bool fitsStep(double x);
+    virtual bool fitsStep(int divisions, int16_t step);
     virtual void applyAssignKind();
     // Forgets the element-table index of this and every following element; answers -10.
     virtual int clearOffsets();
@@ -148,10 +154,10 @@ public:
     virtual double getShownValueClamped();
     virtual int getShownState();
     virtual std::u16string getShownValueText(int mode);
-    virtual std::u16string getShownValueHexText(int language);
+    virtual std::u16string getShownValueHexText(int leadingZeros);
     virtual int getElemType() const;
-    virtual std::u16string getUnitLang(int a, int b);
-    virtual std::u16string getUnit(int language);
+    virtual std::u16string getUnitLang(int brackets, int language);
+    virtual std::u16string getUnit(int brackets);
     virtual void setValueFromText(std::string& text);
     virtual void evalOutputEquation();
     virtual void evalInputEquation();
@@ -194,6 +200,8 @@ public:
     virtual void defineToValueText();
 
 protected:
+    void setDecimals(int32_t decimals) { decimals_ = decimals; }
+
     // Whether `x` is the no-value marker of the element's C type; numeric kinds know it.
     virtual bool isNoValue(double /*x*/) const { return false; }
 
@@ -244,6 +252,7 @@ private:
     uint16_t comTypeX_ = 0;
     int16_t byteSize_ = 0;
     int32_t assignDataOffset_ = 0;
+    int32_t decimals_ = 0;
 };
 
 // One entry of the protocol element list: a variable that a protocol logs.

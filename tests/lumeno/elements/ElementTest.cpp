@@ -338,7 +338,7 @@ TEST(ElementBase, PlaceholderAnswers) {
     EXPECT_EQ(element.getLimitState(), 1);
     EXPECT_EQ(element.getState(), -1);
     EXPECT_EQ(element.reserved83(0), 9223372036854775808.0);
-    EXPECT_TRUE(element.fitsStep(1.5));
+    EXPECT_TRUE(element.fitsStep(3, 2));
     EXPECT_EQ(element.getHvElement(), nullptr);
     EXPECT_EQ(element.getByteSize(), 4);
     EXPECT_EQ(element.isSigned(), 1);

@@ -1,0 +1,188 @@
+#pragma once
+
+// A numeric controller variable: a set point, a measured value, a counter. The value is held as a
+// double and shown with the template's number of digits and decimals; on the controller it is an
+// integer in units of 10^-Dez (or a float or double for the forced types 6 and 7). 2^63 stands for
+// "no value" on the PC side, the extreme value of the C type on the controller.
+
+#include "lumeno/elements/Element.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class DNum;
+
+class ENum : public Element {
+public:
+    ENum(DNum* device, ElementDef* definition, std::unique_ptr<Assign> assign);
+    ~ENum() override;
+
+    // --- Standard value and C type ----------------------------------------------------------------
+
+    // The standard value and the ranges from SV, LV, HV, LA and HA of the format string; each text
+    // that cannot be read is reported and leaves the template's value.
+    void setStdVal() override;
+    void getCType(std::string& out) override;
+    // The edit masks of the embedded display: 0xFF, then one 0xAF (mask A) or 0xAD (mask B) per
+    // digit.
+    std::string getEditMaskA() const;
+    std::string getEditMaskB() const;
+
+    // --- Values and limit state -------------------------------------------------------------------
+
+    bool isNoValue(double x) const override;
+    void setValue(double x) override;
+    double getValue() override;
+    // 0 current, 1 previous, 2 before previous, 3 last replaced, 4 replaced before it.
+    double getHistoryValue(int kind) override;
+    void updateShownValue() override;
+    double getShownValue() override { return shownValue_; }
+    double getShownValueClamped() override;
+    // 1 normal, 2 above the alarm band, 3 below it, 6 above High, 7 below Low. A shown value that
+    // misses a limit by less than one resolution step is pulled onto it first.
+    int getLimitState() override;
+    // The fraction of x within the scale range (Alarm2).
+    double normalize(double x) override;
+    // Whether `step` controller units fit the scale range `divisions` times.
+    bool fitsStep(int divisions, int16_t step) override;
+
+    int getYZoomIndex() override { return yZoomIndex_; }
+    void setYZoomIndex(int index) override;
+    int isYZoomChanged() override { return yZoomIndex_ != previousYZoomIndex_ ? 1 : 0; }
+    double getYOffset() override { return yOffset_; }
+    void setYOffset(float offset) override;
+    int isYOffsetChanged() override { return yOffset_ != previousYOffset_ ? 1 : 0; }
+
+    double getLow() override { return low_; }
+    double getHigh() override { return high_; }
+    double getAlarm1Min() override { return alarm1Min_; }
+    double getAlarm1Max() override { return alarm1Max_; }
+    double getAlarm2Min() override { return alarm2Min_; }
+    double getAlarm2Max() override { return alarm2Max_; }
+    double getStdValue() override { return stdValue_; }
+    Element* getHvElement() override { return hvElement_; }
+    Element* getLvElement() override { return lvElement_; }
+    int getElemType() const override { return 1; }
+    int getSizeClass() override { return 4; }
+
+    int32_t getDigits() const { return digits_; }
+    double getStep() const { return step_; }
+    int16_t getScaleDivisions() const { return scaleDivisions_; }
+
+    // --- Texts ------------------------------------------------------------------------------------
+
+    std::u16string getUnit(int brackets) override;
+    // Selects `language` in the text store first; the store stays on it.
+    std::u16string getUnitLang(int brackets, int language) override;
+    // The decimal text of x; `scaled` when x is in controller units.
+    std::u16string formatValue(double x, int withUnit, int leadingZeros, int scaled);
+    std::u16string getValueText(int withUnit) override;
+    std::u16string getShownValueText(int leadingZeros) override;
+    std::u16string getShownValueHexText(int leadingZeros) override;
+    std::string getLowText() override;
+    std::string getHighText() override;
+    std::string getRangeText(int withUnit) override;
+    std::u16string getStdValueText() override;
+    std::string getValueInfoText();
+    std::string getStdValueDocText();
+    std::string formatWithUnit(double x);
+    std::string getTextAtFraction(double fraction, int mode) override;
+    std::string getInputMask() override;
+    // Also fixes the number of hex digits that the hexadecimal texts show.
+    std::string getHexMask() override;
+    // The number in `text` in controller units, as the 16-bit value the controller takes.
+    int16_t textToRaw(std::u16string_view text) const;
+    std::string getSummary() override;
+    void appendResolution(std::string& out) const;
+
+    // --- Scale divisions and step snapping --------------------------------------------------------
+
+    // Fits the scale maximum until the range divides into 1-2-5 steps; answers and keeps the number
+    // of divisions.
+    int16_t fitScaleSteps();
+    // Sets the scale maximum to x; x = 2^63 widens it until divisions x step fit instead. Answers the
+    // maximum before the call (x itself when one is given, 0 for divisions -1).
+    double setScaleMax(int divisions, int step, double x);
+    // x moved up onto the step grid from Low, within Low ... High.
+    double snapToStep(double x);
+
+    // --- Start-value texts ------------------------------------------------------------------------
+
+    // Reads a decimal ("§" first: in display units), hexadecimal, binary or NOVALUE text; `out`
+    // gets the value in every case.
+    bool parseValueText(std::u16string_view text, double& out) const;
+    // Replaces `text` by the C initialiser of the array; `out` gets the last value read. False when
+    // a value cannot be read or a list's count is not the array size.
+    bool buildArrayInitializer(std::u16string& text, double& out) const;
+    // Reads a brace list (or one value) as the initialiser would; `out` gets the first value.
+    bool parseStdList(std::u16string_view text, double& out) const;
+
+private:
+    // The template's numbers that the format string may replace.
+    struct TemplateValues {
+        double low = 0.0;
+        double high = 0.0;
+        double alarm1Min = 0.0;
+        double alarm1Max = 0.0;
+        double defaultValue = 0.0;
+    };
+
+    bool isFloatType() const;
+    // The value multiplied by 10, Dez times.
+    double toControllerUnits(double x) const;
+    double fromControllerUnits(double x) const;
+    std::string formatNumber(const std::string& format, double x) const;
+    std::string valueFormat(bool leadingZeros) const;
+    std::string unitFormat() const;
+    std::string rangeMarker(double x) const;
+    std::string narrowUnit(int brackets);
+    void applyRangeText(const std::string& text, double templateValue, double& target, bool high);
+    void applyAlarmText(const std::string& text, double templateValue, double& target, const char* message);
+    void queueSystemEvent(double x);
+    std::string literalFor(double value) const;
+
+    int32_t digits_ = 0;
+    int32_t hexWidth_ = 0;
+    std::u16string unit_;
+    std::string fmtValue_;
+    std::string fmtValueZero_;
+    std::string fmtHex_;
+    std::string fmtHexZero_;
+    std::string fmtValueUnit_;
+    double low_ = 0.0;
+    double high_ = 0.0;
+    double alarm1Min_ = 0.0;
+    double alarm1Max_ = 0.0;
+    double alarm2Min_ = 0.0;
+    double alarm2Max_ = 0.0;
+    double shownValue_ = 0.0;
+    double value_ = 0.0;
+    double previousValue_ = 0.0;
+    double beforePreviousValue_ = 0.0;
+    double lastReplacedValue_ = 0.0;
+    double replacedBeforeValue_ = 0.0;
+    // Not owned.
+    Element* hvElement_ = nullptr;
+    Element* lvElement_ = nullptr;
+    std::string noValueText_ = "---";
+    double step_ = 0.0;
+    double stdValue_ = 0.0;
+    // The template's own step, negative when it gave none.
+    double deviceStep_ = 0.0;
+    TemplateValues template_;
+    int16_t scaleDivisions_ = 1;
+    int yZoomIndex_ = 0;
+    int previousYZoomIndex_ = 0;
+    float yOffset_ = 0.0F;
+    float previousYOffset_ = 0.0F;
+    std::string linearDate_ = "---";
+};
+
+// The number of divisions of min ... max into equal 1-2-5 steps of 2 or more controller units;
+// `step` gets the largest step found. 1 when none divides.
+int16_t chooseScaleSteps(double max, double min, int dez, int16_t& step);
+// max widened until the range divides into `divisions` x `step` controller units, cut to the
+// 10^-dez grid; `limit` when twice `limit` is passed first.
+double widenScaleMax(double max, double min, double limit, int dez, int divisions, int16_t step);
