@@ -114,26 +114,201 @@ std::string ENum::getHexMask() {
 }
 
 // --- Scale divisions and step snapping ---------------------------------------------------------
-//
-// (filled in below by the scale work)
 
-int16_t chooseScaleSteps(double, double, int, int16_t&) {
-    return 1;
+namespace {
+
+constexpr int16_t scaleStepTable[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
+constexpr int16_t largestScaleStep = 10000;
+constexpr int maxScaleDivisions = 50;
+// Added to every widening step so that the cut to the decimal grid afterwards cannot fall short of
+// the value the widening reached.
+constexpr double wideningResidue = 1e-6;
+
+double powerOfTen(int dez) {
+    double p = 1.0;
+    for (int n = 0; n < dez; ++n) {
+        p *= 10.0;
+    }
+    return p;
 }
 
-double widenScaleMax(double max, double, double, int, int, int16_t) {
+double truncated(double x) {
+    return static_cast<double>(platform::truncateToInt64(x));
+}
+
+// Whether min ... max splits into m equal parts of whole controller units.
+bool rangeDivides(double max, double min, double unitsPerValue, double m) {
+    const double a = truncated(unitsPerValue * (max - min));
+    const double b = truncated(unitsPerValue * ((max - min) / m));
+    return a == m * b;
+}
+
+// max grown until min ... max splits into m parts of whole controller units; `fallback` when
+// `passedBound`(max, min) tells that the widening went too far first.
+template <typename Bound>
+double widenUntilDivides(double max, double min, int dez, double m, double fallback, Bound passedBound) {
+    const double p = powerOfTen(dez);
+    const double increment = wideningResidue + 1.0 / p;
+    while (!rangeDivides(max, min, p, m)) {
+        const double grown = max + increment;
+        // A maximum so large that the increment is lost would never reach the bound.
+        if (!(grown > max)) {
+            break;
+        }
+        max = grown;
+        if (passedBound(max, min)) {
+            return fallback;
+        }
+    }
     return max;
 }
 
-int16_t ENum::fitScaleSteps() {
-    return scaleDivisions_;
+// x cut toward zero to `dez` decimals. x × 10^dez carries the binary error of x (0.29 × 100 is
+// 28.999999999999996); a plain truncation would take such a value one grid step down, so a product
+// that misses a whole number only by that error counts as the whole number.
+double cutToDecimals(double x, int dez) {
+    const double p = powerOfTen(dez);
+    double units = x * p;
+    const double nearest = std::round(units);
+    if (std::fabs(units - nearest) <= 1e-9 * std::max(1.0, std::fabs(units))) {
+        units = nearest;
+    } else {
+        units = std::trunc(units);
+    }
+    return units / p;
 }
 
-double ENum::setScaleMax(int, int, double) {
-    return 0.0;
+} // namespace
+
+int16_t chooseScaleSteps(double max, double min, int dez, int16_t& step) {
+    const double p = powerOfTen(dez);
+    const double units = p * (max - min);
+    int16_t result = 1;
+    bool done = false;
+    for (int n = 2; n <= maxScaleDivisions && !done; ++n) {
+        for (const int16_t t : scaleStepTable) {
+            const double q = (max - min) / (n * t);
+            const int64_t k = platform::truncateToInt32(p * q);
+            if (static_cast<double>(k * n * t) != units) {
+                break;
+            }
+            if (step < t) {
+                step = t;
+                result = std::max<int16_t>(result, static_cast<int16_t>(n));
+                done = step >= largestScaleStep;
+            }
+        }
+    }
+    return result;
+}
+
+double widenScaleMax(double max, double min, double limit, int dez, int divisions, int16_t step) {
+    const double m = static_cast<double>(divisions) * step;
+    const double widened =
+        widenUntilDivides(max, min, dez, m, limit, [limit](double grown, double) { return grown > 2.0 * limit; });
+    return cutToDecimals(widened, dez);
+}
+
+int16_t ENum::fitScaleSteps() {
+    const int dez = getDecimals();
+    int16_t step = 1;
+    for (;;) {
+        const int16_t n = chooseScaleSteps(alarm2Max_, alarm2Min_, dez, step);
+        if (n != 1) {
+            scaleDivisions_ = n;
+            return n;
+        }
+        const double oldMax = alarm2Max_;
+        alarm2Max_ = widenScaleMax(alarm2Max_, alarm2Min_, oldMax, dez, 2, step);
+        // A NaN maximum never compares equal, but it cannot change either.
+        if (alarm2Max_ == oldMax || std::isnan(alarm2Max_)) {
+            scaleDivisions_ = 1;
+            return 1;
+        }
+    }
+}
+
+double ENum::setScaleMax(int divisions, int step, double x) {
+    if (divisions == -1) {
+        return 0.0;
+    }
+    if (x != noFloatValue) {
+        alarm2Max_ = x;
+        return x;
+    }
+    const double saved = alarm2Max_;
+    if (step == 0) {
+        step = 1;
+    }
+    if (divisions == 0) {
+        return saved;
+    }
+    const double m = static_cast<double>(divisions) * step;
+    alarm2Max_ = widenUntilDivides(alarm2Max_, alarm2Min_, getDecimals(), m, saved,
+                                   [saved](double grown, double min) { return grown - min > 2.0 * (saved - min); });
+    return saved;
 }
 
 double ENum::snapToStep(double x) {
+    if (isNoValue(x)) {
+        return x;
+    }
+    const bool floatType = isFloatType();
+    double lo = low_;
+    double hi = high_;
+    if (!floatType) {
+        // The controller's integer: positive values keep the low 32 bits as an unsigned number.
+        const auto toInteger = [this](double value) {
+            const double units = toControllerUnits(value);
+            if (units > 0.0) {
+                return static_cast<double>(static_cast<uint32_t>(platform::truncateToInt64(units)));
+            }
+            return static_cast<double>(platform::truncateToInt32(units));
+        };
+        x = toInteger(x);
+        lo = toInteger(lo);
+        hi = toInteger(hi);
+    }
+    double v = lo;
+    if (floatType && deviceStep_ < 0.0) {
+        v = x;
+    }
+    const double fineStep = floatType ? step_ : toControllerUnits(step_);
+    // Coarse jumps use the step in display units on purpose: they only shorten the walk.
+    const double coarseStep8 = step_ * 1e8;
+    const double coarseStep5 = step_ * 1e5;
+    if (!(step_ > 0.0)) {
+        // Without a step there is no grid to walk; the value is only kept inside the range.
+        v = x;
+    }
+    while (x > v) {
+        const double before = v;
+        v += fineStep;
+        if (v + coarseStep8 < x) {
+            v += coarseStep8;
+        }
+        if (v + coarseStep5 < x) {
+            v += coarseStep5;
+        }
+        if (!(v > before)) {
+            // The step is lost against v: the grid cannot reach x.
+            v = x;
+            break;
+        }
+    }
+    if (v > hi) {
+        v = hi;
+    }
+    if (v < lo) {
+        v = lo;
+    }
+    // A negative zero on the grid stays as it was.
+    if (x != v) {
+        x = v;
+    }
+    if (!floatType) {
+        x = fromControllerUnits(x);
+    }
     return x;
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "lumeno/elements/Assign.h"
+#include "lumeno/elements/DNum.h"
+#include "lumeno/elements/ENum.h"
+#include "lumeno/model/ElementDef.h"
+#include "platform/Codec.h"
+#include "tests/support/PlugInRunTest.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The numbers of a numeric template and of the definition of its element.
+struct NumSpec {
+    int32_t dez = 0;
+    double low = 0.0;
+    double high = 100.0;
+    // Negative: the template gives no step.
+    double step = 1.0;
+    double alarm2Low = 0.0;
+    double alarm2High = 100.0;
+    int16_t forcedType = -1;
+    int16_t byteSize = 2;
+    int16_t isSigned = 1;
+    int16_t arraySize = 1;
+};
+
+// A fresh run in which numeric elements are built from their own templates; they live until the
+// test ends.
+class NumericElementTest : public RunTest {
+protected:
+    ENum& makeNum(const NumSpec& spec) {
+        const std::string id = "N" + std::to_string(elements_.size() + 1);
+        DNum* device = newDNum();
+        device->setAttr("ID", platform::widenBytes(id));
+        device->setForcedType(spec.forcedType);
+        device->dez = spec.dez;
+        device->digits = 8;
+        device->low = spec.low;
+        device->high = spec.high;
+        device->step = spec.step;
+        device->alarm2Low = spec.alarm2Low;
+        device->alarm2High = spec.alarm2High;
+        auto def = std::make_unique<ElementDef>();
+        def->name = "Value" + id;
+        def->deviceName = id;
+        def->byteSize = spec.byteSize;
+        def->isSignedValue = spec.isSigned;
+        def->arraySize = spec.arraySize;
+        elements_.push_back(std::make_unique<ENum>(device, def.get(), std::make_unique<Assign>(1)));
+        definitions_.push_back(std::move(def));
+        return *elements_.back();
+    }
+
+private:
+    std::vector<std::unique_ptr<ElementDef>> definitions_;
+    // After the definitions: the elements go first.
+    std::vector<std::unique_ptr<ENum>> elements_;
+};
