@@ -313,24 +313,174 @@ double ENum::snapToStep(double x) {
 }
 
 // --- Start-value texts -------------------------------------------------------------------------
-//
-// (filled in below by the start-value work)
 
-bool ENum::parseValueText(std::u16string_view, double& out) const {
-    out = 0.0;
+namespace {
+
+constexpr char16_t scaleMark = u'\u00A7';
+
+std::u16string_view trimBlanks(std::u16string_view text) {
+    const std::size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(u' ') - first + 1);
+}
+
+bool startsWithEither(std::u16string_view text, std::u16string_view lower, std::u16string_view upper) {
+    return text.starts_with(lower) || text.starts_with(upper);
+}
+
+// Characters beyond ASCII become '?', which ends any number, so that no other character can be
+// taken for a digit.
+std::string narrowAscii(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    }
+    return out;
+}
+
+bool isNoValueWord(std::u16string_view text) {
+    constexpr std::u16string_view word = u"NOVALUE";
+    if (text.size() != word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i] >= u'a' && text[i] <= u'z' ? static_cast<char16_t>(text[i] - u'a' + u'A') : text[i];
+        if (c != word[i]) {
+            return false;
+        }
+    }
     return true;
 }
 
-bool ENum::buildArrayInitializer(std::u16string&, double& out) const {
-    out = 0.0;
-    return true;
+struct StartItem {
+    bool ok = false;
+    double value = 0.0;
+};
+
+// The values of a start-value text: each item of a brace list, or the one value of any other text.
+struct StartItems {
+    bool isList = false;
+    std::vector<StartItem> items;
+};
+
+StartItems readStartItems(const ENum& element, std::u16string_view text) {
+    StartItems result;
+    text = trimBlanks(text);
+    if (!text.starts_with(u'{')) {
+        StartItem item;
+        item.ok = element.parseValueText(text, item.value);
+        result.items.push_back(item);
+        return result;
+    }
+    result.isList = true;
+    std::u16string_view inner = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::u16string_view();
+    for (;;) {
+        const std::size_t comma = inner.find(u',');
+        StartItem item;
+        item.ok = element.parseValueText(trimBlanks(inner.substr(0, comma)), item.value);
+        result.items.push_back(item);
+        if (comma == std::u16string_view::npos) {
+            break;
+        }
+        inner.remove_prefix(comma + 1);
+    }
+    return result;
 }
 
-bool ENum::parseStdList(std::u16string_view, double& out) const {
-    out = 0.0;
-    return true;
+} // namespace
+
+bool ENum::parseValueText(std::u16string_view text, double& out) const {
+    text = trimBlanks(text);
+    if (text.empty()) {
+        out = 0.0;
+        return true;
+    }
+    if (startsWithEither(text, u"0x", u"0X")) {
+        out = platform::strtoulC(narrowAscii(text), 16);
+        return true;
+    }
+    if (startsWithEither(text, u"0b", u"0B")) {
+        out = platform::strtoulC(narrowAscii(text.substr(2)), 2);
+        return true;
+    }
+    const bool scaled = text.front() == scaleMark;
+    if (scaled) {
+        text.remove_prefix(1);
+    }
+    double value = 0.0;
+    bool ok = text.find_first_not_of(u"0123456789-.,e+ ") == std::u16string_view::npos;
+    if (ok) {
+        value = platform::atofC(narrowAscii(text));
+        if (scaled) {
+            if (isFloatType()) {
+                ok = false;
+            } else {
+                // The decimals count as a byte, as the controller's data keep them.
+                const auto dez = static_cast<uint8_t>(getDecimals());
+                for (unsigned n = 0; n < dez; ++n) {
+                    value *= 10.0;
+                }
+            }
+        }
+    }
+    if (!ok && isNoValueWord(text)) {
+        value = getTypeLimit();
+        ok = true;
+    }
+    out = value;
+    return ok;
 }
 
-std::string ENum::literalFor(double) const {
-    return {};
+bool ENum::buildArrayInitializer(std::u16string& text, double& out) const {
+    const ElementDef* definition = getDefinition();
+    const std::string cType = definition ? definition->getCType() : std::string();
+    const int arraySize = definition ? definition->arraySize : 1;
+    const StartItems read = readStartItems(*this, text);
+    bool ok = true;
+    std::string initializer = "{";
+    const auto append = [&](double value) { initializer += "(" + cType + ")" + literalFor(value) + ", "; };
+    if (read.isList) {
+        ok = static_cast<int>(read.items.size()) == arraySize;
+        for (const StartItem& item : read.items) {
+            if (item.ok) {
+                append(item.value);
+            } else {
+                ok = false;
+            }
+        }
+    } else {
+        ok = read.items.front().ok;
+        for (int n = 0; n < arraySize; ++n) {
+            append(read.items.front().value);
+        }
+    }
+    initializer += "}";
+    out = read.items.back().value;
+    text.assign(initializer.begin(), initializer.end());
+    return ok;
+}
+
+bool ENum::parseStdList(std::u16string_view text, double& out) const {
+    const ElementDef* definition = getDefinition();
+    const int arraySize = definition ? definition->arraySize : 1;
+    const StartItems read = readStartItems(*this, text);
+    out = read.items.front().value;
+    if (read.isList && static_cast<int>(read.items.size()) != arraySize) {
+        return false;
+    }
+    return std::all_of(read.items.begin(), read.items.end(), [](const StartItem& item) { return item.ok; });
+}
+
+std::string ENum::literalFor(double value) const {
+    switch (getForcedType()) {
+    case forcedFloat:
+        return platform::formatC("(float)(%e)", static_cast<double>(static_cast<float>(value)));
+    case forcedDouble:
+        return platform::formatC("%e", value);
+    default:
+        return platform::formatC("%.0f", value);
+    }
 }
