@@ -23,7 +23,7 @@ TEST(ScaleSteps, RangesSplitIntoTheLargestOneTwoFiveSteps) {
         int16_t divisions, step;
     };
     const Case cases[] = {
-        {100, 0, 0, 5, 20},      {10, 0, 0, 5, 2},  {12, 0, 0, 2, 2}, {8, 0, 0, 2, 2}, {1000, 0, 0, 5, 200},
+        {100, 0, 0, 5, 20},      {10, 0, 0, 5, 2},  {12, 0, 0, 2, 2},  {8, 0, 0, 2, 2}, {1000, 0, 0, 5, 200},
         {20000, 0, 0, 2, 10000}, {0.8, 0, 1, 2, 2}, {25, 5, 0, 2, 10}, {7, 0, 0, 1, 1}, {106, 0, 0, 1, 1},
     };
     for (const Case& c : cases) {
@@ -67,11 +67,11 @@ TEST_F(ENumScale, FitKeepsTheDivisionsAndWidensTheMaximum) {
         {0, 0.7, 1, 2, 0.8}, {0, 0.29, 2, 1, 0.29}, {0, 106, 0, 1, 106},
     };
     for (const Case& c : cases) {
-        NumSpec spec;
-        spec.dez = c.dez;
-        spec.alarm2Low = c.alarm2Low;
-        spec.alarm2High = c.alarm2High;
-        ENum& e = makeNum(spec);
+        NumShape shape;
+        shape.dez = c.dez;
+        shape.alarm2Low = c.alarm2Low;
+        shape.alarm2High = c.alarm2High;
+        ENum& e = makeNum(shape);
         const std::string what = label(c.alarm2High, c.alarm2Low, c.dez);
         EXPECT_EQ(e.fitScaleSteps(), c.divisions) << what;
         EXPECT_EQ(e.getScaleDivisions(), c.divisions) << what;
@@ -92,9 +92,9 @@ TEST_F(ENumScale, SetScaleMaxSetsOrWidensAndAnswersTheOldMaximum) {
         {7, 3, widenToFit, 10, 10}, {4, 1, 25, 25, 25},
     };
     for (const Case& c : cases) {
-        NumSpec spec;
-        spec.alarm2High = 10;
-        ENum& e = makeNum(spec);
+        NumShape shape;
+        shape.alarm2High = 10;
+        ENum& e = makeNum(shape);
         const std::string what = "divisions " + std::to_string(c.divisions) + " step " + std::to_string(c.step) +
                                  " x " + std::to_string(c.x);
         EXPECT_DOUBLE_EQ(e.setScaleMax(c.divisions, c.step, c.x), c.result) << what;
@@ -106,28 +106,28 @@ TEST_F(ENumScale, SetScaleMaxSetsOrWidensAndAnswersTheOldMaximum) {
 TEST_F(ENumScale, SnapMovesUpOntoTheStepGridWithinTheRange) {
     struct Case {
         const char* element;
-        NumSpec spec;
+        NumShape shape;
         double x, expected;
     };
-    NumSpec fives;
+    NumShape fives;
     fives.step = 5;
-    NumSpec halves;
+    NumShape halves;
     halves.dez = 1;
     halves.high = 10;
     halves.step = 0.5;
-    NumSpec floatWithoutStep;
+    NumShape floatWithoutStep;
     floatWithoutStep.forcedType = 6;
     floatWithoutStep.byteSize = 4;
     floatWithoutStep.high = 10;
     floatWithoutStep.step = -1;
-    NumSpec floatQuarters = floatWithoutStep;
+    NumShape floatQuarters = floatWithoutStep;
     floatQuarters.step = 0.25;
-    NumSpec noStep;
+    NumShape noStep;
     noStep.step = 0;
-    NumSpec noStepDez1 = noStep;
+    NumShape noStepDez1 = noStep;
     noStepDez1.dez = 1;
     // Every step is lost against numbers of this size.
-    NumSpec huge;
+    NumShape huge;
     huge.forcedType = 7;
     huge.byteSize = 8;
     huge.low = 1e30;
@@ -154,7 +154,7 @@ TEST_F(ENumScale, SnapMovesUpOntoTheStepGridWithinTheRange) {
         {"step lost", huge, 2e31, 1e31},
     };
     for (const Case& c : cases) {
-        ENum& e = makeNum(c.spec);
+        ENum& e = makeNum(c.shape);
         EXPECT_DOUBLE_EQ(e.snapToStep(c.x), c.expected) << c.element << ", x " << c.x;
     }
 }

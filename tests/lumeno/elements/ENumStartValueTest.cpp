@@ -10,27 +10,27 @@
 namespace {
 
 // Signed 2 bytes with one decimal: "short" in C.
-NumSpec shortDez1(int16_t arraySize) {
-    NumSpec spec;
-    spec.dez = 1;
-    spec.arraySize = arraySize;
-    return spec;
+NumShape shortDez1(int16_t arraySize) {
+    NumShape shape;
+    shape.dez = 1;
+    shape.arraySize = arraySize;
+    return shape;
 }
 
-NumSpec forced(int16_t forcedType, int16_t byteSize, int16_t arraySize) {
-    NumSpec spec;
-    spec.forcedType = forcedType;
-    spec.byteSize = byteSize;
-    spec.arraySize = arraySize;
-    return spec;
+NumShape forced(int16_t forcedType, int16_t byteSize, int16_t arraySize) {
+    NumShape shape;
+    shape.forcedType = forcedType;
+    shape.byteSize = byteSize;
+    shape.arraySize = arraySize;
+    return shape;
 }
 
-NumSpec unsignedLong(int16_t arraySize) {
-    NumSpec spec;
-    spec.byteSize = 4;
-    spec.isSigned = 0;
-    spec.arraySize = arraySize;
-    return spec;
+NumShape unsignedLong(int16_t arraySize) {
+    NumShape shape;
+    shape.byteSize = 4;
+    shape.isSigned = 0;
+    shape.arraySize = arraySize;
+    return shape;
 }
 
 std::string utf8(const std::u16string& text) {
@@ -44,13 +44,13 @@ class ENumStartValue : public NumericElementTest {};
 TEST_F(ENumStartValue, ValueTextsReadEveryForm) {
     struct Case {
         const char* element;
-        NumSpec spec;
+        NumShape shape;
         std::u16string text;
         bool ok;
         double value;
     };
-    const NumSpec plain = shortDez1(1);
-    const NumSpec floatElement = forced(6, 4, 1);
+    const NumShape plain = shortDez1(1);
+    const NumShape floatElement = forced(6, 4, 1);
     const Case cases[] = {
         {"short Dez 1", plain, u"", true, 0},
         {"short Dez 1", plain, u"   ", true, 0},
@@ -74,7 +74,7 @@ TEST_F(ENumStartValue, ValueTextsReadEveryForm) {
         {"float", floatElement, u"\u00A71.5", false, 1.5},
     };
     for (const Case& c : cases) {
-        ENum& e = makeNum(c.spec);
+        ENum& e = makeNum(c.shape);
         double out = -1.0;
         EXPECT_EQ(e.parseValueText(c.text, out), c.ok) << c.element << " «" << utf8(c.text) << "»";
         EXPECT_DOUBLE_EQ(out, c.value) << c.element << " «" << utf8(c.text) << "»";
@@ -84,7 +84,7 @@ TEST_F(ENumStartValue, ValueTextsReadEveryForm) {
 TEST_F(ENumStartValue, ArrayTextsBecomeCInitialisers) {
     struct Case {
         const char* element;
-        NumSpec spec;
+        NumShape shape;
         std::u16string text;
         std::u16string initializer;
         bool ok;
@@ -106,7 +106,7 @@ TEST_F(ENumStartValue, ArrayTextsBecomeCInitialisers) {
          true, 4294967295.0},
     };
     for (const Case& c : cases) {
-        ENum& e = makeNum(c.spec);
+        ENum& e = makeNum(c.shape);
         std::u16string text = c.text;
         double last = -1.0;
         EXPECT_EQ(e.buildArrayInitializer(text, last), c.ok) << c.element << " «" << utf8(c.text) << "»";
@@ -120,7 +120,7 @@ TEST_F(ENumStartValue, InitialisersCompileAsCDeclarations) {
         GTEST_SKIP() << "no gcc to check the generated C with";
     }
     struct Declaration {
-        NumSpec spec;
+        NumShape shape;
         std::u16string text;
         const char* declarator;
     };
@@ -132,7 +132,7 @@ TEST_F(ENumStartValue, InitialisersCompileAsCDeclarations) {
     };
     std::string source;
     for (const Declaration& d : declarations) {
-        ENum& e = makeNum(d.spec);
+        ENum& e = makeNum(d.shape);
         std::u16string text = d.text;
         double last = 0.0;
         ASSERT_TRUE(e.buildArrayInitializer(text, last)) << d.declarator;

@@ -13,7 +13,7 @@
 #include <vector>
 
 // The numbers of a numeric template and of the definition of its element.
-struct NumSpec {
+struct NumShape {
     int32_t dez = 0;
     double low = 0.0;
     double high = 100.0;
@@ -31,24 +31,24 @@ struct NumSpec {
 // test ends.
 class NumericElementTest : public RunTest {
 protected:
-    ENum& makeNum(const NumSpec& spec) {
+    ENum& makeNum(const NumShape& shape) {
         const std::string id = "N" + std::to_string(elements_.size() + 1);
         DNum* device = newDNum();
         device->setAttr("ID", platform::widenBytes(id));
-        device->setForcedType(spec.forcedType);
-        device->dez = spec.dez;
+        device->setForcedType(shape.forcedType);
+        device->dez = shape.dez;
         device->digits = 8;
-        device->low = spec.low;
-        device->high = spec.high;
-        device->step = spec.step;
-        device->alarm2Low = spec.alarm2Low;
-        device->alarm2High = spec.alarm2High;
+        device->low = shape.low;
+        device->high = shape.high;
+        device->step = shape.step;
+        device->alarm2Low = shape.alarm2Low;
+        device->alarm2High = shape.alarm2High;
         auto def = std::make_unique<ElementDef>();
         def->name = "Value" + id;
         def->deviceName = id;
-        def->byteSize = spec.byteSize;
-        def->isSignedValue = spec.isSigned;
-        def->arraySize = spec.arraySize;
+        def->byteSize = shape.byteSize;
+        def->isSignedValue = shape.isSigned;
+        def->arraySize = shape.arraySize;
         elements_.push_back(std::make_unique<ENum>(device, def.get(), std::make_unique<Assign>(1)));
         definitions_.push_back(std::move(def));
         return *elements_.back();
