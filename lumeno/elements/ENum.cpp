@@ -1,11 +1,19 @@
 #include "lumeno/elements/ENum.h"
 
 #include "lumeno/elements/DNum.h"
+#include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/LanguageTexts.h"
+#include "lumeno/plugin/Languages.h"
+#include "platform/Codec.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -39,8 +47,9 @@ ENum::ENum(DNum* device, ElementDef* definition, std::unique_ptr<Assign> assign)
         step_ = fromControllerUnits(1.0);
     }
     getHexMask();
-    const int32_t dez = getDecimals();
-    if (isFloatType() && dez == 0) {
+    // A precision below 0 is no valid conversion; such a template shows whole numbers.
+    const int32_t dez = std::max(getDecimals(), 0);
+    if (isFloatType() && getDecimals() == 0) {
         fmtValue_ = "%e";
         fmtValueZero_ = "%e";
         fmtValueUnit_ = "%e %s";
@@ -63,17 +72,135 @@ bool ENum::isFloatType() const {
 // Repeated multiplication, not a power of ten: the rounding of every comparison with the
 // controller's integers depends on it.
 double ENum::toControllerUnits(double x) const {
-    for (int32_t n = 0; n < getDecimals(); ++n) {
-        x *= 10.0;
-    }
-    return x;
+    return multiplyByTens(x, getDecimals());
 }
 
 double ENum::fromControllerUnits(double x) const {
-    for (int32_t n = 0; n < getDecimals(); ++n) {
-        x /= 10.0;
+    return divideByTens(x, getDecimals());
+}
+
+// --- Standard value and C type ------------------------------------------------------------------
+
+namespace {
+
+constexpr int defaultValueIncorrect = 133;
+constexpr int textMessage = -100;
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
     }
-    return x;
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The text of a format-string key that the model left at its default, a single blank.
+bool isUnset(const std::string& text) {
+    return text.empty() || text.front() == ' ';
+}
+
+} // namespace
+
+void ENum::setStdVal() {
+    if (getSvText().empty()) {
+        setSvText(platform::widenBytes(platform::formatC("%f", template_.defaultValue)));
+    }
+    const std::u16string sv = getSvText();
+    const ElementDef* definition = getDefinition();
+    double parsed = 0.0;
+    const bool read = definition && definition->arraySize > 1 ? parseStdList(sv, parsed) : parseValueText(sv, parsed);
+    stdValue_ = read ? parsed : template_.defaultValue;
+    if (!read && (sv.empty() || sv.front() != u'$')) {
+        errHandler().sendMessage("setStdVal", reportContext(), defaultValueIncorrect);
+    }
+    setValue(stdValue_);
+
+    applyRangeText(getLvText(), template_.low, low_, false);
+    applyRangeText(getHvText(), template_.high, high_, true);
+    applyAlarmText(getHaText(), template_.alarm1Max, alarm1Max_, "Element(%s): Formatstring: max Alarm is invalid");
+    applyAlarmText(getLaText(), template_.alarm1Min, alarm1Min_, "Element(%s): Formatstring: min Alarm is invalid");
+}
+
+// A number replaces the range end; any other text names the element that supplies it, resolved
+// once the module tree stands.
+void ENum::applyRangeText(const std::string& text, double templateValue, double& target, bool high) {
+    if (isUnset(text)) {
+        return;
+    }
+    const std::string_view trimmed = trimBlanks(text);
+    if (const std::optional<double> number = platform::parseDoubleStrict(trimmed)) {
+        if (*number != templateValue) {
+            target = *number;
+        }
+        return;
+    }
+    if (!trimmed.empty() && trimmed.front() == '$') {
+        return;
+    }
+    std::string reference = "$" + std::string(trimmed);
+    reference.resize(std::min(reference.size(), maxRangeTextLength));
+    if (high) {
+        setHvText(std::move(reference));
+    } else {
+        setLvText(std::move(reference));
+    }
+}
+
+void ENum::applyAlarmText(const std::string& text, double templateValue, double& target, const char* message) {
+    if (isUnset(text)) {
+        return;
+    }
+    const std::string_view trimmed = trimBlanks(text);
+    std::optional<double> number;
+    if (trimmed.empty() || trimmed.front() != '$') {
+        number = platform::parseDoubleStrict(trimmed);
+    }
+    if (!number) {
+        std::string line = message;
+        line.replace(line.find("%s"), 2, getName());
+        const std::string& fullName = getFullName();
+        errHandler().sendMessage(line, fullName.empty() ? reportContext() : fullName, textMessage);
+        return;
+    }
+    if (*number != templateValue) {
+        target = *number;
+    }
+}
+
+void ENum::getCType(std::string& out) {
+    const int16_t forcedType = getForcedType();
+    if (forcedType == forcedFloat) {
+        out = "float";
+        return;
+    }
+    if (forcedType == forcedDouble) {
+        out = "double";
+        return;
+    }
+    const bool isSignedType = isSigned() != 0;
+    switch (getByteSize()) {
+    case 1:
+        out = isSignedType ? "char" : "unsigned char";
+        break;
+    case 2:
+        out = isSignedType ? "short" : "unsigned short";
+        break;
+    case 4:
+        out = isSignedType ? "long" : "unsigned long";
+        break;
+    default:
+        break;
+    }
+}
+
+std::string ENum::getEditMaskA() const {
+    return "\xFF" + std::string(static_cast<std::size_t>(std::max(digits_, 0)), '\xAF');
+}
+
+std::string ENum::getEditMaskB() const {
+    return "\xFF" + std::string(static_cast<std::size_t>(std::max(digits_, 0)), '\xAD');
 }
 
 // --- Values and limit state --------------------------------------------------------------------
@@ -106,56 +233,731 @@ bool ENum::isNoValue(double x) const {
     }
 }
 
+void ENum::setValue(double x) {
+    if (x == value_) {
+        return;
+    }
+    std::string name = getName();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name == "sysevent" && !isNoValue(value_) && !isNoValue(x)) {
+        queueSystemEvent(x);
+    }
+    value_ = x;
+}
+
+// The host's event notifier shows the description, the new value and the unit on three lines.
+void ENum::queueSystemEvent(double x) {
+    SystemSettings* settings = systemSettingsIfAny();
+    if (!settings) {
+        return;
+    }
+    std::u16string text = getDesc();
+    text += u'\n';
+    text += platform::widenBytes(platform::formatC("%.*f", static_cast<int>(getDecimals()), x));
+    text += u'\n';
+    text += getUnit(0);
+    settings->eventList.push_back({static_cast<uint8_t>(x == 0.0 ? 6 : 5), std::move(text)});
+}
+
+double ENum::clampedValue(double x) const {
+    if (isNoValue(x)) {
+        return noFloatValue;
+    }
+    if (x == noUnsignedValue) {
+        return x;
+    }
+    if (x < low_) {
+        return low_;
+    }
+    if (x > high_) {
+        return high_;
+    }
+    return x;
+}
+
+double ENum::getValue() {
+    return clampedValue(value_);
+}
+
+double ENum::getHistoryValue(int kind) {
+    switch (kind) {
+    case 0:
+        return clampedValue(value_);
+    case 1:
+        return clampedValue(previousValue_);
+    case 2:
+        return clampedValue(beforePreviousValue_);
+    case 3:
+        return clampedValue(lastReplacedValue_);
+    case 4:
+        return clampedValue(replacedBeforeValue_);
+    default:
+        return clampedValue(0.0);
+    }
+}
+
+void ENum::updateShownValue() {
+    shownValue_ = value_;
+}
+
+double ENum::getShownValueClamped() {
+    if (shownValue_ == noFloatValue) {
+        return noFloatValue;
+    }
+    if (shownValue_ < low_) {
+        return low_;
+    }
+    if (shownValue_ > high_) {
+        return high_;
+    }
+    return shownValue_;
+}
+
+// A shown value that misses a limit by less than one resolution step was rounded on its way from
+// the controller; it is shown as the limit, not as an alarm.
+void ENum::pullOntoLimit(double limit) {
+    if (platform::truncateToInt32(toControllerUnits(shownValue_)) ==
+        platform::truncateToInt32(toControllerUnits(limit))) {
+        shownValue_ = limit;
+    }
+}
+
+int ENum::getLimitState() {
+    if (isNoValue(shownValue_)) {
+        return 1;
+    }
+    if (!isFloatType()) {
+        if (shownValue_ > high_) {
+            pullOntoLimit(high_);
+        }
+        if (shownValue_ < low_) {
+            pullOntoLimit(low_);
+        }
+        if (shownValue_ > alarm1Max_) {
+            pullOntoLimit(alarm1Max_);
+        }
+        if (shownValue_ < alarm1Min_) {
+            pullOntoLimit(alarm1Min_);
+        }
+    }
+    if (shownValue_ > high_) {
+        return 6;
+    }
+    if (shownValue_ < low_) {
+        return 7;
+    }
+    if (shownValue_ > alarm1Max_) {
+        return 2;
+    }
+    if (shownValue_ < alarm1Min_) {
+        return 3;
+    }
+    return 1;
+}
+
+double ENum::normalize(double x) {
+    if (x == noFloatValue) {
+        return 0.0;
+    }
+    if (x < alarm2Min_) {
+        x = alarm2Min_;
+    }
+    if (x > alarm2Max_) {
+        x = alarm2Max_;
+    }
+    if (alarm2Max_ == alarm2Min_) {
+        return 0.0;
+    }
+    return (x - alarm2Min_) / (alarm2Max_ - alarm2Min_);
+}
+
+// In single precision, as the chart computes its axis steps.
+bool ENum::fitsStep(int divisions, int16_t step) {
+    auto c = static_cast<float>(step);
+    for (int32_t n = 0; n < getDecimals() && c != 0.0F; ++n) {
+        c *= 0.1F;
+    }
+    return c <= (alarm2Max_ - alarm2Min_) / static_cast<double>(divisions);
+}
+
+void ENum::setYZoomIndex(int index) {
+    previousYZoomIndex_ = yZoomIndex_;
+    yZoomIndex_ = index;
+}
+
+void ENum::setYOffset(float offset) {
+    previousYOffset_ = yOffset_;
+    yOffset_ = offset;
+}
+
 // --- Texts -------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t unitTextLength = 100;
+
+std::u16string bracketed(std::u16string unit, int brackets) {
+    if (brackets != 0) {
+        unit = u"[" + unit + u"]";
+    }
+    unit.resize(std::min(unit.size(), unitTextLength));
+    return unit;
+}
+
+// The project may show decimal commas, but only in the first visualisation language.
+bool showsDecimalComma() {
+    const LanguageSettings* languages = languageSettings();
+    const SystemSettings* settings = systemSettingsIfAny();
+    return languages && settings && languages->getVisLanguage() == 1 && settings->langDecimalPoint > 0;
+}
+
+std::u16string dashAtRight(int32_t width) {
+    if (width <= 0) {
+        return {};
+    }
+    return std::u16string(static_cast<std::size_t>(width - 1), u' ') + u"-";
+}
+
+} // namespace
+
+std::u16string ENum::getUnit(int brackets) {
+    std::u16string unit = unit_;
+    if (LanguageTexts* texts = languageTexts()) {
+        texts->translate(unit);
+    }
+    return bracketed(std::move(unit), brackets);
+}
+
+std::u16string ENum::getUnitLang(int brackets, int language) {
+    std::u16string unit = unit_;
+    if (LanguageTexts* texts = languageTexts()) {
+        texts->setLanguage(static_cast<int16_t>(language));
+        texts->translate(unit);
+    }
+    return bracketed(std::move(unit), brackets);
+}
+
+std::string ENum::narrowUnit() {
+    return platform::narrowLowBytes(getUnit(0));
+}
+
+// Values outside Low ... High show as a row of marks as wide as the field.
+std::string ENum::rangeMarker(double x) const {
+    const auto width = static_cast<std::size_t>(std::max(digits_, 0));
+    if (x > high_) {
+        return "\xFF" + std::string(width, '\xAD');
+    }
+    if (x < low_) {
+        return "\xFF" + std::string(width, '\xAF');
+    }
+    return {};
+}
+
+std::string ENum::formatNumber(const std::string& format, double x) const {
+    return platform::formatC(format.c_str(), x);
+}
+
+std::u16string ENum::formatValue(double x, int withUnit, int leadingZeros, int scaled) {
+    const std::u16string unit = getUnit(0);
+    if (scaled != 0) {
+        x = fromControllerUnits(x);
+    }
+    std::u16string text;
+    if (isNoValue(x)) {
+        text = dashAtRight(digits_);
+    } else {
+        std::string narrow = rangeMarker(x);
+        if (narrow.empty()) {
+            narrow = formatNumber(leadingZeros != 0 ? fmtValueZero_ : fmtValue_, x);
+            if (showsDecimalComma()) {
+                std::replace(narrow.begin(), narrow.end(), '.', ',');
+            }
+        }
+        text = platform::widenBytes(narrow);
+    }
+    if (withUnit != 0) {
+        text += u' ';
+        text += unit;
+    }
+    return text;
+}
+
+std::u16string ENum::getValueText(int withUnit) {
+    return formatValue(value_, withUnit, 0, 0);
+}
+
+std::u16string ENum::getShownValueText(int leadingZeros) {
+    return formatValue(shownValue_, 0, leadingZeros, 0);
+}
+
+std::u16string ENum::getShownValueHexText(int leadingZeros) {
+    if (isNoValue(shownValue_)) {
+        return dashAtRight(digits_ + (low_ < 0.0 ? 1 : 0));
+    }
+    std::string narrow = rangeMarker(shownValue_);
+    if (narrow.empty()) {
+        uint32_t raw = 0;
+        const int16_t size = getByteSize();
+        if (size == 1) {
+            raw = static_cast<uint32_t>(platform::truncateToInt32(shownValue_)) & 0xFFU;
+        } else if (size == 2) {
+            raw = static_cast<uint32_t>(platform::truncateToInt32(shownValue_)) & 0xFFFFU;
+        } else if (isSigned() != 0) {
+            raw = static_cast<uint32_t>(platform::truncateToInt32(shownValue_));
+        } else {
+            raw = static_cast<uint32_t>(platform::truncateToInt64(shownValue_));
+        }
+        narrow = platform::formatC((leadingZeros != 0 ? fmtHexZero_ : fmtHex_).c_str(), raw);
+    }
+    return platform::widenBytes(narrow);
+}
+
+std::string ENum::getLowText() {
+    return platform::formatC(fmtValueUnit_.c_str(), low_, platform::narrowLowBytes(unit_).c_str());
+}
+
+std::string ENum::getHighText() {
+    return platform::formatC(fmtValueUnit_.c_str(), high_, platform::narrowLowBytes(unit_).c_str());
+}
+
+std::string ENum::getRangeText(int withUnit) {
+    std::string text = formatNumber(fmtValue_, low_) + " ... " + formatNumber(fmtValue_, high_);
+    if (withUnit != 0) {
+        text += ' ';
+        text += narrowUnit();
+    }
+    return text;
+}
+
+std::u16string ENum::getStdValueText() {
+    std::u16string text = platform::widenBytes(formatNumber(fmtValue_, stdValue_)) + u" " + getUnit(0);
+    if (isNoValue(stdValue_)) {
+        text += u" (NOVALUE)";
+    }
+    return text;
+}
+
+std::string ENum::getValueInfoText() {
+    std::string text = formatNumber(fmtValue_, value_) + " " + narrowUnit();
+    if (isNoValue(value_)) {
+        text += " (NOVALUE)";
+    }
+    return text;
+}
+
+std::string ENum::getStdValueDocText() {
+    return formatNumber(fmtValue_, stdValue_) + " " + narrowUnit();
+}
+
+// The unit goes behind the number as text: a unit such as "%" must not be read as a conversion.
+std::string ENum::formatWithUnit(double x) {
+    return platform::formatC("%*.*f", digits_, static_cast<int>(getDecimals()), x) + " " +
+           platform::narrowLowBytes(unit_);
+}
+
+std::string ENum::getTextAtFraction(double fraction, int) {
+    return formatNumber(fmtValue_, alarm2Min_ + (alarm2Max_ - alarm2Min_) * fraction);
+}
+
+std::string ENum::getInputMask() {
+    int32_t width = digits_;
+    if (isFloatType() && width <= 0) {
+        width = 16;
+    }
+    return std::string(static_cast<std::size_t>(std::max(width, 0)), '8');
+}
 
 std::string ENum::getHexMask() {
     hexWidth_ = 2 * getByteSize();
     return std::string(static_cast<std::size_t>(std::max(hexWidth_, 0)), '8') + "h";
 }
 
-// --- Scale divisions and step snapping ---------------------------------------------------------
-//
-// (filled in below by the scale work)
-
-int16_t chooseScaleSteps(double, double, int, int16_t&) {
-    return 1;
+// In single precision, as the embedded display converts what the user typed.
+int16_t ENum::textToRaw(std::u16string_view text) const {
+    auto value = static_cast<float>(platform::atofC(platform::narrowLowBytes(text)));
+    for (int32_t n = 0; n < getDecimals() && value != 0.0F && std::isfinite(value); ++n) {
+        value *= 10.0F;
+    }
+    return static_cast<int16_t>(static_cast<uint16_t>(platform::truncateToInt32(value)));
 }
 
-double widenScaleMax(double max, double, double, int, int, int16_t) {
+std::string ENum::getSummary() {
+    return narrowUnit() + platform::formatC("\t%d Digits, %d Dezimalen", static_cast<uint8_t>(digits_),
+                                            static_cast<uint8_t>(getDecimals()));
+}
+
+void ENum::appendResolution(std::string& out) const {
+    const int32_t dez = getDecimals();
+    if (dez == 0) {
+        out += "1.0";
+    } else if (dez > 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(dez - 1), '0');
+        out += '1';
+    }
+}
+
+// --- Scale divisions and step snapping ---------------------------------------------------------
+
+namespace {
+
+constexpr int16_t scaleStepTable[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
+constexpr int16_t largestScaleStep = 10000;
+constexpr int maxScaleDivisions = 50;
+// Added to every widening step so that the cut to the decimal grid afterwards cannot fall short of
+// the value the widening reached.
+constexpr double wideningResidue = 1e-6;
+
+double powerOfTen(int dez) {
+    return multiplyByTens(1.0, dez);
+}
+
+double truncated(double x) {
+    return static_cast<double>(platform::truncateToInt64(x));
+}
+
+// Whether min ... max splits into m equal parts of whole controller units.
+bool rangeDivides(double max, double min, double unitsPerValue, double m) {
+    const double a = truncated(unitsPerValue * (max - min));
+    const double b = truncated(unitsPerValue * ((max - min) / m));
+    return a == m * b;
+}
+
+// max grown until min ... max splits into m parts of whole controller units; `fallback` when
+// `passedBound`(max, min) tells that the widening went too far first.
+template <typename Bound>
+double widenUntilDivides(double max, double min, int dez, double m, double fallback, Bound passedBound) {
+    const double p = powerOfTen(dez);
+    const double increment = wideningResidue + 1.0 / p;
+    while (!rangeDivides(max, min, p, m)) {
+        const double grown = max + increment;
+        // A maximum so large that the increment is lost would never reach the bound.
+        if (!(grown > max)) {
+            break;
+        }
+        max = grown;
+        if (passedBound(max, min)) {
+            return fallback;
+        }
+    }
     return max;
 }
 
-int16_t ENum::fitScaleSteps() {
-    return scaleDivisions_;
+// x cut toward zero to `dez` decimals. x × 10^dez carries the binary error of x (0.29 × 100 is
+// 28.999999999999996); a plain truncation would take such a value one grid step down, so a product
+// that misses a whole number only by that error counts as the whole number.
+double cutToDecimals(double x, int dez) {
+    const double p = powerOfTen(dez);
+    double units = x * p;
+    const double nearest = std::round(units);
+    if (std::fabs(units - nearest) <= 1e-9 * std::max(1.0, std::fabs(units))) {
+        units = nearest;
+    } else {
+        units = std::trunc(units);
+    }
+    return units / p;
 }
 
-double ENum::setScaleMax(int, int, double) {
-    return 0.0;
+} // namespace
+
+int16_t chooseScaleSteps(double max, double min, int dez, int16_t& step) {
+    const double p = powerOfTen(dez);
+    const double units = p * (max - min);
+    int16_t result = 1;
+    bool done = false;
+    for (int n = 2; n <= maxScaleDivisions && !done; ++n) {
+        for (const int16_t t : scaleStepTable) {
+            const double q = (max - min) / (n * t);
+            const int64_t k = platform::truncateToInt32(p * q);
+            if (static_cast<double>(k * n * t) != units) {
+                break;
+            }
+            if (step < t) {
+                step = t;
+                result = std::max<int16_t>(result, static_cast<int16_t>(n));
+                done = step >= largestScaleStep;
+            }
+        }
+    }
+    return result;
+}
+
+double widenScaleMax(double max, double min, double limit, int dez, int divisions, int16_t step) {
+    const double m = static_cast<double>(divisions) * step;
+    const double widened =
+        widenUntilDivides(max, min, dez, m, limit, [limit](double grown, double) { return grown > 2.0 * limit; });
+    return cutToDecimals(widened, dez);
+}
+
+int16_t ENum::fitScaleSteps() {
+    const int dez = getDecimals();
+    int16_t step = 1;
+    for (;;) {
+        const int16_t n = chooseScaleSteps(alarm2Max_, alarm2Min_, dez, step);
+        if (n != 1) {
+            scaleDivisions_ = n;
+            return n;
+        }
+        const double oldMax = alarm2Max_;
+        alarm2Max_ = widenScaleMax(alarm2Max_, alarm2Min_, oldMax, dez, 2, step);
+        // A NaN maximum never compares equal, but it cannot change either.
+        if (alarm2Max_ == oldMax || std::isnan(alarm2Max_)) {
+            scaleDivisions_ = 1;
+            return 1;
+        }
+    }
+}
+
+double ENum::setScaleMax(int divisions, int step, double x) {
+    if (divisions == -1) {
+        return 0.0;
+    }
+    if (x != noFloatValue) {
+        alarm2Max_ = x;
+        return x;
+    }
+    const double saved = alarm2Max_;
+    if (step == 0) {
+        step = 1;
+    }
+    if (divisions == 0) {
+        return saved;
+    }
+    const double m = static_cast<double>(divisions) * step;
+    alarm2Max_ = widenUntilDivides(alarm2Max_, alarm2Min_, getDecimals(), m, saved,
+                                   [saved](double grown, double min) { return grown - min > 2.0 * (saved - min); });
+    return saved;
 }
 
 double ENum::snapToStep(double x) {
+    if (isNoValue(x)) {
+        return x;
+    }
+    const bool floatType = isFloatType();
+    double lo = low_;
+    double hi = high_;
+    if (!floatType) {
+        // The controller's integer: positive values keep the low 32 bits as an unsigned number.
+        const auto toInteger = [this](double value) {
+            const double units = toControllerUnits(value);
+            if (units > 0.0) {
+                return static_cast<double>(static_cast<uint32_t>(platform::truncateToInt64(units)));
+            }
+            return static_cast<double>(platform::truncateToInt32(units));
+        };
+        x = toInteger(x);
+        lo = toInteger(lo);
+        hi = toInteger(hi);
+    }
+    double v = lo;
+    if (floatType && deviceStep_ < 0.0) {
+        v = x;
+    }
+    const double fineStep = floatType ? step_ : toControllerUnits(step_);
+    // Coarse jumps use the step in display units on purpose: they only shorten the walk.
+    const double coarseStep8 = step_ * 1e8;
+    const double coarseStep5 = step_ * 1e5;
+    if (!(step_ > 0.0)) {
+        // Without a step there is no grid to walk; the value is only kept inside the range.
+        v = x;
+    }
+    while (x > v) {
+        const double before = v;
+        v += fineStep;
+        if (v + coarseStep8 < x) {
+            v += coarseStep8;
+        }
+        if (v + coarseStep5 < x) {
+            v += coarseStep5;
+        }
+        if (!(v > before)) {
+            // The step is lost against v: the grid cannot reach x.
+            v = x;
+            break;
+        }
+    }
+    if (v > hi) {
+        v = hi;
+    }
+    if (v < lo) {
+        v = lo;
+    }
+    // A negative zero on the grid stays as it was.
+    if (x != v) {
+        x = v;
+    }
+    if (!floatType) {
+        x = fromControllerUnits(x);
+    }
     return x;
 }
 
 // --- Start-value texts -------------------------------------------------------------------------
-//
-// (filled in below by the start-value work)
 
-bool ENum::parseValueText(std::u16string_view, double& out) const {
-    out = 0.0;
+namespace {
+
+constexpr char16_t scaleMark = u'\u00A7';
+
+std::u16string_view trimBlanks(std::u16string_view text) {
+    const std::size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(u' ') - first + 1);
+}
+
+bool startsWithEither(std::u16string_view text, std::u16string_view lower, std::u16string_view upper) {
+    return text.starts_with(lower) || text.starts_with(upper);
+}
+
+// Characters beyond ASCII become '?', which ends any number, so that no other character can be
+// taken for a digit.
+std::string narrowAscii(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    }
+    return out;
+}
+
+bool isNoValueWord(std::u16string_view text) {
+    constexpr std::u16string_view word = u"NOVALUE";
+    if (text.size() != word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i] >= u'a' && text[i] <= u'z' ? static_cast<char16_t>(text[i] - u'a' + u'A') : text[i];
+        if (c != word[i]) {
+            return false;
+        }
+    }
     return true;
 }
 
-bool ENum::buildArrayInitializer(std::u16string&, double& out) const {
-    out = 0.0;
-    return true;
+struct StartItem {
+    bool ok = false;
+    double value = 0.0;
+};
+
+// The values of a start-value text: each item of a brace list, or the one value of any other text.
+struct StartItems {
+    bool isList = false;
+    std::vector<StartItem> items;
+};
+
+StartItems readStartItems(const ENum& element, std::u16string_view text) {
+    StartItems result;
+    text = trimBlanks(text);
+    if (!text.starts_with(u'{')) {
+        StartItem item;
+        item.ok = element.parseValueText(text, item.value);
+        result.items.push_back(item);
+        return result;
+    }
+    result.isList = true;
+    std::u16string_view inner = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::u16string_view();
+    for (;;) {
+        const std::size_t comma = inner.find(u',');
+        StartItem item;
+        item.ok = element.parseValueText(trimBlanks(inner.substr(0, comma)), item.value);
+        result.items.push_back(item);
+        if (comma == std::u16string_view::npos) {
+            break;
+        }
+        inner.remove_prefix(comma + 1);
+    }
+    return result;
 }
 
-bool ENum::parseStdList(std::u16string_view, double& out) const {
-    out = 0.0;
-    return true;
+} // namespace
+
+bool ENum::parseValueText(std::u16string_view text, double& out) const {
+    text = trimBlanks(text);
+    if (text.empty()) {
+        out = 0.0;
+        return true;
+    }
+    if (startsWithEither(text, u"0x", u"0X")) {
+        out = platform::strtoulC(narrowAscii(text), 16);
+        return true;
+    }
+    if (startsWithEither(text, u"0b", u"0B")) {
+        out = platform::strtoulC(narrowAscii(text.substr(2)), 2);
+        return true;
+    }
+    const bool scaled = text.front() == scaleMark;
+    if (scaled) {
+        text.remove_prefix(1);
+    }
+    double value = 0.0;
+    bool ok = text.find_first_not_of(u"0123456789-.,e+ ") == std::u16string_view::npos;
+    if (ok) {
+        value = platform::atofC(narrowAscii(text));
+        if (scaled) {
+            if (isFloatType()) {
+                ok = false;
+            } else {
+                // The decimals count as a byte, as the controller's data keep them.
+                value = multiplyByTens(value, static_cast<uint8_t>(getDecimals()));
+            }
+        }
+    }
+    if (!ok && isNoValueWord(text)) {
+        value = getTypeLimit();
+        ok = true;
+    }
+    out = value;
+    return ok;
 }
 
-std::string ENum::literalFor(double) const {
-    return {};
+bool ENum::buildArrayInitializer(std::u16string& text, double& out) const {
+    const ElementDef* definition = getDefinition();
+    const std::string cType = definition ? definition->getCType() : std::string();
+    const int arraySize = definition ? definition->arraySize : 1;
+    const StartItems read = readStartItems(*this, text);
+    bool ok = true;
+    std::string initializer = "{";
+    const auto append = [&](double value) { initializer += "(" + cType + ")" + literalFor(value) + ", "; };
+    if (read.isList) {
+        ok = static_cast<int>(read.items.size()) == arraySize;
+        for (const StartItem& item : read.items) {
+            if (item.ok) {
+                append(item.value);
+            } else {
+                ok = false;
+            }
+        }
+    } else {
+        ok = read.items.front().ok;
+        for (int n = 0; n < arraySize; ++n) {
+            append(read.items.front().value);
+        }
+    }
+    initializer += "}";
+    out = read.items.back().value;
+    text.assign(initializer.begin(), initializer.end());
+    return ok;
+}
+
+bool ENum::parseStdList(std::u16string_view text, double& out) const {
+    const ElementDef* definition = getDefinition();
+    const int arraySize = definition ? definition->arraySize : 1;
+    const StartItems read = readStartItems(*this, text);
+    out = read.items.front().value;
+    if (read.isList && static_cast<int>(read.items.size()) != arraySize) {
+        return false;
+    }
+    return std::all_of(read.items.begin(), read.items.end(), [](const StartItem& item) { return item.ok; });
+}
+
+std::string ENum::literalFor(double value) const {
+    switch (getForcedType()) {
+    case forcedFloat:
+        return platform::formatC("(float)(%e)", static_cast<double>(static_cast<float>(value)));
+    case forcedDouble:
+        return platform::formatC("%e", value);
+    default:
+        return platform::formatC("%.0f", value);
+    }
 }

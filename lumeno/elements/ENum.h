@@ -133,11 +133,13 @@ private:
     // The value multiplied by 10, Dez times.
     double toControllerUnits(double x) const;
     double fromControllerUnits(double x) const;
+    // x through one of the element's own formats, which take one double.
     std::string formatNumber(const std::string& format, double x) const;
-    std::string valueFormat(bool leadingZeros) const;
-    std::string unitFormat() const;
     std::string rangeMarker(double x) const;
-    std::string narrowUnit(int brackets);
+    // The unit in the current language, low bytes.
+    std::string narrowUnit();
+    double clampedValue(double x) const;
+    void pullOntoLimit(double limit);
     void applyRangeText(const std::string& text, double templateValue, double& target, bool high);
     void applyAlarmText(const std::string& text, double templateValue, double& target, const char* message);
     void queueSystemEvent(double x);

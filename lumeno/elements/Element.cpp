@@ -13,6 +13,7 @@
 #include "platform/Numbers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -82,22 +83,18 @@ std::string formatted(const char* format, const std::string& name) {
     return text;
 }
 
-const SystemSettings* settingsIfAny() {
-    return RunBinding<std::unique_ptr<SystemSettings>>::isBound() ? &systemSettings() : nullptr;
-}
-
 int16_t ceOption() {
-    const SystemSettings* settings = settingsIfAny();
+    const SystemSettings* settings = systemSettingsIfAny();
     return settings ? settings->ceOption : 0;
 }
 
 int16_t embHmiRequired() {
-    const SystemSettings* settings = settingsIfAny();
+    const SystemSettings* settings = systemSettingsIfAny();
     return settings ? settings->embHmiRequired : 1;
 }
 
 bool hasModulPointers() {
-    const SystemSettings* settings = settingsIfAny();
+    const SystemSettings* settings = systemSettingsIfAny();
     return settings && settings->hasModulPointer != 0;
 }
 
@@ -241,10 +238,7 @@ double Element::getTypeLimit() const {
     } else {
         limit = size == 1 ? 255.0 : size == 2 ? 65535.0 : 4294967295.0;
     }
-    for (int32_t n = 0; n < decimals_; ++n) {
-        limit /= 10.0;
-    }
-    return limit;
+    return divideByTens(limit, decimals_);
 }
 
 // --- Checks ------------------------------------------------------------------------------------
@@ -262,7 +256,7 @@ void Element::checkLimits() {
     checkRtxt(getRawInfo(), context);
 
     const int16_t forcedType = getForcedType();
-    const SystemSettings* settings = settingsIfAny();
+    const SystemSettings* settings = systemSettingsIfAny();
     if (forcedType == forcedFloat && (!settings || settings->floatSupport != 1)) {
         errors.report("", floatNotActivated);
     }
@@ -685,6 +679,24 @@ std::u16string Element::getStdValueText() {
     return {};
 }
 void Element::defineToValueText() {}
+
+// --- Decimal scaling ---------------------------------------------------------------------------
+
+// Once x is 0, infinite or not a number, further steps keep it so; a template with a huge Dez
+// must not cost as many steps.
+double multiplyByTens(double x, int32_t times) {
+    for (int32_t n = 0; n < times && x != 0.0 && std::isfinite(x); ++n) {
+        x *= 10.0;
+    }
+    return x;
+}
+
+double divideByTens(double x, int32_t times) {
+    for (int32_t n = 0; n < times && x != 0.0 && std::isfinite(x); ++n) {
+        x /= 10.0;
+    }
+    return x;
+}
 
 // --- Wide texts in generated C -----------------------------------------------------------------
 

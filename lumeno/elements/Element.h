@@ -201,6 +201,9 @@ public:
 
 protected:
     void setDecimals(int32_t decimals) { decimals_ = decimals; }
+    // Where reports about the element point: its definition's place in the model, else its full
+    // name.
+    std::string reportContext() const;
 
     // Whether `x` is the no-value marker of the element's C type; numeric kinds know it.
     virtual bool isNoValue(double /*x*/) const { return false; }
@@ -224,7 +227,6 @@ private:
     void reportConstructionFindings();
     void checkNumericRange();
     void checkSelections();
-    std::string reportContext() const;
 
     std::unique_ptr<Assign> assign_;
     std::unique_ptr<Element> next_;
@@ -277,6 +279,11 @@ struct ElementState {
 };
 // The current run's.
 ElementState& elementState();
+
+// x multiplied or divided by 10, `times` times (none when `times` is below 1), one step after the
+// other as the controller's scaling rounds. Steps that can no longer change x are skipped.
+double multiplyByTens(double x, int32_t times);
+double divideByTens(double x, int32_t times);
 
 // The contents of a C wide-string literal for `text`, cut to `size` bytes with its terminating NUL
 // (the buffer size of the generated text tables).

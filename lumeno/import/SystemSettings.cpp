@@ -157,6 +157,12 @@ SystemSettings& systemSettings() {
     return *RunBinding<std::unique_ptr<SystemSettings>>::currentPart();
 }
 
+SystemSettings* systemSettingsIfAny() {
+    return RunBinding<std::unique_ptr<SystemSettings>>::isBound()
+               ? RunBinding<std::unique_ptr<SystemSettings>>::currentPart().get()
+               : nullptr;
+}
+
 std::u16string& systemTitle() {
     return RunBinding<std::u16string, SystemTitleTag>::currentPart();
 }

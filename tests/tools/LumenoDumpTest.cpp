@@ -205,6 +205,7 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
         "TLevel DNum Digits=5 Dez=1 Unit=% Low=0 High=100 Alarm1=10,90 Alarm2=0,100 Default=50 Step=0.5 FTYPE=-1\n"
         "TTemp DNum Digits=5 Dez=1 Unit=°C Low=-20 High=80 Alarm1=-10,70 Alarm2=-20,80 Default=20 Step=-1 FTYPE=-1\n"
         "TFlow DNum Digits=0 Dez=0 Unit=m³/h Low=0 High=250.75 Alarm1=5,240 Alarm2=0,250 Default=0 Step=-1 FTYPE=6\n"
+        "TPressure DNum Digits=6 Dez=2 Unit=bar Low=-1 High=16 Alarm1=0,10 Alarm2=0,16 Default=1 Step=0.05 FTYPE=-1\n"
         "PumpMode DBin NumSel=3 Default=Aus FTYPE=-1\n"
         "  0 Aus|Pumpe steht|OFF\n"
         "  1 Hand|Pumpe läuft von Hand|MANUAL\n"
@@ -260,7 +261,24 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  SURFACE SIGNAL Drive\n"
                         "MODUL TankDef instances=1 single=0\n"
                         "  ELEMENT Level type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT Pressure type=TPressure assign=1 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT Curve type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
                         "  SURFACE SURFACE_ICON 0\n");
+}
+
+// A float shows its value in exponent form; NOVALUE shows a dash at the right of the field; an
+// array starts with the first value of its list; a scale of 0 ... 16 splits into 2 divisions of 8.
+TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome numeric = runDump(sample.path(), {"--numeric"});
+    EXPECT_EQ(numeric.exitCode, 0);
+    EXPECT_EQ(numeric.err, "");
+    EXPECT_EQ(numeric.out, "PumpDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
+                           "MotorDef.Temp\t 20.0 °C\t-20.0 ...  80.0 °C\t5\t-3276.8\n"
+                           "TankDef.Level\t 50.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
+                           "TankDef.Pressure\t     - bar\t -1.00 ...  16.00 bar\t2\t-327.68\n"
+                           "TankDef.Curve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n");
 }
 
 } // namespace

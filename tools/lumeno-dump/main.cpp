@@ -10,6 +10,7 @@
 #include "lumeno/elements/DNum.h"
 #include "lumeno/elements/DStr.h"
 #include "lumeno/elements/DTim.h"
+#include "lumeno/elements/ENum.h"
 #include "lumeno/elements/Formula.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SettingLists.h"
@@ -33,7 +34,7 @@ namespace {
 
 void usage() {
     std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
-                 "                   [--assigns] [--formula TEXT]\n"
+                 "                   [--assigns] [--numeric] [--formula TEXT]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -44,6 +45,9 @@ void usage() {
                  "              order\n"
                  "  --assigns   per assign type -105, 0 to 32: type, kind's type, real assign, memory keyword,\n"
                  "              kind name, origin, name prefix and class text, TAB-separated\n"
+                 "  --numeric   per element definition with a numeric template, in definition order, the element\n"
+                 "              as built (standard value set): name, value text with unit, range text, scale\n"
+                 "              divisions and type limit, TAB-separated\n"
                  "  --formula   the value of an equation without element names, as \"%.6f\"\n";
 }
 
@@ -177,6 +181,26 @@ void printDefinitions() {
     }
 }
 
+// The elements are built as the module factory builds them, one at a time, and dropped again.
+void printNumericElements() {
+    for (const ModulDef* def = modulDefList(); def; def = def->getNext()) {
+        for (ElementDef* e = def->getFirstElementDef(); e; e = e->next.get()) {
+            auto* device = dynamic_cast<DNum*>(e->getDevice());
+            if (!device) {
+                continue;
+            }
+            e->deriveSizeAndSign();
+            ENum element(device, e, std::make_unique<Assign>(e->assignType));
+            element.setStdVal();
+            const std::u16string value = element.getValueText(1);
+            const std::string range = element.getRangeText(1);
+            const int16_t divisions = element.fitScaleSteps();
+            std::cout << shown(def->getName()) << '.' << shown(e->name) << '\t' << shown(value) << '\t' << shown(range)
+                      << '\t' << divisions << '\t' << platform::formatC("%.10g", element.getTypeLimit()) << '\n';
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -187,6 +211,7 @@ int main(int argc, char** argv) {
     bool devDef = false;
     bool defs = false;
     bool assigns = false;
+    bool numeric = false;
     std::optional<std::string> formula;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -204,6 +229,8 @@ int main(int argc, char** argv) {
             defs = true;
         } else if (arg == "--assigns") {
             assigns = true;
+        } else if (arg == "--numeric") {
+            numeric = true;
         } else if (arg == "--formula" && i + 1 < argc) {
             formula = argv[++i];
         } else {
@@ -256,6 +283,9 @@ int main(int argc, char** argv) {
     }
     if (assigns) {
         printAssignKinds();
+    }
+    if (numeric) {
+        printNumericElements();
     }
     if (formula) {
         Formula equation(*formula, nullptr, " ");

@@ -1,0 +1,96 @@
+// A numeric element built from a template and a format string as a model gives them, in any bytes:
+// line 1 the template's attributes ("Name=value" separated by ";"), line 2 the byte size, the sign
+// and the array size, line 3 the format string. The standard value is set up, every text made,
+// the scale fitted and values snapped; none of it may hang or read outside its data.
+
+#include "FuzzTarget.h"
+
+#include "lumeno/elements/DNum.h"
+#include "lumeno/elements/ENum.h"
+#include "lumeno/model/ElementDef.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::string_view nextLine(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    return line;
+}
+
+void applyAttributes(DNum& device, std::string_view line) {
+    while (!line.empty()) {
+        const std::size_t end = line.find(';');
+        const std::string_view item = line.substr(0, end);
+        line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
+        const std::size_t equals = item.find('=');
+        if (equals != std::string_view::npos) {
+            device.setAttr(item.substr(0, equals), platform::widenBytes(item.substr(equals + 1)));
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text = fuzz::bytesOf(data, size);
+    fuzz::FuzzRun run;
+
+    DNum* device = newDNum();
+    device->setId("T");
+    applyAttributes(*device, nextLine(text));
+    // A field of a million characters is a broken template, not a text worth making here.
+    if (std::abs(device->digits) > 400 || std::abs(device->dez) > 400) {
+        return 0;
+    }
+    ElementDef definition;
+    definition.name = "E";
+    definition.deviceName = "T";
+    const std::string_view shape = nextLine(text);
+    const std::size_t blank = shape.find(' ');
+    definition.byteSize = static_cast<int16_t>(platform::atoiC(shape));
+    if (blank != std::string_view::npos) {
+        definition.isSignedValue = static_cast<int16_t>(platform::atoiC(shape.substr(blank + 1)));
+        const std::size_t second = shape.find(' ', blank + 1);
+        if (second != std::string_view::npos) {
+            definition.arraySize = static_cast<int16_t>(platform::atoiC(shape.substr(second + 1)));
+        }
+    }
+    definition.formatString = platform::utf8ToUtf16(text);
+
+    ENum element(device, &definition, std::make_unique<Assign>(1));
+    element.setStdVal();
+    element.updateShownValue();
+    std::size_t total =
+        element.getValueText(1).size() + element.getShownValueText(1).size() + element.getShownValueHexText(0).size() +
+        element.getRangeText(1).size() + element.getStdValueText().size() + element.getValueInfoText().size() +
+        element.formatWithUnit(element.getStdValue()).size() + element.getSummary().size() +
+        element.getTextAtFraction(0.5, 0).size() + element.getLowText().size() + element.getHighText().size();
+    total += static_cast<std::size_t>(element.getLimitState());
+    std::u16string initializer = element.getSvText();
+    double last = 0.0;
+    element.buildArrayInitializer(initializer, last);
+    total += initializer.size();
+    fuzz::check(initializer.empty() || (initializer.front() == u'{' && initializer.back() == u'}'),
+                "an array initialiser without its braces");
+
+    element.fitScaleSteps();
+    const double maxBefore = element.getAlarm2Max();
+    const double answered = element.setScaleMax(4, 1, 9223372036854775808.0);
+    fuzz::check(answered == maxBefore || (std::isnan(answered) && std::isnan(maxBefore)),
+                "widening the scale did not answer the maximum before it");
+    for (const double x : {element.getLow() - 1.0, element.getStdValue(), element.getHigh() + 1.0}) {
+        fuzz::keep(static_cast<uint64_t>(element.snapToStep(x) != 0.0));
+    }
+    fuzz::keep(total);
+    return 0;
+}

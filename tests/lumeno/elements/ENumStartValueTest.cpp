@@ -1,0 +1,162 @@
+#include "lumeno/elements/ENum.h"
+#include "platform/Codec.h"
+#include "tests/lumeno/elements/NumericElementTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Signed 2 bytes with one decimal: "short" in C.
+NumShape shortDez1(int16_t arraySize) {
+    NumShape shape;
+    shape.dez = 1;
+    shape.arraySize = arraySize;
+    return shape;
+}
+
+NumShape forced(int16_t forcedType, int16_t byteSize, int16_t arraySize) {
+    NumShape shape;
+    shape.forcedType = forcedType;
+    shape.byteSize = byteSize;
+    shape.arraySize = arraySize;
+    return shape;
+}
+
+NumShape unsignedLong(int16_t arraySize) {
+    NumShape shape;
+    shape.byteSize = 4;
+    shape.isSigned = 0;
+    shape.arraySize = arraySize;
+    return shape;
+}
+
+std::string utf8(const std::u16string& text) {
+    return platform::narrowLowBytes(text);
+}
+
+} // namespace
+
+class ENumStartValue : public NumericElementTest {};
+
+TEST_F(ENumStartValue, ValueTextsReadEveryForm) {
+    struct Case {
+        const char* element;
+        NumShape shape;
+        std::u16string text;
+        bool ok;
+        double value;
+    };
+    const NumShape plain = shortDez1(1);
+    const NumShape floatElement = forced(6, 4, 1);
+    const Case cases[] = {
+        {"short Dez 1", plain, u"", true, 0},
+        {"short Dez 1", plain, u"   ", true, 0},
+        {"short Dez 1", plain, u" 12 ", true, 12},
+        {"short Dez 1", plain, u"0x10", true, 16},
+        {"short Dez 1", plain, u"0XfF", true, 255},
+        {"short Dez 1", plain, u"0b101", true, 5},
+        {"short Dez 1", plain, u"0B11", true, 3},
+        {"short Dez 1", plain, u"\u00A72", true, 20},
+        {"short Dez 1", plain, u"\u00A71.25", true, 12.5},
+        {"short Dez 1", plain, u"1,5", true, 1},
+        {"short Dez 1", plain, u"-2.5e+1", true, -25},
+        {"short Dez 1", plain, u"abc", false, 0},
+        {"short Dez 1", plain, u"12a", false, 0},
+        {"short Dez 1", plain, u"1E5", false, 0},
+        {"short Dez 1", plain, u"1\u00B2", false, 0},
+        {"short Dez 1", plain, u"novalue", true, -3276.8},
+        {"short Dez 1", plain, u"NOVALUE", true, -3276.8},
+        {"unsigned long", unsignedLong(1), u"NoValue", true, 4294967295.0},
+        {"float", floatElement, u"0.1", true, 0.1},
+        {"float", floatElement, u"\u00A71.5", false, 1.5},
+    };
+    for (const Case& c : cases) {
+        ENum& e = makeNum(c.shape);
+        double out = -1.0;
+        EXPECT_EQ(e.parseValueText(c.text, out), c.ok) << c.element << " «" << utf8(c.text) << "»";
+        EXPECT_DOUBLE_EQ(out, c.value) << c.element << " «" << utf8(c.text) << "»";
+    }
+}
+
+TEST_F(ENumStartValue, ArrayTextsBecomeCInitialisers) {
+    struct Case {
+        const char* element;
+        NumShape shape;
+        std::u16string text;
+        std::u16string initializer;
+        bool ok;
+        double last;
+    };
+    const Case cases[] = {
+        {"short Dez 1 [3]", shortDez1(3), u"{1, \u00A72, 0x10}", u"{(short)1, (short)20, (short)16, }", true, 16},
+        {"short Dez 1 [3]", shortDez1(3), u"  {1,2,3}  ", u"{(short)1, (short)2, (short)3, }", true, 3},
+        {"short Dez 1 [3]", shortDez1(3), u"5", u"{(short)5, (short)5, (short)5, }", true, 5},
+        {"short Dez 1 [3]", shortDez1(3), u"{1, 2}", u"{(short)1, (short)2, }", false, 2},
+        {"short Dez 1 [3]", shortDez1(3), u"{1, 2, 3, 4}", u"{(short)1, (short)2, (short)3, (short)4, }", false, 4},
+        {"short Dez 1 [3]", shortDez1(3), u"{1, abc, 3}", u"{(short)1, (short)3, }", false, 3},
+        {"short Dez 1 [3]", shortDez1(3), u"abc", u"{(short)0, (short)0, (short)0, }", false, 0},
+        {"float [2]", forced(6, 4, 2), u"0.1", u"{(float)(float)(1.000000e-01), (float)(float)(1.000000e-01), }", true,
+         0.1},
+        {"double [2]", forced(7, 8, 2), u"{2.5, -1e3}", u"{(double)2.500000e+00, (double)-1.000000e+03, }", true,
+         -1000},
+        {"unsigned long [2]", unsignedLong(2), u"novalue", u"{(unsigned long)4294967295, (unsigned long)4294967295, }",
+         true, 4294967295.0},
+    };
+    for (const Case& c : cases) {
+        ENum& e = makeNum(c.shape);
+        std::u16string text = c.text;
+        double last = -1.0;
+        EXPECT_EQ(e.buildArrayInitializer(text, last), c.ok) << c.element << " «" << utf8(c.text) << "»";
+        EXPECT_EQ(utf8(text), utf8(c.initializer)) << c.element << " «" << utf8(c.text) << "»";
+        EXPECT_DOUBLE_EQ(last, c.last) << c.element << " «" << utf8(c.text) << "»";
+    }
+}
+
+TEST_F(ENumStartValue, InitialisersCompileAsCDeclarations) {
+    if (std::system("command -v gcc >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no gcc to check the generated C with";
+    }
+    struct Declaration {
+        NumShape shape;
+        std::u16string text;
+        const char* declarator;
+    };
+    const Declaration declarations[] = {
+        {shortDez1(3), u"{1, \u00A72, 0x10}", "short a[3]"},
+        {forced(6, 4, 2), u"0.1", "float f[2]"},
+        {forced(7, 8, 2), u"{2.5, -1e3}", "double d[2]"},
+        {unsignedLong(2), u"novalue", "unsigned long u[2]"},
+    };
+    std::string source;
+    for (const Declaration& d : declarations) {
+        ENum& e = makeNum(d.shape);
+        std::u16string text = d.text;
+        double last = 0.0;
+        ASSERT_TRUE(e.buildArrayInitializer(text, last)) << d.declarator;
+        source += std::string(d.declarator) + " = " + utf8(text) + ";\n";
+    }
+    dir.write("initialisers.c", source);
+    const std::string command = "gcc -fsyntax-only -Wall -Werror -x c '" + (dir / "initialisers.c").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << source;
+}
+
+TEST_F(ENumStartValue, StdListsAnswerTheFirstValueAndCheckTheCount) {
+    struct Case {
+        std::u16string text;
+        bool ok;
+        double first;
+    };
+    const Case cases[] = {
+        {u"{1, \u00A72, 0x10}", true, 1}, {u"5", true, 5},          {u"{7, 2}", false, 7}, {u"{1, 2, 3, 4}", false, 1},
+        {u"{x, 2, 3}", false, 0},         {u"{1, 2, y}", false, 1}, {u"abc", false, 0},
+    };
+    for (const Case& c : cases) {
+        ENum& e = makeNum(shortDez1(3));
+        double first = -1.0;
+        EXPECT_EQ(e.parseStdList(c.text, first), c.ok) << "«" << utf8(c.text) << "»";
+        EXPECT_DOUBLE_EQ(first, c.first) << "«" << utf8(c.text) << "»";
+    }
+}
