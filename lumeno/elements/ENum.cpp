@@ -607,6 +607,8 @@ constexpr int maxScaleDivisions = 50;
 // Added to every widening step so that the cut to the decimal grid afterwards cannot fall short of
 // the value the widening reached.
 constexpr double wideningResidue = 1e-6;
+// Far more rounds than the coarse jumps of any sound step leave to walk.
+constexpr int64_t maxSnapRounds = 1'000'000;
 
 double powerOfTen(int dez) {
     return multiplyByTens(1.0, dez);
@@ -761,8 +763,14 @@ double ENum::snapToStep(double x) {
         // Without a step there is no grid to walk; the value is only kept inside the range.
         v = x;
     }
+    int64_t rounds = 0;
     while (x > v) {
         const double before = v;
+        if (++rounds > maxSnapRounds) {
+            // A grid this fine for the distance would hold the user-interface thread for minutes;
+            // the rest of the way is crossed in whole steps of the grid at once.
+            v += std::floor((x - v) / fineStep) * fineStep;
+        }
         v += fineStep;
         if (v + coarseStep8 < x) {
             v += coarseStep8;

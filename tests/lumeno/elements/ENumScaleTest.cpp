@@ -132,6 +132,14 @@ TEST_F(ENumScale, SnapMovesUpOntoTheStepGridWithinTheRange) {
     huge.byteSize = 8;
     huge.low = 1e30;
     huge.high = 1e31;
+    // A billion grid steps between Low and the value: the walk ends, within one step of the value
+    // (the coarse jumps of so fine a step are not on the grid).
+    NumShape fineGrid;
+    fineGrid.dez = 8;
+    fineGrid.byteSize = 4;
+    fineGrid.low = -10;
+    fineGrid.high = 10;
+    fineGrid.step = 1e-8;
     const Case cases[] = {
         {"step 5", fives, 12, 15},
         {"step 5", fives, 15, 15},
@@ -157,4 +165,7 @@ TEST_F(ENumScale, SnapMovesUpOntoTheStepGridWithinTheRange) {
         ENum& e = makeNum(c.shape);
         EXPECT_DOUBLE_EQ(e.snapToStep(c.x), c.expected) << c.element << ", x " << c.x;
     }
+    const double snapped = makeNum(fineGrid).snapToStep(5.123456785);
+    EXPECT_GE(snapped, 5.12345678 - 1e-12);
+    EXPECT_LE(snapped, 5.12345679 + 1e-12);
 }
