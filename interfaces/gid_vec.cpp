@@ -8,12 +8,12 @@ namespace {
 // The living struct_tables of this program or library.
 std::atomic<struct_tables*> currentTables{nullptr};
 
-const element_table& currentTable() {
+std::shared_ptr<const element_table> currentTable() {
     struct_tables* tables = struct_tables::current();
     if (!tables) {
         throw std::logic_error("element-id list used without struct_tables");
     }
-    return *tables->table();
+    return tables->table();
 }
 
 } // namespace
@@ -43,13 +43,17 @@ const struct_entry* element_table::lookup(int id) const {
     return &*entries_[static_cast<std::size_t>(id)];
 }
 
-gid_vec::gid_vec() {
-    currentTable();
+gid_vec::gid_vec() : table_(currentTable()) {}
+
+gid_vec::gid_vec(std::shared_ptr<const element_table> table) : table_(std::move(table)) {
+    if (!table_) {
+        throw std::logic_error("element-id list made without a table");
+    }
 }
 
 gid_vec* gid_vec::add(int id) {
     ids_.push_back(id);
-    const struct_entry* entry = findElement(id);
+    const struct_entry* entry = table_->lookup(id);
     if (!entry) {
         return nullptr;
     }
@@ -64,13 +68,13 @@ int gid_vec::getOffset(int id) const {
 }
 
 const struct_entry* gid_vec::findElement(int id) {
-    return currentTable().lookup(id);
+    return currentTable()->lookup(id);
 }
 
 gid_vec gid_vec::idsOfArea(int area) const {
-    gid_vec result;
+    gid_vec result(table_);
     for (int id : ids_) {
-        const struct_entry* entry = findElement(id);
+        const struct_entry* entry = table_->lookup(id);
         if (entry && entry->area == area) {
             result.add(id);
         }

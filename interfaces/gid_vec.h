@@ -63,6 +63,8 @@ class gid_vec {
 public:
     // Makes the struct_tables read "struct.lst" if nothing has asked for it yet.
     gid_vec();
+    // Looks its ids up in `table` instead: a host that keeps its own table.
+    explicit gid_vec(std::shared_ptr<const element_table> table);
 
     // Appends the id. A listed id gets the current total as its offset (the first offset stays when
     // it comes again) and grows the total by its size. Null for an unlisted id, which takes no bytes.
@@ -83,6 +85,7 @@ public:
 private:
     gid_vec idsOfArea(int area) const;
 
+    std::shared_ptr<const element_table> table_;
     int totalLength_ = 0;
     std::vector<int> ids_;
     std::map<int, int> offsets_;

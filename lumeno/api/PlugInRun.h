@@ -20,6 +20,7 @@
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/Element.h"
+#include "lumeno/export/DocOutput.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/FatalError.h"
 #include "lumeno/import/ImportXml.h"
@@ -32,6 +33,7 @@
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RunBinding.h"
@@ -81,6 +83,9 @@ public:
     ModelImport modelImport;
     std::list<Define> defines;
     EmbDisplays embDisplays;
+    // The main program's side of the run and the data block it last handed over.
+    HostAccess host;
+    DocOutput docOutput;
     RunModel model;
     // Null until the run's start makes it.
     std::unique_ptr<Factory> factory;
@@ -110,6 +115,8 @@ private:
         RunBinding<ModelImport> modelImport;
         RunBinding<std::list<Define>> defines;
         RunBinding<EmbDisplays> embDisplays;
+        RunBinding<HostAccess> host;
+        RunBinding<DocOutput> docOutput;
         RunBinding<RunModel> model;
     };
 

@@ -558,7 +558,7 @@ void Element::getCType(std::string& out) {
 std::string Element::getValueSelText() {
     return {};
 }
-void Element::writeXmlAttrs(XERCES_CPP_NAMESPACE::DOMElement*) {}
+void Element::writeXmlAttrs(XmlExport*, XERCES_CPP_NAMESPACE::DOMElement*) {}
 void Element::writeHtmlDoc(const std::string&) {}
 void Element::writeHtmlDocShort(const std::string&) {}
 void Element::writeSummaryLine(JavaExport*) {}

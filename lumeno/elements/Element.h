@@ -21,6 +21,7 @@ class CodeWriter;
 class Device;
 class ElementDef;
 class JavaExport;
+class XmlExport;
 
 // The no-value marker of unsigned 32-bit values, as a double: the answer of elements that hold no
 // value.
@@ -132,7 +133,7 @@ public:
     // Writes the C type of the value into `out`.
     virtual void getCType(std::string& out);
     virtual std::string getValueSelText();
-    virtual void writeXmlAttrs(XERCES_CPP_NAMESPACE::DOMElement* node);
+    virtual void writeXmlAttrs(XmlExport* exporter, XERCES_CPP_NAMESPACE::DOMElement* node);
     virtual void writeHtmlDoc(const std::string& location);
     virtual void writeHtmlDocShort(const std::string& location);
     virtual void writeSummaryLine(JavaExport* exporter);

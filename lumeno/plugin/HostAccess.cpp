@@ -1,0 +1,51 @@
+#include "lumeno/plugin/HostAccess.h"
+
+#include "lumeno/plugin/RunBinding.h"
+
+HostAccess& hostAccess() {
+    return RunBinding<HostAccess>::currentPart();
+}
+
+PlugInHost* pluginHost() {
+    return hostAccess().host;
+}
+
+rw_channel* getHostChannel() {
+    PlugInHost* host = pluginHost();
+    return host ? host->getHostChannel() : nullptr;
+}
+
+CConnection* getHostConnection() {
+    PlugInHost* host = pluginHost();
+    return host ? host->getHostConnection() : nullptr;
+}
+
+int getHostPanelMode() {
+    PlugInHost* host = pluginHost();
+    return host ? host->getHostPanelMode() : 0;
+}
+
+const uint8_t* valueBlockBytes(int64_t offset, std::size_t size) {
+    const std::span<const uint8_t> block = hostAccess().valueBlock;
+    if (offset < 0 || static_cast<uint64_t>(offset) > block.size() ||
+        size > block.size() - static_cast<std::size_t>(offset)) {
+        return nullptr;
+    }
+    return block.data() + offset;
+}
+
+void writeElementValue(int32_t elementId, std::string_view name, std::span<const uint8_t> value) {
+    PlugInHost* host = pluginHost();
+    rw_channel* channel = host ? host->getHostChannel() : nullptr;
+    if (!channel) {
+        return;
+    }
+    gid_vec* ids = host->createGidVec();
+    if (!ids) {
+        return;
+    }
+    host->addGidVecId(ids, elementId);
+    channel->setName(name);
+    channel->writeValues(*ids, value);
+    host->deleteGidVec(ids);
+}
