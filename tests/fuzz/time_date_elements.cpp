@@ -26,25 +26,6 @@
 
 namespace {
 
-std::string_view nextLine(std::string_view& text) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    return line;
-}
-
-void applyAttributes(TimeDateDevice& device, std::string_view line) {
-    while (!line.empty()) {
-        const std::size_t end = line.find(';');
-        const std::string_view item = line.substr(0, end);
-        line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
-        const std::size_t equals = item.find('=');
-        if (equals != std::string_view::npos) {
-            device.setAttr(item.substr(0, equals), item.substr(equals + 1));
-        }
-    }
-}
-
 // The next blank-separated number of `line`; 0 when there is none.
 int32_t nextNumber(std::string_view& line) {
     const std::size_t blank = line.find(' ');
@@ -86,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text = fuzz::bytesOf(data, size);
     fuzz::FuzzRun run;
 
-    const std::string_view attributes = nextLine(text);
-    std::string_view shape = nextLine(text);
+    const std::string_view attributes = fuzz::nextLine(text);
+    std::string_view shape = fuzz::nextLine(text);
     const int32_t arraySize = nextNumber(shape);
     const int32_t assignType = nextNumber(shape);
     const int32_t offset = nextNumber(shape);
@@ -95,14 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::abs(arraySize) > 64) {
         return 0;
     }
-    const std::u16string format = platform::utf8ToUtf16(nextLine(text));
+    const std::u16string format = platform::utf8ToUtf16(fuzz::nextLine(text));
     const std::span<const uint8_t> block(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     hostAccess().valueBlock = block;
 
     DTim* timeDevice = newDTim();
     DDat* dateDevice = newDDat();
-    applyAttributes(*timeDevice, attributes);
-    applyAttributes(*dateDevice, attributes);
+    fuzz::forEachAttribute(attributes, [&](std::string_view name, std::string_view value) {
+        timeDevice->setAttr(name, value);
+        dateDevice->setAttr(name, value);
+    });
     timeDevice->setId("T");
     dateDevice->setId("D");
 

@@ -10,65 +10,6 @@ namespace {
 
 class EDatTest : public TimeDateElementTest {};
 
-TEST_F(EDatTest, StandardValuesAreReadIntoTheValue) {
-    struct Case {
-        const char* name;
-        TimeDateShape shape;
-        std::u16string sv;
-        std::string stdText;
-        bool reported;
-        int32_t value;
-    };
-    const int32_t before = makeDateValue(1999, 12, 31);
-    const Case cases[] = {
-        {"neither template nor SV", {.type = 1}, u"01.01.2000", "01.01.2000", false, makeDateValue(2000, 1, 1)},
-        {"the template's text",
-         {.type = 1, .defaultText = "24.12.2023"},
-         u"24.12.2023",
-         "24.12.2023",
-         false,
-         makeDateValue(2023, 12, 24)},
-        {"SV over the template",
-         {.type = 1, .defaultText = "24.12.2023", .format = u"SV=7.3.24"},
-         u"7.3.24",
-         "7.3.24",
-         false,
-         makeDateValue(2024, 3, 7)},
-        {"NOVALUE", {.format = u"SV=novalue"}, u"novalue", "novalue", false, 0},
-        {"no such day", {.type = 1, .format = u"SV=32.01.2000"}, u"32.01.2000", "32.01.2000", true, before},
-        {"no date at all", {.type = 1, .format = u"SV=today"}, u"today", "today", true, before},
-        {"a list for an array",
-         {.type = 1, .defaultText = "01.01.2000", .format = u"SV={01.01.2000, 02.01.2000, 03.01.2000}", .arraySize = 3},
-         u"{01.01.2000, 02.01.2000, 03.01.2000}",
-         "01.01.2000",
-         false,
-         makeDateValue(2000, 1, 3)},
-        {"a list one short",
-         {.type = 1, .defaultText = "01.01.2000", .format = u"SV={01.01.2000, 02.01.2000}", .arraySize = 3},
-         u"{01.01.2000, 02.01.2000}",
-         "01.01.2000",
-         true,
-         before},
-        {"a bad list entry",
-         {.type = 1, .defaultText = "01.01.2000", .format = u"SV={01.01.2000, 1.13.2000, 03.01.2000}", .arraySize = 3},
-         u"{01.01.2000, 1.13.2000, 03.01.2000}",
-         "01.01.2000",
-         true,
-         before},
-    };
-    for (const Case& c : cases) {
-        lineSink->toolLines.clear();
-        EDat& e = makeDat(c.shape);
-        e.setValue(before);
-        e.setStdVal();
-        EXPECT_EQ(utf8(e.getSvText()), utf8(c.sv)) << c.name;
-        EXPECT_EQ(e.getStdText(), c.stdText) << c.name;
-        EXPECT_EQ(utf8(e.getStdValueText()), c.stdText) << c.name;
-        EXPECT_EQ(reported133(), c.reported) << c.name;
-        EXPECT_EQ(e.getValue(), c.value) << c.name;
-    }
-}
-
 TEST_F(EDatTest, MasksAndTextsFollowTheMode) {
     struct Case {
         const char* name;

@@ -26,6 +26,64 @@ protected:
     }
 };
 
+TEST_F(TimeDateElements, StandardValuesAreReadAndBadOnesReported) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::string defaultText;
+        std::u16string format;
+        int16_t arraySize;
+        std::u16string sv;
+        std::string stdText;
+        bool reported;
+        // A time element never takes its standard value; a date element keeps its value when the
+        // text cannot be read.
+        int32_t value;
+    };
+    const int32_t before = 4711;
+    const Case cases[] = {
+        {"no time anywhere", Kind::Time, "", u"", 1, u"00:00", "00:00", false, before},
+        {"the template's time", Kind::Time, "12:30", u"", 1, u"12:30", "12:30", false, before},
+        {"SV over the template's time", Kind::Time, "12:30", u"SV=7:05:09", 1, u"7:05:09", "7:05:09", false, before},
+        {"no time", Kind::Time, "", u"SV=NOVALUE", 1, u"NOVALUE", "NOVALUE", false, before},
+        {"an hour too many", Kind::Time, "", u"SV=25:00", 1, u"25:00", "25:00", true, before},
+        {"no time at all", Kind::Time, "08:00", u"SV=noon", 1, u"noon", "noon", true, before},
+        {"a list of times", Kind::Time, "08:00", u"SV={1:00, 2:00, 3:00}", 3, u"{1:00, 2:00, 3:00}", "08:00", false,
+         before},
+        {"a list of times one short", Kind::Time, "08:00", u"SV={1:00, 2:00}", 3, u"{1:00, 2:00}", "08:00", true,
+         before},
+        {"a bad time in the list", Kind::Time, "08:00", u"SV={1:00, 2:60, 3:00}", 3, u"{1:00, 2:60, 3:00}", "08:00",
+         true, before},
+        {"one time for the whole array", Kind::Time, "", u"SV=6:00", 3, u"6:00", "00:00", false, before},
+        {"no date anywhere", Kind::Date, "", u"", 1, u"01.01.2000", "01.01.2000", false, makeDateValue(2000, 1, 1)},
+        {"the template's date", Kind::Date, "24.12.2023", u"", 1, u"24.12.2023", "24.12.2023", false,
+         makeDateValue(2023, 12, 24)},
+        {"SV over the template's date", Kind::Date, "24.12.2023", u"SV=7.3.24", 1, u"7.3.24", "7.3.24", false,
+         makeDateValue(2024, 3, 7)},
+        {"no date", Kind::Date, "", u"SV=novalue", 1, u"novalue", "novalue", false, 0},
+        {"no such day", Kind::Date, "", u"SV=32.01.2000", 1, u"32.01.2000", "32.01.2000", true, before},
+        {"no date at all", Kind::Date, "", u"SV=today", 1, u"today", "today", true, before},
+        {"a list of dates", Kind::Date, "01.01.2000", u"SV={01.01.2000, 02.01.2000, 03.01.2000}", 3,
+         u"{01.01.2000, 02.01.2000, 03.01.2000}", "01.01.2000", false, makeDateValue(2000, 1, 3)},
+        {"a list of dates one short", Kind::Date, "01.01.2000", u"SV={01.01.2000, 02.01.2000}", 3,
+         u"{01.01.2000, 02.01.2000}", "01.01.2000", true, before},
+        {"a bad date in the list", Kind::Date, "01.01.2000", u"SV={01.01.2000, 1.13.2000, 03.01.2000}", 3,
+         u"{01.01.2000, 1.13.2000, 03.01.2000}", "01.01.2000", true, before},
+    };
+    for (const Case& c : cases) {
+        lineSink->toolLines.clear();
+        TimeDateElement& e =
+            make(c.kind, {.type = 1, .defaultText = c.defaultText, .format = c.format, .arraySize = c.arraySize});
+        e.setValue(before);
+        e.setStdVal();
+        EXPECT_EQ(utf8(e.getSvText()), utf8(c.sv)) << c.name;
+        EXPECT_EQ(e.getStdText(), c.stdText) << c.name;
+        EXPECT_EQ(utf8(e.getStdValueText()), c.stdText) << c.name;
+        EXPECT_EQ(reported133(), c.reported) << c.name;
+        EXPECT_EQ(e.getValue(), c.value) << c.name;
+    }
+}
+
 struct InitCase {
     const char* name;
     Kind kind;

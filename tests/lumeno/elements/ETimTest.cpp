@@ -10,54 +10,6 @@ namespace {
 
 class ETimTest : public TimeDateElementTest {};
 
-TEST_F(ETimTest, StandardValuesAreCheckedAsTimesAndLeaveTheValue) {
-    struct Case {
-        const char* name;
-        TimeDateShape shape;
-        std::u16string sv;
-        std::string stdText;
-        bool reported;
-    };
-    const Case cases[] = {
-        {"neither template nor SV", {}, u"00:00", "00:00", false},
-        {"the template's text", {.defaultText = "12:30"}, u"12:30", "12:30", false},
-        {"SV over the template",
-         {.type = 1, .defaultText = "12:30", .format = u"SV=7:05:09"},
-         u"7:05:09",
-         "7:05:09",
-         false},
-        {"NOVALUE", {.format = u"SV=NOVALUE"}, u"NOVALUE", "NOVALUE", false},
-        {"an hour too many", {.format = u"SV=25:00"}, u"25:00", "25:00", true},
-        {"no time at all", {.defaultText = "08:00", .format = u"SV=noon"}, u"noon", "noon", true},
-        {"a list for an array",
-         {.defaultText = "08:00", .format = u"SV={1:00, 2:00, 3:00}", .arraySize = 3},
-         u"{1:00, 2:00, 3:00}",
-         "08:00",
-         false},
-        {"a list one short",
-         {.defaultText = "08:00", .format = u"SV={1:00, 2:00}", .arraySize = 3},
-         u"{1:00, 2:00}",
-         "08:00",
-         true},
-        {"a bad list entry",
-         {.defaultText = "08:00", .format = u"SV={1:00, 2:60, 3:00}", .arraySize = 3},
-         u"{1:00, 2:60, 3:00}",
-         "08:00",
-         true},
-        {"one time for the whole array", {.format = u"SV=6:00", .arraySize = 3}, u"6:00", "00:00", false},
-    };
-    for (const Case& c : cases) {
-        lineSink->toolLines.clear();
-        ETim& e = makeTim(c.shape);
-        e.setStdVal();
-        EXPECT_EQ(utf8(e.getSvText()), utf8(c.sv)) << c.name;
-        EXPECT_EQ(e.getStdText(), c.stdText) << c.name;
-        EXPECT_EQ(utf8(e.getStdValueText()), c.stdText) << c.name;
-        EXPECT_EQ(reported133(), c.reported) << c.name;
-        EXPECT_EQ(e.getValue(), -1.0) << c.name;
-    }
-}
-
 TEST_F(ETimTest, MasksAndTextsFollowTheTimeType) {
     struct Case {
         int16_t type;
