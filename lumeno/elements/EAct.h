@@ -1,0 +1,100 @@
+#pragma once
+
+// The system elements whose values the PC supplies rather than the controller: the PC's time and
+// date, the name of the current module, and the current data and configuration file. Surfaces and
+// equations reach them as ActTime, ActDate, ActModName, ActDataFile and ActConfFile. They have no
+// limits, no standard value, no place in the controller image and no generated data.
+
+#include "lumeno/elements/Element.h"
+
+#include <cstdint>
+#include <string>
+
+// What the five share: no unit, four signed bytes, size class 4, no assign.
+class ActualValueElement : public Element {
+public:
+    std::u16string getShownValueText(int mode) override { return getValueText(mode); }
+    std::u16string getUnit(int /*brackets*/) override { return {}; }
+    int16_t getByteSize() const override { return 4; }
+    int isSigned() const override { return 1; }
+    int getSizeClass() override { return 4; }
+
+protected:
+    // `definition` may be null.
+    explicit ActualValueElement(ElementDef* definition);
+};
+
+// The PC's time or date, read from the clock at every request. A view that shows it asks
+// checkChanged once per refresh, so that it redraws when the second changes.
+class ActualClockElement : public ActualValueElement {
+public:
+    // The next checkChanged answers 1. Answers 1.
+    int markChanged();
+    // 1 when the clock's second is not the one of the last call, or after markChanged; else 0.
+    int checkChanged();
+
+protected:
+    using ActualValueElement::ActualValueElement;
+
+private:
+    // The second of the last checkChanged; 0 before the first.
+    int64_t clockStamp_ = 0;
+    int16_t changed_ = 1;
+};
+
+class EActTime : public ActualClockElement {
+public:
+    explicit EActTime(ElementDef* definition) : ActualClockElement(definition) {}
+
+    std::string getInputMask() override { return "XX.XX.XX"; }
+    // "hh:mm:ss" of the PC's local time.
+    std::u16string getValueText(int mode) override;
+    int getElemType() const override { return 7; }
+};
+
+class EActDate : public ActualClockElement {
+public:
+    explicit EActDate(ElementDef* definition) : ActualClockElement(definition) {}
+
+    std::string getInputMask() override { return "XX.XX.XXXX"; }
+    // "dd.mm.yyyy" of the PC's local date.
+    std::u16string getValueText(int mode) override;
+    int getElemType() const override { return 6; }
+};
+
+// The name of the module whose surface is current, as the views report it.
+class EActModName : public ActualValueElement {
+public:
+    explicit EActModName(ElementDef* definition) : ActualValueElement(definition) {}
+
+    void setModuleName(std::u16string name) { moduleName_ = std::move(name); }
+
+    std::string getInputMask() override { return "ABC"; }
+    std::u16string getValueText(int /*mode*/) override { return moduleName_; }
+    int getElemType() const override { return 10; }
+
+private:
+    std::u16string moduleName_;
+};
+
+// Stand-ins for the current data file: the element answers fixed texts.
+class EActDataFile : public ActualValueElement {
+public:
+    explicit EActDataFile(ElementDef* definition) : ActualValueElement(definition) {}
+
+    std::string getInputMask() override { return "ABC"; }
+    std::u16string getValueText(int /*mode*/) override { return u"ActDataFile"; }
+    std::u16string getShownValueText(int /*mode*/) override { return u"ActDataFileV"; }
+    int getElemType() const override { return 9; }
+};
+
+// Stand-ins for the current configuration file: the element answers fixed texts.
+class EActConfFile : public ActualValueElement {
+public:
+    explicit EActConfFile(ElementDef* definition) : ActualValueElement(definition) {}
+
+    std::string getInputMask() override { return "ABC"; }
+    std::u16string getValueText(int /*mode*/) override { return u"ActConfFile"; }
+    std::u16string getShownValueText(int /*mode*/) override { return u"ActConfFileV"; }
+    int getElemType() const override { return 8; }
+};
