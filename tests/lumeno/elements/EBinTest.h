@@ -38,6 +38,8 @@ struct BinShape {
     std::string assignString;
     int32_t elementId = 0;
     int32_t imageOffset = 0;
+    // Taken over from a base module definition.
+    int16_t inheritedFromBase = 0;
 };
 
 // A fresh run in which binary elements are built from their own templates; they live until the
@@ -54,7 +56,8 @@ protected:
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
         setRuntimeMessageBox(&box);
         // A project shown and built in German and English; a text that is no key stays as it is.
-        languageTexts()->importTextDefinitions(u"ID: GR, UK;\r\nAN: 0, \"Ein\", \"On\";\r\n}", "M", "");
+        languageTexts()->importTextDefinitions(
+            u"ID: GR, UK;\r\nAN: 0, \"Ein\", \"On\";\r\nLAUF: 0, \"L\u00E4uft\", \"Running\";\r\n}", "M", "");
         LanguageSettings& languages = *languageSettings();
         languages.setVisLanguages("GR+UK");
         languages.setCtrLanguages("GR+UK");
@@ -90,6 +93,7 @@ protected:
         def->desc = shape.desc;
         def->info = shape.info;
         def->contextPath = "MODULDEF/M/" + def->name;
+        def->inheritedFromBase = shape.inheritedFromBase;
         if (!assign) {
             assign = std::make_unique<Assign>(shape.assignType);
             assign->setAssignString(shape.assignString.c_str());
