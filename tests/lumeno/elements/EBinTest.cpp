@@ -85,6 +85,9 @@ TEST_F(BinaryElements, ConstructionMeasuresTheTemplateAndTakesItsDefault) {
     EXPECT_EQ(e.getElemType(), 2);
     EXPECT_EQ(e.getSizeClass(), 1);
     EXPECT_EQ(e.getNumSel(), 3);
+    EXPECT_EQ(e.getAuxName(), "");
+    e.setAuxName("Kurve 2");
+    EXPECT_EQ(e.getAuxName(), "Kurve 2");
     e.setStdVal();
     EXPECT_EQ(e.getStdValue(), 2.0);
     EXPECT_EQ(e.getValue(), 2.0);

@@ -57,7 +57,9 @@ protected:
         setRuntimeMessageBox(&box);
         // A project shown and built in German and English; a text that is no key stays as it is.
         languageTexts()->importTextDefinitions(
-            u"ID: GR, UK;\r\nAN: 0, \"Ein\", \"On\";\r\nLAUF: 0, \"L\u00E4uft\", \"Running\";\r\n}", "M", "");
+            u"ID: GR, UK;\r\nAN: 0, \"Ein\", \"On\";\r\nLAUF: 0, \"L\u00E4uft\", \"Running\";\r\n"
+            u"AN_2: 0, \"Ein zwei\", \"On two\";\r\n}",
+            "M", "");
         LanguageSettings& languages = *languageSettings();
         languages.setVisLanguages("GR+UK");
         languages.setCtrLanguages("GR+UK");

@@ -61,6 +61,9 @@ TEST_F(BinaryTexts, SelectionTextsComeInTheSelectedLanguage) {
     EXPECT_EQ(languageTexts()->getLanguage(), 1);
     e.getSelText(text, 5);
     EXPECT_EQ(text, u"");
+    EXPECT_EQ(e.copySelSubtextLang(2, 1, 2), u"On two");
+    EXPECT_EQ(languageTexts()->getLanguage(), 2);
+    EXPECT_EQ(e.copySelSubtextLang(1, 0, 2), u"AUS_2");
 }
 
 TEST_F(BinaryTexts, CountingKindsShowTheNumberOrAStarForNoSelection) {
