@@ -268,7 +268,9 @@ bool EBin::isNoValue(double x) const {
 // --- Values --------------------------------------------------------------------------------------
 
 void EBin::setValue(double x) {
-    if (x == static_cast<double>(value_)) {
+    // Compared as kept: a signed image value of -1 is the same value as the 0xFFFFFFFF held, and
+    // must not count as a change with every read.
+    if (lowBits(x) == value_) {
         return;
     }
     std::string name = getName();

@@ -592,9 +592,27 @@ TEST_F(BinaryElements, ASystemEventElementQueuesItsChanges) {
     ASSERT_EQ(events.size(), 3U);
     EXPECT_EQ(events[2].text, u"Bits\n0100\n-");
 
+    // A signed image value that reads as before is no change.
+    FakeHost host;
+    host.setBlockSize(2);
+    host.block[0] = 0xFF;
+    host.block[1] = 0xFF;
+    BinShape signedWord = bitsShape(16);
+    signedWord.name = "SYSEVENT";
+    signedWord.byteSize = 2;
+    signedWord.isSigned = 1;
+    signedWord.assignType = 1;
+    signedWord.elementId = 9;
+    EBin& word = makeBin(signedWord);
+    word.setValue(1);
+    word.readFromImage();
+    word.readFromImage();
+    ASSERT_EQ(events.size(), 4U);
+    EXPECT_EQ(events[3].text, u"\n1111-1111-1111-1111\n-");
+
     shape.name = "MySysEvent";
     makeBin(shape).setValue(1);
-    EXPECT_EQ(events.size(), 3U);
+    EXPECT_EQ(events.size(), 4U);
 }
 
 TEST_F(BinaryElements, KeyCodesGoOutOnlyWhileOnline) {
