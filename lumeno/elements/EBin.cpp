@@ -359,7 +359,7 @@ void EBin::readFromImage() {
     } else {
         value = bytes[0];
     }
-    // A state machine's element keeps a flag in the top bit of its byte.
+    // The state of an element tied to a state machine is the low seven bits of its byte.
     if (!getIsText().empty()) {
         value &= 0x7F;
     }
