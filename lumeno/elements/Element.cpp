@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -266,23 +267,16 @@ void Element::writeNameCell(std::u16string_view description, std::string_view la
 }
 
 std::u16string escapeHtml(std::u16string_view text) {
+    constexpr std::pair<char16_t, std::u16string_view> entities[] = {
+        {u'&', u"&amp;"}, {u'<', u"&lt;"}, {u'>', u"&gt;"}, {u'"', u"&quot;"}};
     std::u16string out;
     out.reserve(text.size());
     for (const char16_t c : text) {
-        switch (c) {
-        case u'&':
-            out += u"&amp;";
-            break;
-        case u'<':
-            out += u"&lt;";
-            break;
-        case u'>':
-            out += u"&gt;";
-            break;
-        case u'"':
-            out += u"&quot;";
-            break;
-        default:
+        const auto* entity =
+            std::find_if(std::begin(entities), std::end(entities), [c](const auto& e) { return e.first == c; });
+        if (entity != std::end(entities)) {
+            out += entity->second;
+        } else {
             out += c;
         }
     }
