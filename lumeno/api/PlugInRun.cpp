@@ -33,7 +33,8 @@ PlugInRun::Bindings::Bindings(PlugInRun& r)
       modes(r.modes), languages(r.languages), settings(r.settings), deviceIds(r.deviceIds), elementDefs(r.elementDefs),
       modulDefs(r.modulDefs), assigns(r.assigns), elements(r.elements), systemTitle(r.systemTitle),
       recordTexts(r.recordTexts), missingProjectIni(r.missingProjectIni), modelImport(r.modelImport),
-      defines(r.defines), embDisplays(r.embDisplays), host(r.host), docOutput(r.docOutput), model(r.model) {}
+      defines(r.defines), embDisplays(r.embDisplays), host(r.host), docOutput(r.docOutput),
+      valueEditors(r.valueEditors), model(r.model) {}
 
 PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std::make_unique<SystemSettings>()) {
     modes.links = ownLanguageLinks();

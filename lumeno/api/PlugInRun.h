@@ -19,6 +19,7 @@
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/Device.h"
+#include "lumeno/elements/EBinDlg.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/export/DocOutput.h"
 #include "lumeno/import/Factory.h"
@@ -86,6 +87,8 @@ public:
     // The main program's side of the run and the data block it last handed over.
     HostAccess host;
     DocOutput docOutput;
+    // The value editors of the user interface, when it has made them.
+    ValueEditors valueEditors;
     RunModel model;
     // Null until the run's start makes it.
     std::unique_ptr<Factory> factory;
@@ -117,6 +120,7 @@ private:
         RunBinding<EmbDisplays> embDisplays;
         RunBinding<HostAccess> host;
         RunBinding<DocOutput> docOutput;
+        RunBinding<ValueEditors> valueEditors;
         RunBinding<RunModel> model;
     };
 

@@ -4,6 +4,7 @@
 #include "lumeno/codegen/Define.h"
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/ModelTexts.h"
+#include "lumeno/export/DocOutput.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -239,6 +241,75 @@ double Element::getTypeLimit() const {
         limit = size == 1 ? 255.0 : size == 2 ? 65535.0 : 4294967295.0;
     }
     return divideByTens(limit, decimals_);
+}
+
+// --- Documentation -----------------------------------------------------------------------------
+
+bool Element::isDocumented() const {
+    const SystemSettings* settings = systemSettingsIfAny();
+    return getDocLevel() <= (settings ? settings->docLevel : 0);
+}
+
+void Element::writeNameCell(std::u16string_view description, std::string_view label, std::u16string_view body) const {
+    std::u16string cell = u"<b>";
+    if (inheritedFromBase_ != 0) {
+        cell += u'\u00BB';
+    }
+    cell += description;
+    if (label.size() < 3) {
+        cell += u"</b> \t <br> ";
+    } else {
+        cell += u"</b> (" + platform::widenBytes(label) + u") <br> ";
+    }
+    cell += body;
+    cell += u"</td> \n";
+    writeElementTableText(cell);
+}
+
+std::u16string escapeHtml(std::u16string_view text) {
+    constexpr std::pair<char16_t, std::u16string_view> entities[] = {
+        {u'&', u"&amp;"}, {u'<', u"&lt;"}, {u'>', u"&gt;"}, {u'"', u"&quot;"}};
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+        const auto* entity =
+            std::find_if(std::begin(entities), std::end(entities), [c](const auto& e) { return e.first == c; });
+        if (entity != std::end(entities)) {
+            out += entity->second;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::u16string toHtmlText(std::u16string_view text) {
+    const std::u16string escaped = escapeHtml(text);
+    std::u16string out;
+    out.reserve(escaped.size());
+    bool italic = false;
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        const char16_t c = escaped[i];
+        const char16_t following = i + 1 < escaped.size() ? escaped[i + 1] : u'\0';
+        if (c == u'\\' && following == u'n') {
+            out += u' ';
+            ++i;
+        } else if (c == u'\\' && following == u'i') {
+            out += italic ? u"</i>" : u"<i>";
+            italic = !italic;
+            ++i;
+        } else if (c == u'\n') {
+            out += u"<br>";
+        } else if (c == u'\t') {
+            out += u' ';
+        } else if (c != u'\r') {
+            out += c;
+        }
+    }
+    if (italic) {
+        out += u"</i>";
+    }
+    return out;
 }
 
 // --- Checks ------------------------------------------------------------------------------------

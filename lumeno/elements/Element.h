@@ -101,6 +101,15 @@ public:
     // The no-value extreme of the element's integer C type, in display units.
     double getTypeLimit() const;
 
+    // --- Documentation ---------------------------------------------------------------------------
+
+    // Whether the element's DL lets it into the documentation: not above the settings' level.
+    bool isDocumented() const;
+    // The left cell of the element's first documentation row: the description in bold (behind the
+    // character 0xBB when the element comes from a base definition), the label in brackets unless
+    // it is shorter than three characters, then `body`.
+    void writeNameCell(std::u16string_view description, std::string_view label, std::u16string_view body) const;
+
     // --- Operations every kind answers -----------------------------------------------------------
 
     virtual void getSelText(std::u16string& out, int index);
@@ -285,6 +294,12 @@ ElementState& elementState();
 // other as the controller's scaling rounds. Steps that can no longer change x are skipped.
 double multiplyByTens(double x, int32_t times);
 double divideByTens(double x, int32_t times);
+
+// A text of the model as HTML: markup characters escaped, a written backslash-n as a blank, written
+// backslash-i pairs as italics, line feeds as "<br>", carriage returns dropped and tabs as blanks.
+std::u16string toHtmlText(std::u16string_view text);
+// Only the markup characters of `text` escaped: for names and other texts without line breaks.
+std::u16string escapeHtml(std::u16string_view text);
 
 // The contents of a C wide-string literal for `text`, cut to `size` bytes with its terminating NUL
 // (the buffer size of the generated text tables).

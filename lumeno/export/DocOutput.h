@@ -38,6 +38,8 @@ public:
     XERCES_CPP_NAMESPACE::DOMElement* createElement(std::string_view tag);
     // The value is 8-bit text of the model's code page.
     static void setAttribute(XERCES_CPP_NAMESPACE::DOMElement* node, std::string_view name, std::string_view value);
+    // The value is UTF-16 text, kept whole.
+    static void setAttribute(XERCES_CPP_NAMESPACE::DOMElement* node, std::string_view name, std::u16string_view value);
 
 private:
     XERCES_CPP_NAMESPACE::DOMDocument* document_;
