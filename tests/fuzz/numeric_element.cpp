@@ -18,36 +18,15 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-std::string_view nextLine(std::string_view& text) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    return line;
-}
-
-void applyAttributes(DNum& device, std::string_view line) {
-    while (!line.empty()) {
-        const std::size_t end = line.find(';');
-        const std::string_view item = line.substr(0, end);
-        line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
-        const std::size_t equals = item.find('=');
-        if (equals != std::string_view::npos) {
-            device.setAttr(item.substr(0, equals), platform::widenBytes(item.substr(equals + 1)));
-        }
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text = fuzz::bytesOf(data, size);
     fuzz::FuzzRun run;
 
     DNum* device = newDNum();
     device->setId("T");
-    applyAttributes(*device, nextLine(text));
+    fuzz::forEachAttribute(fuzz::nextLine(text), [device](std::string_view name, std::string_view value) {
+        device->setAttr(name, platform::widenBytes(value));
+    });
     // A field of a million characters is a broken template, not a text worth making here.
     if (std::abs(device->digits) > 400 || std::abs(device->dez) > 400) {
         return 0;
@@ -55,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ElementDef definition;
     definition.name = "E";
     definition.deviceName = "T";
-    const std::string_view shape = nextLine(text);
+    const std::string_view shape = fuzz::nextLine(text);
     const std::size_t blank = shape.find(' ');
     definition.byteSize = static_cast<int16_t>(platform::atoiC(shape));
     if (blank != std::string_view::npos) {

@@ -27,30 +27,11 @@ namespace {
 // Beyond this length a template is a broken one, not a text worth holding here.
 constexpr int32_t largestFuzzedMaxChar = 4096;
 
-std::string_view nextLine(std::string_view& text) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    return line;
-}
-
 std::string_view nextWord(std::string_view& line) {
     const std::size_t end = line.find(' ');
     const std::string_view word = line.substr(0, end);
     line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
     return word;
-}
-
-void applyAttributes(DStr& device, std::string_view line) {
-    while (!line.empty()) {
-        const std::size_t end = line.find(';');
-        const std::string_view item = line.substr(0, end);
-        line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
-        const std::size_t equals = item.find('=');
-        if (equals != std::string_view::npos) {
-            device.setAttr(item.substr(0, equals), platform::utf8ToUtf16(item.substr(equals + 1)));
-        }
-    }
 }
 
 void checkBuffer(std::u16string_view buffer, int32_t maxChar) {
@@ -62,16 +43,18 @@ void checkBuffer(std::u16string_view buffer, int32_t maxChar) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text = fuzz::bytesOf(data, size);
-    const std::string_view attributes = nextLine(text);
-    std::string_view shape = nextLine(text);
-    const std::string_view format = nextLine(text);
+    const std::string_view attributes = fuzz::nextLine(text);
+    std::string_view shape = fuzz::nextLine(text);
+    const std::string_view format = fuzz::nextLine(text);
     // Exactly as long as the block, so that a read past it is a read past the allocation.
     const std::vector<uint8_t> block(text.begin(), text.end());
 
     fuzz::FuzzRun run;
     DStr* device = newDStr();
     device->setId("T");
-    applyAttributes(*device, attributes);
+    fuzz::forEachAttribute(attributes, [device](std::string_view name, std::string_view value) {
+        device->setAttr(name, platform::utf8ToUtf16(value));
+    });
     if (device->maxChar > largestFuzzedMaxChar) {
         return 0;
     }
