@@ -47,8 +47,8 @@ public:
     // Stores at most MaxChar characters of `text` (up to its first zero) and zeros after them;
     // a text shorter than MaxChar / 2 is padded with blanks up to there.
     void setText(std::u16string_view text);
-    // Writes `text` (at most MaxChar characters, one byte each) to the controller unless the assign
-    // type is 0, then stores it padded. Nothing without an assign.
+    // Writes `text` (at most MaxChar characters, one byte each, and a terminating zero) to the
+    // controller unless the assign type is 0, then stores it padded. Nothing without an assign.
     void putText(std::u16string_view text);
     // Takes the text at the element's offset in the host's data block, in the encoding of UC.
     void readFromImage() override;
