@@ -286,6 +286,9 @@ struct ElementState {
     std::array<int32_t, 32> assignAreaOffsets{};
     // The access level reached by the user's password.
     int16_t accessLevel = 0;
+    // The largest MaxChar of the string elements built so far: the controller's text tables hold
+    // texts of at least this length.
+    int32_t largestMaxChar = 0;
 };
 // The current run's.
 ElementState& elementState();

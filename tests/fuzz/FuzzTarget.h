@@ -39,6 +39,28 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes);
 // Keeps one parser for the rest of the process.
 void keepXmlLibraryReady();
 
+// The text up to the next line feed; `text` keeps what follows it.
+inline std::string_view nextLine(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    return line;
+}
+
+// Calls `apply`(name, value) for each "name=value" of a line of them separated by ";", as the
+// targets that build a template take its attributes; items without "=" are skipped.
+template <typename Apply> void forEachAttribute(std::string_view line, Apply apply) {
+    while (!line.empty()) {
+        const std::size_t end = line.find(';');
+        const std::string_view item = line.substr(0, end);
+        line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
+        const std::size_t equals = item.find('=');
+        if (equals != std::string_view::npos) {
+            apply(item.substr(0, equals), item.substr(equals + 1));
+        }
+    }
+}
+
 // Stops the program with a message when a property of a reader does not hold; libFuzzer and the
 // replay both report it as a crash with the input that caused it.
 [[noreturn]] void fail(const std::string& what);
@@ -53,28 +75,6 @@ inline void check(bool condition, const char* what) {
 inline void keep(uint64_t value) {
     volatile uint64_t sink = value;
     static_cast<void>(sink);
-}
-
-// Inputs made of lines: the text up to the next line break, which `text` then starts behind.
-inline std::string_view nextLine(std::string_view& text) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    return line;
-}
-
-// Calls `apply(name, value)` for every "name=value" item of a line of items separated by ";";
-// items without "=" are skipped.
-template <typename Apply> void forEachAttribute(std::string_view line, Apply apply) {
-    while (!line.empty()) {
-        const std::size_t end = line.find(';');
-        const std::string_view item = line.substr(0, end);
-        line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
-        const std::size_t equals = item.find('=');
-        if (equals != std::string_view::npos) {
-            apply(item.substr(0, equals), item.substr(equals + 1));
-        }
-    }
 }
 
 // The basic functions' state of one input, pointing at the cleared project folder.

@@ -48,6 +48,37 @@ TEST(ModelTexts, ReplaceCharCodes) {
     }
 }
 
+TEST(ModelTexts, KatakanaReplaceGivesTheTargetFontCodes) {
+    struct Case {
+        char16_t c;
+        char16_t expected;
+    };
+    const Case cases[] = {
+        {0x30A2, 0x07A2},
+        {0xFF71, 0x07A2},
+        {0x30A0, 0x07A0},
+        {0x30FF, 0x07FF},
+        {0xFF65, 0x07FB},
+        {0xFF67, 0x07A1},
+        {0xFF70, 0x07FC},
+        {0xFF9D, 0x07F3},
+        {0xFF9E, 0x079B},
+        {0xFF9F, 0x079C},
+        // Neighbours of the two ranges, and the spacing sound marks themselves, stay.
+        {0x309B, 0x309B},
+        {0x309F, 0x309F},
+        {0x3100, 0x3100},
+        {0xFF64, 0xFF64},
+        {0xFFA0, 0xFFA0},
+        {0x0041, 0x0041},
+        {0x20AC, 0x20AC},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(static_cast<unsigned>(katakanaReplace(c.c)), static_cast<unsigned>(c.expected))
+            << std::hex << static_cast<unsigned>(c.c);
+    }
+}
+
 class CheckRtxtTest : public RunTest {};
 
 TEST_F(CheckRtxtTest, ReportsKeysThatTheStoreDoesNotKnow) {
