@@ -215,7 +215,11 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
         "  1 Trockenlauf|Kein Wasser am Zulauf|DRY_RUN\n"
         "  2 Übertemperatur|Wicklung zu heiß|OVER_TEMP\n"
         "  3 Leckage|Wasser im Motorraum|LEAK\n"
+        "OnOff DBin NumSel=2 Default=Aus FTYPE=-1\n"
+        "  0 Aus|Ruht|OFF\n"
+        "  1 Ein|Spült|ON\n"
         "TName DStr MaxChar=20 Default=Pumpe FTYPE=-1\n"
+        "TNote DStr MaxChar=16 Default=- FTYPE=-1\n"
         "TStartTime DTim Type=1 Default=06:30:00 FTYPE=-1\n"
         "TServiceDate DDat Type=1 Default=01.03.2024 FTYPE=-1\n"
         "EGROUP F\xC3\xB6rderung\n"
@@ -230,7 +234,9 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
                            "#define PUMPFAULTS_MOTOR\t0x1 \r\n"
                            "#define PUMPFAULTS_DRY_RUN\t0x2 \r\n"
                            "#define PUMPFAULTS_OVER_TEMP\t0x4 \r\n"
-                           "#define PUMPFAULTS_LEAK\t0x8 \r\n");
+                           "#define PUMPFAULTS_LEAK\t0x8 \r\n"
+                           "#define ONOFF_OFF\t0\r\n"
+                           "#define ONOFF_ON\t1\r\n");
 }
 
 TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
@@ -253,6 +259,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Faults type=PumpFaults assign=18 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Flow type=TFlow assign=3 bytes=4 signed=1 ctype=float\n"
                         "  ELEMENT Label type=TName assign=1 bytes=4 signed=1 ctype=QL_char\n"
+                        "  ELEMENT Flush type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Note type=TNote assign=1 bytes=4 signed=1 ctype=QL_char\n"
                         "  SURFACE SURFACE_ICON 0\n"
                         "  SURFACE SURFACE_VIS Pump\n"
                         "MODUL MotorDef instances=2 single=0\n"
@@ -268,6 +276,28 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
 
 // A float shows its value in exponent form; NOVALUE shows a dash at the right of the field; an
 // array starts with the first value of its list; a scale of 0 ... 16 splits into 2 divisions of 8.
+// A time element shows no value until the controller gives one; a multiselective element shows its
+// bits; a string's quote and backslash become character codes in its initialiser.
+TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome values = runDump(sample.path(), {"--values"});
+    EXPECT_EQ(values.exitCode, 0);
+    EXPECT_EQ(values.err, "");
+    EXPECT_EQ(values.out,
+              "System.StartTime\tETim\t--:--:--\t06:30:00\t{(long)102629376, }\n"
+              "System.ServiceDate\tEDat\t01.03.2024\t01.03.2024\t{(long)132645376, }\n"
+              "PumpDef.Mode\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
+              "PumpDef.Faults\tEBin\t0000\t0000\t{(unsigned char)0, }\n"
+              "PumpDef.Label\tEStr\t                    \tPumpe\t{(QL_char)'P', (QL_char)'u', (QL_char)'m', "
+              "(QL_char)'p', (QL_char)'e', (QL_char)0}\n"
+              "PumpDef.Flush\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
+              "PumpDef.Note\tEStr\t                \tVentil 'A'\\2\t{(QL_char)'V', (QL_char)'e', (QL_char)'n', "
+              "(QL_char)'t', (QL_char)'i', (QL_char)'l', (QL_char)' ', (QL_char)39, (QL_char)'A', (QL_char)39, "
+              "(QL_char)92, (QL_char)'2', (QL_char)0}\n"
+              "MotorDef.Run\tEBin\tAus\tAus\t{(unsigned char)0, }\n");
+}
+
 TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
     const TempFolder sample;
     copySample(sample);

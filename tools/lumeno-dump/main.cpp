@@ -10,7 +10,11 @@
 #include "lumeno/elements/DNum.h"
 #include "lumeno/elements/DStr.h"
 #include "lumeno/elements/DTim.h"
+#include "lumeno/elements/EBin.h"
+#include "lumeno/elements/EDat.h"
 #include "lumeno/elements/ENum.h"
+#include "lumeno/elements/EStr.h"
+#include "lumeno/elements/ETim.h"
 #include "lumeno/elements/Formula.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SettingLists.h"
@@ -34,7 +38,7 @@ namespace {
 
 void usage() {
     std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
-                 "                   [--assigns] [--numeric] [--formula TEXT]\n"
+                 "                   [--assigns] [--numeric] [--values] [--formula TEXT]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -48,6 +52,9 @@ void usage() {
                  "  --numeric   per element definition with a numeric template, in definition order, the element\n"
                  "              as built (standard value set): name, value text with unit, range text, scale\n"
                  "              divisions and type limit, TAB-separated\n"
+                 "  --values    per element definition with a binary, string, time or date template, in\n"
+                 "              definition order, the element as built (standard value set): name, class, value\n"
+                 "              text, standard value text and the C initialiser of the standard value, TAB-separated\n"
                  "  --formula   the value of an equation without element names, as \"%.6f\"\n";
 }
 
@@ -201,6 +208,66 @@ void printNumericElements() {
     }
 }
 
+// The class, the element as built, and the initialiser of its standard value.
+struct BuiltElement {
+    const char* kind = nullptr;
+    std::unique_ptr<Element> element;
+    std::u16string initializer;
+};
+
+// A time or date element and the initialiser of its standard value.
+template <typename Kind, typename Type> BuiltElement buildTimeDate(const char* kind, Type* type, ElementDef& def) {
+    auto element = std::make_unique<Kind>(type, &def, std::make_unique<Assign>(def.assignType));
+    element->setStdVal();
+    std::u16string text = element->getSvText();
+    std::string lastText;
+    int32_t last = 0;
+    element->buildStdValueInit(text, lastText, last);
+    return {kind, std::move(element), std::move(text)};
+}
+
+std::optional<BuiltElement> buildValueElement(ElementDef& def) {
+    Device* device = def.getDevice();
+    if (auto* type = dynamic_cast<DBin*>(device)) {
+        auto element = std::make_unique<EBin>(type, &def, std::make_unique<Assign>(def.assignType));
+        element->setStdVal();
+        std::u16string text = element->getSvText();
+        uint32_t last = 0;
+        element->buildArrayInitializer(text, last);
+        return BuiltElement{"EBin", std::move(element), std::move(text)};
+    }
+    if (auto* type = dynamic_cast<DStr*>(device)) {
+        // Its standard value leaves the initialiser in SV.
+        auto element = std::make_unique<EStr>(type, &def, std::make_unique<Assign>(def.assignType));
+        element->setStdVal();
+        std::u16string text = element->getSvText();
+        return BuiltElement{"EStr", std::move(element), std::move(text)};
+    }
+    if (auto* type = dynamic_cast<DTim*>(device)) {
+        return buildTimeDate<ETim>("ETim", type, def);
+    }
+    if (auto* type = dynamic_cast<DDat*>(device)) {
+        return buildTimeDate<EDat>("EDat", type, def);
+    }
+    return std::nullopt;
+}
+
+// The elements are built as the module factory builds them, one at a time, and dropped again.
+void printValueElements() {
+    for (const ModulDef* def = modulDefList(); def; def = def->getNext()) {
+        for (ElementDef* e = def->getFirstElementDef(); e; e = e->next.get()) {
+            e->deriveSizeAndSign();
+            std::optional<BuiltElement> built = buildValueElement(*e);
+            if (!built) {
+                continue;
+            }
+            std::cout << shown(def->getName()) << '.' << shown(e->name) << '\t' << built->kind << '\t'
+                      << shown(built->element->getValueText(0)) << '\t' << shown(built->element->getStdValueText())
+                      << '\t' << shown(built->initializer) << '\n';
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -212,6 +279,7 @@ int main(int argc, char** argv) {
     bool defs = false;
     bool assigns = false;
     bool numeric = false;
+    bool values = false;
     std::optional<std::string> formula;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -231,6 +299,8 @@ int main(int argc, char** argv) {
             assigns = true;
         } else if (arg == "--numeric") {
             numeric = true;
+        } else if (arg == "--values") {
+            values = true;
         } else if (arg == "--formula" && i + 1 < argc) {
             formula = argv[++i];
         } else {
@@ -286,6 +356,9 @@ int main(int argc, char** argv) {
     }
     if (numeric) {
         printNumericElements();
+    }
+    if (values) {
+        printValueElements();
     }
     if (formula) {
         Formula equation(*formula, nullptr, " ");
