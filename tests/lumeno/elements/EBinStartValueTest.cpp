@@ -33,13 +33,7 @@ BinShape eightBits(int16_t byteSize = 1, int16_t arraySize = 1) {
     return shape;
 }
 
-class BinaryStartValues : public BinaryElementTest {
-protected:
-    bool reported(const std::string& text) const {
-        return std::any_of(lineSink->toolLines.begin(), lineSink->toolLines.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    }
-};
+class BinaryStartValues : public BinaryElementTest {};
 
 std::string utf8(const std::u16string& text) {
     return platform::narrowLowBytes(text);
@@ -195,7 +189,7 @@ TEST_F(BinaryStartValues, TheStandardValueComesFromTheTextOrTheTemplate) {
         // The text stays as written: the code generation reads it again.
         EXPECT_EQ(e.getSvText(), sv);
     }
-    EXPECT_FALSE(reported(errHandler().formatMessage(133, "setStdVal")));
+    EXPECT_FALSE(reportedStdVal(133));
 }
 
 TEST_F(BinaryStartValues, AnUnreadableStandardValueIsReportedAndChangesNothing) {

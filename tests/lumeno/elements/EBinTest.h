@@ -10,7 +10,7 @@
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "platform/Codec.h"
-#include "tests/support/PlugInRunTest.h"
+#include "tests/lumeno/elements/ElementTestBase.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,7 +44,7 @@ struct BinShape {
 
 // A fresh run in which binary elements are built from their own templates; they live until the
 // test ends. The dialog texts are the few that the elements use.
-class BinaryElementTest : public RunTest {
+class BinaryElementTest : public ElementTestBase {
 protected:
     BinaryElementTest() {
         dir.write("DlgTexte.txt", platform::encodeUtf16Le(
@@ -69,7 +69,7 @@ protected:
 
     // The assign is a plain one of the shape's type unless one is given.
     EBin& makeBin(const BinShape& shape, std::unique_ptr<Assign> assign = nullptr) {
-        const std::string id = "B" + std::to_string(elements_.size() + 1);
+        const std::string id = "B" + nextNumber();
         const auto count = static_cast<int32_t>(shape.selections.size());
         const int32_t numSel = shape.numSel != 0 ? shape.numSel : count;
         DBin* type = newDBin();
@@ -85,24 +85,19 @@ protected:
             const std::string define = at < shape.defines.size() ? shape.defines[at] : "D" + std::to_string(n);
             type->setEntryAttrText("Define", define, n);
         }
-        auto def = std::make_unique<ElementDef>();
-        def->name = shape.name.empty() ? "Value" + id : shape.name;
-        def->deviceName = id;
-        def->byteSize = shape.byteSize;
-        def->isSignedValue = shape.isSigned;
-        def->arraySize = shape.arraySize;
-        def->formatString = shape.format;
-        def->desc = shape.desc;
-        def->info = shape.info;
-        def->contextPath = "MODULDEF/M/" + def->name;
-        def->inheritedFromBase = shape.inheritedFromBase;
+        ElementDef& def = newDefinition(shape.name.empty() ? "Value" + id : shape.name, id);
+        def.byteSize = shape.byteSize;
+        def.isSignedValue = shape.isSigned;
+        def.arraySize = shape.arraySize;
+        def.formatString = shape.format;
+        def.desc = shape.desc;
+        def.info = shape.info;
+        def.inheritedFromBase = shape.inheritedFromBase;
         if (!assign) {
             assign = std::make_unique<Assign>(shape.assignType);
             assign->setAssignString(shape.assignString.c_str());
         }
-        elements_.push_back(std::make_unique<EBin>(type, def.get(), std::move(assign)));
-        definitions_.push_back(std::move(def));
-        EBin& element = *elements_.back();
+        EBin& element = keep(std::make_unique<EBin>(type, &def, std::move(assign)));
         element.setElementId(shape.elementId);
         element.setImageOffset(shape.imageOffset);
         return element;
@@ -121,9 +116,4 @@ protected:
     }
 
     RecordingMessageBox box;
-
-private:
-    std::vector<std::unique_ptr<ElementDef>> definitions_;
-    // After the definitions: the elements go first.
-    std::vector<std::unique_ptr<EBin>> elements_;
 };

@@ -87,7 +87,7 @@ TEST_F(EDatTest, StandardTextsAreEightBitTexts) {
         e.setStdVal();
         EXPECT_EQ(e.getStdText(), c.stdText) << c.name;
         EXPECT_EQ(e.getStdValueText(), c.shown) << c.name;
-        EXPECT_EQ(reported133(), c.reported) << c.name;
+        EXPECT_EQ(reportedStdVal(133), c.reported) << c.name;
         EXPECT_EQ(e.getValue(), -1.0) << c.name;
     }
 }

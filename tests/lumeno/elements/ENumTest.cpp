@@ -35,11 +35,6 @@ protected:
         element.updateShownValue();
         return element;
     }
-
-    bool reported(const std::string& text) const {
-        return std::any_of(lineSink->toolLines.begin(), lineSink->toolLines.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    }
 };
 
 std::u16string marker(char16_t mark, int digits) {
@@ -444,7 +439,7 @@ TEST_F(NumericElements, StandardValueAndRangesFromTheFormatString) {
     ENum& bad = makeNum(spec);
     bad.setStdVal();
     EXPECT_EQ(bad.getStdValue(), 12.5);
-    EXPECT_TRUE(reported(errHandler().formatMessage(133, "setStdVal")));
+    EXPECT_TRUE(reportedStdVal(133));
     EXPECT_EQ(std::count_if(lineSink->toolLines.begin(), lineSink->toolLines.end(),
                             [](const std::string& line) { return line.find("max Alarm") != std::string::npos; }),
               2);
@@ -453,7 +448,7 @@ TEST_F(NumericElements, StandardValueAndRangesFromTheFormatString) {
     spec.format = u"SV=$Other,LV=$Min";
     ENum& reference = makeNum(spec);
     reference.setStdVal();
-    EXPECT_FALSE(reported(errHandler().formatMessage(133, "setStdVal")));
+    EXPECT_FALSE(reportedStdVal(133));
     EXPECT_EQ(reference.getLvText(), "$Min");
     EXPECT_EQ(reference.getLow(), 0.0);
 }

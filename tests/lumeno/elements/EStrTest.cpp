@@ -97,8 +97,8 @@ TEST_F(EStrElement, StandardValuesBecomeTextAndInitialiser) {
         e.setStdVal();
         EXPECT_EQ(e.getStdValueText(), c.stdText) << c.what;
         EXPECT_EQ(platform::narrowLowBytes(e.getSvText()), c.sv) << c.what;
-        EXPECT_EQ(reported(133), c.message == 133) << c.what;
-        EXPECT_EQ(reported(172), c.message == 172) << c.what;
+        EXPECT_EQ(reportedStdVal(133), c.message == 133) << c.what;
+        EXPECT_EQ(reportedStdVal(172), c.message == 172) << c.what;
         // The value is not the standard value's business.
         EXPECT_EQ(e.getValueBuffer(), buffer(u"          ")) << c.what;
     }

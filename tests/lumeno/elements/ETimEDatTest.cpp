@@ -79,7 +79,7 @@ TEST_F(TimeDateElements, StandardValuesAreReadAndBadOnesReported) {
         EXPECT_EQ(utf8(e.getSvText()), utf8(c.sv)) << c.name;
         EXPECT_EQ(e.getStdText(), c.stdText) << c.name;
         EXPECT_EQ(utf8(e.getStdValueText()), c.stdText) << c.name;
-        EXPECT_EQ(reported133(), c.reported) << c.name;
+        EXPECT_EQ(reportedStdVal(133), c.reported) << c.name;
         EXPECT_EQ(e.getValue(), c.value) << c.name;
     }
 }

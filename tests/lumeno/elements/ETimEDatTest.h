@@ -8,9 +8,8 @@
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "platform/Codec.h"
-#include "tests/support/PlugInRunTest.h"
+#include "tests/lumeno/elements/ElementTestBase.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,7 +28,7 @@ struct TimeDateShape {
 
 // A fresh run in which time and date elements are built from their own templates; they live until
 // the test ends. Run-time messages are recorded in `box`; message 30046 reads "not exchanged".
-class TimeDateElementTest : public RunTest {
+class TimeDateElementTest : public ElementTestBase {
 protected:
     void SetUp() override {
         dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO46\r\nnot exchanged\r\n", true));
@@ -41,37 +40,20 @@ protected:
     ETim& makeTim(const TimeDateShape& shape) { return make<ETim>(newDTim(), shape); }
     EDat& makeDat(const TimeDateShape& shape) { return make<EDat>(newDDat(), shape); }
 
-    bool reported133() const {
-        const std::string text = errHandler().formatMessage(133, "setStdVal");
-        return std::any_of(lineSink->toolLines.begin(), lineSink->toolLines.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    }
-
     RecordingMessageBox box;
 
 private:
     template <typename Kind, typename Template> Kind& make(Template* device, const TimeDateShape& shape) {
-        const std::string id = "T" + std::to_string(elements_.size() + 1);
+        const std::string id = "T" + nextNumber();
         device->setAttr("ID", id);
         device->type = shape.type;
         device->defaultText = shape.defaultText;
-        auto def = std::make_unique<ElementDef>();
-        def->name = "Value" + id;
-        def->deviceName = id;
-        def->arraySize = shape.arraySize;
-        def->formatString = shape.format;
-        def->contextPath = "MODULDEF/M/" + def->name;
+        ElementDef& def = newDefinition("Value" + id, id);
+        def.arraySize = shape.arraySize;
+        def.formatString = shape.format;
         std::unique_ptr<Assign> assign = shape.assignType >= 0 ? std::make_unique<Assign>(shape.assignType) : nullptr;
-        auto element = std::make_unique<Kind>(device, def.get(), std::move(assign));
-        Kind& made = *element;
-        elements_.push_back(std::move(element));
-        definitions_.push_back(std::move(def));
-        return made;
+        return keep(std::make_unique<Kind>(device, &def, std::move(assign)));
     }
-
-    std::vector<std::unique_ptr<ElementDef>> definitions_;
-    // After the definitions: the elements go first.
-    std::vector<std::unique_ptr<Element>> elements_;
 };
 
 inline std::string utf8(const std::u16string& text) {

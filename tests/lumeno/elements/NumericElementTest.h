@@ -5,7 +5,7 @@
 #include "lumeno/elements/ENum.h"
 #include "lumeno/model/ElementDef.h"
 #include "platform/Codec.h"
-#include "tests/support/PlugInRunTest.h"
+#include "tests/lumeno/elements/ElementTestBase.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,10 +38,10 @@ struct NumShape {
 
 // A fresh run in which numeric elements are built from their own templates; they live until the
 // test ends.
-class NumericElementTest : public RunTest {
+class NumericElementTest : public ElementTestBase {
 protected:
     ENum& makeNum(const NumShape& shape) {
-        const std::string id = "N" + std::to_string(elements_.size() + 1);
+        const std::string id = "N" + nextNumber();
         DNum* device = newDNum();
         device->setAttr("ID", platform::widenBytes(id));
         device->setForcedType(shape.forcedType);
@@ -56,21 +56,11 @@ protected:
         device->alarm2High = shape.alarm2High;
         device->defaultValue = shape.defaultValue;
         device->unit = shape.unit;
-        auto def = std::make_unique<ElementDef>();
-        def->name = shape.name.empty() ? "Value" + id : shape.name;
-        def->deviceName = id;
-        def->byteSize = shape.byteSize;
-        def->isSignedValue = shape.isSigned;
-        def->arraySize = shape.arraySize;
-        def->formatString = shape.format;
-        def->contextPath = "MODULDEF/M/" + def->name;
-        elements_.push_back(std::make_unique<ENum>(device, def.get(), std::make_unique<Assign>(shape.assignType)));
-        definitions_.push_back(std::move(def));
-        return *elements_.back();
+        ElementDef& def = newDefinition(shape.name.empty() ? "Value" + id : shape.name, id);
+        def.byteSize = shape.byteSize;
+        def.isSignedValue = shape.isSigned;
+        def.arraySize = shape.arraySize;
+        def.formatString = shape.format;
+        return keep(std::make_unique<ENum>(device, &def, std::make_unique<Assign>(shape.assignType)));
     }
-
-private:
-    std::vector<std::unique_ptr<ElementDef>> definitions_;
-    // After the definitions: the elements go first.
-    std::vector<std::unique_ptr<ENum>> elements_;
 };
