@@ -2,6 +2,7 @@
 
 #include "lumeno/plugin/ErrHandler.h"
 #include "platform/Codec.h"
+#include "tests/support/CSyntaxCheck.h"
 #include "tests/support/FakeHost.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ TEST_F(BinaryStartValues, ArrayInitialisersWriteOneEntryPerItem) {
 }
 
 TEST_F(BinaryStartValues, InitialisersCompileAsCDeclarations) {
-    if (std::system("command -v gcc >/dev/null 2>&1") != 0) {
+    if (!haveGcc()) {
         GTEST_SKIP() << "no gcc to check the generated C with";
     }
     struct Declaration {
@@ -141,9 +142,7 @@ TEST_F(BinaryStartValues, InitialisersCompileAsCDeclarations) {
         ASSERT_TRUE(e.buildArrayInitializer(text, last)) << d.declarator;
         source += std::string(d.declarator) + " = " + utf8(text) + ";\n";
     }
-    dir.write("initialisers.c", source);
-    const std::string command = "gcc -fsyntax-only -Wall -Werror -x c '" + (dir / "initialisers.c").string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << source;
+    EXPECT_TRUE(compilesAsC(dir, source)) << source;
 }
 
 TEST_F(BinaryStartValues, StdListsAnswerTheFirstValueAndCheckEveryItemAndTheCount) {

@@ -1,6 +1,7 @@
 #include "lumeno/elements/ENum.h"
 #include "platform/Codec.h"
 #include "tests/lumeno/elements/NumericElementTest.h"
+#include "tests/support/CSyntaxCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST_F(ENumStartValue, ArrayTextsBecomeCInitialisers) {
 }
 
 TEST_F(ENumStartValue, InitialisersCompileAsCDeclarations) {
-    if (std::system("command -v gcc >/dev/null 2>&1") != 0) {
+    if (!haveGcc()) {
         GTEST_SKIP() << "no gcc to check the generated C with";
     }
     struct Declaration {
@@ -138,9 +139,7 @@ TEST_F(ENumStartValue, InitialisersCompileAsCDeclarations) {
         ASSERT_TRUE(e.buildArrayInitializer(text, last)) << d.declarator;
         source += std::string(d.declarator) + " = " + utf8(text) + ";\n";
     }
-    dir.write("initialisers.c", source);
-    const std::string command = "gcc -fsyntax-only -Wall -Werror -x c '" + (dir / "initialisers.c").string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << source;
+    EXPECT_TRUE(compilesAsC(dir, source)) << source;
 }
 
 TEST_F(ENumStartValue, StdListsAnswerTheFirstValueAndCheckTheCount) {

@@ -1,6 +1,7 @@
 #include "lumeno/elements/EStr.h"
 #include "platform/Codec.h"
 #include "tests/lumeno/elements/StringElementTest.h"
+#include "tests/support/CSyntaxCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST_F(EStrInitializer, TextsBecomeQLCharInitialisers) {
 }
 
 TEST_F(EStrInitializer, InitialisersCompileAsCDeclarations) {
-    if (std::system("command -v gcc >/dev/null 2>&1") != 0) {
+    if (!haveGcc()) {
         GTEST_SKIP() << "no gcc to check the generated C with";
     }
     struct Declaration {
@@ -90,9 +91,7 @@ TEST_F(EStrInitializer, InitialisersCompileAsCDeclarations) {
         ASSERT_TRUE(e.buildCharInitializer(text, shownText)) << utf8Of(d.text);
         source += "QL_char s" + std::to_string(++n) + "[11] = " + platform::narrowLowBytes(text) + ";\n";
     }
-    dir.write("initialisers.c", source);
-    const std::string command = "gcc -fsyntax-only -Wall -Werror -x c '" + (dir / "initialisers.c").string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << source;
+    EXPECT_TRUE(compilesAsC(dir, source)) << source;
 }
 
 } // namespace

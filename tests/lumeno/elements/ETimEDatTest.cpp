@@ -5,6 +5,7 @@
 #include "lumeno/model/TimeTexts.h"
 #include "platform/ByteOrder.h"
 #include "support/FakeHost.h"
+#include "tests/support/CSyntaxCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST_F(TimeDateElements, StandardValuesBecomeCInitialisers) {
 }
 
 TEST_F(TimeDateElements, InitialisersCompileAsCDeclarations) {
-    if (std::system("command -v gcc >/dev/null 2>&1") != 0) {
+    if (!haveGcc()) {
         GTEST_SKIP() << "no gcc to check the generated C with";
     }
     struct Declaration {
@@ -161,9 +162,7 @@ TEST_F(TimeDateElements, InitialisersCompileAsCDeclarations) {
         ASSERT_TRUE(e.buildStdValueInit(text, lastText, value)) << d.declarator;
         source += std::string(d.declarator) + " = " + utf8(text) + ";\n";
     }
-    dir.write("initialisers.c", source);
-    const std::string command = "gcc -fsyntax-only -Wall -Werror -x c '" + (dir / "initialisers.c").string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << source;
+    EXPECT_TRUE(compilesAsC(dir, source)) << source;
 }
 
 TEST_F(TimeDateElements, ValuesAreReadFromTheDataBlock) {
