@@ -1,0 +1,320 @@
+#include "lumeno/vis/VisObj.h"
+
+#include <algorithm>
+
+VisObj::~VisObj() {
+    // A surface holds thousands of objects; freeing the chain one by one keeps the stack flat.
+    std::unique_ptr<VisObj> rest = std::move(next_);
+    while (rest) {
+        rest = std::move(rest->next_);
+    }
+}
+
+// --- Operations that pass the call on ------------------------------------------------------------
+
+VisMNum* VisObj::findMNum() {
+    return next_ ? next_->findMNum() : nullptr;
+}
+
+void VisObj::getExtent(int16_t& cx, int16_t& cy) {
+    if (next_) {
+        next_->getExtent(cx, cy);
+    }
+}
+
+void VisObj::markUsed() {
+    if (next_) {
+        next_->markUsed();
+    }
+}
+
+void VisObj::resetBinDataOffset() {
+    binDataOffset_ = noBinData;
+    if (next_) {
+        next_->resetBinDataOffset();
+    }
+}
+
+void VisObj::clearConnectionPending() {}
+
+void VisObj::halveCoordinates() {
+    if (next_) {
+        next_->halveCoordinates();
+    }
+}
+
+void VisObj::emitC(CodeWriter* writer) {
+    if (next_) {
+        next_->emitC(writer);
+    }
+}
+
+void VisObj::emitCTable(CodeWriter* writer) {
+    if (next_) {
+        next_->emitCTable(writer);
+    }
+}
+
+void VisObj::addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy) {
+    if (next_) {
+        next_->addTooltip(window, view, dx, dy);
+    }
+}
+
+void VisObj::emitJava(JavaExport*) {}
+void VisObj::startChart() {}
+void VisObj::stopChart() {}
+void VisObj::drawStatic(platform::Dc&) {}
+
+void VisObj::bind(Modul* modul) {
+    if (next_) {
+        next_->bind(modul);
+    }
+}
+
+void VisObj::drawConnections(platform::Dc& dc) {
+    if (next_) {
+        next_->drawConnections(dc);
+    }
+}
+
+void VisObj::drawDynamic(platform::Dc&) {}
+void VisObj::update(platform::Dc&) {}
+void VisObj::drawChart(platform::Dc&) {}
+
+int VisObj::onInput(int32_t, int32_t, int32_t) {
+    return 0;
+}
+
+void VisObj::activate() {}
+void VisObj::emitSignalIconCode(SignalCode*) {}
+void VisObj::emitTempDecl(SignalCode*, std::string&) {}
+void VisObj::emitConnectionCode(SignalCode*, std::string&, int32_t) {}
+
+void VisObj::registerElementUse(Modul* modul) {
+    if (next_) {
+        next_->registerElementUse(modul);
+    }
+}
+
+void VisObj::diagram() {
+    if (next_) {
+        next_->diagram();
+    }
+}
+
+int VisObj::runEnterActions(int mode) {
+    return next_ ? next_->runEnterActions(mode) : 0;
+}
+
+void VisObj::runExitActions(int mode) {
+    if (next_) {
+        next_->runExitActions(mode);
+    }
+}
+
+Modul* VisObj::getModul() {
+    return nullptr;
+}
+
+int VisObj::usesModuleName() {
+    return next_ ? next_->usesModuleName() : 0;
+}
+
+int VisObj::usesSurfaceName() {
+    return next_ ? next_->usesSurfaceName() : 0;
+}
+
+void VisObj::bindEmbDisplay(EmbDisplay* display) {
+    if (next_) {
+        next_->bindEmbDisplay(display);
+    }
+}
+
+void VisObj::setActiveNode(int32_t, int32_t) {}
+
+VisObj* VisObj::findMenuBegin() {
+    return next_ ? next_->findMenuBegin() : nullptr;
+}
+
+VisObj* VisObj::findFolder() {
+    return next_ ? next_->findFolder() : nullptr;
+}
+
+VisObj* VisObj::findConnection(std::string_view name) {
+    return next_ ? next_->findConnection(name) : nullptr;
+}
+
+VisObj* VisObj::findSigIcon(std::string_view name) {
+    return next_ ? next_->findSigIcon(name) : nullptr;
+}
+
+VisObj* VisObj::findDisplay() {
+    return next_ ? next_->findDisplay() : nullptr;
+}
+
+int VisObj::hasNoElemField() {
+    return next_ ? next_->hasNoElemField() : 1;
+}
+
+void VisObj::checkCondNesting(int16_t& depth, int16_t& minimum) {
+    if (next_) {
+        next_->checkCondNesting(depth, minimum);
+    }
+}
+
+std::string VisObj::getOtherEnd(std::string_view name) {
+    return std::string(name);
+}
+
+int VisObj::getTempIndex() {
+    return -1;
+}
+
+std::string VisObj::getTempName() {
+    return {};
+}
+
+void VisObj::check() {
+    if (next_) {
+        next_->check();
+    }
+}
+
+void VisObj::checkCondition() {
+    if (next_) {
+        next_->checkCondition();
+    }
+}
+
+void VisObj::setVisible(int visible) {
+    prevVisible_ = visible_;
+    visible_ = visible;
+    enabled_ = visible;
+}
+
+int VisObj::allowsEdit() {
+    return 1;
+}
+
+void VisObj::writeIfUnused(std::string& file) {
+    if (next_) {
+        next_->writeIfUnused(file);
+    }
+}
+
+void VisObj::markPrintSurface() {
+    if (next_) {
+        next_->markPrintSurface();
+    }
+}
+
+int16_t VisObj::countObjects() {
+    int16_t count = 1;
+    if (next_) {
+        count = static_cast<int16_t>(count + next_->countObjects());
+    }
+    return count;
+}
+
+int16_t VisObj::countBarFields() {
+    return next_ ? next_->countBarFields() : int16_t{0};
+}
+
+int16_t VisObj::countMenuItems(int16_t inMenu) {
+    return next_ ? static_cast<int16_t>(inMenu + next_->countMenuItems(inMenu)) : inMenu;
+}
+
+int16_t VisObj::maxEditSelLength(int modul) {
+    return next_ ? next_->maxEditSelLength(modul) : int16_t{0};
+}
+
+void VisObj::emitSignalFlow(SignalCode* code, std::string& text) {
+    if (next_) {
+        next_->emitSignalFlow(code, text);
+    }
+}
+
+VisObj* VisObj::findIconDisplay() {
+    return next_ ? next_->findIconDisplay() : nullptr;
+}
+
+int16_t VisObj::getType() const {
+    return 0;
+}
+
+void VisObj::fitDiagram(CWnd* window) {
+    if (next_) {
+        next_->fitDiagram(window);
+    }
+}
+
+platform::Rect VisObj::getRect() {
+    return {};
+}
+
+int VisObj::isOperable() {
+    return 0;
+}
+
+int VisObj::isClickable() {
+    return 0;
+}
+
+void VisObj::resetState() {
+    if (next_) {
+        next_->resetState();
+    }
+}
+
+void VisObj::checkSurfaceKind(Surface* surface) {
+    if (next_) {
+        next_->checkSurfaceKind(surface);
+    }
+}
+
+// --- The base's own ------------------------------------------------------------------------------
+
+int VisObj::visibilityChanged() {
+    if (visible_ == prevVisible_) {
+        return 0;
+    }
+    prevVisible_ = visible_;
+    return 1;
+}
+
+VisObj* VisObj::nextVisible() const {
+    for (VisObj* object = next_.get(); object; object = object->next_.get()) {
+        if (object->visible_ != 0) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+bool isPoint(const platform::Rect& r) {
+    return r.left == r.right && r.top == r.bottom;
+}
+
+// Top is the larger y: surfaces count y upwards.
+platform::Rect joined(const platform::Rect& a, const platform::Rect& b) {
+    if (isPoint(a)) {
+        return b;
+    }
+    if (isPoint(b)) {
+        return a;
+    }
+    return {std::min(a.left, b.left), std::max(a.top, b.top), std::max(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+} // namespace
+
+platform::Rect VisObj::getAbsRect() {
+    platform::Rect rect = getRect();
+    for (VisObj* object = next_.get(); object; object = object->next_.get()) {
+        rect = joined(rect, object->getRect());
+    }
+    return rect;
+}

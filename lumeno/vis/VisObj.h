@@ -1,0 +1,204 @@
+#pragma once
+
+// Everything placed on a surface: drawn, operated or executed. The objects of a surface form a
+// chain in model order, each owning the rest. Most operations of the base pass the call on along
+// the chain, so a caller asks the first object of a surface and the whole chain answers; a kind
+// overrides what concerns it and passes the call on itself.
+
+#include "platform/DcTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class Dc;
+}
+
+class CCustomView;
+class CodeWriter;
+class CWnd;
+class EmbDisplay;
+class JavaExport;
+class Modul;
+class SignalCode;
+class Surface;
+class VisMNum;
+
+// The type numbers of the kinds; the base answers 0. Numbers 8, 10, 16, 21, 36 and 37 are not used.
+struct VisType {
+    enum : int16_t {
+        Line = 1,
+        Rect = 2,
+        Circ = 3,
+        Size = 4,
+        Text = 5,
+        Arc = 6,
+        Bitmap = 7,
+        Pict = 9,
+        Elem = 11,
+        Icon = 12,
+        MNum = 13,
+        Full = 14,
+        Cond = 15,
+        ActionIcon = 17,
+        MenuBegin = 18,
+        MenuEnd = 19,
+        AMenu = 20,
+        Display = 22,
+        ActionEnter = 23,
+        SigCon = 24,
+        SigIcon = 25,
+        ActionCondition = 26,
+        TouchKey = 27,
+        Folder = 28,
+        Card = 29,
+        FolderEnd = 30,
+        StatMach = 31,
+        SetPos = 32,
+        MElemArray = 33,
+        Fill = 34,
+        ActionExit = 35,
+        ActionPerm = 38,
+        Activity = 39,
+    };
+};
+
+class VisObj {
+public:
+    // The block index of an object whose binary record is not written yet.
+    static constexpr int32_t noBinData = -100;
+
+    VisObj() = default;
+    // Frees the rest of the chain too, one object after another rather than nested.
+    virtual ~VisObj();
+    VisObj(const VisObj&) = delete;
+    VisObj& operator=(const VisObj&) = delete;
+
+    // --- The operations of every kind, in the order of the virtual table ------------------------
+
+    virtual VisMNum* findMNum();
+    virtual void getExtent(int16_t& cx, int16_t& cy);
+    virtual void markUsed();
+    virtual void resetBinDataOffset();
+    // Does not pass the call on.
+    virtual void clearConnectionPending();
+    virtual void halveCoordinates();
+    virtual void emitC(CodeWriter* writer);
+    virtual void emitCTable(CodeWriter* writer);
+    virtual void addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy);
+    // Does not pass the call on.
+    virtual void emitJava(JavaExport* writer);
+    virtual void startChart();
+    virtual void stopChart();
+    virtual void drawStatic(platform::Dc& dc);
+    virtual void bind(Modul* modul);
+    virtual void drawConnections(platform::Dc& dc);
+    virtual void drawDynamic(platform::Dc& dc);
+    virtual void update(platform::Dc& dc);
+    virtual void drawChart(platform::Dc& dc);
+    // 1 when the object handled the event.
+    virtual int onInput(int32_t x, int32_t y, int32_t event);
+    virtual void activate();
+    virtual void emitSignalIconCode(SignalCode* code);
+    virtual void emitTempDecl(SignalCode* code, std::string& text);
+    virtual void emitConnectionCode(SignalCode* code, std::string& text, int32_t part);
+    virtual void registerElementUse(Modul* modul);
+    virtual void diagram();
+    virtual int runEnterActions(int mode);
+    virtual void runExitActions(int mode);
+    virtual Modul* getModul();
+    virtual int usesModuleName();
+    virtual int usesSurfaceName();
+    virtual void bindEmbDisplay(EmbDisplay* display);
+    virtual void setActiveNode(int32_t node, int32_t state);
+    virtual VisObj* findMenuBegin();
+    virtual VisObj* findFolder();
+    virtual VisObj* findConnection(std::string_view name);
+    virtual VisObj* findSigIcon(std::string_view name);
+    virtual VisObj* findDisplay();
+    virtual int hasNoElemField();
+    // Conditions count IF up and ENDIF down and keep the lowest depth seen.
+    virtual void checkCondNesting(int16_t& depth, int16_t& minimum);
+    virtual std::string getOtherEnd(std::string_view name);
+    virtual int getTempIndex();
+    virtual std::string getTempName();
+    virtual void check();
+    virtual void checkCondition();
+    // Does not pass the call on.
+    virtual void setVisible(int visible);
+    virtual int allowsEdit();
+    virtual void writeIfUnused(std::string& file);
+    virtual void markPrintSurface();
+    virtual int16_t countObjects();
+    virtual int16_t countBarFields();
+    virtual int16_t countMenuItems(int16_t inMenu);
+    virtual int16_t maxEditSelLength(int modul);
+    virtual void emitSignalFlow(SignalCode* code, std::string& text);
+    virtual VisObj* findIconDisplay();
+    virtual int16_t getType() const;
+    virtual void fitDiagram(CWnd* window);
+    // In surface coordinates; the base has none.
+    virtual platform::Rect getRect();
+    virtual int isOperable();
+    virtual int isClickable();
+    virtual void resetState();
+    // `surface` may be null.
+    virtual void checkSurfaceKind(Surface* surface);
+
+    // --- The base's own ---------------------------------------------------------------------------
+
+    // 1 once after `visible` changed.
+    int visibilityChanged();
+    // The first object behind this one that is visible.
+    VisObj* nextVisible() const;
+    // The union of this object's rectangle and those of the objects behind it.
+    platform::Rect getAbsRect();
+
+    VisObj* getNext() const { return next_.get(); }
+    // Only the chain's owners link: a surface or a picture appends at the end.
+    void setNext(std::unique_ptr<VisObj> next) { next_ = std::move(next); }
+    std::unique_ptr<VisObj> takeNext() { return std::move(next_); }
+
+    int getVisible() const { return visible_; }
+    int getEnabled() const { return enabled_; }
+    int16_t getRotation() const { return rotation_; }
+    void setRotation(int16_t degrees) { rotation_ = degrees; }
+    const std::string& getOrigin() const { return origin_; }
+    void setOrigin(std::string origin) { origin_ = std::move(origin); }
+    const std::string& getDid() const { return did_; }
+    void setDid(std::string did) { did_ = std::move(did); }
+    int32_t getBinDataOffset() const { return binDataOffset_; }
+    void setBinDataOffset(int32_t offset) { binDataOffset_ = offset; }
+
+protected:
+    // Drawing state saved by the set-up and put back by the restore of one drawing call.
+    platform::Point windowOrg_;
+    // The Java emission offset, saved while the object emits the objects it holds.
+    platform::Point javaOffset_;
+    platform::Size windowExt_;
+
+private:
+    int16_t rotation_ = 0;
+    std::unique_ptr<VisObj> next_;
+    std::string origin_;
+    std::string did_;
+    int prevVisible_ = 0;
+    int visible_ = 1;
+    int enabled_ = 1;
+    int32_t binDataOffset_ = noBinData;
+};
+
+// The end of a folder: nothing beyond the base.
+class VisFolderEnd : public VisObj {
+public:
+    int16_t getType() const override { return VisType::FolderEnd; }
+};
+
+// One object that a view shows, with the offset of the full views it was reached through.
+struct VisObjOfSurface {
+    VisObj* object = nullptr;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+};
