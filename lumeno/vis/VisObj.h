@@ -196,6 +196,17 @@ public:
     int16_t getType() const override { return VisType::FolderEnd; }
 };
 
+// What a full view of another module's surface (type 14) tells the views and the surface counts
+// about the surface it shows.
+class FullViewSource {
+public:
+    virtual ~FullViewSource() = default;
+    // Null while the view is not bound to a module.
+    virtual Surface* shownSurface() const = 0;
+    // Where the shown surface's objects lie on the surface that holds the view.
+    virtual platform::Point shownOffset() const = 0;
+};
+
 // One object that a view shows, with the offset of the full views it was reached through.
 struct VisObjOfSurface {
     VisObj* object = nullptr;
