@@ -307,13 +307,8 @@ int ImportXml::readDebug(const XmlNode& node) {
 }
 
 void ImportXml::setSourceFile(std::string name) {
-    std::list<std::string>& names = modelImport().sourceNames;
-    auto found = std::find(names.begin(), names.end(), name);
-    if (found == names.end()) {
-        names.push_front(std::move(name));
-        found = names.begin();
-    }
-    errHandler().setSourceName(*found);
+    // The error handler keeps a copy: its messages may outlive the list.
+    errHandler().setSourceName(findOrAddSourceName(modelImport().sourceNames, std::move(name)).getName());
 }
 
 void ImportXml::reportUnrecognisedTag(std::string tag) {

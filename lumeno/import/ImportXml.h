@@ -5,6 +5,7 @@
 // first, data types before the module definitions that use them.
 
 #include "lumeno/codegen/MakeConstTxt.h"
+#include "lumeno/import/SourceName.h"
 #include "lumeno/import/XmlDocument.h"
 
 #include <cstdint>
@@ -89,7 +90,8 @@ private:
 struct ModelImport {
     std::unique_ptr<XmlParser> parser;
     std::unique_ptr<ImportXml> importer;
-    std::list<std::string> sourceNames;
+    // Newest first.
+    std::unique_ptr<SourceName> sourceNames;
 };
 // The current run's.
 ModelImport& modelImport();

@@ -7,7 +7,7 @@
 
 void releaseRunModel() {
     runModel().root.reset();
-    modelImport().sourceNames.clear();
+    modelImport().sourceNames.reset();
     EmbDisplays& displays = runEmbDisplays();
     displays.system = nullptr;
     displays.list.clear();

@@ -80,6 +80,8 @@ public:
     // Empty for data that the controller changes at run time.
     std::string getConstQualifier() const;
     bool isRtDyn() const { return rtDyn == 1; }
+    // A state machine's Remanent value, handed to its state elements.
+    void setRemanent(int16_t remanent) { rtDyn = remanent; }
 
     // --- Element flags, counted along the base chain --------------------------------------------
 
