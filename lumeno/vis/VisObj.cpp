@@ -1,6 +1,7 @@
 #include "lumeno/vis/VisObj.h"
 
 #include <algorithm>
+#include <vector>
 
 VisObj::~VisObj() {
     // A surface holds thousands of objects; freeing the chain one by one keeps the stack flat.
@@ -312,9 +313,17 @@ platform::Rect joined(const platform::Rect& a, const platform::Rect& b) {
 } // namespace
 
 platform::Rect VisObj::getAbsRect() {
-    platform::Rect rect = getRect();
-    for (VisObj* object = next_.get(); object; object = object->next_.get()) {
-        rect = joined(rect, object->getRect());
+    // Each object joins its own rectangle with the union of those behind it, so the chain is joined
+    // from its end; the point rule makes that order matter for rectangles with swapped sides. A
+    // loop keeps the stack flat on long chains.
+    std::vector<platform::Rect> rects;
+    for (VisObj* object = this; object; object = object->next_.get()) {
+        rects.push_back(object->getRect());
+    }
+    platform::Rect rect = rects.back();
+    for (auto it = rects.rbegin() + 1; it != rects.rend(); ++it) {
+        rect = joined(*it, rect);
     }
     return rect;
 }
+
