@@ -327,3 +327,35 @@ platform::Rect VisObj::getAbsRect() {
     return rect;
 }
 
+// --- The objects a view shows --------------------------------------------------------------------
+
+namespace {
+
+void collectChain(VisObj* first, platform::Point offset, const FirstVisObjOf& firstObjectOf,
+                  std::vector<const Surface*>& path, std::vector<VisObjOfSurface>& list) {
+    for (VisObj* object = first; object; object = object->getNext()) {
+        if (object->getType() != VisType::Full) {
+            list.push_back({object, offset.x, offset.y});
+            continue;
+        }
+        const auto* full = dynamic_cast<const FullViewSource*>(object);
+        const Surface* shown = full ? full->shownSurface() : nullptr;
+        // Full views that lead back into a surface being collected would repeat it without end;
+        // the model check only catches a view of its own surface.
+        if (!shown || std::find(path.begin(), path.end(), shown) != path.end()) {
+            continue;
+        }
+        const platform::Point step = full->shownOffset();
+        path.push_back(shown);
+        collectChain(firstObjectOf(*shown), {offset.x + step.x, offset.y + step.y}, firstObjectOf, path, list);
+        path.pop_back();
+    }
+}
+
+} // namespace
+
+void collectVisObjsOfSurface(const Surface& surface, const FirstVisObjOf& firstObjectOf,
+                             std::vector<VisObjOfSurface>& list) {
+    std::vector<const Surface*> path{&surface};
+    collectChain(firstObjectOf(surface), {}, firstObjectOf, path, list);
+}
