@@ -1,6 +1,7 @@
 #include "lumeno/vis/VisObj.h"
 
 #include <algorithm>
+#include <vector>
 
 VisObj::~VisObj() {
     // A surface holds thousands of objects; freeing the chain one by one keeps the stack flat.
@@ -312,9 +313,49 @@ platform::Rect joined(const platform::Rect& a, const platform::Rect& b) {
 } // namespace
 
 platform::Rect VisObj::getAbsRect() {
-    platform::Rect rect = getRect();
-    for (VisObj* object = next_.get(); object; object = object->next_.get()) {
-        rect = joined(rect, object->getRect());
+    // Each object joins its own rectangle with the union of those behind it, so the chain is joined
+    // from its end; the point rule makes that order matter for rectangles with swapped sides. A
+    // loop keeps the stack flat on long chains.
+    std::vector<platform::Rect> rects;
+    for (VisObj* object = this; object; object = object->next_.get()) {
+        rects.push_back(object->getRect());
+    }
+    platform::Rect rect = rects.back();
+    for (auto it = rects.rbegin() + 1; it != rects.rend(); ++it) {
+        rect = joined(*it, rect);
     }
     return rect;
+}
+
+// --- The objects a view shows --------------------------------------------------------------------
+
+namespace {
+
+void collectChain(VisObj* first, platform::Point offset, const FirstVisObjOf& firstObjectOf,
+                  std::vector<const Surface*>& path, std::vector<VisObjOfSurface>& list) {
+    for (VisObj* object = first; object; object = object->getNext()) {
+        if (object->getType() != VisType::Full) {
+            list.push_back({object, offset.x, offset.y});
+            continue;
+        }
+        const auto* full = dynamic_cast<const FullViewSource*>(object);
+        const Surface* shown = full ? full->shownSurface() : nullptr;
+        // Full views that lead back into a surface being collected would repeat it without end;
+        // the model check only catches a view of its own surface.
+        if (!shown || std::find(path.begin(), path.end(), shown) != path.end()) {
+            continue;
+        }
+        const platform::Point step = full->shownOffset();
+        path.push_back(shown);
+        collectChain(firstObjectOf(*shown), {offset.x + step.x, offset.y + step.y}, firstObjectOf, path, list);
+        path.pop_back();
+    }
+}
+
+} // namespace
+
+void collectVisObjsOfSurface(const Surface& surface, const FirstVisObjOf& firstObjectOf,
+                             std::vector<VisObjOfSurface>& list) {
+    std::vector<const Surface*> path{&surface};
+    collectChain(firstObjectOf(surface), {}, firstObjectOf, path, list);
 }

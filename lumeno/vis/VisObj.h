@@ -8,9 +8,11 @@
 #include "platform/DcTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 class Dc;
@@ -213,3 +215,12 @@ struct VisObjOfSurface {
     int32_t offsetX = 0;
     int32_t offsetY = 0;
 };
+
+// The first object of a surface's chain; null for a surface without objects.
+using FirstVisObjOf = std::function<VisObj*(const Surface&)>;
+
+// Appends to `list`, in chain order, one entry for every object of `surface` that a view shows. A
+// full view contributes, in its place, the objects of the surface it shows, moved by its offset,
+// and no entry of its own; one that shows no surface contributes nothing.
+void collectVisObjsOfSurface(const Surface& surface, const FirstVisObjOf& firstObjectOf,
+                             std::vector<VisObjOfSurface>& list);
