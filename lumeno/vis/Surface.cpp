@@ -77,6 +77,7 @@ int32_t targetAlignment() {
     return settings ? settings->getAlignment() : 2;
 }
 
+// An alignment of 0 or below asks for nothing, and must not divide.
 int32_t alignedUp(int32_t bytes, int32_t alignment) {
     if (alignment <= 1) {
         return bytes;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -580,14 +581,16 @@ TEST_F(SurfaceTest, VariablePoolBytesAreAlignedAfterEachObject) {
     struct Case {
         std::vector<int16_t> objects;
         bool elementFieldsOnly;
-        int16_t alignment; // 0: no language settings
+        std::optional<int16_t> alignment; // none: no language settings
         int32_t bytes;
     };
     const Case cases[] = {
         {{VisType::Elem, VisType::Cond}, false, 2, 6},
         {{VisType::Elem, VisType::Cond}, true, 2, 4},
         {{VisType::Elem, VisType::Cond}, false, 1, 5},
-        {{VisType::Elem, VisType::Cond}, false, 0, 6},
+        {{VisType::Elem, VisType::Cond}, false, std::nullopt, 6},
+        {{VisType::Elem, VisType::Cond}, false, 0, 5},
+        {{VisType::Elem, VisType::Cond}, false, -2, 5},
         {{VisType::Cond, VisType::ActionCondition, VisType::Cond}, false, 4, 12},
         {{VisType::Cond, VisType::ActionCondition, VisType::Cond}, true, 4, 0},
         {{VisType::MenuBegin, VisType::Cond}, false, 2, 18},
@@ -597,14 +600,14 @@ TEST_F(SurfaceTest, VariablePoolBytesAreAlignedAfterEachObject) {
     };
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
-        if (c.alignment == 0) {
-            destroyLanguageObjects();
+        if (c.alignment) {
+            languageSettings()->setAlignment(*c.alignment);
         } else {
-            languageSettings()->setAlignment(c.alignment);
+            destroyLanguageObjects();
         }
         auto surface = surfaceWith(Surface::SURFACE_CTR, "1", c.objects);
         EXPECT_EQ(surface->countVarPoolBytes(c.elementFieldsOnly), c.bytes)
-            << c.objects.size() << " " << c.elementFieldsOnly << " " << c.alignment;
+            << c.objects.size() << " " << c.elementFieldsOnly << " " << c.alignment.value_or(-100);
     }
 }
 
