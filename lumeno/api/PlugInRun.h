@@ -39,6 +39,8 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/vis/AKeyGlobal.h"
+#include "lumeno/vis/CloneVisObj.h"
 #include "pagora/ModelSettings.h"
 
 #include <cstdint>
@@ -90,6 +92,8 @@ public:
     // The value editors of the user interface, when it has made them.
     ValueEditors valueEditors;
     RunModel model;
+    ActionKeyList actionKeys;
+    VisObjCopies visObjCopies;
     // Null until the run's start makes it.
     std::unique_ptr<Factory> factory;
 
@@ -122,6 +126,8 @@ private:
         RunBinding<DocOutput> docOutput;
         RunBinding<ValueEditors> valueEditors;
         RunBinding<RunModel> model;
+        RunBinding<ActionKeyList> actionKeys;
+        RunBinding<VisObjCopies> visObjCopies;
     };
 
     // In this order: the Factory (its progress stops, the window states are written, the model is

@@ -4,8 +4,11 @@
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/vis/AKeyGlobal.h"
 
 void releaseRunModel() {
+    // The global action keys point at the definitions' surfaces.
+    actionKeyList().first.reset();
     runModel().root.reset();
     modelImport().sourceNames.reset();
     EmbDisplays& displays = runEmbDisplays();
