@@ -298,6 +298,22 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "MotorDef.Run\tEBin\tAus\tAus\t{(unsigned char)0, }\n");
 }
 
+// Surfaces come newest first; a signal diagram is white on black unless the model says otherwise;
+// Sizeable="1" makes a window of fixed size.
+TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome surfaces = runDump(sample.path(), {"--surface-defs"});
+    EXPECT_EQ(surfaces.exitCode, 0);
+    EXPECT_EQ(surfaces.err, "");
+    EXPECT_EQ(surfaces.out, "System\tSURFACE_PRINT\tReport\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t0\n"
+                            "System\tSURFACE_VIS\tMain\t20\t-10\t640\t-480\t0xE0E0E0\tunset\tPERM\t010\t0\n"
+                            "PumpDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t0\n"
+                            "PumpDef\tSURFACE_VIS\tPump\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t100\t0\n"
+                            "MotorDef\tSIGNAL\tDrive\tunset\tunset\tunset\tunset\t0xFFFFFF\t0x000000\tPERM\t010\t0\n"
+                            "TankDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t0\n");
+}
+
 TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
     const TempFolder sample;
     copySample(sample);

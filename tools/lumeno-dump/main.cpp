@@ -22,6 +22,7 @@
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisObj.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
@@ -38,7 +39,7 @@ namespace {
 
 void usage() {
     std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
-                 "                   [--assigns] [--numeric] [--values] [--formula TEXT]\n"
+                 "                   [--assigns] [--numeric] [--values] [--surface-defs] [--formula TEXT]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -55,6 +56,9 @@ void usage() {
                  "  --values    per element definition with a binary, string, time or date template, in\n"
                  "              definition order, the element as built (standard value set): name, class, value\n"
                  "              text, standard value text and the C initialiser of the standard value, TAB-separated\n"
+                 "  --surface-defs  per module definition and template surface in chain order: definition,\n"
+                 "              keyword, name, PosX, PosY, SizeX, SizeY, BKCOL, FGCOL (\"unset\" when not set),\n"
+                 "              TYP, topmost/sizeable/autoopen as three digits and the object count, TAB-separated\n"
                  "  --formula   the value of an equation without element names, as \"%.6f\"\n";
 }
 
@@ -268,6 +272,31 @@ void printValueElements() {
     }
 }
 
+// A position, size or colour that the model did not set.
+std::string surfaceNumber(int32_t value, bool colour) {
+    if (value == Surface::notSet) {
+        return "unset";
+    }
+    return colour ? platform::formatC("0x%06X", static_cast<unsigned>(value)) : std::to_string(value);
+}
+
+void printSurfaceDefinitions() {
+    for (const ModulDef* def = modulDefList(); def; def = def->getNext()) {
+        for (const Surface* s = def->getFirstSurface(); s; s = s->getNext()) {
+            int objects = 0;
+            for (const VisObj* object = s->getFirstVisObj(); object; object = object->getNext()) {
+                ++objects;
+            }
+            std::cout << shown(def->getName()) << '\t' << s->getTypeName() << '\t' << shown(s->getName()) << '\t'
+                      << surfaceNumber(s->posX, false) << '\t' << surfaceNumber(s->posY, false) << '\t'
+                      << surfaceNumber(s->sizeX, false) << '\t' << surfaceNumber(s->sizeY, false) << '\t'
+                      << surfaceNumber(s->backgroundColour, true) << '\t' << surfaceNumber(s->foregroundColour, true)
+                      << '\t' << shown(s->getTypText()) << '\t' << (s->topmost ? 1 : 0) << (s->sizeable ? 1 : 0)
+                      << (s->autoOpen ? 1 : 0) << '\t' << objects << '\n';
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -280,6 +309,7 @@ int main(int argc, char** argv) {
     bool assigns = false;
     bool numeric = false;
     bool values = false;
+    bool surfaceDefs = false;
     std::optional<std::string> formula;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -301,6 +331,8 @@ int main(int argc, char** argv) {
             numeric = true;
         } else if (arg == "--values") {
             values = true;
+        } else if (arg == "--surface-defs") {
+            surfaceDefs = true;
         } else if (arg == "--formula" && i + 1 < argc) {
             formula = argv[++i];
         } else {
@@ -359,6 +391,9 @@ int main(int argc, char** argv) {
     }
     if (values) {
         printValueElements();
+    }
+    if (surfaceDefs) {
+        printSurfaceDefinitions();
     }
     if (formula) {
         Formula equation(*formula, nullptr, " ");
