@@ -1,12 +1,34 @@
 #include "lumeno/model/Modul.h"
 
-Modul::Modul(std::string name, Modul* outer) : name_(std::move(name)), outer_(outer) {}
+#include "lumeno/vis/Surface.h"
+
+Modul::Modul(std::string_view name, std::u16string_view desc, std::u16string_view info, Modul* outer, ModulDef* def)
+    : Head(name, desc, info), outer_(outer), definition_(def) {}
+
+Modul::Modul(std::string name, Modul* outer) : Head(name), outer_(outer) {}
 
 Modul::~Modul() {
     std::unique_ptr<Modul> rest = std::move(firstChild_);
     while (rest) {
         rest = std::move(rest->next_);
     }
+}
+
+Surface* Modul::appendSurface(std::unique_ptr<Surface> surface) {
+    if (!surfaces_) {
+        surfaces_ = std::move(surface);
+        return surfaces_.get();
+    }
+    Surface* last = surfaces_.get();
+    while (last->getNext()) {
+        last = last->getNext();
+    }
+    last->setNext(std::move(surface));
+    return last->getNext();
+}
+
+void Modul::setSurfaces(std::unique_ptr<Surface> first) {
+    surfaces_ = std::move(first);
 }
 
 Element* Modul::appendElement(std::unique_ptr<Element> element) {
@@ -62,7 +84,7 @@ Modul* Modul::findModulByPath(std::string_view path) {
         candidate = root();
     } else {
         for (Modul* child = firstChild_.get(); child; child = child->next_.get()) {
-            if (child->name_ == first) {
+            if (child->getName() == first) {
                 candidate = child;
                 break;
             }
