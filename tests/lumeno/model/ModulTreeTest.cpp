@@ -1,3 +1,4 @@
+#include "lumeno/codegen/Define.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
@@ -5,6 +6,7 @@
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/RunModel.h"
 #include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ElementGroup.h"
 #include "lumeno/model/HelpElem.h"
 #include "lumeno/model/Modul.h"
@@ -289,6 +291,49 @@ TEST_F(ModulTreeTest, BindingStopsAtTheFirstLinkThatCannotBind) {
     EXPECT_EQ(system.getFirstPendingLink(), nullptr);
     EXPECT_TRUE(system.areLinksClosed());
     EXPECT_EQ(requestedQuitCode(), 1);
+}
+
+TEST_F(ModulTreeTest, DiagnosisDefinesFlagInputsOutputsCountersAndTimers) {
+    struct Case {
+        std::string define;
+        uint16_t inputFlags;
+    };
+    const std::vector<Case> cases{
+        {"", 0x80},
+        {"DIAG_ON", 0x80 | 0x20 | 0x200 | 0x400 | 0x100},
+        {"KALI_ON", 0x80 | 0x20 | 0x200 | 0x400 | 0x100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.define);
+        const CaseRun caseRun(lineSink);
+        setModeFlag(MODE_EXPORT_CTR | MODE_IMPORT_XML);
+        if (!c.define.empty()) {
+            addDefine(Define(c.define, "1", "", false));
+        }
+        ASSERT_EQ(build(R"(<?xml version="1.0"?><MODEL><DEVICEDEF><ENUM DID="1" ID="T" Digits="3" Low="0")"
+                        R"( High="10" Alarm1="0 10" Alarm2="0 10"/></DEVICEDEF><MODULDEF><MODUL DID="2" ID="System">)"
+                        R"(<ELEMENT DID="3" Name="In" ID="T" AssignType="AI" AssignString="AI1" CF="D1"/>)"
+                        R"(<ELEMENT DID="4" Name="Par" ID="T" AssignType="PAR"/></MODUL></MODULDEF></MODEL>)"),
+                  0);
+        const Modul& root = *runModel().root;
+        EXPECT_EQ(root.findOwnElement("In")->getUseFlags(), c.inputFlags);
+        EXPECT_EQ(root.findOwnElement("Par")->getUseFlags(), 0);
+        factory.reset();
+    }
+}
+
+TEST_F(ModulTreeTest, AnEnergyElementOfANonNumericTemplateIsReportedAndBuilt) {
+    ASSERT_EQ(build(fixture("module-tree/modul.xml")), 0);
+    ElementDef* start = findModulDef("Pump")->findElementDef("Start");
+    start->energyKind = 2;
+    const std::size_t before = sentMessages().size();
+    const std::unique_ptr<Element> element = ElementDef::createElement(start, child("Pump"));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->getElemType(), child("Pump")->findOwnElement("Start")->getElemType());
+    const std::vector<std::string> all = sentMessages();
+    ASSERT_GT(all.size(), before);
+    EXPECT_EQ(all[before],
+              "???\tSDL/MODULDEF/MODUL/ID Pump/ELEMENT/DID 22/|Typedef TTime is no numerical typedef (ENUM).");
 }
 
 TEST(ModulListTest, SelectAndPopHandOutTheModulesInOrder) {
