@@ -188,6 +188,9 @@ Element::~Element() {
 }
 
 std::string Element::reportContext() const {
+    if (!errorContext_.empty()) {
+        return errorContext_;
+    }
     return definition_ ? definition_->contextPath : fullName_;
 }
 

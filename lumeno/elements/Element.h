@@ -50,7 +50,12 @@ public:
     Assign* getAssign() const { return assign_.get(); }
     // -1 without an assign.
     int16_t getAssignType() const { return assign_ ? assign_->getType() : int16_t{-1}; }
+    // The element factory builds the element first and its assign after it.
+    void setAssign(std::unique_ptr<Assign> assign) { assign_ = std::move(assign); }
     ElementDef* getDefinition() const { return definition_; }
+    // Where reports about the element point; empty until the element factory sets it.
+    const std::string& getErrorContext() const { return errorContext_; }
+    void setErrorContext(std::string context) { errorContext_ = std::move(context); }
     const std::string& getAssignText() const { return assignText_; }
     const std::string& getComTypeLetters() const { return comTypeLetters_; }
     int16_t getInheritedFromBase() const { return inheritedFromBase_; }
@@ -256,6 +261,7 @@ private:
     std::string indexName_;
     std::string cAccessText_;
     std::string globalPathText_;
+    std::string errorContext_;
     uint16_t useFlags_ = 0;
     uint16_t comTypeB_ = 0;
     uint16_t comTypeC_ = 0;

@@ -3,6 +3,7 @@
 #include "fundel/Fundel.h"
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/struct_list.h"
+#include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Device.h"
 #include "lumeno/import/FatalError.h"
@@ -12,7 +13,10 @@
 #include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/import/WindowStates.h"
+#include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulDef.h"
+#include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
@@ -20,14 +24,41 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/plugin/Version.h"
+#include "lumeno/vis/Surface.h"
 #include "platform/Files.h"
+
+#include <new>
 
 namespace {
 
 constexpr int32_t fatalRuntimeMessage = 10028;
 constexpr int16_t freeTextCode = -100;
 constexpr int noSystemDefinition = 1;
+constexpr int noRootModule = 2;
 constexpr int messageEmbHmiRequired = 108;
+constexpr int messageSurfaceMissing = 98;
+constexpr int16_t missingElement = -12;
+constexpr int16_t moduleNotBuilt = 10;
+
+// SmType of the module pointers and of the system-info module.
+constexpr int16_t smTypeModulPointer = 3;
+constexpr int16_t smTypeSysInfo = 13;
+
+// Use flags: read by the visualisation, and the flags that diagnosis and calibration need.
+constexpr uint16_t visualisedFlag = 0x80;
+constexpr uint16_t diagnosisFlags = 0x20 | 0x200 | 0x400 | 0x100;
+
+// Digital and analogue inputs and outputs, counters and timers.
+bool isDiagnosedAssignType(int16_t type) {
+    return (type >= 6 && type <= 10) || type == 21;
+}
+
+// An instance that the controller builds itself: independent modules by their first instance,
+// ordinary sub-modules by their controller id. An id that holds "s" names a simulated controller.
+bool isControllerModule(const Modul& modul) {
+    const bool entered = (modul.smType == 1 && modul.instanceIndex == 0) || (modul.smType == 0 && !modul.ctrId.empty());
+    return entered && modul.ctrId.find_first_of("sS") == std::string::npos;
+}
 
 // Assign types that the offset numbering passes over: local values, keys and constants never
 // reach the controller's exchanged memory; process data always does.
@@ -95,7 +126,7 @@ Factory::~Factory() {
     if (hasMode(windowStateJobs)) {
         // The placement is worth keeping only once the run-time system object has existed, which
         // the module tree build creates.
-        constexpr bool systemExists = false;
+        const bool systemExists = runModel().system != nullptr;
         if (writeWindowStates(systemSettings(), systemExists) == WindowStateWrite::Failed) {
             reportFatalError(-31, "Windowstates.txt", " ", false);
         }
@@ -138,10 +169,207 @@ int Factory::import(const char* /*modelFileName*/) {
     return CreateSystem(systemTitle());
 }
 
-int Factory::CreateSystem(const std::u16string& /*title*/) {
-    // The module tree is built from the module definition "System". No module definitions are
-    // read yet, so there is none, and the run says so rather than pretend a tree.
-    return noSystemDefinition;
+int Factory::CreateSystem(const std::u16string& title) {
+    ModulDef* systemDef = lookupModulDef("System");
+    if (!systemDef) {
+        return noSystemDefinition;
+    }
+    RunModel& model = runModel();
+    model.system = std::make_unique<PlugInSystem>(title);
+    printLaufzeit("Modulbaum aufbauen");
+
+    model.root = createModulInstance(systemDef, "Root", model.system->getTitle(), systemDef->getInfo(), nullptr, 0);
+    if (!model.root) {
+        abandonTree();
+        return noRootModule;
+    }
+    Modul* root = model.root.get();
+    const SystemSettings& settings = systemSettings();
+    if (!settings.getAboutBoxSurface().empty()) {
+        model.aboutBox = createBoxModule(root, "AboutBox_", u"AboutBox", settings.getAboutBoxSurface());
+    }
+    if (!settings.getVdmBoxSurface().empty()) {
+        model.vdmBox = createBoxModule(root, "VDMBox_", u"VDMBox", settings.getVdmBoxSurface());
+    }
+    // The tree preparation passes (print surfaces, controller ids, global data names, the marks
+    // below independent modules and module pointers, the instance lists) come in here.
+
+    if (hasMode(MODE_EXPORT_HTML | MODE_EXPORT_CTR)) {
+        printLaufzeit("vor ModulPointer Zugriffsnummer setzen");
+        // The module pointers get their access numbers here.
+        printLaufzeit("ModulPointer Zugriffsnummer gesetzt");
+    }
+    printLaufzeit("Anzahl der Module: " + std::to_string(model.modulCount) + " " +
+                  std::to_string(model.system->modulCount));
+    printLaufzeit("Modulbaum aufgebaut");
+
+    if (ModulDef* sysInfoDef = lookupModulDef("MSysInfo"); sysInfoDef && root->countSmType2And11() > 0) {
+        std::unique_ptr<Modul> sysInfo =
+            createModulInstance(sysInfoDef, "GloSysInfo", u"GloSysInfo", u"", root, smTypeSysInfo);
+        if (!sysInfo) {
+            abandonTree();
+            return noRootModule;
+        }
+        sysInfo->smType = smTypeSysInfo;
+        root->appendChild(std::move(sysInfo));
+    }
+
+    if (settings.embHmiRequired != 0) {
+        Surface* surfaces = root->getFirstSurface();
+        if (!surfaces || !surfaces->findByTypeAndName(Surface::SURFACE_CTR, "0")) {
+            errHandler().sendMessage("rootModul : SURFACE_CTR(0) not found",
+                                     root->getName() + " (" + systemDef->getName() + ")", freeTextCode);
+        }
+    }
+
+    if (!model.system->resolvePendingLinks()) {
+        // A slot left empty would be used by every pass after this one.
+        abandonTree();
+        return noRootModule;
+    }
+    return 0;
+}
+
+std::unique_ptr<Modul> Factory::createModulInstance(ModulDef* def, std::string_view name, std::u16string_view info,
+                                                    std::u16string_view desc, Modul* outer, int16_t /*smType*/) {
+    std::unique_ptr<Modul> modul;
+    try {
+        modul = std::make_unique<Modul>(name, desc, info, outer, def);
+    } catch (const std::bad_alloc&) {
+        errorCode = moduleNotBuilt;
+        return nullptr;
+    }
+    if (!def) {
+        return modul;
+    }
+    if (systemSettings().vmOption == 0) {
+        modul->virt = 0;
+    }
+    if (!createSubModules(def, modul.get())) {
+        return nullptr;
+    }
+
+    ErrHandler& errors = errHandler();
+    errors.setSourceName(def->getSourceName());
+    errors.pushContext("MODULDEF");
+    errors.pushContext("MODUL");
+    errors.pushAttribute("ID", def->getName());
+    errors.pushContext("ELEMENT");
+    const bool elementsBuilt = createElements(def, modul.get());
+    errors.popContext();
+    if (elementsBuilt) {
+        buildDebugView(modul.get());
+        if (const Surface* templates = def->getFirstSurface()) {
+            auto copy = std::make_unique<Surface>(templates->getType());
+            copy->copyListFrom(*templates, modul.get(), modul->virt != 0);
+            modul->setSurfaces(std::move(copy));
+        }
+    }
+    errors.popContext();
+    errors.popContext();
+    errors.popContext();
+    if (!elementsBuilt) {
+        return nullptr;
+    }
+    return modul;
+}
+
+bool Factory::createSubModules(ModulDef* def, Modul* modul) {
+    for (const SubModulDef* entry = def->getFirstSubModul(); entry; entry = entry->getNext()) {
+        if (!entry->getDef()) {
+            continue;
+        }
+        std::unique_ptr<Modul> sub = createModulInstance(entry->getDef(), entry->getName(), entry->getInfo(),
+                                                         entry->getDesc(), modul, entry->getSmType());
+        if (!sub) {
+            return false;
+        }
+        sub->instanceIndex = entry->getInstanceIndex();
+        sub->entryContext = entry->getContext();
+        sub->smType = entry->getSmType();
+        sub->ownCtrId = entry->getCtrId();
+        sub->ctrId = entry->getCtrId();
+        sub->ptl = entry->getPtl();
+        sub->entryMark = entry->inherited;
+        sub->arraySize = entry->getArraySize();
+        if (isControllerModule(*sub)) {
+            runModel().modulList.add(sub.get());
+        }
+        if (sub->smType == smTypeModulPointer) {
+            systemSettings().hasModulPointer = 1;
+        }
+        modul->appendChild(std::move(sub));
+    }
+    return true;
+}
+
+bool Factory::createElements(ModulDef* def, Modul* modul) {
+    for (ElementDef* e = def->getFirstElementDef(); e; e = e->next.get()) {
+        e->deriveSizeAndSign();
+    }
+    if (modul->virt != 0) {
+        return true;
+    }
+    const bool diagnosis = Define::find("DIAG_ON") || Define::find("KALI_ON");
+    ErrHandler& errors = errHandler();
+    for (ElementDef* e = def->getFirstElementDef(); e; e = e->next.get()) {
+        errors.pushAttribute("Name", e->name);
+        std::unique_ptr<Element> made = ElementDef::createElement(e, modul);
+        if (!made) {
+            errors.popContext();
+            if (e->getDevice()) {
+                reportFatalError(missingElement, e->name, e->contextPath, false);
+                return false;
+            }
+            // The missing template is reported; the module goes on without the element.
+            continue;
+        }
+        Element* element = modul->appendElement(std::move(made));
+        e->prepareAssign();
+        if (e->comTypeD > 0) {
+            element->addUseFlags(visualisedFlag);
+        }
+        std::unique_ptr<Assign> assign =
+            ElementDef::createAssign(e->assignType, e->assignString, e->sim, e->writtenAssignString, modul, e);
+        if (assign) {
+            assign->setCalibration(e->cali);
+        }
+        element->setAssign(std::move(assign));
+        element->applyAssignKind();
+        element->checkLimits();
+        if (diagnosis && isDiagnosedAssignType(e->assignType)) {
+            element->addUseFlags(diagnosisFlags);
+        }
+        errors.popContext();
+    }
+    return true;
+}
+
+Modul* Factory::createBoxModule(Modul* root, std::string_view name, std::u16string_view label,
+                                const std::string& surface) {
+    Modul* box = root->appendChild(std::make_unique<Modul>(name, label, label, root, nullptr));
+    Surface* surfaces = root->getFirstSurface();
+    const Surface* found = surfaces ? surfaces->findByTypeAndName(Surface::SURFACE_VIS, surface) : nullptr;
+    if (found) {
+        auto copy = std::make_unique<Surface>(found->getType());
+        copy->copyFrom(*found);
+        box->appendSurface(std::move(copy));
+    } else {
+        errHandler().sendMessage(surface, systemSettings().settingsContext, messageSurfaceMissing);
+    }
+    return box;
+}
+
+void Factory::buildDebugView(Modul* /*modul*/) {
+    // Every module gets its debug view here once the debug views are built.
+}
+
+void Factory::abandonTree() {
+    RunModel& model = runModel();
+    model.modulList.clear();
+    model.aboutBox = nullptr;
+    model.vdmBox = nullptr;
+    model.root.reset();
 }
 
 int Factory::assignStructOffsets(Modul* modul) {

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Modul;
+class ModulDef;
 
 // The one object that drives a run of the plug-in: it imports the model, runs the design
 // compilation, and at the end writes the window states and releases the model.
@@ -28,6 +30,13 @@ public:
     // definition "System", 2 no root module, 3 errors after the first target.
     int CreateSystem(const std::u16string& title);
 
+    // An instance of `def` under `outer` (null for "Root"), with the instances of its sub-module
+    // entries, its elements and its own copies of the definition's surfaces; not yet linked to
+    // `outer`, which the caller does. Null when the module cannot be built (`errorCode` 10) or a
+    // fatal error ended the run while it was built. The caller sets SmType on the result.
+    std::unique_ptr<Modul> createModulInstance(ModulDef* def, std::string_view name, std::u16string_view info,
+                                               std::u16string_view desc, Modul* outer, int16_t smType);
+
     // Gives every exchanged element of the tree below `modul` its offset in the exchanged memory
     // and its element index: numbered here in the export modes, taken from "struct.lst" in the
     // running modes. Answers 0.
@@ -38,11 +47,21 @@ public:
     int32_t nextElementIndex = 1;        // next index of the offset assignment
     int32_t totalSize = 0;               // running byte offset of the offset assignment
     std::vector<int32_t> elementIndices; // in the order of assignment
+    int16_t errorCode = 0;               // 10 when a module could not be built
 
 private:
     void numberStructOffsets(Modul* modul);
     void readStructOffsets(Modul* modul);
     bool modelHasEmbeddedDisplay() const;
+    // Creates the sub-modules of `def`'s entries under `modul`; false when one cannot be built.
+    bool createSubModules(ModulDef* def, Modul* modul);
+    // Creates the elements of `def` in `modul`; false when a fatal error ended the run.
+    bool createElements(ModulDef* def, Modul* modul);
+    // A box module under the root holding a copy of the root's visualisation surface `surface`.
+    Modul* createBoxModule(Modul* root, std::string_view name, std::u16string_view label, const std::string& surface);
+    void buildDebugView(Modul* modul);
+    // After a fatal error nothing may go on with a half-built tree.
+    void abandonTree();
     void deleteWindowStateFiles() const;
 
     std::unique_ptr<CompileProgress> progress_;

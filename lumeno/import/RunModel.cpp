@@ -9,7 +9,13 @@
 void releaseRunModel() {
     // The global action keys point at the definitions' surfaces.
     actionKeyList().first.reset();
-    runModel().root.reset();
+    RunModel& model = runModel();
+    model.modulList.clear();
+    model.targetList.clear();
+    model.aboutBox = nullptr;
+    model.vdmBox = nullptr;
+    model.root.reset();
+    model.system.reset();
     modelImport().sourceNames.reset();
     EmbDisplays& displays = runEmbDisplays();
     displays.system = nullptr;

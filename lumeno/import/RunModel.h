@@ -5,16 +5,31 @@
 // they come to be read, each released at its place in releaseRunModel.
 
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulList.h"
+#include "lumeno/model/PlugInSystem.h"
 
+#include <cstdint>
 #include <memory>
 
 struct RunModel {
     // The module tree; null until it is built.
     std::unique_ptr<Modul> root;
+    // The two box modules under "Root"; null when the settings name no surface for them.
+    Modul* aboutBox = nullptr;
+    Modul* vdmBox = nullptr;
+    // Created once the definition "System" is found.
+    std::unique_ptr<PlugInSystem> system;
+    // Every module built in the run; 16 bits, as the log reports it.
+    int16_t modulCount = 0;
+    // The modules that the tree build enters for the controller.
+    ModulList modulList;
+    // The targets of the controller export.
+    ModulList targetList;
 };
 // The current run's.
 RunModel& runModel();
 
-// Releases the model of the current run, in this order: the module tree, the names of the model's
-// source files, the embedded displays, the defines. The run's other state stays.
+// Releases the model of the current run, in this order: the module tree, the run-time system
+// object with its pending links, the names of the model's source files, the embedded displays,
+// the defines. The run's other state stays.
 void releaseRunModel();

@@ -4,12 +4,21 @@
 #include "lumeno/codegen/ElementInfo.h"
 #include "lumeno/elements/AssignKinds.h"
 #include "lumeno/elements/DBin.h"
+#include "lumeno/elements/DDat.h"
 #include "lumeno/elements/DNum.h"
+#include "lumeno/elements/DStr.h"
+#include "lumeno/elements/DTim.h"
 #include "lumeno/elements/Device.h"
+#include "lumeno/elements/EBin.h"
+#include "lumeno/elements/EDat.h"
+#include "lumeno/elements/ENum.h"
 #include "lumeno/elements/EProfile.h"
+#include "lumeno/elements/EStr.h"
+#include "lumeno/elements/ETim.h"
 #include "lumeno/elements/ModelTexts.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/AssignKeywords.h"
+#include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
@@ -552,4 +561,76 @@ std::unique_ptr<Assign> ElementDef::createAssign(int16_t type, const std::string
         reportAt(context, canOpenArgument, 194);
     }
     return assign;
+}
+
+// --- The element of a module ---------------------------------------------------------------------
+
+namespace {
+
+constexpr int messageTypeIdNotFound = 6;
+constexpr int messageSecondRtcDate = 147;
+constexpr int messageSecondRtcTime = 148;
+constexpr int messageNotNumericTypedef = 231;
+
+enum DeviceType : int16_t { numeric = 1, binary = 2, text = 3, timeOfDay = 4, date = 5 };
+
+// The first time (or date) element of assign type RTC in a module that is built becomes the
+// controller clock's; a second one is reported and left as an ordinary element.
+void claimRtcElement(Element* element, Element*& rtcElement, int secondMessage, const ElementDef& def) {
+    if (rtcElement) {
+        errHandler().sendMessage(def.name, def.contextPath, secondMessage);
+    } else {
+        rtcElement = element;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Element> ElementDef::createElement(ElementDef* def, Modul* modul) {
+    ModulDef* modulDef = modul->getDefinition();
+    Device* device = def->getDevice();
+    if (modulDef) {
+        def->setOwnerDefName(modulDef->getName());
+    }
+    if (!device) {
+        errHandler().sendMessage(def->deviceName, def->contextPath, messageTypeIdNotFound);
+        return nullptr;
+    }
+    const int16_t deviceType = device->getType();
+    if (def->energyKind == 2 && deviceType != numeric) {
+        errHandler().sendMessage(def->deviceName, def->contextPath, messageNotNumericTypedef);
+    }
+    std::unique_ptr<Element> element;
+    switch (deviceType) {
+    case numeric:
+        element = std::make_unique<ENum>(static_cast<DNum*>(device), def, nullptr);
+        break;
+    case binary:
+        element = std::make_unique<EBin>(static_cast<DBin*>(device), def, nullptr);
+        break;
+    case text:
+        element = std::make_unique<EStr>(static_cast<DStr*>(device), def, nullptr);
+        break;
+    case timeOfDay:
+        element = std::make_unique<ETim>(static_cast<DTim*>(device), def, nullptr);
+        break;
+    case date:
+        element = std::make_unique<EDat>(static_cast<DDat*>(device), def, nullptr);
+        break;
+    default:
+        return nullptr;
+    }
+    const bool clockOfBuiltModule =
+        modulDef && modulDef->hasBaseInstance == 0 && modulDef->getInstanceCount() != 0 && def->assignType == assignRtc;
+    if (clockOfBuiltModule && (deviceType == timeOfDay || deviceType == date)) {
+        SystemSettings& settings = systemSettings();
+        if (deviceType == timeOfDay) {
+            claimRtcElement(element.get(), settings.rtcTimeElement, messageSecondRtcTime, *def);
+        } else {
+            claimRtcElement(element.get(), settings.rtcDateElement, messageSecondRtcDate, *def);
+        }
+    }
+    element->setErrorContext(def->contextPath.empty() ? errHandler().getContextPath() : def->contextPath);
+    element->setStdVal();
+    return element;
 }

@@ -63,6 +63,13 @@ public:
                                                 const std::string& simText, const std::string& replaced, Modul* modul,
                                                 ElementDef* definition);
 
+    // --- The element of a module -----------------------------------------------------------------
+
+    // The element of `modul` that `def` describes, of the kind its template gives, without an
+    // assign yet; null when the template is missing (reported) or of no element kind. `modul` must
+    // be given.
+    static std::unique_ptr<Element> createElement(ElementDef* def, Modul* modul);
+
     // --- Size, sign and C type of the value -----------------------------------------------------
 
     // The first template of the run with the definition's ID; null when none.

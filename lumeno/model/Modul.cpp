@@ -1,9 +1,30 @@
 #include "lumeno/model/Modul.h"
 
+#include "lumeno/import/RunModel.h"
+#include "lumeno/model/ModulDef.h"
+#include "lumeno/model/PlugInSystem.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "lumeno/vis/Surface.h"
 
 Modul::Modul(std::string_view name, std::u16string_view desc, std::u16string_view info, Modul* outer, ModulDef* def)
-    : Head(name, desc, info), outer_(outer), definition_(def) {}
+    : Head(name, desc, info), outer_(outer), definition_(def) {
+    if (def) {
+        virt = def->getVirtualFlag();
+        // An unused definition (-1) gives no global data.
+        globalData = def->getSingleInstance() > 0 ? def->getSingleInstance() : 0;
+    }
+    if (RunBinding<RunModel>::isBound()) {
+        RunModel& model = runModel();
+        ++model.modulCount;
+        system = model.system.get();
+        if (system) {
+            ++system->modulCount;
+        }
+    }
+    if (def) {
+        def->registerInstance(this);
+    }
+}
 
 Modul::Modul(std::string name, Modul* outer) : Head(name), outer_(outer) {}
 
@@ -44,6 +65,22 @@ Element* Modul::appendElement(std::unique_ptr<Element> element) {
     // A new element has no followers: only a module links elements, and it never lets one go.
     lastElement_ = appended;
     return appended;
+}
+
+int Modul::countSmType2And11() const {
+    int count = 0;
+    std::vector<const Modul*> pending{this};
+    while (!pending.empty()) {
+        const Modul* m = pending.back();
+        pending.pop_back();
+        if (m->smType == 2 || m->smType == 11) {
+            ++count;
+        }
+        for (const Modul* child = m->getFirstChild(); child; child = child->getNext()) {
+            pending.push_back(child);
+        }
+    }
+    return count;
 }
 
 Modul* Modul::appendChild(std::unique_ptr<Modul> child) {

@@ -53,6 +53,9 @@ public:
 
     // --- Instances: the module tree ----------------------------------------------------------------
 
+    // The modules of SmType 2 or 11 (export targets) in this module's tree, this one included.
+    int countSmType2And11() const;
+
     // --- Path and name resolution ------------------------------------------------------------------
 
     Element* findOwnElement(std::string_view name) const;
