@@ -258,6 +258,8 @@ public:
     uint8_t functionMark = 0;
 
 private:
+    // The definition that the whole base list names, as the cycle check reads it; null for none.
+    static ModulDef* baseByWholeText(const ModulDef& def);
     ModulDef* rootOfFirstBases();
     const ModulDef* rootOfFirstBases() const;
 

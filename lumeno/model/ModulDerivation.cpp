@@ -88,6 +88,10 @@ int32_t ModulDef::countSurfaces(int16_t type) const {
 
 // --- Base cycle ----------------------------------------------------------------------------------
 
+ModulDef* ModulDef::baseByWholeText(const ModulDef& def) {
+    return def.baseModules_.empty() ? nullptr : findModulDef(def.baseModules_);
+}
+
 void ModulDef::checkBaseCycle() {
     // A worklist rather than recursion: entries that contain each other must not recurse for ever.
     std::vector<ModulDef*> pending{this};
@@ -100,15 +104,15 @@ void ModulDef::checkBaseCycle() {
     while (!pending.empty()) {
         ModulDef* def = pending.back();
         pending.pop_back();
+        // An empty base text names no definition, not one whose ID is missing.
         std::unordered_set<const ModulDef*> chain;
-        for (const ModulDef* d = findModulDef(def->baseModules_); d && chain.insert(d).second;
-             d = findModulDef(d->baseModules_)) {
+        for (const ModulDef* d = baseByWholeText(*def); d && chain.insert(d).second; d = baseByWholeText(*d)) {
             if (d->name_ == def->name_) {
                 reportFatalError(selfInheritance, def->name_, def->context_, true);
                 return;
             }
         }
-        enqueue(findModulDef(def->baseModules_));
+        enqueue(baseByWholeText(*def));
         for (const SubModulDef* e = def->subModules_.get(); e; e = e->getNext()) {
             enqueue(findModulDef(e->getId()));
         }
@@ -222,7 +226,7 @@ void ModulDef::mergeBase(ModulDef& base) {
             if (warnDevices && own->deviceName != q->deviceName && own->assignType != assignStat) {
                 piErrorHSendMessage("Elem(" + own->name + ") : device (" + own->deviceName +
                                         ") is different from derived elem device (" + q->deviceName + ") ",
-                                    own->contextPath, static_cast<short>(ErrHandler::freeText), ErrHandler::Warning);
+                                    own->contextPath, -100, ErrHandler::Warning);
             }
             // The override moves to the place of the element it overrides.
             ElementDef* before = findElementPredecessor(q->name);
