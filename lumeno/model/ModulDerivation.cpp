@@ -222,14 +222,20 @@ void ModulDef::mergeBase(ModulDef& base) {
     const bool warnDevices = systemSettings().warningLevel >= 4;
     for (ElementDef* q = base.elementDefs_.get(); q; q = q->next.get()) {
         std::unique_ptr<ElementDef> r;
-        if (ElementDef* own = findElementDef(q->name)) {
+        // Only this definition's own list is searched: the override is taken out of it.
+        ElementDef* before = nullptr;
+        ElementDef* own = elementDefs_.get();
+        while (own && own->name != q->name) {
+            before = own;
+            own = own->next.get();
+        }
+        if (own) {
             if (warnDevices && own->deviceName != q->deviceName && own->assignType != assignStat) {
                 piErrorHSendMessage("Elem(" + own->name + ") : device (" + own->deviceName +
                                         ") is different from derived elem device (" + q->deviceName + ") ",
                                     own->contextPath, -100, ErrHandler::Warning);
             }
             // The override moves to the place of the element it overrides.
-            ElementDef* before = findElementPredecessor(q->name);
             std::unique_ptr<ElementDef>& link = before ? before->next : elementDefs_;
             r = std::move(link);
             link = std::move(r->next);
