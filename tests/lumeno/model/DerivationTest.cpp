@@ -119,8 +119,7 @@ TEST_F(DerivationTest, AnEleventhBaseIsReportedAndLeftOut) {
     ModulDef* d = define("D", {}, list);
     resolveAndMerge();
     EXPECT_EQ(baseNames(*d), (std::vector<std::string>{"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8", "B9", "B10"}));
-    EXPECT_EQ(sentMessages(),
-              std::vector<std::string>{"ctx D|Derived-Modul B11 ignored: at most 10 base modules"});
+    EXPECT_EQ(sentMessages(), std::vector<std::string>{"ctx D|Derived-Modul B11 ignored: at most 10 base modules"});
     EXPECT_EQ(d->findElementDef("e11"), nullptr);
     EXPECT_NE(d->findElementDef("e10"), nullptr);
 }
@@ -274,6 +273,27 @@ TEST_F(DerivationTest, CheckAllReportsReservedMissingAndInvalidNames) {
         modulDefList()->checkAll();
         EXPECT_EQ(sentMessages(), c.messages) << c.names.size();
         EXPECT_EQ(modulDefState().checkedDef, nullptr);
+    }
+}
+
+TEST_F(DerivationTest, TheDefinitionChecksSpeakGermanWithTheGermanSystemLanguage) {
+    struct Case {
+        int number;
+        std::string text;
+    };
+    const Case cases[] = {
+        {37, "Die Namen System und MSystem sind reserviert f\xfcr das System-Modul. Der Modulname System darf nur ein "
+             "Mal vorkommen."},
+        {157, "Modul D erbt von sich selbst"},
+        {162, "Nur Assign Type IN oder OUT in virutellen Modulen erlaubt"},
+        {166, "Nur Signal Icons als Oberfl\xe4"
+              "chen in virtuellen Modulen erlaubt"},
+        {167, "Submodule nicht erlaubt in virutellen Modulen"},
+        {170, "Nur Abarbeitungstyp SIGNAL in virtuellen Modulen erlaubt"},
+    };
+    errHandler().setSystemLanguage(0);
+    for (const Case& c : cases) {
+        EXPECT_EQ(message(c.number, "D"), c.text) << c.number;
     }
 }
 
