@@ -164,6 +164,7 @@ int ImportXml::readFile(const char* fileName) {
         // The steps that complete state machines, activities and module definitions come in here
         // with the readers of those sections.
         resolveEnergyProfiles();
+        checkSystemBases();
         pruneDefinitions();
         mergeDefinitions();
         checkModel();
@@ -230,6 +231,12 @@ ModulDef* ImportXml::systemDefinition() const {
     return head ? head->findInList("System") : nullptr;
 }
 
+void ImportXml::checkSystemBases() {
+    if (ModulDef* system = systemDefinition()) {
+        system->checkBaseCycle();
+    }
+}
+
 void ImportXml::pruneDefinitions() {
     std::unique_ptr<ModulDef>& head = systemSettings().definitionList;
     if (!head) {
@@ -263,7 +270,11 @@ void ImportXml::mergeDefinitions() {
     if (!head) {
         return;
     }
-    // The merge of base definitions comes in here, before the entries are bound.
+    head->resolveBaseModules();
+    // A derivation that cannot be merged has ended the run.
+    if (!head->mergeAllBases()) {
+        return;
+    }
     head->bindSubModulDefinitions();
     std::unordered_map<std::string, int> sameName;
     for (const ModulDef* d = head; d; d = d->getNext()) {
@@ -277,7 +288,8 @@ void ImportXml::mergeDefinitions() {
 }
 
 void ImportXml::checkModel() {
-    // The checks of the module definitions come in here, before the single-instance marks.
+    // The checks of the module definitions (ModulDef::checkAll over the list) come in here, before
+    // the single-instance marks, once the sample's surfaces have their objects.
     if (ModulDef* system = systemDefinition()) {
         system->propagateSingleInstance(1, 0);
     }

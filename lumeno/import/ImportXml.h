@@ -43,8 +43,11 @@ public:
     void resolveEnergyProfiles();
     // The module definitions that "System" does not reach, through entries or base lists, go.
     // Without "System" nothing goes, and the steps that start from it are left out, said once.
+    // Ends the run when a definition reached from "System" inherits from itself.
+    void checkSystemBases();
     void pruneDefinitions();
-    // Every sub-module entry finds its definition; definitions of the same name are reported.
+    // The bases are merged into the definitions derived from them; then every sub-module entry
+    // finds its definition, and definitions of the same name are reported.
     void mergeDefinitions();
     // What the model set is checked as a whole.
     void checkModel();

@@ -289,15 +289,6 @@ ElementDef* ModulDef::appendElementDef(std::unique_ptr<ElementDef> def) {
     return appended;
 }
 
-ElementDef* ModulDef::findElementDef(std::string_view name) const {
-    for (ElementDef* def = elementDefs_.get(); def; def = def->next.get()) {
-        if (def->name == name) {
-            return def;
-        }
-    }
-    return nullptr;
-}
-
 void ModulDef::addEnergyElements() {
     if (elementDefs_) {
         elementDefs_->addEnergyElements([this]() -> ElementDef& { return *newElementDef(); });

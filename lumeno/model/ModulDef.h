@@ -67,6 +67,9 @@ public:
     void addInstanceCount(int32_t n) const;
     // Checks this entry and the following ones; every test reports whatever the others found.
     void check() const;
+    // Message 18 for each entry whose name, cut to the significant name length of the generated
+    // member names, equals that of an earlier entry of the chain.
+    void checkInstanceNames() const;
 
     // Set by the merge of base definitions for the entries it copies.
     int16_t inherited = 0;
@@ -121,14 +124,20 @@ public:
     // At the end of the element definitions; null is not appended.
     ElementDef* appendElementDef(std::unique_ptr<ElementDef> def);
     ElementDef* getFirstElementDef() const { return elementDefs_.get(); }
-    // The first element definition of that exact name, or null.
+    // The element definition of that name, or null. An index ("[" on) is left out; a dotted name
+    // is an entry name followed by a name looked up in that entry's (bound) definition.
     ElementDef* findElementDef(std::string_view name) const;
+    // The element definition just before the first one of that name; null when that one is the
+    // first or there is none.
+    ElementDef* findElementPredecessor(std::string_view name) const;
     // Appends the consumption elements of the energy profiles that the element definitions name.
     void addEnergyElements();
 
     // A new surface of the kind, named "0", put first: the chain holds the surfaces newest first.
     Surface* newSurface(int16_t type);
     Surface* getFirstSurface() const { return surfaces_.get(); }
+    // The template surfaces of that type.
+    int32_t countSurfaces(int16_t type) const;
 
     // The function groups, state-machine sections and activity sections join here with their
     // readers.
@@ -196,6 +205,38 @@ public:
     void setAccessBit(int16_t number);
     int16_t getAccessMask() const;
 
+    // --- Derivation and definition checks -------------------------------------------------------
+
+    // Ends the run with message 157 when the chain of whole base texts from a definition leads
+    // back to its name; starts here and goes on through the base and the entries' definitions,
+    // each definition once.
+    void checkBaseCycle();
+    // Fills the base slots of this and the following definitions from their base lists.
+    void resolveBaseModules();
+    // True when this and every following definition are merged.
+    bool allBasesResolved() const;
+    // One round over this and the following definitions: each one not yet merged whose bases all
+    // are gets them merged in slot order. Answers how many definitions were merged.
+    int32_t mergeBasesWhenReady();
+    // Rounds of mergeBasesWhenReady until all are merged. A round that merges nothing leaves
+    // definitions whose bases lead in a circle: each of them is reported with message 157, the
+    // last one ending the run; answers false then.
+    bool mergeAllBases();
+    // Takes over the base's elements, surfaces and sub-module entries; same-named ones of this
+    // definition override the base's.
+    void mergeBase(ModulDef& base);
+    // Marks the element definitions of that name in all bases, through their bases too.
+    void markElementInBases(const ElementDef& def);
+    // True when `def` or a same-named element definition of a base (depth first) is marked.
+    bool isElementMarkedInBases(const ElementDef& def) const;
+    // The checks of this and every following definition: names, texts, elements, entries, surfaces.
+    void checkAll();
+    // Reports element definitions of the same name, and entries whose member names clash, for
+    // this and every following definition.
+    void checkDuplicateElementNames();
+    // Reports what a virtual definition among this and the following ones may not hold.
+    void checkVirtualContents();
+
     // --- Marks of the passes that follow the import --------------------------------------------
 
     int16_t transitionCounter = 0;
@@ -217,6 +258,8 @@ public:
     uint8_t functionMark = 0;
 
 private:
+    // The definition that the whole base list names, as the cycle check reads it; null for none.
+    static ModulDef* baseByWholeText(const ModulDef& def);
     ModulDef* rootOfFirstBases();
     const ModulDef* rootOfFirstBases() const;
 
@@ -257,6 +300,11 @@ private:
 // What a run counts of its module definitions.
 struct ModulDefState {
     int32_t liveCount = 0;
+    // Definitions named "System" or "MSystem" met by the checks, and where the last one stands.
+    int32_t systemDefCount = 0;
+    std::string lastSystemDefContext;
+    // The definition under check while checkAll runs, for the checks it calls; null otherwise.
+    ModulDef* checkedDef = nullptr;
 };
 // The current run's.
 ModulDefState& modulDefState();

@@ -56,8 +56,8 @@ constexpr std::array<Utf8Row, errorTextCount> utf8Rows{{
     {"EStr hat keine Textlänge", "Missing text length in EStr"},                                         // 34
     {"Typ fehlt", "Missing type"},                                                                       // 35
     {"Name fehlt", "Missing name"},                                                                      // 36
-    {"Die Namen System und MSystem sind für das Root-Modul reserviert. Die ModulID System darf nur 1 mal verwendet "
-     "werden.",
+    {"Die Namen System und MSystem sind reserviert für das System-Modul. Der Modulname System darf nur ein Mal "
+     "vorkommen.",
      "The names System and MSystem are reserved for the root-module. The modulID System is only allowed to be used 1 "
      "time."},                                                                              // 37
     {"Name enthält ungültige Zeichen", "Name contains invalid characters"},                 // 38
@@ -212,19 +212,18 @@ constexpr std::array<Utf8Row, errorTextCount> utf8Rows{{
     {"Falsche Datenrichtung", "Wrong data direction"},    // 160
     {"Nur numerische Werte als Oberflächennummer erlaubt in SURFACE_CTR",
      "Only numerical surface numbers allowed for SURFACE_CTR"}, // 161
-    {"In virtuellen Modulen sind nur die Assign-Typen IN und OUT erlaubt",
-     "Only assign type IN or OUT allowed for virtual modules"},                                                   // 162
-    {"In virtuellen Modulen ist nur ein PROC-Objekt erlaubt", "Only one PROC object allowed in virtual modules"}, // 163
-    {"In virtuellen Modulen sind keine Statusmaschinen erlaubt", "No statemachines allowed in virtual modules"},  // 164
-    {"In virtuellen Modulen sind keine Activity-Charts erlaubt",
-     "No activity charts allowed in virtual modules"}, // 165
-    {"In virtuellen Modulen sind nur Signal-Icons für Surfaces erlaubt",
-     "Only signal icons for surfaces allowed in virtual modules"},                                        // 166
-    {"In virtuellen Modulen sind keine Untermodule erlaubt", "No submodules allowed in virtual modules"}, // 167
-    {"Kein EMB_HMI erlaubt in virtuellen Modulen", "No EMB_HMI allowed in virtual modules"},              // 168
+    {"Nur Assign Type IN oder OUT in virutellen Modulen erlaubt",
+     "Only assign type IN or OUT allowed for virtual modules"},                                               // 162
+    {"Nur ein PROC-Objekt in virtuellen Modulen erlaubt", "Only one PROC object allowed in virtual modules"}, // 163
+    {"Keine Statemachines in virtuellen Modulen erlaubt", "No statemachines allowed in virtual modules"},     // 164
+    {"Keine Activitycharts in virtuellen Modulen erlaubt", "No activity charts allowed in virtual modules"},  // 165
+    {"Nur Signal Icons als Oberflächen in virtuellen Modulen erlaubt",
+     "Only signal icons for surfaces allowed in virtual modules"},                                 // 166
+    {"Submodule nicht erlaubt in virutellen Modulen", "No submodules allowed in virtual modules"}, // 167
+    {"Kein EMB_HMI erlaubt in virtuellen Modulen", "No EMB_HMI allowed in virtual modules"},       // 168
     {"Führendes oder schließende(s) Leerzeichen im Surfacenamen: \"%s\"",
      "Leading or trailing space(s) in surface name: \"%s\""}, // 169
-    {"In virtuellen Modulen ist nur der Abarbeitungstyp SIGNAL erlaubt",
+    {"Nur Abarbeitungstyp SIGNAL in virtuellen Modulen erlaubt",
      "Only processing type SIGNAL allowed in virtual modules"},                                               // 170
     {"Funktion %s muss PUBLIC / LOCAL / SIGNAL sein", "Function %s must be PUBLIC / LOCAL / SIGNAL"},         // 171
     {"Arrays vom Typ EStr werden zur Zeit nicht unterstützt", "Arrays of type EStr currently not supported"}, // 172
