@@ -4,6 +4,7 @@
 // is released. The module definitions, pictures, surfaces and the code writer's lists join here as
 // they come to be read, each released at its place in releaseRunModel.
 
+#include "lumeno/model/ElementLinkHooks.h"
 #include "lumeno/model/Modul.h"
 
 #include <memory>
@@ -11,6 +12,10 @@
 struct RunModel {
     // The module tree; null until it is built.
     std::unique_ptr<Modul> root;
+    // How element references wait for the rest of the model.
+    ElementLinkHooks linkHooks;
+    // The longest module C name built so far.
+    int16_t longestCName = 0;
 };
 // The current run's.
 RunModel& runModel();
