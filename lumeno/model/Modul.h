@@ -95,6 +95,8 @@ public:
     std::string getElementNameByAssign(const Assign* assign) const;
     // SmType of the module that holds the referenced element, 0 when it is not found.
     int16_t getRefOwnerSmType(std::string_view reference);
+    // What resolveElementLink binds `reference` to now, without waiting and without a report.
+    Element* findLinkTarget(std::string_view reference);
     // Binds `reference` into *slot, or leaves it pending while the model is still being built.
     // 0 when bound or pending; -1 after the fatal error that an unbindable reference ends the run
     // with.

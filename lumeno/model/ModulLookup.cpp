@@ -580,6 +580,10 @@ LinkLookup lookUpLink(Modul* modul, std::string_view reference) {
 
 } // namespace
 
+Element* Modul::findLinkTarget(std::string_view reference) {
+    return lookUpLink(this, reference).element;
+}
+
 int16_t Modul::resolveElementLink(std::string_view reference, std::string_view context, int16_t flags, Element** slot,
                                   int16_t noDefer, bool keepSlot) {
     if (slot) {

@@ -266,6 +266,13 @@ TEST_F(ModulResolution, LinksWaitWhileOpenAndEndTheRunOnceClosed) {
         }
     }
     EXPECT_EQ(requestedQuitCode(), std::nullopt);
+    // Formulas look up without waiting: they report an unbound name themselves.
+    pending.clear();
+    EXPECT_EQ(c->findLinkTarget("_\\_\\x"), x);
+    EXPECT_EQ(c->findLinkTarget("ActDate"), &date);
+    EXPECT_EQ(c->findLinkTarget("ghost"), nullptr);
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(requestedQuitCode(), std::nullopt);
 
     Element* slot = nullptr;
     EXPECT_EQ(b->resolveElementLink("ghost", "ctx", 7, &slot, 0, false), 0);
