@@ -99,7 +99,7 @@ Brackets findBrackets(std::string_view text) {
 
 // The instance number n of an index selects the sibling named with n+1; 0 and below the plain name.
 std::string instanceSuffix(int32_t index) {
-    return index > 0 ? std::to_string(index + 1) : std::string();
+    return index > 0 ? std::to_string(static_cast<int64_t>(index) + 1) : std::string();
 }
 
 // Tells the tree search "~" and "$~" from other references: answers the name to search for.
@@ -236,6 +236,11 @@ Modul* Modul::findModulByName(std::string_view name, int16_t* inIndependent) {
         Modul* found = nullptr;
         if (contains(name, outerStep) && m->outer_) {
             found = m->outer_->findModulByName(name.substr(std::min<std::size_t>(2, name.size())), inIndependent);
+            if (!found) {
+                // The siblings share the outer module: asking it again from each of them finds
+                // nothing new and, over several levels, takes exponential time.
+                return nullptr;
+            }
         } else if (m->firstChild_) {
             std::string_view inner = name;
             if (contains(name, m->getDisplayName())) {
@@ -420,7 +425,7 @@ Element* Modul::findElementRefIndexed(std::string_view reference, Modul** owner,
                 } else if (!hasDigit(index)) {
                     reportNotFound(reference, context);
                 } else if (const int32_t n = platform::atoiC(index); n > 0) {
-                    Modul* instance = findModulByPath(std::string(base) + std::to_string(n + 1));
+                    Modul* instance = findModulByPath(std::string(base) + instanceSuffix(n));
                     const std::string_view after = reference.substr(b.close + 1);
                     const std::string_view elementName = after.substr(after.empty() || after[0] != '.' ? 0 : 1);
                     if (!instance || !instance->findElementRef(elementName)) {
@@ -479,7 +484,7 @@ Element* Modul::findElementRefAtRuntime(std::string_view reference, Modul** owne
                 return nullptr;
             }
             if (const int32_t n = platform::atoiC(index); n > 0) {
-                Modul* instance = findModulByPath(std::string(base) + std::to_string(n + 1));
+                Modul* instance = findModulByPath(std::string(base) + instanceSuffix(n));
                 const std::string_view after = reference.substr(b.close + 1);
                 return instance ? instance->findElementRefAtRuntime(
                                       after.substr(after.empty() || after[0] != '.' ? 0 : 1), owner)
@@ -678,13 +683,13 @@ int Modul::flagElementsInText(std::string_view text, uint16_t flags, std::string
             if (isNumber(index)) {
                 const int32_t n = platform::atoiC(withoutBlanks(index));
                 if (n >= 1 && !isModulPointer(inner)) {
-                    inner = modul->findModulByPath(name + std::to_string(n + 1));
+                    inner = modul->findModulByPath(name + instanceSuffix(n));
                     if (!inner) {
                         return count;
                     }
                 }
             } else {
-                for (int16_t i = 2; i <= inner->arraySize; ++i) {
+                for (int32_t i = 2; i <= inner->arraySize; ++i) {
                     if (Modul* sibling = modul->findModulByPath(name + std::to_string(i))) {
                         count += sibling->flagElementsInText(text.substr(pos), flags, context, accept);
                     }

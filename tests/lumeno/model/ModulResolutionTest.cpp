@@ -223,6 +223,8 @@ TEST_F(ModulResolution, DeepSearchesAndOwners) {
     EXPECT_EQ(inIndependent, 1);
     EXPECT_EQ(arrays[0]->findModulByName("P", &inIndependent), pointer);
     EXPECT_EQ(root.findModulByName("Nowhere", &inIndependent), nullptr);
+    EXPECT_EQ(c->findModulByName("_\\_\\A2", &inIndependent), arrays[1]);
+    EXPECT_EQ(c->findModulByName("_\\_\\" + std::string(40, 'x') + "_\\", &inIndependent), nullptr);
 }
 
 TEST_F(ModulResolution, LinksWaitWhileOpenAndEndTheRunOnceClosed) {
