@@ -56,7 +56,7 @@ public:
     // --- Path and name resolution ------------------------------------------------------------------
 
     // Names compare with the display names, case-sensitively; the first match in chain order wins.
-    // "" and "this" name this module, a leading "Root" the root, "_\\" steps outwards, "[n]" picks the
+    // "" and "this" name this module, a leading "Root" the root, "_\" steps outwards, "[n]" picks the
     // instance n of an array (the sibling named with n+1 appended).
     Modul* findModulByPath(std::string_view path);
     // By name or relative path, here, below and in the following siblings; *inIndependent becomes 1
@@ -84,7 +84,7 @@ public:
     // first element of the name in the tree order of this module, its sub-modules and the
     // following siblings.
     Element* findElementInTree(std::string_view name);
-    // An element reference ("$", "~", "_\\", module path, "[n]"); none when any part is missing.
+    // An element reference ("$", "~", "_\", module path, "[n]"); none when any part is missing.
     Element* findElementRef(std::string_view reference);
     // As findElementRef, checking the instance indices for the design compilation (message 3 under
     // `context`); *owner receives the module that holds the element.

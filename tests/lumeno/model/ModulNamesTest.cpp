@@ -3,6 +3,8 @@
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisObj.h"
 #include "tests/support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,12 @@
 #include <string>
 
 namespace {
+
+// A module icon that shows an embedded display.
+class IconWithDisplay : public VisObj {
+public:
+    VisObj* findIconDisplay() override { return this; }
+};
 
 Modul* child(Modul& m, const std::string& name, std::u16string_view desc = u"", std::u16string_view info = u"",
              ModulDef* def = nullptr) {
@@ -175,6 +183,26 @@ TEST_F(ModulNames, ModulePointersAreNumberedWithEverythingBelowThem) {
     EXPECT_TRUE(Modul::treeUsesDefinition(pump, "Sensor"));
     EXPECT_FALSE(Modul::treeUsesDefinition(impeller, "Sensor"));
     EXPECT_FALSE(Modul::treeUsesDefinition(seat, "Valve"));
+}
+
+TEST_F(ModulNames, ModulesKeepTheDisplayTheirIconsShow) {
+    VisObj before;
+    blade->iconDisplay = &before;
+    pump->iconDisplay = &before;
+    auto surface = std::make_unique<Surface>(0);
+    surface->appendVisObj(std::make_unique<VisObj>());
+    surface->appendVisObj(std::make_unique<IconWithDisplay>());
+    VisObj* shown = surface->getFirstVisObj()->getNext();
+    impeller->appendSurface(std::make_unique<Surface>(0));
+    impeller->appendSurface(std::move(surface));
+    blade->appendSurface(std::make_unique<Surface>(0));
+
+    root.bindIconDisplays();
+
+    EXPECT_EQ(impeller->iconDisplay, shown);
+    EXPECT_EQ(blade->iconDisplay, &before);
+    EXPECT_EQ(pump->iconDisplay, &before);
+    EXPECT_EQ(root.iconDisplay, nullptr);
 }
 
 TEST_F(ModulNames, ValueCasesAreSharedUntilTheTreeHoldsAModulePointer) {
