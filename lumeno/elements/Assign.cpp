@@ -2,6 +2,7 @@
 
 #include "lumeno/elements/Formula.h"
 
+#include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RunBinding.h"
@@ -127,7 +128,7 @@ int16_t Assign::expandPathRefs(std::string& text, Modul* modul, Assign* assign) 
         }
         const std::size_t nameStart = dollar + 1 + marker.size();
         const std::size_t nameEnd = std::min(text.find_first_of(" ,\t", nameStart), text.size());
-        const std::string path = state.buildPathName ? state.buildPathName(modul) : std::string();
+        const std::string path = modul ? modul->buildPathName(1) : std::string();
         const std::string name =
             (path.empty() ? std::string("Root") : path) + "_" + text.substr(nameStart, nameEnd - nameStart);
         const std::optional<std::string> entry =

@@ -144,8 +144,6 @@ struct AssignState {
     std::function<std::optional<double>()> diagValue;
     // Whether the current controller connection is online; unset answers offline.
     std::function<bool()> isOnline;
-    // The names of the module's enclosing instances below "Root" joined with "_".
-    std::function<std::string(Modul*)> buildPathName;
     // The assign string of the element-settings entry `name`, which remembers the module and
     // the assign; none when no entry has the name.
     std::function<std::optional<std::string>(const std::string& name, Modul*, Assign*)> findAssign;

@@ -1,8 +1,10 @@
 #include "lumeno/elements/ENum.h"
 
+#include "interfaces/PlugInMessages.h"
 #include "lumeno/elements/DNum.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
+#include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
@@ -967,5 +969,52 @@ std::string ENum::literalFor(double value) const {
         return platform::formatC("%e", value);
     default:
         return platform::formatC("%.0f", value);
+    }
+}
+
+namespace {
+
+constexpr int messageMissingLowElement = 100;
+constexpr int messageMissingHighElement = 101;
+constexpr int messageTypesDiffer = 209;
+constexpr int messageRangeNotOneElement = 210;
+
+// The element that a range text "$<reference>" names, or null after the report.
+Element* resolveRangeRef(Element& owner, Modul* modul, const std::string& text, const char* key, int missing) {
+    const std::string& context = owner.getFullName();
+    const int flagged = modul->flagElementsInText(text, 0x10, context);
+    if (flagged > 1) {
+        errHandler().sendMessage(key, context, messageRangeNotOneElement);
+        return nullptr;
+    }
+    Element* found = modul->findElementRef(std::string_view(text).substr(1));
+    if (!found) {
+        errHandler().sendMessage("ENum", context, missing);
+        return nullptr;
+    }
+    const ElementDef* mine = owner.getDefinition();
+    const ElementDef* theirs = found->getDefinition();
+    if (mine && theirs && mine->getDevice() != theirs->getDevice()) {
+        piErrorHSendMessage(std::string(key) + "=" + text, context, messageTypesDiffer, ErrHandler::Warning);
+    }
+    return found;
+}
+
+} // namespace
+
+void ENum::resolveOwnFormatRefs(Modul* modul) {
+    Element::resolveOwnFormatRefs(modul);
+    if (!modul) {
+        return;
+    }
+    if (const std::string& hv = getHvText(); !hv.empty() && hv[0] == '$') {
+        if (Element* e = resolveRangeRef(*this, modul, hv, "HV", messageMissingHighElement)) {
+            hvElement_ = e;
+        }
+    }
+    if (const std::string& lv = getLvText(); !lv.empty() && lv[0] == '$') {
+        if (Element* e = resolveRangeRef(*this, modul, lv, "LV", messageMissingLowElement)) {
+            lvElement_ = e;
+        }
     }
 }

@@ -119,6 +119,10 @@ public:
     // Reads a brace list (or one value) as the initialiser would; `out` gets the first value.
     bool parseStdList(std::u16string_view text, double& out) const;
 
+protected:
+    // SV as every element, then HV and LV: an element named there gives the range limit.
+    void resolveOwnFormatRefs(Modul* modul) override;
+
 private:
     // The template's numbers that the format string may replace.
     struct TemplateValues {

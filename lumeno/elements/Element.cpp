@@ -7,6 +7,7 @@
 #include "lumeno/export/DocOutput.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
+#include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr int textMessage = -100;
+constexpr int messageMissingDefault = 40;
+constexpr int messageNotOneElement = 210;
 constexpr int16_t warningCategory = 2;
 constexpr int lineBreakInDesc = 109;
 constexpr int floatNotActivated = 135;
@@ -715,6 +718,26 @@ void Element::reserved68(int, int) {}
 void Element::setSelection(int) {}
 void Element::writeSelTextIds(const std::string&) {}
 void Element::toggleBit(int, int) {}
+
+void Element::resolveFormatRefs(Modul* modul) {
+    // A loop, not a call from each element to the next: a module may hold thousands of elements.
+    for (Element* e = this; e; e = e->getNext()) {
+        e->resolveOwnFormatRefs(modul);
+    }
+}
+
+void Element::resolveOwnFormatRefs(Modul* modul) {
+    const std::string sv = platform::utf16ToWindows1252(getSvText());
+    if (!modul || sv.empty() || sv[0] != '$') {
+        return;
+    }
+    const int flagged = modul->flagElementsInText(sv, 0x10, getFullName());
+    if (flagged == 0) {
+        errHandler().sendMessage(getName(), getFullName(), messageMissingDefault);
+    } else if (flagged > 1) {
+        errHandler().sendMessage("SV", getFullName(), messageNotOneElement);
+    }
+}
 std::string Element::writeDescTableRow(const std::string&) {
     return "0";
 }

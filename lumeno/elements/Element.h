@@ -21,6 +21,7 @@ class CodeWriter;
 class Device;
 class ElementDef;
 class JavaExport;
+class Modul;
 class XmlExport;
 
 // The no-value marker of unsigned 32-bit values, as a double: the answer of elements that hold no
@@ -190,6 +191,9 @@ public:
     virtual void setSelection(int index);
     virtual void writeSelTextIds(const std::string& prefix);
     virtual void toggleBit(int a, int b);
+    // Binds the references of the format texts of this element and of every following one, as
+    // seen from `modul`; findings are reported and the element keeps its own values.
+    void resolveFormatRefs(Modul* modul);
     // Appends a protocol entry for this element when its assign type is `type`, then for the
     // following elements.
     virtual void addProtElem(const std::string& prefix, int16_t type);
@@ -215,6 +219,8 @@ public:
     virtual void defineToValueText();
 
 protected:
+    // This element's part of resolveFormatRefs: an SV that names an element.
+    virtual void resolveOwnFormatRefs(Modul* modul);
     void setDecimals(int32_t decimals) { decimals_ = decimals; }
     // Where reports about the element point: its definition's place in the model, else its full
     // name.

@@ -353,9 +353,8 @@ bool Formula::compileReference(const std::string& text, std::size_t& pos) {
 }
 
 Element* Formula::bindElement(Modul* module, const std::string& name) const {
-    // Only the module's own elements bind for now; the searches over sub-modules, outer modules and
-    // the system elements come with the module tree's reference syntax.
-    Element* element = module ? module->findOwnElement(name) : nullptr;
+    // The module's reference syntax: steps outwards, the system elements, the own elements.
+    Element* element = module ? module->findLinkTarget(name) : nullptr;
     if (!element) {
         reportFatalError(fatalUnboundElement, name, " ", false);
     }

@@ -162,8 +162,11 @@ int Factory::import(const char* /*modelFileName*/) {
     }
 
     printLaufzeit("test multiple Elementnames");
-    // The duplicate-element-name check over the module definitions, and the clearing of the
-    // sub-module names it registers, run here once the definitions exist.
+    if (ModulDef* definitions = modulDefList()) {
+        definitions->checkDuplicateElementNames();
+    } else {
+        FDlastLogFileMess("Kein Moduldefinierer gefunden !\r\n");
+    }
 
     progress_->setProcessStep("Create System ...");
     return CreateSystem(systemTitle());
@@ -196,7 +199,7 @@ int Factory::CreateSystem(const std::u16string& title) {
 
     if (hasMode(MODE_EXPORT_HTML | MODE_EXPORT_CTR)) {
         printLaufzeit("vor ModulPointer Zugriffsnummer setzen");
-        // The module pointers get their access numbers here.
+        root->numberModulPointers();
         printLaufzeit("ModulPointer Zugriffsnummer gesetzt");
     }
     printLaufzeit("Anzahl der Module: " + std::to_string(model.modulCount) + " " +

@@ -288,8 +288,9 @@ void ImportXml::mergeDefinitions() {
 }
 
 void ImportXml::checkModel() {
-    // The checks of the module definitions (ModulDef::checkAll over the list) come in here, before
-    // the single-instance marks, once the sample's surfaces have their objects.
+    if (ModulDef* definitions = modulDefList()) {
+        definitions->checkAll();
+    }
     if (ModulDef* system = systemDefinition()) {
         system->propagateSingleInstance(1, 0);
     }

@@ -25,6 +25,8 @@ struct RunModel {
     ModulList modulList;
     // The targets of the controller export.
     ModulList targetList;
+    // The longest module C name built so far.
+    int16_t longestCName = 0;
 };
 // The current run's.
 RunModel& runModel();

@@ -57,7 +57,7 @@ Element* HelpElem::find() const {
     if (reference.starts_with("$~") || reference.starts_with("~")) {
         reference.remove_prefix(reference.front() == '$' ? 2 : 1);
         Modul* root = rootOf(modul_);
-        return root ? root->findElementInTree(reference) : nullptr;
+        return root ? root->findElementDeep(reference) : nullptr;
     }
     Modul* modul = modul_;
     const bool stepsOut = reference.starts_with(outerStep);
@@ -70,10 +70,15 @@ Element* HelpElem::find() const {
         modul = modul->findModulByPath(reference.substr(0, backslash));
         reference.remove_prefix(backslash + 1);
     }
-    Element* element = modul ? modul->findElementRef(reference) : nullptr;
-    if (!element && (modul || stepsOut)) {
-        // A step beyond "Root" binds nothing either: it must not pass for a link that bound.
-        reportFatalError(missingElement, reference_, " ", false);
+    if (!modul) {
+        if (stepsOut) {
+            // A step beyond "Root" binds nothing either: it must not pass for a link that bound.
+            reportFatalError(missingElement, reference_, " ", false);
+        }
+        return nullptr;
     }
+    // No deferral any more: a name that cannot be bound now is reported by the lookup itself.
+    Element* element = nullptr;
+    modul->resolveElementLink(reference, context_, flags_, &element, 1, true);
     return element;
 }

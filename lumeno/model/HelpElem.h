@@ -26,6 +26,7 @@ public:
     int resolve();
 
     const std::string& getReference() const { return reference_; }
+    Element** getSlot() const { return slot_; }
     Modul* getModul() const { return modul_; }
     const std::string& getContext() const { return context_; }
     int16_t getFlags() const { return flags_; }

@@ -92,72 +92,10 @@ Modul* Modul::appendChild(std::unique_ptr<Modul> child) {
     return slot->get();
 }
 
-Element* Modul::findOwnElement(std::string_view name) const {
-    for (Element* e = firstElement_.get(); e; e = e->getNext()) {
-        if (e->getName() == name) {
-            return e;
-        }
-    }
-    return nullptr;
-}
-
 Modul* Modul::root() {
     Modul* m = this;
     while (m->outer_) {
         m = m->outer_;
     }
     return m;
-}
-
-Modul* Modul::findModulByPath(std::string_view path) {
-    if (path.empty() || path == "this") {
-        return this;
-    }
-    const std::size_t dot = path.find('.');
-    const std::string_view first = path.substr(0, dot);
-    const std::string_view rest = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
-    Modul* candidate = nullptr;
-    if (first == "Root") {
-        candidate = root();
-    } else {
-        for (Modul* child = firstChild_.get(); child; child = child->next_.get()) {
-            if (child->getName() == first) {
-                candidate = child;
-                break;
-            }
-        }
-    }
-    if (!candidate) {
-        return nullptr;
-    }
-    return rest.empty() ? candidate : candidate->findModulByPath(rest);
-}
-
-Element* Modul::findElementRef(std::string_view reference) {
-    const std::size_t dot = reference.find('.');
-    if (dot == std::string_view::npos) {
-        return findOwnElement(reference);
-    }
-    Modul* modul = findModulByPath(reference.substr(0, dot));
-    return modul ? modul->findElementRef(reference.substr(dot + 1)) : nullptr;
-}
-
-Element* Modul::findElementInTree(std::string_view name) {
-    const std::size_t dot = name.find('.');
-    if (dot != std::string_view::npos) {
-        if (Modul* modul = findModulByPath(name.substr(0, dot))) {
-            return modul->findElementInTree(name.substr(dot + 1));
-        }
-    }
-    for (Modul* m = this; m; m = m->next_.get()) {
-        if (Element* e = m->findOwnElement(name)) {
-            return e;
-        }
-        if (m->firstChild_) {
-            if (Element* e = m->firstChild_->findElementInTree(name)) {
-                return e;
-            }
-        }
-    }
-    return nullptr;
 }

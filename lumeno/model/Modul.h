@@ -58,20 +58,110 @@ public:
 
     // --- Path and name resolution ------------------------------------------------------------------
 
-    Element* findOwnElement(std::string_view name) const;
-    // "" and "this" name this module, a leading "Root" the root; the names of sub-modules follow
-    // one another joined by points.
+    // Names compare with the display names, case-sensitively; the first match in chain order wins.
+    // "" and "this" name this module, a leading "Root" the root, "_\" steps outwards, "[n]" picks the
+    // instance n of an array (the sibling named with n+1 appended).
     Modul* findModulByPath(std::string_view path);
-    // Module path, point, element name; a name alone is an own element.
-    Element* findElementRef(std::string_view reference);
+    // By name or relative path, here, below and in the following siblings; *inIndependent becomes 1
+    // when the module found lies in an independent module.
+    Modul* findModulByName(std::string_view name, int16_t* inIndependent);
+    // As findModulByPath, but an index in brackets always picks the array sibling.
+    Modul* findArrayInstance(std::string_view path);
+    // The module that a module pointer, or a module inside one, stands for.
+    Modul* getPointerTarget();
+    // True when this module or an outer one is a module pointer.
+    bool liesInModulPointer() const;
+
+    Element* findOwnElement(std::string_view name) const;
+    // Own elements, then the sub-modules that hold data (ArraySize above 0), depth first; *viaPointer
+    // becomes 1 when the element lies in a direct sub-module that is a module pointer.
+    Element* findElementDeep(std::string_view name, int16_t* viaPointer = nullptr);
+    // As findElementDeep without entering module pointers; *path receives the names of the
+    // sub-modules passed, outermost first, joined with "_".
+    Element* findElementPath(std::string_view name, std::string* path);
+    // Own elements, then every sub-module; *smType receives the SmType of the module that holds it.
+    Element* findElementWithSmType(std::string_view name, int16_t* smType);
+    // Own elements, then those of the outer modules; *owner receives the C name of the holder.
+    Element* findElementOutward(std::string_view name, std::string* owner);
     // With a module path: the element there; otherwise, or when that module does not exist, the
     // first element of the name in the tree order of this module, its sub-modules and the
     // following siblings.
     Element* findElementInTree(std::string_view name);
+    // An element reference ("$", "~", "_\", module path, "[n]"); none when any part is missing.
+    Element* findElementRef(std::string_view reference);
+    // As findElementRef, checking the instance indices for the design compilation (message 3 under
+    // `context`); *owner receives the module that holds the element.
+    Element* findElementRefIndexed(std::string_view reference, Modul** owner, std::string_view context);
+    // As findElementRef, with "[$e]" resolved from the current value of e.
+    Element* findElementRefAtRuntime(std::string_view reference, Modul** owner);
+    // The display name of the last own element that holds `assign`; empty when none does.
+    std::string getElementNameByAssign(const Assign* assign) const;
+    // SmType of the module that holds the referenced element, 0 when it is not found.
+    int16_t getRefOwnerSmType(std::string_view reference);
+    // What resolveElementLink binds `reference` to now, without waiting and without a report.
+    Element* findLinkTarget(std::string_view reference);
+    // Binds `reference` into *slot, or leaves it pending while the model is still being built.
+    // 0 when bound or pending; -1 after the fatal error that an unbindable reference ends the run
+    // with.
+    int16_t resolveElementLink(std::string_view reference, std::string_view context, int16_t flags, Element** slot,
+                               int16_t noDefer, bool keepSlot);
+    // Gives the use `flags` to the element that the code text names at its start (each instance's
+    // for an index that is no number); answers the number of elements flagged.
+    int flagElementsInText(std::string_view text, uint16_t flags, std::string_view context,
+                           bool (*accept)(Element*) = nullptr);
 
     // --- Names -------------------------------------------------------------------------------------
 
+    // Kind 0, 1, 2: the display name; 5: the dotted display names from "Root"; 3: the descriptions
+    // from "Root" joined with "."; 4: the own description.
+    std::u16string getFullName(int16_t kind);
+    std::string getFullNameNarrow(int16_t kind);
+    // The names of the outer modules below "Root" and the own, each cut to the Ctr setting NL,
+    // joined with "_"; appends to `buffer` and answers the length.
+    int16_t buildCName(std::string& buffer);
+    std::string buildCNameString();
+    std::string getCName() { return buildCNameString(); }
+    // The part of the C name after its last "_".
+    std::string getShortCName();
+    // The C name, with "[0]." after an outer module that is an array.
+    std::string buildArrayCName();
+    std::string getCAccessPath() { return buildArrayCName(); }
+    // Appends the prefix of the element index names and answers the depth below "Root".
+    int16_t buildIndexNamePrefix(std::string& buffer);
+    std::string getIndexNamePrefix();
+    // The "PATH_" name of assign strings; a `length` above 0 puts the outer modules' names in front.
+    std::string buildPathName(int16_t length);
+    // The C member path from this module to the module that holds the element; empty when none.
+    std::string getElementMemberPath(std::string_view name);
+    // The path of a module inside a module pointer; empty elsewhere.
+    std::string getPointerPath();
+    int16_t getAccessNr() const { return accessNumber; }
+
     // --- Tree walks --------------------------------------------------------------------------------
+
+    struct PointerNumbering {
+        // Both start at 1: the modules that the walk visits itself, and those given a number.
+        int32_t walked = 1;
+        int32_t numbered = 1;
+        int16_t nextNumber = 1;
+    };
+    // Gives each module pointer of this module's tree and its following siblings the next access
+    // number, and every module below it the same.
+    PointerNumbering numberModulPointers();
+    void numberModulPointers(PointerNumbering& numbering);
+    // This module, its sub-tree and its following siblings take the access number `number`.
+    void setAccessNumber(int16_t number, int32_t* visited = nullptr);
+    // Sub-modules first: a module whose surfaces show an embedded display through a module icon
+    // keeps it as its icon display.
+    void bindIconDisplays();
+    // Whether the module, its sub-tree or a following sibling has a definition named `name`.
+    static bool treeUsesDefinition(const Modul* module, std::string_view name);
+    // The case number of a value expression in the module's value function; 0 for none.
+    int addValueCase(std::string_view expression, int code);
+    // Notes in each definition the definition of its instances' outer module.
+    void noteOuterDefinitions();
+    // The embedded display that a module icon of the module's surfaces shows; set by bindIconDisplays.
+    VisObj* iconDisplay = nullptr;
 
     // --- The module's data, as the model and the tree passes set them ------------------------------
 

@@ -46,3 +46,22 @@ PlugInSystem* plugInSystem() {
     }
     return runModel().system.get();
 }
+
+Element* PlugInSystem::findSystemElement(std::string_view name) {
+    if (name == "ActTime") {
+        return &actTime_;
+    }
+    if (name == "ActDate") {
+        return &actDate_;
+    }
+    if (name == "ActModName") {
+        return &actModName_;
+    }
+    if (name == "ActConfFile") {
+        return &actConfFile_;
+    }
+    if (name == "ActDataFile") {
+        return &actDataFile_;
+    }
+    return nullptr;
+}

@@ -38,6 +38,9 @@ public:
     EActModName& getActModName() { return actModName_; }
     EActConfFile& getActConfFile() { return actConfFile_; }
     EActDataFile& getActDataFile() { return actDataFile_; }
+    // The system element that "ActTime", "ActDate", "ActModName", "ActConfFile" or "ActDataFile"
+    // names; null for any other name.
+    Element* findSystemElement(std::string_view name);
 
     // Every module built while the object exists.
     int16_t modulCount = 0;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,9 +51,33 @@ void copySample(const TempFolder& folder) {
 
 struct Outcome {
     int exitCode = -1;
+    // Standard output without the lines that the run sends to the modelling tool.
     std::string out;
     std::string err;
+    // The lines for the modelling tool ("[COMMON]\t..."), in their order.
+    std::vector<std::string> toolLines;
 };
+
+// The lines for the modelling tool taken out of standard output.
+void separateToolLines(Outcome& outcome) {
+    std::string view;
+    std::istringstream in(outcome.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("[") && line.find("]\t") != std::string::npos) {
+            outcome.toolLines.push_back(line);
+        } else {
+            view += line + '\n';
+        }
+    }
+    outcome.out = view;
+}
+
+// Until the surfaces' objects are read, each surface of the sample is reported empty, and nothing
+// else is reported.
+bool onlyEmptySurfacesReported(const Outcome& outcome) {
+    return std::all_of(outcome.toolLines.begin(), outcome.toolLines.end(),
+                       [](const std::string& line) { return line.ends_with("Missing visualizer"); });
+}
 
 // Runs lumeno-dump on the project folder without a shell, its output and errors kept in files
 // outside the project folder.
@@ -84,6 +109,7 @@ Outcome runDump(const std::filesystem::path& project, const std::vector<std::str
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome.out = outputs.read("out");
     outcome.err = outputs.read("err");
+    separateToolLines(outcome);
     return outcome;
 }
 
@@ -190,7 +216,7 @@ TEST(LumenoDump, TheDevicesViewEndsWithTheEnergyGroupsAndProfiles) {
         EXPECT_EQ(outcome.exitCode, 0) << c.name;
         EXPECT_EQ(outcome.err, "") << c.name;
         EXPECT_TRUE(outcome.out.ends_with(c.tail)) << c.name << ": " << outcome.out;
-        EXPECT_EQ(outcome.out.find("[COMMON") != std::string::npos, c.reportsLines) << c.name << ": " << outcome.out;
+        EXPECT_EQ(!onlyEmptySurfacesReported(outcome), c.reportsLines) << c.name << ": " << outcome.out;
     }
 }
 
@@ -249,6 +275,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  SUBMODUL Pump def=PumpDef size=2 index=0 smType=0\n"
                         "  SUBMODUL Pump2 def=PumpDef size=1 index=1 smType=0\n"
                         "  SUBMODUL Tank def=TankDef size=1 index=0 smType=0\n"
+                        "  SUBMODUL Doser def=DoserDef size=1 index=0 smType=0\n"
                         "  ELEMENT StartTime type=TStartTime assign=31 bytes=4 signed=1 ctype=long\n"
                         "  ELEMENT ServiceDate type=TServiceDate assign=31 bytes=4 signed=1 ctype=long\n"
                         "  SURFACE SURFACE_PRINT Report\n"
@@ -263,10 +290,22 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Note type=TNote assign=1 bytes=4 signed=1 ctype=QL_char\n"
                         "  SURFACE SURFACE_ICON 0\n"
                         "  SURFACE SURFACE_VIS Pump\n"
-                        "MODUL MotorDef instances=2 single=0\n"
+                        "MODUL MotorDef instances=3 single=0\n"
                         "  ELEMENT Temp type=TTemp assign=8 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT Run type=PumpMode assign=19 bytes=1 signed=0 ctype=unsigned char\n"
                         "  SURFACE SIGNAL Drive\n"
+                        "MODUL DoserDef instances=1 single=0\n"
+                        "  SUBMODUL Motor def=MotorDef size=1 index=0 smType=0\n"
+                        "  ELEMENT Reserve type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT Dose type=TFlow assign=3 bytes=4 signed=1 ctype=float\n"
+                        "  ELEMENT Mode type=PumpMode assign=1 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Faults type=PumpFaults assign=18 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Flow type=TFlow assign=3 bytes=4 signed=1 ctype=float\n"
+                        "  ELEMENT Label type=TName assign=1 bytes=4 signed=1 ctype=QL_char\n"
+                        "  ELEMENT Flush type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Note type=TNote assign=1 bytes=4 signed=1 ctype=QL_char\n"
+                        "  SURFACE SURFACE_ICON 0\n"
+                        "  SURFACE SURFACE_VIS Pump\n"
                         "MODUL TankDef instances=1 single=0\n"
                         "  ELEMENT Level type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT Pressure type=TPressure assign=1 bytes=2 signed=1 ctype=short\n"
@@ -295,7 +334,51 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "PumpDef.Note\tEStr\t                \tVentil 'A'\\2\t{(QL_char)'V', (QL_char)'e', (QL_char)'n', "
               "(QL_char)'t', (QL_char)'i', (QL_char)'l', (QL_char)' ', (QL_char)39, (QL_char)'A', (QL_char)39, "
               "(QL_char)92, (QL_char)'2', (QL_char)0}\n"
-              "MotorDef.Run\tEBin\tAus\tAus\t{(unsigned char)0, }\n");
+              "MotorDef.Run\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
+              "DoserDef.Mode\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
+              "DoserDef.Faults\tEBin\t0000\t0000\t{(unsigned char)0, }\n"
+              "DoserDef.Label\tEStr\t                    \tPumpe\t{(QL_char)'P', (QL_char)'u', (QL_char)'m', "
+              "(QL_char)'p', (QL_char)'e', (QL_char)0}\n"
+              "DoserDef.Flush\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
+              "DoserDef.Note\tEStr\t                \tVentil 'A'\\2\t{(QL_char)'V', (QL_char)'e', (QL_char)'n', "
+              "(QL_char)'t', (QL_char)'i', (QL_char)'l', (QL_char)' ', (QL_char)39, (QL_char)'A', (QL_char)39, "
+              "(QL_char)92, (QL_char)'2', (QL_char)0}\n");
+}
+
+// The tree in pre-order: the array's second instance is its own sibling, the derived definition's
+// instance holds its own and its base's elements; references with an index and from "Root".
+TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome tree = runDump(sample.path(), {"--tree"});
+    EXPECT_EQ(tree.exitCode, 0);
+    EXPECT_EQ(tree.err, "");
+    EXPECT_TRUE(onlyEmptySurfacesReported(tree));
+    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t2\tPumpenstation\n"
+                        "Root.Pump\tPumpDef\tPump\t2\t0\t0\t6\tFörderpumpe\n"
+                        "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t2\t\n"
+                        "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t6\tFörderpumpe\n"
+                        "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t2\t\n"
+                        "Root.Tank\tTankDef\tTank\t1\t0\t0\t3\t\n"
+                        "Root.Doser\tDoserDef\tDoser\t1\t0\t0\t8\tDosierpumpe\n"
+                        "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t2\t\n");
+
+    struct Case {
+        const char* reference;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"Pump[1].Mode", "Root.Pump2.Mode\n"},
+        {"Pump[0].Flow", "Root.Pump.Flow\n"},
+        {"Doser.Motor.Temp", "Root.Doser.Motor.Temp\n"},
+        {"Tank.Level", "Root.Tank.Level\n"},
+        {"Nothing.Level", "none\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome found = runDump(sample.path(), {"--find", c.reference});
+        EXPECT_EQ(found.exitCode, 0) << c.reference;
+        EXPECT_EQ(found.out, c.found) << c.reference;
+    }
 }
 
 // Surfaces come newest first; a signal diagram is white on black unless the model says otherwise;
@@ -311,6 +394,8 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
                             "PumpDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t0\n"
                             "PumpDef\tSURFACE_VIS\tPump\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t100\t0\n"
                             "MotorDef\tSIGNAL\tDrive\tunset\tunset\tunset\tunset\t0xFFFFFF\t0x000000\tPERM\t010\t0\n"
+                            "DoserDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t0\n"
+                            "DoserDef\tSURFACE_VIS\tPump\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t100\t0\n"
                             "TankDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t0\n");
 }
 
@@ -322,6 +407,9 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
     EXPECT_EQ(numeric.err, "");
     EXPECT_EQ(numeric.out, "PumpDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "MotorDef.Temp\t 20.0 °C\t-20.0 ...  80.0 °C\t5\t-3276.8\n"
+                           "DoserDef.Reserve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
+                           "DoserDef.Dose\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
+                           "DoserDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "TankDef.Level\t 50.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "TankDef.Pressure\t     - bar\t -1.00 ...  16.00 bar\t2\t-327.68\n"
                            "TankDef.Curve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n");
@@ -353,13 +441,14 @@ TEST(LumenoDump, FormulaPrintsTheValueOfAnEquationWithoutPrecedence) {
     struct Case {
         const char* text;
         const char* out;
+        const char* report;
     };
     const Case cases[] = {
-        {"2+3*4", "20.000000\n"},
-        {"2*pi", "6.283185\n"},
-        {"10-2", "10.000000\n"},
+        {"2+3*4", "20.000000\n", nullptr},
+        {"2*pi", "6.283185\n", nullptr},
+        {"10-2", "10.000000\n", nullptr},
         // Reported as the equation is built, and the value goes on.
-        {"pow(2)", "[COMMON]\t \tpow cannot be evaluated in equation (pow(2))\n0.000000\n"},
+        {"pow(2)", "0.000000\n", "[COMMON]\t \tpow cannot be evaluated in equation (pow(2))"},
     };
     const TempFolder sample;
     copySample(sample);
@@ -369,5 +458,9 @@ TEST(LumenoDump, FormulaPrintsTheValueOfAnEquationWithoutPrecedence) {
         EXPECT_EQ(outcome.exitCode, 0);
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.out, c.out);
+        const bool reported = c.report && std::find(outcome.toolLines.begin(), outcome.toolLines.end(),
+                                                    std::string(c.report)) != outcome.toolLines.end();
+        EXPECT_EQ(reported, c.report != nullptr);
+        EXPECT_EQ(onlyEmptySurfacesReported(outcome), c.report == nullptr);
     }
 }

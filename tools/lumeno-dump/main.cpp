@@ -16,11 +16,15 @@
 #include "lumeno/elements/EStr.h"
 #include "lumeno/elements/ETim.h"
 #include "lumeno/elements/Formula.h"
+#include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/import/RunModel.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
+#include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/vis/Surface.h"
 #include "lumeno/vis/VisObj.h"
 #include "platform/Codec.h"
@@ -39,7 +43,8 @@ namespace {
 
 void usage() {
     std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
-                 "                   [--assigns] [--numeric] [--values] [--surface-defs] [--formula TEXT]\n"
+                 "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
+                 "                   [--formula TEXT]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -59,6 +64,10 @@ void usage() {
                  "  --surface-defs  per module definition and template surface in chain order: definition,\n"
                  "              keyword, name, PosX, PosY, SizeX, SizeY, BKCOL, FGCOL (\"unset\" when not set),\n"
                  "              TYP, topmost/sizeable/autoopen as three digits and the object count, TAB-separated\n"
+                 "  --tree      the module tree as the factory builds it, in pre-order: full name, definition,\n"
+                 "              C name, ArraySize, instance index, SmType, element count and path name, TAB-separated\n"
+                 "  --find      the element a run-time reference names from \"Root\": its module's full name, a\n"
+                 "              point and its name, or \"none\"\n"
                  "  --formula   the value of an equation without element names, as \"%.6f\"\n";
 }
 
@@ -297,6 +306,30 @@ void printSurfaceDefinitions() {
     }
 }
 
+void printTree(Modul& modul) {
+    int elements = 0;
+    for (const Element* e = modul.getFirstElement(); e; e = e->getNext()) {
+        ++elements;
+    }
+    const ModulDef* def = modul.getDefinition();
+    std::cout << shown(modul.getFullNameNarrow(5)) << '\t' << (def ? shown(def->getName()) : "-") << '\t'
+              << shown(modul.getCName()) << '\t' << modul.arraySize << '\t' << modul.instanceIndex << '\t'
+              << modul.smType << '\t' << elements << '\t' << shown(modul.getFullNameNarrow(4)) << '\n';
+    for (Modul* child = modul.getFirstChild(); child; child = child->getNext()) {
+        printTree(*child);
+    }
+}
+
+void printFound(Modul& root, std::string_view reference) {
+    Modul* owner = nullptr;
+    const Element* element = root.findElementRefAtRuntime(reference, &owner);
+    if (!element || !owner) {
+        std::cout << "none\n";
+        return;
+    }
+    std::cout << shown(owner->getFullNameNarrow(5)) << '.' << shown(element->getName()) << '\n';
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -310,6 +343,8 @@ int main(int argc, char** argv) {
     bool numeric = false;
     bool values = false;
     bool surfaceDefs = false;
+    bool tree = false;
+    std::optional<std::string> find;
     std::optional<std::string> formula;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -333,6 +368,10 @@ int main(int argc, char** argv) {
             values = true;
         } else if (arg == "--surface-defs") {
             surfaceDefs = true;
+        } else if (arg == "--tree") {
+            tree = true;
+        } else if (arg == "--find" && i + 1 < argc) {
+            find = argv[++i];
         } else if (arg == "--formula" && i + 1 < argc) {
             formula = argv[++i];
         } else {
@@ -357,7 +396,15 @@ int main(int argc, char** argv) {
     // The import goes on without a model file, as the plug-in's does, and logs what is missing;
     // the driver has nothing to show then.
     const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();
-    if (const std::optional<std::string> failure = importModelXml()) {
+    if (tree || find) {
+        // The module tree is the factory's work: it imports the model and builds the tree from it.
+        setModeFlag(MODE_IMPORT_XML);
+        run.factory = std::make_unique<Factory>();
+        if (run.factory->import("modul.xml") != 0 || !runModel().root) {
+            std::cerr << "lumeno-dump: no module tree\n";
+            return 1;
+        }
+    } else if (const std::optional<std::string> failure = importModelXml()) {
         std::cerr << "lumeno-dump: " << shown(*failure) << '\n';
         return 1;
     }
@@ -394,6 +441,12 @@ int main(int argc, char** argv) {
     }
     if (surfaceDefs) {
         printSurfaceDefinitions();
+    }
+    if (tree) {
+        printTree(*runModel().root);
+    }
+    if (find) {
+        printFound(*runModel().root, *find);
     }
     if (formula) {
         Formula equation(*formula, nullptr, " ");

@@ -318,15 +318,13 @@ TEST_F(Assigns, DigitalInputsAndOutputsAreCounted) {
     EXPECT_EQ(assignState().doutCount, 1);
 }
 
-// The element-settings table and the module paths, as a test sets them up.
+// The element-settings table, as a test sets it up.
 struct FakePaths {
     std::map<std::string, std::string> table;
-    std::map<Modul*, std::string> paths;
     std::vector<std::string> lookedUp;
 
     void install() {
         AssignState& state = assignState();
-        state.buildPathName = [this](Modul* m) { return paths[m]; };
         state.findAssign = [this](const std::string& name, Modul*, Assign*) -> std::optional<std::string> {
             lookedUp.push_back(name);
             const auto found = table.find(name);
@@ -340,7 +338,6 @@ TEST_F(Assigns, PathReferencesAreReplacedByTheSettingsEntryOfTheModulePath) {
     Modul pump("Pump1", &root);
     Modul motor("Motor", &pump);
     FakePaths fake;
-    fake.paths = {{&root, ""}, {&pump, "Pump1"}, {&motor, "Pump1_Motor"}};
     fake.table = {{"Pump1_Motor_Speed", "CTR3"}, {"Pump1_Speed", "7"}, {"Root_Speed", "GAMMA,R"}};
     fake.install();
     const std::string longName(400, 'L');

@@ -132,7 +132,10 @@ TEST_F(ModulTreeTest, TheModelBecomesATreeOfInstancesWithTheirElementsAndSurface
 
     // The first RTC time element of the built modules is the clock's; the second is reported.
     EXPECT_EQ(systemSettings().rtcTimeElement, child("Pump")->findOwnElement("Start"));
+    // The definition checks of the import report the surfaces without objects first.
     const std::vector<std::string> messages{
+        "???\tSDL/MODULDEF/MODUL/ID System/SURFACE_VIS/DID 16/|Missing visualizer",
+        "???\tSDL/MODULDEF/MODUL/ID Shadow/SURFACE_VIS/DID 43/|Missing visualizer",
         "???\tSDL/MODULDEF/MODUL/ID Pump/ELEMENT/DID 22/|Only one time element with AssignType RTC allowed",
         "???\tSDL/MODULDEF/MODUL/ID System/ELEMENT/DID 17/|Type ID TNone not found",
         "Root (System)|rootModul : SURFACE_CTR(0) not found",

@@ -1,0 +1,175 @@
+// The names of a module: for people (titles, documentation), as C identifiers of the generated
+// controller code, and as prefixes of assign strings and element index names.
+
+#include "lumeno/model/Modul.h"
+
+#include "lumeno/import/RunModel.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/RunBinding.h"
+#include "platform/Codec.h"
+
+#include <algorithm>
+
+namespace {
+
+// Every module name in a C name is cut to the Ctr setting NL, counted per level.
+std::string cutToNameLength(const std::string& name) {
+    const SystemSettings* settings = systemSettingsIfAny();
+    const int16_t length = settings ? settings->nameLength : int16_t{5};
+    return length < 0 ? name : name.substr(0, static_cast<std::size_t>(length));
+}
+
+void noteCNameLength(std::size_t length) {
+    if (RunBinding<RunModel>::isBound()) {
+        int16_t& longest = runModel().longestCName;
+        longest = static_cast<int16_t>(std::max<std::size_t>(static_cast<std::size_t>(longest), length));
+    }
+}
+
+} // namespace
+
+std::u16string Modul::getFullName(int16_t kind) {
+    std::u16string prefix;
+    if ((kind == 1 || kind == 2 || kind == 3 || kind == 5) && outer_) {
+        prefix = outer_->getFullName(kind);
+        if (!(kind == 3 && isDebugView)) {
+            prefix += u'.';
+        }
+    }
+    if (kind == 5) {
+        return prefix + platform::widenBytes(getDisplayName());
+    }
+    if (kind == 3 || kind == 4) {
+        // A debug view stands for the module it belongs to.
+        if (prefix.empty() && outer_ && getInfo() == u"Module View") {
+            return outer_->getFullName(kind);
+        }
+        if (getDisplayName() == "Root") {
+            return prefix + getInfo();
+        }
+        return isDebugView ? prefix : prefix + getDesc();
+    }
+    return platform::widenBytes(getDisplayName());
+}
+
+std::string Modul::getFullNameNarrow(int16_t kind) {
+    return platform::utf16ToWindows1252(getFullName(kind));
+}
+
+int16_t Modul::buildCName(std::string& buffer) {
+    if (outer_) {
+        outer_->buildCName(buffer);
+        if (buffer == "Root") {
+            buffer.clear();
+        } else {
+            buffer += '_';
+        }
+    }
+    buffer += cutToNameLength(getDisplayName());
+    noteCNameLength(buffer.size());
+    return static_cast<int16_t>(buffer.size());
+}
+
+std::string Modul::buildCNameString() {
+    std::string name;
+    buildCName(name);
+    return name;
+}
+
+std::string Modul::getShortCName() {
+    const std::string name = buildCNameString();
+    const std::size_t last = name.rfind('_');
+    return last == std::string::npos ? name : name.substr(last + 1);
+}
+
+std::string Modul::buildArrayCName() {
+    std::string name;
+    if (outer_) {
+        name = outer_->buildCNameString();
+        if (name == "Root") {
+            name.clear();
+        } else {
+            name += outer_->arraySize >= 2 ? "[0]." : "_";
+        }
+    }
+    name += cutToNameLength(getDisplayName());
+    noteCNameLength(name.size());
+    return name;
+}
+
+int16_t Modul::buildIndexNamePrefix(std::string& buffer) {
+    int16_t depth = 0;
+    if (outer_) {
+        depth = static_cast<int16_t>(outer_->buildIndexNamePrefix(buffer) + 1);
+        if (buffer == "Root") {
+            buffer.clear();
+        } else if (!buffer.empty()) {
+            buffer += '_';
+        }
+    }
+    buffer += cutToNameLength(getDisplayName());
+    // The settings keep EI at 0 when DP asks for index names without one of its own.
+    const SystemSettings* settings = systemSettingsIfAny();
+    const int16_t leftOut = settings ? settings->elementIndexMode : int16_t{-1};
+    if (leftOut >= depth) {
+        buffer.clear();
+    }
+    return depth;
+}
+
+std::string Modul::getIndexNamePrefix() {
+    std::string prefix;
+    buildIndexNamePrefix(prefix);
+    return prefix;
+}
+
+std::string Modul::buildPathName(int16_t length) {
+    std::string path;
+    if (length > 0 && outer_) {
+        path = outer_->buildPathName(length);
+        if (!path.empty()) {
+            path += '_';
+        }
+    }
+    path += cutToNameLength(getDisplayName());
+    if (getDisplayName() == "Root") {
+        path.clear();
+    }
+    return path;
+}
+
+std::string Modul::getElementMemberPath(std::string_view name) {
+    std::string inner;
+    if (findOwnElement(name)) {
+        inner = name;
+    } else {
+        for (Modul* child = firstChild_.get(); child && inner.empty(); child = child->next_.get()) {
+            if (child->arraySize > 0) {
+                inner = child->getElementMemberPath(name);
+            }
+        }
+    }
+    if (inner.empty()) {
+        return inner;
+    }
+    std::string path = getDisplayName();
+    if (smType == 3) {
+        path += "[Index_" + buildCNameString() + "]";
+    } else if (arraySize > 1) {
+        path += "[0]";
+    }
+    return path + "." + inner;
+}
+
+std::string Modul::getPointerPath() {
+    if (outer_ && outer_->liesInModulPointer()) {
+        return outer_->getPointerPath() + "_" + getDisplayName();
+    }
+    if (smType == 3 && outer_ && definition_) {
+        std::string name;
+        const Modul* first = definition_->getFirstListedInstance(name);
+        return first ? first->getDisplayName() : std::string();
+    }
+    return std::string();
+}
