@@ -163,6 +163,15 @@ public:
     // The embedded display that a module icon of the module's surfaces shows; set by bindIconDisplays.
     VisObj* iconDisplay = nullptr;
 
+    // --- Tree passes and marks ----------------------------------------------------------------------
+
+
+    // --- Tree check and element uses ---------------------------------------------------------------
+
+
+    // --- Controller ids and export targets ---------------------------------------------------------
+
+
     // --- The module's data, as the model and the tree passes set them ------------------------------
 
     CWnd* tooltipWindow = nullptr;
