@@ -5,6 +5,8 @@
 #include "lumeno/import/RunModel.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageTexts.h"
+#include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/vis/Surface.h"
 #include "lumeno/vis/VisObj.h"
@@ -79,6 +81,25 @@ TEST_F(ModulCheck, NestedIndependentModulesArraysAndIndistinctModulesAreReported
         "at Y|Modul-Array (Z) ist in einem anderen Modul-Array (Y) nicht unterst\xFCtzt",
         "at A|Unabh\xE4ngiges Modul(C) ist in einem anderen unabh\xE4ngigem Modul (A)",
         "at C|Unabh\xE4ngiges Modul(D) ist in einem anderen unabh\xE4ngigem Modul (C)",
+    };
+    EXPECT_EQ(sentMessages(), expected);
+}
+
+TEST_F(ModulCheck, UnknownTextKeysOfTheModuleTextsAreReported) {
+    languageTexts()->importTextDefinitions(u"ID: GR, UK;\r\nRTXT_Pumpe: 0, \"Pumpe\", \"Pump\";\r\n}", "M", "");
+    errHandler().setSystemLanguage(1);
+    Modul root("Root", nullptr);
+    Modul* known = root.appendChild(std::make_unique<Modul>("Known", u"RTXT_Pumpe", u"RTXT_Pumpe", &root, nullptr));
+    known->entryContext = "at Known";
+    Modul* unknown =
+        root.appendChild(std::make_unique<Modul>("Unknown", u"RTXT_Ventil", u"RTXT_Motor", &root, nullptr));
+    unknown->entryContext = "at Unknown";
+
+    root.checkTree();
+
+    const std::vector<std::string> expected{
+        "at Unknown|Missing RTXT_Ventil in textdef section",
+        "at Unknown|Missing RTXT_Motor in textdef section",
     };
     EXPECT_EQ(sentMessages(), expected);
 }
