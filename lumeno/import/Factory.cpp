@@ -230,6 +230,19 @@ int Factory::CreateSystem(const std::u16string& title) {
         abandonTree();
         return noRootModule;
     }
+    root->registerElementUses();
+
+    if (hasMode(MODE_EXPORT_CTR)) {
+        progress_->setProcessStep("Export ...");
+        // The root goes first: a target's position in the list is its bit of the target mask.
+        model.targetList.add(root);
+        root->collectTargets();
+        root->ctrId = settings.rootCtrID;
+        root->secondCtrId = settings.rootSecondCtrID;
+        root->ownCtrId = root->ctrId;
+        root->propagateOwnerCtrID(root->ownCtrId);
+        root->propagatePTL(root->ptl);
+    }
     return 0;
 }
 

@@ -165,12 +165,40 @@ public:
 
     // --- Tree passes and marks ----------------------------------------------------------------------
 
-
     // --- Tree check and element uses ---------------------------------------------------------------
 
+    // Checks this module, its following siblings and all their sub-modules: independent modules and
+    // module arrays inside others of their kind, global-data modules that are not plain
+    // sub-modules, unknown text keys in the module texts, the surfaces. Reports and goes on.
+    void checkTree();
+    // Registers what this module's tree uses: the elements that the controller surfaces show, the
+    // format references, the assigned elements of global-data modules; notes whether a surface shows
+    // the module name.
+    void registerElementUses();
 
     // --- Controller ids and export targets ---------------------------------------------------------
 
+    // Each of these walks covers this module, its following siblings and their sub-trees.
+    // An empty CtrID takes `outer`; one with "s" or "S" moves to the second CtrID and takes `outer`.
+    void propagateCtrID(std::string outer);
+    // The own CtrID becomes that of the nearest export target (SmType 1 or 2) on the way to the
+    // root, the module itself included, else `outer`.
+    void propagateOwnerCtrID(std::string outer);
+    // Settles the PTL list (a leading "_" overrides the sub-modules' own lists) and splits it into
+    // the PTL entries; the PTL text is left empty.
+    void propagatePTL(std::string outer);
+    // Appends the modules of SmType 1 and 2 to the run's export targets: siblings from the last to
+    // this one, each before the targets inside it.
+    void collectTargets();
+    // Clears what one export pass leaves in the modules.
+    void resetForRun();
+    // Every SmType other than 1, 3, 10 and 13 becomes 0.
+    void normalizeSmTypes();
+    // The largest count of the controller surfaces of the modules walked.
+    int16_t maxCtrObjectCount();
+    int16_t maxBarFieldCount();
+    int16_t maxMenuItemCount();
+    int16_t maxEditSelLength();
 
     // --- The module's data, as the model and the tree passes set them ------------------------------
 

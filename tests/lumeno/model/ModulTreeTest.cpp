@@ -120,7 +120,8 @@ TEST_F(ModulTreeTest, TheModelBecomesATreeOfInstancesWithTheirElementsAndSurface
     EXPECT_EQ(root.getRawDesc(), u"Plant");
     EXPECT_EQ(root.getOuter(), nullptr);
     EXPECT_EQ(child("Pump")->getOuter(), &root);
-    EXPECT_EQ(child("Pump")->ownCtrId, "3");
+    // Not an export target: the controller export gives it the root's own controller id.
+    EXPECT_EQ(child("Pump")->ownCtrId, root.ownCtrId);
     EXPECT_EQ(child("Pump")->system, runModel().system.get());
     EXPECT_EQ(child("Pump")->getFirstElement()->getAssignType(), 1);
     EXPECT_EQ(findModulDef("Pump")->getRegisteredInstanceCount(), 2);

@@ -1,0 +1,220 @@
+#include "lumeno/elements/Element.h"
+#include "lumeno/import/CompileProgress.h"
+#include "lumeno/import/Factory.h"
+#include "lumeno/import/ImportXml.h"
+#include "lumeno/import/RunModel.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageTexts.h"
+#include "lumeno/plugin/Languages.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisObj.h"
+#include "support/PlugInRunTest.h"
+#include "support/SentMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+Modul* addChild(Modul& outer, const std::string& name, int16_t smType, int16_t arraySize) {
+    Modul* m = outer.appendChild(std::make_unique<Modul>(name, &outer));
+    m->smType = smType;
+    m->arraySize = arraySize;
+    m->entryContext = "at " + name;
+    return m;
+}
+
+// A controller surface object that answers whether it shows the module and the surface names and
+// keeps the module it registered its elements with.
+class NameObj : public VisObj {
+public:
+    NameObj(int moduleName, int surfaceName) : moduleName_(moduleName), surfaceName_(surfaceName) {}
+
+    int usesModuleName() override {
+        ++moduleNameAsked;
+        return moduleName_ != 0 ? moduleName_ : VisObj::usesModuleName();
+    }
+    int usesSurfaceName() override { return surfaceName_ != 0 ? surfaceName_ : VisObj::usesSurfaceName(); }
+    void registerElementUse(Modul* modul) override {
+        registeredWith = modul;
+        VisObj::registerElementUse(modul);
+    }
+
+    int moduleNameAsked = 0;
+    Modul* registeredWith = nullptr;
+
+private:
+    int moduleName_;
+    int surfaceName_;
+};
+
+class ModulCheck : public RunTest {
+protected:
+    void SetUp() override { errHandler().setSystemLanguage(1); }
+};
+
+TEST_F(ModulCheck, NestedIndependentModulesArraysAndIndistinctModulesAreReported) {
+    Modul root("Root", nullptr);
+    // Independent modules, one of them two levels inside another.
+    Modul* a = addChild(root, "A", 1, 1);
+    Modul* c = addChild(*addChild(*a, "B", 0, 1), "C", 10, 1);
+    addChild(*c, "D", 1, 1);
+    // Arrays in arrays; an export target is no array of this check.
+    Modul* x = addChild(root, "X", 0, 2);
+    Modul* y = addChild(*x, "Y", 1, 3);
+    addChild(*y, "Z", 0, 4);
+    addChild(*y, "W", 2, 2);
+    // Global-data modules.
+    addChild(root, "G", 2, 0);
+    addChild(root, "H", 0, 0);
+
+    root.checkTree();
+
+    const std::vector<std::string> expected{
+        "at G|Indistinct module G has to be of submodule type 'submodule'",
+        "at X|Modul-Array (Y) ist in einem anderen Modul-Array (X) nicht unterst\xFCtzt",
+        "at Y|Modul-Array (Z) ist in einem anderen Modul-Array (Y) nicht unterst\xFCtzt",
+        "at A|Unabh\xE4ngiges Modul(C) ist in einem anderen unabh\xE4ngigem Modul (A)",
+        "at C|Unabh\xE4ngiges Modul(D) ist in einem anderen unabh\xE4ngigem Modul (C)",
+    };
+    EXPECT_EQ(sentMessages(), expected);
+}
+
+TEST_F(ModulCheck, UnknownTextKeysOfTheModuleTextsAreReported) {
+    languageTexts()->importTextDefinitions(u"ID: GR, UK;\r\nRTXT_Pumpe: 0, \"Pumpe\", \"Pump\";\r\n}", "M", "");
+    errHandler().setSystemLanguage(1);
+    Modul root("Root", nullptr);
+    Modul* known = root.appendChild(std::make_unique<Modul>("Known", u"RTXT_Pumpe", u"RTXT_Pumpe", &root, nullptr));
+    known->entryContext = "at Known";
+    Modul* unknown =
+        root.appendChild(std::make_unique<Modul>("Unknown", u"RTXT_Ventil", u"RTXT_Motor", &root, nullptr));
+    unknown->entryContext = "at Unknown";
+
+    root.checkTree();
+
+    const std::vector<std::string> expected{
+        "at Unknown|Missing RTXT_Ventil in textdef section",
+        "at Unknown|Missing RTXT_Motor in textdef section",
+    };
+    EXPECT_EQ(sentMessages(), expected);
+}
+
+TEST_F(ModulCheck, SurfacesNoteTheModuleNameAndTheirDescription) {
+    struct Case {
+        std::u16string description;
+        int16_t surfaceType;
+        int moduleName;
+        int surfaceName;
+        int16_t expectedUsesModuleName;
+        int16_t expectedDescriptionShown;
+    };
+    const Case cases[] = {
+        {u"Pump", Surface::SURFACE_CTR, 0, 0, 0, 0},
+        {u"Pump", Surface::SURFACE_CTR, 1, 1, 1, 1},
+        // "$DM" names the module whatever the surface's kind and objects.
+        {u"Pump $DM", Surface::SURFACE_VIS, 0, 0, 1, 0},
+        {u"$DM", Surface::SURFACE_CTR, 0, 1, 1, 1},
+        // Only the controller surfaces' objects are asked.
+        {u"Pump", Surface::SURFACE_VIS, 1, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.surfaceType) * 100 + c.moduleName * 10 + c.surfaceName);
+        Modul root("Root", nullptr);
+        Modul* m = addChild(root, "M", 0, 1);
+        auto surface = std::make_unique<Surface>(c.surfaceType);
+        surface->setAttr("Desc", c.description);
+        auto object = std::make_unique<NameObj>(c.moduleName, c.surfaceName);
+        NameObj* obj = object.get();
+        surface->appendVisObj(std::move(object));
+        Surface* s = m->appendSurface(std::move(surface));
+
+        root.registerElementUses();
+
+        EXPECT_EQ(m->usesModuleName, c.expectedUsesModuleName);
+        EXPECT_EQ(s->descriptionShown, c.expectedDescriptionShown);
+        EXPECT_EQ(obj->registeredWith, c.surfaceType == Surface::SURFACE_CTR ? m : nullptr);
+        EXPECT_EQ(root.usesModuleName, 0);
+    }
+}
+
+TEST_F(ModulCheck, MarksOnceSetStay) {
+    Modul root("Root", nullptr);
+    root.usesModuleName = 1;
+    auto surface = std::make_unique<Surface>(Surface::SURFACE_CTR);
+    auto object = std::make_unique<NameObj>(0, 0);
+    NameObj* obj = object.get();
+    surface->appendVisObj(std::move(object));
+    Surface* s = root.appendSurface(std::move(surface));
+    s->descriptionShown = 1;
+
+    root.registerElementUses();
+
+    EXPECT_EQ(root.usesModuleName, 1);
+    EXPECT_EQ(s->descriptionShown, 1);
+    // The objects are still asked.
+    EXPECT_EQ(obj->moduleNameAsked, 1);
+}
+
+class ModulCheckBuild : public RunTest {
+protected:
+    void SetUp() override {
+        dir.write("statmach.txt", "###1 template\r\n");
+        setModeFlag(MODE_IMPORT_XML);
+    }
+};
+
+TEST_F(ModulCheckBuild, AssignedElementsOfGlobalDataModulesAreFlaggedUsed) {
+    dir.write("modul.xml", R"(<?xml version="1.0"?>
+<MODEL>
+  <DEVICEDEF>
+    <ENUM DID="1" ID="TLevel" Dez="1" Digits="5" Low="0" High="100" Alarm1="0 100" Alarm2="0 100"/>
+  </DEVICEDEF>
+  <MODULDEF>
+    <MODUL DID="10" ID="System">
+      <SUBMODUL DID="11" Name="Global" ID="Data" SmType="0" ArraySize="0"/>
+      <SUBMODUL DID="12" Name="Single" ID="Data" SmType="0"/>
+    </MODUL>
+    <MODUL DID="20" ID="Data">
+      <ELEMENT DID="21" Name="Par" ID="TLevel" AssignType="PAR"/>
+      <ELEMENT DID="22" Name="Const" ID="TLevel" AssignType="CONST"/>
+      <ELEMENT DID="23" Name="Local" ID="TLevel" AssignType="LOCAL"/>
+      <ELEMENT DID="24" Name="Evt" ID="TLevel" AssignType="EVT"/>
+    </MODUL>
+  </MODULDEF>
+</MODEL>
+)");
+    ImportXml importer;
+    ASSERT_EQ(importer.readFile("modul.xml"), 0);
+    Factory factory(std::make_unique<ConsoleProgress>(true));
+    ASSERT_EQ(factory.CreateSystem(u"Title"), 0);
+
+    Modul* root = runModel().root.get();
+    ASSERT_NE(root, nullptr);
+    struct Case {
+        std::string modul;
+        std::string element;
+        bool flagged;
+    };
+    const Case cases[] = {
+        {"Global", "Par", true}, {"Global", "Const", false}, {"Global", "Local", false},
+        {"Global", "Evt", true}, {"Single", "Par", false},   {"Single", "Evt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modul + "." + c.element);
+        Modul* m = root->getFirstChild();
+        while (m && m->getName() != c.modul) {
+            m = m->getNext();
+        }
+        ASSERT_NE(m, nullptr);
+        const Element* e = m->findOwnElement(c.element);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ((e->getUseFlags() & 0x1) != 0, c.flagged) << e->getAssignType();
+    }
+}
+
+} // namespace
