@@ -51,6 +51,18 @@ std::string withoutInstanceNumber(const std::string& cName, int16_t instanceInde
     return cName.substr(0, cName.size() > digits ? cName.size() - digits : 0);
 }
 
+// A module of `markedSmType`, and everything below it, carries `mark`; a mark once set stays.
+void markSubTrees(Modul* first, int16_t markedSmType, int16_t Modul::*mark, int16_t outer) {
+    for (Modul* m = first; m; m = m->getNext()) {
+        if (m->smType == markedSmType || outer == 1) {
+            m->*mark = 1;
+        }
+        if (m->getFirstChild()) {
+            markSubTrees(m->getFirstChild(), markedSmType, mark, m->*mark);
+        }
+    }
+}
+
 } // namespace
 
 int hasMinCommaCount(const char* text, int count) {
@@ -93,25 +105,11 @@ std::string Modul::getGlobalAccessName() {
 }
 
 void Modul::markUnderIndependent(int16_t outer) {
-    for (Modul* m = this; m; m = m->getNext()) {
-        if (m->smType == 1 || outer == 1) {
-            m->underIndependent = 1;
-        }
-        if (m->getFirstChild()) {
-            m->getFirstChild()->markUnderIndependent(m->underIndependent);
-        }
-    }
+    markSubTrees(this, 1, &Modul::underIndependent, outer);
 }
 
 void Modul::markUnderModulPointer(int16_t outer) {
-    for (Modul* m = this; m; m = m->getNext()) {
-        if (m->smType == 3 || outer == 1) {
-            m->underModulPointer = 1;
-        }
-        if (m->getFirstChild()) {
-            m->getFirstChild()->markUnderModulPointer(m->underModulPointer);
-        }
-    }
+    markSubTrees(this, 3, &Modul::underModulPointer, outer);
 }
 
 void Modul::assignGlobalDataNames(int16_t flag, int16_t index, const std::string& name) {
