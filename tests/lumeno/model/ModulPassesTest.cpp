@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,6 +23,10 @@ public:
     OrderedElement(const std::string& name, std::vector<std::string>& order)
         : Element(name, 2, nullptr), order_(order) {}
     void allocOffset() override { order_.push_back(getName()); }
+    void updateShownValue() override { order_.push_back(getName()); }
+    void readFromImage() override { order_.push_back(getName()); }
+    void evalOutputEquation() override { order_.push_back(getName()); }
+    void evalInputEquation() override { order_.push_back(getName()); }
 
 private:
     std::vector<std::string>& order_;
@@ -62,6 +67,36 @@ TEST_F(ModulPasses, OffsetsGoToLaterSubModulesFirstAndRootLast) {
 
     const std::vector<std::string> expected{"b2", "b1", "b1st", "b2nd", "a1", "a", "r1", "r2"};
     EXPECT_EQ(order, expected);
+}
+
+TEST_F(ModulPasses, RunTimePassesTakeSubModulesFirstAndSimulationOwnFirst) {
+    std::vector<std::string> order;
+    Modul* a = child(root, "A");
+    Modul* a1 = child(*a, "A1");
+    Modul* b = child(root, "B");
+    for (auto [m, name] : {std::pair{&root, "r"}, {a, "a"}, {a1, "a1"}, {b, "b"}}) {
+        m->appendElement(std::make_unique<OrderedElement>(name, order));
+    }
+    struct Case {
+        std::string label;
+        void (Modul::*pass)();
+        uint8_t simEquations;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"shown values", &Modul::updateShownValues, 1, {"a1", "a", "b", "r"}},
+        {"read from image", &Modul::readAllFromImage, 1, {"a1", "a", "b", "r"}},
+        {"output equations", &Modul::evalAllOutputEquations, 1, {"a1", "a", "b", "r"}},
+        {"simulation equations", &Modul::evalSimEquations, 1, {"r", "a", "a1", "b"}},
+        {"simulation equations switched off", &Modul::evalSimEquations, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        order.clear();
+        systemSettings().simEquations = c.simEquations;
+        (root.*c.pass)();
+        EXPECT_EQ(order, c.expected);
+    }
 }
 
 TEST_F(ModulPasses, GlobalDataNamesFollowTheOuterStructure) {
