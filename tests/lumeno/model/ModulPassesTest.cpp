@@ -6,6 +6,8 @@
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
+#include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisObj.h"
 #include "tests/support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,18 @@ public:
     void evalInputEquation() override { order_.push_back(getName()); }
 
 private:
+    std::vector<std::string>& order_;
+};
+
+// Notes which module's surface a surface pass reached.
+class OrderedObject : public VisObj {
+public:
+    OrderedObject(std::string owner, std::vector<std::string>& order) : owner_(std::move(owner)), order_(order) {}
+    void checkCondition() override { order_.push_back("check " + owner_); }
+    void markPrintSurface() override { order_.push_back("print " + owner_); }
+
+private:
+    std::string owner_;
     std::vector<std::string>& order_;
 };
 
@@ -94,6 +108,32 @@ TEST_F(ModulPasses, RunTimePassesTakeSubModulesFirstAndSimulationOwnFirst) {
         SCOPED_TRACE(c.label);
         order.clear();
         systemSettings().simEquations = c.simEquations;
+        (root.*c.pass)();
+        EXPECT_EQ(order, c.expected);
+    }
+}
+
+TEST_F(ModulPasses, SurfacePassesTakeSiblingsBeforeSubModules) {
+    std::vector<std::string> order;
+    Modul* a = child(root, "A");
+    Modul* a1 = child(*a, "A1");
+    Modul* b = child(root, "B");
+    Modul* b1 = child(*b, "B1");
+    for (Modul* m : {&root, a, a1, b, b1}) {
+        auto surface = std::make_unique<Surface>(Surface::SURFACE_PRINT);
+        surface->appendVisObj(std::make_unique<OrderedObject>(m->getName(), order));
+        m->appendSurface(std::move(surface));
+    }
+    struct Case {
+        void (Modul::*pass)();
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {&Modul::checkSurfaceConditions, {"check Root", "check A", "check B", "check B1", "check A1"}},
+        {&Modul::markPrintSurfaces, {"print Root", "print A", "print B", "print B1", "print A1"}},
+    };
+    for (const Case& c : cases) {
+        order.clear();
         (root.*c.pass)();
         EXPECT_EQ(order, c.expected);
     }
