@@ -9,6 +9,8 @@
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/Languages.h"
+#include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
@@ -476,6 +478,29 @@ void Element::setStdValuesOfAssignType(int16_t type) {
             element->setToStdVal();
         }
     }
+}
+
+int16_t Element::sumDataSize(int16_t offset) const {
+    const LanguageSettings* languages = languageSettings();
+    const int target = languages ? languages->getAlignment() : 2;
+    int32_t sum = static_cast<uint16_t>(offset);
+    for (const Element* element = this; element; element = element->next_.get()) {
+        const ElementDef* def = element->definition_;
+        if (!def || def->assignType == 0 || def->notInBaseCount != 0) {
+            continue;
+        }
+        const int size = element->getByteSize();
+        const int alignment = std::min(target, size);
+        if (size > 1 && alignment >= 2) {
+            sum = (sum + alignment - 1) / alignment * alignment;
+        }
+        sum += size;
+    }
+    return static_cast<int16_t>(static_cast<uint16_t>(sum));
+}
+
+void Element::setIndexName(const std::string& prefix) {
+    indexName_ = prefix.empty() ? getName() : prefix + "_" + getName();
 }
 
 double Element::fractionOfRange(double x) {

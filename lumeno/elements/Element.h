@@ -96,6 +96,12 @@ public:
     uint16_t needsTexts() const;
     // Sets the standard value of this and every following element of assign type `type`.
     void setStdValuesOfAssignType(int16_t type);
+    // The offset after the data of this element and the following ones: only elements whose
+    // definition has an assign type and is not inherited from a base count, each aligned for its size.
+    int16_t sumDataSize(int16_t offset) const;
+    // The element's name behind `prefix` and "_"; the plain name with an empty prefix.
+    void setIndexName(const std::string& prefix);
+    const std::string& getIndexName() const { return indexName_; }
     // (x - Low) / (High - Low) for a numeric element with a range; 0 otherwise.
     double fractionOfRange(double x);
     // The forced C type of the definition's template; -1 without one.

@@ -27,6 +27,7 @@
 #include "lumeno/vis/Surface.h"
 #include "platform/Files.h"
 
+#include <array>
 #include <new>
 
 namespace {
@@ -42,6 +43,10 @@ constexpr int16_t moduleNotBuilt = 10;
 
 // SmType of the module pointers and of the system-info module.
 constexpr int16_t smTypeModulPointer = 3;
+// The assign types of the parameter and the system image.
+constexpr std::size_t assignPar = 1;
+constexpr std::size_t assignSys = 17;
+constexpr int32_t parameterImageHeaderSize = 6;
 constexpr int16_t smTypeSysInfo = 13;
 
 // Use flags: read by the visualisation, and the flags that diagnosis and calibration need.
@@ -194,8 +199,12 @@ int Factory::CreateSystem(const std::u16string& title) {
     if (!settings.getVdmBoxSurface().empty()) {
         model.vdmBox = createBoxModule(root, "VDMBox_", u"VDMBox", settings.getVdmBoxSurface());
     }
-    // The tree preparation passes (print surfaces, controller ids, global data names, the marks
-    // below independent modules and module pointers, the instance lists) come in here.
+    root->markPrintSurfaces();
+    root->propagateCtrID(settings.rootCtrID);
+    root->assignGlobalDataNames(0, 1, "");
+    root->markUnderIndependent(0);
+    root->markUnderModulPointer(0);
+    root->addToDefinitionInstances();
 
     if (hasMode(MODE_EXPORT_HTML | MODE_EXPORT_CTR)) {
         printLaufzeit("vor ModulPointer Zugriffsnummer setzen");
@@ -217,6 +226,9 @@ int Factory::CreateSystem(const std::u16string& title) {
         root->appendChild(std::move(sysInfo));
     }
 
+    root->noteOuterDefinitions();
+    root->checkTree();
+
     if (settings.embHmiRequired != 0) {
         Surface* surfaces = root->getFirstSurface();
         if (!surfaces || !surfaces->findByTypeAndName(Surface::SURFACE_CTR, "0")) {
@@ -225,12 +237,22 @@ int Factory::CreateSystem(const std::u16string& title) {
         }
     }
 
+    // Every export reserves its element data from the start of each area; the parameter and system
+    // images begin with a header of 6 bytes.
+    std::array<int32_t, 32>& areaOffsets = elementState().assignAreaOffsets;
+    areaOffsets.fill(0);
+    areaOffsets[assignPar] = parameterImageHeaderSize;
+    areaOffsets[assignSys] = parameterImageHeaderSize;
+    root->allocElementOffsets();
+
     if (!model.system->resolvePendingLinks()) {
         // A slot left empty would be used by every pass after this one.
         abandonTree();
         return noRootModule;
     }
+    root->checkSurfaceConditions();
     root->registerElementUses();
+    root->bindIconDisplays();
 
     if (hasMode(MODE_EXPORT_CTR)) {
         progress_->setProcessStep("Export ...");

@@ -634,3 +634,9 @@ std::unique_ptr<Element> ElementDef::createElement(ElementDef* def, Modul* modul
     element->setStdVal();
     return element;
 }
+
+void ElementDef::incNotInBaseCount() {
+    for (ElementDef* def = this; def; def = def->next.get()) {
+        ++def->notInBaseCount;
+    }
+}

@@ -48,6 +48,11 @@ public:
     // Judges each blank-separated word of the ComType; reports under `context`, or under the
     // definition's context path when `context` is empty.
     void checkComType(const std::string& context) const;
+    // This definition and every following one of its list count one more derivation they are not in
+    // the base of.
+    void incNotInBaseCount();
+    // This definition only.
+    void decNotInBaseCount() { --notInBaseCount; }
     // Decodes the ComType into its masks, value and letters (reporting letters that mean nothing)
     // and moves the value into the assign string, with the checks of the assign string.
     void prepareAssign();

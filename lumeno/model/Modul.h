@@ -165,6 +165,48 @@ public:
 
     // --- Tree passes and marks ----------------------------------------------------------------------
 
+    // SmType 1 or 10.
+    int16_t isIndependent() const { return smType == 1 || smType == 10 ? 1 : 0; }
+    int16_t hasGlobalData() const { return globalData; }
+    int16_t isUnderIndependent() const { return underIndependent; }
+    int16_t isUnderModulPointer() const { return underModulPointer; }
+    // True when this module or an outer one is independent.
+    bool isInIndependent() const;
+    // The C access text of data that lie in the global structure of the nearest independent module.
+    std::string getGlobalAccessName();
+    // The marks are only ever set: a later call on a changed module can only add marks. Each covers
+    // the module, its sub-modules and its following siblings.
+    void markUnderIndependent(int16_t outer);
+    void markUnderModulPointer(int16_t outer);
+    // Gives every module the name of the structure that holds its data; modules below a global-data
+    // module share its "__Global" structure, module pointers take no outer structure.
+    void assignGlobalDataNames(int16_t flag, int16_t index, const std::string& name);
+    // Lists the modules in their definitions in tree pre-order, leaving out SmType 1 and everything
+    // in module pointers.
+    void addToDefinitionInstances();
+    // Within independent modules only; a sub-module of SmType 1 or 2 ends the walk along its siblings.
+    void setCtrIDInIndependent(const std::string& newCtrId, const std::string& newOwnCtrId);
+
+    // Element passes over this module's tree (not its siblings): sub-modules first, then own elements.
+    void updateShownValues();
+    void readAllFromImage();
+    void evalAllOutputEquations();
+    // Own elements first; nothing while the simulation equations are switched off.
+    void evalSimEquations();
+    // Own elements, the sub-modules, then the following siblings.
+    void setStdValuesOfAssignType(int16_t type);
+    // The following siblings first, then the sub-modules, then own elements: of a module's
+    // sub-modules the last gets the lowest offsets, and "Root"'s own elements come last.
+    void allocElementOffsets();
+    // Every element's index name: the module's index-name prefix, "_" and the element's name.
+    void setElementIndexNames();
+    // Sub-modules first, then own elements of `type` under the module's display name, then the
+    // following siblings.
+    void addProtElements(int16_t type);
+    // Surface passes: own surfaces, the following siblings, then the sub-modules.
+    void checkSurfaceConditions();
+    void markPrintSurfaces();
+
     // --- Tree check and element uses ---------------------------------------------------------------
 
     // Checks this module, its following siblings and all their sub-modules: independent modules and

@@ -20,7 +20,7 @@ constexpr int16_t noAssignType = 0;
 constexpr int16_t constAssignType = 25;
 
 bool isIndependent(const Modul& modul) {
-    return modul.smType == 1 || modul.smType == 10;
+    return modul.isIndependent() != 0;
 }
 
 // The nearest outer module that `matches` accepts; null when none does.

@@ -237,7 +237,7 @@ TEST_F(ModulTargetsExport, TheControllerExportSettlesTargetsIdsAndPtlEntries) {
     };
     const Expected expected[] = {
         {root, "9", "2", "9", {}}, {p, "7", "", "7", {"X9"}},     {t, "5", "", "5", {"X9"}},
-        {q, "", "", "9", {}},      {r, "4", "", "4", {"Y", "Z"}}, {l, "", "", "4", {"Y", "Z"}},
+        {q, "9", "", "9", {}},     {r, "4", "", "4", {"Y", "Z"}}, {l, "4", "", "4", {"Y", "Z"}},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.modul->getName());

@@ -106,7 +106,7 @@ TEST_F(ModulTreeTest, TheModelBecomesATreeOfInstancesWithTheirElementsAndSurface
     const std::vector<std::string> expected{
         "Root sm=0 size=1 index=0 ctr= [ Speed ] surfaces=1",
         "  Pump sm=0 size=1 index=0 ctr=3 [ Level Start ] surfaces=0",
-        "  Sim sm=0 size=1 index=0 ctr=s2 [ Level Start ] surfaces=0",
+        "  Sim sm=0 size=1 index=0 ctr= [ Level Start ] surfaces=0",
         "  Motor sm=0 size=2 index=0 ctr= [ Rpm ] surfaces=0",
         "  Motor2 sm=0 size=1 index=1 ctr= [ Rpm ] surfaces=0",
         // A virtual definition gives sub-modules and surfaces, but no elements.
@@ -128,6 +128,8 @@ TEST_F(ModulTreeTest, TheModelBecomesATreeOfInstancesWithTheirElementsAndSurface
 
     // A controller id with "s" names a simulated controller: only Pump is entered.
     EXPECT_EQ(runModel().modulList.modules(), std::vector<Modul*>{child("Pump")});
+    // The tree preparation hands the outer id down and keeps the simulated one as second id.
+    EXPECT_EQ(child("Sim")->secondCtrId, "s2");
     EXPECT_EQ(runModel().modulCount, 7);
     EXPECT_EQ(runModel().system->modulCount, 7);
 
