@@ -810,3 +810,7 @@ bool EBin::parseStdList(std::u16string_view text, uint32_t& out) const {
     }
     return ok;
 }
+
+void EBin::allocOffset() {
+    reserveOwnData(1, false, false);
+}

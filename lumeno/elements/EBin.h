@@ -46,6 +46,7 @@ public:
     void setToStdVal() override;
     double getStdValue() override { return stdValue_; }
     void getCType(std::string& out) override;
+    void allocOffset() override;
     // The no-value extreme of the element's C type; 0 for a multiselective element, whose no value
     // is the empty set.
     int64_t getTypeLimit() const;

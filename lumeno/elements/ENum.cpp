@@ -197,6 +197,10 @@ void ENum::getCType(std::string& out) {
     }
 }
 
+void ENum::allocOffset() {
+    reserveOwnData(4, true, false);
+}
+
 std::string ENum::getEditMaskA() const {
     return "\xFF" + std::string(static_cast<std::size_t>(std::max(digits_, 0)), '\xAF');
 }

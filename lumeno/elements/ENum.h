@@ -25,6 +25,7 @@ public:
     // that cannot be read is reported and leaves the template's value.
     void setStdVal() override;
     void getCType(std::string& out) override;
+    void allocOffset() override;
     // The edit masks of the embedded display: 0xFF, then one 0xAF (mask A) or 0xAD (mask B) per
     // digit.
     std::string getEditMaskA() const;

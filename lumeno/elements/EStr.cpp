@@ -278,3 +278,8 @@ int16_t EStr::getByteSize() const {
     const int32_t bytes = unicodeSetting() == 1 ? 2 * maxChar_ + 2 : maxChar_ + 1;
     return static_cast<int16_t>(bytes);
 }
+
+void EStr::allocOffset() {
+    // Two bytes a character when the controller keeps UTF-16.
+    reserveOwnData((getMaxChar() + 1) * (unicodeSetting() == 1 ? 2 : 1), true, false);
+}

@@ -40,6 +40,7 @@ public:
         return buildCharInitializer(text, shownText);
     }
     void getCType(std::string& out) override;
+    void allocOffset() override;
     std::string getInputMask() override;
 
     // --- Value ----------------------------------------------------------------------------------

@@ -536,7 +536,20 @@ void Element::reserveInAssignArea(int32_t size, bool even) {
         ++offset;
     }
     setAssignDataOffset(offset);
+    assign_->setDataOffset(static_cast<int16_t>(offset));
     offset += size;
+}
+
+void Element::reserveOwnData(int32_t size, bool even, bool clockToo) {
+    if (!assign_) {
+        return;
+    }
+    const int16_t type = assign_->getType();
+    // Flags (and the clock's values) that are not exchanged live only on the controller.
+    if ((type == 16 || (clockToo && type == 31)) && !assign_->isCommunicated()) {
+        return;
+    }
+    reserveInAssignArea(size, even);
 }
 
 // --- Chain-wide slots --------------------------------------------------------------------------

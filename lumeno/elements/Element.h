@@ -241,6 +241,9 @@ protected:
     void setAssignDataOffset(int32_t offset) { assignDataOffset_ = offset; }
     // Reserves `size` bytes in the area of the element's assign type; `even` aligns the start.
     void reserveInAssignArea(int32_t size, bool even);
+    // The reservation of an element kind's value: nothing without an assign, nothing for flags
+    // (with `clockToo` also the clock's values) that are not exchanged.
+    void reserveOwnData(int32_t size, bool even, bool clockToo);
 
 private:
     // The module that holds the chain keeps a pointer to its end; only it may relink.

@@ -206,3 +206,7 @@ std::optional<int32_t> TimeDateElement::readStdValue(const char* fallback) {
     }
     return value;
 }
+
+void TimeDateElement::allocOffset() {
+    reserveOwnData(4, true, true);
+}

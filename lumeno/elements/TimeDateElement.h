@@ -43,6 +43,7 @@ public:
     std::u16string getUnit(int /*brackets*/) override { return {}; }
     // "long", as the controller keeps both values.
     void getCType(std::string& out) override;
+    void allocOffset() override;
     int16_t getByteSize() const override { return 4; }
     int isSigned() const override { return 1; }
 
