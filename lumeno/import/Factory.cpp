@@ -217,12 +217,20 @@ int Factory::CreateSystem(const std::u16string& title) {
         root->appendChild(std::move(sysInfo));
     }
 
+    if (hasMode(MODE_IMPORT_XML)) {
+        model.settingsTable.apply(root);
+    }
+
     if (settings.embHmiRequired != 0) {
         Surface* surfaces = root->getFirstSurface();
         if (!surfaces || !surfaces->findByTypeAndName(Surface::SURFACE_CTR, "0")) {
             errHandler().sendMessage("rootModul : SURFACE_CTR(0) not found",
                                      root->getName() + " (" + systemDef->getName() + ")", freeTextCode);
         }
+    }
+
+    if (model.settingsTable.first) {
+        model.settingsTable.first->checkTexts();
     }
 
     if (!model.system->resolvePendingLinks()) {
