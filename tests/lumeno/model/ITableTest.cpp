@@ -133,12 +133,14 @@ TEST_F(ITableTest, OnlyTheAttributesAnEntryCarriesChangeTheCommunication) {
         std::string attributes;
         uint16_t e, x, b, protocol;
         std::string sim;
+        bool onController;
     };
     const Case cases[] = {
-        {"description only", R"(Desc="Fast")", 1, 2, 0, 4, "---"},
-        {"own ComType", R"(CF="B1")", 0, 0, 1, 0, "---"},
-        {"empty ComType", R"(CF="")", 0, 0, 0, 0, "---"},
-        {"Sim only", R"(Sim="5")", 1, 2, 0, 4, "5"},
+        {"description only", R"(Desc="Fast")", 1, 2, 0, 4, "---", false},
+        {"own ComType", R"(CF="B1")", 0, 0, 1, 0, "---", false},
+        {"empty ComType", R"(CF="")", 0, 0, 0, 0, "---", false},
+        {"Sim only", R"(Sim="5")", 1, 2, 0, 4, "5", false},
+        {"assign string only", R"(AssignString="CTR 5")", 1, 2, 0, 4, "---", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,12 +153,23 @@ TEST_F(ITableTest, OnlyTheAttributesAnEntryCarriesChangeTheCommunication) {
         ASSERT_NE(element.getAssign(), nullptr);
         EXPECT_EQ(element.getAssign()->getProtocolMask(), c.protocol);
         EXPECT_EQ(element.getAssign()->getSimText(), c.sim);
+        EXPECT_EQ(element.getAssign()->isOnController(), c.onController);
         // The elements with an X mask follow the new masks.
         EXPECT_EQ(std::count(elementState().comTypeXElements.begin(), elementState().comTypeXElements.end(), &element),
                   c.x != 0 ? 1 : 0);
         // The other instances keep their definition's masks.
         EXPECT_EQ(speed("Motor2")->getComTypeE(), 1);
     }
+}
+
+TEST_F(ITableTest, AFormatStringSetsTheStandardValueAgain) {
+    Built built(*this, R"(<INSTANCE DID="90" Name="Unit,Motor[1],Speed" FormatString="SV=7"/>)");
+    ASSERT_EQ(built.result, 0);
+    EXPECT_EQ(speed("Motor2")->getSvText(), u"7");
+    EXPECT_EQ(speed("Motor2")->getStdValue(), 7.0);
+    EXPECT_NE(speed("Motor3")->getStdValue(), 7.0);
+    // The element and its definition point at their own places again.
+    EXPECT_EQ(speed("Motor2")->getDefinition()->contextPath.find("ITABLE"), std::string::npos);
 }
 
 TEST_F(ITableTest, AModuleEntrySetsTheModuleAndReportsWhatATargetLacks) {
