@@ -68,6 +68,19 @@ int ModPath::findAssign(std::string& /*text*/, Modul* /*modul*/, Assign* /*assig
     return -1;
 }
 
+bool ModPath::setCommonAttr(std::string_view attribute, std::u16string_view value) {
+    if (attribute == "Name") {
+        name = platform::narrowLowBytes(value);
+    } else if (attribute == "Desc") {
+        description = value;
+    } else if (attribute == "Info") {
+        information = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 Modul* ModPath::findModul(Modul* root, std::string_view parts) {
     Modul* current = root;
     while (current && !parts.empty()) {
@@ -82,13 +95,10 @@ Modul* ModPath::findModul(Modul* root, std::string_view parts) {
 // --- Element entries ---------------------------------------------------------------------------
 
 int ITableElem::setAttr(std::string_view attribute, std::u16string_view value) {
-    if (attribute == "Name") {
-        name = platform::narrowLowBytes(value);
-    } else if (attribute == "Desc") {
-        description = value;
-    } else if (attribute == "Info") {
-        information = value;
-    } else if (attribute == "AssignString") {
+    if (setCommonAttr(attribute, value)) {
+        return 0;
+    }
+    if (attribute == "AssignString") {
         assignString = platform::narrowLowBytes(value);
         hasAssignString = true;
     } else if (attribute == "Sim") {
@@ -212,13 +222,10 @@ void ITableElem::applyComType(Element& element) const {
 // --- Module entries ----------------------------------------------------------------------------
 
 int ITableSM::setAttr(std::string_view attribute, std::u16string_view value) {
-    if (attribute == "Name") {
-        name = platform::narrowLowBytes(value);
-    } else if (attribute == "Desc") {
-        description = value;
-    } else if (attribute == "Info") {
-        information = value;
-    } else if (attribute == "CtrID") {
+    if (setCommonAttr(attribute, value)) {
+        return 0;
+    }
+    if (attribute == "CtrID") {
         ctrId = platform::narrowLowBytes(value);
         if (ctrId.find("PTL=") != std::string::npos) {
             // The last plain word is the controller id, the last "PTL=" word the PTL text.

@@ -56,6 +56,8 @@ public:
     std::unique_ptr<ModPath> next;
 
 protected:
+    // Name, Desc and Info, which both kinds of entries take; false for other attributes.
+    bool setCommonAttr(std::string_view attribute, std::u16string_view value);
     virtual void applyEntry(Modul* /*root*/, const SettingsTablePasses& /*passes*/) {}
     // The module that the comma-separated `parts` name below `root`; null when one is missing.
     static Modul* findModul(Modul* root, std::string_view parts);
