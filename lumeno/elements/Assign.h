@@ -78,6 +78,8 @@ public:
     const std::string& getRawAssignString() const { return rawAssignString_; }
     void setRawAssignString(std::string text) { rawAssignString_ = std::move(text); }
     const std::string& getContextPath() const { return contextPath_; }
+    // Where the assign's reports point.
+    void setContextPath(std::string context) { contextPath_ = std::move(context); }
     bool isOnController() const { return onController_ != 0; }
     bool isInGamma() const { return inGamma_ != 0; }
     const std::optional<AssignEquation>& getInputEquation() const { return inputEquation_; }

@@ -427,6 +427,28 @@ void Element::clearUseFlags() {
     useFlags_ = 0;
 }
 
+void Element::takeComTypeFrom(const ElementDef& definition) {
+    // Bit 0x80 stands for a D mask: it is decided anew from the new masks.
+    uint16_t flags = static_cast<uint16_t>(useFlags_ & ~0x80);
+    clearUseFlags();
+    comTypeB_ = definition.comTypeB;
+    comTypeC_ = definition.comTypeC;
+    comTypeD_ = definition.comTypeD;
+    comTypeE_ = definition.comTypeE;
+    comTypeX_ = definition.comTypeX;
+    comTypeLetters_ = definition.comTypeLetters;
+    passComTypePToAssign(definition.comTypeP);
+    if (comTypeD_ > 0) {
+        flags |= 0x80;
+    }
+    addUseFlags(flags);
+    ElementState& state = elementState();
+    std::erase(state.comTypeXElements, this);
+    if (comTypeX_ != 0) {
+        state.comTypeXElements.push_back(this);
+    }
+}
+
 uint16_t Element::getUseFlags() const {
     if (hasModulPointers()) {
         return definition_ ? definition_->getFlagMask() : uint16_t{0};

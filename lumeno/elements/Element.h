@@ -89,6 +89,10 @@ public:
     int testPwdLevel(int16_t mode) const;
     void addUseFlags(uint16_t flags);
     void clearUseFlags();
+    // Takes the ComType masks and letters of `definition` (a changed copy of the element's own) and
+    // gives its protocol mask to the assign; the usage flags and the run's list of elements with an
+    // X mask follow the new masks.
+    void takeComTypeFrom(const ElementDef& definition);
     // While the model holds module pointers, the flags of every instance of the definition.
     uint16_t getUseFlags() const;
     uint16_t needsConstant(bool fromDefinition) const;

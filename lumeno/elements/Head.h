@@ -26,6 +26,11 @@ public:
         desc_ = desc;
         descLang_ = desc;
     }
+    // Replaces the information, as read and as shown.
+    void setInfo(std::u16string_view info) {
+        info_ = info;
+        infoLang_ = info;
+    }
 
     // The name in the visualisation language of the construction; name lookups compare with it.
     const std::string& getDisplayName() const { return displayName_; }

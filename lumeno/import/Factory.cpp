@@ -226,6 +226,15 @@ int Factory::CreateSystem(const std::u16string& title) {
         root->appendChild(std::move(sysInfo));
     }
 
+    if (hasMode(MODE_IMPORT_XML)) {
+        // A settings entry may make a module independent: its marks and controller ids follow.
+        model.settingsTable.passes = {[](Modul& r) {
+                                          r.markUnderIndependent(0);
+                                          r.assignGlobalDataNames(0, 1, "");
+                                      },
+                                      [](Modul& m, const std::string& id) { m.setCtrIDInIndependent(id, id); }};
+        model.settingsTable.apply(root);
+    }
     root->noteOuterDefinitions();
     root->checkTree();
 
@@ -237,6 +246,9 @@ int Factory::CreateSystem(const std::u16string& title) {
         }
     }
 
+    if (model.settingsTable.first) {
+        model.settingsTable.first->checkTexts();
+    }
     // Every export reserves its element data from the start of each area; the parameter and system
     // images begin with a header of 6 bytes.
     std::array<int32_t, 32>& areaOffsets = elementState().assignAreaOffsets;

@@ -4,6 +4,7 @@
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/elements/Device.h"
 #include "lumeno/import/DevicedefReader.h"
+#include "lumeno/import/ItableReader.h"
 #include "lumeno/import/EprofiledefReader.h"
 #include "lumeno/import/ModelCipher.h"
 #include "lumeno/import/ModuldefReader.h"
@@ -91,7 +92,7 @@ const std::vector<Pass>& passes() {
         {"typedef sections importieren", {{"DEVICEDEF", &makeSectionReader<DevicedefReader>}}},
         {"pictdef sections importieren", {{"PICTDEF", nullptr}}},
         {"visualdef sections importieren", {{"VISUALDEF", nullptr}}},
-        {"itable sections importieren", {{"ITABLE", nullptr}}},
+        {"itable sections importieren", {{"ITABLE", &makeSectionReader<ItableReader>}}},
         {"moduldef sections importieren", {{"MODULDEF", &makeSectionReader<ModuldefReader>}}},
         {"Requirementdef sections importieren", {{"REQUIREMENTDEF", nullptr}}},
     };

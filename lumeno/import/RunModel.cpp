@@ -15,6 +15,7 @@ void releaseRunModel() {
     model.aboutBox = nullptr;
     model.vdmBox = nullptr;
     model.root.reset();
+    model.settingsTable.first.reset();
     model.system.reset();
     modelImport().sourceNames.reset();
     EmbDisplays& displays = runEmbDisplays();

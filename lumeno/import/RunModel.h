@@ -4,6 +4,7 @@
 // is released. The module definitions, pictures, surfaces and the code writer's lists join here as
 // they come to be read, each released at its place in releaseRunModel.
 
+#include "lumeno/model/ITable.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulList.h"
 #include "lumeno/model/PlugInSystem.h"
@@ -25,13 +26,15 @@ struct RunModel {
     ModulList modulList;
     // The targets of the controller export.
     ModulList targetList;
+    // The settings table of the model file, in file order.
+    SettingsTable settingsTable;
     // The longest module C name built so far.
     int16_t longestCName = 0;
 };
 // The current run's.
 RunModel& runModel();
 
-// Releases the model of the current run, in this order: the module tree, the run-time system
+// Releases the model of the current run, in this order: the module tree, the settings table, the run-time system
 // object with its pending links, the names of the model's source files, the embedded displays,
 // the defines. The run's other state stays.
 void releaseRunModel();
