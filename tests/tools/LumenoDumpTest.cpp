@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -360,7 +361,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
                         "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t6\tFörderpumpe\n"
                         "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t2\t\n"
                         "Root.Tank\tTankDef\tTank\t1\t0\t0\t3\t\n"
-                        "Root.Doser\tDoserDef\tDoser\t1\t0\t0\t8\tDosierpumpe\n"
+                        "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t8\tDosierpumpe\n"
                         "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t2\t\n");
 
     struct Case {
@@ -379,6 +380,35 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
         EXPECT_EQ(found.exitCode, 0) << c.reference;
         EXPECT_EQ(found.out, c.found) << c.reference;
     }
+}
+
+// The settings table changed one array sibling's description and made the doser a second
+// controller target with its own PTL; later siblings get the lower offsets.
+TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome elements = runDump(sample.path(), {"--elements"});
+    EXPECT_EQ(elements.exitCode, 0);
+    EXPECT_EQ(elements.err, "");
+    EXPECT_TRUE(onlyEmptySurfacesReported(elements));
+    std::map<std::string, std::string> lines;
+    std::istringstream in(elements.out);
+    for (std::string line; std::getline(in, line);) {
+        lines[line.substr(0, line.find('\t'))] = line;
+    }
+    EXPECT_EQ(lines["Root.Pump.Mode"], "Root.Pump.Mode\tassign=1\tdesc=Betriebsart\tstd=0\tprot=1\tas=1\toffset=105");
+    EXPECT_EQ(lines["Root.Pump2.Mode"],
+              "Root.Pump2.Mode\tassign=1\tdesc=Betriebsart der zweiten Pumpe\tstd=0\tprot=1\tas=1\toffset=64");
+    EXPECT_EQ(lines["Root.Doser.Reserve"],
+              "Root.Doser.Reserve\tassign=1\tdesc=Reserve im Beh\xC3\xA4lter\tstd=20\tprot=1\tas=1\toffset=6");
+    EXPECT_EQ(lines["Root.Tank.Pressure"],
+              "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=56");
+    EXPECT_EQ(lines.size(), 31u);
+
+    const Outcome targets = runDump(sample.path(), {"--targets"});
+    EXPECT_EQ(targets.exitCode, 0);
+    EXPECT_EQ(targets.err, "");
+    EXPECT_EQ(targets.out, "Root\t1\t\t1\t\nRoot.Doser\t2\t\t2\tD2\n");
 }
 
 // Surfaces come newest first; a signal diagram is white on black unless the model says otherwise;

@@ -16,6 +16,7 @@
 #include "lumeno/elements/EStr.h"
 #include "lumeno/elements/ETim.h"
 #include "lumeno/elements/Formula.h"
+#include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/RunModel.h"
@@ -44,6 +45,7 @@ namespace {
 void usage() {
     std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
                  "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
+                 "                   [--elements] [--targets]\n"
                  "                   [--formula TEXT]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
@@ -68,6 +70,10 @@ void usage() {
                  "              C name, ArraySize, instance index, SmType, element count and path name, TAB-separated\n"
                  "  --find      the element a run-time reference names from \"Root\": its module's full name, a\n"
                  "              point and its name, or \"none\"\n"
+                 "  --elements  every element of the tree in pre-order: module and name, assign type, Desc as\n"
+                 "              read, standard value, protocol mask, assign string and data offset, TAB-separated\n"
+                 "  --targets   the controller export's targets after their id and PTL passes: full name, CtrID,\n"
+                 "              second CtrID, own CtrID and PTL entries, TAB-separated\n"
                  "  --formula   the value of an equation without element names, as \"%.6f\"\n";
 }
 
@@ -320,6 +326,32 @@ void printTree(Modul& modul) {
     }
 }
 
+void printElements(Modul& modul) {
+    for (const Element* e = modul.getFirstElement(); e; e = e->getNext()) {
+        const Assign* assign = e->getAssign();
+        std::cout << shown(modul.getFullNameNarrow(5)) << '.' << shown(e->getName())
+                  << "\tassign=" << e->getAssignType() << "\tdesc=" << shown(e->getRawDesc())
+                  << "\tstd=" << platform::formatC("%g", const_cast<Element*>(e)->getStdValue())
+                  << "\tprot=" << (assign ? assign->getProtocolMask() : 0)
+                  << "\tas=" << (assign ? shown(assign->getAssignString()) : "")
+                  << "\toffset=" << (assign ? assign->getDataOffset() : 0) << '\n';
+    }
+    for (Modul* child = modul.getFirstChild(); child; child = child->getNext()) {
+        printElements(*child);
+    }
+}
+
+void printTargets() {
+    for (Modul* target : runModel().targetList.modules()) {
+        std::string entries;
+        for (const std::string& entry : target->ptlEntries) {
+            entries += (entries.empty() ? "" : ",") + shown(entry);
+        }
+        std::cout << shown(target->getFullNameNarrow(5)) << '\t' << shown(target->ctrId) << '\t'
+                  << shown(target->secondCtrId) << '\t' << shown(target->ownCtrId) << '\t' << entries << '\n';
+    }
+}
+
 void printFound(Modul& root, std::string_view reference) {
     Modul* owner = nullptr;
     const Element* element = root.findElementRefAtRuntime(reference, &owner);
@@ -344,6 +376,8 @@ int main(int argc, char** argv) {
     bool values = false;
     bool surfaceDefs = false;
     bool tree = false;
+    bool elements = false;
+    bool targets = false;
     std::optional<std::string> find;
     std::optional<std::string> formula;
     for (int i = 1; i < argc; ++i) {
@@ -370,6 +404,10 @@ int main(int argc, char** argv) {
             surfaceDefs = true;
         } else if (arg == "--tree") {
             tree = true;
+        } else if (arg == "--elements") {
+            elements = true;
+        } else if (arg == "--targets") {
+            targets = true;
         } else if (arg == "--find" && i + 1 < argc) {
             find = argv[++i];
         } else if (arg == "--formula" && i + 1 < argc) {
@@ -396,10 +434,11 @@ int main(int argc, char** argv) {
     // The import goes on without a model file, as the plug-in's does, and logs what is missing;
     // the driver has nothing to show then.
     const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();
-    if (tree || find) {
+    if (tree || find || elements || targets) {
         // The module tree is the factory's work: it imports the model and builds the tree from it.
-        setModeFlag(MODE_IMPORT_XML);
-        run.factory = std::make_unique<Factory>();
+        // The targets are the controller export's, whose progress the view does not show.
+        setModeFlag(targets ? MODE_IMPORT_XML | MODE_EXPORT_CTR : MODE_IMPORT_XML);
+        run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
         if (run.factory->import("modul.xml") != 0 || !runModel().root) {
             std::cerr << "lumeno-dump: no module tree\n";
             return 1;
@@ -444,6 +483,12 @@ int main(int argc, char** argv) {
     }
     if (tree) {
         printTree(*runModel().root);
+    }
+    if (elements) {
+        printElements(*runModel().root);
+    }
+    if (targets) {
+        printTargets();
     }
     if (find) {
         printFound(*runModel().root, *find);
