@@ -227,12 +227,6 @@ int Factory::CreateSystem(const std::u16string& title) {
     }
 
     if (hasMode(MODE_IMPORT_XML)) {
-        // A settings entry may make a module independent: its marks and controller ids follow.
-        model.settingsTable.passes = {[](Modul& r) {
-                                          r.markUnderIndependent(0);
-                                          r.assignGlobalDataNames(0, 1, "");
-                                      },
-                                      [](Modul& m, const std::string& id) { m.setCtrIDInIndependent(id, id); }};
         model.settingsTable.apply(root);
     }
     root->noteOuterDefinitions();

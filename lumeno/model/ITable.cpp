@@ -51,9 +51,9 @@ int ModPath::setAttr(std::string_view /*attribute*/, std::u16string_view /*value
     return 0;
 }
 
-void ModPath::apply(Modul* root, const SettingsTablePasses& passes) {
+void ModPath::apply(Modul* root) {
     for (ModPath* entry = this; entry; entry = entry->next.get()) {
-        entry->applyEntry(root, passes);
+        entry->applyEntry(root);
     }
 }
 
@@ -129,7 +129,7 @@ int ITableElem::findAssign(std::string& text, Modul* modulOfAssign, Assign* assi
     return -1;
 }
 
-void ITableElem::applyEntry(Modul* root, const SettingsTablePasses& /*passes*/) {
+void ITableElem::applyEntry(Modul* root) {
     const std::size_t lastComma = name.rfind(',');
     const std::string_view path =
         lastComma == std::string::npos ? std::string_view() : std::string_view(name).substr(0, lastComma);
@@ -255,7 +255,7 @@ int ITableSM::setAttr(std::string_view attribute, std::u16string_view value) {
     return 0;
 }
 
-void ITableSM::applyEntry(Modul* root, const SettingsTablePasses& passes) {
+void ITableSM::applyEntry(Modul* root) {
     Modul* found = findModul(root, name);
     if (!found) {
         return;
@@ -272,8 +272,11 @@ void ITableSM::applyEntry(Modul* root, const SettingsTablePasses& passes) {
         errors.sendMessage(moduleEntryArgument, contextPath, messageMissingNodeType);
     } else {
         found->smType = static_cast<int16_t>(smType);
-        if (passes.renewMarks && root) {
-            passes.renewMarks(*root);
+        // The module may have become independent: the marks below it and the global data names
+        // follow.
+        if (root) {
+            root->markUnderIndependent(0);
+            root->assignGlobalDataNames(0, 1, "");
         }
     }
     found->ptl = "_" + ptl;
@@ -283,9 +286,7 @@ void ITableSM::applyEntry(Modul* root, const SettingsTablePasses& passes) {
         } else {
             found->ownCtrId = ctrId;
             found->ctrId = ctrId;
-            if (passes.handDownCtrId) {
-                passes.handDownCtrId(*found, ctrId);
-            }
+            found->setCtrIDInIndependent(ctrId, ctrId);
         }
         if (ctrDir.empty()) {
             errors.sendMessage(moduleEntryArgument, contextPath, messageMissingDirectory);
@@ -317,7 +318,7 @@ ModPath* SettingsTable::append(ModPath* end, std::unique_ptr<ModPath> entry) {
 
 void SettingsTable::apply(Modul* root) {
     if (first) {
-        first->apply(root, passes);
+        first->apply(root);
     }
 }
 

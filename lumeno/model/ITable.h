@@ -16,14 +16,6 @@ class Assign;
 class Element;
 class Modul;
 
-// The tree passes that a module entry renews on the module it changed. Unset ones are skipped.
-struct SettingsTablePasses {
-    // The marks below independent modules and the global data names, over the whole tree.
-    std::function<void(Modul& root)> renewMarks;
-    // Hands a new controller id of an export target down to its sub-tree.
-    std::function<void(Modul& target, const std::string& ctrId)> handDownCtrId;
-};
-
 class ModPath {
 public:
     ModPath() = default;
@@ -36,7 +28,7 @@ public:
     virtual int setAttr(std::string_view attribute, std::u16string_view value);
     // Applies this entry and every following one to the tree below `root`; each entry applies
     // alone, whatever the others found.
-    void apply(Modul* root, const SettingsTablePasses& passes = {});
+    void apply(Modul* root);
     // Checks the text references of the descriptions and informations of this and the following
     // entries.
     void checkTexts() const;
@@ -58,7 +50,7 @@ public:
 protected:
     // Name, Desc and Info, which both kinds of entries take; false for other attributes.
     bool setCommonAttr(std::string_view attribute, std::u16string_view value);
-    virtual void applyEntry(Modul* /*root*/, const SettingsTablePasses& /*passes*/) {}
+    virtual void applyEntry(Modul* /*root*/) {}
     // The module that the comma-separated `parts` name below `root`; null when one is missing.
     static Modul* findModul(Modul* root, std::string_view parts);
 };
@@ -81,7 +73,7 @@ public:
     bool hasSim = false;
 
 private:
-    void applyEntry(Modul* root, const SettingsTablePasses& passes) override;
+    void applyEntry(Modul* root) override;
     void applyComType(Element& element) const;
 };
 
@@ -96,13 +88,12 @@ public:
     std::string ptl;
 
 private:
-    void applyEntry(Modul* root, const SettingsTablePasses& passes) override;
+    void applyEntry(Modul* root) override;
 };
 
 // The run's settings table.
 struct SettingsTable {
     std::unique_ptr<ModPath> first;
-    SettingsTablePasses passes;
 
     // The last entry; null while the table is empty.
     ModPath* last() const;
