@@ -13,13 +13,6 @@
 
 namespace {
 
-void reportUnrecognised(ImportXml& importer, const std::string& name) {
-    ErrHandler& handler = errHandler();
-    handler.pushContext(name);
-    importer.reportUnrecognisedTag(name);
-    handler.popContext();
-}
-
 // Makes the template, gives it the place it is read at, and hands it the element's attributes.
 // Its DID is on top of the context.
 template <typename Kind, typename Apply> void readTemplate(const XmlNode& node, Kind* (*make)(), Apply apply) {
@@ -59,7 +52,7 @@ void DevicedefReader::readDeviceDefs(const XmlNode& node) {
         } else if (name == "DEBUG") {
             importer().readDebug(child);
         } else if (name != "COMMENT") {
-            reportUnrecognised(importer(), name);
+            reportUnrecognisedChild(name);
         }
     }
 }
@@ -84,7 +77,7 @@ void DevicedefReader::readEbEntries(const XmlNode& node, DBin& dbin) {
             readEbEntry(dbin, child, static_cast<int16_t>(std::min<int32_t>(n, std::numeric_limits<int16_t>::max())));
             ++n;
         } else {
-            reportUnrecognised(importer(), name);
+            reportUnrecognisedChild(name);
         }
     }
 }

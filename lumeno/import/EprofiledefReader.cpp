@@ -107,8 +107,5 @@ void EprofiledefReader::readEProfile(const XmlNode& node) {
 }
 
 void EprofiledefReader::passUnrecognised(const XmlNode& child) {
-    const std::string name = child.nameNarrow();
-    errHandler().pushContext(name);
-    importer().reportUnrecognisedTag(name);
-    errHandler().popContext();
+    reportUnrecognisedChild(child.nameNarrow());
 }

@@ -24,9 +24,7 @@ void ItableReader::readITable(const XmlNode& node) {
         } else if (name == "DEBUG") {
             importer().readDebug(child);
         } else if (name != "COMMENT") {
-            handler.pushContext(name);
-            importer().reportUnrecognisedTag(name);
-            handler.popContext();
+            reportUnrecognisedChild(name);
         }
     }
 }

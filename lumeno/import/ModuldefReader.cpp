@@ -62,9 +62,7 @@ void ModuldefReader::readModulDefs(const XmlNode& node) {
         } else if (name == "DEBUG") {
             importer().readDebug(child);
         } else {
-            handler.pushContext(name);
-            importer().reportUnrecognisedTag(name);
-            handler.popContext();
+            reportUnrecognisedChild(name);
         }
     }
 }
@@ -115,9 +113,7 @@ void ModuldefReader::readModulBody(const XmlNode& node, ModulDef& def) {
             // Functions, state machines, activities and component ports are read here once their
             // model classes are there.
         } else {
-            handler.pushContext(name);
-            importer().reportUnrecognisedTag(name);
-            handler.popContext();
+            reportUnrecognisedChild(name);
         }
     }
 }

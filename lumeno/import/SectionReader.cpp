@@ -11,6 +11,13 @@ void SectionReader::applyAttributesAsSettings(const XmlNode& node) {
     }
 }
 
+void SectionReader::reportUnrecognisedChild(const std::string& name) {
+    ErrHandler& handler = errHandler();
+    handler.pushContext(name);
+    importer_.reportUnrecognisedTag(name);
+    handler.popContext();
+}
+
 void SectionReader::pushDid(const XmlNode& node) {
     errHandler().pushAttributeStr("DID", getDomAttr(node, "DID"));
 }

@@ -31,6 +31,8 @@ public:
 
 protected:
     ImportXml& importer() { return importer_; }
+    // A child the section does not know, reported under its own name.
+    void reportUnrecognisedChild(const std::string& name);
 
 private:
     ImportXml& importer_;

@@ -27,9 +27,7 @@ void SystemdefReader::readSystemDef(const XmlNode& node) {
         } else if (name == "DEBUG") {
             importer().readDebug(child);
         } else if (name != "COMMENT") {
-            handler.pushContext(name);
-            importer().reportUnrecognisedTag(name);
-            handler.popContext();
+            reportUnrecognisedChild(name);
         }
     }
 }

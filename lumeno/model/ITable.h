@@ -7,7 +7,6 @@
 // import appends the entries in file order; once the module tree exists the table applies itself.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
