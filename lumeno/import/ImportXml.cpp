@@ -4,14 +4,15 @@
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/elements/Device.h"
 #include "lumeno/import/DevicedefReader.h"
-#include "lumeno/import/ItableReader.h"
 #include "lumeno/import/EprofiledefReader.h"
+#include "lumeno/import/ItableReader.h"
 #include "lumeno/import/ModelCipher.h"
 #include "lumeno/import/ModuldefReader.h"
 #include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/import/SystemdefReader.h"
+#include "lumeno/import/TextdefReader.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
@@ -88,7 +89,7 @@ const std::vector<Pass>& passes() {
          {{"EPROFILEDEF", &makeSectionReader<EprofiledefReader>},
           {"EGROUPS", &makeSectionReader<EprofiledefReader>},
           {"EPROFILES", &makeSectionReader<EprofiledefReader>}}},
-        {"textdef sections importieren", {{"TEXTDEF", nullptr}}},
+        {"textdef sections importieren", {{"TEXTDEF", &makeSectionReader<TextdefReader>}}},
         {"typedef sections importieren", {{"DEVICEDEF", &makeSectionReader<DevicedefReader>}}},
         {"pictdef sections importieren", {{"PICTDEF", nullptr}}},
         {"visualdef sections importieren", {{"VISUALDEF", nullptr}}},

@@ -1,6 +1,8 @@
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/LanguageTexts.h"
+#include "lumeno/plugin/Languages.h"
 #include "support/PlugInRunTest.h"
 #include "tools/modelgen/ImportMeasure.h"
 #include "tools/modelgen/ModelGen.h"
@@ -12,8 +14,8 @@ namespace {
 struct ImportMemory {
     // The most memory that one import of the project's model file holds at once.
     std::size_t peak = 0;
-    // What of it the model keeps afterwards as its module and element definitions: the model
-    // itself, not a copy of the file.
+    // What of it the model keeps afterwards as its module and element definitions and its
+    // language texts: the model itself, not a copy of the file.
     std::size_t definitions = 0;
 };
 
@@ -24,6 +26,7 @@ ImportMemory importPeak(const TempFolder& project) {
     ImportMemory memory;
     memory.peak = peakAllocationOf([] { EXPECT_EQ(importModelXml(), std::nullopt); });
     memory.definitions = releasedAllocationOf([] { systemSettings().definitionList.reset(); });
+    memory.definitions += releasedAllocationOf([] { languageObjects().texts.reset(); });
     return memory;
 }
 

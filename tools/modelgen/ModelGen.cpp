@@ -90,10 +90,11 @@ void writeModule(Writer& w, int unit) {
 }
 
 void writeTexts(Writer& w, int unit) {
-    w.text += "    <![CDATA[\n";
+    // The store's form: the languages, then one record per text with its longest length.
+    w.text += "    <![CDATA[ID: GR, UK;\r\n";
     for (const ElementKind& kind : elementKinds) {
-        w.text += "T_" + std::string(kind.name) + "_" + std::to_string(unit) + ",\"" + kind.description + "\",\"" +
-                  kind.name + " of pump " + std::to_string(unit) + "\"\r\n";
+        w.text += "T_" + std::string(kind.name) + "_" + std::to_string(unit) + ": 80, \"" + kind.description +
+                  "\", \"" + kind.name + " of pump " + std::to_string(unit) + "\";\r\n";
     }
     w.text += "]]>\n";
 }
