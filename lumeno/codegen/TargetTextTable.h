@@ -69,6 +69,8 @@ public:
     uint16_t longestText(uint16_t stringMaximum) const;
 
     int32_t getLanguage() const { return language_; }
+    // The table of the next language in the chain.
+    TargetTextTable* getNext() const { return next_.get(); }
     int32_t getCount() const { return static_cast<int32_t>(offsets_.size()); }
     int32_t getLength() const { return static_cast<int32_t>(texts_.size()); }
     const std::string& getTexts() const { return texts_; }

@@ -411,6 +411,32 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
     EXPECT_EQ(targets.out, "Root\t1\t\t1\t\nRoot.Doser\t2\t\t2\tD2\n");
 }
 
+// The sample's text definitions in two controller languages, with a character code, reach the
+// store and from there the target and documentation tables, written whole.
+TEST(LumenoDump, TheSampleShowsItsTextsAndWritesTheirTables) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome texts = runDump(sample.path(), {"--texts"});
+    EXPECT_EQ(texts.exitCode, 0);
+    EXPECT_EQ(texts.err, "");
+    EXPECT_TRUE(onlyEmptySurfacesReported(texts));
+    EXPECT_EQ(texts.out, "section Pumpen\n"
+                         "PUMP_RUN = 1:Pumpe l\xC3\xA4uft 2:Pump running\n"
+                         "PUMP_STOP = 1:Pumpe steht 2:Pump stopped\n");
+
+    const TempFolder out;
+    const Outcome tables = runDump(sample.path(), {"--text-tables", out.path().string()});
+    EXPECT_EQ(tables.exitCode, 0);
+    EXPECT_EQ(tables.err, "");
+    EXPECT_EQ(tables.out, "ctr 2 2 28\nctr 1 2 24\ndoc 2 2 28\ndoc 1 2 24\n");
+    const std::string ctr = out.read("ctr.txt");
+    ASSERT_EQ(ctr.size(), 72u);
+    // Two tables, offsets of four bytes, then the German texts in the model's 8-bit form.
+    EXPECT_EQ(ctr.substr(0, 4), std::string("\x02\x00\x04\x00", 4));
+    EXPECT_NE(ctr.find("Pumpe l\xE4uft\n"), std::string::npos);
+    EXPECT_EQ(out.read("doku.txt").size(), 72u);
+}
+
 // Surfaces come newest first; a signal diagram is white on black unless the model says otherwise;
 // Sizeable="1" makes a window of fixed size.
 TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {

@@ -4,6 +4,7 @@
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/codegen/Define.h"
+#include "lumeno/codegen/TargetTextTable.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/DDat.h"
@@ -25,6 +26,9 @@
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/LanguageTexts.h"
+#include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/vis/Surface.h"
 #include "lumeno/vis/VisObj.h"
@@ -45,7 +49,7 @@ namespace {
 void usage() {
     std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
                  "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
-                 "                   [--elements] [--targets]\n"
+                 "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
@@ -74,6 +78,10 @@ void usage() {
                  "              read, standard value, protocol mask, assign string and data offset, TAB-separated\n"
                  "  --targets   the controller export's targets after their id and PTL passes: full name, CtrID,\n"
                  "              second CtrID, own CtrID and PTL entries, TAB-separated\n"
+                 "  --texts     each section of the language text store and its entries with their languages\n"
+                 "  --text-tables  every key of the text store, in store order, added to the target and the\n"
+                 "              documentation text tables of the controller languages; writes DIR/ctr.txt and\n"
+                 "              DIR/doku.txt and prints each table's language, entries and bytes\n"
                  "  --formula   the value of an equation without element names, as \"%.6f\"\n";
 }
 
@@ -352,6 +360,67 @@ void printTargets() {
     }
 }
 
+void printTexts(const LanguageTexts& texts) {
+    for (const LanguageTexts::Section* section = texts.head(); section; section = section->next()) {
+        std::cout << "section " << shown(section->name()) << '\n';
+        for (const auto& [key, entry] : section->texts()) {
+            std::cout << shown(key) << " =";
+            for (const LanguageTexts::Translation& translation : entry.translations) {
+                std::cout << ' ' << translation.language << ':' << shown(translation.text);
+            }
+            std::cout << '\n';
+        }
+    }
+}
+
+// The keys of the store, oldest section first, as the model's texts reach the tables.
+std::vector<std::u16string> storeKeys(const LanguageTexts& texts) {
+    std::vector<const LanguageTexts::Section*> sections;
+    for (const LanguageTexts::Section* section = texts.head(); section; section = section->next()) {
+        sections.insert(sections.begin(), section);
+    }
+    std::vector<std::u16string> keys;
+    for (const LanguageTexts::Section* section : sections) {
+        for (const auto& entry : section->texts()) {
+            keys.push_back(entry.first);
+        }
+    }
+    return keys;
+}
+
+bool writeTextTables(const LanguageTexts& texts, const std::filesystem::path& folder) {
+    const SystemSettings& s = systemSettings();
+    TextTableFormat format;
+    format.alignment = s.binaryAlignment;
+    format.offsetWidth = s.pointerSize;
+    format.encoding = s.unicode;
+    format.highByteFirst = s.byteOrder == 2;
+    format.pages = s.sotOption != 0;
+    std::vector<int16_t> languages;
+    for (int16_t language = languageSettings()->nextCtrLanguage(); language != -10;
+         language = languageSettings()->nextCtrLanguage()) {
+        languages.push_back(language);
+    }
+    const std::vector<std::u16string> keys = storeKeys(texts);
+    for (const bool documentation : {false, true}) {
+        std::unique_ptr<TargetTextTable> head = TargetTextTable::makeChain(languages, format, documentation, {});
+        if (!head) {
+            return false;
+        }
+        for (const std::u16string& key : keys) {
+            head->addText(key, nullptr, 0);
+        }
+        if (!writeTextTableFile(folder / (documentation ? "doku.txt" : "ctr.txt"), *head)) {
+            return false;
+        }
+        for (const TargetTextTable* table = head.get(); table; table = table->getNext()) {
+            std::cout << (documentation ? "doc " : "ctr ") << table->getLanguage() << ' ' << table->getCount() << ' '
+                      << table->getLength() << '\n';
+        }
+    }
+    return true;
+}
+
 void printFound(Modul& root, std::string_view reference) {
     Modul* owner = nullptr;
     const Element* element = root.findElementRefAtRuntime(reference, &owner);
@@ -377,6 +446,8 @@ int main(int argc, char** argv) {
     bool surfaceDefs = false;
     bool tree = false;
     bool elements = false;
+    bool texts = false;
+    std::optional<std::filesystem::path> textTables;
     bool targets = false;
     std::optional<std::string> find;
     std::optional<std::string> formula;
@@ -406,6 +477,10 @@ int main(int argc, char** argv) {
             tree = true;
         } else if (arg == "--elements") {
             elements = true;
+        } else if (arg == "--texts") {
+            texts = true;
+        } else if (arg == "--text-tables" && i + 1 < argc) {
+            textTables = argv[++i];
         } else if (arg == "--targets") {
             targets = true;
         } else if (arg == "--find" && i + 1 < argc) {
@@ -489,6 +564,13 @@ int main(int argc, char** argv) {
     }
     if (targets) {
         printTargets();
+    }
+    if (texts && languageTexts()) {
+        printTexts(*languageTexts());
+    }
+    if (textTables && (!languageTexts() || !writeTextTables(*languageTexts(), *textTables))) {
+        std::cerr << "lumeno-dump: the text tables could not be written into \"" << textTables->string() << "\"\n";
+        return 1;
     }
     if (find) {
         printFound(*runModel().root, *find);
