@@ -44,11 +44,11 @@ std::u16string marker(char16_t mark, int digits) {
 } // namespace
 
 TEST_F(NumericElements, ConstructionTakesTheTemplateAndBuildsItsFormats) {
-    NumShape spec = textShape();
-    spec.digits = 6;
-    spec.dez = 2;
-    spec.defaultValue = 12.5;
-    ENum& e = makeNum(spec);
+    NumShape shape = textShape();
+    shape.digits = 6;
+    shape.dez = 2;
+    shape.defaultValue = 12.5;
+    ENum& e = makeNum(shape);
     EXPECT_EQ(e.getValue(), 12.5);
     EXPECT_EQ(e.getShownValue(), 0.0);
     EXPECT_EQ(e.getStdValue(), 12.5);
@@ -109,12 +109,12 @@ TEST_F(NumericElements, CTypeConversionsAndTypeLimits) {
         {8, 1, -1, 0, 1e30, 1e30, -2147483648.0, "?"},
     };
     for (const Case& c : cases) {
-        NumShape spec = textShape();
-        spec.byteSize = c.byteSize;
-        spec.isSigned = c.isSigned;
-        spec.forcedType = c.forcedType;
-        spec.dez = c.dez;
-        ENum& e = makeNum(spec);
+        NumShape shape = textShape();
+        shape.byteSize = c.byteSize;
+        shape.isSigned = c.isSigned;
+        shape.forcedType = c.forcedType;
+        shape.dez = c.dez;
+        ENum& e = makeNum(shape);
         EXPECT_EQ(e.castToCType(c.x), c.cast) << c.cType << ' ' << c.x;
         EXPECT_DOUBLE_EQ(e.getTypeLimit(), c.limit) << c.cType;
         std::string cType = "?";
@@ -153,20 +153,20 @@ TEST_F(NumericElements, NoValueFollowsTheCTypeAndIsNeverClamped) {
         {4, 1, 0, 1, 55.0, 55.0},
     };
     for (const Case& c : cases) {
-        NumShape spec = textShape();
-        spec.byteSize = c.byteSize;
-        spec.isSigned = c.isSigned;
-        spec.dez = c.dez;
-        spec.assignType = c.assignType;
-        spec.low = 0.0;
-        spec.high = 100.0;
-        ENum& e = makeNum(spec);
+        NumShape shape = textShape();
+        shape.byteSize = c.byteSize;
+        shape.isSigned = c.isSigned;
+        shape.dez = c.dez;
+        shape.assignType = c.assignType;
+        shape.low = 0.0;
+        shape.high = 100.0;
+        ENum& e = makeNum(shape);
         e.setValue(c.value);
         EXPECT_EQ(e.getValue(), c.expected) << c.byteSize << ' ' << c.isSigned << ' ' << c.value;
     }
 
-    NumShape spec = textShape();
-    ENum& e = makeNum(spec);
+    NumShape shape = textShape();
+    ENum& e = makeNum(shape);
     e.setValue(150.0);
     EXPECT_EQ(e.getHistoryValue(0), 100.0);
     EXPECT_EQ(e.getHistoryValue(7), 0.0);
@@ -191,13 +191,13 @@ TEST_F(NumericElements, LimitStatePullsValuesWithinOneStepOntoTheLimit) {
         {5.0, -1, 1, 5.0},     {10.004, 6, 6, 10.004},
     };
     for (const Case& c : cases) {
-        NumShape spec = textShape();
-        spec.dez = 2;
-        spec.high = 10.0;
-        spec.alarm1Low = 2.0;
-        spec.alarm1High = 8.0;
-        spec.forcedType = c.forcedType;
-        ENum& e = showing(spec, c.shown);
+        NumShape shape = textShape();
+        shape.dez = 2;
+        shape.high = 10.0;
+        shape.alarm1Low = 2.0;
+        shape.alarm1High = 8.0;
+        shape.forcedType = c.forcedType;
+        ENum& e = showing(shape, c.shown);
         EXPECT_EQ(e.getLimitState(), c.state) << c.shown;
         EXPECT_DOUBLE_EQ(e.getShownValue(), c.shownAfter) << c.shown;
     }
@@ -210,18 +210,18 @@ TEST_F(NumericElements, LimitStatePullsValuesWithinOneStepOntoTheLimit) {
     EXPECT_EQ(onLimit.getShownValue(), 10.0);
     EXPECT_EQ(showing(band, 10.01).getLimitState(), 6);
 
-    NumShape spec = textShape();
-    spec.byteSize = 2;
-    spec.dez = 1;
-    EXPECT_EQ(showing(spec, -3276.8).getLimitState(), 1);
+    NumShape shape = textShape();
+    shape.byteSize = 2;
+    shape.dez = 1;
+    EXPECT_EQ(showing(shape, -3276.8).getLimitState(), 1);
 }
 
 TEST_F(NumericElements, ScaleFractionsAndStepFit) {
-    NumShape spec = textShape();
-    spec.alarm2Low = 10.0;
-    spec.alarm2High = 20.0;
-    spec.dez = 1;
-    ENum& e = makeNum(spec);
+    NumShape shape = textShape();
+    shape.alarm2Low = 10.0;
+    shape.alarm2High = 20.0;
+    shape.dez = 1;
+    ENum& e = makeNum(shape);
     EXPECT_EQ(e.normalize(15.0), 0.5);
     EXPECT_EQ(e.normalize(25.0), 1.0);
     EXPECT_EQ(e.normalize(noValue), 0.0);
@@ -245,11 +245,11 @@ TEST_F(NumericElements, ScaleFractionsAndStepFit) {
 }
 
 TEST_F(NumericElements, SystemEventsQueueOnChangesOfTheSysEventElement) {
-    NumShape spec = textShape();
-    spec.name = "SysEvent";
-    spec.dez = 2;
-    spec.unit = u"kW";
-    ENum& e = makeNum(spec);
+    NumShape shape = textShape();
+    shape.name = "SysEvent";
+    shape.dez = 2;
+    shape.unit = u"kW";
+    ENum& e = makeNum(shape);
     e.setValue(3.0);
     e.setValue(3.0);
     e.setValue(0.0);
@@ -333,24 +333,24 @@ TEST_F(NumericElements, HexTexts) {
         {2, 1, 4, 0.0, 100.0, -32768.0, 0, u"   -"},
     };
     for (const Case& c : cases) {
-        NumShape spec = textShape();
-        spec.byteSize = c.byteSize;
-        spec.isSigned = c.isSigned;
-        spec.digits = c.digits;
-        spec.dez = 0;
-        spec.low = c.low;
-        spec.high = c.high;
-        EXPECT_EQ(showing(spec, c.shown).getShownValueHexText(c.leadingZeros), c.expected) << c.shown;
+        NumShape shape = textShape();
+        shape.byteSize = c.byteSize;
+        shape.isSigned = c.isSigned;
+        shape.digits = c.digits;
+        shape.dez = 0;
+        shape.low = c.low;
+        shape.high = c.high;
+        EXPECT_EQ(showing(shape, c.shown).getShownValueHexText(c.leadingZeros), c.expected) << c.shown;
     }
 }
 
 TEST_F(NumericElements, RangeStandardValueAndDocumentationTexts) {
-    NumShape spec = textShape();
-    spec.digits = 6;
-    spec.dez = 2;
-    spec.high = 10.0;
-    spec.defaultValue = 2.5;
-    ENum& e = makeNum(spec);
+    NumShape shape = textShape();
+    shape.digits = 6;
+    shape.dez = 2;
+    shape.high = 10.0;
+    shape.defaultValue = 2.5;
+    ENum& e = makeNum(shape);
     EXPECT_EQ(e.getRangeText(1), "  0.00 ...  10.00 bar");
     EXPECT_EQ(e.getRangeText(0), "  0.00 ...  10.00");
     EXPECT_EQ(e.getHighText(), " 10.00 bar");
@@ -395,34 +395,34 @@ TEST_F(NumericElements, RawValuesAndResolutions) {
         {u"-5", 1, -50},     {u"abc", 1, 0},
     };
     for (const Case& c : cases) {
-        NumShape spec = textShape();
-        spec.dez = c.dez;
-        EXPECT_EQ(makeNum(spec).textToRaw(c.text), c.raw) << platform::utf16ToUtf8(c.text);
+        NumShape shape = textShape();
+        shape.dez = c.dez;
+        EXPECT_EQ(makeNum(shape).textToRaw(c.text), c.raw) << platform::utf16ToUtf8(c.text);
     }
     const std::pair<int32_t, std::string> resolutions[] = {{0, "1.0"}, {1, "0.1"}, {3, "0.001"}, {-1, ""}};
     for (const auto& [dez, expected] : resolutions) {
-        NumShape spec = textShape();
-        spec.dez = dez;
+        NumShape shape = textShape();
+        shape.dez = dez;
         std::string out = "R=";
-        makeNum(spec).appendResolution(out);
+        makeNum(shape).appendResolution(out);
         EXPECT_EQ(out, "R=" + expected) << dez;
     }
 }
 
 TEST_F(NumericElements, StandardValueAndRangesFromTheFormatString) {
-    NumShape spec = textShape();
-    spec.name = "Value";
-    spec.defaultValue = 12.5;
-    ENum& fromDefault = makeNum(spec);
+    NumShape shape = textShape();
+    shape.name = "Value";
+    shape.defaultValue = 12.5;
+    ENum& fromDefault = makeNum(shape);
     fromDefault.setStdVal();
     EXPECT_EQ(fromDefault.getSvText(), u"12.500000");
     EXPECT_EQ(fromDefault.getStdValue(), 12.5);
     EXPECT_EQ(fromDefault.getValue(), 12.5);
 
-    spec.format = u"SV=7.25,LV=-5,HV=Temp,HA=abc,LA=3";
-    spec.alarm1Low = 1.0;
-    spec.alarm1High = 90.0;
-    ENum& e = makeNum(spec);
+    shape.format = u"SV=7.25,LV=-5,HV=Temp,HA=abc,LA=3";
+    shape.alarm1Low = 1.0;
+    shape.alarm1High = 90.0;
+    ENum& e = makeNum(shape);
     e.setStdVal();
     EXPECT_EQ(e.getStdValue(), 7.25);
     EXPECT_EQ(e.getValue(), 7.25);
@@ -434,9 +434,9 @@ TEST_F(NumericElements, StandardValueAndRangesFromTheFormatString) {
     EXPECT_TRUE(reported("Element(Value): Formatstring: max Alarm is invalid"));
     EXPECT_FALSE(reported("min Alarm"));
 
-    spec.format = u"SV=abc,HA=$Max";
-    spec.name = "Bad";
-    ENum& bad = makeNum(spec);
+    shape.format = u"SV=abc,HA=$Max";
+    shape.name = "Bad";
+    ENum& bad = makeNum(shape);
     bad.setStdVal();
     EXPECT_EQ(bad.getStdValue(), 12.5);
     EXPECT_TRUE(reportedStdVal(133));
@@ -445,8 +445,8 @@ TEST_F(NumericElements, StandardValueAndRangesFromTheFormatString) {
               2);
 
     lineSink->toolLines.clear();
-    spec.format = u"SV=$Other,LV=$Min";
-    ENum& reference = makeNum(spec);
+    shape.format = u"SV=$Other,LV=$Min";
+    ENum& reference = makeNum(shape);
     reference.setStdVal();
     EXPECT_FALSE(reportedStdVal(133));
     EXPECT_EQ(reference.getLvText(), "$Min");
