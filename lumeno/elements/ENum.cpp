@@ -42,8 +42,8 @@ ENum::ENum(DNum* device, ElementDef* definition, std::unique_ptr<Assign> assign)
         stdValue_ = device->defaultValue;
         value_ = device->defaultValue;
         step_ = device->step;
-        deviceStep_ = device->step;
-        template_ = {device->low, device->high, device->alarm1Low, device->alarm1High, device->defaultValue};
+        template_ = {device->low,        device->high,         device->alarm1Low,
+                     device->alarm1High, device->defaultValue, device->step};
     }
     if (step_ < 0.0) {
         step_ = fromControllerUnits(1.0);
@@ -758,7 +758,7 @@ double ENum::snapToStep(double x) {
         hi = toInteger(hi);
     }
     double v = lo;
-    if (floatType && deviceStep_ < 0.0) {
+    if (floatType && template_.step < 0.0) {
         v = x;
     }
     const double fineStep = floatType ? step_ : toControllerUnits(step_);

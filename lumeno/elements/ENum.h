@@ -125,13 +125,15 @@ protected:
     void resolveOwnFormatRefs(Modul* modul) override;
 
 private:
-    // The template's numbers that the format string may replace.
+    // The template's numbers that the format string may replace, and its own step (negative when
+    // it gave none).
     struct TemplateValues {
         double low = 0.0;
         double high = 0.0;
         double alarm1Min = 0.0;
         double alarm1Max = 0.0;
         double defaultValue = 0.0;
+        double step = -1.0;
     };
 
     bool isFloatType() const;
@@ -173,18 +175,14 @@ private:
     // Not owned.
     Element* hvElement_ = nullptr;
     Element* lvElement_ = nullptr;
-    std::string noValueText_ = "---";
     double step_ = 0.0;
     double stdValue_ = 0.0;
-    // The template's own step, negative when it gave none.
-    double deviceStep_ = 0.0;
     TemplateValues template_;
     int16_t scaleDivisions_ = 1;
     int yZoomIndex_ = 0;
     int previousYZoomIndex_ = 0;
     float yOffset_ = 0.0F;
     float previousYOffset_ = 0.0F;
-    std::string linearDate_ = "---";
 };
 
 // The number of divisions of min ... max into equal 1-2-5 steps of 2 or more controller units;

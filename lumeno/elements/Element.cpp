@@ -9,8 +9,8 @@
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
@@ -557,7 +557,6 @@ void Element::reserveInAssignArea(int32_t size, bool even) {
     if (even && offset % 2 != 0) {
         ++offset;
     }
-    setAssignDataOffset(offset);
     assign_->setDataOffset(static_cast<int16_t>(offset));
     offset += size;
 }
@@ -618,7 +617,7 @@ void Element::addProtElem(const std::string& prefix, int16_t type) {
             continue;
         }
         elementState().protElemList.push_back(
-            {prefix + "." + element->getName(), element->assignDataOffset(), bits, kind});
+            {prefix + "." + element->getName(), element->assign_->getDataOffset(), bits, kind});
     }
 }
 

@@ -239,11 +239,8 @@ protected:
     // Whether `x` is the no-value marker of the element's C type; numeric kinds know it.
     virtual bool isNoValue(double /*x*/) const { return false; }
 
-    // The byte offset of the element's data in the memory area of its assign type.
-    // Answers of the assign kinds: kept here until the assigns carry their data offset.
-    int32_t assignDataOffset() const { return assignDataOffset_; }
-    void setAssignDataOffset(int32_t offset) { assignDataOffset_ = offset; }
-    // Reserves `size` bytes in the area of the element's assign type; `even` aligns the start.
+    // Reserves `size` bytes in the area of the element's assign type and keeps the start as the
+    // assign's data offset; `even` aligns the start.
     void reserveInAssignArea(int32_t size, bool even);
     // The reservation of an element kind's value: nothing without an assign, nothing for flags
     // (with `clockToo` also the clock's values) that are not exchanged.
@@ -288,7 +285,6 @@ private:
     uint16_t comTypeE_ = 0;
     uint16_t comTypeX_ = 0;
     int16_t byteSize_ = 0;
-    int32_t assignDataOffset_ = 0;
     int32_t decimals_ = 0;
 };
 
