@@ -41,6 +41,7 @@
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/CloneVisObj.h"
+#include "lumeno/vis/VisState.h"
 #include "pagora/ModelSettings.h"
 
 #include <cstdint>
@@ -94,6 +95,7 @@ public:
     RunModel model;
     ActionKeyList actionKeys;
     VisObjCopies visObjCopies;
+    VisState vis;
     // Null until the run's start makes it.
     std::unique_ptr<Factory> factory;
 
@@ -128,6 +130,7 @@ private:
         RunBinding<RunModel> model;
         RunBinding<ActionKeyList> actionKeys;
         RunBinding<VisObjCopies> visObjCopies;
+        RunBinding<VisState> vis;
     };
 
     // In this order: the Factory (its progress stops, the window states are written, the model is

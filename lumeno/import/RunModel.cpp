@@ -17,6 +17,7 @@ void releaseRunModel() {
     model.root.reset();
     model.settingsTable.first.reset();
     model.system.reset();
+    model.pictures.clear();
     modelImport().sourceNames.reset();
     EmbDisplays& displays = runEmbDisplays();
     displays.system = nullptr;

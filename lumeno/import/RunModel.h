@@ -8,6 +8,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulList.h"
 #include "lumeno/model/PlugInSystem.h"
+#include "lumeno/vis/VisPict.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,8 @@ struct RunModel {
     ModulList targetList;
     // The settings table of the model file, in file order.
     SettingsTable settingsTable;
+    // The picture definitions of the model, in the order they were read.
+    VisPictList pictures;
     // The longest module C name built so far.
     int16_t longestCName = 0;
 };
@@ -35,6 +38,6 @@ struct RunModel {
 RunModel& runModel();
 
 // Releases the model of the current run, in this order: the module tree, the settings table, the run-time system
-// object with its pending links, the names of the model's source files, the embedded displays,
+// object with its pending links, the picture definitions, the names of the model's source files, the embedded displays,
 // the defines. The run's other state stays.
 void releaseRunModel();

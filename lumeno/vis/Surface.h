@@ -35,8 +35,9 @@ public:
     virtual void emitObjectTables(VisObj& first) = 0;
     // Appends a record to the controller's binary data; answers the record's index there.
     virtual int32_t writeCtrBinData(const std::string& record) = 0;
-    // Appends a record to the documentation's binary data.
-    virtual void writeDocBinData(const std::string& record) = 0;
+    // Appends a record to the documentation's binary data; answers its index there (0 when none
+    // is written).
+    virtual int32_t writeDocBinData(const std::string& record) = 0;
     // The index of the text in the controller's / the documentation's text table.
     virtual uint32_t addCtrText(std::u16string_view text) = 0;
     virtual uint32_t addDocText(std::u16string_view text) = 0;

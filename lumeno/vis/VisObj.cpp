@@ -1,6 +1,10 @@
 #include "lumeno/vis/VisObj.h"
 
+#include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/vis/TargetRecord.h"
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
 VisObj::~VisObj() {
@@ -358,4 +362,58 @@ void collectVisObjsOfSurface(const Surface& surface, const FirstVisObjOf& firstO
                              std::vector<VisObjOfSurface>& list) {
     std::vector<const Surface*> path{&surface};
     collectChain(firstObjectOf(surface), {}, firstObjectOf, path, list);
+}
+
+// --- Target records --------------------------------------------------------------------------------
+
+namespace {
+
+// The template with each "%s" and "%d" taken by the next argument.
+std::string fillTemplate(std::string_view pattern, std::initializer_list<std::string> arguments) {
+    std::string out;
+    auto argument = arguments.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'd') &&
+            argument != arguments.end()) {
+            out += *argument++;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void VisObj::emitNext(CodeWriter* writer) {
+    if (next_) {
+        next_->emitC(writer);
+    }
+}
+
+void VisObj::emitRecord(CodeWriter* writer, TargetRecord& record, const CLines* lines, bool cached,
+                        const std::function<void(TargetRecord&)>& docFields) {
+    if (!cached || binDataOffset_ < 1) {
+        const int32_t block = writer->writeCtrBinData(record.bytes());
+        if (docFields) {
+            TargetRecord copy = record;
+            docFields(copy);
+            writer->writeDocBinData(copy.bytes());
+        } else {
+            writer->writeDocBinData(record.bytes());
+        }
+        binDataOffset_ = block;
+    }
+    if (writer->getDataRefDepth() != 0 || !lines) {
+        return;
+    }
+    const std::string path = writer->getModulPath();
+    const std::string number = std::to_string(writer->nextVisObjNumber());
+    const std::string block = std::to_string(binDataOffset_);
+    const std::string line = record.getLink() != 0
+                                 ? fillTemplate(lines->withNext, {path, number, writer->lastVisObjName, block})
+                                 : fillTemplate(lines->atEnd, {path, number, block});
+    writer->addVisCode(line);
+    writer->lastVisObjName = "&" + path + "_" + number;
 }

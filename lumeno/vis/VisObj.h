@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ class JavaExport;
 class Modul;
 class SignalCode;
 class Surface;
+class TargetRecord;
 class VisMNum;
 
 // The type numbers of the kinds; the base answers 0. Numbers 8, 10, 16, 21, 36 and 37 are not used.
@@ -174,7 +176,46 @@ public:
     int32_t getBinDataOffset() const { return binDataOffset_; }
     void setBinDataOffset(int32_t offset) { binDataOffset_ = offset; }
 
+    // --- Drawing set-up, texts and colours, shared by the kinds that draw -----------------------
+
+    // Makes (x, y) the origin of the context and scales by 100 / zoom (zoom in percent); keeps
+    // the window origin and extent it changes for endDraw.
+    void beginDraw(platform::Dc& dc, int32_t x, int32_t y, int32_t zoom);
+    void endDraw(platform::Dc& dc);
+
+    // The faces of the text drawing; other numbers leave the face name empty.
+    enum TextFace : int { faceArial = 0, faceCourier = 1 };
+    // The font of the text drawing and measuring at character height `height`, turned by the
+    // object's rotation.
+    platform::Font textFont(int face, int32_t height) const;
+    // The extent of the whole text as one line.
+    platform::Size textExtent(platform::Dc& dc, std::u16string_view text, int face, int32_t height) const;
+    platform::Size textExtent(platform::Dc& dc, std::string_view text, int face, int32_t height) const;
+    // Lines split at line feeds; with a positive `alignWidth` right-aligned to x + alignWidth. A
+    // first character whose low byte is 0xFF switches to the Symbol face and is not drawn.
+    void drawText(platform::Dc& dc, int32_t x, int32_t y, std::u16string_view text, int face, int32_t height,
+                  int32_t alignWidth) const;
+
+    // The colour of a colour keyword, or -1 (noColour) when nothing is to be drawn. "GLOBAL" and
+    // "GLOBALBK" give the drawn surface's colours, or the settings' where the surface has none.
+    static int32_t resolveColor(std::string_view keyword);
+
 protected:
+    // The C line templates of a kind: the module path, the object's number, the next object's
+    // name (with a next object only) and the record's block index, in this order.
+    struct CLines {
+        const char* withNext;
+        const char* atEnd;
+    };
+    // Lets the rest of the chain emit first, so that a chain is written from its end.
+    void emitNext(CodeWriter* writer);
+    // The common end of a kind's emission once its record is filled: writes the record, once per
+    // compilation for a `cached` kind (its block index kept as the data offset), the copy for the
+    // documentation changed by `docFields`; then, unless a picture is being emitted, the C line
+    // (none when `lines` is null) and the object's name as the last one.
+    void emitRecord(CodeWriter* writer, TargetRecord& record, const CLines* lines, bool cached,
+                    const std::function<void(TargetRecord&)>& docFields = {});
+
     // Drawing state saved by the set-up and put back by the restore of one drawing call.
     platform::Point windowOrg_;
     // The Java emission offset, saved while the object emits the objects it holds.

@@ -714,7 +714,10 @@ public:
         ctrData.push_back(record);
         return static_cast<int32_t>(ctrData.size() + 9);
     }
-    void writeDocBinData(const std::string& record) override { docData.push_back(record); }
+    int32_t writeDocBinData(const std::string& record) override {
+        docData.push_back(record);
+        return 0;
+    }
     uint32_t addCtrText(std::u16string_view text) override {
         ctrTexts.emplace_back(text);
         return static_cast<uint32_t>(0x100 + ctrTexts.size());

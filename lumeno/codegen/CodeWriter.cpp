@@ -1,0 +1,290 @@
+#include "lumeno/codegen/CodeWriter.h"
+
+#include "fundel/Fundel.h"
+#include "lumeno/codegen/TargetTextTable.h"
+#include "lumeno/elements/ModelTexts.h"
+#include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/LanguageTexts.h"
+#include "lumeno/plugin/Languages.h"
+#include "lumeno/vis/VisObj.h"
+#include "platform/ByteOrder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int32_t pageSize = 0x8000;
+constexpr int16_t bigEndianOrder = 2;
+constexpr int noControllerLanguage = 22;
+constexpr int16_t endOfLanguages = -10;
+
+int32_t alignedUp(int32_t value, int32_t alignment) {
+    return alignment > 1 ? (value + alignment - 1) / alignment * alignment : value;
+}
+
+std::vector<int16_t> controllerLanguages() {
+    std::vector<int16_t> languages;
+    LanguageSettings* settings = languageSettings();
+    if (!settings) {
+        return languages;
+    }
+    for (int16_t language = settings->nextCtrLanguage(); language != endOfLanguages;
+         language = settings->nextCtrLanguage()) {
+        languages.push_back(language);
+    }
+    return languages;
+}
+
+} // namespace
+
+// --- Binary data file --------------------------------------------------------------------------------
+
+BinDataFile::BinDataFile(std::string name, int32_t alignment, bool pages, bool longLinks)
+    : name_(std::move(name)), alignment_(std::max(alignment, 1)), pages_(pages), longLinks_(longLinks) {}
+
+int32_t BinDataFile::append(std::string_view block, int32_t lastIndex) {
+    auto start = static_cast<int32_t>(buffer_.size());
+    const auto length = static_cast<int32_t>(block.size());
+    if (static_cast<int64_t>(start) + length >= capacity) {
+        FDaddToLogFile("Indexliste zu kurz\r\n");
+        return lastIndex;
+    }
+    if (pages_ && start / pageSize != (start + length) / pageSize) {
+        start = (start / pageSize + 1) * pageSize;
+        if (static_cast<int64_t>(start) + length >= capacity) {
+            FDaddToLogFile("Indexliste zu kurz\r\n");
+            return lastIndex;
+        }
+    }
+    buffer_.resize(static_cast<std::size_t>(start), '\0');
+    buffer_.append(block);
+    buffer_.resize(static_cast<std::size_t>(alignedUp(start + length, alignment_)), '\0');
+    const int32_t index = start / alignment_;
+    if (index > 0xFFFF && !longLinks_ && !warned_) {
+        warned_ = true;
+        char text[96];
+        std::snprintf(text, sizeof text, "KSML_BIN_DATA(Index=%d) ist zu gross.BA (BinaryAlignment) anpassen",
+                      static_cast<int>(index));
+        errHandler().sendMessage(text, "", ErrHandler::freeText);
+    }
+    return index;
+}
+
+void BinDataFile::patchShort(int32_t index, int16_t value, bool bigEndian) {
+    const auto offset = static_cast<std::size_t>(index) * static_cast<std::size_t>(alignment_);
+    if (offset + 2 > buffer_.size()) {
+        return;
+    }
+    if (bigEndian) {
+        platform::storeBigEndian(buffer_.data() + offset, value);
+    } else {
+        platform::storeLittleEndian(buffer_.data() + offset, value);
+    }
+}
+
+// --- Writer ---------------------------------------------------------------------------------------
+
+CodeWriter::Format CodeWriter::formatOfRun() {
+    Format format;
+    if (const SystemSettings* settings = systemSettingsIfAny()) {
+        format.binaryAlignment = settings->getBinaryAlignment();
+        format.pages = settings->soiOption != 0;
+        format.longLinks = settings->ulong4Offsets != 0;
+        format.bigEndian = settings->byteOrder == bigEndianOrder;
+        format.documentation = settings->docTextOption != 0;
+    }
+    return format;
+}
+
+CodeWriter::CodeWriter() : CodeWriter(formatOfRun()) {}
+
+CodeWriter::CodeWriter(const Format& format)
+    : format_(format), ctrData_("ctr.ini", format.binaryAlignment, format.pages, format.longLinks) {
+    if (format_.documentation) {
+        docData_ = std::make_unique<BinDataFile>("doku.ini", format.binaryAlignment, format.pages, format.longLinks);
+    }
+    const std::vector<int16_t> languages = controllerLanguages();
+    if (languages.empty()) {
+        errHandler().report("LanguageCtr (LC)", noControllerLanguage);
+        return;
+    }
+    TextTableFormat tables;
+    if (const SystemSettings* settings = systemSettingsIfAny()) {
+        tables.alignment = settings->getBinaryAlignment();
+        tables.offsetWidth = settings->pointerSize;
+        tables.encoding = settings->unicode;
+        tables.pages = settings->sotOption != 0;
+    }
+    tables.highByteFirst = format_.bigEndian;
+    TextTableSinks sinks;
+    sinks.define = [this](std::string_view line) { writeProjectIo(line); };
+    ctrTexts_ = TargetTextTable::makeChain(languages, tables, false, sinks);
+    if (format_.documentation) {
+        docTexts_ = TargetTextTable::makeChain(languages, tables, true, TextTableSinks{});
+    }
+}
+
+CodeWriter::~CodeWriter() = default;
+
+bool CodeWriter::isVirtualModul() const {
+    return currentModul_ && currentModul_->virt != 0;
+}
+
+int32_t CodeWriter::writeCtrBinData(std::string_view record) {
+    if (isVirtualModul()) {
+        return 0;
+    }
+    lastBlockIndex_ = ctrData_.append(record, lastBlockIndex_);
+    return lastBlockIndex_;
+}
+
+int32_t CodeWriter::writeDocBinData(std::string_view record) {
+    if (!docData_ || isVirtualModul()) {
+        return 0;
+    }
+    lastBlockIndex_ = docData_->append(record, lastBlockIndex_);
+    return lastBlockIndex_;
+}
+
+void CodeWriter::patchBinData(int32_t index, int16_t value) {
+    ctrData_.patchShort(index, value, format_.bigEndian);
+    if (docData_) {
+        docData_->patchShort(index, value, format_.bigEndian);
+    }
+}
+
+void CodeWriter::setBinDataIndex(int32_t offset) {
+    lastBlockIndex_ = offset / ctrData_.alignment();
+}
+
+void CodeWriter::pushDataRef() {
+    if (depth_ >= maxDataRefDepth) {
+        // Deeper nesting than any model reaches: the level is shared rather than overrun.
+        levels_[static_cast<std::size_t>(depth_)].empty = true;
+        return;
+    }
+    levels_[static_cast<std::size_t>(depth_)].savedIndex = lastBlockIndex_;
+    ++depth_;
+    levels_[static_cast<std::size_t>(depth_)].empty = true;
+}
+
+void CodeWriter::popDataRef() {
+    if (depth_ == 0) {
+        return;
+    }
+    --depth_;
+    lastBlockIndex_ = levels_[static_cast<std::size_t>(depth_)].savedIndex;
+}
+
+int32_t CodeWriter::takeDataRef() {
+    if (hasExplicitRef_) {
+        hasExplicitRef_ = false;
+        return explicitRef_;
+    }
+    Level& level = levels_[static_cast<std::size_t>(depth_)];
+    if (level.empty) {
+        level.empty = false;
+        return 0;
+    }
+    return lastBlockIndex_;
+}
+
+void CodeWriter::setNextDataRef(int32_t index) {
+    explicitRef_ = index;
+    hasExplicitRef_ = true;
+}
+
+// --- Texts -------------------------------------------------------------------------------------------
+
+bool CodeWriter::hasTranslation(std::u16string_view key) {
+    LanguageTexts* store = languageTexts();
+    if (!store || key.empty()) {
+        return false;
+    }
+    std::u16string text(key);
+    store->translate(text);
+    return text != key && text != u" ";
+}
+
+uint32_t CodeWriter::addCachedText(TargetTextTable* tables, TextDictionary& cache, std::u16string_view key) {
+    if (!tables) {
+        return 0;
+    }
+    const std::u16string text(key);
+    TextDictionary::Offsets offsets{};
+    if (const int32_t index = cache.find(text, offsets); index != TextDictionary::notFound) {
+        return static_cast<uint32_t>(index);
+    }
+    const int32_t index = tables->addText(text, offsets.data(), tables == ctrTexts_.get() ? 1 : 0);
+    if (index == TargetTextTable::invalidIndex) {
+        return 0;
+    }
+    cache.insert(text, index, offsets);
+    return static_cast<uint32_t>(index);
+}
+
+uint32_t CodeWriter::addTextWithContinuations(TargetTextTable* tables, TextDictionary& cache,
+                                              std::u16string_view key) {
+    const uint32_t index = addCachedText(tables, cache, key);
+    if (!tables) {
+        return index;
+    }
+    for (int n = 1;; ++n) {
+        std::u16string continuation(key);
+        continuation += u'_';
+        for (const char c : std::to_string(n)) {
+            continuation += static_cast<char16_t>(c);
+        }
+        if (!hasTranslation(continuation)) {
+            break;
+        }
+        addCachedText(tables, cache, continuation);
+    }
+    return index;
+}
+
+uint32_t CodeWriter::addCtrTextW(std::u16string_view key) {
+    return addTextWithContinuations(ctrTexts_.get(), ctrCache_, key);
+}
+
+uint32_t CodeWriter::addCtrText(std::string_view text) {
+    return addCtrTextW(string2wstring(text));
+}
+
+uint32_t CodeWriter::addDocTextW(std::u16string_view key) {
+    return addTextWithContinuations(docTexts_.get(), docCache_, key);
+}
+
+uint32_t CodeWriter::addDocText(std::string_view text) {
+    return addDocTextW(string2wstring(text));
+}
+
+// --- Code -------------------------------------------------------------------------------------------
+
+void CodeWriter::addVisCode(std::string_view code) {
+    if (!isVirtualModul()) {
+        visCode_ += code;
+    }
+}
+
+void CodeWriter::writeProjectIo(std::string_view text) {
+    if (!isVirtualModul()) {
+        projectIo_ += text;
+    }
+}
+
+std::string CodeWriter::emitObjects(VisObj& first) {
+    lastVisObjName = "NULL";
+    first.emitC(this);
+    return lastVisObjName;
+}
+
+void CodeWriter::emitObjectTables(VisObj& first) {
+    lastVisObjName = "NULL";
+    first.emitCTable(this);
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+// The writer of a design compilation: what the surface objects, actions and elements hand over
+// for the controller program. This part holds the controller's and the documentation's binary
+// data, kept as blocks in memory, the reference stack with which nested objects link their
+// blocks, the running names of a module's visualisation objects, the target and documentation
+// text tables and the visualisation code and project header collected so far. Writing the files
+// is the final step's.
+
+#include "lumeno/codegen/TextDictionary.h"
+#include "lumeno/vis/Surface.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class Modul;
+class TargetTextTable;
+
+// The blocks of one binary data file. Each block starts at a multiple of the binary alignment;
+// its index is that start divided by the alignment.
+class BinDataFile {
+public:
+    static constexpr int32_t capacity = 1000000;
+
+    BinDataFile(std::string name, int32_t alignment, bool pages, bool longLinks);
+
+    // Appends the block and answers its index; a block that would not fit is dropped with a log
+    // line and `lastIndex` is answered unchanged. An index beyond 16 bits without 32-bit links is
+    // reported once per file.
+    int32_t append(std::string_view block, int32_t lastIndex);
+    // Writes the 16-bit value at the block's start.
+    void patchShort(int32_t index, int16_t value, bool bigEndian);
+
+    const std::string& name() const { return name_; }
+    // The bytes written so far, without the final padding.
+    const std::string& bytes() const { return buffer_; }
+    int32_t alignment() const { return alignment_; }
+
+private:
+    std::string name_;
+    std::string buffer_;
+    int32_t alignment_;
+    bool pages_;
+    bool longLinks_;
+    bool warned_ = false;
+};
+
+class CodeWriter : public SurfaceCodeSink {
+public:
+    // The shape of what is written, from the run's controller and desk settings.
+    struct Format {
+        int32_t binaryAlignment = 2; // BA
+        bool pages = false;          // SOI: no block crosses a 32 KB boundary
+        bool longLinks = false;      // UU: links and block indices are 32 bits wide
+        bool bigEndian = false;      // MF=1
+        bool documentation = true;   // DEX: the documentation copies are written
+    };
+    static Format formatOfRun();
+
+    static constexpr int maxDataRefDepth = 20;
+
+    // Makes the text tables of the configured controller languages (error 22 without any) and,
+    // with documentation, the documentation tables.
+    CodeWriter();
+    explicit CodeWriter(const Format& format);
+    ~CodeWriter() override;
+    CodeWriter(const CodeWriter&) = delete;
+    CodeWriter& operator=(const CodeWriter&) = delete;
+
+    const Format& format() const { return format_; }
+
+    // --- The module being emitted -----------------------------------------------------------------
+
+    // Nothing of a virtual module is written to the binary data or the code.
+    void setCurrentModul(Modul* modul) { currentModul_ = modul; }
+    Modul* getCurrentModul() const { return currentModul_; }
+    // Instance names joined with "_"; "Root" for the root module.
+    std::string getModulPath() override { return modulPath_; }
+    void setModulPath(std::string path) { modulPath_ = std::move(path); }
+    // The running number of the module's next surface object; counts up.
+    int32_t nextVisObjNumber() { return visObjNumber_++; }
+    void resetVisObjNumber() { visObjNumber_ = 0; }
+    // "NULL" at the end of a chain, else the "&<path>_<number>" of the object emitted last.
+    std::string lastVisObjName = "NULL";
+    // How many placed pictures are being emitted inside each other.
+    int pictureEmitDepth = 0;
+
+    // --- Binary data ------------------------------------------------------------------------------
+
+    // The block's index; 0, and nothing written, for a virtual module.
+    int32_t writeCtrBinData(std::string_view record);
+    int32_t writeCtrBinData(const std::string& record) override { return writeCtrBinData(std::string_view(record)); }
+    // The block's index; 0, and nothing written, without documentation or for a virtual module.
+    int32_t writeDocBinData(std::string_view record);
+    int32_t writeDocBinData(const std::string& record) override { return writeDocBinData(std::string_view(record)); }
+    void patchBinData(int32_t index, int16_t value);
+    void setBinDataIndex(int32_t offset);
+    int32_t getBinDataIndex() const { return lastBlockIndex_; }
+    const BinDataFile& ctrBinData() const { return ctrData_; }
+    // Null without documentation.
+    const BinDataFile* docBinData() const { return docData_.get(); }
+
+    // The reference stack: a level opened is marked empty; the first take on it gives 0, later
+    // takes the block written last; an explicit reference is given once instead.
+    void pushDataRef();
+    void popDataRef();
+    int getDataRefDepth() const { return depth_; }
+    int32_t takeDataRef();
+    void setNextDataRef(int32_t index);
+    void clearNextDataRef() { hasExplicitRef_ = false; }
+
+    // --- Texts ------------------------------------------------------------------------------------
+
+    // The entry index of the key in the target tables; stored once, then its continuation keys
+    // ("<key>_1", "<key>_2" ... while the language store translates them). 0 without tables.
+    uint32_t addCtrTextW(std::u16string_view key);
+    uint32_t addCtrText(std::string_view text);
+    uint32_t addCtrText(std::u16string_view key) override { return addCtrTextW(key); }
+    // The same for the documentation tables; 0 without documentation.
+    uint32_t addDocTextW(std::u16string_view key);
+    uint32_t addDocText(std::string_view text);
+    uint32_t addDocText(std::u16string_view key) override { return addDocTextW(key); }
+    // True when the language store holds a translation of the key other than the key and " ".
+    static bool hasTranslation(std::u16string_view key);
+    // Null without target tables / without documentation.
+    TargetTextTable* ctrTexts() const { return ctrTexts_.get(); }
+    TargetTextTable* docTexts() const { return docTexts_.get(); }
+
+    // --- Code -------------------------------------------------------------------------------------
+
+    // Nothing for a virtual module.
+    void addVisCode(std::string_view code) override;
+    const std::string& visCode() const { return visCode_; }
+    void writeProjectIo(std::string_view text);
+    void writeProjectIoHmi(std::string_view line) override { writeProjectIo(line); }
+    const std::string& projectIo() const { return projectIo_; }
+
+    // The surface's chain emits from "NULL" on; answers the name its first object left.
+    std::string emitObjects(VisObj& first) override;
+    void emitObjectTables(VisObj& first) override;
+
+private:
+    bool isVirtualModul() const;
+    uint32_t addCachedText(TargetTextTable* tables, TextDictionary& cache, std::u16string_view key);
+    uint32_t addTextWithContinuations(TargetTextTable* tables, TextDictionary& cache, std::u16string_view key);
+
+    Format format_;
+    Modul* currentModul_ = nullptr;
+    std::string modulPath_ = "Root";
+    int32_t visObjNumber_ = 0;
+
+    BinDataFile ctrData_;
+    std::unique_ptr<BinDataFile> docData_;
+    int32_t lastBlockIndex_ = 0;
+    struct Level {
+        int32_t savedIndex = 0;
+        bool empty = false;
+    };
+    std::array<Level, maxDataRefDepth + 1> levels_{};
+    int depth_ = 0;
+    int32_t explicitRef_ = 0;
+    bool hasExplicitRef_ = false;
+
+    std::unique_ptr<TargetTextTable> ctrTexts_;
+    std::unique_ptr<TargetTextTable> docTexts_;
+    TextDictionary ctrCache_;
+    TextDictionary docCache_;
+
+    std::string visCode_;
+    std::string projectIo_;
+};

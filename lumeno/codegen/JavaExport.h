@@ -1,0 +1,53 @@
+#pragma once
+
+// The writer of the Java export of the surfaces, as the surface objects see it: each object adds
+// its own entry. Coordinates are shifted by the emission offset, which objects holding other
+// objects move by minus their own position while those emit and put back afterwards. The writer
+// keeps the object counter with which it numbers the entries.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class JavaExport {
+public:
+    virtual ~JavaExport() = default;
+
+    // One entry each; x is written negated, and the entry is linked to the previous one. Colours
+    // are 24-bit RGB values (red in the high byte).
+    virtual void addRect(int32_t x, int32_t y, int32_t colour, int32_t width, int32_t height, int32_t fillMode) = 0;
+    virtual void addArc(int32_t x, int32_t y, int32_t colour, int32_t radiusX, int32_t radiusY, int32_t startDegrees,
+                        int32_t endDegrees) = 0;
+    virtual void addCircle(int32_t x, int32_t y, int32_t colour, int32_t radiusX, int32_t radiusY,
+                           int32_t startDegrees, int32_t endDegrees) = 0;
+    // An entry holding the objects exported since the last object was set to "null".
+    virtual void addPicture(std::string_view name, std::string_view lastObject) = 0;
+    // The Java expression of the object exported last; "null" clears it.
+    virtual void setLastObject(std::string_view expression) = 0;
+    virtual std::string getLastObject() const = 0;
+
+    // The emission offset.
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+
+    // The object counter (16 bits): next clears the read mark and counts up; current sets it;
+    // checkedCurrent answers -17 while it is set.
+    int16_t nextObjectNumber() {
+        readMark_ = false;
+        return ++objectCounter_;
+    }
+    int16_t currentObjectNumber() {
+        readMark_ = true;
+        return objectCounter_;
+    }
+    int16_t checkedCurrentObjectNumber() const { return readMark_ ? int16_t{-17} : objectCounter_; }
+
+private:
+    int16_t objectCounter_ = 0;
+    bool readMark_ = false;
+};
+
+// A Windows colour 0x00BBGGRR as the 24-bit RGB value of the Java export: red and blue exchanged.
+constexpr int32_t javaRgb(int32_t windowsColour) {
+    return ((windowsColour & 0xFF) << 16) | (windowsColour & 0xFF00) | ((windowsColour >> 16) & 0xFF);
+}

@@ -1,0 +1,7 @@
+#include "lumeno/vis/VisState.h"
+
+#include "lumeno/plugin/RunBinding.h"
+
+VisState& visState() {
+    return RunBinding<VisState>::currentPart();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// What the surface objects of a run share while they are decoded and drawn: the last decoded
+// position of each axis, which relative coordinates count from; the module and surface whose view
+// is being drawn, whose colours and names the objects show; and the angle by which a turning
+// picture display turns the lines and circles it draws.
+
+#include <cstdint>
+
+class Modul;
+class Surface;
+
+struct VisState {
+    // Reset to 0 before the objects of each surface are decoded.
+    int32_t lastX = 0;
+    int32_t lastY = 0;
+    // Null while no view draws; set by the module's drawing and updating of its views.
+    Modul* drawnModul = nullptr;
+    Surface* drawnSurface = nullptr;
+    // Radians; 0 except while a display definition draws a picture that turns with a value.
+    double drawingAngle = 0.0;
+};
+// The current run's.
+VisState& visState();
