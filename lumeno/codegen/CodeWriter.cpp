@@ -135,7 +135,7 @@ bool CodeWriter::isVirtualModul() const {
     return currentModul_ && currentModul_->virt != 0;
 }
 
-int32_t CodeWriter::writeCtrBinData(std::string_view record) {
+int32_t CodeWriter::writeCtrBinData(const std::string& record) {
     if (isVirtualModul()) {
         return 0;
     }
@@ -143,7 +143,7 @@ int32_t CodeWriter::writeCtrBinData(std::string_view record) {
     return lastBlockIndex_;
 }
 
-int32_t CodeWriter::writeDocBinData(std::string_view record) {
+int32_t CodeWriter::writeDocBinData(const std::string& record) {
     if (!docData_ || isVirtualModul()) {
         return 0;
     }

@@ -91,11 +91,9 @@ public:
     // --- Binary data ------------------------------------------------------------------------------
 
     // The block's index; 0, and nothing written, for a virtual module.
-    int32_t writeCtrBinData(std::string_view record);
-    int32_t writeCtrBinData(const std::string& record) override { return writeCtrBinData(std::string_view(record)); }
+    int32_t writeCtrBinData(const std::string& record) override;
     // The block's index; 0, and nothing written, without documentation or for a virtual module.
-    int32_t writeDocBinData(std::string_view record);
-    int32_t writeDocBinData(const std::string& record) override { return writeDocBinData(std::string_view(record)); }
+    int32_t writeDocBinData(const std::string& record) override;
     void patchBinData(int32_t index, int16_t value);
     void setBinDataIndex(int32_t offset);
     int32_t getBinDataIndex() const { return lastBlockIndex_; }

@@ -25,6 +25,7 @@
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/plugin/Version.h"
 #include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisPict.h"
 #include "platform/Files.h"
 
 #include <array>
@@ -210,6 +211,10 @@ int Factory::CreateSystem(const std::u16string& title) {
         printLaufzeit("vor ModulPointer Zugriffsnummer setzen");
         root->numberModulPointers();
         printLaufzeit("ModulPointer Zugriffsnummer gesetzt");
+    }
+    root->prepareSurfaces();
+    if (VisPict* pictures = model.pictures.head()) {
+        pictures->halveCoordinates();
     }
     printLaufzeit("Anzahl der Module: " + std::to_string(model.modulCount) + " " +
                   std::to_string(model.system->modulCount));

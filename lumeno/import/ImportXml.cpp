@@ -16,6 +16,7 @@
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/vis/VisPict.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
 
@@ -296,7 +297,10 @@ void ImportXml::checkModel() {
     if (ModulDef* system = systemDefinition()) {
         system->propagateSingleInstance(1, 0);
     }
-    // The checks of pictures and display definitions join here with their readers.
+    if (VisPict* pictures = visPictures().head()) {
+        pictures->check();
+    }
+    // The check of the display definitions joins here with their reader.
     systemSettings().checkGraphRates();
 }
 

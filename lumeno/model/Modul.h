@@ -205,6 +205,8 @@ public:
     void addProtElements(int16_t type);
     // Surface passes: own surfaces, the following siblings, then the sub-modules.
     void checkSurfaceConditions();
+    // The objects of the visualisation surfaces decode their coordinates; once per tree.
+    void prepareSurfaces();
     void markPrintSurfaces();
 
     // --- Tree check and element uses ---------------------------------------------------------------

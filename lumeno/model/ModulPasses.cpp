@@ -247,6 +247,10 @@ void Modul::checkSurfaceConditions() {
     surfacePass(this, [](Surface* s) { s->checkConditions(); });
 }
 
+void Modul::prepareSurfaces() {
+    surfacePass(this, [](Surface* s) { s->prepareObjects(); });
+}
+
 void Modul::markPrintSurfaces() {
     surfacePass(this, [](Surface* s) { s->markPrintSurface(); });
 }

@@ -11,6 +11,7 @@
 #include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/CloneVisObj.h"
 #include "lumeno/vis/VisObj.h"
+#include "lumeno/vis/VisState.h"
 #include "platform/ByteOrder.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -350,6 +351,17 @@ void Surface::markPrintSurface() {
     for (Surface* s = this; s; s = s->next_.get()) {
         if (s->type_ == SURFACE_PRINT && s->firstObject_) {
             s->firstObject_->markPrintSurface();
+        }
+    }
+}
+
+void Surface::prepareObjects() {
+    VisState& state = visState();
+    for (Surface* s = this; s; s = s->next_.get()) {
+        state.lastX = 0;
+        state.lastY = 0;
+        if (s->type_ != SURFACE_CTR && s->firstObject_) {
+            s->firstObject_->halveCoordinates();
         }
     }
 }

@@ -147,6 +147,9 @@ public:
     // On the print surfaces only.
     void markPrintSurface();
     void resetBinDataOffsets();
+    // Each surface's objects decode their coordinates, counting relative ones from 0 at the
+    // surface's start; a controller surface keeps them encoded for the controller.
+    void prepareObjects();
     // On the controller surfaces only.
     void markUsed();
 
