@@ -65,6 +65,7 @@ int32_t BinDataFile::append(std::string_view block, int32_t lastIndex) {
     buffer_.append(block);
     buffer_.resize(static_cast<std::size_t>(alignedUp(start + length, alignment_)), '\0');
     const int32_t index = start / alignment_;
+    blocks_.push_back({index, length});
     if (index > 0xFFFF && !longLinks_ && !warned_) {
         warned_ = true;
         char text[96];

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Modul;
 class TargetTextTable;
@@ -37,11 +38,18 @@ public:
     const std::string& name() const { return name_; }
     // The bytes written so far, without the final padding.
     const std::string& bytes() const { return buffer_; }
+    // Where each block was written, in the order written.
+    struct Block {
+        int32_t index;
+        int32_t size;
+    };
+    const std::vector<Block>& blocks() const { return blocks_; }
     int32_t alignment() const { return alignment_; }
 
 private:
     std::string name_;
     std::string buffer_;
+    std::vector<Block> blocks_;
     int32_t alignment_;
     bool pages_;
     bool longLinks_;

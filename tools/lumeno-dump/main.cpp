@@ -25,17 +25,24 @@
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/Colours.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/vis/Surface.h"
 #include "lumeno/vis/VisObj.h"
+#include "lumeno/vis/VisPict.h"
+#include "lumeno/vis/VisState.h"
+#include "platform/Bitmap.h"
 #include "platform/Codec.h"
+#include "platform/Dc.h"
 #include "platform/Numbers.h"
 
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -50,7 +57,8 @@ void usage() {
     std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
                  "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
-                 "                   [--formula TEXT]\n"
+                 "                   [--formula TEXT] [--pictures] [--surfaces] [--render ID --png FILE\n"
+                 "                   [--size WxH]] [--emit ID]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -82,7 +90,15 @@ void usage() {
                  "  --text-tables  every key of the text store, in store order, added to the target and the\n"
                  "              documentation text tables of the controller languages; writes DIR/ctr.txt and\n"
                  "              DIR/doku.txt and prints each table's language, entries and bytes\n"
-                 "  --formula   the value of an equation without element names, as \"%.6f\"\n";
+                 "  --formula   the value of an equation without element names, as \"%.6f\"\n"
+                 "  --pictures  the picture definitions in list order: name, position and the type numbers of\n"
+                 "              their objects\n"
+                 "  --surfaces  per module definition and template surface: \"<module>/<surface name>:\" and the\n"
+                 "              type numbers of its objects\n"
+                 "  --render    draws the root module's visualisation surface ID, as a view with its origin in\n"
+                 "              the upper left corner shows it, into the PNG file (default size 400x200)\n"
+                 "  --emit      the root module's controller surface ID as the design compilation writes it: its\n"
+                 "              C lines, then \"block <index>: <hex>\" per record of the target data\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -431,6 +447,113 @@ void printFound(Modul& root, std::string_view reference) {
     std::cout << shown(owner->getFullNameNarrow(5)) << '.' << shown(element->getName()) << '\n';
 }
 
+std::string typeNumbers(const VisObj* first) {
+    std::string numbers;
+    for (const VisObj* object = first; object; object = object->getNext()) {
+        numbers += ' ' + std::to_string(object->getType());
+    }
+    return numbers;
+}
+
+void printPictures() {
+    for (const VisPict* picture = visPictures().head(); picture; picture = picture->getNextPict()) {
+        std::cout << shown(picture->getName()) << " (" << picture->getPosition().x << ", " << picture->getPosition().y
+                  << "):" << typeNumbers(picture->getChain()) << '\n';
+    }
+}
+
+void printSurfaces() {
+    for (const ModulDef* def = modulDefList(); def; def = def->getNext()) {
+        for (const Surface* s = def->getFirstSurface(); s; s = s->getNext()) {
+            std::cout << shown(def->getName()) << '/' << shown(s->getName()) << ':' << typeNumbers(s->getFirstVisObj())
+                      << '\n';
+        }
+    }
+}
+
+// As a module's view draws its surface, with the view's origin at the upper left corner: the
+// surface point (x, y) is the pixel (x, -y).
+bool renderSurface(Modul& root, std::string_view name, const std::filesystem::path& png, platform::Size size) {
+    Surface* surface = root.getFirstSurface() ? root.getFirstSurface()->findByTypeAndName(Surface::SURFACE_VIS, name)
+                                              : nullptr;
+    if (!surface) {
+        std::cerr << "lumeno-dump: the root module has no visualisation surface \"" << name << "\"\n";
+        return false;
+    }
+    platform::BitmapResult image = platform::Bitmap::create(size.cx, size.cy);
+    if (!image.ok()) {
+        std::cerr << "lumeno-dump: " << image.error << '\n';
+        return false;
+    }
+    VisState& state = visState();
+    state.drawnModul = &root;
+    state.drawnSurface = surface;
+    {
+        platform::Dc dc(image.bitmap);
+        const int32_t background = VisObj::resolveColor("GLOBALBK");
+        dc.fillRect({0, 0, size.cx, size.cy},
+                    platform::Brush::solid(background == noColour ? platform::rgb(255, 255, 255)
+                                                                  : static_cast<platform::Color>(background)));
+        dc.setMapMode(platform::MapMode::Isotropic);
+        dc.setWindowExt(100, 100);
+        dc.setViewportExt(100, -100);
+        dc.setWindowOrg(0, 0);
+        for (VisObj* object = surface->getFirstVisObj(); object; object = object->nextVisible()) {
+            if (object->getVisible()) {
+                object->drawStatic(dc);
+            }
+        }
+    }
+    state.drawnModul = nullptr;
+    state.drawnSurface = nullptr;
+    const platform::SaveResult saved = image.bitmap.savePng(png);
+    if (!saved.ok()) {
+        std::cerr << "lumeno-dump: " << saved.error << '\n';
+        return false;
+    }
+    return true;
+}
+
+std::string hexBytes(std::string_view bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0xF];
+    }
+    return hex;
+}
+
+bool emitSurface(Modul& root, std::string_view name) {
+    Surface* surface = root.getFirstSurface() ? root.getFirstSurface()->findByTypeAndName(Surface::SURFACE_CTR, name)
+                                              : nullptr;
+    if (!surface || !surface->getFirstVisObj()) {
+        std::cerr << "lumeno-dump: the root module has no controller surface \"" << name << "\" with objects\n";
+        return false;
+    }
+    // As the controller export does before it writes: what the surface shows is used, and no
+    // picture is written yet.
+    surface->getFirstVisObj()->markUsed();
+    if (VisPict* pictures = visPictures().head()) {
+        pictures->resetBinDataOffset();
+    }
+    CodeWriter writer;
+    writer.setCurrentModul(&root);
+    writer.setModulPath("Root");
+    const std::string first = writer.emitObjects(*surface->getFirstVisObj());
+    std::cout << writer.visCode();
+    std::cout << "first: " << first << '\n';
+    const std::string& bytes = writer.ctrBinData().bytes();
+    const int32_t alignment = writer.ctrBinData().alignment();
+    for (const BinDataFile::Block& block : writer.ctrBinData().blocks()) {
+        const auto start = static_cast<std::size_t>(block.index) * static_cast<std::size_t>(alignment);
+        std::cout << "block " << block.index << ": " << hexBytes(std::string_view(bytes).substr(start, block.size))
+                  << '\n';
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -451,6 +574,12 @@ int main(int argc, char** argv) {
     bool targets = false;
     std::optional<std::string> find;
     std::optional<std::string> formula;
+    bool pictures = false;
+    bool surfaces = false;
+    std::optional<std::string> render;
+    std::optional<std::filesystem::path> png;
+    platform::Size size{400, 200};
+    std::optional<std::string> emit;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -487,12 +616,25 @@ int main(int argc, char** argv) {
             find = argv[++i];
         } else if (arg == "--formula" && i + 1 < argc) {
             formula = argv[++i];
+        } else if (arg == "--pictures") {
+            pictures = true;
+        } else if (arg == "--surfaces") {
+            surfaces = true;
+        } else if (arg == "--render" && i + 1 < argc) {
+            render = argv[++i];
+        } else if (arg == "--png" && i + 1 < argc) {
+            png = argv[++i];
+        } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &size.cx, &size.cy) == 2 &&
+                   size.cx > 0 && size.cy > 0) {
+            ++i;
+        } else if (arg == "--emit" && i + 1 < argc) {
+            emit = argv[++i];
         } else {
             usage();
             return 2;
         }
     }
-    if (project.empty()) {
+    if (project.empty() || render.has_value() != png.has_value()) {
         usage();
         return 2;
     }
@@ -509,10 +651,18 @@ int main(int argc, char** argv) {
     // The import goes on without a model file, as the plug-in's does, and logs what is missing;
     // the driver has nothing to show then.
     const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();
-    if (tree || find || elements || targets) {
+    if (tree || find || elements || targets || render || emit) {
         // The module tree is the factory's work: it imports the model and builds the tree from it.
-        // The targets are the controller export's, whose progress the view does not show.
-        setModeFlag(targets ? MODE_IMPORT_XML | MODE_EXPORT_CTR : MODE_IMPORT_XML);
+        // The targets are the controller export's, whose progress the view does not show. A view
+        // draws what a visualisation run imports: surfaces and pictures with decoded coordinates.
+        uint16_t modes = MODE_IMPORT_XML;
+        if (targets || emit) {
+            modes |= MODE_EXPORT_CTR;
+        }
+        if (render) {
+            modes |= MODE_VISUALIZE;
+        }
+        setModeFlag(modes);
         run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
         if (run.factory->import("modul.xml") != 0 || !runModel().root) {
             std::cerr << "lumeno-dump: no module tree\n";
@@ -574,6 +724,18 @@ int main(int argc, char** argv) {
     }
     if (find) {
         printFound(*runModel().root, *find);
+    }
+    if (pictures) {
+        printPictures();
+    }
+    if (surfaces) {
+        printSurfaces();
+    }
+    if (render && !renderSurface(*runModel().root, *render, *png, size)) {
+        return 1;
+    }
+    if (emit && !emitSurface(*runModel().root, *emit)) {
+        return 1;
     }
     if (formula) {
         Formula equation(*formula, nullptr, " ");
