@@ -250,6 +250,7 @@ uint16_t getFontCode(std::string_view specification) {
     const bool signedNumber = !specification.empty() && (specification.front() == '-' || specification.front() == '+');
     const int32_t number = platform::atoiC(text);
     const auto plainNumber = [&] { return static_cast<uint16_t>((number & 0x8000) != 0 ? 0 : number); };
+    // A sign makes the specification a number, whatever follows it.
     if (signedNumber) {
         return plainNumber();
     }
@@ -260,10 +261,11 @@ uint16_t getFontCode(std::string_view specification) {
         return static_cast<uint16_t>(windowsFontCode(string2wstring(specification), face, size, style));
     }
     if (const std::size_t cross = text.find('x'); cross != std::string_view::npos) {
-        return static_cast<uint16_t>(number * 256 + platform::atoiC(text.substr(cross + 1)));
+        // Only the low 16 bits are kept; 64 bits keep clamped numbers from overflowing first.
+        return static_cast<uint16_t>(int64_t{number} * 256 + platform::atoiC(text.substr(cross + 1)));
     }
     if (text.find('p') != std::string_view::npos) {
-        return static_cast<uint16_t>(number + 0x3F00);
+        return static_cast<uint16_t>(int64_t{number} + 0x3F00);
     }
     if (text.find("uni") != std::string_view::npos) {
         return 0x7510;

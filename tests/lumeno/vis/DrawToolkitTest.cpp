@@ -85,6 +85,7 @@ TEST_F(DrawToolkitFontCode, RulesOfTheSpecification) {
     const Case cases[] = {
         {"VNText12", 12, ""},
         {"VNText6x8", 0x0608, ""},
+        {"99999999999x1", 0xFF01, ""}, // the clamped number's low bits
         {"VNText7p", 0x3F07, ""},
         {"uni", 0x7510, ""},
         {"VNTextuni", 0x7510, ""},
