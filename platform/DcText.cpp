@@ -2,6 +2,7 @@
 
 #include "platform/Codec.h"
 #include "platform/Dc.h"
+#include "platform/drawing/Raster.h"
 #include "platform/drawing/Surface.h"
 #include "platform/drawing/TextEngine.h"
 
@@ -13,6 +14,7 @@
 
 namespace platform {
 
+using drawing::PointF;
 using drawing::TextLine;
 
 namespace {
@@ -162,9 +164,18 @@ std::int32_t Dc::drawTextUtf8(const std::string& utf8, Rect& rect, std::uint32_t
     const Rect box = deviceBox(rect.left, rect.top, rect.right, rect.bottom);
     const bool singleLine = (format & drawtext::singleLine) != 0;
     const bool wordBreak = (format & drawtext::wordBreak) != 0 && !singleLine;
+    const Transform t = transform();
+    // Turned text is laid out in a frame of its own that turns about the corner (left, top): x along
+    // the lines, y across them, in device pixels.
+    const double angle = textAngle();
+    const bool turned = angle != 0.0;
     // Device boxes reach from -2^30 to 2^30, whose width does not fit 32 bits.
-    const std::int64_t boxWidth = std::int64_t{box.right} - box.left;
-    const std::int64_t boxHeight = std::int64_t{box.bottom} - box.top;
+    const std::int64_t boxWidth =
+        turned ? std::llround(std::abs(static_cast<double>(rect.right) - rect.left) * std::hypot(t.a, t.b))
+               : std::int64_t{box.right} - box.left;
+    const std::int64_t boxHeight =
+        turned ? std::llround(std::abs(static_cast<double>(rect.bottom) - rect.top) * std::hypot(t.c, t.d))
+               : std::int64_t{box.bottom} - box.top;
 
     std::vector<Paragraph> paragraphs;
     if (singleLine) {
@@ -227,16 +238,16 @@ std::int32_t Dc::drawTextUtf8(const std::string& utf8, Rect& rect, std::uint32_t
 
     const std::int32_t lineHeight = metrics.height;
     const auto count = static_cast<std::int32_t>(lines.size());
-    std::int32_t top = box.top;
+    // From the top of the box to the top of the first line.
+    std::int64_t firstLine = 0;
     if (singleLine && (format & drawtext::vcenter)) {
-        top = static_cast<std::int32_t>(box.top + (boxHeight - lineHeight) / 2);
+        firstLine = (boxHeight - lineHeight) / 2;
     } else if (singleLine && (format & drawtext::bottom)) {
-        top = box.bottom - lineHeight;
+        firstLine = boxHeight - lineHeight;
     }
-    const Transform t = transform();
     const double scaleY = std::hypot(t.c, t.d);
     const std::int32_t deviceHeight = (singleLine && (format & (drawtext::vcenter | drawtext::bottom)))
-                                          ? top - box.top + lineHeight
+                                          ? static_cast<std::int32_t>(firstLine + lineHeight)
                                           : count * lineHeight;
     const auto logicalHeight = static_cast<std::int32_t>(std::lround(deviceHeight / scaleY));
 
@@ -254,9 +265,54 @@ std::int32_t Dc::drawTextUtf8(const std::string& utf8, Rect& rect, std::uint32_t
     const std::optional<Color> background =
         state_.bkMode == BkMode::Opaque ? std::optional<Color>(state_.bkColor) : std::nullopt;
     const Rect area = clip();
+    const bool clipped = !(format & drawtext::noClip);
+    const auto lineOffset = [&](const LaidOutLine& line) -> std::int64_t {
+        if (format & drawtext::center) {
+            return (boxWidth - line.width) / 2;
+        }
+        return (format & drawtext::right) ? boxWidth - line.width : 0;
+    };
+    if (turned) {
+        const PointF corner = toDevice(rect.left, rect.top);
+        const double originX = std::round(corner.x);
+        const double originY = std::round(corner.y);
+        // Cairo's coordinates wrap a little beyond 2^23 pixels: a corner this far off, or a box this
+        // large, would bring the clip or the text from far away onto the device.
+        constexpr double turnedReach = 1 << 21;
+        constexpr std::int64_t largestTurnedBox = std::int64_t{1} << 22;
+        if (!reaches(area, originX, originY, turnedReach)) {
+            return logicalHeight;
+        }
+        cairo_t* cr = surface_->beginCairo();
+        if (clipped) {
+            cairo_matrix_t matrix;
+            cairo_get_matrix(cr, &matrix);
+            cairo_translate(cr, originX, originY);
+            cairo_rotate(cr, -angle);
+            cairo_rectangle(cr, 0, 0, static_cast<double>(std::min(boxWidth, largestTurnedBox)),
+                            static_cast<double>(std::min(boxHeight, largestTurnedBox)));
+            // The path stays where it was put; only the clip is left behind.
+            cairo_set_matrix(cr, &matrix);
+            cairo_clip(cr);
+        }
+        const double cosine = std::cos(-angle);
+        const double sine = std::sin(-angle);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const LaidOutLine& line = lines[static_cast<std::size_t>(i)];
+            const auto dx = static_cast<double>(lineOffset(line));
+            const auto dy = static_cast<double>(firstLine + std::int64_t{i} * lineHeight);
+            const double x = originX + dx * cosine - dy * sine;
+            const double y = originY + dx * sine + dy * cosine;
+            if (reaches(area, x, y, line.width + lineHeight)) {
+                engine.draw(cr, originX, originY, angle, dx, dy, TextLine{line.text, line.underlined}, state_.textColor,
+                            background);
+            }
+        }
+        surface_->endCairo();
+        return logicalHeight;
+    }
     const Rect visible{std::max(box.left, area.left), std::max(box.top, area.top), std::min(box.right, area.right),
                        std::min(box.bottom, area.bottom)};
-    const bool clipped = !(format & drawtext::noClip);
     if (clipped && visible.isEmpty()) {
         return logicalHeight;
     }
@@ -267,13 +323,8 @@ std::int32_t Dc::drawTextUtf8(const std::string& utf8, Rect& rect, std::uint32_t
     }
     for (std::int32_t i = 0; i < count; ++i) {
         const LaidOutLine& line = lines[static_cast<std::size_t>(i)];
-        std::int64_t x = box.left;
-        if (format & drawtext::center) {
-            x = box.left + (boxWidth - line.width) / 2;
-        } else if (format & drawtext::right) {
-            x = std::int64_t{box.right} - line.width;
-        }
-        const std::int64_t y = top + std::int64_t{i} * lineHeight;
+        const std::int64_t x = box.left + lineOffset(line);
+        const std::int64_t y = box.top + firstLine + std::int64_t{i} * lineHeight;
         if (reaches(area, static_cast<double>(x), static_cast<double>(y), line.width + lineHeight)) {
             engine.draw(cr, static_cast<double>(x), static_cast<double>(y), 0.0, 0.0, 0.0,
                         TextLine{line.text, line.underlined}, state_.textColor, background);

@@ -3,6 +3,7 @@
 #include "lumeno/plugin/RunBinding.h"
 #include "platform/Numbers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -58,6 +59,34 @@ const std::list<EmbDisplay>& embDisplayList() {
 
 const EmbDisplay* globalEmbDisplay() {
     return runEmbDisplays().system;
+}
+
+std::vector<std::string> fontAssignNames(std::string_view fontAssigns) {
+    constexpr std::size_t fontCount = 6;
+    std::vector<std::string> names(fontCount);
+    std::size_t start = 0;
+    while (start <= fontAssigns.size()) {
+        std::size_t end = fontAssigns.find(',', start);
+        if (end == std::string_view::npos) {
+            end = fontAssigns.size();
+        }
+        std::string_view token = fontAssigns.substr(start, end - start);
+        token.remove_prefix(std::min(token.find_first_not_of(' '), token.size()));
+        if (token.size() >= 2 && token[0] >= 'A' && token[0] < static_cast<char>('A' + fontCount) && token[1] == '=') {
+            std::string& name = names[static_cast<std::size_t>(token[0] - 'A')];
+            name.assign(token.substr(2));
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+std::vector<std::string> customFontNames() {
+    const std::list<EmbDisplay>& definitions = embDisplayList();
+    return fontAssignNames(definitions.empty() ? std::string_view()
+                                               : std::string_view(definitions.front().fontAssigns));
 }
 
 EmbDisplays& runEmbDisplays() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class ModulDef;
 
@@ -45,3 +47,10 @@ EmbDisplays& runEmbDisplays();
 const std::list<EmbDisplay>& embDisplayList();
 // The system's display; null while none is registered.
 const EmbDisplay* globalEmbDisplay();
+
+// The six font names that a "FontAssigns" text gives the letters A to F ("A=Arial, C=Courier"), in
+// lower case; letters without an assignment get an empty name.
+std::vector<std::string> fontAssignNames(std::string_view fontAssigns);
+// Those of the newest definition, which the font specifications of surface objects may name; six
+// empty names while there is none.
+std::vector<std::string> customFontNames();

@@ -34,13 +34,14 @@ std::string fontFamilyFor(std::string_view face, bool fixedPitch) {
         const char* windowsFace;
         const char* family;
     };
-    // Liberation fonts have the metrics of the faces they replace, so text keeps its width.
+    // Liberation fonts have the metrics of the faces they replace, so text keeps its width. Symbol
+    // texts need Greek letters and mathematical signs, which DejaVu Sans holds.
     static constexpr Mapping mappings[] = {
         {"arial", "Liberation Sans"},          {"courier new", "Liberation Mono"},
         {"courier", "Liberation Mono"},        {"tahoma", "Liberation Sans"},
         {"ms sans serif", "Liberation Sans"},  {"ms shell dlg", "Liberation Sans"},
         {"ms shell dlg 2", "Liberation Sans"}, {"terminal", "DejaVu Sans Mono"},
-        {"fixedsys", "DejaVu Sans Mono"},
+        {"fixedsys", "DejaVu Sans Mono"},      {"symbol", "DejaVu Sans"},
     };
     const std::string lower = lowerCase(face);
     for (const Mapping& mapping : mappings) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <numbers>
 
 using namespace platform;
 
@@ -46,6 +48,7 @@ TEST(DcFont, WindowsFacesMapToInstalledFonts) {
         {"MS Shell Dlg", false, "Liberation Sans"},
         {"Terminal", false, "DejaVu Sans Mono"},
         {"Fixedsys", false, "DejaVu Sans Mono"},
+        {"Symbol", false, "DejaVu Sans"},
         {"", false, "Liberation Sans"},
         {"", true, "Liberation Mono"},
         {"Custom Face", false, "Custom Face,Liberation Sans"},
@@ -386,6 +389,89 @@ TEST(DcDrawText, RectangleWithTheYAxisUpIsLaidOutDownwards) {
     EXPECT_GE(ink.top, 10);
     EXPECT_LE(ink.bottom, 10 + 3 * line);
     EXPECT_GT(ink.bottom, 10 + 2 * line);
+}
+
+// Turned text in a rectangle turns as text out does, about the rectangle's corner (left, top); the
+// lines follow one another across the turned text.
+TEST(DcDrawText, TurnsWithTheEscapementAndTheWorldTransform) {
+    const struct {
+        const char* name;
+        int escapement;
+        double worldDegrees;
+        bool yUp;
+    } cases[] = {
+        {"escapement 90 degrees", 900, 0.0, false},
+        {"escapement -90 degrees", -900, 0.0, false},
+        {"escapement 180 degrees with the y axis up", 1800, 0.0, true},
+        {"escapement 45 degrees", 450, 0.0, false},
+        {"world turned 90 degrees", 0, 90.0, false},
+        {"world and escapement", 300, 30.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto prepare = [&](Dc& dc) {
+            if (c.yUp) {
+                surfaceMapping(dc, 200);
+            }
+            if (c.worldDegrees != 0.0) {
+                const double a = c.worldDegrees * std::numbers::pi / 180.0;
+                dc.setGraphicsMode(GraphicsMode::Advanced);
+                dc.setWorldTransform(XForm{std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0});
+            }
+            dc.selectFont(arial(-16, c.escapement));
+            dc.setBkMode(BkMode::Transparent);
+        };
+        // The second line's corner, seen from the first: one line height across the text.
+        const auto corner = [&](Dc& dc, int lines) {
+            const double across = (c.escapement / 10.0 + c.worldDegrees) * std::numbers::pi / 180.0;
+            const int line = dc.textExtent(std::string_view("Hg")).cy;
+            const double down = c.yUp ? -1.0 : 1.0;
+            return Point{100 + static_cast<int>(std::lround(lines * line * std::sin(across))),
+                         100 + static_cast<int>(std::lround(down * lines * line * std::cos(across)))};
+        };
+        Bitmap byTextOut = pixelart::whiteBitmap(200, 200);
+        Dc textOutDc(byTextOut);
+        prepare(textOutDc);
+        textOutDc.textOut(100, 100, std::string_view("Hg"));
+        Bitmap byDrawText = pixelart::whiteBitmap(200, 200);
+        Dc drawTextDc(byDrawText);
+        prepare(drawTextDc);
+        Rect box{100, 100, 180, c.yUp ? 20 : 180};
+        drawTextDc.drawText(std::string_view("Hg"), box, drawtext::left);
+        EXPECT_EQ(pixelart::rows(byDrawText, {0, 0, 200, 200}), pixelart::rows(byTextOut, {0, 0, 200, 200}));
+
+        if (c.worldDegrees != 0.0 || c.escapement % 900 != 0) {
+            continue;
+        }
+        const Point second = corner(textOutDc, 1);
+        textOutDc.textOut(second.x, second.y, std::string_view("Hg"));
+        Bitmap twoLines = pixelart::whiteBitmap(200, 200);
+        Dc twoLinesDc(twoLines);
+        prepare(twoLinesDc);
+        twoLinesDc.drawText(std::string_view("Hg\nHg"), box, drawtext::noClip);
+        EXPECT_EQ(pixelart::rows(twoLines, {0, 0, 200, 200}), pixelart::rows(byTextOut, {0, 0, 200, 200}));
+    }
+}
+
+TEST(DcDrawText, TurnedTextIsClippedToTheTurnedRectangle) {
+    Bitmap bitmap = pixelart::whiteBitmap(100, 100);
+    Dc dc(bitmap);
+    dc.selectFont(arial(-20, 900));
+    const Size extent = dc.textExtent(std::string_view("WWWW"));
+    for (const bool clip : {true, false}) {
+        Bitmap drawn = pixelart::whiteBitmap(100, 100);
+        Dc drawnDc(drawn);
+        drawnDc.selectFont(arial(-20, 900));
+        // Room for half the text along its line, turned upwards from (30, 90).
+        Rect box{30, 90, 30 + extent.cx / 2, 90 + extent.cy};
+        drawnDc.drawText(std::string_view("WWWW"), box, clip ? drawtext::left : drawtext::noClip);
+        const Rect ink = pixelart::inkBox(drawn);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.left, 30);
+        EXPECT_LE(ink.right, 30 + extent.cy);
+        EXPECT_LE(ink.bottom, 90);
+        EXPECT_EQ(ink.top >= 90 - extent.cx / 2, clip) << ink.top;
+    }
 }
 
 } // namespace
