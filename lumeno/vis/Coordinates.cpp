@@ -51,6 +51,13 @@ int32_t readNumber(std::string_view text, std::string_view message) {
     return platform::atoiC(text);
 }
 
+int32_t readPlainCoordinate(std::string_view text, std::string_view message) {
+    if (!message.empty() && !isIntegerText(text, true)) {
+        errHandler().report(message, ErrHandler::freeText);
+    }
+    return platform::atoiC(text);
+}
+
 int32_t encodeCoordinate(std::string_view text) {
     if (text.find('s') != std::string_view::npos) {
         return controllerPositionCode;
