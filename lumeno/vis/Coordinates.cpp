@@ -30,11 +30,12 @@ bool isIntegerText(std::string_view text, bool coordinate) {
     if (coordinate && !text.empty() && (text.back() == 'r' || text.back() == 's')) {
         text.remove_suffix(1);
     }
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        text.remove_prefix(1);
-    }
     if (text.empty()) {
         return false;
+    }
+    // A lone sign passes: the model's "-s" (the controller's position) is a number.
+    if (text.front() == '-' || text.front() == '+') {
+        text.remove_prefix(1);
     }
     for (const char c : text) {
         if (!isDigit(c)) {
