@@ -1,18 +1,21 @@
 #pragma once
 
 // What the tests of the surface objects share: a white picture with the views' mapping, records
-// as hexadecimal text and a code writer of a chosen target layout.
+// as hexadecimal text, a code writer of a chosen target layout and a Java writer that records.
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/JavaExport.h"
 #include "lumeno/import/SystemSettings.h"
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"
 #include "support/PixelArt.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace visobjtest {
 
@@ -98,5 +101,38 @@ inline std::unique_ptr<CodeWriter> writerAfterTwoBlocks(const Layout& layout) {
 inline std::string writtenAfterTwoBlocks(const CodeWriter& writer) {
     return hex(writer.ctrBinData().bytes().substr(8));
 }
+
+// Keeps every entry as a line.
+class RecordingJava : public JavaExport {
+public:
+    void addRect(int32_t x, int32_t y, int32_t colour, int32_t width, int32_t height, int32_t fillMode) override {
+        add("rect", {x, y, colour, width, height, fillMode});
+    }
+    void addArc(int32_t x, int32_t y, int32_t colour, int32_t rx, int32_t ry, int32_t from, int32_t to) override {
+        add("arc", {x, y, colour, rx, ry, from, to});
+    }
+    void addCircle(int32_t x, int32_t y, int32_t colour, int32_t rx, int32_t ry, int32_t from, int32_t to) override {
+        add("circle", {x, y, colour, rx, ry, from, to});
+    }
+    void addPicture(std::string_view name, std::string_view lastObject) override {
+        entries.push_back("picture " + std::string(name) + " " + std::string(lastObject));
+        last = name.empty() ? "pict" : std::string(name);
+    }
+    void setLastObject(std::string_view expression) override { last = expression; }
+    std::string getLastObject() const override { return last; }
+
+    std::vector<std::string> entries;
+    std::string last = "null";
+
+private:
+    void add(const char* kind, std::initializer_list<int32_t> values) {
+        std::string entry = kind;
+        for (const int32_t value : values) {
+            entry += " " + std::to_string(value);
+        }
+        entries.push_back(entry);
+        last = "p";
+    }
+};
 
 } // namespace visobjtest

@@ -36,6 +36,7 @@ using visobjtest::Canvas;
 using visobjtest::hex;
 using visobjtest::longBig;
 using visobjtest::longLittle;
+using visobjtest::RecordingJava;
 using visobjtest::shortBig;
 using visobjtest::shortLittle;
 using visobjtest::writerAfterTwoBlocks;
@@ -797,39 +798,6 @@ TEST_F(BasicShapes, AChainWritesItsLinesFromItsEndAndTheLastOneEndsInNull) {
 }
 
 // --- Java ---------------------------------------------------------------------------------------------------
-
-// Keeps every entry as a line.
-class RecordingJava : public JavaExport {
-public:
-    void addRect(int32_t x, int32_t y, int32_t colour, int32_t width, int32_t height, int32_t fillMode) override {
-        add("rect", {x, y, colour, width, height, fillMode});
-    }
-    void addArc(int32_t x, int32_t y, int32_t colour, int32_t rx, int32_t ry, int32_t from, int32_t to) override {
-        add("arc", {x, y, colour, rx, ry, from, to});
-    }
-    void addCircle(int32_t x, int32_t y, int32_t colour, int32_t rx, int32_t ry, int32_t from, int32_t to) override {
-        add("circle", {x, y, colour, rx, ry, from, to});
-    }
-    void addPicture(std::string_view name, std::string_view lastObject) override {
-        entries.push_back("picture " + std::string(name) + " " + std::string(lastObject));
-        last = name.empty() ? "pict" : std::string(name);
-    }
-    void setLastObject(std::string_view expression) override { last = expression; }
-    std::string getLastObject() const override { return last; }
-
-    std::vector<std::string> entries;
-    std::string last = "null";
-
-private:
-    void add(const char* kind, std::initializer_list<int32_t> values) {
-        std::string entry = kind;
-        for (const int32_t value : values) {
-            entry += " " + std::to_string(value);
-        }
-        entries.push_back(entry);
-        last = "p";
-    }
-};
 
 TEST_F(BasicShapes, JavaEntriesAddTheEmissionOffset) {
     RecordingJava java;

@@ -28,6 +28,7 @@ namespace {
 
 using visobjtest::Canvas;
 using visobjtest::hex;
+using visobjtest::RecordingJava;
 using visobjtest::writerAfterTwoBlocks;
 using visobjtest::writtenAfterTwoBlocks;
 
@@ -416,26 +417,6 @@ TEST_F(Pictures, TheObjectsOfAPlacedPictureAreCheckedInThePlacingObjectsContext)
     errHandler().popContext();
 }
 
-// Keeps every entry as a line.
-class RecordingJava : public JavaExport {
-public:
-    void addRect(int32_t x, int32_t y, int32_t, int32_t, int32_t, int32_t) override {
-        entries.push_back("rect " + std::to_string(x) + " " + std::to_string(y));
-        last = "p";
-    }
-    void addArc(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void addCircle(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void addPicture(std::string_view name, std::string_view lastObject) override {
-        entries.push_back("picture " + std::string(name) + "<" + std::string(lastObject));
-        last = name.empty() ? "pict" : std::string(name);
-    }
-    void setLastObject(std::string_view expression) override { last = expression; }
-    std::string getLastObject() const override { return last; }
-
-    std::vector<std::string> entries;
-    std::string last = "null";
-};
-
 TEST_F(Pictures, APlacedPictureExportsItsPictureAsANestedEntry) {
     picture("Pump", objects(std::make_unique<VisRect>(3, 4, 1, 1, 1, 0, "RED")), {1, 2});
     const std::unique_ptr<VisObj> first = chain(objects(placed("Pump", 10, 20), placed("Nowhere", 5, 5)));
@@ -445,7 +426,9 @@ TEST_F(Pictures, APlacedPictureExportsItsPictureAsANestedEntry) {
     java.setLastObject("v_0");
     first->emitJava(&java);
     first->getNext()->emitJava(&java);
-    EXPECT_EQ(java.entries, (std::vector<std::string>{"rect 92 -18", "picture <p", "picture v_1<pict"}));
+    const std::string red = std::to_string(javaRgb(colorNameToRgb("RED")));
+    EXPECT_EQ(java.entries,
+              (std::vector<std::string>{"rect 92 -18 " + red + " 1 1 0", "picture  p", "picture v_1 pict"}));
     EXPECT_EQ(java.offsetX, 100);
     EXPECT_EQ(java.offsetY, 0);
 }
