@@ -10,6 +10,7 @@
 #include "platform/Numbers.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -180,7 +181,11 @@ void VisSize::checkSurfaceKind(Surface* surface) {
         return;
     }
     if (bindPicture()) {
-        const OriginContext context(getOrigin());
+        // An object made without a model place reports where the check stands.
+        std::optional<OriginContext> context;
+        if (!getOrigin().empty()) {
+            context.emplace(getOrigin());
+        }
         picture_->checkSurfaceKind(surface);
     }
     VisObj::checkSurfaceKind(surface);
