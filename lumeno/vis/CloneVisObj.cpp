@@ -1,7 +1,15 @@
 #include "lumeno/vis/CloneVisObj.h"
 
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/vis/VisArc.h"
+#include "lumeno/vis/VisCirc.h"
+#include "lumeno/vis/VisFill.h"
+#include "lumeno/vis/VisLine.h"
+#include "lumeno/vis/VisMElemArray.h"
 #include "lumeno/vis/VisObj.h"
+#include "lumeno/vis/VisRect.h"
+#include "lumeno/vis/VisSetPos.h"
+#include "lumeno/vis/VisSize.h"
 
 #include <array>
 #include <utility>
@@ -15,8 +23,21 @@ std::unique_ptr<VisObj> copyFolderEnd(const VisObj& source, Modul*) {
     return copy;
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 1> builtInCopies{{
+// Kinds that need no module: their copy constructor makes the whole copy.
+template <typename Kind> std::unique_ptr<VisObj> copyOf(const VisObj& source, Modul*) {
+    return std::make_unique<Kind>(static_cast<const Kind&>(source));
+}
+
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 9> builtInCopies{{
     {VisType::FolderEnd, &copyFolderEnd},
+    {VisType::Line, &copyOf<VisLine>},
+    {VisType::Rect, &copyOf<VisRect>},
+    {VisType::Circ, &copyOf<VisCirc>},
+    {VisType::Arc, &copyOf<VisArc>},
+    {VisType::Fill, &copyOf<VisFill>},
+    {VisType::Size, &copyOf<VisSize>},
+    {VisType::SetPos, &copyOf<VisSetPos>},
+    {VisType::MElemArray, &copyOf<VisMElemArray>},
 }};
 
 } // namespace

@@ -30,11 +30,12 @@ bool isIntegerText(std::string_view text, bool coordinate) {
     if (coordinate && !text.empty() && (text.back() == 'r' || text.back() == 's')) {
         text.remove_suffix(1);
     }
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        text.remove_prefix(1);
-    }
     if (text.empty()) {
         return false;
+    }
+    // A lone sign passes: the model's "-s" (the controller's position) is a number.
+    if (text.front() == '-' || text.front() == '+') {
+        text.remove_prefix(1);
     }
     for (const char c : text) {
         if (!isDigit(c)) {
@@ -46,6 +47,13 @@ bool isIntegerText(std::string_view text, bool coordinate) {
 
 int32_t readNumber(std::string_view text, std::string_view message) {
     if (!message.empty() && !isIntegerText(text, false)) {
+        errHandler().report(message, ErrHandler::freeText);
+    }
+    return platform::atoiC(text);
+}
+
+int32_t readPlainCoordinate(std::string_view text, std::string_view message) {
+    if (!message.empty() && !isIntegerText(text, true)) {
         errHandler().report(message, ErrHandler::freeText);
     }
     return platform::atoiC(text);

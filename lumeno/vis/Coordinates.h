@@ -21,6 +21,9 @@ int32_t readNumber(std::string_view text, std::string_view message);
 // The encoded coordinate, number-checked with `message` (empty: unchecked); the "s" form reports
 // message 142 unless `controllerForm` admits it, and is kept all the same.
 int32_t readCoordinate(std::string_view text, std::string_view message, bool controllerForm);
+// The value of the text's leading number, number-checked as a coordinate with `message` but not
+// encoded (sizes and plain positions that admit the coordinate suffixes).
+int32_t readPlainCoordinate(std::string_view text, std::string_view message);
 // The encoded form alone.
 int32_t encodeCoordinate(std::string_view text);
 

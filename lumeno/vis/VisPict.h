@@ -33,6 +33,9 @@ public:
 
     // Marks the picture used, and every picture its placed pictures name.
     void markUsed() override;
+    // Marks the picture used and, through the placed pictures of its chain, every picture it
+    // shows, each once.
+    void markDeep();
     void resetBinDataOffset() override;
     void halveCoordinates() override;
     void emitC(CodeWriter* writer) override;
@@ -54,6 +57,12 @@ public:
     void setNextPict(VisPict* next) { nextPict_ = next; }
 
 protected:
+    // The picture's own part of the operations that go on along the list.
+    void checkOwn();
+    void halveOwn();
+    // The placed picture of the chain through which the picture shows itself; null when none does.
+    VisObj* selfPlacement() const;
+
     friend class PictureEntry;
     platform::Point position_;
     int32_t bkColour_ = 0;
