@@ -2,6 +2,7 @@
 
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/vis/VisObj.h"
+#include "lumeno/vis/VisText.h"
 
 #include <array>
 #include <utility>
@@ -15,8 +16,16 @@ std::unique_ptr<VisObj> copyFolderEnd(const VisObj& source, Modul*) {
     return copy;
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 1> builtInCopies{{
+std::unique_ptr<VisObj> copyText(const VisObj& source, Modul*) {
+    auto copy = std::make_unique<VisText>(static_cast<const VisText&>(source));
+    copy->setOrigin(source.getOrigin());
+    copy->setDid(source.getDid());
+    return copy;
+}
+
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 2> builtInCopies{{
     {VisType::FolderEnd, &copyFolderEnd},
+    {VisType::Text, &copyText},
 }};
 
 } // namespace
