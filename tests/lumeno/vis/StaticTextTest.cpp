@@ -243,11 +243,12 @@ TEST_F(StaticTextTest, UsesOfNamesAskTheRestOfTheChain) {
     EXPECT_EQ(first->usesModuleName(), 0);
 }
 
-TEST_F(StaticTextTest, ChecksReportRotationAndFontsPerSurfaceKind) {
+TEST_F(StaticTextTest, ChecksReportKeysRotationAndFontsPerSurfaceKind) {
     Surface vis(Surface::SURFACE_VIS);
     Surface ctr(Surface::SURFACE_CTR);
     struct Case {
         const char* name;
+        const char* key;
         int16_t rotation;
         int32_t fontCode;
         Surface* surface;
@@ -256,13 +257,19 @@ TEST_F(StaticTextTest, ChecksReportRotationAndFontsPerSurfaceKind) {
     const std::string rotationMessage = "Rotation:zulaessig sind nur 90, 180 und 270";
     const std::string fontMessage = "this font is not supported in SURFACE_VIS!";
     const Case cases[] = {
-        {"quarter turn", 270, 12, nullptr, {}}, {"45 degrees", 45, 12, nullptr, {rotationMessage}},
-        {"256 on vis", 0, 256, &vis, {}},       {"257 on vis", 0, 257, &vis, {fontMessage}},
-        {"257 on ctr", 0, 257, &ctr, {}},
+        {"quarter turn", "t", 270, 12, nullptr, {}},
+        {"45 degrees", "t", 45, 12, nullptr, {rotationMessage}},
+        {"known key", "RTXT_known", 0, 12, nullptr, {}},
+        {"missing key", "RTXT_gone", 0, 12, nullptr, {"Missing RTXT_gone in textdef section"}},
+        {"256 on vis", "t", 0, 256, &vis, {}},
+        {"257 on vis", "t", 0, 257, &vis, {fontMessage}},
+        {"257 on ctr", "t", 0, 257, &ctr, {}},
     };
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
-        VisText text(0, 0, "t", c.fontCode, "GLOBAL");
+        errHandler().setSystemLanguage(1);
+        ASSERT_EQ(languageTexts()->importTextDefinitions(u"ID: UK;\r\nRTXT_known: 0, \"Known\";\r\n}", "M", ""), 0);
+        VisText text(0, 0, c.key, c.fontCode, "GLOBAL");
         text.setOrigin("at the text");
         text.setRotation(c.rotation);
         text.check();
