@@ -8,6 +8,7 @@
 #include "lumeno/import/ItableReader.h"
 #include "lumeno/import/ModelCipher.h"
 #include "lumeno/import/ModuldefReader.h"
+#include "lumeno/import/PictdefReader.h"
 #include "lumeno/import/RunTimeLog.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/import/SystemSettings.h"
@@ -92,7 +93,7 @@ const std::vector<Pass>& passes() {
           {"EPROFILES", &makeSectionReader<EprofiledefReader>}}},
         {"textdef sections importieren", {{"TEXTDEF", &makeSectionReader<TextdefReader>}}},
         {"typedef sections importieren", {{"DEVICEDEF", &makeSectionReader<DevicedefReader>}}},
-        {"pictdef sections importieren", {{"PICTDEF", nullptr}}},
+        {"pictdef sections importieren", {{"PICTDEF", &makeSectionReader<PictdefReader>}}},
         {"visualdef sections importieren", {{"VISUALDEF", nullptr}}},
         {"itable sections importieren", {{"ITABLE", &makeSectionReader<ItableReader>}}},
         {"moduldef sections importieren", {{"MODULDEF", &makeSectionReader<ModuldefReader>}}},

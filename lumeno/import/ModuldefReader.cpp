@@ -3,6 +3,7 @@
 #include "lumeno/elements/ModelTexts.h"
 #include "lumeno/import/FatalError.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/import/SurfaceItemReader.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/import/SystemdefReader.h"
 #include "lumeno/model/ElementDef.h"
@@ -170,7 +171,6 @@ void ModuldefReader::readSurfaceAttrs(const XmlNode& node, Surface& surface) {
     }
 }
 
-void ModuldefReader::readSurfaceItems(const XmlNode&, ModulDef&, Surface&) {
-    // The surface's objects are read here, before its DID is taken off.
-    errHandler().popContext();
+void ModuldefReader::readSurfaceItems(const XmlNode& node, ModulDef&, Surface& surface) {
+    SurfaceItemReader(importer(), surface).readItems(node);
 }

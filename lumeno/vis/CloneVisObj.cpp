@@ -10,6 +10,7 @@
 #include "lumeno/vis/VisRect.h"
 #include "lumeno/vis/VisSetPos.h"
 #include "lumeno/vis/VisSize.h"
+#include "lumeno/vis/VisText.h"
 
 #include <array>
 #include <utility>
@@ -28,7 +29,7 @@ template <typename Kind> std::unique_ptr<VisObj> copyOf(const VisObj& source, Mo
     return std::make_unique<Kind>(static_cast<const Kind&>(source));
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 9> builtInCopies{{
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 10> builtInCopies{{
     {VisType::FolderEnd, &copyFolderEnd},
     {VisType::Line, &copyOf<VisLine>},
     {VisType::Rect, &copyOf<VisRect>},
@@ -38,6 +39,7 @@ constexpr std::array<std::pair<int16_t, VisObjCopy>, 9> builtInCopies{{
     {VisType::Size, &copyOf<VisSize>},
     {VisType::SetPos, &copyOf<VisSetPos>},
     {VisType::MElemArray, &copyOf<VisMElemArray>},
+    {VisType::Text, &copyOf<VisText>},
 }};
 
 } // namespace

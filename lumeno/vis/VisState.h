@@ -9,6 +9,9 @@
 
 class Modul;
 class Surface;
+namespace platform {
+class Dc;
+}
 
 struct VisState {
     // Reset to 0 before the objects of each surface are decoded.
@@ -19,6 +22,9 @@ struct VisState {
     Surface* drawnSurface = nullptr;
     // Radians; 0 except while a display definition draws a picture that turns with a value.
     double drawingAngle = 0.0;
+    // The context that sizes texts for the views; null where nothing has set one (headless runs),
+    // and then the sizes are estimated from the font codes.
+    platform::Dc* measureDc = nullptr;
 };
 // The current run's.
 VisState& visState();

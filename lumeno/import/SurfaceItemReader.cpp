@@ -1,0 +1,124 @@
+#include "lumeno/import/SurfaceItemReader.h"
+
+#include "lumeno/import/ImportXml.h"
+#include "lumeno/import/PictdefReader.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisCirc.h"
+#include "lumeno/vis/VisFill.h"
+#include "lumeno/vis/VisLine.h"
+#include "lumeno/vis/VisMElemArray.h"
+#include "lumeno/vis/VisRect.h"
+#include "lumeno/vis/VisSetPos.h"
+#include "lumeno/vis/VisSize.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+struct SurfaceItem {
+    const char* tag;
+    void (SurfaceItemReader::*read)(const XmlNode& node);
+};
+
+constexpr std::array<SurfaceItem, 8> surfaceItems{{
+    {"TEXT", &SurfaceItemReader::readText},
+    {"IPIC", &SurfaceItemReader::readSize},
+    {"FILL", &SurfaceItemReader::readFill},
+    {"SETPOS", &SurfaceItemReader::readSetPos},
+    {"MELEMARRAY", &SurfaceItemReader::readMElemArray},
+    {"RECT", &SurfaceItemReader::readSurfaceRect},
+    {"CIRC", &SurfaceItemReader::readSurfaceCirc},
+    {"LINE", &SurfaceItemReader::readSurfaceLine},
+}};
+
+// Items that the surface admits and whose objects are not read yet.
+constexpr std::array<std::string_view, 22> pendingItems{
+    "IF",   "PAGE",       "ELSE",     "ENDIF", "PAGEEND", "AENTER",  "AEXIT",         "AICON",
+    "AKEY", "AKEYGLOBAL", "TOUCHKEY", "ACOND", "ICON",    "SIGICON", "SIGCONNECTION", "FULL",
+    "MENU", "FOLDER",     "DISPLAY",  "ELEM",  "MNUM",    "APERM",
+};
+
+bool isPending(std::string_view name) {
+    for (const std::string_view pending : pendingItems) {
+        if (name == pending) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+SurfaceItemReader::SurfaceItemReader(ImportXml& importer, Surface& surface) : importer_(importer), surface_(surface) {}
+
+void SurfaceItemReader::readItems(const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    for (const XmlNode& child : node.children()) {
+        const std::string name = child.nameNarrow();
+        // Documentation tables are read in the documentation modes alone; comments and pending
+        // items leave nothing.
+        if (name != "DOCTAB" && name != "COMMENT" && !isPending(name) && !readKnownItem(name, child)) {
+            handler.pushContext(name);
+            importer_.reportUnrecognisedTag(name);
+            handler.popContext();
+        }
+        // Only an enter action may come first; blank text and documentation tables do not count.
+        if (name != "DOCTAB" && name != "#text") {
+            atStart_ = false;
+        }
+    }
+    handler.popContext();
+}
+
+bool SurfaceItemReader::readKnownItem(const std::string& name, const XmlNode& node) {
+    for (const SurfaceItem& item : surfaceItems) {
+        if (name == item.tag) {
+            ErrHandler& handler = errHandler();
+            handler.pushContext(name);
+            (this->*item.read)(node);
+            handler.popContext();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SurfaceItemReader::controllerForm() const {
+    return importer_.controllerSurface != 0;
+}
+
+void SurfaceItemReader::readText(const XmlNode& node) {
+    surface_.appendVisObj(PictdefReader::readText(node, controllerForm()));
+}
+
+void SurfaceItemReader::readSize(const XmlNode& node) {
+    surface_.appendVisObj(PictdefReader::readIpic(node, controllerForm()));
+}
+
+void SurfaceItemReader::readFill(const XmlNode& node) {
+    surface_.appendVisObj(PictdefReader::readFill(node));
+}
+
+void SurfaceItemReader::readSetPos(const XmlNode& node) {
+    surface_.appendVisObj(makeItemUnderDid<VisSetPos>(
+        node, [&](VisSetPos& setPos) { applyItemAttributes(setPos, node, controllerForm()); }));
+}
+
+void SurfaceItemReader::readMElemArray(const XmlNode& node) {
+    surface_.appendVisObj(
+        makeItemUnderDid<VisMElemArray>(node, [&](VisMElemArray& array) { applyItemAttributes(array, node); }));
+}
+
+void SurfaceItemReader::readSurfaceRect(const XmlNode& node) {
+    surface_.appendVisObj(PictdefReader::readRect(node, controllerForm()));
+}
+
+void SurfaceItemReader::readSurfaceCirc(const XmlNode& node) {
+    surface_.appendVisObj(PictdefReader::readCirc(node, controllerForm()));
+}
+
+void SurfaceItemReader::readSurfaceLine(const XmlNode& node) {
+    surface_.appendVisObj(PictdefReader::readLine(node, controllerForm()));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// The items of one surface element of a module definition: drawing primitives, texts, placed
+// pictures, fills, element arrays and cursor-position setters become the surface's chain of
+// objects, in document order. The surface element's DID context, which the module reader leaves
+// pushed, is taken off at the end of the walk.
+
+#include "lumeno/import/XmlDocument.h"
+
+#include <cstdint>
+#include <string>
+
+class ImportXml;
+class Surface;
+
+class SurfaceItemReader {
+public:
+    SurfaceItemReader(ImportXml& importer, Surface& surface);
+
+    void readItems(const XmlNode& node);
+
+    // True until an item other than text and documentation tables has been met.
+    bool atStart() const { return atStart_; }
+    // The enter-action items read so far.
+    int16_t enterCount() const { return enterCount_; }
+
+    void readText(const XmlNode& node);
+    void readSize(const XmlNode& node);
+    void readFill(const XmlNode& node);
+    void readSetPos(const XmlNode& node);
+    void readMElemArray(const XmlNode& node);
+    // Without a context or a message context of their own.
+    void readSurfaceRect(const XmlNode& node);
+    void readSurfaceCirc(const XmlNode& node);
+    void readSurfaceLine(const XmlNode& node);
+
+private:
+    bool controllerForm() const;
+    // Read with the tag pushed as context.
+    bool readKnownItem(const std::string& name, const XmlNode& node);
+
+    ImportXml& importer_;
+    Surface& surface_;
+    bool atStart_ = true;
+    int16_t enterCount_ = 0;
+};
