@@ -148,8 +148,10 @@ int32_t CodeWriter::writeDocBinData(const std::string& record) {
     if (!docData_ || isVirtualModul()) {
         return 0;
     }
-    lastBlockIndex_ = docData_->append(record, lastBlockIndex_);
-    return lastBlockIndex_;
+    // Links name blocks of the controller's data: the documentation's own index does not become
+    // the one the next object links to, should the two files ever hold different blocks.
+    docLastIndex_ = docData_->append(record, docLastIndex_);
+    return docLastIndex_;
 }
 
 void CodeWriter::patchBinData(int32_t index, int16_t value) {
@@ -281,6 +283,10 @@ void CodeWriter::writeProjectIo(std::string_view text) {
 
 std::string CodeWriter::emitObjects(VisObj& first) {
     lastVisObjName = "NULL";
+    // The chain's last object links to nothing: not to a record written before the chain (the
+    // previous surface's), nor to a reference left by a picture written earlier.
+    levels_[static_cast<std::size_t>(depth_)].empty = true;
+    clearNextDataRef();
     first.emitC(this);
     return lastVisObjName;
 }

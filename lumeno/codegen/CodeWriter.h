@@ -144,7 +144,8 @@ public:
     void writeProjectIoHmi(std::string_view line) override { writeProjectIo(line); }
     const std::string& projectIo() const { return projectIo_; }
 
-    // The surface's chain emits from "NULL" on; answers the name its first object left.
+    // The surface's chain emits from "NULL" on, its last object linked to no record; answers the
+    // name its first object left.
     std::string emitObjects(VisObj& first) override;
     void emitObjectTables(VisObj& first) override;
 
@@ -161,6 +162,7 @@ private:
     BinDataFile ctrData_;
     std::unique_ptr<BinDataFile> docData_;
     int32_t lastBlockIndex_ = 0;
+    int32_t docLastIndex_ = 0;
     struct Level {
         int32_t savedIndex = 0;
         bool empty = false;

@@ -1,3 +1,4 @@
+#include "platform/Bitmap.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +74,9 @@ void separateToolLines(Outcome& outcome) {
     outcome.out = view;
 }
 
-// Until the surfaces' objects are read, each surface of the sample is reported empty, and nothing
-// else is reported.
-bool onlyEmptySurfacesReported(const Outcome& outcome) {
-    return std::all_of(outcome.toolLines.begin(), outcome.toolLines.end(),
-                       [](const std::string& line) { return line.ends_with("Missing visualizer"); });
+// The sample imports without a line for the modelling tool.
+bool nothingReported(const Outcome& outcome) {
+    return outcome.toolLines.empty();
 }
 
 // Runs lumeno-dump on the project folder without a shell, its output and errors kept in files
@@ -217,7 +216,7 @@ TEST(LumenoDump, TheDevicesViewEndsWithTheEnergyGroupsAndProfiles) {
         EXPECT_EQ(outcome.exitCode, 0) << c.name;
         EXPECT_EQ(outcome.err, "") << c.name;
         EXPECT_TRUE(outcome.out.ends_with(c.tail)) << c.name << ": " << outcome.out;
-        EXPECT_EQ(!onlyEmptySurfacesReported(outcome), c.reportsLines) << c.name << ": " << outcome.out;
+        EXPECT_EQ(!nothingReported(outcome), c.reportsLines) << c.name << ": " << outcome.out;
     }
 }
 
@@ -279,6 +278,9 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  SUBMODUL Doser def=DoserDef size=1 index=0 smType=0\n"
                         "  ELEMENT StartTime type=TStartTime assign=31 bytes=4 signed=1 ctype=long\n"
                         "  ELEMENT ServiceDate type=TServiceDate assign=31 bytes=4 signed=1 ctype=long\n"
+                        "  SURFACE SURFACE_CTR 102\n"
+                        "  SURFACE SURFACE_CTR 0\n"
+                        "  SURFACE SURFACE_VIS 101\n"
                         "  SURFACE SURFACE_PRINT Report\n"
                         "  SURFACE SURFACE_VIS Main\n"
                         "MODUL PumpDef instances=2 single=0\n"
@@ -354,7 +356,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     const Outcome tree = runDump(sample.path(), {"--tree"});
     EXPECT_EQ(tree.exitCode, 0);
     EXPECT_EQ(tree.err, "");
-    EXPECT_TRUE(onlyEmptySurfacesReported(tree));
+    EXPECT_TRUE(nothingReported(tree));
     EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t2\tPumpenstation\n"
                         "Root.Pump\tPumpDef\tPump\t2\t0\t0\t6\tFörderpumpe\n"
                         "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t2\t\n"
@@ -390,7 +392,7 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
     const Outcome elements = runDump(sample.path(), {"--elements"});
     EXPECT_EQ(elements.exitCode, 0);
     EXPECT_EQ(elements.err, "");
-    EXPECT_TRUE(onlyEmptySurfacesReported(elements));
+    EXPECT_TRUE(nothingReported(elements));
     std::map<std::string, std::string> lines;
     std::istringstream in(elements.out);
     for (std::string line; std::getline(in, line);) {
@@ -419,7 +421,7 @@ TEST(LumenoDump, TheSampleShowsItsTextsAndWritesTheirTables) {
     const Outcome texts = runDump(sample.path(), {"--texts"});
     EXPECT_EQ(texts.exitCode, 0);
     EXPECT_EQ(texts.err, "");
-    EXPECT_TRUE(onlyEmptySurfacesReported(texts));
+    EXPECT_TRUE(nothingReported(texts));
     EXPECT_EQ(texts.out, "section Pumpen\n"
                          "PUMP_RUN = 1:Pumpe l\xC3\xA4uft 2:Pump running\n"
                          "PUMP_STOP = 1:Pumpe steht 2:Pump stopped\n");
@@ -445,14 +447,17 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
     const Outcome surfaces = runDump(sample.path(), {"--surface-defs"});
     EXPECT_EQ(surfaces.exitCode, 0);
     EXPECT_EQ(surfaces.err, "");
-    EXPECT_EQ(surfaces.out, "System\tSURFACE_PRINT\tReport\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t0\n"
-                            "System\tSURFACE_VIS\tMain\t20\t-10\t640\t-480\t0xE0E0E0\tunset\tPERM\t010\t0\n"
-                            "PumpDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t0\n"
-                            "PumpDef\tSURFACE_VIS\tPump\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t100\t0\n"
-                            "MotorDef\tSIGNAL\tDrive\tunset\tunset\tunset\tunset\t0xFFFFFF\t0x000000\tPERM\t010\t0\n"
-                            "DoserDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t0\n"
-                            "DoserDef\tSURFACE_VIS\tPump\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t100\t0\n"
-                            "TankDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t0\n");
+    EXPECT_EQ(surfaces.out, "System\tSURFACE_CTR\t102\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t9\n"
+                            "System\tSURFACE_CTR\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
+                            "System\tSURFACE_VIS\t101\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t7\n"
+                            "System\tSURFACE_PRINT\tReport\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
+                            "System\tSURFACE_VIS\tMain\t20\t-10\t640\t-480\t0xE0E0E0\tunset\tPERM\t010\t2\n"
+                            "PumpDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
+                            "PumpDef\tSURFACE_VIS\tPump\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t100\t2\n"
+                            "MotorDef\tSIGNAL\tDrive\tunset\tunset\tunset\tunset\t0xFFFFFF\t0x000000\tPERM\t010\t1\n"
+                            "DoserDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
+                            "DoserDef\tSURFACE_VIS\tPump\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t100\t2\n"
+                            "TankDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t2\n");
 }
 
 TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
@@ -517,6 +522,97 @@ TEST(LumenoDump, FormulaPrintsTheValueOfAnEquationWithoutPrecedence) {
         const bool reported = c.report && std::find(outcome.toolLines.begin(), outcome.toolLines.end(),
                                                     std::string(c.report)) != outcome.toolLines.end();
         EXPECT_EQ(reported, c.report != nullptr);
-        EXPECT_EQ(onlyEmptySurfacesReported(outcome), c.report == nullptr);
+        EXPECT_EQ(nothingReported(outcome), c.report == nullptr);
     }
+}
+
+TEST(LumenoDump, TheSampleShowsItsPicturesAndTheObjectsOfItsSurfaces) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome outcome = runDump(sample.path(), {"--pictures", "--surfaces"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+    EXPECT_EQ(outcome.out, "Ventil (0, 0): 2\n"
+                           "Schema (0, 0): 1 2 3 6 5 4 34\n"
+                           "System/102: 1 2 3 5 4 4 34 32 33\n"
+                           "System/0: 5\n"
+                           "System/101: 2 3 1 5 4 2 34\n"
+                           "System/Report: 5\n"
+                           "System/Main: 5 4\n"
+                           "PumpDef/0: 4\n"
+                           "PumpDef/Pump: 3 5\n"
+                           "MotorDef/Drive: 1\n"
+                           "DoserDef/0: 4\n"
+                           "DoserDef/Pump: 3 5\n"
+                           "TankDef/0: 2 32\n");
+}
+
+// The sample's drawing surface "101": a red rectangle, a blue disc, a green line, a magenta text,
+// a placed yellow picture and a black frame flood-filled cyan, on white.
+TEST(LumenoDump, TheSampleRendersItsDrawingSurface) {
+    const TempFolder sample;
+    copySample(sample);
+    const TempFolder out;
+    const std::filesystem::path png = out.path() / "s.png";
+    const Outcome outcome = runDump(sample.path(), {"--render", "101", "--png", png.string(), "--size", "400x200"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+    const platform::BitmapResult image = platform::Bitmap::load(png);
+    ASSERT_TRUE(image.ok()) << image.error;
+    ASSERT_EQ(image.bitmap.width(), 400);
+    ASSERT_EQ(image.bitmap.height(), 200);
+    struct Probe {
+        int x;
+        int y;
+        platform::Color colour;
+    };
+    const Probe probes[] = {
+        {5, 5, platform::rgb(255, 255, 255)},   {50, 60, platform::rgb(255, 0, 0)},
+        {150, 60, platform::rgb(0, 0, 255)},    {100, 120, platform::rgb(0, 127, 0)},
+        {270, 70, platform::rgb(255, 255, 0)},  {320, 60, platform::rgb(0, 0, 0)},
+        {340, 60, platform::rgb(0, 255, 255)},  {100, 100, platform::rgb(255, 255, 255)},
+    };
+    for (const Probe& p : probes) {
+        EXPECT_EQ(platform::colorOf(image.bitmap.pixel(p.x, p.y)), p.colour) << p.x << "," << p.y;
+    }
+    int magenta = 0;
+    for (int y = 140; y < 175; ++y) {
+        for (int x = 20; x < 90; ++x) {
+            magenta += platform::colorOf(image.bitmap.pixel(x, y)) == platform::rgb(255, 0, 255) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(magenta, 50);
+
+    const Outcome missing = runDump(sample.path(), {"--render", "999", "--png", png.string()});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("\"999\""), std::string::npos) << missing.err;
+}
+
+// The controller surface "102" holds one object of every kind a controller surface draws: each
+// writes its C line from the chain's end, and its record.
+TEST(LumenoDump, TheSampleEmitsEveryKindOfItsControllerSurface) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome outcome = runDump(sample.path(), {"--emit", "102"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+    const std::string lines =
+        "QL_CONST CVisSetPos QL_MROM Root_0 = {{VTYPE_SETPOS, (CVisObj QL_MROM*)NULL}, KSML_BIN_DATA(DVisSetPos, 0)};\n"
+        "QL_CONST CVisSize QL_MROM Root_1 = {{VTYPE_SIZE, (CVisObj QL_MROM*)NULL},KSML_BIN_DATA(DVisSize, 16)};\n"
+        "QL_CONST CVisSize QL_MROM Root_2 = {{VTYPE_SIZE, (CVisObj QL_MROM*)&Root_1},KSML_BIN_DATA(DVisSize, 21)};\n"
+        "QL_CONST CVisText QL_MROM Root_3 = {{VTYPE_TEXT, (CVisObj QL_MROM*)&Root_2},KSML_BIN_DATA(DVisText, 26)};\n"
+        "QL_CONST CVisCirc QL_MROM Root_4 = {{VTYPE_CIRC, (CVisObj QL_MROM*)&Root_3}, KSML_BIN_DATA(DVisCirc, 34)};\n"
+        "QL_CONST CVisRect QL_MROM Root_5 = {{VTYPE_RECT, (CVisObj QL_MROM*)&Root_4}, KSML_BIN_DATA(DVisRect, 42)};\n"
+        "QL_CONST CVisLine QL_MROM Root_6 = {{VTYPE_LINE, (CVisObj QL_MROM*)&Root_5}, KSML_BIN_DATA(DVisLine, 50)};\n"
+        "first: &Root_6\n";
+    std::string out = outcome.out;
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    EXPECT_TRUE(out.starts_with(lines)) << out;
+    // The set-up, the placed picture's picture and its rectangle, both placements, the text, the
+    // circle, the rectangle and the line: the picture is written once.
+    EXPECT_NE(out.find("block 0: 000002809cff\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("block 11: 00000900030000000000\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("block 50: 2a0001000000ecfffe00ecff01000000\n"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 8 + 9);
 }

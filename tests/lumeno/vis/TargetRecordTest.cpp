@@ -2,12 +2,14 @@
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/vis/TargetRecord.h"
 #include "lumeno/vis/VisObj.h"
+#include "platform/ByteOrder.h"
 #include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -87,6 +89,27 @@ TEST_F(RecordScheme, AChainIsWrittenFromItsEndAndLinkedToItsHead) {
                                                      "\x05\x00\x01\x00\x0A\x00"s);
     ASSERT_NE(writer.docBinData(), nullptr);
     EXPECT_EQ(writer.docBinData()->bytes().substr(8, 2), "\x1F\x00"s);
+}
+
+// Each surface's chain ends in no record: neither the record written before the chain (the last
+// surface's) nor a reference that a picture left behind.
+TEST_F(RecordScheme, TheLastObjectOfEveryChainLinksToNoRecord) {
+    CodeWriter writer(format());
+    writer.writeCtrBinData("head");
+    const auto first = chain({1});
+    writer.emitObjects(*first);
+    writer.writeCtrBinData("surface record");
+    writer.setNextDataRef(2);
+    const auto second = chain({7, 8});
+    writer.lastVisObjName = "&Sur_Root_0";
+    EXPECT_EQ(writer.emitObjects(*second), "&Root_2");
+    const std::vector<BinDataFile::Block>& blocks = writer.ctrBinData().blocks();
+    ASSERT_EQ(blocks.size(), 5u);
+    const std::string& bytes = writer.ctrBinData().bytes();
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(blocks[1].index) * 2, 2), "\x00\x00"s);
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(blocks[3].index) * 2, 2), "\x00\x00"s);
+    EXPECT_EQ(platform::loadLittleEndian<uint16_t>(bytes.data() + blocks[4].index * 2), blocks[3].index);
+    EXPECT_NE(writer.visCode().find("P Root_1 -> NULL"), std::string::npos) << writer.visCode();
 }
 
 TEST_F(RecordScheme, BothLinkWidthsAndByteOrders) {
