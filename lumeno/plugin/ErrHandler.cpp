@@ -85,6 +85,24 @@ void ErrHandler::clearContextBase() {
     baseText_.clear();
 }
 
+ErrHandler::PlaceScope::PlaceScope(ErrHandler& handler, std::string_view path) : handler_(handler) {
+    {
+        const std::lock_guard lock(handler_.mutex_);
+        baseDepth_ = handler_.baseDepth_;
+        baseText_ = handler_.baseText_;
+    }
+    // The base stands for the contexts below it, so one is pushed for it to stand for.
+    handler_.pushContext("");
+    handler_.setContextBase(path);
+}
+
+ErrHandler::PlaceScope::~PlaceScope() {
+    handler_.popContext();
+    const std::lock_guard lock(handler_.mutex_);
+    handler_.baseDepth_ = baseDepth_;
+    handler_.baseText_ = baseText_;
+}
+
 std::string ErrHandler::getContextPath() const {
     const std::lock_guard lock(mutex_);
     std::string path;

@@ -69,6 +69,21 @@ public:
     void setContextBase(std::string_view text);
     void clearContextBase();
 
+    // While it lives, the context path is `path` (an object's model place, kept when it was read)
+    // followed by what is pushed after; then the path before comes back, base included.
+    class PlaceScope {
+    public:
+        PlaceScope(ErrHandler& handler, std::string_view path);
+        ~PlaceScope();
+        PlaceScope(const PlaceScope&) = delete;
+        PlaceScope& operator=(const PlaceScope&) = delete;
+
+    private:
+        ErrHandler& handler_;
+        std::size_t baseDepth_;
+        std::string baseText_;
+    };
+
     std::string getContextPath() const;
     // Appends "@@@", the context path and "@@@", so that later translation errors of a code
     // text can name where the code came from.

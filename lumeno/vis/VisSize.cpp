@@ -15,31 +15,6 @@
 
 namespace {
 
-// Makes an object's model place the error handler's current context while it lives, so that the
-// objects of a placed picture report where the picture is placed; puts the context before back.
-class OriginContext {
-public:
-    explicit OriginContext(const std::string& origin) : before_(errHandler().getContextPath()) {
-        // The handler takes a base only above a pushed context; the empty one never shows.
-        errHandler().pushContext("");
-        errHandler().setContextBase(origin);
-    }
-    ~OriginContext() {
-        ErrHandler& handler = errHandler();
-        handler.popContext();
-        handler.clearContextBase();
-        // A placed picture inside a placed picture: the outer origin was the base.
-        if (handler.getContextPath() != before_) {
-            handler.setContextBase(before_);
-        }
-    }
-    OriginContext(const OriginContext&) = delete;
-    OriginContext& operator=(const OriginContext&) = delete;
-
-private:
-    std::string before_;
-};
-
 constexpr double piForRotation = 3.1415927;
 
 } // namespace
@@ -182,9 +157,9 @@ void VisSize::checkSurfaceKind(Surface* surface) {
     }
     if (bindPicture()) {
         // An object made without a model place reports where the check stands.
-        std::optional<OriginContext> context;
+        std::optional<ErrHandler::PlaceScope> place;
         if (!getOrigin().empty()) {
-            context.emplace(getOrigin());
+            place.emplace(errHandler(), getOrigin());
         }
         picture_->checkSurfaceKind(surface);
     }
