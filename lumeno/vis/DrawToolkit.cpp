@@ -160,25 +160,10 @@ platform::Size VisObj::textExtent(platform::Dc& dc, std::string_view text, int f
     return textExtent(dc, string2wstring(text), face, height);
 }
 
-void VisObj::drawText(platform::Dc& dc, int32_t x, int32_t y, std::u16string_view text, int face, int32_t height,
-                      int32_t alignWidth) const {
-    platform::Font font = textFont(face, height);
-    if (!text.empty() && (text.front() & 0xFF) == 0xFF) {
-        // The marker only chooses the symbol font; it is not part of the text.
-        font.face = "Symbol";
-        font.weight = 500;
-        alignWidth = 0;
-        text.remove_prefix(1);
-    }
-    if (text.empty()) {
-        return;
-    }
-    const platform::Font previousFont = dc.selectFont(font);
-    const platform::Pen previousPen = dc.selectPen(standardPen(StdPen::Black));
-
+platform::Size VisObj::measureTextBlock(platform::Dc& dc, std::u16string_view text, int32_t& lines) const {
     int32_t width = 0;
     int32_t lineHeight = 0;
-    int32_t lines = 0;
+    lines = 0;
     for (std::size_t start = 0; start <= text.size(); ++lines) {
         std::size_t end = text.find(u'\n', start);
         if (end == std::u16string_view::npos) {
@@ -203,6 +188,29 @@ void VisObj::drawText(platform::Dc& dc, int32_t x, int32_t y, std::u16string_vie
     default:
         break;
     }
+    return {width, lineHeight};
+}
+
+void VisObj::drawText(platform::Dc& dc, int32_t x, int32_t y, std::u16string_view text, int face, int32_t height,
+                      int32_t alignWidth) const {
+    platform::Font font = textFont(face, height);
+    if (!text.empty() && (text.front() & 0xFF) == 0xFF) {
+        // The marker only chooses the symbol font; it is not part of the text.
+        font.face = "Symbol";
+        font.weight = 500;
+        alignWidth = 0;
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
+        return;
+    }
+    const platform::Font previousFont = dc.selectFont(font);
+    const platform::Pen previousPen = dc.selectPen(standardPen(StdPen::Black));
+
+    int32_t lines = 0;
+    const platform::Size block = measureTextBlock(dc, text, lines);
+    const int32_t width = block.cx;
+    const int32_t lineHeight = block.cy;
 
     if (lines == 1) {
         dc.textOut(alignWidth > 0 ? x + alignWidth - width : x, y, text);

@@ -191,6 +191,9 @@ public:
     // The extent of the whole text as one line.
     platform::Size textExtent(platform::Dc& dc, std::u16string_view text, int face, int32_t height) const;
     platform::Size textExtent(platform::Dc& dc, std::string_view text, int face, int32_t height) const;
+    // The block the text's lines make in the selected font: the widest line and the height of the
+    // last one, exchanged or cleared as the object's quarter turn asks; `lines` counts the lines.
+    platform::Size measureTextBlock(platform::Dc& dc, std::u16string_view text, int32_t& lines) const;
     // Lines split at line feeds; with a positive `alignWidth` right-aligned to x + alignWidth. A
     // first character whose low byte is 0xFF switches to the Symbol face and is not drawn.
     void drawText(platform::Dc& dc, int32_t x, int32_t y, std::u16string_view text, int face, int32_t height,

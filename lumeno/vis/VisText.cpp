@@ -248,37 +248,12 @@ platform::Rect VisText::getRect() {
         return {};
     }
     const auto height = static_cast<int32_t>((fontCode & 0xFF) * 1.3);
-    const std::u16string text = withLineBreaks(displayText);
-    int32_t width = 0;
-    int32_t lineHeight = 0;
+    const platform::Font previous = dc->selectFont(textFont(faceArial, height));
     int32_t lines = 0;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = std::min(text.find(u'\n', start), text.size());
-        const platform::Size extent =
-            textExtent(*dc, std::u16string_view(text).substr(start, end - start), faceArial, height);
-        width = std::max(width, extent.cx);
-        lineHeight = extent.cy;
-        ++lines;
-        if (end == text.size()) {
-            break;
-        }
-        start = end + 1;
-    }
-    switch (getRotation()) {
-    case 90:
-        std::swap(width, lineHeight);
-        break;
-    case 180:
-        width = 0;
-        break;
-    case 270:
-        lineHeight = -width;
-        width = 0;
-        break;
-    default:
-        break;
-    }
+    const platform::Size block = measureTextBlock(*dc, withLineBreaks(displayText), lines);
+    dc->selectFont(previous);
+    const int32_t width = block.cx;
+    const int32_t lineHeight = block.cy;
     return {posX, posY, posX + width, posY - lines * lineHeight};
 }
 
