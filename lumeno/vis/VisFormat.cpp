@@ -2,6 +2,7 @@
 
 #include "lumeno/model/Colours.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <optional>
@@ -20,30 +21,7 @@ constexpr std::array<int32_t, VisFormat::colorTableSize> defaultColorTable{
 // The owners read colour names into buffers of this many characters.
 constexpr std::size_t maxColorNameLength = 19;
 
-// A number of the text as "%d" reads it: an optional sign, then decimal digits up to the first
-// other character. Consumes what it read; nothing when no digit follows.
-std::optional<int32_t> readDecimal(std::string_view& text) {
-    std::size_t at = 0;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    const std::size_t digits = at;
-    int64_t value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        // Held below 2^32 so that a long run of digits cannot overflow; the result is cut to 32 bits anyway.
-        value = std::min<int64_t>(value * 10 + (text[at] - '0'), int64_t{1} << 32);
-    }
-    if (at == digits) {
-        return std::nullopt;
-    }
-    text.remove_prefix(at);
-    const int64_t signedValue = negative ? -value : value;
-    return static_cast<int32_t>(std::clamp<int64_t>(signedValue, INT32_MIN, INT32_MAX));
-}
-
-int hexDigit(char c) {
+int digitOf(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -53,31 +31,37 @@ int hexDigit(char c) {
     if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
     }
-    return -1;
+    return 16;
 }
 
-// A number as "%x" reads it: an optional sign, an optional "0x", then hexadecimal digits; the
-// value keeps its low 32 bits.
-std::optional<int32_t> readHex(std::string_view text) {
-    std::size_t at = 0;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
+// The length of the number at the start of the text, an optional sign included; 0 when no digit follows.
+std::size_t numberLength(std::string_view text, int base) {
+    const std::size_t sign = !text.empty() && (text.front() == '+' || text.front() == '-') ? 1 : 0;
+    std::size_t end = sign;
+    while (end < text.size() && digitOf(text[end]) < base) {
+        ++end;
     }
-    const std::string_view prefix = text.substr(at, 2);
-    if ((prefix == "0x" || prefix == "0X") && at + 2 < text.size() && hexDigit(text[at + 2]) >= 0) {
-        at += 2;
-    }
-    const std::size_t digits = at;
-    uint32_t value = 0;
-    for (; at < text.size() && hexDigit(text[at]) >= 0; ++at) {
-        value = value * 16 + static_cast<uint32_t>(hexDigit(text[at]));
-    }
-    if (at == digits) {
+    return end == sign ? 0 : end;
+}
+
+// A number as "%d" reads it: an optional sign, then decimal digits up to the first other character.
+// Consumes what it read; nothing when no digit follows.
+std::optional<int32_t> readDecimal(std::string_view& text) {
+    const std::size_t length = numberLength(text, 10);
+    if (length == 0) {
         return std::nullopt;
     }
-    return static_cast<int32_t>(negative ? 0u - value : value);
+    const int32_t value = platform::atoiC(text.substr(0, length));
+    text.remove_prefix(length);
+    return value;
+}
+
+// A number as "%x" reads it: an optional sign, an optional "0x", then hexadecimal digits.
+std::optional<int32_t> readHex(std::string_view text) {
+    if (numberLength(text, 16) == 0) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(platform::strtoulC(text, 16));
 }
 
 // "%d,%d" into the pair; answers how many numbers were read. A missing number keeps its field.

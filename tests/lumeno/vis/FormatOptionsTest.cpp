@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ TEST_F(FormatOptionsTest, OptionTextsSetTheirFields) {
         {"DI=V", [](VisFormat& f) { f.direction = 0; }, {}},
         {"MD=1000", [](VisFormat& f) { f.modeBits = 0x1000; }, {}},
         {"MD=0x1F ME=2 MB=ff", [](VisFormat& f) { f.modeBits = 0x1F, f.editMode = 2, f.bitMask = 0xFF; }, {}},
+        {"ME=-2 MD=123456789", [](VisFormat& f) { f.editMode = -2, f.modeBits = -1; }, {}},
+        {"SV=99999999999,-3", [](VisFormat& f) { f.sizeWidth = INT32_MAX, f.sizeHeight = -3; }, {}},
         {"HD=1 DL=20 PL=3 NC=8 SM=1",
          [](VisFormat& f) {
              f.hexadecimal = 1, f.descLength = 20, f.accessLevel = 3, f.charLimit = 8, f.specialMode = 1;
