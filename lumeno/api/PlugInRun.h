@@ -41,6 +41,7 @@
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/CloneVisObj.h"
+#include "lumeno/vis/VisDef.h"
 #include "lumeno/vis/VisState.h"
 #include "pagora/ModelSettings.h"
 
@@ -96,6 +97,8 @@ public:
     ActionKeyList actionKeys;
     VisObjCopies visObjCopies;
     VisState vis;
+    // The built-in display definitions, then the model's.
+    VisDefList visDefs;
     // Null until the run's start makes it.
     std::unique_ptr<Factory> factory;
 
@@ -131,6 +134,7 @@ private:
         RunBinding<ActionKeyList> actionKeys;
         RunBinding<VisObjCopies> visObjCopies;
         RunBinding<VisState> vis;
+        RunBinding<VisDefList> visDefs;
     };
 
     // In this order: the Factory (its progress stops, the window states are written, the model is

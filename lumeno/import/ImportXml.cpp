@@ -14,9 +14,11 @@
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/import/SystemdefReader.h"
 #include "lumeno/import/TextdefReader.h"
+#include "lumeno/import/VisualdefReader.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/vis/VisDef.h"
 #include "lumeno/vis/VisPict.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
@@ -94,7 +96,7 @@ const std::vector<Pass>& passes() {
         {"textdef sections importieren", {{"TEXTDEF", &makeSectionReader<TextdefReader>}}},
         {"typedef sections importieren", {{"DEVICEDEF", &makeSectionReader<DevicedefReader>}}},
         {"pictdef sections importieren", {{"PICTDEF", &makeSectionReader<PictdefReader>}}},
-        {"visualdef sections importieren", {{"VISUALDEF", nullptr}}},
+        {"visualdef sections importieren", {{"VISUALDEF", &makeSectionReader<VisualdefReader>}}},
         {"itable sections importieren", {{"ITABLE", &makeSectionReader<ItableReader>}}},
         {"moduldef sections importieren", {{"MODULDEF", &makeSectionReader<ModuldefReader>}}},
         {"Requirementdef sections importieren", {{"REQUIREMENTDEF", nullptr}}},
@@ -301,7 +303,9 @@ void ImportXml::checkModel() {
     if (VisPict* pictures = visPictures().head()) {
         pictures->check();
     }
-    // The check of the display definitions joins here with their reader.
+    if (VisDef* definitions = visDefList().head()) {
+        definitions->checkAll();
+    }
     systemSettings().checkGraphRates();
 }
 

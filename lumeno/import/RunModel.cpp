@@ -5,6 +5,7 @@
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/vis/AKeyGlobal.h"
+#include "lumeno/vis/VisDef.h"
 
 void releaseRunModel() {
     // The global action keys point at the definitions' surfaces.
@@ -17,6 +18,8 @@ void releaseRunModel() {
     model.root.reset();
     model.settingsTable.first.reset();
     model.system.reset();
+    // The model's display definitions point at its pictures.
+    visDefList().releaseModelDefinitions();
     model.pictures.clear();
     modelImport().sourceNames.reset();
     EmbDisplays& displays = runEmbDisplays();

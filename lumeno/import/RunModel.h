@@ -38,6 +38,6 @@ struct RunModel {
 RunModel& runModel();
 
 // Releases the model of the current run, in this order: the module tree, the settings table, the run-time system
-// object with its pending links, the picture definitions, the names of the model's source files, the embedded displays,
-// the defines. The run's other state stays.
+// object with its pending links, the model's display definitions, the picture definitions, the names of the model's
+// source files, the embedded displays, the defines. The run's other state stays.
 void releaseRunModel();

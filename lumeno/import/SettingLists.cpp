@@ -10,6 +10,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/plugin/Version.h"
+#include "lumeno/vis/VisNumDefs.h"
 #include "pagora/ModelSettings.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -46,6 +47,15 @@ void setTargetAlignment(int16_t alignment) {
 
 void tellErrorHandlerTheLanguage(SystemSettings& s, std::string_view) {
     errHandler().setSystemLanguage(s.systemLanguage);
+}
+
+// The project's background colour is also the face of the built-in text displays that follow it.
+void takeBkcolFaceColor(SystemSettings& s, std::string_view) {
+    setProjectFaceColor(ProjectFaceColor::Bkcol, static_cast<int32_t>(s.backgroundColor));
+}
+
+void takeDeskFaceColor(SystemSettings& s, std::string_view) {
+    setProjectFaceColor(ProjectFaceColor::DeskBc, static_cast<int32_t>(s.backgroundColor));
 }
 
 void takeDocumentationLanguage(SystemSettings& s, std::string_view value) {

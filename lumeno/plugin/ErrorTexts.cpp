@@ -30,7 +30,7 @@ constexpr std::array<Utf8Row, errorTextCount> utf8Rows{{
     {"ComType muss leer sein", "ComType has to be empty"},                                // 11
     {"AssignString zu kurz", "AssignString too short"},                                   // 12
     {"Element hat kein Assign", "Missing assign in element definition"},                  // 13
-    {"2 Argumente notwendig für PosDesc (PD)", "2 arguments necessary for PosDesc (PD)"}, // 14
+    {"bei PosDesc (PD) sind 2 Argumente erforderlich", "2 arguments necessary for PosDesc (PD)"}, // 14
     {"Der Y-Wert muss negativ sein", "Y-value has to be negativ"},                        // 15
     {"Der Yu-Wert muss mindestens 8 Punkte kleiner als yo sein",
      "Yu-value has to be at least 8 points smaller than yo"}, // 16
