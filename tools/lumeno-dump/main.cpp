@@ -33,6 +33,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisDef.h"
 #include "lumeno/vis/VisObj.h"
 #include "lumeno/vis/VisPict.h"
 #include "lumeno/vis/VisState.h"
@@ -58,7 +59,7 @@ void usage() {
                  "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render ID --png FILE\n"
-                 "                   [--size WxH]] [--emit ID]\n"
+                 "                   [--size WxH]] [--emit ID] [--visdefs]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -98,7 +99,9 @@ void usage() {
                  "  --render    draws the root module's visualisation surface ID, as a view with its origin in\n"
                  "              the upper left corner shows it, into the PNG file (default size 400x200)\n"
                  "  --emit      the root module's controller surface ID as the design compilation writes it: its\n"
-                 "              C lines, then \"block <index>: <hex>\" per record of the target data\n";
+                 "              C lines, then \"block <index>: <hex>\" per record of the target data\n"
+                 "  --visdefs   the display definitions in list order: name, kind (\"-\" for chart definitions)\n"
+                 "              and user type, TAB-separated\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -462,6 +465,14 @@ void printPictures() {
     }
 }
 
+void printVisDefs() {
+    for (VisDef* def = visDefList().head(); def; def = def->next) {
+        auto* elementDef = dynamic_cast<VisElemDef*>(def);
+        std::cout << shown(def->name) << '\t' << (elementDef ? std::to_string(elementDef->getKind()) : "-") << '\t'
+                  << def->userType << '\n';
+    }
+}
+
 void printSurfaces() {
     for (const ModulDef* def = modulDefList(); def; def = def->getNext()) {
         for (const Surface* s = def->getFirstSurface(); s; s = s->getNext()) {
@@ -580,6 +591,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> png;
     platform::Size size{400, 200};
     std::optional<std::string> emit;
+    bool visdefs = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -629,6 +641,8 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--emit" && i + 1 < argc) {
             emit = argv[++i];
+        } else if (arg == "--visdefs") {
+            visdefs = true;
         } else {
             usage();
             return 2;
@@ -730,6 +744,9 @@ int main(int argc, char** argv) {
     }
     if (surfaces) {
         printSurfaces();
+    }
+    if (visdefs) {
+        printVisDefs();
     }
     if (render && !renderSurface(*runModel().root, *render, *png, size)) {
         return 1;
