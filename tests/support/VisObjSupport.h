@@ -114,6 +114,9 @@ public:
     void addCircle(int32_t x, int32_t y, int32_t colour, int32_t rx, int32_t ry, int32_t from, int32_t to) override {
         add("circle", {x, y, colour, rx, ry, from, to});
     }
+    void addBitmapPart(std::string_view fileName, int32_t x, int32_t y) override {
+        entries.push_back("bitmap " + std::string(fileName) + " " + std::to_string(x) + " " + std::to_string(y));
+    }
     void addPicture(std::string_view name, std::string_view lastObject) override {
         entries.push_back("picture " + std::string(name) + " " + std::string(lastObject));
         last = name.empty() ? "pict" : std::string(name);
