@@ -17,6 +17,10 @@ void releaseRunModel() {
     model.root.reset();
     model.settingsTable.first.reset();
     model.system.reset();
+    model.internalStateMachinePict = nullptr;
+    model.internalActivityChartPict = nullptr;
+    model.internalStateMachineBitmap = nullptr;
+    model.internalActivityChartBitmap = nullptr;
     model.pictures.clear();
     modelImport().sourceNames.reset();
     EmbDisplays& displays = runEmbDisplays();
