@@ -4,6 +4,7 @@
 // as hexadecimal text, a code writer of a chosen target layout and a Java writer that records.
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/codegen/JavaExport.h"
 #include "lumeno/import/SystemSettings.h"
 #include "platform/Bitmap.h"
@@ -96,6 +97,15 @@ inline std::unique_ptr<CodeWriter> writerAfterTwoBlocks(const Layout& layout) {
         writer->writeDocBinData(std::string("\xAA\xAA\xAA\xAA", 4));
     }
     return writer;
+}
+
+// Embedded displays with these ExpBmp values, the oldest first.
+inline void registerDisplays(const std::vector<int32_t>& expBmpValues) {
+    for (const int32_t expBmp : expBmpValues) {
+        EmbDisplay display;
+        display.expBmp = expBmp;
+        registerEmbDisplay(display);
+    }
 }
 
 inline std::string writtenAfterTwoBlocks(const CodeWriter& writer) {

@@ -448,11 +448,7 @@ TEST_F(Bitmaps, AUsedBitmapWritesItsRecordOnceAndNoLine) {
     };
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
-        for (const int32_t expBmp : c.expBmp) {
-            EmbDisplay display;
-            display.expBmp = expBmp;
-            registerEmbDisplay(display);
-        }
+        visobjtest::registerDisplays(c.expBmp);
         VisBitmap bitmap(VisBitmap::controllerKind);
         bitmap.setAttr("Filename", "logo.bmp", true);
         bitmap.setAttr("PosX", "4", true);

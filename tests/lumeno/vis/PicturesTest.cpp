@@ -138,11 +138,7 @@ TEST_F(Pictures, TheDefineOfAPictureNeedsTheFirstDisplayToExportBitmaps) {
     };
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
-        for (const int32_t expBmp : c.expBmp) {
-            EmbDisplay display;
-            display.expBmp = expBmp;
-            registerEmbDisplay(display);
-        }
+        visobjtest::registerDisplays(c.expBmp);
         picture("Pump", objects(smallRect()), {5, 6});
         const std::unique_ptr<VisObj> first = placed("Pump");
         first->check();
@@ -500,11 +496,7 @@ TEST_F(Pictures, WithoutBitmapExportNoDefineIsWrittenAndControllerBitmapsCarryNo
     };
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
-        for (const int32_t expBmp : c.expBmp) {
-            EmbDisplay display;
-            display.expBmp = expBmp;
-            registerEmbDisplay(display);
-        }
+        visobjtest::registerDisplays(c.expBmp);
         picture("PcBack", objects(controllerBitmap("back.bmp")));
         visPictures().head()->check();
         const std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(visobjtest::shortLittle);
