@@ -231,8 +231,7 @@ uint32_t CodeWriter::addCachedText(TargetTextTable* tables, TextDictionary& cach
     return static_cast<uint32_t>(index);
 }
 
-uint32_t CodeWriter::addTextWithContinuations(TargetTextTable* tables, TextDictionary& cache,
-                                              std::u16string_view key) {
+uint32_t CodeWriter::addTextWithContinuations(TargetTextTable* tables, TextDictionary& cache, std::u16string_view key) {
     const uint32_t index = addCachedText(tables, cache, key);
     if (!tables) {
         return index;
@@ -279,6 +278,11 @@ void CodeWriter::writeProjectIo(std::string_view text) {
     if (!isVirtualModul()) {
         projectIo_ += text;
     }
+}
+
+int32_t CodeWriter::appendBitmap(const std::string& /*path*/) {
+    // The controller picture file is written together with the target picture file.
+    return 0;
 }
 
 std::string CodeWriter::emitObjects(VisObj& first) {

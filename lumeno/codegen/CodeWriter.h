@@ -143,6 +143,8 @@ public:
     void writeProjectIo(std::string_view text);
     void writeProjectIoHmi(std::string_view line) override { writeProjectIo(line); }
     const std::string& projectIo() const { return projectIo_; }
+    // Appends the picture file to the controller's picture data; answers its start offset there.
+    int32_t appendBitmap(const std::string& path);
 
     // The surface's chain emits from "NULL" on, its last object linked to no record; answers the
     // name its first object left.

@@ -18,8 +18,10 @@ public:
     virtual void addRect(int32_t x, int32_t y, int32_t colour, int32_t width, int32_t height, int32_t fillMode) = 0;
     virtual void addArc(int32_t x, int32_t y, int32_t colour, int32_t radiusX, int32_t radiusY, int32_t startDegrees,
                         int32_t endDegrees) = 0;
-    virtual void addCircle(int32_t x, int32_t y, int32_t colour, int32_t radiusX, int32_t radiusY,
-                           int32_t startDegrees, int32_t endDegrees) = 0;
+    virtual void addCircle(int32_t x, int32_t y, int32_t colour, int32_t radiusX, int32_t radiusY, int32_t startDegrees,
+                           int32_t endDegrees) = 0;
+    // A bitmap part showing the picture file at (x, y); writers without picture parts leave it out.
+    virtual void addBitmapPart(std::string_view /*fileName*/, int32_t /*x*/, int32_t /*y*/) {}
     // An entry holding the objects exported since the last object was set to "null".
     virtual void addPicture(std::string_view name, std::string_view lastObject) = 0;
     // The Java expression of the object exported last; "null" clears it.

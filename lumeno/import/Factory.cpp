@@ -25,6 +25,7 @@
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/plugin/Version.h"
 #include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisBitmap.h"
 #include "lumeno/vis/VisPict.h"
 #include "platform/Files.h"
 
@@ -99,6 +100,29 @@ void sendStructListMessage(const std::string& text, const std::string& context, 
     piErrorHSendMessage(text, context, number, category);
 }
 
+// The pictures that state machines and activity charts place as their icons: one bitmap each,
+// without a file, drawing its built-in icon.
+VisPict* createInternalPicture(RunModel& model, const char* name, int16_t builtinIcon, VisBitmap*& bitmap) {
+    constexpr int32_t internalPictureColour = 65280;
+    constexpr int32_t iconSide = 16;
+    auto picture = std::make_unique<VisPict>(name, platform::Point{0, 0}, internalPictureColour);
+    auto icon = std::make_unique<VisBitmap>(platform::Point{0, 0}, platform::Size{iconSide, iconSide},
+                                            VisBitmap::windowsKind, builtinIcon);
+    bitmap = icon.get();
+    picture->appendObject(std::move(icon));
+    return model.pictures.append(std::move(picture));
+}
+
+void createInternalPictures(RunModel& model) {
+    if (model.internalStateMachinePict) {
+        return; // made by an earlier system creation of the run
+    }
+    model.internalStateMachinePict =
+        createInternalPicture(model, VisPict::internalStateMachineName, 0, model.internalStateMachineBitmap);
+    model.internalActivityChartPict =
+        createInternalPicture(model, VisPict::internalActivityChartName, 1, model.internalActivityChartBitmap);
+}
+
 std::string missingElementText(const std::string& path) {
     return "'struct.lst' and 'modul.xml' do not match. Cannot find element '" + path + "' in modul.xml";
 }
@@ -125,8 +149,8 @@ Factory::~Factory() {
     }
 
     if (LanguageTexts* texts = languageTexts(); texts && hasMode(MODE_EXPORT_CTR)) {
-        // The picture definitions add their unused controller bitmaps once they are read.
-        texts->writeUnusedList([](std::u16string&) {}); // a failure is logged where it happens
+        // A failure is logged where it happens.
+        texts->writeUnusedList([](std::u16string& text) { runModel().pictures.writeUnusedBitmaps(text); });
     }
 
     if (hasMode(windowStateJobs)) {
@@ -179,6 +203,7 @@ int Factory::import(const char* /*modelFileName*/) {
 }
 
 int Factory::CreateSystem(const std::u16string& title) {
+    createInternalPictures(runModel());
     ModulDef* systemDef = lookupModulDef("System");
     if (!systemDef) {
         return noSystemDefinition;

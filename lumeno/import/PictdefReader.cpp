@@ -2,6 +2,7 @@
 
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/vis/VisArc.h"
+#include "lumeno/vis/VisBitmap.h"
 #include "lumeno/vis/VisCirc.h"
 #include "lumeno/vis/VisFill.h"
 #include "lumeno/vis/VisLine.h"
@@ -115,7 +116,16 @@ void PictdefReader::readPictLine(VisPict& pict, const XmlNode& node) {
     pict.appendObject(readLine(node, importer().controllerSurface != 0));
 }
 
-void PictdefReader::readPictBitmap(VisPict&, const XmlNode&, int) {}
+void PictdefReader::readPictBitmap(VisPict& pict, const XmlNode& node, int kind) {
+    const bool controllerForm = importer().controllerSurface != 0;
+    ErrHandler& handler = errHandler();
+    pushDid(node);
+    auto bitmap = std::make_unique<VisBitmap>(static_cast<int16_t>(kind));
+    bitmap->setOrigin(handler.getContextPath());
+    applyItemAttributes(*bitmap, node, controllerForm);
+    pict.appendObject(std::move(bitmap));
+    handler.popContext();
+}
 
 void PictdefReader::readPictText(VisPict& pict, const XmlNode& node) {
     // A picture may be placed on a controller surface, so its texts admit the controller's form.

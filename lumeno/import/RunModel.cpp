@@ -20,6 +20,10 @@ void releaseRunModel() {
     model.system.reset();
     // The model's display definitions point at its pictures.
     visDefList().releaseModelDefinitions();
+    model.internalStateMachinePict = nullptr;
+    model.internalActivityChartPict = nullptr;
+    model.internalStateMachineBitmap = nullptr;
+    model.internalActivityChartBitmap = nullptr;
     model.pictures.clear();
     modelImport().sourceNames.reset();
     EmbDisplays& displays = runEmbDisplays();

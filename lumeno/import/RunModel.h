@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+class VisBitmap;
+
 struct RunModel {
     // The module tree; null until it is built.
     std::unique_ptr<Modul> root;
@@ -31,6 +33,12 @@ struct RunModel {
     SettingsTable settingsTable;
     // The picture definitions of the model, in the order they were read.
     VisPictList pictures;
+    // The two internal pictures of the list that state machines and activity charts place as their
+    // icons, with their bitmaps; made by the system creation.
+    VisPict* internalStateMachinePict = nullptr;
+    VisPict* internalActivityChartPict = nullptr;
+    VisBitmap* internalStateMachineBitmap = nullptr;
+    VisBitmap* internalActivityChartBitmap = nullptr;
     // The longest module C name built so far.
     int16_t longestCName = 0;
 };

@@ -202,7 +202,7 @@ int VisObj::allowsEdit() {
     return 1;
 }
 
-void VisObj::writeIfUnused(std::string& file) {
+void VisObj::writeIfUnused(std::u16string& file) {
     if (next_) {
         next_->writeIfUnused(file);
     }

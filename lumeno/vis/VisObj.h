@@ -133,7 +133,7 @@ public:
     // Does not pass the call on.
     virtual void setVisible(int visible);
     virtual int allowsEdit();
-    virtual void writeIfUnused(std::string& file);
+    virtual void writeIfUnused(std::u16string& file);
     virtual void markPrintSurface();
     virtual int16_t countObjects();
     virtual int16_t countBarFields();

@@ -11,6 +11,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/vis/Coordinates.h"
 #include "lumeno/vis/TargetRecord.h"
+#include "lumeno/vis/VisBitmap.h"
 #include "lumeno/vis/VisSize.h"
 #include "platform/Dc.h"
 
@@ -23,6 +24,7 @@ constexpr int messagePictureNotFound = 2;
 constexpr int messageMissingName = 36;
 constexpr int messageInvalidName = 38;
 constexpr int messageEmptyPicture = 65;
+constexpr int messageMultiplePict = 103;
 
 // The pictures the controller program shows by name: they are exported whether or not the model
 // places them.
@@ -83,8 +85,19 @@ VisPict* VisPictList::find(std::string_view name) const {
     return nullptr;
 }
 
+bool VisPictList::noteName(const std::string& name, const std::string& origin) {
+    return origins_.emplace(name, origin).second;
+}
+
+void VisPictList::writeUnusedBitmaps(std::u16string& file) const {
+    if (VisPict* first = head()) {
+        first->writeIfUnused(file);
+    }
+}
+
 void VisPictList::clear() {
     pictures_.clear();
+    origins_.clear();
 }
 
 VisPictList& visPictures() {
@@ -107,6 +120,9 @@ VisPict::VisPict(std::string_view name, platform::Point position, int32_t colour
 void VisPict::setAttr(std::string_view name, std::string_view value) {
     if (name == "ID") {
         name_ = value.substr(0, maxNameLength);
+        if (!visPictures().noteName(name_, getOrigin())) {
+            errHandler().report(name_, messageMultiplePict);
+        }
     } else if (name == "OffX") {
         position_.x = readPlainCoordinate(value, "VisPict->OffX: only number");
     } else if (name == "OffY") {
@@ -305,6 +321,11 @@ void VisPict::checkOwn() {
     ErrHandler& handler = errHandler();
     if (std::find(builtInPictureNames.begin(), builtInPictureNames.end(), name_) != builtInPictureNames.end()) {
         markDeep();
+        for (VisObj* object = chain_.get(); object; object = object->getNext()) {
+            if (object->getType() == VisType::Bitmap) {
+                static_cast<VisBitmap*>(object)->setUsed();
+            }
+        }
     }
     if (name_.empty()) {
         handler.sendMessage("VisPict", getOrigin(), messageMissingName);
@@ -340,6 +361,14 @@ platform::Rect VisPict::getRect() {
     }
     const platform::Rect rect = chain_->getAbsRect();
     return {rect.left + position_.x, rect.top + position_.y, rect.right + position_.x, rect.bottom + position_.y};
+}
+
+void VisPict::writeIfUnused(std::u16string& file) {
+    for (VisPict* picture = this; picture; picture = picture->nextPict_) {
+        if (picture->chain_) {
+            picture->chain_->writeIfUnused(file);
+        }
+    }
 }
 
 void VisPict::checkSurfaceKind(Surface* surface) {

@@ -6,6 +6,7 @@
 
 #include "lumeno/vis/VisObj.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 class VisPict : public VisObj {
 public:
     static constexpr std::size_t maxNameLength = 99;
+    static constexpr const char* internalStateMachineName = "___intern1___";
+    static constexpr const char* internalActivityChartName = "___intern2___";
 
     VisPict() = default;
     VisPict(std::string_view name, platform::Point position, int32_t colour);
@@ -48,6 +51,8 @@ public:
     int16_t getType() const override { return VisType::Pict; }
     platform::Rect getRect() override;
     void checkSurfaceKind(Surface* surface) override;
+    // The unused controller bitmaps of this picture and of the next ones of the list.
+    void writeIfUnused(std::u16string& file) override;
 
     // While an operation walks into the picture: a picture that places itself, directly or
     // through others, is not entered again.
@@ -97,10 +102,15 @@ public:
     VisPict* head() const { return pictures_.empty() ? nullptr : pictures_.front().get(); }
     // The first picture of exactly that name; null when there is none.
     VisPict* find(std::string_view name) const;
+    // Keeps where a picture of the name was defined; false when one was defined before.
+    bool noteName(const std::string& name, const std::string& origin);
+    // The lines of every unused controller bitmap of the list.
+    void writeUnusedBitmaps(std::u16string& file) const;
     void clear();
 
 private:
     std::vector<std::unique_ptr<VisPict>> pictures_;
+    std::map<std::string, std::string> origins_;
 };
 // The current run's.
 VisPictList& visPictures();

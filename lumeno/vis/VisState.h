@@ -25,6 +25,10 @@ struct VisState {
     // The context that sizes texts for the views; null where nothing has set one (headless runs),
     // and then the sizes are estimated from the font codes.
     platform::Dc* measureDc = nullptr;
+    // Set while surfaces are printed, with whether the printer's device takes bitmaps; a bitmap
+    // is then copied plainly, or not at all.
+    bool printing = false;
+    bool printerCopiesBitmaps = true;
 };
 // The current run's.
 VisState& visState();

@@ -4,6 +4,7 @@
 // as hexadecimal text, a code writer of a chosen target layout and a Java writer that records.
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/codegen/JavaExport.h"
 #include "lumeno/import/SystemSettings.h"
 #include "platform/Bitmap.h"
@@ -98,6 +99,15 @@ inline std::unique_ptr<CodeWriter> writerAfterTwoBlocks(const Layout& layout) {
     return writer;
 }
 
+// Embedded displays with these ExpBmp values, the oldest first.
+inline void registerDisplays(const std::vector<int32_t>& expBmpValues) {
+    for (const int32_t expBmp : expBmpValues) {
+        EmbDisplay display;
+        display.expBmp = expBmp;
+        registerEmbDisplay(display);
+    }
+}
+
 inline std::string writtenAfterTwoBlocks(const CodeWriter& writer) {
     return hex(writer.ctrBinData().bytes().substr(8));
 }
@@ -113,6 +123,9 @@ public:
     }
     void addCircle(int32_t x, int32_t y, int32_t colour, int32_t rx, int32_t ry, int32_t from, int32_t to) override {
         add("circle", {x, y, colour, rx, ry, from, to});
+    }
+    void addBitmapPart(std::string_view fileName, int32_t x, int32_t y) override {
+        entries.push_back("bitmap " + std::string(fileName) + " " + std::to_string(x) + " " + std::to_string(y));
     }
     void addPicture(std::string_view name, std::string_view lastObject) override {
         entries.push_back("picture " + std::string(name) + " " + std::string(lastObject));

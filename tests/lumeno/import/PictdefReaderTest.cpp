@@ -2,11 +2,13 @@
 
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/vis/DrawToolkit.h"
+#include "lumeno/vis/VisBitmap.h"
 #include "lumeno/vis/VisFill.h"
 #include "lumeno/vis/VisPict.h"
 #include "lumeno/vis/VisSize.h"
 #include "lumeno/vis/VisText.h"
 #include "support/PlugInRunTest.h"
+#include "support/ScopedVariable.h"
 #include "support/SentMessages.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +62,7 @@ TEST_F(PictdefReaderTest, PicturesHoldTheirItemsInDocumentOrder) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(chainTypes(list[0]->getChain()),
               (std::vector<int16_t>{VisType::Line, VisType::Text, VisType::Rect, VisType::Circ, VisType::Arc,
-                                    VisType::Size, VisType::Fill}));
+                                    VisType::Size, VisType::Fill, VisType::Bitmap, VisType::Bitmap}));
     EXPECT_EQ(list[1]->getChain(), nullptr);
     EXPECT_EQ(list[0]->getOrigin(), sectionContext + "DID 10/");
     EXPECT_EQ(list[1]->getOrigin(), sectionContext + "DID 20/");
@@ -71,8 +73,9 @@ TEST_F(PictdefReaderTest, PicturesHoldTheirItemsInDocumentOrder) {
         origins.push_back(o->getOrigin());
     }
     const std::string items = sectionContext + "DID 10/";
-    EXPECT_EQ(origins, (std::vector<std::string>{"", items + "TEXT/DID 11/", "", "", "", items + "IPIC/DID 12/",
-                                                 items + "FILL/DID 13/"}));
+    EXPECT_EQ(origins,
+              (std::vector<std::string>{"", items + "TEXT/DID 11/", "", "", "", items + "IPIC/DID 12/",
+                                        items + "FILL/DID 13/", items + "CBITMAP/DID 14/", items + "WBITMAP/DID 15/"}));
     const VisObj* fill = list[0]->getChain();
     while (fill->getType() != VisType::Fill) {
         fill = fill->getNext();
@@ -108,6 +111,27 @@ TEST_F(PictdefReaderTest, TextsTakeTheirFontCodeAndReportInTheirOwnContext) {
                                         picture + "|VisRect->PosX: only number"}));
 }
 
+TEST_F(PictdefReaderTest, BitmapItemsKeepTheirKindAndAttributes) {
+    const ScopedVariable toolFolder("KSML_SYS", nullptr);
+    walk(R"(<PICT DID="1"><CBITMAP DID="2" Filename="C:\pics\logo.bmp" PosX="4" PosY="6" SizeX="10" SizeY="12"/>)"
+         R"(<WBITMAP DID="3" PosX="1r" AutoSize="0"/></PICT>)");
+    const VisObj* first = pictures()[0]->getChain();
+    ASSERT_EQ(chainTypes(first), (std::vector<int16_t>{VisType::Bitmap, VisType::Bitmap}));
+    const auto* controller = static_cast<const VisBitmap*>(first);
+    const auto* windows = static_cast<const VisBitmap*>(first->getNext());
+    EXPECT_EQ(controller->getKind(), 17);
+    EXPECT_EQ(windows->getKind(), 0);
+    ASSERT_NE(controller->getImage(), nullptr);
+    EXPECT_EQ(controller->getImage()->getFileName(), "bmp\\logo.bmp");
+    EXPECT_EQ(controller->pos, (platform::Point{8, 12}));
+    EXPECT_EQ(controller->size, (platform::Size{10, 12}));
+    EXPECT_EQ(windows->getImage(), nullptr);
+    EXPECT_EQ(windows->pos, (platform::Point{3, 0}));
+    EXPECT_EQ(controller->getOrigin(), sectionContext + "DID 1/CBITMAP/DID 2/");
+    EXPECT_EQ(windows->getOrigin(), sectionContext + "DID 1/WBITMAP/DID 3/");
+    EXPECT_TRUE(sentMessages().empty()) << testing::PrintToString(sentMessages());
+}
+
 TEST_F(PictdefReaderTest, OnlyTextsAndPlacedPicturesAdmitTheControllersPosition) {
     struct Case {
         std::string item;
@@ -117,6 +141,8 @@ TEST_F(PictdefReaderTest, OnlyTextsAndPlacedPicturesAdmitTheControllersPosition)
         {R"(<TEXT DID="1" PosX="5s"/>)", false},
         {R"(<RECT PosX="5s"/>)", true},
         {R"(<LINE StaX="5s"/>)", true},
+        {R"(<CBITMAP DID="2" PosX="5s"/>)", true},
+        {R"(<WBITMAP DID="2" PosY="5s"/>)", true},
     };
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);

@@ -6,12 +6,14 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisBitmap.h"
 #include "lumeno/vis/VisCirc.h"
 #include "lumeno/vis/VisLine.h"
 #include "lumeno/vis/VisPict.h"
 #include "lumeno/vis/VisRect.h"
 #include "lumeno/vis/VisSize.h"
 #include "support/PlugInRunTest.h"
+#include "support/ScopedVariable.h"
 #include "support/SentMessages.h"
 #include "support/VisObjSupport.h"
 
@@ -136,11 +138,7 @@ TEST_F(Pictures, TheDefineOfAPictureNeedsTheFirstDisplayToExportBitmaps) {
     };
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
-        for (const int32_t expBmp : c.expBmp) {
-            EmbDisplay display;
-            display.expBmp = expBmp;
-            registerEmbDisplay(display);
-        }
+        visobjtest::registerDisplays(c.expBmp);
         picture("Pump", objects(smallRect()), {5, 6});
         const std::unique_ptr<VisObj> first = placed("Pump");
         first->check();
@@ -431,6 +429,83 @@ TEST_F(Pictures, APlacedPictureExportsItsPictureAsANestedEntry) {
               (std::vector<std::string>{"rect 92 -18 " + red + " 1 1 0", "picture  p", "picture v_1 pict"}));
     EXPECT_EQ(java.offsetX, 100);
     EXPECT_EQ(java.offsetY, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A controller bitmap of the file, at (4, 6) in the controller's encoded form.
+std::unique_ptr<VisBitmap> controllerBitmap(const std::string& file) {
+    auto bitmap = std::make_unique<VisBitmap>(VisBitmap::controllerKind);
+    bitmap->setAttr("Filename", file, true);
+    bitmap->setAttr("PosX", "4", true);
+    bitmap->setAttr("PosY", "6", true);
+    return bitmap;
+}
+
+TEST_F(Pictures, ASecondPictureOfANameIsReportedWhereItIsDefined) {
+    errHandler().setSystemLanguage(1);
+    VisPict first;
+    first.setAttr("ID", "Pump");
+    errHandler().pushContext("second");
+    VisPict second;
+    second.setAttr("ID", "Pump");
+    VisPict other;
+    other.setAttr("ID", "Valve");
+    EXPECT_EQ(second.getName(), "Pump");
+    const std::vector<std::string> sent = sentMessages();
+    ASSERT_EQ(sent.size(), 1U) << testing::PrintToString(sent);
+    EXPECT_EQ(sent[0], "???\tSDL/second/|Multiple pict Pump");
+}
+
+TEST_F(Pictures, AnUnplacedBuiltInPictureIsWrittenWithItsBitmapsMarkedUsed) {
+    const ScopedVariable toolFolder("KSML_SYS", nullptr);
+    picture("PcInfo", objects(controllerBitmap("info.bmp"), smallRect()));
+    picture("Other", objects(controllerBitmap("other.bmp")));
+    visPictures().head()->check();
+    const auto* shown = static_cast<const VisBitmap*>(visPictures().find("PcInfo")->getChain());
+    const auto* unused = static_cast<const VisBitmap*>(visPictures().find("Other")->getChain());
+    EXPECT_TRUE(shown->isUsed());
+    EXPECT_FALSE(unused->isUsed());
+
+    const std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(visobjtest::shortLittle);
+    for (VisPict* p = visPictures().head(); p; p = p->getNextPict()) {
+        p->emitC(writer.get());
+    }
+    EXPECT_GE(visPictures().find("PcInfo")->getBinDataOffset(), 0);
+    EXPECT_GE(shown->getBinDataOffset(), 0);
+    EXPECT_LT(unused->getBinDataOffset(), 0);
+
+    std::u16string text;
+    visPictures().writeUnusedBitmaps(text);
+    EXPECT_EQ(text, u"bmp\\other.bmp\r\n");
+}
+
+TEST_F(Pictures, WithoutBitmapExportNoDefineIsWrittenAndControllerBitmapsCarryNoData) {
+    const ScopedVariable toolFolder("KSML_SYS", nullptr);
+    struct Case {
+        const char* displays;
+        std::vector<int32_t> expBmp;
+        bool define;
+    };
+    const Case cases[] = {
+        {"none", {}, false},
+        {"not exporting", {0}, false},
+        {"exporting", {1}, true},
+    };
+    for (const Case& c : cases) {
+        const CaseRun caseRun(lineSink);
+        visobjtest::registerDisplays(c.expBmp);
+        picture("PcBack", objects(controllerBitmap("back.bmp")));
+        visPictures().head()->check();
+        const std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(visobjtest::shortLittle);
+        visPictures().head()->emitC(writer.get());
+        // The bitmap's record first, then the picture's holding it.
+        const std::string written = writtenAfterTwoBlocks(*writer);
+        EXPECT_EQ(written.substr(0, 35), "00 00 07 00 08 00 0c 00 00 00 00 00") << c.displays;
+        EXPECT_EQ(writer->projectIo().find("#define PICT_PcBack\t") != std::string::npos, c.define) << c.displays;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "lumeno/vis/VisObj.h"
 #include "lumeno/vis/Surface.h"
 #include "platform/Bitmap.h"
+#include "platform/Codec.h"
 #include "platform/Dc.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +201,7 @@ public:
     void check() override { log("check"); }
     void checkCondition() override { log("checkCondition"); }
     void setVisible(int visible) override { log("setVisible " + std::to_string(visible)); }
-    void writeIfUnused(std::string& file) override { log("writeIfUnused " + file); }
+    void writeIfUnused(std::u16string& file) override { log("writeIfUnused " + platform::utf16ToUtf8(file)); }
     void markPrintSurface() override { log("markPrintSurface"); }
     void emitSignalFlow(SignalCode*, std::string& text) override { log("emitSignalFlow " + text); }
     void fitDiagram(CWnd*) override { log("fitDiagram"); }
@@ -578,6 +579,7 @@ TEST(VisChainOperations, ActionsPassOnOrStopAtTheAskedObject) {
     platform::Bitmap bitmap = platform::Bitmap::create(4, 4).bitmap;
     platform::Dc dc(bitmap);
     std::string text = "t";
+    std::u16string wideText = u"t";
     struct Case {
         std::function<void(VisObj&)> call;
         std::string reached; // what the end of the chain records; empty when the call stops
@@ -621,7 +623,7 @@ TEST(VisChainOperations, ActionsPassOnOrStopAtTheAskedObject) {
         {[](VisObj& o) { o.check(); }, "check"},
         {[](VisObj& o) { o.checkCondition(); }, "checkCondition"},
         {[](VisObj& o) { o.setVisible(0); }, ""},
-        {[&](VisObj& o) { o.writeIfUnused(text); }, "writeIfUnused t"},
+        {[&](VisObj& o) { o.writeIfUnused(wideText); }, "writeIfUnused t"},
         {[](VisObj& o) { o.markPrintSurface(); }, "markPrintSurface"},
         {[&](VisObj& o) { o.emitSignalFlow(nullptr, text); }, "emitSignalFlow t"},
         {[](VisObj& o) { o.fitDiagram(nullptr); }, "fitDiagram"},
