@@ -40,6 +40,7 @@
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/vis/AKeyGlobal.h"
+#include "lumeno/vis/ChartControls.h"
 #include "lumeno/vis/CloneVisObj.h"
 #include "lumeno/vis/VisState.h"
 #include "pagora/ModelSettings.h"
@@ -96,6 +97,7 @@ public:
     ActionKeyList actionKeys;
     VisObjCopies visObjCopies;
     VisState vis;
+    ChartControlState chartControls;
     // Null until the run's start makes it.
     std::unique_ptr<Factory> factory;
 
@@ -131,6 +133,7 @@ private:
         RunBinding<ActionKeyList> actionKeys;
         RunBinding<VisObjCopies> visObjCopies;
         RunBinding<VisState> vis;
+        RunBinding<ChartControlState> chartControls;
     };
 
     // In this order: the Factory (its progress stops, the window states are written, the model is
