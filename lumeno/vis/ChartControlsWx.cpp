@@ -2,71 +2,28 @@
 
 #include <utility>
 
-namespace {
-
-// The link is told from the destructor because every way a child window goes (its own Destroy,
-// its parent's, a plain delete) runs it, and a destroy event would arrive when this class's part
-// of the object is already gone.
-template <typename Link> void tellLinkWindowGone(Link*& link) {
-    if (link) {
-        link->windowDestroyed();
-        link = nullptr;
-    }
-}
-
-} // namespace
-
 CBmBtn::CBmBtn(BmBtnLink& link, wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos,
                const wxSize& size)
-    : wxBitmapButton(parent, id, bitmap, pos, size), link_(&link) {
-    link.windowCreated(this);
+    : LinkedControl(link, parent, id, bitmap, pos, size) {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (link_) {
-            link_->click();
+        if (BmBtnLink* button = this->link()) {
+            button->click();
         }
     });
-}
-
-CBmBtn::~CBmBtn() {
-    tellLinkWindowGone(link_);
-}
-
-void CBmBtn::showWindow(bool show) {
-    Show(show);
-}
-
-void CBmBtn::detachLink() {
-    link_ = nullptr;
-    Destroy();
 }
 
 CBtn::CBtn(BtnLink& link, wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
            const wxSize& size)
-    : wxButton(parent, id, label, pos, size), link_(&link) {
-    link.windowCreated(this);
+    : LinkedControl(link, parent, id, label, pos, size) {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (link_) {
-            link_->click(GetId());
+        if (BtnLink* button = this->link()) {
+            button->click(GetId());
         }
     });
 }
 
-CBtn::~CBtn() {
-    tellLinkWindowGone(link_);
-}
-
-void CBtn::showWindow(bool show) {
-    Show(show);
-}
-
-void CBtn::detachLink() {
-    link_ = nullptr;
-    Destroy();
-}
-
 CScBar::CScBar(ScBarLink& link, wxWindow* parent, wxWindowID id, long style, const wxPoint& pos, const wxSize& size)
-    : wxScrollBar(parent, id, pos, size, style), link_(&link) {
-    link.windowCreated(this);
+    : LinkedControl(link, parent, id, pos, size, style) {
     const std::pair<wxEventTypeTag<wxScrollEvent>, ScrollCode> codes[] = {
         {wxEVT_SCROLL_LINEUP, ScrollCode::LineUp},
         {wxEVT_SCROLL_LINEDOWN, ScrollCode::LineDown},
@@ -83,35 +40,23 @@ CScBar::CScBar(ScBarLink& link, wxWindow* parent, wxWindowID id, long style, con
     }
 }
 
-CScBar::~CScBar() {
-    tellLinkWindowGone(link_);
-}
-
-void CScBar::showWindow(bool show) {
-    Show(show);
-}
-
-void CScBar::detachLink() {
-    link_ = nullptr;
-    Destroy();
-}
-
 void CScBar::onScroll(const wxScrollEvent& event, ScrollCode code) {
-    if (!link_) {
+    ScBarLink* bar = link();
+    if (!bar) {
         return;
     }
-    ScrollBarState bar;
-    bar.minimum = 0;
-    bar.maximum = GetRange();
-    bar.page = GetThumbSize();
-    bar.position = GetThumbPosition();
-    bar.trackPosition = event.GetPosition();
+    ScrollBarState state;
+    state.minimum = 0;
+    state.maximum = GetRange();
+    state.page = GetThumbSize();
+    state.position = GetThumbPosition();
+    state.trackPosition = event.GetPosition();
     const auto scrollCode = static_cast<int16_t>(code);
     if (IsVertical()) {
-        link_->verticalScroll(bar, scrollCode, event.GetPosition(),
-                              [this](int32_t position) { SetThumbPosition(position); });
+        bar->verticalScroll(state, scrollCode, event.GetPosition(),
+                            [this](int32_t position) { SetThumbPosition(position); });
     } else {
-        link_->horizontalScroll(bar, scrollCode, [this](const ScrollBarState& next) {
+        bar->horizontalScroll(state, scrollCode, [this](const ScrollBarState& next) {
             SetScrollbar(next.position, next.page, next.maximum - next.minimum, next.page);
         });
     }

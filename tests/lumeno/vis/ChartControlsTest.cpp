@@ -278,6 +278,15 @@ TEST_F(ChartControlsWindow, ControlsShowHideScrollAndMarkTheirWindowMissingWhenD
     buttonWindow->ProcessWindowEvent(click);
     EXPECT_EQ(clicks, 1);
 
+    const size_t children = frame->GetChildren().size();
+    {
+        BtnLink plain;
+        new CBtn(plain, frame, wxID_ANY, "plain");
+        EXPECT_EQ(frame->GetChildren().size(), children + 1);
+    }
+    // A link that goes first takes its window with it.
+    EXPECT_EQ(frame->GetChildren().size(), children);
+
     barWindow->Destroy();
     EXPECT_EQ(bar.windowMissing, 1);
     EXPECT_EQ(bar.window(), nullptr);
