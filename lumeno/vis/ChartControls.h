@@ -61,7 +61,7 @@ public:
     virtual void detachLink() = 0;
 };
 
-// Runs while the control's window exists; the window sets and clears it.
+// Knows the control's window while it exists; the window sets and clears it.
 class ChartControlLink {
 public:
     ChartControlLink() = default;
