@@ -35,8 +35,9 @@ CScBar::CScBar(ScBarLink& link, wxWindow* parent, wxWindowID id, long style, con
         {wxEVT_SCROLL_BOTTOM, ScrollCode::Bottom},
         {wxEVT_SCROLL_CHANGED, ScrollCode::EndScroll},
     };
-    for (const auto& [type, code] : codes) {
-        Bind(type, [this, code](wxScrollEvent& event) { onScroll(event, code); });
+    for (const auto& entry : codes) {
+        const ScrollCode code = entry.second;
+        Bind(entry.first, [this, code](wxScrollEvent& event) { onScroll(event, code); });
     }
 }
 
