@@ -40,6 +40,7 @@
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/vis/AKeyGlobal.h"
+#include "lumeno/vis/ChartControls.h"
 #include "lumeno/vis/CloneVisObj.h"
 #include "lumeno/vis/VisDef.h"
 #include "lumeno/vis/VisState.h"
@@ -99,6 +100,7 @@ public:
     VisState vis;
     // The built-in display definitions, then the model's.
     VisDefList visDefs;
+    ChartControlState chartControls;
     // Null until the run's start makes it.
     std::unique_ptr<Factory> factory;
 
@@ -135,6 +137,7 @@ private:
         RunBinding<VisObjCopies> visObjCopies;
         RunBinding<VisState> vis;
         RunBinding<VisDefList> visDefs;
+        RunBinding<ChartControlState> chartControls;
     };
 
     // In this order: the Factory (its progress stops, the window states are written, the model is
