@@ -45,10 +45,11 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 // A copy of the sample project, so that the run's log stays out of the source tree.
 void copySample(const TempFolder& folder) {
+    const std::filesystem::path sample = std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo";
     for (const char* name : {"modul.xml", "config.ini", "statmach.txt"}) {
-        std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / name,
-                                   folder / name);
+        std::filesystem::copy_file(sample / name, folder / name);
     }
+    std::filesystem::copy(sample / "bmp", folder / "bmp");
 }
 
 struct Outcome {
@@ -280,6 +281,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT ServiceDate type=TServiceDate assign=31 bytes=4 signed=1 ctype=long\n"
                         "  SURFACE SURFACE_CTR 102\n"
                         "  SURFACE SURFACE_CTR 0\n"
+                        "  SURFACE SURFACE_VIS 103\n"
                         "  SURFACE SURFACE_VIS 101\n"
                         "  SURFACE SURFACE_PRINT Report\n"
                         "  SURFACE SURFACE_VIS Main\n"
@@ -447,8 +449,9 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
     const Outcome surfaces = runDump(sample.path(), {"--surface-defs"});
     EXPECT_EQ(surfaces.exitCode, 0);
     EXPECT_EQ(surfaces.err, "");
-    EXPECT_EQ(surfaces.out, "System\tSURFACE_CTR\t102\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t9\n"
+    EXPECT_EQ(surfaces.out, "System\tSURFACE_CTR\t102\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t10\n"
                             "System\tSURFACE_CTR\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
+                            "System\tSURFACE_VIS\t103\tunset\tunset\tunset\tunset\t0xC0C0C0\tunset\tPERM\t010\t2\n"
                             "System\tSURFACE_VIS\t101\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t7\n"
                             "System\tSURFACE_PRINT\tReport\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
                             "System\tSURFACE_VIS\tMain\t20\t-10\t640\t-480\t0xE0E0E0\tunset\tPERM\t010\t2\n"
@@ -535,8 +538,12 @@ TEST(LumenoDump, TheSampleShowsItsPicturesAndTheObjectsOfItsSurfaces) {
     EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
     EXPECT_EQ(outcome.out, "Ventil (0, 0): 2\n"
                            "Schema (0, 0): 1 2 3 6 5 4 34\n"
-                           "System/102: 1 2 3 5 4 4 34 32 33\n"
+                           "Blau (0, 0): 7\n"
+                           "Halb (0, 0): 7\n"
+                           "Anzeige (0, 0): 7\n"
+                           "System/102: 1 2 3 5 4 4 34 4 32 33\n"
                            "System/0: 5\n"
+                           "System/103: 4 4\n"
                            "System/101: 2 3 1 5 4 2 34\n"
                            "System/Report: 5\n"
                            "System/Main: 5 4\n"
@@ -599,20 +606,75 @@ TEST(LumenoDump, TheSampleEmitsEveryKindOfItsControllerSurface) {
     EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
     const std::string lines =
         "QL_CONST CVisSetPos QL_MROM Root_0 = {{VTYPE_SETPOS, (CVisObj QL_MROM*)NULL}, KSML_BIN_DATA(DVisSetPos, 0)};\n"
-        "QL_CONST CVisSize QL_MROM Root_1 = {{VTYPE_SIZE, (CVisObj QL_MROM*)NULL},KSML_BIN_DATA(DVisSize, 16)};\n"
-        "QL_CONST CVisSize QL_MROM Root_2 = {{VTYPE_SIZE, (CVisObj QL_MROM*)&Root_1},KSML_BIN_DATA(DVisSize, 21)};\n"
-        "QL_CONST CVisText QL_MROM Root_3 = {{VTYPE_TEXT, (CVisObj QL_MROM*)&Root_2},KSML_BIN_DATA(DVisText, 26)};\n"
-        "QL_CONST CVisCirc QL_MROM Root_4 = {{VTYPE_CIRC, (CVisObj QL_MROM*)&Root_3}, KSML_BIN_DATA(DVisCirc, 34)};\n"
-        "QL_CONST CVisRect QL_MROM Root_5 = {{VTYPE_RECT, (CVisObj QL_MROM*)&Root_4}, KSML_BIN_DATA(DVisRect, 42)};\n"
-        "QL_CONST CVisLine QL_MROM Root_6 = {{VTYPE_LINE, (CVisObj QL_MROM*)&Root_5}, KSML_BIN_DATA(DVisLine, 50)};\n"
-        "first: &Root_6\n";
+        "QL_CONST CVisSize QL_MROM Root_1 = {{VTYPE_SIZE, (CVisObj QL_MROM*)NULL},KSML_BIN_DATA(DVisSize, 14)};\n"
+        "QL_CONST CVisSize QL_MROM Root_2 = {{VTYPE_SIZE, (CVisObj QL_MROM*)&Root_1},KSML_BIN_DATA(DVisSize, 32)};\n"
+        "QL_CONST CVisSize QL_MROM Root_3 = {{VTYPE_SIZE, (CVisObj QL_MROM*)&Root_2},KSML_BIN_DATA(DVisSize, 37)};\n"
+        "QL_CONST CVisText QL_MROM Root_4 = {{VTYPE_TEXT, (CVisObj QL_MROM*)&Root_3},KSML_BIN_DATA(DVisText, 42)};\n"
+        "QL_CONST CVisCirc QL_MROM Root_5 = {{VTYPE_CIRC, (CVisObj QL_MROM*)&Root_4}, KSML_BIN_DATA(DVisCirc, 50)};\n"
+        "QL_CONST CVisRect QL_MROM Root_6 = {{VTYPE_RECT, (CVisObj QL_MROM*)&Root_5}, KSML_BIN_DATA(DVisRect, 58)};\n"
+        "QL_CONST CVisLine QL_MROM Root_7 = {{VTYPE_LINE, (CVisObj QL_MROM*)&Root_6}, KSML_BIN_DATA(DVisLine, 66)};\n"
+        "first: &Root_7\n";
     std::string out = outcome.out;
     out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
     EXPECT_TRUE(out.starts_with(lines)) << out;
-    // The set-up, the placed picture's picture and its rectangle, both placements, the text, the
-    // circle, the rectangle and the line: the picture is written once.
+    // The set-up; the controller picture's bitmap and picture; the valve picture's rectangle and
+    // picture, written once for both placements; the placements, the text, the circle, the
+    // rectangle and the line.
     EXPECT_NE(out.find("block 0: 000002809cff\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("block 11: 00000900030000000000\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("block 50: 2a0001000000ecfffe00ecff01000000\n"), std::string::npos) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 8 + 9);
+    EXPECT_NE(out.find("block 3: 000007000000000000000000\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("block 27: 00000900130000000000\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("block 66: 3a0001000000ecfffe00ecff01000000\n"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 9 + 12);
+}
+
+// The demo's picture surface "103" shows a blue 24-bit bitmap and a 1-bit one whose white half is
+// transparent, on grey.
+TEST(LumenoDump, TheSampleRendersItsBitmapPictures) {
+    const TempFolder sample;
+    copySample(sample);
+    const TempFolder out;
+    const std::filesystem::path png = out.path() / "p.png";
+    const Outcome outcome = runDump(sample.path(), {"--render", "103", "--png", png.string(), "--size", "160x80"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+    const platform::BitmapResult image = platform::Bitmap::load(png);
+    ASSERT_TRUE(image.ok()) << image.error;
+    const platform::Color grey = platform::rgb(0xC0, 0xC0, 0xC0);
+    struct Probe {
+        int x;
+        int y;
+        platform::Color colour;
+    };
+    const Probe probes[] = {
+        {5, 5, grey},
+        {35, 35, platform::rgb(0, 0, 255)},
+        {85, 35, platform::rgb(0, 0, 0)},
+        {105, 35, grey},
+    };
+    for (const Probe& p : probes) {
+        EXPECT_EQ(platform::colorOf(image.bitmap.pixel(p.x, p.y)), p.colour) << p.x << "," << p.y;
+    }
+}
+
+// The built-in display definitions in their order, then the model's.
+TEST(LumenoDump, TheSampleListsItsDisplayDefinitionsAfterTheBuiltInOnes) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome outcome = runDump(sample.path(), {"--visdefs"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+    std::vector<std::string> lines;
+    std::istringstream in(outcome.out);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 43u) << outcome.out;
+    EXPECT_EQ(lines[0], "VNText1\t2\t11");
+    EXPECT_EQ(lines[25], "VNTextWinFonts\t2\t11");
+    EXPECT_EQ(lines[26], "VNRotation01\t3\t11");
+    EXPECT_EQ(lines[31], "VMNSpider1\t-\t13");
+    EXPECT_EQ(lines[39], "VNRadioBut01\t0\t11");
+    EXPECT_EQ(lines[40], "Lampe\t4\t11");
+    EXPECT_EQ(lines[41], "Pegel\t36\t11");
+    EXPECT_EQ(lines[42], "Zeiger\t37\t11");
 }
