@@ -43,6 +43,7 @@
 #include "lumeno/vis/ChartControls.h"
 #include "lumeno/vis/CloneVisObj.h"
 #include "lumeno/vis/VisDef.h"
+#include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisState.h"
 #include "pagora/ModelSettings.h"
 
@@ -101,6 +102,7 @@ public:
     // The built-in display definitions, then the model's.
     VisDefList visDefs;
     ChartControlState chartControls;
+    ElemFieldState elemFields;
     // Null until the run's start makes it.
     std::unique_ptr<Factory> factory;
 
@@ -138,6 +140,7 @@ private:
         RunBinding<VisState> vis;
         RunBinding<VisDefList> visDefs;
         RunBinding<ChartControlState> chartControls;
+        RunBinding<ElemFieldState> elemFields;
     };
 
     // In this order: the Factory (its progress stops, the window states are written, the model is
