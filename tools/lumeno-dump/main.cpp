@@ -34,6 +34,7 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/vis/Surface.h"
 #include "lumeno/vis/VisDef.h"
+#include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisObj.h"
 #include "lumeno/vis/VisPict.h"
 #include "lumeno/vis/VisState.h"
@@ -59,7 +60,7 @@ void usage() {
                  "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render ID --png FILE\n"
-                 "                   [--size WxH]] [--emit ID] [--visdefs]\n"
+                 "                   [--size WxH]] [--emit ID] [--visdefs] [--fields]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -101,7 +102,10 @@ void usage() {
                  "  --emit      the root module's controller surface ID as the design compilation writes it: its\n"
                  "              C lines, then \"block <index>: <hex>\" per record of the target data\n"
                  "  --visdefs   the display definitions in list order: name, kind (\"-\" for chart definitions)\n"
-                 "              and user type, TAB-separated\n";
+                 "              and user type, TAB-separated\n"
+                 "  --fields    the element fields of the module tree's surfaces, in pre-order: module and\n"
+                 "              surface, Name, display definition and the bound element (\"-\" for none),\n"
+                 "              TAB-separated\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -473,6 +477,24 @@ void printVisDefs() {
     }
 }
 
+void printFields(Modul& modul) {
+    for (const Surface* s = modul.getFirstSurface(); s; s = s->getNext()) {
+        for (const VisObj* object = s->getFirstVisObj(); object; object = object->getNext()) {
+            const auto* field = dynamic_cast<const VisElem*>(object);
+            if (!field) {
+                continue;
+            }
+            const Element* element = field->getElement();
+            std::cout << shown(modul.getFullNameNarrow(5)) << '/' << shown(s->getName()) << '\t'
+                      << shown(field->getNameText()) << '\t' << shown(field->getDefinitionName()) << '\t'
+                      << (element ? shown(element->getName()) : "-") << '\n';
+        }
+    }
+    for (Modul* child = modul.getFirstChild(); child; child = child->getNext()) {
+        printFields(*child);
+    }
+}
+
 void printSurfaces() {
     for (const ModulDef* def = modulDefList(); def; def = def->getNext()) {
         for (const Surface* s = def->getFirstSurface(); s; s = s->getNext()) {
@@ -592,6 +614,7 @@ int main(int argc, char** argv) {
     platform::Size size{400, 200};
     std::optional<std::string> emit;
     bool visdefs = false;
+    bool fields = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -643,6 +666,8 @@ int main(int argc, char** argv) {
             emit = argv[++i];
         } else if (arg == "--visdefs") {
             visdefs = true;
+        } else if (arg == "--fields") {
+            fields = true;
         } else {
             usage();
             return 2;
@@ -665,7 +690,7 @@ int main(int argc, char** argv) {
     // The import goes on without a model file, as the plug-in's does, and logs what is missing;
     // the driver has nothing to show then.
     const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();
-    if (tree || find || elements || targets || render || emit) {
+    if (tree || find || elements || targets || render || emit || fields) {
         // The module tree is the factory's work: it imports the model and builds the tree from it.
         // The targets are the controller export's, whose progress the view does not show. A view
         // draws what a visualisation run imports: surfaces and pictures with decoded coordinates.
@@ -747,6 +772,9 @@ int main(int argc, char** argv) {
     }
     if (visdefs) {
         printVisDefs();
+    }
+    if (fields) {
+        printFields(*runModel().root);
     }
     if (render && !renderSurface(*runModel().root, *render, *png, size)) {
         return 1;
