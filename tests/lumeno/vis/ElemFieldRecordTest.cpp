@@ -48,6 +48,7 @@ TEST(ElemFieldRecord, OptionTextsBecomeByteStrings) {
         {"NC=5", 0, 0, 0, -1, "NC=5 JH=76", bytesOf({3, 2, 76, 0})},
         {"JH=R MD=0F", 0, 0, 0, -1, "JH=82 MD=15 ", bytesOf({5, 2, 82, 3, 15, 0})},
         {"JH=L MD=00", 0, 0, 0, -1, "JH=76 MD=0 ", bytesOf({5, 2, 76, 3, 127, 0})},
+        {"MD=0600", 0, 0, 0, -1, "MD=6 00 JH=76", bytesOf({5, 3, 6, 2, 76, 0})},
         {"NC=5", 2, 0, 3, -1, "NC=5 JH=76 SD=2 ST=3", bytesOf({7, 2, 76, 8, 2, 7, 3, 0})},
         {"NC=5", 0, 4, 0, -1, "NC=5 JH=76 SU=4", bytesOf({5, 2, 76, 9, 4, 0})},
         {"NC=5", -1, -2, 0, -1, "NC=5 JH=76", bytesOf({3, 2, 76, 0})},
