@@ -83,7 +83,6 @@ void VisElem::emitC(CodeWriter* writer) {
     writer->expandElemReference(reference, getOrigin(), &owner);
     targetName_ = reference;
     const SystemSettings* settings = systemSettingsIfAny();
-    // Data of an independent module are reached from outside it through their exported copies.
     if (settings && settings->ukeOption != 0 && owner && owner->isInIndependent() && !modul->isInIndependent()) {
         targetName_ += "_";
     }
