@@ -299,3 +299,59 @@ void CodeWriter::emitObjectTables(VisObj& first) {
     lastVisObjName = "NULL";
     first.emitCTable(this);
 }
+
+// --- Element references and pools --------------------------------------------------------------
+
+std::string VarPool::allocate(int16_t type, bool unique) {
+    const int32_t slot = counts_[{type, unique}]++;
+    return std::string("&QL_VarPool") + (unique ? "U" : "") + std::to_string(type) + "[" + std::to_string(slot) + "]";
+}
+
+int32_t VarPool::count(int16_t type, bool unique) const {
+    const auto found = counts_.find({type, unique});
+    return found == counts_.end() ? 0 : found->second;
+}
+
+void CodeWriter::expandElemReference(std::string& name, std::string_view context, Modul** owner) {
+    if (owner) {
+        *owner = nullptr;
+    }
+    Modul* holder = nullptr;
+    Element* element = currentModul_ ? currentModul_->findElementRefIndexed(name, &holder, context) : nullptr;
+    if (element && !holder) {
+        holder = currentModul_->getRoot()->findElementOwner(element);
+    }
+    std::string address;
+    if (element && holder) {
+        // The address is the one the holder's own code gives the element.
+        const std::string saved = modulPath_;
+        modulPath_ = holder->buildCNameString();
+        address = element->getCAddress(this);
+        modulPath_ = saved;
+    }
+    if (address.empty()) {
+        name = "NULL";
+        elemReferenceCode = 0;
+        return;
+    }
+    name = address;
+    if (owner) {
+        *owner = holder;
+    }
+}
+
+int32_t CodeWriter::textEncoding() const {
+    if (ctrTexts_) {
+        return ctrTexts_->encoding();
+    }
+    return docTexts_ ? docTexts_->encoding() : -1;
+}
+
+void CodeWriter::setTextEncoding(int32_t encoding) {
+    if (ctrTexts_) {
+        ctrTexts_->setEncoding(encoding);
+    }
+    if (docTexts_) {
+        docTexts_->setEncoding(encoding);
+    }
+}

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,21 @@ private:
     bool warned_ = false;
 };
 
+// The slots of the embedded display's variable pools, counted per value type: 1 long, 2 short,
+// 3 char, 4 unsigned long, 5 unsigned short, 6 unsigned char, 7 the proportional-font pool. The
+// unique part of a pool is counted on its own.
+class VarPool {
+public:
+    // The slot's address text, "&QL_VarPool<type>[<n>]" ("&QL_VarPoolU<type>[<n>]" in the unique
+    // part), n counting from 0 per type.
+    std::string allocate(int16_t type, bool unique);
+    // The slots reserved so far of the type.
+    int32_t count(int16_t type, bool unique) const;
+
+private:
+    std::map<std::pair<int16_t, bool>, int32_t> counts_;
+};
+
 class CodeWriter : public SurfaceCodeSink {
 public:
     // The shape of what is written, from the run's controller and desk settings.
@@ -96,6 +112,16 @@ public:
     // How many placed pictures are being emitted inside each other.
     int pictureEmitDepth = 0;
 
+    // --- Element references and pools ----------------------------------------------------------
+
+    // Rewrites the element reference in `name`, as the current module names it, into the C address
+    // of the element; "NULL" when it names none, leaving the code that the caller writes instead
+    // in `elemReferenceCode`. *owner receives the module that holds the element (null for none).
+    void expandElemReference(std::string& name, std::string_view context, Modul** owner = nullptr);
+    // -1 while no reference left a code.
+    int32_t elemReferenceCode = -1;
+    VarPool& varPool() { return varPool_; }
+
     // --- Binary data ------------------------------------------------------------------------------
 
     // The block's index; 0, and nothing written, for a virtual module.
@@ -131,6 +157,10 @@ public:
     uint32_t addDocText(std::u16string_view key) override { return addDocTextW(key); }
     // True when the language store holds a translation of the key other than the key and " ".
     static bool hasTranslation(std::u16string_view key);
+    // The encoding of the target and documentation texts (UC: 0 8-bit, 1 UTF-16, 2 UTF-8); -1
+    // without tables. Byte strings that the target reads as they stand are added under 0.
+    int32_t textEncoding() const;
+    void setTextEncoding(int32_t encoding);
     // Null without target tables / without documentation.
     TargetTextTable* ctrTexts() const { return ctrTexts_.get(); }
     TargetTextTable* docTexts() const { return docTexts_.get(); }
@@ -181,4 +211,5 @@ private:
 
     std::string visCode_;
     std::string projectIo_;
+    VarPool varPool_;
 };

@@ -297,3 +297,9 @@ bool writeTextTableFile(const std::filesystem::path& path, TargetTextTable& head
     head.writeTexts(file);
     return platform::writeFileAtomic(path, file);
 }
+
+void TargetTextTable::setEncoding(int32_t encoding) {
+    for (TargetTextTable* table = this; table; table = table->next_.get()) {
+        table->format_.encoding = encoding;
+    }
+}

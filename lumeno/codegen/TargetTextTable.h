@@ -74,6 +74,9 @@ public:
     int32_t getCount() const { return static_cast<int32_t>(offsets_.size()); }
     int32_t getLength() const { return static_cast<int32_t>(texts_.size()); }
     const std::string& getTexts() const { return texts_; }
+    int32_t encoding() const { return format_.encoding; }
+    // Applies to the whole chain from this table on.
+    void setEncoding(int32_t encoding);
     int32_t alignment() const { return format_.alignment; }
     int32_t offsetWidth() const { return format_.offsetWidth; }
     bool highByteFirst() const { return format_.highByteFirst; }

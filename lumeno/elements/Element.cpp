@@ -1,6 +1,7 @@
 #include "lumeno/elements/Element.h"
 
 #include "interfaces/PlugInMessages.h"
+#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/ModelTexts.h"
@@ -896,4 +897,44 @@ std::string escapeWideForC(std::u16string_view text, std::size_t size) {
         }
     }
     return out;
+}
+
+namespace {
+
+// I/O elements (digital and analog in and out, counters, timers) live in the I/O structures, whose
+// members carry the module path and a leading "_" in their address.
+bool isIoAssignType(int16_t type) {
+    return (type >= 6 && type <= 10) || type == 21;
+}
+
+} // namespace
+
+std::string Element::getCName(CodeWriter* writer) const {
+    if (!writer) {
+        return {};
+    }
+    const std::string path = writer->getModulPath();
+    std::string name;
+    if (isIoAssignType(getAssignType())) {
+        name = path + "_" + getDisplayName();
+    } else if (path == "Root") {
+        name = (getElemType() == 3 ? "_" : "") + getDisplayName();
+    } else {
+        name = path + "_" + getDisplayName();
+    }
+    const SystemSettings* settings = systemSettingsIfAny();
+    if (settings && settings->atpOption == 1 && assign_) {
+        name = assign_->getNamePrefix() + name;
+        if (definition_ && definition_->isProcElement()) {
+            name = "_P" + name;
+        }
+    }
+    return name;
+}
+
+std::string Element::getCAddress(CodeWriter* writer) const {
+    if (!writer) {
+        return {};
+    }
+    return std::string("&") + (isIoAssignType(getAssignType()) ? "_" : "") + getCName(writer);
 }

@@ -70,6 +70,8 @@ public:
     int16_t getTableIndex() const { return tableIndex_; }
     void setTableIndex(int16_t index) { tableIndex_ = index; }
     int16_t getVisNumber() const { return visNumber_; }
+    // The number of the element's declaration in the Java export; negative until it is numbered.
+    void setVisNumber(int16_t number) { visNumber_ = number; }
     int16_t getPointerTableNumber() const { return pointerTableNumber_; }
 
     // Where the value lies in the host's value block, and the element's id in "struct.lst".
@@ -79,6 +81,11 @@ public:
     void setElementId(int32_t id) { elementId_ = id; }
 
     Element* getNext() const { return next_.get(); }
+
+    // The element's C identifier and the address of its value for generated code, under the
+    // writer's module path; empty without a writer.
+    std::string getCName(CodeWriter* writer) const;
+    std::string getCAddress(CodeWriter* writer) const;
 
     // --- Checks and usage ------------------------------------------------------------------------
 

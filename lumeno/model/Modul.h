@@ -36,6 +36,8 @@ public:
     Modul& operator=(const Modul&) = delete;
 
     Modul* getOuter() const { return outer_; }
+    // The top of the tree this module lies in.
+    Modul* getRoot() { return root(); }
     Element* getFirstElement() const { return firstElement_.get(); }
     Modul* getFirstChild() const { return firstChild_.get(); }
     Modul* getNext() const { return next_.get(); }
@@ -92,6 +94,12 @@ public:
     // As findElementRef, checking the instance indices for the design compilation (message 3 under
     // `context`); *owner receives the module that holds the element.
     Element* findElementRefIndexed(std::string_view reference, Modul** owner, std::string_view context);
+    // Whether generated target data of this module may name the element: always when no element
+    // of that name is found or it lies in no independent module; otherwise only from that
+    // independent module or below it.
+    bool isElemAccessible(std::string_view name);
+    // The module of this module's tree (itself included) whose element chain holds `element`.
+    Modul* findElementOwner(const Element* element);
     // As findElementRef, with "[$e]" resolved from the current value of e.
     Element* findElementRefAtRuntime(std::string_view reference, Modul** owner);
     // The display name of the last own element that holds `assign`; empty when none does.

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -696,4 +697,46 @@ int Modul::flagElementsInText(std::string_view text, uint16_t flags, std::string
         ++count;
     }
     return count;
+}
+
+Modul* Modul::findElementOwner(const Element* element) {
+    if (!element) {
+        return nullptr;
+    }
+    // Walked with an explicit stack: module trees of generated models can be deep.
+    std::vector<Modul*> pending{this};
+    while (!pending.empty()) {
+        Modul* m = pending.back();
+        pending.pop_back();
+        for (const Element* e = m->firstElement_.get(); e; e = e->getNext()) {
+            if (e == element) {
+                return m;
+            }
+        }
+        for (Modul* child = m->firstChild_.get(); child; child = child->next_.get()) {
+            pending.push_back(child);
+        }
+    }
+    return nullptr;
+}
+
+bool Modul::isElemAccessible(std::string_view name) {
+    Element* element = findElementRef(name);
+    Modul* owner = element ? root()->findElementOwner(element) : nullptr;
+    if (!owner) {
+        return true;
+    }
+    const Modul* independent = owner;
+    while (independent && !independent->isIndependent()) {
+        independent = independent->getOuter();
+    }
+    if (!independent) {
+        return true;
+    }
+    for (const Modul* m = this; m; m = m->getOuter()) {
+        if (m == independent) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -124,6 +124,15 @@ public:
     const std::string& getNameText() const { return nameText_; }
     const std::string& getOptionText() const { return optionText_; }
     const std::string& getDefinitionName() const { return definitionName_; }
+    // For fields made without the model readers (generated fields, tests).
+    void setElement(Element* element) { element_ = element; }
+    void setDefinition(VisDef* definition) { definition_ = definition; }
+    void setSelector(int16_t selector) { selector_ = selector; }
+    void setElementName(std::string name) { elementName_ = std::move(name); }
+    void setTargetName(std::string name) { targetName_ = std::move(name); }
+    void setNameText(std::string text) { nameText_ = std::move(text); }
+    void setOptionText(std::string text) { optionText_ = std::move(text); }
+    void setDefinitionName(std::string name) { definitionName_ = std::move(name); }
 
     // --- Laid out by the display definitions ------------------------------------------------------
     int32_t valueWidth = 0;
