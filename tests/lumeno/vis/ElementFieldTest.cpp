@@ -1,8 +1,11 @@
 #include "lumeno/elements/Assign.h"
+#include "lumeno/elements/DNum.h"
+#include "lumeno/elements/ENum.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/RunModel.h"
 #include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/PlugInSystem.h"
@@ -12,6 +15,7 @@
 #include "lumeno/vis/Surface.h"
 #include "lumeno/vis/VisDef.h"
 #include "lumeno/vis/VisElem.h"
+#include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
@@ -532,6 +536,44 @@ TEST_F(ElementField, ASpinStepIsRefusedWhereAClickWouldBe) {
     EXPECT_EQ(v->putValues, (std::vector<double>{5.0}));
 }
 
+// --- Design compilation ---------------------------------------------------------------------------------
+
+TEST_F(ElementField, UsageFlagsFollowTheDefinitionAndTheModes) {
+    BoxDefinition plain;
+    BoxDefinition text;
+    text.kind = 2;
+    struct Case {
+        VisDef* definition;
+        const char* option;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {&plain, "", 0x001},     {&text, "", 0x101},      {&plain, "ME=1", 0x701},
+        {&plain, "MD=4", 0x201}, {&plain, "MD=2", 0x401}, {&plain, "MD=6", 0x601},
+    };
+    for (const Case& c : cases) {
+        Modul root("Root", nullptr);
+        FakeElement* e = addElement(root, "e", 1);
+        VisElem field("e", c.definition, 0, 0, c.option);
+        field.bind(&root);
+        field.registerElementUse(&root);
+        EXPECT_EQ(e->getUseFlags(), c.expected) << c.option;
+    }
+}
+
+TEST_F(ElementField, BarFieldsAreCountedAlongTheChain) {
+    BoxDefinition bar;
+    bar.kind = 1;
+    BoxDefinition text;
+    text.kind = 2;
+    auto first = std::make_unique<VisElem>("a", &bar, 0, 0, "");
+    first->setNext(std::make_unique<VisElem>("b", &text, 0, 0, ""));
+    first->getNext()->setNext(std::make_unique<VisElem>("c", &bar, 0, 0, ""));
+    EXPECT_EQ(first->countBarFields(), 2);
+    first->markPrintSurface();
+    EXPECT_NE(static_cast<VisElem*>(first->getNext())->modeBits & VisFormat::bigModeBit, 0);
+}
+
 // --- Tool tips -------------------------------------------------------------------------------------------
 
 TEST_F(ElementField, ToolTexts) {
@@ -601,6 +643,106 @@ TEST_F(ElementField, ToolsAreAddedOnceThenUpdatedUntilReset) {
     EXPECT_EQ(host.tools[0].rect.top, 80);
     EXPECT_EQ(host.tools[0].rect.right, 35);
     EXPECT_EQ(host.tools[0].rect.bottom, 90);
+    elemFieldState().host = nullptr;
+}
+
+// --- The spin button ------------------------------------------------------------------------------------
+
+class RecordingSpin : public SpinControl {
+public:
+    bool exists() const override { return alive; }
+    void setRange(double l, double h) override {
+        low = l;
+        high = h;
+    }
+    void setPosition(double value) override { position = value; }
+    void moveTo(const platform::Rect& rect) override { moves.push_back(rect); }
+    void enable(bool on) override { enabled.push_back(on); }
+    void redrawNow() override { ++redraws; }
+
+    bool alive = true;
+    double low = -1.0, high = -1.0, position = -1.0;
+    std::vector<platform::Rect> moves;
+    std::vector<bool> enabled;
+    int redraws = 0;
+};
+
+class SpinHost : public RecordingHost {
+public:
+    std::unique_ptr<SpinControl> makeSpinControl(const platform::Rect& rect) override {
+        made.push_back(rect);
+        auto spin = std::make_unique<RecordingSpin>();
+        last = spin.get();
+        return spin;
+    }
+    platform::Point scrollPosition() const override { return {3, 4}; }
+
+    std::vector<platform::Rect> made;
+    RecordingSpin* last = nullptr;
+};
+
+class ElementFieldSpin : public ElementField {
+protected:
+    ENum* addNumber(Modul& modul, const std::string& name) {
+        DNum* device = newDNum();
+        device->setAttr("ID", u"NSpin");
+        device->low = -5.0;
+        device->high = 50.0;
+        definition.name = name;
+        definition.deviceName = "NSpin";
+        definition.byteSize = 2;
+        return static_cast<ENum*>(
+            modul.appendElement(std::make_unique<ENum>(device, &definition, std::make_unique<Assign>(int16_t{1}))));
+    }
+
+    ElementDef definition;
+};
+
+bool sameRect(const platform::Rect& a, const platform::Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(ElementFieldSpin, IsMadeOnceMovedAndDisabledWhenTheFieldIsNoLongerOperable) {
+    modeState().ModeFlags = vis;
+    SpinHost host;
+    elemFieldState().host = &host;
+    Modul root("Root", nullptr);
+    ENum* number = addNumber(root, "n");
+    ASSERT_NE(number, nullptr);
+    BoxDefinition box;
+    VisElem field("n", &box, 40, -30, "ME=2 PL=7");
+    field.bind(&root);
+    Canvas canvas;
+
+    elementState().accessLevel = 4;
+    field.drawStatic(canvas.dc);
+    EXPECT_TRUE(host.made.empty());
+
+    elementState().accessLevel = 7;
+    field.drawStatic(canvas.dc);
+    ASSERT_EQ(host.made.size(), 1U);
+    EXPECT_TRUE(sameRect(host.made[0], {60, 12, 70, 30}));
+    EXPECT_EQ(host.last->low, -5.0);
+    EXPECT_EQ(host.last->high, 50.0);
+    field.drawStatic(canvas.dc);
+    ASSERT_EQ(host.made.size(), 1U);
+    ASSERT_EQ(host.last->moves.size(), 1U);
+    EXPECT_TRUE(sameRect(host.last->moves[0], {47, 8, 57, 26}));
+    EXPECT_EQ(host.last->enabled.back(), true);
+    // The value stays out of the unit's way and the field's rectangle holds the button.
+    EXPECT_EQ(field.getRect().right, 70);
+
+    // The access level drops: the button goes dead and a step through it changes nothing.
+    elementState().accessLevel = 4;
+    field.update(canvas.dc);
+    EXPECT_EQ(host.last->enabled.back(), false);
+    EXPECT_EQ(field.onSpinChange(3.0), 0);
+
+    // A destroyed button is made again.
+    elementState().accessLevel = 7;
+    host.last->alive = false;
+    field.drawStatic(canvas.dc);
+    EXPECT_EQ(host.made.size(), 2U);
     elemFieldState().host = nullptr;
 }
 
