@@ -52,7 +52,6 @@ constexpr int32_t spinHeight = 18;
 constexpr int kindBar = 1;
 constexpr int kindText = 2;
 constexpr int kindRotation = 3;
-constexpr int kindBinIcon = 4;
 constexpr int kindLinePicture = 36;
 constexpr int kindRotPicture = 37;
 
