@@ -5,6 +5,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/vis/Surface.h"
 #include "lumeno/vis/VisCirc.h"
+#include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisFill.h"
 #include "lumeno/vis/VisLine.h"
 #include "lumeno/vis/VisMElemArray.h"
@@ -22,7 +23,7 @@ struct SurfaceItem {
     void (SurfaceItemReader::*read)(const XmlNode& node);
 };
 
-constexpr std::array<SurfaceItem, 8> surfaceItems{{
+constexpr std::array<SurfaceItem, 9> surfaceItems{{
     {"TEXT", &SurfaceItemReader::readText},
     {"IPIC", &SurfaceItemReader::readSize},
     {"FILL", &SurfaceItemReader::readFill},
@@ -31,13 +32,14 @@ constexpr std::array<SurfaceItem, 8> surfaceItems{{
     {"RECT", &SurfaceItemReader::readSurfaceRect},
     {"CIRC", &SurfaceItemReader::readSurfaceCirc},
     {"LINE", &SurfaceItemReader::readSurfaceLine},
+    {"ELEM", &SurfaceItemReader::readElem},
 }};
 
 // Items that the surface admits and whose objects are not read yet.
-constexpr std::array<std::string_view, 22> pendingItems{
+constexpr std::array<std::string_view, 21> pendingItems{
     "IF",   "PAGE",       "ELSE",     "ENDIF", "PAGEEND", "AENTER",  "AEXIT",         "AICON",
     "AKEY", "AKEYGLOBAL", "TOUCHKEY", "ACOND", "ICON",    "SIGICON", "SIGCONNECTION", "FULL",
-    "MENU", "FOLDER",     "DISPLAY",  "ELEM",  "MNUM",    "APERM",
+    "MENU", "FOLDER",     "DISPLAY",  "MNUM",  "APERM",
 };
 
 bool isPending(std::string_view name) {
@@ -121,4 +123,12 @@ void SurfaceItemReader::readSurfaceCirc(const XmlNode& node) {
 
 void SurfaceItemReader::readSurfaceLine(const XmlNode& node) {
     surface_.appendVisObj(PictdefReader::readLine(node, controllerForm()));
+}
+
+void SurfaceItemReader::readElem(const XmlNode& node) {
+    auto field = makeItemUnderDid<VisElem>(node, [&](VisElem& elem) {
+        applyItemAttributes(elem, node, controllerForm());
+        elem.setSurface(&surface_);
+    });
+    surface_.appendVisObj(std::move(field));
 }

@@ -29,6 +29,7 @@ public:
     void readFill(const XmlNode& node);
     void readSetPos(const XmlNode& node);
     void readMElemArray(const XmlNode& node);
+    void readElem(const XmlNode& node);
     // Without a context or a message context of their own.
     void readSurfaceRect(const XmlNode& node);
     void readSurfaceCirc(const XmlNode& node);

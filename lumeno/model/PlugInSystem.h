@@ -42,6 +42,15 @@ public:
     // names; null for any other name.
     Element* findSystemElement(std::string_view name);
 
+    // --- Recording state ---------------------------------------------------------------------
+
+    // While burst recording is active, only local and event fields may be operated.
+    bool isBurstMode() const { return burstMode_ != 0; }
+    void setBurstMode(bool on) { burstMode_ = on ? 1 : 0; }
+    // 2 while a recording is played back.
+    int16_t getRunMode() const { return runMode_; }
+    void setRunMode(int16_t mode) { runMode_ = mode; }
+
     // Every module built while the object exists.
     int16_t modulCount = 0;
     // Set once the design compilation has exported what it exports.
@@ -55,6 +64,8 @@ private:
     // The end of the chain, where the next link goes.
     HelpElem* lastPendingLink_ = nullptr;
     int16_t linksClosed_ = 0;
+    int16_t burstMode_ = 0;
+    int16_t runMode_ = 0;
     EActTime actTime_{nullptr};
     EActDate actDate_{nullptr};
     EActModName actModName_{nullptr};

@@ -3,6 +3,7 @@
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/vis/VisArc.h"
 #include "lumeno/vis/VisCirc.h"
+#include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisFill.h"
 #include "lumeno/vis/VisLine.h"
 #include "lumeno/vis/VisMElemArray.h"
@@ -29,7 +30,7 @@ template <typename Kind> std::unique_ptr<VisObj> copyOf(const VisObj& source, Mo
     return std::make_unique<Kind>(static_cast<const Kind&>(source));
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 10> builtInCopies{{
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 11> builtInCopies{{
     {VisType::FolderEnd, &copyFolderEnd},
     {VisType::Line, &copyOf<VisLine>},
     {VisType::Rect, &copyOf<VisRect>},
@@ -40,6 +41,7 @@ constexpr std::array<std::pair<int16_t, VisObjCopy>, 10> builtInCopies{{
     {VisType::SetPos, &copyOf<VisSetPos>},
     {VisType::MElemArray, &copyOf<VisMElemArray>},
     {VisType::Text, &copyOf<VisText>},
+    {VisType::Elem, &copyOf<VisElem>},
 }};
 
 } // namespace

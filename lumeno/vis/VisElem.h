@@ -17,6 +17,7 @@
 
 class Element;
 class VisDef;
+class VisElemDef;
 
 // The spin button of a numeric field that is edited in place; the views make it (a window
 // control), the field only asks for it and moves it.
@@ -45,6 +46,16 @@ public:
     virtual void updateTool(int32_t id, const platform::Rect& rect, std::u16string_view text) = 0;
     // The horizontal and vertical scroll position of the current view.
     virtual platform::Point scrollPosition() const = 0;
+};
+
+// The key queues of the emulated displays: a key field pressed with the mouse puts its key code
+// into the queue of its display as a key of the keyboard would. Null while no display emulation
+// takes keys.
+class DisplayKeyQueue {
+public:
+    virtual ~DisplayKeyQueue() = default;
+    virtual void putKeyInQueue(int16_t display, int16_t key) = 0;
+    virtual void releaseKey(int16_t display) = 0;
 };
 
 class VisElem : public VisObj, public VisFormat {
@@ -114,6 +125,10 @@ public:
     // The field's tool-tip text as the views show it.
     std::u16string toolText();
 
+    // A step of the field's spin button to `value`: taken only while the field is operable and
+    // the element's access test passes, as a click would be. Answers 1 when the value was set.
+    int onSpinChange(double value);
+
     Element* getElement() const { return element_; }
     VisDef* getDefinition() const { return definition_; }
     Surface* getSurface() const { return surface_; }
@@ -164,6 +179,12 @@ public:
     SaveUnderBitmap saveUnder;
 
 private:
+    // An indexed reference follows the current value of its index element in the drawn module.
+    void resolveAtRuntime();
+    VisElemDef* elemDef() const;
+    bool isNumericWithSpin() const;
+    void placeSpinControl();
+
     Element* element_ = nullptr;
     VisDef* definition_ = nullptr;
     Surface* surface_ = nullptr;
@@ -186,6 +207,7 @@ struct ElemFieldState {
     int32_t nextToolId = 0;
     int16_t nextJavaNumber = 0;
     ElemFieldHost* host = nullptr;
+    DisplayKeyQueue* keys = nullptr;
 };
 // The current run's.
 ElemFieldState& elemFieldState();

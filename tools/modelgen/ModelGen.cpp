@@ -82,8 +82,8 @@ void writeModule(Writer& w, int unit) {
         const ElementKind& kind = elementKinds[item];
         const std::string y = std::to_string(20 + 22 * item);
         w.text += "        <TEXT PosX=\"10\" PosY=\"" + y + "\" Text=\"" + kind.name + "\" DID=\"" + w.did() + "\"/>\n";
-        w.text += "        <ELEM PosX=\"160\" PosY=\"" + y + "\" SizeX=\"120\" SizeY=\"20\" Element=\"" + kind.name +
-                  "\" Format=\"" + kind.format + "\" DID=\"" + w.did() + "\"/>\n";
+        w.text += "        <ELEM xpos=\"160\" ypos=\"" + y + "\" Name=\"" + kind.name +
+                  "\" Darstellungsart=\"VNText8\" Option=\"SV=120,20\" DID=\"" + w.did() + "\"/>\n";
     }
     w.text += "      </SURFACE_VIS>\n";
     w.text += "    </MODUL>\n";
