@@ -281,6 +281,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT ServiceDate type=TServiceDate assign=31 bytes=4 signed=1 ctype=long\n"
                         "  SURFACE SURFACE_CTR 102\n"
                         "  SURFACE SURFACE_CTR 0\n"
+                        "  SURFACE SURFACE_CTR 105\n"
+                        "  SURFACE SURFACE_VIS 104\n"
                         "  SURFACE SURFACE_VIS 103\n"
                         "  SURFACE SURFACE_VIS 101\n"
                         "  SURFACE SURFACE_PRINT Report\n"
@@ -451,6 +453,8 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
     EXPECT_EQ(surfaces.err, "");
     EXPECT_EQ(surfaces.out, "System\tSURFACE_CTR\t102\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t10\n"
                             "System\tSURFACE_CTR\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
+                            "System\tSURFACE_CTR\t105\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t2\n"
+                            "System\tSURFACE_VIS\t104\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t5\n"
                             "System\tSURFACE_VIS\t103\tunset\tunset\tunset\tunset\t0xC0C0C0\tunset\tPERM\t010\t2\n"
                             "System\tSURFACE_VIS\t101\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t7\n"
                             "System\tSURFACE_PRINT\tReport\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
@@ -543,6 +547,8 @@ TEST(LumenoDump, TheSampleShowsItsPicturesAndTheObjectsOfItsSurfaces) {
                            "Anzeige (0, 0): 7\n"
                            "System/102: 1 2 3 5 4 4 34 4 32 33\n"
                            "System/0: 5\n"
+                           "System/105: 11 11\n"
+                           "System/104: 11 11 11 11 11\n"
                            "System/103: 4 4\n"
                            "System/101: 2 3 1 5 4 2 34\n"
                            "System/Report: 5\n"
@@ -677,4 +683,48 @@ TEST(LumenoDump, TheSampleListsItsDisplayDefinitionsAfterTheBuiltInOnes) {
     EXPECT_EQ(lines[40], "Lampe\t4\t11");
     EXPECT_EQ(lines[41], "Pegel\t36\t11");
     EXPECT_EQ(lines[42], "Zeiger\t37\t11");
+}
+
+// The demo's element fields, bound to their elements in the module tree; the PC's own values have
+// none.
+TEST(LumenoDump, TheSampleBindsItsElementFields) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome outcome = runDump(sample.path(), {"--fields"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+    EXPECT_EQ(outcome.out, "Root/105\tTank.Level\tVNText8\tLevel\n"
+                           "Root/105\tPump[1].Mode\tVNText8\tMode\n"
+                           "Root/104\tTank.Level\tVNText1\tLevel\n"
+                           "Root/104\tTank.Level\tVNBar1\tLevel\n"
+                           "Root/104\tPump[1].Mode\tLampe\tMode\n"
+                           "Root/104\tTank.Level\tVNText1\tLevel\n"
+                           "Root/104\tPC_SYSTIME\tVNText1\t-\n");
+}
+
+// The controller surface "105" writes one CVisElem line per field, with the value case, the value
+// slot and the proportional-font slot, and the fields' records.
+TEST(LumenoDump, TheSampleEmitsItsControllerElementFields) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome outcome = runDump(sample.path(), {"--emit", "105"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+    std::string out = outcome.out;
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    EXPECT_EQ(out, "QL_CONST CVisElem QL_MROM Root_0 = {{VTYPE_ENUM, (CVisObj QL_MROM*)NULL},KSML_BIN_DATA(DVisElem, "
+                   "0), 0 , &QL_VarPool6[0]\n"
+                   "#ifdef QL_PROPFONT\n"
+                   "\t\t\t\t\t\t, &QL_VarPool7[0]\n"
+                   "#endif // QL_PROPFONT\n"
+                   "\t\t\t\t};\n"
+                   "QL_CONST CVisElem QL_MROM Root_1 = {{VTYPE_ENUM, (CVisObj QL_MROM*)&Root_0},KSML_BIN_DATA(DVisElem, "
+                   "6), 1 , &QL_VarPool2[0]\n"
+                   "#ifdef QL_PROPFONT\n"
+                   "\t\t\t\t\t\t, &QL_VarPool7[1]\n"
+                   "#endif // QL_PROPFONT\n"
+                   "\t\t\t\t};\n"
+                   "first: &Root_1\n"
+                   "block 0: 0000edff080000000000fdfe\n"
+                   "block 6: 00000000080001000000fdfe\n");
 }
