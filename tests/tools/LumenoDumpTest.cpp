@@ -279,6 +279,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  SUBMODUL Doser def=DoserDef size=1 index=0 smType=0\n"
                         "  ELEMENT StartTime type=TStartTime assign=31 bytes=4 signed=1 ctype=long\n"
                         "  ELEMENT ServiceDate type=TServiceDate assign=31 bytes=4 signed=1 ctype=long\n"
+                        "  ELEMENT level type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT pump type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  SURFACE SURFACE_CTR 102\n"
                         "  SURFACE SURFACE_CTR 0\n"
                         "  SURFACE SURFACE_CTR 105\n"
@@ -333,6 +335,7 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
     EXPECT_EQ(values.out,
               "System.StartTime\tETim\t--:--:--\t06:30:00\t{(long)102629376, }\n"
               "System.ServiceDate\tEDat\t01.03.2024\t01.03.2024\t{(long)132645376, }\n"
+              "System.pump\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "PumpDef.Mode\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "PumpDef.Faults\tEBin\t0000\t0000\t{(unsigned char)0, }\n"
               "PumpDef.Label\tEStr\t                    \tPumpe\t{(QL_char)'P', (QL_char)'u', (QL_char)'m', "
@@ -361,7 +364,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_EQ(tree.exitCode, 0);
     EXPECT_EQ(tree.err, "");
     EXPECT_TRUE(nothingReported(tree));
-    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t2\tPumpenstation\n"
+    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t4\tPumpenstation\n"
                         "Root.Pump\tPumpDef\tPump\t2\t0\t0\t6\tFörderpumpe\n"
                         "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t2\t\n"
                         "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t6\tFörderpumpe\n"
@@ -409,7 +412,8 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
               "Root.Doser.Reserve\tassign=1\tdesc=Reserve im Beh\xC3\xA4lter\tstd=20\tprot=1\tas=1\toffset=6");
     EXPECT_EQ(lines["Root.Tank.Pressure"],
               "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=56");
-    EXPECT_EQ(lines.size(), 31u);
+    EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=146");
+    EXPECT_EQ(lines.size(), 33u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
@@ -454,7 +458,7 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
     EXPECT_EQ(surfaces.out, "System\tSURFACE_CTR\t102\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t10\n"
                             "System\tSURFACE_CTR\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
                             "System\tSURFACE_CTR\t105\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t2\n"
-                            "System\tSURFACE_VIS\t104\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t5\n"
+                            "System\tSURFACE_VIS\t104\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t7\n"
                             "System\tSURFACE_VIS\t103\tunset\tunset\tunset\tunset\t0xC0C0C0\tunset\tPERM\t010\t2\n"
                             "System\tSURFACE_VIS\t101\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t7\n"
                             "System\tSURFACE_PRINT\tReport\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
@@ -473,7 +477,8 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
     const Outcome numeric = runDump(sample.path(), {"--numeric"});
     EXPECT_EQ(numeric.exitCode, 0);
     EXPECT_EQ(numeric.err, "");
-    EXPECT_EQ(numeric.out, "PumpDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
+    EXPECT_EQ(numeric.out, "System.level\t 25.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
+                           "PumpDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "MotorDef.Temp\t 20.0 °C\t-20.0 ...  80.0 °C\t5\t-3276.8\n"
                            "DoserDef.Reserve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "DoserDef.Dose\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
@@ -542,13 +547,16 @@ TEST(LumenoDump, TheSampleShowsItsPicturesAndTheObjectsOfItsSurfaces) {
     EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
     EXPECT_EQ(outcome.out, "Ventil (0, 0): 2\n"
                            "Schema (0, 0): 1 2 3 6 5 4 34\n"
+                           "Leer (0, 0): 2\n"
+                           "Rot (0, 0): 2\n"
+                           "Gruen (0, 0): 2\n"
                            "Blau (0, 0): 7\n"
                            "Halb (0, 0): 7\n"
                            "Anzeige (0, 0): 7\n"
                            "System/102: 1 2 3 5 4 4 34 4 32 33\n"
                            "System/0: 5\n"
                            "System/105: 11 11\n"
-                           "System/104: 11 11 11 11 11\n"
+                           "System/104: 11 11 11 11 11 11 11\n"
                            "System/103: 4 4\n"
                            "System/101: 2 3 1 5 4 2 34\n"
                            "System/Report: 5\n"
@@ -674,7 +682,7 @@ TEST(LumenoDump, TheSampleListsItsDisplayDefinitionsAfterTheBuiltInOnes) {
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
     }
-    ASSERT_EQ(lines.size(), 43u) << outcome.out;
+    ASSERT_EQ(lines.size(), 44u) << outcome.out;
     EXPECT_EQ(lines[0], "VNText1\t2\t11");
     EXPECT_EQ(lines[25], "VNTextWinFonts\t2\t11");
     EXPECT_EQ(lines[26], "VNRotation01\t3\t11");
@@ -683,6 +691,7 @@ TEST(LumenoDump, TheSampleListsItsDisplayDefinitionsAfterTheBuiltInOnes) {
     EXPECT_EQ(lines[40], "Lampe\t4\t11");
     EXPECT_EQ(lines[41], "Pegel\t36\t11");
     EXPECT_EQ(lines[42], "Zeiger\t37\t11");
+    EXPECT_EQ(lines[43], "PumpLamp\t4\t11");
 }
 
 // The demo's element fields, bound to their elements in the module tree; the PC's own values have
@@ -699,7 +708,9 @@ TEST(LumenoDump, TheSampleBindsItsElementFields) {
                            "Root/104\tTank.Level\tVNBar1\tLevel\n"
                            "Root/104\tPump[1].Mode\tLampe\tMode\n"
                            "Root/104\tTank.Level\tVNText1\tLevel\n"
-                           "Root/104\tPC_SYSTIME\tVNText1\t-\n");
+                           "Root/104\tPC_SYSTIME\tVNText1\t-\n"
+                           "Root/104\tlevel\tVNBar1\tlevel\n"
+                           "Root/104\tpump\tPumpLamp\tpump\n");
 }
 
 // The controller surface "105" writes one CVisElem line per field, with the value case, the value

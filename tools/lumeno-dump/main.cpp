@@ -60,7 +60,7 @@ void usage() {
                  "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render ID --png FILE\n"
-                 "                   [--size WxH]] [--emit ID] [--visdefs] [--fields]\n"
+                 "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -98,7 +98,8 @@ void usage() {
                  "  --surfaces  per module definition and template surface: \"<module>/<surface name>:\" and the\n"
                  "              type numbers of its objects\n"
                  "  --render    draws the root module's visualisation surface ID, as a view with its origin in\n"
-                 "              the upper left corner shows it, into the PNG file (default size 400x200)\n"
+                 "              the upper left corner shows it, into the PNG file (default size 400x200); each\n"
+                 "              --set gives the elements that the surface's fields name NAME the value first\n"
                  "  --emit      the root module's controller surface ID as the design compilation writes it: its\n"
                  "              C lines, then \"block <index>: <hex>\" per record of the target data\n"
                  "  --visdefs   the display definitions in list order: name, kind (\"-\" for chart definitions)\n"
@@ -506,12 +507,28 @@ void printSurfaces() {
 
 // As a module's view draws its surface, with the view's origin at the upper left corner: the
 // surface point (x, y) is the pixel (x, -y).
-bool renderSurface(Modul& root, std::string_view name, const std::filesystem::path& png, platform::Size size) {
+bool renderSurface(Modul& root, std::string_view name, const std::filesystem::path& png, platform::Size size,
+                   const std::vector<std::pair<std::string, double>>& values) {
     Surface* surface = root.getFirstSurface() ? root.getFirstSurface()->findByTypeAndName(Surface::SURFACE_VIS, name)
                                               : nullptr;
     if (!surface) {
         std::cerr << "lumeno-dump: the root module has no visualisation surface \"" << name << "\"\n";
         return false;
+    }
+    for (const auto& [fieldName, value] : values) {
+        bool found = false;
+        for (VisObj* object = surface->getFirstVisObj(); object; object = object->getNext()) {
+            auto* field = dynamic_cast<VisElem*>(object);
+            if (field && field->getElement() && field->getNameText() == fieldName) {
+                field->getElement()->setValue(value);
+                field->getElement()->updateShownValue();
+                found = true;
+            }
+        }
+        if (!found) {
+            std::cerr << "lumeno-dump: no field of surface \"" << name << "\" shows \"" << fieldName << "\"\n";
+            return false;
+        }
     }
     platform::BitmapResult image = platform::Bitmap::create(size.cx, size.cy);
     if (!image.ok()) {
@@ -613,6 +630,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> png;
     platform::Size size{400, 200};
     std::optional<std::string> emit;
+    std::vector<std::pair<std::string, double>> setValues;
     bool visdefs = false;
     bool fields = false;
     for (int i = 1; i < argc; ++i) {
@@ -662,6 +680,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &size.cx, &size.cy) == 2 &&
                    size.cx > 0 && size.cy > 0) {
             ++i;
+        } else if (arg == "--set" && i + 1 < argc && std::string_view(argv[i + 1]).find('=') != std::string_view::npos) {
+            const std::string_view assignment = argv[++i];
+            const std::size_t equals = assignment.find('=');
+            setValues.emplace_back(std::string(assignment.substr(0, equals)),
+                                   platform::atofC(assignment.substr(equals + 1)));
         } else if (arg == "--emit" && i + 1 < argc) {
             emit = argv[++i];
         } else if (arg == "--visdefs") {
@@ -673,7 +696,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (project.empty() || render.has_value() != png.has_value()) {
+    if (project.empty() || render.has_value() != png.has_value() || (!setValues.empty() && !render)) {
         usage();
         return 2;
     }
@@ -776,7 +799,7 @@ int main(int argc, char** argv) {
     if (fields) {
         printFields(*runModel().root);
     }
-    if (render && !renderSurface(*runModel().root, *render, *png, size)) {
+    if (render && !renderSurface(*runModel().root, *render, *png, size, setValues)) {
         return 1;
     }
     if (emit && !emitSurface(*runModel().root, *emit)) {
