@@ -23,6 +23,8 @@ struct JavaTextField {
     int32_t unitY = 0;
     std::string descText;
     std::string unitText;
+
+    friend bool operator==(const JavaTextField&, const JavaTextField&) = default;
 };
 
 class JavaExport {

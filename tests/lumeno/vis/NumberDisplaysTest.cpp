@@ -301,6 +301,18 @@ TEST_F(NumberDisplays, ZeroLinesCountAsOne) {
     EXPECT_TRUE(a.samePixels(b));
 }
 
+TEST_F(NumberDisplays, SystemVariablesMeasureTheirTimeAndDateSamples) {
+    auto time = field("VNText1", nullptr, "SV=0,14");
+    time->setTargetName("PC_SYSTIME");
+    auto date = field("VNText1", nullptr, "SV=0,14");
+    date->setTargetName("PC_SYSDATE");
+    View view;
+    const int timeWidth = text().layout(view.dc, time.get()).valueWidth;
+    ASSERT_GT(timeWidth, 0);
+    // "00:00:00" and "00.00.0000" in a fixed-pitch font.
+    EXPECT_EQ(text().layout(view.dc, date.get()).valueWidth, timeWidth / 8 * 10);
+}
+
 // --- Text drawing --------------------------------------------------------------------------------
 
 TEST_F(NumberDisplays, CharacterLimitShowsTheFirstCharactersAndACutMark) {
@@ -388,11 +400,8 @@ TEST_F(NumberDisplays, AssignMarkerColourFollowsTheAssignType) {
         int16_t forced;
         Color colour;
     };
-    const Case cases[] = {{1, 0, stdcolour::lblue},
-                          {24, 0, stdcolour::magenta},
-                          {6, 0, stdcolour::yellow},
-                          {6, 1, stdcolour::lred},
-                          {21, 0, stdcolour::yellow}};
+    const Case cases[] = {{1, 0, stdcolour::lblue},  {17, 0, stdcolour::lblue}, {24, 0, stdcolour::magenta},
+                          {6, 0, stdcolour::yellow}, {6, 1, stdcolour::lred},   {21, 0, stdcolour::yellow}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignType);
         FakeNumber element(c.assignType);
@@ -462,29 +471,12 @@ TEST_F(NumberDisplays, JavaTextFieldUsesFixedMetrics) {
     text().emitJava(&java, described.get());
     auto plain = field("VNText1", &element, "MD=0");
     text().emitJava(&java, plain.get());
-    ASSERT_EQ(java.fields.size(), 2u);
-
-    const JavaTextField& a = java.fields[0];
-    EXPECT_EQ(a.key, "v_1, e_4");
-    EXPECT_EQ(a.valueX, 100);
-    EXPECT_EQ(a.valueY, 50);
-    EXPECT_EQ(a.valueWidth, 30);
-    EXPECT_EQ(a.valueHeight, 28);
-    EXPECT_EQ(a.descX, 106);
-    EXPECT_EQ(a.descY, 72);
-    EXPECT_EQ(a.unitX, 133);
-    EXPECT_EQ(a.unitY, 51);
-    EXPECT_EQ(a.descText, "Speed of the belt");
-    EXPECT_EQ(a.unitText, "mm");
-
-    const JavaTextField& b = java.fields[1];
-    EXPECT_EQ(b.key, "v_2, e_4");
-    EXPECT_EQ(b.valueWidth, 60);
-    EXPECT_EQ(b.valueHeight, 14);
-    EXPECT_EQ(b.descX, 97);
-    EXPECT_EQ(b.descY, 67);
-    EXPECT_EQ(b.descText, "null");
-    EXPECT_EQ(b.unitText, "null");
+    // Without PD the description stands 3 left of and 17 above the value; the unit needs MD 0x1.
+    const std::vector<JavaTextField> expected{
+        {"v_1, e_4", 100, 50, 30, 28, 106, 72, 133, 51, "Speed of the belt", "mm"},
+        {"v_2, e_4", 100, 50, 60, 14, 97, 67, 165, 50, "null", "null"},
+    };
+    EXPECT_EQ(java.fields, expected);
 }
 
 // --- Bar -----------------------------------------------------------------------------------------
