@@ -89,6 +89,12 @@ protected:
         return made;
     }
 
+    std::unique_ptr<VisElem> turnedText(Element* element, const std::string& option, int16_t rotation) {
+        auto made = field("VNText1", element, option);
+        made->setRotation(rotation);
+        return made;
+    }
+
     VisNumDefText& text(const char* name = "VNText1") { return *dynamic_cast<VisNumDefText*>(findVisDef(name)); }
     VisNumDefBar& bar() { return *dynamic_cast<VisNumDefBar*>(findVisDef("VNBar1")); }
 };
@@ -200,8 +206,7 @@ TEST_F(NumberDisplays, TextRectanglesFollowTheAnchorAndTheRotation) {
     FakeNumber element;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " rotation " + std::to_string(c.rotation));
-        auto f = field("VNText1", &element, c.option);
-        f->setRotation(c.rotation);
+        auto f = turnedText(&element, c.option, c.rotation);
         View view;
         const VisNumDefText::Layout l = text().layout(view.dc, f.get());
         ASSERT_GT(l.valueWidth, 0);
@@ -257,8 +262,7 @@ TEST_F(NumberDisplays, ValueRectangleFollowsTheAnchorAndTheRotation) {
     FakeNumber element;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " rotation " + std::to_string(c.rotation));
-        auto f = field("VNText1", &element, c.option);
-        f->setRotation(c.rotation);
+        auto f = turnedText(&element, c.option, c.rotation);
         View view;
         const VisNumDefText::Layout l = text().layout(view.dc, f.get());
         EXPECT_EQ(l.value, c.expected(l.valueWidth, l.lineHeight, l.unitWidth, l.descWidth));
