@@ -9,6 +9,24 @@
 #include <string>
 #include <string_view>
 
+// The text-field entry of an element field: its key "v_%d, e_%d", where the value, the description
+// and the unit stand, and the description and unit texts ("null" for one left out).
+struct JavaTextField {
+    std::string key;
+    int32_t valueX = 0;
+    int32_t valueY = 0;
+    int32_t valueWidth = 0;
+    int32_t valueHeight = 0;
+    int32_t descX = 0;
+    int32_t descY = 0;
+    int32_t unitX = 0;
+    int32_t unitY = 0;
+    std::string descText;
+    std::string unitText;
+
+    friend bool operator==(const JavaTextField&, const JavaTextField&) = default;
+};
+
 class JavaExport {
 public:
     virtual ~JavaExport() = default;
@@ -22,6 +40,8 @@ public:
                            int32_t endDegrees) = 0;
     // A bitmap part showing the picture file at (x, y); writers without picture parts leave it out.
     virtual void addBitmapPart(std::string_view /*fileName*/, int32_t /*x*/, int32_t /*y*/) {}
+    // Writers without text fields leave them out.
+    virtual void addTextField(const JavaTextField& /*field*/) {}
     // An entry holding the objects exported since the last object was set to "null".
     virtual void addPicture(std::string_view name, std::string_view lastObject) = 0;
     // The Java expression of the object exported last; "null" clears it.

@@ -73,6 +73,9 @@ public:
     // The number of the element's declaration in the Java export; negative until it is numbered.
     void setVisNumber(int16_t number) { visNumber_ = number; }
     int16_t getPointerTableNumber() const { return pointerTableNumber_; }
+    // Non-zero while the value is forced.
+    int16_t getForceFlag() const { return forceFlag_; }
+    void setForceFlag(int16_t flag) { forceFlag_ = flag; }
 
     // Where the value lies in the host's value block, and the element's id in "struct.lst".
     int32_t getImageOffset() const { return imageOffset_; }
@@ -280,6 +283,7 @@ private:
     int16_t tableIndex_ = -10;
     int16_t inheritedFromBase_ = 0;
     int16_t pointerTableNumber_ = -1;
+    int16_t forceFlag_ = 0;
     ElementDef* definition_ = nullptr;
     std::string indexName_;
     std::string cAccessText_;

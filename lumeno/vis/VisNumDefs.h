@@ -17,7 +17,39 @@ public:
     VisNumDefText(std::string_view name, int32_t fontSize, int32_t textColor, int32_t operableBkColor,
                   int32_t alarmTextColor, int32_t alarmBkColor);
 
+    // What the layout of a field measures; drawStatic stores it in the field.
+    struct Layout {
+        // The font height used for sizing (tripled in big mode).
+        int32_t fontHeight = 0;
+        int32_t valueWidth = 0;
+        int32_t lineHeight = 0;
+        int32_t lines = 1;
+        int32_t unitWidth = 0;
+        int32_t unitHeight = 0;
+        int32_t descWidth = 0;
+        int32_t descHeight = 0;
+        int32_t totalWidth = 0;
+        // The description's x offset once the anchor and the rotation moved it.
+        int32_t descOffset = 0;
+        // The same as the anchor left it, before a rotation moved it.
+        int32_t anchoredDescOffset = 0;
+        // The value rectangle (left, top, right, bottom).
+        platform::Rect value{0, 0, 0, -1};
+        // Whether the sample was cut after NC characters.
+        bool cut = false;
+    };
+
     int getKind() override { return 2; }
+    platform::Rect getRect(VisElem* field) override;
+    void drawStatic(platform::Dc& dc, VisElem* field, int operable) override;
+    void drawValue(platform::Dc& dc, VisElem* field, int operable) override;
+    void emitJava(JavaExport* java, VisElem* field) override;
+    void checkElemField(VisElem* field) override;
+    void onClick(VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
+
+    // Measures the field as drawStatic lays it out; `dc` measures the texts. Also moves the
+    // field's PD y for the rotations that turn the description.
+    Layout layout(platform::Dc& dc, VisElem* field);
 
     void setFaceColor(int32_t color) { faceColor = color; }
 
@@ -38,6 +70,11 @@ public:
                  int32_t alarmBkColor, int32_t scaleColor);
 
     int getKind() override { return 1; }
+    platform::Rect getRect(VisElem* field) override;
+    void drawStatic(platform::Dc& dc, VisElem* field, int operable) override;
+    void drawValue(platform::Dc& dc, VisElem* field, int operable) override;
+    void checkElemField(VisElem* field) override;
+    void onClick(VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
 
     int32_t barColor;
     int32_t alarmBarColor;
@@ -52,6 +89,11 @@ public:
     explicit VisNumDefRot(std::string_view name) : VisElemDef(name, 0) {}
 
     int getKind() override { return 3; }
+    platform::Rect getRect(VisElem* field) override;
+    void drawStatic(platform::Dc&, VisElem*, int) override {}
+    void drawValue(platform::Dc& dc, VisElem* field, int operable) override;
+    void checkElemField(VisElem*) override {}
+    void onClick(VisElem*, int32_t, int32_t, int, int32_t) override {}
 };
 
 // Which project colour is read: the SYSTEMDEF colour BKCOL or the Desk setting BC. Each becomes
