@@ -2,6 +2,7 @@
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/vis/VisBinDefs.h"
 #include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisLine.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,24 @@ std::string lastRecord(const CodeWriter& writer, std::size_t size) {
     const std::string& bytes = writer.ctrBinData().bytes();
     return hex(bytes.substr(bytes.size() - size));
 }
+
+// Numbers the pictures it is given and keeps the binary-picture entries.
+class PictureJava : public visobjtest::RecordingJava {
+public:
+    void addPicture(std::string_view name, std::string_view lastObject) override {
+        RecordingJava::addPicture(name, lastObject);
+        last = "pict_" + std::to_string(++pictures);
+    }
+    void addBinaryPicture(std::string_view key, const std::optional<std::u16string>& description, int32_t x, int32_t y,
+                          std::string_view background, std::string_view deletion,
+                          std::string_view firstState) override {
+        entries.push_back("binary " + std::string(key) + " " + (description ? "desc" : "null") + " " +
+                          std::to_string(x) + " " + std::to_string(y) + " " + std::string(background) + " " +
+                          std::string(deletion) + " " + std::string(firstState));
+    }
+
+    int pictures = 0;
+};
 
 std::string repeated(const std::string& item, int count) {
     std::string out;
@@ -311,6 +331,91 @@ TEST_F(PictureDisplays, IconRecordsReferToThePicturesOwnRecords) {
     }
 }
 
+TEST_F(PictureDisplays, IconAreaIsTheBackgroundGrownAndWiderForTheDocumentation) {
+    struct Case {
+        uint16_t mode;
+        int32_t descX;
+        int32_t widening;
+    };
+    const Case cases[] = {
+        {0, 4, 0},
+        {MODE_EXPORT_HTML, 4, 3 * 11 + 4},
+        {MODE_EXPORT_QHTML, 4, 3 * 11 + 4},
+        {MODE_EXPORT_HTML, -40, 0},
+    };
+    for (const Case& c : cases) {
+        const CaseRun caseRun(lineSink);
+        setModeFlag(c.mode);
+        VisBinDefIcon definition;
+        definition.bkImage = square("Bk", "RED", 2, 3, 10);
+        FakeElement element(0);
+        element.setDesc(u"Oil");
+        VisElem field;
+        field.setElement(&element);
+        field.descX = c.descX;
+        const platform::Rect picture = definition.bkImage->getRect();
+        const platform::Rect rect = definition.getRect(&field);
+        EXPECT_EQ(rect, (platform::Rect{picture.left - 5, picture.top + 5, picture.right + 5 + c.widening,
+                                        picture.bottom - 5}))
+            << c.mode << " " << c.descX;
+    }
+}
+
+TEST_F(PictureDisplays, StaticPartShowsTheBackgroundAndTheDescriptionAtItsPlace) {
+    struct Case {
+        std::u16string description;
+        int32_t descX;
+        bool written;
+    };
+    const Case cases[] = {{u"Oil", 20, true}, {u"Oil", 0, false}, {u"", 20, false}};
+    for (const Case& c : cases) {
+        const CaseRun caseRun(lineSink);
+        VisBinDefIcon definition;
+        definition.bkImage = square("Bk", "RED");
+        FakeElement element(0);
+        element.setDesc(c.description);
+        VisElem field;
+        field.setElement(&element);
+        field.descX = c.descX;
+        Canvas canvas;
+        centreOrigin(canvas);
+        definition.drawStatic(canvas.dc, &field, 1);
+        EXPECT_EQ(canvas.at(105, 95), colourOf("RED"));
+        // The text hangs from 11 above the place.
+        const int ink = pixelart::countColor(canvas.bitmap, {118, 86, 160, 104}, platform::rgb(0, 0, 0));
+        EXPECT_EQ(ink > 0, c.written) << c.descX;
+    }
+}
+
+TEST_F(PictureDisplays, IconJavaEntryNamesItsPictures) {
+    VisBinDefIcon definition;
+    definition.bkImage = square("Bk", "RED");
+    definition.delImage = square("Del", "RED");
+    definition.images[0] = square("A", "RED");
+    definition.images[1] = square("B", "RED");
+    definition.imageCount = 2;
+    FakeElement element(0);
+    element.setVisNumber(7);
+    VisElem field;
+    field.setElement(&element);
+    field.descX = 3;
+    field.descY = 4;
+    PictureJava java;
+    java.offsetX = 100;
+    java.offsetY = 50;
+    definition.emitJava(&java, &field);
+    ASSERT_FALSE(java.entries.empty());
+    // Background 1, deletion 2, then the state pictures from the last: B 3, A 4.
+    EXPECT_EQ(java.entries.back(), "binary v_1, e_7 desc 97 26 pict_1 pict_2 pict_4");
+    EXPECT_EQ(java.pictures, 4);
+
+    field.descX = 0;
+    field.descY = 0;
+    definition.bkImage = nullptr;
+    definition.emitJava(&java, &field);
+    EXPECT_EQ(java.entries.back(), "binary v_2, e_7 null 100 30 null pict_5 pict_7");
+}
+
 // --- Radio buttons ---------------------------------------------------------------------------------------
 
 TEST_F(PictureDisplays, RadioGridOfFiveEntriesInTwoColumns) {
@@ -398,6 +503,27 @@ TEST_F(PictureDisplays, AMovedPictureLeavesTheBackgroundAsItWas) {
     }
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(canvas.at(185, 95), colourOf("RED"));
+}
+
+TEST_F(PictureDisplays, AChangedViewSizeRedrawsTheWholeWindowOncePerKind) {
+    std::vector<Surface*> redrawn;
+    visState().invalidateSurface = [&redrawn](Surface* surface) { redrawn.push_back(surface); };
+    VisDefLine line;
+    VisDefRot rot;
+    FakeElement element(0);
+    VisElem field;
+    field.setElement(&element);
+    Canvas canvas;
+    Canvas larger(300, 300);
+    line.drawStatic(canvas.dc, &field, 1);
+    line.drawStatic(canvas.dc, &field, 1);
+    EXPECT_EQ(redrawn.size(), 1U);
+    rot.drawStatic(canvas.dc, &field, 1);
+    EXPECT_EQ(redrawn.size(), 2U);
+    line.drawStatic(larger.dc, &field, 1);
+    line.drawStatic(larger.dc, &field, 1);
+    EXPECT_EQ(redrawn.size(), 3U);
+    visState().invalidateSurface = nullptr;
 }
 
 TEST_F(PictureDisplays, AVerticalTravelStartsBelowTheBackground) {
