@@ -12,6 +12,7 @@
 #include "lumeno/vis/VisState.h"
 #include "platform/Dc.h"
 #include "support/PlugInRunTest.h"
+#include "support/SentMessages.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,13 +67,7 @@ public:
 class PictureDisplays : public RunTest {
 protected:
     bool reported(int number, const std::string& argument) const {
-        const std::string text = errHandler().formatMessage(number, argument);
-        for (const std::string& line : lineSink->toolLines) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
+        return holdsMessage(lineSink->toolLines, number, argument);
     }
 };
 
