@@ -6,6 +6,7 @@
 // keeps the object counter with which it numbers the entries.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,12 @@ public:
     virtual void addTextField(const JavaTextField& /*field*/) {}
     // An entry holding the objects exported since the last object was set to "null".
     virtual void addPicture(std::string_view name, std::string_view lastObject) = 0;
+    // The entry of a field that shows a value as one of its pictures: `key` "v_<object>, e_<element>",
+    // the description (none writes null) at (x, y), and the expressions of the background, the
+    // deletion and the first state picture ("null" where absent). Writers without it leave it out.
+    virtual void addBinaryPicture(std::string_view /*key*/, const std::optional<std::u16string>& /*description*/,
+                                  int32_t /*x*/, int32_t /*y*/, std::string_view /*background*/,
+                                  std::string_view /*deletion*/, std::string_view /*firstState*/) {}
     // The Java expression of the object exported last; "null" clears it.
     virtual void setLastObject(std::string_view expression) = 0;
     virtual std::string getLastObject() const = 0;

@@ -5,7 +5,10 @@
 // is being drawn, whose colours and names the objects show; and the angle by which a turning
 // picture display turns the lines and circles it draws.
 
+#include "platform/DcTypes.h"
+
 #include <cstdint>
+#include <functional>
 
 class Modul;
 class Surface;
@@ -29,6 +32,12 @@ struct VisState {
     // is then copied plainly, or not at all.
     bool printing = false;
     bool printerCopiesBitmaps = true;
+    // The clip-box sizes the moving-picture and the turning-picture displays saw last: a view
+    // whose size changed is drawn again as a whole, or the saved backgrounds would not fit.
+    platform::Size lineClipSize;
+    platform::Size rotClipSize;
+    // Redraws the whole window of a surface; empty where no view shows one (headless runs).
+    std::function<void(Surface*)> invalidateSurface;
 };
 // The current run's.
 VisState& visState();

@@ -23,3 +23,14 @@ inline std::vector<std::string> sentMessages() {
     }
     return messages;
 }
+
+// Whether one of the recorded lines holds the handler's text of message `number` with `argument`.
+inline bool holdsMessage(const std::vector<std::string>& lines, int number, const std::string& argument) {
+    const std::string text = errHandler().formatMessage(number, argument);
+    for (const std::string& line : lines) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
