@@ -739,3 +739,35 @@ TEST(LumenoDump, TheSampleEmitsItsControllerElementFields) {
                    "block 0: 0000edff080000000000fdfe\n"
                    "block 6: 00000000080001000000fdfe\n");
 }
+
+// The demo's level bar and pump lamp follow the values that --set gives their elements.
+TEST(LumenoDump, TheSampleDrawsItsFieldsWithTheValuesSet) {
+    const TempFolder sample;
+    copySample(sample);
+    const TempFolder out;
+    struct Case {
+        const char* level;
+        const char* pump;
+        platform::Color barMiddle;
+        platform::Color lamp;
+    };
+    const Case cases[] = {
+        {"level=25", "pump=0", platform::rgb(255, 255, 255), platform::rgb(255, 0, 0)},
+        {"level=75", "pump=1", platform::rgb(0, 0, 255), platform::rgb(0, 255, 0)},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path png = out.path() / (std::string(c.level) + ".png");
+        const Outcome outcome = runDump(sample.path(), {"--render", "104", "--set", c.level, "--set", c.pump, "--png",
+                                                        png.string(), "--size", "400x200"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+        const platform::BitmapResult image = platform::Bitmap::load(png);
+        ASSERT_TRUE(image.ok()) << image.error;
+        EXPECT_EQ(platform::colorOf(image.bitmap.pixel(120, 90)), c.barMiddle) << c.level;
+        EXPECT_EQ(platform::colorOf(image.bitmap.pixel(310, 110)), c.lamp) << c.pump;
+    }
+    const Outcome unknown = runDump(sample.path(), {"--render", "104", "--set", "nothing=1", "--png",
+                                                    (out.path() / "x.png").string()});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("\"nothing\""), std::string::npos) << unknown.err;
+}
