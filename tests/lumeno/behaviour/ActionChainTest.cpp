@@ -52,15 +52,14 @@ std::unique_ptr<Action> frameChain(const std::vector<int16_t>& types, std::vecto
     return first;
 }
 
-std::vector<std::string> blocksOf(const CodeWriter& writer, const BinDataFile& file, std::size_t skip) {
+// The blocks of the file from the `from`-th on, as hexadecimal text.
+std::vector<std::string> recordsOf(const BinDataFile& file, std::size_t from) {
     std::vector<std::string> out;
     const auto& blocks = file.blocks();
-    for (std::size_t i = skip; i < blocks.size(); ++i) {
-        out.push_back(std::to_string(blocks[i].index) + ": " +
-                      hex(file.bytes().substr(static_cast<std::size_t>(blocks[i].index) * file.alignment(),
+    for (std::size_t i = from; i < blocks.size(); ++i) {
+        out.push_back(hex(file.bytes().substr(static_cast<std::size_t>(blocks[i].index) * file.alignment(),
                                               static_cast<std::size_t>(blocks[i].size))));
     }
-    (void)writer;
     return out;
 }
 
@@ -88,12 +87,10 @@ TEST_F(ActionChain, RunsInDocumentOrderAndWritesTheLastRecordFirstEachLinkingToI
         return hex(std::string{static_cast<char>(link & 0xff), static_cast<char>(link >> 8), static_cast<char>(type), 0,
                                0, 0});
     };
-    EXPECT_EQ(
-        blocksOf(*writer, writer->ctrBinData(), 2),
-        (std::vector<std::string>{std::to_string(put) + ": " + frame(0, 8), std::to_string(open) + ": " + frame(put, 3),
-                                  std::to_string(set) + ": " + frame(open, 2)}));
+    EXPECT_EQ(recordsOf(writer->ctrBinData(), 2),
+              (std::vector<std::string>{frame(0, 8), frame(put, 3), frame(open, 2)}));
     ASSERT_NE(writer->docBinData(), nullptr);
-    EXPECT_EQ(blocksOf(*writer, *writer->docBinData(), 2), blocksOf(*writer, writer->ctrBinData(), 2));
+    EXPECT_EQ(recordsOf(*writer->docBinData(), 2), recordsOf(writer->ctrBinData(), 2));
 }
 
 TEST_F(ActionChain, TheNextReferenceIsThirtyTwoBitsWideWithLongDataReferences) {
@@ -115,15 +112,7 @@ TEST_F(ActionChain, TheNextReferenceIsThirtyTwoBitsWideWithLongDataReferences) {
         writer->pushDataRef();
         chain->writeTargetData(writer.get());
         writer->popDataRef();
-        const BinDataFile& data = writer->ctrBinData();
-        ASSERT_EQ(data.blocks().size(), 4u);
-        std::vector<std::string> records;
-        for (std::size_t i = 2; i < 4; ++i) {
-            const auto& block = data.blocks()[i];
-            records.push_back(hex(data.bytes().substr(static_cast<std::size_t>(block.index) * data.alignment(),
-                                                      static_cast<std::size_t>(block.size))));
-        }
-        EXPECT_EQ(records, c.records);
+        EXPECT_EQ(recordsOf(writer->ctrBinData(), 2), c.records);
     }
 }
 
