@@ -1,5 +1,6 @@
 #include "lumeno/behaviour/Action.h"
 
+#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/vis/Surface.h"
 
@@ -78,7 +79,17 @@ std::string Action::getCallSurfaceText() {
 
 bool Action::allowedOffController(int16_t type) {
     switch (type) {
-    case 2: case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 13: case 17: case 21:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+    case 11:
+    case 13:
+    case 17:
+    case 21:
         return true;
     default:
         return false;
@@ -119,4 +130,16 @@ void Action::copyBaseInto(Action& copy) const {
     copy.context_ = context_;
     copy.surface_ = surface_;
     copy.next_ = next_ ? next_->clone() : nullptr;
+}
+
+TargetRecord Action::beginRecord(CodeWriter* writer, std::size_t shortSize, std::size_t longSize) const {
+    TargetRecord record(shortSize, longSize, TargetLayout::ofRun());
+    record.setLink(writer->takeDataRef());
+    record.setType(getType());
+    return record;
+}
+
+void Action::writeRecord(CodeWriter* writer, const TargetRecord& record) {
+    writer->writeCtrBinData(record.bytes());
+    writer->writeDocBinData(record.bytes());
 }

@@ -11,6 +11,9 @@
 // first (writeTargetData, registerElemRefs), so the last action is written first and each record
 // links to its successor's. Queries answer from the first action that has an answer.
 
+#include "lumeno/vis/TargetRecord.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,6 +74,13 @@ protected:
     void takeDid(std::string_view contextWord, std::string_view value);
     // What every class's clone copies of the base, and the clone of the rest of the chain.
     void copyBaseInto(Action& copy) const;
+    // A zero-filled record of the class's sizes with the frame every action record starts with: the
+    // reference of the successor's record as the writer hands it out (16 or 32 bits by the run's
+    // link width) and the type code. Taking the reference is what links the chain, so a class that
+    // writes no record must not call this.
+    TargetRecord beginRecord(CodeWriter* writer, std::size_t shortSize, std::size_t longSize) const;
+    // The same bytes go to the controller's and the documentation's binary data.
+    static void writeRecord(CodeWriter* writer, const TargetRecord& record);
 
 private:
     std::unique_ptr<Action> next_;

@@ -14,3 +14,6 @@ class ImportXml;
 // The chain of the element's action children; null when it has none. Unknown tags are reported as
 // unrecognised and make no action.
 std::unique_ptr<Action> readActions(ImportXml& importer, const XmlNode& node);
+// Hands the element's attributes to the action in the order the node lists them: as UTF-16 texts
+// to the class that keeps wide texts, narrowed to the local code page to every other.
+void readActionAttrs(Action& action, const XmlNode& node);
