@@ -89,8 +89,8 @@ TEST_F(SurfaceItemReaderTest, ItemsJoinTheSurfaceChainInDocumentOrder) {
 }
 
 TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndPendingOnesPassSilently) {
-    const std::string pending = "<IF/><PAGE/><ELSE/><ENDIF/><PAGEEND/><AENTER/><AEXIT/><AICON/><AKEY/><AKEYGLOBAL/>"
-                                "<TOUCHKEY/><ACOND/><ICON/><SIGICON/><SIGCONNECTION/><FULL/><MENU/><FOLDER/>"
+    const std::string pending = "<IF/><PAGE/><ELSE/><ENDIF/><PAGEEND/><AENTER/><AEXIT/>"
+                                "<ACOND/><ICON/><SIGICON/><SIGCONNECTION/><FULL/><MENU/><FOLDER/>"
                                 "<DISPLAY/><MNUM/><APERM/>";
     const Surface* surface =
         walk(R"(<SURFACE_VIS DID="1">)" + pending + "<ARC/><BITMAP/><EDIT/><TEXT DID=\"2\"/></SURFACE_VIS>");
