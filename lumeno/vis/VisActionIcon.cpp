@@ -27,20 +27,7 @@ constexpr int32_t descriptionHeight = 11;
 } // namespace
 
 int32_t pictureRecordReference(CodeWriter* writer, VisPict* picture) {
-    if (!picture) {
-        return -1;
-    }
-    if (writer->pictureEmitDepth == 0) {
-        // A reference left by a picture written before belongs to no one here.
-        writer->clearNextDataRef();
-    }
-    ++writer->pictureEmitDepth;
-    writer->pushDataRef();
-    picture->emitC(writer);
-    const int32_t reference = writer->takeDataRef();
-    writer->popDataRef();
-    --writer->pictureEmitDepth;
-    return reference;
+    return picture ? pictureReference(writer, picture) : -1;
 }
 
 void checkRecordCoordinate(int32_t value, std::string_view what, const std::string& origin) {

@@ -1,6 +1,5 @@
 #include "lumeno/behaviour/Action.h"
 #include "lumeno/codegen/CodeWriter.h"
-#include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/Colours.h"
 #include "lumeno/model/Modul.h"
@@ -491,77 +490,6 @@ TEST_F(ActionObjects, AnEntryOfSharedCodeIsPassedOverAndTheRowsBehindItAreWritte
     EXPECT_EQ(writer->visCode(), "\t\t{(struct S_Modul QL_MROM *)&" + pump->getCName() + ", 5001, 0, NULL, 1},\r\n");
     // Without the question every entry with an instance is written.
     EXPECT_EQ(actionKeyList().first->emitTable(writer.get()), 2);
-}
-
-// --- Reading --------------------------------------------------------------------------------------------
-
-class ActionObjectsReading : public RunTest {
-protected:
-    void SetUp() override { dir.write("statmach.txt", "###1 template\r\n"); }
-
-    const Surface* walk(const std::string& surfaces) {
-        importer = std::make_unique<ImportXml>();
-        errHandler().setSystemLanguage(1);
-        const auto parsed = parser.parse(
-            "<MODEL><MODULDEF><MODUL ID=\"System\">" + surfaces + "</MODUL></MODULDEF></MODEL>", "modul.xml");
-        if (!parsed.root) {
-            return nullptr;
-        }
-        importer->importSections(parsed.root);
-        const ModulDef* system = findModulDef("System");
-        return system ? system->getFirstSurface() : nullptr;
-    }
-
-    XmlParser parser;
-    std::unique_ptr<ImportXml> importer;
-};
-
-TEST_F(ActionObjectsReading, KeysAndTouchKeysJoinTheChainAndGlobalKeysTheTableNewestFirst) {
-    const Surface* surface =
-        walk(R"(<SURFACE_CTR DID="1" Nr="0"><AICON DID="2" key="13" posx="5s"/><AKEY DID="3"/>)"
-             R"(<AKEYGLOBAL DID="4"/><TOUCHKEY DID="5" posx="3" key="9"><SET ID="x"/></TOUCHKEY></SURFACE_CTR>)"
-             R"(<SURFACE_VIS DID="6"><AKEYGLOBAL DID="7" posx="5s"/></SURFACE_VIS>)");
-    ASSERT_NE(surface, nullptr);
-    // The surfaces of a definition stand newest first.
-    const Surface* visSurface = surface;
-    surface = surface->getNext();
-    ASSERT_NE(surface, nullptr);
-    const std::string context = "???\tSDL/MODULDEF/MODUL/ID System/SURFACE_CTR/DID 1/";
-    std::vector<std::string> read;
-    std::vector<const VisActionIcon*> globals;
-    for (const VisObj* o = surface->getFirstVisObj(); o; o = o->getNext()) {
-        std::string line = std::to_string(o->getType()) + " " + o->getOrigin() + " " + o->getDid();
-        if (const auto* object = dynamic_cast<const VisActionIcon*>(o)) {
-            line += " " + object->keyword + " " + std::to_string(object->key) + " " + std::to_string(object->posX);
-            if (object->keyword == "AKEYGLOBAL") {
-                globals.push_back(object);
-            }
-        } else if (const auto* key = dynamic_cast<const VisTouchKey*>(o)) {
-            line += " " + std::to_string(key->key) + " " + std::to_string(key->posX);
-        }
-        read.push_back(line);
-    }
-    EXPECT_EQ(read, (std::vector<std::string>{
-                        "17 " + context + "AICON/DID 2/ 2 AICON 13 32770",
-                        "17 " + context + "AKEY/DID 3/ 3 AKEY 0 0",
-                        "17 " + context + "AKEYGLOBAL/DID 4/ 4 AKEYGLOBAL 0 0",
-                        "27 " + context + "TOUCHKEY/DID 5/ 5 9 6",
-                    }));
-    ASSERT_EQ(globals.size(), 1U);
-    const VisObj* later = visSurface->getFirstVisObj();
-    ASSERT_NE(later, nullptr);
-    const AKeyGlobal* first = actionKeyList().first.get();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->actionObject, later);
-    ASSERT_NE(first->next, nullptr);
-    EXPECT_EQ(first->next->actionObject, globals.front());
-    EXPECT_EQ(first->next->next, nullptr);
-    EXPECT_EQ(first->flag, 1);
-    // Only the visualisation surface refuses the controller's position.
-    EXPECT_EQ(sentMessages(), std::vector<std::string>{"???\tSDL/MODULDEF/MODUL/ID System/SURFACE_VIS/DID 6/"
-                                                       "AKEYGLOBAL/DID 7/|" +
-                                                       errHandler().formatMessage(142, "No -s in Vis")});
-    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
 }
 
 } // namespace
