@@ -1,9 +1,12 @@
 #include "lumeno/import/SurfaceItemReader.h"
 
+#include "lumeno/import/ActionReader.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/PictdefReader.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisActionIcon.h"
 #include "lumeno/vis/VisCirc.h"
 #include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisFill.h"
@@ -12,6 +15,7 @@
 #include "lumeno/vis/VisRect.h"
 #include "lumeno/vis/VisSetPos.h"
 #include "lumeno/vis/VisSize.h"
+#include "lumeno/vis/VisTouchKey.h"
 
 #include <array>
 #include <string_view>
@@ -23,7 +27,7 @@ struct SurfaceItem {
     void (SurfaceItemReader::*read)(const XmlNode& node);
 };
 
-constexpr std::array<SurfaceItem, 9> surfaceItems{{
+constexpr std::array<SurfaceItem, 13> surfaceItems{{
     {"TEXT", &SurfaceItemReader::readText},
     {"IPIC", &SurfaceItemReader::readSize},
     {"FILL", &SurfaceItemReader::readFill},
@@ -33,13 +37,16 @@ constexpr std::array<SurfaceItem, 9> surfaceItems{{
     {"CIRC", &SurfaceItemReader::readSurfaceCirc},
     {"LINE", &SurfaceItemReader::readSurfaceLine},
     {"ELEM", &SurfaceItemReader::readElem},
+    {"AICON", &SurfaceItemReader::readActionIcon},
+    {"AKEY", &SurfaceItemReader::readActionIcon},
+    {"AKEYGLOBAL", &SurfaceItemReader::readActionIcon},
+    {"TOUCHKEY", &SurfaceItemReader::readTouchKey},
 }};
 
 // Items that the surface admits and whose objects are not read yet.
-constexpr std::array<std::string_view, 21> pendingItems{
-    "IF",   "PAGE",       "ELSE",     "ENDIF", "PAGEEND", "AENTER",  "AEXIT",         "AICON",
-    "AKEY", "AKEYGLOBAL", "TOUCHKEY", "ACOND", "ICON",    "SIGICON", "SIGCONNECTION", "FULL",
-    "MENU", "FOLDER",     "DISPLAY",  "MNUM",  "APERM",
+constexpr std::array<std::string_view, 17> pendingItems{
+    "IF",      "PAGE",          "ELSE", "ENDIF", "PAGEEND", "AENTER",  "AEXIT", "ACOND", "ICON",
+    "SIGICON", "SIGCONNECTION", "FULL", "MENU",  "FOLDER",  "DISPLAY", "MNUM",  "APERM",
 };
 
 bool isPending(std::string_view name) {
@@ -131,4 +138,24 @@ void SurfaceItemReader::readElem(const XmlNode& node) {
         elem.setSurface(&surface_);
     });
     surface_.appendVisObj(std::move(field));
+}
+
+void SurfaceItemReader::readActionIcon(const XmlNode& node) {
+    const std::string keyword = node.nameNarrow();
+    auto icon = makeItemUnderDid<VisActionIcon>(node, [&](VisActionIcon& object) {
+        applyItemAttributes(object, node, controllerForm());
+        object.setKeyword(keyword);
+    });
+    icon->setActions(readActions(importer_, node));
+    if (keyword == "AKEYGLOBAL") {
+        auto entry = std::make_unique<AKeyGlobal>();
+        entry->actionObject = icon.get();
+        actionKeyList().pushFront(std::move(entry));
+    }
+    surface_.appendVisObj(std::move(icon));
+}
+
+void SurfaceItemReader::readTouchKey(const XmlNode& node) {
+    surface_.appendVisObj(makeItemUnderDid<VisTouchKey>(
+        node, [&](VisTouchKey& key) { applyItemAttributes(key, node, controllerForm()); }));
 }

@@ -30,6 +30,9 @@ public:
     void readSetPos(const XmlNode& node);
     void readMElemArray(const XmlNode& node);
     void readElem(const XmlNode& node);
+    // AICON, AKEY and AKEYGLOBAL (which also joins the run's global action keys), with their actions.
+    void readActionIcon(const XmlNode& node);
+    void readTouchKey(const XmlNode& node);
     // Without a context or a message context of their own.
     void readSurfaceRect(const XmlNode& node);
     void readSurfaceCirc(const XmlNode& node);

@@ -1,13 +1,18 @@
 #pragma once
 
-// The action keys that work on every surface of a run. The model check adds an entry for each
-// surface whose number lies in the range of global keys; the newest entry is the list's first.
+// The action keys that work on every surface of a run: one entry for each AKEYGLOBAL key read from
+// the model, and one for each surface whose number lies in the range of global keys; the newest
+// entry is the list's first. The controller finds them through the table that emitTable writes.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
+class CodeWriter;
 class ModulDef;
 class Surface;
+class VisActionIcon;
 
 struct AKeyGlobal {
     AKeyGlobal() = default;
@@ -16,9 +21,18 @@ struct AKeyGlobal {
     AKeyGlobal(const AKeyGlobal&) = delete;
     AKeyGlobal& operator=(const AKeyGlobal&) = delete;
 
+    // Whether a definition's instances share one code; their rows cannot name an instance.
+    using SharesCode = std::function<bool(const ModulDef&)>;
+    // Writes one table row for each entry from this one on whose definition has an instance and
+    // which has a surface; an entry whose definition shares its code is passed over. Answers the
+    // rows written.
+    int32_t emitTable(CodeWriter* writer, const SharesCode& sharesCode = {}) const;
+
     Surface* surface = nullptr;
     ModulDef* modulDef = nullptr;
-    int16_t flag = 1;
+    // The key object of an AKEYGLOBAL entry; null for a surface's own entry.
+    VisActionIcon* actionObject = nullptr;
+    int32_t flag = 1;
     std::unique_ptr<AKeyGlobal> next;
 };
 
@@ -27,7 +41,16 @@ struct ActionKeyList {
     // Puts the entry in front of the list and answers it.
     AKeyGlobal* pushFront(std::unique_ptr<AKeyGlobal> entry);
 
+    // Gives the entry of the key object the definition and surface under check.
+    void bind(const VisActionIcon* icon);
+    // The first entry of `source` names `copy` instead; a copy whose first action calls a global
+    // surface (a decimal number from 5000 on, nothing after it) gets flag 0.
+    void replaceObject(const VisActionIcon* source, VisActionIcon* copy, const std::string& callText);
+
     std::unique_ptr<AKeyGlobal> first;
+    // What the surface check is going through while it checks a surface's objects.
+    Surface* checkedSurface = nullptr;
+    ModulDef* checkedDef = nullptr;
 };
 // The current run's.
 ActionKeyList& actionKeyList();

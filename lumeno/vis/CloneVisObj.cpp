@@ -1,6 +1,7 @@
 #include "lumeno/vis/CloneVisObj.h"
 
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/vis/VisActionIcon.h"
 #include "lumeno/vis/VisArc.h"
 #include "lumeno/vis/VisCirc.h"
 #include "lumeno/vis/VisElem.h"
@@ -12,6 +13,7 @@
 #include "lumeno/vis/VisSetPos.h"
 #include "lumeno/vis/VisSize.h"
 #include "lumeno/vis/VisText.h"
+#include "lumeno/vis/VisTouchKey.h"
 
 #include <array>
 #include <utility>
@@ -30,7 +32,7 @@ template <typename Kind> std::unique_ptr<VisObj> copyOf(const VisObj& source, Mo
     return std::make_unique<Kind>(static_cast<const Kind&>(source));
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 11> builtInCopies{{
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 13> builtInCopies{{
     {VisType::FolderEnd, &copyFolderEnd},
     {VisType::Line, &copyOf<VisLine>},
     {VisType::Rect, &copyOf<VisRect>},
@@ -42,6 +44,8 @@ constexpr std::array<std::pair<int16_t, VisObjCopy>, 11> builtInCopies{{
     {VisType::MElemArray, &copyOf<VisMElemArray>},
     {VisType::Text, &copyOf<VisText>},
     {VisType::Elem, &copyOf<VisElem>},
+    {VisType::ActionIcon, &copyOf<VisActionIcon>},
+    {VisType::TouchKey, &copyOf<VisTouchKey>},
 }};
 
 } // namespace

@@ -275,7 +275,13 @@ void Surface::checkOne(ModulDef* def) {
         actionKeyList().pushFront(std::move(entry));
     }
     if (firstObject_) {
+        // Global key objects take their definition and surface from the check.
+        ActionKeyList& keys = actionKeyList();
+        keys.checkedSurface = this;
+        keys.checkedDef = def;
         firstObject_->check();
+        keys.checkedSurface = nullptr;
+        keys.checkedDef = nullptr;
         if (firstObject_->findMenuBegin() && firstObject_->findFolder()) {
             reportSurface(*this, messageMenuAndFolder);
         }

@@ -136,25 +136,6 @@ void drawCommonStatic(platform::Dc& dc, VisElem* field, VisPict* background) {
     drawDescription(dc, field);
 }
 
-// The picture's record reference: the picture writes its own record (or names the one it wrote
-// before) on a level of its own.
-int32_t pictureReference(CodeWriter* writer, VisPict* picture) {
-    if (!picture) {
-        return 0;
-    }
-    if (writer->pictureEmitDepth == 0) {
-        // A reference left by a picture written before belongs to no one here.
-        writer->clearNextDataRef();
-    }
-    ++writer->pictureEmitDepth;
-    writer->pushDataRef();
-    picture->emitC(writer);
-    const int32_t reference = writer->takeDataRef();
-    writer->popDataRef();
-    --writer->pictureEmitDepth;
-    return reference;
-}
-
 int32_t writeRecord(CodeWriter* writer, const TargetRecord& record) {
     const int32_t index = writer->writeCtrBinData(record.bytes());
     writer->writeDocBinData(record.bytes());

@@ -112,6 +112,23 @@ VisPict* findVisPict(std::string_view name, std::string_view context) {
     return nullptr;
 }
 
+int32_t pictureReference(CodeWriter* writer, VisPict* picture) {
+    if (!picture) {
+        return 0;
+    }
+    if (writer->pictureEmitDepth == 0) {
+        // A reference left by a picture written before belongs to no one here.
+        writer->clearNextDataRef();
+    }
+    ++writer->pictureEmitDepth;
+    writer->pushDataRef();
+    picture->emitC(writer);
+    const int32_t reference = writer->takeDataRef();
+    writer->popDataRef();
+    --writer->pictureEmitDepth;
+    return reference;
+}
+
 // --- The picture's operations ------------------------------------------------------------------------
 
 VisPict::VisPict(std::string_view name, platform::Point position, int32_t colour)

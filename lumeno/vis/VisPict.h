@@ -118,3 +118,7 @@ VisPictList& visPictures();
 // The first picture of the name (exact, with case); null after message 2 under `context` when
 // there is none.
 VisPict* findVisPict(std::string_view name, std::string_view context);
+
+// The target reference of a picture that a record names: the picture writes its own record (or
+// names the one it wrote before) on a level of its own. 0 without a picture.
+int32_t pictureReference(CodeWriter* writer, VisPict* picture);

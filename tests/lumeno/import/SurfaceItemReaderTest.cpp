@@ -4,12 +4,15 @@
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/DrawToolkit.h"
 #include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisActionIcon.h"
 #include "lumeno/vis/VisFill.h"
 #include "lumeno/vis/VisMElemArray.h"
 #include "lumeno/vis/VisSetPos.h"
 #include "lumeno/vis/VisText.h"
+#include "lumeno/vis/VisTouchKey.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
 
@@ -89,8 +92,8 @@ TEST_F(SurfaceItemReaderTest, ItemsJoinTheSurfaceChainInDocumentOrder) {
 }
 
 TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndPendingOnesPassSilently) {
-    const std::string pending = "<IF/><PAGE/><ELSE/><ENDIF/><PAGEEND/><AENTER/><AEXIT/><AICON/><AKEY/><AKEYGLOBAL/>"
-                                "<TOUCHKEY/><ACOND/><ICON/><SIGICON/><SIGCONNECTION/><FULL/><MENU/><FOLDER/>"
+    const std::string pending = "<IF/><PAGE/><ELSE/><ENDIF/><PAGEEND/><AENTER/><AEXIT/>"
+                                "<ACOND/><ICON/><SIGICON/><SIGCONNECTION/><FULL/><MENU/><FOLDER/>"
                                 "<DISPLAY/><MNUM/><APERM/>";
     const Surface* surface =
         walk(R"(<SURFACE_VIS DID="1">)" + pending + "<ARC/><BITMAP/><EDIT/><TEXT DID=\"2\"/></SURFACE_VIS>");
@@ -153,6 +156,54 @@ TEST_F(SurfaceItemReaderTest, OnlyTextAndDocumentationTablesLeaveTheStart) {
         EXPECT_EQ(items.enterCount(), 0);
         EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/") << c.children;
     }
+}
+
+TEST_F(SurfaceItemReaderTest, KeysAndTouchKeysJoinTheChainAndGlobalKeysTheTableNewestFirst) {
+    const Surface* surface =
+        walk(R"(<SURFACE_CTR DID="1" Nr="0"><AICON DID="2" key="13" posx="5s"/><AKEY DID="3"/>)"
+             R"(<AKEYGLOBAL DID="4"/><TOUCHKEY DID="5" posx="3" key="9"><SET ID="x"/></TOUCHKEY></SURFACE_CTR>)"
+             R"(<SURFACE_VIS DID="6"><AKEYGLOBAL DID="7" posx="5s"/></SURFACE_VIS>)");
+    ASSERT_NE(surface, nullptr);
+    // The surfaces of a definition stand newest first.
+    const Surface* visSurface = surface;
+    surface = surface->getNext();
+    ASSERT_NE(surface, nullptr);
+    const std::string context = "???\tSDL/MODULDEF/MODUL/ID System/SURFACE_CTR/DID 1/";
+    std::vector<std::string> read;
+    std::vector<const VisActionIcon*> globals;
+    for (const VisObj* o = surface->getFirstVisObj(); o; o = o->getNext()) {
+        std::string line = std::to_string(o->getType()) + " " + o->getOrigin() + " " + o->getDid();
+        if (const auto* object = dynamic_cast<const VisActionIcon*>(o)) {
+            line += " " + object->keyword + " " + std::to_string(object->key) + " " + std::to_string(object->posX);
+            if (object->keyword == "AKEYGLOBAL") {
+                globals.push_back(object);
+            }
+        } else if (const auto* key = dynamic_cast<const VisTouchKey*>(o)) {
+            line += " " + std::to_string(key->key) + " " + std::to_string(key->posX);
+        }
+        read.push_back(line);
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{
+                        "17 " + context + "AICON/DID 2/ 2 AICON 13 32770",
+                        "17 " + context + "AKEY/DID 3/ 3 AKEY 0 0",
+                        "17 " + context + "AKEYGLOBAL/DID 4/ 4 AKEYGLOBAL 0 0",
+                        "27 " + context + "TOUCHKEY/DID 5/ 5 9 6",
+                    }));
+    ASSERT_EQ(globals.size(), 1U);
+    const VisObj* later = visSurface->getFirstVisObj();
+    ASSERT_NE(later, nullptr);
+    const AKeyGlobal* first = actionKeyList().first.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->actionObject, later);
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(first->next->actionObject, globals.front());
+    EXPECT_EQ(first->next->next, nullptr);
+    EXPECT_EQ(first->flag, 1);
+    // Only the visualisation surface refuses the controller's position.
+    EXPECT_EQ(sentMessages(), std::vector<std::string>{"???\tSDL/MODULDEF/MODUL/ID System/SURFACE_VIS/DID 6/"
+                                                       "AKEYGLOBAL/DID 7/|" +
+                                                       errHandler().formatMessage(142, "No -s in Vis")});
+    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
 }
 
 } // namespace
