@@ -1,9 +1,11 @@
 #include "lumeno/import/SurfaceItemReader.h"
 
+#include "lumeno/import/ActionReader.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/PictdefReader.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisActionEnterExit.h"
 #include "lumeno/vis/VisCirc.h"
 #include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisFill.h"
@@ -23,7 +25,7 @@ struct SurfaceItem {
     void (SurfaceItemReader::*read)(const XmlNode& node);
 };
 
-constexpr std::array<SurfaceItem, 9> surfaceItems{{
+constexpr std::array<SurfaceItem, 12> surfaceItems{{
     {"TEXT", &SurfaceItemReader::readText},
     {"IPIC", &SurfaceItemReader::readSize},
     {"FILL", &SurfaceItemReader::readFill},
@@ -33,14 +35,19 @@ constexpr std::array<SurfaceItem, 9> surfaceItems{{
     {"CIRC", &SurfaceItemReader::readSurfaceCirc},
     {"LINE", &SurfaceItemReader::readSurfaceLine},
     {"ELEM", &SurfaceItemReader::readElem},
+    {"AENTER", &SurfaceItemReader::readActionEnter},
+    {"AEXIT", &SurfaceItemReader::readActionExit},
+    {"APERM", &SurfaceItemReader::readActionPerm},
 }};
 
 // Items that the surface admits and whose objects are not read yet.
-constexpr std::array<std::string_view, 21> pendingItems{
-    "IF",   "PAGE",       "ELSE",     "ENDIF", "PAGEEND", "AENTER",  "AEXIT",         "AICON",
-    "AKEY", "AKEYGLOBAL", "TOUCHKEY", "ACOND", "ICON",    "SIGICON", "SIGCONNECTION", "FULL",
-    "MENU", "FOLDER",     "DISPLAY",  "MNUM",  "APERM",
+constexpr std::array<std::string_view, 18> pendingItems{
+    "IF",    "PAGE", "ELSE",    "ENDIF",         "PAGEEND", "AICON", "AKEY",   "AKEYGLOBAL", "TOUCHKEY",
+    "ACOND", "ICON", "SIGICON", "SIGCONNECTION", "FULL",    "MENU",  "FOLDER", "DISPLAY",    "MNUM",
 };
+
+constexpr int messageSecondEnter = 20;
+constexpr int messageEnterNotFirst = 21;
 
 bool isPending(std::string_view name) {
     for (const std::string_view pending : pendingItems) {
@@ -131,4 +138,43 @@ void SurfaceItemReader::readElem(const XmlNode& node) {
         elem.setSurface(&surface_);
     });
     surface_.appendVisObj(std::move(field));
+}
+
+namespace {
+
+// An enter or exit object with its attributes and its action chain; the reader keeps the DID.
+template <typename Kind> std::unique_ptr<Kind> readActionCarrier(ImportXml& importer, const XmlNode& node) {
+    auto object = makeItemUnderDid<Kind>(node, [&](Kind& carrier) {
+        carrier.setDid(getDomAttr(node, "DID"));
+        applyItemAttributes(carrier, node, true);
+    });
+    object->actions = readActions(importer, node);
+    return object;
+}
+
+} // namespace
+
+void SurfaceItemReader::readActionEnter(const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    if (!atStart_) {
+        handler.report("AENTER", messageEnterNotFirst);
+    }
+    if (enterCount_ > 0) {
+        handler.report("AENTER", messageSecondEnter);
+    }
+    surface_.appendVisObj(readActionCarrier<VisActionEnter>(importer_, node));
+    ++enterCount_;
+}
+
+void SurfaceItemReader::readActionExit(const XmlNode& node) {
+    surface_.appendVisObj(readActionCarrier<VisActionExit>(importer_, node));
+}
+
+void SurfaceItemReader::readActionPerm(const XmlNode& node) {
+    auto perm = makeItemUnderDid<VisActionPerm>(node, [&](VisActionPerm& object) {
+        object.setDid(getDomAttr(node, "DID"));
+        applyItemAttributes(object, node);
+    });
+    perm->actions = readActions(importer_, node);
+    surface_.appendVisObj(std::move(perm));
 }

@@ -1,6 +1,8 @@
 #include "lumeno/vis/CloneVisObj.h"
 
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/vis/VisAMenu.h"
+#include "lumeno/vis/VisActionEnterExit.h"
 #include "lumeno/vis/VisArc.h"
 #include "lumeno/vis/VisCirc.h"
 #include "lumeno/vis/VisElem.h"
@@ -30,7 +32,13 @@ template <typename Kind> std::unique_ptr<VisObj> copyOf(const VisObj& source, Mo
     return std::make_unique<Kind>(static_cast<const Kind&>(source));
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 11> builtInCopies{{
+// Kinds whose copy may report: the model keyword and the DID stand as the context meanwhile.
+template <typename Kind> std::unique_ptr<VisObj> copyInContext(const VisObj& source, Modul*) {
+    const CopyContext context(Kind::keyword, source.getDid());
+    return std::make_unique<Kind>(static_cast<const Kind&>(source));
+}
+
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 15> builtInCopies{{
     {VisType::FolderEnd, &copyFolderEnd},
     {VisType::Line, &copyOf<VisLine>},
     {VisType::Rect, &copyOf<VisRect>},
@@ -42,6 +50,10 @@ constexpr std::array<std::pair<int16_t, VisObjCopy>, 11> builtInCopies{{
     {VisType::MElemArray, &copyOf<VisMElemArray>},
     {VisType::Text, &copyOf<VisText>},
     {VisType::Elem, &copyOf<VisElem>},
+    {VisType::AMenu, &copyInContext<VisAMenu>},
+    {VisType::ActionEnter, &copyInContext<VisActionEnter>},
+    {VisType::ActionExit, &copyInContext<VisActionExit>},
+    {VisType::ActionPerm, &copyInContext<VisActionPerm>},
 }};
 
 } // namespace

@@ -89,9 +89,9 @@ TEST_F(SurfaceItemReaderTest, ItemsJoinTheSurfaceChainInDocumentOrder) {
 }
 
 TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndPendingOnesPassSilently) {
-    const std::string pending = "<IF/><PAGE/><ELSE/><ENDIF/><PAGEEND/><AENTER/><AEXIT/><AICON/><AKEY/><AKEYGLOBAL/>"
+    const std::string pending = "<IF/><PAGE/><ELSE/><ENDIF/><PAGEEND/><AICON/><AKEY/><AKEYGLOBAL/>"
                                 "<TOUCHKEY/><ACOND/><ICON/><SIGICON/><SIGCONNECTION/><FULL/><MENU/><FOLDER/>"
-                                "<DISPLAY/><MNUM/><APERM/>";
+                                "<DISPLAY/><MNUM/>";
     const Surface* surface =
         walk(R"(<SURFACE_VIS DID="1">)" + pending + "<ARC/><BITMAP/><EDIT/><TEXT DID=\"2\"/></SURFACE_VIS>");
     ASSERT_NE(surface, nullptr);
@@ -101,7 +101,7 @@ TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndPendingOnesPassSilently) {
         EXPECT_NE(log.find(std::string("Unbekanntes Xml-Tag: ") + tag + "\r\n"), std::string::npos) << tag;
     }
     EXPECT_EQ(log.find("Unbekanntes Xml-Tag: IF"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Unbekanntes Xml-Tag: APERM"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unbekanntes Xml-Tag: MNUM"), std::string::npos) << log;
     EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
 }
 

@@ -1,0 +1,117 @@
+#pragma once
+
+// The surface objects whose actions run without a click: the enter object (AENTER, type 23) runs
+// its actions when a view of its surface opens, the exit object (AEXIT, type 35) when it closes,
+// the permanent object (APERM, type 38) at every update of an open view. None is drawn or clicked;
+// the controller gets their records.
+
+#include "lumeno/behaviour/Action.h"
+#include "lumeno/vis/VisObj.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TargetRecord;
+
+// The reference of the chain's target data: the chain writes its records in a level of their own.
+// 0 without a chain.
+int32_t emitActionData(CodeWriter* writer, Action* actions);
+
+// Holds the model keyword and the object's DID as the error context while an object is copied.
+class CopyContext {
+public:
+    CopyContext(std::string_view keyword, std::string_view did);
+    ~CopyContext();
+    CopyContext(const CopyContext&) = delete;
+    CopyContext& operator=(const CopyContext&) = delete;
+};
+
+// What the enter and exit objects share with the action icons: the icon's attributes, its record
+// and its checks. The record's picture fields stay 0: these objects show no picture.
+class VisActionCarrier : public VisObj {
+public:
+    static constexpr std::size_t maxTextLength = 149;
+
+    VisActionCarrier() = default;
+    VisActionCarrier(const VisActionCarrier& source);
+
+    // "text", "DescTxt", "REM", "posx", "posy" (coordinates), "key" (a key name or code), "DID";
+    // other names are ignored.
+    void setAttr(std::string_view name, std::string_view value, bool controllerForm);
+
+    void emitCTable(CodeWriter* writer) override;
+    void bind(Modul* modul) override;
+    void registerElementUse(Modul* modul) override;
+    void check() override;
+    int16_t maxEditSelLength(int modul) override;
+    platform::Rect getRect() override;
+    int isOperable() override { return 0; }
+    int isClickable() override { return 0; }
+    void checkSurfaceKind(Surface* surface) override;
+
+    int32_t posX = 0;
+    int32_t posY = 0;
+    std::string text;
+    std::string descText;
+    std::string remark;
+    int32_t key = 0;
+    std::unique_ptr<Action> actions;
+
+protected:
+    // The 18-byte record (32 with long links) with minus posY, and its C line.
+    void emitCarrier(CodeWriter* writer, const CLines& lines);
+};
+
+class VisActionEnter : public VisActionCarrier {
+public:
+    VisActionEnter() = default;
+    VisActionEnter(const VisActionEnter& source);
+
+    int runEnterActions(Modul* modul) override;
+    void bind(Modul* modul) override;
+    void emitC(CodeWriter* writer) override;
+    void checkSurfaceKind(Surface* surface) override;
+    int16_t getType() const override { return VisType::ActionEnter; }
+
+    static constexpr const char* keyword = "AENTER";
+
+    // The surface the object lies on; null until the surface check.
+    Surface* surface = nullptr;
+};
+
+class VisActionExit : public VisActionCarrier {
+public:
+    VisActionExit() = default;
+    VisActionExit(const VisActionExit& source);
+
+    void runExitActions(Modul* modul) override;
+    void emitC(CodeWriter* writer) override;
+    int16_t getType() const override { return VisType::ActionExit; }
+
+    static constexpr const char* keyword = "AEXIT";
+};
+
+class VisActionPerm : public VisObj {
+public:
+    VisActionPerm() = default;
+    VisActionPerm(const VisActionPerm& source);
+
+    // "DID" only.
+    void setAttr(std::string_view name, std::string_view value);
+
+    // Runs the actions for the module of the view being updated; nothing while no view is.
+    void update(platform::Dc& dc) override;
+    void emitC(CodeWriter* writer) override;
+    void emitCTable(CodeWriter* writer) override;
+    void bind(Modul* modul) override;
+    void registerElementUse(Modul* modul) override;
+    void check() override;
+    int16_t getType() const override { return VisType::ActionPerm; }
+    void checkSurfaceKind(Surface* surface) override;
+
+    static constexpr const char* keyword = "APERM";
+
+    std::unique_ptr<Action> actions;
+};
