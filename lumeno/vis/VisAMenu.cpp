@@ -22,13 +22,11 @@ constexpr uint16_t titleElementUse = 0x201;
 } // namespace
 
 VisAMenu::VisAMenu(const VisAMenu& source)
-    : VisObj(), posX(source.posX), posY(source.posY), actions(source.actions ? source.actions->clone() : nullptr),
-      title(source.title.substr(0, maxTitleLength)), modelTitle(source.modelTitle.substr(0, maxTitleLength)) {
+    : VisActionList(source), posX(source.posX), posY(source.posY), title(source.title.substr(0, maxTitleLength)),
+      modelTitle(source.modelTitle.substr(0, maxTitleLength)) {
     if (LanguageTexts* texts = languageTexts()) {
         texts->translate(title);
     }
-    setOrigin(source.getOrigin());
-    setDid(source.getDid());
 }
 
 void VisAMenu::setAttr(std::string_view name, std::u16string_view value, bool controllerForm) {
@@ -62,42 +60,17 @@ void VisAMenu::emitC(CodeWriter* writer) {
     record.putShort(record.at(6, 10), posY);
     const std::size_t textIndexAt = record.at(8, 12);
     record.putLinkWide(textIndexAt, static_cast<int32_t>(writer->addCtrTextW(modelTitle)));
-    const auto docIndex = static_cast<int32_t>(writer->addDocTextW(modelTitle));
-    // The documentation reads its copy on the PC, whatever the target's byte order.
-    emitRecord(writer, record, &lines, false, [&](TargetRecord& copy) {
-        if (copy.longLinks()) {
-            copy.putPcLong(textIndexAt, docIndex);
-        } else {
-            copy.putPcShort(textIndexAt, docIndex);
-        }
-    });
-}
-
-void VisAMenu::emitCTable(CodeWriter* writer) {
-    VisObj::emitCTable(writer);
-    if (actions) {
-        actions->registerElemRefs(writer);
-    }
-}
-
-void VisAMenu::bind(Modul* modul) {
-    if (actions) {
-        actions->check(modul);
-    }
-    VisObj::bind(modul);
+    emitWithDocText(writer, record, lines, textIndexAt, static_cast<int32_t>(writer->addDocTextW(modelTitle)));
 }
 
 void VisAMenu::registerElementUse(Modul* modul) {
-    if (actions && modul) {
-        if (titleHolds(u"$DE")) {
-            const std::string name = actions->getEditElemName(modul);
-            if (!name.empty()) {
-                modul->flagElementsInText(name, titleElementUse, getOrigin());
-            }
+    if (actions && modul && titleHolds(u"$DE")) {
+        const std::string name = actions->getEditElemName(modul);
+        if (!name.empty()) {
+            modul->flagElementsInText(name, titleElementUse, getOrigin());
         }
-        actions->flagElemRefs(modul);
     }
-    VisObj::registerElementUse(modul);
+    VisActionList::registerElementUse(modul);
 }
 
 int VisAMenu::usesModuleName() {
@@ -127,17 +100,4 @@ void VisAMenu::check() {
         handler.sendMessage("VisAMenu", getOrigin(), messageNoName);
     }
     VisObj::check();
-}
-
-int16_t VisAMenu::maxEditSelLength(int modul) {
-    const int16_t rest = VisObj::maxEditSelLength(modul);
-    const int16_t own = actions ? actions->getEditBufferSize(nullptr) : int16_t{0};
-    return own > rest ? own : rest;
-}
-
-void VisAMenu::checkSurfaceKind(Surface* surface) {
-    if (actions) {
-        actions->setSurface(surface);
-    }
-    VisObj::checkSurfaceKind(surface);
 }

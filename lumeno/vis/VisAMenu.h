@@ -4,15 +4,14 @@
 // that the controller runs when the entry is chosen. The PC neither draws nor operates it; it is
 // compiled and checked.
 
-#include "lumeno/behaviour/Action.h"
-#include "lumeno/vis/VisObj.h"
+#include "lumeno/vis/VisActionEnterExit.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
-class VisAMenu : public VisObj {
+class VisAMenu : public VisActionList {
 public:
     static constexpr std::size_t maxTitleLength = 149;
     static constexpr const char* keyword = "AMENU";
@@ -26,19 +25,15 @@ public:
     void setAttr(std::string_view name, std::u16string_view value, bool controllerForm);
 
     void emitC(CodeWriter* writer) override;
-    void emitCTable(CodeWriter* writer) override;
-    void bind(Modul* modul) override;
     void registerElementUse(Modul* modul) override;
     int usesModuleName() override;
     int usesSurfaceName() override;
     void check() override;
-    int16_t maxEditSelLength(int modul) override;
+    int16_t maxEditSelLength(int modul) override { return largerEditLength(modul); }
     int16_t getType() const override { return VisType::AMenu; }
-    void checkSurfaceKind(Surface* surface) override;
 
     int32_t posX = 0;
     int32_t posY = 0;
-    std::unique_ptr<Action> actions;
     // As shown: translated in copies.
     std::u16string title;
     // As the model gives it: the key the controller gets.

@@ -44,14 +44,64 @@ CopyContext::~CopyContext() {
     handler.popContext();
 }
 
-// --- VisActionCarrier -----------------------------------------------------------------------------
+// --- VisActionList -------------------------------------------------------------------------------
 
-VisActionCarrier::VisActionCarrier(const VisActionCarrier& source)
-    : VisObj(), posX(source.posX), posY(source.posY), text(source.text.substr(0, maxTextLength)),
-      descText(source.descText), remark(source.remark), key(source.key), actions(cloneActions(source.actions)) {
+VisActionList::VisActionList(const VisActionList& source) : VisObj(), actions(cloneActions(source.actions)) {
     setOrigin(source.getOrigin());
     setDid(source.getDid());
 }
+
+void VisActionList::emitCTable(CodeWriter* writer) {
+    VisObj::emitCTable(writer);
+    if (actions) {
+        actions->registerElemRefs(writer);
+    }
+}
+
+void VisActionList::bind(Modul* modul) {
+    if (actions) {
+        actions->check(modul);
+    }
+    VisObj::bind(modul);
+}
+
+void VisActionList::registerElementUse(Modul* modul) {
+    if (actions) {
+        actions->flagElemRefs(modul);
+    }
+    VisObj::registerElementUse(modul);
+}
+
+void VisActionList::checkSurfaceKind(Surface* surface) {
+    if (actions) {
+        actions->setSurface(surface);
+    }
+    VisObj::checkSurfaceKind(surface);
+}
+
+int16_t VisActionList::largerEditLength(int modul) {
+    const int16_t rest = VisObj::maxEditSelLength(modul);
+    const int16_t own = actions ? actions->getEditBufferSize(nullptr) : int16_t{0};
+    return own > rest ? own : rest;
+}
+
+void VisActionList::emitWithDocText(CodeWriter* writer, TargetRecord& record, const CLines& lines,
+                                    std::size_t textIndexAt, int32_t docIndex) {
+    // The documentation reads its copy on the PC, whatever the target's byte order.
+    emitRecord(writer, record, &lines, false, [&](TargetRecord& copy) {
+        if (copy.longLinks()) {
+            copy.putPcLong(textIndexAt, docIndex);
+        } else {
+            copy.putPcShort(textIndexAt, docIndex);
+        }
+    });
+}
+
+// --- VisActionCarrier -----------------------------------------------------------------------------
+
+VisActionCarrier::VisActionCarrier(const VisActionCarrier& source)
+    : VisActionList(source), posX(source.posX), posY(source.posY), text(source.text.substr(0, maxTextLength)),
+      descText(source.descText), remark(source.remark), key(source.key) {}
 
 void VisActionCarrier::setAttr(std::string_view name, std::string_view value, bool controllerForm) {
     if (name == "text") {
@@ -71,27 +121,6 @@ void VisActionCarrier::setAttr(std::string_view name, std::string_view value, bo
     }
 }
 
-void VisActionCarrier::emitCTable(CodeWriter* writer) {
-    VisObj::emitCTable(writer);
-    if (actions) {
-        actions->registerElemRefs(writer);
-    }
-}
-
-void VisActionCarrier::bind(Modul* modul) {
-    if (actions) {
-        actions->check(modul);
-    }
-    VisObj::bind(modul);
-}
-
-void VisActionCarrier::registerElementUse(Modul* modul) {
-    if (actions) {
-        actions->flagElemRefs(modul);
-    }
-    VisObj::registerElementUse(modul);
-}
-
 void VisActionCarrier::check() {
     // Only action icons need a key: these objects run without one.
     if (!actions) {
@@ -100,21 +129,8 @@ void VisActionCarrier::check() {
     VisObj::check();
 }
 
-int16_t VisActionCarrier::maxEditSelLength(int modul) {
-    const int16_t rest = VisObj::maxEditSelLength(modul);
-    const int16_t own = actions ? actions->getEditBufferSize(nullptr) : int16_t{0};
-    return own > rest ? own : rest;
-}
-
 platform::Rect VisActionCarrier::getRect() {
     return platform::Rect{posX, posY, posX, posY};
-}
-
-void VisActionCarrier::checkSurfaceKind(Surface* surface) {
-    if (actions) {
-        actions->setSurface(surface);
-    }
-    VisObj::checkSurfaceKind(surface);
 }
 
 void VisActionCarrier::emitCarrier(CodeWriter* writer, const CLines& lines) {
@@ -128,15 +144,8 @@ void VisActionCarrier::emitCarrier(CodeWriter* writer, const CLines& lines) {
     const std::size_t textIndexAt = record.at(8, 12);
     record.putLinkWide(textIndexAt, static_cast<int32_t>(writer->addCtrText(std::string_view(text))));
     record.putShort(record.at(10, 16), key);
-    const auto docIndex = static_cast<int32_t>(writer->addDocText(std::string_view(text)));
-    // The documentation reads its copy on the PC, whatever the target's byte order.
-    emitRecord(writer, record, &lines, false, [&](TargetRecord& copy) {
-        if (copy.longLinks()) {
-            copy.putPcLong(textIndexAt, docIndex);
-        } else {
-            copy.putPcShort(textIndexAt, docIndex);
-        }
-    });
+    emitWithDocText(writer, record, lines, textIndexAt,
+                    static_cast<int32_t>(writer->addDocText(std::string_view(text))));
 }
 
 // --- VisActionEnter -------------------------------------------------------------------------------
@@ -200,10 +209,7 @@ void VisActionExit::emitC(CodeWriter* writer) {
 
 // --- VisActionPerm --------------------------------------------------------------------------------
 
-VisActionPerm::VisActionPerm(const VisActionPerm& source) : VisObj(), actions(cloneActions(source.actions)) {
-    setOrigin(source.getOrigin());
-    setDid(source.getDid());
-}
+VisActionPerm::VisActionPerm(const VisActionPerm& source) : VisActionList(source) {}
 
 void VisActionPerm::setAttr(std::string_view name, std::string_view value) {
     if (name == "DID") {
@@ -234,37 +240,9 @@ void VisActionPerm::emitC(CodeWriter* writer) {
     emitRecord(writer, record, &lines, false);
 }
 
-void VisActionPerm::emitCTable(CodeWriter* writer) {
-    VisObj::emitCTable(writer);
-    if (actions) {
-        actions->registerElemRefs(writer);
-    }
-}
-
-void VisActionPerm::bind(Modul* modul) {
-    if (actions) {
-        actions->check(modul);
-    }
-    VisObj::bind(modul);
-}
-
-void VisActionPerm::registerElementUse(Modul* modul) {
-    if (actions) {
-        actions->flagElemRefs(modul);
-    }
-    VisObj::registerElementUse(modul);
-}
-
 void VisActionPerm::check() {
     if (!actions) {
         errHandler().sendMessage("VisActionPerm", getOrigin(), messageEmptyAction);
     }
     VisObj::check();
-}
-
-void VisActionPerm::checkSurfaceKind(Surface* surface) {
-    if (actions) {
-        actions->setSurface(surface);
-    }
-    VisObj::checkSurfaceKind(surface);
 }

@@ -28,9 +28,33 @@ public:
     CopyContext& operator=(const CopyContext&) = delete;
 };
 
+// What every object that carries an action chain does with it: the chain is checked at binding,
+// marks and registers the elements it uses, learns its surface, and goes with the object.
+class VisActionList : public VisObj {
+public:
+    VisActionList() = default;
+    // The chain cloned.
+    VisActionList(const VisActionList& source);
+
+    void emitCTable(CodeWriter* writer) override;
+    void bind(Modul* modul) override;
+    void registerElementUse(Modul* modul) override;
+    void checkSurfaceKind(Surface* surface) override;
+
+    std::unique_ptr<Action> actions;
+
+protected:
+    // The larger of the chain's edit buffer and the rest of the surface's.
+    int16_t largerEditLength(int modul);
+    // The record with the index of the text in the documentation text table in place of the
+    // target's, in the PC's byte order.
+    void emitWithDocText(CodeWriter* writer, TargetRecord& record, const CLines& lines, std::size_t textIndexAt,
+                         int32_t docIndex);
+};
+
 // What the enter and exit objects share with the action icons: the icon's attributes, its record
 // and its checks. The record's picture fields stay 0: these objects show no picture.
-class VisActionCarrier : public VisObj {
+class VisActionCarrier : public VisActionList {
 public:
     static constexpr std::size_t maxTextLength = 149;
 
@@ -41,15 +65,11 @@ public:
     // other names are ignored.
     void setAttr(std::string_view name, std::string_view value, bool controllerForm);
 
-    void emitCTable(CodeWriter* writer) override;
-    void bind(Modul* modul) override;
-    void registerElementUse(Modul* modul) override;
     void check() override;
-    int16_t maxEditSelLength(int modul) override;
+    int16_t maxEditSelLength(int modul) override { return largerEditLength(modul); }
     platform::Rect getRect() override;
     int isOperable() override { return 0; }
     int isClickable() override { return 0; }
-    void checkSurfaceKind(Surface* surface) override;
 
     int32_t posX = 0;
     int32_t posY = 0;
@@ -57,7 +77,6 @@ public:
     std::string descText;
     std::string remark;
     int32_t key = 0;
-    std::unique_ptr<Action> actions;
 
 protected:
     // The 18-byte record (32 with long links) with minus posY, and its C line.
@@ -93,7 +112,7 @@ public:
     static constexpr const char* keyword = "AEXIT";
 };
 
-class VisActionPerm : public VisObj {
+class VisActionPerm : public VisActionList {
 public:
     VisActionPerm() = default;
     VisActionPerm(const VisActionPerm& source);
@@ -104,14 +123,8 @@ public:
     // Runs the actions for the module of the view being updated; nothing while no view is.
     void update(platform::Dc& dc) override;
     void emitC(CodeWriter* writer) override;
-    void emitCTable(CodeWriter* writer) override;
-    void bind(Modul* modul) override;
-    void registerElementUse(Modul* modul) override;
     void check() override;
     int16_t getType() const override { return VisType::ActionPerm; }
-    void checkSurfaceKind(Surface* surface) override;
 
     static constexpr const char* keyword = "APERM";
-
-    std::unique_ptr<Action> actions;
 };

@@ -12,6 +12,7 @@
 #include "lumeno/vis/VisText.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
+#include "support/SurfaceWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +22,7 @@
 
 namespace {
 
-class SurfaceItemReaderTest : public RunTest {
-protected:
-    void SetUp() override { dir.write("statmach.txt", "###1 template\r\n"); }
-
-    // The first surface of the System module made of the surface element.
-    const Surface* walk(const std::string& surface) {
-        importer = std::make_unique<ImportXml>();
-        errHandler().setSystemLanguage(1);
-        const auto parsed = parser.parse(
-            "<MODEL><MODULDEF><MODUL ID=\"System\">" + surface + "</MODUL></MODULDEF></MODEL>", "modul.xml");
-        if (!parsed.root) {
-            return nullptr;
-        }
-        importer->importSections(parsed.root);
-        const ModulDef* system = findModulDef("System");
-        return system ? system->getFirstSurface() : nullptr;
-    }
-
-    XmlParser parser;
-    std::unique_ptr<ImportXml> importer;
-};
+class SurfaceItemReaderTest : public SurfaceWalkTest {};
 
 std::vector<int16_t> chainTypes(const Surface& surface) {
     std::vector<int16_t> out;

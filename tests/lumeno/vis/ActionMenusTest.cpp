@@ -11,6 +11,7 @@
 #include "lumeno/vis/VisState.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
+#include "support/SurfaceWalk.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
@@ -408,26 +409,7 @@ TEST_F(ActionMenus, CopiesKeepTheFieldsAndCloneTheActions) {
 
 // --- Reading --------------------------------------------------------------------------------------
 
-class ActionMenusReading : public RunTest {
-protected:
-    void SetUp() override { dir.write("statmach.txt", "###1 template\r\n"); }
-
-    const Surface* walk(const std::string& surface) {
-        importer = std::make_unique<ImportXml>();
-        errHandler().setSystemLanguage(1);
-        const auto parsed = parser.parse(
-            "<MODEL><MODULDEF><MODUL ID=\"System\">" + surface + "</MODUL></MODULDEF></MODEL>", "modul.xml");
-        if (!parsed.root) {
-            return nullptr;
-        }
-        importer->importSections(parsed.root);
-        const ModulDef* system = findModulDef("System");
-        return system ? system->getFirstSurface() : nullptr;
-    }
-
-    XmlParser parser;
-    std::unique_ptr<ImportXml> importer;
-};
+class ActionMenusReading : public SurfaceWalkTest {};
 
 TEST_F(ActionMenusReading, EnterObjectsMustComeFirstAndAlone) {
     struct Case {
