@@ -51,11 +51,7 @@ void VisAMenu::emitC(CodeWriter* writer) {
         "QL_CONST CVisAMenu QL_MROM %s_%d = {{VTYPE_AMENU, (CVisObj QL_MROM*)%s},KSML_BIN_DATA(DVisAMenu, %d)};\r\n",
         "QL_CONST CVisAMenu QL_MROM %s_%d = {{VTYPE_AMENU, NULL},KSML_BIN_DATA(DVisAMenu, %d)};\r\n",
     };
-    emitNext(writer);
-    const int32_t actionRef = emitActionData(writer, actions.get());
-    TargetRecord record(10, 16, TargetLayout::ofRun());
-    record.setLink(writer->takeDataRef());
-    record.putLinkWide(record.at(2, 4), actionRef);
+    TargetRecord record = beginRecord(writer, 10, 16);
     record.putShort(record.at(4, 8), posX);
     record.putShort(record.at(6, 10), posY);
     const std::size_t textIndexAt = record.at(8, 12);

@@ -19,8 +19,8 @@ std::unique_ptr<Action> cloneActions(const std::unique_ptr<Action>& actions) {
     return actions ? actions->clone() : nullptr;
 }
 
-} // namespace
-
+// The reference of the chain's target data: the chain writes its records in a level of their own.
+// 0 without a chain.
 int32_t emitActionData(CodeWriter* writer, Action* actions) {
     if (!actions) {
         return 0;
@@ -31,6 +31,8 @@ int32_t emitActionData(CodeWriter* writer, Action* actions) {
     writer->popDataRef();
     return reference;
 }
+
+} // namespace
 
 CopyContext::CopyContext(std::string_view keyword, std::string_view did) {
     ErrHandler& handler = errHandler();
@@ -77,6 +79,15 @@ void VisActionList::checkSurfaceKind(Surface* surface) {
         actions->setSurface(surface);
     }
     VisObj::checkSurfaceKind(surface);
+}
+
+TargetRecord VisActionList::beginRecord(CodeWriter* writer, std::size_t shortSize, std::size_t longSize) {
+    emitNext(writer);
+    const int32_t actionRef = emitActionData(writer, actions.get());
+    TargetRecord record(shortSize, longSize, TargetLayout::ofRun());
+    record.setLink(writer->takeDataRef());
+    record.putLinkWide(record.at(2, 4), actionRef);
+    return record;
 }
 
 int16_t VisActionList::largerEditLength(int modul) {
@@ -134,11 +145,7 @@ platform::Rect VisActionCarrier::getRect() {
 }
 
 void VisActionCarrier::emitCarrier(CodeWriter* writer, const CLines& lines) {
-    emitNext(writer);
-    const int32_t actionRef = emitActionData(writer, actions.get());
-    TargetRecord record(18, 32, TargetLayout::ofRun());
-    record.setLink(writer->takeDataRef());
-    record.putLinkWide(record.at(2, 4), actionRef);
+    TargetRecord record = beginRecord(writer, 18, 32);
     record.putShort(record.at(4, 8), posX);
     record.putShort(record.at(6, 10), -posY);
     const std::size_t textIndexAt = record.at(8, 12);
@@ -232,11 +239,7 @@ void VisActionPerm::emitC(CodeWriter* writer) {
         "QL_CONST CVisActionPerm QL_MROM %s_%d = {{VTYPE_ACTIONPERM, (CVisObj QL_MROM*)NULL},  "
         "KSML_BIN_DATA(DVisActionPerm, %d)};\r\n",
     };
-    emitNext(writer);
-    const int32_t actionRef = emitActionData(writer, actions.get());
-    TargetRecord record(4, 8, TargetLayout::ofRun());
-    record.setLink(writer->takeDataRef());
-    record.putLinkWide(record.at(2, 4), actionRef);
+    TargetRecord record = beginRecord(writer, 4, 8);
     emitRecord(writer, record, &lines, false);
 }
 

@@ -6,18 +6,13 @@
 // the controller gets their records.
 
 #include "lumeno/behaviour/Action.h"
+#include "lumeno/vis/TargetRecord.h"
 #include "lumeno/vis/VisObj.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
-
-class TargetRecord;
-
-// The reference of the chain's target data: the chain writes its records in a level of their own.
-// 0 without a chain.
-int32_t emitActionData(CodeWriter* writer, Action* actions);
 
 // Holds the model keyword and the object's DID as the error context while an object is copied.
 class CopyContext {
@@ -44,6 +39,9 @@ public:
     std::unique_ptr<Action> actions;
 
 protected:
+    // Lets the rest of the chain emit, then the actions; a record linked to the next object, with
+    // the chain's reference after the link.
+    TargetRecord beginRecord(CodeWriter* writer, std::size_t shortSize, std::size_t longSize);
     // The larger of the chain's edit buffer and the rest of the surface's.
     int16_t largerEditLength(int modul);
     // The record with the index of the text in the documentation text table in place of the
