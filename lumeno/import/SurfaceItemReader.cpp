@@ -6,6 +6,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisActionEnterExit.h"
 #include "lumeno/vis/VisActionIcon.h"
 #include "lumeno/vis/VisCirc.h"
 #include "lumeno/vis/VisElem.h"
@@ -27,7 +28,7 @@ struct SurfaceItem {
     void (SurfaceItemReader::*read)(const XmlNode& node);
 };
 
-constexpr std::array<SurfaceItem, 13> surfaceItems{{
+constexpr std::array<SurfaceItem, 16> surfaceItems{{
     {"TEXT", &SurfaceItemReader::readText},
     {"IPIC", &SurfaceItemReader::readSize},
     {"FILL", &SurfaceItemReader::readFill},
@@ -41,13 +42,19 @@ constexpr std::array<SurfaceItem, 13> surfaceItems{{
     {"AKEY", &SurfaceItemReader::readActionIcon},
     {"AKEYGLOBAL", &SurfaceItemReader::readActionIcon},
     {"TOUCHKEY", &SurfaceItemReader::readTouchKey},
+    {"AENTER", &SurfaceItemReader::readActionEnter},
+    {"AEXIT", &SurfaceItemReader::readActionExit},
+    {"APERM", &SurfaceItemReader::readActionPerm},
 }};
 
 // Items that the surface admits and whose objects are not read yet.
-constexpr std::array<std::string_view, 17> pendingItems{
-    "IF",      "PAGE",          "ELSE", "ENDIF", "PAGEEND", "AENTER",  "AEXIT", "ACOND", "ICON",
-    "SIGICON", "SIGCONNECTION", "FULL", "MENU",  "FOLDER",  "DISPLAY", "MNUM",  "APERM",
+constexpr std::array<std::string_view, 14> pendingItems{
+    "IF", "PAGE", "ELSE", "ENDIF", "PAGEEND", "ACOND", "ICON", "SIGICON", "SIGCONNECTION", "FULL", "MENU",
+    "FOLDER", "DISPLAY", "MNUM",
 };
+
+constexpr int messageSecondEnter = 20;
+constexpr int messageEnterNotFirst = 21;
 
 bool isPending(std::string_view name) {
     for (const std::string_view pending : pendingItems) {
@@ -158,4 +165,43 @@ void SurfaceItemReader::readActionIcon(const XmlNode& node) {
 void SurfaceItemReader::readTouchKey(const XmlNode& node) {
     surface_.appendVisObj(makeItemUnderDid<VisTouchKey>(
         node, [&](VisTouchKey& key) { applyItemAttributes(key, node, controllerForm()); }));
+}
+
+namespace {
+
+// An enter or exit object with its attributes and its action chain; the reader keeps the DID.
+template <typename Kind> std::unique_ptr<Kind> readActionCarrier(ImportXml& importer, const XmlNode& node) {
+    auto object = makeItemUnderDid<Kind>(node, [&](Kind& carrier) {
+        carrier.setDid(getDomAttr(node, "DID"));
+        applyItemAttributes(carrier, node, true);
+    });
+    object->actions = readActions(importer, node);
+    return object;
+}
+
+} // namespace
+
+void SurfaceItemReader::readActionEnter(const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    if (!atStart_) {
+        handler.report("AENTER", messageEnterNotFirst);
+    }
+    if (enterCount_ > 0) {
+        handler.report("AENTER", messageSecondEnter);
+    }
+    surface_.appendVisObj(readActionCarrier<VisActionEnter>(importer_, node));
+    ++enterCount_;
+}
+
+void SurfaceItemReader::readActionExit(const XmlNode& node) {
+    surface_.appendVisObj(readActionCarrier<VisActionExit>(importer_, node));
+}
+
+void SurfaceItemReader::readActionPerm(const XmlNode& node) {
+    auto perm = makeItemUnderDid<VisActionPerm>(node, [&](VisActionPerm& object) {
+        object.setDid(getDomAttr(node, "DID"));
+        applyItemAttributes(object, node);
+    });
+    perm->actions = readActions(importer_, node);
+    surface_.appendVisObj(std::move(perm));
 }

@@ -37,6 +37,10 @@ public:
     void readSurfaceRect(const XmlNode& node);
     void readSurfaceCirc(const XmlNode& node);
     void readSurfaceLine(const XmlNode& node);
+    // With the action chain; the enter object must come first and alone on its surface.
+    void readActionEnter(const XmlNode& node);
+    void readActionExit(const XmlNode& node);
+    void readActionPerm(const XmlNode& node);
 
 private:
     bool controllerForm() const;

@@ -1,6 +1,8 @@
 #include "lumeno/vis/CloneVisObj.h"
 
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/vis/VisAMenu.h"
+#include "lumeno/vis/VisActionEnterExit.h"
 #include "lumeno/vis/VisActionIcon.h"
 #include "lumeno/vis/VisArc.h"
 #include "lumeno/vis/VisCirc.h"
@@ -32,7 +34,13 @@ template <typename Kind> std::unique_ptr<VisObj> copyOf(const VisObj& source, Mo
     return std::make_unique<Kind>(static_cast<const Kind&>(source));
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 13> builtInCopies{{
+// Kinds whose copy may report: the model keyword and the DID stand as the context meanwhile.
+template <typename Kind> std::unique_ptr<VisObj> copyInContext(const VisObj& source, Modul*) {
+    const CopyContext context(Kind::keyword, source.getDid());
+    return std::make_unique<Kind>(static_cast<const Kind&>(source));
+}
+
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 17> builtInCopies{{
     {VisType::FolderEnd, &copyFolderEnd},
     {VisType::Line, &copyOf<VisLine>},
     {VisType::Rect, &copyOf<VisRect>},
@@ -46,6 +54,10 @@ constexpr std::array<std::pair<int16_t, VisObjCopy>, 13> builtInCopies{{
     {VisType::Elem, &copyOf<VisElem>},
     {VisType::ActionIcon, &copyOf<VisActionIcon>},
     {VisType::TouchKey, &copyOf<VisTouchKey>},
+    {VisType::AMenu, &copyInContext<VisAMenu>},
+    {VisType::ActionEnter, &copyInContext<VisActionEnter>},
+    {VisType::ActionExit, &copyInContext<VisActionExit>},
+    {VisType::ActionPerm, &copyInContext<VisActionPerm>},
 }};
 
 } // namespace

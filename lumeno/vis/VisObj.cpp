@@ -108,13 +108,13 @@ void VisObj::diagram() {
     }
 }
 
-int VisObj::runEnterActions(int mode) {
-    return next_ ? next_->runEnterActions(mode) : 0;
+int VisObj::runEnterActions(Modul* modul) {
+    return next_ ? next_->runEnterActions(modul) : 0;
 }
 
-void VisObj::runExitActions(int mode) {
+void VisObj::runExitActions(Modul* modul) {
     if (next_) {
-        next_->runExitActions(mode);
+        next_->runExitActions(modul);
     }
 }
 

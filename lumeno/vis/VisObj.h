@@ -110,8 +110,8 @@ public:
     virtual void emitConnectionCode(SignalCode* code, std::string& text, int32_t part);
     virtual void registerElementUse(Modul* modul);
     virtual void diagram();
-    virtual int runEnterActions(int mode);
-    virtual void runExitActions(int mode);
+    virtual int runEnterActions(Modul* modul);
+    virtual void runExitActions(Modul* modul);
     virtual Modul* getModul();
     virtual int usesModuleName();
     virtual int usesSurfaceName();

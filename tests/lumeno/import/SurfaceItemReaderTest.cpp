@@ -15,6 +15,7 @@
 #include "lumeno/vis/VisTouchKey.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
+#include "support/SurfaceWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -24,27 +25,7 @@
 
 namespace {
 
-class SurfaceItemReaderTest : public RunTest {
-protected:
-    void SetUp() override { dir.write("statmach.txt", "###1 template\r\n"); }
-
-    // The first surface of the System module made of the surface element.
-    const Surface* walk(const std::string& surface) {
-        importer = std::make_unique<ImportXml>();
-        errHandler().setSystemLanguage(1);
-        const auto parsed = parser.parse(
-            "<MODEL><MODULDEF><MODUL ID=\"System\">" + surface + "</MODUL></MODULDEF></MODEL>", "modul.xml");
-        if (!parsed.root) {
-            return nullptr;
-        }
-        importer->importSections(parsed.root);
-        const ModulDef* system = findModulDef("System");
-        return system ? system->getFirstSurface() : nullptr;
-    }
-
-    XmlParser parser;
-    std::unique_ptr<ImportXml> importer;
-};
+class SurfaceItemReaderTest : public SurfaceWalkTest {};
 
 std::vector<int16_t> chainTypes(const Surface& surface) {
     std::vector<int16_t> out;
@@ -92,9 +73,9 @@ TEST_F(SurfaceItemReaderTest, ItemsJoinTheSurfaceChainInDocumentOrder) {
 }
 
 TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndPendingOnesPassSilently) {
-    const std::string pending = "<IF/><PAGE/><ELSE/><ENDIF/><PAGEEND/><AENTER/><AEXIT/>"
+    const std::string pending = "<IF/><PAGE/><ELSE/><ENDIF/><PAGEEND/>"
                                 "<ACOND/><ICON/><SIGICON/><SIGCONNECTION/><FULL/><MENU/><FOLDER/>"
-                                "<DISPLAY/><MNUM/><APERM/>";
+                                "<DISPLAY/><MNUM/>";
     const Surface* surface =
         walk(R"(<SURFACE_VIS DID="1">)" + pending + "<ARC/><BITMAP/><EDIT/><TEXT DID=\"2\"/></SURFACE_VIS>");
     ASSERT_NE(surface, nullptr);
@@ -104,7 +85,7 @@ TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndPendingOnesPassSilently) {
         EXPECT_NE(log.find(std::string("Unbekanntes Xml-Tag: ") + tag + "\r\n"), std::string::npos) << tag;
     }
     EXPECT_EQ(log.find("Unbekanntes Xml-Tag: IF"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Unbekanntes Xml-Tag: APERM"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unbekanntes Xml-Tag: MNUM"), std::string::npos) << log;
     EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
 }
 

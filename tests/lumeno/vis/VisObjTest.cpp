@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -117,16 +118,22 @@ public:
     int16_t countMenuItems(int16_t) override { return 0; }
 };
 
+// Stands for a module that the chain only passes on and never looks into.
+alignas(std::max_align_t) char standInStorage[1];
+Modul* standInModul() {
+    return reinterpret_cast<Modul*>(standInStorage);
+}
+
 // An enter-action object: runs its actions, then lets the rest of the chain run theirs.
 class EnterActions : public VisObj {
 public:
     int16_t getType() const override { return VisType::ActionEnter; }
-    int runEnterActions(int mode) override {
-        runModes.push_back(mode);
-        VisObj::runEnterActions(mode);
+    int runEnterActions(Modul* modul) override {
+        runModules.push_back(modul);
+        VisObj::runEnterActions(modul);
         return 1;
     }
-    std::vector<int> runModes;
+    std::vector<Modul*> runModules;
 };
 
 // '(' opens a condition, ')' closes one, 'e' is an else.
@@ -190,7 +197,9 @@ public:
     }
     void registerElementUse(Modul*) override { log("registerElementUse"); }
     void diagram() override { log("diagram"); }
-    void runExitActions(int mode) override { log("runExitActions " + std::to_string(mode)); }
+    void runExitActions(Modul* modul) override {
+        log(std::string("runExitActions ") + (modul == standInModul() ? "module" : "other"));
+    }
     void bindEmbDisplay(EmbDisplay*) override { log("bindEmbDisplay"); }
     void setActiveNode(int32_t node, int32_t state) override {
         log("setActiveNode " + std::to_string(node) + " " + std::to_string(state));
@@ -208,7 +217,7 @@ public:
     void resetState() override { log("resetState"); }
     void checkSurfaceKind(Surface*) override { log("checkSurfaceKind"); }
 
-    int runEnterActions(int) override { return 7; }
+    int runEnterActions(Modul*) override { return 7; }
     int usesModuleName() override { return 7; }
     int usesSurfaceName() override { return 7; }
     int hasNoElemField() override { return 7; }
@@ -496,9 +505,9 @@ TEST(VisChainOperations, EnterActionsRunAlongTheChainAndAnswerWhetherAnyRan) {
                 chain.add<Probe>(VisType::Text);
             }
         }
-        EXPECT_EQ(chain.first()->runEnterActions(3), c.expected);
+        EXPECT_EQ(chain.first()->runEnterActions(standInModul()), c.expected);
         for (const EnterActions* enter : enters) {
-            EXPECT_EQ(enter->runModes, std::vector<int>{3});
+            EXPECT_EQ(enter->runModules, std::vector<Modul*>{standInModul()});
         }
     }
 }
@@ -539,7 +548,7 @@ TEST(VisChainOperations, QuestionsPassOnOrGiveTheBaseAnswer) {
         int baseAnswer;
     };
     const Case cases[] = {
-        {"runEnterActions", [](VisObj& o) { return o.runEnterActions(0); }, true, 0},
+        {"runEnterActions", [](VisObj& o) { return o.runEnterActions(nullptr); }, true, 0},
         {"usesModuleName", [](VisObj& o) { return o.usesModuleName(); }, true, 0},
         {"usesSurfaceName", [](VisObj& o) { return o.usesSurfaceName(); }, true, 0},
         {"hasNoElemField", [](VisObj& o) { return o.hasNoElemField(); }, true, 1},
@@ -612,7 +621,7 @@ TEST(VisChainOperations, ActionsPassOnOrStopAtTheAskedObject) {
         {[&](VisObj& o) { o.emitConnectionCode(nullptr, text, 2); }, ""},
         {[](VisObj& o) { o.registerElementUse(nullptr); }, "registerElementUse"},
         {[](VisObj& o) { o.diagram(); }, "diagram"},
-        {[](VisObj& o) { o.runExitActions(2); }, "runExitActions 2"},
+        {[](VisObj& o) { o.runExitActions(standInModul()); }, "runExitActions module"},
         {[](VisObj& o) { o.bindEmbDisplay(nullptr); }, "bindEmbDisplay"},
         {[](VisObj& o) { o.setActiveNode(1, 2); }, ""},
         {[](VisObj& o) {
