@@ -51,6 +51,6 @@ const EmbDisplay* globalEmbDisplay();
 // The six font names that a "FontAssigns" text gives the letters A to F ("A=Arial, C=Courier"), in
 // lower case; letters without an assignment get an empty name.
 std::vector<std::string> fontAssignNames(std::string_view fontAssigns);
-// Those of the newest definition, which the font specifications of surface objects may name; six
+// Those of the newest definition, which the font texts of surface objects may name; six
 // empty names while there is none.
 std::vector<std::string> customFontNames();

@@ -32,7 +32,7 @@ std::string asciiLower(std::string_view text) {
     return lower;
 }
 
-// A Windows face as a font specification names it.
+// A Windows face as a font text names it.
 struct FaceWord {
     std::string_view word;
     std::string_view face;
@@ -80,8 +80,8 @@ void readStyleLetters(std::string_view lower, int32_t& codeBits, int32_t& styleB
     }
 }
 
-void reportFontSpecification(const char* before, std::string_view specification, const char* after) {
-    errHandler().report(std::string(before) + std::string(specification) + after, ErrHandler::freeText);
+void reportFontText(const char* before, std::string_view fontText, const char* after) {
+    errHandler().report(std::string(before) + std::string(fontText) + after, ErrHandler::freeText);
 }
 
 bool namesAFace(std::string_view lower, const std::vector<std::string>& customFonts) {
@@ -250,15 +250,15 @@ platform::Point rotatePoint(platform::Point point) {
 
 // --- Font codes -----------------------------------------------------------------------------------------
 
-uint16_t getFontCode(std::string_view specification) {
-    std::string_view text = specification;
+uint16_t getFontCode(std::string_view fontText) {
+    std::string_view text = fontText;
     if (const std::size_t at = text.find("VNText"); at != std::string_view::npos) {
         text.remove_prefix(at + 6);
     }
-    const bool signedNumber = !specification.empty() && (specification.front() == '-' || specification.front() == '+');
+    const bool signedNumber = !fontText.empty() && (fontText.front() == '-' || fontText.front() == '+');
     const int32_t number = platform::atoiC(text);
     const auto plainNumber = [&] { return static_cast<uint16_t>((number & 0x8000) != 0 ? 0 : number); };
-    // A sign makes the specification a number, whatever follows it.
+    // A sign makes the font text a number, whatever follows it.
     if (signedNumber) {
         return plainNumber();
     }
@@ -266,7 +266,7 @@ uint16_t getFontCode(std::string_view specification) {
         std::string face;
         int32_t size = 0;
         int32_t style = 0;
-        return static_cast<uint16_t>(windowsFontCode(string2wstring(specification), face, size, style));
+        return static_cast<uint16_t>(windowsFontCode(string2wstring(fontText), face, size, style));
     }
     if (const std::size_t cross = text.find('x'); cross != std::string_view::npos) {
         // Only the low 16 bits are kept; 64 bits keep clamped numbers from overflowing first.
@@ -279,17 +279,17 @@ uint16_t getFontCode(std::string_view specification) {
         return 0x7510;
     }
     if (std::any_of(text.begin(), text.end(), [](char c) { return c < '0' || c > '9'; })) {
-        reportFontSpecification("unknown font (", specification, ")");
+        reportFontText("unknown font (", fontText, ")");
     }
     return plainNumber();
 }
 
-uint16_t getFontCodeW(std::u16string_view specification) {
-    return getFontCode(platform::narrowLowBytes(specification));
+uint16_t getFontCodeW(std::u16string_view fontText) {
+    return getFontCode(platform::narrowLowBytes(fontText));
 }
 
-int32_t windowsFontCode(std::u16string_view specification, std::string& face, int32_t& size, int32_t& style) {
-    const std::string narrow = platform::narrowLowBytes(specification);
+int32_t windowsFontCode(std::u16string_view fontText, std::string& face, int32_t& size, int32_t& style) {
+    const std::string narrow = platform::narrowLowBytes(fontText);
     const std::string lower = asciiLower(narrow);
     std::string_view rest = lower;
     if (rest.starts_with("vntext")) {
@@ -329,7 +329,7 @@ int32_t windowsFontCode(std::u16string_view specification, std::string& face, in
     if (size >= 0 && size <= largestFontSize) {
         code += size;
     } else {
-        reportFontSpecification("Font-Size/Spec(", narrow, ") too big or negative");
+        reportFontText("Font-Size/Spec(", narrow, ") too big or negative");
     }
     return code;
 }

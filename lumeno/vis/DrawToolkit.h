@@ -2,7 +2,7 @@
 
 // The small drawing toolkit that every surface object shares: the standard pens, the drawing
 // angle by which turning pictures turn their points, the font codes that the model's font
-// specifications become (in target records and for the display library), the raised, sunken and
+// texts become (in target records and for the display library), the raised, sunken and
 // etched frames and the radio circle, and the holder of the pixels under a moving picture.
 // The drawing set-up, text drawing and colour keywords are operations of VisObj.
 
@@ -41,22 +41,22 @@ platform::Point rotatePoint(platform::Point point);
 
 // --- Font codes ---------------------------------------------------------------------------------
 
-// Style bits of a Windows font specification.
+// Style bits of a Windows font text.
 namespace fontstyle {
 constexpr int32_t bold = 1;
 constexpr int32_t italic = 2;
 constexpr int32_t underline = 4;
 } // namespace fontstyle
 
-// The code of a font specification: a Windows face word (or a custom font of the embedded display)
+// The code of a font text: a Windows face word (or a custom font of the embedded display)
 // with size and style letters, a cell size "WxH", a proportional font "Np", "uni", or a number.
 // Reports "unknown font (%s)" and "Font-Size/Spec(%s) too big or negative" where the
-// specification is not understood.
-uint16_t getFontCode(std::string_view specification);
-// The UTF-16 specification narrowed to its low bytes first.
-uint16_t getFontCodeW(std::u16string_view specification);
-// The code of a Windows font specification, with its face name, size and style bits.
-int32_t windowsFontCode(std::u16string_view specification, std::string& face, int32_t& size, int32_t& style);
+// font text is not understood.
+uint16_t getFontCode(std::string_view fontText);
+// The UTF-16 font text narrowed to its low bytes first.
+uint16_t getFontCodeW(std::u16string_view fontText);
+// The code of a Windows font text, with its face name, size and style bits.
+int32_t windowsFontCode(std::u16string_view fontText, std::string& face, int32_t& size, int32_t& style);
 
 // --- Frames -------------------------------------------------------------------------------------
 

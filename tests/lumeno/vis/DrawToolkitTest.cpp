@@ -55,9 +55,9 @@ class TextObject : public VisObj {};
 
 class DrawToolkitFontCode : public RunTest {
 protected:
-    // The code of a specification and the lines reported for it, in a run of its own (the error
+    // The code of a font text and the lines reported for it, in a run of its own (the error
     // handler reports a line once per run).
-    uint16_t code(const std::string& specification, std::vector<std::string>& lines, const std::string& fontAssigns) {
+    uint16_t code(const std::string& fontText, std::vector<std::string>& lines, const std::string& fontAssigns) {
         const CaseRun caseRun(lineSink);
         if (!fontAssigns.empty()) {
             EmbDisplay display;
@@ -66,18 +66,18 @@ protected:
         }
         errHandler().pushContext("SURFACE/TEXT");
         lineSink->clear();
-        const uint16_t result = getFontCode(specification);
+        const uint16_t result = getFontCode(fontText);
         lines = lineSink->toolLines;
         errHandler().popContext();
         return result;
     }
 };
 
-TEST_F(DrawToolkitFontCode, RulesOfTheSpecification) {
+TEST_F(DrawToolkitFontCode, RulesOfTheFontText) {
     const std::string unknown = "unknown font (";
     const std::string tooBig = "Font-Size/Spec(";
     struct Case {
-        std::string specification;
+        std::string fontText;
         uint16_t code;
         std::string message; // empty: none
         std::string fontAssigns = {};
@@ -113,9 +113,9 @@ TEST_F(DrawToolkitFontCode, RulesOfTheSpecification) {
         {"myfont12", 0, unknown + "myfont12)", "B="},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.specification);
+        SCOPED_TRACE(c.fontText);
         std::vector<std::string> lines;
-        EXPECT_EQ(code(c.specification, lines, c.fontAssigns), c.code);
+        EXPECT_EQ(code(c.fontText, lines, c.fontAssigns), c.code);
         if (c.message.empty()) {
             EXPECT_TRUE(lines.empty()) << (lines.empty() ? "" : lines.front());
         } else {
@@ -126,14 +126,14 @@ TEST_F(DrawToolkitFontCode, RulesOfTheSpecification) {
     }
 }
 
-TEST_F(DrawToolkitFontCode, WideSpecificationsReadTheirLowBytes) {
+TEST_F(DrawToolkitFontCode, WideFontTextsReadTheirLowBytes) {
     EXPECT_EQ(getFontCodeW(u"arial12bi"), 0x430C);
     EXPECT_EQ(getFontCodeW(u"\u0136\u0131"), 61); // the low bytes are "61"
 }
 
 TEST_F(DrawToolkitFontCode, WindowsFontCodeGivesFaceSizeAndStyle) {
     struct Case {
-        std::u16string specification;
+        std::u16string fontText;
         int32_t code;
         std::string face;
         int32_t size;
@@ -150,7 +150,7 @@ TEST_F(DrawToolkitFontCode, WindowsFontCodeGivesFaceSizeAndStyle) {
         std::string face = "stale";
         int32_t size = -1;
         int32_t style = -1;
-        EXPECT_EQ(windowsFontCode(c.specification, face, size, style), c.code);
+        EXPECT_EQ(windowsFontCode(c.fontText, face, size, style), c.code);
         EXPECT_EQ(face, c.face);
         EXPECT_EQ(size, c.size);
         EXPECT_EQ(style, c.style);
