@@ -16,7 +16,6 @@
 class Device;
 class Element;
 class ModulDef;
-class VisDef;
 
 // The host's event notifier: event kind, whether the element list goes with it, the event's text.
 using EventNotifier = void (*)(int16_t kind, bool withElementList, const char16_t* text);
@@ -49,11 +48,10 @@ public:
 
     // --- Model roots and run-time objects ---------------------------------------------------
 
-    VisDef* displayDefinitionList = nullptr; // not owned
-    std::unique_ptr<Device> deviceChain;     // the data-type templates
-    platform::DynamicLibrary simDll;         // the project's simulation library
-    Element* rtcDateElement = nullptr;       // the date element with assign type RTC, not owned
-    Element* rtcTimeElement = nullptr;       // the time element with assign type RTC, not owned
+    std::unique_ptr<Device> deviceChain; // the data-type templates
+    platform::DynamicLibrary simDll;     // the project's simulation library
+    Element* rtcDateElement = nullptr;   // the date element with assign type RTC, not owned
+    Element* rtcTimeElement = nullptr;   // the time element with assign type RTC, not owned
     // The module definitions in file order.
     std::unique_ptr<ModulDef> definitionList;
     // The energy groups and profiles of the model by name, in ascending order; a profile refers

@@ -172,7 +172,6 @@ TEST_F(SystemSettingsTest, DefaultsOfTextsAndRoots) {
         EXPECT_EQ(value, expected);
     }
     EXPECT_TRUE(s.disabledMenuItems.empty());
-    EXPECT_EQ(s.displayDefinitionList, nullptr);
     EXPECT_FALSE(s.simDll.loaded());
     EXPECT_EQ(s.rtcDateElement, nullptr);
     EXPECT_EQ(s.rtcTimeElement, nullptr);
