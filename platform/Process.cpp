@@ -231,4 +231,8 @@ std::string openDocument(const std::filesystem::path& document) {
     return startUnowned("xdg-open", {argument});
 }
 
+std::string startDetached(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+    return startUnowned(program, arguments);
+}
+
 } // namespace platform

@@ -60,6 +60,10 @@ private:
     ProcessStatus status_;
 };
 
+// Starts `program` with `arguments` and returns without waiting for it: no Process owns it and no
+// zombie is left. Empty when the program started, else why it did not.
+std::string startDetached(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+
 // Opens a document with the desktop's program for it and returns without waiting for that program,
 // which no Process owns. Empty when the opener started, else why it did not.
 std::string openDocument(const std::filesystem::path& document);

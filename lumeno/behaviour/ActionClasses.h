@@ -6,7 +6,9 @@
 
 #include "lumeno/behaviour/Action.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 // What the classes share: the type code, the DID under the class's context word, the clone.
@@ -119,6 +121,14 @@ class ActionUserFunc : public ActionKind<ActionUserFunc> {
 public:
     static constexpr int16_t typeCode = 17;
     static constexpr std::string_view contextWord = "USERFUNC";
+
+    std::unique_ptr<Action> clone() const override;
+    // "FuncNr" is kept as written; "DID" as in every action.
+    void setAttribute(std::string_view name, std::string_view value) override;
+    // The number text read as a decimal integer; 0 when it starts with no number.
+    int32_t functionNumber() const;
+
+    std::string funcNrText = "0";
 };
 
 class ActionCallSurface : public ActionKind<ActionCallSurface> {

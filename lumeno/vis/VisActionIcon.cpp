@@ -1,5 +1,6 @@
 #include "lumeno/vis/VisActionIcon.h"
 
+#include "lumeno/behaviour/ActionClasses.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/import/SystemSettings.h"
@@ -9,6 +10,7 @@
 #include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/Coordinates.h"
 #include "lumeno/vis/TargetRecord.h"
+#include "lumeno/vis/UserFunctionOpen.h"
 #include "lumeno/vis/VisPict.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
@@ -77,8 +79,12 @@ int VisActionIcon::setAttr(std::string_view name, std::string_view value, bool c
 }
 
 void VisActionIcon::runActions(Modul* modul) {
-    if (actions) {
-        actions->execute(modul);
+    if (!actions) {
+        return;
+    }
+    actions->execute(modul);
+    if (const auto* userFunction = dynamic_cast<const ActionUserFunc*>(actions.get())) {
+        openUserFunctionTarget(userFunction->functionNumber(), remark);
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 class Modul;
 class Surface;
@@ -38,6 +40,9 @@ struct VisState {
     platform::Size rotClipSize;
     // Redraws the whole window of a surface; empty where no view shows one (headless runs).
     std::function<void(Surface*)> invalidateSurface;
+    // Starts a program from its argument vector (program first), never through a shell, and
+    // answers why it did not start, empty when it did. Unset, the desktop's program start is used.
+    std::function<std::string(const std::vector<std::string>& argv)> startProgram;
 };
 // The current run's.
 VisState& visState();
