@@ -21,7 +21,7 @@ public:
     int runEnterActions(Modul* modul) override;
     void bind(Modul* modul) override;
     void emitC(CodeWriter* writer) override;
-    // Keeps the surface and hands it to the chain; the pictures are not the controller's here.
+    // Keeps the surface and hands it to the chain alone.
     void checkSurfaceKind(Surface* surface) override;
     int16_t getType() const override { return VisType::ActionEnter; }
 

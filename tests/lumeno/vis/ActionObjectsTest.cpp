@@ -387,6 +387,34 @@ template <typename Kind> std::unique_ptr<Kind> placedObject(int* runs = nullptr)
     return made;
 }
 
+TEST_F(ActionObjects, EnterAndExitReadTheIconsAttributesAndPictures) {
+    struct Case {
+        const char* text;
+        bool found;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"Btn", true, {}},
+        {"Nowhere", false, {"ctx|Picture Nowhere not found"}},
+    };
+    for (const Case& c : cases) {
+        const CaseRun caseRun(lineSink);
+        VisPict& picture = button("Btn");
+        errHandler().setSystemLanguage(1);
+        lineSink->clear();
+        VisActionExit object;
+        object.setOrigin("ctx");
+        EXPECT_EQ(object.setAttr("text", c.text, true), 0);
+        object.setAttr("DescTxt", "RTXT_Leave", true);
+        object.setAttr("posy", "9", true);
+        EXPECT_EQ(object.text, c.text);
+        EXPECT_EQ(object.picture, c.found ? &picture : nullptr);
+        EXPECT_EQ(object.descText, "RTXT_Leave");
+        EXPECT_EQ(object.posY, 18);
+        EXPECT_EQ(sentMessages(), c.messages) << c.text;
+    }
+}
+
 TEST_F(ActionObjects, EnterAndExitRecordsNegatePosYNameTheirTextAndShowNoPicture) {
     struct Case {
         visobjtest::Layout layout;
