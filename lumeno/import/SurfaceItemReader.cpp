@@ -170,10 +170,10 @@ void SurfaceItemReader::readTouchKey(const XmlNode& node) {
 namespace {
 
 // An enter or exit object with its attributes and its action chain; the reader keeps the DID.
-template <typename Kind> std::unique_ptr<Kind> readActionCarrier(ImportXml& importer, const XmlNode& node) {
-    auto object = makeItemUnderDid<Kind>(node, [&](Kind& carrier) {
-        carrier.setDid(getDomAttr(node, "DID"));
-        applyItemAttributes(carrier, node, true);
+template <typename Kind> std::unique_ptr<Kind> readEnterOrExit(ImportXml& importer, const XmlNode& node) {
+    auto object = makeItemUnderDid<Kind>(node, [&](Kind& made) {
+        made.setDid(getDomAttr(node, "DID"));
+        applyItemAttributes(made, node, true);
     });
     object->actions = readActions(importer, node);
     return object;
@@ -189,12 +189,12 @@ void SurfaceItemReader::readActionEnter(const XmlNode& node) {
     if (enterCount_ > 0) {
         handler.report("AENTER", messageSecondEnter);
     }
-    surface_.appendVisObj(readActionCarrier<VisActionEnter>(importer_, node));
+    surface_.appendVisObj(readEnterOrExit<VisActionEnter>(importer_, node));
     ++enterCount_;
 }
 
 void SurfaceItemReader::readActionExit(const XmlNode& node) {
-    surface_.appendVisObj(readActionCarrier<VisActionExit>(importer_, node));
+    surface_.appendVisObj(readEnterOrExit<VisActionExit>(importer_, node));
 }
 
 void SurfaceItemReader::readActionPerm(const XmlNode& node) {

@@ -36,7 +36,7 @@ template <typename Kind> std::unique_ptr<VisObj> copyOf(const VisObj& source, Mo
 
 // Kinds whose copy may report: the model keyword and the DID stand as the context meanwhile.
 template <typename Kind> std::unique_ptr<VisObj> copyInContext(const VisObj& source, Modul*) {
-    const CopyContext context(Kind::keyword, source.getDid());
+    const CopyContext context(Kind::modelKeyword, source.getDid());
     return std::make_unique<Kind>(static_cast<const Kind&>(source));
 }
 

@@ -9,7 +9,6 @@
 #include "lumeno/vis/Coordinates.h"
 #include "lumeno/vis/Surface.h"
 #include "lumeno/vis/TargetRecord.h"
-#include "lumeno/vis/VisActionEnterExit.h"
 #include "platform/Codec.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // that the controller runs when the entry is chosen. The PC neither draws nor operates it; it is
 // compiled and checked.
 
-#include "lumeno/vis/VisActionEnterExit.h"
+#include "lumeno/vis/VisActionList.h"
 
 #include <cstddef>
 #include <memory>
@@ -14,7 +14,7 @@
 class VisAMenu : public VisActionList {
 public:
     static constexpr std::size_t maxTitleLength = 149;
-    static constexpr const char* keyword = "AMENU";
+    static constexpr const char* modelKeyword = "AMENU";
 
     VisAMenu() = default;
     // The title translated into the current language, the actions cloned.

@@ -16,8 +16,6 @@
 #include "platform/Dc.h"
 #include "platform/Numbers.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr int messageInvalidKey = 58;
@@ -42,21 +40,24 @@ void checkRecordCoordinate(int32_t value, std::string_view what, const std::stri
 }
 
 VisActionIcon::VisActionIcon(const VisActionIcon& source)
-    : VisObj(), picture(source.picture), pressedPicture(source.pressedPicture), releasedPicture(source.releasedPicture),
-      posX(source.posX), posY(source.posY), text(source.text.substr(0, std::min(source.text.size(), maxTextLength))),
-      descText(source.descText), remark(source.remark), key(source.key),
-      actions(source.actions ? source.actions->clone() : nullptr), keyword(source.keyword) {
-    setOrigin(source.getOrigin());
-    setDid(source.getDid());
+    : VisActionList(source), picture(source.picture), pressedPicture(source.pressedPicture),
+      releasedPicture(source.releasedPicture), posX(source.posX), posY(source.posY),
+      text(source.text.substr(0, maxTextLength)), descText(source.descText), remark(source.remark), key(source.key),
+      keyword(source.keyword) {
     ActionKeyList& keys = actionKeyList();
     if (keys.first) {
         keys.replaceObject(&source, this, actions ? actions->getCallSurfaceText() : std::string());
     }
 }
 
+VisActionIcon::VisActionIcon(const VisActionIcon& source, PlacementOnly)
+    : VisActionList(source), posX(source.posX), posY(source.posY), text(source.text.substr(0, maxTextLength)),
+      key(source.key) {}
+
 int VisActionIcon::setAttr(std::string_view name, std::string_view value, bool controllerForm) {
     if (name == "text") {
-        text = value;
+        // The field holds no more than a copy keeps.
+        text = value.substr(0, maxTextLength);
         picture = findVisPict(value, getOrigin());
     } else if (name == "pressed") {
         pressedPicture = findVisPict(value, getOrigin());
@@ -106,42 +107,30 @@ void VisActionIcon::halveCoordinates() {
     VisObj::halveCoordinates();
 }
 
-void VisActionIcon::emitIconRecord(CodeWriter* writer, const CLines& lines) {
+void VisActionIcon::emitIconRecord(CodeWriter* writer, const CLines& lines, const RecordFields& fields) {
     emitNext(writer);
-    int32_t actionRef = 0;
-    if (actions) {
-        writer->pushDataRef();
-        actions->writeTargetData(writer);
-        actionRef = writer->takeDataRef();
-        writer->popDataRef();
+    const int32_t actionRef = emitActionData(writer);
+    int32_t pictureRefs[3] = {0, 0, 0};
+    if (fields.pictures) {
+        pictureRefs[0] = pictureRecordReference(writer, picture);
+        pictureRefs[1] = pictureRecordReference(writer, pressedPicture);
+        pictureRefs[2] = pictureRecordReference(writer, releasedPicture);
     }
-    const int32_t pictureRef = pictureRecordReference(writer, picture);
-    const int32_t pressedRef = pictureRecordReference(writer, pressedPicture);
-    const int32_t releasedRef = pictureRecordReference(writer, releasedPicture);
     checkRecordCoordinate(posX, "VisActionIcon->posx", getOrigin());
-    checkRecordCoordinate(posY, "VisActionIcon->posy", getOrigin());
+    checkRecordCoordinate(fields.posY, "VisActionIcon->posy", getOrigin());
 
-    TargetRecord record(18, 32, TargetLayout::ofRun());
-    record.setLink(writer->takeDataRef());
-    record.putLinkWide(record.at(2, 4), actionRef);
+    // The link is taken once the pictures are written: a picture may leave a reference pending.
+    TargetRecord record = linkedRecord(writer, actionRef, 18, 32);
     record.putShort(record.at(4, 8), posX);
-    record.putShort(record.at(6, 10), posY);
+    record.putShort(record.at(6, 10), fields.posY);
     const std::size_t textIndexAt = record.at(8, 12);
-    const std::u16string textKey = platform::windows1252ToUtf16(descText);
-    record.putLinkWide(textIndexAt, static_cast<int32_t>(writer->addCtrTextW(textKey)));
-    const uint32_t docIndex = writer->addDocTextW(textKey);
+    record.putLinkWide(textIndexAt, static_cast<int32_t>(writer->addCtrTextW(fields.text)));
+    const uint32_t docIndex = writer->addDocTextW(fields.text);
     record.putShort(record.at(10, 16), key);
-    record.putLinkWide(record.at(12, 20), pictureRef);
-    record.putLinkWide(record.at(14, 24), pressedRef);
-    record.putLinkWide(record.at(16, 28), releasedRef);
-    // The documentation reads its copy on the PC, whatever the target's byte order.
-    emitRecord(writer, record, &lines, false, [&](TargetRecord& copy) {
-        if (copy.longLinks()) {
-            copy.putPcLong(textIndexAt, static_cast<int32_t>(docIndex));
-        } else {
-            copy.putPcShort(textIndexAt, static_cast<int32_t>(docIndex));
-        }
-    });
+    record.putLinkWide(record.at(12, 20), pictureRefs[0]);
+    record.putLinkWide(record.at(14, 24), pictureRefs[1]);
+    record.putLinkWide(record.at(16, 28), pictureRefs[2]);
+    emitWithDocText(writer, record, lines, textIndexAt, static_cast<int32_t>(docIndex));
     if (writer->getDataRefDepth() == 0) {
         cName = writer->lastVisObjName;
     }
@@ -153,14 +142,7 @@ void VisActionIcon::emitC(CodeWriter* writer) {
         "KSML_BIN_DATA(DVisActionIcon, %d)};\r\n",
         "QL_CONST CVisActionIcon QL_MROM %s_%d = {{VTYPE_ACTIONICON, (CVisObj QL_MROM*)NULL}, "
         "KSML_BIN_DATA(DVisActionIcon, %d)};\r\n"};
-    emitIconRecord(writer, lines);
-}
-
-void VisActionIcon::emitCTable(CodeWriter* writer) {
-    VisObj::emitCTable(writer);
-    if (actions) {
-        actions->registerElemRefs(writer);
-    }
+    emitIconRecord(writer, lines, {posY, platform::windows1252ToUtf16(descText), true});
 }
 
 void VisActionIcon::drawStatic(platform::Dc& dc) {
@@ -186,20 +168,6 @@ void VisActionIcon::drawStatic(platform::Dc& dc) {
     VisObj::drawStatic(dc);
 }
 
-void VisActionIcon::bind(Modul* modul) {
-    if (actions) {
-        actions->check(modul);
-    }
-    VisObj::bind(modul);
-}
-
-void VisActionIcon::registerElementUse(Modul* modul) {
-    if (actions) {
-        actions->flagElemRefs(modul);
-    }
-    VisObj::registerElementUse(modul);
-}
-
 void VisActionIcon::check() {
     ActionKeyList& keys = actionKeyList();
     if (keys.first) {
@@ -215,11 +183,6 @@ void VisActionIcon::check() {
     VisObj::check();
 }
 
-int16_t VisActionIcon::maxEditSelLength(int modul) {
-    const int16_t own = actions ? actions->getEditBufferSize(nullptr) : int16_t{0};
-    return std::max(own, VisObj::maxEditSelLength(modul));
-}
-
 platform::Rect VisActionIcon::getRect() {
     if (!picture) {
         return {posX, posY, posX, posY};
@@ -229,13 +192,10 @@ platform::Rect VisActionIcon::getRect() {
 }
 
 void VisActionIcon::checkSurfaceKind(Surface* surface) {
-    if (actions) {
-        actions->setSurface(surface);
-    }
     for (VisPict* used : {picture, pressedPicture, releasedPicture}) {
         if (used) {
             used->checkSurfaceKind(surface);
         }
     }
-    VisObj::checkSurfaceKind(surface);
+    VisActionList::checkSurfaceKind(surface);
 }

@@ -2,10 +2,10 @@
 
 // An action icon (type 17): a list of actions that runs when the user clicks the icon's picture
 // (model keyword AICON) or presses its key (AICON, AKEY, and AKEYGLOBAL, which works on every
-// surface of the controller). Only an AICON is drawn, decoded and clicked.
+// surface of the controller). Only an AICON is drawn, decoded and clicked. The enter and exit
+// objects are icons too, reached neither by click nor by key.
 
-#include "lumeno/behaviour/Action.h"
-#include "lumeno/vis/VisObj.h"
+#include "lumeno/vis/VisActionList.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,18 +14,18 @@
 
 class VisPict;
 
-class VisActionIcon : public VisObj {
+class VisActionIcon : public VisActionList {
 public:
-    // The longest `text` a copy keeps.
+    // The longest `text` the object keeps.
     static constexpr std::size_t maxTextLength = 149;
 
     VisActionIcon() = default;
     // Also hands the global key table's entry of `source` over to the copy.
     VisActionIcon(const VisActionIcon& source);
 
-    // "text", "pressed", "released" (pictures by name), "DescTxt", "REM", "posx", "posy" (coordinates;
-    // the "s" form only with `controllerForm`), "key" (a key name) and "DID"; other names are ignored.
-    // Answers 0.
+    // "text" (also the picture of that name), "pressed", "released" (pictures by name), "DescTxt",
+    // "REM", "posx", "posy" (coordinates; the "s" form only with `controllerForm`), "key" (a key
+    // name) and "DID"; other names are ignored. Answers 0.
     int setAttr(std::string_view name, std::string_view value, bool controllerForm);
 
     void setKeyword(std::string_view word) { keyword = word; }
@@ -39,12 +39,9 @@ public:
     void markUsed() override;
     void halveCoordinates() override;
     void emitC(CodeWriter* writer) override;
-    void emitCTable(CodeWriter* writer) override;
     void drawStatic(platform::Dc& dc) override;
-    void bind(Modul* modul) override;
-    void registerElementUse(Modul* modul) override;
     void check() override;
-    int16_t maxEditSelLength(int modul) override;
+    int16_t maxEditSelLength(int modul) override { return largerEditLength(modul); }
     int16_t getType() const override { return VisType::ActionIcon; }
     platform::Rect getRect() override;
     int isOperable() override { return isIcon() ? 1 : 0; }
@@ -63,12 +60,25 @@ public:
     // "&<module path>_<number>", set when the record is written.
     std::string cName;
     int32_t key = 0;
-    std::unique_ptr<Action> actions;
     std::string keyword;
 
 protected:
-    // The record and C line of the kind, the action chain written on a level of its own first.
-    void emitIconRecord(CodeWriter* writer, const CLines& lines);
+    // The copy that the enter and exit objects make: text, positions, key, the cloned chain,
+    // origin and DID; neither pictures, description, remark nor keyword, and no global key entry.
+    struct PlacementOnly {};
+    VisActionIcon(const VisActionIcon& source, PlacementOnly);
+
+    // What a record of the icon's form holds besides the chain, the position x and the key.
+    struct RecordFields {
+        int32_t posY;
+        // The text key whose index the record names.
+        std::u16string text;
+        // Without, the three picture fields hold 0.
+        bool pictures;
+    };
+    // The record (18 bytes, 32 with long links) and the C line; the chain and the pictures are
+    // written on levels of their own first.
+    void emitIconRecord(CodeWriter* writer, const CLines& lines, const RecordFields& fields);
 };
 
 // The target reference of a picture that the record names, written on a level of its own; -1

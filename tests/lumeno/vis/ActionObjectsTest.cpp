@@ -5,14 +5,17 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/CloneVisObj.h"
 #include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisActionEnterExit.h"
 #include "lumeno/vis/VisActionIcon.h"
 #include "lumeno/vis/VisPict.h"
 #include "lumeno/vis/VisRect.h"
+#include "lumeno/vis/VisState.h"
 #include "lumeno/vis/VisTouchKey.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
@@ -367,6 +370,232 @@ TEST_F(ActionObjects, APositionBeyondTheRecordFieldIsReported) {
         }
     }
     EXPECT_EQ(own, std::vector<std::string>{"ctx AKEY|VisActionIcon->posx: 70000 does not fit 16 bits"});
+}
+
+// --- Enter, exit and permanent actions --------------------------------------------------------------
+
+// An enter or exit object as the reader leaves it, with a picture, texts and a chain of one action.
+template <typename Kind> std::unique_ptr<Kind> placedObject(int* runs = nullptr) {
+    auto made = std::make_unique<Kind>();
+    made->setOrigin(std::string("ctx ") + Kind::modelKeyword);
+    made->actions = std::make_unique<TestAction>("", runs);
+    made->picture = &button("Btn");
+    made->text = "RTXT_Enter";
+    made->descText = "RTXT_Other";
+    made->remark = "file.txt";
+    made->posX = 10, made->posY = -20, made->key = 13;
+    return made;
+}
+
+TEST_F(ActionObjects, EnterAndExitReadTheIconsAttributesAndPictures) {
+    struct Case {
+        const char* text;
+        bool found;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"Btn", true, {}},
+        {"Nowhere", false, {"ctx|Picture Nowhere not found"}},
+    };
+    for (const Case& c : cases) {
+        const CaseRun caseRun(lineSink);
+        VisPict& picture = button("Btn");
+        errHandler().setSystemLanguage(1);
+        lineSink->clear();
+        VisActionExit object;
+        object.setOrigin("ctx");
+        EXPECT_EQ(object.setAttr("text", c.text, true), 0);
+        object.setAttr("DescTxt", "RTXT_Leave", true);
+        object.setAttr("posy", "9", true);
+        EXPECT_EQ(object.text, c.text);
+        EXPECT_EQ(object.picture, c.found ? &picture : nullptr);
+        EXPECT_EQ(object.descText, "RTXT_Leave");
+        EXPECT_EQ(object.posY, 18);
+        EXPECT_EQ(sentMessages(), c.messages) << c.text;
+    }
+}
+
+TEST_F(ActionObjects, EnterAndExitRecordsNegatePosYNameTheirTextAndShowNoPicture) {
+    struct Case {
+        visobjtest::Layout layout;
+        bool exit;
+        std::string record;
+        // The documentation's copy holds its own text index in the PC's byte order.
+        std::string docRecord;
+    };
+    // Index 0 of the text tables holds "first": the object's text is the next entry.
+    const std::string zeros12 = "00 00 00 00 00 00 00 00 00 00 00 00";
+    const std::string shortRecord = "00 00 04 00 0a 00 14 00 01 00 0d 00 00 00 00 00 00 00";
+    const std::string longRecord = "00 00 00 00 04 00 00 00 0a 00 14 00 01 00 00 00 0d 00 00 00 " + zeros12;
+    const std::string shortBig = "00 00 00 04 00 0a 00 14 00 01 00 0d 00 00 00 00 00 00";
+    const std::string shortBigDoc = "00 00 00 04 00 0a 00 14 01 00 00 0d 00 00 00 00 00 00";
+    const std::string longBig = "00 00 00 00 00 00 00 04 00 0a 00 14 00 00 00 01 00 0d 00 00 " + zeros12;
+    const std::string longBigDoc = "00 00 00 00 00 00 00 04 00 0a 00 14 01 00 00 00 00 0d 00 00 " + zeros12;
+    const Case cases[] = {
+        {visobjtest::shortLittle, false, shortRecord, shortRecord},
+        {visobjtest::longLittle, false, longRecord, longRecord},
+        {visobjtest::shortBig, false, shortBig, shortBigDoc},
+        {visobjtest::longBig, false, longBig, longBigDoc},
+        {visobjtest::shortLittle, true, shortRecord, shortRecord},
+        {visobjtest::longLittle, true, longRecord, longRecord},
+        {visobjtest::shortBig, true, shortBig, shortBigDoc},
+        {visobjtest::longBig, true, longBig, longBigDoc},
+    };
+    for (const Case& c : cases) {
+        const CaseRun caseRun(lineSink);
+        languageSettings()->setCtrLanguages("GR");
+        const std::string label = std::string(c.exit ? "exit " : "enter ") + c.layout.name;
+        const std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(c.layout);
+        writer->addCtrTextW(u"first");
+        writer->addDocTextW(u"first");
+        writer->setModulPath("Root_Pump");
+        writer->setBinDataIndex(0);
+        std::unique_ptr<VisActionIcon> object;
+        if (c.exit) {
+            object = placedObject<VisActionExit>();
+        } else {
+            object = placedObject<VisActionEnter>();
+        }
+        EXPECT_EQ(writer->emitObjects(*object), "&Root_Pump_0") << label;
+        // The picture writes no record of its own: the action's record, then the object's.
+        EXPECT_EQ(writtenAfterTwoBlocks(*writer), "bb bb bb bb " + c.record) << label;
+        ASSERT_NE(writer->docBinData(), nullptr);
+        EXPECT_EQ(visobjtest::hex(writer->docBinData()->bytes().substr(8)), "bb bb bb bb " + c.docRecord) << label;
+        const std::string kind = c.exit ? "Exit" : "Enter";
+        const std::string upper = c.exit ? "EXIT" : "ENTER";
+        EXPECT_EQ(writer->visCode(), "QL_CONST CVisAction" + kind + " QL_MROM Root_Pump_0 = {{VTYPE_ACTION" + upper +
+                                         ", (CVisObj QL_MROM*)NULL},  KSML_BIN_DATA(DVisActionIcon, 6)};\r\n")
+            << label;
+        EXPECT_EQ(writer->getDataRefDepth(), 0);
+        // The description is not sent: it is new to both tables.
+        EXPECT_EQ(writer->addCtrTextW(u"RTXT_Enter"), 1U) << label;
+        EXPECT_EQ(writer->addCtrTextW(u"RTXT_Other"), 2U) << label;
+        EXPECT_EQ(writer->addDocTextW(u"RTXT_Other"), 2U) << label;
+    }
+}
+
+TEST_F(ActionObjects, EnterAndExitLinesNameTheFollowingObject) {
+    auto enter = placedObject<VisActionEnter>();
+    enter->setNext(placedObject<VisActionExit>());
+    const std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(shortLittle);
+    writer->setModulPath("Root_Pump");
+    writer->setBinDataIndex(0);
+    EXPECT_EQ(writer->emitObjects(*enter), "&Root_Pump_1");
+    const std::string code = writer->visCode();
+    const std::string second = code.substr(code.find("\r\n") + 2);
+    EXPECT_EQ(second.substr(0, second.find("KSML")),
+              "QL_CONST CVisActionEnter QL_MROM Root_Pump_1 = {{VTYPE_ACTIONENTER, (CVisObj QL_MROM*)&Root_Pump_0},  ");
+}
+
+TEST_F(ActionObjects, EnterAndExitAreNeitherDrawnNorClickedNorDecoded) {
+    std::vector<std::unique_ptr<VisActionIcon>> objects;
+    objects.push_back(placedObject<VisActionEnter>());
+    objects.push_back(placedObject<VisActionExit>());
+    for (const std::unique_ptr<VisActionIcon>& object : objects) {
+        const CaseRun caseRun(lineSink);
+        object->posX = 200, object->posY = -150;
+        object->halveCoordinates();
+        EXPECT_EQ(object->posX, 200);
+        EXPECT_EQ(object->posY, -150);
+        EXPECT_EQ(object->isClickable(), 0);
+        EXPECT_EQ(object->isOperable(), 0);
+        Canvas canvas;
+        object->drawStatic(canvas.dc);
+        EXPECT_TRUE(canvas.allWhite());
+        // The picture is kept for the model: marked as used, and its place is the object's.
+        object->markUsed();
+        EXPECT_TRUE(object->picture->isUsed());
+        EXPECT_EQ(object->getRect().right - object->getRect().left, 60);
+    }
+}
+
+TEST_F(ActionObjects, AViewRunsTheEnterActionsWhenItOpensAndTheExitActionsWhenItCloses) {
+    Modul modul("Pump", nullptr);
+    int enterRuns = 0;
+    int exitRuns = 0;
+    int otherRuns = 0;
+    Surface surface(Surface::SURFACE_VIS);
+    surface.appendVisObj(placedObject<VisActionEnter>(&enterRuns));
+    surface.appendVisObj(icon("AICON", std::make_unique<TestAction>("", &otherRuns)));
+    surface.appendVisObj(placedObject<VisActionExit>(&exitRuns));
+    auto perm = std::make_unique<VisActionPerm>();
+    perm->actions = std::make_unique<TestAction>("", &otherRuns);
+    surface.appendVisObj(std::move(perm));
+    VisObj* first = surface.getFirstVisObj();
+
+    // Opening a view asks the surface's chain once.
+    EXPECT_EQ(first->runEnterActions(&modul), 1);
+    EXPECT_EQ(enterRuns, 1);
+    EXPECT_EQ(exitRuns, 0);
+    // Closing it.
+    first->runExitActions(&modul);
+    EXPECT_EQ(enterRuns, 1);
+    EXPECT_EQ(exitRuns, 1);
+    EXPECT_EQ(otherRuns, 0);
+
+    // A surface without an enter object answers 0.
+    Surface plain(Surface::SURFACE_VIS);
+    plain.appendVisObj(placedObject<VisActionExit>(&exitRuns));
+    EXPECT_EQ(plain.getFirstVisObj()->runEnterActions(&modul), 0);
+    EXPECT_EQ(exitRuns, 1);
+}
+
+TEST_F(ActionObjects, PermanentActionsRunOncePerUpdateOfEachOpenViewAndNotWithoutOne) {
+    Modul first("First", nullptr);
+    Modul second("Second", nullptr);
+    int runs = 0;
+    VisActionPerm perm;
+    perm.actions = std::make_unique<TestAction>("", &runs);
+    Canvas canvas(4, 4);
+    struct Case {
+        std::vector<Modul*> openViews;
+        int cycles;
+    };
+    const Case cases[] = {{{}, 3}, {{&first}, 1}, {{&first}, 3}, {{&first, &second}, 2}};
+    for (const Case& c : cases) {
+        runs = 0;
+        for (int cycle = 0; cycle < c.cycles; ++cycle) {
+            for (Modul* view : c.openViews) {
+                visState().drawnModul = view;
+                perm.update(canvas.dc);
+            }
+        }
+        visState().drawnModul = nullptr;
+        EXPECT_EQ(runs, c.cycles * static_cast<int>(c.openViews.size()));
+    }
+    // A context that no view draws runs nothing.
+    runs = 0;
+    perm.update(canvas.dc);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(ActionObjects, EnterAndExitCopiesTakeTextPlaceKeyAndChainButNoPictures) {
+    Surface surface(Surface::SURFACE_CTR);
+    auto enter = placedObject<VisActionEnter>();
+    enter->text = std::string(200, 't');
+    enter->setDid("12");
+    enter->checkSurfaceKind(&surface);
+    auto exitObject = placedObject<VisActionExit>();
+    exitObject->setDid("13");
+    for (const VisActionIcon* source : std::vector<const VisActionIcon*>{enter.get(), exitObject.get()}) {
+        const std::unique_ptr<VisObj> copy = cloneVisObj(*source, nullptr);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(copy->getType(), source->getType());
+        const auto& made = static_cast<const VisActionIcon&>(*copy);
+        EXPECT_EQ(made.text, source->text.substr(0, 149));
+        EXPECT_EQ(made.posX, 10);
+        EXPECT_EQ(made.posY, -20);
+        EXPECT_EQ(made.key, 13);
+        EXPECT_EQ(made.getDid(), source->getDid());
+        EXPECT_EQ(made.getOrigin(), source->getOrigin());
+        ASSERT_NE(made.actions, nullptr);
+        EXPECT_NE(made.actions.get(), source->actions.get());
+        EXPECT_EQ(made.picture, nullptr);
+        EXPECT_TRUE(made.descText.empty());
+        EXPECT_TRUE(made.remark.empty());
+    }
+    EXPECT_EQ(static_cast<const VisActionEnter&>(*cloneVisObj(*enter, nullptr)).surface, &surface);
+    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
 }
 
 // --- Copies ---------------------------------------------------------------------------------------------
