@@ -283,6 +283,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT pump type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  SURFACE SURFACE_CTR 102\n"
                         "  SURFACE SURFACE_CTR 0\n"
+                        "  SURFACE SURFACE_CTR 5000\n"
+                        "  SURFACE SURFACE_CTR 109\n"
                         "  SURFACE SURFACE_CTR 105\n"
                         "  SURFACE SURFACE_VIS 104\n"
                         "  SURFACE SURFACE_VIS 103\n"
@@ -457,10 +459,12 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
     EXPECT_EQ(surfaces.err, "");
     EXPECT_EQ(surfaces.out, "System\tSURFACE_CTR\t102\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t10\n"
                             "System\tSURFACE_CTR\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
+                            "System\tSURFACE_CTR\t5000\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
+                            "System\tSURFACE_CTR\t109\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t7\n"
                             "System\tSURFACE_CTR\t105\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t2\n"
                             "System\tSURFACE_VIS\t104\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t7\n"
                             "System\tSURFACE_VIS\t103\tunset\tunset\tunset\tunset\t0xC0C0C0\tunset\tPERM\t010\t2\n"
-                            "System\tSURFACE_VIS\t101\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t7\n"
+                            "System\tSURFACE_VIS\t101\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t12\n"
                             "System\tSURFACE_PRINT\tReport\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
                             "System\tSURFACE_VIS\tMain\t20\t-10\t640\t-480\t0xE0E0E0\tunset\tPERM\t010\t2\n"
                             "PumpDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
@@ -555,10 +559,12 @@ TEST(LumenoDump, TheSampleShowsItsPicturesAndTheObjectsOfItsSurfaces) {
                            "Anzeige (0, 0): 7\n"
                            "System/102: 1 2 3 5 4 4 34 4 32 33\n"
                            "System/0: 5\n"
+                           "System/5000: 5\n"
+                           "System/109: 23 17 17 17 27 35 38\n"
                            "System/105: 11 11\n"
                            "System/104: 11 11 11 11 11 11 11\n"
                            "System/103: 4 4\n"
-                           "System/101: 2 3 1 5 4 2 34\n"
+                           "System/101: 23 2 3 1 5 4 2 34 17 17 35 38\n"
                            "System/Report: 5\n"
                            "System/Main: 5 4\n"
                            "PumpDef/0: 4\n"
@@ -589,10 +595,10 @@ TEST(LumenoDump, TheSampleRendersItsDrawingSurface) {
         platform::Color colour;
     };
     const Probe probes[] = {
-        {5, 5, platform::rgb(255, 255, 255)},   {50, 60, platform::rgb(255, 0, 0)},
-        {150, 60, platform::rgb(0, 0, 255)},    {100, 120, platform::rgb(0, 127, 0)},
-        {270, 70, platform::rgb(255, 255, 0)},  {320, 60, platform::rgb(0, 0, 0)},
-        {340, 60, platform::rgb(0, 255, 255)},  {100, 100, platform::rgb(255, 255, 255)},
+        {5, 5, platform::rgb(255, 255, 255)},  {50, 60, platform::rgb(255, 0, 0)},
+        {150, 60, platform::rgb(0, 0, 255)},   {100, 120, platform::rgb(0, 127, 0)},
+        {270, 70, platform::rgb(255, 255, 0)}, {320, 60, platform::rgb(0, 0, 0)},
+        {340, 60, platform::rgb(0, 255, 255)}, {100, 100, platform::rgb(255, 255, 255)},
     };
     for (const Probe& p : probes) {
         EXPECT_EQ(platform::colorOf(image.bitmap.pixel(p.x, p.y)), p.colour) << p.x << "," << p.y;
@@ -713,6 +719,48 @@ TEST(LumenoDump, TheSampleBindsItsElementFields) {
                            "Root/104\tpump\tPumpLamp\tpump\n");
 }
 
+// The action objects of both kinds of surface with their keys and chains; the global keys of the
+// run: the surface "5000" and the AKEYGLOBAL key, the one read last first.
+TEST(LumenoDump, TheSampleListsItsActionObjectsAndGlobalKeys) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome outcome = runDump(sample.path(), {"--action-objects"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+    EXPECT_EQ(outcome.out, "Root/109\t23\t-\t0\t2\n"
+                           "Root/109\t17\tAICON\t13\t11\n"
+                           "Root/109\t17\tAKEY\t317\t15\n"
+                           "Root/109\t17\tAKEYGLOBAL\t318\t18\n"
+                           "Root/109\t27\t-\t319\t-\n"
+                           "Root/109\t35\t-\t0\t19\n"
+                           "Root/109\t38\t-\t0\t17\n"
+                           "Root/101\t23\t-\t0\t8\n"
+                           "Root/101\t17\tAICON\t315\t2\n"
+                           "Root/101\t17\tAKEY\t316\t5\n"
+                           "Root/101\t35\t-\t0\t5\n"
+                           "Root/101\t38\t-\t0\t6\n"
+                           "global\tSystem/5000\t-\t1\n"
+                           "global\tSystem/109\t17\t1\n");
+}
+
+// The controller surface "109" writes one line of its kind per action object, and the AICON's
+// picture once.
+TEST(LumenoDump, TheSampleEmitsItsControllerActionObjects) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome outcome = runDump(sample.path(), {"--emit", "109"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+    const std::vector<std::pair<std::string, std::size_t>> lines{
+        {"QL_CONST CVisActionEnter ", 1}, {"QL_CONST CVisActionIcon ", 3}, {"QL_CONST CVisTouchKey ", 1},
+        {"QL_CONST CVisActionExit ", 1},  {"QL_CONST CVisActionPerm ", 1}, {"QL_CONST ", 7},
+    };
+    for (const auto& [line, count] : lines) {
+        EXPECT_EQ(occurrences(outcome.out, line), count) << line << "\n" << outcome.out;
+    }
+    EXPECT_NE(outcome.out.find("first: &Root_6\n"), std::string::npos) << outcome.out;
+}
+
 // The controller surface "105" writes one CVisElem line per field, with the value case, the value
 // slot and the proportional-font slot, and the fields' records.
 TEST(LumenoDump, TheSampleEmitsItsControllerElementFields) {
@@ -723,21 +771,22 @@ TEST(LumenoDump, TheSampleEmitsItsControllerElementFields) {
     EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
     std::string out = outcome.out;
     out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
-    EXPECT_EQ(out, "QL_CONST CVisElem QL_MROM Root_0 = {{VTYPE_ENUM, (CVisObj QL_MROM*)NULL},KSML_BIN_DATA(DVisElem, "
-                   "0), 0 , &QL_VarPool6[0]\n"
-                   "#ifdef QL_PROPFONT\n"
-                   "\t\t\t\t\t\t, &QL_VarPool7[0]\n"
-                   "#endif // QL_PROPFONT\n"
-                   "\t\t\t\t};\n"
-                   "QL_CONST CVisElem QL_MROM Root_1 = {{VTYPE_ENUM, (CVisObj QL_MROM*)&Root_0},KSML_BIN_DATA(DVisElem, "
-                   "6), 1 , &QL_VarPool2[0]\n"
-                   "#ifdef QL_PROPFONT\n"
-                   "\t\t\t\t\t\t, &QL_VarPool7[1]\n"
-                   "#endif // QL_PROPFONT\n"
-                   "\t\t\t\t};\n"
-                   "first: &Root_1\n"
-                   "block 0: 0000edff080000000000fdfe\n"
-                   "block 6: 00000000080001000000fdfe\n");
+    EXPECT_EQ(out,
+              "QL_CONST CVisElem QL_MROM Root_0 = {{VTYPE_ENUM, (CVisObj QL_MROM*)NULL},KSML_BIN_DATA(DVisElem, "
+              "0), 0 , &QL_VarPool6[0]\n"
+              "#ifdef QL_PROPFONT\n"
+              "\t\t\t\t\t\t, &QL_VarPool7[0]\n"
+              "#endif // QL_PROPFONT\n"
+              "\t\t\t\t};\n"
+              "QL_CONST CVisElem QL_MROM Root_1 = {{VTYPE_ENUM, (CVisObj QL_MROM*)&Root_0},KSML_BIN_DATA(DVisElem, "
+              "6), 1 , &QL_VarPool2[0]\n"
+              "#ifdef QL_PROPFONT\n"
+              "\t\t\t\t\t\t, &QL_VarPool7[1]\n"
+              "#endif // QL_PROPFONT\n"
+              "\t\t\t\t};\n"
+              "first: &Root_1\n"
+              "block 0: 0000edff080000000000fdfe\n"
+              "block 6: 00000000080001000000fdfe\n");
 }
 
 // The demo's level bar and pump lamp follow the values that --set gives their elements.
@@ -766,8 +815,8 @@ TEST(LumenoDump, TheSampleDrawsItsFieldsWithTheValuesSet) {
         EXPECT_EQ(platform::colorOf(image.bitmap.pixel(120, 90)), c.barMiddle) << c.level;
         EXPECT_EQ(platform::colorOf(image.bitmap.pixel(310, 110)), c.lamp) << c.pump;
     }
-    const Outcome unknown = runDump(sample.path(), {"--render", "104", "--set", "nothing=1", "--png",
-                                                    (out.path() / "x.png").string()});
+    const Outcome unknown =
+        runDump(sample.path(), {"--render", "104", "--set", "nothing=1", "--png", (out.path() / "x.png").string()});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.err.find("\"nothing\""), std::string::npos) << unknown.err;
 }

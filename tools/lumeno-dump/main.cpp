@@ -3,6 +3,7 @@
 
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
+#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/TargetTextTable.h"
 #include "lumeno/elements/Assign.h"
@@ -23,21 +24,24 @@
 #include "lumeno/import/RunModel.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/Colours.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
-#include "lumeno/model/Colours.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
-#include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisActionIcon.h"
+#include "lumeno/vis/VisActionList.h"
 #include "lumeno/vis/VisDef.h"
 #include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisObj.h"
 #include "lumeno/vis/VisPict.h"
 #include "lumeno/vis/VisState.h"
+#include "lumeno/vis/VisTouchKey.h"
 #include "platform/Bitmap.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
@@ -61,6 +65,7 @@ void usage() {
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render ID --png FILE\n"
                  "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
+                 "                   [--action-objects]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -106,7 +111,12 @@ void usage() {
                  "              and user type, TAB-separated\n"
                  "  --fields    the element fields of the module tree's surfaces, in pre-order: module and\n"
                  "              surface, Name, display definition and the bound element (\"-\" for none),\n"
-                 "              TAB-separated\n";
+                 "              TAB-separated\n"
+                 "  --action-objects  the objects with actions or keys on the module tree's surfaces, in\n"
+                 "              pre-order: module and surface, type, keyword (\"-\" for none), key code and the\n"
+                 "              type codes of the action chain (\"-\" for none), TAB-separated; then per entry of\n"
+                 "              the global action keys, newest first: \"global\", definition and surface, the\n"
+                 "              key object's type (\"-\" for a surface's own entry) and the flag\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -496,6 +506,43 @@ void printFields(Modul& modul) {
     }
 }
 
+std::string actionCodes(const Action* first) {
+    std::string codes;
+    for (const Action* action = first; action; action = action->getNext()) {
+        codes += (codes.empty() ? "" : " ") + std::to_string(action->getType());
+    }
+    return codes.empty() ? "-" : codes;
+}
+
+void printActionObjects(Modul& modul) {
+    for (const Surface* s = modul.getFirstSurface(); s; s = s->getNext()) {
+        for (const VisObj* object = s->getFirstVisObj(); object; object = object->getNext()) {
+            const auto* list = dynamic_cast<const VisActionList*>(object);
+            const auto* icon = dynamic_cast<const VisActionIcon*>(object);
+            const auto* touchKey = dynamic_cast<const VisTouchKey*>(object);
+            if (!list && !touchKey) {
+                continue;
+            }
+            const int32_t key = icon ? icon->key : touchKey ? touchKey->key : 0;
+            std::cout << shown(modul.getFullNameNarrow(5)) << '/' << shown(s->getName()) << '\t' << object->getType()
+                      << '\t' << (icon && !icon->keyword.empty() ? icon->keyword : "-") << '\t' << key << '\t'
+                      << actionCodes(list ? list->actions.get() : nullptr) << '\n';
+        }
+    }
+    for (Modul* child = modul.getFirstChild(); child; child = child->getNext()) {
+        printActionObjects(*child);
+    }
+}
+
+void printGlobalActionKeys() {
+    for (const AKeyGlobal* entry = actionKeyList().first.get(); entry; entry = entry->next.get()) {
+        std::cout << "global\t" << (entry->modulDef ? shown(entry->modulDef->getName()) : "-") << '/'
+                  << (entry->surface ? shown(entry->surface->getName()) : "-") << '\t'
+                  << (entry->actionObject ? std::to_string(entry->actionObject->getType()) : "-") << '\t' << entry->flag
+                  << '\n';
+    }
+}
+
 void printSurfaces() {
     for (const ModulDef* def = modulDefList(); def; def = def->getNext()) {
         for (const Surface* s = def->getFirstSurface(); s; s = s->getNext()) {
@@ -509,8 +556,8 @@ void printSurfaces() {
 // surface point (x, y) is the pixel (x, -y).
 bool renderSurface(Modul& root, std::string_view name, const std::filesystem::path& png, platform::Size size,
                    const std::vector<std::pair<std::string, double>>& values) {
-    Surface* surface = root.getFirstSurface() ? root.getFirstSurface()->findByTypeAndName(Surface::SURFACE_VIS, name)
-                                              : nullptr;
+    Surface* surface =
+        root.getFirstSurface() ? root.getFirstSurface()->findByTypeAndName(Surface::SURFACE_VIS, name) : nullptr;
     if (!surface) {
         std::cerr << "lumeno-dump: the root module has no visualisation surface \"" << name << "\"\n";
         return false;
@@ -576,8 +623,8 @@ std::string hexBytes(std::string_view bytes) {
 }
 
 bool emitSurface(Modul& root, std::string_view name) {
-    Surface* surface = root.getFirstSurface() ? root.getFirstSurface()->findByTypeAndName(Surface::SURFACE_CTR, name)
-                                              : nullptr;
+    Surface* surface =
+        root.getFirstSurface() ? root.getFirstSurface()->findByTypeAndName(Surface::SURFACE_CTR, name) : nullptr;
     if (!surface || !surface->getFirstVisObj()) {
         std::cerr << "lumeno-dump: the root module has no controller surface \"" << name << "\" with objects\n";
         return false;
@@ -633,6 +680,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, double>> setValues;
     bool visdefs = false;
     bool fields = false;
+    bool actionObjects = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -680,7 +728,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &size.cx, &size.cy) == 2 &&
                    size.cx > 0 && size.cy > 0) {
             ++i;
-        } else if (arg == "--set" && i + 1 < argc && std::string_view(argv[i + 1]).find('=') != std::string_view::npos) {
+        } else if (arg == "--set" && i + 1 < argc &&
+                   std::string_view(argv[i + 1]).find('=') != std::string_view::npos) {
             const std::string_view assignment = argv[++i];
             const std::size_t equals = assignment.find('=');
             setValues.emplace_back(std::string(assignment.substr(0, equals)),
@@ -691,6 +740,8 @@ int main(int argc, char** argv) {
             visdefs = true;
         } else if (arg == "--fields") {
             fields = true;
+        } else if (arg == "--action-objects") {
+            actionObjects = true;
         } else {
             usage();
             return 2;
@@ -713,7 +764,7 @@ int main(int argc, char** argv) {
     // The import goes on without a model file, as the plug-in's does, and logs what is missing;
     // the driver has nothing to show then.
     const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();
-    if (tree || find || elements || targets || render || emit || fields) {
+    if (tree || find || elements || targets || render || emit || fields || actionObjects) {
         // The module tree is the factory's work: it imports the model and builds the tree from it.
         // The targets are the controller export's, whose progress the view does not show. A view
         // draws what a visualisation run imports: surfaces and pictures with decoded coordinates.
@@ -795,6 +846,10 @@ int main(int argc, char** argv) {
     }
     if (visdefs) {
         printVisDefs();
+    }
+    if (actionObjects) {
+        printActionObjects(*runModel().root);
+        printGlobalActionKeys();
     }
     if (fields) {
         printFields(*runModel().root);
