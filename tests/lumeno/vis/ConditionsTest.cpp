@@ -503,6 +503,22 @@ TEST_F(Conditions, ConditionsAgainstTheirElement) {
     EXPECT_TRUE(sentMessages().empty());
 }
 
+TEST_F(Conditions, ElementsAreMarkedAsUsed) {
+    Modul root("Root", nullptr);
+    FakeElement* shown = addElement(root, "shown");
+    FakeElement* acted = addElement(root, "acted");
+    std::vector<std::unique_ptr<VisObj>> objects;
+    objects.push_back(cond(VisCond::opening, "shown", "=1"));
+    objects.push_back(cond(VisCond::closing));
+    auto action = std::make_unique<VisActionCondition>();
+    action->setAttr("VAR", "acted");
+    objects.push_back(std::move(action));
+    const std::unique_ptr<VisObj> first = chain(std::move(objects));
+    first->registerElementUse(&root);
+    EXPECT_EQ(shown->getUseFlags(), 8);
+    EXPECT_EQ(acted->getUseFlags(), 4);
+}
+
 TEST_F(Conditions, NestingAndSurfaceKinds) {
     errHandler().setSystemLanguage(1);
     std::vector<std::unique_ptr<VisObj>> objects;
