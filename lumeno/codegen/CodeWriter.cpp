@@ -291,12 +291,15 @@ std::string CodeWriter::emitObjects(VisObj& first) {
     // previous surface's), nor to a reference left by a picture written earlier.
     levels_[static_cast<std::size_t>(depth_)].empty = true;
     clearNextDataRef();
+    // An IF left open on an earlier surface closes nothing here.
+    condBrackets.clear();
     first.emitC(this);
     return lastVisObjName;
 }
 
 void CodeWriter::emitObjectTables(VisObj& first) {
     lastVisObjName = "NULL";
+    condBrackets.clear();
     first.emitCTable(this);
 }
 

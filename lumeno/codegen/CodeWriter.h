@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+class Element;
 class Modul;
 class TargetTextTable;
 
@@ -55,6 +56,15 @@ private:
     bool pages_;
     bool longLinks_;
     bool warned_ = false;
+};
+
+// An IF of the conditions being generated whose ENDIF is still to come; ELSE and ENDIF take over
+// what it holds.
+struct CondBracket {
+    std::string condition;
+    std::string targetName;
+    Element* element = nullptr;
+    int16_t tildeFlag = 0;
 };
 
 // The slots of the embedded display's variable pools, counted per value type: 1 long, 2 short,
@@ -121,6 +131,8 @@ public:
     // -1 while no reference left a code.
     int32_t elemReferenceCode = -1;
     VarPool& varPool() { return varPool_; }
+    // The open IF brackets of the conditions, the innermost last.
+    std::vector<CondBracket> condBrackets;
 
     // --- Binary data ------------------------------------------------------------------------------
 

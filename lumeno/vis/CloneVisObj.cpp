@@ -2,10 +2,12 @@
 
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/vis/VisAMenu.h"
+#include "lumeno/vis/VisActionCondition.h"
 #include "lumeno/vis/VisActionEnterExit.h"
 #include "lumeno/vis/VisActionIcon.h"
 #include "lumeno/vis/VisArc.h"
 #include "lumeno/vis/VisCirc.h"
+#include "lumeno/vis/VisCond.h"
 #include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisFill.h"
 #include "lumeno/vis/VisLine.h"
@@ -40,7 +42,7 @@ template <typename Kind> std::unique_ptr<VisObj> copyInContext(const VisObj& sou
     return std::make_unique<Kind>(static_cast<const Kind&>(source));
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 17> builtInCopies{{
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 19> builtInCopies{{
     {VisType::FolderEnd, &copyFolderEnd},
     {VisType::Line, &copyOf<VisLine>},
     {VisType::Rect, &copyOf<VisRect>},
@@ -58,6 +60,8 @@ constexpr std::array<std::pair<int16_t, VisObjCopy>, 17> builtInCopies{{
     {VisType::ActionEnter, &copyInContext<VisActionEnter>},
     {VisType::ActionExit, &copyInContext<VisActionExit>},
     {VisType::ActionPerm, &copyInContext<VisActionPerm>},
+    {VisType::Cond, &copyOf<VisCond>},
+    {VisType::ActionCondition, &copyInContext<VisActionCondition>},
 }};
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/vis/TargetRecord.h"
+#include "lumeno/vis/VisCond.h"
+#include "lumeno/vis/VisState.h"
 
 #include <algorithm>
 #include <string>
@@ -295,6 +297,45 @@ VisObj* VisObj::nextVisible() const {
         }
     }
     return nullptr;
+}
+
+void VisObj::evalConditions() {
+    Modul* modul = visState().drawnModul;
+    int shown = 1;
+    int depth = 0;
+    // The depth of the bracket whose false branch is being walked; 0 outside one.
+    int hiddenAt = 0;
+    for (VisObj* object = this; object; object = object->next_.get()) {
+        if (object->getType() == VisType::Cond) {
+            auto* condition = static_cast<VisCond*>(object);
+            condition->refreshElement(modul);
+            switch (condition->getKind()) {
+            case VisCond::opening:
+                ++depth;
+                if (hiddenAt == 0) {
+                    shown = condition->data.holds() ? 1 : 0;
+                    hiddenAt = shown != 0 ? 0 : depth;
+                }
+                break;
+            case VisCond::elseBranch:
+                if (hiddenAt == 0 || hiddenAt == depth) {
+                    shown = shown != 0 ? 0 : 1;
+                    hiddenAt = shown != 0 ? 0 : depth;
+                }
+                break;
+            case VisCond::closing:
+                if (hiddenAt == depth) {
+                    shown = 1;
+                    hiddenAt = 0;
+                }
+                --depth;
+                break;
+            default:
+                break;
+            }
+        }
+        object->setVisible(shown);
+    }
 }
 
 namespace {

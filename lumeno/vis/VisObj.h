@@ -159,6 +159,10 @@ public:
     VisObj* nextVisible() const;
     // The union of this object's rectangle and those of the objects behind it.
     platform::Rect getAbsRect();
+    // Shows or hides this object and those behind it by the conditions among them, each looked up
+    // again for the module being drawn. Called on the first object of a surface before it is
+    // drawn; the branches that are not taken are not evaluated.
+    void evalConditions();
 
     VisObj* getNext() const { return next_.get(); }
     // Only the chain's owners link: a surface or a picture appends at the end.

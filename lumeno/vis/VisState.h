@@ -25,6 +25,8 @@ struct VisState {
     // Null while no view draws; set by the module's drawing and updating of its views.
     Modul* drawnModul = nullptr;
     Surface* drawnSurface = nullptr;
+    // The condition brackets that the model check found open so far, over all surfaces.
+    int16_t openConditions = 0;
     // Radians; 0 except while a display definition draws a picture that turns with a value.
     double drawingAngle = 0.0;
     // The context that sizes texts for the views; null where nothing has set one (headless runs),
