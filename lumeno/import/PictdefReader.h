@@ -34,12 +34,12 @@ template <typename Kind, typename... Flag> void applyItemAttributes(Kind& object
 }
 
 // A new object made under the element's DID context, which it keeps as its message context;
-// `complete` reads its attributes in that context.
-template <typename Kind, typename Complete>
-std::unique_ptr<Kind> makeItemUnderDid(const XmlNode& node, Complete complete) {
+// `complete` reads its attributes in that context. `made` goes to the object's constructor.
+template <typename Kind, typename Complete, typename... Made>
+std::unique_ptr<Kind> makeItemUnderDid(const XmlNode& node, Complete complete, Made... made) {
     ErrHandler& handler = errHandler();
     SectionReader::pushDid(node);
-    auto object = std::make_unique<Kind>();
+    auto object = std::make_unique<Kind>(made...);
     object->setOrigin(handler.getContextPath());
     complete(*object);
     handler.popContext();

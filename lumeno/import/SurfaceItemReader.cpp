@@ -1,5 +1,6 @@
 #include "lumeno/import/SurfaceItemReader.h"
 
+#include "fundel/Fundel.h"
 #include "lumeno/import/ActionReader.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/PictdefReader.h"
@@ -7,8 +8,10 @@
 #include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/Surface.h"
 #include "lumeno/vis/VisActionEnterExit.h"
+#include "lumeno/vis/VisActionCondition.h"
 #include "lumeno/vis/VisActionIcon.h"
 #include "lumeno/vis/VisCirc.h"
+#include "lumeno/vis/VisCond.h"
 #include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisFill.h"
 #include "lumeno/vis/VisLine.h"
@@ -28,7 +31,13 @@ struct SurfaceItem {
     void (SurfaceItemReader::*read)(const XmlNode& node);
 };
 
-constexpr std::array<SurfaceItem, 16> surfaceItems{{
+constexpr std::array<SurfaceItem, 22> surfaceItems{{
+    {"IF", &SurfaceItemReader::readCond},
+    {"PAGE", &SurfaceItemReader::readCond},
+    {"ELSE", &SurfaceItemReader::readCond},
+    {"ENDIF", &SurfaceItemReader::readCond},
+    {"PAGEEND", &SurfaceItemReader::readCond},
+    {"ACOND", &SurfaceItemReader::readActionCondition},
     {"TEXT", &SurfaceItemReader::readText},
     {"IPIC", &SurfaceItemReader::readSize},
     {"FILL", &SurfaceItemReader::readFill},
@@ -48,9 +57,8 @@ constexpr std::array<SurfaceItem, 16> surfaceItems{{
 }};
 
 // Items that the surface admits and whose objects are not read yet.
-constexpr std::array<std::string_view, 14> pendingItems{
-    "IF", "PAGE", "ELSE", "ENDIF", "PAGEEND", "ACOND", "ICON", "SIGICON", "SIGCONNECTION", "FULL", "MENU",
-    "FOLDER", "DISPLAY", "MNUM",
+constexpr std::array<std::string_view, 8> pendingItems{
+    "ICON", "SIGICON", "SIGCONNECTION", "FULL", "MENU", "FOLDER", "DISPLAY", "MNUM",
 };
 
 constexpr int messageSecondEnter = 20;
@@ -75,7 +83,10 @@ void SurfaceItemReader::readItems(const XmlNode& node) {
         const std::string name = child.nameNarrow();
         // Documentation tables are read in the documentation modes alone; comments and pending
         // items leave nothing.
-        if (name != "DOCTAB" && name != "COMMENT" && !isPending(name) && !readKnownItem(name, child)) {
+        if (isPending(name)) {
+            // Objects of these kinds are not built yet; the log says what was left out.
+            FDaddToLogFile("Xml-Tag noch nicht gelesen: " + name + "\r\n");
+        } else if (name != "DOCTAB" && name != "COMMENT" && !readKnownItem(name, child)) {
             handler.pushContext(name);
             importer_.reportUnrecognisedTag(name);
             handler.popContext();
@@ -204,4 +215,35 @@ void SurfaceItemReader::readActionPerm(const XmlNode& node) {
     });
     perm->actions = readActions(importer_, node);
     surface_.appendVisObj(std::move(perm));
+}
+
+namespace {
+
+int16_t conditionKind(std::string_view tag) {
+    if (tag == "ELSE") {
+        return VisCond::elseBranch;
+    }
+    return tag == "ENDIF" || tag == "PAGEEND" ? VisCond::closing : VisCond::opening;
+}
+
+} // namespace
+
+void SurfaceItemReader::readCond(const XmlNode& node) {
+    auto condition = makeItemUnderDid<VisCond>(
+        node,
+        [&](VisCond& made) {
+            made.setDid(getDomAttr(node, "DID"));
+            applyItemAttributes(made, node);
+        },
+        conditionKind(node.nameNarrow()));
+    surface_.appendVisObj(std::move(condition));
+}
+
+void SurfaceItemReader::readActionCondition(const XmlNode& node) {
+    auto condition = makeItemUnderDid<VisActionCondition>(node, [&](VisActionCondition& made) {
+        made.setDid(getDomAttr(node, "DID"));
+        applyItemAttributes(made, node);
+    });
+    condition->actions = readActions(importer_, node);
+    surface_.appendVisObj(std::move(condition));
 }

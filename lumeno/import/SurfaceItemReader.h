@@ -41,6 +41,9 @@ public:
     void readActionEnter(const XmlNode& node);
     void readActionExit(const XmlNode& node);
     void readActionPerm(const XmlNode& node);
+    // IF and PAGE open a condition, ELSE turns it, ENDIF and PAGEEND close it.
+    void readCond(const XmlNode& node);
+    void readActionCondition(const XmlNode& node);
 
 private:
     bool controllerForm() const;

@@ -281,11 +281,13 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT ServiceDate type=TServiceDate assign=31 bytes=4 signed=1 ctype=long\n"
                         "  ELEMENT level type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT pump type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT mode type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
                         "  SURFACE SURFACE_CTR 102\n"
                         "  SURFACE SURFACE_CTR 0\n"
                         "  SURFACE SURFACE_CTR 5000\n"
                         "  SURFACE SURFACE_CTR 109\n"
                         "  SURFACE SURFACE_CTR 105\n"
+                        "  SURFACE SURFACE_VIS 106\n"
                         "  SURFACE SURFACE_VIS 104\n"
                         "  SURFACE SURFACE_VIS 103\n"
                         "  SURFACE SURFACE_VIS 101\n"
@@ -366,7 +368,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_EQ(tree.exitCode, 0);
     EXPECT_EQ(tree.err, "");
     EXPECT_TRUE(nothingReported(tree));
-    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t4\tPumpenstation\n"
+    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t5\tPumpenstation\n"
                         "Root.Pump\tPumpDef\tPump\t2\t0\t0\t6\tFörderpumpe\n"
                         "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t2\t\n"
                         "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t6\tFörderpumpe\n"
@@ -415,7 +417,7 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
     EXPECT_EQ(lines["Root.Tank.Pressure"],
               "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=56");
     EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=146");
-    EXPECT_EQ(lines.size(), 33u);
+    EXPECT_EQ(lines.size(), 34u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
@@ -462,6 +464,7 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
                             "System\tSURFACE_CTR\t5000\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
                             "System\tSURFACE_CTR\t109\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t7\n"
                             "System\tSURFACE_CTR\t105\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t2\n"
+                            "System\tSURFACE_VIS\t106\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t5\n"
                             "System\tSURFACE_VIS\t104\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t7\n"
                             "System\tSURFACE_VIS\t103\tunset\tunset\tunset\tunset\t0xC0C0C0\tunset\tPERM\t010\t2\n"
                             "System\tSURFACE_VIS\t101\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t12\n"
@@ -482,6 +485,7 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
     EXPECT_EQ(numeric.exitCode, 0);
     EXPECT_EQ(numeric.err, "");
     EXPECT_EQ(numeric.out, "System.level\t 25.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
+                           "System.mode\t  0.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "PumpDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "MotorDef.Temp\t 20.0 °C\t-20.0 ...  80.0 °C\t5\t-3276.8\n"
                            "DoserDef.Reserve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
@@ -562,6 +566,7 @@ TEST(LumenoDump, TheSampleShowsItsPicturesAndTheObjectsOfItsSurfaces) {
                            "System/5000: 5\n"
                            "System/109: 23 17 17 17 27 35 38\n"
                            "System/105: 11 11\n"
+                           "System/106: 15 2 15 2 15\n"
                            "System/104: 11 11 11 11 11 11 11\n"
                            "System/103: 4 4\n"
                            "System/101: 23 2 3 1 5 4 2 34 17 17 35 38\n"
@@ -819,4 +824,26 @@ TEST(LumenoDump, TheSampleDrawsItsFieldsWithTheValuesSet) {
         runDump(sample.path(), {"--render", "104", "--set", "nothing=1", "--png", (out.path() / "x.png").string()});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.err.find("\"nothing\""), std::string::npos) << unknown.err;
+}
+
+// Surface "106" shows its red rectangle while the element "mode" is 1 and the blue one otherwise.
+TEST(LumenoDump, TheSampleDrawsTheBranchThatItsConditionChooses) {
+    const TempFolder sample;
+    copySample(sample);
+    const TempFolder out;
+    struct Case {
+        const char* mode;
+        platform::Color shown;
+    };
+    const Case cases[] = {{"mode=1", platform::rgb(255, 0, 0)}, {"mode=0", platform::rgb(0, 0, 255)}};
+    for (const Case& c : cases) {
+        const std::filesystem::path png = out.path() / (std::string(c.mode) + ".png");
+        const Outcome outcome =
+            runDump(sample.path(), {"--render", "106", "--set", c.mode, "--png", png.string(), "--size", "120x80"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+        const platform::BitmapResult image = platform::Bitmap::load(png);
+        ASSERT_TRUE(image.ok()) << image.error;
+        EXPECT_EQ(platform::colorOf(image.bitmap.pixel(50, 40)), c.shown) << c.mode;
+    }
 }

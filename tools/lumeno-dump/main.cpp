@@ -104,7 +104,8 @@ void usage() {
                  "              type numbers of its objects\n"
                  "  --render    draws the root module's visualisation surface ID, as a view with its origin in\n"
                  "              the upper left corner shows it, into the PNG file (default size 400x200); each\n"
-                 "              --set gives the elements that the surface's fields name NAME the value first\n"
+                 "              --set gives the elements that the surface's fields name NAME, or else the root\n"
+                 "              module's element NAME, the value first; the conditions then decide\n"
                  "  --emit      the root module's controller surface ID as the design compilation writes it: its\n"
                  "              C lines, then \"block <index>: <hex>\" per record of the target data\n"
                  "  --visdefs   the display definitions in list order: name, kind (\"-\" for chart definitions)\n"
@@ -572,8 +573,15 @@ bool renderSurface(Modul& root, std::string_view name, const std::filesystem::pa
                 found = true;
             }
         }
+        // An element that no field shows may still decide a condition.
+        if (Element* element = found ? nullptr : root.findElementRef(fieldName)) {
+            element->setValue(value);
+            element->updateShownValue();
+            found = true;
+        }
         if (!found) {
-            std::cerr << "lumeno-dump: no field of surface \"" << name << "\" shows \"" << fieldName << "\"\n";
+            std::cerr << "lumeno-dump: no field of surface \"" << name << "\" shows \"" << fieldName
+                      << "\" and the root module has no such element\n";
             return false;
         }
     }
@@ -585,6 +593,10 @@ bool renderSurface(Modul& root, std::string_view name, const std::filesystem::pa
     VisState& state = visState();
     state.drawnModul = &root;
     state.drawnSurface = surface;
+    // The conditions decide with the values set which of the objects between them show.
+    if (VisObj* first = surface->getFirstVisObj()) {
+        first->evalConditions();
+    }
     {
         platform::Dc dc(image.bitmap);
         const int32_t background = VisObj::resolveColor("GLOBALBK");
