@@ -11,6 +11,7 @@
 #include "lumeno/vis/VisFolder.h"
 #include "lumeno/vis/VisLine.h"
 #include "lumeno/vis/VisMElemArray.h"
+#include "lumeno/vis/VisMenu.h"
 #include "lumeno/vis/VisObj.h"
 #include "lumeno/vis/VisRect.h"
 #include "lumeno/vis/VisSetPos.h"
@@ -50,10 +51,12 @@ std::unique_ptr<VisObj> copyCard(const VisObj& source, Modul* modul) {
     return copy;
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 19> builtInCopies{{
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 21> builtInCopies{{
     {VisType::Folder, &copyOf<VisFolder>},
     {VisType::Card, &copyCard},
     {VisType::FolderEnd, &copyFolderEnd},
+    {VisType::MenuBegin, &copyOf<VisMenuBegin>},
+    {VisType::MenuEnd, &copyOf<VisMenuEnd>},
     {VisType::Line, &copyOf<VisLine>},
     {VisType::Rect, &copyOf<VisRect>},
     {VisType::Circ, &copyOf<VisCirc>},
