@@ -5,6 +5,7 @@
 #include "lumeno/vis/CloneVisObj.h"
 #include "lumeno/vis/Surface.h"
 #include "lumeno/vis/VisFolder.h"
+#include "lumeno/vis/VisMenu.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
 #include "support/VisObjSupport.h"
@@ -510,24 +511,30 @@ TEST_F(Folders, ACardInsideANestedDataLevelWritesItsRecordWithoutACLine) {
     EXPECT_EQ(writer->lastVisObjName, "NULL");
 }
 
-TEST_F(Folders, AFolderEndNamesTheObjectBeforeItOnlyWithAReference) {
+TEST_F(Folders, BracketEndsNameTheObjectBeforeThemOnlyWithAReference) {
     struct Case {
+        std::function<std::unique_ptr<VisObj>()> make;
         int32_t reference;
         const char* line;
     };
+    const auto folderEnd = [] { return std::make_unique<VisFolderEnd>(); };
+    const auto menuEnd = [] { return std::make_unique<VisMenuEnd>(); };
     const Case cases[] = {
-        {0, "QL_CONST CVisFolderEnd QL_MROM Root_M_0 = {{VTYPE_FOLDEREND, (CVisObj QL_MROM*)NULL}};\r\n"},
-        {4, "QL_CONST CVisFolderEnd QL_MROM Root_M_0 = {{VTYPE_FOLDEREND, (CVisObj QL_MROM*)&Root_M_7}};\r\n"},
+        {folderEnd, 0, "QL_CONST CVisFolderEnd QL_MROM Root_M_0 = {{VTYPE_FOLDEREND, (CVisObj QL_MROM*)NULL}};\r\n"},
+        {folderEnd, 4,
+         "QL_CONST CVisFolderEnd QL_MROM Root_M_0 = {{VTYPE_FOLDEREND, (CVisObj QL_MROM*)&Root_M_7}};\r\n"},
+        {menuEnd, 0, "QL_CONST CVisMenuEnd QL_MROM Root_M_0 = {{VTYPE_MENUEND, (CVisObj QL_MROM*)NULL}};\r\n"},
+        {menuEnd, 4, "QL_CONST CVisMenuEnd QL_MROM Root_M_0 = {{VTYPE_MENUEND, (CVisObj QL_MROM*)&Root_M_7}};\r\n"},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(shortLittle);
         writer->setModulPath("Root_M");
         writer->lastVisObjName = "&Root_M_7";
         writer->setNextDataRef(c.reference);
-        VisFolderEnd end;
-        end.emitC(writer.get());
+        c.make()->emitC(writer.get());
         EXPECT_EQ(writer->visCode(), c.line);
         EXPECT_EQ(writer->lastVisObjName, "&Root_M_0");
+        // No record of their own.
         EXPECT_EQ(writer->ctrBinData().bytes().size(), 8U);
     }
 }

@@ -332,28 +332,6 @@ TEST_F(Menus, AScrollBarCursorAddsItsDefineOnce) {
     }
 }
 
-TEST_F(Menus, AMenuEndNamesTheObjectBeforeItOnlyWithAReference) {
-    struct Case {
-        int32_t reference;
-        const char* line;
-    };
-    const Case cases[] = {
-        {0, "QL_CONST CVisMenuEnd QL_MROM Root_M_0 = {{VTYPE_MENUEND, (CVisObj QL_MROM*)NULL}};\r\n"},
-        {4, "QL_CONST CVisMenuEnd QL_MROM Root_M_0 = {{VTYPE_MENUEND, (CVisObj QL_MROM*)&Root_M_7}};\r\n"},
-    };
-    for (const Case& c : cases) {
-        const std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(shortLittle);
-        writer->setModulPath("Root_M");
-        writer->lastVisObjName = "&Root_M_7";
-        writer->setNextDataRef(c.reference);
-        VisMenuEnd end;
-        end.emitC(writer.get());
-        EXPECT_EQ(writer->visCode(), c.line);
-        EXPECT_EQ(writer->lastVisObjName, "&Root_M_0");
-        EXPECT_EQ(writer->ctrBinData().bytes().size(), 8U);
-    }
-}
-
 // --- Copies ---------------------------------------------------------------------------------------
 
 TEST_F(Menus, CopiesKeepEveryField) {
