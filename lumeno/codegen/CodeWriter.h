@@ -121,6 +121,13 @@ public:
     std::string lastVisObjName = "NULL";
     // How many placed pictures are being emitted inside each other.
     int pictureEmitDepth = 0;
+    // The position of the folder whose cards are being written: a card's record holds its offset
+    // moved by it.
+    struct FolderPosition {
+        int16_t x = 0;
+        int16_t y = 0;
+    };
+    FolderPosition folderPosition;
 
     // --- Element references and pools ----------------------------------------------------------
 

@@ -10,8 +10,10 @@
 #include "lumeno/vis/VisCond.h"
 #include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisFill.h"
+#include "lumeno/vis/VisFolder.h"
 #include "lumeno/vis/VisLine.h"
 #include "lumeno/vis/VisMElemArray.h"
+#include "lumeno/vis/VisMenu.h"
 #include "lumeno/vis/VisObj.h"
 #include "lumeno/vis/VisRect.h"
 #include "lumeno/vis/VisSetPos.h"
@@ -24,6 +26,7 @@
 
 namespace {
 
+// A folder end has nothing of its own: any object of its type number copies as one.
 std::unique_ptr<VisObj> copyFolderEnd(const VisObj& source, Modul*) {
     auto copy = std::make_unique<VisFolderEnd>();
     copy->setOrigin(source.getOrigin());
@@ -42,8 +45,20 @@ template <typename Kind> std::unique_ptr<VisObj> copyInContext(const VisObj& sou
     return std::make_unique<Kind>(static_cast<const Kind&>(source));
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 19> builtInCopies{{
+// A card shows a surface of the module that its path names from the instance.
+std::unique_ptr<VisObj> copyCard(const VisObj& source, Modul* modul) {
+    const CopyContext context(VisCard::keyword, source.getDid());
+    auto copy = std::make_unique<VisCard>(static_cast<const VisCard&>(source));
+    copy->bindToInstance(modul);
+    return copy;
+}
+
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 23> builtInCopies{{
+    {VisType::Folder, &copyOf<VisFolder>},
+    {VisType::Card, &copyCard},
     {VisType::FolderEnd, &copyFolderEnd},
+    {VisType::MenuBegin, &copyOf<VisMenuBegin>},
+    {VisType::MenuEnd, &copyOf<VisMenuEnd>},
     {VisType::Line, &copyOf<VisLine>},
     {VisType::Rect, &copyOf<VisRect>},
     {VisType::Circ, &copyOf<VisCirc>},

@@ -240,12 +240,6 @@ private:
     int32_t binDataOffset_ = noBinData;
 };
 
-// The end of a folder: nothing beyond the base.
-class VisFolderEnd : public VisObj {
-public:
-    int16_t getType() const override { return VisType::FolderEnd; }
-};
-
 // What a full view of another module's surface (type 14) tells the views and the surface counts
 // about the surface it shows.
 class FullViewSource {

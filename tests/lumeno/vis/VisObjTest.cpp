@@ -1,5 +1,6 @@
 #include "lumeno/vis/VisObj.h"
 #include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisFolder.h"
 #include "platform/Bitmap.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
