@@ -13,6 +13,7 @@
 #include <string>
 #include <type_traits>
 
+class VisAMenu;
 class VisCirc;
 class VisFill;
 class VisLine;
@@ -21,11 +22,11 @@ class VisRect;
 class VisSize;
 
 // Hands every attribute of the element to the object's setter, with the setter flag where the
-// setter takes one; texts get their values as UTF-16 text as the DOM holds them, the other kinds
+// setter takes one; texts and menu entries get their values as UTF-16 text as the DOM holds them, the other kinds
 // narrowed.
 template <typename Kind, typename... Flag> void applyItemAttributes(Kind& object, const XmlNode& node, Flag... flag) {
     for (const XmlAttribute& attribute : node.attributes()) {
-        if constexpr (std::is_same_v<Kind, VisText>) {
+        if constexpr (std::is_same_v<Kind, VisText> || std::is_same_v<Kind, VisAMenu>) {
             object.setAttr(attribute.nameNarrow(), attribute.value, flag...);
         } else {
             object.setAttr(attribute.nameNarrow(), attribute.valueNarrow(), flag...);

@@ -8,14 +8,17 @@
 #include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/Surface.h"
 #include "lumeno/vis/VisActionEnterExit.h"
+#include "lumeno/vis/VisAMenu.h"
 #include "lumeno/vis/VisActionCondition.h"
 #include "lumeno/vis/VisActionIcon.h"
 #include "lumeno/vis/VisCirc.h"
 #include "lumeno/vis/VisCond.h"
 #include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisFill.h"
+#include "lumeno/vis/VisFolder.h"
 #include "lumeno/vis/VisLine.h"
 #include "lumeno/vis/VisMElemArray.h"
+#include "lumeno/vis/VisMenu.h"
 #include "lumeno/vis/VisRect.h"
 #include "lumeno/vis/VisSetPos.h"
 #include "lumeno/vis/VisSize.h"
@@ -31,7 +34,9 @@ struct SurfaceItem {
     void (SurfaceItemReader::*read)(const XmlNode& node);
 };
 
-constexpr std::array<SurfaceItem, 22> surfaceItems{{
+constexpr std::array<SurfaceItem, 24> surfaceItems{{
+    {"MENU", &SurfaceItemReader::readMenu},
+    {"FOLDER", &SurfaceItemReader::readFolder},
     {"IF", &SurfaceItemReader::readCond},
     {"PAGE", &SurfaceItemReader::readCond},
     {"ELSE", &SurfaceItemReader::readCond},
@@ -57,8 +62,8 @@ constexpr std::array<SurfaceItem, 22> surfaceItems{{
 }};
 
 // Items that the surface admits and whose objects are not read yet.
-constexpr std::array<std::string_view, 8> pendingItems{
-    "ICON", "SIGICON", "SIGCONNECTION", "FULL", "MENU", "FOLDER", "DISPLAY", "MNUM",
+constexpr std::array<std::string_view, 6> pendingItems{
+    "ICON", "SIGICON", "SIGCONNECTION", "FULL", "DISPLAY", "MNUM",
 };
 
 constexpr int messageSecondEnter = 20;
@@ -87,9 +92,7 @@ void SurfaceItemReader::readItems(const XmlNode& node) {
             // Objects of these kinds are not built yet; the log says what was left out.
             FDaddToLogFile("Xml-Tag noch nicht gelesen: " + name + "\r\n");
         } else if (name != "DOCTAB" && name != "COMMENT" && !readKnownItem(name, child)) {
-            handler.pushContext(name);
-            importer_.reportUnrecognisedTag(name);
-            handler.popContext();
+            reportUnknownChild(name);
         }
         // Only an enter action may come first; blank text and documentation tables do not count.
         if (name != "DOCTAB" && name != "#text") {
@@ -110,6 +113,13 @@ bool SurfaceItemReader::readKnownItem(const std::string& name, const XmlNode& no
         }
     }
     return false;
+}
+
+void SurfaceItemReader::reportUnknownChild(const std::string& name) {
+    ErrHandler& handler = errHandler();
+    handler.pushContext(name);
+    importer_.reportUnrecognisedTag(name);
+    handler.popContext();
 }
 
 bool SurfaceItemReader::controllerForm() const {
@@ -246,4 +256,80 @@ void SurfaceItemReader::readActionCondition(const XmlNode& node) {
     });
     condition->actions = readActions(importer_, node);
     surface_.appendVisObj(std::move(condition));
+}
+
+void SurfaceItemReader::readMenu(const XmlNode& node) {
+    surface_.appendVisObj(makeItemUnderDid<VisMenuBegin>(node, [&](VisMenuBegin& made) {
+        made.setDid(getDomAttr(node, "DID"));
+        applyItemAttributes(made, node);
+    }));
+    readMenuItems(node);
+    surface_.appendVisObj(std::make_unique<VisMenuEnd>());
+}
+
+void SurfaceItemReader::readFolder(const XmlNode& node) {
+    surface_.appendVisObj(makeItemUnderDid<VisFolder>(node, [&](VisFolder& made) {
+        made.setDid(getDomAttr(node, "DID"));
+        applyItemAttributes(made, node);
+    }));
+    readFolderCards(node);
+    surface_.appendVisObj(std::make_unique<VisFolderEnd>());
+}
+
+void SurfaceItemReader::readMenuItems(const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    SectionReader::pushDid(node);
+    for (const XmlNode& child : node.children()) {
+        const std::string name = child.nameNarrow();
+        void (SurfaceItemReader::*read)(const XmlNode&) = nullptr;
+        if (name == "EDIT") {
+            read = &SurfaceItemReader::readElem;
+        } else if (name == "AMENU") {
+            read = &SurfaceItemReader::readAMenu;
+        } else if (name == "TEXT") {
+            read = &SurfaceItemReader::readText;
+        } else if (name == "IF" || name == "ELSE" || name == "ENDIF") {
+            read = &SurfaceItemReader::readCond;
+        }
+        if (!read) {
+            reportUnknownChild(name);
+            continue;
+        }
+        handler.pushContext(name);
+        (this->*read)(child);
+        handler.popContext();
+    }
+    handler.popContext();
+}
+
+void SurfaceItemReader::readFolderCards(const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    for (const XmlNode& child : node.children()) {
+        const std::string name = child.nameNarrow();
+        if (name != "CARD") {
+            reportUnknownChild(name);
+            continue;
+        }
+        handler.pushContext(name);
+        readCard(child);
+        handler.popContext();
+    }
+}
+
+void SurfaceItemReader::readAMenu(const XmlNode& node) {
+    auto entry = makeItemUnderDid<VisAMenu>(node, [&](VisAMenu& made) {
+        made.setDid(getDomAttr(node, "DID"));
+        applyItemAttributes(made, node, controllerForm());
+    });
+    entry->actions = readActions(importer_, node);
+    surface_.appendVisObj(std::move(entry));
+}
+
+void SurfaceItemReader::readCard(const XmlNode& node) {
+    auto card = makeItemUnderDid<VisCard>(node, [&](VisCard& made) {
+        made.setDid(getDomAttr(node, "DID"));
+        applyItemAttributes(made, node);
+    });
+    card->actions = readActions(importer_, node);
+    surface_.appendVisObj(std::move(card));
 }

@@ -44,11 +44,22 @@ public:
     // IF and PAGE open a condition, ELSE turns it, ENDIF and PAGEEND close it.
     void readCond(const XmlNode& node);
     void readActionCondition(const XmlNode& node);
+    // The menu's begin, its body of entries and its end.
+    void readMenu(const XmlNode& node);
+    // The folder, its cards and its end.
+    void readFolder(const XmlNode& node);
+    // EDIT, AMENU, TEXT and the conditions, the menu's DID pushed once more.
+    void readMenuItems(const XmlNode& node);
+    void readFolderCards(const XmlNode& node);
+    void readAMenu(const XmlNode& node);
+    void readCard(const XmlNode& node);
 
 private:
     bool controllerForm() const;
     // Read with the tag pushed as context.
     bool readKnownItem(const std::string& name, const XmlNode& node);
+    // A child that the body does not know, logged under its own name.
+    void reportUnknownChild(const std::string& name);
 
     ImportXml& importer_;
     Surface& surface_;

@@ -287,6 +287,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  SURFACE SURFACE_CTR 5000\n"
                         "  SURFACE SURFACE_CTR 109\n"
                         "  SURFACE SURFACE_CTR 105\n"
+                        "  SURFACE SURFACE_CTR 108\n"
+                        "  SURFACE SURFACE_CTR 107\n"
                         "  SURFACE SURFACE_VIS 106\n"
                         "  SURFACE SURFACE_VIS 104\n"
                         "  SURFACE SURFACE_VIS 103\n"
@@ -464,6 +466,8 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
                             "System\tSURFACE_CTR\t5000\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
                             "System\tSURFACE_CTR\t109\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t7\n"
                             "System\tSURFACE_CTR\t105\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t2\n"
+                            "System\tSURFACE_CTR\t108\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t4\n"
+                            "System\tSURFACE_CTR\t107\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t9\n"
                             "System\tSURFACE_VIS\t106\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t5\n"
                             "System\tSURFACE_VIS\t104\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t7\n"
                             "System\tSURFACE_VIS\t103\tunset\tunset\tunset\tunset\t0xC0C0C0\tunset\tPERM\t010\t2\n"
@@ -566,6 +570,8 @@ TEST(LumenoDump, TheSampleShowsItsPicturesAndTheObjectsOfItsSurfaces) {
                            "System/5000: 5\n"
                            "System/109: 23 17 17 17 27 35 38\n"
                            "System/105: 11 11\n"
+                           "System/108: 28 29 29 30\n"
+                           "System/107: 18 11 5 15 11 20 15 19 26\n"
                            "System/106: 15 2 15 2 15\n"
                            "System/104: 11 11 11 11 11 11 11\n"
                            "System/103: 4 4\n"
@@ -715,6 +721,8 @@ TEST(LumenoDump, TheSampleBindsItsElementFields) {
     EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
     EXPECT_EQ(outcome.out, "Root/105\tTank.Level\tVNText8\tLevel\n"
                            "Root/105\tPump[1].Mode\tVNText8\tMode\n"
+                           "Root/107\tlevel\tVNText8\tlevel\n"
+                           "Root/107\tpump\tVNText8\tpump\n"
                            "Root/104\tTank.Level\tVNText1\tLevel\n"
                            "Root/104\tTank.Level\tVNBar1\tLevel\n"
                            "Root/104\tPump[1].Mode\tLampe\tMode\n"
@@ -739,6 +747,10 @@ TEST(LumenoDump, TheSampleListsItsActionObjectsAndGlobalKeys) {
                            "Root/109\t27\t-\t319\t-\n"
                            "Root/109\t35\t-\t0\t19\n"
                            "Root/109\t38\t-\t0\t17\n"
+                           "Root/108\t29\t-\t0\t2\n"
+                           "Root/108\t29\t-\t0\t-\n"
+                           "Root/107\t20\t-\t0\t15\n"
+                           "Root/107\t26\t-\t0\t5\n"
                            "Root/101\t23\t-\t0\t8\n"
                            "Root/101\t17\tAICON\t315\t2\n"
                            "Root/101\t17\tAKEY\t316\t5\n"
@@ -845,5 +857,41 @@ TEST(LumenoDump, TheSampleDrawsTheBranchThatItsConditionChooses) {
         const platform::BitmapResult image = platform::Bitmap::load(png);
         ASSERT_TRUE(image.ok()) << image.error;
         EXPECT_EQ(platform::colorOf(image.bitmap.pixel(50, 40)), c.shown) << c.mode;
+    }
+}
+
+// The menu of "107" with its entries, condition and action condition, and the folder of "108" with
+// its cards, as the controller's tables name them.
+TEST(LumenoDump, TheSampleEmitsItsMenuAndFolder) {
+    const TempFolder sample;
+    copySample(sample);
+    struct Case {
+        const char* surface;
+        std::vector<std::pair<std::string, std::size_t>> lines;
+    };
+    const Case cases[] = {
+        {"107",
+         {{"QL_CONST CVisMenuBegin ", 1},
+          {"QL_CONST CVisMenuEnd ", 1},
+          {"QL_CONST CVisElem ", 2},
+          {"QL_CONST CVisText ", 1},
+          {"QL_CONST CVisAMenu ", 1},
+          {"QL_CONST CVisCond ", 2},
+          {"'}', 1, 10 ,", 1},
+          {"QL_CONST CVisActionCondition ", 1},
+          {"'>', 1, 900 ,", 1}}},
+        {"108",
+         {{"CVisFolder ", 1},
+          {"CVisCard ", 2},
+          {"(struct S_Modul QL_MROM *)&Root, 105}", 1},
+          {"QL_CONST CVisFolderEnd ", 1}}},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = runDump(sample.path(), {"--emit", c.surface});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+        for (const auto& [line, count] : c.lines) {
+            EXPECT_EQ(occurrences(outcome.out, line), count) << c.surface << ": " << line << "\n" << outcome.out;
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "lumeno/import/SurfaceItemReader.h"
 
+#include "lumeno/behaviour/Action.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -7,8 +8,12 @@
 #include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/DrawToolkit.h"
 #include "lumeno/vis/Surface.h"
+#include "lumeno/vis/VisAMenu.h"
+#include "lumeno/vis/VisActionCondition.h"
 #include "lumeno/vis/VisActionIcon.h"
+#include "lumeno/vis/VisCond.h"
 #include "lumeno/vis/VisFill.h"
+#include "lumeno/vis/VisFolder.h"
 #include "lumeno/vis/VisMElemArray.h"
 #include "lumeno/vis/VisSetPos.h"
 #include "lumeno/vis/VisText.h"
@@ -72,20 +77,115 @@ TEST_F(SurfaceItemReaderTest, ItemsJoinTheSurfaceChainInDocumentOrder) {
     EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
 }
 
-TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndPendingOnesPassSilently) {
-    const std::string pending = "<IF/><PAGE/><ELSE/><ENDIF/><PAGEEND/>"
-                                "<ACOND/><ICON/><SIGICON/><SIGCONNECTION/><FULL/><MENU/><FOLDER/>"
-                                "<DISPLAY/><MNUM/>";
-    const Surface* surface =
-        walk(R"(<SURFACE_VIS DID="1">)" + pending + "<ARC/><BITMAP/><EDIT/><TEXT DID=\"2\"/></SURFACE_VIS>");
+TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndKindsStillToComeNamedInTheLog) {
+    const std::string pending = "<ICON/><SIGICON/><SIGCONNECTION/><FULL/><DISPLAY/><MNUM/>";
+    const Surface* surface = walk(R"(<SURFACE_VIS DID="1">)" + pending +
+                                  "<ARC/><BITMAP/><EDIT/><AMENU/><CARD/><TEXT DID=\"2\"/></SURFACE_VIS>");
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(chainTypes(*surface), (std::vector<int16_t>{VisType::Text}));
     const std::string log = dir.read("Common.log");
-    for (const char* tag : {"ARC", "BITMAP", "EDIT"}) {
+    for (const char* tag : {"ARC", "BITMAP", "EDIT", "AMENU", "CARD"}) {
         EXPECT_NE(log.find(std::string("Unbekanntes Xml-Tag: ") + tag + "\r\n"), std::string::npos) << tag;
     }
-    EXPECT_EQ(log.find("Unbekanntes Xml-Tag: IF"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Unbekanntes Xml-Tag: MNUM"), std::string::npos) << log;
+    for (const char* tag : {"ICON", "SIGICON", "SIGCONNECTION", "FULL", "DISPLAY", "MNUM"}) {
+        EXPECT_NE(log.find(std::string("Xml-Tag noch nicht gelesen: ") + tag + "\r\n"), std::string::npos) << tag;
+        EXPECT_EQ(log.find(std::string("Unbekanntes Xml-Tag: ") + tag + "\r\n"), std::string::npos) << tag;
+    }
+    EXPECT_TRUE(sentMessages().empty()) << testing::PrintToString(sentMessages());
+    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
+}
+
+TEST_F(SurfaceItemReaderTest, ConditionsBracketTheObjectsAndActionConditionsCarryTheirActions) {
+    const Surface* surface =
+        walk(R"(<SURFACE_CTR DID="1" Nr="0"><PAGE DID="2" nummer="2"/><TEXT DID="3"/><PAGEEND DID="4"/>)"
+             R"(<IF DID="5" VAR="$level" BEDING="&gt;=3"/><ELSE DID="6"/><ENDIF DID="7"/>)"
+             R"(<ACOND DID="8" VAR="level" BEDING="=1"><SET ID="pump"/><COMMENT/><RES ID="pump"/></ACOND>)"
+             R"(<ACOND DID="9"/></SURFACE_CTR>)");
+    ASSERT_NE(surface, nullptr);
+    std::vector<std::string> read;
+    for (const VisObj* o = surface->getFirstVisObj(); o; o = o->getNext()) {
+        std::string line = std::to_string(o->getType()) + " " + o->getDid();
+        if (const auto* condition = dynamic_cast<const VisCond*>(o)) {
+            line += " kind " + std::to_string(condition->getKind()) + " " + condition->data.variableName + " " +
+                    condition->data.condition;
+        } else if (const auto* acond = dynamic_cast<const VisActionCondition*>(o)) {
+            line += " " + acond->data.variableName + " " + acond->data.condition + " actions";
+            for (const Action* action = acond->actions.get(); action; action = action->getNext()) {
+                line += " " + std::to_string(action->getType());
+            }
+        }
+        read.push_back(line);
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{
+                        "15 2 kind 0 page in surface =2",
+                        "5 ",
+                        "15 4 kind 2  ",
+                        "15 5 kind 0 level }3",
+                        "15 6 kind 1  ",
+                        "15 7 kind 2  ",
+                        "26 8 level =1 actions 2 5",
+                        "26 9   actions",
+                    }));
+    EXPECT_EQ(surface->getFirstVisObj()->getOrigin(),
+              "???\tSDL/MODULDEF/MODUL/ID System/SURFACE_CTR/DID 1/PAGE/DID 2/");
+    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
+}
+
+TEST_F(SurfaceItemReaderTest, AMenuReadsItsBodyBetweenItsBeginAndItsEnd) {
+    const Surface* surface =
+        walk(R"(<SURFACE_CTR DID="1" Nr="0"><MENU DID="2" xloben="0" yloben="0" xrunten="100" yrunten="-60">)"
+             R"(<EDIT DID="3" Name="level"/><AMENU DID="4" Titel="Start"><SET DID="5" ID="pump"/>)"
+             R"(<GOTOSURFACE DID="6" SurfaceNr="0"/></AMENU><TEXT DID="7" Text="t"/><IF DID="8" VAR="level"/>)"
+             R"(<EDIT DID="9" Name="pump"/><ENDIF DID="10"/><PAGE DID="11"/><MENU DID="12"/><AMENU DID="13"/>)"
+             R"(<COMMENT/></MENU><RECT PosX="1"/></SURFACE_CTR>)");
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(chainTypes(*surface),
+              (std::vector<int16_t>{VisType::MenuBegin, VisType::Elem, VisType::AMenu, VisType::Text, VisType::Cond,
+                                    VisType::Elem, VisType::Cond, VisType::AMenu, VisType::MenuEnd, VisType::Rect}));
+    std::vector<const VisObj*> objects;
+    for (const VisObj* o = surface->getFirstVisObj(); o; o = o->getNext()) {
+        objects.push_back(o);
+    }
+    ASSERT_EQ(objects.size(), 10u);
+    const auto* entry = static_cast<const VisAMenu*>(objects[2]);
+    std::vector<int16_t> actions;
+    for (const Action* action = entry->actions.get(); action; action = action->getNext()) {
+        actions.push_back(action->getType());
+    }
+    EXPECT_EQ(actions, (std::vector<int16_t>{2, 15}));
+    EXPECT_EQ(entry->getDid(), "4");
+    // The menu's DID stands again between the menu and each entry.
+    const std::string menu = "???\tSDL/MODULDEF/MODUL/ID System/SURFACE_CTR/DID 1/MENU/DID 2/";
+    EXPECT_EQ(objects[0]->getOrigin(), menu);
+    EXPECT_EQ(entry->getOrigin(), menu + "AMENU/DID 4/");
+    EXPECT_EQ(static_cast<const VisAMenu*>(objects[7])->actions, nullptr);
+    // The end carries no context of its own.
+    EXPECT_EQ(objects[8]->getOrigin(), "");
+    const std::string log = dir.read("Common.log");
+    for (const char* tag : {"PAGE", "MENU"}) {
+        EXPECT_NE(log.find(std::string("Unbekanntes Xml-Tag: ") + tag + "\r\n"), std::string::npos) << tag;
+    }
+    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
+}
+
+TEST_F(SurfaceItemReaderTest, AFolderReadsItsCardsAndPassesOverAnythingElse) {
+    const Surface* surface =
+        walk(R"(<SURFACE_CTR DID="1" Nr="0"><FOLDER DID="2" PosX="4" PosY="-8">)"
+             R"(<CARD DID="3" SurfaceNr="0"><SET ID="pump"/></CARD><TEXT DID="4"/>)"
+             R"(<CARD DID="5" SurfaceNr="0"/><CARD DID="6" SurfaceNr="0"/></FOLDER></SURFACE_CTR>)");
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(chainTypes(*surface),
+              (std::vector<int16_t>{VisType::Folder, VisType::Card, VisType::Card, VisType::Card, VisType::FolderEnd}));
+    const auto* folder = static_cast<const VisFolder*>(surface->getFirstVisObj());
+    EXPECT_EQ(folder->posX, 4);
+    EXPECT_EQ(folder->posY, -8);
+    const auto* card = static_cast<const VisCard*>(folder->getNext());
+    ASSERT_NE(card->actions, nullptr);
+    EXPECT_EQ(card->actions->getType(), 2);
+    EXPECT_EQ(static_cast<const VisCard*>(card->getNext())->actions, nullptr);
+    EXPECT_EQ(card->getOrigin(), "???\tSDL/MODULDEF/MODUL/ID System/SURFACE_CTR/DID 1/FOLDER/CARD/DID 3/");
+    EXPECT_EQ(card->getDid(), "3");
+    EXPECT_NE(dir.read("Common.log").find("Unbekanntes Xml-Tag: TEXT\r\n"), std::string::npos);
     EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
 }
 
