@@ -32,7 +32,7 @@ class ElemReference : public RunTest {
 protected:
     ElemReference() {
         languageSettings()->setCtrLanguages("GR");
-        level = add(root, "Level");
+        add(root, "Level");
         rootSel = add(root, "Sel", std::make_unique<ALocal>("", nullptr));
         rootSel->setCVariable("QL_RootSel");
         for (const char* name : {"Pump", "Pump2"}) {
@@ -47,7 +47,7 @@ protected:
         plant = child(root, "Plant");
         unit = child(*plant, "Unit");
         deep = child(*unit, "Deep");
-        temp = add(*deep, "Temp");
+        add(*deep, "Temp");
 
         valveDef.addInstance(&valve);
         add(valve, "Open");
@@ -79,7 +79,6 @@ protected:
         return writer;
     }
 
-    bool sent(int number, const std::string& argument) const { return holdsMessage(sentMessages(), number, argument); }
     bool sentUnderContext(const std::string& text) const {
         for (const std::string& line : sentMessages()) {
             if (line == std::string(context) + "|" + text) {
@@ -96,9 +95,7 @@ protected:
     Modul* deep = nullptr;
     Modul* pointer = nullptr;
     Modul* indy = nullptr;
-    Element* level = nullptr;
     Element* rootSel = nullptr;
-    Element* temp = nullptr;
     Element* v = nullptr;
     ModulDef valveDef{"Valve", u""};
     Modul valve{"Valve", u"", u"", nullptr, nullptr};
@@ -167,20 +164,25 @@ TEST_F(ElemReference, AnElementOfAnotherInstanceIsReachedThroughItsAccessText) {
     EXPECT_TRUE(sentMessages().empty());
 }
 
-TEST_F(ElemReference, AnIndexElementIsReplacedByItsCVariable) {
-    auto writer = writerIn(pumps[0]);
-    std::string reference = "_\\Pump[$Sel].On";
-    EXPECT_EQ(expandElemReference(*writer, reference, context), "&Pump_On");
-    EXPECT_EQ(reference, "_\\Pump[QL_PumpSel].On");
-    EXPECT_TRUE(sentMessages().empty());
-}
-
-TEST_F(ElemReference, AMissingIndexElementIsNamedAndTheReferenceKeepsItsIndex) {
-    auto writer = writerIn(pumps[0]);
-    std::string reference = "_\\Pump[$Gone].On";
-    EXPECT_EQ(expandElemReference(*writer, reference, context), "&Pump_On");
-    EXPECT_EQ(reference, "_\\Pump[$Gone].On");
+TEST_F(ElemReference, AnIndexElementIsReplacedByItsCVariableOrNamedWhenMissing) {
+    struct Case {
+        std::string reference;
+        std::string bufferAfter;
+    };
+    const Case cases[] = {
+        {"_\\Pump[$Sel].On", "_\\Pump[QL_PumpSel].On"},
+        // The reference keeps its index and is resolved as it stands.
+        {"_\\Pump[$Gone].On", "_\\Pump[$Gone].On"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        auto writer = writerIn(pumps[0]);
+        std::string reference = c.reference;
+        EXPECT_EQ(expandElemReference(*writer, reference, context), "&Pump_On");
+        EXPECT_EQ(reference, c.bufferAfter);
+    }
     EXPECT_TRUE(sentUnderContext(errHandler().formatMessage(3, "$Gone")));
+    EXPECT_FALSE(sentUnderContext(errHandler().formatMessage(3, "$Sel")));
 }
 
 TEST_F(ElemReference, AnOverlongReferenceIsReportedAndExpandedWhole) {
