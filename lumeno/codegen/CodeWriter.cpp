@@ -11,6 +11,7 @@
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/vis/VisObj.h"
 #include "platform/ByteOrder.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -315,32 +316,12 @@ int32_t VarPool::count(int16_t type, bool unique) const {
     return found == counts_.end() ? 0 : found->second;
 }
 
-void CodeWriter::expandElemReference(std::string& name, std::string_view context, Modul** owner) {
-    if (owner) {
-        *owner = nullptr;
-    }
-    Modul* holder = nullptr;
-    Element* element = currentModul_ ? currentModul_->findElementRefIndexed(name, &holder, context) : nullptr;
-    if (element && !holder) {
-        holder = currentModul_->getRoot()->findElementOwner(element);
-    }
-    std::string address;
-    if (element && holder) {
-        // The address is the one the holder's own code gives the element.
-        const std::string saved = modulPath_;
-        modulPath_ = holder->buildCNameString();
-        address = element->getCAddress(this);
-        modulPath_ = saved;
-    }
-    if (address.empty()) {
-        name = "NULL";
-        elemReferenceCode = 0;
+void CodeWriter::replaceNullElemRef(std::string& text) {
+    if (text != "NULL") {
         return;
     }
-    name = address;
-    if (owner) {
-        *owner = holder;
-    }
+    text = platform::formatC("0x%x", static_cast<unsigned>(elemReferenceCode));
+    elemReferenceCode = -1;
 }
 
 int32_t CodeWriter::textEncoding() const {

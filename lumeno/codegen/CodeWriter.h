@@ -131,12 +131,16 @@ public:
 
     // --- Element references and pools ----------------------------------------------------------
 
-    // Rewrites the element reference in `name`, as the current module names it, into the C address
-    // of the element; "NULL" when it names none, leaving the code that the caller writes instead
-    // in `elemReferenceCode`. *owner receives the module that holds the element (null for none).
-    void expandElemReference(std::string& name, std::string_view context, Modul** owner = nullptr);
-    // -1 while no reference left a code.
+    // What resolving an element reference leaves for the code written after it: the instance
+    // index that the last module path through an array or module pointer chose, the access number
+    // x 256 of the module pointer last resolved in (0 elsewhere), and the packed address of an
+    // element that is reached only through a module pointer (-1 while none is pending).
+    int16_t elemInstanceIndex = 0;
+    int32_t elemPointerNumber = 0;
     int32_t elemReferenceCode = -1;
+    // A reference text "NULL" becomes "0x" and the pending packed address in lower-case
+    // hexadecimal, which is then cleared; other texts stay as they are.
+    void replaceNullElemRef(std::string& text);
     VarPool& varPool() { return varPool_; }
     // The open IF brackets of the conditions, the innermost last.
     std::vector<CondBracket> condBrackets;

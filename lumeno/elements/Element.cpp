@@ -938,3 +938,27 @@ std::string Element::getCAddress(CodeWriter* writer) const {
     }
     return std::string("&") + (isIoAssignType(getAssignType()) ? "_" : "") + getCName(writer);
 }
+
+std::string Element::getCAccessName(Modul* module) {
+    if (!module || !module->isElemAccessible(getDisplayName())) {
+        return {};
+    }
+    std::string name;
+    const SystemSettings* settings = systemSettingsIfAny();
+    if (module->getDisplayName() == "Root") {
+        name = getDisplayName();
+    } else if (module->isInIndependent() && (!settings || settings->ukeOption == 0)) {
+        // The data of an independent module lie in its global structure, not in module variables.
+        name = module->getGlobalAccessName() + getDisplayName();
+    } else {
+        name = module->buildCNameString() + "_" + getDisplayName();
+    }
+    const char* kind = assign_ ? assign_->getKindName() : nullptr;
+    if (!kind) {
+        return {};
+    }
+    const char* origin = assign_->getOriginExpr();
+    const std::string joined = std::string(origin ? origin : "") + "." + name;
+    // An origin that is itself indexed cannot take a member path behind it.
+    return joined.find('[') == std::string::npos ? joined : name;
+}

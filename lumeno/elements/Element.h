@@ -73,6 +73,10 @@ public:
     // The number of the element's declaration in the Java export; negative until it is numbered.
     void setVisNumber(int16_t number) { visNumber_ = number; }
     int16_t getPointerTableNumber() const { return pointerTableNumber_; }
+    void setPointerTableNumber(int16_t number) { pointerTableNumber_ = number; }
+    // The C expression by which actions and sequence diagrams name the element in generated code.
+    std::string getCVariable() const { return cVariableText_; }
+    void setCVariable(std::string text) { cVariableText_ = std::move(text); }
     // Non-zero while the value is forced.
     int16_t getForceFlag() const { return forceFlag_; }
     void setForceFlag(int16_t flag) { forceFlag_ = flag; }
@@ -89,6 +93,9 @@ public:
     // writer's module path; empty without a writer.
     std::string getCName(CodeWriter* writer) const;
     std::string getCAddress(CodeWriter* writer) const;
+    // How the generated code of `module` names the element inside its assign's data area; empty
+    // when the module may not reach it or the assign has no kind name.
+    std::string getCAccessName(Modul* module);
 
     // --- Checks and usage ------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CCustomView;
+class CodeWriter;
 class CWnd;
 class EmbDisplay;
 class ModulDef;
@@ -144,6 +145,11 @@ public:
     // The path of a module inside a module pointer; empty elsewhere.
     std::string getPointerPath();
     int16_t getAccessNr() const { return accessNumber; }
+    // How the code of this module reaches the module that `modulPath` names: through the outer
+    // module's pointer member and an instance index; module names are cut to NL, the last part
+    // only without `keepLastPart`. Without a path, this module itself. Messages 3 and 118 go
+    // under `context`.
+    std::string getElemAccessText(std::string_view modulPath, std::string_view context, bool keepLastPart);
 
     // --- Tree walks --------------------------------------------------------------------------------
 
@@ -319,3 +325,9 @@ private:
     std::unique_ptr<Modul> firstChild_;
     std::unique_ptr<Modul> next_;
 };
+
+// The C address of the element that `reference` names, for code written in `module`; "NULL" for
+// an element that the module reaches only through a module pointer, whose packed address is left
+// in the writer. Empty when nothing is found (messages 0 and 3 under `context`).
+std::string resolveElemReference(CodeWriter& writer, Modul* module, std::string_view reference,
+                                 std::string_view context);

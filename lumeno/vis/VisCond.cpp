@@ -1,5 +1,6 @@
 #include "lumeno/vis/VisCond.h"
 
+#include "lumeno/behaviour/ElemReference.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/elements/ENum.h"
 #include "lumeno/elements/Element.h"
@@ -188,8 +189,7 @@ int32_t ConditionData::flagAfterComma() const {
 
 std::string conditionReference(CodeWriter& writer, std::string_view name, std::string_view context) {
     std::string reference(name);
-    writer.expandElemReference(reference, context);
-    return reference;
+    return expandElemReference(writer, reference, context);
 }
 
 // --- VisCond --------------------------------------------------------------------------------------

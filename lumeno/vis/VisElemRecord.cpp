@@ -1,5 +1,6 @@
 #include "lumeno/vis/VisElem.h"
 
+#include "lumeno/behaviour/ElemReference.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/DottedNameIdent.h"
 #include "lumeno/codegen/JavaExport.h"
@@ -10,7 +11,6 @@
 #include "lumeno/vis/ElemFieldRecord.h"
 #include "lumeno/vis/TargetRecord.h"
 #include "lumeno/vis/VisDef.h"
-#include "platform/Numbers.h"
 
 namespace {
 
@@ -32,14 +32,18 @@ uint32_t addByteString(CodeWriter& writer, const std::string& bytes, bool docume
     return index;
 }
 
-// The value-function case of a resolved reference, or of the code that an unresolved one left.
-std::string valueCaseText(CodeWriter& writer, const std::string& target) {
-    if (target != "NULL") {
-        return "\t\t(long)" + target + ",";
-    }
-    const std::string text = platform::formatC("\t\t(long)0x%x,", static_cast<unsigned>(writer.elemReferenceCode));
-    writer.elemReferenceCode = -1;
-    return text;
+// The value-function case of a resolved reference, or of the packed address that a reference
+// behind a module pointer left.
+std::string valueCaseText(CodeWriter& writer, std::string target) {
+    writer.replaceNullElemRef(target);
+    return "\t\t(long)" + target + ",";
+}
+
+// Registers the reference's value case; the case's code is the packed address as the expansion
+// left it, read before the case text takes it.
+int addReferenceCase(CodeWriter& writer, Modul& modul, const std::string& target) {
+    const int32_t code = writer.elemReferenceCode;
+    return modul.addValueCase(valueCaseText(writer, target), code);
 }
 
 } // namespace
@@ -78,15 +82,18 @@ void VisElem::emitC(CodeWriter* writer) {
     writer->writeDocBinData(record.bytes());
 
     const std::string savedTarget = targetName_;
-    std::string reference = nameText_.substr(0, nameSize - 1);
-    Modul* owner = nullptr;
-    writer->expandElemReference(reference, getOrigin(), &owner);
-    targetName_ = reference;
+    const std::string elementName = nameText_.substr(0, nameSize - 1);
+    std::string reference = elementName;
+    targetName_ = expandElemReference(*writer, reference, getOrigin());
     const SystemSettings* settings = systemSettingsIfAny();
-    if (settings && settings->ukeOption != 0 && owner && owner->isInIndependent() && !modul->isInIndependent()) {
-        targetName_ += "_";
+    if (settings && settings->ukeOption != 0 && !modul->isInIndependent()) {
+        Modul* owner = nullptr;
+        modul->findElementRefIndexed(elementName, &owner, getOrigin());
+        if (owner && owner->isInIndependent()) {
+            targetName_ += "_";
+        }
     }
-    const int caseNumber = modul->addValueCase(valueCaseText(*writer, targetName_), writer->elemReferenceCode);
+    const int caseNumber = addReferenceCase(*writer, *modul, targetName_);
     const int32_t valueReference = selector_ * selectorFactor + caseNumber;
 
     const std::string valueSlot = writer->varPool().allocate(varPoolTypeOf(element_), false);
@@ -114,8 +121,7 @@ void VisElem::emitCTable(CodeWriter* writer) {
     const std::string tableTarget = elementName_;
     targetName_ = elementName_;
     std::string reference = nameText_.substr(0, nameSize - 1);
-    writer->expandElemReference(reference, getOrigin());
-    modul->addValueCase(valueCaseText(*writer, reference), writer->elemReferenceCode);
+    addReferenceCase(*writer, *modul, expandElemReference(*writer, reference, getOrigin()));
     targetName_ = tableTarget;
 }
 

@@ -647,12 +647,13 @@ TEST_F(ConditionsGeneration, AConditionWithoutNameHasCaseZero) {
               "QL_CONST CVisCond QL_MROM Root_0 = {{VTYPE_COND, NULL},0, 0, '=', 1, 0 , &QL_VarPool6[0]};\r\n");
 }
 
-TEST_F(ConditionsGeneration, AnUnknownReferenceIsRegisteredByItsCode) {
+// The binding has reported the missing element; the generation registers no value for it.
+TEST_F(ConditionsGeneration, AnUnknownReferenceRegistersNoValueCase) {
     const std::unique_ptr<VisObj> first = cond(VisCond::opening, "gone", "=1");
     const std::unique_ptr<CodeWriter> w = writer();
     w->emitObjects(*first);
     EXPECT_NE(w->visCode().find("},0, 0, '=', 1, 1 "), std::string::npos) << w->visCode();
-    EXPECT_NE(root.cText.find("(long)0x0;"), std::string::npos) << root.cText;
+    EXPECT_EQ(root.cText.find("(long)"), std::string::npos) << root.cText;
     EXPECT_EQ(w->elemReferenceCode, -1);
 }
 

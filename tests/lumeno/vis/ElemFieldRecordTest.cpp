@@ -6,6 +6,7 @@
 #include "lumeno/codegen/TargetTextTable.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/vis/DrawToolkit.h"
@@ -366,11 +367,28 @@ TEST_F(ElemFieldRecordTest, TheTableEntryRegistersTheValueCaseAndKeepsAnIdentifi
     EXPECT_EQ(writer->getModulPath(), "Pump");
 }
 
-TEST_F(ElemFieldRecordTest, AnUnresolvedReferenceRegistersItsCode) {
+TEST_F(ElemFieldRecordTest, AReferenceBehindAModulePointerRegistersItsPackedAddress) {
+    ModulDef valveDef("Valve", u"");
+    Modul target("Valve", u"", u"", nullptr, nullptr);
+    valveDef.addInstance(&target);
+    Modul* pointer = pump->appendChild(std::make_unique<Modul>("Ptr", u"", u"", pump, &valveDef));
+    pointer->smType = 3;
+    pointer->accessNumber = 2;
+    root.markUnderModulPointer(0);
+    Element* flow = add(*pointer, "Flow");
+    flow->setPointerTableNumber(7);
+    VisElem& shown = field(flow, "Ptr.Flow");
+    auto writer = writerIn(pump, visobjtest::shortLittle);
+    shown.emitC(writer.get());
+    EXPECT_NE(pump->cText.find("return \t\t(long)0xf2010007;"), std::string::npos) << pump->cText;
+    EXPECT_EQ(writer->elemReferenceCode, -1);
+}
+
+TEST_F(ElemFieldRecordTest, AReferenceToAMissingModuleIsReported) {
     VisElem& shown = field(speed, "Nowhere.Speed");
     auto writer = writerIn(pump, visobjtest::shortLittle);
     shown.emitC(writer.get());
-    EXPECT_NE(pump->cText.find("return \t\t(long)0x0;"), std::string::npos) << pump->cText;
+    EXPECT_TRUE(reported(errHandler().formatMessage(0, "Nowhere")));
     EXPECT_EQ(writer->elemReferenceCode, -1);
 }
 
