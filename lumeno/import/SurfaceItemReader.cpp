@@ -16,6 +16,7 @@
 #include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisFill.h"
 #include "lumeno/vis/VisFolder.h"
+#include "lumeno/vis/VisIcon.h"
 #include "lumeno/vis/VisLine.h"
 #include "lumeno/vis/VisMElemArray.h"
 #include "lumeno/vis/VisMenu.h"
@@ -34,7 +35,10 @@ struct SurfaceItem {
     void (SurfaceItemReader::*read)(const XmlNode& node);
 };
 
-constexpr std::array<SurfaceItem, 24> surfaceItems{{
+constexpr std::array<SurfaceItem, 27> surfaceItems{{
+    {"ICON", &SurfaceItemReader::readIcon},
+    {"FULL", &SurfaceItemReader::readFull},
+    {"SIGICON", &SurfaceItemReader::readSigIcon},
     {"MENU", &SurfaceItemReader::readMenu},
     {"FOLDER", &SurfaceItemReader::readFolder},
     {"IF", &SurfaceItemReader::readCond},
@@ -62,8 +66,10 @@ constexpr std::array<SurfaceItem, 24> surfaceItems{{
 }};
 
 // Items that the surface admits and whose objects are not read yet.
-constexpr std::array<std::string_view, 6> pendingItems{
-    "ICON", "SIGICON", "SIGCONNECTION", "FULL", "DISPLAY", "MNUM",
+constexpr std::array<std::string_view, 3> pendingItems{
+    "SIGCONNECTION",
+    "DISPLAY",
+    "MNUM",
 };
 
 constexpr int messageSecondEnter = 20;
@@ -332,4 +338,33 @@ void SurfaceItemReader::readCard(const XmlNode& node) {
     });
     card->actions = readActions(importer_, node);
     surface_.appendVisObj(std::move(card));
+}
+
+namespace {
+
+// A module icon, full view or signal icon with its attributes and the DID the reader keeps.
+template <typename Kind> std::unique_ptr<Kind> readIconKind(const XmlNode& node, bool controllerForm) {
+    return makeItemUnderDid<Kind>(node, [&](Kind& made) {
+        made.setDid(getDomAttr(node, "DID"));
+        applyItemAttributes(made, node, controllerForm);
+    });
+}
+
+} // namespace
+
+void SurfaceItemReader::readIcon(const XmlNode& node) {
+    surface_.appendVisObj(readIconKind<VisIcon>(node, controllerForm()));
+}
+
+void SurfaceItemReader::readFull(const XmlNode& node) {
+    auto full = readIconKind<VisFull>(node, controllerForm());
+    const int16_t type = surface_.getType();
+    if (type == Surface::SURFACE_CTR || type == Surface::SURFACE_PRINT) {
+        full->hostSurfaceType = type;
+    }
+    surface_.appendVisObj(std::move(full));
+}
+
+void SurfaceItemReader::readSigIcon(const XmlNode& node) {
+    surface_.appendVisObj(readIconKind<VisSigIcon>(node, true));
 }

@@ -53,6 +53,10 @@ public:
     void readFolderCards(const XmlNode& node);
     void readAMenu(const XmlNode& node);
     void readCard(const XmlNode& node);
+    void readIcon(const XmlNode& node);
+    // Keeps the type of a controller or print surface that holds the view.
+    void readFull(const XmlNode& node);
+    void readSigIcon(const XmlNode& node);
 
 private:
     bool controllerForm() const;

@@ -14,6 +14,7 @@
 #include "lumeno/vis/VisCond.h"
 #include "lumeno/vis/VisFill.h"
 #include "lumeno/vis/VisFolder.h"
+#include "lumeno/vis/VisIcon.h"
 #include "lumeno/vis/VisMElemArray.h"
 #include "lumeno/vis/VisSetPos.h"
 #include "lumeno/vis/VisText.h"
@@ -78,7 +79,7 @@ TEST_F(SurfaceItemReaderTest, ItemsJoinTheSurfaceChainInDocumentOrder) {
 }
 
 TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndKindsStillToComeNamedInTheLog) {
-    const std::string pending = "<ICON/><SIGICON/><SIGCONNECTION/><FULL/><DISPLAY/><MNUM/>";
+    const std::string pending = "<SIGCONNECTION/><DISPLAY/><MNUM/>";
     const Surface* surface = walk(R"(<SURFACE_VIS DID="1">)" + pending +
                                   "<ARC/><BITMAP/><EDIT/><AMENU/><CARD/><TEXT DID=\"2\"/></SURFACE_VIS>");
     ASSERT_NE(surface, nullptr);
@@ -87,7 +88,7 @@ TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndKindsStillToComeNamedInTheL
     for (const char* tag : {"ARC", "BITMAP", "EDIT", "AMENU", "CARD"}) {
         EXPECT_NE(log.find(std::string("Unbekanntes Xml-Tag: ") + tag + "\r\n"), std::string::npos) << tag;
     }
-    for (const char* tag : {"ICON", "SIGICON", "SIGCONNECTION", "FULL", "DISPLAY", "MNUM"}) {
+    for (const char* tag : {"SIGCONNECTION", "DISPLAY", "MNUM"}) {
         EXPECT_NE(log.find(std::string("Xml-Tag noch nicht gelesen: ") + tag + "\r\n"), std::string::npos) << tag;
         EXPECT_EQ(log.find(std::string("Unbekanntes Xml-Tag: ") + tag + "\r\n"), std::string::npos) << tag;
     }
@@ -284,6 +285,31 @@ TEST_F(SurfaceItemReaderTest, KeysAndTouchKeysJoinTheChainAndGlobalKeysTheTableN
     EXPECT_EQ(sentMessages(), std::vector<std::string>{"???\tSDL/MODULDEF/MODUL/ID System/SURFACE_VIS/DID 6/"
                                                        "AKEYGLOBAL/DID 7/|" +
                                                        errHandler().formatMessage(142, "No -s in Vis")});
+    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
+}
+
+TEST_F(SurfaceItemReaderTest, IconsAndFullViewsKeepTheirDidAndAFullViewTheKindOfItsSurface) {
+    const Surface* surface =
+        walk(R"(<SURFACE_PRINT DID="1" Nr="P"><FULL DID="2" Name="Tank" SurfaceNr="0"/></SURFACE_PRINT>)"
+             R"(<SIGNAL DID="3" Nr="S"><FULL DID="4"/><SIGICON DID="5" Name="Tank"/></SIGNAL>)"
+             R"(<SURFACE_CTR DID="6" Nr="C"><FULL DID="7"/><ICON DID="8" Name="Tank"/></SURFACE_CTR>)");
+    ASSERT_NE(surface, nullptr);
+    // The surfaces of a definition stand newest first.
+    std::vector<std::string> read;
+    for (const Surface* s = surface; s; s = s->getNext()) {
+        for (const VisObj* o = s->getFirstVisObj(); o; o = o->getNext()) {
+            const auto* icon = dynamic_cast<const VisIcon*>(o);
+            ASSERT_NE(icon, nullptr);
+            std::string line =
+                std::to_string(o->getType()) + " " + o->getDid() + " shows " + std::to_string(icon->surfaceType);
+            if (const auto* full = dynamic_cast<const VisFull*>(o)) {
+                line += " in " + std::to_string(full->hostSurfaceType);
+            }
+            read.push_back(line);
+        }
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"14 7 shows 0 in 2", "12 8 shows 1", "14 4 shows 0 in 0", "25 5 shows 4",
+                                              "14 2 shows 0 in 3"}));
     EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
 }
 
