@@ -1,0 +1,1 @@
+#include "lumeno/behaviour/NavigationActions.h"
