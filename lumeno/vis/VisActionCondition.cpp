@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int messageElementNotFound = 3;
 constexpr int messageMissingName = 36;
 constexpr int messageMissingCondition = 66;
 constexpr int messageTildeNotAllowed = 115;
@@ -47,20 +46,13 @@ void VisActionCondition::setAttr(std::string_view name, std::string_view value) 
 
 void VisActionCondition::bind(Modul* modul) {
     if (modul) {
-        Modul* owner = nullptr;
-        data.element = modul->findElementRefIndexed(data.variableName, &owner, getOrigin());
-        if (!data.element) {
-            const ErrHandler::PlaceScope place(errHandler(), getOrigin());
-            errHandler().report(data.variableName, messageElementNotFound);
-        }
+        data.bindElement(*modul, getOrigin(), false);
     }
     VisActionList::bind(modul);
 }
 
 void VisActionCondition::registerElementUse(Modul* modul) {
-    if (modul && !data.variableName.empty()) {
-        modul->flagElementsInText(data.variableName, 4, getOrigin());
-    }
+    data.flagElement(modul, 4, getOrigin());
     VisActionList::registerElementUse(modul);
 }
 

@@ -187,6 +187,22 @@ int32_t ConditionData::flagAfterComma() const {
     return comma == std::string::npos ? 0 : platform::atoiC(std::string_view(condition).substr(comma + 1));
 }
 
+void ConditionData::bindElement(Modul& modul, const std::string& origin, bool pcNamesAllowed) {
+    Modul* owner = nullptr;
+    element = modul.findElementRefIndexed(variableName, &owner, origin);
+    const bool pcName = pcNamesAllowed && (isPcName(variableName) || condition.find("SIMMODE") != std::string::npos);
+    if (!element && !pcName) {
+        const ErrHandler::PlaceScope place(errHandler(), origin);
+        errHandler().report(variableName, messageElementNotFound);
+    }
+}
+
+void ConditionData::flagElement(Modul* modul, uint16_t flags, const std::string& origin) const {
+    if (modul && !variableName.empty()) {
+        modul->flagElementsInText(variableName, flags, origin);
+    }
+}
+
 std::string conditionReference(CodeWriter& writer, std::string_view name, std::string_view context) {
     std::string reference(name);
     return expandElemReference(writer, reference, context);
@@ -232,20 +248,13 @@ void VisCond::refreshElement(Modul* modul) {
 
 void VisCond::bind(Modul* modul) {
     if (modul && kind_ == opening) {
-        Modul* owner = nullptr;
-        data.element = modul->findElementRefIndexed(data.variableName, &owner, getOrigin());
-        if (!data.element && !isPcName(data.variableName) && data.condition.find("SIMMODE") == std::string::npos) {
-            const ErrHandler::PlaceScope place(errHandler(), getOrigin());
-            errHandler().report(data.variableName, messageElementNotFound);
-        }
+        data.bindElement(*modul, getOrigin(), true);
     }
     VisObj::bind(modul);
 }
 
 void VisCond::registerElementUse(Modul* modul) {
-    if (modul && !data.variableName.empty()) {
-        modul->flagElementsInText(data.variableName, 8, getOrigin());
-    }
+    data.flagElement(modul, 8, getOrigin());
     VisObj::registerElementUse(modul);
 }
 

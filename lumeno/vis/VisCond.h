@@ -59,6 +59,11 @@ struct ConditionData {
     // a constant that is no number (-100 with `faultText`, the constant in place of "%s"). With
     // `pcNamesAllowed` a condition on SIMMODE or PC_PWDLEVEL passes.
     void checkConstant(const char* faultText, bool pcNamesAllowed) const;
+    // Binds the tested element as `modul` names it; message 3 under `origin` when there is none,
+    // unless `pcNamesAllowed` and the name is a PC name or the condition tests SIMMODE.
+    void bindElement(Modul& modul, const std::string& origin, bool pcNamesAllowed);
+    // Gives the tested element the use `flags`.
+    void flagElement(Modul* modul, uint16_t flags, const std::string& origin) const;
     // Reports the condition's faults against its bound element: an unknown operator (76), a key
     // assign (`keyMessage`) and a selection text the element does not know (77); a selection
     // text is replaced by its value.
