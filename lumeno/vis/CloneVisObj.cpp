@@ -8,6 +8,7 @@
 #include "lumeno/vis/VisArc.h"
 #include "lumeno/vis/VisCirc.h"
 #include "lumeno/vis/VisCond.h"
+#include "lumeno/vis/VisDisplay.h"
 #include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisFill.h"
 #include "lumeno/vis/VisFolder.h"
@@ -53,7 +54,7 @@ std::unique_ptr<VisObj> copyCard(const VisObj& source, Modul* modul) {
     return copy;
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 23> builtInCopies{{
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 24> builtInCopies{{
     {VisType::Folder, &copyOf<VisFolder>},
     {VisType::Card, &copyCard},
     {VisType::FolderEnd, &copyFolderEnd},
@@ -77,6 +78,7 @@ constexpr std::array<std::pair<int16_t, VisObjCopy>, 23> builtInCopies{{
     {VisType::ActionPerm, &copyInContext<VisActionPerm>},
     {VisType::Cond, &copyOf<VisCond>},
     {VisType::ActionCondition, &copyInContext<VisActionCondition>},
+    {VisType::Display, &copyOf<VisDisplay>},
 }};
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class DisplayEmulation;
 class Modul;
 class Surface;
 namespace platform {
@@ -42,6 +43,9 @@ struct VisState {
     platform::Size rotClipSize;
     // Redraws the whole window of a surface; empty where no view shows one (headless runs).
     std::function<void(Surface*)> invalidateSurface;
+    // The emulated embedded displays that the display objects show and touch; null where nothing
+    // emulates them (headless runs).
+    DisplayEmulation* displayEmulation = nullptr;
     // Starts a program from its argument vector (program first), never through a shell, and
     // answers why it did not start, empty when it did. Unset, the desktop's program start is used.
     std::function<std::string(const std::vector<std::string>& argv)> startProgram;
