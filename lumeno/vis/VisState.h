@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class IconViewHost;
 class Modul;
 class Surface;
 namespace platform {
@@ -40,6 +41,8 @@ struct VisState {
     // whose size changed is drawn again as a whole, or the saved backgrounds would not fit.
     platform::Size lineClipSize;
     platform::Size rotClipSize;
+    // The windows' side of the module icons; null where no views exist (headless runs).
+    IconViewHost* iconViews = nullptr;
     // Redraws the whole window of a surface; empty where no view shows one (headless runs).
     std::function<void(Surface*)> invalidateSurface;
     // Starts a program from its argument vector (program first), never through a shell, and
