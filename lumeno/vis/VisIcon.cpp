@@ -47,7 +47,6 @@ constexpr int16_t fatalModulNotFound = 1;
 constexpr int16_t modulPointerKind = 3;
 constexpr int32_t labelHeight = 11;
 constexpr int32_t defaultFrameSize = 200;
-constexpr int16_t proportionalFontPool = 7;
 // BMA's value while the project leaves it unset.
 constexpr uint8_t arrayBitMaskUnset = 255;
 
@@ -455,7 +454,7 @@ void VisIcon::applyIndexBinding() {
 
 // --- Drawing ---------------------------------------------------------------------------------------
 
-void VisIcon::drawStatic(platform::Dc& dc) {
+void VisIcon::drawShown(platform::Dc& dc, const std::function<void(VisObj* first, Surface* host)>& work) {
     const Entry entry(busy_);
     if (!entry.entered()) {
         return;
@@ -467,9 +466,20 @@ void VisIcon::drawStatic(platform::Dc& dc) {
     Surface* shown = surfaceOfType(surfaceType);
     beginDraw(dc, offset.x, offset.y, zoom);
     {
+        // Texts and element fields of the shown surface resolve against the shown module.
         const DrawnScope drawn(modul, shown);
-        if (VisObj* first = shown ? shown->getFirstVisObj() : nullptr) {
+        VisObj* first = shown ? shown->getFirstVisObj() : nullptr;
+        if (first) {
             first->evalConditions();
+        }
+        work(first, drawn.hostSurface());
+    }
+    endDraw(dc);
+}
+
+void VisIcon::drawStatic(platform::Dc& dc) {
+    drawShown(dc, [&](VisObj* first, Surface*) {
+        if (first) {
             // The first object is drawn whatever its condition says.
             first->drawStatic(dc);
             for (VisObj* object = first->nextVisible(); object; object = object->nextVisible()) {
@@ -482,41 +492,25 @@ void VisIcon::drawStatic(platform::Dc& dc) {
             drawText(dc, namePos.x, namePos.y + labelHeight, modul->getDesc(), faceArial, labelHeight, 0);
         }
         dc.setTextColor(previous);
-    }
-    endDraw(dc);
+    });
 }
 
 void VisIcon::update(platform::Dc& dc) {
-    const Entry entry(busy_);
-    if (!entry.entered()) {
-        return;
-    }
-    applyIndexBinding();
-    if (!modul) {
-        return;
-    }
-    Surface* shown = surfaceOfType(surfaceType);
-    beginDraw(dc, offset.x, offset.y, zoom);
-    {
-        const DrawnScope drawn(modul, shown);
-        VisObj* first = shown ? shown->getFirstVisObj() : nullptr;
-        if (first) {
-            first->evalConditions();
-        }
+    drawShown(dc, [&](VisObj* first, Surface* host) {
         for (VisObj* object = first; object; object = object->getNext()) {
             if (object->visibilityChanged() != 0) {
                 if (object->getVisible() != 0) {
                     object->drawStatic(dc);
                 } else if (visState().invalidateSurface) {
-                    visState().invalidateSurface(drawn.hostSurface());
+                    // A hidden object is erased with the whole window.
+                    visState().invalidateSurface(host);
                 }
             }
             if (object->getVisible() != 0) {
                 object->update(dc);
             }
         }
-    }
-    endDraw(dc);
+    });
 }
 
 void VisIcon::drawDynamic(platform::Dc& dc) {

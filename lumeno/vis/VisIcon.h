@@ -9,6 +9,7 @@
 #include "lumeno/vis/VisObj.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -164,6 +165,11 @@ protected:
     void checkPointerBinding(Modul* owner, bool withGlobalCheck);
     // The array index of the name: checks it and creates the index binding.
     void bindArrayIndex(Modul* owner);
+    // The frame of the drawing of the shown surface: the index binding applied, the drawing set
+    // up at the offset and zoom, the drawn module and surface swapped for the shown ones and the
+    // conditions evaluated; `work` gets the shown chain (null when empty) and the surface of the
+    // window being drawn. Nothing without a module.
+    void drawShown(platform::Dc& dc, const std::function<void(VisObj* first, Surface* host)>& work);
     // Reports that the module could not be found for the copy; `keyword` heads the context.
     void reportUnbound(Modul* instance, const char* keyword, bool withDefinition) const;
 
