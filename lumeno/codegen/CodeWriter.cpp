@@ -311,6 +311,16 @@ std::string VarPool::allocate(int16_t type, bool unique) {
     return std::string("&QL_VarPool") + (unique ? "U" : "") + std::to_string(type) + "[" + std::to_string(slot) + "]";
 }
 
+std::string VarPool::allocateObject(Surface* surface, bool proportional) {
+    if (!surface) {
+        return {};
+    }
+    int32_t& offset = objectBytes_[proportional ? 1 : 0];
+    const int32_t start = offset;
+    offset += surface->countVarPoolBytes(proportional);
+    return std::to_string(start);
+}
+
 int32_t VarPool::count(int16_t type, bool unique) const {
     const auto found = counts_.find({type, unique});
     return found == counts_.end() ? 0 : found->second;

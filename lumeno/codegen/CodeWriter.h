@@ -77,9 +77,16 @@ public:
     std::string allocate(int16_t type, bool unique);
     // The slots reserved so far of the type.
     int32_t count(int16_t type, bool unique) const;
+    // Reserves the bytes that the objects of a surface shown inside another need, in the global
+    // pool or (with `proportional`) the proportional-font pool, and answers where they start
+    // ("%d"); without a surface nothing is reserved and the text is empty.
+    std::string allocateObject(Surface* surface, bool proportional);
+    // The bytes reserved so far by allocateObject.
+    int32_t objectBytes(bool proportional) const { return objectBytes_[proportional ? 1 : 0]; }
 
 private:
     std::map<std::pair<int16_t, bool>, int32_t> counts_;
+    std::array<int32_t, 2> objectBytes_{};
 };
 
 class CodeWriter : public SurfaceCodeSink {

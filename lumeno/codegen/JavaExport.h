@@ -51,6 +51,9 @@ public:
     virtual void addBinaryPicture(std::string_view /*key*/, const std::optional<std::u16string>& /*description*/,
                                   int32_t /*x*/, int32_t /*y*/, std::string_view /*background*/,
                                   std::string_view /*deletion*/, std::string_view /*firstState*/) {}
+    // The entry of a module icon: `name` goes into the declarations, `arguments` are those of the
+    // icon's constructor. Writers without icon entries leave it out.
+    virtual void addIcon(std::string_view /*name*/, std::string_view /*arguments*/) {}
     // The Java expression of the object exported last; "null" clears it.
     virtual void setLastObject(std::string_view expression) = 0;
     virtual std::string getLastObject() const = 0;

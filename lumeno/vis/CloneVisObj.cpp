@@ -12,6 +12,7 @@
 #include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisFill.h"
 #include "lumeno/vis/VisFolder.h"
+#include "lumeno/vis/VisIcon.h"
 #include "lumeno/vis/VisLine.h"
 #include "lumeno/vis/VisMElemArray.h"
 #include "lumeno/vis/VisMenu.h"
@@ -54,7 +55,17 @@ std::unique_ptr<VisObj> copyCard(const VisObj& source, Modul* modul) {
     return copy;
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 24> builtInCopies{{
+// Icons and full views show the module their name gives from the instance; one whose module
+// cannot be found is left out.
+template <typename Kind> std::unique_ptr<VisObj> copyBoundIcon(const VisObj& source, Modul* modul) {
+    auto copy = std::make_unique<Kind>(static_cast<const Kind&>(source));
+    if (!copy->bindToInstance(modul)) {
+        return nullptr;
+    }
+    return copy;
+}
+
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 27> builtInCopies{{
     {VisType::Folder, &copyOf<VisFolder>},
     {VisType::Card, &copyCard},
     {VisType::FolderEnd, &copyFolderEnd},
@@ -79,6 +90,9 @@ constexpr std::array<std::pair<int16_t, VisObjCopy>, 24> builtInCopies{{
     {VisType::Cond, &copyOf<VisCond>},
     {VisType::ActionCondition, &copyInContext<VisActionCondition>},
     {VisType::Display, &copyOf<VisDisplay>},
+    {VisType::Icon, &copyBoundIcon<VisIcon>},
+    {VisType::Full, &copyBoundIcon<VisFull>},
+    {VisType::SigIcon, &copyBoundIcon<VisSigIcon>},
 }};
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 class DisplayEmulation;
+class IconViewHost;
 class Modul;
 class Surface;
 namespace platform {
@@ -41,6 +42,8 @@ struct VisState {
     // whose size changed is drawn again as a whole, or the saved backgrounds would not fit.
     platform::Size lineClipSize;
     platform::Size rotClipSize;
+    // The windows' side of the module icons; null where no views exist (headless runs).
+    IconViewHost* iconViews = nullptr;
     // Redraws the whole window of a surface; empty where no view shows one (headless runs).
     std::function<void(Surface*)> invalidateSurface;
     // The emulated embedded displays that the display objects show and touch; null where nothing
