@@ -34,17 +34,8 @@ constexpr int stringElement = 3;
 constexpr int16_t forcedFloat = 6;
 constexpr int16_t forcedDouble = 7;
 
-// A value as the selection index it stands for; values beyond an int (the no-value mark among
-// them) end at its limits rather than in an undefined conversion.
-int truncatedIndex(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    const double clamped = std::clamp(std::trunc(value), static_cast<double>(std::numeric_limits<int>::min()),
-                                      static_cast<double>(std::numeric_limits<int>::max()));
-    return static_cast<int>(clamped);
-}
-
+// The integer part of a value; values beyond 32 bits (the no-value mark among them) end at its
+// limits rather than in an undefined conversion.
 int32_t truncatedValue(double value) {
     if (std::isnan(value)) {
         return 0;
@@ -134,7 +125,8 @@ void ActionRes::change(Element& element) {
 }
 
 void ActionInc::change(Element& element) {
-    element.setSelection(truncatedIndex(element.getValue()) + 1);
+    const int64_t next = int64_t{truncatedValue(element.getValue())} + 1;
+    element.setSelection(static_cast<int>(std::min<int64_t>(next, std::numeric_limits<int32_t>::max())));
     // Read again: the selection may have wrapped or been refused.
     element.setValue(element.getValue() + 1);
 }
@@ -144,7 +136,7 @@ void ActionDec::change(Element& element) {
     if (!(value > 0) || value == noFloatValue) {
         return;
     }
-    element.setSelection(truncatedIndex(value - 1));
+    element.setSelection(truncatedValue(value - 1));
     element.setValue(element.getValue() - 1);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
+#include "support/BinDataBlocks.h"
 #include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
@@ -76,17 +77,6 @@ private:
 
 constexpr int numericKind = 1;
 constexpr int binaryKind = 2;
-
-// The blocks of the file from the `from`-th on, as hexadecimal text.
-std::vector<std::string> recordsOf(const BinDataFile& file, std::size_t from) {
-    std::vector<std::string> out;
-    const auto& blocks = file.blocks();
-    for (std::size_t i = from; i < blocks.size(); ++i) {
-        out.push_back(hex(file.bytes().substr(static_cast<std::size_t>(blocks[i].index) * file.alignment(),
-                                              static_cast<std::size_t>(blocks[i].size))));
-    }
-    return out;
-}
 
 // Root (Level, Temp, Sel, Local) / Plant (Temp, Input: IN)
 class ValueActions : public PlugInRunTest {
@@ -295,6 +285,8 @@ TEST_F(ValueActions, TheFamilyChangesTheElementAsItsTableSays) {
         // The second read sees what the selection did.
         {"INC", binaryKind, 2.7, {"setSelection 3", "setValue 4"}, 4},
         {"INC", numericKind, 2.5, {"setSelection 3", "setValue 3.5"}, 3.5},
+        // No value selects the last index an int holds rather than overflowing.
+        {"INC", numericKind, noFloatValue, {"setSelection 2147483647", "setValue 9.22337e+18"}, noFloatValue + 1},
         {"DEC", binaryKind, 2, {"setSelection 1", "setValue 0"}, 0},
         {"DEC", numericKind, 0.5, {"setSelection 0", "setValue -0.5"}, -0.5},
         {"DEC", numericKind, 0, {}, 0},
