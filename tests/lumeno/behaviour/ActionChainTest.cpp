@@ -4,6 +4,7 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/vis/Surface.h"
+#include "support/BinDataBlocks.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
 #include "support/VisObjSupport.h"
@@ -50,17 +51,6 @@ std::unique_ptr<Action> frameChain(const std::vector<int16_t>& types, std::vecto
         }
     }
     return first;
-}
-
-// The blocks of the file from the `from`-th on, as hexadecimal text.
-std::vector<std::string> recordsOf(const BinDataFile& file, std::size_t from) {
-    std::vector<std::string> out;
-    const auto& blocks = file.blocks();
-    for (std::size_t i = from; i < blocks.size(); ++i) {
-        out.push_back(hex(file.bytes().substr(static_cast<std::size_t>(blocks[i].index) * file.alignment(),
-                                              static_cast<std::size_t>(blocks[i].size))));
-    }
-    return out;
 }
 
 class ActionChain : public RunTest {};
