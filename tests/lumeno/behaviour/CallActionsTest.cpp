@@ -405,32 +405,79 @@ TEST_F(CallActions, RecordsInBothLinkWidthsAndByteOrders) {
     }
 }
 
-TEST_F(CallActions, AskOkRecordsCarryTheTextIndexOfEachFile) {
+TEST_F(CallActions, TextIndicesOfTheRecordsDifferBetweenTheFiles) {
     struct Case {
+        const char* tag;
+        std::vector<Attribute> attributes;
         visobjtest::Layout layout;
         const char* ctr;
         const char* doc;
+        // Where the texts stand in the controller's and the documentation's tables.
+        std::vector<std::pair<std::string, uint32_t>> ctrTexts;
+        std::vector<std::pair<std::string, uint32_t>> docTexts;
     };
-    // The controller's index in its byte order, the documentation's always in the PC's.
+    const std::vector<Attribute> askOk = {{"TYPE", "2"}, {"DISTANCE", "10"}};
+    const std::vector<Attribute> proc = {{"Proc", "go($Speed)"}, {"Desc", "Start the pump"}};
+    // ASKOK: the controller's index in its byte order, the documentation's always in the PC's.
+    // ACN_PROC: case 1 (a first call took 0); only the documentation has the description (1) and the
+    // call, expanded (2), both in the target's byte order.
     const Case cases[] = {
-        {visobjtest::shortLittle, "00 00 0d 00 01 00", "00 00 0d 00 01 00"},
-        {visobjtest::shortBig, "00 00 00 0d 00 01", "00 00 00 0d 01 00"},
-        {visobjtest::longLittle, "00 00 00 00 0d 00 01 00", "00 00 00 00 0d 00 01 00"},
-        {visobjtest::longBig, "00 00 00 00 00 0d 00 01", "00 00 00 00 00 0d 01 00"},
+        {"ASKOK",
+         askOk,
+         visobjtest::shortLittle,
+         "00 00 0d 00 01 00",
+         "00 00 0d 00 01 00",
+         {{"10,2", 1}},
+         {{"10,2", 1}}},
+        {"ASKOK", askOk, visobjtest::shortBig, "00 00 00 0d 00 01", "00 00 00 0d 01 00", {{"10,2", 1}}, {{"10,2", 1}}},
+        {"ASKOK",
+         askOk,
+         visobjtest::longLittle,
+         "00 00 00 00 0d 00 01 00",
+         "00 00 00 00 0d 00 01 00",
+         {{"10,2", 1}},
+         {{"10,2", 1}}},
+        {"ASKOK",
+         askOk,
+         visobjtest::longBig,
+         "00 00 00 00 00 0d 00 01",
+         "00 00 00 00 00 0d 01 00",
+         {{"10,2", 1}},
+         {{"10,2", 1}}},
+        {"ACN_PROC",
+         proc,
+         visobjtest::shortLittle,
+         "00 00 14 00 01 00 00 00 00 00",
+         "00 00 14 00 01 00 01 00 02 00",
+         {},
+         {{"Start the pump", 1}, {"go(QL_A.Speed)", 2}}},
+        {"ACN_PROC",
+         proc,
+         visobjtest::longBig,
+         "00 00 00 00 00 14 00 01 00 00 00 00 00 00 00 00",
+         "00 00 00 00 00 14 00 01 00 00 00 01 00 00 00 02",
+         {},
+         {{"Start the pump", 1}, {"go(QL_A.Speed)", 2}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.layout.name);
+        SCOPED_TRACE(std::string(c.tag) + " " + c.layout.name);
         const CaseRun caseRun(lineSink);
         auto writer = writerWithTexts(c.layout);
-        auto action = actionOf("ASKOK", {{"TYPE", "2"}, {"DISTANCE", "10"}});
+        systemSettings().embHmiRequired = 1;
+        writer->setCurrentModul(a);
+        writer->addAcnProcCase("$Root.A.first()", "");
+        auto action = actionOf(c.tag, c.attributes);
         writer->pushDataRef();
         action->writeTargetData(writer.get());
         writer->popDataRef();
         EXPECT_EQ(ctrRecord(*writer), c.ctr);
         EXPECT_EQ(docRecord(*writer), c.doc);
-        // The parameter text stands in both tables under that index.
-        EXPECT_EQ(writer->addCtrText(std::string_view("10,2")), 1u);
-        EXPECT_EQ(writer->addDocText(std::string_view("10,2")), 1u);
+        for (const auto& [text, index] : c.ctrTexts) {
+            EXPECT_EQ(writer->addCtrText(std::string_view(text)), index) << text;
+        }
+        for (const auto& [text, index] : c.docTexts) {
+            EXPECT_EQ(writer->addDocText(std::string_view(text)), index) << text;
+        }
     }
 }
 
@@ -605,38 +652,6 @@ TEST_F(CallActions, ACallIntoAnIndependentSubnodeIsReported) {
     const std::size_t before = errHandler().getSentLines().size();
     write(*inside, "B.go()", "2");
     EXPECT_EQ(errHandler().getSentLines().size(), before);
-}
-
-TEST_F(CallActions, RecordsCarryTheCaseAndTheDocumentationsTextIndices) {
-    struct Case {
-        visobjtest::Layout layout;
-        const char* ctr;
-        const char* doc;
-    };
-    // Case 1 (a first call takes 0); description index 1, call text index 2.
-    const Case cases[] = {
-        {visobjtest::shortLittle, "00 00 14 00 01 00 00 00 00 00", "00 00 14 00 01 00 01 00 02 00"},
-        {visobjtest::longBig, "00 00 00 00 00 14 00 01 00 00 00 00 00 00 00 00",
-         "00 00 00 00 00 14 00 01 00 00 00 01 00 00 00 02"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.layout.name);
-        const CaseRun caseRun(lineSink);
-        auto writer = writerWithTexts(c.layout);
-        systemSettings().embHmiRequired = 1;
-        writer->setCurrentModul(a);
-        writer->addAcnProcCase("$Root.A.first()", "");
-        auto action = actionOf("ACN_PROC", {{"Proc", "go($Speed)"}});
-        action->setAttributeW("Desc", u"Start the pump");
-        writer->pushDataRef();
-        action->writeTargetData(writer.get());
-        writer->popDataRef();
-        EXPECT_EQ(ctrRecord(*writer), c.ctr);
-        EXPECT_EQ(docRecord(*writer), c.doc);
-        // The documentation shows the expanded call.
-        EXPECT_EQ(writer->addDocText(std::string_view("go(QL_A.Speed)")), 2u);
-        EXPECT_EQ(writer->addDocTextW(u"Start the pump"), 1u);
-    }
 }
 
 } // namespace
