@@ -28,6 +28,8 @@ public:
     // 0 offline, 1 online, 2 simulation.
     virtual int getOnlineState() = 0;
     virtual void sendKey(int32_t code) = 0;
+    // Runs the controller's C function of that number.
+    virtual void execCFunc(int32_t number) = 0;
 };
 
 class PlugInHost {

@@ -267,6 +267,59 @@ uint32_t CodeWriter::addDocText(std::string_view text) {
     return addDocTextW(string2wstring(text));
 }
 
+// --- Procedure calls of the actions (doACNPROC) ----------------------------------------------------
+
+namespace {
+
+constexpr std::string_view acnProcStart = "short doACNPROC(short fnr)";
+constexpr std::string_view acnProcDefault = "default: // End of doACNPROC";
+constexpr std::string_view acnProcGuard = "#ifndef ___CTR___";
+constexpr std::string_view acnProcPrologue = "\n#ifndef ___CTR___ \n\tEMB_HMI *screen;\n\tscreen = "
+                                             "RootScreenI->getScreenData();\n#endif\n\tCModul* pActMod = "
+                                             "screen->actmodul;\n\t";
+constexpr std::string_view caseWord = "case ";
+
+} // namespace
+
+void CodeWriter::addAcnProcPrologue() {
+    if (acnProcText_.find(acnProcGuard) != std::string::npos) {
+        return;
+    }
+    const std::size_t brace = acnProcText_.find('{');
+    if (brace != std::string::npos) {
+        acnProcText_.insert(brace + 1, acnProcPrologue);
+    }
+}
+
+int16_t CodeWriter::addAcnProcCase(std::string_view call, std::string_view context) {
+    std::size_t start = acnProcText_.find(acnProcStart);
+    start = start == std::string::npos ? 0 : start;
+    const std::size_t end = acnProcText_.find(acnProcDefault, start);
+    const std::string_view region =
+        std::string_view(acnProcText_).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    // Only the whole returned expression counts: a call that is part of a longer one is another call.
+    const std::string body = "return (short)" + std::string(call) + ";";
+    const std::size_t found = region.find(body);
+    if (found != std::string::npos) {
+        const std::size_t word = region.rfind(caseWord, found);
+        if (word != std::string::npos) {
+            return static_cast<int16_t>(platform::atoiC(region.substr(word + caseWord.size())));
+        }
+    }
+    const std::size_t lastCase = region.rfind(caseWord);
+    const auto number = static_cast<int16_t>(
+        lastCase == std::string::npos ? 1 : platform::atoiC(region.substr(lastCase + caseWord.size())) + 1);
+    std::string added = "@@@";
+    added += context;
+    added += "@@@\n\tcase ";
+    added += std::to_string(number);
+    added += " : ";
+    added += body;
+    added += "\n\t\tbreak;\n\t";
+    acnProcText_.insert(end == std::string::npos ? acnProcText_.size() : end, added);
+    return number;
+}
+
 // --- Code -------------------------------------------------------------------------------------------
 
 void CodeWriter::addVisCode(std::string_view code) {

@@ -211,6 +211,19 @@ public:
     std::string emitObjects(VisObj& first) override;
     void emitObjectTables(VisObj& first) override;
 
+    // --- Procedure calls of the actions (doACNPROC) ----------------------------------------------
+
+    // The generated function doACNPROC, through which the display run-time calls the modules'
+    // procedures by number: one case per distinct call text.
+    const std::string& acnProcText() const { return acnProcText_; }
+    // Puts what the calls through the current module instance need at the top of the function,
+    // once.
+    void addAcnProcPrologue();
+    // The number of the case that returns exactly `call`. A call not there yet gets the number after
+    // the last case and a new case before the default, marked with `context` so that a call text
+    // the translator rejects names its action.
+    int16_t addAcnProcCase(std::string_view call, std::string_view context);
+
 private:
     bool isVirtualModul() const;
     uint32_t addCachedText(TargetTextTable* tables, TextDictionary& cache, std::u16string_view key);
@@ -242,4 +255,8 @@ private:
     std::string visCode_;
     std::string projectIo_;
     VarPool varPool_;
+    // Procedure calls of the actions.
+    std::string acnProcText_ =
+        "\r\nshort doACNPROC(short fnr)\r\n{\r\n\tswitch(fnr)\r\n\t{\r\n\tcase -1 : break;\r\n\tdefault: "
+        "// End of doACNPROC\r\n\t\tbreak; \r\n\t}\r\n\treturn -1;\r\n}\r\n";
 };

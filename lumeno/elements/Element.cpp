@@ -124,6 +124,14 @@ ElementState& elementState() {
     return RunBinding<ElementState>::currentPart();
 }
 
+void setAccessLevel(int16_t level) {
+    ElementState& state = elementState();
+    state.accessLevel = level;
+    if (state.passLevelToSimulation) {
+        state.passLevelToSimulation(level);
+    }
+}
+
 // --- Construction ------------------------------------------------------------------------------
 
 Element::Element(ElementDef* definition, std::unique_ptr<Assign> assign)

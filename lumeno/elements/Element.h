@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -323,14 +324,19 @@ struct ElementState {
     std::vector<ProtElemEntry> protElemList;
     // The running data offset of each assign type, reset before every target export.
     std::array<int32_t, 32> assignAreaOffsets{};
-    // The access level reached by the user's password.
+    // The access level reached by the user's password; changed through setAccessLevel.
     int16_t accessLevel = 0;
+    // Hands a new access level to the simulation library; unset while the library is not bound.
+    std::function<void(int16_t)> passLevelToSimulation;
     // The largest MaxChar of the string elements built so far: the controller's text tables hold
     // texts of at least this length.
     int32_t largestMaxChar = 0;
 };
 // The current run's.
 ElementState& elementState();
+// The plug-in's access level becomes `level`, and the simulation library is told, so that no holder
+// keeps a higher right than the operator now has.
+void setAccessLevel(int16_t level);
 
 // x multiplied or divided by 10, `times` times (none when `times` is below 1), one step after the
 // other as the controller's scaling rounds. Steps that can no longer change x are skipped.

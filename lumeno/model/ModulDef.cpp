@@ -302,6 +302,15 @@ Surface* ModulDef::newSurface(int16_t type) {
     return surfaces_.get();
 }
 
+const ModulFunction* ModulDef::findFunction(std::string_view name) const {
+    for (const ModulFunction& function : functions) {
+        if (function.name == name) {
+            return &function;
+        }
+    }
+    return nullptr;
+}
+
 ModulDef* ModulDef::findInList(std::string_view name) {
     for (ModulDef* d = this; d; d = d->next_.get()) {
         if (d->name_ == name) {

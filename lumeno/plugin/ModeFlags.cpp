@@ -2,6 +2,8 @@
 
 #include "lumeno/plugin/RunBinding.h"
 
+#include <utility>
+
 uint16_t modeFlags() {
     return modeState().ModeFlags;
 }
@@ -20,6 +22,14 @@ const std::string& commandPath() {
 
 void setCommandPath(std::string_view path) {
     modeState().commandPath.assign(path);
+}
+
+void requestModusChange(int16_t code) {
+    modeState().modusChangeRequest = code;
+}
+
+int16_t takeModusChangeRequest() {
+    return std::exchange(modeState().modusChangeRequest, int16_t{0});
 }
 
 ModeLanguageLinks& modeLanguageLinks() {

@@ -72,11 +72,18 @@ struct ModeLanguageLinks {
 };
 ModeLanguageLinks& modeLanguageLinks();
 
+// A surface asks the main program for another mode; the main program fetches it when it next looks.
+void requestModusChange(int16_t code);
+// The pending request, which is cleared; 0 when there is none.
+int16_t takeModusChangeRequest();
+
 // What a run keeps of its jobs: the mode word, the command path and the language links.
 struct ModeState {
     uint16_t ModeFlags = 0;
     std::string commandPath;
     ModeLanguageLinks links;
+    // The main program's mode that an operated surface asked for (1 to 5), 0 for none.
+    int16_t modusChangeRequest = 0;
 };
 // The current run's.
 ModeState& modeState();

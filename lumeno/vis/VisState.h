@@ -14,6 +14,7 @@
 
 class DisplayEmulation;
 class IconViewHost;
+class CCustomView;
 class Modul;
 class Surface;
 namespace platform {
@@ -52,6 +53,9 @@ struct VisState {
     // Starts a program from its argument vector (program first), never through a shell, and
     // answers why it did not start, empty when it did. Unset, the desktop's program start is used.
     std::function<std::string(const std::vector<std::string>& argv)> startProgram;
+    // Sends a view one of its private messages and waits until it has handled it; empty where no
+    // view can be reached (headless runs).
+    std::function<void(CCustomView* view, uint32_t message)> sendViewMessage;
 };
 // The current run's.
 VisState& visState();

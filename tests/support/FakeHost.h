@@ -62,6 +62,7 @@ public:
 
     int getOnlineState() override { return onlineState; }
     void sendKey(int32_t code) override { keys.push_back(code); }
+    void execCFunc(int32_t number) override { cFunctions.push_back(number); }
 
     bool withChannel = true;
     bool withConnection = true;
@@ -71,6 +72,7 @@ public:
     int listsDeleted = 0;
     std::vector<Write> writes;
     std::vector<int32_t> keys;
+    std::vector<int32_t> cFunctions;
     std::vector<uint8_t> block;
 
 private:
