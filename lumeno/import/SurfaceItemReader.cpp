@@ -7,12 +7,13 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/Surface.h"
-#include "lumeno/vis/VisActionEnterExit.h"
 #include "lumeno/vis/VisAMenu.h"
 #include "lumeno/vis/VisActionCondition.h"
+#include "lumeno/vis/VisActionEnterExit.h"
 #include "lumeno/vis/VisActionIcon.h"
 #include "lumeno/vis/VisCirc.h"
 #include "lumeno/vis/VisCond.h"
+#include "lumeno/vis/VisDisplay.h"
 #include "lumeno/vis/VisElem.h"
 #include "lumeno/vis/VisFill.h"
 #include "lumeno/vis/VisFolder.h"
@@ -35,7 +36,8 @@ struct SurfaceItem {
     void (SurfaceItemReader::*read)(const XmlNode& node);
 };
 
-constexpr std::array<SurfaceItem, 27> surfaceItems{{
+constexpr std::array<SurfaceItem, 28> surfaceItems{{
+    {"DISPLAY", &SurfaceItemReader::readDisplay},
     {"ICON", &SurfaceItemReader::readIcon},
     {"FULL", &SurfaceItemReader::readFull},
     {"SIGICON", &SurfaceItemReader::readSigIcon},
@@ -66,9 +68,8 @@ constexpr std::array<SurfaceItem, 27> surfaceItems{{
 }};
 
 // Items that the surface admits and whose objects are not read yet.
-constexpr std::array<std::string_view, 3> pendingItems{
+constexpr std::array<std::string_view, 2> pendingItems{
     "SIGCONNECTION",
-    "DISPLAY",
     "MNUM",
 };
 
@@ -367,4 +368,11 @@ void SurfaceItemReader::readFull(const XmlNode& node) {
 
 void SurfaceItemReader::readSigIcon(const XmlNode& node) {
     surface_.appendVisObj(readIconKind<VisSigIcon>(node, true));
+}
+
+void SurfaceItemReader::readDisplay(const XmlNode& node) {
+    auto display = std::make_unique<VisDisplay>();
+    display->setOrigin(errHandler().getContextPath());
+    applyItemAttributes(*display, node);
+    surface_.appendVisObj(std::move(display));
 }

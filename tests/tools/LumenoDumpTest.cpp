@@ -289,6 +289,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  SURFACE SURFACE_CTR 105\n"
                         "  SURFACE SURFACE_CTR 108\n"
                         "  SURFACE SURFACE_CTR 107\n"
+                        "  SURFACE SURFACE_CTR 111\n"
+                        "  SURFACE SURFACE_VIS 110\n"
                         "  SURFACE SURFACE_VIS 106\n"
                         "  SURFACE SURFACE_VIS 104\n"
                         "  SURFACE SURFACE_VIS 103\n"
@@ -325,7 +327,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Level type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT Pressure type=TPressure assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT Curve type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
-                        "  SURFACE SURFACE_ICON 0\n");
+                        "  SURFACE SURFACE_ICON 0\n"
+                        "  SURFACE SURFACE_VIS 0\n");
 }
 
 // A float shows its value in exponent form; NOVALUE shows a dash at the right of the field; an
@@ -468,6 +471,8 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
                             "System\tSURFACE_CTR\t105\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t2\n"
                             "System\tSURFACE_CTR\t108\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t4\n"
                             "System\tSURFACE_CTR\t107\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t9\n"
+                            "System\tSURFACE_CTR\t111\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
+                            "System\tSURFACE_VIS\t110\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t3\n"
                             "System\tSURFACE_VIS\t106\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t5\n"
                             "System\tSURFACE_VIS\t104\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t7\n"
                             "System\tSURFACE_VIS\t103\tunset\tunset\tunset\tunset\t0xC0C0C0\tunset\tPERM\t010\t2\n"
@@ -479,7 +484,8 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
                             "MotorDef\tSIGNAL\tDrive\tunset\tunset\tunset\tunset\t0xFFFFFF\t0x000000\tPERM\t010\t1\n"
                             "DoserDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
                             "DoserDef\tSURFACE_VIS\tPump\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t100\t2\n"
-                            "TankDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t2\n");
+                            "TankDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t2\n"
+                            "TankDef\tSURFACE_VIS\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n");
 }
 
 TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
@@ -572,6 +578,8 @@ TEST(LumenoDump, TheSampleShowsItsPicturesAndTheObjectsOfItsSurfaces) {
                            "System/105: 11 11\n"
                            "System/108: 28 29 29 30\n"
                            "System/107: 18 11 5 15 11 20 15 19 26\n"
+                           "System/111: 14\n"
+                           "System/110: 12 14 22\n"
                            "System/106: 15 2 15 2 15\n"
                            "System/104: 11 11 11 11 11 11 11\n"
                            "System/103: 4 4\n"
@@ -583,7 +591,8 @@ TEST(LumenoDump, TheSampleShowsItsPicturesAndTheObjectsOfItsSurfaces) {
                            "MotorDef/Drive: 1\n"
                            "DoserDef/0: 4\n"
                            "DoserDef/Pump: 3 5\n"
-                           "TankDef/0: 2 32\n");
+                           "TankDef/0: 2 32\n"
+                           "TankDef/0: 2\n");
 }
 
 // The sample's drawing surface "101": a red rectangle, a blue disc, a green line, a magenta text,
@@ -894,4 +903,22 @@ TEST(LumenoDump, TheSampleEmitsItsMenuAndFolder) {
             EXPECT_EQ(occurrences(outcome.out, line), count) << c.surface << ": " << line << "\n" << outcome.out;
         }
     }
+}
+
+// Surface "110" shows the tank's icon surface through a module icon and its visualisation surface
+// through a full view, each moved to its offset.
+TEST(LumenoDump, TheSampleDrawsAModuleIconAndAFullView) {
+    const TempFolder sample;
+    copySample(sample);
+    const TempFolder out;
+    const std::filesystem::path png = out.path() / "110.png";
+    const Outcome outcome = runDump(sample.path(), {"--render", "110", "--png", png.string(), "--size", "300x120"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+    const platform::BitmapResult image = platform::Bitmap::load(png);
+    ASSERT_TRUE(image.ok()) << image.error;
+    EXPECT_EQ(platform::colorOf(image.bitmap.pixel(20, 40)), platform::rgb(0, 0, 0));
+    EXPECT_EQ(platform::colorOf(image.bitmap.pixel(35, 40)), platform::rgb(255, 255, 255));
+    EXPECT_EQ(platform::colorOf(image.bitmap.pixel(115, 40)), platform::rgb(0, 255, 255));
+    EXPECT_EQ(platform::colorOf(image.bitmap.pixel(5, 40)), platform::rgb(255, 255, 255));
 }

@@ -12,6 +12,7 @@
 #include "lumeno/vis/VisActionCondition.h"
 #include "lumeno/vis/VisActionIcon.h"
 #include "lumeno/vis/VisCond.h"
+#include "lumeno/vis/VisDisplay.h"
 #include "lumeno/vis/VisFill.h"
 #include "lumeno/vis/VisFolder.h"
 #include "lumeno/vis/VisIcon.h"
@@ -79,7 +80,7 @@ TEST_F(SurfaceItemReaderTest, ItemsJoinTheSurfaceChainInDocumentOrder) {
 }
 
 TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndKindsStillToComeNamedInTheLog) {
-    const std::string pending = "<SIGCONNECTION/><DISPLAY/><MNUM/>";
+    const std::string pending = "<SIGCONNECTION/><MNUM/>";
     const Surface* surface = walk(R"(<SURFACE_VIS DID="1">)" + pending +
                                   "<ARC/><BITMAP/><EDIT/><AMENU/><CARD/><TEXT DID=\"2\"/></SURFACE_VIS>");
     ASSERT_NE(surface, nullptr);
@@ -88,7 +89,7 @@ TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndKindsStillToComeNamedInTheL
     for (const char* tag : {"ARC", "BITMAP", "EDIT", "AMENU", "CARD"}) {
         EXPECT_NE(log.find(std::string("Unbekanntes Xml-Tag: ") + tag + "\r\n"), std::string::npos) << tag;
     }
-    for (const char* tag : {"SIGCONNECTION", "DISPLAY", "MNUM"}) {
+    for (const char* tag : {"SIGCONNECTION", "MNUM"}) {
         EXPECT_NE(log.find(std::string("Xml-Tag noch nicht gelesen: ") + tag + "\r\n"), std::string::npos) << tag;
         EXPECT_EQ(log.find(std::string("Unbekanntes Xml-Tag: ") + tag + "\r\n"), std::string::npos) << tag;
     }
@@ -310,6 +311,21 @@ TEST_F(SurfaceItemReaderTest, IconsAndFullViewsKeepTheirDidAndAFullViewTheKindOf
     }
     EXPECT_EQ(read, (std::vector<std::string>{"14 7 shows 0 in 2", "12 8 shows 1", "14 4 shows 0 in 0", "25 5 shows 4",
                                               "14 2 shows 0 in 3"}));
+    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
+}
+
+TEST_F(SurfaceItemReaderTest, ADisplayKeepsNoDidAndItsContextEndsWithItsElement) {
+    const Surface* surface =
+        walk(R"(<SURFACE_VIS DID="1"><DISPLAY DID="2" Name="Bedien" PosX="10" PosY="-20" Zoom="3"/></SURFACE_VIS>)");
+    ASSERT_NE(surface, nullptr);
+    const auto* display = dynamic_cast<const VisDisplay*>(surface->getFirstVisObj());
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->name, "Bedien");
+    EXPECT_EQ(display->posX, 10);
+    EXPECT_EQ(display->posY, -20);
+    EXPECT_EQ(display->zoom, 3);
+    EXPECT_EQ(display->getDid(), "");
+    EXPECT_EQ(display->getOrigin(), surfaceContext + "DISPLAY/");
     EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
 }
 
