@@ -335,81 +335,53 @@ void ActionGotoPage::writeTargetData(CodeWriter* writer) {
 
 // --- GOTOSURFACE and CALLSURFACE ----------------------------------------------------------------------
 
-void CtrSurfaceTarget::check(Modul* modul, const std::string& context) {
-    warnBlanksAroundSurfaceName(surfaceNr, context);
-    if (surfaceNr.empty()) {
-        errHandler().sendMessage(surfaceNr, context, messageSurfaceNotFound);
+template <class Self> std::unique_ptr<Action> CtrSurfaceJump<Self>::clone() const {
+    std::unique_ptr<Action> copy = ActionKind<Self>::clone();
+    auto& jump = static_cast<CtrSurfaceJump&>(static_cast<Self&>(*copy));
+    jump.targetSurface_ = targetSurface_;
+    jump.surfaceNr_ = surfaceNr_;
+    return copy;
+}
+
+template <class Self> Surface* CtrSurfaceJump<Self>::getTargetSurface() {
+    return targetSurface_ ? targetSurface_ : Action::getTargetSurface();
+}
+
+template <class Self> void CtrSurfaceJump<Self>::setAttribute(std::string_view name, std::string_view value) {
+    if (name == "SurfaceNr") {
+        surfaceNr_ = value;
+    } else {
+        ActionKind<Self>::setAttribute(name, value);
+    }
+}
+
+template <class Self> void CtrSurfaceJump<Self>::writeTargetData(CodeWriter* writer) {
+    Action::writeTargetData(writer);
+    TargetRecord record = this->beginRecord(writer, 6, 8);
+    putSurfaceNumber(record, surfaceNr_);
+    this->writeRecord(writer, record);
+}
+
+template <class Self> void CtrSurfaceJump<Self>::check(Modul* modul) {
+    const std::string& context = this->getContext();
+    warnBlanksAroundSurfaceName(surfaceNr_, context);
+    if (surfaceNr_.empty()) {
+        errHandler().sendMessage(surfaceNr_, context, messageSurfaceNotFound);
     }
     if (modul) {
-        surface = findCtrSurface(*modul, surfaceNr);
+        targetSurface_ = findCtrSurface(*modul, surfaceNr_);
     }
-    if (!surface) {
-        errHandler().sendMessage(surfaceNr, context, messageSurfaceNotFound);
+    if (!targetSurface_) {
+        errHandler().sendMessage(surfaceNr_, context, messageSurfaceNotFound);
     }
-}
-
-std::unique_ptr<Action> ActionGotoSurface::clone() const {
-    std::unique_ptr<Action> copy = ActionKind::clone();
-    static_cast<ActionGotoSurface&>(*copy).target_ = target_;
-    return copy;
-}
-
-Surface* ActionGotoSurface::getTargetSurface() {
-    return target_.surface ? target_.surface : Action::getTargetSurface();
-}
-
-void ActionGotoSurface::setAttribute(std::string_view name, std::string_view value) {
-    if (name == "SurfaceNr") {
-        target_.surfaceNr = value;
-    } else {
-        ActionKind::setAttribute(name, value);
-    }
-}
-
-void ActionGotoSurface::writeTargetData(CodeWriter* writer) {
-    Action::writeTargetData(writer);
-    TargetRecord record = beginRecord(writer, 6, 8);
-    putSurfaceNumber(record, target_.surfaceNr);
-    writeRecord(writer, record);
-}
-
-void ActionGotoSurface::check(Modul* modul) {
-    target_.check(modul, getContext());
     Action::check(modul);
 }
 
-std::unique_ptr<Action> ActionCallSurface::clone() const {
-    std::unique_ptr<Action> copy = ActionKind::clone();
-    static_cast<ActionCallSurface&>(*copy).target_ = target_;
-    return copy;
-}
-
-Surface* ActionCallSurface::getTargetSurface() {
-    return target_.surface ? target_.surface : Action::getTargetSurface();
-}
-
-void ActionCallSurface::setAttribute(std::string_view name, std::string_view value) {
-    if (name == "SurfaceNr") {
-        target_.surfaceNr = value;
-    } else {
-        ActionKind::setAttribute(name, value);
-    }
-}
-
-void ActionCallSurface::writeTargetData(CodeWriter* writer) {
-    Action::writeTargetData(writer);
-    TargetRecord record = beginRecord(writer, 6, 8);
-    putSurfaceNumber(record, target_.surfaceNr);
-    writeRecord(writer, record);
-}
-
-void ActionCallSurface::check(Modul* modul) {
-    target_.check(modul, getContext());
-    Action::check(modul);
-}
+template class CtrSurfaceJump<ActionGotoSurface>;
+template class CtrSurfaceJump<ActionCallSurface>;
 
 std::string ActionCallSurface::getCallSurfaceText() {
-    const std::string& name = target_.surfaceNr;
+    const std::string& name = getSurfaceNr();
     // The number must be the whole name: "5001a" names no surface that a global key reaches.
     std::size_t end = 0;
     while (end < name.size() && isBlank(name[end])) {

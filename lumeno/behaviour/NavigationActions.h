@@ -99,57 +99,46 @@ private:
     Fields fields_;
 };
 
-// A controller surface of the chain's module, named by its number; what GOTOSURFACE and
-// CALLSURFACE resolve and check alike.
-struct CtrSurfaceTarget {
-    Surface* surface = nullptr;
-    std::string surfaceNr;
-
-    // Resolves the surface in `modul`, when given; reports blanks around the name, an empty name
-    // and a surface that does not exist under `context`.
-    void check(Modul* modul, const std::string& context);
-};
-
-// Shows another controller surface of the module in place of the current one.
-class ActionGotoSurface : public ActionKind<ActionGotoSurface> {
+// What GOTOSURFACE and CALLSURFACE share: the name of a controller surface of the chain's module,
+// the surface it resolves to and the record that carries its number.
+template <class Self> class CtrSurfaceJump : public ActionKind<Self> {
 public:
-    static constexpr int16_t typeCode = 15;
-    static constexpr std::string_view contextWord = "GOTOSUR";
-
     std::unique_ptr<Action> clone() const override;
     Surface* getTargetSurface() override;
     // "SurfaceNr" as written, "DID".
     void setAttribute(std::string_view name, std::string_view value) override;
     void writeTargetData(CodeWriter* writer) override;
+    // Resolves the surface in `modul`, when given; reports blanks around the name, an empty name
+    // and a surface that does not exist.
     void check(Modul* modul) override;
 
-    const std::string& getSurfaceNr() const { return target_.surfaceNr; }
+    const std::string& getSurfaceNr() const { return surfaceNr_; }
 
 private:
-    CtrSurfaceTarget target_;
+    Surface* targetSurface_ = nullptr;
+    std::string surfaceNr_;
+};
+
+// Shows another controller surface of the module in place of the current one.
+class ActionGotoSurface : public CtrSurfaceJump<ActionGotoSurface> {
+public:
+    static constexpr int16_t typeCode = 15;
+    static constexpr std::string_view contextWord = "GOTOSUR";
 };
 
 // Calls another controller surface of the module, to which RETURN comes back from.
-class ActionCallSurface : public ActionKind<ActionCallSurface> {
+class ActionCallSurface : public CtrSurfaceJump<ActionCallSurface> {
 public:
     static constexpr int16_t typeCode = 18;
     static constexpr std::string_view contextWord = "CALLSURFACE";
 
-    std::unique_ptr<Action> clone() const override;
-    Surface* getTargetSurface() override;
-    // "SurfaceNr" as written, "DID".
-    void setAttribute(std::string_view name, std::string_view value) override;
-    void writeTargetData(CodeWriter* writer) override;
-    void check(Modul* modul) override;
     // The surface name when it is a plain number that the global action keys reach (from 5000
     // on); else the rest of the chain's answer.
     std::string getCallSurfaceText() override;
-
-    const std::string& getSurfaceNr() const { return target_.surfaceNr; }
-
-private:
-    CtrSurfaceTarget target_;
 };
+
+extern template class CtrSurfaceJump<ActionGotoSurface>;
+extern template class CtrSurfaceJump<ActionCallSurface>;
 
 // Goes back to the surface that called the current one.
 class ActionReturn : public ActionKind<ActionReturn> {
