@@ -34,8 +34,9 @@ PlugInRun::Bindings::Bindings(PlugInRun& r)
       modulDefs(r.modulDefs), assigns(r.assigns), elements(r.elements), systemTitle(r.systemTitle),
       recordTexts(r.recordTexts), missingProjectIni(r.missingProjectIni), modelImport(r.modelImport),
       defines(r.defines), embDisplays(r.embDisplays), host(r.host), docOutput(r.docOutput),
-      valueEditors(r.valueEditors), model(r.model), actionKeys(r.actionKeys), visObjCopies(r.visObjCopies), vis(r.vis),
-      visDefs(r.visDefs), chartControls(r.chartControls), elemFields(r.elemFields) {}
+      valueEditors(r.valueEditors), viewWindows(r.viewWindows), model(r.model), actionKeys(r.actionKeys),
+      visObjCopies(r.visObjCopies), vis(r.vis), visDefs(r.visDefs), chartControls(r.chartControls),
+      elemFields(r.elemFields) {}
 
 PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std::make_unique<SystemSettings>()) {
     modes.links = ownLanguageLinks();

@@ -39,6 +39,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/plugin/ViewWindows.h"
 #include "lumeno/vis/AKeyGlobal.h"
 #include "lumeno/vis/ChartControls.h"
 #include "lumeno/vis/CloneVisObj.h"
@@ -95,6 +96,8 @@ public:
     DocOutput docOutput;
     // The value editors of the user interface, when it has made them.
     ValueEditors valueEditors;
+    // The main program's windows of the module views, when it shows them.
+    ViewWindows viewWindows;
     RunModel model;
     ActionKeyList actionKeys;
     VisObjCopies visObjCopies;
@@ -134,6 +137,7 @@ private:
         RunBinding<HostAccess> host;
         RunBinding<DocOutput> docOutput;
         RunBinding<ValueEditors> valueEditors;
+        RunBinding<ViewWindows> viewWindows;
         RunBinding<RunModel> model;
         RunBinding<ActionKeyList> actionKeys;
         RunBinding<VisObjCopies> visObjCopies;

@@ -320,6 +320,46 @@ int16_t CodeWriter::addAcnProcCase(std::string_view call, std::string_view conte
     return number;
 }
 
+// --- Module and element tables that action records index --------------------------------------------
+
+int16_t CodeWriter::addModulTableEntry(std::string_view line) {
+    if (isVirtualModul()) {
+        return 0;
+    }
+    if (line.empty()) {
+        return -1;
+    }
+    const int16_t index = modulTableCount_++;
+    modulTableRows_ += line;
+    // The switch returns the table's pointer: the entry's trailing comma would end the statement
+    // wrongly, and a comma inside it would too.
+    std::string statement(line);
+    std::replace(statement.begin(), statement.end(), ',', ';');
+    modulSwitchCases_ += platform::formatC("\tcase %d: return %s", static_cast<int>(index), statement.c_str());
+    return index;
+}
+
+int16_t CodeWriter::addElementTableEntry(std::string_view text, Element* element) {
+    if (isVirtualModul()) {
+        return 0;
+    }
+    if (!element) {
+        return -1;
+    }
+    if (element->getTableIndex() >= 0) {
+        return element->getTableIndex();
+    }
+    const int16_t index = elementTableCount_++;
+    const SystemSettings* settings = systemSettingsIfAny();
+    const bool embeddedDisplay = !settings || settings->embHmiRequired == 1;
+    if (embeddedDisplay && !text.empty()) {
+        elementTableRows_ += "\t\t(CElement QL_MROM *)";
+        elementTableRows_ += text;
+        element->setTableIndex(index);
+    }
+    return index;
+}
+
 // --- Code -------------------------------------------------------------------------------------------
 
 void CodeWriter::addVisCode(std::string_view code) {

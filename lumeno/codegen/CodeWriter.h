@@ -195,6 +195,22 @@ public:
     TargetTextTable* ctrTexts() const { return ctrTexts_.get(); }
     TargetTextTable* docTexts() const { return docTexts_.get(); }
 
+    // --- Module and element tables that action records index -------------------------------------
+
+    // Appends the line to the module table, and to the module switch function a case that returns
+    // the same pointer: "\tcase <index>: return <line>" with the line's commas turned into
+    // semicolons. Answers the entry's index, counting from 0; 0 for a virtual module, -1 for an
+    // empty line.
+    int16_t addModulTableEntry(std::string_view line);
+    const std::string& modulTableRows() const { return modulTableRows_; }
+    const std::string& modulSwitchCases() const { return modulSwitchCases_; }
+    // The element's index in the element table. An element that has one keeps it; otherwise it
+    // gets the next index, and when the controller requires the embedded display (EH=1) and the
+    // text is not empty, the row "\t\t(CElement QL_MROM *)<text>" is added and the element keeps
+    // the index. 0 for a virtual module, -1 without an element.
+    int16_t addElementTableEntry(std::string_view text, Element* element);
+    const std::string& elementTableRows() const { return elementTableRows_; }
+
     // --- Code -------------------------------------------------------------------------------------
 
     // Nothing for a virtual module.
@@ -254,6 +270,12 @@ private:
 
     std::string visCode_;
     std::string projectIo_;
+    // The module and element tables of the action records.
+    std::string modulTableRows_;
+    std::string modulSwitchCases_;
+    int16_t modulTableCount_ = 0;
+    std::string elementTableRows_;
+    int16_t elementTableCount_ = 0;
     VarPool varPool_;
     // Procedure calls of the actions.
     std::string acnProcText_ =

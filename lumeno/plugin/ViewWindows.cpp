@@ -1,0 +1,7 @@
+#include "lumeno/plugin/ViewWindows.h"
+
+#include "lumeno/plugin/RunBinding.h"
+
+ViewWindows& viewWindows() {
+    return RunBinding<ViewWindows>::currentPart();
+}
