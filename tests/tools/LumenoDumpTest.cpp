@@ -289,6 +289,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  SURFACE SURFACE_CTR 105\n"
                         "  SURFACE SURFACE_CTR 108\n"
                         "  SURFACE SURFACE_CTR 107\n"
+                        "  SURFACE SURFACE_CTR 112\n"
                         "  SURFACE SURFACE_CTR 111\n"
                         "  SURFACE SURFACE_VIS 110\n"
                         "  SURFACE SURFACE_VIS 106\n"
@@ -471,6 +472,7 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
                             "System\tSURFACE_CTR\t105\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t2\n"
                             "System\tSURFACE_CTR\t108\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t4\n"
                             "System\tSURFACE_CTR\t107\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t9\n"
+                            "System\tSURFACE_CTR\t112\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t2\n"
                             "System\tSURFACE_CTR\t111\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
                             "System\tSURFACE_VIS\t110\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t3\n"
                             "System\tSURFACE_VIS\t106\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t5\n"
@@ -578,6 +580,7 @@ TEST(LumenoDump, TheSampleShowsItsPicturesAndTheObjectsOfItsSurfaces) {
                            "System/105: 11 11\n"
                            "System/108: 28 29 29 30\n"
                            "System/107: 18 11 5 15 11 20 15 19 26\n"
+                           "System/112: 17 17\n"
                            "System/111: 14\n"
                            "System/110: 12 14 22\n"
                            "System/106: 15 2 15 2 15\n"
@@ -760,9 +763,11 @@ TEST(LumenoDump, TheSampleListsItsActionObjectsAndGlobalKeys) {
                            "Root/108\t29\t-\t0\t-\n"
                            "Root/107\t20\t-\t0\t15\n"
                            "Root/107\t26\t-\t0\t5\n"
+                           "Root/112\t17\tAKEY\t320\t13 7 12 14\n"
+                           "Root/112\t17\tAKEY\t321\t9 3 4 10\n"
                            "Root/101\t23\t-\t0\t8\n"
                            "Root/101\t17\tAICON\t315\t2\n"
-                           "Root/101\t17\tAKEY\t316\t5\n"
+                           "Root/101\t17\tAKEY\t316\t5 21\n"
                            "Root/101\t35\t-\t0\t5\n"
                            "Root/101\t38\t-\t0\t6\n"
                            "global\tSystem/5000\t-\t1\n"
@@ -869,8 +874,8 @@ TEST(LumenoDump, TheSampleDrawsTheBranchThatItsConditionChooses) {
     }
 }
 
-// The menu of "107" with its entries, condition and action condition, and the folder of "108" with
-// its cards, as the controller's tables name them.
+// The menu of "107" with its entries, condition and action condition, the action keys of "112" and
+// the folder of "108" with its cards, as the controller's tables name them.
 TEST(LumenoDump, TheSampleEmitsItsMenuAndFolder) {
     const TempFolder sample;
     copySample(sample);
@@ -889,6 +894,8 @@ TEST(LumenoDump, TheSampleEmitsItsMenuAndFolder) {
           {"'}', 1, 10 ,", 1},
           {"QL_CONST CVisActionCondition ", 1},
           {"'>', 1, 900 ,", 1}}},
+        // OPEN's record links the CLOSE before it and names the surface 105 (0x69).
+        {"112", {{"QL_CONST CVisActionIcon ", 2}, {": 0200030000006900\n", 1}}},
         {"108",
          {{"CVisFolder ", 1},
           {"CVisCard ", 2},
