@@ -17,6 +17,7 @@
 #include "lumeno/vis/VisObj.h"
 #include "lumeno/vis/VisRect.h"
 #include "lumeno/vis/VisSetPos.h"
+#include "lumeno/vis/VisSigCon.h"
 #include "lumeno/vis/VisSize.h"
 #include "lumeno/vis/VisText.h"
 #include "lumeno/vis/VisTouchKey.h"
@@ -53,7 +54,7 @@ std::unique_ptr<VisObj> copyCard(const VisObj& source, Modul* modul) {
     return copy;
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 23> builtInCopies{{
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 24> builtInCopies{{
     {VisType::Folder, &copyOf<VisFolder>},
     {VisType::Card, &copyCard},
     {VisType::FolderEnd, &copyFolderEnd},
@@ -77,6 +78,7 @@ constexpr std::array<std::pair<int16_t, VisObjCopy>, 23> builtInCopies{{
     {VisType::ActionPerm, &copyInContext<VisActionPerm>},
     {VisType::Cond, &copyOf<VisCond>},
     {VisType::ActionCondition, &copyInContext<VisActionCondition>},
+    {VisType::SigCon, &copyOf<VisSigCon>},
 }};
 
 } // namespace
