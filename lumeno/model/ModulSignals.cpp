@@ -30,11 +30,21 @@ std::vector<Surface*> signalSurfacesOf(const ModulDef& def) {
     return surfaces;
 }
 
+SignalCode passContext(ModulDef* def, Surface* surface) {
+    SignalCode code;
+    code.definition = def;
+    code.surface = surface;
+    return code;
+}
+
 // Every object of the surface, in chain order; the call may move objects of the chain, so the next
-// one is taken only once the call is done.
-template <typename Call> void forEachObject(const Surface& surface, Call call) {
+// one is taken only once the call is done. What each call writes into its text is added to the
+// surface's code.
+template <typename Call> void forEachObject(Surface& surface, Call call) {
     for (VisObj* object = surface.getFirstVisObj(); object; object = object->getNext()) {
-        call(*object);
+        std::string text;
+        call(*object, text);
+        surface.appendCode(text);
     }
 }
 
@@ -66,37 +76,23 @@ void ModulDef::emitSignalFunctions() {
 
     // Temporaries between inlined modules; each surface counts its temporaries from 1.
     for (Surface* surface : surfaces) {
-        SignalCode code;
-        code.definition = this;
-        code.surface = surface;
-        forEachObject(*surface, [&](VisObj& object) {
-            std::string text;
-            object.emitTempDecl(&code, text);
-            surface->appendCode(text);
-        });
+        SignalCode code = passContext(this, surface);
+        forEachObject(*surface, [&](VisObj& object, std::string& text) { object.emitTempDecl(&code, text); });
         surface->signalTempCounter = code.tempCounter;
     }
 
     // Temporaries of the outputs that inlined modules feed, numbered on from the first pass.
     for (Surface* surface : surfaces) {
-        SignalCode code;
-        code.definition = this;
-        code.surface = surface;
+        SignalCode code = passContext(this, surface);
         code.tempCounter = surface->signalTempCounter < 1 ? int16_t{1} : surface->signalTempCounter;
-        forEachObject(*surface, [&](VisObj& object) {
-            std::string text;
-            object.emitConnectionCode(&code, text, 0);
-            surface->appendCode(text);
-        });
+        forEachObject(*surface, [&](VisObj& object, std::string& text) { object.emitConnectionCode(&code, text, 0); });
         surface->signalTempCounter = code.tempCounter;
     }
 
     // The inlined code of the virtual sub-modules.
     for (Surface* surface : surfaces) {
-        SignalCode code;
-        code.definition = this;
-        code.surface = surface;
-        forEachObject(*surface, [&](VisObj& object) { object.emitSignalIconCode(&code); });
+        SignalCode code = passContext(this, surface);
+        forEachObject(*surface, [&](VisObj& object, std::string&) { object.emitSignalIconCode(&code); });
     }
 
     // The functions themselves.
@@ -130,9 +126,7 @@ void ModulDef::emitSignalFunctions() {
                                   "\r\n *" + "\r\n * " + getInfoText() + "\r\n " + bannerStars + "/";
         function->setIndent(1);
         function->appendCode(surface->getCode());
-        SignalCode code;
-        code.definition = this;
-        code.surface = surface;
+        SignalCode code = passContext(this, surface);
         code.function = function;
         std::string unused;
         first->emitSignalFlow(&code, unused);

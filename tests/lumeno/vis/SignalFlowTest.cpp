@@ -35,7 +35,7 @@ struct Attr {
     const char* value;
 };
 
-std::unique_ptr<VisSigCon> connection(std::initializer_list<Attr> attributes, std::string origin = "SIGCON") {
+std::unique_ptr<VisSigCon> connection(const std::vector<Attr>& attributes, std::string origin = "SIGCON") {
     auto made = std::make_unique<VisSigCon>();
     for (const Attr& a : attributes) {
         made->setAttr(a.name, a.value);
@@ -159,11 +159,7 @@ TEST_F(SignalFlow, CheckReportsMissingEndsAndDropsTrailingPointsAtTheEnd) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         const CaseRun caseRun(lineSink);
-        auto made = std::make_unique<VisSigCon>();
-        for (const Attr& a : cases[i].attributes) {
-            made->setAttr(a.name, a.value);
-        }
-        made->setOrigin("SIGCON/" + std::to_string(i));
+        auto made = connection(cases[i].attributes, "SIGCON/" + std::to_string(i));
         made->check();
         // The handler sends a line once, so two missing ends show as one.
         EXPECT_EQ(messagesWith(78, "VisSigCon", "SIGCON/" + std::to_string(i)).size(),
@@ -192,10 +188,7 @@ TEST_F(SignalFlow, RectangleSpansBothEndsAndTheFarthestPoints) {
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
-        auto made = std::make_unique<VisSigCon>();
-        for (const Attr& a : cases[i].attributes) {
-            made->setAttr(a.name, a.value);
-        }
+        auto made = connection(cases[i].attributes);
         const platform::Rect rect = made->getRect();
         EXPECT_EQ(rect.left, cases[i].rect.left);
         EXPECT_EQ(rect.top, cases[i].rect.top);
@@ -604,11 +597,7 @@ protected:
             {{"PTA", "G3.y"}, {"PTB", "Outp"}},   {{"PTA", "Ghost"}, {"PTB", "Setp"}},
         };
         for (std::size_t i = 0; i < connections.size(); ++i) {
-            auto made = std::make_unique<VisSigCon>();
-            for (const Attr& a : connections[i]) {
-                made->setAttr(a.name, a.value);
-            }
-            made->setOrigin("SIGCON/" + std::to_string(i + 1));
+            auto made = connection(connections[i], "SIGCON/" + std::to_string(i + 1));
             links.push_back(made.get());
             surface->appendVisObj(std::move(made));
         }
