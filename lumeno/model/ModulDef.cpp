@@ -1,5 +1,6 @@
 #include "lumeno/model/ModulDef.h"
 
+#include "lumeno/behaviour/Function.h"
 #include "lumeno/elements/ModelTexts.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"

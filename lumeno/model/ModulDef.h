@@ -14,6 +14,7 @@
 #include <vector>
 
 class ElementDef;
+class FunctionList;
 class Modul;
 class ModulDef;
 class Surface;
@@ -149,8 +150,22 @@ public:
     // The template surfaces of that type.
     int32_t countSurfaces(int16_t type) const;
 
-    // The function groups, state-machine sections and activity sections join here with their
-    // readers.
+    // The state-machine sections and activity sections join here with their readers.
+
+    // At the end of the function groups; null is not appended. Answers the group.
+    FunctionList* addFunctionList(std::unique_ptr<FunctionList> group);
+    FunctionList* getFirstFunctionList() const { return functionLists_.get(); }
+    // The first group whose LANG is "C"; groups of no or another LANG on the way are reported.
+    FunctionList* getFirstCFunction() const;
+
+    // --- Signal functions ----------------------------------------------------------------------
+
+    // Turns every SIGNAL surface of the definition's first registered instance into its function
+    // "executeSignal" + surface name in the first C group (made when there is none): the
+    // temporaries between inlined modules, the temporaries of outputs, the inlined code of the
+    // virtual sub-modules and the function bodies, each pass over all those surfaces before the
+    // next one starts.
+    void emitSignalFunctions();
 
     // --- Lookup --------------------------------------------------------------------------------
 
@@ -299,6 +314,7 @@ private:
     // The end of the element definitions, where the next one goes.
     ElementDef* lastElementDef_ = nullptr;
     std::unique_ptr<Surface> surfaces_;
+    std::unique_ptr<FunctionList> functionLists_;
     std::unique_ptr<ModulDef> next_;
     std::u16string info_;
     std::string rem_;

@@ -19,6 +19,7 @@
 #include "lumeno/vis/VisObj.h"
 #include "lumeno/vis/VisRect.h"
 #include "lumeno/vis/VisSetPos.h"
+#include "lumeno/vis/VisSigCon.h"
 #include "lumeno/vis/VisSize.h"
 #include "lumeno/vis/VisText.h"
 #include "lumeno/vis/VisTouchKey.h"
@@ -65,7 +66,7 @@ template <typename Kind> std::unique_ptr<VisObj> copyBoundIcon(const VisObj& sou
     return copy;
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 27> builtInCopies{{
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 28> builtInCopies{{
     {VisType::Folder, &copyOf<VisFolder>},
     {VisType::Card, &copyCard},
     {VisType::FolderEnd, &copyFolderEnd},
@@ -93,6 +94,7 @@ constexpr std::array<std::pair<int16_t, VisObjCopy>, 27> builtInCopies{{
     {VisType::Icon, &copyBoundIcon<VisIcon>},
     {VisType::Full, &copyBoundIcon<VisFull>},
     {VisType::SigIcon, &copyBoundIcon<VisSigIcon>},
+    {VisType::SigCon, &copyOf<VisSigCon>},
 }};
 
 } // namespace

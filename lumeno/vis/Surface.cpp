@@ -160,6 +160,35 @@ void Surface::appendVisObj(std::unique_ptr<VisObj> object) {
     lastObject_ = end;
 }
 
+void Surface::moveVisObjBehind(VisObj& object, VisObj& anchor) {
+    if (&object == &anchor) {
+        return;
+    }
+    std::unique_ptr<VisObj> taken;
+    if (firstObject_.get() == &object) {
+        taken = std::move(firstObject_);
+        firstObject_ = taken->takeNext();
+    } else {
+        VisObj* before = firstObject_.get();
+        while (before && before->getNext() != &object) {
+            before = before->getNext();
+        }
+        if (!before) {
+            return;
+        }
+        taken = before->takeNext();
+        before->setNext(taken->takeNext());
+        if (lastObject_ == &object) {
+            lastObject_ = before;
+        }
+    }
+    taken->setNext(anchor.takeNext());
+    anchor.setNext(std::move(taken));
+    if (lastObject_ == &anchor) {
+        lastObject_ = &object;
+    }
+}
+
 Surface* Surface::findByType(int16_t type) {
     for (Surface* s = this; s; s = s->next_.get()) {
         if (s->type_ == type) {

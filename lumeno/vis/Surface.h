@@ -104,6 +104,9 @@ public:
     // library gave the table (0 for none).
     std::string tableContext;
     int32_t docTableHandle = 0;
+    // The number of the next temporary variable of the surface's signal function, kept from one
+    // pass of the signal functions to the next.
+    int16_t signalTempCounter = 0;
 
     // --- The list and the objects ----------------------------------------------------------------
 
@@ -115,6 +118,9 @@ public:
     // At the end of the chain, with the objects it carries; takes the same time however long the
     // chain is.
     void appendVisObj(std::unique_ptr<VisObj> object);
+    // Takes `object` out of its place in the chain and puts it directly behind `anchor`; both must
+    // be objects of this surface.
+    void moveVisObjBehind(VisObj& object, VisObj& anchor);
 
     // From this surface on: the first of the type, or null.
     Surface* findByType(int16_t type);
