@@ -23,6 +23,7 @@
 #include "lumeno/vis/VisMenu.h"
 #include "lumeno/vis/VisRect.h"
 #include "lumeno/vis/VisSetPos.h"
+#include "lumeno/vis/VisSigCon.h"
 #include "lumeno/vis/VisSize.h"
 #include "lumeno/vis/VisTouchKey.h"
 
@@ -36,7 +37,8 @@ struct SurfaceItem {
     void (SurfaceItemReader::*read)(const XmlNode& node);
 };
 
-constexpr std::array<SurfaceItem, 28> surfaceItems{{
+constexpr std::array<SurfaceItem, 29> surfaceItems{{
+    {"SIGCONNECTION", &SurfaceItemReader::readSigCon},
     {"DISPLAY", &SurfaceItemReader::readDisplay},
     {"ICON", &SurfaceItemReader::readIcon},
     {"FULL", &SurfaceItemReader::readFull},
@@ -68,8 +70,7 @@ constexpr std::array<SurfaceItem, 28> surfaceItems{{
 }};
 
 // Items that the surface admits and whose objects are not read yet.
-constexpr std::array<std::string_view, 2> pendingItems{
-    "SIGCONNECTION",
+constexpr std::array<std::string_view, 1> pendingItems{
     "MNUM",
 };
 
@@ -375,4 +376,11 @@ void SurfaceItemReader::readDisplay(const XmlNode& node) {
     display->setOrigin(errHandler().getContextPath());
     applyItemAttributes(*display, node);
     surface_.appendVisObj(std::move(display));
+}
+
+void SurfaceItemReader::readSigCon(const XmlNode& node) {
+    surface_.appendVisObj(makeItemUnderDid<VisSigCon>(node, [&](VisSigCon& made) {
+        made.setDid(getDomAttr(node, "DID"));
+        applyItemAttributes(made, node);
+    }));
 }

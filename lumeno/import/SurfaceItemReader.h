@@ -57,6 +57,7 @@ public:
     // Keeps the type of a controller or print surface that holds the view.
     void readFull(const XmlNode& node);
     void readSigIcon(const XmlNode& node);
+    void readSigCon(const XmlNode& node);
     // Without a DID of its own: its message context ends with the DISPLAY element.
     void readDisplay(const XmlNode& node);
 

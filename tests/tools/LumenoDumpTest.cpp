@@ -307,11 +307,14 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Flush type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Note type=TNote assign=1 bytes=4 signed=1 ctype=QL_char\n"
                         "  SURFACE SURFACE_ICON 0\n"
+                        "  SURFACE SIGNAL Flow\n"
                         "  SURFACE SURFACE_VIS Pump\n"
                         "MODUL MotorDef instances=3 single=0\n"
                         "  ELEMENT Temp type=TTemp assign=8 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT Run type=PumpMode assign=19 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Speed type=PumpMode assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  SURFACE SIGNAL Drive\n"
+                        "  SURFACE SIGICON 0\n"
                         "MODUL DoserDef instances=1 single=0\n"
                         "  SUBMODUL Motor def=MotorDef size=1 index=0 smType=0\n"
                         "  ELEMENT Reserve type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
@@ -323,6 +326,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Flush type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Note type=TNote assign=1 bytes=4 signed=1 ctype=QL_char\n"
                         "  SURFACE SURFACE_ICON 0\n"
+                        "  SURFACE SIGNAL Flow\n"
                         "  SURFACE SURFACE_VIS Pump\n"
                         "MODUL TankDef instances=1 single=0\n"
                         "  ELEMENT Level type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
@@ -355,6 +359,7 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "(QL_char)'t', (QL_char)'i', (QL_char)'l', (QL_char)' ', (QL_char)39, (QL_char)'A', (QL_char)39, "
               "(QL_char)92, (QL_char)'2', (QL_char)0}\n"
               "MotorDef.Run\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
+              "MotorDef.Speed\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "DoserDef.Mode\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "DoserDef.Faults\tEBin\t0000\t0000\t{(unsigned char)0, }\n"
               "DoserDef.Label\tEStr\t                    \tPumpe\t{(QL_char)'P', (QL_char)'u', (QL_char)'m', "
@@ -376,12 +381,12 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_TRUE(nothingReported(tree));
     EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t5\tPumpenstation\n"
                         "Root.Pump\tPumpDef\tPump\t2\t0\t0\t6\tFörderpumpe\n"
-                        "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t2\t\n"
+                        "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t3\t\n"
                         "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t6\tFörderpumpe\n"
-                        "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t2\t\n"
+                        "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t3\t\n"
                         "Root.Tank\tTankDef\tTank\t1\t0\t0\t3\t\n"
                         "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t8\tDosierpumpe\n"
-                        "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t2\t\n");
+                        "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t3\t\n");
 
     struct Case {
         const char* reference;
@@ -415,15 +420,15 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
     for (std::string line; std::getline(in, line);) {
         lines[line.substr(0, line.find('\t'))] = line;
     }
-    EXPECT_EQ(lines["Root.Pump.Mode"], "Root.Pump.Mode\tassign=1\tdesc=Betriebsart\tstd=0\tprot=1\tas=1\toffset=105");
+    EXPECT_EQ(lines["Root.Pump.Mode"], "Root.Pump.Mode\tassign=1\tdesc=Betriebsart\tstd=0\tprot=1\tas=1\toffset=108");
     EXPECT_EQ(lines["Root.Pump2.Mode"],
-              "Root.Pump2.Mode\tassign=1\tdesc=Betriebsart der zweiten Pumpe\tstd=0\tprot=1\tas=1\toffset=64");
+              "Root.Pump2.Mode\tassign=1\tdesc=Betriebsart der zweiten Pumpe\tstd=0\tprot=1\tas=1\toffset=67");
     EXPECT_EQ(lines["Root.Doser.Reserve"],
-              "Root.Doser.Reserve\tassign=1\tdesc=Reserve im Beh\xC3\xA4lter\tstd=20\tprot=1\tas=1\toffset=6");
+              "Root.Doser.Reserve\tassign=1\tdesc=Reserve im Beh\xC3\xA4lter\tstd=20\tprot=1\tas=1\toffset=8");
     EXPECT_EQ(lines["Root.Tank.Pressure"],
-              "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=56");
-    EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=146");
-    EXPECT_EQ(lines.size(), 34u);
+              "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=58");
+    EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=150");
+    EXPECT_EQ(lines.size(), 37u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
@@ -482,9 +487,12 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
                             "System\tSURFACE_PRINT\tReport\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
                             "System\tSURFACE_VIS\tMain\t20\t-10\t640\t-480\t0xE0E0E0\tunset\tPERM\t010\t2\n"
                             "PumpDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
+                            "PumpDef\tSIGNAL\tFlow\tunset\tunset\tunset\tunset\t0xFFFFFF\t0x000000\tPERM\t010\t2\n"
                             "PumpDef\tSURFACE_VIS\tPump\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t100\t2\n"
                             "MotorDef\tSIGNAL\tDrive\tunset\tunset\tunset\tunset\t0xFFFFFF\t0x000000\tPERM\t010\t1\n"
+                            "MotorDef\tSIGICON\t0\tunset\tunset\tunset\tunset\t0xFFFFFF\t0x000000\tPERM\t010\t1\n"
                             "DoserDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
+                            "DoserDef\tSIGNAL\tFlow\tunset\tunset\tunset\tunset\t0xFFFFFF\t0x000000\tPERM\t010\t2\n"
                             "DoserDef\tSURFACE_VIS\tPump\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t100\t2\n"
                             "TankDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t2\n"
                             "TankDef\tSURFACE_VIS\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n");
@@ -590,9 +598,12 @@ TEST(LumenoDump, TheSampleShowsItsPicturesAndTheObjectsOfItsSurfaces) {
                            "System/Report: 5\n"
                            "System/Main: 5 4\n"
                            "PumpDef/0: 4\n"
+                           "PumpDef/Flow: 25 24\n"
                            "PumpDef/Pump: 3 5\n"
                            "MotorDef/Drive: 1\n"
+                           "MotorDef/0: 2\n"
                            "DoserDef/0: 4\n"
+                           "DoserDef/Flow: 25 24\n"
                            "DoserDef/Pump: 3 5\n"
                            "TankDef/0: 2 32\n"
                            "TankDef/0: 2\n");
@@ -928,4 +939,22 @@ TEST(LumenoDump, TheSampleDrawsAModuleIconAndAFullView) {
     EXPECT_EQ(platform::colorOf(image.bitmap.pixel(35, 40)), platform::rgb(255, 255, 255));
     EXPECT_EQ(platform::colorOf(image.bitmap.pixel(115, 40)), platform::rgb(0, 255, 255));
     EXPECT_EQ(platform::colorOf(image.bitmap.pixel(5, 40)), platform::rgb(255, 255, 255));
+}
+
+// The pump's signal-flow surface "Flow" becomes executeSignalFlow: the motor's signal icon, then the
+// connection that feeds the pump's mode into the motor's speed.
+TEST(LumenoDump, TheSampleWritesItsSignalFunction) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome outcome = runDump(sample.path(), {"--signals", "PumpDef"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+    EXPECT_TRUE(outcome.out.starts_with("void executeSignalFlow(void)\n")) << outcome.out;
+    EXPECT_EQ(occurrences(outcome.out, "SIGICON/DID 490/@@@"), 1u) << outcome.out;
+    EXPECT_EQ(occurrences(outcome.out, "\t * from Mode to Motor.Speed\n"), 1u) << outcome.out;
+    EXPECT_EQ(occurrences(outcome.out, "SIGCONNECTION/DID 491/@@@\t$Motor.Speed = $Mode;\n}\n"), 1u) << outcome.out;
+
+    const Outcome unknown = runDump(sample.path(), {"--signals", "Nothing"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("\"Nothing\""), std::string::npos) << unknown.err;
 }

@@ -3,6 +3,7 @@
 
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
+#include "lumeno/behaviour/Function.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/TargetTextTable.h"
@@ -47,6 +48,7 @@
 #include "platform/Dc.h"
 #include "platform/Numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -65,7 +67,7 @@ void usage() {
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render ID --png FILE\n"
                  "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
-                 "                   [--action-objects]\n"
+                 "                   [--action-objects] [--signals DEF]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -117,7 +119,9 @@ void usage() {
                  "              pre-order: module and surface, type, keyword (\"-\" for none), key code and the\n"
                  "              type codes of the action chain (\"-\" for none), TAB-separated; then per entry of\n"
                  "              the global action keys, newest first: \"global\", definition and surface, the\n"
-                 "              key object's type (\"-\" for a surface's own entry) and the flag\n";
+                 "              key object's type (\"-\" for a surface's own entry) and the flag\n"
+                 "  --signals   the signal functions that the module definition DEF's signal-flow surfaces\n"
+                 "              become in a design compilation: per function its head line, then its code\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -544,6 +548,23 @@ void printGlobalActionKeys() {
     }
 }
 
+bool printSignalFunctions(std::string_view name) {
+    ModulDef* def = findModulDef(std::string(name));
+    if (!def) {
+        std::cerr << "lumeno-dump: no module definition \"" << name << "\"\n";
+        return false;
+    }
+    def->emitSignalFunctions();
+    for (FunctionList* group = def->getFirstFunctionList(); group; group = group->getNext()) {
+        for (Function* function = group->getFirstFunction(); function; function = function->getNext()) {
+            std::string code = function->getCode();
+            code.erase(std::remove(code.begin(), code.end(), '\r'), code.end());
+            std::cout << function->ret << ' ' << function->name << function->args << '\n' << code << '\n';
+        }
+    }
+    return true;
+}
+
 void printSurfaces() {
     for (const ModulDef* def = modulDefList(); def; def = def->getNext()) {
         for (const Surface* s = def->getFirstSurface(); s; s = s->getNext()) {
@@ -693,6 +714,7 @@ int main(int argc, char** argv) {
     bool visdefs = false;
     bool fields = false;
     bool actionObjects = false;
+    std::optional<std::string> signals;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -754,6 +776,8 @@ int main(int argc, char** argv) {
             fields = true;
         } else if (arg == "--action-objects") {
             actionObjects = true;
+        } else if (arg == "--signals" && i + 1 < argc) {
+            signals = argv[++i];
         } else {
             usage();
             return 2;
@@ -776,7 +800,7 @@ int main(int argc, char** argv) {
     // The import goes on without a model file, as the plug-in's does, and logs what is missing;
     // the driver has nothing to show then.
     const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();
-    if (tree || find || elements || targets || render || emit || fields || actionObjects) {
+    if (tree || find || elements || targets || render || emit || fields || actionObjects || signals) {
         // The module tree is the factory's work: it imports the model and builds the tree from it.
         // The targets are the controller export's, whose progress the view does not show. A view
         // draws what a visualisation run imports: surfaces and pictures with decoded coordinates.
@@ -858,6 +882,9 @@ int main(int argc, char** argv) {
     }
     if (visdefs) {
         printVisDefs();
+    }
+    if (signals && !printSignalFunctions(*signals)) {
+        return 1;
     }
     if (actionObjects) {
         printActionObjects(*runModel().root);

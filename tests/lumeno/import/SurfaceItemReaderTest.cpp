@@ -18,6 +18,7 @@
 #include "lumeno/vis/VisIcon.h"
 #include "lumeno/vis/VisMElemArray.h"
 #include "lumeno/vis/VisSetPos.h"
+#include "lumeno/vis/VisSigCon.h"
 #include "lumeno/vis/VisText.h"
 #include "lumeno/vis/VisTouchKey.h"
 #include "support/PlugInRunTest.h"
@@ -80,7 +81,7 @@ TEST_F(SurfaceItemReaderTest, ItemsJoinTheSurfaceChainInDocumentOrder) {
 }
 
 TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndKindsStillToComeNamedInTheLog) {
-    const std::string pending = "<SIGCONNECTION/><MNUM/>";
+    const std::string pending = "<MNUM/>";
     const Surface* surface = walk(R"(<SURFACE_VIS DID="1">)" + pending +
                                   "<ARC/><BITMAP/><EDIT/><AMENU/><CARD/><TEXT DID=\"2\"/></SURFACE_VIS>");
     ASSERT_NE(surface, nullptr);
@@ -89,7 +90,7 @@ TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndKindsStillToComeNamedInTheL
     for (const char* tag : {"ARC", "BITMAP", "EDIT", "AMENU", "CARD"}) {
         EXPECT_NE(log.find(std::string("Unbekanntes Xml-Tag: ") + tag + "\r\n"), std::string::npos) << tag;
     }
-    for (const char* tag : {"SIGCONNECTION", "MNUM"}) {
+    for (const char* tag : {"MNUM"}) {
         EXPECT_NE(log.find(std::string("Xml-Tag noch nicht gelesen: ") + tag + "\r\n"), std::string::npos) << tag;
         EXPECT_EQ(log.find(std::string("Unbekanntes Xml-Tag: ") + tag + "\r\n"), std::string::npos) << tag;
     }
@@ -326,6 +327,20 @@ TEST_F(SurfaceItemReaderTest, ADisplayKeepsNoDidAndItsContextEndsWithItsElement)
     EXPECT_EQ(display->zoom, 3);
     EXPECT_EQ(display->getDid(), "");
     EXPECT_EQ(display->getOrigin(), surfaceContext + "DISPLAY/");
+    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
+}
+
+TEST_F(SurfaceItemReaderTest, AConnectionKeepsItsDidAndItsEndsWithoutTheirParentheses) {
+    const Surface* surface = walk(
+        R"x(<SIGNAL DID="1" Nr="S"><SIGCONNECTION DID="2" PTA="Run(x)" PTB="Motor.Run" AX="40" AY="-10"/></SIGNAL>)x");
+    ASSERT_NE(surface, nullptr);
+    const auto* connection = dynamic_cast<const VisSigCon*>(surface->getFirstVisObj());
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->endA, "Run");
+    EXPECT_EQ(connection->endB, "Motor.Run");
+    EXPECT_EQ(connection->posA, (platform::Point{10, -40}));
+    EXPECT_EQ(connection->getDid(), "2");
+    EXPECT_EQ(connection->getOrigin(), "???\tSDL/MODULDEF/MODUL/ID System/SIGNAL/DID 1/SIGCONNECTION/DID 2/");
     EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
 }
 
