@@ -314,6 +314,16 @@ void PlugInSystem::centreOnCursor() {
     setViewStart(getCursorTime() - viewWidth_ / 2, false);
 }
 
+void PlugInSystem::redrawChangedWindow() {
+    if (viewWidth_ != lastViewWidth_ || viewStart_ != lastViewStart_) {
+        setRedrawFlags();
+    }
+    if (newPoint_ != 0 && pointCount_ > pointRebuildLimit) {
+        newPoint_ = 0;
+        rebuild_ = redrawScale_ = 1;
+    }
+}
+
 void PlugInSystem::stepLiveRecording() {
     if (runMode_ != lastRunMode_) {
         limitZoomLevel();
@@ -355,13 +365,7 @@ void PlugInSystem::stepLiveRecording() {
             }
         }
     }
-    if (viewWidth_ != lastViewWidth_ || viewStart_ != lastViewStart_) {
-        setRedrawFlags();
-    }
-    if (newPoint_ != 0 && pointCount_ > pointRebuildLimit) {
-        newPoint_ = 0;
-        rebuild_ = redrawScale_ = 1;
-    }
+    redrawChangedWindow();
 }
 
 void PlugInSystem::stepLive() {
@@ -418,13 +422,7 @@ void PlugInSystem::stepOffline() {
     if (cursorMoved() && cursorMode_ != 0) {
         setViewStart(getCursorTime(), false);
     }
-    if (viewWidth_ != lastViewWidth_ || viewStart_ != lastViewStart_) {
-        setRedrawFlags();
-    }
-    if (newPoint_ != 0 && pointCount_ > pointRebuildLimit) {
-        newPoint_ = 0;
-        rebuild_ = redrawScale_ = 1;
-    }
+    redrawChangedWindow();
 }
 
 void PlugInSystem::fitZoomToOpenedFile() {

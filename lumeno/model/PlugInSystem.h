@@ -236,6 +236,9 @@ private:
     void setRedrawFlags();
     bool cursorMoved() const;
     void centreOnCursor();
+    // The end of the recording steps: a moved or resized window is drawn anew, and so is a chart
+    // that collected too many points to add more.
+    void redrawChangedWindow();
     void stepLiveRecording();
     void stepLive();
     void stepOffline();
