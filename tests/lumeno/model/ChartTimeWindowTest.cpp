@@ -494,6 +494,26 @@ TEST_F(ChartTimeWindow, LiveRecordingMovesTheViewByHalfAWidth) {
     EXPECT_TRUE(flags.redrawScale);
 }
 
+TEST_F(ChartTimeWindow, CursorModeStartsTheViewAtTheCursor) {
+    const std::pair<bool, bool> modes[] = {{true, true}, {true, false}, {false, false}}; // online, recording
+    for (const auto& [online, recording] : modes) {
+        FakeStore caseStore;
+        FakeChannel caseChannel(caseStore);
+        PlugInSystem caseSystem(u"Case");
+        caseSystem.lateInit(&caseChannel);
+        caseSystem.setHostPanelMode(1);
+        caseSystem.setHostRecording(recording ? 1 : 0);
+        caseSystem.setOnline(online ? 1 : 0);
+        caseStore.addEvery(10, 1'000);
+        caseSystem.noteDataBlock(dataBlock(5'000));
+        caseSystem.toggleCursorMode();
+        ASSERT_TRUE(caseSystem.isCursorMode());
+        caseSystem.beginUpdate();
+        caseSystem.stepTimeAxis();
+        EXPECT_EQ(caseSystem.getViewStart(false), stampAt(5'000)) << "online " << online << " recording " << recording;
+    }
+}
+
 TEST_F(ChartTimeWindow, ManyLivePointsRebuildTheChart) {
     struct Case {
         bool recording;
