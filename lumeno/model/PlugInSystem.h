@@ -213,6 +213,8 @@ public:
     int16_t modulCount = 0;
     // Set once the design compilation has exported what it exports.
     int16_t exported = 0;
+    // Set once a chart gave its saved zooms back; only the first chart of a run does.
+    int16_t chartZoomRestored = 0;
 
 private:
     // A kept conversion of playback; a key of -1 is empty.
