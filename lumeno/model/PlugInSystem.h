@@ -175,6 +175,8 @@ public:
     int64_t getViewEnd();
     int32_t getViewStartIndex();
     int64_t getViewWidth() const { return viewWidth_; }
+    // A chart's time zoom makes the zoom's span the view width.
+    void setViewWidth(int64_t width) { viewWidth_ = width; }
     // Never before the graph start; answers the low 32 bits of the stored time.
     int32_t setCursorTime(int64_t time);
     int64_t getCursorTime();

@@ -18,10 +18,20 @@
 
 class Element;
 class Modul;
+class PlugInSystem;
 class VisDef;
 class VisMNumDef;
 
 // What a channel of a chart keeps: the legend shows it, the settings file stores it.
+struct ScrollBar {
+    int32_t minimum = 0;
+    int32_t maximum = 100;
+    int32_t page = 25;
+    int32_t position = 0;
+    // Numbered per run when the chart makes its controls; 0 before.
+    int16_t number = 0;
+};
+
 struct ChartChannelSettings {
     // BC, FC: Windows colours.
     int32_t fillColor = 0;
@@ -68,7 +78,16 @@ public:
 
     // --- Operations of the chain ------------------------------------------------------------------
     VisMNum* findMNum() override { return this; }
+    void startChart() override;
+    void stopChart() override;
+    void drawStatic(platform::Dc& dc) override;
+    void drawDynamic(platform::Dc& dc) override;
+    void update(platform::Dc& dc) override;
+    void drawChart(platform::Dc& dc) override;
+    int onInput(int32_t x, int32_t y, int32_t event) override;
     void check() override;
+    void setVisible(int visible) override;
+    platform::Rect getRect() override;
     int16_t getType() const override { return VisType::MNum; }
     int isOperable() override { return 1; }
     int isClickable() override { return 1; }
@@ -112,8 +131,67 @@ public:
     int32_t posY = 0;
     int16_t selectedChannel = 0;
 
+    // --- What the chart's controls show and do --------------------------------------------------
+    // The controls' windows come later; until then these are the state they are bound to.
+
+    struct Controls {
+        bool created = false;
+        bool timeControls = false;
+        bool valueControls = false;
+        bool horizontalShown = false;
+        bool timeZoomShown = false;
+        bool yZoomShown = false;
+        ScrollBar horizontal;
+        ScrollBar vertical;
+    };
+    Controls controls;
+
+    // Each runs at once, or after the drawing under way when one is.
+    void onTimeZoomIn();
+    void onTimeZoomOut();
+    void onYZoomIn();
+    void onYZoomOut();
+    // `code` is a scroll code; the position counts for the end of scrolling and thumb moves.
+    void onValueScroll(int16_t code, int32_t position);
+    void onTimeScroll(int32_t position);
+
+    // The Y zoom factor of the element's zoom index (1 ... 10000).
+    static int32_t yZoomFactor(Element* element);
+    // Sets the index on the selected element and, with the coupling setting, on every element of
+    // the same type (which then takes the selected element's Y offset too).
+    void setSelectedYZoom(int index);
+    // Lets the selected element's zoom follow its values when its channel has AutoZoom.
+    void autoYZoomStep();
+    // The rows of legend buttons that the names need beside a plot `plotWidth` wide.
+    int legendRows() const;
+
+    // --- The trend chart's points ---------------------------------------------------------------
+
+    Element* selectedElement() const { return getElement(static_cast<std::size_t>(selectedChannel)); }
+    bool hasBuffers() const { return !times.empty(); }
+    void allocateBuffers();
+
+    std::array<std::vector<float>, maxElements> values;
+    std::vector<float> times;
+    int32_t pointCount = 0;
+    int64_t lastViewWidth = 0;
+    int64_t firstPointTime = -1;
+    int64_t lastPointTime = -1;
+    int32_t savedPlotHeight = -1;
+    int16_t shownChannel = -1;
+    int32_t shownYZoom = -1;
+    double shownYOffset = 0.0;
+    int16_t channelChanged = 0;
+    int16_t repositionThumb = 1;
+    int16_t rebuild = 1;
+    // Set once the legend made its channel buttons: their colours then drive the curves.
+    bool hasChannelButtons = false;
+    std::array<double, maxElements> autoZoomMax{};
+
 private:
     void setElementList(std::string_view value);
+    // The scroll bars and the shown controls after a drawing of the chart part.
+    void updateControls(PlugInSystem& system);
 
     VisDef* definition_ = nullptr;
     std::string optionText_;

@@ -61,6 +61,12 @@ struct VisState {
     // the settings file keys a chart by its module and this number.
     int32_t chartCount = 0;
     std::map<const Modul*, int16_t> chartNumbers;
+    // Where a click or a scroll of a chart puts the playback (a fraction of the graph) and who did
+    // (1 a click, else the scroll bar's number); the main program reads both.
+    double chartCursorPosition = 0.0;
+    int16_t chartCursorSource = 0;
+    // The zoom level at which the charts last placed their time thumbs; one for all charts.
+    int32_t chartThumbZoomLevel = -1;
 };
 // The current run's.
 VisState& visState();
