@@ -454,7 +454,7 @@ void VisMNum::drawDynamic(platform::Dc& dc) {
 void VisMNum::update(platform::Dc& dc) {
     VisMNumDef* def = chartDef();
     PlugInSystem* system = plugInSystem();
-    if (def && system) {
+    if (def) {
         {
             const DrawingMark mark;
             autoYZoomStep();
@@ -462,7 +462,9 @@ void VisMNum::update(platform::Dc& dc) {
             def->drawChart(dc, this);
             endDraw(dc);
         }
-        updateControls(*system);
+        if (system) {
+            updateControls(*system);
+        }
     }
     VisObj::update(dc);
 }

@@ -2,23 +2,34 @@
 #include "lumeno/elements/Element.h"
 #include "lumeno/import/FatalError.h"
 #include "lumeno/import/RunModel.h"
+#include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
+#include "lumeno/model/RecordStore.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/vis/CloneVisObj.h"
+#include "lumeno/vis/PackedDateTime.h"
 #include "lumeno/vis/VisDef.h"
 #include "lumeno/vis/VisMNum.h"
 #include "lumeno/vis/VisMNumDefs.h"
+#include "lumeno/vis/VisState.h"
+#include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
+#include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+using platform::Color;
+using visobjtest::Canvas;
 
 // An element that keeps the zooms the chart gives it.
 class ZoomElement : public Element {
@@ -340,6 +351,417 @@ TEST_F(ChartSettingsFile, SavedZoomIsRestoredOncePerRun) {
     first->restoreSavedZoomOnce();
     EXPECT_EQ(level->zoomIndex, 0);
     EXPECT_EQ(system.getZoomLevel(), 8);
+}
+
+// --- Trend chart ---------------------------------------------------------------------------------------
+
+constexpr int32_t testDate = 2024 << 16 | 3 << 8 | 5;
+constexpr int32_t tenOClock = 36'000'000;
+
+int64_t stampAt(int32_t offset) {
+    return packed2int64(tenOClock + offset, testDate);
+}
+
+// An element of a chosen kind whose scale is 0 ... 100.
+class ChartElement : public Element {
+public:
+    ChartElement(std::string name, int type, int16_t size, int32_t id)
+        : Element(std::move(name), size, std::make_unique<Assign>(int16_t{1})), type_(type), size_(size) {
+        setElementId(id);
+    }
+    int getElemType() const override { return type_; }
+    int16_t getByteSize() const override { return size_; }
+    int isSigned() const override { return 1; }
+    void getCType(std::string& out) override { out = floatType ? "float" : "int"; }
+    double normalize(double x) override { return x / 100.0; }
+    double getShownValue() override { return shown; }
+    double getShownValueClamped() override { return shown; }
+    double getAlarm1Min() override { return 20.0; }
+    double getAlarm1Max() override { return 80.0; }
+    int getSelectionCount() override { return 2; }
+    std::u16string getSelTextW(int index) override { return index == 0 ? u"off" : u"on"; }
+    int getYZoomIndex() override { return zoomIndex; }
+    void setYZoomIndex(int index) override { zoomIndex = index; }
+    bool fitsStep(int, int16_t) override { return true; }
+
+    bool floatType = false;
+    double shown = 0.0;
+    int zoomIndex = 0;
+
+private:
+    int type_;
+    int16_t size_;
+};
+
+class EmptyStore : public RecordStore {
+public:
+    int32_t getLastIndex() override { return -1; }
+    int32_t getPlaybackPosition() override { return 0; }
+    int16_t takeNavigationMark() override { return 0; }
+    int32_t getRecordTime(int32_t) override { return 0; }
+    int32_t getRecordDate(int32_t) override { return 0; }
+    int32_t findRecord(int32_t, int32_t) override { return 0; }
+};
+
+// Hands out the test's block for any time range, and counts the reads.
+class BlockChannel : public RecordChannel {
+public:
+    RecordStore* getHandle() override { return &store; }
+    RecordBlock readRecords(const gid_vec&, int32_t, int32_t maxCount, int32_t step) override {
+        indexReads.push_back({maxCount, step});
+        return block;
+    }
+    RecordBlock readRecordsByTime(const gid_vec& ids, PackedDateTime, PackedDateTime, int32_t) override {
+        readIds = ids.ids();
+        return block;
+    }
+    void writeValues(const gid_vec&, std::span<const uint8_t>) override {}
+
+    EmptyStore store;
+    RecordBlock block;
+    std::vector<int> readIds;
+    std::vector<std::pair<int32_t, int32_t>> indexReads;
+};
+
+void putLittle(std::vector<uint8_t>& out, const void* value, std::size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    out.insert(out.end(), bytes, bytes + size);
+}
+
+class TrendChart : public Charts {
+protected:
+    TrendChart() {
+        host.listElement(1, 4);
+        host.listElement(2, 1);
+        host.listElement(3, 1);
+        number.floatType = true;
+        systemSettings().tGraLimit = 1000;
+        runModel().system = std::make_unique<PlugInSystem>(u"System");
+        system = runModel().system.get();
+        system->lateInit(&channel);
+        system->setRunMode(2);
+        system->setGraphStart(stampAt(0));
+        system->setGraphEnd(stampAt(10'000));
+        system->setViewStart(stampAt(0), true);
+        system->setViewWidth(10'000);
+        system->setCursorTime(stampAt(9'500));
+
+        chart.setDefinition(findVisDef("VMNHisto1"));
+        chart.setElements({"level", "valve", "note"}, {&number, &binary, &text});
+        chart.sizeWidth = 300;
+        chart.sizeHeight = 100;
+        chart.bkColor = 0x400000;
+        chart.posX = 80;
+        chart.posY = -200;
+    }
+
+    // One record: its time, then the float, the binary byte and the text byte.
+    void addRecord(int32_t offset, float value, uint8_t state, uint8_t textByte) {
+        std::vector<uint8_t>& b = channel.block.bytes;
+        const int32_t date = testDate;
+        const int32_t milliseconds = tenOClock + offset;
+        putLittle(b, &date, 4);
+        putLittle(b, &milliseconds, 4);
+        putLittle(b, &value, 4);
+        b.push_back(state);
+        b.push_back(textByte);
+        ++channel.block.count;
+    }
+
+    // The fixture recording: points every second, no value at 2 s, a gap between 5 s and 7.5 s.
+    void addFixtureRecords() {
+        const float noValue = static_cast<float>(noFloatValue);
+        const float levels[] = {20, 30, noValue, 50, 50, 50, 40, 30, 20};
+        const int32_t offsets[] = {0, 1000, 2000, 3000, 4000, 5000, 7500, 8500, 9500};
+        for (int k = 0; k < 9; ++k) {
+            addRecord(offsets[k], levels[k], static_cast<uint8_t>(k % 2), k == 7 ? 'x' : 0);
+        }
+    }
+
+    FakeHost host;
+    BlockChannel channel;
+    PlugInSystem* system = nullptr;
+    ChartElement number{"level", 1, 4, 1};
+    ChartElement binary{"valve", 2, 1, 2};
+    ChartElement text{"note", 3, 1, 3};
+    VisMNum chart;
+};
+
+TEST_F(TrendChart, RebuildReadsValuesGapsAndNoValuePoints) {
+    addFixtureRecords();
+    chart.allocateBuffers();
+    auto* histo = static_cast<VisMNumDefHisto*>(chart.chartDef());
+    histo->rebuildPoints(&chart);
+    EXPECT_EQ(channel.readIds, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(chart.pointCount, 9);
+    const float xs[] = {0.0F, 0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 10.75F, 0.85F, 0.95F};
+    const float levels[] = {0.2F, 0.3F, 5.0F, 0.5F, 0.5F, 0.5F, 0.4F, 0.3F, 0.2F};
+    for (std::size_t k = 0; k < 9; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_FLOAT_EQ(chart.times[k], xs[k]);
+        EXPECT_FLOAT_EQ(chart.values[0][k], levels[k]);
+        EXPECT_FLOAT_EQ(chart.values[1][k], static_cast<float>(10 + k % 2));
+        EXPECT_FLOAT_EQ(chart.values[2][k], k == 7 ? 200.0F : 100.0F);
+    }
+    EXPECT_EQ(chart.firstPointTime, stampAt(0));
+    EXPECT_EQ(chart.lastPointTime, stampAt(9'500));
+    EXPECT_EQ(chart.lastViewWidth, 10'000);
+}
+
+TEST_F(TrendChart, ABlockShorterThanItsCountIsReadOnlyAsFarAsItGoes) {
+    addFixtureRecords();
+    channel.block.count = 500;
+    channel.block.bytes.resize(channel.block.bytes.size() - 3);
+    chart.allocateBuffers();
+    static_cast<VisMNumDefHisto*>(chart.chartDef())->rebuildPoints(&chart);
+    EXPECT_EQ(chart.pointCount, 8);
+}
+
+TEST_F(TrendChart, NoRecordsOrAZeroViewWidthLeaveNoPoints) {
+    struct Case {
+        bool records;
+        int64_t viewWidth;
+    };
+    for (const Case c : {Case{false, 10'000}, Case{true, 0}}) {
+        channel.block = {};
+        if (c.records) {
+            addFixtureRecords();
+        }
+        system->setViewWidth(c.viewWidth);
+        chart.allocateBuffers();
+        chart.pointCount = 3;
+        static_cast<VisMNumDefHisto*>(chart.chartDef())->rebuildPoints(&chart);
+        EXPECT_EQ(chart.pointCount, 0);
+        EXPECT_EQ(chart.lastPointTime, system->getCursorTime());
+    }
+}
+
+TEST_F(TrendChart, PointValuesByKindAndByteSize) {
+    ChartElement byte{"b", 1, 1, 9};
+    ChartElement word{"w", 1, 2, 9};
+    ChartElement dword{"d", 1, 4, 9};
+    ChartElement real{"r", 1, 8, 9};
+    const auto bytesOf = [](const auto value) {
+        std::vector<uint8_t> out;
+        putLittle(out, &value, sizeof value);
+        return out;
+    };
+    struct Case {
+        Element* element;
+        std::vector<uint8_t> bytes;
+        float expected;
+    };
+    const Case cases[] = {
+        {&byte, {200}, 2.0F},
+        {&word, bytesOf(int16_t{-50}), -0.5F},
+        {&dword, bytesOf(int32_t{70}), 0.7F},
+        {&real, bytesOf(25.0), 0.25F},
+        {&real, bytesOf(noFloatValue), 5.0F},
+        {&word, {1}, 5.0F},
+        {&binary, {3}, 13.0F},
+        {&binary, {255}, 50.0F},
+        {&text, {0}, 100.0F},
+        {&text, {'a'}, 200.0F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element->getName());
+        EXPECT_FLOAT_EQ(VisMNumDefHisto::pointValue(*c.element, c.bytes), c.expected);
+    }
+}
+
+TEST_F(TrendChart, SpanLabelsAndCompressedSteps) {
+    struct Label {
+        int64_t width;
+        const char* text;
+    };
+    const Label labels[] = {
+        {59'999, "t = 59 sec     "},   {60'000, "t = 1 min     "},     {3'599'999, "t = 59 min     "},
+        {3'600'000, "t = 1 h       "}, {86'400'000, "t = 1 d       "},
+    };
+    for (const Label& l : labels) {
+        EXPECT_EQ(VisMNumDefHisto::spanLabel(l.width), l.text);
+    }
+    EXPECT_EQ(VisMNumDefHisto::compressedStep(13'000), 3);
+    EXPECT_EQ(VisMNumDefHisto::compressedStep(6'020), 1);
+}
+
+TEST_F(TrendChart, ClickAtThePlotsLeftEdgeMovesTheCursorToTheGraphStart) {
+    struct Case {
+        int32_t x;
+        double position;
+    };
+    for (const Case c : {Case{80 + 30, 0.0}, Case{80 + 300, 1.0}, Case{80 + 165, 0.5}}) {
+        visState().chartCursorSource = 0;
+        EXPECT_EQ(chart.chartDef()->onClick(&chart, c.x, 0, 1), 1);
+        EXPECT_DOUBLE_EQ(visState().chartCursorPosition, c.position);
+        EXPECT_EQ(visState().chartCursorSource, 1);
+    }
+    chart.sizeWidth = chart.valueAxisX;
+    EXPECT_EQ(chart.chartDef()->onClick(&chart, 500, 0, 1), 1);
+    EXPECT_DOUBLE_EQ(visState().chartCursorPosition, 0.0);
+}
+
+TEST_F(TrendChart, YZoomStopsAtItsEnds) {
+    struct Case {
+        int from;
+        bool zoomIn;
+        int expected;
+    };
+    const Case cases[] = {{12, true, 12}, {0, false, 0}, {3, true, 4}, {3, false, 2}};
+    for (const Case& c : cases) {
+        number.zoomIndex = c.from;
+        c.zoomIn ? chart.onYZoomIn() : chart.onYZoomOut();
+        EXPECT_EQ(number.zoomIndex, c.expected) << c.from;
+    }
+}
+
+TEST_F(TrendChart, HandlersDuringADrawingRunAfterIt) {
+    number.zoomIndex = 3;
+    system->beginChartDrawing();
+    chart.onYZoomIn();
+    EXPECT_EQ(number.zoomIndex, 3);
+    system->endChartDrawing();
+    EXPECT_EQ(number.zoomIndex, 4);
+}
+
+TEST_F(TrendChart, TimeControlsFollowTheOptionsAndAnEmptyGraphShowsAFullThumb) {
+    Canvas canvas(440, 260);
+    struct Case {
+        int32_t bits;
+        bool timeControls;
+    };
+    for (const Case c : {Case{0x0200, true}, Case{0, false}}) {
+        VisMNum probe;
+        probe.setDefinition(findVisDef("VMNHisto1"));
+        probe.setElements({"level"}, {&number});
+        probe.sizeWidth = 300;
+        probe.sizeHeight = 100;
+        probe.modeBits = c.bits;
+        system->setGraphEnd(stampAt(0));
+        probe.drawStatic(canvas.dc);
+        EXPECT_TRUE(probe.controls.created);
+        EXPECT_EQ(probe.controls.timeControls, c.timeControls);
+        EXPECT_EQ(probe.controls.horizontalShown, c.timeControls);
+        EXPECT_EQ(probe.controls.horizontal.page, 1000);
+        EXPECT_EQ(probe.controls.horizontal.position, 0);
+    }
+}
+
+TEST_F(TrendChart, LegendRowsLowerThePlot) {
+    chart.setElements({"alpha", "beta", "gamma", "delta", "epsilon"}, {});
+    chart.sizeHeight = 200;
+    chart.startChart();
+    EXPECT_EQ(chart.sizeHeight, 200 - 26 * 2);
+    chart.startChart();
+    EXPECT_EQ(chart.sizeHeight, 200 - 26 * 2);
+}
+
+// --- Pixels ---------------------------------------------------------------------------------------------
+
+// The pixel of the chart's point (x, y).
+struct ChartPixel {
+    int x;
+    int y;
+};
+ChartPixel pixelOf(const VisMNum& chart, double x, double y) {
+    return {chart.posX + static_cast<int>(std::lround(x)), -(chart.posY + static_cast<int>(std::lround(y)))};
+}
+// The pixel of a plot point at fraction `f` of the time axis.
+ChartPixel plotPixel(const VisMNum& chart, double f, double y) {
+    return pixelOf(chart, chart.valueAxisX + f * (chart.sizeWidth - chart.valueAxisX), y);
+}
+
+TEST_F(TrendChart, DrawsFrameAxesGridCurvesGapsAndTexts) {
+    addFixtureRecords();
+    Canvas canvas(440, 260);
+    chart.drawStatic(canvas.dc);
+    const Color axis = 0xFFFFFF - 0x400000;
+    const Color curve = static_cast<Color>(chart.colorTable[0]);
+    const Color textColour = static_cast<Color>(chart.colorTable[2]);
+
+    const ChartPixel background = pixelOf(chart, -44, 140);
+    EXPECT_EQ(canvas.at(background.x, background.y), Color{0x400000});
+    const ChartPixel frame = pixelOf(chart, -47, 60);
+    EXPECT_EQ(canvas.at(frame.x, frame.y), axis);
+    const ChartPixel valueAxis = pixelOf(chart, 30, 70);
+    EXPECT_EQ(canvas.at(valueAxis.x, valueAxis.y), axis);
+    const ChartPixel timeAxis = pixelOf(chart, 250, 0);
+    EXPECT_EQ(canvas.at(timeAxis.x, timeAxis.y), axis);
+    const ChartPixel grid = plotPixel(chart, 0.93, 90);
+    EXPECT_TRUE(canvas.near(grid.x, grid.y, Color{0x7F7F7F}));
+
+    const ChartPixel flat = plotPixel(chart, 0.35, 50);
+    EXPECT_EQ(canvas.at(flat.x, flat.y), curve);
+    for (const double f : {0.15, 0.2, 0.25, 0.625}) {
+        for (int y = 0; y <= 100; ++y) {
+            const ChartPixel p = plotPixel(chart, f, y);
+            EXPECT_NE(canvas.at(p.x, p.y), curve) << f << " " << y;
+        }
+    }
+    const ChartPixel beforeGap = plotPixel(chart, 0.5, 50);
+    EXPECT_EQ(canvas.at(beforeGap.x + 1, beforeGap.y + 1), curve);
+    const ChartPixel afterGap = plotPixel(chart, 0.75, 40);
+    EXPECT_EQ(canvas.at(afterGap.x + 1, afterGap.y + 1), curve);
+    const ChartPixel triangle = plotPixel(chart, 0.85, 111);
+    EXPECT_TRUE(canvas.near(triangle.x, triangle.y, textColour, 1));
+}
+
+TEST_F(Charts, SpiderChartDrawsAGreyWebRedLimitsAndWhiteValues) {
+    std::vector<std::unique_ptr<ChartElement>> elements;
+    std::vector<Element*> bound;
+    for (int i = 0; i < 4; ++i) {
+        elements.push_back(std::make_unique<ChartElement>("e" + std::to_string(i), 1, 2, i + 1));
+        elements.back()->shown = 50.0;
+        bound.push_back(elements.back().get());
+    }
+    VisMNum chart;
+    chart.setDefinition(findVisDef("VMNSpider1"));
+    chart.setElements({"e0", "e1", "e2", "e3"}, bound);
+    chart.sizeWidth = 50;
+    chart.sizeHeight = 50;
+    chart.posX = 100;
+    chart.posY = -100;
+    Canvas canvas(200, 200);
+    chart.update(canvas.dc);
+    struct Probe {
+        int x;
+        int y;
+        Color colour;
+    };
+    // The web is a diamond of half size 50; the limits are diamonds of 10 and 40, the values of 25.
+    const Probe probes[] = {
+        {100 + 20, 100 - 15, 0x7F7F7F},
+        {100 + 5, 100 - 5, 0x0000FF},
+        {100 + 20, 100 - 20, 0x0000FF},
+        {100 + 12, 100 - 13, 0xFFFFFF},
+    };
+    for (const Probe& p : probes) {
+        EXPECT_TRUE(canvas.near(p.x, p.y, p.colour, 1)) << p.x << "," << p.y;
+    }
+    const double angles[] = {0.0, 1.570795, 3.14159, 4.712385};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(VisMNumDefSpider::angleOf(i, 4), angles[i], 1e-12);
+    }
+}
+
+TEST_F(Charts, OutsideControlChartsSwitchThroughTheirFirstElement) {
+    FakeHost host;
+    host.listElement(7, 8);
+    ChartElement gauge{"gauge", 1, 8, 7};
+    VisMNum chart;
+    chart.setDefinition(findVisDef("VMNOcxZ1"));
+    chart.setElements({"gauge"}, {&gauge});
+    chart.startChart();
+    chart.stopChart();
+    ASSERT_EQ(host.writes.size(), 2U);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(host.writes[i].ids, std::vector<int>{7});
+        double value = -1.0;
+        ASSERT_EQ(host.writes[i].values.size(), sizeof value);
+        std::memcpy(&value, host.writes[i].values.data(), sizeof value);
+        EXPECT_EQ(value, i == 0 ? 1.0 : 0.0);
+    }
+    EXPECT_EQ(host.listsMade, host.listsDeleted);
 }
 
 } // namespace
