@@ -6,6 +6,7 @@
 // the point buffers a trend chart draws from, the per-channel settings that the legend shows and
 // the settings file keeps from one run to the next.
 
+#include "lumeno/vis/ChartControls.h"
 #include "lumeno/vis/VisFormat.h"
 #include "lumeno/vis/VisObj.h"
 
@@ -23,11 +24,12 @@ class VisDef;
 class VisMNumDef;
 
 // What a channel of a chart keeps: the legend shows it, the settings file stores it.
-struct ScrollBar {
-    int32_t minimum = 0;
-    int32_t maximum = 100;
-    int32_t page = 25;
-    int32_t position = 0;
+// A scroll bar of a chart: it starts at 0 to 100 with a page of 25.
+struct ScrollBar : ScrollBarState {
+    ScrollBar() {
+        maximum = 100;
+        page = 25;
+    }
     // Numbered per run when the chart makes its controls; 0 before.
     int16_t number = 0;
 };

@@ -67,7 +67,8 @@ int timeDivisions(const VisMNum& chart, const PlugInSystem& system) {
     if (asked <= 3) {
         return asked;
     }
-    return asked < 10 ? system.getTimeDivisions() : 2 * system.getTimeDivisions();
+    const int levelDivisions = asked < 10 ? system.getTimeDivisions() : 2 * system.getTimeDivisions();
+    return std::max(levelDivisions, 1);
 }
 
 template <typename T> T readLittle(std::span<const uint8_t> bytes) {
