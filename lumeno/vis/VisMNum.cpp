@@ -7,6 +7,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/vis/ChartControls.h"
 #include "lumeno/vis/Coordinates.h"
 #include "lumeno/vis/VisDef.h"
@@ -409,7 +410,16 @@ void VisMNum::stopChart() {
 }
 
 void VisMNum::drawStatic(platform::Dc& dc) {
-    if (VisMNumDef* def = chartDef()) {
+    VisMNumDef* def = chartDef();
+    if (def && hasMode(MODE_EXPORT_HTML | MODE_EXPORT_QHTML)) {
+        const DrawingMark mark;
+        beginDraw(dc, posX, posY, 100);
+        def->drawStatic(dc, this);
+        if (auto* histo = dynamic_cast<VisMNumDefHisto*>(def)) {
+            histo->drawDocumentation(dc, this);
+        }
+        endDraw(dc);
+    } else if (def) {
         {
             const DrawingMark mark;
             autoYZoomStep();

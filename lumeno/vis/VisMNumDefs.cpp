@@ -7,6 +7,7 @@
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/HostAccess.h"
+#include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/vis/PackedDateTime.h"
 #include "lumeno/vis/VisMNum.h"
 #include "lumeno/vis/VisState.h"
@@ -426,10 +427,11 @@ std::pair<std::string, const char*> relativeLabel(double seconds, int64_t viewWi
 }
 
 // The rows of a binary element's entries start here.
-int32_t binaryRowBase(const VisMNum& chart, Element& element, std::size_t index, int s) {
+// The documentation's picture starts them at BO, whatever the element is scrolled to.
+int32_t binaryRowBase(const VisMNum& chart, Element& element, std::size_t index, int s, bool documentation) {
     const int32_t indexStep = (chart.modeBits & bigMode) != 0 ? 3 : 1;
-    return static_cast<int32_t>(element.getYOffset()) * 10 * s + chart.rowOffset +
-           static_cast<int32_t>(index) * indexStep;
+    const int32_t scrolled = documentation ? 0 : static_cast<int32_t>(element.getYOffset()) * 10 * s;
+    return scrolled + chart.rowOffset + static_cast<int32_t>(index) * indexStep;
 }
 
 } // namespace
@@ -449,9 +451,26 @@ void VisMNumDefHisto::drawStatic(platform::Dc& dc, VisMNum* chart) {
     }
 }
 
+void VisMNumDefHisto::drawDocumentation(platform::Dc& dc, VisMNum* chart) {
+    if (!plugInSystem()) {
+        return;
+    }
+    axisColor = 0xFFFFFF - chart->bkColor;
+    documentation_ = true;
+    if ((chart->modeBits & bigMode) == 0) {
+        drawFrame(dc, *chart, plotOf(*chart), axisColor);
+    }
+    drawScales(dc, chart);
+    drawGrid(dc, chart);
+    drawAxes(dc, chart);
+    drawCurves(dc, chart, true);
+    documentation_ = false;
+}
+
 void VisMNumDefHisto::drawChart(platform::Dc& dc, VisMNum* chart) {
     PlugInSystem* system = plugInSystem();
-    if (!system) {
+    // The documentation's picture is drawn whole by the static drawing.
+    if (!system || hasMode(MODE_EXPORT_HTML | MODE_EXPORT_QHTML)) {
         return;
     }
     axisColor = 0xFFFFFF - chart->bkColor;
@@ -525,7 +544,7 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
         dc.lineTo(p.x0 - 6 * p.s, y);
     }
     if ((bits & noTimeLabels) == 0) {
-        const int nt = timeDivisions(*chart, *system);
+        const int nt = documentation_ ? std::max(chart->scaleDivisions1, 1) : timeDivisions(*chart, *system);
         const bool relative = (bits & relativeTimes) != 0 || isCompressed();
         const int64_t graphLength = system->getGraphSpan();
         const int64_t base = graphLength > 0 ? system->getGraphStart(false) : viewStart;
@@ -575,7 +594,7 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
             dc.setTextColor(axis);
         } else if (selected->getElemType() == elemBinary) {
             const int entries = selected->getSelectionCount();
-            const int32_t base = binaryRowBase(*chart, *selected, index, p.s);
+            const int32_t base = binaryRowBase(*chart, *selected, index, p.s, documentation_);
             const std::size_t limit = static_cast<std::size_t>(std::max((p.x0 + 30) / 8, 1));
             for (int r = 0; r < entries; ++r) {
                 const int32_t y = base + r * 10 * p.s;
@@ -618,7 +637,8 @@ void VisMNumDefHisto::drawGrid(platform::Dc& dc, VisMNum* chart) {
     }
     Element* selected = chart->selectedElement();
     if (selected && selected->getElemType() == elemBinary) {
-        const int32_t base = binaryRowBase(*chart, *selected, static_cast<std::size_t>(chart->selectedChannel), p.s);
+        const int32_t base =
+            binaryRowBase(*chart, *selected, static_cast<std::size_t>(chart->selectedChannel), p.s, documentation_);
         for (int r = 0; r < selected->getSelectionCount(); ++r) {
             const int32_t y = base + r * 10 * p.s;
             if (y >= 0 && y <= p.h) {
@@ -689,7 +709,7 @@ void VisMNumDefHisto::drawCurves(platform::Dc& dc, VisMNum* chart, bool fromStar
         const float noValue = binary ? binaryNoValue : numericNoValue;
         const double factor = VisMNum::yZoomFactor(element);
         const double offset = element->getYOffset();
-        const int32_t rowBase = binary ? binaryRowBase(*chart, *element, i, p.s) : 0;
+        const int32_t rowBase = binary ? binaryRowBase(*chart, *element, i, p.s, documentation_) : 0;
         const auto yOf = [&](float v) {
             return binary ? rowBase + (v - 10.0) * 10 * p.s : (v - offset) * p.h * factor;
         };

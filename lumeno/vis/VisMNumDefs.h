@@ -59,6 +59,9 @@ public:
     // Every point with `fromStart`, else the newest segment only.
     void drawCurves(platform::Dc& dc, VisMNum* chart, bool fromStart);
     void drawCursor(platform::Dc& dc, VisMNum* chart);
+    // The documentation's finished picture: frame, scales, grid, axes and every buffered curve, the
+    // time divisions as NS gives them, binary rows from BO, no cursor.
+    void drawDocumentation(platform::Dc& dc, VisMNum* chart);
 
     // The inverse of the chart's background, set at every drawing.
     int32_t axisColor = 0;
@@ -66,6 +69,9 @@ public:
     int16_t textHeight;
     // While set the chart part draws everything; set by every static drawing.
     int32_t firstDrawing = 1;
+
+private:
+    bool documentation_ = false;
 };
 
 class VisMNumDefSpider : public VisMNumDef {

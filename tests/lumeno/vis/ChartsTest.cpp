@@ -7,7 +7,9 @@
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/model/RecordStore.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/vis/ChartControls.h"
 #include "lumeno/vis/CloneVisObj.h"
 #include "lumeno/vis/PackedDateTime.h"
 #include "lumeno/vis/VisDef.h"
@@ -382,11 +384,14 @@ public:
     std::u16string getSelTextW(int index) override { return index == 0 ? u"off" : u"on"; }
     int getYZoomIndex() override { return zoomIndex; }
     void setYZoomIndex(int index) override { zoomIndex = index; }
+    double getYOffset() override { return yOffset; }
+    void setYOffset(float offset) override { yOffset = offset; }
     bool fitsStep(int, int16_t) override { return true; }
 
     bool floatType = false;
     double shown = 0.0;
     int zoomIndex = 0;
+    float yOffset = 0.0F;
 
 private:
     int type_;
@@ -656,8 +661,6 @@ TEST_F(TrendChart, LegendRowsLowerThePlot) {
     EXPECT_EQ(chart.sizeHeight, 200 - 26 * 2);
 }
 
-// --- Pixels ---------------------------------------------------------------------------------------------
-
 // The pixel of the chart's point (x, y).
 struct ChartPixel {
     int x;
@@ -670,6 +673,139 @@ ChartPixel pixelOf(const VisMNum& chart, double x, double y) {
 ChartPixel plotPixel(const VisMNum& chart, double f, double y) {
     return pixelOf(chart, chart.valueAxisX + f * (chart.sizeWidth - chart.valueAxisX), y);
 }
+
+TEST_F(TrendChart, CompressedPlaybackThinsTheRecordsBySteps) {
+    systemSettings().compressedMode = 1;
+    systemSettings().tGraCompressed = 1;
+    struct Case {
+        int64_t viewWidth;
+        int32_t step;
+    };
+    for (const Case c : {Case{13'000, 3}, Case{6'000, 1}}) {
+        channel.indexReads.clear();
+        system->setViewWidth(c.viewWidth);
+        chart.allocateBuffers();
+        static_cast<VisMNumDefHisto*>(chart.chartDef())->rebuildPoints(&chart);
+        ASSERT_EQ(channel.indexReads.size(), 1U);
+        EXPECT_EQ(channel.indexReads[0], (std::pair<int32_t, int32_t>{6020, c.step}));
+    }
+}
+
+TEST_F(TrendChart, ScrollAndZoomHandlers) {
+    ChartElement other{"other", 1, 4, 4};
+    chart.setElements({"level", "valve", "other"}, {&number, &binary, &other});
+    systemSettings().zaOption = 1;
+    number.yOffset = 0.25F;
+    chart.onYZoomIn();
+    EXPECT_EQ(number.zoomIndex, 1);
+    EXPECT_EQ(other.zoomIndex, 1) << "ZA=1 couples elements of the same type";
+    EXPECT_FLOAT_EQ(other.yOffset, 0.25F);
+    EXPECT_EQ(binary.zoomIndex, 0);
+
+    chart.onValueScroll(static_cast<int16_t>(ScrollCode::ThumbPosition), 250);
+    EXPECT_FLOAT_EQ(number.yOffset, 0.25F);
+    chart.onValueScroll(static_cast<int16_t>(ScrollCode::ThumbPosition), 100);
+    EXPECT_FLOAT_EQ(number.yOffset, 0.4F);
+
+    chart.selectedChannel = 1;
+    chart.controls.vertical.maximum = 9;
+    chart.controls.vertical.page = 3;
+    chart.controls.vertical.position = 5;
+    chart.onValueScroll(static_cast<int16_t>(ScrollCode::PageUp), 0);
+    EXPECT_EQ(chart.controls.vertical.position, 2);
+    chart.onValueScroll(static_cast<int16_t>(ScrollCode::EndScroll), 0);
+    EXPECT_FLOAT_EQ(binary.yOffset, -5.0F);
+
+    chart.controls.horizontal.number = 7;
+    chart.onTimeScroll(400);
+    EXPECT_DOUBLE_EQ(visState().chartCursorPosition, 0.4);
+    EXPECT_EQ(visState().chartCursorSource, 7);
+    EXPECT_TRUE(system->isUpdateAll());
+
+    system->setZoomLevel(5);
+    chart.onTimeZoomIn();
+    EXPECT_EQ(system->getZoomLevel(), 4);
+    EXPECT_EQ(system->getViewWidth(), system->getZoomSpan());
+}
+
+TEST_F(TrendChart, AutoZoomFollowsTheBufferedValues) {
+    chart.allocateBuffers();
+    chart.channels[0].autoZoom = 1;
+    struct Case {
+        float highest;
+        int from;
+        int expected;
+    };
+    const Case cases[] = {{0.3F, 0, 1}, {0.3F, 1, 1}, {0.6F, 1, 0}, {0.6F, 0, 0}};
+    for (const Case& c : cases) {
+        chart.pointCount = 3;
+        chart.values[0][0] = 0.1F;
+        chart.values[0][1] = c.highest;
+        // The newest point does not count.
+        chart.values[0][2] = 0.99F;
+        number.zoomIndex = c.from;
+        chart.autoYZoomStep();
+        EXPECT_EQ(number.zoomIndex, c.expected) << c.highest << " from " << c.from;
+    }
+}
+
+TEST_F(TrendChart, HidingForcesARebuildAndANewThumb) {
+    Canvas canvas(440, 260);
+    chart.modeBits = 0x0600;
+    chart.drawStatic(canvas.dc);
+    chart.rebuild = 0;
+    chart.repositionThumb = 0;
+    chart.setVisible(0);
+    EXPECT_EQ(chart.rebuild, 1);
+    EXPECT_EQ(chart.repositionThumb, 1);
+    EXPECT_FALSE(chart.controls.horizontalShown);
+    EXPECT_FALSE(chart.controls.yZoomShown);
+    chart.setVisible(1);
+    EXPECT_TRUE(chart.controls.horizontalShown);
+    EXPECT_TRUE(chart.controls.yZoomShown);
+}
+
+TEST_F(TrendChart, TheDocumentationPictureHasNoCursorAndNoControls) {
+    addFixtureRecords();
+    const Color axis = 0xFFFFFF - 0x400000;
+    for (const bool documentation : {false, true}) {
+        CaseRun caseRun(lineSink);
+        if (documentation) {
+            setModeFlag(MODE_EXPORT_HTML);
+        }
+        FakeHost caseHost;
+        caseHost.listElement(1, 4);
+        caseHost.listElement(2, 1);
+        caseHost.listElement(3, 1);
+        runModel().system = std::make_unique<PlugInSystem>(u"System");
+        PlugInSystem& s = *runModel().system;
+        s.lateInit(&channel);
+        s.setRunMode(2);
+        s.setGraphEnd(stampAt(10'000));
+        s.setViewWidth(10'000);
+        s.setGraphStart(stampAt(0));
+        s.setViewStart(stampAt(0), true);
+        s.setCursorTime(stampAt(9'500));
+        VisMNum probe;
+        probe.setDefinition(findVisDef("VMNHisto1"));
+        probe.setElements({"level", "valve", "note"}, {&number, &binary, &text});
+        probe.sizeWidth = 300;
+        probe.sizeHeight = 100;
+        probe.bkColor = 0x400000;
+        probe.posX = 80;
+        probe.posY = -200;
+        probe.modeBits = 0x0200;
+        Canvas canvas(440, 260);
+        probe.drawStatic(canvas.dc);
+        const ChartPixel cursor = plotPixel(probe, 0.95, 60);
+        EXPECT_EQ(canvas.at(cursor.x, cursor.y) == axis, !documentation);
+        EXPECT_EQ(probe.controls.created, !documentation);
+        const ChartPixel frame = pixelOf(probe, -47, 60);
+        EXPECT_EQ(canvas.at(frame.x, frame.y), axis);
+    }
+}
+
+// --- Pixels ---------------------------------------------------------------------------------------------
 
 TEST_F(TrendChart, DrawsFrameAxesGridCurvesGapsAndTexts) {
     addFixtureRecords();
