@@ -436,28 +436,41 @@ void putLittle(std::vector<uint8_t>& out, const void* value, std::size_t size) {
 class TrendChart : public Charts {
 protected:
     TrendChart() {
-        host.listElement(1, 4);
-        host.listElement(2, 1);
-        host.listElement(3, 1);
+        listElements(host);
         number.floatType = true;
         systemSettings().tGraLimit = 1000;
-        runModel().system = std::make_unique<PlugInSystem>(u"System");
-        system = runModel().system.get();
-        system->lateInit(&channel);
-        system->setRunMode(2);
-        system->setGraphStart(stampAt(0));
-        system->setGraphEnd(stampAt(10'000));
-        system->setViewStart(stampAt(0), true);
-        system->setViewWidth(10'000);
-        system->setCursorTime(stampAt(9'500));
+        system = makeSystem();
+        setUp(chart);
+    }
 
-        chart.setDefinition(findVisDef("VMNHisto1"));
-        chart.setElements({"level", "valve", "note"}, {&number, &binary, &text});
-        chart.sizeWidth = 300;
-        chart.sizeHeight = 100;
-        chart.bkColor = 0x400000;
-        chart.posX = 80;
-        chart.posY = -200;
+    static void listElements(FakeHost& listing) {
+        listing.listElement(1, 4);
+        listing.listElement(2, 1);
+        listing.listElement(3, 1);
+    }
+
+    // The current run's system in playback of ten seconds, the cursor at 9.5 s.
+    PlugInSystem* makeSystem() {
+        runModel().system = std::make_unique<PlugInSystem>(u"System");
+        PlugInSystem* made = runModel().system.get();
+        made->lateInit(&channel);
+        made->setRunMode(2);
+        made->setGraphStart(stampAt(0));
+        made->setGraphEnd(stampAt(10'000));
+        made->setViewStart(stampAt(0), true);
+        made->setViewWidth(10'000);
+        made->setCursorTime(stampAt(9'500));
+        return made;
+    }
+
+    void setUp(VisMNum& trend) {
+        trend.setDefinition(findVisDef("VMNHisto1"));
+        trend.setElements({"level", "valve", "note"}, {&number, &binary, &text});
+        trend.sizeWidth = 300;
+        trend.sizeHeight = 100;
+        trend.bkColor = 0x400000;
+        trend.posX = 80;
+        trend.posY = -200;
     }
 
     // One record: its time, then the float, the binary byte and the text byte.
@@ -774,26 +787,10 @@ TEST_F(TrendChart, TheDocumentationPictureHasNoCursorAndNoControls) {
             setModeFlag(MODE_EXPORT_HTML);
         }
         FakeHost caseHost;
-        caseHost.listElement(1, 4);
-        caseHost.listElement(2, 1);
-        caseHost.listElement(3, 1);
-        runModel().system = std::make_unique<PlugInSystem>(u"System");
-        PlugInSystem& s = *runModel().system;
-        s.lateInit(&channel);
-        s.setRunMode(2);
-        s.setGraphEnd(stampAt(10'000));
-        s.setViewWidth(10'000);
-        s.setGraphStart(stampAt(0));
-        s.setViewStart(stampAt(0), true);
-        s.setCursorTime(stampAt(9'500));
+        listElements(caseHost);
+        makeSystem();
         VisMNum probe;
-        probe.setDefinition(findVisDef("VMNHisto1"));
-        probe.setElements({"level", "valve", "note"}, {&number, &binary, &text});
-        probe.sizeWidth = 300;
-        probe.sizeHeight = 100;
-        probe.bkColor = 0x400000;
-        probe.posX = 80;
-        probe.posY = -200;
+        setUp(probe);
         probe.modeBits = 0x0200;
         Canvas canvas(440, 260);
         probe.drawStatic(canvas.dc);
