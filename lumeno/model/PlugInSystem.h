@@ -175,6 +175,8 @@ public:
     int64_t getViewEnd();
     int32_t getViewStartIndex();
     int64_t getViewWidth() const { return viewWidth_; }
+    // A chart's time zoom makes the zoom's span the view width.
+    void setViewWidth(int64_t width) { viewWidth_ = width; }
     // Never before the graph start; answers the low 32 bits of the stored time.
     int32_t setCursorTime(int64_t time);
     int64_t getCursorTime();
@@ -213,6 +215,8 @@ public:
     int16_t modulCount = 0;
     // Set once the design compilation has exported what it exports.
     int16_t exported = 0;
+    // Set once a chart gave its saved zooms back; only the first chart of a run does.
+    int16_t chartZoomRestored = 0;
 
 private:
     // A kept conversion of playback; a key of -1 is empty.

@@ -15,6 +15,7 @@
 #include "lumeno/vis/VisIcon.h"
 #include "lumeno/vis/VisLine.h"
 #include "lumeno/vis/VisMElemArray.h"
+#include "lumeno/vis/VisMNum.h"
 #include "lumeno/vis/VisMenu.h"
 #include "lumeno/vis/VisObj.h"
 #include "lumeno/vis/VisRect.h"
@@ -66,7 +67,17 @@ template <typename Kind> std::unique_ptr<VisObj> copyBoundIcon(const VisObj& sou
     return copy;
 }
 
-constexpr std::array<std::pair<int16_t, VisObjCopy>, 28> builtInCopies{{
+// A chart takes its module's next chart number and binds its elements there; one with an element
+// that cannot be bound ends the import and is left out.
+std::unique_ptr<VisObj> copyChart(const VisObj& source, Modul* modul) {
+    auto copy = std::make_unique<VisMNum>(static_cast<const VisMNum&>(source));
+    if (!copy->bindToInstance(modul)) {
+        return nullptr;
+    }
+    return copy;
+}
+
+constexpr std::array<std::pair<int16_t, VisObjCopy>, 29> builtInCopies{{
     {VisType::Folder, &copyOf<VisFolder>},
     {VisType::Card, &copyCard},
     {VisType::FolderEnd, &copyFolderEnd},
@@ -95,6 +106,7 @@ constexpr std::array<std::pair<int16_t, VisObjCopy>, 28> builtInCopies{{
     {VisType::Full, &copyBoundIcon<VisFull>},
     {VisType::SigIcon, &copyBoundIcon<VisSigIcon>},
     {VisType::SigCon, &copyOf<VisSigCon>},
+    {VisType::MNum, &copyChart},
 }};
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,16 @@ struct VisState {
     // Sends a view one of its private messages and waits until it has handled it; empty where no
     // view can be reached (headless runs).
     std::function<void(CCustomView* view, uint32_t message)> sendViewMessage;
+    // The multi-element charts that exist now, and the last chart number given in each module:
+    // the settings file keys a chart by its module and this number.
+    int32_t chartCount = 0;
+    std::map<const Modul*, int16_t> chartNumbers;
+    // Where a click or a scroll of a chart puts the playback (a fraction of the graph) and who did
+    // (1 a click, else the scroll bar's number); the main program reads both.
+    double chartCursorPosition = 0.0;
+    int16_t chartCursorSource = 0;
+    // The zoom level at which the charts last placed their time thumbs; one for all charts.
+    int32_t chartThumbZoomLevel = -1;
 };
 // The current run's.
 VisState& visState();
