@@ -1,6 +1,5 @@
 #include "lumeno/import/SurfaceItemReader.h"
 
-#include "fundel/Fundel.h"
 #include "lumeno/import/ActionReader.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/PictdefReader.h"
@@ -20,6 +19,7 @@
 #include "lumeno/vis/VisIcon.h"
 #include "lumeno/vis/VisLine.h"
 #include "lumeno/vis/VisMElemArray.h"
+#include "lumeno/vis/VisMNum.h"
 #include "lumeno/vis/VisMenu.h"
 #include "lumeno/vis/VisRect.h"
 #include "lumeno/vis/VisSetPos.h"
@@ -37,7 +37,8 @@ struct SurfaceItem {
     void (SurfaceItemReader::*read)(const XmlNode& node);
 };
 
-constexpr std::array<SurfaceItem, 29> surfaceItems{{
+constexpr std::array<SurfaceItem, 30> surfaceItems{{
+    {"MNUM", &SurfaceItemReader::readMNum},
     {"SIGCONNECTION", &SurfaceItemReader::readSigCon},
     {"DISPLAY", &SurfaceItemReader::readDisplay},
     {"ICON", &SurfaceItemReader::readIcon},
@@ -69,22 +70,8 @@ constexpr std::array<SurfaceItem, 29> surfaceItems{{
     {"APERM", &SurfaceItemReader::readActionPerm},
 }};
 
-// Items that the surface admits and whose objects are not read yet.
-constexpr std::array<std::string_view, 1> pendingItems{
-    "MNUM",
-};
-
 constexpr int messageSecondEnter = 20;
 constexpr int messageEnterNotFirst = 21;
-
-bool isPending(std::string_view name) {
-    for (const std::string_view pending : pendingItems) {
-        if (name == pending) {
-            return true;
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -96,10 +83,7 @@ void SurfaceItemReader::readItems(const XmlNode& node) {
         const std::string name = child.nameNarrow();
         // Documentation tables are read in the documentation modes alone; comments and pending
         // items leave nothing.
-        if (isPending(name)) {
-            // Objects of these kinds are not built yet; the log says what was left out.
-            FDaddToLogFile("Xml-Tag noch nicht gelesen: " + name + "\r\n");
-        } else if (name != "DOCTAB" && name != "COMMENT" && !readKnownItem(name, child)) {
+        if (name != "DOCTAB" && name != "COMMENT" && !readKnownItem(name, child)) {
             reportUnknownChild(name);
         }
         // Only an enter action may come first; blank text and documentation tables do not count.
@@ -383,4 +367,8 @@ void SurfaceItemReader::readSigCon(const XmlNode& node) {
         made.setDid(getDomAttr(node, "DID"));
         applyItemAttributes(made, node);
     }));
+}
+
+void SurfaceItemReader::readMNum(const XmlNode& node) {
+    surface_.appendVisObj(makeItemUnderDid<VisMNum>(node, [&](VisMNum& made) { applyItemAttributes(made, node); }));
 }

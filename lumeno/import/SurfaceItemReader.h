@@ -58,6 +58,7 @@ public:
     void readFull(const XmlNode& node);
     void readSigIcon(const XmlNode& node);
     void readSigCon(const XmlNode& node);
+    void readMNum(const XmlNode& node);
     // Without a DID of its own: its message context ends with the DISPLAY element.
     void readDisplay(const XmlNode& node);
 

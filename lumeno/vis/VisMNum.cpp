@@ -118,8 +118,6 @@ void VisMNum::setAttr(std::string_view name, std::string_view value) {
     } else if (name == "Option") {
         parse(value, getOrigin());
         optionText_ = std::string(value);
-    } else if (name == "DID") {
-        setDid(std::string(value));
     }
 }
 

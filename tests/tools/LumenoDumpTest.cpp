@@ -291,6 +291,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  SURFACE SURFACE_CTR 107\n"
                         "  SURFACE SURFACE_CTR 112\n"
                         "  SURFACE SURFACE_CTR 111\n"
+                        "  SURFACE SURFACE_VIS 113\n"
                         "  SURFACE SURFACE_VIS 110\n"
                         "  SURFACE SURFACE_VIS 106\n"
                         "  SURFACE SURFACE_VIS 104\n"
@@ -479,6 +480,7 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
                             "System\tSURFACE_CTR\t107\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t9\n"
                             "System\tSURFACE_CTR\t112\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t2\n"
                             "System\tSURFACE_CTR\t111\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
+                            "System\tSURFACE_VIS\t113\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t2\n"
                             "System\tSURFACE_VIS\t110\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t3\n"
                             "System\tSURFACE_VIS\t106\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t5\n"
                             "System\tSURFACE_VIS\t104\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t7\n"
@@ -590,6 +592,7 @@ TEST(LumenoDump, TheSampleShowsItsPicturesAndTheObjectsOfItsSurfaces) {
                            "System/107: 18 11 5 15 11 20 15 19 26\n"
                            "System/112: 17 17\n"
                            "System/111: 14\n"
+                           "System/113: 13 13\n"
                            "System/110: 12 14 22\n"
                            "System/106: 15 2 15 2 15\n"
                            "System/104: 11 11 11 11 11 11 11\n"
@@ -957,4 +960,21 @@ TEST(LumenoDump, TheSampleWritesItsSignalFunction) {
     const Outcome unknown = runDump(sample.path(), {"--signals", "Nothing"});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.err.find("\"Nothing\""), std::string::npos) << unknown.err;
+}
+
+// Surface "113" shows a trend chart and a spider chart of the root's elements; the spider's web is
+// filled grey between its spokes.
+TEST(LumenoDump, TheSampleDrawsItsCharts) {
+    const TempFolder sample;
+    copySample(sample);
+    const TempFolder out;
+    const std::filesystem::path png = out.path() / "113.png";
+    const Outcome outcome = runDump(sample.path(), {"--render", "113", "--set", "level=60", "--set", "mode=1", "--png",
+                                                    png.string(), "--size", "700x300"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+    const platform::BitmapResult image = platform::Bitmap::load(png);
+    ASSERT_TRUE(image.ok()) << image.error;
+    EXPECT_EQ(platform::colorOf(image.bitmap.pixel(500, 130)), platform::rgb(0x7F, 0x7F, 0x7F));
+    EXPECT_EQ(platform::colorOf(image.bitmap.pixel(380, 150)), platform::rgb(255, 255, 255));
 }

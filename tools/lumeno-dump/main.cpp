@@ -614,7 +614,11 @@ bool renderSurface(Modul& root, std::string_view name, const std::filesystem::pa
     VisState& state = visState();
     state.drawnModul = &root;
     state.drawnSurface = surface;
-    // The conditions decide with the values set which of the objects between them show.
+    // As a view that opens: the charts size themselves, then the conditions decide with the values
+    // set which of the objects between them show.
+    for (VisObj* object = surface->getFirstVisObj(); object; object = object->getNext()) {
+        object->startChart();
+    }
     if (VisObj* first = surface->getFirstVisObj()) {
         first->evalConditions();
     }

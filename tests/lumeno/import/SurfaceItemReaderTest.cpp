@@ -17,6 +17,7 @@
 #include "lumeno/vis/VisFolder.h"
 #include "lumeno/vis/VisIcon.h"
 #include "lumeno/vis/VisMElemArray.h"
+#include "lumeno/vis/VisMNum.h"
 #include "lumeno/vis/VisSetPos.h"
 #include "lumeno/vis/VisSigCon.h"
 #include "lumeno/vis/VisText.h"
@@ -80,20 +81,31 @@ TEST_F(SurfaceItemReaderTest, ItemsJoinTheSurfaceChainInDocumentOrder) {
     EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
 }
 
-TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndKindsStillToComeNamedInTheLog) {
-    const std::string pending = "<MNUM/>";
-    const Surface* surface = walk(R"(<SURFACE_VIS DID="1">)" + pending +
-                                  "<ARC/><BITMAP/><EDIT/><AMENU/><CARD/><TEXT DID=\"2\"/></SURFACE_VIS>");
+TEST_F(SurfaceItemReaderTest, UnknownTagsAreLoggedAndReadNothing) {
+    const Surface* surface =
+        walk(R"(<SURFACE_VIS DID="1"><ARC/><BITMAP/><EDIT/><AMENU/><CARD/><TEXT DID="2"/></SURFACE_VIS>)");
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(chainTypes(*surface), (std::vector<int16_t>{VisType::Text}));
     const std::string log = dir.read("Common.log");
     for (const char* tag : {"ARC", "BITMAP", "EDIT", "AMENU", "CARD"}) {
         EXPECT_NE(log.find(std::string("Unbekanntes Xml-Tag: ") + tag + "\r\n"), std::string::npos) << tag;
     }
-    for (const char* tag : {"MNUM"}) {
-        EXPECT_NE(log.find(std::string("Xml-Tag noch nicht gelesen: ") + tag + "\r\n"), std::string::npos) << tag;
-        EXPECT_EQ(log.find(std::string("Unbekanntes Xml-Tag: ") + tag + "\r\n"), std::string::npos) << tag;
-    }
+    EXPECT_TRUE(sentMessages().empty()) << testing::PrintToString(sentMessages());
+    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
+}
+
+// A chart keeps no DID of its own, but its place names it.
+TEST_F(SurfaceItemReaderTest, AChartReadsItsElementsAndDefinition) {
+    const Surface* surface =
+        walk(R"(<SURFACE_VIS DID="1"><MNUM DID="2" ElemList="level, mode" Darstellungsart="VMNHisto1" xpos="10" )"
+             R"(ypos="-20"/></SURFACE_VIS>)");
+    ASSERT_NE(surface, nullptr);
+    const auto* chart = dynamic_cast<const VisMNum*>(surface->getFirstVisObj());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->getElementNames(), (std::vector<std::string>{"level", "mode"}));
+    EXPECT_EQ(chart->getDefinitionName(), "VMNHisto1");
+    EXPECT_EQ(chart->getDid(), "");
+    EXPECT_EQ(chart->getOrigin(), surfaceContext + "MNUM/DID 2/");
     EXPECT_TRUE(sentMessages().empty()) << testing::PrintToString(sentMessages());
     EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
 }
