@@ -8,6 +8,7 @@
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
 #include "support/RecordingLineSink.h"
+#include "support/SentMessages.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,11 @@ protected:
         if (HasFailure()) {
             lineSink->show();
         }
+    }
+
+    // Whether a line for the modelling tool holds message `number` with `argument`.
+    bool reported(int number, const std::string& argument) const {
+        return holdsMessage(lineSink->toolLines, number, argument);
     }
 
     TempFolder dir;

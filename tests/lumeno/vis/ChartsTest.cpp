@@ -51,15 +51,6 @@ protected:
     Charts() { setRuntimeMessageBox(&box); }
     ~Charts() override { setRuntimeMessageBox(nullptr); }
 
-    bool reported(int number, const std::string& argument) const {
-        const std::string text = errHandler().formatMessage(number, argument);
-        for (const std::string& line : lineSink->toolLines) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
     bool reportedText(const std::string& text) const {
         for (const std::string& line : lineSink->toolLines) {
             if (line.find(text) != std::string::npos) {

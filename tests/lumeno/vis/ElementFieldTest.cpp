@@ -79,15 +79,6 @@ public:
 
 class ElementField : public RunTest {
 protected:
-    bool reported(int number, const std::string& argument) const {
-        const std::string text = errHandler().formatMessage(number, argument);
-        for (const std::string& line : lineSink->toolLines) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
     std::size_t reports() const { return lineSink->toolLines.size(); }
 
     FakeElement* addElement(Modul& modul, const std::string& name, int16_t assignType) {

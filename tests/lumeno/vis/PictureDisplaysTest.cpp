@@ -64,12 +64,7 @@ public:
     std::vector<double> sets;
 };
 
-class PictureDisplays : public RunTest {
-protected:
-    bool reported(int number, const std::string& argument) const {
-        return holdsMessage(lineSink->toolLines, number, argument);
-    }
-};
+class PictureDisplays : public RunTest {};
 
 // A picture of the run's list holding a filled square of the colour at (x, y).
 VisPict* square(const std::string& name, const char* colour, int32_t x = 0, int32_t y = 0, int32_t size = 10) {
