@@ -2,12 +2,15 @@
 #include "lumeno/elements/Element.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/vis/GraphDlgWx.h"
 #include "lumeno/vis/VisMNum.h"
 #include "platform/Codec.h"
 #include "support/PlugInRunTest.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
 
 #include <memory>
 #include <string>
@@ -315,6 +318,37 @@ TEST_F(ChartLegend, ColourPickerFillsTheEditAndTheSwatch) {
     EXPECT_EQ(platform::colorOf(bmp.pixel(14, 5)), platform::rgb(255, 255, 255));
     dialog.paintSwatch(dc, GraphDlg::idFillButton, button);
     EXPECT_EQ(platform::colorOf(bmp.pixel(44, 29)), platform::rgb(0xC0, 0xC0, 0xC0));
+}
+
+TEST_F(ChartLegend, DialogWindowShowsTheValuesAndTakesTheControlsBack) {
+    wxApp::SetInstance(new wxApp());
+    int argc = 1;
+    char name[] = "lumeno_tests";
+    char* argv[] = {name, nullptr};
+    const wxInitializer initializer(argc, argv);
+    if (!initializer.IsOk()) {
+        GTEST_SKIP() << "no display can be opened";
+    }
+    GraphDlg dialog;
+    dialog.title = u"Drehzahl";
+    dialog.fillColor = -5;
+    dialog.lineStyle = 3;
+    {
+        GraphDlgWnd window(nullptr, dialog);
+        EXPECT_EQ(window.GetTitle(), "Drehzahl");
+        auto* fill = static_cast<wxTextCtrl*>(window.FindWindow(GraphDlg::idFillEdit));
+        auto* style = static_cast<wxChoice*>(window.FindWindow(GraphDlg::idLineStyle));
+        auto* label = window.FindWindow(1092);
+        ASSERT_TRUE(fill && style && label);
+        EXPECT_EQ(fill->GetValue(), "-5");
+        EXPECT_EQ(style->GetSelection(), 3);
+        EXPECT_EQ(label->GetLabel(), "Hintergrund");
+        fill->ChangeValue("-77");
+        style->SetSelection(2);
+        window.takeControls();
+    }
+    EXPECT_EQ(dialog.fillColor, -77);
+    EXPECT_EQ(dialog.lineStyle, 2);
 }
 
 } // namespace
