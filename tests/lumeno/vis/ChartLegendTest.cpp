@@ -7,10 +7,9 @@
 #include "platform/Codec.h"
 #include "support/PlugInRunTest.h"
 #include "support/VisObjSupport.h"
+#include "support/WxSession.h"
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include <memory>
 #include <string>
@@ -321,12 +320,8 @@ TEST_F(ChartLegend, ColourPickerFillsTheEditAndTheSwatch) {
 }
 
 TEST_F(ChartLegend, DialogWindowShowsTheValuesAndTakesTheControlsBack) {
-    wxApp::SetInstance(new wxApp());
-    int argc = 1;
-    char name[] = "lumeno_tests";
-    char* argv[] = {name, nullptr};
-    const wxInitializer initializer(argc, argv);
-    if (!initializer.IsOk()) {
+    const WxSession wx;
+    if (!wx.ok()) {
         GTEST_SKIP() << "no display can be opened";
     }
     GraphDlg dialog;
