@@ -9,6 +9,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/vis/ChartControls.h"
+#include "lumeno/vis/ChartLegend.h"
 #include "lumeno/vis/Coordinates.h"
 #include "lumeno/vis/VisDef.h"
 #include "lumeno/vis/VisMNumDefs.h"
@@ -83,13 +84,14 @@ void applyPart(std::string_view part, ChartChannelSettings& channel) {
 
 } // namespace
 
-VisMNum::VisMNum() {
+VisMNum::VisMNum() : legend_(std::make_unique<ChartLegend>(*this)) {
     ++visState().chartCount;
 }
 
 VisMNum::VisMNum(const VisMNum& source)
-    : VisObj(), VisFormat(source), posX(source.posX), posY(source.posY), definition_(source.definition_),
-      optionText_(source.optionText_), names_(source.names_), elements_(source.elements_) {
+    : VisObj(), VisFormat(source), posX(source.posX), posY(source.posY), legend_(std::make_unique<ChartLegend>(*this)),
+      definition_(source.definition_), optionText_(source.optionText_), names_(source.names_),
+      elements_(source.elements_) {
     setOrigin(source.getOrigin());
     setDid(source.getDid());
     ++visState().chartCount;

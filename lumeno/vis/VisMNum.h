@@ -13,10 +13,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class ChartLegend;
 class Element;
 class Modul;
 class PlugInSystem;
@@ -128,6 +130,8 @@ public:
     // The first channel with loaded settings gives its zooms back to its element and to the time
     // window, once per run; later charts and channels keep the current zooms.
     void restoreSavedZoomOnce();
+    // The channel buttons under the plot; made with the chart, bound to `channels`.
+    ChartLegend& legend() { return *legend_; }
 
     int32_t posX = 0;
     int32_t posY = 0;
@@ -195,6 +199,7 @@ private:
     // The scroll bars and the shown controls after a drawing of the chart part.
     void updateControls(PlugInSystem& system);
 
+    std::unique_ptr<ChartLegend> legend_;
     VisDef* definition_ = nullptr;
     std::string optionText_;
     std::vector<std::string> names_;

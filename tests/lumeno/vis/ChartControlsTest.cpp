@@ -3,11 +3,10 @@
 #include "lumeno/vis/ChartControlsWx.h"
 #include "platform/Codec.h"
 #include "support/PlugInRunTest.h"
+#include "support/WxSession.h"
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include <cstdint>
 #include <memory>
@@ -231,12 +230,8 @@ TEST_F(ChartControls, ShowAndHideReachOnlyAnExistingWindow) {
 class ChartControlsWindow : public RunTest {};
 
 TEST_F(ChartControlsWindow, ControlsShowHideScrollAndMarkTheirWindowMissingWhenDestroyed) {
-    wxApp::SetInstance(new wxApp());
-    int argc = 1;
-    char name[] = "lumeno_tests";
-    char* argv[] = {name, nullptr};
-    const wxInitializer initializer(argc, argv);
-    if (!initializer.IsOk()) {
+    const WxSession wx;
+    if (!wx.ok()) {
         GTEST_SKIP() << "no display can be opened";
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "chart");
