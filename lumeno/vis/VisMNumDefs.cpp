@@ -8,6 +8,7 @@
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/vis/ChartLegend.h"
 #include "lumeno/vis/PackedDateTime.h"
 #include "lumeno/vis/VisMNum.h"
 #include "lumeno/vis/VisState.h"
@@ -399,10 +400,12 @@ Plot plotOf(const VisMNum& chart) {
     return {s, chart.sizeWidth, chart.sizeHeight, chart.valueAxisX, 11 * s};
 }
 
-void drawFrame(platform::Dc& dc, const VisMNum& chart, const Plot& p, int32_t axisColor) {
+// The frame, then the legend of channel buttons inside it.
+void drawFrame(platform::Dc& dc, VisMNum& chart, const Plot& p, int32_t axisColor) {
     dc.selectPen(platform::Pen::solid(static_cast<platform::Color>(axisColor), 1));
     dc.selectBrush(platform::Brush::solid(static_cast<platform::Color>(chart.bkColor)));
     dc.rectangle(-47, p.h + 20 * p.s + 25, p.w + 45, -35);
+    chart.legend().draw(dc, visState().channelButtons);
 }
 
 std::u16string toText(const std::string& text) {
@@ -445,6 +448,7 @@ void VisMNumDefHisto::drawStatic(platform::Dc& dc, VisMNum* chart) {
     axisColor = 0xFFFFFF - chart->bkColor;
     firstDrawing = 1;
     chart->allocateBuffers();
+    chart->legend().draw(dc, visState().channelButtons);
     chart->shownChannel = -1;
     if ((chart->modeBits & bigMode) != 0) {
         drawChart(dc, chart);

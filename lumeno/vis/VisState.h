@@ -16,6 +16,7 @@
 class DisplayEmulation;
 class IconViewHost;
 class CCustomView;
+class ChannelButtonHost;
 class Modul;
 class Surface;
 namespace platform {
@@ -44,6 +45,9 @@ struct VisState {
     // whose size changed is drawn again as a whole, or the saved backgrounds would not fit.
     platform::Size lineClipSize;
     platform::Size rotClipSize;
+    // Makes the channel buttons of the charts' legends in the view being drawn; null where no view
+    // draws (headless runs), and then a legend only writes its names.
+    ChannelButtonHost* channelButtons = nullptr;
     // The windows' side of the module icons; null where no views exist (headless runs).
     IconViewHost* iconViews = nullptr;
     // Redraws the whole window of a surface; empty where no view shows one (headless runs).
