@@ -1,6 +1,7 @@
 #include "lumeno/behaviour/CallActions.h"
 
 #include "interfaces/PlugInMessages.h"
+#include "lumeno/behaviour/Function.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/elements/Element.h"
@@ -361,12 +362,12 @@ bool ActionACN_PROC::buildCall(Modul* modul, CodeWriter& writer, std::string& ca
     if (modul->virtualBase) {
         return false;
     }
-    if (!def->functions.empty() && def->getInstanceCount() > 1 && settings.esmOption == 0) {
+    if (def->getFirstFunctionList() && def->getInstanceCount() > 1 && settings.esmOption == 0) {
         // Several instances share the code: the call goes to the instance the display shows.
         writer.addAcnProcPrologue();
         const std::size_t open = call.find('(');
         if (open != std::string::npos) {
-            if (const ModulFunction* function = def->findFunction(std::string_view(call).substr(0, open))) {
+            if (const Function* function = def->findFunction(std::string_view(call).substr(0, open))) {
                 std::string castType = "CModul";
                 if (function->inherited && !function->overriding) {
                     castType += def->getBaseDef() ? def->getBaseDef()->getName() : std::string();

@@ -64,6 +64,11 @@ public:
     std::string headerComment;
     // The error-handler context path where the function was made.
     std::string context;
+    // The C name that generated calls use, and the marks that the resolution of the definitions'
+    // methods gives: copied from a base definition, and overriding one of a base's.
+    std::string cName;
+    bool inherited = false;
+    bool overriding = false;
 
 private:
     int16_t indent_ = 0;

@@ -303,10 +303,12 @@ Surface* ModulDef::newSurface(int16_t type) {
     return surfaces_.get();
 }
 
-const ModulFunction* ModulDef::findFunction(std::string_view name) const {
-    for (const ModulFunction& function : functions) {
-        if (function.name == name) {
-            return &function;
+const Function* ModulDef::findFunction(std::string_view name) const {
+    for (const FunctionList* group = functionLists_.get(); group; group = group->getNext()) {
+        for (const Function* function = group->getFirstFunction(); function; function = function->getNext()) {
+            if (function->name == name) {
+                return function;
+            }
         }
     }
     return nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class ElementDef;
+class Function;
 class FunctionList;
 class Modul;
 class ModulDef;
@@ -91,16 +92,6 @@ private:
     std::string ptl_;
 };
 
-// A method of a definition as generated calls reach it: its NAME, its C name, and the marks that the
-// resolution of the definitions' methods gives: copied from a base definition, and overriding one
-// of a base's.
-struct ModulFunction {
-    std::string name;
-    std::string cName;
-    bool inherited = false;
-    bool overriding = false;
-};
-
 class ModulDef {
 public:
     // Use newModulDef, which puts the definition into the run's chain.
@@ -174,8 +165,8 @@ public:
     std::string getName() const { return name_; }
     // The first base, null without one.
     ModulDef* getBaseDef() const { return bases[0]; }
-    // The first method of that NAME; null when there is none or the definition has no methods.
-    const ModulFunction* findFunction(std::string_view name) const;
+    // The first method of that NAME in the function groups; null when there is none.
+    const Function* findFunction(std::string_view name) const;
     // Info in the current language: the stored text is translated in place.
     std::u16string getInfo();
     // A translated copy of Info, low byte of each character.
@@ -276,8 +267,6 @@ public:
     int16_t derivationDepth = 0;
     uint8_t hasBaseInstance = 0;
     uint8_t inheritedFunctions = 0;
-    // The definition's methods, in model order; empty when it has none.
-    std::vector<ModulFunction> functions;
     // Signal functions, state machines, C functions, sequence diagrams, activities.
     std::array<int16_t, 5> codeCounters{};
     std::string surfaceRef;

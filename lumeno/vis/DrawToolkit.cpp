@@ -329,6 +329,7 @@ int32_t windowsFontCode(std::u16string_view fontText, std::string& face, int32_t
     if (size >= 0 && size <= largestFontSize) {
         code += size;
     } else {
+        // The modelling tool's message: "Size/Spec" are the FontSize and FontSpec attributes.
         reportFontText("Font-Size/Spec(", narrow, ") too big or negative");
     }
     return code;

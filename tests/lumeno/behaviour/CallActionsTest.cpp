@@ -1,4 +1,5 @@
 #include "lumeno/behaviour/CallActions.h"
+#include "lumeno/behaviour/Function.h"
 
 #include "interfaces/CLang.h"
 #include "lumeno/behaviour/ActionClasses.h"
@@ -95,6 +96,13 @@ std::unique_ptr<CodeWriter> writerWithTexts(const visobjtest::Layout& layout) {
 //     Inner
 class CallActions : public RunTest {
 protected:
+    struct Method {
+        const char* name;
+        const char* cName;
+        bool inherited;
+        bool overriding;
+    };
+
     CallActions() {
         languageSettings()->setCtrLanguages("GR");
         a = root.appendChild(std::make_unique<Modul>("A", u"", u"", &root, &defD));
@@ -105,8 +113,17 @@ protected:
         indy->smType = 1;
         inner = indy->appendChild(std::make_unique<Modul>("Inner", indy));
         defD.bases[0] = &base;
-        defD.functions = {
-            {"go", "F", false, false}, {"inherited", "Base_inherited", true, false}, {"own", "D_own", true, true}};
+        FunctionList* methods = defD.addFunctionList(std::make_unique<FunctionList>());
+        for (const Method& method :
+             {Method{"go", "F", false, false}, Method{"inherited", "Base_inherited", true, false},
+              Method{"own", "D_own", true, true}}) {
+            auto function = std::make_unique<Function>();
+            function->name = method.name;
+            function->cName = method.cName;
+            function->inherited = method.inherited;
+            function->overriding = method.overriding;
+            methods->addFunction(std::move(function));
+        }
         systemSettings().embHmiRequired = 1;
     }
 
