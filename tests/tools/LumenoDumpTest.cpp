@@ -978,3 +978,36 @@ TEST(LumenoDump, TheSampleDrawsItsCharts) {
     EXPECT_EQ(platform::colorOf(image.bitmap.pixel(500, 130)), platform::rgb(0x7F, 0x7F, 0x7F));
     EXPECT_EQ(platform::colorOf(image.bitmap.pixel(380, 150)), platform::rgb(255, 255, 255));
 }
+
+TEST(LumenoDump, ChartsAreDrawnInPlaybackOfAGeneratedRecording) {
+    const TempFolder sample;
+    copySample(sample);
+    const TempFolder out;
+    const Outcome outcome = runDump(sample.path(), {"--charts", out.path().string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
+    // The view is fitted to the minute of records and centred on the playback's last record, so the
+    // trend shows the newer half of them; the spider shows current values only.
+    EXPECT_EQ(outcome.out, "chart1.png VMNHisto1 elements=2 points=301 bk=FFFFFF\n"
+                           "chart2.png VMNSpider1 elements=3 points=0 bk=FFFFFF\n");
+
+    const platform::BitmapResult trend = platform::Bitmap::load(out.path() / "chart1.png");
+    ASSERT_TRUE(trend.ok()) << trend.error;
+    // Each element draws its own curve in a colour of its own.
+    std::map<uint32_t, int> curvePixels;
+    for (int32_t y = 0; y < trend.bitmap.height(); ++y) {
+        for (int32_t x = 0; x < trend.bitmap.width(); ++x) {
+            const uint32_t rgb = trend.bitmap.pixel(x, y) & 0xFFFFFF;
+            const uint32_t r = rgb >> 16;
+            const uint32_t g = (rgb >> 8) & 0xFF;
+            const uint32_t b = rgb & 0xFF;
+            if (r != g || g != b) {
+                ++curvePixels[rgb];
+            }
+        }
+    }
+    const auto drawn = std::count_if(curvePixels.begin(), curvePixels.end(),
+                                     [](const auto& colour) { return colour.second >= 50; });
+    EXPECT_GE(drawn, 2);
+    EXPECT_TRUE(platform::Bitmap::load(out.path() / "chart2.png").ok());
+}

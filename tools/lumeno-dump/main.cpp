@@ -1,6 +1,7 @@
 // Runs the model import headless on a project folder and prints what it built, one view per
 // switch. Used by tests, the demo and by hand; never installed.
 
+#include "ChartDump.h"
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/behaviour/Function.h"
@@ -67,7 +68,7 @@ void usage() {
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render ID --png FILE\n"
                  "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
-                 "                   [--action-objects] [--signals DEF]\n"
+                 "                   [--action-objects] [--signals DEF] [--charts DIR]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -108,6 +109,9 @@ void usage() {
                  "              the upper left corner shows it, into the PNG file (default size 400x200); each\n"
                  "              --set gives the elements that the surface's fields name NAME, or else the root\n"
                  "              module's element NAME, the value first; the conditions then decide\n"
+                 "  --charts    each chart of the module tree's visualisation surfaces, in pre-order, drawn in\n"
+                 "              playback over 600 generated records into DIR/chart<k>.png; prints per chart\n"
+                 "              \"chart<k>.png <definition> elements=<n> points=<count> bk=<RRGGBB>\"\n"
                  "  --emit      the root module's controller surface ID as the design compilation writes it: its\n"
                  "              C lines, then \"block <index>: <hex>\" per record of the target data\n"
                  "  --visdefs   the display definitions in list order: name, kind (\"-\" for chart definitions)\n"
@@ -714,6 +718,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> png;
     platform::Size size{400, 200};
     std::optional<std::string> emit;
+    std::optional<std::filesystem::path> charts;
     std::vector<std::pair<std::string, double>> setValues;
     bool visdefs = false;
     bool fields = false;
@@ -772,6 +777,8 @@ int main(int argc, char** argv) {
             const std::size_t equals = assignment.find('=');
             setValues.emplace_back(std::string(assignment.substr(0, equals)),
                                    platform::atofC(assignment.substr(equals + 1)));
+        } else if (arg == "--charts" && i + 1 < argc) {
+            charts = argv[++i];
         } else if (arg == "--emit" && i + 1 < argc) {
             emit = argv[++i];
         } else if (arg == "--visdefs") {
@@ -804,7 +811,7 @@ int main(int argc, char** argv) {
     // The import goes on without a model file, as the plug-in's does, and logs what is missing;
     // the driver has nothing to show then.
     const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();
-    if (tree || find || elements || targets || render || emit || fields || actionObjects || signals) {
+    if (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals) {
         // The module tree is the factory's work: it imports the model and builds the tree from it.
         // The targets are the controller export's, whose progress the view does not show. A view
         // draws what a visualisation run imports: surfaces and pictures with decoded coordinates.
@@ -812,7 +819,7 @@ int main(int argc, char** argv) {
         if (targets || emit) {
             modes |= MODE_EXPORT_CTR;
         }
-        if (render) {
+        if (render || charts) {
             modes |= MODE_VISUALIZE;
         }
         setModeFlag(modes);
@@ -898,6 +905,9 @@ int main(int argc, char** argv) {
         printFields(*runModel().root);
     }
     if (render && !renderSurface(*runModel().root, *render, *png, size, setValues)) {
+        return 1;
+    }
+    if (charts && !drawCharts(*runModel().root, *charts)) {
         return 1;
     }
     if (emit && !emitSurface(*runModel().root, *emit)) {

@@ -133,9 +133,14 @@ protected:
     PlugInSystem system{u"Charts"};
 };
 
+// The shared time window: zoom, spans, conversions, fixed window.
+class TimeWindow : public ChartTimeWindow {};
+// The run-time system object's cycle: record times, the cursor and the moves of the window.
+class TimeAxis : public ChartTimeWindow {};
+
 // --- Zoom ------------------------------------------------------------------------------------------
 
-TEST_F(ChartTimeWindow, ZoomLevelsGiveTheTableSpansAndDivisions) {
+TEST_F(TimeWindow, ZoomLevelsGiveTheTableSpansAndDivisions) {
     struct Case {
         int32_t level;
         int64_t span;
@@ -153,7 +158,7 @@ TEST_F(ChartTimeWindow, ZoomLevelsGiveTheTableSpansAndDivisions) {
     }
 }
 
-TEST_F(ChartTimeWindow, ZoomStopsAtTheBoundsAndResetsTheSteps) {
+TEST_F(TimeWindow, ZoomStopsAtTheBoundsAndResetsTheSteps) {
     const std::array<int32_t, 4> steps{1, 10, 100, 1};
     system.setZoomLevel(0);
     EXPECT_EQ(system.zoomIn(), 1'000);
@@ -167,7 +172,7 @@ TEST_F(ChartTimeWindow, ZoomStopsAtTheBoundsAndResetsTheSteps) {
     EXPECT_EQ(system.getZoomLevel(), 19);
 }
 
-TEST_F(ChartTimeWindow, ConstructionTakesTheInitialZoom) {
+TEST_F(TimeWindow, ConstructionTakesTheInitialZoom) {
     EXPECT_EQ(system.getZoomLevel(), 5) << "the default initial zoom";
     systemSettings().initialZoom = 8;
     PlugInSystem other(u"Other");
@@ -177,7 +182,7 @@ TEST_F(ChartTimeWindow, ConstructionTakesTheInitialZoom) {
     EXPECT_EQ(other.getViewWidth(), 720'000);
 }
 
-TEST_F(ChartTimeWindow, LiveModeLimitsTheZoomToTheAcquisitionSteps) {
+TEST_F(TimeWindow, LiveModeLimitsTheZoomToTheAcquisitionSteps) {
     struct Case {
         int16_t runMode;
         int32_t acquisitionRate;
@@ -198,7 +203,7 @@ TEST_F(ChartTimeWindow, LiveModeLimitsTheZoomToTheAcquisitionSteps) {
     }
 }
 
-TEST_F(ChartTimeWindow, BurstGraphTimeSharesTheSpanByLevel) {
+TEST_F(TimeWindow, BurstGraphTimeSharesTheSpanByLevel) {
     system.setBurstGraphTime(10);
     const std::pair<int32_t, int64_t> cases[] = {{9, 10}, {18, 10'000}, {20, 10'000}, {0, 0}, {5, 0}, {14, 500}};
     for (const auto& [level, span] : cases) {
@@ -210,7 +215,7 @@ TEST_F(ChartTimeWindow, BurstGraphTimeSharesTheSpanByLevel) {
 
 // --- Conversions and setters -------------------------------------------------------------------------
 
-TEST_F(ChartTimeWindow, ViewStartAndCursorNeverLieBeforeTheGraphStart) {
+TEST_F(TimeWindow, ViewStartAndCursorNeverLieBeforeTheGraphStart) {
     system.setGraphStart(5'000);
     system.setGraphEnd(9'000);
     EXPECT_EQ(system.getGraphSpan(), 4'000);
@@ -225,7 +230,7 @@ TEST_F(ChartTimeWindow, ViewStartAndCursorNeverLieBeforeTheGraphStart) {
     EXPECT_EQ(system.getCursorIndex(), 7);
 }
 
-TEST_F(ChartTimeWindow, CompressedAxisPlacesRecordsOneRateApart) {
+TEST_F(TimeWindow, CompressedAxisPlacesRecordsOneRateApart) {
     compressed(1000);
     // Irregular gaps: the compressed axis hides them.
     store.offsets = {0, 500, 4'000, 4'200, 60'000};
@@ -265,7 +270,7 @@ TEST_F(ChartTimeWindow, CompressedAxisPlacesRecordsOneRateApart) {
     EXPECT_EQ(system.getCursorTime(), start + 1'000);
 }
 
-TEST_F(ChartTimeWindow, CompressedSpansOfEmptyAndSingleRecordings) {
+TEST_F(TimeWindow, CompressedSpansOfEmptyAndSingleRecordings) {
     compressed(1000);
     cycle();
     EXPECT_EQ(system.getRecordCount(), 0);
@@ -276,7 +281,7 @@ TEST_F(ChartTimeWindow, CompressedSpansOfEmptyAndSingleRecordings) {
     EXPECT_EQ(system.getGraphSpan(), 0);
 }
 
-TEST_F(ChartTimeWindow, ZeroGraphRatePlacesEverythingAtTheFirstRecord) {
+TEST_F(TimeWindow, ZeroGraphRatePlacesEverythingAtTheFirstRecord) {
     compressed(0);
     store.addEvery(5, 1'000);
     cycle();
@@ -286,7 +291,7 @@ TEST_F(ChartTimeWindow, ZeroGraphRatePlacesEverythingAtTheFirstRecord) {
     EXPECT_EQ(system.getGraphSpan(), 0);
 }
 
-TEST_F(ChartTimeWindow, FixedWindowReplacesTheGraphAndIsGivenBack) {
+TEST_F(TimeWindow, FixedWindowReplacesTheGraphAndIsGivenBack) {
     store.addEvery(61, 1'000);
     system.setHostPanelMode(2);
     cycle();
@@ -311,7 +316,7 @@ TEST_F(ChartTimeWindow, FixedWindowReplacesTheGraphAndIsGivenBack) {
     EXPECT_EQ(system.getGraphEnd(true), stampAt(60'000));
 }
 
-TEST_F(ChartTimeWindow, FixedWindowOutsideTheRecordingIsRefused) {
+TEST_F(TimeWindow, FixedWindowOutsideTheRecordingIsRefused) {
     store.addEvery(61, 1'000);
     cycle();
     struct Case {
@@ -338,7 +343,7 @@ TEST_F(ChartTimeWindow, FixedWindowOutsideTheRecordingIsRefused) {
 
 // --- Record times ------------------------------------------------------------------------------------
 
-TEST_F(ChartTimeWindow, RecordTimeIsClampedToTheRecords) {
+TEST_F(TimeAxis, RecordTimeIsClampedToTheRecords) {
     store.addEvery(10, 1'000);
     cycle();
     const std::pair<int32_t, int64_t> cases[] = {
@@ -349,7 +354,7 @@ TEST_F(ChartTimeWindow, RecordTimeIsClampedToTheRecords) {
     EXPECT_EQ(system.findRecordAt(stampAt(4'500)), 4);
 }
 
-TEST_F(ChartTimeWindow, EmptyStoreGivesTimeZeroWithoutReading) {
+TEST_F(TimeAxis, EmptyStoreGivesTimeZeroWithoutReading) {
     const Flags flags = cycle();
     EXPECT_EQ(system.getRecordCount(), 0);
     EXPECT_EQ(system.getGraphStart(false), 0);
@@ -365,7 +370,7 @@ TEST_F(ChartTimeWindow, EmptyStoreGivesTimeZeroWithoutReading) {
     EXPECT_EQ(unbound.findRecordAt(stampAt(0)), 0);
 }
 
-TEST_F(ChartTimeWindow, PlaybackKeepsTheLastTwoRecordTimes) {
+TEST_F(TimeAxis, PlaybackKeepsTheLastTwoRecordTimes) {
     store.addEvery(10, 1'000);
     system.setHostPanelMode(2);
     cycle();
@@ -398,7 +403,7 @@ TEST_F(ChartTimeWindow, PlaybackKeepsTheLastTwoRecordTimes) {
     EXPECT_EQ(system.getRecordTime(5), stampAt(5'500)) << "an opened recording is read anew";
 }
 
-TEST_F(ChartTimeWindow, RecordTimesOutsidePlaybackAreReadEachTime) {
+TEST_F(TimeAxis, RecordTimesOutsidePlaybackAreReadEachTime) {
     store.addEvery(10, 1'000);
     live(false);
     cycle();
@@ -408,7 +413,7 @@ TEST_F(ChartTimeWindow, RecordTimesOutsidePlaybackAreReadEachTime) {
     EXPECT_EQ(store.timeReads - before, 2);
 }
 
-TEST_F(ChartTimeWindow, PlaybackConversionsAreKeptUntilAnUpdateOfAll) {
+TEST_F(TimeWindow, PlaybackConversionsAreKeptUntilAnUpdateOfAll) {
     compressed(1000);
     store.addEvery(10, 1'000);
     system.setHostPanelMode(2);
@@ -423,7 +428,7 @@ TEST_F(ChartTimeWindow, PlaybackConversionsAreKeptUntilAnUpdateOfAll) {
 
 // --- The update step ----------------------------------------------------------------------------------
 
-TEST_F(ChartTimeWindow, SuspendedStepChangesNothing) {
+TEST_F(TimeAxis, SuspendedStepChangesNothing) {
     store.addEvery(10, 1'000);
     store.navigationMark = 3;
     system.setProtocolState(1);
@@ -444,7 +449,7 @@ TEST_F(ChartTimeWindow, SuspendedStepChangesNothing) {
     EXPECT_EQ(system.getRecordCount(), 10);
 }
 
-TEST_F(ChartTimeWindow, HostFlagsAreTakenAtTheStartOfACycle) {
+TEST_F(TimeAxis, HostFlagsAreTakenAtTheStartOfACycle) {
     system.setHostPanelMode(2);
     system.setHostRecording(1);
     cycle();
@@ -457,7 +462,7 @@ TEST_F(ChartTimeWindow, HostFlagsAreTakenAtTheStartOfACycle) {
     EXPECT_TRUE(system.isRecording());
 }
 
-TEST_F(ChartTimeWindow, FollowCursorTakesTheNewestBlockOrThePlaybackPosition) {
+TEST_F(TimeAxis, FollowCursorTakesTheNewestBlockOrThePlaybackPosition) {
     store.addEvery(10, 1'000);
     live(true);
     cycle();
@@ -475,7 +480,7 @@ TEST_F(ChartTimeWindow, FollowCursorTakesTheNewestBlockOrThePlaybackPosition) {
     EXPECT_EQ(system.getCursorIndex(), 6);
 }
 
-TEST_F(ChartTimeWindow, LiveRecordingMovesTheViewByHalfAWidth) {
+TEST_F(TimeAxis, LiveRecordingMovesTheViewByHalfAWidth) {
     store.addEvery(10, 1'000);
     live(true);
     system.noteDataBlock(dataBlock(9'000));
@@ -494,7 +499,7 @@ TEST_F(ChartTimeWindow, LiveRecordingMovesTheViewByHalfAWidth) {
     EXPECT_TRUE(flags.redrawScale);
 }
 
-TEST_F(ChartTimeWindow, CursorModeStartsTheViewAtTheCursor) {
+TEST_F(TimeAxis, CursorModeStartsTheViewAtTheCursor) {
     const std::pair<bool, bool> modes[] = {{true, true}, {true, false}, {false, false}}; // online, recording
     for (const auto& [online, recording] : modes) {
         FakeStore caseStore;
@@ -514,7 +519,7 @@ TEST_F(ChartTimeWindow, CursorModeStartsTheViewAtTheCursor) {
     }
 }
 
-TEST_F(ChartTimeWindow, ManyLivePointsRebuildTheChart) {
+TEST_F(TimeAxis, ManyLivePointsRebuildTheChart) {
     struct Case {
         bool recording;
         int32_t pointsBefore;
@@ -554,7 +559,7 @@ TEST_F(ChartTimeWindow, ManyLivePointsRebuildTheChart) {
     }
 }
 
-TEST_F(ChartTimeWindow, LiveRecordingThatStartsAgainRestartsTheRecords) {
+TEST_F(TimeAxis, LiveRecordingThatStartsAgainRestartsTheRecords) {
     store.addEvery(10, 1'000);
     live(true);
     system.noteDataBlock(dataBlock(9'000));
@@ -566,7 +571,7 @@ TEST_F(ChartTimeWindow, LiveRecordingThatStartsAgainRestartsTheRecords) {
     EXPECT_EQ(system.getViewStart(false), stampAt(20'000));
 }
 
-TEST_F(ChartTimeWindow, BurstSwitchedOnWithoutDataCentresOnTheCursor) {
+TEST_F(TimeAxis, BurstSwitchedOnWithoutDataCentresOnTheCursor) {
     store.addEvery(10, 1'000);
     system.setHostPanelMode(2);
     store.playbackPosition = 5;
@@ -585,7 +590,7 @@ TEST_F(ChartTimeWindow, BurstSwitchedOnWithoutDataCentresOnTheCursor) {
     EXPECT_TRUE(system.isBurstMode());
 }
 
-TEST_F(ChartTimeWindow, PlaybackOfALongerRecordingZoomsOut) {
+TEST_F(TimeAxis, PlaybackOfALongerRecordingZoomsOut) {
     store.addEvery(91, 1'000); // 90 s
     system.setHostPanelMode(2);
     system.markFileOpened();
@@ -604,7 +609,7 @@ TEST_F(ChartTimeWindow, PlaybackOfALongerRecordingZoomsOut) {
     EXPECT_EQ(system.getViewWidth(), 2'000);
 }
 
-TEST_F(ChartTimeWindow, PlaybackCursorBeyondTheLastRecordGoesToTheGraphEnd) {
+TEST_F(TimeAxis, PlaybackCursorBeyondTheLastRecordGoesToTheGraphEnd) {
     store.addEvery(10, 1'000);
     system.setHostPanelMode(2);
     store.playbackPosition = 50;
@@ -615,7 +620,7 @@ TEST_F(ChartTimeWindow, PlaybackCursorBeyondTheLastRecordGoesToTheGraphEnd) {
     EXPECT_TRUE(flags.restarted);
 }
 
-TEST_F(ChartTimeWindow, PlaybackCentresACursorThatLeftTheWindow) {
+TEST_F(TimeAxis, PlaybackCentresACursorThatLeftTheWindow) {
     store.addEvery(600, 1'000); // 10 min at 1 s
     system.setHostPanelMode(2);
     cycle();
@@ -628,7 +633,7 @@ TEST_F(ChartTimeWindow, PlaybackCentresACursorThatLeftTheWindow) {
     EXPECT_EQ(cycle(), (Flags{false, false, false, true, false})) << "still inside the window";
 }
 
-TEST_F(ChartTimeWindow, CompressedPlaybackCentresByRecordIndex) {
+TEST_F(TimeAxis, CompressedPlaybackCentresByRecordIndex) {
     compressed(1000);
     store.addEvery(600, 5'000); // gaps of 5 s shown one second apart
     system.setHostPanelMode(2);
@@ -639,7 +644,7 @@ TEST_F(ChartTimeWindow, CompressedPlaybackCentresByRecordIndex) {
     EXPECT_EQ(system.getViewStart(false), stampAt(0) + 270'000);
 }
 
-TEST_F(ChartTimeWindow, WholeGraphOptionShowsTheWholeRecording) {
+TEST_F(TimeAxis, WholeGraphOptionShowsTheWholeRecording) {
     store.addEvery(300, 1'000);
     system.setHostPanelMode(2);
     cycle();
@@ -653,7 +658,7 @@ TEST_F(ChartTimeWindow, WholeGraphOptionShowsTheWholeRecording) {
 
 // --- Chart handlers -----------------------------------------------------------------------------------
 
-TEST_F(ChartTimeWindow, HandlersArrivingWhileAChartDrawsRunAfterTheDrawing) {
+TEST_F(TimeWindow, HandlersArrivingWhileAChartDrawsRunAfterTheDrawing) {
     std::vector<std::string> ran;
     system.runChartHandler([&] { ran.push_back("idle"); });
     EXPECT_EQ(ran, std::vector<std::string>{"idle"});

@@ -830,7 +830,9 @@ TEST_F(TrendChart, DrawsFrameAxesGridCurvesGapsAndTexts) {
     EXPECT_TRUE(canvas.near(triangle.x, triangle.y, textColour, 1));
 }
 
-TEST_F(Charts, SpiderChartDrawsAGreyWebRedLimitsAndWhiteValues) {
+class SpiderChart : public Charts {};
+
+TEST_F(SpiderChart, DrawsAGreyWebRedLimitsAndWhiteValues) {
     std::vector<std::unique_ptr<ChartElement>> elements;
     std::vector<Element*> bound;
     for (int i = 0; i < 4; ++i) {
