@@ -241,9 +241,14 @@ bool VisMNum::saveSettings(const std::filesystem::path& folder) {
         file.assign(content.bytes.begin(), content.bytes.end());
     }
     const std::string key = settingsKey();
-    if (const std::size_t at = findEntry(file, key); at != std::string::npos) {
+    // Every entry of the chart goes, so that a damaged file with two cannot give the older one back.
+    for (std::size_t at = findEntry(file, key); at != std::string::npos; at = findEntry(file, key)) {
         const std::size_t end = file.find(entryEnd, at);
         file.erase(at, end == std::string::npos ? std::string::npos : end - at + entryEnd.size());
+    }
+    // An entry is found only at a line start: after a last line without its end it would be lost.
+    if (!file.empty() && file.back() != '\n') {
+        file += '\n';
     }
     file += settingsEntry();
     return platform::writeFileAtomic(path, file);

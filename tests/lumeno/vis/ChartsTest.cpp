@@ -273,6 +273,28 @@ TEST_F(ChartSettingsFile, SavingReplacesTheChartsEntryAndKeepsTheOthers) {
     EXPECT_EQ(file(), others + chart->settingsEntry());
 }
 
+TEST_F(ChartSettingsFile, AnEntrySavedAfterAnUnendedLineIsFoundAgain) {
+    std::unique_ptr<VisMNum> chart = boundChart(*pump, "speed");
+    ASSERT_TRUE(chart);
+    dir.write(VisMNum::settingsFileName, "Other_1 : x(BC=1) ,");
+    chart->channels[0].lineStyle = 3;
+    ASSERT_TRUE(chart->saveSettings(dir.path()));
+    EXPECT_EQ(file(), "Other_1 : x(BC=1) ,\n" + chart->settingsEntry());
+    chart->channels[0].lineStyle = 0;
+    chart->loadSettings(dir.path());
+    EXPECT_EQ(chart->channels[0].lineStyle, 3);
+}
+
+TEST_F(ChartSettingsFile, SavingDropsEveryEarlierEntryOfTheChart) {
+    std::unique_ptr<VisMNum> chart = boundChart(*pump, "speed");
+    ASSERT_TRUE(chart);
+    const std::string key = chart->settingsKey();
+    dir.write(VisMNum::settingsFileName, key + " : speed(LA=1) ,; \n" + key + " : speed(LA=2) ,; \n");
+    chart->channels[0].lineStyle = 3;
+    ASSERT_TRUE(chart->saveSettings(dir.path()));
+    EXPECT_EQ(file(), chart->settingsEntry());
+}
+
 TEST_F(ChartSettingsFile, AFileThatCannotBeReadIsLeftAsItWas) {
     std::unique_ptr<VisMNum> chart = boundChart(*pump, "speed");
     ASSERT_TRUE(chart);
