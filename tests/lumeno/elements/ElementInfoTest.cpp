@@ -8,9 +8,11 @@
 #include "lumeno/elements/EStr.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/model/ElementDef.h"
+#include "lumeno/model/Modul.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/RuntimeMessageBox.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/vis/VisElem.h"
 #include "platform/Codec.h"
 #include "tests/lumeno/elements/ElementTestBase.h"
 
@@ -197,6 +199,19 @@ TEST_F(ElementInfoBox, TheBoxShowsTheTextUnderItsTitleWithAnOkButton) {
     EXPECT_EQ(box.shown[0].title, u"Element-Info");
     // OK alone, not top-most: no owner window to stay above.
     EXPECT_EQ(box.shown[0].style, 0);
+}
+
+TEST_F(ElementInfoBox, ActivatingABoundFieldShowsItsElementsBox) {
+    Modul root("Root", nullptr);
+    Element* pressure = root.appendElement(makePressure());
+    VisElem field;
+    field.setAttr("Name", "Druck", false);
+    field.bind(&root);
+    ASSERT_EQ(field.getElement(), pressure);
+    field.activate();
+    ASSERT_EQ(box.shown.size(), 1U);
+    EXPECT_EQ(box.shown[0].text, pressure->getElementInfoText());
+    EXPECT_EQ(box.shown[0].title, u"Element-Info");
 }
 
 } // namespace
