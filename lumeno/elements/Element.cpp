@@ -4,11 +4,14 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/elements/Device.h"
+#include "lumeno/elements/EBin.h"
+#include "lumeno/elements/ENum.h"
 #include "lumeno/elements/ModelTexts.h"
 #include "lumeno/export/DocOutput.h"
 #include "lumeno/import/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
@@ -281,6 +284,46 @@ void Element::writeNameCell(std::u16string_view description, std::string_view la
     cell += body;
     cell += u"</td> \n";
     writeElementTableText(cell);
+}
+
+// --- Information box ---------------------------------------------------------------------------
+
+std::u16string Element::getElementInfoText() {
+    std::u16string text;
+    const auto addLine = [&text](const char* key, std::u16string_view separator, std::u16string_view value,
+                                 std::u16string_view lineEnd) {
+        text += dlgTexts().getText(key);
+        text += separator;
+        text += value;
+        text += lineEnd;
+    };
+    // An element may have no assign (an element of the system's own); its lines stay empty then.
+    const Assign* assign = getAssign();
+    auto* numeric = dynamic_cast<ENum*>(this);
+    const std::u16string value = numeric ? platform::widenBytes(numeric->getValueInfoText()) : getValueText(1);
+
+    addLine("ElementName", u":\t\t", platform::widenBytes(getDisplayName()), u"\n\n");
+    addLine("Description", u":\t\t", getDesc(), u"\n\n");
+    addLine("Information", u":\t\t", getInfo(), u"\n\n");
+    addLine("Typ", u":\t\t\t", platform::widenBytes(definition_ ? definition_->deviceName : std::string()), u"\n\n");
+    addLine("Asstype", u":\t\t", platform::widenBytes(assign ? assign->getDescription() : std::string()), u"\n\n");
+    addLine("AssStr", u":\t\t", platform::widenBytes(assignText_), u"\n\n");
+    addLine("SimEqu", u":\t", platform::widenBytes(assign ? assign->getSimText() : std::string()), u"\n\n\n");
+    addLine("AktWert", u":\t\t", value, u"\n\n\n");
+    addLine("Standard", u":     \t\t", getStdValueText(), u"\n");
+    // Only numbers and selections have a range worth telling.
+    if (numeric || dynamic_cast<EBin*>(this)) {
+        text += u'\n';
+        addLine("TEXT38", u":\t\t", platform::widenBytes(getRangeText(1)), u"\n");
+    }
+    return text;
+}
+
+void Element::getElementInfo() {
+    constexpr int32_t okButtonOnly = 0;
+    RuntimeMessageState& messages = runtimeMessageState();
+    RuntimeMessageBox& box = messages.box ? *messages.box : static_cast<RuntimeMessageBox&>(messages.headless);
+    box.show(getElementInfoText(), dlgTexts().getText("ElementInfo"), okButtonOnly);
 }
 
 std::u16string escapeHtml(std::u16string_view text) {

@@ -144,6 +144,14 @@ public:
     // it is shorter than three characters, then `body`.
     void writeNameCell(std::u16string_view description, std::string_view label, std::u16string_view body) const;
 
+    // --- Information box -------------------------------------------------------------------------
+
+    // The text of the element's information box: one labelled line per fact, the labels in the
+    // visualisation language.
+    std::u16string getElementInfoText();
+    // Shows that text in a plain OK box of the run, headed by the dialog text "ElementInfo".
+    void getElementInfo();
+
     // --- Operations every kind answers -----------------------------------------------------------
 
     virtual void getSelText(std::u16string& out, int index);

@@ -543,7 +543,7 @@ int VisElem::onSpinChange(double value) {
 
 void VisElem::activate() {
     if (element_) {
-        // The element's information box belongs to the element kinds, which do not show one yet.
+        element_->getElementInfo();
         return;
     }
     if (isPcName(targetName_)) {
