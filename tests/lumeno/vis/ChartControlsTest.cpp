@@ -203,6 +203,7 @@ TEST_F(ChartControls, ClickAnswersTheCallbackOrTellsThatThereIsNone) {
 class FakeWindow : public ChartControlWindow {
 public:
     void showWindow(bool show) override { shows.push_back(show); }
+    void place(const platform::Rect&) override {}
     void detachLink() override { detached = true; }
     std::vector<bool> shows;
     bool detached = false;

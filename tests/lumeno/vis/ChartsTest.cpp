@@ -720,10 +720,10 @@ TEST_F(TrendChart, ScrollAndZoomHandlers) {
     chart.onValueScroll(static_cast<int16_t>(ScrollCode::EndScroll), 0);
     EXPECT_FLOAT_EQ(binary.yOffset, -5.0F);
 
-    chart.controls.horizontal.number = 7;
+    visState().chartCursorSource = -1;
     chart.onTimeScroll(400);
     EXPECT_DOUBLE_EQ(visState().chartCursorPosition, 0.4);
-    EXPECT_EQ(visState().chartCursorSource, 7);
+    EXPECT_EQ(visState().chartCursorSource, chart.controls.horizontalBar.number());
     EXPECT_TRUE(system->isUpdateAll());
 
     system->setZoomLevel(5);
