@@ -250,7 +250,8 @@ platform::Bitmap chartButtonPicture(ChartPicture picture, int32_t width, int32_t
     dc.setWindowExt(100, 100);
     dc.setViewportExt(100, -100);
     dc.setViewportOrg(0, height - 1);
-    draw3DFrame(dc, 2, 2, width - 5, height - 5, 0);
+    // The frame reaches two pixels left and above its rectangle and one right and below.
+    draw3DFrame(dc, 2, 1, width - 4, height - 4, 0);
     return std::move(made.bitmap);
 }
 

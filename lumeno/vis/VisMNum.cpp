@@ -778,12 +778,14 @@ void VisMNum::placeControls(const platform::Dc& dc) {
         if (ChartControlWindow* window = link.window()) {
             window->place(place.rect);
         } else if (host && button) {
-            if (host->createBitmapButton(*button, place.id, place.rect, picture)) {
+            if (ChartControlWindow* made = host->createBitmapButton(*button, place.id, place.rect, picture)) {
+                button->windowCreated(made);
                 button->windowMissing = 0;
             }
         } else if (host) {
             const bool vertical = place.kind == ChartControlKind::VerticalBar;
             if (ScrollBarWindow* made = host->createScrollBar(*scrollBar, place.id, place.rect, vertical)) {
+                scrollBar->windowCreated(made);
                 scrollBar->windowMissing = 0;
                 made->setBar(*state, true);
             }
