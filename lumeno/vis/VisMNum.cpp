@@ -740,45 +740,33 @@ void VisMNum::placeControls(const platform::Dc& dc) {
     ChartControlHost* host = visState().chartControls;
     const int32_t bits =
         (controls.timeControls ? timeControlsBit : 0) | (controls.valueControls ? valueControlsBit : 0);
+    // Each control's link, and its picture or the state of its bar.
+    struct Slot {
+        ChartControlKind kind;
+        BmBtnLink* button;
+        ChartPicture picture;
+        ScBarLink* scrollBar;
+        const ScrollBar* state;
+    };
+    const Slot slots[] = {
+        {ChartControlKind::HorizontalBar, nullptr, ChartPicture::Info, &controls.horizontalBar, &controls.horizontal},
+        {ChartControlKind::VerticalBar, nullptr, ChartPicture::Info, &controls.verticalBar, &controls.vertical},
+        {ChartControlKind::TimeZoomIn, &controls.timeZoomIn, ChartPicture::ZoomPlus, nullptr, nullptr},
+        {ChartControlKind::TimeZoomOut, &controls.timeZoomOut, ChartPicture::ZoomMinus, nullptr, nullptr},
+        {ChartControlKind::YZoomIn, &controls.yZoomIn, ChartPicture::ZoomPlus, nullptr, nullptr},
+        {ChartControlKind::YZoomOut, &controls.yZoomOut, ChartPicture::ZoomMinus, nullptr, nullptr},
+        {ChartControlKind::Info, &controls.info, ChartPicture::Info, nullptr, nullptr},
+    };
     for (const ChartControlPlace& place : chartControlPlaces(dc.windowOrg(), sizeWidth, sizeHeight, bits)) {
-        BmBtnLink* button = nullptr;
-        ChartPicture picture = ChartPicture::Info;
-        ScBarLink* scrollBar = nullptr;
-        const ScrollBar* state = nullptr;
-        switch (place.kind) {
-        case ChartControlKind::HorizontalBar:
-            scrollBar = &controls.horizontalBar;
-            state = &controls.horizontal;
-            break;
-        case ChartControlKind::VerticalBar:
-            scrollBar = &controls.verticalBar;
-            state = &controls.vertical;
-            break;
-        case ChartControlKind::TimeZoomIn:
-            button = &controls.timeZoomIn;
-            picture = ChartPicture::ZoomPlus;
-            break;
-        case ChartControlKind::TimeZoomOut:
-            button = &controls.timeZoomOut;
-            picture = ChartPicture::ZoomMinus;
-            break;
-        case ChartControlKind::YZoomIn:
-            button = &controls.yZoomIn;
-            picture = ChartPicture::ZoomPlus;
-            break;
-        case ChartControlKind::YZoomOut:
-            button = &controls.yZoomOut;
-            picture = ChartPicture::ZoomMinus;
-            break;
-        case ChartControlKind::Info:
-            button = &controls.info;
-            break;
-        }
+        const Slot& slot = *std::find_if(std::begin(slots), std::end(slots),
+                                         [&place](const Slot& candidate) { return candidate.kind == place.kind; });
+        BmBtnLink* button = slot.button;
+        ScBarLink* scrollBar = slot.scrollBar;
         const ChartControlLink& link = button ? static_cast<ChartControlLink&>(*button) : *scrollBar;
         if (ChartControlWindow* window = link.window()) {
             window->place(place.rect);
         } else if (host && button) {
-            if (ChartControlWindow* made = host->createBitmapButton(*button, place.id, place.rect, picture)) {
+            if (ChartControlWindow* made = host->createBitmapButton(*button, place.id, place.rect, slot.picture)) {
                 button->windowCreated(made);
                 button->windowMissing = 0;
             }
@@ -787,7 +775,7 @@ void VisMNum::placeControls(const platform::Dc& dc) {
             if (ScrollBarWindow* made = host->createScrollBar(*scrollBar, place.id, place.rect, vertical)) {
                 scrollBar->windowCreated(made);
                 scrollBar->windowMissing = 0;
-                made->setBar(*state, true);
+                made->setBar(*slot.state, true);
             }
         }
     }

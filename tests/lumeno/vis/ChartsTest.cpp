@@ -37,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -877,14 +878,6 @@ protected:
         chart.modeBits = 0x0600;
         chart.drawStatic(canvas.dc);
     }
-    std::vector<std::pair<int32_t, bool>> shownWindows() const {
-        std::vector<std::pair<int32_t, bool>> shown;
-        for (const auto& window : view.windows) {
-            shown.emplace_back(window->id, window->shown);
-        }
-        return shown;
-    }
-
     Canvas canvas{440, 260};
     FakeControlHost view;
 };
@@ -1023,40 +1016,32 @@ TEST_F(TrendChartControls, TheScrollStateTheChartComputesReachesTheWindows) {
 }
 
 TEST_F(TrendChartControls, WindowsAreShownAndHiddenByTheRunStateAndTheVisibility) {
-    drawWithControls();
-    using Shown = std::vector<std::pair<int32_t, bool>>;
-    EXPECT_EQ(shownWindows(), (Shown{{horizontalBarId, true},
-                                     {timeZoomInId, true},
-                                     {timeZoomOutId, true},
-                                     {verticalBarId, true},
-                                     {yZoomInId, true},
-                                     {yZoomOutId, true},
-                                     {infoId, true}}));
-
-    // Live mode hides the time bar, AutoZoom the value controls.
-    system->setRunMode(1);
-    chart.channels[0].autoZoom = 1;
-    chart.update(canvas.dc);
-    EXPECT_EQ(shownWindows(), (Shown{{horizontalBarId, false},
-                                     {timeZoomInId, true},
-                                     {timeZoomOutId, true},
-                                     {verticalBarId, false},
-                                     {yZoomInId, false},
-                                     {yZoomOutId, false},
-                                     {infoId, true}}));
-
-    chart.setVisible(0);
-    for (const auto& [id, shown] : shownWindows()) {
-        EXPECT_FALSE(shown) << id;
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::set<int32_t> hidden;
+    };
+    const Step steps[] = {
+        {"first drawing in playback", [&] { drawWithControls(); }, {}},
+        {"live mode hides the time bar, AutoZoom the value controls",
+         [&] {
+             system->setRunMode(1);
+             chart.channels[0].autoZoom = 1;
+             chart.update(canvas.dc);
+         },
+         {horizontalBarId, verticalBarId, yZoomInId, yZoomOutId}},
+        {"a hidden chart hides them all",
+         [&] { chart.setVisible(0); },
+         {horizontalBarId, timeZoomInId, timeZoomOutId, verticalBarId, yZoomInId, yZoomOutId, infoId}},
+        {"shown again in live mode", [&] { chart.setVisible(1); }, {horizontalBarId}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        ASSERT_EQ(view.windows.size(), 7U) << step.name;
+        for (const auto& window : view.windows) {
+            EXPECT_EQ(window->shown, step.hidden.count(window->id) == 0) << step.name << ": " << window->id;
+        }
     }
-    chart.setVisible(1);
-    EXPECT_EQ(shownWindows(), (Shown{{horizontalBarId, false},
-                                     {timeZoomInId, true},
-                                     {timeZoomOutId, true},
-                                     {verticalBarId, true},
-                                     {yZoomInId, true},
-                                     {yZoomOutId, true},
-                                     {infoId, true}}));
 }
 
 TEST_F(TrendChartControls, EachChartTakesTheNextTwoScrollBarNumbersOfTheRun) {
