@@ -2,8 +2,12 @@
 
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/vis/DrawToolkit.h"
+#include "platform/Bitmap.h"
+#include "platform/Dc.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -128,6 +132,10 @@ int BtnLink::click(int value) const {
 
 ScBarLink::ScBarLink() : number_(chartControlState().nextScrollBarNumber++) {}
 
+ScrollBarWindow* ScBarLink::barWindow() const {
+    return static_cast<ScrollBarWindow*>(window());
+}
+
 void ScBarLink::setCallback(ScBarCallback callback, void* userData) {
     callback_ = callback;
     userData_ = userData;
@@ -159,6 +167,92 @@ void ScBarLink::verticalScroll(const ScrollBarState& bar, int16_t code, int32_t 
     const int32_t position = verticalScrollPosition(bar, code, thumbPosition);
     setPosition(position);
     callback_(userData_, position, code);
+}
+
+// --- Controls on the view --------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t timeControlsBit = 0x0200;
+constexpr int32_t valueControlsBit = 0x0400;
+
+// The button face of the system's classic colours.
+constexpr platform::Color buttonFace = platform::rgb(192, 192, 192);
+constexpr platform::Color glyphColor = platform::rgb(0, 0, 0);
+
+} // namespace
+
+std::vector<ChartControlPlace> chartControlPlaces(const platform::Point& windowOrigin, int32_t plotWidth,
+                                                  int32_t plotHeight, int32_t modeBits) {
+    struct Row {
+        ChartControlKind kind;
+        int32_t id;
+        int32_t left, top, right, bottom;
+        int32_t bit; // 0: always there
+    };
+    // Chart coordinates: x to the right, y upwards from the chart's origin.
+    const Row rows[] = {
+        {ChartControlKind::HorizontalBar, 12, 60, -38, plotWidth, -56, timeControlsBit},
+        {ChartControlKind::TimeZoomIn, 316, 0, -36, 22, -58, timeControlsBit},
+        {ChartControlKind::TimeZoomOut, 317, 28, -36, 50, -58, timeControlsBit},
+        {ChartControlKind::VerticalBar, 13, -68, plotHeight - 6, -50, -6, valueControlsBit},
+        {ChartControlKind::YZoomIn, 314, -72, -10, -50, -32, valueControlsBit},
+        {ChartControlKind::YZoomOut, 315, -72, -36, -50, -58, valueControlsBit},
+        {ChartControlKind::Info, 318, -28, -36, -6, -58, 0},
+    };
+    std::vector<ChartControlPlace> places;
+    for (const Row& row : rows) {
+        if (row.bit != 0 && (modeBits & row.bit) == 0) {
+            continue;
+        }
+        places.push_back({row.kind, row.id,
+                          platform::Rect{row.left - windowOrigin.x, windowOrigin.y - row.top,
+                                         row.right - windowOrigin.x, windowOrigin.y - row.bottom}});
+    }
+    return places;
+}
+
+platform::Bitmap chartButtonPicture(ChartPicture picture, int32_t width, int32_t height) {
+    platform::BitmapResult made = platform::Bitmap::create(width, height);
+    if (made.bitmap.isEmpty()) {
+        return {};
+    }
+    platform::Dc dc(made.bitmap);
+    dc.fillRect({0, 0, width, height}, platform::Brush::solid(buttonFace));
+    const int32_t cx = width / 2;
+    const int32_t cy = height / 2;
+    const int32_t arm = std::max(std::min(width, height) / 4, 1);
+    const platform::Brush glyph = platform::Brush::solid(glyphColor);
+    switch (picture) {
+    case ChartPicture::ZoomPlus:
+        dc.fillRect({cx - arm, cy - 1, cx + arm + 1, cy + 1}, glyph);
+        dc.fillRect({cx - 1, cy - arm, cx + 1, cy + arm + 1}, glyph);
+        break;
+    case ChartPicture::ZoomMinus:
+        dc.fillRect({cx - arm, cy - 1, cx + arm + 1, cy + 1}, glyph);
+        break;
+    case ChartPicture::Info: {
+        platform::Font font;
+        font.face = "Arial";
+        font.height = -(height / 2 + 2);
+        font.weight = platform::fontweight::bold;
+        dc.selectFont(font);
+        dc.setTextColor(glyphColor);
+        dc.setBkMode(platform::BkMode::Transparent);
+        platform::Rect area{0, 0, width, height};
+        dc.drawText(std::string_view("R"), area,
+                    platform::drawtext::singleLine | platform::drawtext::center | platform::drawtext::vcenter);
+        break;
+    }
+    }
+    // The raised edge is drawn with the views' mapping (y upwards), the lowest row being y 0.
+    dc.setMapMode(platform::MapMode::Isotropic);
+    dc.setWindowExt(100, 100);
+    dc.setViewportExt(100, -100);
+    dc.setViewportOrg(0, height - 1);
+    // The frame reaches two pixels left and above its rectangle and one right and below.
+    draw3DFrame(dc, 2, 1, width - 4, height - 4, 0);
+    return std::move(made.bitmap);
 }
 
 ChartControlState& chartControlState() {

@@ -6,9 +6,16 @@
 // link when it is made and when it is gone. So the scroll arithmetic and the clicks run and are
 // tested without a display.
 
+#include "platform/DcTypes.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
+
+namespace platform {
+class Bitmap;
+}
 
 // The scroll codes that a scroll bar hands to its call-back. Codes without a name here are passed
 // on as they come.
@@ -57,6 +64,8 @@ class ChartControlWindow {
 public:
     virtual ~ChartControlWindow() = default;
     virtual void showWindow(bool show) = 0;
+    // Moves the window to `rect` (the view's pixels) and repaints it.
+    virtual void place(const platform::Rect& rect) = 0;
     // The link goes before its window: the window forgets it and goes too.
     virtual void detachLink() = 0;
 };
@@ -85,6 +94,8 @@ private:
 // Show or hide a control only while its window exists.
 void showWindowIfCreated(const ChartControlLink& control);
 void hideWindowIfCreated(const ChartControlLink& control);
+
+class ScrollBarWindow;
 
 using BmBtnCallback = int (*)(void* userData);
 using BtnCallback = int (*)(void* userData, int value);
@@ -129,6 +140,8 @@ public:
     ScBarLink();
 
     int16_t number() const { return number_; }
+    // The window is always a scroll bar's.
+    ScrollBarWindow* barWindow() const;
     void setCallback(ScBarCallback callback, void* userData);
 
     // Moves a horizontal bar for `code` (range 0 to 1000, the page kept) through `setBar`, then
@@ -148,6 +161,50 @@ private:
     int16_t number_;
     void* userData_ = nullptr;
     ScBarCallback callback_ = nullptr;
+};
+
+// The window of a scroll bar: it also shows the state that its chart computes.
+class ScrollBarWindow : public ChartControlWindow {
+public:
+    // Takes range and page; the thumb goes to the bar's position only with `withPosition`, so that
+    // where the operator left it stays while the chart has no new position for it.
+    virtual void setBar(const ScrollBarState& bar, bool withPosition) = 0;
+};
+
+// --- The controls of a chart on its view ----------------------------------------------------------
+
+enum class ChartControlKind { HorizontalBar, TimeZoomIn, TimeZoomOut, VerticalBar, YZoomIn, YZoomOut, Info };
+
+// The faces of the chart's bitmap buttons.
+enum class ChartPicture { ZoomPlus, ZoomMinus, Info };
+
+struct ChartControlPlace {
+    ChartControlKind kind;
+    // The control id of the window.
+    int32_t id;
+    // In the view's pixels.
+    platform::Rect rect;
+};
+
+// The controls that a chart with the option bits `modeBits` has (time controls with 0x0200, value
+// controls with 0x0400, the info button always) and where they go. `windowOrigin` is the context's
+// window origin while the chart draws, so that (x, y) of the chart is the pixel
+// (x - origin.x, origin.y - y), as for the legend's buttons.
+std::vector<ChartControlPlace> chartControlPlaces(const platform::Point& windowOrigin, int32_t plotWidth,
+                                                  int32_t plotHeight, int32_t modeBits);
+
+// A bitmap button's picture: a raised face with "+", "-" or "R" on it.
+platform::Bitmap chartButtonPicture(ChartPicture picture, int32_t width, int32_t height);
+
+// The view that a chart draws into, when it is a window: it makes the controls' windows as its
+// children, visible, and owns them. Each answers null when no window could be made.
+class ChartControlHost {
+public:
+    virtual ~ChartControlHost() = default;
+    virtual ChartControlWindow* createBitmapButton(BmBtnLink& link, int32_t id, const platform::Rect& rect,
+                                                   ChartPicture picture) = 0;
+    virtual ScrollBarWindow* createScrollBar(ScBarLink& link, int32_t id, const platform::Rect& rect,
+                                             bool vertical) = 0;
 };
 
 // What a run keeps for the controls of its charts.

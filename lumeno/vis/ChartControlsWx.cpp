@@ -1,10 +1,18 @@
 #include "lumeno/vis/ChartControlsWx.h"
 
+#include "platform/Bitmap.h"
+#include "platform/ui/WxBitmap.h"
+
+#include <algorithm>
 #include <utility>
 
+wxRect toWxRect(const platform::Rect& rect) {
+    return {rect.left, rect.top, std::max(rect.right - rect.left, 0), std::max(rect.bottom - rect.top, 0)};
+}
+
 CBmBtn::CBmBtn(BmBtnLink& link, wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos,
-               const wxSize& size)
-    : LinkedControl(link, parent, id, bitmap, pos, size) {
+               const wxSize& size, long style)
+    : LinkedControl(link, parent, id, bitmap, pos, size, style) {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (BmBtnLink* button = this->link()) {
             button->click();
@@ -61,4 +69,24 @@ void CScBar::onScroll(const wxScrollEvent& event, ScrollCode code) {
             SetScrollbar(next.position, next.page, next.maximum - next.minimum, next.page);
         });
     }
+}
+
+void CScBar::setBar(const ScrollBarState& bar, bool withPosition) {
+    SetScrollbar(withPosition ? bar.position : GetThumbPosition(), bar.page, bar.maximum - bar.minimum, bar.page);
+}
+
+ChartControlWindow* ChartControlHostWx::createBitmapButton(BmBtnLink& link, int32_t id, const platform::Rect& rect,
+                                                           ChartPicture picture) {
+    const wxRect place = toWxRect(rect);
+    // The picture is the whole face, edge included, so the toolkit adds no border of its own.
+    const wxBitmap face = platform::toWxBitmap(chartButtonPicture(picture, place.width, place.height));
+    return new CBmBtn(link, parent_, id, face.IsOk() ? face : wxBitmap(1, 1), place.GetPosition(), place.GetSize(),
+                      wxBORDER_NONE);
+}
+
+ScrollBarWindow* ChartControlHostWx::createScrollBar(ScBarLink& link, int32_t id, const platform::Rect& rect,
+                                                     bool vertical) {
+    const wxRect place = toWxRect(rect);
+    return new CScBar(link, parent_, id, vertical ? wxSB_VERTICAL : wxSB_HORIZONTAL, place.GetPosition(),
+                      place.GetSize());
 }

@@ -13,8 +13,13 @@
 
 #include <utility>
 
-// What the windows share: the link they report to, and showing and going on the link's word.
-template <typename Control, typename Link> class LinkedControl : public Control, public ChartControlWindow {
+// A rectangle of the view's pixels as a window's place; an empty or turned rectangle gives no size.
+wxRect toWxRect(const platform::Rect& rect);
+
+// What the windows share: the link they report to, and showing, moving and going on the link's
+// word. `Window` is the interface that the link knows the window by.
+template <typename Control, typename Link, typename Window = ChartControlWindow>
+class LinkedControl : public Control, public Window {
 public:
     template <typename... Args>
     explicit LinkedControl(Link& link, Args&&... args) : Control(std::forward<Args>(args)...), link_(&link) {
@@ -30,6 +35,10 @@ public:
     }
 
     void showWindow(bool show) override { this->Show(show); }
+    void place(const platform::Rect& rect) override {
+        this->SetSize(toWxRect(rect));
+        this->Refresh();
+    }
     void detachLink() override {
         link_ = nullptr;
         this->Destroy();
@@ -46,7 +55,7 @@ private:
 class CBmBtn : public LinkedControl<wxBitmapButton, BmBtnLink> {
 public:
     CBmBtn(BmBtnLink& link, wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
-           const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+           const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = wxBU_AUTODRAW);
 };
 
 class CBtn : public LinkedControl<wxButton, BtnLink> {
@@ -56,12 +65,28 @@ public:
          const wxSize& size = wxDefaultSize);
 };
 
-class CScBar : public LinkedControl<wxScrollBar, ScBarLink> {
+class CScBar : public LinkedControl<wxScrollBar, ScBarLink, ScrollBarWindow> {
 public:
     // `style` is wxSB_HORIZONTAL or wxSB_VERTICAL.
     CScBar(ScBarLink& link, wxWindow* parent, wxWindowID id, long style, const wxPoint& pos = wxDefaultPosition,
            const wxSize& size = wxDefaultSize);
 
+    // The bar's range runs from 0, its minimum being 0 in every chart.
+    void setBar(const ScrollBarState& bar, bool withPosition) override;
+
 private:
     void onScroll(const wxScrollEvent& event, ScrollCode code);
+};
+
+// Makes a chart's controls as children of the view's window `parent`, which owns them.
+class ChartControlHostWx : public ChartControlHost {
+public:
+    explicit ChartControlHostWx(wxWindow* parent) : parent_(parent) {}
+
+    ChartControlWindow* createBitmapButton(BmBtnLink& link, int32_t id, const platform::Rect& rect,
+                                           ChartPicture picture) override;
+    ScrollBarWindow* createScrollBar(ScBarLink& link, int32_t id, const platform::Rect& rect, bool vertical) override;
+
+private:
+    wxWindow* parent_;
 };

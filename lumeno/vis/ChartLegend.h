@@ -30,8 +30,6 @@ inline constexpr int idCancel = 2;
 // The window of a channel button, as the button needs it.
 class ChannelButtonWindow : public ChartControlWindow {
 public:
-    // Moves the window to `rect` (the view's pixels) and repaints it.
-    virtual void place(const platform::Rect& rect) = 0;
     virtual void setText(std::u16string_view text) = 0;
     virtual void setFont(const platform::Font& font) = 0;
     // Redraws the view that holds the button, erasing first.

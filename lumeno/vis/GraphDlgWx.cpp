@@ -1,6 +1,6 @@
 #include "lumeno/vis/GraphDlgWx.h"
 
-#include "platform/Codec.h"
+#include "platform/ui/WxText.h"
 
 #include <wx/button.h>
 #include <wx/colordlg.h>
@@ -10,13 +10,8 @@
 
 namespace {
 
-wxString toWx(std::u16string_view text) {
-    return wxString::FromUTF8(platform::utf16ToUtf8(text));
-}
-
-std::u16string fromWx(const wxString& text) {
-    return platform::utf8ToUtf16(text.utf8_string());
-}
+using platform::fromWxString;
+using platform::toWxString;
 
 wxColour toWxColour(int32_t colour) {
     const auto c = static_cast<uint32_t>(colour);
@@ -27,7 +22,7 @@ wxColour toWxColour(int32_t colour) {
 } // namespace
 
 GraphDlgWnd::GraphDlgWnd(wxWindow* parent, GraphDlg& dialog) : dialog_(dialog) {
-    Create(parent, wxID_ANY, toWx(dialog.title), wxDefaultPosition, wxDefaultSize,
+    Create(parent, wxID_ANY, toWxString(dialog.title), wxDefaultPosition, wxDefaultSize,
            wxDEFAULT_DIALOG_STYLE | wxSTAY_ON_TOP);
     SetClientSize(ConvertDialogToPixels(wxSize(186, 131)));
     dialog_.onInitDialog();
@@ -36,14 +31,14 @@ GraphDlgWnd::GraphDlgWnd(wxWindow* parent, GraphDlg& dialog) : dialog_(dialog) {
     for (const GraphDlg::Control& control : GraphDlg::controlTable()) {
         const wxPoint pos = ConvertDialogToPixels(wxPoint(control.x, control.y));
         const wxSize size = ConvertDialogToPixels(wxSize(control.width, control.height));
-        const wxString caption = toWx(GraphDlg::caption(control.id));
+        const wxString caption = toWxString(GraphDlg::caption(control.id));
         switch (control.id) {
         case GraphDlg::idFillEdit:
         case GraphDlg::idTextEdit: {
             const bool fill = control.id == GraphDlg::idFillEdit;
             auto* edit =
-                new wxTextCtrl(this, control.id, toWx(fill ? dialog_.values.fillText : dialog_.values.textText), pos,
-                               size, 0, numbers);
+                new wxTextCtrl(this, control.id, toWxString(fill ? dialog_.values.fillText : dialog_.values.textText),
+                               pos, size, 0, numbers);
             (fill ? fill_ : text_) = edit;
             break;
         }
@@ -58,7 +53,7 @@ GraphDlgWnd::GraphDlgWnd(wxWindow* parent, GraphDlg& dialog) : dialog_(dialog) {
         case GraphDlg::idLineStyle: {
             lineStyle_ = new wxChoice(this, control.id, pos, wxSize(size.x, wxDefaultCoord));
             for (const char16_t* item : GraphDlg::lineStyleItems()) {
-                lineStyle_->Append(toWx(item));
+                lineStyle_->Append(toWxString(item));
             }
             lineStyle_->SetSelection(dialog_.values.lineSelection);
             break;
@@ -94,8 +89,8 @@ GraphDlgWnd::GraphDlgWnd(wxWindow* parent, GraphDlg& dialog) : dialog_(dialog) {
 }
 
 void GraphDlgWnd::takeControls() {
-    dialog_.values.fillText = fromWx(fill_->GetValue());
-    dialog_.values.textText = fromWx(text_->GetValue());
+    dialog_.values.fillText = fromWxString(fill_->GetValue());
+    dialog_.values.textText = fromWxString(text_->GetValue());
     dialog_.values.lineSelection = lineStyle_->GetSelection();
     dialog_.values.showChecked = show_->GetValue();
     dialog_.values.autoZoomChecked = autoZoom_->GetValue();
@@ -104,7 +99,8 @@ void GraphDlgWnd::takeControls() {
 
 void GraphDlgWnd::pick(int32_t buttonId) {
     wxTextCtrl* edit = buttonId == GraphDlg::idFillButton ? fill_ : text_;
-    (buttonId == GraphDlg::idFillButton ? dialog_.values.fillText : dialog_.values.textText) = fromWx(edit->GetValue());
+    (buttonId == GraphDlg::idFillButton ? dialog_.values.fillText : dialog_.values.textText) =
+        fromWxString(edit->GetValue());
     const bool chosen = dialog_.pickColor(buttonId, [this](int32_t start) -> std::optional<int32_t> {
         wxColourData data;
         data.SetColour(toWxColour(start));
@@ -116,7 +112,8 @@ void GraphDlgWnd::pick(int32_t buttonId) {
         return static_cast<int32_t>(c.Red() | (c.Green() << 8) | (c.Blue() << 16));
     });
     if (chosen) {
-        edit->ChangeValue(toWx(buttonId == GraphDlg::idFillButton ? dialog_.values.fillText : dialog_.values.textText));
+        edit->ChangeValue(
+            toWxString(buttonId == GraphDlg::idFillButton ? dialog_.values.fillText : dialog_.values.textText));
         Refresh();
     }
 }

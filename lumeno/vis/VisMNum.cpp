@@ -85,6 +85,7 @@ void applyPart(std::string_view part, ChartChannelSettings& channel) {
 } // namespace
 
 VisMNum::VisMNum() : legend_(std::make_unique<ChartLegend>(*this)) {
+    bindControls();
     ++visState().chartCount;
 }
 
@@ -94,6 +95,7 @@ VisMNum::VisMNum(const VisMNum& source)
       elements_(source.elements_) {
     setOrigin(source.getOrigin());
     setDid(source.getDid());
+    bindControls();
     ++visState().chartCount;
 }
 
@@ -327,6 +329,20 @@ void runHandler(const std::function<void()>& handler) {
     }
 }
 
+// A bitmap button's call-back: runs the chart's handler.
+template <void (VisMNum::*Handler)()> int callHandler(void* chart) {
+    (static_cast<VisMNum*>(chart)->*Handler)();
+    return 0;
+}
+
+void showWindowIf(const ChartControlLink& control, bool shown) {
+    if (shown) {
+        showWindowIfCreated(control);
+    } else {
+        hideWindowIfCreated(control);
+    }
+}
+
 // Marks the charts as drawing for the time of one drawing call, so that handlers wait for its end.
 class DrawingMark {
 public:
@@ -433,16 +449,13 @@ void VisMNum::drawStatic(platform::Dc& dc) {
             }
             beginDraw(dc, posX, posY, 100);
             def->drawStatic(dc, this);
-            if (def->hasControls != 0 && !controls.created) {
-                controls.created = true;
-                controls.timeControls = (modeBits & timeControlsBit) != 0;
-                controls.valueControls = (modeBits & valueControlsBit) != 0;
-                if (controls.timeControls) {
-                    controls.horizontal.number = ++chartControlState().nextScrollBarNumber;
+            if (def->hasControls != 0) {
+                if (!controls.created) {
+                    controls.created = true;
+                    controls.timeControls = (modeBits & timeControlsBit) != 0;
+                    controls.valueControls = (modeBits & valueControlsBit) != 0;
                 }
-                if (controls.valueControls) {
-                    controls.vertical.number = ++chartControlState().nextScrollBarNumber;
-                }
+                placeControls(dc);
             }
             endDraw(dc);
         }
@@ -493,10 +506,13 @@ void VisMNum::updateControls(PlugInSystem& system) {
     controls.timeZoomShown = controls.timeControls && !system.isBurstMode();
     controls.yZoomShown = controls.valueControls && !(selected < maxElements && channels[selected].autoZoom != 0);
 
+    showControls();
+
     ScrollBar& bar = controls.horizontal;
     bar.minimum = 0;
     bar.maximum = 1000;
     const int64_t graphLength = system.getGraphSpan();
+    bool newThumb = graphLength <= 0;
     if (graphLength <= 0) {
         bar.page = 1000;
         bar.position = 0;
@@ -504,7 +520,7 @@ void VisMNum::updateControls(PlugInSystem& system) {
         bar.page = static_cast<int32_t>(std::clamp<int64_t>(system.getViewWidth() * 1000 / graphLength, 0, 1000));
         const int16_t source = system.getNavigationMark();
         VisState& vis = visState();
-        if (source == 1 || (source > 1 && source != bar.number) || repositionThumb != 0 ||
+        if (source == 1 || (source > 1 && source != controls.horizontalBar.number()) || repositionThumb != 0 ||
             system.getZoomLevel() != vis.chartThumbZoomLevel) {
             const int32_t records = system.getRecordCount();
             const int64_t free = 1000 - bar.page;
@@ -519,7 +535,11 @@ void VisMNum::updateControls(PlugInSystem& system) {
             }
             repositionThumb = 0;
             vis.chartThumbZoomLevel = system.getZoomLevel();
+            newThumb = true;
         }
+    }
+    if (ScrollBarWindow* window = controls.horizontalBar.barWindow()) {
+        window->setBar(bar, newThumb);
     }
 
     Element* element = selectedElement();
@@ -536,6 +556,9 @@ void VisMNum::updateControls(PlugInSystem& system) {
         shownYZoom = element->getYZoomIndex();
         shownYOffset = element->getYOffset();
         channelChanged = 0;
+        if (ScrollBarWindow* window = controls.verticalBar.barWindow()) {
+            window->setBar(controls.vertical, true);
+        }
     }
 }
 
@@ -582,6 +605,11 @@ void VisMNum::setVisible(int visible) {
         controls.horizontalShown = shown && controls.timeControls && !live;
         controls.timeZoomShown = shown && controls.timeControls;
         controls.yZoomShown = shown && controls.valueControls;
+        showControls();
+        showWindowIf(controls.info, shown);
+        for (const cGrButton& button : legend_->buttons) {
+            showWindowIf(button, shown);
+        }
     }
     if (visible == 0) {
         rebuild = 1;
@@ -668,6 +696,9 @@ void VisMNum::onValueScroll(int16_t code, int32_t position) {
             } else if (code == static_cast<int16_t>(ScrollCode::EndScroll)) {
                 selected->setYOffset(static_cast<float>(-(bar.maximum - bar.page - bar.position + 1)));
             }
+            if (ScrollBarWindow* window = controls.verticalBar.barWindow()) {
+                window->setBar(bar, true);
+            }
             return;
         }
         const int32_t page = 1000 / yZoomFactor(selected);
@@ -687,9 +718,84 @@ void VisMNum::onTimeScroll(int32_t position) {
         const int16_t burst = settings ? settings->burstMode : 0;
         if (burst == 0 || (burst == 1 && system->getBurstGraphTime() > 0)) {
             visState().chartCursorPosition = position / 1000.0;
-            visState().chartCursorSource = controls.horizontal.number;
+            visState().chartCursorSource = controls.horizontalBar.number();
         }
     });
+}
+
+void VisMNum::onInfo() {
+    // Only a box is shown, so there is no drawing to wait for.
+    if (Element* element = selectedElement()) {
+        element->getElementInfo();
+    }
+}
+
+// --- Controls' windows ----------------------------------------------------------------------------------
+
+void VisMNum::bindControls() {
+    controls.info.setCallback(&callHandler<&VisMNum::onInfo>, this);
+    controls.yZoomOut.setCallback(&callHandler<&VisMNum::onYZoomOut>, this);
+    controls.yZoomIn.setCallback(&callHandler<&VisMNum::onYZoomIn>, this);
+    controls.timeZoomOut.setCallback(&callHandler<&VisMNum::onTimeZoomOut>, this);
+    controls.timeZoomIn.setCallback(&callHandler<&VisMNum::onTimeZoomIn>, this);
+    controls.verticalBar.setCallback(
+        [](void* chart, int value, int16_t code) { static_cast<VisMNum*>(chart)->onValueScroll(code, value); }, this);
+    controls.horizontalBar.setCallback(
+        [](void* chart, int value, int16_t) { static_cast<VisMNum*>(chart)->onTimeScroll(value); }, this);
+}
+
+void VisMNum::placeControls(const platform::Dc& dc) {
+    ChartControlHost* host = visState().chartControls;
+    const int32_t bits =
+        (controls.timeControls ? timeControlsBit : 0) | (controls.valueControls ? valueControlsBit : 0);
+    // Each control's link, and its picture or the state of its bar.
+    struct Slot {
+        ChartControlKind kind;
+        BmBtnLink* button;
+        ChartPicture picture;
+        ScBarLink* scrollBar;
+        const ScrollBar* state;
+    };
+    const Slot slots[] = {
+        {ChartControlKind::HorizontalBar, nullptr, ChartPicture::Info, &controls.horizontalBar, &controls.horizontal},
+        {ChartControlKind::VerticalBar, nullptr, ChartPicture::Info, &controls.verticalBar, &controls.vertical},
+        {ChartControlKind::TimeZoomIn, &controls.timeZoomIn, ChartPicture::ZoomPlus, nullptr, nullptr},
+        {ChartControlKind::TimeZoomOut, &controls.timeZoomOut, ChartPicture::ZoomMinus, nullptr, nullptr},
+        {ChartControlKind::YZoomIn, &controls.yZoomIn, ChartPicture::ZoomPlus, nullptr, nullptr},
+        {ChartControlKind::YZoomOut, &controls.yZoomOut, ChartPicture::ZoomMinus, nullptr, nullptr},
+        {ChartControlKind::Info, &controls.info, ChartPicture::Info, nullptr, nullptr},
+    };
+    for (const ChartControlPlace& place : chartControlPlaces(dc.windowOrg(), sizeWidth, sizeHeight, bits)) {
+        const Slot& slot = *std::find_if(std::begin(slots), std::end(slots),
+                                         [&place](const Slot& candidate) { return candidate.kind == place.kind; });
+        BmBtnLink* button = slot.button;
+        ScBarLink* scrollBar = slot.scrollBar;
+        const ChartControlLink& link = button ? static_cast<ChartControlLink&>(*button) : *scrollBar;
+        if (ChartControlWindow* window = link.window()) {
+            window->place(place.rect);
+        } else if (host && button) {
+            if (ChartControlWindow* made = host->createBitmapButton(*button, place.id, place.rect, slot.picture)) {
+                button->windowCreated(made);
+                button->windowMissing = 0;
+            }
+        } else if (host) {
+            const bool vertical = place.kind == ChartControlKind::VerticalBar;
+            if (ScrollBarWindow* made = host->createScrollBar(*scrollBar, place.id, place.rect, vertical)) {
+                scrollBar->windowCreated(made);
+                scrollBar->windowMissing = 0;
+                made->setBar(*slot.state, true);
+            }
+        }
+    }
+}
+
+void VisMNum::showControls() {
+    showWindowIf(controls.horizontalBar, controls.horizontalShown);
+    showWindowIf(controls.timeZoomIn, controls.timeZoomShown);
+    showWindowIf(controls.timeZoomOut, controls.timeZoomShown);
+    showWindowIf(controls.yZoomIn, controls.yZoomShown);
+    showWindowIf(controls.yZoomOut, controls.yZoomShown);
+    showWindowIf(controls.verticalBar, controls.yZoomShown);
 }
 
 void VisMNum::autoYZoomStep() {

@@ -32,8 +32,6 @@ struct ScrollBar : ScrollBarState {
         maximum = 100;
         page = 25;
     }
-    // Numbered per run when the chart makes its controls; 0 before.
-    int16_t number = 0;
 };
 
 struct ChartChannelSettings {
@@ -138,7 +136,8 @@ public:
     int16_t selectedChannel = 0;
 
     // --- What the chart's controls show and do --------------------------------------------------
-    // The controls' windows come later; until then these are the state they are bound to.
+    // The chart keeps the controls' state; where a view draws the chart (visState().chartControls),
+    // each control also gets a window, bound to its link, which shows that state.
 
     struct Controls {
         bool created = false;
@@ -149,6 +148,15 @@ public:
         bool yZoomShown = false;
         ScrollBar horizontal;
         ScrollBar vertical;
+        // Bound to the handlers below for as long as the chart lives.
+        BmBtnLink info;
+        BmBtnLink yZoomOut;
+        BmBtnLink yZoomIn;
+        BmBtnLink timeZoomOut;
+        BmBtnLink timeZoomIn;
+        // The vertical bar takes its run's number first.
+        ScBarLink verticalBar;
+        ScBarLink horizontalBar;
     };
     Controls controls;
 
@@ -160,6 +168,8 @@ public:
     // `code` is a scroll code; the position counts for the end of scrolling and thumb moves.
     void onValueScroll(int16_t code, int32_t position);
     void onTimeScroll(int32_t position);
+    // Shows the selected element's information text.
+    void onInfo();
 
     // The Y zoom factor of the element's zoom index (1 ... 10000).
     static int32_t yZoomFactor(Element* element);
@@ -198,6 +208,12 @@ private:
     void setElementList(std::string_view value);
     // The scroll bars and the shown controls after a drawing of the chart part.
     void updateControls(PlugInSystem& system);
+    void bindControls();
+    // Makes the controls' windows on the view being drawn, or moves those that exist, to where the
+    // chart now is in `dc`.
+    void placeControls(const platform::Dc& dc);
+    // Shows or hides the controls' windows as the shown flags say.
+    void showControls();
 
     std::unique_ptr<ChartLegend> legend_;
     VisDef* definition_ = nullptr;

@@ -623,6 +623,9 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
                 chart->controls.vertical.minimum = 0;
                 chart->controls.vertical.maximum = std::max(entries - 1, 0);
                 chart->controls.vertical.page = p.h / (10 * p.s);
+                if (ScrollBarWindow* window = chart->controls.verticalBar.barWindow()) {
+                    window->setBar(chart->controls.vertical, false);
+                }
             }
         }
     }

@@ -17,6 +17,7 @@ class DisplayEmulation;
 class IconViewHost;
 class CCustomView;
 class ChannelButtonHost;
+class ChartControlHost;
 class Modul;
 class Surface;
 namespace platform {
@@ -48,6 +49,9 @@ struct VisState {
     // Makes the channel buttons of the charts' legends in the view being drawn; null where no view
     // draws (headless runs), and then a legend only writes its names.
     ChannelButtonHost* channelButtons = nullptr;
+    // Makes the charts' zoom buttons and scroll bars in the view being drawn; null where no view
+    // draws, and then the charts keep only the controls' state.
+    ChartControlHost* chartControls = nullptr;
     // The windows' side of the module icons; null where no views exist (headless runs).
     IconViewHost* iconViews = nullptr;
     // Redraws the whole window of a surface; empty where no view shows one (headless runs).

@@ -1,6 +1,7 @@
 #include "lumeno/vis/ChartControls.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/vis/ChartControlsWx.h"
+#include "platform/Bitmap.h"
 #include "platform/Codec.h"
 #include "support/PlugInRunTest.h"
 #include "support/WxSession.h"
@@ -203,6 +204,7 @@ TEST_F(ChartControls, ClickAnswersTheCallbackOrTellsThatThereIsNone) {
 class FakeWindow : public ChartControlWindow {
 public:
     void showWindow(bool show) override { shows.push_back(show); }
+    void place(const platform::Rect&) override {}
     void detachLink() override { detached = true; }
     std::vector<bool> shows;
     bool detached = false;
@@ -225,6 +227,71 @@ TEST_F(ChartControls, ShowAndHideReachOnlyAnExistingWindow) {
     EXPECT_EQ(window.shows, (std::vector<bool>{false, true}));
     // The link went first: its window must not call into it any more.
     EXPECT_TRUE(window.detached);
+}
+
+TEST_F(ChartControls, PlacesFollowTheOptionsAndTheWindowOrigin) {
+    // A plot of 300 x 100 drawn with the window origin at (-80, 200): the chart's (x, y) is the
+    // pixel (x + 80, 200 - y).
+    using Places = std::vector<std::pair<int32_t, platform::Rect>>;
+    const std::pair<int32_t, platform::Rect> horizontal{12, {140, 238, 380, 256}};
+    const std::pair<int32_t, platform::Rect> timeIn{316, {80, 236, 102, 258}};
+    const std::pair<int32_t, platform::Rect> timeOut{317, {108, 236, 130, 258}};
+    const std::pair<int32_t, platform::Rect> vertical{13, {12, 106, 30, 206}};
+    const std::pair<int32_t, platform::Rect> yIn{314, {8, 210, 30, 232}};
+    const std::pair<int32_t, platform::Rect> yOut{315, {8, 236, 30, 258}};
+    const std::pair<int32_t, platform::Rect> info{318, {52, 236, 74, 258}};
+    struct Case {
+        int32_t modeBits;
+        Places places;
+    };
+    const Case cases[] = {
+        {0, {info}},
+        {0x0200, {horizontal, timeIn, timeOut, info}},
+        {0x0400, {vertical, yIn, yOut, info}},
+        {0x8600, {horizontal, timeIn, timeOut, vertical, yIn, yOut, info}},
+    };
+    for (const Case& c : cases) {
+        Places places;
+        for (const ChartControlPlace& place : chartControlPlaces({-80, 200}, 300, 100, c.modeBits)) {
+            places.emplace_back(place.id, place.rect);
+        }
+        EXPECT_EQ(places, c.places) << c.modeBits;
+    }
+}
+
+TEST_F(ChartControls, ButtonPicturesShowTheirSignOnARaisedFace) {
+    constexpr platform::Color black = platform::rgb(0, 0, 0);
+    constexpr platform::Color face = platform::rgb(192, 192, 192);
+    constexpr platform::Color white = platform::rgb(255, 255, 255);
+    struct Case {
+        ChartPicture picture;
+        bool across;  // the bar of "+" and "-"
+        bool upright; // the upright bar of "+"
+    };
+    const Case cases[] = {
+        {ChartPicture::ZoomPlus, true, true},
+        {ChartPicture::ZoomMinus, true, false},
+        {ChartPicture::Info, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.picture));
+        const platform::Bitmap bitmap = chartButtonPicture(c.picture, 22, 22);
+        ASSERT_EQ(bitmap.width(), 22);
+        ASSERT_EQ(bitmap.height(), 22);
+        const auto at = [&bitmap](int x, int y) { return platform::colorOf(bitmap.pixel(x, y)); };
+        EXPECT_EQ(at(0, 0), white);
+        EXPECT_EQ(at(21, 21), black);
+        EXPECT_EQ(at(6, 11) == black, c.across);
+        EXPECT_EQ(at(11, 6) == black, c.upright);
+        int dark = 0;
+        for (int y = 4; y < 18; ++y) {
+            for (int x = 4; x < 18; ++x) {
+                dark += at(x, y) == face ? 0 : 1;
+            }
+        }
+        EXPECT_GT(dark, 10);
+    }
+    EXPECT_TRUE(chartButtonPicture(ChartPicture::Info, 0, 22).isEmpty());
 }
 
 class ChartControlsWindow : public RunTest {};

@@ -10,6 +10,9 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/vis/ChartControls.h"
+#include "lumeno/vis/ChartControlsWx.h"
+#include "lumeno/vis/ChartLegend.h"
+#include "lumeno/vis/ChartLegendWx.h"
 #include "lumeno/vis/CloneVisObj.h"
 #include "lumeno/vis/PackedDateTime.h"
 #include "lumeno/vis/VisDef.h"
@@ -19,12 +22,22 @@
 #include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
 #include "support/VisObjSupport.h"
+#include "support/WxSession.h"
+
+#include "platform/Bitmap.h"
+#include "platform/ui/WxBitmap.h"
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/image.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -742,10 +755,10 @@ TEST_F(TrendChart, ScrollAndZoomHandlers) {
     chart.onValueScroll(static_cast<int16_t>(ScrollCode::EndScroll), 0);
     EXPECT_FLOAT_EQ(binary.yOffset, -5.0F);
 
-    chart.controls.horizontal.number = 7;
+    visState().chartCursorSource = -1;
     chart.onTimeScroll(400);
     EXPECT_DOUBLE_EQ(visState().chartCursorPosition, 0.4);
-    EXPECT_EQ(visState().chartCursorSource, 7);
+    EXPECT_EQ(visState().chartCursorSource, chart.controls.horizontalBar.number());
     EXPECT_TRUE(system->isUpdateAll());
 
     system->setZoomLevel(5);
@@ -813,6 +826,355 @@ TEST_F(TrendChart, TheDocumentationPictureHasNoCursorAndNoControls) {
         const ChartPixel frame = pixelOf(probe, -47, 60);
         EXPECT_EQ(canvas.at(frame.x, frame.y), axis);
     }
+}
+
+// --- Controls on a view ------------------------------------------------------------------------------------
+
+// What the view made for one of a chart's controls, and what the chart asked of it since.
+class FakeControlWindow : public ScrollBarWindow {
+    ChartControlLink* link_;
+
+public:
+    FakeControlWindow(ChartControlLink& link, int32_t controlId, const platform::Rect& place)
+        : link_(&link), id(controlId), rect(place) {}
+    // As a real window, it tells its link when it goes first.
+    ~FakeControlWindow() override {
+        if (link_) {
+            link_->windowDestroyed();
+        }
+    }
+    void showWindow(bool show) override { shown = show; }
+    void place(const platform::Rect& r) override {
+        rect = r;
+        ++moves;
+    }
+    void detachLink() override { link_ = nullptr; }
+    void setBar(const ScrollBarState& bar, bool withPosition) override { bars.push_back({bar, withPosition}); }
+
+    struct Bar {
+        ScrollBarState state;
+        bool withPosition;
+    };
+    int32_t id;
+    platform::Rect rect;
+    std::optional<ChartPicture> picture;
+    bool vertical = false;
+    bool shown = true;
+    int moves = 0;
+    std::vector<Bar> bars;
+};
+
+class FakeControlHost : public ChartControlHost {
+public:
+    ChartControlWindow* createBitmapButton(BmBtnLink& link, int32_t id, const platform::Rect& rect,
+                                           ChartPicture picture) override {
+        windows.push_back(std::make_unique<FakeControlWindow>(link, id, rect));
+        windows.back()->picture = picture;
+        return windows.back().get();
+    }
+    ScrollBarWindow* createScrollBar(ScBarLink& link, int32_t id, const platform::Rect& rect, bool vertical) override {
+        windows.push_back(std::make_unique<FakeControlWindow>(link, id, rect));
+        windows.back()->vertical = vertical;
+        return windows.back().get();
+    }
+    FakeControlWindow* byId(int32_t id) const {
+        for (const auto& window : windows) {
+            if (window->id == id) {
+                return window.get();
+            }
+        }
+        return nullptr;
+    }
+    std::vector<std::unique_ptr<FakeControlWindow>> windows;
+};
+
+constexpr int32_t horizontalBarId = 12, verticalBarId = 13, yZoomInId = 314, yZoomOutId = 315, timeZoomInId = 316,
+                  timeZoomOutId = 317, infoId = 318;
+
+class TrendChartControls : public TrendChart {
+protected:
+    TrendChartControls() { visState().chartControls = &view; }
+
+    // Draws the chart with its time and value controls on the view.
+    void drawWithControls() {
+        chart.modeBits = 0x0600;
+        chart.drawStatic(canvas.dc);
+    }
+    Canvas canvas{440, 260};
+    FakeControlHost view;
+};
+
+TEST_F(TrendChartControls, TheViewMakesTheControlsOfTheOptionsAndALaterDrawingMovesThem) {
+    struct Case {
+        int32_t bits;
+        std::vector<int32_t> ids;
+    };
+    const Case cases[] = {
+        {0, {infoId}},
+        {0x0200, {horizontalBarId, timeZoomInId, timeZoomOutId, infoId}},
+        {0x0400, {verticalBarId, yZoomInId, yZoomOutId, infoId}},
+        {0x0600, {horizontalBarId, timeZoomInId, timeZoomOutId, verticalBarId, yZoomInId, yZoomOutId, infoId}},
+    };
+    const std::map<int32_t, ChartPicture> pictures{
+        {yZoomInId, ChartPicture::ZoomPlus},   {timeZoomInId, ChartPicture::ZoomPlus},
+        {yZoomOutId, ChartPicture::ZoomMinus}, {timeZoomOutId, ChartPicture::ZoomMinus},
+        {infoId, ChartPicture::Info},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        FakeControlHost host;
+        visState().chartControls = &host;
+        VisMNum probe;
+        setUp(probe);
+        probe.modeBits = c.bits;
+        probe.drawStatic(canvas.dc);
+        const std::vector<ChartControlPlace> places =
+            chartControlPlaces({-probe.posX, -probe.posY}, probe.sizeWidth, probe.sizeHeight, c.bits);
+        ASSERT_EQ(host.windows.size(), c.ids.size());
+        ASSERT_EQ(places.size(), c.ids.size());
+        for (std::size_t k = 0; k < c.ids.size(); ++k) {
+            const FakeControlWindow& window = *host.windows[k];
+            EXPECT_EQ(window.id, c.ids[k]);
+            EXPECT_EQ(window.rect, places[k].rect) << window.id;
+            const auto picture = pictures.find(window.id);
+            EXPECT_EQ(window.picture, picture == pictures.end() ? std::nullopt : std::optional(picture->second))
+                << window.id;
+            EXPECT_EQ(window.vertical, window.id == verticalBarId) << window.id;
+        }
+
+        probe.posX += 10;
+        probe.posY -= 5;
+        probe.drawStatic(canvas.dc);
+        ASSERT_EQ(host.windows.size(), c.ids.size());
+        for (std::size_t k = 0; k < c.ids.size(); ++k) {
+            const platform::Rect& r = places[k].rect;
+            EXPECT_EQ(host.windows[k]->rect, (platform::Rect{r.left + 10, r.top + 5, r.right + 10, r.bottom + 5}))
+                << c.ids[k];
+            EXPECT_EQ(host.windows[k]->moves, 1) << c.ids[k];
+        }
+    }
+}
+
+TEST_F(TrendChartControls, ClicksOnTheControlsRunTheChartsHandlers) {
+    drawWithControls();
+    number.zoomIndex = 3;
+    system->setZoomLevel(5);
+    visState().chartCursorSource = 0;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::function<bool()> done;
+        bool changesState = true;
+    };
+    const auto keep = [](const ScrollBarState&) {};
+    const Case cases[] = {
+        {"Y zoom in", [&] { chart.controls.yZoomIn.click(); }, [&] { return number.zoomIndex == 4; }},
+        {"Y zoom out", [&] { chart.controls.yZoomOut.click(); }, [&] { return number.zoomIndex == 3; }},
+        {"time zoom in", [&] { chart.controls.timeZoomIn.click(); }, [&] { return system->getZoomLevel() == 4; }},
+        {"time zoom out", [&] { chart.controls.timeZoomOut.click(); }, [&] { return system->getZoomLevel() == 5; }},
+        // Zoom index 3 gives a page of 100.
+        {"value scroll",
+         [&] {
+             chart.controls.verticalBar.verticalScroll(
+                 {0, 999, 100, 500, 0}, static_cast<int16_t>(ScrollCode::ThumbTrack), 300, [](int32_t) {});
+         },
+         [&] { return std::abs(number.yOffset - 0.6F) < 1e-6F; }},
+        {"time scroll",
+         [&] {
+             chart.controls.horizontalBar.horizontalScroll({0, 1000, 300, 600, 0},
+                                                           static_cast<int16_t>(ScrollCode::PageDown), keep);
+         },
+         [&] {
+             return visState().chartCursorPosition == 1.0 &&
+                    visState().chartCursorSource == chart.controls.horizontalBar.number();
+         }},
+        // The selected channel is the first.
+        {"info",
+         [&] { chart.controls.info.click(); },
+         [&] { return box.shown.size() == 1 && box.shown[0] == number.getElementInfoText(); }},
+    };
+    for (const Case& c : cases) {
+        if (c.changesState) {
+            EXPECT_FALSE(c.done()) << c.name << " before the click";
+        }
+        c.act();
+        EXPECT_TRUE(c.done()) << c.name;
+    }
+}
+
+TEST_F(TrendChartControls, TheScrollStateTheChartComputesReachesTheWindows) {
+    system->setViewWidth(2'500);
+    drawWithControls();
+    FakeControlWindow* horizontal = view.byId(horizontalBarId);
+    FakeControlWindow* vertical = view.byId(verticalBarId);
+    ASSERT_TRUE(horizontal && vertical);
+    const auto same = [](const ScrollBarState& a, const ScrollBarState& b) {
+        return a.minimum == b.minimum && a.maximum == b.maximum && a.page == b.page && a.position == b.position;
+    };
+
+    // The first drawing places a new thumb; the view shows a quarter of the graph.
+    ASSERT_FALSE(horizontal->bars.empty());
+    EXPECT_TRUE(same(horizontal->bars.back().state, {0, 1000, 250, 0, 0}));
+    EXPECT_TRUE(horizontal->bars.back().withPosition);
+    ASSERT_FALSE(vertical->bars.empty());
+    EXPECT_TRUE(same(vertical->bars.back().state, {0, 999, 1000, 0, 0}));
+    EXPECT_TRUE(vertical->bars.back().withPosition);
+
+    // Nothing asks for a new thumb: the time thumb stays where the operator left it.
+    number.zoomIndex = 2;
+    number.yOffset = 0.5F;
+    chart.update(canvas.dc);
+    EXPECT_FALSE(horizontal->bars.back().withPosition);
+    EXPECT_EQ(horizontal->bars.back().state.page, 250);
+    EXPECT_TRUE(same(vertical->bars.back().state, {0, 999, 200, 400, 0}));
+    EXPECT_TRUE(vertical->bars.back().withPosition);
+
+    // A binary channel pages by its own page.
+    chart.selectedChannel = 1;
+    chart.controls.vertical.maximum = 9;
+    chart.controls.vertical.page = 3;
+    chart.controls.vertical.position = 5;
+    chart.onValueScroll(static_cast<int16_t>(ScrollCode::PageUp), 0);
+    EXPECT_TRUE(same(vertical->bars.back().state, {0, 9, 3, 2, 0}));
+    EXPECT_TRUE(vertical->bars.back().withPosition);
+}
+
+TEST_F(TrendChartControls, WindowsAreShownAndHiddenByTheRunStateAndTheVisibility) {
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::set<int32_t> hidden;
+    };
+    const Step steps[] = {
+        {"first drawing in playback", [&] { drawWithControls(); }, {}},
+        {"live mode hides the time bar, AutoZoom the value controls",
+         [&] {
+             system->setRunMode(1);
+             chart.channels[0].autoZoom = 1;
+             chart.update(canvas.dc);
+         },
+         {horizontalBarId, verticalBarId, yZoomInId, yZoomOutId}},
+        {"a hidden chart hides them all",
+         [&] { chart.setVisible(0); },
+         {horizontalBarId, timeZoomInId, timeZoomOutId, verticalBarId, yZoomInId, yZoomOutId, infoId}},
+        {"shown again in live mode", [&] { chart.setVisible(1); }, {horizontalBarId}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        ASSERT_EQ(view.windows.size(), 7U) << step.name;
+        for (const auto& window : view.windows) {
+            EXPECT_EQ(window->shown, step.hidden.count(window->id) == 0) << step.name << ": " << window->id;
+        }
+    }
+}
+
+TEST_F(TrendChartControls, EachChartTakesTheNextTwoScrollBarNumbersOfTheRun) {
+    const int16_t first = chart.controls.verticalBar.number();
+    VisMNum second;
+    drawWithControls();
+    EXPECT_EQ(chart.controls.verticalBar.number(), first);
+    EXPECT_EQ(chart.controls.horizontalBar.number(), first + 1);
+    EXPECT_EQ(second.controls.verticalBar.number(), first + 2);
+    EXPECT_EQ(second.controls.horizontalBar.number(), first + 3);
+}
+
+TEST_F(TrendChartControls, WithoutAViewTheChartKeepsOnlyTheState) {
+    visState().chartControls = nullptr;
+    drawWithControls();
+    EXPECT_TRUE(view.windows.empty());
+    EXPECT_TRUE(chart.controls.created);
+    EXPECT_EQ(chart.controls.horizontalBar.window(), nullptr);
+    EXPECT_EQ(chart.controls.info.windowMissing, 1);
+    // A view that draws the chart later makes them.
+    visState().chartControls = &view;
+    chart.drawStatic(canvas.dc);
+    EXPECT_EQ(view.windows.size(), 7U);
+    EXPECT_EQ(chart.controls.info.windowMissing, 0);
+    EXPECT_EQ(chart.controls.horizontalBar.windowMissing, 0);
+}
+
+// The view is a real window: the controls and the channel buttons become its children.
+class TrendChartWindow : public TrendChart {};
+
+template <typename Window> Window* childWithId(wxWindow* parent, int id) {
+    for (wxWindow* child : parent->GetChildren()) {
+        if (auto* window = dynamic_cast<Window*>(child); window && child->GetId() == id) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(TrendChartWindow, TheViewGetsTheControlsAndChannelButtonsAsChildrenThatFollowTheChart) {
+    const WxSession wx;
+    if (!wx.ok()) {
+        GTEST_SKIP() << "no display can be opened";
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "chart", wxDefaultPosition, wxSize(600, 400));
+    ChartControlHostWx controls(frame);
+    ChannelButtonHostWx channelButtons(frame);
+    visState().chartControls = &controls;
+    visState().channelButtons = &channelButtons;
+    // The buttons are as wide as the elements' descriptions.
+    number.setDesc(u"Level");
+    binary.setDesc(u"Valve");
+    text.setDesc(u"Note");
+    Canvas canvas(440, 260);
+    chart.modeBits = 0x0600;
+    chart.drawStatic(canvas.dc);
+
+    const std::vector<ChartControlPlace> places =
+        chartControlPlaces({-chart.posX, -chart.posY}, chart.sizeWidth, chart.sizeHeight, 0x0600);
+    const size_t children = frame->GetChildren().size();
+    EXPECT_EQ(children, places.size() + 3);
+    const auto checkPlaces = [&](int dx) {
+        for (const ChartControlPlace& place : places) {
+            const bool bar = place.id == horizontalBarId || place.id == verticalBarId;
+            wxWindow* window = bar ? static_cast<wxWindow*>(childWithId<CScBar>(frame, place.id))
+                                   : childWithId<CBmBtn>(frame, place.id);
+            ASSERT_NE(window, nullptr) << place.id;
+            const platform::Rect& r = place.rect;
+            EXPECT_EQ(window->GetRect(), toWxRect({r.left + dx, r.top, r.right + dx, r.bottom})) << place.id;
+        }
+    };
+    checkPlaces(0);
+    for (int i = 0; i < 3; ++i) {
+        auto* button = childWithId<CGrButtonWnd>(frame, 10 + i);
+        ASSERT_NE(button, nullptr) << i;
+        EXPECT_EQ(chart.legend().buttons[static_cast<std::size_t>(i)].buttonWindow(), button);
+    }
+
+    chart.posX += 10;
+    chart.drawStatic(canvas.dc);
+    EXPECT_EQ(frame->GetChildren().size(), children);
+    checkPlaces(10);
+
+    // A click on the time zoom button zooms in; a left click on a channel button selects it.
+    system->setZoomLevel(5);
+    CBmBtn* zoomIn = childWithId<CBmBtn>(frame, timeZoomInId);
+    wxCommandEvent click(wxEVT_BUTTON, timeZoomInId);
+    click.SetEventObject(zoomIn);
+    zoomIn->ProcessWindowEvent(click);
+    EXPECT_EQ(system->getZoomLevel(), 4);
+    auto* second = childWithId<CGrButtonWnd>(frame, 11);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(second);
+    second->ProcessWindowEvent(up);
+    EXPECT_EQ(chart.selectedChannel, 1);
+
+    // A channel button paints its fill colour, through the toolkit's bitmap too.
+    auto* third = childWithId<CGrButtonWnd>(frame, 12);
+    const platform::Bitmap face = third->face();
+    ASSERT_FALSE(face.isEmpty());
+    const Color fill = static_cast<Color>(chart.channels[2].fillColor);
+    EXPECT_EQ(platform::colorOf(face.pixel(1, 1)), fill);
+    const wxImage shown = platform::toWxBitmap(face).ConvertToImage();
+    EXPECT_EQ(platform::rgb(shown.GetRed(1, 1), shown.GetGreen(1, 1), shown.GetBlue(1, 1)), fill);
+
+    delete frame;
+    EXPECT_EQ(chart.controls.info.window(), nullptr);
+    EXPECT_EQ(chart.controls.info.windowMissing, 1);
+    EXPECT_EQ(chart.legend().buttons[0].window(), nullptr);
 }
 
 // --- Pixels ---------------------------------------------------------------------------------------------
