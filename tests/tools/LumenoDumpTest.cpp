@@ -1006,8 +1006,8 @@ TEST(LumenoDump, ChartsAreDrawnInPlaybackOfAGeneratedRecording) {
             }
         }
     }
-    const auto drawn = std::count_if(curvePixels.begin(), curvePixels.end(),
-                                     [](const auto& colour) { return colour.second >= 50; });
+    const auto drawn =
+        std::count_if(curvePixels.begin(), curvePixels.end(), [](const auto& colour) { return colour.second >= 50; });
     EXPECT_GE(drawn, 2);
     EXPECT_TRUE(platform::Bitmap::load(out.path() / "chart2.png").ok());
 }

@@ -1,4 +1,5 @@
 #include "ChartDump.h"
+#include "ViewPicture.h"
 
 #include "interfaces/PlugInHost.h"
 #include "interfaces/gid_vec.h"
@@ -249,21 +250,12 @@ bool drawChart(const ShownChart& shown, const std::filesystem::path& png) {
     {
         platform::Dc dc(image.bitmap);
         dc.fillRect({0, 0, width, height}, platform::Brush::solid(platform::rgb(255, 255, 255)));
-        // As a view draws its surface: y upwards, the chart's rectangle inside the margin.
-        dc.setMapMode(platform::MapMode::Isotropic);
-        dc.setWindowExt(100, 100);
-        dc.setViewportExt(100, -100);
-        dc.setWindowOrg(left, top);
+        mapAsView(dc, left, top);
         chart.drawStatic(dc);
     }
     state.drawnModul = nullptr;
     state.drawnSurface = nullptr;
-    const platform::SaveResult saved = image.bitmap.savePng(png);
-    if (!saved.ok()) {
-        std::cerr << "lumeno-dump: " << saved.error << '\n';
-        return false;
-    }
-    return true;
+    return savePicture(image.bitmap, png);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // switch. Used by tests, the demo and by hand; never installed.
 
 #include "ChartDump.h"
+#include "ViewPicture.h"
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/behaviour/Function.h"
@@ -632,10 +633,7 @@ bool renderSurface(Modul& root, std::string_view name, const std::filesystem::pa
         dc.fillRect({0, 0, size.cx, size.cy},
                     platform::Brush::solid(background == noColour ? platform::rgb(255, 255, 255)
                                                                   : static_cast<platform::Color>(background)));
-        dc.setMapMode(platform::MapMode::Isotropic);
-        dc.setWindowExt(100, 100);
-        dc.setViewportExt(100, -100);
-        dc.setWindowOrg(0, 0);
+        mapAsView(dc, 0, 0);
         for (VisObj* object = surface->getFirstVisObj(); object; object = object->nextVisible()) {
             if (object->getVisible()) {
                 object->drawStatic(dc);
@@ -644,12 +642,7 @@ bool renderSurface(Modul& root, std::string_view name, const std::filesystem::pa
     }
     state.drawnModul = nullptr;
     state.drawnSurface = nullptr;
-    const platform::SaveResult saved = image.bitmap.savePng(png);
-    if (!saved.ok()) {
-        std::cerr << "lumeno-dump: " << saved.error << '\n';
-        return false;
-    }
-    return true;
+    return savePicture(image.bitmap, png);
 }
 
 std::string hexBytes(std::string_view bytes) {

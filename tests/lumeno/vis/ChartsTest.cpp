@@ -989,8 +989,7 @@ TEST_F(TrendChartControls, ClicksOnTheControlsRunTheChartsHandlers) {
                     visState().chartCursorSource == chart.controls.horizontalBar.number();
          }},
         // The selected channel is the first.
-        {"info",
-         [&] { chart.controls.info.click(); },
+        {"info", [&] { chart.controls.info.click(); },
          [&] { return box.shown.size() == 1 && box.shown[0] == number.getElementInfoText(); }},
     };
     for (const Case& c : cases) {

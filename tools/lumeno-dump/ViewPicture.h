@@ -1,0 +1,28 @@
+#pragma once
+
+// What the dump's pictures share: the mapping of a view and the writing of the picture.
+
+#include "platform/Bitmap.h"
+#include "platform/Dc.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+
+// As a view draws its surface: y upwards, surface point (left, top) at the upper left pixel.
+inline void mapAsView(platform::Dc& dc, int32_t left, int32_t top) {
+    dc.setMapMode(platform::MapMode::Isotropic);
+    dc.setWindowExt(100, 100);
+    dc.setViewportExt(100, -100);
+    dc.setWindowOrg(left, top);
+}
+
+// False, with a message, when the file cannot be written.
+inline bool savePicture(const platform::Bitmap& image, const std::filesystem::path& png) {
+    const platform::SaveResult saved = image.savePng(png);
+    if (!saved.ok()) {
+        std::cerr << "lumeno-dump: " << saved.error << '\n';
+        return false;
+    }
+    return true;
+}
