@@ -329,7 +329,8 @@ int32_t windowsFontCode(std::u16string_view fontText, std::string& face, int32_t
     if (size >= 0 && size <= largestFontSize) {
         code += size;
     } else {
-        // The modelling tool's message: "Size/Spec" are the FontSize and FontSpec attributes.
+        // The operator knows this message by its exact words from the modelling tool; it names the
+        // two font attributes, the size and the face, that together gave the code.
         reportFontText("Font-Size/Spec(", narrow, ") too big or negative");
     }
     return code;
