@@ -73,6 +73,23 @@ constexpr std::array<SurfaceItem, 30> surfaceItems{{
 constexpr int messageSecondEnter = 20;
 constexpr int messageEnterNotFirst = 21;
 
+// An object that keeps the element's DID, with its attributes (`flag` goes to setters that take
+// the controller form).
+template <typename Kind, typename... Flag> std::unique_ptr<Kind> makeKeepingDid(const XmlNode& node, Flag... flag) {
+    return makeItemUnderDid<Kind>(node, [&](Kind& made) {
+        made.setDid(getDomAttr(node, "DID"));
+        applyItemAttributes(made, node, flag...);
+    });
+}
+
+// The same with the action chain of the element's children.
+template <typename Kind, typename... Flag>
+std::unique_ptr<Kind> makeWithActions(ImportXml& importer, const XmlNode& node, Flag... flag) {
+    auto object = makeKeepingDid<Kind>(node, flag...);
+    object->actions = readActions(importer, node);
+    return object;
+}
+
 } // namespace
 
 SurfaceItemReader::SurfaceItemReader(ImportXml& importer, Surface& surface) : importer_(importer), surface_(surface) {}
@@ -180,20 +197,6 @@ void SurfaceItemReader::readTouchKey(const XmlNode& node) {
         node, [&](VisTouchKey& key) { applyItemAttributes(key, node, controllerForm()); }));
 }
 
-namespace {
-
-// An enter or exit object with its attributes and its action chain; the reader keeps the DID.
-template <typename Kind> std::unique_ptr<Kind> readEnterOrExit(ImportXml& importer, const XmlNode& node) {
-    auto object = makeItemUnderDid<Kind>(node, [&](Kind& made) {
-        made.setDid(getDomAttr(node, "DID"));
-        applyItemAttributes(made, node, true);
-    });
-    object->actions = readActions(importer, node);
-    return object;
-}
-
-} // namespace
-
 void SurfaceItemReader::readActionEnter(const XmlNode& node) {
     ErrHandler& handler = errHandler();
     if (!atStart_) {
@@ -202,21 +205,16 @@ void SurfaceItemReader::readActionEnter(const XmlNode& node) {
     if (enterCount_ > 0) {
         handler.report("AENTER", messageSecondEnter);
     }
-    surface_.appendVisObj(readEnterOrExit<VisActionEnter>(importer_, node));
+    surface_.appendVisObj(makeWithActions<VisActionEnter>(importer_, node, true));
     ++enterCount_;
 }
 
 void SurfaceItemReader::readActionExit(const XmlNode& node) {
-    surface_.appendVisObj(readEnterOrExit<VisActionExit>(importer_, node));
+    surface_.appendVisObj(makeWithActions<VisActionExit>(importer_, node, true));
 }
 
 void SurfaceItemReader::readActionPerm(const XmlNode& node) {
-    auto perm = makeItemUnderDid<VisActionPerm>(node, [&](VisActionPerm& object) {
-        object.setDid(getDomAttr(node, "DID"));
-        applyItemAttributes(object, node);
-    });
-    perm->actions = readActions(importer_, node);
-    surface_.appendVisObj(std::move(perm));
+    surface_.appendVisObj(makeWithActions<VisActionPerm>(importer_, node));
 }
 
 namespace {
@@ -242,28 +240,17 @@ void SurfaceItemReader::readCond(const XmlNode& node) {
 }
 
 void SurfaceItemReader::readActionCondition(const XmlNode& node) {
-    auto condition = makeItemUnderDid<VisActionCondition>(node, [&](VisActionCondition& made) {
-        made.setDid(getDomAttr(node, "DID"));
-        applyItemAttributes(made, node);
-    });
-    condition->actions = readActions(importer_, node);
-    surface_.appendVisObj(std::move(condition));
+    surface_.appendVisObj(makeWithActions<VisActionCondition>(importer_, node));
 }
 
 void SurfaceItemReader::readMenu(const XmlNode& node) {
-    surface_.appendVisObj(makeItemUnderDid<VisMenuBegin>(node, [&](VisMenuBegin& made) {
-        made.setDid(getDomAttr(node, "DID"));
-        applyItemAttributes(made, node);
-    }));
+    surface_.appendVisObj(makeKeepingDid<VisMenuBegin>(node));
     readMenuItems(node);
     surface_.appendVisObj(std::make_unique<VisMenuEnd>());
 }
 
 void SurfaceItemReader::readFolder(const XmlNode& node) {
-    surface_.appendVisObj(makeItemUnderDid<VisFolder>(node, [&](VisFolder& made) {
-        made.setDid(getDomAttr(node, "DID"));
-        applyItemAttributes(made, node);
-    }));
+    surface_.appendVisObj(makeKeepingDid<VisFolder>(node));
     readFolderCards(node);
     surface_.appendVisObj(std::make_unique<VisFolderEnd>());
 }
@@ -309,41 +296,19 @@ void SurfaceItemReader::readFolderCards(const XmlNode& node) {
 }
 
 void SurfaceItemReader::readAMenu(const XmlNode& node) {
-    auto entry = makeItemUnderDid<VisAMenu>(node, [&](VisAMenu& made) {
-        made.setDid(getDomAttr(node, "DID"));
-        applyItemAttributes(made, node, controllerForm());
-    });
-    entry->actions = readActions(importer_, node);
-    surface_.appendVisObj(std::move(entry));
+    surface_.appendVisObj(makeWithActions<VisAMenu>(importer_, node, controllerForm()));
 }
 
 void SurfaceItemReader::readCard(const XmlNode& node) {
-    auto card = makeItemUnderDid<VisCard>(node, [&](VisCard& made) {
-        made.setDid(getDomAttr(node, "DID"));
-        applyItemAttributes(made, node);
-    });
-    card->actions = readActions(importer_, node);
-    surface_.appendVisObj(std::move(card));
+    surface_.appendVisObj(makeWithActions<VisCard>(importer_, node));
 }
-
-namespace {
-
-// A module icon, full view or signal icon with its attributes and the DID the reader keeps.
-template <typename Kind> std::unique_ptr<Kind> readIconKind(const XmlNode& node, bool controllerForm) {
-    return makeItemUnderDid<Kind>(node, [&](Kind& made) {
-        made.setDid(getDomAttr(node, "DID"));
-        applyItemAttributes(made, node, controllerForm);
-    });
-}
-
-} // namespace
 
 void SurfaceItemReader::readIcon(const XmlNode& node) {
-    surface_.appendVisObj(readIconKind<VisIcon>(node, controllerForm()));
+    surface_.appendVisObj(makeKeepingDid<VisIcon>(node, controllerForm()));
 }
 
 void SurfaceItemReader::readFull(const XmlNode& node) {
-    auto full = readIconKind<VisFull>(node, controllerForm());
+    auto full = makeKeepingDid<VisFull>(node, controllerForm());
     const int16_t type = surface_.getType();
     if (type == Surface::SURFACE_CTR || type == Surface::SURFACE_PRINT) {
         full->hostSurfaceType = type;
@@ -352,7 +317,7 @@ void SurfaceItemReader::readFull(const XmlNode& node) {
 }
 
 void SurfaceItemReader::readSigIcon(const XmlNode& node) {
-    surface_.appendVisObj(readIconKind<VisSigIcon>(node, true));
+    surface_.appendVisObj(makeKeepingDid<VisSigIcon>(node, true));
 }
 
 void SurfaceItemReader::readDisplay(const XmlNode& node) {
@@ -363,10 +328,7 @@ void SurfaceItemReader::readDisplay(const XmlNode& node) {
 }
 
 void SurfaceItemReader::readSigCon(const XmlNode& node) {
-    surface_.appendVisObj(makeItemUnderDid<VisSigCon>(node, [&](VisSigCon& made) {
-        made.setDid(getDomAttr(node, "DID"));
-        applyItemAttributes(made, node);
-    }));
+    surface_.appendVisObj(makeKeepingDid<VisSigCon>(node));
 }
 
 void SurfaceItemReader::readMNum(const XmlNode& node) {
