@@ -57,20 +57,11 @@ std::unique_ptr<VisObj> copyCard(const VisObj& source, Modul* modul) {
     return copy;
 }
 
-// Icons and full views show the module their name gives from the instance; one whose module
-// cannot be found is left out.
-template <typename Kind> std::unique_ptr<VisObj> copyBoundIcon(const VisObj& source, Modul* modul) {
+// Kinds bound to the instance as they are copied: icons and full views to the module their name
+// gives, a chart to its elements (with the module's next chart number). A copy that cannot be
+// bound is left out.
+template <typename Kind> std::unique_ptr<VisObj> copyBound(const VisObj& source, Modul* modul) {
     auto copy = std::make_unique<Kind>(static_cast<const Kind&>(source));
-    if (!copy->bindToInstance(modul)) {
-        return nullptr;
-    }
-    return copy;
-}
-
-// A chart takes its module's next chart number and binds its elements there; one with an element
-// that cannot be bound ends the import and is left out.
-std::unique_ptr<VisObj> copyChart(const VisObj& source, Modul* modul) {
-    auto copy = std::make_unique<VisMNum>(static_cast<const VisMNum&>(source));
     if (!copy->bindToInstance(modul)) {
         return nullptr;
     }
@@ -102,11 +93,11 @@ constexpr std::array<std::pair<int16_t, VisObjCopy>, 29> builtInCopies{{
     {VisType::Cond, &copyOf<VisCond>},
     {VisType::ActionCondition, &copyInContext<VisActionCondition>},
     {VisType::Display, &copyOf<VisDisplay>},
-    {VisType::Icon, &copyBoundIcon<VisIcon>},
-    {VisType::Full, &copyBoundIcon<VisFull>},
-    {VisType::SigIcon, &copyBoundIcon<VisSigIcon>},
+    {VisType::Icon, &copyBound<VisIcon>},
+    {VisType::Full, &copyBound<VisFull>},
+    {VisType::SigIcon, &copyBound<VisSigIcon>},
     {VisType::SigCon, &copyOf<VisSigCon>},
-    {VisType::MNum, &copyChart},
+    {VisType::MNum, &copyBound<VisMNum>},
 }};
 
 } // namespace
