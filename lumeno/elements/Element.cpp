@@ -321,9 +321,7 @@ std::u16string Element::getElementInfoText() {
 
 void Element::getElementInfo() {
     constexpr int32_t okButtonOnly = 0;
-    RuntimeMessageState& messages = runtimeMessageState();
-    RuntimeMessageBox& box = messages.box ? *messages.box : static_cast<RuntimeMessageBox&>(messages.headless);
-    box.show(getElementInfoText(), dlgTexts().getText("ElementInfo"), okButtonOnly);
+    runtimeMessageState().currentBox().show(getElementInfoText(), dlgTexts().getText("ElementInfo"), okButtonOnly);
 }
 
 std::u16string escapeHtml(std::u16string_view text) {

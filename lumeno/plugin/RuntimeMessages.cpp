@@ -78,8 +78,7 @@ int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16strin
     }
     const RuntimeMessageClass message = classifyRuntimeMessage(number);
     const std::u16string text = composeText(message.key, extra1, extra2);
-    RuntimeMessageBox& box = s.box ? *s.box : static_cast<RuntimeMessageBox&>(s.headless);
-    const int answer = box.show(text, message.title, style);
+    const int answer = s.currentBox().show(text, message.title, style);
     s.openBoxes.store(0);
     errHandler().sendMessage(platform::narrowLowBytes(text), "", ErrHandler::freeText);
     return answer;

@@ -34,6 +34,9 @@ struct RuntimeMessageState {
     // Not 0 while a box of ours is open (its modal loop may run timers that raise more). Worker
     // threads raise messages too; claiming the box atomically keeps it to one at a time.
     std::atomic<uint16_t> openBoxes{0};
+
+    // Where boxes go now: the one set, else the headless one.
+    RuntimeMessageBox& currentBox() { return box ? *box : static_cast<RuntimeMessageBox&>(headless); }
 };
 // The current run's.
 RuntimeMessageState& runtimeMessageState();
