@@ -148,17 +148,6 @@ void ActionInv::change(Element& element) {
 
 // --- PUT -------------------------------------------------------------------------------------------
 
-std::unique_ptr<Action> ActionPut::clone() const {
-    auto copy = std::make_unique<ActionPut>();
-    copy->elemRef_ = elemRef_;
-    copy->valueText_ = valueText_;
-    copy->value_ = value_;
-    copy->element_ = element_;
-    copy->expandedRef_ = expandedRef_;
-    copyBaseInto(*copy);
-    return copy;
-}
-
 void ActionPut::setAttribute(std::string_view name, std::string_view value) {
     if (name == "ID") {
         elemRef_ = value;
@@ -340,16 +329,6 @@ int16_t ActionEdit::getEditBufferSize(Modul* modul) {
 }
 
 // --- COPY ------------------------------------------------------------------------------------------
-
-std::unique_ptr<Action> ActionCopy::clone() const {
-    auto copy = std::make_unique<ActionCopy>();
-    copy->srcRef_ = srcRef_;
-    copy->dstRef_ = dstRef_;
-    copy->dstText_ = dstText_;
-    copy->srcText_ = srcText_;
-    copyBaseInto(*copy);
-    return copy;
-}
 
 void ActionCopy::setAttribute(std::string_view name, std::string_view value) {
     if (name == "Dst") {

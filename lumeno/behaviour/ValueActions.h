@@ -31,13 +31,6 @@ public:
             ActionKind<Self>::setAttribute(name, value);
         }
     }
-    std::unique_ptr<Action> clone() const override {
-        auto copy = std::make_unique<Self>();
-        copy->elemRef_ = elemRef_;
-        copy->idText_ = idText_;
-        this->copyBaseInto(*copy);
-        return copy;
-    }
 
     const std::string& getElemRef() const { return elemRef_; }
     const std::string& getIdText() const { return idText_; }
@@ -106,7 +99,6 @@ public:
     static constexpr int16_t typeCode = 8;
     static constexpr std::string_view contextWord = "PUT";
 
-    std::unique_ptr<Action> clone() const override;
     void setAttribute(std::string_view name, std::string_view value) override;
     void flagElemRefs(Modul* modul) override;
     void check(Modul* modul) override;
@@ -155,7 +147,6 @@ public:
     static constexpr int16_t typeCode = 21;
     static constexpr std::string_view contextWord = "COPY";
 
-    std::unique_ptr<Action> clone() const override;
     void setAttribute(std::string_view name, std::string_view value) override;
     void flagElemRefs(Modul* modul) override;
     void check(Modul* modul) override;
