@@ -69,6 +69,33 @@ void flagReference(Modul* modul, const std::string& reference, uint16_t flags, c
 
 } // namespace
 
+// --- Every action that names one element --------------------------------------------------------
+
+template <class Self> void ElemRefAction<Self>::writeTargetData(CodeWriter* writer) {
+    Action::writeTargetData(writer);
+    elemRef_ = idText_;
+    const std::optional<int16_t> valueCase =
+        emitActionElemRef(*writer, elemRef_, idText_, this->getContext(), Self::elemRefRules);
+    if (!valueCase) {
+        return;
+    }
+    TargetRecord record = this->beginRecord(writer, 6, 8);
+    record.putShort(record.at(4, 6), *valueCase);
+    Action::writeRecord(writer, record);
+}
+
+template <class Self> void ElemRefAction<Self>::registerElemRefs(CodeWriter* writer) {
+    Action::registerElemRefs(writer);
+    emitActionElemRef(*writer, elemRef_, idText_, this->getContext(), Self::elemRefRules);
+}
+
+template class ElemRefAction<ActionSet>;
+template class ElemRefAction<ActionRes>;
+template class ElemRefAction<ActionInc>;
+template class ElemRefAction<ActionDec>;
+template class ElemRefAction<ActionInv>;
+template class ElemRefAction<ActionEdit>;
+
 // --- SET, RES, INC, DEC, INV ---------------------------------------------------------------------
 
 template <class Self> void ValueChangeAction<Self>::flagElemRefs(Modul* modul) {
@@ -88,24 +115,6 @@ template <class Self> void ValueChangeAction<Self>::execute(Modul* modul) {
         Self::change(*element);
     }
     Action::execute(modul);
-}
-
-template <class Self> void ValueChangeAction<Self>::writeTargetData(CodeWriter* writer) {
-    Action::writeTargetData(writer);
-    this->elemRef_ = this->idText_;
-    const std::optional<int16_t> valueCase =
-        emitActionElemRef(*writer, this->elemRef_, this->idText_, this->getContext(), {Self::className});
-    if (!valueCase) {
-        return;
-    }
-    TargetRecord record = this->beginRecord(writer, 6, 8);
-    record.putShort(record.at(4, 6), *valueCase);
-    Action::writeRecord(writer, record);
-}
-
-template <class Self> void ValueChangeAction<Self>::registerElemRefs(CodeWriter* writer) {
-    Action::registerElemRefs(writer);
-    emitActionElemRef(*writer, this->elemRef_, this->idText_, this->getContext(), {Self::className});
 }
 
 template class ValueChangeAction<ActionSet>;
@@ -273,13 +282,6 @@ void ActionPut::registerElemRefs(CodeWriter* writer) {
 
 // --- AEDIT -----------------------------------------------------------------------------------------
 
-namespace {
-
-// The controller's editor needs the element; without it there is nothing to edit.
-const ActionElemRefRules editorRules{"ActionEdit", false, true};
-
-} // namespace
-
 std::string ActionEdit::getEditElemName(Modul*) {
     return elemRef_;
 }
@@ -292,23 +294,6 @@ void ActionEdit::flagElemRefs(Modul* modul) {
 void ActionEdit::check(Modul* modul) {
     checkActionElemAssign(modul, elemRef_, getContext());
     Action::check(modul);
-}
-
-void ActionEdit::writeTargetData(CodeWriter* writer) {
-    Action::writeTargetData(writer);
-    elemRef_ = idText_;
-    const std::optional<int16_t> valueCase = emitActionElemRef(*writer, elemRef_, idText_, getContext(), editorRules);
-    if (!valueCase) {
-        return;
-    }
-    TargetRecord record = beginRecord(writer, 6, 8);
-    record.putShort(record.at(4, 6), *valueCase);
-    writeRecord(writer, record);
-}
-
-void ActionEdit::registerElemRefs(CodeWriter* writer) {
-    Action::registerElemRefs(writer);
-    emitActionElemRef(*writer, elemRef_, idText_, getContext(), editorRules);
 }
 
 int16_t ActionEdit::getEditBufferSize(Modul* modul) {

@@ -20,9 +20,12 @@ class Element;
 
 // An action that names one element by its ID attribute. `elemRef` is the working copy that the
 // design compilation rewrites in place (a "$" prefix dropped, a "$" index replaced); `idText`
-// keeps the attribute as read, from which each compilation starts again.
+// keeps the attribute as read, from which each compilation starts again. The record names the
+// element's value case, emitted by the class's `elemRefRules`.
 template <class Self> class ElemRefAction : public ActionKind<Self> {
 public:
+    void writeTargetData(CodeWriter* writer) override;
+    void registerElemRefs(CodeWriter* writer) override;
     void setAttribute(std::string_view name, std::string_view value) override {
         if (name == "ID") {
             elemRef_ = value;
@@ -46,15 +49,13 @@ public:
     void flagElemRefs(Modul* modul) override;
     void check(Modul* modul) override;
     void execute(Modul* modul) override;
-    void writeTargetData(CodeWriter* writer) override;
-    void registerElemRefs(CodeWriter* writer) override;
 };
 
 class ActionSet : public ValueChangeAction<ActionSet> {
 public:
     static constexpr int16_t typeCode = 2;
     static constexpr std::string_view contextWord = "SET";
-    static constexpr std::string_view className = "ActionSet";
+    static constexpr ActionElemRefRules elemRefRules{"ActionSet"};
     static void change(Element& element);
 };
 
@@ -62,7 +63,7 @@ class ActionRes : public ValueChangeAction<ActionRes> {
 public:
     static constexpr int16_t typeCode = 5;
     static constexpr std::string_view contextWord = "RES";
-    static constexpr std::string_view className = "ActionRes";
+    static constexpr ActionElemRefRules elemRefRules{"ActionRes"};
     static void change(Element& element);
 };
 
@@ -70,7 +71,7 @@ class ActionInc : public ValueChangeAction<ActionInc> {
 public:
     static constexpr int16_t typeCode = 6;
     static constexpr std::string_view contextWord = "INC";
-    static constexpr std::string_view className = "ActionInc";
+    static constexpr ActionElemRefRules elemRefRules{"ActionInc"};
     static void change(Element& element);
 };
 
@@ -79,7 +80,7 @@ class ActionDec : public ValueChangeAction<ActionDec> {
 public:
     static constexpr int16_t typeCode = 7;
     static constexpr std::string_view contextWord = "DEC";
-    static constexpr std::string_view className = "ActionDec";
+    static constexpr ActionElemRefRules elemRefRules{"ActionDec"};
     static void change(Element& element);
 };
 
@@ -88,7 +89,7 @@ class ActionInv : public ValueChangeAction<ActionInv> {
 public:
     static constexpr int16_t typeCode = 11;
     static constexpr std::string_view contextWord = "INV";
-    static constexpr std::string_view className = "ActionInv";
+    static constexpr ActionElemRefRules elemRefRules{"ActionInv"};
     static void change(Element& element);
 };
 
@@ -132,12 +133,13 @@ public:
     static constexpr int16_t typeCode = 12;
     static constexpr std::string_view contextWord = "AEDIT";
 
+    // The controller's editor needs the element; without it there is nothing to edit.
+    static constexpr ActionElemRefRules elemRefRules{"ActionEdit", false, true};
+
     // The edited element's reference as it stands; the rest of the chain is not asked.
     std::string getEditElemName(Modul* modul) override;
     void flagElemRefs(Modul* modul) override;
     void check(Modul* modul) override;
-    void writeTargetData(CodeWriter* writer) override;
-    void registerElemRefs(CodeWriter* writer) override;
     int16_t getEditBufferSize(Modul* modul) override;
 };
 
