@@ -1,6 +1,7 @@
 #include "lumeno/behaviour/ValueActions.h"
 
 #include "interfaces/PlugInMessages.h"
+#include "lumeno/behaviour/ElemReference.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/ENum.h"
@@ -177,7 +178,7 @@ void ActionPut::flagElemRefs(Modul* modul) {
 
 void ActionPut::check(Modul* modul) {
     if (modul) {
-        checkActionElemRefLength(elemRef_, getContext());
+        checkElemRefLength(elemRef_, getContext());
         Element* found = nullptr;
         // The reserved name is no model element: on the controller's surface there is nothing to
         // bind it to, now or later.

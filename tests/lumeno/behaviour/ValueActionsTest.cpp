@@ -2,6 +2,7 @@
 
 #include "lumeno/behaviour/ActionClasses.h"
 #include "lumeno/behaviour/ActionElemRef.h"
+#include "lumeno/behaviour/ElemReference.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/DBin.h"
@@ -538,7 +539,7 @@ TEST_F(ValueActions, AReferenceLongerThanTheToolsTakeIsReportedOnce) {
     const auto lines = sentMessages();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), first->getContext() + "|" + text), 1);
     const std::string fits(149, 'y');
-    checkActionElemRefLength(fits, "short");
+    checkElemRefLength(fits, "short");
     EXPECT_FALSE(sent("short", "Element reference longer than 149 characters: " + fits));
 }
 
