@@ -125,6 +125,10 @@ void Action::takeDid(std::string_view contextWord, std::string_view value) {
     handler.popContext();
 }
 
+Action::Action(const Action& other) {
+    other.copyBaseInto(*this);
+}
+
 void Action::copyBaseInto(Action& copy) const {
     copy.did_ = did_;
     copy.context_ = context_;

@@ -28,7 +28,6 @@ public:
     Action() = default;
     // Frees the rest of the chain too, one action after another rather than nested.
     virtual ~Action();
-    Action(const Action&) = delete;
     Action& operator=(const Action&) = delete;
 
     // --- The operations of every class, in the order of their slots ------------------------------
@@ -72,7 +71,9 @@ protected:
     // Takes the DID and the context path of the action's model place: the context word, then the
     // DID element, pushed for the moment.
     void takeDid(std::string_view contextWord, std::string_view value);
-    // What every class's clone copies of the base, and the clone of the rest of the chain.
+    // What every class's clone copies of the base, and the clone of the rest of the chain. The
+    // classes' clones are their member-wise copies, which copy the base through it.
+    Action(const Action& other);
     void copyBaseInto(Action& copy) const;
     // A zero-filled record of the class's sizes with the frame every action record starts with: the
     // reference of the successor's record as the writer hands it out (16 or 32 bits by the run's

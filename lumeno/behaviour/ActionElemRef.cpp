@@ -29,14 +29,6 @@ bool isTreeReference(std::string_view reference) {
 
 } // namespace
 
-void checkActionElemRefLength(std::string_view reference, std::string_view context) {
-    if (reference.size() > longestActionElemRef) {
-        // The same text as the expansion's, so that the handler sends the place once.
-        errHandler().sendMessage("Element reference longer than 149 characters: " + std::string(reference), context,
-                                 ErrHandler::freeText);
-    }
-}
-
 bool isActionWritableAssign(int16_t assignType) {
     switch (assignType) {
     case 0:
@@ -54,7 +46,7 @@ bool isActionWritableAssign(int16_t assignType) {
 }
 
 void checkActionElemAssign(Modul* modul, std::string_view reference, std::string_view context) {
-    checkActionElemRefLength(reference, context);
+    checkElemRefLength(reference, context);
     if (!modul) {
         return;
     }

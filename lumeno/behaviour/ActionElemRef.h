@@ -4,7 +4,6 @@
 // write it, and the emission of the reference as a case of the current module's value function,
 // whose number the action's controller record carries.
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,12 +12,6 @@
 class CodeWriter;
 class Element;
 class Modul;
-
-// The longest reference that the controller's tools take; a longer one is a model error.
-constexpr std::size_t longestActionElemRef = 149;
-
-// Reports a reference longer than the tools take under `context`; the same place is reported once.
-void checkActionElemRefLength(std::string_view reference, std::string_view context);
 
 // Whether an action may write an element of this assign type: neither a local, an evaluated, a
 // process input or output, a counter nor a constant.

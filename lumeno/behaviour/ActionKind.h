@@ -6,15 +6,12 @@
 #include <memory>
 #include <string_view>
 
-// What the classes share: the type code, the DID under the class's context word, the clone.
+// What the classes share: the type code, the DID under the class's context word, the clone (the
+// class's member-wise copy, so a field added to a class is copied without further ado).
 template <class Self> class ActionKind : public Action {
 public:
     int16_t getType() const override { return Self::typeCode; }
-    std::unique_ptr<Action> clone() const override {
-        auto copy = std::make_unique<Self>();
-        copyBaseInto(*copy);
-        return copy;
-    }
+    std::unique_ptr<Action> clone() const override { return std::make_unique<Self>(static_cast<const Self&>(*this)); }
     void setAttribute(std::string_view name, std::string_view value) override {
         if (name == "DID") {
             takeDid(Self::contextWord, value);

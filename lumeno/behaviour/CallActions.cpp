@@ -53,14 +53,6 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 // --- PASSWORD -----------------------------------------------------------------------------------
 
-std::unique_ptr<Action> ActionPassword::clone() const {
-    auto copy = std::make_unique<ActionPassword>();
-    copyBaseInto(*copy);
-    copy->accessLevel = accessLevel;
-    copy->numJump = numJump;
-    return copy;
-}
-
 void ActionPassword::setAttribute(std::string_view name, std::string_view value) {
     if (name == "Level") {
         accessLevel = readShort(value);
@@ -93,17 +85,6 @@ void ActionPassword_Clear::execute(Modul* modul) {
 }
 
 // --- ASKOK --------------------------------------------------------------------------------------
-
-std::unique_ptr<Action> ActionAskOk::clone() const {
-    auto copy = std::make_unique<ActionAskOk>();
-    copyBaseInto(*copy);
-    copy->paramText = paramText;
-    copy->distance_ = distance_;
-    copy->type_ = type_;
-    copy->distanceSeen_ = distanceSeen_;
-    copy->typeSeen_ = typeSeen_;
-    return copy;
-}
 
 void ActionAskOk::setAttribute(std::string_view name, std::string_view value) {
     if (name == "DISTANCE") {
@@ -141,13 +122,6 @@ void ActionAskOk::execute(Modul* modul) {
 
 // --- CFUNC --------------------------------------------------------------------------------------
 
-std::unique_ptr<Action> ActionCFunc::clone() const {
-    auto copy = std::make_unique<ActionCFunc>();
-    copyBaseInto(*copy);
-    copy->funcNr = funcNr;
-    return copy;
-}
-
 void ActionCFunc::setAttribute(std::string_view name, std::string_view value) {
     if (name == "FuncNr") {
         funcNr = readShort(value);
@@ -176,13 +150,6 @@ void ActionCFunc::writeTargetData(CodeWriter* writer) {
 }
 
 // --- USERFUNC -----------------------------------------------------------------------------------
-
-std::unique_ptr<Action> ActionUserFunc::clone() const {
-    auto copy = std::make_unique<ActionUserFunc>();
-    copyBaseInto(*copy);
-    copy->funcNrText = funcNrText;
-    return copy;
-}
 
 void ActionUserFunc::setAttribute(std::string_view name, std::string_view value) {
     if (name == "FuncNr") {
@@ -229,15 +196,6 @@ void ActionUserFunc::execute(Modul* modul) {
 }
 
 // --- ACN_PROC -----------------------------------------------------------------------------------
-
-std::unique_ptr<Action> ActionACN_PROC::clone() const {
-    auto copy = std::make_unique<ActionACN_PROC>();
-    copyBaseInto(*copy);
-    copy->procText = procText;
-    copy->procNr = procNr;
-    copy->descText = descText;
-    return copy;
-}
 
 void ActionACN_PROC::setAttributeW(std::string_view name, std::u16string_view value) {
     if (name == "Proc") {

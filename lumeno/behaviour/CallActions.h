@@ -18,7 +18,6 @@ public:
     static constexpr int16_t typeCode = 9;
     static constexpr std::string_view contextWord = "PASSWORD";
 
-    std::unique_ptr<Action> clone() const override;
     // "Level" and "NumJump" as decimal numbers; "DID" as in every action.
     void setAttribute(std::string_view name, std::string_view value) override;
     void writeTargetData(CodeWriter* writer) override;
@@ -48,7 +47,6 @@ public:
     // The controller's buffer holds no more.
     static constexpr std::size_t longestParamText = 149;
 
-    std::unique_ptr<Action> clone() const override;
     // "DISTANCE" and "TYPE", joined into `paramText` as "<distance>,<type>" whichever comes first;
     // "DID" as in every action.
     void setAttribute(std::string_view name, std::string_view value) override;
@@ -70,7 +68,6 @@ public:
     static constexpr int16_t typeCode = 1;
     static constexpr std::string_view contextWord = "CFUNC";
 
-    std::unique_ptr<Action> clone() const override;
     // "FuncNr" as a decimal number; "DID" as in every action.
     void setAttribute(std::string_view name, std::string_view value) override;
     // The diagnosis and calibration functions need their options among the system code's defines.
@@ -88,7 +85,6 @@ public:
     static constexpr uint32_t focusOnMessage = 0x11113;
     static constexpr uint32_t focusOffMessage = 0x11114;
 
-    std::unique_ptr<Action> clone() const override;
     // "FuncNr" is kept as written; "DID" as in every action.
     void setAttribute(std::string_view name, std::string_view value) override;
     // The number text read as a decimal integer; 0 when it starts with no number.
@@ -112,7 +108,6 @@ public:
     static constexpr int16_t typeCode = 20;
     static constexpr std::string_view contextWord = "ACN_PROC";
 
-    std::unique_ptr<Action> clone() const override;
     // "Proc" and "DID" keep the low byte of each character, "Desc" stays UTF-16.
     void setAttributeW(std::string_view name, std::u16string_view value) override;
     // The reader hands this class wide texts only; a narrow DID is kept without a model place.

@@ -10,8 +10,6 @@
 namespace {
 
 constexpr int messageElementNotFound = 3;
-// The longest reference that the objects' stored records were laid out for.
-constexpr std::size_t longestReference = 149;
 
 // Resolves "[$e]" to a C index and checks a numeric index against the array's size. Answers true
 // when the reference names an element of another module, whose access text then is the result.
@@ -67,15 +65,19 @@ bool expandIndex(Modul& current, std::string& reference, std::string& working, s
 
 } // namespace
 
+void checkElemRefLength(std::string_view reference, std::string_view context) {
+    if (reference.size() > longestElemRef) {
+        errHandler().sendMessage("Element reference longer than 149 characters: " + std::string(reference), context,
+                                 ErrHandler::freeText);
+    }
+}
+
 std::string expandElemReference(CodeWriter& writer, std::string& reference, std::string_view context) {
     Modul* current = writer.getCurrentModul();
     if (!current) {
         return {};
     }
-    if (reference.size() > longestReference) {
-        errHandler().sendMessage("Element reference longer than 149 characters: " + reference, context,
-                                 ErrHandler::freeText);
-    }
+    checkElemRefLength(reference, context);
     std::string working = reference;
     std::string result;
     bool finished = false;

@@ -5,10 +5,19 @@
 // the "~" search through the whole tree. The design compilation turns such a text into the C
 // expression by which the code of the module being written reaches the element.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 class CodeWriter;
+
+// The longest reference that the controller's tools and the objects' stored records take; a longer
+// one is a model error.
+constexpr std::size_t longestElemRef = 149;
+
+// Reports a reference longer than that under `context`. Actions check their references with the
+// same text as the expansion, so that the handler sends each place once.
+void checkElemRefLength(std::string_view reference, std::string_view context);
 
 // The C expression of `reference` for the writer's current module; empty when it cannot be
 // expanded, "NULL" for an element reached only through a module pointer (its packed address is

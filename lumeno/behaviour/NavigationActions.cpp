@@ -73,12 +73,6 @@ void putSurfaceNumber(TargetRecord& record, const std::string& surfaceNr) {
 
 // --- OPEN ---------------------------------------------------------------------------------------------
 
-std::unique_ptr<Action> ActionOpen::clone() const {
-    std::unique_ptr<Action> copy = ActionKind::clone();
-    static_cast<ActionOpen&>(*copy).fields_ = fields_;
-    return copy;
-}
-
 Modul* ActionOpen::getOpenModul() {
     return fields_.openModul ? fields_.openModul : Action::getOpenModul();
 }
@@ -266,12 +260,6 @@ void ActionClose::execute(Modul* modul) {
 
 // --- GOTOPAGE -----------------------------------------------------------------------------------------
 
-std::unique_ptr<Action> ActionGotoPage::clone() const {
-    std::unique_ptr<Action> copy = ActionKind::clone();
-    static_cast<ActionGotoPage&>(*copy).fields_ = fields_;
-    return copy;
-}
-
 void ActionGotoPage::setAttribute(std::string_view name, std::string_view value) {
     if (name == "PageNr") {
         fields_.pageNr = platform::atoiC(value);
@@ -334,14 +322,6 @@ void ActionGotoPage::writeTargetData(CodeWriter* writer) {
 }
 
 // --- GOTOSURFACE and CALLSURFACE ----------------------------------------------------------------------
-
-template <class Self> std::unique_ptr<Action> CtrSurfaceJump<Self>::clone() const {
-    std::unique_ptr<Action> copy = ActionKind<Self>::clone();
-    auto& jump = static_cast<CtrSurfaceJump&>(static_cast<Self&>(*copy));
-    jump.targetSurface_ = targetSurface_;
-    jump.surfaceNr_ = surfaceNr_;
-    return copy;
-}
 
 template <class Self> Surface* CtrSurfaceJump<Self>::getTargetSurface() {
     return targetSurface_ ? targetSurface_ : Action::getTargetSurface();

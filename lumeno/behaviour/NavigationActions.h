@@ -22,7 +22,6 @@ public:
     static constexpr int16_t typeCode = 3;
     static constexpr std::string_view contextWord = "OPEN";
 
-    std::unique_ptr<Action> clone() const override;
     Modul* getOpenModul() override;
     Surface* getTargetSurface() override;
     // Marks the element that gives the instance index as used.
@@ -78,7 +77,6 @@ public:
     // The pairs that the record has room for.
     static constexpr std::size_t recordPairs = 5;
 
-    std::unique_ptr<Action> clone() const override;
     // "PageNr", "Elem_Val" (pairs "name,value," that each attribute adds to), "DID".
     void setAttribute(std::string_view name, std::string_view value) override;
     void writeTargetData(CodeWriter* writer) override;
@@ -103,7 +101,6 @@ private:
 // the surface it resolves to and the record that carries its number.
 template <class Self> class CtrSurfaceJump : public ActionKind<Self> {
 public:
-    std::unique_ptr<Action> clone() const override;
     Surface* getTargetSurface() override;
     // "SurfaceNr" as written, "DID".
     void setAttribute(std::string_view name, std::string_view value) override;

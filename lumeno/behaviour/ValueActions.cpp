@@ -1,6 +1,7 @@
 #include "lumeno/behaviour/ValueActions.h"
 
 #include "interfaces/PlugInMessages.h"
+#include "lumeno/behaviour/ElemReference.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/ENum.h"
@@ -69,6 +70,33 @@ void flagReference(Modul* modul, const std::string& reference, uint16_t flags, c
 
 } // namespace
 
+// --- Every action that names one element --------------------------------------------------------
+
+template <class Self> void ElemRefAction<Self>::writeTargetData(CodeWriter* writer) {
+    Action::writeTargetData(writer);
+    elemRef_ = idText_;
+    const std::optional<int16_t> valueCase =
+        emitActionElemRef(*writer, elemRef_, idText_, this->getContext(), Self::elemRefRules);
+    if (!valueCase) {
+        return;
+    }
+    TargetRecord record = this->beginRecord(writer, 6, 8);
+    record.putShort(record.at(4, 6), *valueCase);
+    Action::writeRecord(writer, record);
+}
+
+template <class Self> void ElemRefAction<Self>::registerElemRefs(CodeWriter* writer) {
+    Action::registerElemRefs(writer);
+    emitActionElemRef(*writer, elemRef_, idText_, this->getContext(), Self::elemRefRules);
+}
+
+template class ElemRefAction<ActionSet>;
+template class ElemRefAction<ActionRes>;
+template class ElemRefAction<ActionInc>;
+template class ElemRefAction<ActionDec>;
+template class ElemRefAction<ActionInv>;
+template class ElemRefAction<ActionEdit>;
+
 // --- SET, RES, INC, DEC, INV ---------------------------------------------------------------------
 
 template <class Self> void ValueChangeAction<Self>::flagElemRefs(Modul* modul) {
@@ -88,24 +116,6 @@ template <class Self> void ValueChangeAction<Self>::execute(Modul* modul) {
         Self::change(*element);
     }
     Action::execute(modul);
-}
-
-template <class Self> void ValueChangeAction<Self>::writeTargetData(CodeWriter* writer) {
-    Action::writeTargetData(writer);
-    this->elemRef_ = this->idText_;
-    const std::optional<int16_t> valueCase =
-        emitActionElemRef(*writer, this->elemRef_, this->idText_, this->getContext(), {Self::className});
-    if (!valueCase) {
-        return;
-    }
-    TargetRecord record = this->beginRecord(writer, 6, 8);
-    record.putShort(record.at(4, 6), *valueCase);
-    Action::writeRecord(writer, record);
-}
-
-template <class Self> void ValueChangeAction<Self>::registerElemRefs(CodeWriter* writer) {
-    Action::registerElemRefs(writer);
-    emitActionElemRef(*writer, this->elemRef_, this->idText_, this->getContext(), {Self::className});
 }
 
 template class ValueChangeAction<ActionSet>;
@@ -148,17 +158,6 @@ void ActionInv::change(Element& element) {
 
 // --- PUT -------------------------------------------------------------------------------------------
 
-std::unique_ptr<Action> ActionPut::clone() const {
-    auto copy = std::make_unique<ActionPut>();
-    copy->elemRef_ = elemRef_;
-    copy->valueText_ = valueText_;
-    copy->value_ = value_;
-    copy->element_ = element_;
-    copy->expandedRef_ = expandedRef_;
-    copyBaseInto(*copy);
-    return copy;
-}
-
 void ActionPut::setAttribute(std::string_view name, std::string_view value) {
     if (name == "ID") {
         elemRef_ = value;
@@ -179,7 +178,7 @@ void ActionPut::flagElemRefs(Modul* modul) {
 
 void ActionPut::check(Modul* modul) {
     if (modul) {
-        checkActionElemRefLength(elemRef_, getContext());
+        checkElemRefLength(elemRef_, getContext());
         Element* found = nullptr;
         // The reserved name is no model element: on the controller's surface there is nothing to
         // bind it to, now or later.
@@ -284,13 +283,6 @@ void ActionPut::registerElemRefs(CodeWriter* writer) {
 
 // --- AEDIT -----------------------------------------------------------------------------------------
 
-namespace {
-
-// The controller's editor needs the element; without it there is nothing to edit.
-const ActionElemRefRules editorRules{"ActionEdit", false, true};
-
-} // namespace
-
 std::string ActionEdit::getEditElemName(Modul*) {
     return elemRef_;
 }
@@ -303,23 +295,6 @@ void ActionEdit::flagElemRefs(Modul* modul) {
 void ActionEdit::check(Modul* modul) {
     checkActionElemAssign(modul, elemRef_, getContext());
     Action::check(modul);
-}
-
-void ActionEdit::writeTargetData(CodeWriter* writer) {
-    Action::writeTargetData(writer);
-    elemRef_ = idText_;
-    const std::optional<int16_t> valueCase = emitActionElemRef(*writer, elemRef_, idText_, getContext(), editorRules);
-    if (!valueCase) {
-        return;
-    }
-    TargetRecord record = beginRecord(writer, 6, 8);
-    record.putShort(record.at(4, 6), *valueCase);
-    writeRecord(writer, record);
-}
-
-void ActionEdit::registerElemRefs(CodeWriter* writer) {
-    Action::registerElemRefs(writer);
-    emitActionElemRef(*writer, elemRef_, idText_, getContext(), editorRules);
 }
 
 int16_t ActionEdit::getEditBufferSize(Modul* modul) {
@@ -340,16 +315,6 @@ int16_t ActionEdit::getEditBufferSize(Modul* modul) {
 }
 
 // --- COPY ------------------------------------------------------------------------------------------
-
-std::unique_ptr<Action> ActionCopy::clone() const {
-    auto copy = std::make_unique<ActionCopy>();
-    copy->srcRef_ = srcRef_;
-    copy->dstRef_ = dstRef_;
-    copy->dstText_ = dstText_;
-    copy->srcText_ = srcText_;
-    copyBaseInto(*copy);
-    return copy;
-}
 
 void ActionCopy::setAttribute(std::string_view name, std::string_view value) {
     if (name == "Dst") {

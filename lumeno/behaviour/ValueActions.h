@@ -20,9 +20,12 @@ class Element;
 
 // An action that names one element by its ID attribute. `elemRef` is the working copy that the
 // design compilation rewrites in place (a "$" prefix dropped, a "$" index replaced); `idText`
-// keeps the attribute as read, from which each compilation starts again.
+// keeps the attribute as read, from which each compilation starts again. The record names the
+// element's value case, emitted by the class's `elemRefRules`.
 template <class Self> class ElemRefAction : public ActionKind<Self> {
 public:
+    void writeTargetData(CodeWriter* writer) override;
+    void registerElemRefs(CodeWriter* writer) override;
     void setAttribute(std::string_view name, std::string_view value) override {
         if (name == "ID") {
             elemRef_ = value;
@@ -30,13 +33,6 @@ public:
         } else {
             ActionKind<Self>::setAttribute(name, value);
         }
-    }
-    std::unique_ptr<Action> clone() const override {
-        auto copy = std::make_unique<Self>();
-        copy->elemRef_ = elemRef_;
-        copy->idText_ = idText_;
-        this->copyBaseInto(*copy);
-        return copy;
     }
 
     const std::string& getElemRef() const { return elemRef_; }
@@ -53,15 +49,13 @@ public:
     void flagElemRefs(Modul* modul) override;
     void check(Modul* modul) override;
     void execute(Modul* modul) override;
-    void writeTargetData(CodeWriter* writer) override;
-    void registerElemRefs(CodeWriter* writer) override;
 };
 
 class ActionSet : public ValueChangeAction<ActionSet> {
 public:
     static constexpr int16_t typeCode = 2;
     static constexpr std::string_view contextWord = "SET";
-    static constexpr std::string_view className = "ActionSet";
+    static constexpr ActionElemRefRules elemRefRules{"ActionSet"};
     static void change(Element& element);
 };
 
@@ -69,7 +63,7 @@ class ActionRes : public ValueChangeAction<ActionRes> {
 public:
     static constexpr int16_t typeCode = 5;
     static constexpr std::string_view contextWord = "RES";
-    static constexpr std::string_view className = "ActionRes";
+    static constexpr ActionElemRefRules elemRefRules{"ActionRes"};
     static void change(Element& element);
 };
 
@@ -77,7 +71,7 @@ class ActionInc : public ValueChangeAction<ActionInc> {
 public:
     static constexpr int16_t typeCode = 6;
     static constexpr std::string_view contextWord = "INC";
-    static constexpr std::string_view className = "ActionInc";
+    static constexpr ActionElemRefRules elemRefRules{"ActionInc"};
     static void change(Element& element);
 };
 
@@ -86,7 +80,7 @@ class ActionDec : public ValueChangeAction<ActionDec> {
 public:
     static constexpr int16_t typeCode = 7;
     static constexpr std::string_view contextWord = "DEC";
-    static constexpr std::string_view className = "ActionDec";
+    static constexpr ActionElemRefRules elemRefRules{"ActionDec"};
     static void change(Element& element);
 };
 
@@ -95,7 +89,7 @@ class ActionInv : public ValueChangeAction<ActionInv> {
 public:
     static constexpr int16_t typeCode = 11;
     static constexpr std::string_view contextWord = "INV";
-    static constexpr std::string_view className = "ActionInv";
+    static constexpr ActionElemRefRules elemRefRules{"ActionInv"};
     static void change(Element& element);
 };
 
@@ -106,7 +100,6 @@ public:
     static constexpr int16_t typeCode = 8;
     static constexpr std::string_view contextWord = "PUT";
 
-    std::unique_ptr<Action> clone() const override;
     void setAttribute(std::string_view name, std::string_view value) override;
     void flagElemRefs(Modul* modul) override;
     void check(Modul* modul) override;
@@ -140,12 +133,13 @@ public:
     static constexpr int16_t typeCode = 12;
     static constexpr std::string_view contextWord = "AEDIT";
 
+    // The controller's editor needs the element; without it there is nothing to edit.
+    static constexpr ActionElemRefRules elemRefRules{"ActionEdit", false, true};
+
     // The edited element's reference as it stands; the rest of the chain is not asked.
     std::string getEditElemName(Modul* modul) override;
     void flagElemRefs(Modul* modul) override;
     void check(Modul* modul) override;
-    void writeTargetData(CodeWriter* writer) override;
-    void registerElemRefs(CodeWriter* writer) override;
     int16_t getEditBufferSize(Modul* modul) override;
 };
 
@@ -155,7 +149,6 @@ public:
     static constexpr int16_t typeCode = 21;
     static constexpr std::string_view contextWord = "COPY";
 
-    std::unique_ptr<Action> clone() const override;
     void setAttribute(std::string_view name, std::string_view value) override;
     void flagElemRefs(Modul* modul) override;
     void check(Modul* modul) override;

@@ -18,6 +18,7 @@
 #include "lumeno/vis/Surface.h"
 #include "lumeno/vis/VisState.h"
 #include "platform/Codec.h"
+#include "support/ActionSupport.h"
 #include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
@@ -32,25 +33,9 @@
 
 namespace {
 
+using actiontest::actionWith;
+using actiontest::Attribute;
 using visobjtest::hex;
-
-struct Attribute {
-    const char* name;
-    const char* value;
-};
-
-std::unique_ptr<Action> actionOf(const char* tag, const std::vector<Attribute>& attributes) {
-    auto action = makeAction(tag);
-    for (const Attribute& a : attributes) {
-        if (action->getType() == ActionACN_PROC::typeCode) {
-            const std::string value = a.value;
-            action->setAttributeW(a.name, platform::widenBytes(value));
-        } else {
-            action->setAttribute(a.name, a.value);
-        }
-    }
-    return action;
-}
 
 template <class Kind> Kind& as(const std::unique_ptr<Action>& action) {
     return dynamic_cast<Kind&>(*action);
@@ -144,7 +129,7 @@ protected:
     // Writes the call's record in the module; answers the action.
     std::unique_ptr<Action> write(CodeWriter& writer, const char* proc, const char* did = "1") {
         errHandler().pushContext("AICON");
-        auto action = actionOf("ACN_PROC", {{"Proc", proc}, {"DID", did}});
+        auto action = actionWith("ACN_PROC", {{"Proc", proc}, {"DID", did}});
         errHandler().popContext();
         action->writeTargetData(&writer);
         return action;
@@ -187,7 +172,7 @@ TEST_F(CallActions, AskOkJoinsDistanceAndTypeInEitherOrder) {
         {{{"Unknown", "7"}}, "0,0"},
     };
     for (const Case& c : cases) {
-        auto action = actionOf("ASKOK", c.attributes);
+        auto action = actionWith("ASKOK", c.attributes);
         EXPECT_EQ(as<ActionAskOk>(action).paramText, c.text);
         EXPECT_EQ(as<ActionAskOk>(action->clone()).paramText, c.text);
     }
@@ -205,7 +190,7 @@ TEST_F(CallActions, NumbersAreReadAsDecimalsAndNumberTextsKeptAsWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tag) + " " + c.attribute.name + "=" + c.attribute.value);
-        auto action = actionOf(c.tag, {c.attribute});
+        auto action = actionWith(c.tag, {c.attribute});
         auto copy = action->clone();
         if (action->getType() == ActionCFunc::typeCode) {
             EXPECT_EQ(as<ActionCFunc>(copy).funcNr, c.number);
@@ -217,7 +202,7 @@ TEST_F(CallActions, NumbersAreReadAsDecimalsAndNumberTextsKeptAsWritten) {
             EXPECT_EQ(as<ActionPassword>(copy).accessLevel, 0);
         }
     }
-    auto user = actionOf("USERFUNC", {{"FuncNr", " 0x7 "}});
+    auto user = actionWith("USERFUNC", {{"FuncNr", " 0x7 "}});
     EXPECT_EQ(as<ActionUserFunc>(user->clone()).funcNrText, " 0x7 ");
     EXPECT_EQ(as<ActionUserFunc>(user).functionNumber(), 0);
     EXPECT_EQ(as<ActionUserFunc>(makeAction("USERFUNC")).funcNrText, "0");
@@ -279,7 +264,7 @@ TEST_F(CallActions, ChecksReportWithTheActionsPlaceAndPassTheCheckOn) {
         }
         errHandler().pushContext("AICON");
         const std::string did = std::to_string(++n);
-        auto action = actionOf(c.tag, {c.attribute, {"DID", did.c_str()}});
+        auto action = actionWith(c.tag, {c.attribute, {"DID", did.c_str()}});
         errHandler().popContext();
         int reached = 0;
         action->append(std::make_unique<Probe>(&reached));
@@ -319,7 +304,7 @@ TEST_F(CallActions, AskOkOnlyTellsAndPasswordDoesNothingOnThePc) {
     auto chain = makeAction("ASKOK");
     chain->append(makeAction("PASSWORD"));
     chain->append(makeAction("CFUNC"));
-    chain->append(actionOf("ACN_PROC", {{"Proc", "go()"}}));
+    chain->append(actionWith("ACN_PROC", {{"Proc", "go()"}}));
     chain->append(std::make_unique<Probe>(&runs));
     chain->execute(nullptr);
     EXPECT_EQ(box.shown, (std::vector<std::u16string>{u"Really?"}));
@@ -357,7 +342,7 @@ TEST_F(CallActions, UserFunctionsActOnThePcByTheirNumberModulo256) {
         modul.views[surface.getName()] = view;
 
         int runs = 0;
-        auto chain = actionOf("USERFUNC", {{"FuncNr", c.number}});
+        auto chain = actionWith("USERFUNC", {{"FuncNr", c.number}});
         chain->append(std::make_unique<Probe>(&runs));
         chain->setSurface(&surface);
         chain->execute(c.withModul ? &modul : nullptr);
@@ -376,7 +361,7 @@ TEST_F(CallActions, UserFunctionsWithoutConnectionOrViewChangeNothing) {
     Surface surface(Surface::SURFACE_VIS);
     int runs = 0;
     for (const char* number : {"100", "6"}) {
-        auto chain = actionOf("USERFUNC", {{"FuncNr", number}});
+        auto chain = actionWith("USERFUNC", {{"FuncNr", number}});
         chain->append(std::make_unique<Probe>(&runs));
         chain->setSurface(&surface);
         chain->execute(&modul);
@@ -411,7 +396,7 @@ TEST_F(CallActions, RecordsInBothLinkWidthsAndByteOrders) {
         for (const auto& [layout, expected] :
              {std::pair{visobjtest::shortLittle, c.shortLittle}, std::pair{visobjtest::longBig, c.longBig}}) {
             SCOPED_TRACE(std::string(c.tag) + " " + layout.name);
-            auto action = actionOf(c.tag, c.attributes);
+            auto action = actionWith(c.tag, c.attributes);
             auto writer = visobjtest::writerAfterTwoBlocks(layout);
             writer->pushDataRef();
             action->writeTargetData(writer.get());
@@ -483,7 +468,7 @@ TEST_F(CallActions, TextIndicesOfTheRecordsDifferBetweenTheFiles) {
         systemSettings().embHmiRequired = 1;
         writer->setCurrentModul(a);
         writer->addAcnProcCase("$Root.A.first()", "");
-        auto action = actionOf(c.tag, c.attributes);
+        auto action = actionWith(c.tag, c.attributes);
         writer->pushDataRef();
         action->writeTargetData(writer.get());
         writer->popDataRef();
@@ -501,7 +486,7 @@ TEST_F(CallActions, TextIndicesOfTheRecordsDifferBetweenTheFiles) {
 TEST_F(CallActions, AnAskOkTextLongerThanTheControllersBufferIsReportedOnce) {
     const std::string distance(150, '9');
     errHandler().pushContext("AICON");
-    auto action = actionOf("ASKOK", {{"DISTANCE", distance.c_str()}, {"DID", "3"}});
+    auto action = actionWith("ASKOK", {{"DISTANCE", distance.c_str()}, {"DID", "3"}});
     errHandler().popContext();
     for (int instance = 0; instance < 2; ++instance) {
         auto writer = writerWithTexts(visobjtest::shortLittle);

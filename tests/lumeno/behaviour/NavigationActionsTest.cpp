@@ -11,6 +11,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/ViewWindows.h"
 #include "lumeno/vis/Surface.h"
+#include "support/ActionSupport.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
 #include "support/VisObjSupport.h"
@@ -26,6 +27,9 @@
 
 namespace {
 
+using actiontest::actionWith;
+using actiontest::chainRecords;
+using actiontest::writerGenerating;
 using visobjtest::hex;
 
 const visobjtest::Layout layouts[] = {visobjtest::shortLittle, visobjtest::shortBig, visobjtest::longLittle,
@@ -43,15 +47,6 @@ public:
 private:
     int* runs_;
 };
-
-// An action of the tag with its attributes, in the order given.
-std::unique_ptr<Action> makeWith(const char* tag, const std::vector<std::pair<std::string, std::string>>& attributes) {
-    auto action = makeAction(tag);
-    for (const auto& [name, value] : attributes) {
-        action->setAttribute(name, value);
-    }
-    return action;
-}
 
 // Root (Sel)
 //   Pump .. Pump4: an array of four, each with controller surface 3 and visualisation surface 7
@@ -89,34 +84,6 @@ protected:
         return m.appendSurface(std::move(s));
     }
 
-    // The writer of a layout generating `current`.
-    static std::unique_ptr<CodeWriter> writerIn(Modul* current, const visobjtest::Layout& layout) {
-        auto writer = visobjtest::writerAfterTwoBlocks(layout);
-        writer->setCurrentModul(current);
-        writer->setModulPath(current->getCName());
-        return writer;
-    }
-
-    // Writes the chain as its holder does, on a reference level of its own; answers the records
-    // written after the two blocks that stand before, the last action's first.
-    static std::vector<std::string> write(Action& chain, CodeWriter& writer) {
-        writer.pushDataRef();
-        chain.writeTargetData(&writer);
-        writer.popDataRef();
-        std::vector<std::string> records;
-        const BinDataFile& file = writer.ctrBinData();
-        for (std::size_t i = 2; i < file.blocks().size(); ++i) {
-            const BinDataFile::Block& block = file.blocks()[i];
-            records.push_back(hex(file.bytes().substr(static_cast<std::size_t>(block.index) * file.alignment(),
-                                                      static_cast<std::size_t>(block.size))));
-        }
-        EXPECT_NE(writer.docBinData(), nullptr);
-        if (writer.docBinData()) {
-            EXPECT_EQ(writer.docBinData()->bytes(), file.bytes());
-        }
-        return records;
-    }
-
     // The lines sent since `before`, as "<context>|<text>".
     static std::vector<std::string> sentSince(std::size_t before) {
         const std::vector<std::string> all = sentMessages();
@@ -143,7 +110,7 @@ protected:
 // --- Fields and copies -----------------------------------------------------------------------------
 
 TEST_F(NavigationActions, AttributesFillTheFieldsAndUnknownOnesAreIgnored) {
-    auto open = makeWith("OPEN", {{"ID", "Pump[2]"}, {"SurfaceNr", " 3"}, {"Colour", "red"}, {"DID", "4"}});
+    auto open = actionWith("OPEN", {{"ID", "Pump[2]"}, {"SurfaceNr", " 3"}, {"Colour", "red"}, {"DID", "4"}});
     const auto& o = static_cast<const ActionOpen&>(*open);
     EXPECT_EQ(o.getModulRef(), "Pump[2]");
     EXPECT_EQ(o.getSurfaceNr(), " 3");
@@ -153,7 +120,7 @@ TEST_F(NavigationActions, AttributesFillTheFieldsAndUnknownOnesAreIgnored) {
 
     // The surface name is kept as written: the check reports the blanks.
     for (const char* tag : {"GOTOSURFACE", "CALLSURFACE"}) {
-        auto jump = makeWith(tag, {{"SurfaceNr", " 12 "}, {"ID", "x"}});
+        auto jump = actionWith(tag, {{"SurfaceNr", " 12 "}, {"ID", "x"}});
         const std::string nr = jump->getType() == ActionGotoSurface::typeCode
                                    ? static_cast<const ActionGotoSurface&>(*jump).getSurfaceNr()
                                    : static_cast<const ActionCallSurface&>(*jump).getSurfaceNr();
@@ -190,23 +157,23 @@ TEST_F(NavigationActions, AttributesFillTheFieldsAndUnknownOnesAreIgnored) {
 
     const std::pair<const char*, int32_t> pages[] = {{"12", 12}, {"  -7x", -7}, {"+4", 4}, {"x", 0}, {"", 0}};
     for (const auto& [text, number] : pages) {
-        auto page = makeWith("GOTOPAGE", {{"PageNr", text}});
+        auto page = actionWith("GOTOPAGE", {{"PageNr", text}});
         EXPECT_EQ(static_cast<const ActionGotoPage&>(*page).getPageNr(), number) << text;
     }
 }
 
 TEST_F(NavigationActions, ACopyTakesEveryFieldAndTheRestOfTheChain) {
     Surface ctr(Surface::SURFACE_CTR);
-    auto chain = makeWith("OPEN", {{"ID", "Ptr[$Sel]"}, {"SurfaceNr", "1"}, {"DID", "1"}});
-    chain->append(makeWith("GOTOPAGE", {{"PageNr", "9"}, {"Elem_Val", "Sel,4,Speed,5"}, {"DID", "2"}}));
-    chain->append(makeWith("GOTOSURFACE", {{"SurfaceNr", "3"}}));
-    chain->append(makeWith("CALLSURFACE", {{"SurfaceNr", "5001"}}));
+    auto chain = actionWith("OPEN", {{"ID", "Ptr[$Sel]"}, {"SurfaceNr", "1"}, {"DID", "1"}});
+    chain->append(actionWith("GOTOPAGE", {{"PageNr", "9"}, {"Elem_Val", "Sel,4,Speed,5"}, {"DID", "2"}}));
+    chain->append(actionWith("GOTOSURFACE", {{"SurfaceNr", "3"}}));
+    chain->append(actionWith("CALLSURFACE", {{"SurfaceNr", "5001"}}));
     chain->append(makeAction("RETURN"));
     chain->append(makeAction("CLOSE"));
     chain->setSurface(&ctr);
     chain->check(&root);
-    auto writer = writerIn(&root, visobjtest::shortLittle);
-    write(*chain, *writer);
+    auto writer = writerGenerating(&root, visobjtest::shortLittle);
+    chainRecords(*chain, *writer);
     auto* goTo = static_cast<ActionGotoSurface*>(chain->getNext()->getNext());
     goTo->check(pumps[0]);
 
@@ -283,7 +250,7 @@ TEST_F(NavigationActions, OpenResolvesAndChecksTheModuleItsIndexAndItsSurface) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id + " / '" + c.surfaceNr + "'");
         // Each case has a place of its own: identical lines are sent once.
-        auto action = makeWith("OPEN", {{"ID", c.id}, {"SurfaceNr", c.surfaceNr}, {"DID", std::to_string(++n)}});
+        auto action = actionWith("OPEN", {{"ID", c.id}, {"SurfaceNr", c.surfaceNr}, {"DID", std::to_string(++n)}});
         int runs = 0;
         action->append(std::make_unique<Probe>(&runs));
         const std::size_t before = sentMessages().size();
@@ -302,7 +269,7 @@ TEST_F(NavigationActions, OpenResolvesAndChecksTheModuleItsIndexAndItsSurface) {
 
 TEST_F(NavigationActions, AReferenceLongerThanTheRecordsWereLaidOutForIsAModelError) {
     const std::string longPath = std::string(150, 'M');
-    auto action = makeWith("OPEN", {{"ID", longPath}, {"SurfaceNr", "1"}, {"DID", "5"}});
+    auto action = actionWith("OPEN", {{"ID", longPath}, {"SurfaceNr", "1"}, {"DID", "5"}});
     const int errors = errHandler().getErrorCount();
     action->check(&root);
     action->check(&root);
@@ -313,7 +280,7 @@ TEST_F(NavigationActions, AReferenceLongerThanTheRecordsWereLaidOutForIsAModelEr
     EXPECT_GT(errHandler().getErrorCount(), errors);
     EXPECT_EQ(static_cast<const ActionOpen&>(*action->clone()).getModulRef(), longPath);
 
-    auto shortEnough = makeWith("OPEN", {{"ID", std::string(149, 'M')}, {"SurfaceNr", "1"}, {"DID", "6"}});
+    auto shortEnough = actionWith("OPEN", {{"ID", std::string(149, 'M')}, {"SurfaceNr", "1"}, {"DID", "6"}});
     const std::size_t before = sentMessages().size();
     shortEnough->check(&root);
     EXPECT_EQ(sentSince(before).size(), 1u) << "only the missing module";
@@ -339,7 +306,7 @@ TEST_F(NavigationActions, SurfaceJumpsResolveTheirSurfaceAndReportNamesThatDoNot
     for (const char* tag : {"GOTOSURFACE", "CALLSURFACE"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(tag) + " '" + c.surfaceNr + "'");
-            auto action = makeWith(tag, {{"SurfaceNr", c.surfaceNr}, {"DID", std::to_string(++n)}});
+            auto action = actionWith(tag, {{"SurfaceNr", c.surfaceNr}, {"DID", std::to_string(++n)}});
             const std::size_t before = sentMessages().size();
             action->check(c.modul);
             std::vector<std::string> expected;
@@ -354,9 +321,9 @@ TEST_F(NavigationActions, SurfaceJumpsResolveTheirSurfaceAndReportNamesThatDoNot
 }
 
 TEST_F(NavigationActions, TheFirstActionWithATargetAnswersForTheChain) {
-    auto chain = makeWith("GOTOSURFACE", {{"SurfaceNr", "9"}});
-    chain->append(makeWith("OPEN", {{"ID", "Motor"}, {"SurfaceNr", "1"}}));
-    chain->append(makeWith("CALLSURFACE", {{"SurfaceNr", "3"}}));
+    auto chain = actionWith("GOTOSURFACE", {{"SurfaceNr", "9"}});
+    chain->append(actionWith("OPEN", {{"ID", "Motor"}, {"SurfaceNr", "1"}}));
+    chain->append(actionWith("CALLSURFACE", {{"SurfaceNr", "3"}}));
     EXPECT_EQ(chain->getTargetSurface(), nullptr) << "templates have resolved nothing";
     EXPECT_EQ(chain->getOpenModul(), nullptr);
     chain->check(pumps[0]);
@@ -379,7 +346,7 @@ TEST_F(NavigationActions, OpenFlagsTheElementThatGivesTheInstanceIndex) {
         SCOPED_TRACE(c.id);
         sel->clearUseFlags();
         int runs = 0;
-        auto action = makeWith("OPEN", {{"ID", c.id}});
+        auto action = actionWith("OPEN", {{"ID", c.id}});
         auto probe = std::make_unique<Probe>(&runs);
         action->append(std::move(probe));
         action->flagElemRefs(&root);
@@ -408,9 +375,9 @@ TEST_F(NavigationActions, CallSurfaceTextNamesSurfacesThatGlobalKeysReach) {
         SCOPED_TRACE(c.chain.front());
         std::unique_ptr<Action> chain = makeAction("RETURN");
         for (const std::string& nr : c.chain) {
-            chain->append(makeWith("CALLSURFACE", {{"SurfaceNr", nr}}));
+            chain->append(actionWith("CALLSURFACE", {{"SurfaceNr", nr}}));
         }
-        chain->append(makeWith("GOTOSURFACE", {{"SurfaceNr", "6000"}}));
+        chain->append(actionWith("GOTOSURFACE", {{"SurfaceNr", "6000"}}));
         EXPECT_EQ(chain->getCallSurfaceText(), c.text);
     }
 }
@@ -430,9 +397,9 @@ TEST_F(NavigationActions, OpenAddsAModuleTableEntryAndARecordNamingItAndTheSurfa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout.name);
-        auto action = makeWith("OPEN", {{"ID", "Pump"}, {"SurfaceNr", "3"}});
-        auto writer = writerIn(&root, c.layout);
-        EXPECT_EQ(write(*action, *writer), std::vector<std::string>{c.record});
+        auto action = actionWith("OPEN", {{"ID", "Pump"}, {"SurfaceNr", "3"}});
+        auto writer = writerGenerating(&root, c.layout);
+        EXPECT_EQ(chainRecords(*action, *writer), std::vector<std::string>{c.record});
         EXPECT_EQ(writer->modulTableRows(), "\t(struct S_Modul QL_MROM *)&Pump,// ActionOpen\r\n");
         EXPECT_EQ(writer->modulSwitchCases(), "\tcase 0: return \t(struct S_Modul QL_MROM *)&Pump;// ActionOpen\r\n");
     }
@@ -440,12 +407,12 @@ TEST_F(NavigationActions, OpenAddsAModuleTableEntryAndARecordNamingItAndTheSurfa
 }
 
 TEST_F(NavigationActions, EveryOpenAddsItsOwnEntryAndAnIndexUsesTheAccessText) {
-    auto chain = makeWith("OPEN", {{"ID", "Pump"}, {"SurfaceNr", "3"}});
-    chain->append(makeWith("OPEN", {{"ID", "Pump"}, {"SurfaceNr", "4"}}));
-    chain->append(makeWith("OPEN", {{"ID", "Pump[2]"}, {"SurfaceNr", "3"}}));
-    chain->append(makeWith("OPEN", {{"ID", ""}, {"SurfaceNr", "2"}}));
-    auto writer = writerIn(&root, visobjtest::shortLittle);
-    const std::vector<std::string> records = write(*chain, *writer);
+    auto chain = actionWith("OPEN", {{"ID", "Pump"}, {"SurfaceNr", "3"}});
+    chain->append(actionWith("OPEN", {{"ID", "Pump"}, {"SurfaceNr", "4"}}));
+    chain->append(actionWith("OPEN", {{"ID", "Pump[2]"}, {"SurfaceNr", "3"}}));
+    chain->append(actionWith("OPEN", {{"ID", ""}, {"SurfaceNr", "2"}}));
+    auto writer = writerGenerating(&root, visobjtest::shortLittle);
+    const std::vector<std::string> records = chainRecords(*chain, *writer);
     // The last action is written first; an empty module part names no entry.
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0].substr(12), "ff ff 02 00");
@@ -474,17 +441,17 @@ TEST_F(NavigationActions, AModuleUnderAModulePointerIsNamedByItsAccessNumberAndI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        auto action = makeWith("OPEN", {{"ID", c.id}, {"SurfaceNr", "1"}});
-        auto writer = writerIn(&root, visobjtest::shortLittle);
-        EXPECT_EQ(write(*action, *writer), std::vector<std::string>{"00 00 03 00 " + c.reference + " 01 00"});
+        auto action = actionWith("OPEN", {{"ID", c.id}, {"SurfaceNr", "1"}});
+        auto writer = writerGenerating(&root, visobjtest::shortLittle);
+        EXPECT_EQ(chainRecords(*action, *writer), std::vector<std::string>{"00 00 03 00 " + c.reference + " 01 00"});
         const auto& open = static_cast<const ActionOpen&>(*action);
         EXPECT_EQ(open.getPtrIndex(), c.ptrIndex);
         EXPECT_EQ(open.getIndexElem(), c.indexElement ? sel : nullptr);
         EXPECT_EQ(writer->modulTableRows(), "") << "the pointer is no table entry";
     }
-    auto big = makeWith("OPEN", {{"ID", "Ptr[3]"}, {"SurfaceNr", "1"}});
-    auto writer = writerIn(&root, visobjtest::longBig);
-    EXPECT_EQ(write(*big, *writer), std::vector<std::string>{"00 00 00 00 00 03 20 03 00 01 00 00"});
+    auto big = actionWith("OPEN", {{"ID", "Ptr[3]"}, {"SurfaceNr", "1"}});
+    auto writer = writerGenerating(&root, visobjtest::longBig);
+    EXPECT_EQ(chainRecords(*big, *writer), std::vector<std::string>{"00 00 00 00 00 03 20 03 00 01 00 00"});
     EXPECT_TRUE(sentMessages().empty());
 }
 
@@ -498,12 +465,12 @@ TEST_F(NavigationActions, AnOpenWhoseModuleIsMissingWritesNoRecordAndTheChainLin
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        auto chain = makeWith("RETURN", {});
-        chain->append(makeWith("OPEN", {{"ID", c.id}, {"SurfaceNr", "1"}, {"DID", std::to_string(++n)}}));
+        auto chain = actionWith("RETURN", {});
+        chain->append(actionWith("OPEN", {{"ID", c.id}, {"SurfaceNr", "1"}, {"DID", std::to_string(++n)}}));
         chain->append(makeAction("CLOSE"));
-        auto writer = writerIn(&root, visobjtest::shortLittle);
+        auto writer = writerGenerating(&root, visobjtest::shortLittle);
         const std::size_t before = sentMessages().size();
-        const std::vector<std::string> records = write(*chain, *writer);
+        const std::vector<std::string> records = chainRecords(*chain, *writer);
         EXPECT_EQ(sentSince(before),
                   std::vector<std::string>{message(chain->getNext()->getContext(), c.number, c.argument)});
         // CLOSE first, then RETURN linking to it.
@@ -538,9 +505,9 @@ TEST_F(NavigationActions, GotoPageWritesThePageAndUpToFiveValuesWithTheirElement
         SCOPED_TRACE(c.layout.name);
         sel->setTableIndex(-10);
         speed->setTableIndex(-10);
-        auto page = makeWith("GOTOPAGE", {{"PageNr", "9"}, {"Elem_Val", "Sel,1,Motor.Speed,2,$Sel,-3,"}});
-        auto writer = writerIn(&root, c.layout);
-        EXPECT_EQ(write(*page, *writer), std::vector<std::string>{c.record});
+        auto page = actionWith("GOTOPAGE", {{"PageNr", "9"}, {"Elem_Val", "Sel,1,Motor.Speed,2,$Sel,-3,"}});
+        auto writer = writerGenerating(&root, c.layout);
+        EXPECT_EQ(chainRecords(*page, *writer), std::vector<std::string>{c.record});
         // The same element keeps its row.
         EXPECT_EQ(writer->elementTableRows(), "\t\t(CElement QL_MROM *)&Sel,// ActionGotoPage\r\n"
                                               "\t\t(CElement QL_MROM *)&Motor_Speed,// ActionGotoPage\r\n");
@@ -549,19 +516,19 @@ TEST_F(NavigationActions, GotoPageWritesThePageAndUpToFiveValuesWithTheirElement
 }
 
 TEST_F(NavigationActions, GotoPageWithoutPairsAndWithMoreThanTheRecordHolds) {
-    auto none = makeWith("GOTOPAGE", {{"PageNr", "2"}});
-    auto writer = writerIn(&root, visobjtest::shortLittle);
-    EXPECT_EQ(write(*none, *writer), std::vector<std::string>{"00 00 0e 00 02 00 00 00 "
-                                                              "00 00 00 00 00 00 00 00 00 00 "
-                                                              "00 00 00 00 00 00 00 00 00 00"});
+    auto none = actionWith("GOTOPAGE", {{"PageNr", "2"}});
+    auto writer = writerGenerating(&root, visobjtest::shortLittle);
+    EXPECT_EQ(chainRecords(*none, *writer), std::vector<std::string>{"00 00 0e 00 02 00 00 00 "
+                                                                     "00 00 00 00 00 00 00 00 00 00 "
+                                                                     "00 00 00 00 00 00 00 00 00 00"});
 
     // Seven pairs: the count says five, as many as the record holds, and the rest is reported.
-    auto many = makeWith("GOTOPAGE",
-                         {{"PageNr", "1"}, {"Elem_Val", "Sel,1,Sel,2,Sel,3,Sel,4,Sel,5,Sel,6,Sel,7,"}, {"DID", "8"}});
-    writer = writerIn(&root, visobjtest::shortLittle);
-    EXPECT_EQ(write(*many, *writer), std::vector<std::string>{"00 00 0e 00 01 00 05 00 "
-                                                              "01 00 02 00 03 00 04 00 05 00 "
-                                                              "00 00 00 00 00 00 00 00 00 00"});
+    auto many = actionWith("GOTOPAGE",
+                           {{"PageNr", "1"}, {"Elem_Val", "Sel,1,Sel,2,Sel,3,Sel,4,Sel,5,Sel,6,Sel,7,"}, {"DID", "8"}});
+    writer = writerGenerating(&root, visobjtest::shortLittle);
+    EXPECT_EQ(chainRecords(*many, *writer), std::vector<std::string>{"00 00 0e 00 01 00 05 00 "
+                                                                     "01 00 02 00 03 00 04 00 05 00 "
+                                                                     "00 00 00 00 00 00 00 00 00 00"});
     EXPECT_EQ(sentMessages(),
               std::vector<std::string>{many->getContext() +
                                        "|w: GOTOPAGE: only the first 5 of 7 element/value pairs are used"});
@@ -570,21 +537,21 @@ TEST_F(NavigationActions, GotoPageWithoutPairsAndWithMoreThanTheRecordHolds) {
 
 TEST_F(NavigationActions, GotoPageWithAMissingElementEndsTheRunButStillWritesItsRecord) {
     setModeFlag(MODE_EXPORT_CTR);
-    auto page = makeWith("GOTOPAGE", {{"PageNr", "1"}, {"Elem_Val", "Nope,5,Sel,6,"}, {"DID", "3"}});
-    auto writer = writerIn(&root, visobjtest::shortLittle);
-    EXPECT_EQ(write(*page, *writer), std::vector<std::string>{"00 00 0e 00 01 00 02 00 "
-                                                              "05 00 06 00 00 00 00 00 00 00 "
-                                                              "ff ff 00 00 00 00 00 00 00 00"});
+    auto page = actionWith("GOTOPAGE", {{"PageNr", "1"}, {"Elem_Val", "Nope,5,Sel,6,"}, {"DID", "3"}});
+    auto writer = writerGenerating(&root, visobjtest::shortLittle);
+    EXPECT_EQ(chainRecords(*page, *writer), std::vector<std::string>{"00 00 0e 00 01 00 02 00 "
+                                                                     "05 00 06 00 00 00 00 00 00 00 "
+                                                                     "ff ff 00 00 00 00 00 00 00 00"});
     EXPECT_TRUE(holdsMessage(sentMessages(), 3, "Nope"));
     EXPECT_EQ(requestedQuitCode(), std::optional<int>(1));
 }
 
 TEST_F(NavigationActions, AVirtualModuleGetsNoTableEntriesAndNoRecords) {
     shaft->virt = 1;
-    auto chain = makeWith("OPEN", {{"ID", "_\\"}, {"SurfaceNr", "1"}});
-    chain->append(makeWith("GOTOPAGE", {{"Elem_Val", "_\\Speed,1,"}}));
-    auto writer = writerIn(shaft, visobjtest::shortLittle);
-    EXPECT_TRUE(write(*chain, *writer).empty());
+    auto chain = actionWith("OPEN", {{"ID", "_\\"}, {"SurfaceNr", "1"}});
+    chain->append(actionWith("GOTOPAGE", {{"Elem_Val", "_\\Speed,1,"}}));
+    auto writer = writerGenerating(shaft, visobjtest::shortLittle);
+    EXPECT_TRUE(chainRecords(*chain, *writer).empty());
     EXPECT_EQ(writer->modulTableRows(), "");
     EXPECT_EQ(writer->elementTableRows(), "");
     EXPECT_EQ(speed->getTableIndex(), -10);
@@ -592,9 +559,9 @@ TEST_F(NavigationActions, AVirtualModuleGetsNoTableEntriesAndNoRecords) {
 
 TEST_F(NavigationActions, WithoutTheEmbeddedDisplayTheElementTableStaysEmptyButIndicesCount) {
     systemSettings().embHmiRequired = 0;
-    auto page = makeWith("GOTOPAGE", {{"Elem_Val", "Sel,1,Motor.Speed,2,Sel,3,"}});
-    auto writer = writerIn(&root, visobjtest::shortLittle);
-    const std::vector<std::string> records = write(*page, *writer);
+    auto page = actionWith("GOTOPAGE", {{"Elem_Val", "Sel,1,Motor.Speed,2,Sel,3,"}});
+    auto writer = writerGenerating(&root, visobjtest::shortLittle);
+    const std::vector<std::string> records = chainRecords(*page, *writer);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].substr(18 * 3, 8 * 3 - 1), "00 00 01 00 02 00 00 00");
     EXPECT_EQ(writer->elementTableRows(), "");
@@ -620,9 +587,9 @@ TEST_F(NavigationActions, SurfaceJumpsReturnAndCloseWriteTheirRecords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tag) + " " + c.layout.name);
         // The surface number reads through the blanks that the check reports.
-        auto action = makeWith(c.tag, {{"SurfaceNr", " 3"}});
-        auto writer = writerIn(&root, c.layout);
-        EXPECT_EQ(write(*action, *writer), std::vector<std::string>{c.record});
+        auto action = actionWith(c.tag, {{"SurfaceNr", " 3"}});
+        auto writer = writerGenerating(&root, c.layout);
+        EXPECT_EQ(chainRecords(*action, *writer), std::vector<std::string>{c.record});
     }
 }
 
@@ -686,7 +653,7 @@ TEST_F(NavigationActions, TheOtherNavigationActionsChangeNothingOnThePcAndPassTh
     for (const char* tag : {"OPEN", "GOTOPAGE", "GOTOSURFACE", "CALLSURFACE", "RETURN"}) {
         SCOPED_TRACE(tag);
         int runs = 0;
-        auto chain = makeWith(tag, {{"ID", "Motor"}, {"SurfaceNr", "1"}, {"Elem_Val", "Speed,4,"}});
+        auto chain = actionWith(tag, {{"ID", "Motor"}, {"SurfaceNr", "1"}, {"Elem_Val", "Speed,4,"}});
         chain->append(std::make_unique<Probe>(&runs));
         chain->setSurface(&shown);
         const double before = speed->getValue();

@@ -2,6 +2,7 @@
 
 #include "lumeno/behaviour/ActionClasses.h"
 #include "lumeno/behaviour/ActionElemRef.h"
+#include "lumeno/behaviour/ElemReference.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/DBin.h"
@@ -19,6 +20,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
+#include "support/ActionSupport.h"
 #include "support/BinDataBlocks.h"
 #include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
@@ -35,6 +37,9 @@
 
 namespace {
 
+using actiontest::actionWith;
+using actiontest::chainRecords;
+using actiontest::writerGenerating;
 using visobjtest::hex;
 
 std::string number(double value) {
@@ -143,36 +148,14 @@ protected:
         return static_cast<EStr*>(modul.appendElement(std::move(element)));
     }
 
-    static std::unique_ptr<Action> action(const char* tag, std::vector<std::pair<const char*, std::string>> attrs) {
-        auto made = makeAction(tag);
-        for (const auto& [name, value] : attrs) {
-            made->setAttribute(name, value);
-        }
-        return made;
-    }
     template <class... Rest> static std::unique_ptr<Action> chain(std::unique_ptr<Action> first, Rest... rest) {
         (first->append(std::move(rest)), ...);
         return first;
     }
 
-    std::unique_ptr<CodeWriter> writerIn(Modul& current, const visobjtest::Layout& layout) {
-        auto writer = visobjtest::writerAfterTwoBlocks(layout);
-        writer->setCurrentModul(&current);
-        writer->setModulPath(current.getCName());
-        return writer;
-    }
     // The records that the chain writes after the writer's two blocks.
-    std::vector<std::string> recordsOfChain(Action& first, Modul& current, const visobjtest::Layout& layout) {
-        auto writer = writerIn(current, layout);
-        writer->pushDataRef();
-        first.writeTargetData(writer.get());
-        writer->popDataRef();
-        const auto ctr = recordsOf(writer->ctrBinData(), 2);
-        EXPECT_NE(writer->docBinData(), nullptr);
-        if (writer->docBinData()) {
-            EXPECT_EQ(recordsOf(*writer->docBinData(), 2), ctr);
-        }
-        return ctr;
+    static std::vector<std::string> recordsOfChain(Action& first, Modul& current, const visobjtest::Layout& layout) {
+        return chainRecords(first, *writerGenerating(&current, layout));
     }
 
     bool sent(const std::string& context, const std::string& text) const {
@@ -223,9 +206,9 @@ TEST_F(ValueActions, TheIdAttributeIsKeptAsReadAndEveryFieldIsCloned) {
     Surface surface(Surface::SURFACE_CTR);
     for (const char* tag : {"SET", "RES", "INC", "DEC", "INV", "AEDIT"}) {
         SCOPED_TRACE(tag);
-        auto first = action(tag, {{"ID", "$Plant.Temp"}, {"Wert", "7"}, {"Src", "x"}, {"Color", "red"}});
+        auto first = actionWith(tag, {{"ID", "$Plant.Temp"}, {"Wert", "7"}, {"Src", "x"}, {"Color", "red"}});
         first->setAttribute("DID", "12");
-        first->append(action("RES", {{"ID", "Level"}}));
+        first->append(actionWith("RES", {{"ID", "Level"}}));
         first->setSurface(&surface);
         auto copy = first->clone();
         const std::pair<std::string, std::string> expected{"$Plant.Temp", "$Plant.Temp"};
@@ -242,12 +225,12 @@ TEST_F(ValueActions, TheIdAttributeIsKeptAsReadAndEveryFieldIsCloned) {
 }
 
 TEST_F(ValueActions, PutAndCopyKeepTheirAttributesAndCloneWhatTheyFoundLater) {
-    auto put = action("PUT", {{"ID", "Level"}, {"Wert", "-12abc"}, {"Src", "x"}, {"DID", "3"}});
+    auto put = actionWith("PUT", {{"ID", "Level"}, {"Wert", "-12abc"}, {"Src", "x"}, {"DID", "3"}});
     auto* p = static_cast<ActionPut*>(put.get());
     EXPECT_EQ(p->getElemRef(), "Level");
     EXPECT_EQ(p->getValueText(), "-12abc");
     put->check(&root);
-    auto writer = writerIn(root, visobjtest::shortLittle);
+    auto writer = writerGenerating(&root, visobjtest::shortLittle);
     put->registerElemRefs(writer.get());
     auto putCopy = put->clone();
     const auto* pc = static_cast<const ActionPut*>(putCopy.get());
@@ -258,7 +241,7 @@ TEST_F(ValueActions, PutAndCopyKeepTheirAttributesAndCloneWhatTheyFoundLater) {
     EXPECT_EQ(pc->getExpandedRef(), "&Level");
     EXPECT_EQ(pc->getDid(), "3");
 
-    auto copy = action("COPY", {{"Src", "Temp"}, {"Dst", "Plant.Temp"}, {"ID", "x"}});
+    auto copy = actionWith("COPY", {{"Src", "Temp"}, {"Dst", "Plant.Temp"}, {"ID", "x"}});
     auto copied = copy->clone();
     for (const Action* a : {copy.get(), copied.get()}) {
         const auto* c = static_cast<const ActionCopy*>(a);
@@ -299,7 +282,7 @@ TEST_F(ValueActions, TheFamilyChangesTheElementAsItsTableSays) {
         SCOPED_TRACE(std::string(c.tag) + " from " + number(c.before));
         RecordingElement* element = record(root, "E" + std::to_string(&c - cases), c.kind, 1);
         element->value = c.before;
-        action(c.tag, {{"ID", element->getName()}})->execute(&root);
+        actionWith(c.tag, {{"ID", element->getName()}})->execute(&root);
         EXPECT_EQ(element->calls, c.calls);
         EXPECT_EQ(element->value, c.after);
     }
@@ -307,8 +290,8 @@ TEST_F(ValueActions, TheFamilyChangesTheElementAsItsTableSays) {
 }
 
 TEST_F(ValueActions, AMissingElementIsNamedWithItsModuleAndTheChainGoesOn) {
-    auto first = chain(action("SET", {{"ID", "Nowhere"}}), action("PUT", {{"ID", "Gone"}, {"Wert", "1"}}),
-                       action("SET", {{"ID", "Temp"}}));
+    auto first = chain(actionWith("SET", {{"ID", "Nowhere"}}), actionWith("PUT", {{"ID", "Gone"}, {"Wert", "1"}}),
+                       actionWith("SET", {{"ID", "Temp"}}));
     first->execute(plant);
     EXPECT_EQ(shownBoxes(), (std::vector<std::string>{"Nowhere missing in Plant", "Gone missing in Plant"}));
     EXPECT_EQ(plantTemp->calls, (std::vector<std::string>{"setSelection 1", "setValue 1"}));
@@ -320,17 +303,17 @@ TEST_F(ValueActions, ValuesReachTheControllerThroughTheHostsChannel) {
     ENum* speed = numeric(root, "Speed", -1);
     EStr* label = text(root, "Label", 43);
 
-    action("SET", {{"ID", "Pump"}})->execute(&root);
+    actionWith("SET", {{"ID", "Pump"}})->execute(&root);
     ASSERT_EQ(host.writes.size(), 1u);
     EXPECT_EQ(host.writes[0].ids, std::vector<int>{41});
     EXPECT_EQ(onOff->getValue(), 1);
 
     // A number is only shown on the PC.
-    action("SET", {{"ID", "Speed"}})->execute(&root);
+    actionWith("SET", {{"ID", "Speed"}})->execute(&root);
     EXPECT_EQ(host.writes.size(), 1u);
     EXPECT_EQ(speed->getValue(), 1);
 
-    auto put = action("PUT", {{"ID", "Pump"}, {"Wert", "AN"}});
+    auto put = actionWith("PUT", {{"ID", "Pump"}, {"Wert", "AN"}});
     onOff->setValue(0);
     put->check(&root);
     EXPECT_EQ(static_cast<ActionPut*>(put.get())->getValue(), 1);
@@ -340,7 +323,7 @@ TEST_F(ValueActions, ValuesReachTheControllerThroughTheHostsChannel) {
     EXPECT_EQ(platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(host.writes.back().values.data())), 1.0);
 
     const std::size_t before = host.writes.size();
-    auto putText = action("PUT", {{"ID", "Label"}, {"Wert", "Hallo"}});
+    auto putText = actionWith("PUT", {{"ID", "Label"}, {"Wert", "Hallo"}});
     putText->check(&root);
     putText->execute(&root);
     ASSERT_EQ(host.writes.size(), before + 1);
@@ -352,7 +335,7 @@ TEST_F(ValueActions, ValuesReachTheControllerThroughTheHostsChannel) {
 
 TEST_F(ValueActions, PutWritesItsValueInThreeSteps) {
     RecordingElement* clock = record(root, "Clock", 4, 1);
-    auto put = action("PUT", {{"ID", "Clock"}, {"Wert", "12abc"}});
+    auto put = actionWith("PUT", {{"ID", "Clock"}, {"Wert", "12abc"}});
     put->check(&root);
     EXPECT_EQ(static_cast<ActionPut*>(put.get())->getValue(), 12);
     put->execute(&root);
@@ -360,7 +343,7 @@ TEST_F(ValueActions, PutWritesItsValueInThreeSteps) {
 }
 
 TEST_F(ValueActions, AnEditActionDoesNothingOnThePc) {
-    auto edit = action("AEDIT", {{"ID", "Nowhere"}});
+    auto edit = actionWith("AEDIT", {{"ID", "Nowhere"}});
     edit->execute(&root);
     EXPECT_TRUE(box.shown.empty());
 }
@@ -370,19 +353,19 @@ TEST_F(ValueActions, CopyHandsTheSourceValueToTheTarget) {
     EStr* label = text(root, "Label", 43);
     level->value = 12.5;
     level->valueText = u"12.5";
-    action("COPY", {{"Src", "Level"}, {"Dst", "Label"}})->execute(&root);
+    actionWith("COPY", {{"Src", "Level"}, {"Dst", "Label"}})->execute(&root);
     ASSERT_EQ(host.writes.size(), 1u);
     EXPECT_EQ(std::string(host.writes[0].values.begin(), host.writes[0].values.end()), std::string("12.5\0", 5));
     EXPECT_EQ(label->getValueText(0).substr(0, 4), u"12.5");
 
     sel->value = 1;
-    action("COPY", {{"Src", "Sel"}, {"Dst", "Temp"}})->execute(&root);
+    actionWith("COPY", {{"Src", "Sel"}, {"Dst", "Temp"}})->execute(&root);
     EXPECT_EQ(temp->calls, (std::vector<std::string>{"setValue 1", "putValue 1"}));
 }
 
 TEST_F(ValueActions, CopyNamesTheReferenceThatIsMissing) {
-    auto first = chain(action("COPY", {{"Src", "Lost"}, {"Dst", "Temp"}}),
-                       action("COPY", {{"Src", "Level"}, {"Dst", "Gone"}}), action("SET", {{"ID", "Sel"}}));
+    auto first = chain(actionWith("COPY", {{"Src", "Lost"}, {"Dst", "Temp"}}),
+                       actionWith("COPY", {{"Src", "Level"}, {"Dst", "Gone"}}), actionWith("SET", {{"ID", "Sel"}}));
     first->execute(&root);
     EXPECT_EQ(shownBoxes(), (std::vector<std::string>{"Lost missing in Root", "Gone missing in Root"}));
     EXPECT_TRUE(temp->calls.empty());
@@ -443,8 +426,8 @@ TEST_F(ValueActions, TheReservedNameIsCheckedOnlyOffTheControllersSurface) {
     const Case cases[] = {{"SET", &ctr, false}, {"SET", &vis, true}, {"INV", &ctr, false}, {"AEDIT", &ctr, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tag) + " on " + std::to_string(c.surface->getType()));
-        auto a =
-            action(c.tag, {{"ID", "QLActElement"}, {"DID", std::string(c.tag) + std::to_string(c.surface->getType())}});
+        auto a = actionWith(
+            c.tag, {{"ID", "QLActElement"}, {"DID", std::string(c.tag) + std::to_string(c.surface->getType())}});
         a->setSurface(c.surface);
         a->check(&root);
         EXPECT_EQ(sent(a->getContext(), messageText(110, "Action")), c.refused);
@@ -485,7 +468,7 @@ TEST_F(ValueActions, PutChecksTheElementAndReadsItsValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.reference) + " = " + c.value);
         const std::string did = std::to_string(&c - cases);
-        auto put = action("PUT", {{"ID", c.reference}, {"Wert", c.value}, {"DID", did}});
+        auto put = actionWith("PUT", {{"ID", c.reference}, {"Wert", c.value}, {"DID", did}});
         put->setSurface(c.surface);
         const std::size_t before = sentMessages().size();
         put->check(&root);
@@ -503,7 +486,7 @@ TEST_F(ValueActions, PutChecksTheElementAndReadsItsValue) {
 
 TEST_F(ValueActions, PutOfTheReservedNameOnTheControllersSurfaceBindsNothing) {
     Surface ctr(Surface::SURFACE_CTR);
-    auto put = action("PUT", {{"ID", "QLActElement"}, {"Wert", "1"}});
+    auto put = actionWith("PUT", {{"ID", "QLActElement"}, {"Wert", "1"}});
     put->setSurface(&ctr);
     put->check(&root);
     EXPECT_EQ(static_cast<ActionPut*>(put.get())->getElement(), nullptr);
@@ -514,9 +497,9 @@ TEST_F(ValueActions, PutOfTheReservedNameOnTheControllersSurfaceBindsNothing) {
 TEST_F(ValueActions, CopyAndEditCheckEveryReference) {
     record(root, "Counter", numericKind, 10);
     record(root, "Constant", numericKind, 25);
-    auto copy = action("COPY", {{"Src", "Counter"}, {"Dst", "Constant"}, {"DID", "1"}});
+    auto copy = actionWith("COPY", {{"Src", "Counter"}, {"Dst", "Constant"}, {"DID", "1"}});
     copy->check(&root);
-    auto edit = action("AEDIT", {{"ID", "Counter"}, {"DID", "2"}});
+    auto edit = actionWith("AEDIT", {{"ID", "Counter"}, {"DID", "2"}});
     edit->check(&root);
     const std::string refused = messageText(110, "Action");
     const auto lines = sentMessages();
@@ -529,7 +512,7 @@ TEST_F(ValueActions, CopyAndEditCheckEveryReference) {
 TEST_F(ValueActions, AReferenceLongerThanTheToolsTakeIsReportedOnce) {
     const std::string longName(150, 'x');
     record(root, longName, numericKind, 1);
-    auto first = chain(action("SET", {{"ID", longName}, {"DID", "1"}}));
+    auto first = chain(actionWith("SET", {{"ID", longName}, {"DID", "1"}}));
     Surface vis(Surface::SURFACE_VIS);
     first->setSurface(&vis);
     first->check(&root);
@@ -538,14 +521,15 @@ TEST_F(ValueActions, AReferenceLongerThanTheToolsTakeIsReportedOnce) {
     const auto lines = sentMessages();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), first->getContext() + "|" + text), 1);
     const std::string fits(149, 'y');
-    checkActionElemRefLength(fits, "short");
+    checkElemRefLength(fits, "short");
     EXPECT_FALSE(sent("short", "Element reference longer than 149 characters: " + fits));
 }
 
 TEST_F(ValueActions, ReferencesFlagTheirElementsAsUsed) {
     record(root, "Shown", binaryKind, 1);
-    auto first = chain(action("SET", {{"ID", "Level"}}), action("PUT", {{"ID", "Temp"}}),
-                       action("COPY", {{"Src", "Sel"}, {"Dst", "Plant.Temp"}}), action("AEDIT", {{"ID", "Shown"}}));
+    auto first =
+        chain(actionWith("SET", {{"ID", "Level"}}), actionWith("PUT", {{"ID", "Temp"}}),
+              actionWith("COPY", {{"Src", "Sel"}, {"Dst", "Plant.Temp"}}), actionWith("AEDIT", {{"ID", "Shown"}}));
     first->flagElemRefs(&root);
     EXPECT_EQ(level->getUseFlags(), 2);
     EXPECT_EQ(temp->getUseFlags(), 2);
@@ -575,20 +559,20 @@ TEST_F(ValueActions, TheEditBufferHoldsTheLargestSelectionTexts) {
         {{"Level"}, 0},
     };
     for (const Case& c : cases) {
-        auto first = action("SET", {{"ID", "Sel"}});
+        auto first = actionWith("SET", {{"ID", "Sel"}});
         for (const char* reference : c.chain) {
-            first->append(action("AEDIT", {{"ID", reference}}));
+            first->append(actionWith("AEDIT", {{"ID", reference}}));
         }
         EXPECT_EQ(first->getEditBufferSize(&root), c.expected);
     }
-    EXPECT_EQ(action("AEDIT", {{"ID", "Mode"}})->getEditBufferSize(nullptr), 0);
+    EXPECT_EQ(actionWith("AEDIT", {{"ID", "Mode"}})->getEditBufferSize(nullptr), 0);
 }
 
 TEST_F(ValueActions, TheEditedElementIsTheFirstEditActionsReference) {
-    auto first = chain(action("SET", {{"ID", "Level"}}), action("AEDIT", {{"ID", "Temp"}}),
-                       action("AEDIT", {{"ID", "Pressure"}}));
+    auto first = chain(actionWith("SET", {{"ID", "Level"}}), actionWith("AEDIT", {{"ID", "Temp"}}),
+                       actionWith("AEDIT", {{"ID", "Pressure"}}));
     EXPECT_EQ(first->getEditElemName(&root), "Temp");
-    EXPECT_EQ(action("SET", {{"ID", "Level"}})->getEditElemName(&root), "");
+    EXPECT_EQ(actionWith("SET", {{"ID", "Level"}})->getEditElemName(&root), "");
 }
 
 // --- Records for the controller --------------------------------------------------------------------
@@ -618,8 +602,9 @@ TEST_F(ValueActions, RecordsInBothLinkWidthsAndByteOrders) {
         for (const char* name : {"Level", "Temp", "Sel"}) {
             record(current, name, numericKind, 1);
         }
-        auto first = chain(action("SET", {{"ID", "Level"}}), action("PUT", {{"ID", "Temp"}, {"Wert", "300"}}),
-                           action("AEDIT", {{"ID", "Sel"}}), action("COPY", {{"Src", "Level"}, {"Dst", "Temp"}}));
+        auto first =
+            chain(actionWith("SET", {{"ID", "Level"}}), actionWith("PUT", {{"ID", "Temp"}, {"Wert", "300"}}),
+                  actionWith("AEDIT", {{"ID", "Sel"}}), actionWith("COPY", {{"Src", "Level"}, {"Dst", "Temp"}}));
         first->check(&current);
         EXPECT_EQ(recordsOfChain(*first, current, c.layout), c.records);
     }
@@ -627,8 +612,8 @@ TEST_F(ValueActions, RecordsInBothLinkWidthsAndByteOrders) {
 }
 
 TEST_F(ValueActions, TheSameElementSharesOneValueCase) {
-    auto first =
-        chain(action("SET", {{"ID", "Level"}}), action("INC", {{"ID", "$Level"}}), action("RES", {{"ID", "Temp"}}));
+    auto first = chain(actionWith("SET", {{"ID", "Level"}}), actionWith("INC", {{"ID", "$Level"}}),
+                       actionWith("RES", {{"ID", "Temp"}}));
     const auto records = recordsOfChain(*first, root, visobjtest::shortLittle);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].substr(12), "05 00");
@@ -636,15 +621,15 @@ TEST_F(ValueActions, TheSameElementSharesOneValueCase) {
     EXPECT_EQ(records[2].substr(12), "06 00");
     // The working reference starts again from the attribute at each compilation.
     EXPECT_EQ(static_cast<ActionInc*>(first->getNext())->getElemRef(), "Level");
-    first->writeTargetData(writerIn(root, visobjtest::shortLittle).get());
+    first->writeTargetData(writerGenerating(&root, visobjtest::shortLittle).get());
     EXPECT_EQ(static_cast<ActionInc*>(first->getNext())->getIdText(), "$Level");
 }
 
 TEST_F(ValueActions, RegisteringGivesTheCasesThatTheRecordsCarry) {
-    auto first = chain(action("DEC", {{"ID", "Temp"}}), action("PUT", {{"ID", "Level"}, {"Wert", "1"}}),
-                       action("AEDIT", {{"ID", "Sel"}}), action("COPY", {{"Src", "Sel"}, {"Dst", "Level"}}));
+    auto first = chain(actionWith("DEC", {{"ID", "Temp"}}), actionWith("PUT", {{"ID", "Level"}, {"Wert", "1"}}),
+                       actionWith("AEDIT", {{"ID", "Sel"}}), actionWith("COPY", {{"Src", "Sel"}, {"Dst", "Level"}}));
     first->check(&root);
-    auto writer = writerIn(root, visobjtest::shortLittle);
+    auto writer = writerGenerating(&root, visobjtest::shortLittle);
     first->registerElemRefs(writer.get());
     // Registered from the last action to the first; COPY registers nothing of its own.
     EXPECT_EQ(root.valueCases.size(), 3u);
@@ -660,10 +645,10 @@ TEST_F(ValueActions, AnElementTheModuleMayNotNameWritesNoRecordAndTakesNoLink) {
     record(*indy, "Secret", numericKind, 1);
     for (const char* tag : {"SET", "AEDIT", "PUT", "COPY"}) {
         SCOPED_TRACE(tag);
-        auto own = std::string(tag) == "COPY" ? action(tag, {{"Src", "Level"}, {"Dst", "Indy.Secret"}})
-                                              : action(tag, {{"ID", "Indy.Secret"}});
+        auto own = std::string(tag) == "COPY" ? actionWith(tag, {{"Src", "Level"}, {"Dst", "Indy.Secret"}})
+                                              : actionWith(tag, {{"ID", "Indy.Secret"}});
         own->flagElemRefs(&root);
-        auto first = chain(action("SET", {{"ID", "Level"}}), std::move(own));
+        auto first = chain(actionWith("SET", {{"ID", "Level"}}), std::move(own));
         const auto records = recordsOfChain(*first, root, visobjtest::shortLittle);
         // The SET is the last record and links to nothing.
         ASSERT_EQ(records.size(), 1u);
@@ -673,7 +658,7 @@ TEST_F(ValueActions, AnElementTheModuleMayNotNameWritesNoRecordAndTakesNoLink) {
 
 TEST_F(ValueActions, MissingElementsInTheCompilation) {
     struct Case {
-        std::vector<std::pair<const char*, std::string>> attrs;
+        std::vector<actiontest::Attribute> attrs;
         const char* tag;
         bool fatal;
         std::size_t records;
@@ -688,19 +673,19 @@ TEST_F(ValueActions, MissingElementsInTheCompilation) {
         {{{"Src", "Level"}, {"Dst", "QLActElement"}}, "COPY", true, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.tag) + " " + c.attrs[0].second);
+        SCOPED_TRACE(std::string(c.tag) + " " + c.attrs[0].value);
         CaseRun caseRun(lineSink);
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
         RecordingMessageBox caseBox;
         setRuntimeMessageBox(&caseBox);
         Modul current("Root", nullptr);
         record(current, "Level", numericKind, 1);
-        auto a = action(c.tag, c.attrs);
+        auto a = actionWith(c.tag, c.attrs);
         EXPECT_EQ(recordsOfChain(*a, current, visobjtest::shortLittle).size(), c.records);
         EXPECT_EQ(requestedQuitCode().has_value(), c.fatal);
         if (c.fatal) {
             ASSERT_FALSE(caseBox.shown.empty());
-            const std::string missing = c.attrs[0].second == "Level" ? c.attrs[1].second : c.attrs[0].second;
+            const std::string missing = c.attrs[0].value == "Level" ? c.attrs[1].value : c.attrs[0].value;
             // Outside the export modes the operator is shown the reference that is missing.
             EXPECT_EQ(platform::narrowLowBytes(caseBox.shown[0]), missing);
         }
@@ -709,7 +694,7 @@ TEST_F(ValueActions, MissingElementsInTheCompilation) {
 }
 
 TEST_F(ValueActions, TheReservedNameIsEmittedAsItsOwnText) {
-    auto set = action("SET", {{"ID", "QLActElement"}});
+    auto set = actionWith("SET", {{"ID", "QLActElement"}});
     const auto records = recordsOfChain(*set, root, visobjtest::shortLittle);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0], "00 00 02 00 05 00");
@@ -733,8 +718,8 @@ TEST_F(ValueActions, AnInElementNamedInItsOwnModuleIsReported) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tag) + " " + c.reference);
         const std::string did = std::to_string(&c - cases);
-        auto a = std::string(c.tag) == "COPY" ? action(c.tag, {{"Src", c.reference}, {"Dst", "Temp"}, {"DID", did}})
-                                              : action(c.tag, {{"ID", c.reference}, {"Wert", "1"}, {"DID", did}});
+        auto a = std::string(c.tag) == "COPY" ? actionWith(c.tag, {{"Src", c.reference}, {"Dst", "Temp"}, {"DID", did}})
+                                              : actionWith(c.tag, {{"ID", c.reference}, {"Wert", "1"}, {"DID", did}});
         a->check(plant);
         const auto records = recordsOfChain(*a, *plant, visobjtest::shortLittle);
         EXPECT_EQ(records.size(), 1u);
@@ -743,7 +728,7 @@ TEST_F(ValueActions, AnInElementNamedInItsOwnModuleIsReported) {
 }
 
 TEST_F(ValueActions, CopyIsReportedAsNotYetOnTheControllerEveryTime) {
-    auto copy = action("COPY", {{"Src", "Level"}, {"Dst", "Temp"}, {"DID", "5"}});
+    auto copy = actionWith("COPY", {{"Src", "Level"}, {"Dst", "Temp"}, {"DID", "5"}});
     const int before = errHandler().getErrorCount();
     recordsOfChain(*copy, root, visobjtest::shortLittle);
     EXPECT_TRUE(sent(copy->getContext(), messageText(144, "ActionCopy")));
@@ -751,9 +736,9 @@ TEST_F(ValueActions, CopyIsReportedAsNotYetOnTheControllerEveryTime) {
 }
 
 TEST_F(ValueActions, PutExpandsItsReferenceOnce) {
-    auto put = action("PUT", {{"ID", "$Plant.Temp"}, {"Wert", "4"}});
+    auto put = actionWith("PUT", {{"ID", "$Plant.Temp"}, {"Wert", "4"}});
     put->check(&root);
-    put->registerElemRefs(writerIn(root, visobjtest::shortLittle).get());
+    put->registerElemRefs(writerGenerating(&root, visobjtest::shortLittle).get());
     const auto* p = static_cast<const ActionPut*>(put.get());
     EXPECT_EQ(p->getExpandedRef(), "&Plant_Temp");
     // Emitted again for another module, the kept text is used as it stands.
