@@ -169,7 +169,8 @@ protected:
             work(*first);
         }
     }
-    // Message 207 (step a) and the array index check (step b) of the binding.
+    // Message 207 when the module holds global data or sits under a module pointer and the owner
+    // does not; then, for a module under a pointer, the check that the name carries an index.
     void checkPointerBinding(Modul* owner, bool withGlobalCheck);
     // The array index of the name: checks it and creates the index binding.
     void bindArrayIndex(Modul* owner);
