@@ -619,13 +619,9 @@ void VisIcon::addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy
 }
 
 void VisFull::addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy) {
-    {
-        const Entry entry(busy_);
-        VisObj* first = chainOfType(surfaceType);
-        if (entry.entered() && first) {
-            first->addTooltip(window, view, static_cast<int16_t>(dx + offset.x), static_cast<int16_t>(dy - offset.y));
-        }
-    }
+    withShownChain(surfaceType, [&](VisObj& first) {
+        first.addTooltip(window, view, static_cast<int16_t>(dx + offset.x), static_cast<int16_t>(dy - offset.y));
+    });
     VisObj::addTooltip(window, view, dx, dy);
 }
 
@@ -638,11 +634,7 @@ void VisIcon::resetState() {
 
 void VisIcon::markUsed() {
     if (surfaceType == Surface::SURFACE_CTR) {
-        const Entry entry(busy_);
-        VisObj* first = chainOfType(surfaceType);
-        if (entry.entered() && first) {
-            first->markUsed();
-        }
+        withShownChain(surfaceType, [](VisObj& first) { first.markUsed(); });
     }
     VisObj::markUsed();
 }
@@ -668,13 +660,7 @@ void VisIcon::check() {
 
 int16_t VisIcon::countObjects() {
     int32_t count = 1;
-    {
-        const Entry entry(busy_);
-        VisObj* shown = chainOfType(Surface::SURFACE_CTR);
-        if (entry.entered() && shown) {
-            count += shown->countObjects();
-        }
-    }
+    withShownChain(Surface::SURFACE_CTR, [&](VisObj& shown) { count += shown.countObjects(); });
     if (VisObj* next = getNext()) {
         count += next->countObjects();
     }
@@ -683,13 +669,7 @@ int16_t VisIcon::countObjects() {
 
 int16_t VisIcon::countMenuItems(int16_t) {
     int32_t count = 0;
-    {
-        const Entry entry(busy_);
-        VisObj* shown = chainOfType(Surface::SURFACE_CTR);
-        if (entry.entered() && shown) {
-            count += shown->countMenuItems(0);
-        }
-    }
+    withShownChain(Surface::SURFACE_CTR, [&](VisObj& shown) { count += shown.countMenuItems(0); });
     if (VisObj* next = getNext()) {
         count += next->countMenuItems(0);
     }
@@ -698,13 +678,7 @@ int16_t VisIcon::countMenuItems(int16_t) {
 
 int16_t VisFull::countBarFields() {
     int32_t count = 0;
-    {
-        const Entry entry(busy_);
-        VisObj* shown = chainOfType(surfaceType);
-        if (entry.entered() && shown) {
-            count += shown->countBarFields();
-        }
-    }
+    withShownChain(surfaceType, [&](VisObj& shown) { count += shown.countBarFields(); });
     if (VisObj* next = getNext()) {
         count += next->countBarFields();
     }
@@ -715,16 +689,9 @@ VisObj* VisIcon::findIconDisplay() {
     if (!modul) {
         return nullptr;
     }
-    {
-        const Entry entry(busy_);
-        VisObj* shown = chainOfType(surfaceType);
-        if (entry.entered() && shown) {
-            if (VisObj* display = shown->findDisplay()) {
-                return display;
-            }
-        }
-    }
-    return VisObj::findIconDisplay();
+    VisObj* display = nullptr;
+    withShownChain(surfaceType, [&](VisObj& shown) { display = shown.findDisplay(); });
+    return display ? display : VisObj::findIconDisplay();
 }
 
 void VisFull::checkSurfaceKind(Surface* surface) {

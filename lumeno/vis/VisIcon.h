@@ -161,7 +161,16 @@ protected:
     Surface* surfaceOfType(int16_t type) const;
     // The first object of that surface; null without module, surface or objects.
     VisObj* chainOfType(int16_t type) const;
-    // Message 207 (step a) and the array index check (step b) of the binding.
+    // Hands `work` the first object of the shown surface of that type, with the icon marked busy;
+    // nothing when that surface is empty or the icon is already being worked on.
+    template <typename Work> void withShownChain(int16_t type, Work work) {
+        const Entry entry(busy_);
+        if (VisObj* first = chainOfType(type); entry.entered() && first) {
+            work(*first);
+        }
+    }
+    // Message 207 when the module holds global data or sits under a module pointer and the owner
+    // does not; then, for a module under a pointer, the check that the name carries an index.
     void checkPointerBinding(Modul* owner, bool withGlobalCheck);
     // The array index of the name: checks it and creates the index binding.
     void bindArrayIndex(Modul* owner);

@@ -91,6 +91,13 @@ bool isBigMode(const VisElem* field) {
     return (field->modeBits & VisFormat::bigModeBit) != 0;
 }
 
+// The value's font height: the field's own from 11 pixels up, else the definition's; tripled in
+// big mode.
+int32_t valueFontHeight(const VisElem* field, int32_t definitionSize) {
+    const int32_t height = field->sizeHeight >= 11 ? field->sizeHeight : definitionSize;
+    return isBigMode(field) ? 3 * height : height;
+}
+
 int32_t lineCountOf(const VisElem* field) {
     // NL=0 or a negative NL would divide by zero: such a field shows one line.
     return std::max<int32_t>(1, field->lineCount);
@@ -452,10 +459,7 @@ void lendTextColours(ColourLoan& loan, VisNumDefText& definition, const VisElem*
 
 VisNumDefText::Layout VisNumDefText::layout(platform::Dc& dc, VisElem* field) {
     Layout l;
-    l.fontHeight = field->sizeHeight >= 11 ? field->sizeHeight : fontSize;
-    if (isBigMode(field)) {
-        l.fontHeight *= 3;
-    }
+    l.fontHeight = valueFontHeight(field, fontSize);
     Element* element = field->getElement();
     std::string sample = sampleText(field);
     if (field->charLimit > 0 && static_cast<std::size_t>(field->charLimit) < sample.size()) {
@@ -688,12 +692,7 @@ void VisNumDefText::drawValue(platform::Dc& dc, VisElem* field, int operable) {
     DcState state(dc);
     Element* element = field->getElement();
     const int limitState = element ? element->getLimitState() : 1;
-    int32_t height = field->sizeHeight >= 11 ? field->sizeHeight : fontSize;
-    if (isBigMode(field)) {
-        height *= 3;
-    }
-    const platform::Font font = valueFont(field, height);
-    dc.selectFont(font);
+    dc.selectFont(valueFont(field, valueFontHeight(field, fontSize)));
     const bool framed = (field->modeBits & modeFrame) != 0 && !isBigMode(field);
     if (framed) {
         int32_t background = limitState == 1 ? (operable ? operableBkColor : faceColor) : alarmBkColor;

@@ -768,7 +768,7 @@ TEST_F(SignalFlowModel, InlinedMethodBecomesOneQueuedTextPerIcon) {
 }
 
 TEST_F(SignalFlowModel, LoneConnectionGetsNoOutputTemporary) {
-    // Pass 2 needs another object on the surface; a lone connection gets no temporary.
+    // Output temporaries are made only beside other objects; a lone connection gets none.
     Surface lone(Surface::SIGNAL);
     auto only = connection({{"PTA", "G3.y"}, {"PTB", "Outp"}});
     VisSigCon* raw = only.get();
