@@ -326,6 +326,10 @@ private:
     std::unique_ptr<Modul> next_;
 };
 
+// Every module name in a C name is cut to the Ctr setting NL (5 without settings), counted per
+// level.
+std::string cutToNameLength(std::string_view name);
+
 // The C address of the element that `reference` names, for code written in `module`; "NULL" for
 // an element that the module reaches only through a module pointer, whose packed address is left
 // in the writer. Empty when nothing is found (messages 0 and 3 under `context`).

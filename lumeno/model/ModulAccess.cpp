@@ -24,16 +24,6 @@ constexpr std::string_view outerStep = "_\\";
 constexpr uint8_t arrayBitMaskUnset = 255;
 constexpr uint32_t defaultBank = 0xF0;
 
-int16_t nameLength() {
-    const SystemSettings* settings = systemSettingsIfAny();
-    return settings ? settings->nameLength : int16_t{5};
-}
-
-std::string cutToNameLength(std::string_view name) {
-    const int16_t length = nameLength();
-    return std::string(length < 0 ? name : name.substr(0, static_cast<std::size_t>(length)));
-}
-
 // The non-empty parts between the dots.
 std::vector<std::string_view> dottedParts(std::string_view text) {
     std::vector<std::string_view> parts;

@@ -13,13 +13,6 @@
 
 namespace {
 
-// Every module name in a C name is cut to the Ctr setting NL, counted per level.
-std::string cutToNameLength(const std::string& name) {
-    const SystemSettings* settings = systemSettingsIfAny();
-    const int16_t length = settings ? settings->nameLength : int16_t{5};
-    return length < 0 ? name : name.substr(0, static_cast<std::size_t>(length));
-}
-
 void noteCNameLength(std::size_t length) {
     if (RunBinding<RunModel>::isBound()) {
         int16_t& longest = runModel().longestCName;
@@ -28,6 +21,12 @@ void noteCNameLength(std::size_t length) {
 }
 
 } // namespace
+
+std::string cutToNameLength(std::string_view name) {
+    const SystemSettings* settings = systemSettingsIfAny();
+    const int16_t length = settings ? settings->nameLength : int16_t{5};
+    return std::string(length < 0 ? name : name.substr(0, static_cast<std::size_t>(length)));
+}
 
 std::u16string Modul::getFullName(int16_t kind) {
     std::u16string prefix;
