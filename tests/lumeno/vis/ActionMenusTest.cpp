@@ -12,6 +12,7 @@
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
 #include "support/SurfaceWalk.h"
+#include "support/VisActionsSupport.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,9 @@ using visobjtest::writtenAfterTwoBlocks;
 
 // Records every module it is executed for and writes one 2-byte block as its target data, which
 // takes its link as every action record does.
-class RecordingAction : public Action {
+class RecordingAction : public visactionstest::BlockAction {
 public:
-    explicit RecordingAction(std::vector<Modul*>* runs) : runs_(runs) {}
+    explicit RecordingAction(std::vector<Modul*>* runs) : BlockAction(std::string("\x77\x77", 2)), runs_(runs) {}
     std::unique_ptr<Action> clone() const override {
         auto copy = std::make_unique<RecordingAction>(runs_);
         copyBaseInto(*copy);
@@ -45,12 +46,6 @@ public:
     void execute(Modul* modul) override {
         runs_->push_back(modul);
         Action::execute(modul);
-    }
-    void writeTargetData(CodeWriter* writer) override {
-        Action::writeTargetData(writer);
-        writer->takeDataRef();
-        writer->writeCtrBinData(std::string("\x77\x77", 2));
-        writer->writeDocBinData(std::string("\x77\x77", 2));
     }
 
 private:

@@ -19,6 +19,7 @@
 #include "lumeno/vis/VisTouchKey.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
+#include "support/VisActionsSupport.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,18 +43,12 @@ using visobjtest::writtenAfterTwoBlocks;
 class ActionObjects : public RunTest {};
 
 // An action that writes a 4-byte record, counts its runs and calls the surface it is given.
-class TestAction : public Action {
+class TestAction : public visactionstest::BlockAction {
 public:
-    explicit TestAction(std::string calls = "", int* runs = nullptr) : calls_(std::move(calls)), runs_(runs) {}
+    explicit TestAction(std::string calls = "", int* runs = nullptr)
+        : BlockAction(std::string("\xBB\xBB\xBB\xBB", 4)), calls_(std::move(calls)), runs_(runs) {}
 
     std::unique_ptr<Action> clone() const override { return std::make_unique<TestAction>(calls_, runs_); }
-    void writeTargetData(CodeWriter* writer) override {
-        Action::writeTargetData(writer);
-        writer->takeDataRef();
-        const std::string record("\xBB\xBB\xBB\xBB", 4);
-        writer->writeCtrBinData(record);
-        writer->writeDocBinData(record);
-    }
     void execute(Modul* modul) override {
         if (runs_) {
             ++*runs_;
