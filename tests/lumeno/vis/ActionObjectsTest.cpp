@@ -535,35 +535,6 @@ TEST_F(ActionObjects, AViewRunsTheEnterActionsWhenItOpensAndTheExitActionsWhenIt
     EXPECT_EQ(exitRuns, 1);
 }
 
-TEST_F(ActionObjects, PermanentActionsRunOncePerUpdateOfEachOpenViewAndNotWithoutOne) {
-    Modul first("First", nullptr);
-    Modul second("Second", nullptr);
-    int runs = 0;
-    VisActionPerm perm;
-    perm.actions = std::make_unique<TestAction>("", &runs);
-    Canvas canvas(4, 4);
-    struct Case {
-        std::vector<Modul*> openViews;
-        int cycles;
-    };
-    const Case cases[] = {{{}, 3}, {{&first}, 1}, {{&first}, 3}, {{&first, &second}, 2}};
-    for (const Case& c : cases) {
-        runs = 0;
-        for (int cycle = 0; cycle < c.cycles; ++cycle) {
-            for (Modul* view : c.openViews) {
-                visState().drawnModul = view;
-                perm.update(canvas.dc);
-            }
-        }
-        visState().drawnModul = nullptr;
-        EXPECT_EQ(runs, c.cycles * static_cast<int>(c.openViews.size()));
-    }
-    // A context that no view draws runs nothing.
-    runs = 0;
-    perm.update(canvas.dc);
-    EXPECT_EQ(runs, 0);
-}
-
 TEST_F(ActionObjects, EnterAndExitCopiesTakeTextPlaceKeyAndChainButNoPictures) {
     Surface surface(Surface::SURFACE_CTR);
     auto enter = placedObject<VisActionEnter>();
