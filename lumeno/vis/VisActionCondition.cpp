@@ -81,11 +81,6 @@ void VisActionCondition::checkCondition() {
     VisObj::checkCondition();
 }
 
-int16_t VisActionCondition::maxEditSelLength(int modul) {
-    const int16_t own = actions ? actions->getEditBufferSize(nullptr) : int16_t{0};
-    return std::max(own, VisObj::maxEditSelLength(modul));
-}
-
 void VisActionCondition::checkSurfaceKind(Surface* surface) {
     if (!surface) {
         return;

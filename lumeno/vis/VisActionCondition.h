@@ -4,7 +4,7 @@
 // runs while the condition holds. The PC only checks it and writes it for the controller; it is
 // admitted on controller surfaces only.
 
-#include "lumeno/vis/VisActionEnterExit.h"
+#include "lumeno/vis/VisActionList.h"
 #include "lumeno/vis/VisCond.h"
 
 #include <string_view>
@@ -26,7 +26,7 @@ public:
     void registerElementUse(Modul* modul) override;
     void check() override;
     void checkCondition() override;
-    int16_t maxEditSelLength(int modul) override;
+    int16_t maxEditSelLength(int modul) override { return largerEditLength(modul); }
     int16_t getType() const override { return VisType::ActionCondition; }
     void checkSurfaceKind(Surface* surface) override;
 

@@ -367,14 +367,11 @@ void VisCond::emitC(CodeWriter* writer) {
 }
 
 void VisCond::emitCTable(CodeWriter* writer) {
-    if (!enterBrackets(*writer)) {
-        // Only the first pass stops at a full stack; this one goes on with the rest of the chain.
-        VisObj::emitCTable(writer);
-        return;
-    }
+    // Only the first pass stops at a full stack; this one goes on with the rest of the chain.
+    const bool entered = enterBrackets(*writer);
     VisObj::emitCTable(writer);
     Modul* modul = writer->getCurrentModul();
-    if (!modul || !modul->isElemAccessible(data.variableText) || writer->getDataRefDepth() != 0 ||
+    if (!entered || !modul || !modul->isElemAccessible(data.variableText) || writer->getDataRefDepth() != 0 ||
         data.variableName.empty()) {
         return;
     }

@@ -1,7 +1,6 @@
 #include "lumeno/vis/VisFolder.h"
 
 #include "interfaces/PlugInMessages.h"
-#include "lumeno/behaviour/Action.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -154,13 +153,7 @@ int16_t VisCard::countObjects() {
 
 void VisCard::emitC(CodeWriter* writer) {
     emitNext(writer);
-    int32_t actionData = 0;
-    if (actions) {
-        writer->pushDataRef();
-        actions->writeTargetData(writer);
-        actionData = writer->takeDataRef();
-        writer->popDataRef();
-    }
+    const int32_t actionData = emitActionData(writer);
     TargetRecord record(16, 20, TargetLayout::ofRun());
     record.setLink(writer->takeDataRef());
     const CodeWriter::FolderPosition folder = writer->folderPosition;

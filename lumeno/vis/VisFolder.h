@@ -5,7 +5,7 @@
 // and the folder's end (type 30) that the reader appends after the cards. The PC neither draws nor
 // operates them; they are checked, copied into the module instances and compiled.
 
-#include "lumeno/vis/VisActionEnterExit.h"
+#include "lumeno/vis/VisActionList.h"
 #include "lumeno/vis/VisObj.h"
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
 #include "support/SurfaceWalk.h"
+#include "support/VisActionsSupport.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,9 @@ using visobjtest::writtenAfterTwoBlocks;
 
 // Records every module it is executed for and writes one 2-byte block as its target data, which
 // takes its link as every action record does.
-class RecordingAction : public Action {
+class RecordingAction : public visactionstest::BlockAction {
 public:
-    explicit RecordingAction(std::vector<Modul*>* runs) : runs_(runs) {}
+    explicit RecordingAction(std::vector<Modul*>* runs) : BlockAction(std::string("\x77\x77", 2)), runs_(runs) {}
     std::unique_ptr<Action> clone() const override {
         auto copy = std::make_unique<RecordingAction>(runs_);
         copyBaseInto(*copy);
@@ -45,12 +46,6 @@ public:
     void execute(Modul* modul) override {
         runs_->push_back(modul);
         Action::execute(modul);
-    }
-    void writeTargetData(CodeWriter* writer) override {
-        Action::writeTargetData(writer);
-        writer->takeDataRef();
-        writer->writeCtrBinData(std::string("\x77\x77", 2));
-        writer->writeDocBinData(std::string("\x77\x77", 2));
     }
 
 private:
@@ -291,7 +286,7 @@ TEST_F(ActionMenus, EnterExitAndPermRecordsNegatePosYAndLinkTheChain) {
 
 // --- Running --------------------------------------------------------------------------------------
 
-TEST_F(ActionMenus, PermanentActionsRunOncePerUpdateOfEachOpenView) {
+TEST_F(ActionMenus, PermanentActionsRunOncePerUpdateOfEachOpenViewAndNotWithoutOne) {
     Modul first("First", nullptr);
     Modul second("Second", nullptr);
     auto perm = std::make_unique<VisActionPerm>();
@@ -299,21 +294,28 @@ TEST_F(ActionMenus, PermanentActionsRunOncePerUpdateOfEachOpenView) {
     visobjtest::Canvas canvas(4, 4);
     struct Case {
         std::vector<Modul*> openViews;
+        int cycles;
     };
-    const Case cases[] = {{{}}, {{&first}}, {{&first, &second}}};
+    const Case cases[] = {{{}, 3}, {{&first}, 1}, {{&first}, 3}, {{&first, &second}, 1}, {{&first, &second}, 2}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.openViews.size()) + " views, " + std::to_string(c.cycles) + " cycles");
         runs.clear();
-        // One update cycle: each open view updates the objects of its surface for its module.
-        for (Modul* view : c.openViews) {
-            visState().drawnModul = view;
-            perm->update(canvas.dc);
+        std::vector<Modul*> expected;
+        // In each update cycle every open view updates the objects of its surface for its module.
+        for (int cycle = 0; cycle < c.cycles; ++cycle) {
+            for (Modul* view : c.openViews) {
+                visState().drawnModul = view;
+                perm->update(canvas.dc);
+                expected.push_back(view);
+            }
         }
         visState().drawnModul = nullptr;
-        EXPECT_EQ(runs, c.openViews);
+        EXPECT_EQ(runs, expected);
     }
     // A context that no view draws runs nothing.
+    runs.clear();
     perm->update(canvas.dc);
-    EXPECT_TRUE(runs.size() == 2U);
+    EXPECT_TRUE(runs.empty());
 }
 
 TEST_F(ActionMenus, EnterAndExitRunTheirOwnActionsForTheModule) {

@@ -19,6 +19,7 @@
 #include "lumeno/vis/VisTouchKey.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
+#include "support/VisActionsSupport.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,18 +43,12 @@ using visobjtest::writtenAfterTwoBlocks;
 class ActionObjects : public RunTest {};
 
 // An action that writes a 4-byte record, counts its runs and calls the surface it is given.
-class TestAction : public Action {
+class TestAction : public visactionstest::BlockAction {
 public:
-    explicit TestAction(std::string calls = "", int* runs = nullptr) : calls_(std::move(calls)), runs_(runs) {}
+    explicit TestAction(std::string calls = "", int* runs = nullptr)
+        : BlockAction(std::string("\xBB\xBB\xBB\xBB", 4)), calls_(std::move(calls)), runs_(runs) {}
 
     std::unique_ptr<Action> clone() const override { return std::make_unique<TestAction>(calls_, runs_); }
-    void writeTargetData(CodeWriter* writer) override {
-        Action::writeTargetData(writer);
-        writer->takeDataRef();
-        const std::string record("\xBB\xBB\xBB\xBB", 4);
-        writer->writeCtrBinData(record);
-        writer->writeDocBinData(record);
-    }
     void execute(Modul* modul) override {
         if (runs_) {
             ++*runs_;
@@ -538,35 +533,6 @@ TEST_F(ActionObjects, AViewRunsTheEnterActionsWhenItOpensAndTheExitActionsWhenIt
     plain.appendVisObj(placedObject<VisActionExit>(&exitRuns));
     EXPECT_EQ(plain.getFirstVisObj()->runEnterActions(&modul), 0);
     EXPECT_EQ(exitRuns, 1);
-}
-
-TEST_F(ActionObjects, PermanentActionsRunOncePerUpdateOfEachOpenViewAndNotWithoutOne) {
-    Modul first("First", nullptr);
-    Modul second("Second", nullptr);
-    int runs = 0;
-    VisActionPerm perm;
-    perm.actions = std::make_unique<TestAction>("", &runs);
-    Canvas canvas(4, 4);
-    struct Case {
-        std::vector<Modul*> openViews;
-        int cycles;
-    };
-    const Case cases[] = {{{}, 3}, {{&first}, 1}, {{&first}, 3}, {{&first, &second}, 2}};
-    for (const Case& c : cases) {
-        runs = 0;
-        for (int cycle = 0; cycle < c.cycles; ++cycle) {
-            for (Modul* view : c.openViews) {
-                visState().drawnModul = view;
-                perm.update(canvas.dc);
-            }
-        }
-        visState().drawnModul = nullptr;
-        EXPECT_EQ(runs, c.cycles * static_cast<int>(c.openViews.size()));
-    }
-    // A context that no view draws runs nothing.
-    runs = 0;
-    perm.update(canvas.dc);
-    EXPECT_EQ(runs, 0);
 }
 
 TEST_F(ActionObjects, EnterAndExitCopiesTakeTextPlaceKeyAndChainButNoPictures) {

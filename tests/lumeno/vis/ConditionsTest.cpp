@@ -16,6 +16,7 @@
 #include "lumeno/vis/VisState.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
+#include "support/VisActionsSupport.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,16 +52,9 @@ public:
 class Shown : public VisObj {};
 
 // An action that writes a 4-byte record of its own.
-class RecordAction : public Action {
+class RecordAction : public visactionstest::BlockAction {
 public:
-    std::unique_ptr<Action> clone() const override { return std::make_unique<RecordAction>(); }
-    void writeTargetData(CodeWriter* writer) override {
-        Action::writeTargetData(writer);
-        writer->takeDataRef();
-        const std::string record("\xBB\xBB\xBB\xBB", 4);
-        writer->writeCtrBinData(record);
-        writer->writeDocBinData(record);
-    }
+    RecordAction() : BlockAction(std::string("\xBB\xBB\xBB\xBB", 4)) {}
 };
 
 class Conditions : public RunTest {

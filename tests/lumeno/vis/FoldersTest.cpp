@@ -8,6 +8,7 @@
 #include "lumeno/vis/VisMenu.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
+#include "support/VisActionsSupport.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +30,10 @@ using visobjtest::writerAfterTwoBlocks;
 using visobjtest::writtenAfterTwoBlocks;
 
 // Writes one 2-byte block as its target data and counts the checks it gets.
-class DataAction : public Action {
+class DataAction : public visactionstest::BlockAction {
 public:
-    explicit DataAction(int* checks = nullptr) : checks_(checks) {}
+    explicit DataAction(int* checks = nullptr) : BlockAction(std::string("\x77\x77", 2)), checks_(checks) {}
     std::unique_ptr<Action> clone() const override { return std::make_unique<DataAction>(checks_); }
-    void writeTargetData(CodeWriter* writer) override {
-        Action::writeTargetData(writer);
-        writer->takeDataRef();
-        writer->writeCtrBinData(std::string("\x77\x77", 2));
-        writer->writeDocBinData(std::string("\x77\x77", 2));
-    }
     void check(Modul* modul) override {
         if (checks_) {
             ++*checks_;
@@ -117,12 +112,7 @@ TEST_F(Folders, AttributesAreNumberCheckedAsTheirKindAsks) {
             card.setAttr(c.name, c.value);
         }
         EXPECT_EQ(c.field(folder, card), c.stored);
-        const std::vector<std::string> lines = sentMessages();
-        if (*c.message == '\0') {
-            EXPECT_TRUE(lines.empty()) << testing::PrintToString(lines);
-        } else {
-            EXPECT_EQ(lines, std::vector<std::string>{"???\tSDL/|" + std::string(c.message)});
-        }
+        visactionstest::expectReaderMessage(c.message);
     }
 }
 
@@ -142,10 +132,8 @@ TEST_F(Folders, ACardKeepsItsSurfaceNameAsGivenAndWarnsAboutBlanks) {
         EXPECT_EQ(card.surfaceName, c.value);
         EXPECT_EQ(card.modulPath, "Pump\\Valve");
         EXPECT_EQ(card.getDid(), "8");
-        const std::vector<std::string> lines = sentMessages();
-        ASSERT_EQ(lines.size(), c.warns ? 1U : 0U) << testing::PrintToString(lines);
+        visactionstest::expectBlankSurfaceNameWarning(c.value, c.warns);
         if (c.warns) {
-            EXPECT_EQ(lines[0], "???\tSDL/|w: " + errHandler().formatMessage(169, c.value));
             EXPECT_EQ(errHandler().getErrorCount(), 0);
         }
     }
