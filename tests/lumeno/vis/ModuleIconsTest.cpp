@@ -18,6 +18,7 @@
 #include "platform/Codec.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
+#include "support/VisActionsSupport.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
@@ -236,12 +237,7 @@ TEST_F(ModuleIcons, AttributesAreReadWithTheTextsOfTheirKind) {
         std::unique_ptr<VisIcon> icon = c.full ? std::make_unique<VisFull>() : std::make_unique<VisIcon>();
         EXPECT_EQ(icon->setAttr(c.name, c.value, false), 0);
         EXPECT_EQ(c.field(*icon), c.stored);
-        const std::vector<std::string> lines = sentMessages();
-        if (*c.message == '\0') {
-            EXPECT_TRUE(lines.empty()) << testing::PrintToString(lines);
-        } else {
-            EXPECT_EQ(lines, std::vector<std::string>{"???\tSDL/|" + std::string(c.message)});
-        }
+        visactionstest::expectReaderMessage(c.message);
     }
 }
 
@@ -259,11 +255,7 @@ TEST_F(ModuleIcons, NamesAreCutAndSurfaceNamesKeptWithAWarningAboutBlanks) {
         icon.setAttr("Name", std::string(160, 'p'), false);
         EXPECT_EQ(icon.surfaceName, c.value);
         EXPECT_EQ(icon.name.size(), 149U);
-        const std::vector<std::string> lines = sentMessages();
-        ASSERT_EQ(lines.size(), c.warns ? 1U : 0U) << testing::PrintToString(lines);
-        if (c.warns) {
-            EXPECT_EQ(lines[0], "???\tSDL/|w: " + errHandler().formatMessage(169, c.value));
-        }
+        visactionstest::expectBlankSurfaceNameWarning(c.value, c.warns);
     }
 }
 
