@@ -26,6 +26,9 @@ struct SystemEvent {
     std::u16string text;
 };
 
+// BMA's value while the project leaves it unset: the pointer modules then sit in the top bank.
+inline constexpr uint8_t arrayBitMaskUnset = 255;
+
 // The settings that a key of the settings attributes or of a setting list sets, one member with its
 // default per row of SettingKeys.def.
 struct KeyedSettings {

@@ -20,8 +20,6 @@ constexpr int messageSubmoduleNotFound = 0;
 constexpr int messageElementNotFound = 3;
 constexpr int messageNotAnArray = 118;
 constexpr std::string_view outerStep = "_\\";
-// BMA's value while the project leaves it unset; the pointer modules then sit in the top bank.
-constexpr uint8_t arrayBitMaskUnset = 255;
 constexpr uint32_t defaultBank = 0xF0;
 
 // The non-empty parts between the dots.

@@ -47,8 +47,6 @@ constexpr int16_t fatalModulNotFound = 1;
 constexpr int16_t modulPointerKind = 3;
 constexpr int32_t labelHeight = 11;
 constexpr int32_t defaultFrameSize = 200;
-// BMA's value while the project leaves it unset.
-constexpr uint8_t arrayBitMaskUnset = 255;
 
 struct KindTexts {
     const char* posNameX;
