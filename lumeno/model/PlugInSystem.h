@@ -82,7 +82,9 @@ public:
     // may be operated. The setters put the state in place outside a cycle.
     bool isBurstMode() const { return burst_ != 0; }
     void setBurstMode(bool on) { burst_ = on ? 1 : 0; }
-    // 1 receiving, 2 playback, 0 without a record panel.
+    // The run modes; 0 is a run without a record panel.
+    static constexpr int16_t liveMode = 1;
+    static constexpr int16_t playbackMode = 2;
     int16_t getRunMode() const { return runMode_; }
     void setRunMode(int16_t mode) { runMode_ = mode; }
     bool isRecording() const { return recording_ != 0; }

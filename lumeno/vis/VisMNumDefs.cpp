@@ -22,14 +22,9 @@
 
 namespace {
 
-constexpr int32_t bigMode = 0x1000;
 constexpr int32_t relativeTimes = 0x0800;
-constexpr int32_t valueControls = 0x0400;
 constexpr int32_t noTimeLabels = 0x4000;
 constexpr int32_t noZoomLabel = 0x8000;
-constexpr int elemNumeric = 1;
-constexpr int elemBinary = 2;
-constexpr int elemText = 3;
 constexpr float numericNoValue = 5.0F;
 constexpr float binaryNoValue = 50.0F;
 constexpr float textSet = 200.0F;
@@ -39,10 +34,9 @@ constexpr float gapMark = 10.0F;
 constexpr int32_t gridColor = 0x7F7F7F;
 constexpr int32_t limitTickColor = 0x0000FF;
 constexpr int32_t maxPoints = static_cast<int32_t>(VisMNum::pointCapacity);
-constexpr int16_t liveMode = 1;
 
 int scaleOf(const VisMNum& chart) {
-    return (chart.modeBits & bigMode) != 0 ? 3 : 1;
+    return (chart.modeBits & chartBigModeBit) != 0 ? 3 : 1;
 }
 
 bool isCompressed() {
@@ -184,10 +178,10 @@ int32_t VisMNumDefHisto::compressedStep(int64_t steps) {
 
 float VisMNumDefHisto::pointValue(Element& element, std::span<const uint8_t> bytes) {
     const int type = element.getElemType();
-    if (type == elemBinary) {
+    if (type == VisMNum::binaryElement) {
         return bytes.empty() || bytes[0] == 255 ? binaryNoValue : static_cast<float>(bytes[0]) + 10.0F;
     }
-    if (type == elemText) {
+    if (type == VisMNum::textElement) {
         return !bytes.empty() && bytes[0] != 0 ? textSet : textEmpty;
     }
     const int16_t size = element.getByteSize();
@@ -271,7 +265,7 @@ void VisMNumDefHisto::rebuildPoints(VisMNum* chart) {
     int32_t usable = 0;
     if (compressed) {
         const int32_t first = system->getViewStartIndex();
-        if (system->getRunMode() == liveMode) {
+        if (system->getRunMode() == PlugInSystem::liveMode) {
             block = channel->readRecords(*ids.get(), first, maxPoints, 1);
             usable = block.usableCount(recordSize);
         } else {
@@ -360,12 +354,12 @@ void VisMNumDefHisto::appendNewPoint(VisMNum* chart) {
         }
         float entry = numericNoValue;
         switch (element->getElemType()) {
-        case elemBinary: {
+        case VisMNum::binaryElement: {
             const double state = element->getShownValue();
             entry = state == 255.0 ? binaryNoValue : static_cast<float>(state) + 10.0F;
             break;
         }
-        case elemText: {
+        case VisMNum::textElement: {
             const std::u16string text = element->getShownValueText(0);
             entry = !text.empty() && text[0] != u'\0' && text[0] != u' ' ? textSet : textEmpty;
             break;
@@ -432,7 +426,7 @@ std::pair<std::string, const char*> relativeLabel(double seconds, int64_t viewWi
 // The rows of a binary element's entries start here.
 // The documentation's picture starts them at BO, whatever the element is scrolled to.
 int32_t binaryRowBase(const VisMNum& chart, Element& element, std::size_t index, int s, bool documentation) {
-    const int32_t indexStep = (chart.modeBits & bigMode) != 0 ? 3 : 1;
+    const int32_t indexStep = scaleOf(chart);
     const int32_t scrolled = documentation ? 0 : static_cast<int32_t>(element.getYOffset()) * 10 * s;
     return scrolled + chart.rowOffset + static_cast<int32_t>(index) * indexStep;
 }
@@ -450,7 +444,7 @@ void VisMNumDefHisto::drawStatic(platform::Dc& dc, VisMNum* chart) {
     chart->allocateBuffers();
     chart->legend().draw(dc, visState().channelButtons);
     chart->shownChannel = -1;
-    if ((chart->modeBits & bigMode) != 0) {
+    if ((chart->modeBits & chartBigModeBit) != 0) {
         drawChart(dc, chart);
     }
 }
@@ -461,7 +455,7 @@ void VisMNumDefHisto::drawDocumentation(platform::Dc& dc, VisMNum* chart) {
     }
     axisColor = 0xFFFFFF - chart->bkColor;
     documentation_ = true;
-    if ((chart->modeBits & bigMode) == 0) {
+    if ((chart->modeBits & chartBigModeBit) == 0) {
         drawFrame(dc, *chart, plotOf(*chart), axisColor);
     }
     drawScales(dc, chart);
@@ -494,7 +488,7 @@ void VisMNumDefHisto::drawChart(platform::Dc& dc, VisMNum* chart) {
                 chart->colorTable[i] = chart->channels[i].curveColor;
             }
         }
-        if (system->mustRebuildChart() || (chart->modeBits & bigMode) != 0 || chart->rebuild == 1) {
+        if (system->mustRebuildChart() || (chart->modeBits & chartBigModeBit) != 0 || chart->rebuild == 1) {
             rebuildPoints(chart);
             chart->rebuild = 0;
         }
@@ -505,7 +499,7 @@ void VisMNumDefHisto::drawChart(platform::Dc& dc, VisMNum* chart) {
     }
     const bool full = system->mustRedrawScale() || system->recordsRestarted() || firstDrawing != 0 || channelChange;
     const bool labels = full || system->mustRedrawLabels();
-    if (full && (chart->modeBits & bigMode) == 0) {
+    if (full && (chart->modeBits & chartBigModeBit) == 0) {
         drawFrame(dc, *chart, p, axisColor);
     }
     if (labels) {
@@ -535,10 +529,10 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
     const int64_t viewStart = system->getViewStart(false);
     Element* selected = chart->selectedElement();
     const int32_t factor = VisMNum::yZoomFactor(selected);
-    if ((bits & (noTimeLabels | bigMode)) == 0) {
+    if ((bits & (noTimeLabels | chartBigModeBit)) == 0) {
         dc.textOut(p.w - 100 * p.s, p.h + 20 * p.s + 10, spanLabel(viewWidth));
     }
-    if ((bits & (noZoomLabel | bigMode)) == 0) {
+    if ((bits & (noZoomLabel | chartBigModeBit)) == 0) {
         dc.textOut(p.w - 50 * p.s, p.h + 20 * p.s + 10, platform::formatC("Y-Zoom = x%d  ", factor));
     }
     const int32_t divisions = chart->scaleDivisions2;
@@ -574,7 +568,7 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
     }
     if (selected) {
         const std::size_t index = static_cast<std::size_t>(chart->selectedChannel);
-        if (selected->getElemType() == elemNumeric) {
+        if (selected->getElemType() == VisMNum::numericElement) {
             const AlignedScale aligned(selected, *chart);
             dc.selectPen(platform::Pen::solid(limitTickColor, 1));
             for (const double limit : {selected->getAlarm1Min(), selected->getAlarm1Max(), selected->getAlarm2Min(),
@@ -596,7 +590,7 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
             }
             textRightAligned(dc, p.x0 - 10 * p.s, p.h + 2 * p.textHeight, selected->getUnit(0));
             dc.setTextColor(axis);
-        } else if (selected->getElemType() == elemBinary) {
+        } else if (selected->getElemType() == VisMNum::binaryElement) {
             const int entries = selected->getSelectionCount();
             const int32_t base = binaryRowBase(*chart, *selected, index, p.s, documentation_);
             const std::size_t limit = static_cast<std::size_t>(std::max((p.x0 + 30) / 8, 1));
@@ -619,7 +613,7 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
                 }
                 textRightAligned(dc, p.x0 - 10 * p.s, y + 3 * p.textHeight / 4, text);
             }
-            if ((bits & valueControls) != 0) {
+            if ((bits & chartValueControlsBit) != 0) {
                 chart->controls.vertical.minimum = 0;
                 chart->controls.vertical.maximum = std::max(entries - 1, 0);
                 chart->controls.vertical.page = p.h / (10 * p.s);
@@ -643,7 +637,7 @@ void VisMNumDefHisto::drawGrid(platform::Dc& dc, VisMNum* chart) {
         dc.lineTo(x, p.h);
     }
     Element* selected = chart->selectedElement();
-    if (selected && selected->getElemType() == elemBinary) {
+    if (selected && selected->getElemType() == VisMNum::binaryElement) {
         const int32_t base =
             binaryRowBase(*chart, *selected, static_cast<std::size_t>(chart->selectedChannel), p.s, documentation_);
         for (int r = 0; r < selected->getSelectionCount(); ++r) {
@@ -700,7 +694,7 @@ void VisMNumDefHisto::drawCurves(platform::Dc& dc, VisMNum* chart, bool fromStar
         dc.selectBrush(platform::Brush::solid(fill));
         const std::vector<float>& vs = chart->values[i];
         const int type = element->getElemType();
-        if (type == elemText) {
+        if (type == VisMNum::textElement) {
             for (int32_t k = first; k < points; ++k) {
                 const float x = plain(xs[static_cast<std::size_t>(k)]);
                 if (vs[static_cast<std::size_t>(k)] == textSet && x >= 0.0F && x <= 1.0F) {
@@ -712,7 +706,7 @@ void VisMNumDefHisto::drawCurves(platform::Dc& dc, VisMNum* chart, bool fromStar
             }
             continue;
         }
-        const bool binary = type == elemBinary;
+        const bool binary = type == VisMNum::binaryElement;
         const float noValue = binary ? binaryNoValue : numericNoValue;
         const double factor = VisMNum::yZoomFactor(element);
         const double offset = element->getYOffset();
@@ -761,7 +755,7 @@ void VisMNumDefHisto::drawCurves(platform::Dc& dc, VisMNum* chart, bool fromStar
 void VisMNumDefHisto::drawCursor(platform::Dc& dc, VisMNum* chart) {
     PlugInSystem* system = plugInSystem();
     const int64_t viewWidth = system->getViewWidth();
-    if (system->getRunMode() == liveMode || (chart->modeBits & bigMode) != 0 || viewWidth <= 0) {
+    if (system->getRunMode() == PlugInSystem::liveMode || (chart->modeBits & chartBigModeBit) != 0 || viewWidth <= 0) {
         return;
     }
     const Plot p = plotOf(*chart);
