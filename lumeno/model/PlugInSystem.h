@@ -166,6 +166,9 @@ public:
 
     // --- The time window -------------------------------------------------------------------------
 
+    // The settings' compressed mode: the time axis steps one graph rate per record, whatever time
+    // lies between the records.
+    bool isCompressed() const;
     // Compressed conversions; a graph rate of 0 places every time at the first record.
     int64_t axisTimeOfIndex(int32_t index) const;
     int32_t indexOfAxisTime(int64_t time) const;
@@ -234,7 +237,6 @@ private:
     };
 
     void freePendingLinks();
-    bool isCompressed() const;
     int32_t graphRate() const;
     void readRecordTimeSlot(RecordTimeSlot& slot, int32_t index);
     int64_t cached(PlaybackCache& cache, int64_t key, const std::function<int64_t()>& compute);

@@ -520,7 +520,7 @@ void VisMNum::updateControls(PlugInSystem& system) {
             const int64_t free = 1000 - bar.page;
             if (records < 2) {
                 bar.position = 0;
-            } else if (systemSettingsIfAny() && systemSettingsIfAny()->getCompressedMode() == 1) {
+            } else if (system.isCompressed()) {
                 const int64_t lastIndex = records - 1;
                 bar.position = static_cast<int32_t>(system.getCursorIndex() * 100 / lastIndex * free / 100);
             } else {

@@ -39,11 +39,6 @@ int scaleOf(const VisMNum& chart) {
     return (chart.modeBits & chartBigModeBit) != 0 ? 3 : 1;
 }
 
-bool isCompressed() {
-    const SystemSettings* settings = systemSettingsIfAny();
-    return settings && settings->getCompressedMode() == 1;
-}
-
 int32_t graphLimit() {
     const SystemSettings* settings = systemSettingsIfAny();
     return settings ? settings->tGraLimit : 0;
@@ -258,7 +253,7 @@ void VisMNumDefHisto::rebuildPoints(VisMNum* chart) {
     const std::size_t recordSize = 8 + static_cast<std::size_t>(std::max(ids.get()->getTotalLength(), 0));
 
     const int64_t viewStart = system->getViewStart(false);
-    const bool compressed = isCompressed();
+    const bool compressed = system->isCompressed();
     const int32_t rate = compressedRate();
     int32_t step = 1;
     RecordBlock block;
@@ -543,7 +538,7 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
     }
     if ((bits & noTimeLabels) == 0) {
         const int nt = documentation_ ? std::max(chart->scaleDivisions1, 1) : timeDivisions(*chart, *system);
-        const bool relative = (bits & relativeTimes) != 0 || isCompressed();
+        const bool relative = (bits & relativeTimes) != 0 || system->isCompressed();
         const int64_t graphLength = system->getGraphSpan();
         const int64_t base = graphLength > 0 ? system->getGraphStart(false) : viewStart;
         const char* unit = "[s]";
@@ -759,10 +754,11 @@ void VisMNumDefHisto::drawCursor(platform::Dc& dc, VisMNum* chart) {
         return;
     }
     const Plot p = plotOf(*chart);
-    const double x = isCompressed() ? static_cast<double>(system->getCursorIndex() - system->getViewStartIndex()) *
-                                          compressedRate() / static_cast<double>(viewWidth)
-                                    : static_cast<double>(system->getCursorTime() - system->getViewStart(false)) /
-                                          static_cast<double>(viewWidth);
+    const double x = system->isCompressed()
+                         ? static_cast<double>(system->getCursorIndex() - system->getViewStartIndex()) *
+                               compressedRate() / static_cast<double>(viewWidth)
+                         : static_cast<double>(system->getCursorTime() - system->getViewStart(false)) /
+                               static_cast<double>(viewWidth);
     if (x < 0.0 || x > 1.0) {
         return;
     }
