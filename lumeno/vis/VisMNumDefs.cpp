@@ -12,6 +12,7 @@
 #include "lumeno/vis/PackedDateTime.h"
 #include "lumeno/vis/VisMNum.h"
 #include "lumeno/vis/VisState.h"
+#include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/Numbers.h"
 
@@ -397,10 +398,6 @@ void drawFrame(platform::Dc& dc, VisMNum& chart, const Plot& p, int32_t axisColo
     chart.legend().draw(dc, visState().channelButtons);
 }
 
-std::u16string toText(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
-
 // Seconds as the relative time labels show them, with their unit.
 std::pair<std::string, const char*> relativeLabel(double seconds, int64_t viewWidth) {
     if (viewWidth <= 2000) {
@@ -581,7 +578,8 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
                 if (text.ends_with("-0")) {
                     text.replace(text.size() - 2, 2, " 0");
                 }
-                textRightAligned(dc, p.x0 - 10 * p.s, p.h * i / divisions + 3 * p.textHeight / 4, toText(text));
+                textRightAligned(dc, p.x0 - 10 * p.s, p.h * i / divisions + 3 * p.textHeight / 4,
+                                 platform::windows1252ToUtf16(text));
             }
             textRightAligned(dc, p.x0 - 10 * p.s, p.h + 2 * p.textHeight, selected->getUnit(0));
             dc.setTextColor(axis);
@@ -598,7 +596,7 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
                 dc.lineTo(p.x0 - 6 * p.s, y);
                 std::u16string text;
                 if (chart->labelByNumber != 0) {
-                    text = toText(platform::formatC("%d", r));
+                    text = platform::windows1252ToUtf16(platform::formatC("%d", r));
                 } else {
                     text = selected->getSelTextW(r);
                     if (text.size() > limit) {
@@ -813,7 +811,7 @@ void VisMNumDefSpider::drawStatic(platform::Dc& dc, VisMNum* chart) {
     dc.setBkMode(platform::BkMode::Transparent);
     for (std::size_t i = 0; i < n; ++i) {
         const double angle = angleOf(i, n);
-        const std::u16string name = toText(chart->getElementNames()[i]);
+        const std::u16string name = platform::windows1252ToUtf16(chart->getElementNames()[i]);
         const platform::Size size = dc.textExtent(name);
         auto x = static_cast<int32_t>(1.1 * chart->sizeWidth * std::cos(angle));
         auto y = static_cast<int32_t>(1.1 * chart->sizeHeight * std::sin(angle));

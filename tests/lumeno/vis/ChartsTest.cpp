@@ -1253,6 +1253,36 @@ TEST_F(SpiderChart, DrawsAGreyWebRedLimitsAndWhiteValues) {
     }
 }
 
+// Element names are bytes of the model's code page: "\xC4\xD6" are two letters as wide as "AO", not
+// two characters that the fonts lack. The left name ends at the web, so its width decides where
+// its first ink lies.
+TEST_F(SpiderChart, NamesAreDrawnInTheModelsCodePage) {
+    const auto leftmostInk = [](const std::string& name) {
+        ChartElement right{"r", 1, 2, 1};
+        ChartElement left{name, 1, 2, 2};
+        VisMNum chart;
+        chart.setDefinition(findVisDef("VMNSpider1"));
+        chart.setElements({"r", name}, {&right, &left});
+        chart.sizeWidth = 50;
+        chart.sizeHeight = 50;
+        chart.posX = 100;
+        chart.posY = -100;
+        Canvas canvas(200, 200);
+        chart.drawStatic(canvas.dc);
+        for (int x = 0; x < 200; ++x) {
+            for (int y = 0; y < 200; ++y) {
+                if (canvas.at(x, y) != platform::rgb(255, 255, 255)) {
+                    return x;
+                }
+            }
+        }
+        return -1;
+    };
+    const int latin = leftmostInk("AO");
+    ASSERT_GT(latin, 0);
+    EXPECT_EQ(leftmostInk("\xC4\xD6"), latin);
+}
+
 TEST_F(Charts, OutsideControlChartsSwitchThroughTheirFirstElement) {
     FakeHost host;
     host.listElement(7, 8);
