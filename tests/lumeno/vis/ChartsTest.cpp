@@ -19,6 +19,7 @@
 #include "lumeno/vis/VisMNum.h"
 #include "lumeno/vis/VisMNumDefs.h"
 #include "lumeno/vis/VisState.h"
+#include "support/ChartRecording.h"
 #include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
 #include "support/VisObjSupport.h"
@@ -424,40 +425,8 @@ private:
     int16_t size_;
 };
 
-class EmptyStore : public RecordStore {
-public:
-    int32_t getLastIndex() override { return -1; }
-    int32_t getPlaybackPosition() override { return 0; }
-    int16_t takeNavigationMark() override { return 0; }
-    int32_t getRecordTime(int32_t) override { return 0; }
-    int32_t getRecordDate(int32_t) override { return 0; }
-    int32_t findRecord(int32_t, int32_t) override { return 0; }
-};
-
-// Hands out the test's block for any time range, and counts the reads.
-class BlockChannel : public RecordChannel {
-public:
-    RecordStore* getHandle() override { return &store; }
-    RecordBlock readRecords(const gid_vec&, int32_t, int32_t maxCount, int32_t step) override {
-        indexReads.push_back({maxCount, step});
-        return block;
-    }
-    RecordBlock readRecordsByTime(const gid_vec& ids, PackedDateTime, PackedDateTime, int32_t) override {
-        readIds = ids.ids();
-        return block;
-    }
-    void writeValues(const gid_vec&, std::span<const uint8_t>) override {}
-
-    EmptyStore store;
-    RecordBlock block;
-    std::vector<int> readIds;
-    std::vector<std::pair<int32_t, int32_t>> indexReads;
-};
-
-void putLittle(std::vector<uint8_t>& out, const void* value, std::size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(value);
-    out.insert(out.end(), bytes, bytes + size);
-}
+using charttest::BlockChannel;
+using charttest::putLittle;
 
 class TrendChart : public Charts {
 protected:
