@@ -1182,7 +1182,18 @@ TEST_F(TrendChart, DrawsFrameAxesGridCurvesGapsAndTexts) {
     EXPECT_TRUE(canvas.near(triangle.x, triangle.y, textColour, 1));
 }
 
-class SpiderChart : public Charts {};
+class SpiderChart : public Charts {
+protected:
+    // A spider chart of half size 50 whose centre is the pixel (100, 100).
+    static void placeSpider(VisMNum& chart, std::vector<std::string> names, std::vector<Element*> bound) {
+        chart.setDefinition(findVisDef("VMNSpider1"));
+        chart.setElements(std::move(names), std::move(bound));
+        chart.sizeWidth = 50;
+        chart.sizeHeight = 50;
+        chart.posX = 100;
+        chart.posY = -100;
+    }
+};
 
 TEST_F(SpiderChart, DrawsAGreyWebRedLimitsAndWhiteValues) {
     std::vector<std::unique_ptr<ChartElement>> elements;
@@ -1193,12 +1204,7 @@ TEST_F(SpiderChart, DrawsAGreyWebRedLimitsAndWhiteValues) {
         bound.push_back(elements.back().get());
     }
     VisMNum chart;
-    chart.setDefinition(findVisDef("VMNSpider1"));
-    chart.setElements({"e0", "e1", "e2", "e3"}, bound);
-    chart.sizeWidth = 50;
-    chart.sizeHeight = 50;
-    chart.posX = 100;
-    chart.posY = -100;
+    placeSpider(chart, {"e0", "e1", "e2", "e3"}, bound);
     Canvas canvas(200, 200);
     chart.update(canvas.dc);
     struct Probe {
@@ -1230,12 +1236,7 @@ TEST_F(SpiderChart, NamesAreDrawnInTheModelsCodePage) {
         ChartElement right{"r", 1, 2, 1};
         ChartElement left{name, 1, 2, 2};
         VisMNum chart;
-        chart.setDefinition(findVisDef("VMNSpider1"));
-        chart.setElements({"r", name}, {&right, &left});
-        chart.sizeWidth = 50;
-        chart.sizeHeight = 50;
-        chart.posX = 100;
-        chart.posY = -100;
+        placeSpider(chart, {"r", name}, {&right, &left});
         Canvas canvas(200, 200);
         chart.drawStatic(canvas.dc);
         for (int x = 0; x < 200; ++x) {
