@@ -3,7 +3,6 @@
 // chart. The recording is a block in memory, as the read channel hands it over.
 
 #include "fundel/Fundel.h"
-#include "interfaces/gid_vec.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/Element.h"
@@ -17,6 +16,7 @@
 #include "lumeno/vis/VisMNumDefs.h"
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"
+#include "support/ChartRecording.h"
 #include "support/FakeHost.h"
 
 #include <benchmark/benchmark.h>
@@ -46,32 +46,8 @@ public:
     bool fitsStep(int, int16_t) override { return true; }
 };
 
-class NoStore : public RecordStore {
-public:
-    int32_t getLastIndex() override { return -1; }
-    int32_t getPlaybackPosition() override { return 0; }
-    int16_t takeNavigationMark() override { return 0; }
-    int32_t getRecordTime(int32_t) override { return 0; }
-    int32_t getRecordDate(int32_t) override { return 0; }
-    int32_t findRecord(int32_t, int32_t) override { return 0; }
-};
-
-// Hands out the whole recording for any range.
-class BlockChannel : public RecordChannel {
-public:
-    RecordStore* getHandle() override { return &store; }
-    RecordBlock readRecords(const gid_vec&, int32_t, int32_t, int32_t) override { return block; }
-    RecordBlock readRecordsByTime(const gid_vec&, PackedDateTime, PackedDateTime, int32_t) override { return block; }
-    void writeValues(const gid_vec&, std::span<const uint8_t>) override {}
-
-    NoStore store;
-    RecordBlock block;
-};
-
-void put(std::vector<uint8_t>& out, const void* value, std::size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(value);
-    out.insert(out.end(), bytes, bytes + size);
-}
+using charttest::BlockChannel;
+using charttest::putLittle;
 
 // A run with a recording of `points` records, one every 100 ms, of ten sine curves, and a trend
 // chart over the whole of it.
@@ -83,11 +59,11 @@ struct ChartRun {
         }
         for (int k = 0; k < points; ++k) {
             const int32_t milliseconds = 36'000'000 + k * 100;
-            put(channel.block.bytes, &benchDate, 4);
-            put(channel.block.bytes, &milliseconds, 4);
+            putLittle(channel.block.bytes, &benchDate, 4);
+            putLittle(channel.block.bytes, &milliseconds, 4);
             for (int c = 0; c < channels; ++c) {
                 const float value = 50.0F + 40.0F * static_cast<float>(std::sin(0.01 * k + c));
-                put(channel.block.bytes, &value, 4);
+                putLittle(channel.block.bytes, &value, 4);
             }
         }
         channel.block.count = points;

@@ -33,8 +33,6 @@ constexpr std::array<ZoomStep, PlugInSystem::zoomLevels> zoomTable{{
 // More chart points than this since the last rebuild make the chart start over from the store.
 constexpr int32_t pointRebuildLimit = 6018;
 
-constexpr int32_t liveMode = 1;
-constexpr int32_t playbackMode = 2;
 constexpr int32_t wholeGraphOption = 0x80;
 
 int32_t readHostInt32(std::span<const uint8_t> bytes) {

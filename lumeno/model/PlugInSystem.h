@@ -82,7 +82,9 @@ public:
     // may be operated. The setters put the state in place outside a cycle.
     bool isBurstMode() const { return burst_ != 0; }
     void setBurstMode(bool on) { burst_ = on ? 1 : 0; }
-    // 1 receiving, 2 playback, 0 without a record panel.
+    // The run modes; 0 is a run without a record panel.
+    static constexpr int16_t liveMode = 1;
+    static constexpr int16_t playbackMode = 2;
     int16_t getRunMode() const { return runMode_; }
     void setRunMode(int16_t mode) { runMode_ = mode; }
     bool isRecording() const { return recording_ != 0; }
@@ -164,6 +166,9 @@ public:
 
     // --- The time window -------------------------------------------------------------------------
 
+    // The settings' compressed mode: the time axis steps one graph rate per record, whatever time
+    // lies between the records.
+    bool isCompressed() const;
     // Compressed conversions; a graph rate of 0 places every time at the first record.
     int64_t axisTimeOfIndex(int32_t index) const;
     int32_t indexOfAxisTime(int64_t time) const;
@@ -232,7 +237,6 @@ private:
     };
 
     void freePendingLinks();
-    bool isCompressed() const;
     int32_t graphRate() const;
     void readRecordTimeSlot(RecordTimeSlot& slot, int32_t index);
     int64_t cached(PlaybackCache& cache, int64_t key, const std::function<int64_t()>& compute);

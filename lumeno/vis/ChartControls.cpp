@@ -173,9 +173,6 @@ void ScBarLink::verticalScroll(const ScrollBarState& bar, int16_t code, int32_t 
 
 namespace {
 
-constexpr int32_t timeControlsBit = 0x0200;
-constexpr int32_t valueControlsBit = 0x0400;
-
 // The button face of the system's classic colours.
 constexpr platform::Color buttonFace = platform::rgb(192, 192, 192);
 constexpr platform::Color glyphColor = platform::rgb(0, 0, 0);
@@ -192,12 +189,12 @@ std::vector<ChartControlPlace> chartControlPlaces(const platform::Point& windowO
     };
     // Chart coordinates: x to the right, y upwards from the chart's origin.
     const Row rows[] = {
-        {ChartControlKind::HorizontalBar, 12, 60, -38, plotWidth, -56, timeControlsBit},
-        {ChartControlKind::TimeZoomIn, 316, 0, -36, 22, -58, timeControlsBit},
-        {ChartControlKind::TimeZoomOut, 317, 28, -36, 50, -58, timeControlsBit},
-        {ChartControlKind::VerticalBar, 13, -68, plotHeight - 6, -50, -6, valueControlsBit},
-        {ChartControlKind::YZoomIn, 314, -72, -10, -50, -32, valueControlsBit},
-        {ChartControlKind::YZoomOut, 315, -72, -36, -50, -58, valueControlsBit},
+        {ChartControlKind::HorizontalBar, 12, 60, -38, plotWidth, -56, chartTimeControlsBit},
+        {ChartControlKind::TimeZoomIn, 316, 0, -36, 22, -58, chartTimeControlsBit},
+        {ChartControlKind::TimeZoomOut, 317, 28, -36, 50, -58, chartTimeControlsBit},
+        {ChartControlKind::VerticalBar, 13, -68, plotHeight - 6, -50, -6, chartValueControlsBit},
+        {ChartControlKind::YZoomIn, 314, -72, -10, -50, -32, chartValueControlsBit},
+        {ChartControlKind::YZoomOut, 315, -72, -36, -50, -58, chartValueControlsBit},
         {ChartControlKind::Info, 318, -28, -36, -6, -58, 0},
     };
     std::vector<ChartControlPlace> places;

@@ -186,10 +186,16 @@ struct ChartControlPlace {
     platform::Rect rect;
 };
 
-// The controls that a chart with the option bits `modeBits` has (time controls with 0x0200, value
-// controls with 0x0400, the info button always) and where they go. `windowOrigin` is the context's
-// window origin while the chart draws, so that (x, y) of the chart is the pixel
-// (x - origin.x, origin.y - y), as for the legend's buttons.
+// Option bits of a chart (its `modeBits`) that the chart, its drawing, its controls and its legend
+// all read.
+inline constexpr int32_t chartTimeControlsBit = 0x0200;
+inline constexpr int32_t chartValueControlsBit = 0x0400;
+inline constexpr int32_t chartBigModeBit = 0x1000;
+
+// The controls that a chart with the option bits `modeBits` has (time controls, value controls,
+// the info button always) and where they go. `windowOrigin` is the context's window origin while
+// the chart draws, so that (x, y) of the chart is the pixel (x - origin.x, origin.y - y), as for
+// the legend's buttons.
 std::vector<ChartControlPlace> chartControlPlaces(const platform::Point& windowOrigin, int32_t plotWidth,
                                                   int32_t plotHeight, int32_t modeBits);
 

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int32_t messageAccessDenied = 20002;
 constexpr int32_t noLegendBit = 0x8000;
-constexpr int32_t bigModeBit = 0x1000;
 constexpr int32_t firstButtonId = 10;
 constexpr int32_t rowStep = 22;
 
@@ -182,7 +181,7 @@ void ChartLegend::draw(platform::Dc& dc, ChannelButtonHost* host) {
     if ((chart_.modeBits & noLegendBit) != 0) {
         return;
     }
-    const bool big = (chart_.modeBits & bigModeBit) != 0;
+    const bool big = (chart_.modeBits & chartBigModeBit) != 0;
     const int32_t s = big ? 3 : 1;
     const bool documentation = hasMode(MODE_EXPORT_HTML | MODE_EXPORT_QHTML);
     const platform::Font font = legendFont(11 * s, platform::fontweight::normal);

@@ -312,12 +312,6 @@ namespace {
 
 constexpr std::array<int32_t, 13> yZoomFactors{1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
 constexpr int maxYZoomIndex = 12;
-constexpr int16_t liveMode = 1;
-constexpr int elemNumeric = 1;
-constexpr int elemBinary = 2;
-constexpr int32_t timeControlsBit = 0x0200;
-constexpr int32_t valueControlsBit = 0x0400;
-constexpr int32_t bigModeBit = 0x1000;
 constexpr int32_t legendRowHeight = 26;
 
 // Runs the handler now, or once the drawing under way has ended.
@@ -417,7 +411,7 @@ void VisMNum::startChart() {
     } else {
         sizeHeight = savedPlotHeight;
     }
-    if ((modeBits & bigModeBit) == 0) {
+    if ((modeBits & chartBigModeBit) == 0) {
         sizeHeight -= legendRowHeight * legendRows();
     }
     VisObj::startChart();
@@ -452,8 +446,8 @@ void VisMNum::drawStatic(platform::Dc& dc) {
             if (def->hasControls != 0) {
                 if (!controls.created) {
                     controls.created = true;
-                    controls.timeControls = (modeBits & timeControlsBit) != 0;
-                    controls.valueControls = (modeBits & valueControlsBit) != 0;
+                    controls.timeControls = (modeBits & chartTimeControlsBit) != 0;
+                    controls.valueControls = (modeBits & chartValueControlsBit) != 0;
                 }
                 placeControls(dc);
             }
@@ -502,7 +496,7 @@ void VisMNum::updateControls(PlugInSystem& system) {
         return;
     }
     const std::size_t selected = static_cast<std::size_t>(selectedChannel);
-    controls.horizontalShown = controls.timeControls && system.getRunMode() != liveMode;
+    controls.horizontalShown = controls.timeControls && system.getRunMode() != PlugInSystem::liveMode;
     controls.timeZoomShown = controls.timeControls && !system.isBurstMode();
     controls.yZoomShown = controls.valueControls && !(selected < maxElements && channels[selected].autoZoom != 0);
 
@@ -526,7 +520,7 @@ void VisMNum::updateControls(PlugInSystem& system) {
             const int64_t free = 1000 - bar.page;
             if (records < 2) {
                 bar.position = 0;
-            } else if (systemSettingsIfAny() && systemSettingsIfAny()->getCompressedMode() == 1) {
+            } else if (system.isCompressed()) {
                 const int64_t lastIndex = records - 1;
                 bar.position = static_cast<int32_t>(system.getCursorIndex() * 100 / lastIndex * free / 100);
             } else {
@@ -543,7 +537,7 @@ void VisMNum::updateControls(PlugInSystem& system) {
     }
 
     Element* element = selectedElement();
-    if (element && element->getElemType() != elemBinary &&
+    if (element && element->getElemType() != binaryElement &&
         (element->getYZoomIndex() != shownYZoom || channelChanged != 0)) {
         if (element->getYZoomIndex() == 0) {
             element->setYOffset(0.0F);
@@ -601,7 +595,7 @@ void VisMNum::setVisible(int visible) {
     if (controls.created && visible != getVisible()) {
         const bool shown = visible != 0;
         const PlugInSystem* system = plugInSystem();
-        const bool live = system && system->getRunMode() == liveMode;
+        const bool live = system && system->getRunMode() == PlugInSystem::liveMode;
         controls.horizontalShown = shown && controls.timeControls && !live;
         controls.timeZoomShown = shown && controls.timeControls;
         controls.yZoomShown = shown && controls.valueControls;
@@ -688,7 +682,7 @@ void VisMNum::onValueScroll(int16_t code, int32_t position) {
             return;
         }
         ScrollBar& bar = controls.vertical;
-        if (selected->getElemType() == elemBinary) {
+        if (selected->getElemType() == binaryElement) {
             if (code == static_cast<int16_t>(ScrollCode::PageUp)) {
                 bar.position = std::max(bar.position - bar.page, bar.minimum);
             } else if (code == static_cast<int16_t>(ScrollCode::PageDown)) {
@@ -747,7 +741,7 @@ void VisMNum::bindControls() {
 void VisMNum::placeControls(const platform::Dc& dc) {
     ChartControlHost* host = visState().chartControls;
     const int32_t bits =
-        (controls.timeControls ? timeControlsBit : 0) | (controls.valueControls ? valueControlsBit : 0);
+        (controls.timeControls ? chartTimeControlsBit : 0) | (controls.valueControls ? chartValueControlsBit : 0);
     // Each control's link, and its picture or the state of its bar.
     struct Slot {
         ChartControlKind kind;
@@ -801,7 +795,8 @@ void VisMNum::showControls() {
 void VisMNum::autoYZoomStep() {
     Element* selected = selectedElement();
     const std::size_t index = static_cast<std::size_t>(selectedChannel);
-    if (!selected || index >= maxElements || channels[index].autoZoom == 0 || selected->getElemType() != elemNumeric) {
+    if (!selected || index >= maxElements || channels[index].autoZoom == 0 ||
+        selected->getElemType() != numericElement) {
         return;
     }
     double maximum = selected->normalize(selected->getLow());

@@ -60,6 +60,10 @@ public:
     static constexpr std::size_t pointCapacity = 6020;
     static constexpr const char* modelKeyword = "MNUM";
     static constexpr const char* settingsFileName = "vmnumsettings";
+    // The kinds of element a chart shows, as getElemType answers them.
+    static constexpr int numericElement = 1;
+    static constexpr int binaryElement = 2;
+    static constexpr int textElement = 3;
 
     VisMNum();
     // The copy for a module instance: names, elements, definition, options and position; no

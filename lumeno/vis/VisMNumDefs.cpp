@@ -12,6 +12,7 @@
 #include "lumeno/vis/PackedDateTime.h"
 #include "lumeno/vis/VisMNum.h"
 #include "lumeno/vis/VisState.h"
+#include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/Numbers.h"
 
@@ -22,14 +23,9 @@
 
 namespace {
 
-constexpr int32_t bigMode = 0x1000;
 constexpr int32_t relativeTimes = 0x0800;
-constexpr int32_t valueControls = 0x0400;
 constexpr int32_t noTimeLabels = 0x4000;
 constexpr int32_t noZoomLabel = 0x8000;
-constexpr int elemNumeric = 1;
-constexpr int elemBinary = 2;
-constexpr int elemText = 3;
 constexpr float numericNoValue = 5.0F;
 constexpr float binaryNoValue = 50.0F;
 constexpr float textSet = 200.0F;
@@ -39,15 +35,9 @@ constexpr float gapMark = 10.0F;
 constexpr int32_t gridColor = 0x7F7F7F;
 constexpr int32_t limitTickColor = 0x0000FF;
 constexpr int32_t maxPoints = static_cast<int32_t>(VisMNum::pointCapacity);
-constexpr int16_t liveMode = 1;
 
 int scaleOf(const VisMNum& chart) {
-    return (chart.modeBits & bigMode) != 0 ? 3 : 1;
-}
-
-bool isCompressed() {
-    const SystemSettings* settings = systemSettingsIfAny();
-    return settings && settings->getCompressedMode() == 1;
+    return (chart.modeBits & chartBigModeBit) != 0 ? 3 : 1;
 }
 
 int32_t graphLimit() {
@@ -184,10 +174,10 @@ int32_t VisMNumDefHisto::compressedStep(int64_t steps) {
 
 float VisMNumDefHisto::pointValue(Element& element, std::span<const uint8_t> bytes) {
     const int type = element.getElemType();
-    if (type == elemBinary) {
+    if (type == VisMNum::binaryElement) {
         return bytes.empty() || bytes[0] == 255 ? binaryNoValue : static_cast<float>(bytes[0]) + 10.0F;
     }
-    if (type == elemText) {
+    if (type == VisMNum::textElement) {
         return !bytes.empty() && bytes[0] != 0 ? textSet : textEmpty;
     }
     const int16_t size = element.getByteSize();
@@ -264,14 +254,14 @@ void VisMNumDefHisto::rebuildPoints(VisMNum* chart) {
     const std::size_t recordSize = 8 + static_cast<std::size_t>(std::max(ids.get()->getTotalLength(), 0));
 
     const int64_t viewStart = system->getViewStart(false);
-    const bool compressed = isCompressed();
+    const bool compressed = system->isCompressed();
     const int32_t rate = compressedRate();
     int32_t step = 1;
     RecordBlock block;
     int32_t usable = 0;
     if (compressed) {
         const int32_t first = system->getViewStartIndex();
-        if (system->getRunMode() == liveMode) {
+        if (system->getRunMode() == PlugInSystem::liveMode) {
             block = channel->readRecords(*ids.get(), first, maxPoints, 1);
             usable = block.usableCount(recordSize);
         } else {
@@ -360,12 +350,12 @@ void VisMNumDefHisto::appendNewPoint(VisMNum* chart) {
         }
         float entry = numericNoValue;
         switch (element->getElemType()) {
-        case elemBinary: {
+        case VisMNum::binaryElement: {
             const double state = element->getShownValue();
             entry = state == 255.0 ? binaryNoValue : static_cast<float>(state) + 10.0F;
             break;
         }
-        case elemText: {
+        case VisMNum::textElement: {
             const std::u16string text = element->getShownValueText(0);
             entry = !text.empty() && text[0] != u'\0' && text[0] != u' ' ? textSet : textEmpty;
             break;
@@ -408,10 +398,6 @@ void drawFrame(platform::Dc& dc, VisMNum& chart, const Plot& p, int32_t axisColo
     chart.legend().draw(dc, visState().channelButtons);
 }
 
-std::u16string toText(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
-
 // Seconds as the relative time labels show them, with their unit.
 std::pair<std::string, const char*> relativeLabel(double seconds, int64_t viewWidth) {
     if (viewWidth <= 2000) {
@@ -432,7 +418,7 @@ std::pair<std::string, const char*> relativeLabel(double seconds, int64_t viewWi
 // The rows of a binary element's entries start here.
 // The documentation's picture starts them at BO, whatever the element is scrolled to.
 int32_t binaryRowBase(const VisMNum& chart, Element& element, std::size_t index, int s, bool documentation) {
-    const int32_t indexStep = (chart.modeBits & bigMode) != 0 ? 3 : 1;
+    const int32_t indexStep = scaleOf(chart);
     const int32_t scrolled = documentation ? 0 : static_cast<int32_t>(element.getYOffset()) * 10 * s;
     return scrolled + chart.rowOffset + static_cast<int32_t>(index) * indexStep;
 }
@@ -450,7 +436,7 @@ void VisMNumDefHisto::drawStatic(platform::Dc& dc, VisMNum* chart) {
     chart->allocateBuffers();
     chart->legend().draw(dc, visState().channelButtons);
     chart->shownChannel = -1;
-    if ((chart->modeBits & bigMode) != 0) {
+    if ((chart->modeBits & chartBigModeBit) != 0) {
         drawChart(dc, chart);
     }
 }
@@ -461,7 +447,7 @@ void VisMNumDefHisto::drawDocumentation(platform::Dc& dc, VisMNum* chart) {
     }
     axisColor = 0xFFFFFF - chart->bkColor;
     documentation_ = true;
-    if ((chart->modeBits & bigMode) == 0) {
+    if ((chart->modeBits & chartBigModeBit) == 0) {
         drawFrame(dc, *chart, plotOf(*chart), axisColor);
     }
     drawScales(dc, chart);
@@ -494,7 +480,7 @@ void VisMNumDefHisto::drawChart(platform::Dc& dc, VisMNum* chart) {
                 chart->colorTable[i] = chart->channels[i].curveColor;
             }
         }
-        if (system->mustRebuildChart() || (chart->modeBits & bigMode) != 0 || chart->rebuild == 1) {
+        if (system->mustRebuildChart() || (chart->modeBits & chartBigModeBit) != 0 || chart->rebuild == 1) {
             rebuildPoints(chart);
             chart->rebuild = 0;
         }
@@ -505,7 +491,7 @@ void VisMNumDefHisto::drawChart(platform::Dc& dc, VisMNum* chart) {
     }
     const bool full = system->mustRedrawScale() || system->recordsRestarted() || firstDrawing != 0 || channelChange;
     const bool labels = full || system->mustRedrawLabels();
-    if (full && (chart->modeBits & bigMode) == 0) {
+    if (full && (chart->modeBits & chartBigModeBit) == 0) {
         drawFrame(dc, *chart, p, axisColor);
     }
     if (labels) {
@@ -535,10 +521,10 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
     const int64_t viewStart = system->getViewStart(false);
     Element* selected = chart->selectedElement();
     const int32_t factor = VisMNum::yZoomFactor(selected);
-    if ((bits & (noTimeLabels | bigMode)) == 0) {
+    if ((bits & (noTimeLabels | chartBigModeBit)) == 0) {
         dc.textOut(p.w - 100 * p.s, p.h + 20 * p.s + 10, spanLabel(viewWidth));
     }
-    if ((bits & (noZoomLabel | bigMode)) == 0) {
+    if ((bits & (noZoomLabel | chartBigModeBit)) == 0) {
         dc.textOut(p.w - 50 * p.s, p.h + 20 * p.s + 10, platform::formatC("Y-Zoom = x%d  ", factor));
     }
     const int32_t divisions = chart->scaleDivisions2;
@@ -549,7 +535,7 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
     }
     if ((bits & noTimeLabels) == 0) {
         const int nt = documentation_ ? std::max(chart->scaleDivisions1, 1) : timeDivisions(*chart, *system);
-        const bool relative = (bits & relativeTimes) != 0 || isCompressed();
+        const bool relative = (bits & relativeTimes) != 0 || system->isCompressed();
         const int64_t graphLength = system->getGraphSpan();
         const int64_t base = graphLength > 0 ? system->getGraphStart(false) : viewStart;
         const char* unit = "[s]";
@@ -574,7 +560,7 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
     }
     if (selected) {
         const std::size_t index = static_cast<std::size_t>(chart->selectedChannel);
-        if (selected->getElemType() == elemNumeric) {
+        if (selected->getElemType() == VisMNum::numericElement) {
             const AlignedScale aligned(selected, *chart);
             dc.selectPen(platform::Pen::solid(limitTickColor, 1));
             for (const double limit : {selected->getAlarm1Min(), selected->getAlarm1Max(), selected->getAlarm2Min(),
@@ -592,11 +578,12 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
                 if (text.ends_with("-0")) {
                     text.replace(text.size() - 2, 2, " 0");
                 }
-                textRightAligned(dc, p.x0 - 10 * p.s, p.h * i / divisions + 3 * p.textHeight / 4, toText(text));
+                textRightAligned(dc, p.x0 - 10 * p.s, p.h * i / divisions + 3 * p.textHeight / 4,
+                                 platform::windows1252ToUtf16(text));
             }
             textRightAligned(dc, p.x0 - 10 * p.s, p.h + 2 * p.textHeight, selected->getUnit(0));
             dc.setTextColor(axis);
-        } else if (selected->getElemType() == elemBinary) {
+        } else if (selected->getElemType() == VisMNum::binaryElement) {
             const int entries = selected->getSelectionCount();
             const int32_t base = binaryRowBase(*chart, *selected, index, p.s, documentation_);
             const std::size_t limit = static_cast<std::size_t>(std::max((p.x0 + 30) / 8, 1));
@@ -609,7 +596,7 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
                 dc.lineTo(p.x0 - 6 * p.s, y);
                 std::u16string text;
                 if (chart->labelByNumber != 0) {
-                    text = toText(platform::formatC("%d", r));
+                    text = platform::windows1252ToUtf16(platform::formatC("%d", r));
                 } else {
                     text = selected->getSelTextW(r);
                     if (text.size() > limit) {
@@ -619,7 +606,7 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
                 }
                 textRightAligned(dc, p.x0 - 10 * p.s, y + 3 * p.textHeight / 4, text);
             }
-            if ((bits & valueControls) != 0) {
+            if ((bits & chartValueControlsBit) != 0) {
                 chart->controls.vertical.minimum = 0;
                 chart->controls.vertical.maximum = std::max(entries - 1, 0);
                 chart->controls.vertical.page = p.h / (10 * p.s);
@@ -643,7 +630,7 @@ void VisMNumDefHisto::drawGrid(platform::Dc& dc, VisMNum* chart) {
         dc.lineTo(x, p.h);
     }
     Element* selected = chart->selectedElement();
-    if (selected && selected->getElemType() == elemBinary) {
+    if (selected && selected->getElemType() == VisMNum::binaryElement) {
         const int32_t base =
             binaryRowBase(*chart, *selected, static_cast<std::size_t>(chart->selectedChannel), p.s, documentation_);
         for (int r = 0; r < selected->getSelectionCount(); ++r) {
@@ -700,7 +687,7 @@ void VisMNumDefHisto::drawCurves(platform::Dc& dc, VisMNum* chart, bool fromStar
         dc.selectBrush(platform::Brush::solid(fill));
         const std::vector<float>& vs = chart->values[i];
         const int type = element->getElemType();
-        if (type == elemText) {
+        if (type == VisMNum::textElement) {
             for (int32_t k = first; k < points; ++k) {
                 const float x = plain(xs[static_cast<std::size_t>(k)]);
                 if (vs[static_cast<std::size_t>(k)] == textSet && x >= 0.0F && x <= 1.0F) {
@@ -712,7 +699,7 @@ void VisMNumDefHisto::drawCurves(platform::Dc& dc, VisMNum* chart, bool fromStar
             }
             continue;
         }
-        const bool binary = type == elemBinary;
+        const bool binary = type == VisMNum::binaryElement;
         const float noValue = binary ? binaryNoValue : numericNoValue;
         const double factor = VisMNum::yZoomFactor(element);
         const double offset = element->getYOffset();
@@ -761,14 +748,15 @@ void VisMNumDefHisto::drawCurves(platform::Dc& dc, VisMNum* chart, bool fromStar
 void VisMNumDefHisto::drawCursor(platform::Dc& dc, VisMNum* chart) {
     PlugInSystem* system = plugInSystem();
     const int64_t viewWidth = system->getViewWidth();
-    if (system->getRunMode() == liveMode || (chart->modeBits & bigMode) != 0 || viewWidth <= 0) {
+    if (system->getRunMode() == PlugInSystem::liveMode || (chart->modeBits & chartBigModeBit) != 0 || viewWidth <= 0) {
         return;
     }
     const Plot p = plotOf(*chart);
-    const double x = isCompressed() ? static_cast<double>(system->getCursorIndex() - system->getViewStartIndex()) *
-                                          compressedRate() / static_cast<double>(viewWidth)
-                                    : static_cast<double>(system->getCursorTime() - system->getViewStart(false)) /
-                                          static_cast<double>(viewWidth);
+    const double x = system->isCompressed()
+                         ? static_cast<double>(system->getCursorIndex() - system->getViewStartIndex()) *
+                               compressedRate() / static_cast<double>(viewWidth)
+                         : static_cast<double>(system->getCursorTime() - system->getViewStart(false)) /
+                               static_cast<double>(viewWidth);
     if (x < 0.0 || x > 1.0) {
         return;
     }
@@ -823,7 +811,7 @@ void VisMNumDefSpider::drawStatic(platform::Dc& dc, VisMNum* chart) {
     dc.setBkMode(platform::BkMode::Transparent);
     for (std::size_t i = 0; i < n; ++i) {
         const double angle = angleOf(i, n);
-        const std::u16string name = toText(chart->getElementNames()[i]);
+        const std::u16string name = platform::windows1252ToUtf16(chart->getElementNames()[i]);
         const platform::Size size = dc.textExtent(name);
         auto x = static_cast<int32_t>(1.1 * chart->sizeWidth * std::cos(angle));
         auto y = static_cast<int32_t>(1.1 * chart->sizeHeight * std::sin(angle));

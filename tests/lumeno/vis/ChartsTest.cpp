@@ -19,6 +19,7 @@
 #include "lumeno/vis/VisMNum.h"
 #include "lumeno/vis/VisMNumDefs.h"
 #include "lumeno/vis/VisState.h"
+#include "support/ChartRecording.h"
 #include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
 #include "support/VisObjSupport.h"
@@ -424,40 +425,8 @@ private:
     int16_t size_;
 };
 
-class EmptyStore : public RecordStore {
-public:
-    int32_t getLastIndex() override { return -1; }
-    int32_t getPlaybackPosition() override { return 0; }
-    int16_t takeNavigationMark() override { return 0; }
-    int32_t getRecordTime(int32_t) override { return 0; }
-    int32_t getRecordDate(int32_t) override { return 0; }
-    int32_t findRecord(int32_t, int32_t) override { return 0; }
-};
-
-// Hands out the test's block for any time range, and counts the reads.
-class BlockChannel : public RecordChannel {
-public:
-    RecordStore* getHandle() override { return &store; }
-    RecordBlock readRecords(const gid_vec&, int32_t, int32_t maxCount, int32_t step) override {
-        indexReads.push_back({maxCount, step});
-        return block;
-    }
-    RecordBlock readRecordsByTime(const gid_vec& ids, PackedDateTime, PackedDateTime, int32_t) override {
-        readIds = ids.ids();
-        return block;
-    }
-    void writeValues(const gid_vec&, std::span<const uint8_t>) override {}
-
-    EmptyStore store;
-    RecordBlock block;
-    std::vector<int> readIds;
-    std::vector<std::pair<int32_t, int32_t>> indexReads;
-};
-
-void putLittle(std::vector<uint8_t>& out, const void* value, std::size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(value);
-    out.insert(out.end(), bytes, bytes + size);
-}
+using charttest::BlockChannel;
+using charttest::putLittle;
 
 class TrendChart : public Charts {
 protected:
@@ -1213,7 +1182,18 @@ TEST_F(TrendChart, DrawsFrameAxesGridCurvesGapsAndTexts) {
     EXPECT_TRUE(canvas.near(triangle.x, triangle.y, textColour, 1));
 }
 
-class SpiderChart : public Charts {};
+class SpiderChart : public Charts {
+protected:
+    // A spider chart of half size 50 whose centre is the pixel (100, 100).
+    static void placeSpider(VisMNum& chart, std::vector<std::string> names, std::vector<Element*> bound) {
+        chart.setDefinition(findVisDef("VMNSpider1"));
+        chart.setElements(std::move(names), std::move(bound));
+        chart.sizeWidth = 50;
+        chart.sizeHeight = 50;
+        chart.posX = 100;
+        chart.posY = -100;
+    }
+};
 
 TEST_F(SpiderChart, DrawsAGreyWebRedLimitsAndWhiteValues) {
     std::vector<std::unique_ptr<ChartElement>> elements;
@@ -1224,12 +1204,7 @@ TEST_F(SpiderChart, DrawsAGreyWebRedLimitsAndWhiteValues) {
         bound.push_back(elements.back().get());
     }
     VisMNum chart;
-    chart.setDefinition(findVisDef("VMNSpider1"));
-    chart.setElements({"e0", "e1", "e2", "e3"}, bound);
-    chart.sizeWidth = 50;
-    chart.sizeHeight = 50;
-    chart.posX = 100;
-    chart.posY = -100;
+    placeSpider(chart, {"e0", "e1", "e2", "e3"}, bound);
     Canvas canvas(200, 200);
     chart.update(canvas.dc);
     struct Probe {
@@ -1251,6 +1226,31 @@ TEST_F(SpiderChart, DrawsAGreyWebRedLimitsAndWhiteValues) {
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(VisMNumDefSpider::angleOf(i, 4), angles[i], 1e-12);
     }
+}
+
+// Element names are bytes of the model's code page: "\xC4\xD6" are two letters as wide as "AO", not
+// two characters that the fonts lack. The left name ends at the web, so its width decides where
+// its first ink lies.
+TEST_F(SpiderChart, NamesAreDrawnInTheModelsCodePage) {
+    const auto leftmostInk = [](const std::string& name) {
+        ChartElement right{"r", 1, 2, 1};
+        ChartElement left{name, 1, 2, 2};
+        VisMNum chart;
+        placeSpider(chart, {"r", name}, {&right, &left});
+        Canvas canvas(200, 200);
+        chart.drawStatic(canvas.dc);
+        for (int x = 0; x < 200; ++x) {
+            for (int y = 0; y < 200; ++y) {
+                if (canvas.at(x, y) != platform::rgb(255, 255, 255)) {
+                    return x;
+                }
+            }
+        }
+        return -1;
+    };
+    const int latin = leftmostInk("AO");
+    ASSERT_GT(latin, 0);
+    EXPECT_EQ(leftmostInk("\xC4\xD6"), latin);
 }
 
 TEST_F(Charts, OutsideControlChartsSwitchThroughTheirFirstElement) {
