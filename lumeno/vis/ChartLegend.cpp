@@ -73,7 +73,7 @@ std::u16string channelName(VisMNum& chart, std::size_t index) {
     if (Element* element = chart.getElement(index)) {
         return element->getDesc();
     }
-    return platform::widenBytes(chart.getElementNames()[index]);
+    return platform::windows1252ToUtf16(chart.getElementNames()[index]);
 }
 
 // A signed decimal number as a numbers-only edit gives it: the leading number, 0 without one.
