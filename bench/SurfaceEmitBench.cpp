@@ -6,14 +6,14 @@
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/codegen/CodeWriter.h"
-#include "lumeno/import/RunModel.h"
+#include "lumeno/run/RunModel.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
-#include "lumeno/vis/VisLine.h"
-#include "lumeno/vis/VisPict.h"
-#include "lumeno/vis/VisRect.h"
-#include "lumeno/vis/VisSize.h"
-#include "lumeno/vis/VisText.h"
+#include "lumeno/shapes/VisLine.h"
+#include "lumeno/shapes/VisPict.h"
+#include "lumeno/shapes/VisRect.h"
+#include "lumeno/surface/VisSize.h"
+#include "lumeno/shapes/VisText.h"
 
 #include <benchmark/benchmark.h>
 

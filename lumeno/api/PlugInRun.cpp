@@ -1,7 +1,7 @@
 #include "lumeno/api/PlugInRun.h"
 
 #include "fundel/Fundel.h"
-#include "lumeno/import/RunTimeLog.h"
+#include "lumeno/run/RunTimeLog.h"
 #include "lumeno/plugin/LanguageList.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"

@@ -1,7 +1,7 @@
 #include "interfaces/PlugIn.h"
 
 #include "lumeno/import/ProjectIni.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 
 std::string piGetProjectIniString(const char* section, const char* key, const char* defaultValue) {
     return getProjectIniString(section ? section : "", key ? key : "", defaultValue ? defaultValue : "");

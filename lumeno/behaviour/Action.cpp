@@ -2,7 +2,7 @@
 
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/vis/Surface.h"
+#include "lumeno/surface/Surface.h"
 
 Action::~Action() {
     std::unique_ptr<Action> rest = std::move(next_);

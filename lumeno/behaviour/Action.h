@@ -11,7 +11,7 @@
 // first (writeTargetData, registerElemRefs), so the last action is written first and each record
 // links to its successor's. Queries answer from the first action that has an answer.
 
-#include "lumeno/vis/TargetRecord.h"
+#include "lumeno/surface/TargetRecord.h"
 
 #include <cstddef>
 #include <cstdint>

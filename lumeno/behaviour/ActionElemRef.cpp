@@ -3,8 +3,8 @@
 #include "lumeno/behaviour/ElemReference.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/elements/Element.h"
-#include "lumeno/import/FatalError.h"
-#include "lumeno/import/QLActElement.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/QLActElement.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 

@@ -3,11 +3,11 @@
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/behaviour/ElemReference.h"
 #include "lumeno/codegen/CodeWriter.h"
-#include "lumeno/import/FatalError.h"
+#include "lumeno/run/FatalError.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ViewWindows.h"
-#include "lumeno/vis/Surface.h"
+#include "lumeno/surface/Surface.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>

@@ -7,11 +7,11 @@
 #include "lumeno/elements/ENum.h"
 #include "lumeno/elements/EStr.h"
 #include "lumeno/elements/Element.h"
-#include "lumeno/import/QLActElement.h"
+#include "lumeno/run/QLActElement.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
-#include "lumeno/vis/Surface.h"
+#include "lumeno/surface/Surface.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 

@@ -2,14 +2,14 @@
 
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/TargetTextTable.h"
-#include "lumeno/elements/ModelTexts.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/ModelTexts.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
-#include "lumeno/vis/VisObj.h"
+#include "lumeno/surface/VisObj.h"
 #include "platform/ByteOrder.h"
 #include "platform/Numbers.h"
 

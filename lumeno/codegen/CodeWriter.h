@@ -8,7 +8,7 @@
 // is the final step's.
 
 #include "lumeno/codegen/TextDictionary.h"
-#include "lumeno/vis/Surface.h"
+#include "lumeno/surface/Surface.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "lumeno/codegen/DottedNameIdent.h"
 
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "lumeno/codegen/TargetTextTable.h"
 
 #include "fundel/Fundel.h"
-#include "lumeno/elements/ModelTexts.h"
+#include "lumeno/run/ModelTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageList.h"
 #include "lumeno/plugin/LanguageTexts.h"

@@ -5,7 +5,7 @@
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
-#include "lumeno/elements/ModelTexts.h"
+#include "lumeno/run/ModelTexts.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 

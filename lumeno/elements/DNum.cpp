@@ -1,7 +1,7 @@
 #include "lumeno/elements/DNum.h"
 
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/elements/ModelTexts.h"
+#include "lumeno/run/ModelTexts.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 

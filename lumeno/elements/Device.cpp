@@ -1,7 +1,7 @@
 #include "lumeno/elements/Device.h"
 
 #include "interfaces/PlugInMessages.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "platform/Numbers.h"

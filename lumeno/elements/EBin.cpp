@@ -4,7 +4,7 @@
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/EBinDlg.h"
 #include "lumeno/export/DocOutput.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"

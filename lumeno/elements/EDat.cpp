@@ -1,9 +1,9 @@
 #include "lumeno/elements/EDat.h"
 
 #include "lumeno/elements/DDat.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/DateValue.h"
-#include "lumeno/vis/PackedDateTime.h"
+#include "lumeno/run/PackedDateTime.h"
 
 EDat::EDat(DDat* device, ElementDef* definition, std::unique_ptr<Assign> assign)
     : TimeDateElement(definition, std::move(assign), device ? device->defaultText : std::string(),

@@ -2,7 +2,7 @@
 
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/elements/DNum.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"

@@ -1,6 +1,6 @@
 #include "lumeno/elements/EProfile.h"
 
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"

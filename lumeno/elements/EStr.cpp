@@ -1,9 +1,9 @@
 #include "lumeno/elements/EStr.h"
 
 #include "lumeno/elements/DStr.h"
-#include "lumeno/elements/ModelTexts.h"
+#include "lumeno/run/ModelTexts.h"
 #include "lumeno/elements/Utf8Decode.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostAccess.h"

@@ -1,9 +1,9 @@
 #include "lumeno/elements/ETim.h"
 
 #include "lumeno/elements/DTim.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/TimeTexts.h"
-#include "lumeno/vis/PackedDateTime.h"
+#include "lumeno/run/PackedDateTime.h"
 
 ETim::ETim(DTim* device, ElementDef* definition, std::unique_ptr<Assign> assign)
     : TimeDateElement(definition, std::move(assign), device ? device->defaultText : std::string(),

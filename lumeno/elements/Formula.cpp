@@ -2,7 +2,7 @@
 
 #include "lumeno/elements/Element.h"
 
-#include "lumeno/import/FatalError.h"
+#include "lumeno/run/FatalError.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 

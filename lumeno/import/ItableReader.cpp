@@ -1,7 +1,7 @@
 #include "lumeno/import/ItableReader.h"
 
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/import/RunModel.h"
+#include "lumeno/run/RunModel.h"
 #include "lumeno/model/ITable.h"
 #include "lumeno/plugin/ErrHandler.h"
 

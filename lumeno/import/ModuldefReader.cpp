@@ -1,15 +1,15 @@
 #include "lumeno/import/ModuldefReader.h"
 
-#include "lumeno/elements/ModelTexts.h"
-#include "lumeno/import/FatalError.h"
+#include "lumeno/run/ModelTexts.h"
+#include "lumeno/run/FatalError.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SurfaceItemReader.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/import/SystemdefReader.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/vis/Surface.h"
+#include "lumeno/surface/Surface.h"
 
 #include <array>
 #include <memory>

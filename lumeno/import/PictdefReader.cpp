@@ -1,14 +1,14 @@
 #include "lumeno/import/PictdefReader.h"
 
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/vis/VisArc.h"
-#include "lumeno/vis/VisBitmap.h"
-#include "lumeno/vis/VisCirc.h"
-#include "lumeno/vis/VisFill.h"
-#include "lumeno/vis/VisLine.h"
-#include "lumeno/vis/VisPict.h"
-#include "lumeno/vis/VisRect.h"
-#include "lumeno/vis/VisSize.h"
+#include "lumeno/shapes/VisArc.h"
+#include "lumeno/shapes/VisBitmap.h"
+#include "lumeno/shapes/VisCirc.h"
+#include "lumeno/shapes/VisFill.h"
+#include "lumeno/shapes/VisLine.h"
+#include "lumeno/shapes/VisPict.h"
+#include "lumeno/shapes/VisRect.h"
+#include "lumeno/surface/VisSize.h"
 
 #include <array>
 

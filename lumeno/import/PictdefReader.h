@@ -7,7 +7,7 @@
 
 #include "lumeno/import/SectionReader.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/vis/VisText.h"
+#include "lumeno/shapes/VisText.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SettingLists.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 
 void SectionReader::applyAttributesAsSettings(const XmlNode& node) {

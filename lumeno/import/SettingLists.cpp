@@ -2,7 +2,7 @@
 
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/codegen/Define.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageList.h"
 #include "lumeno/plugin/LanguageSettings.h"
@@ -10,7 +10,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/plugin/Version.h"
-#include "lumeno/vis/VisNumDefs.h"
+#include "lumeno/fields/VisNumDefs.h"
 #include "pagora/ModelSettings.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -319,7 +319,7 @@ constexpr SettingReading atLeast(int32_t lowest, int32_t replacement, int messag
     SettingKey{SettingList::list, key, #member, &SystemSettings::member, reading, {}, {}},
 #define ACTION(list, key, function) SettingKey{SettingList::list, key, {}, {}, by(function), {}, {}},
 constexpr SettingKey keyTable[] = {
-#include "lumeno/import/SettingKeys.def"
+#include "lumeno/run/SettingKeys.def"
 };
 
 template <typename T> constexpr bool holds(const SettingMember& member) {

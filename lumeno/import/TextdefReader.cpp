@@ -1,8 +1,8 @@
 #include "lumeno/import/TextdefReader.h"
 
-#include "lumeno/elements/ModelTexts.h"
+#include "lumeno/run/ModelTexts.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/import/RunTimeLog.h"
+#include "lumeno/run/RunTimeLog.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"

@@ -2,7 +2,7 @@
 
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/vis/VisBinDefs.h"
+#include "lumeno/fields/VisBinDefs.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // next, with the desktop size it was saved on. 48 bytes, little-endian: desktop width and height
 // (int16), then the placement record (three uint32, eight int32).
 
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 
 #include <string>
 

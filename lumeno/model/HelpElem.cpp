@@ -1,6 +1,6 @@
 #include "lumeno/model/HelpElem.h"
 
-#include "lumeno/import/FatalError.h"
+#include "lumeno/run/FatalError.h"
 #include "lumeno/model/Modul.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 #include "fundel/Fundel.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/Element.h"
-#include "lumeno/elements/ModelTexts.h"
+#include "lumeno/run/ModelTexts.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"

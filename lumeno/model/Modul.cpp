@@ -1,10 +1,10 @@
 #include "lumeno/model/Modul.h"
 
-#include "lumeno/import/RunModel.h"
+#include "lumeno/run/RunModel.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/RunBinding.h"
-#include "lumeno/vis/Surface.h"
+#include "lumeno/surface/Surface.h"
 
 Modul::Modul(std::string_view name, std::u16string_view desc, std::u16string_view info, Modul* outer, ModulDef* def)
     : Head(name, desc, info), outer_(outer), definition_(def) {

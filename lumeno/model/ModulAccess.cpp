@@ -5,8 +5,8 @@
 #include "lumeno/model/Modul.h"
 
 #include "lumeno/codegen/CodeWriter.h"
-#include "lumeno/import/QLActElement.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/QLActElement.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "platform/Numbers.h"
 

@@ -1,10 +1,10 @@
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/Element.h"
-#include "lumeno/elements/ModelTexts.h"
+#include "lumeno/run/ModelTexts.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/vis/Surface.h"
-#include "lumeno/vis/VisObj.h"
+#include "lumeno/surface/Surface.h"
+#include "lumeno/surface/VisObj.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "lumeno/model/ModulDef.h"
 
-#include "lumeno/behaviour/Function.h"
-#include "lumeno/elements/ModelTexts.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/model/Function.h"
+#include "lumeno/run/ModelTexts.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -10,7 +10,7 @@
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RunBinding.h"
-#include "lumeno/vis/Surface.h"
+#include "lumeno/surface/Surface.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 

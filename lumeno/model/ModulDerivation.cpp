@@ -4,16 +4,16 @@
 #include "fundel/Fundel.h"
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/codegen/EmbDisplay.h"
-#include "lumeno/elements/ModelTexts.h"
-#include "lumeno/import/FatalError.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/ModelTexts.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ErrorTexts.h"
 #include "lumeno/plugin/Placeholders.h"
 #include "lumeno/plugin/RuntimeMessages.h"
-#include "lumeno/vis/Surface.h"
+#include "lumeno/surface/Surface.h"
 
 #include <algorithm>
 #include <set>

@@ -1,6 +1,6 @@
 #include "lumeno/model/ModulList.h"
 
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 
 void ModulList::add(Modul* modul) {
     if (modul) {

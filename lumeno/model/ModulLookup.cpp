@@ -3,8 +3,8 @@
 
 #include "lumeno/model/Modul.h"
 
-#include "lumeno/import/FatalError.h"
-#include "lumeno/import/RunModel.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/RunModel.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/ErrHandler.h"

@@ -3,8 +3,8 @@
 
 #include "lumeno/model/Modul.h"
 
-#include "lumeno/import/RunModel.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "platform/Codec.h"

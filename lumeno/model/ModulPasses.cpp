@@ -1,10 +1,10 @@
 #include "lumeno/model/ModulPasses.h"
 
 #include "lumeno/elements/Element.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
-#include "lumeno/vis/Surface.h"
+#include "lumeno/surface/Surface.h"
 
 #include <string>
 #include <vector>

@@ -1,14 +1,14 @@
 // The function groups of a module definition and the signal functions made from its signal-flow
 // surfaces.
 
-#include "lumeno/behaviour/Function.h"
+#include "lumeno/model/Function.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
-#include "lumeno/vis/SignalCode.h"
-#include "lumeno/vis/Surface.h"
-#include "lumeno/vis/VisObj.h"
+#include "lumeno/surface/SignalCode.h"
+#include "lumeno/surface/Surface.h"
+#include "lumeno/surface/VisObj.h"
 
 #include <string>
 #include <vector>

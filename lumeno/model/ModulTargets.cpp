@@ -1,6 +1,6 @@
-#include "lumeno/import/RunModel.h"
+#include "lumeno/run/RunModel.h"
 #include "lumeno/model/Modul.h"
-#include "lumeno/vis/Surface.h"
+#include "lumeno/surface/Surface.h"
 
 #include <algorithm>
 #include <utility>

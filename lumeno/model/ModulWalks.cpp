@@ -2,9 +2,9 @@
 
 #include "lumeno/model/Modul.h"
 
-#include "lumeno/import/RunTimeLog.h"
+#include "lumeno/run/RunTimeLog.h"
 #include "lumeno/model/ModulDef.h"
-#include "lumeno/vis/Surface.h"
+#include "lumeno/surface/Surface.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "lumeno/model/PlugInSystem.h"
 
-#include "lumeno/import/RunModel.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/RunBinding.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "lumeno/elements/EAct.h"
 #include "lumeno/model/HelpElem.h"
 #include "lumeno/model/RecordStore.h"
-#include "lumeno/vis/PackedDateTime.h"
+#include "lumeno/run/PackedDateTime.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // the read channel itself (blocks of records for an element-id list, and writes to the controller).
 // The main program's objects implement both; tests fake them.
 
-#include "lumeno/vis/PackedDateTime.h"
+#include "lumeno/run/PackedDateTime.h"
 
 #include <cstddef>
 #include <cstdint>

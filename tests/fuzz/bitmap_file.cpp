@@ -4,8 +4,8 @@
 #include "FuzzTarget.h"
 
 #include "fundel/Fundel.h"
-#include "lumeno/import/SystemSettings.h"
-#include "lumeno/vis/BitmapFile.h"
+#include "lumeno/run/SystemSettings.h"
+#include "lumeno/shapes/BitmapFile.h"
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"
 

@@ -2,7 +2,7 @@
 
 #include "FuzzTarget.h"
 
-#include "lumeno/vis/VisMNum.h"
+#include "lumeno/charts/VisMNum.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "FuzzTarget.h"
 
-#include "lumeno/vis/VisFormat.h"
+#include "lumeno/fields/VisFormat.h"
 
 #include <string>
 

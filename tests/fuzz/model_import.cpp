@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 
-#include "lumeno/import/FatalError.h"
+#include "lumeno/run/FatalError.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/XmlDocument.h"
 

@@ -4,7 +4,7 @@
 #include "FuzzTarget.h"
 
 #include "lumeno/import/ProjectIni.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
 #include "platform/ProfileFile.h"
 

@@ -5,7 +5,7 @@
 #include "FuzzTarget.h"
 
 #include "lumeno/import/SettingLists.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/Numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,7 +10,7 @@
 #include "lumeno/elements/DStr.h"
 #include "lumeno/elements/EStr.h"
 #include "lumeno/elements/Utf8Decode.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "platform/Codec.h"

@@ -11,7 +11,7 @@
 #include "lumeno/elements/DTim.h"
 #include "lumeno/elements/EDat.h"
 #include "lumeno/elements/ETim.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "platform/Codec.h"

@@ -3,7 +3,7 @@
 #include "FuzzTarget.h"
 
 #include "lumeno/model/AssignKeywords.h"
-#include "lumeno/model/Colours.h"
+#include "lumeno/run/Colours.h"
 #include "lumeno/model/DateValue.h"
 #include "lumeno/model/TimeTexts.h"
 

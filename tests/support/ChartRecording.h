@@ -6,7 +6,7 @@
 
 #include "interfaces/gid_vec.h"
 #include "lumeno/model/RecordStore.h"
-#include "lumeno/vis/PackedDateTime.h"
+#include "lumeno/run/PackedDateTime.h"
 
 #include <cstddef>
 #include <cstdint>

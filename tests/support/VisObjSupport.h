@@ -6,7 +6,7 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/codegen/JavaExport.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"
 #include "support/PixelArt.h"

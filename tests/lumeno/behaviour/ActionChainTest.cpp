@@ -3,7 +3,7 @@
 
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/vis/Surface.h"
+#include "lumeno/surface/Surface.h"
 #include "support/BinDataBlocks.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"

@@ -2,7 +2,7 @@
 
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/elements/AssignKinds.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"

@@ -3,7 +3,7 @@
 #include "lumeno/elements/DNum.h"
 #include "lumeno/elements/DStr.h"
 #include "lumeno/elements/DTim.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
 

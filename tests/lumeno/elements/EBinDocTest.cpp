@@ -1,7 +1,7 @@
 #include "tests/lumeno/elements/EBinTest.h"
 
 #include "lumeno/export/DocOutput.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "tests/support/RecordingHtmlTable.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "lumeno/elements/AssignKinds.h"
 #include "lumeno/elements/EBinDlg.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "tests/support/FakeHost.h"

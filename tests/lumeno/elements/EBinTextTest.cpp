@@ -1,6 +1,6 @@
 #include "tests/lumeno/elements/EBinTest.h"
 
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ETimEDatTest.h"
 
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/DateValue.h"
 #include "lumeno/model/TimeTexts.h"
 #include "platform/ByteOrder.h"

@@ -12,7 +12,7 @@
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/RuntimeMessageBox.h"
 #include "lumeno/plugin/RuntimeMessages.h"
-#include "lumeno/vis/VisElem.h"
+#include "lumeno/fields/VisElem.h"
 #include "platform/Codec.h"
 #include "tests/lumeno/elements/ElementTestBase.h"
 

@@ -3,7 +3,7 @@
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/DNum.h"
 #include "lumeno/elements/DStr.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/DlgTexts.h"

@@ -3,7 +3,7 @@
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/DStr.h"
 #include "lumeno/elements/EStr.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "platform/Codec.h"
 #include "tests/lumeno/elements/ElementTestBase.h"

@@ -3,7 +3,7 @@
 #include "lumeno/codegen/ElementInfo.h"
 #include "lumeno/elements/EProfile.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "support/PlugInRunTest.h"
 

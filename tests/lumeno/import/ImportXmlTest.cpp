@@ -3,8 +3,8 @@
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/import/ModelCipher.h"
-#include "lumeno/import/RunTimeLog.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/RunTimeLog.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "support/PlugInRunTest.h"
 

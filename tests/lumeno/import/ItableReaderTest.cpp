@@ -1,5 +1,5 @@
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/import/RunModel.h"
+#include "lumeno/run/RunModel.h"
 #include "lumeno/model/ITable.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"

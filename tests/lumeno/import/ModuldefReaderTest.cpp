@@ -2,11 +2,11 @@
 
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ModeFlags.h"
-#include "lumeno/vis/Surface.h"
+#include "lumeno/surface/Surface.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
 

@@ -1,7 +1,7 @@
 #include "lumeno/import/SettingLists.h"
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/Define.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
@@ -422,7 +422,7 @@ TEST_F(SettingListsTest, TheSettingsViewListsEachDeclaredMemberOnce) {
     declared.insert(#model);
 #define ALSO(list, key, member, reading)
 #define ACTION(list, key, function)
-#include "lumeno/import/SettingKeys.def"
+#include "lumeno/run/SettingKeys.def"
     const std::multiset<std::string> others{
         "settingsContext",  "defineContext", "typeSize",     "elementIndexHigh", "parUploadLevel",
         "parDownloadLevel", "menuLevels",    "systemTitle",  "commaSeparator",   "selectionTextInCsv",

@@ -2,7 +2,7 @@
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "support/PlugInRunTest.h"
 

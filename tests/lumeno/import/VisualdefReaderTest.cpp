@@ -1,8 +1,8 @@
 #include "lumeno/import/VisualdefReader.h"
 
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/vis/VisBinDefs.h"
-#include "lumeno/vis/VisPict.h"
+#include "lumeno/fields/VisBinDefs.h"
+#include "lumeno/shapes/VisPict.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
 

@@ -1,7 +1,7 @@
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/model/RecordStore.h"
-#include "lumeno/vis/PackedDateTime.h"
+#include "lumeno/run/PackedDateTime.h"
 #include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "lumeno/elements/DStr.h"
 #include "lumeno/elements/DTim.h"
 #include "lumeno/elements/EProfile.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"

@@ -1,13 +1,13 @@
 #include "lumeno/model/ModulPasses.h"
 #include "lumeno/elements/Element.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
-#include "lumeno/vis/Surface.h"
-#include "lumeno/vis/VisObj.h"
+#include "lumeno/surface/Surface.h"
+#include "lumeno/surface/VisObj.h"
 #include "tests/support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>

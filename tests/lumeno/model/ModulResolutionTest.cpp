@@ -1,5 +1,5 @@
-#include "lumeno/import/FatalError.h"
-#include "lumeno/import/RunModel.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/RunModel.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "tests/support/PlugInRunTest.h"

@@ -2,7 +2,7 @@
 
 #include "fundel/Fundel.h"
 #include "interfaces/PlugInModes.h"
-#include "lumeno/import/SystemSettings.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"

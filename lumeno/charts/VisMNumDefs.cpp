@@ -1,0 +1,909 @@
+#include "lumeno/charts/VisMNumDefs.h"
+
+#include "interfaces/PlugInHost.h"
+#include "interfaces/gid_vec.h"
+#include "lumeno/elements/ENum.h"
+#include "lumeno/elements/Element.h"
+#include "lumeno/run/SystemSettings.h"
+#include "lumeno/model/PlugInSystem.h"
+#include "lumeno/plugin/HostAccess.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/charts/ChartLegend.h"
+#include "lumeno/run/PackedDateTime.h"
+#include "lumeno/charts/VisMNum.h"
+#include "lumeno/surface/VisState.h"
+#include "platform/Codec.h"
+#include "platform/Dc.h"
+#include "platform/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t relativeTimes = 0x0800;
+constexpr int32_t noTimeLabels = 0x4000;
+constexpr int32_t noZoomLabel = 0x8000;
+constexpr float numericNoValue = 5.0F;
+constexpr float binaryNoValue = 50.0F;
+constexpr float textSet = 200.0F;
+constexpr float textEmpty = 100.0F;
+// A point entry at or above this lies after a gap (or, outside compressed mode, before the view).
+constexpr float gapMark = 10.0F;
+constexpr int32_t gridColor = 0x7F7F7F;
+constexpr int32_t limitTickColor = 0x0000FF;
+constexpr int32_t maxPoints = static_cast<int32_t>(VisMNum::pointCapacity);
+
+int scaleOf(const VisMNum& chart) {
+    return (chart.modeBits & chartBigModeBit) != 0 ? 3 : 1;
+}
+
+int32_t graphLimit() {
+    const SystemSettings* settings = systemSettingsIfAny();
+    return settings ? settings->tGraLimit : 0;
+}
+
+int32_t compressedRate() {
+    const SystemSettings* settings = systemSettingsIfAny();
+    return settings ? settings->tGraCompressed : 0;
+}
+
+// The time divisions that the NS option asks for at the current zoom level.
+int timeDivisions(const VisMNum& chart, const PlugInSystem& system) {
+    const int asked = chart.scaleDivisions1;
+    if (asked < 1) {
+        return 1;
+    }
+    if (asked <= 3) {
+        return asked;
+    }
+    const int levelDivisions = asked < 10 ? system.getTimeDivisions() : 2 * system.getTimeDivisions();
+    return std::max(levelDivisions, 1);
+}
+
+template <typename T> T readLittle(std::span<const uint8_t> bytes) {
+    std::array<uint8_t, sizeof(T)> raw{};
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        raw[i] = bytes[i];
+    }
+    T value;
+    std::memcpy(&value, raw.data(), sizeof(T));
+    return value;
+}
+
+int64_t recordTime(std::span<const uint8_t> record) {
+    return packed2int64(readLittle<int32_t>(record.subspan(4)), readLittle<int32_t>(record));
+}
+
+// A numeric element's upper scale value aligned so that the chart's value divisions fall on its
+// decimal grid at its zoom, for the time of one reading or drawing; put back afterwards.
+class AlignedScale {
+public:
+    AlignedScale(Element* element, const VisMNum& chart)
+        : number_(dynamic_cast<ENum*>(element)), divisions_(chart.scaleDivisions2),
+          factor_(VisMNum::yZoomFactor(element)) {
+        if (number_) {
+            saved_ = number_->setScaleMax(divisions_, factor_, noFloatValue);
+        }
+    }
+    ~AlignedScale() {
+        if (number_) {
+            number_->setScaleMax(divisions_, factor_, saved_);
+        }
+    }
+    AlignedScale(const AlignedScale&) = delete;
+    AlignedScale& operator=(const AlignedScale&) = delete;
+
+private:
+    ENum* number_;
+    int divisions_;
+    int factor_;
+    double saved_ = 0.0;
+};
+
+// An element-id list made by the host, given back when it goes.
+class HostIdList {
+public:
+    explicit HostIdList(PlugInHost* host) : host_(host), ids_(host ? host->createGidVec() : nullptr) {}
+    ~HostIdList() {
+        if (ids_) {
+            host_->deleteGidVec(ids_);
+        }
+    }
+    HostIdList(const HostIdList&) = delete;
+    HostIdList& operator=(const HostIdList&) = delete;
+
+    void add(int32_t elementId) { host_->addGidVecId(ids_, elementId); }
+    gid_vec* get() const { return ids_; }
+
+private:
+    PlugInHost* host_;
+    gid_vec* ids_;
+};
+
+platform::Point plotPoint(const VisMNum& chart, double x, double y) {
+    const int32_t x0 = chart.valueAxisX;
+    return {x0 + static_cast<int32_t>(std::lround(x * (chart.sizeWidth - x0))), static_cast<int32_t>(std::lround(y))};
+}
+
+void textRightAligned(platform::Dc& dc, int32_t x, int32_t y, std::u16string_view text) {
+    dc.textOut(x - dc.textExtent(text).cx, y, text);
+}
+
+} // namespace
+
+platform::Rect VisMNumDef::getRect(VisMNum*) {
+    return {};
+}
+
+void VisMNumDef::drawStatic(platform::Dc&, VisMNum*) {}
+
+void VisMNumDef::drawChart(platform::Dc&, VisMNum*) {}
+
+void VisMNumDef::restart(platform::Dc&, VisMNum*) {}
+
+void VisMNumDef::start(VisMNum*) {}
+
+void VisMNumDef::stop(VisMNum*) {}
+
+int VisMNumDef::onClick(VisMNum*, int32_t, int32_t, int) {
+    return 0;
+}
+
+// --- Trend chart: points --------------------------------------------------------------------------------
+
+std::string VisMNumDefHisto::spanLabel(int64_t viewWidth) {
+    const long width = static_cast<long>(viewWidth);
+    if (viewWidth < 60'000) {
+        return platform::formatC("t = %ld sec     ", width / 1000);
+    }
+    if (viewWidth < 3'600'000) {
+        return platform::formatC("t = %ld min     ", width / 60'000);
+    }
+    if (viewWidth < 86'400'000) {
+        return platform::formatC("t = %ld h       ", width / 3'600'000);
+    }
+    return platform::formatC("t = %ld d       ", width / 86'400'000);
+}
+
+int32_t VisMNumDefHisto::compressedStep(int64_t steps) {
+    return steps > maxPoints ? static_cast<int32_t>(steps / maxPoints + 1) : 1;
+}
+
+float VisMNumDefHisto::pointValue(Element& element, std::span<const uint8_t> bytes) {
+    const int type = element.getElemType();
+    if (type == VisMNum::binaryElement) {
+        return bytes.empty() || bytes[0] == 255 ? binaryNoValue : static_cast<float>(bytes[0]) + 10.0F;
+    }
+    if (type == VisMNum::textElement) {
+        return !bytes.empty() && bytes[0] != 0 ? textSet : textEmpty;
+    }
+    const int16_t size = element.getByteSize();
+    if (size <= 0 || bytes.size() < static_cast<std::size_t>(size)) {
+        return numericNoValue;
+    }
+    const bool isSigned = element.isSigned() != 0;
+    double x = 0.0;
+    bool integer = true;
+    switch (size) {
+    case 1:
+        x = bytes[0];
+        break;
+    case 2:
+        x = isSigned ? readLittle<int16_t>(bytes) : readLittle<uint16_t>(bytes);
+        break;
+    case 4: {
+        std::string cType;
+        element.getCType(cType);
+        if (cType == "float") {
+            x = readLittle<float>(bytes);
+            integer = false;
+        } else {
+            x = isSigned ? readLittle<int32_t>(bytes) : readLittle<uint32_t>(bytes);
+        }
+        break;
+    }
+    case 8:
+        x = readLittle<double>(bytes);
+        integer = false;
+        break;
+    default:
+        return numericNoValue;
+    }
+    if (x == noFloatValue) {
+        return numericNoValue;
+    }
+    if (integer) {
+        x *= std::pow(0.1, element.getDecimals());
+    }
+    return static_cast<float>(element.normalize(x));
+}
+
+void VisMNumDefHisto::rebuildPoints(VisMNum* chart) {
+    PlugInSystem* system = plugInSystem();
+    if (!system || !chart->hasBuffers()) {
+        return;
+    }
+    const int64_t cursor = system->getCursorTime();
+    const auto noPoints = [&] {
+        chart->pointCount = 0;
+        chart->firstPointTime = cursor;
+        chart->lastPointTime = cursor;
+    };
+    RecordChannel* channel = system->getReadChannel();
+    PlugInHost* host = pluginHost();
+    const int64_t viewWidth = system->getViewWidth();
+    if (!channel || !host || viewWidth <= 0) {
+        noPoints();
+        return;
+    }
+    const std::size_t count = chart->getElementCount();
+    HostIdList ids(host);
+    std::vector<std::size_t> offsets(count, 0);
+    std::size_t offset = 8;
+    for (std::size_t i = 0; i < count; ++i) {
+        Element* element = chart->getElement(i);
+        offsets[i] = offset;
+        if (element) {
+            ids.add(element->getElementId());
+            offset += static_cast<std::size_t>(std::max<int16_t>(element->getByteSize(), 0));
+        }
+    }
+    const std::size_t recordSize = 8 + static_cast<std::size_t>(std::max(ids.get()->getTotalLength(), 0));
+
+    const int64_t viewStart = system->getViewStart(false);
+    const bool compressed = system->isCompressed();
+    const int32_t rate = compressedRate();
+    int32_t step = 1;
+    RecordBlock block;
+    int32_t usable = 0;
+    if (compressed) {
+        const int32_t first = system->getViewStartIndex();
+        if (system->getRunMode() == PlugInSystem::liveMode) {
+            block = channel->readRecords(*ids.get(), first, maxPoints, 1);
+            usable = block.usableCount(recordSize);
+        } else {
+            const int64_t steps = rate > 0 ? viewWidth / rate : 0;
+            step = compressedStep(steps);
+            const int64_t wanted = system->isWindowFixed() ? std::min<int64_t>(steps / step, maxPoints) : maxPoints;
+            block = channel->readRecords(*ids.get(), first, static_cast<int32_t>(wanted), step);
+            usable = std::min(block.usableCount(recordSize), system->getRecordCount() / step);
+        }
+    } else {
+        PackedDateTime start;
+        PackedDateTime end;
+        int642Packed(viewStart, start.milliseconds, start.date);
+        int642Packed(viewStart + viewWidth, end.milliseconds, end.date);
+        block = channel->readRecordsByTime(*ids.get(), start, end, maxPoints);
+        usable = block.usableCount(recordSize);
+    }
+    const int32_t n = usable > maxPoints - 1 ? maxPoints - 1 : usable;
+    const int64_t gapLimit = usable == maxPoints ? viewWidth / 3010 : graphLimit();
+    chart->pointCount = n;
+    int64_t previous = 0;
+    int64_t lastTime = 0;
+    double lastX = 0.0;
+    for (int32_t k = 0; k < n; ++k) {
+        const std::span<const uint8_t> record = block.record(k, recordSize);
+        const int64_t time = compressed ? viewStart + static_cast<int64_t>(k) * rate * step : recordTime(record);
+        double x = static_cast<double>(time - viewStart) / static_cast<double>(viewWidth);
+        if (x > 1.0 && k + 1 < n) {
+            chart->pointCount = k;
+            break;
+        }
+        lastTime = time;
+        lastX = x;
+        if (k == 0) {
+            chart->firstPointTime = time;
+        } else if (!compressed) {
+            if (x <= 0.0) {
+                x = gapMark;
+            } else if (time - previous > gapLimit) {
+                x += gapMark;
+            }
+        }
+        chart->times[static_cast<std::size_t>(k)] = static_cast<float>(x);
+        previous = time;
+    }
+    if (chart->pointCount > 0 && lastX <= 1.0) {
+        chart->lastPointTime = std::max(lastTime, cursor);
+    } else {
+        noPoints();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Element* element = chart->getElement(i);
+        if (!element) {
+            continue;
+        }
+        const AlignedScale aligned(element, *chart);
+        const std::size_t size = static_cast<std::size_t>(std::max<int16_t>(element->getByteSize(), 0));
+        for (int32_t k = 0; k < chart->pointCount; ++k) {
+            const std::span<const uint8_t> record = block.record(k, recordSize);
+            const std::span<const uint8_t> bytes =
+                offsets[i] < record.size() ? record.subspan(offsets[i], std::min(size, record.size() - offsets[i]))
+                                           : std::span<const uint8_t>();
+            chart->values[i][static_cast<std::size_t>(k)] = pointValue(*element, bytes);
+        }
+    }
+    chart->lastViewWidth = viewWidth;
+}
+
+void VisMNumDefHisto::appendNewPoint(VisMNum* chart) {
+    PlugInSystem* system = plugInSystem();
+    const int64_t viewWidth = system ? system->getViewWidth() : 0;
+    if (!system || !chart->hasBuffers() || viewWidth <= 0) {
+        return;
+    }
+    const int32_t p = std::clamp(system->getPointCount() - 1, 0, maxPoints - 1);
+    const int64_t cursor = system->getCursorTime();
+    double x = static_cast<double>(cursor - system->getViewStart(false)) / static_cast<double>(viewWidth);
+    if (chart->lastPointTime >= 0 && cursor - chart->lastPointTime > graphLimit()) {
+        x += gapMark;
+    }
+    chart->times[static_cast<std::size_t>(p)] = static_cast<float>(x);
+    for (std::size_t i = 0; i < chart->getElementCount(); ++i) {
+        Element* element = chart->getElement(i);
+        if (!element) {
+            continue;
+        }
+        float entry = numericNoValue;
+        switch (element->getElemType()) {
+        case VisMNum::binaryElement: {
+            const double state = element->getShownValue();
+            entry = state == 255.0 ? binaryNoValue : static_cast<float>(state) + 10.0F;
+            break;
+        }
+        case VisMNum::textElement: {
+            const std::u16string text = element->getShownValueText(0);
+            entry = !text.empty() && text[0] != u'\0' && text[0] != u' ' ? textSet : textEmpty;
+            break;
+        }
+        default: {
+            const AlignedScale aligned(element, *chart);
+            const double value = element->getShownValue();
+            entry = value == noFloatValue ? numericNoValue : static_cast<float>(element->normalize(value));
+            break;
+        }
+        }
+        chart->values[i][static_cast<std::size_t>(p)] = entry;
+    }
+    chart->pointCount = p + 1;
+    chart->lastPointTime = cursor;
+}
+
+// --- Trend chart: drawing -------------------------------------------------------------------------------
+
+namespace {
+
+struct Plot {
+    int s;
+    int32_t w;
+    int32_t h;
+    int32_t x0;
+    int32_t textHeight;
+};
+
+Plot plotOf(const VisMNum& chart) {
+    const int s = scaleOf(chart);
+    return {s, chart.sizeWidth, chart.sizeHeight, chart.valueAxisX, 11 * s};
+}
+
+// The frame, then the legend of channel buttons inside it.
+void drawFrame(platform::Dc& dc, VisMNum& chart, const Plot& p, int32_t axisColor) {
+    dc.selectPen(platform::Pen::solid(static_cast<platform::Color>(axisColor), 1));
+    dc.selectBrush(platform::Brush::solid(static_cast<platform::Color>(chart.bkColor)));
+    dc.rectangle(-47, p.h + 20 * p.s + 25, p.w + 45, -35);
+    chart.legend().draw(dc, visState().channelButtons);
+}
+
+// Seconds as the relative time labels show them, with their unit.
+std::pair<std::string, const char*> relativeLabel(double seconds, int64_t viewWidth) {
+    if (viewWidth <= 2000) {
+        return {platform::formatC("%6.1lf", seconds), "[s]"};
+    }
+    if (viewWidth <= 360'000) {
+        return {platform::formatC("  %6.0lf", seconds), "[s]"};
+    }
+    if (viewWidth <= 21'600'000) {
+        return {platform::formatC("  %6.0lf", seconds / 60.0), "[min]"};
+    }
+    if (viewWidth <= 518'400'000) {
+        return {platform::formatC("  %6.0lf", seconds / 3600.0), "[h]"};
+    }
+    return {platform::formatC("  %6.0lf", seconds / 86400.0), "[d]"};
+}
+
+// The rows of a binary element's entries start here.
+// The documentation's picture starts them at BO, whatever the element is scrolled to.
+int32_t binaryRowBase(const VisMNum& chart, Element& element, std::size_t index, int s, bool documentation) {
+    const int32_t indexStep = scaleOf(chart);
+    const int32_t scrolled = documentation ? 0 : static_cast<int32_t>(element.getYOffset()) * 10 * s;
+    return scrolled + chart.rowOffset + static_cast<int32_t>(index) * indexStep;
+}
+
+} // namespace
+
+platform::Rect VisMNumDefHisto::getRect(VisMNum* chart) {
+    const int s = scaleOf(*chart);
+    return {-66 * s - 10, chart->sizeHeight + 20 * s + 20, chart->sizeWidth + 50 * s + 20, -66 * s};
+}
+
+void VisMNumDefHisto::drawStatic(platform::Dc& dc, VisMNum* chart) {
+    axisColor = 0xFFFFFF - chart->bkColor;
+    firstDrawing = 1;
+    chart->allocateBuffers();
+    chart->legend().draw(dc, visState().channelButtons);
+    chart->shownChannel = -1;
+    if ((chart->modeBits & chartBigModeBit) != 0) {
+        drawChart(dc, chart);
+    }
+}
+
+void VisMNumDefHisto::drawDocumentation(platform::Dc& dc, VisMNum* chart) {
+    if (!plugInSystem()) {
+        return;
+    }
+    axisColor = 0xFFFFFF - chart->bkColor;
+    documentation_ = true;
+    if ((chart->modeBits & chartBigModeBit) == 0) {
+        drawFrame(dc, *chart, plotOf(*chart), axisColor);
+    }
+    drawScales(dc, chart);
+    drawGrid(dc, chart);
+    drawAxes(dc, chart);
+    drawCurves(dc, chart, true);
+    documentation_ = false;
+}
+
+void VisMNumDefHisto::drawChart(platform::Dc& dc, VisMNum* chart) {
+    PlugInSystem* system = plugInSystem();
+    // The documentation's picture is drawn whole by the static drawing.
+    if (!system || hasMode(MODE_EXPORT_HTML | MODE_EXPORT_QHTML)) {
+        return;
+    }
+    axisColor = 0xFFFFFF - chart->bkColor;
+    const Plot p = plotOf(*chart);
+    Element* selected = chart->selectedElement();
+    const bool channelChange = chart->selectedChannel != chart->shownChannel ||
+                               (selected && (selected->isYZoomChanged() != 0 || selected->isYOffsetChanged() != 0));
+    if (channelChange && selected) {
+        const auto offset = static_cast<float>(selected->getYOffset());
+        chart->setSelectedYZoom(selected->getYZoomIndex());
+        selected->setYOffset(offset);
+    }
+    bool newPoint = false;
+    if (chart->hasBuffers()) {
+        if (chart->hasChannelButtons) {
+            for (std::size_t i = 0; i < chart->getElementCount(); ++i) {
+                chart->colorTable[i] = chart->channels[i].curveColor;
+            }
+        }
+        if (system->mustRebuildChart() || (chart->modeBits & chartBigModeBit) != 0 || chart->rebuild == 1) {
+            rebuildPoints(chart);
+            chart->rebuild = 0;
+        }
+        if (system->isNewPointStep() && system->getCursorTime() > system->getViewStart(false)) {
+            appendNewPoint(chart);
+            newPoint = true;
+        }
+    }
+    const bool full = system->mustRedrawScale() || system->recordsRestarted() || firstDrawing != 0 || channelChange;
+    const bool labels = full || system->mustRedrawLabels();
+    if (full && (chart->modeBits & chartBigModeBit) == 0) {
+        drawFrame(dc, *chart, p, axisColor);
+    }
+    if (labels) {
+        drawScales(dc, chart);
+        drawGrid(dc, chart);
+        drawAxes(dc, chart);
+    }
+    if (labels || newPoint) {
+        drawCurves(dc, chart, labels);
+    }
+    if (labels) {
+        drawCursor(dc, chart);
+    }
+    firstDrawing = 0;
+}
+
+void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
+    PlugInSystem* system = plugInSystem();
+    const Plot p = plotOf(*chart);
+    const auto axis = static_cast<platform::Color>(axisColor);
+    dc.selectFont(chart->textFont(VisObj::faceArial, p.textHeight));
+    dc.setBkMode(platform::BkMode::Transparent);
+    dc.setTextColor(axis);
+    dc.selectPen(platform::Pen::solid(axis, 1));
+    const int32_t bits = chart->modeBits;
+    const int64_t viewWidth = system->getViewWidth();
+    const int64_t viewStart = system->getViewStart(false);
+    Element* selected = chart->selectedElement();
+    const int32_t factor = VisMNum::yZoomFactor(selected);
+    if ((bits & (noTimeLabels | chartBigModeBit)) == 0) {
+        dc.textOut(p.w - 100 * p.s, p.h + 20 * p.s + 10, spanLabel(viewWidth));
+    }
+    if ((bits & (noZoomLabel | chartBigModeBit)) == 0) {
+        dc.textOut(p.w - 50 * p.s, p.h + 20 * p.s + 10, platform::formatC("Y-Zoom = x%d  ", factor));
+    }
+    const int32_t divisions = chart->scaleDivisions2;
+    for (int32_t i = 0; divisions > 0 && i <= divisions; ++i) {
+        const int32_t y = p.h * i / divisions;
+        dc.moveTo(p.x0, y);
+        dc.lineTo(p.x0 - 6 * p.s, y);
+    }
+    if ((bits & noTimeLabels) == 0) {
+        const int nt = documentation_ ? std::max(chart->scaleDivisions1, 1) : timeDivisions(*chart, *system);
+        const bool relative = (bits & relativeTimes) != 0 || system->isCompressed();
+        const int64_t graphLength = system->getGraphSpan();
+        const int64_t base = graphLength > 0 ? system->getGraphStart(false) : viewStart;
+        const char* unit = "[s]";
+        for (int j = 0; j <= nt; ++j) {
+            const int32_t x = (p.w - p.x0) * j / nt;
+            const int64_t time = viewStart + j * viewWidth / nt;
+            dc.moveTo(p.x0 + x, 0);
+            dc.lineTo(p.x0 + x, -8 * p.s);
+            if (relative) {
+                const auto [text, labelUnit] = relativeLabel(static_cast<double>(time - base) / 1000.0, viewWidth);
+                unit = labelUnit;
+                dc.textOut(p.x0 + x - 22 * p.s, -3 * p.s - p.textHeight / 2, text);
+            } else {
+                dc.textOut(p.x0 + x - 25 * p.s, -3 * p.s - p.textHeight / 2,
+                           formatStampTime(time, viewWidth > 2000 ? 1 : 2));
+                dc.textOut(p.x0 + x - 25 * p.s, -13 * p.s - p.textHeight / 2, formatStampDate(time, true));
+            }
+        }
+        if ((bits & relativeTimes) != 0) {
+            dc.textOut(p.w + 15 * p.s, -3 * p.s - textHeight / 2, unit);
+        }
+    }
+    if (selected) {
+        const std::size_t index = static_cast<std::size_t>(chart->selectedChannel);
+        if (selected->getElemType() == VisMNum::numericElement) {
+            const AlignedScale aligned(selected, *chart);
+            dc.selectPen(platform::Pen::solid(limitTickColor, 1));
+            for (const double limit : {selected->getAlarm1Min(), selected->getAlarm1Max(), selected->getAlarm2Min(),
+                                       selected->getAlarm2Max()}) {
+                const double y = (selected->normalize(limit) - selected->getYOffset()) * p.h * factor;
+                if (y >= 0 && y <= p.h) {
+                    dc.moveTo(p.x0, static_cast<int32_t>(y));
+                    dc.lineTo(p.x0 + 6 * p.s, static_cast<int32_t>(y));
+                }
+            }
+            dc.setTextColor(static_cast<platform::Color>(chart->colorTable[index]));
+            for (int32_t i = 0; divisions > 0 && i <= divisions; ++i) {
+                const double fraction = static_cast<double>(i) / divisions / factor + selected->getYOffset();
+                std::string text = selected->getTextAtFraction(fraction, 0);
+                if (text.ends_with("-0")) {
+                    text.replace(text.size() - 2, 2, " 0");
+                }
+                textRightAligned(dc, p.x0 - 10 * p.s, p.h * i / divisions + 3 * p.textHeight / 4,
+                                 platform::windows1252ToUtf16(text));
+            }
+            textRightAligned(dc, p.x0 - 10 * p.s, p.h + 2 * p.textHeight, selected->getUnit(0));
+            dc.setTextColor(axis);
+        } else if (selected->getElemType() == VisMNum::binaryElement) {
+            const int entries = selected->getSelectionCount();
+            const int32_t base = binaryRowBase(*chart, *selected, index, p.s, documentation_);
+            const std::size_t limit = static_cast<std::size_t>(std::max((p.x0 + 30) / 8, 1));
+            for (int r = 0; r < entries; ++r) {
+                const int32_t y = base + r * 10 * p.s;
+                if (y < 0 || y > p.h) {
+                    continue;
+                }
+                dc.moveTo(p.x0, y);
+                dc.lineTo(p.x0 - 6 * p.s, y);
+                std::u16string text;
+                if (chart->labelByNumber != 0) {
+                    text = platform::windows1252ToUtf16(platform::formatC("%d", r));
+                } else {
+                    text = selected->getSelTextW(r);
+                    if (text.size() > limit) {
+                        text.resize(limit);
+                        text.back() = u'.';
+                    }
+                }
+                textRightAligned(dc, p.x0 - 10 * p.s, y + 3 * p.textHeight / 4, text);
+            }
+            if ((bits & chartValueControlsBit) != 0) {
+                chart->controls.vertical.minimum = 0;
+                chart->controls.vertical.maximum = std::max(entries - 1, 0);
+                chart->controls.vertical.page = p.h / (10 * p.s);
+                if (ScrollBarWindow* window = chart->controls.verticalBar.barWindow()) {
+                    window->setBar(chart->controls.vertical, false);
+                }
+            }
+        }
+    }
+    chart->shownChannel = chart->selectedChannel;
+}
+
+void VisMNumDefHisto::drawGrid(platform::Dc& dc, VisMNum* chart) {
+    PlugInSystem* system = plugInSystem();
+    const Plot p = plotOf(*chart);
+    dc.selectPen(platform::Pen{platform::PenStyle::Dot, p.s > 1 ? 2 : 1, gridColor, false});
+    const int n = system->getTimeDivisions() * chart->grid1;
+    for (int i = 0; n > 0 && i <= n; ++i) {
+        const int32_t x = p.x0 + (p.w - p.x0) * i / n;
+        dc.moveTo(x, 0);
+        dc.lineTo(x, p.h);
+    }
+    Element* selected = chart->selectedElement();
+    if (selected && selected->getElemType() == VisMNum::binaryElement) {
+        const int32_t base =
+            binaryRowBase(*chart, *selected, static_cast<std::size_t>(chart->selectedChannel), p.s, documentation_);
+        for (int r = 0; r < selected->getSelectionCount(); ++r) {
+            const int32_t y = base + r * 10 * p.s;
+            if (y >= 0 && y <= p.h) {
+                dc.moveTo(p.x0, y);
+                dc.lineTo(p.w, y);
+            }
+        }
+        return;
+    }
+    const int m = chart->grid2;
+    for (int i = 0; m > 0 && i <= m; ++i) {
+        const int32_t y = p.h * i / m;
+        dc.moveTo(p.x0, y);
+        dc.lineTo(p.w, y);
+    }
+}
+
+void VisMNumDefHisto::drawAxes(platform::Dc& dc, VisMNum* chart) {
+    const Plot p = plotOf(*chart);
+    dc.selectPen(platform::Pen::solid(static_cast<platform::Color>(axisColor), p.s > 1 ? 5 : 1));
+    dc.moveTo(p.x0, 0);
+    dc.lineTo(p.x0, p.h + 20);
+    dc.moveTo(p.x0, 0);
+    dc.lineTo(p.w + 20, 0);
+}
+
+void VisMNumDefHisto::drawCurves(platform::Dc& dc, VisMNum* chart, bool fromStart) {
+    const Plot p = plotOf(*chart);
+    const int32_t points = std::min(chart->pointCount, maxPoints);
+    if (points < 2 || !chart->hasBuffers()) {
+        if (points < 1 || !chart->hasBuffers()) {
+            return;
+        }
+    }
+    const int32_t first = fromStart ? 0 : std::max(points - 2, 0);
+    const auto plain = [](float x) { return x >= gapMark ? x - gapMark : x; };
+    const std::vector<float>& xs = chart->times;
+    for (std::size_t i = 0; i < chart->getElementCount(); ++i) {
+        Element* element = chart->getElement(i);
+        if (!element || (chart->hasChannelButtons && chart->channels[i].show == 0)) {
+            continue;
+        }
+        const int32_t penWidth = p.s > 1 ? 2 : 1;
+        const auto fill = static_cast<platform::Color>(chart->colorTable[i]);
+        if (chart->hasChannelButtons) {
+            const auto style = static_cast<platform::PenStyle>(std::clamp(chart->channels[i].lineStyle, 0, 4));
+            dc.selectPen(
+                platform::Pen{style, penWidth, static_cast<platform::Color>(chart->channels[i].curveColor), false});
+        } else {
+            dc.selectPen(platform::Pen::solid(fill, penWidth));
+        }
+        dc.selectBrush(platform::Brush::solid(fill));
+        const std::vector<float>& vs = chart->values[i];
+        const int type = element->getElemType();
+        if (type == VisMNum::textElement) {
+            for (int32_t k = first; k < points; ++k) {
+                const float x = plain(xs[static_cast<std::size_t>(k)]);
+                if (vs[static_cast<std::size_t>(k)] == textSet && x >= 0.0F && x <= 1.0F) {
+                    const platform::Point at = plotPoint(*chart, x, p.h + 10);
+                    const std::array<platform::Point, 3> triangle{
+                        {{at.x - 3, at.y}, {at.x + 3, at.y}, {at.x, at.y + 3}}};
+                    dc.polygon(triangle);
+                }
+            }
+            continue;
+        }
+        const bool binary = type == VisMNum::binaryElement;
+        const float noValue = binary ? binaryNoValue : numericNoValue;
+        const double factor = VisMNum::yZoomFactor(element);
+        const double offset = element->getYOffset();
+        const int32_t rowBase = binary ? binaryRowBase(*chart, *element, i, p.s, documentation_) : 0;
+        const auto yOf = [&](float v) {
+            return binary ? rowBase + (v - 10.0) * 10 * p.s : (v - offset) * p.h * factor;
+        };
+        const auto inPlot = [&](double y) { return y >= 0.0 && y <= p.h; };
+        const auto square = [&](int32_t k) {
+            const float v = vs[static_cast<std::size_t>(k)];
+            const double y = yOf(v);
+            if (v == noValue || !inPlot(y)) {
+                return;
+            }
+            const platform::Point at = plotPoint(*chart, plain(xs[static_cast<std::size_t>(k)]), y);
+            dc.rectangle(at.x - 2, at.y + 2, at.x + 2, at.y - 2);
+        };
+        for (int32_t k = first; k < points; ++k) {
+            const auto ku = static_cast<std::size_t>(k);
+            if (xs[ku] >= gapMark) {
+                square(k);
+            }
+            if (k + 1 >= points) {
+                break;
+            }
+            if (xs[ku + 1] >= gapMark) {
+                square(k);
+                continue;
+            }
+            const float v0 = vs[ku];
+            const float v1 = vs[ku + 1];
+            const double y0 = yOf(v0);
+            const double y1 = yOf(v1);
+            if (v0 == noValue || v1 == noValue || !inPlot(y0) || !inPlot(y1) || plain(xs[ku]) < 0.0F ||
+                xs[ku + 1] > 1.0F) {
+                continue;
+            }
+            const platform::Point a = plotPoint(*chart, plain(xs[ku]), y0);
+            const platform::Point b = plotPoint(*chart, xs[ku + 1], y1);
+            dc.moveTo(a.x, a.y);
+            dc.lineTo(b.x, b.y);
+        }
+    }
+}
+
+void VisMNumDefHisto::drawCursor(platform::Dc& dc, VisMNum* chart) {
+    PlugInSystem* system = plugInSystem();
+    const int64_t viewWidth = system->getViewWidth();
+    if (system->getRunMode() == PlugInSystem::liveMode || (chart->modeBits & chartBigModeBit) != 0 || viewWidth <= 0) {
+        return;
+    }
+    const Plot p = plotOf(*chart);
+    const double x = system->isCompressed()
+                         ? static_cast<double>(system->getCursorIndex() - system->getViewStartIndex()) *
+                               compressedRate() / static_cast<double>(viewWidth)
+                         : static_cast<double>(system->getCursorTime() - system->getViewStart(false)) /
+                               static_cast<double>(viewWidth);
+    if (x < 0.0 || x > 1.0) {
+        return;
+    }
+    const platform::Point top = plotPoint(*chart, x, p.h + 5 * p.s);
+    dc.selectPen(platform::Pen::solid(static_cast<platform::Color>(axisColor), 1));
+    dc.moveTo(top.x, 2 * p.s);
+    dc.lineTo(top.x, top.y);
+}
+
+void VisMNumDefHisto::restart(platform::Dc& dc, VisMNum* chart) {
+    PlugInSystem* system = plugInSystem();
+    if (!system) {
+        return;
+    }
+    chart->rebuild = 1;
+    chart->pointCount = 0;
+    system->setGraphStart(0);
+    system->setViewStart(0, true);
+    system->setUpdateAll(true);
+    drawChart(dc, chart);
+}
+
+int VisMNumDefHisto::onClick(VisMNum* chart, int32_t x, int32_t, int) {
+    PlugInSystem* system = plugInSystem();
+    const int32_t x0 = chart->valueAxisX;
+    const int32_t width = chart->sizeWidth - x0;
+    const double f = width != 0 ? static_cast<double>(x - chart->posX - x0) / width : 0.0;
+    const int64_t graphLength = system ? system->getGraphSpan() : 0;
+    if (graphLength != 0) {
+        visState().chartCursorPosition =
+            (static_cast<double>(system->getViewStart(false)) + static_cast<double>(system->getViewWidth()) * f -
+             static_cast<double>(system->getGraphStart(false))) /
+            static_cast<double>(graphLength);
+        visState().chartCursorSource = 1;
+    }
+    return 1;
+}
+
+// --- Spider chart ---------------------------------------------------------------------------------------
+
+double VisMNumDefSpider::angleOf(std::size_t index, std::size_t count) {
+    return count == 0 ? 0.0 : 2.0 * static_cast<double>(index) * 3.14159 / static_cast<double>(count);
+}
+
+platform::Rect VisMNumDefSpider::halfSizeRect(int32_t a, int32_t b) {
+    return {-a - 5, b + 5, a + 5, -b - 5};
+}
+
+void VisMNumDefSpider::drawStatic(platform::Dc& dc, VisMNum* chart) {
+    const std::size_t n = chart->getElementCount();
+    dc.selectFont(chart->textFont(VisObj::faceArial, 11));
+    dc.setBkMode(platform::BkMode::Transparent);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double angle = angleOf(i, n);
+        const std::u16string name = platform::windows1252ToUtf16(chart->getElementNames()[i]);
+        const platform::Size size = dc.textExtent(name);
+        auto x = static_cast<int32_t>(1.1 * chart->sizeWidth * std::cos(angle));
+        auto y = static_cast<int32_t>(1.1 * chart->sizeHeight * std::sin(angle));
+        if (x < 0) {
+            x -= size.cx;
+        }
+        if (y >= 0) {
+            y += size.cy;
+        }
+        dc.textOut(x, y, name);
+    }
+}
+
+void VisMNumDefSpider::drawChart(platform::Dc& dc, VisMNum* chart) {
+    const std::size_t n = chart->getElementCount();
+    if (n == 0) {
+        return;
+    }
+    std::vector<platform::Point> outer;
+    std::vector<platform::Point> values;
+    std::vector<platform::Point> lows;
+    std::vector<platform::Point> highs;
+    const auto scaled = [](double px, double py, double f) {
+        return platform::Point{static_cast<int32_t>(px * f), static_cast<int32_t>(py * f)};
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const double angle = angleOf(i, n);
+        const double px = chart->sizeWidth * std::cos(angle);
+        const double py = chart->sizeHeight * std::sin(angle);
+        outer.push_back(scaled(px, py, 1.0));
+        Element* element = chart->getElement(i);
+        const double value = element ? element->normalize(element->getShownValueClamped()) : 0.0;
+        const double low = element ? element->normalize(element->getAlarm1Min()) : 0.0;
+        const double high = element ? element->normalize(element->getAlarm1Max()) : 0.0;
+        values.push_back(scaled(px, py, value));
+        lows.push_back(scaled(px, py, low));
+        highs.push_back(scaled(px, py, high));
+    }
+    dc.selectPen(platform::Pen::solid(static_cast<platform::Color>(outlineColor), 1));
+    dc.selectBrush(platform::Brush::solid(static_cast<platform::Color>(webFillColor)));
+    dc.polygon(outer);
+    for (const platform::Point& end : outer) {
+        dc.moveTo(0, 0);
+        dc.lineTo(static_cast<int32_t>(end.x * 1.1), static_cast<int32_t>(end.y * 1.1));
+    }
+    dc.selectBrush(platform::Brush::null());
+    dc.selectPen(platform::Pen::solid(static_cast<platform::Color>(limitColor), 1));
+    dc.polygon(lows);
+    dc.polygon(highs);
+    dc.selectPen(platform::Pen::solid(static_cast<platform::Color>(valueColor), 1));
+    dc.polygon(values);
+}
+
+// --- Outside-control chart -----------------------------------------------------------------------------
+
+namespace {
+
+// Switches the outside control through the chart's first element.
+void writeFirstElement(VisMNum* chart, double value) {
+    PlugInHost* host = pluginHost();
+    rw_channel* channel = getHostChannel();
+    Element* element = chart->getElement(0);
+    if (!host || !channel || !element) {
+        return;
+    }
+    HostIdList ids(host);
+    if (!ids.get()) {
+        return;
+    }
+    ids.add(element->getElementId());
+    std::array<uint8_t, sizeof(double)> bytes{};
+    uint64_t raw = 0;
+    std::memcpy(&raw, &value, sizeof raw);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(raw >> (8 * i));
+    }
+    channel->writeValues(*ids.get(), bytes);
+}
+
+} // namespace
+
+platform::Rect VisMNumDefOcx::getRect(VisMNum* chart) {
+    const int s = scaleOf(*chart);
+    const int32_t textHeight = 11 * s;
+    const auto rows = static_cast<int32_t>(chart->getElementCount() / 3);
+    return {-66 * s, chart->sizeHeight + 23 * s + (textHeight * 15 / 10) * rows, chart->sizeWidth + 50 * s, -66 * s};
+}
+
+void VisMNumDefOcx::start(VisMNum* chart) {
+    writeFirstElement(chart, 1.0);
+}
+
+void VisMNumDefOcx::stop(VisMNum* chart) {
+    writeFirstElement(chart, 0.0);
+}

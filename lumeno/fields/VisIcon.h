@@ -1,0 +1,241 @@
+#pragma once
+
+// A module icon (model keyword ICON, type 12) shows in miniature a surface of another module, its
+// label underneath, and opens that module's window when clicked. A full view (FULL, type 14)
+// embeds another module's visualisation surface into its host surface, and a signal icon (SIGICON,
+// type 25) stands for a sub-module on a signal-flow surface. Each may name one instance of a module
+// array, by a constant index or by an element whose value chooses the instance while it is shown.
+
+#include "lumeno/surface/VisObj.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Element;
+class Modul;
+class Surface;
+
+// The run-time choice of an array instance; owned by its icon and never copied.
+struct IconIndexBinding {
+    // Null for a constant index.
+    Element* indexElement = nullptr;
+    // The instance a constant index named; null when it named none.
+    Modul* fixedModule = nullptr;
+};
+
+// The tool tips of one view: one tool per icon or element field, known by its id, with the
+// rectangle it covers (view coordinates, y down) and its text.
+class ViewToolTips {
+public:
+    struct Tool {
+        int32_t id = 0;
+        platform::Rect rect;
+        std::u16string text;
+    };
+    // A tool with an id already listed is replaced.
+    void add(int32_t id, const platform::Rect& rect, std::u16string_view text);
+    // Changes the text, then the rectangle, of a listed tool; an id not listed changes nothing.
+    void update(int32_t id, const platform::Rect& rect, std::u16string_view text);
+    // Null when the id is not listed.
+    const Tool* find(int32_t id) const;
+    const std::vector<Tool>& tools() const { return tools_; }
+
+private:
+    std::vector<Tool> tools_;
+};
+
+// What the windows do for the module icons: open a module's surface, show the pop-up menus and
+// the module's information, and keep each view's tool tips. Null in the run's vis state while no
+// views exist.
+class IconViewHost {
+public:
+    virtual ~IconViewHost() = default;
+    // The frame placement saved for the module's surface (screen pixels); false when none is saved.
+    virtual bool savedPlacement(Modul* modul, std::string_view surfaceName, platform::Rect& frame) = 0;
+    // Opens the window of the module's visualisation surface, or brings it to the front.
+    virtual void openModulSurface(Modul* modul, std::string_view surfaceName, const platform::Rect& frame) = 0;
+    virtual void showElementMenu(VisObj* object, platform::Point at) = 0;
+    virtual void showModulMenu(Modul* modul, platform::Point at) = 0;
+    virtual void showModulInfo(Modul* modul) = 0;
+    // Null for a view that keeps no tool tips.
+    virtual ViewToolTips* toolTipsOf(CCustomView* view) = 0;
+};
+
+class VisIcon : public VisObj {
+public:
+    static constexpr std::size_t maxNameLength = 149;
+    static constexpr std::size_t maxToolText = 1000;
+
+    VisIcon();
+    // The value form of the module debug views; `name` is cut to 149 characters.
+    VisIcon(std::string_view name, platform::Point offset, int32_t zoom, int32_t rot, platform::Point namePos,
+            int16_t surfaceType, std::string_view surfaceName);
+    // Everything but the index binding, which the copy makes afresh when it is bound.
+    VisIcon(const VisIcon& source);
+    ~VisIcon() override;
+
+    // The model's attributes with the controller-surface flag; unknown names are ignored. Answers 0.
+    virtual int setAttr(std::string_view name, std::string_view value, bool controllerForm);
+
+    // The first object of the module's visualisation surface of the icon's surface name.
+    VisObj* getSurface();
+    // The clickable object of the shown surface under the point, relative to the icon.
+    bool hitTest(int16_t x, int16_t y, VisObj*& object);
+    // 1 when the access level reaches the icon's; else run-time message 30045 and 0.
+    int checkAccessLevel();
+    // Moves the icon to the array instance that its binding selects now.
+    void applyIndexBinding();
+    // Binds a copy made for the module instance `instance`: false when no module results (after
+    // the fatal error of the model); the copy is then left out.
+    virtual bool bindToInstance(Modul* instance);
+    // The tool text: the "Oeffne" dialog text, a blank and the module's Info text ("???" for
+    // none), cut to maxToolText.
+    std::u16string toolText();
+
+    void markUsed() override;
+    void halveCoordinates() override;
+    void addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy) override;
+    void emitJava(JavaExport* writer) override;
+    void drawStatic(platform::Dc& dc) override;
+    void bind(Modul* modul) override;
+    void drawDynamic(platform::Dc& dc) override;
+    void update(platform::Dc& dc) override;
+    void activate() override;
+    Modul* getModul() override;
+    void check() override;
+    int16_t countObjects() override;
+    int16_t countMenuItems(int16_t inMenu) override;
+    VisObj* findIconDisplay() override;
+    int16_t getType() const override { return VisType::Icon; }
+    platform::Rect getRect() override;
+    int isOperable() override { return 1; }
+    int isClickable() override { return 1; }
+    void resetState() override;
+
+    int32_t tooltipId = 0;
+    int32_t zoom = 100;
+    int32_t rot = 0;
+    Modul* modul = nullptr;
+    // Stored coordinates until halveCoordinates decodes them.
+    platform::Point offset{};
+    std::string name;
+    // (0, 0): no label.
+    platform::Point namePos{};
+    int16_t sizeX = 0;
+    int16_t sizeY = 0;
+    // -1: none.
+    int16_t accessLevel = -1;
+    // 1 SURFACE_ICON for module icons, 0 SURFACE_VIS for full views, 4 SIGICON for signal icons.
+    int16_t surfaceType = 1;
+    std::string surfaceName = "0";
+    std::string formatString;
+    std::unique_ptr<IconIndexBinding> indexBinding;
+
+protected:
+    // Marks an icon as being worked on while it walks the surface it shows, so that an icon
+    // reached again through that surface (a view of its own surface, two modules showing each
+    // other) does nothing instead of recursing without end.
+    class Entry {
+    public:
+        explicit Entry(bool& flag) : flag_(flag), entered_(!flag) { flag_ = true; }
+        ~Entry() {
+            if (entered_) {
+                flag_ = false;
+            }
+        }
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+        bool entered() const { return entered_; }
+
+    private:
+        bool& flag_;
+        bool entered_;
+    };
+
+    // The module's surface of that type named surfaceName; null without module.
+    Surface* surfaceOfType(int16_t type) const;
+    // The first object of that surface; null without module, surface or objects.
+    VisObj* chainOfType(int16_t type) const;
+    // Hands `work` the first object of the shown surface of that type, with the icon marked busy;
+    // nothing when that surface is empty or the icon is already being worked on.
+    template <typename Work> void withShownChain(int16_t type, Work work) {
+        const Entry entry(busy_);
+        if (VisObj* first = chainOfType(type); entry.entered() && first) {
+            work(*first);
+        }
+    }
+    // Message 207 when the module holds global data or sits under a module pointer and the owner
+    // does not; then, for a module under a pointer, the check that the name carries an index.
+    void checkPointerBinding(Modul* owner, bool withGlobalCheck);
+    // The array index of the name: checks it and creates the index binding.
+    void bindArrayIndex(Modul* owner);
+    // The frame of the drawing of the shown surface: the index binding applied, the drawing set
+    // up at the offset and zoom, the drawn module and surface swapped for the shown ones and the
+    // conditions evaluated; `work` gets the shown chain (null when empty) and the surface of the
+    // window being drawn. Nothing without a module.
+    void drawShown(platform::Dc& dc, const std::function<void(VisObj* first, Surface* host)>& work);
+    // Reports that the module could not be found for the copy; `keyword` heads the context.
+    void reportUnbound(Modul* instance, const char* keyword, bool withDefinition) const;
+
+    bool busy_ = false;
+
+private:
+    // The index values whose array-index error was reported already.
+    std::set<int32_t> reportedIndexErrors_;
+};
+
+// The button of a press on an icon.
+enum class IconClick { Left, Right };
+
+// The module's click handling for a module icon; `atIcon` is the pointer relative to the icon,
+// `atView` in the view. Answers 1 when the click is handled.
+int clickModulIcon(VisIcon& icon, Modul* owner, IconClick button, platform::Point atIcon, platform::Point atView,
+                   IconViewHost& host);
+// A full view takes the right button only: the module's pop-up menu.
+int clickFullView(VisIcon& view, IconClick button, platform::Point atView, IconViewHost& host);
+
+class VisFull : public VisIcon, public FullViewSource {
+public:
+    VisFull();
+    VisFull(const VisFull& source);
+
+    void addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy) override;
+    void emitC(CodeWriter* writer) override;
+    void emitCTable(CodeWriter* writer) override;
+    void bind(Modul* modul) override;
+    int16_t countBarFields() override;
+    int16_t getType() const override { return VisType::Full; }
+    void checkSurfaceKind(Surface* surface) override;
+    bool bindToInstance(Modul* instance) override;
+
+    Surface* shownSurface() const override;
+    platform::Point shownOffset() const override;
+
+private:
+    // The view's C line with the value case of the module it shows and its pool slots.
+    void emitCLine(CodeWriter& writer, const TargetRecord& record);
+
+public:
+    // The type of the surface that holds the view: SURFACE_CTR and SURFACE_PRINT are kept, every
+    // other kind counts as SURFACE_VIS (0).
+    int16_t hostSurfaceType = 0;
+};
+
+// A sub-module on a signal-flow surface. Its share of the signal functions (the inlined code of a
+// virtual module, the calls of the module's signal methods) is written by the signal-flow code.
+class VisSigIcon : public VisIcon {
+public:
+    VisSigIcon();
+    VisSigIcon(const VisSigIcon& source);
+
+    int16_t getType() const override { return VisType::SigIcon; }
+    bool bindToInstance(Modul* instance) override;
+    void emitSignalIconCode(SignalCode* code) override;
+    void emitSignalFlow(SignalCode* code, std::string& text) override;
+    VisObj* findSigIcon(std::string_view name) override;
+};

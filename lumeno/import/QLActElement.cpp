@@ -1,5 +1,0 @@
-#include "lumeno/import/QLActElement.h"
-
-bool isQLActElement(std::string typeName) {
-    return typeName == "QLActElement";
-}

@@ -1,0 +1,5 @@
+#include "lumeno/run/QLActElement.h"
+
+bool isQLActElement(std::string typeName) {
+    return typeName == "QLActElement";
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// A fixed text (model keyword TEXT, type 5): a text key translated by the language store, with
+// "$DM" and "$DS" standing for the drawn module's and surface's descriptions, a font, colours,
+// horizontal alignment and rotation by quarter turns.
+
+#include "lumeno/surface/VisObj.h"
+
+#include <string>
+#include <string_view>
+
+class VisText : public VisObj {
+public:
+    static constexpr std::size_t maxKeyLength = 249;
+
+    VisText() = default;
+    // At a position as given (not encoded), the 8-bit text widened and translated.
+    VisText(int32_t x, int32_t y, std::string_view text, int32_t fontCode, std::string colour);
+    VisText(const VisText& source);
+
+    // "PosX", "PosY" (coordinates), "Text", "FontSize", "FontSpec", "Color", "ColorBk", "HAlign",
+    // "Rot"; the values as the model holds them.
+    void setAttr(std::string_view name, std::u16string_view value, bool controllerForm);
+    // After the last attribute: the code of FontSpec followed by FontSize.
+    void takeFontCode();
+
+    void halveCoordinates() override;
+    void emitC(CodeWriter* writer) override;
+    void drawStatic(platform::Dc& dc) override;
+    void drawDynamic(platform::Dc& dc) override;
+    void update(platform::Dc& dc) override;
+    int usesModuleName() override;
+    int usesSurfaceName() override;
+    void check() override;
+    int16_t getType() const override { return VisType::Text; }
+    platform::Rect getRect() override;
+    void checkSurfaceKind(Surface* surface) override;
+
+    // The text key with its placeholders replaced until none is left.
+    std::u16string replacePlaceholders() const;
+
+    int32_t posX = 0;
+    int32_t posY = 0;
+    // 0 left, 1 right, 2 centred on the position.
+    int32_t hAlign = 0;
+    int32_t fontCode = 0;
+    std::u16string fontSize;
+    std::u16string fontSpec;
+    std::string color = "GLOBAL";
+    std::string colorBk = "GLOBALBK";
+    // The positions as written, before encoding.
+    int32_t rawX = 0;
+    int32_t rawY = 0;
+    // As shown: translated, placeholders replaced when drawn.
+    std::u16string displayText;
+    // As written, character codes replaced, untranslated.
+    std::u16string textKey;
+};

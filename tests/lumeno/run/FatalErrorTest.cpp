@@ -1,0 +1,136 @@
+#include "lumeno/run/FatalError.h"
+#include "fundel/Fundel.h"
+#include "lumeno/run/QLActElement.h"
+#include "lumeno/run/SystemSettings.h"
+#include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+#include "platform/Codec.h"
+#include "support/PlugInRunTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+class FatalErrorTest : public PlugInRunTest {
+protected:
+    void SetUp() override {
+        PlugInRunTest::SetUp();
+        setQuitRequestHandler([this](int code) { quitCodes.push_back(code); });
+    }
+
+    std::string lastSentLine() const {
+        const auto& lines = errHandler().getSentLines();
+        return lines.empty() ? std::string() : lines.back();
+    }
+
+    std::vector<int> quitCodes;
+};
+
+TEST(FatalErrorFormat, EachCodeHasItsFormatAndTheRestTheTextAlone) {
+    struct Case {
+        int16_t code;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {-105, "Import: unexpected expression (a%sb)"},
+        {-32, "getFile: couldn't open \"a%sb\""},
+        {-31, "ExportFile: couldn't open \"a%sb\" for Export"},
+        {-30, "File a%sb undefined\n"},
+        {-29, "Condstack is full"},
+        {-28, "Elementname \"a%sb\" is too long"},
+        {-27, "missing Bitmap \"a%sb\""},
+        {-24, "Error in Formula: a%sb"},
+        {-19, "undefined VisBinIcon \"a%sb\""},
+        {-13, "undefined Picture \"a%sb\""},
+        {-12, "missing Element \"a%sb\""},
+        {-11, "undefined Device \"a%sb\""},
+        {-40, "a%sb"},
+        {-106, "a%sb"},
+        {-10, "a%sb"},
+        {7, "a%sb"},
+        {0, "a%sb"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatFatalError(c.code, "a%sb"), c.expected) << c.code;
+    }
+}
+
+TEST_F(FatalErrorTest, ExportModesReportToTheErrorHandlerWithoutLineBreaks) {
+    systemSettings().settingsContext = "modul.xml\tSDL/SYSTEMDEF/SETTINGS DID 1/";
+    struct Case {
+        uint16_t mode;
+        int16_t code;
+        std::string text;
+        std::string context;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {MODE_EXPORT_CTR, -32, "a.txt", " ",
+         "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/SETTINGS DID 1/\tgetFile: couldn't open \"a.txt\"\r\n"},
+        {MODE_EXPORT_HTML, -12, "Pump.x", "",
+         "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/SETTINGS DID 1/\tmissing Element \"Pump.x\"\r\n"},
+        {MODE_EXPORT_QHTML, -30, "b\r\nc", "ctx", "[COMMON]\tctx\tFile bc undefined\r\n"},
+        {MODE_EXPORT_XML, -40, "one\rtwo\nthree", "ctx", "[COMMON]\tctx\tonetwothree\r\n"},
+        {MODE_EXPORT_CTR, -29, "ignored", "ctx", "[COMMON]\tctx\tCondstack is full\r\n"},
+        {MODE_EXPORT_CTR, -7, "a\n", "ctx", "[COMMON]\tctx\ta\n\r\n"},
+        {MODE_EXPORT_CTR, 3, "Valve", "ctx", "[COMMON]\tctx\tElement Valve nicht gefunden\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Each case is a run of its own job.
+        modeState().ModeFlags = c.mode | MODE_IMPORT_XML;
+        quitCodes.clear();
+        reportFatalError(c.code, c.text, c.context, false);
+        EXPECT_EQ(lastSentLine(), c.line);
+        EXPECT_EQ(quitCodes, std::vector<int>{1});
+    }
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_EQ(requestedQuitCode(), 1);
+}
+
+TEST_F(FatalErrorTest, OtherModesShowRuntimeMessage10028) {
+    setModeFlag(MODE_VISUALIZE | MODE_IMPORT_XML);
+    reportFatalError(-13, "Pumpe\xE4", "ctx", false);
+    ASSERT_EQ(box.shown.size(), 1U);
+    EXPECT_EQ(box.shown[0], u"undefined Picture \"Pumpe\u00E4\"");
+    EXPECT_EQ(quitCodes, std::vector<int>{1});
+    EXPECT_EQ(FDgetLastLogFileMess(), "undefined Picture \"Pumpe\xE4\"\r\n");
+}
+
+TEST_F(FatalErrorTest, QuitRequestIsKeptForAHostWithoutHandler) {
+    setQuitRequestHandler(nullptr);
+    setModeFlag(MODE_SIMULATE);
+    EXPECT_EQ(requestedQuitCode(), std::nullopt);
+    reportFatalError(-24, "x +", "", false);
+    EXPECT_EQ(requestedQuitCode(), 1);
+}
+
+TEST_F(FatalErrorTest, EndingAtOnceWritesTheLogFirst) {
+    setModeFlag(MODE_EXPORT_CTR);
+    FDaddToLogFileBuffer("kept back until the end\r\n");
+    EXPECT_EXIT(reportFatalError(-27, "logo.bmp", "ctx", true), ::testing::ExitedWithCode(1), "");
+    const std::string log = dir.read("Common.log");
+    EXPECT_NE(log.find("missing Bitmap \"logo.bmp\"\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("kept back until the end\r\n"), std::string::npos) << log;
+}
+
+TEST_F(FatalErrorTest, FileErrorsOfTheErrorHandlerEndTheRunHere) {
+    setModeFlag(MODE_EXPORT_CTR);
+    connectFatalErrorReporter();
+    EXPECT_EXIT(errHandler().reportFileError("statmach.txt", "ctx", ErrHandler::freeText), ::testing::ExitedWithCode(1),
+                "");
+    EXPECT_NE(dir.read("Common.log").find("statmach.txt\r\n"), std::string::npos);
+}
+
+TEST(QLActElement, OnlyTheActualValueTypeName) {
+    EXPECT_TRUE(isQLActElement("QLActElement"));
+    EXPECT_FALSE(isQLActElement("QLElement"));
+    EXPECT_FALSE(isQLActElement("qlactelement"));
+    EXPECT_FALSE(isQLActElement(""));
+}
+
+} // namespace
