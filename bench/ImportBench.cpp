@@ -10,7 +10,7 @@
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/run/SystemSettings.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/model/ModulDef.h"
 #include "tools/modelgen/ImportMeasure.h"
 #include "tools/modelgen/ModelGen.h"
@@ -90,7 +90,7 @@ std::size_t importOnce(const fs::path& folder, benchmark::State* state, std::siz
         }
     }
     if (definitions) {
-        *definitions = releasedAllocationOf([] { systemSettings().definitionList.reset(); });
+        *definitions = releasedAllocationOf([] { modelRoots().definitionList.reset(); });
     }
     run.reset();
     fundel.reset();

@@ -59,7 +59,7 @@ void EmitControllerSurface(benchmark::State& state) {
         auto picture = std::make_unique<VisPict>("P" + std::to_string(p), platform::Point{0, 0}, 0);
         picture->appendObject(std::make_unique<VisRect>(0, -20, 40, 20, 1, 1, "YELLOW"));
         picture->appendObject(std::make_unique<VisLine>());
-        runModel().pictures.append(std::move(picture));
+        runModel().pictures->append(std::move(picture));
     }
     // Two controller languages, as the sample has: every text goes into both tables.
     languageSettings()->setCtrLanguages("GR,UK");
@@ -73,7 +73,7 @@ void EmitControllerSurface(benchmark::State& state) {
         state.PauseTiming();
         CodeWriter writer(format);
         writer.setModulPath("Root");
-        runModel().pictures.head()->resetBinDataOffset();
+        runModel().pictures->head()->resetBinDataOffset();
         chain->resetBinDataOffset();
         state.ResumeTiming();
         benchmark::DoNotOptimize(writer.emitObjects(*chain));

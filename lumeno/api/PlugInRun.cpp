@@ -30,10 +30,10 @@ ModeLanguageLinks ownLanguageLinks() {
 
 PlugInRun::Bindings::Bindings(PlugInRun& r)
     : run(r), startTick(r.startTick), errors(r.errors), textTables(r.textTables), messages(r.messages), quit(r.quit),
-      modes(r.modes), languages(r.languages), settings(r.settings), deviceIds(r.deviceIds), elementDefs(r.elementDefs),
-      modulDefs(r.modulDefs), assigns(r.assigns), elements(r.elements), systemTitle(r.systemTitle),
-      recordTexts(r.recordTexts), missingProjectIni(r.missingProjectIni), modelImport(r.modelImport),
-      defines(r.defines), embDisplays(r.embDisplays), host(r.host), docOutput(r.docOutput),
+      modes(r.modes), languages(r.languages), settings(r.settings), modelRoots(r.modelRoots), deviceIds(r.deviceIds),
+      elementDefs(r.elementDefs), modulDefs(r.modulDefs), assigns(r.assigns), elements(r.elements),
+      systemTitle(r.systemTitle), recordTexts(r.recordTexts), missingProjectIni(r.missingProjectIni),
+      modelImport(r.modelImport), defines(r.defines), embDisplays(r.embDisplays), host(r.host), docOutput(r.docOutput),
       valueEditors(r.valueEditors), viewWindows(r.viewWindows), model(r.model), actionKeys(r.actionKeys),
       visObjCopies(r.visObjCopies), vis(r.vis), visDefs(r.visDefs), chartControls(r.chartControls),
       elemFields(r.elemFields) {}
@@ -53,6 +53,7 @@ void PlugInRun::end() {
     factory.reset();
     releaseRunModel();
     settings.reset();
+    modelRoots.release();
     modelImport.importer.reset();
     modelImport.parser.reset();
     destroyLanguageObjects();

@@ -25,12 +25,13 @@
 #include "lumeno/import/Factory.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/import/ProjectIni.h"
+#include "lumeno/run/ProjectIni.h"
 #include "lumeno/run/RecordTime.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/RunTimeLog.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -78,6 +79,7 @@ public:
     ModeState modes;
     LanguageObjects languages;
     std::unique_ptr<SystemSettings> settings;
+    ModelRoots modelRoots;
     DeviceIdMap deviceIds;
     ElementDefState elementDefs;
     ModulDefState modulDefs;
@@ -123,6 +125,7 @@ private:
         RunBinding<ModeState> modes;
         RunBinding<LanguageObjects> languages;
         RunBinding<std::unique_ptr<SystemSettings>> settings;
+        RunBinding<ModelRoots> modelRoots;
         RunBinding<DeviceIdMap> deviceIds;
         RunBinding<ElementDefState> elementDefs;
         RunBinding<ModulDefState> modulDefs;
@@ -149,8 +152,9 @@ private:
 
     // In this order: the Factory (its progress stops, the window states are written, the model is
     // released), the model if no Factory released it, the settings (the simulation library is
-    // unloaded with them), the model file's importer and parser, the language objects and text
-    // tables. The error handler goes last, as everything before may still report.
+    // unloaded with them), the model's definitions and templates, the model file's importer and
+    // parser, the language objects and text tables. The error handler goes last, as everything
+    // before may still report.
     void end();
 
     Bindings bindings_{*this};

@@ -1,6 +1,6 @@
 #include "interfaces/PlugIn.h"
 
-#include "lumeno/import/ProjectIni.h"
+#include "lumeno/run/ProjectIni.h"
 #include "lumeno/run/SystemSettings.h"
 
 std::string piGetProjectIniString(const char* section, const char* key, const char* defaultValue) {

@@ -313,7 +313,11 @@ void ActionGotoPage::writeTargetData(CodeWriter* writer) {
         std::string expanded = expandElemReference(*writer, reference, context);
         // Each row stands on a line of its own in the table's initialiser list.
         expanded += ",// ActionGotoPage\r\n";
-        const int16_t tableIndex = writer->addElementTableEntry(expanded, element);
+        int16_t elementIndex = element ? element->getTableIndex() : int16_t{-1};
+        const int16_t tableIndex = writer->addElementTableEntry(expanded, element ? &elementIndex : nullptr);
+        if (element) {
+            element->setTableIndex(elementIndex);
+        }
         const auto slot = static_cast<std::size_t>(2 * i);
         record.putShort(record.at(8, 10) + slot, fields_.elemValues[i]);
         record.putShort(record.at(18, 20) + slot, tableIndex);

@@ -4,7 +4,6 @@
 #include "lumeno/codegen/TargetTextTable.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/SystemSettings.h"
-#include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
@@ -134,7 +133,7 @@ CodeWriter::CodeWriter(const Format& format)
 CodeWriter::~CodeWriter() = default;
 
 bool CodeWriter::isVirtualModul() const {
-    return currentModul_ && currentModul_->virt != 0;
+    return virtualModul_;
 }
 
 int32_t CodeWriter::writeCtrBinData(const std::string& record) {
@@ -339,15 +338,15 @@ int16_t CodeWriter::addModulTableEntry(std::string_view line) {
     return index;
 }
 
-int16_t CodeWriter::addElementTableEntry(std::string_view text, Element* element) {
+int16_t CodeWriter::addElementTableEntry(std::string_view text, int16_t* elementIndex) {
     if (isVirtualModul()) {
         return 0;
     }
-    if (!element) {
+    if (!elementIndex) {
         return -1;
     }
-    if (element->getTableIndex() >= 0) {
-        return element->getTableIndex();
+    if (*elementIndex >= 0) {
+        return *elementIndex;
     }
     const int16_t index = elementTableCount_++;
     const SystemSettings* settings = systemSettingsIfAny();
@@ -355,7 +354,7 @@ int16_t CodeWriter::addElementTableEntry(std::string_view text, Element* element
     if (embeddedDisplay && !text.empty()) {
         elementTableRows_ += "\t\t(CElement QL_MROM *)";
         elementTableRows_ += text;
-        element->setTableIndex(index);
+        *elementIndex = index;
     }
     return index;
 }

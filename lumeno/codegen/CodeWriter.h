@@ -115,8 +115,12 @@ public:
 
     // --- The module being emitted -----------------------------------------------------------------
 
-    // Nothing of a virtual module is written to the binary data or the code.
-    void setCurrentModul(Modul* modul) { currentModul_ = modul; }
+    // Nothing of a virtual module is written to the binary data or the code. The caller says
+    // whether the module is virtual: the writer sits below the model and does not look into it.
+    void setCurrentModul(Modul* modul, bool virtualModul) {
+        currentModul_ = modul;
+        virtualModul_ = modul && virtualModul;
+    }
     Modul* getCurrentModul() const { return currentModul_; }
     // Instance names joined with "_"; "Root" for the root module.
     std::string getModulPath() override { return modulPath_; }
@@ -204,11 +208,13 @@ public:
     int16_t addModulTableEntry(std::string_view line);
     const std::string& modulTableRows() const { return modulTableRows_; }
     const std::string& modulSwitchCases() const { return modulSwitchCases_; }
-    // The element's index in the element table. An element that has one keeps it; otherwise it
-    // gets the next index, and when the controller requires the embedded display (EH=1) and the
-    // text is not empty, the row "\t\t(CElement QL_MROM *)<text>" is added and the element keeps
-    // the index. 0 for a virtual module, -1 without an element.
-    int16_t addElementTableEntry(std::string_view text, Element* element);
+    // The element's index in the element table; `elementIndex` is the index the element holds
+    // (negative while it has none), null without an element. An element that has one keeps it;
+    // otherwise it gets the next index, and when the controller requires the embedded display
+    // (EH=1) and the text is not empty, the row "\t\t(CElement QL_MROM *)<text>" is added and the
+    // index is written to `elementIndex` for the element to keep. 0 for a virtual module, -1
+    // without an element.
+    int16_t addElementTableEntry(std::string_view text, int16_t* elementIndex);
     const std::string& elementTableRows() const { return elementTableRows_; }
 
     // --- Code -------------------------------------------------------------------------------------
@@ -247,6 +253,7 @@ private:
 
     Format format_;
     Modul* currentModul_ = nullptr;
+    bool virtualModul_ = false;
     std::string modulPath_ = "Root";
     int32_t visObjNumber_ = 0;
 

@@ -1,6 +1,7 @@
 #include "lumeno/elements/Device.h"
 
 #include "interfaces/PlugInMessages.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
@@ -83,7 +84,7 @@ void Device::reportHere(std::string_view argument, int number) const {
 }
 
 Device& appendDevice(std::unique_ptr<Device> device) {
-    std::unique_ptr<Device>* end = &systemSettings().deviceChain;
+    std::unique_ptr<Device>* end = &modelRoots().deviceChain;
     while (*end) {
         end = &(*end)->next_;
     }
@@ -92,7 +93,7 @@ Device& appendDevice(std::unique_ptr<Device> device) {
 }
 
 Device* deviceList() {
-    return systemSettings().deviceChain.get();
+    return modelRoots().deviceChain.get();
 }
 
 Device* findDevice(std::string_view id) {

@@ -1,6 +1,6 @@
 #include "lumeno/elements/EProfile.h"
 
-#include "lumeno/run/SystemSettings.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -74,7 +74,7 @@ std::string EProfile::getEGroupName() const {
 }
 
 void EProfile::resolveEGroup() {
-    const auto& groups = systemSettings().energyGroups;
+    const auto& groups = modelRoots().energyGroups;
     const std::string name = getEGroupName();
     const auto found = groups.find(name);
     if (found == groups.end()) {

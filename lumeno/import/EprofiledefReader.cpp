@@ -3,7 +3,7 @@
 #include "lumeno/codegen/ElementInfo.h"
 #include "lumeno/elements/EProfile.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/run/SystemSettings.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/plugin/ErrHandler.h"
 
 #include <map>
@@ -94,7 +94,7 @@ void EprofiledefReader::readEntries(const XmlNode& node, const std::string& entr
 }
 
 void EprofiledefReader::readEGroup(const XmlNode& node) {
-    readNamedEntry(importer(), node, systemSettings().energyGroups, duplicateGroup,
+    readNamedEntry(importer(), node, modelRoots().energyGroups, duplicateGroup,
                    [](ElementInfo& group, const std::string& name, const std::u16string& value) {
                        group.setAttribute(name, value);
                    });
@@ -102,7 +102,7 @@ void EprofiledefReader::readEGroup(const XmlNode& node) {
 
 void EprofiledefReader::readEProfile(const XmlNode& node) {
     readNamedEntry(
-        importer(), node, systemSettings().energyProfiles, duplicateProfile,
+        importer(), node, modelRoots().energyProfiles, duplicateProfile,
         [](EProfile& profile, const std::string& name, const std::u16string& value) { profile.setAttr(name, value); });
 }
 

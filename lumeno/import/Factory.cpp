@@ -14,8 +14,10 @@
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/import/WindowStates.h"
 #include "lumeno/model/ElementDef.h"
+#include "lumeno/model/ITable.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/model/ModulList.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
@@ -110,7 +112,7 @@ VisPict* createInternalPicture(RunModel& model, const char* name, int16_t builti
                                             VisBitmap::windowsKind, builtinIcon);
     bitmap = icon.get();
     picture->appendObject(std::move(icon));
-    return model.pictures.append(std::move(picture));
+    return model.pictures->append(std::move(picture));
 }
 
 void createInternalPictures(RunModel& model) {
@@ -150,7 +152,7 @@ Factory::~Factory() {
 
     if (LanguageTexts* texts = languageTexts(); texts && hasMode(MODE_EXPORT_CTR)) {
         // A failure is logged where it happens.
-        texts->writeUnusedList([](std::u16string& text) { runModel().pictures.writeUnusedBitmaps(text); });
+        texts->writeUnusedList([](std::u16string& text) { runModel().pictures->writeUnusedBitmaps(text); });
     }
 
     if (hasMode(windowStateJobs)) {
@@ -238,7 +240,7 @@ int Factory::CreateSystem(const std::u16string& title) {
         printLaufzeit("ModulPointer Zugriffsnummer gesetzt");
     }
     root->prepareSurfaces();
-    if (VisPict* pictures = model.pictures.head()) {
+    if (VisPict* pictures = model.pictures->head()) {
         pictures->halveCoordinates();
     }
     printLaufzeit("Anzahl der Module: " + std::to_string(model.modulCount) + " " +
@@ -257,7 +259,7 @@ int Factory::CreateSystem(const std::u16string& title) {
     }
 
     if (hasMode(MODE_IMPORT_XML)) {
-        model.settingsTable.apply(root);
+        model.settingsTable->apply(root);
     }
     root->noteOuterDefinitions();
     root->checkTree();
@@ -270,8 +272,8 @@ int Factory::CreateSystem(const std::u16string& title) {
         }
     }
 
-    if (model.settingsTable.first) {
-        model.settingsTable.first->checkTexts();
+    if (model.settingsTable->first) {
+        model.settingsTable->first->checkTexts();
     }
     // Every export reserves its element data from the start of each area; the parameter and system
     // images begin with a header of 6 bytes.
@@ -293,7 +295,7 @@ int Factory::CreateSystem(const std::u16string& title) {
     if (hasMode(MODE_EXPORT_CTR)) {
         progress_->setProcessStep("Export ...");
         // The root goes first: a target's position in the list is its bit of the target mask.
-        model.targetList.add(root);
+        model.targetList->add(root);
         root->collectTargets();
         root->ctrId = settings.rootCtrID;
         root->secondCtrId = settings.rootSecondCtrID;
@@ -367,7 +369,7 @@ bool Factory::createSubModules(ModulDef* def, Modul* modul) {
         sub->entryMark = entry->inherited;
         sub->arraySize = entry->getArraySize();
         if (isControllerModule(*sub)) {
-            runModel().modulList.add(sub.get());
+            runModel().modulList->add(sub.get());
         }
         if (sub->smType == smTypeModulPointer) {
             systemSettings().hasModulPointer = 1;
@@ -440,7 +442,7 @@ void Factory::buildDebugView(Modul* /*modul*/) {
 
 void Factory::abandonTree() {
     RunModel& model = runModel();
-    model.modulList.clear();
+    model.modulList->clear();
     model.aboutBox = nullptr;
     model.vdmBox = nullptr;
     model.root.reset();

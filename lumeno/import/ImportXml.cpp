@@ -9,6 +9,7 @@
 #include "lumeno/import/ModelCipher.h"
 #include "lumeno/import/ModuldefReader.h"
 #include "lumeno/import/PictdefReader.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/run/RunTimeLog.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/run/SystemSettings.h"
@@ -225,7 +226,7 @@ void ImportXml::importSections(const XmlNode& root) {
 }
 
 void ImportXml::resolveEnergyProfiles() {
-    for (auto& [name, profile] : systemSettings().energyProfiles) {
+    for (auto& [name, profile] : modelRoots().energyProfiles) {
         profile.resolveEGroup();
     }
     // The energy elements of the module definitions are made here, over the definition list,
@@ -244,7 +245,7 @@ void ImportXml::checkSystemBases() {
 }
 
 void ImportXml::pruneDefinitions() {
-    std::unique_ptr<ModulDef>& head = systemSettings().definitionList;
+    std::unique_ptr<ModulDef>& head = modelRoots().definitionList;
     if (!head) {
         return;
     }

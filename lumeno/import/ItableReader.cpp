@@ -6,7 +6,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 
 void ItableReader::readITable(const XmlNode& node) {
-    SettingsTable& table = runModel().settingsTable;
+    SettingsTable& table = *runModel().settingsTable;
     // Path references of assign strings are looked up in the table while the tree is built.
     connectSettingsTable(table);
     ModPath* end = table.last();

@@ -15,6 +15,7 @@
 #include "lumeno/elements/EProfile.h"
 #include "lumeno/elements/EStr.h"
 #include "lumeno/elements/ETim.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/AssignKeywords.h"
@@ -512,7 +513,7 @@ void ElementDef::addEnergyElements(const std::function<ElementDef&()>& newElemen
 }
 
 void ElementDef::addOwnEnergyElements(const std::function<ElementDef&()>& newElementDef) {
-    const auto& profiles = systemSettings().energyProfiles;
+    const auto& profiles = modelRoots().energyProfiles;
     for (const ProfileReference& reference : splitProfileReferences(eProfile)) {
         const auto found = profiles.find(reference.name);
         if (found == profiles.end()) {

@@ -1,6 +1,7 @@
 #include "lumeno/model/ModulDef.h"
 
 #include "lumeno/model/Function.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
@@ -504,7 +505,7 @@ int16_t ModulDef::getAccessMask() const {
 ModulDef* newModulDef(std::string id, std::string_view info) {
     auto def = std::make_unique<ModulDef>(std::move(id), string2wstring(info));
     ModulDef* made = def.get();
-    std::unique_ptr<ModulDef>& head = systemSettings().definitionList;
+    std::unique_ptr<ModulDef>& head = modelRoots().definitionList;
     if (!head) {
         head = std::move(def);
         return made;
@@ -518,7 +519,7 @@ ModulDef* newModulDef(std::string id, std::string_view info) {
 }
 
 ModulDef* modulDefList() {
-    return systemSettings().definitionList.get();
+    return modelRoots().definitionList.get();
 }
 
 ModulDef* findModulDef(std::string_view name) {

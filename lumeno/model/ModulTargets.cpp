@@ -1,5 +1,6 @@
 #include "lumeno/run/RunModel.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulList.h"
 #include "lumeno/surface/Surface.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ void Modul::collectTargets() {
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (isExportTarget(**it)) {
-            runModel().targetList.add(*it);
+            runModel().targetList->add(*it);
         }
         if (Modul* child = (*it)->getFirstChild()) {
             child->collectTargets();

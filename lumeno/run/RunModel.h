@@ -3,19 +3,28 @@
 // What the import and the design compilation build of the model, kept by the run until the model
 // is released. The module definitions, pictures, surfaces and the code writer's lists join here as
 // they come to be read, each released at its place in releaseRunModel.
-
-#include "lumeno/model/ITable.h"
-#include "lumeno/model/Modul.h"
-#include "lumeno/model/ModulList.h"
-#include "lumeno/model/PlugInSystem.h"
-#include "lumeno/shapes/VisPict.h"
+//
+// Every layer reaches the model through this slot, but the parts belong to layers above the run's:
+// they are held here through their forward-declared owners. Whatever needs them complete (making
+// and destroying them, releaseRunModel) is defined in lumeno/api/RunModelParts.cpp.
 
 #include <cstdint>
 #include <memory>
 
+class Modul;
+class ModulList;
+class PlugInSystem;
+struct SettingsTable;
 class VisBitmap;
+class VisPict;
+class VisPictList;
 
 struct RunModel {
+    RunModel();
+    ~RunModel();
+    RunModel(const RunModel&) = delete;
+    RunModel& operator=(const RunModel&) = delete;
+
     // The module tree; null until it is built.
     std::unique_ptr<Modul> root;
     // The two box modules under "Root"; null when the settings name no surface for them.
@@ -25,14 +34,15 @@ struct RunModel {
     std::unique_ptr<PlugInSystem> system;
     // Every module built in the run; 16 bits, as the log reports it.
     int16_t modulCount = 0;
+    // The lists below are made with the model and are never null.
     // The modules that the tree build enters for the controller.
-    ModulList modulList;
+    std::unique_ptr<ModulList> modulList;
     // The targets of the controller export.
-    ModulList targetList;
+    std::unique_ptr<ModulList> targetList;
     // The settings table of the model file, in file order.
-    SettingsTable settingsTable;
+    std::unique_ptr<SettingsTable> settingsTable;
     // The picture definitions of the model, in the order they were read.
-    VisPictList pictures;
+    std::unique_ptr<VisPictList> pictures;
     // The two internal pictures of the list that state machines and activity charts place as their
     // icons, with their bitmaps; made by the system creation.
     VisPict* internalStateMachinePict = nullptr;

@@ -1,13 +1,11 @@
 #include "lumeno/run/SystemSettings.h"
 
 #include "fundel/Fundel.h"
-#include "lumeno/elements/Device.h"
-#include "lumeno/import/ProjectIni.h"
-#include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/run/ProjectIni.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
@@ -67,13 +65,9 @@ SystemSettings::SystemSettings() {
 }
 
 SystemSettings::~SystemSettings() {
-    // The simulation library may still reference the settings' objects, so it goes first.
+    // The simulation library may still reference the model's definitions, which the run frees
+    // after the settings.
     simDll.unload();
-    // The definitions name templates, so they go before them.
-    definitionList.reset();
-    deviceChain.reset();
-    energyProfiles.clear();
-    energyGroups.clear();
 }
 
 void SystemSettings::setVersionText(std::string_view text) {
@@ -140,10 +134,6 @@ void SystemSettings::alignBinaryAlignment() {
 
 void SystemSettings::resetForRun() {
     moduleTableRowCount = 0;
-    // The picture chain's binary-data offsets are reset here as well once the settings hold it.
-    if (deviceChain) {
-        deviceChain->resetRunMarks();
-    }
 }
 
 int digitAt(std::string_view text, std::size_t position) {

@@ -1,21 +1,15 @@
 #pragma once
 
 #include "interfaces/WindowPlacement.h"
-#include "lumeno/codegen/ElementInfo.h"
-#include "lumeno/elements/EProfile.h"
 #include "platform/DynamicLibrary.h"
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class Device;
 class Element;
-class ModulDef;
 
 // The host's event notifier: event kind, whether the element list goes with it, the event's text.
 using EventNotifier = void (*)(int16_t kind, bool withElementList, const char16_t* text);
@@ -49,18 +43,11 @@ public:
     SystemSettings(const SystemSettings&) = delete;
     SystemSettings& operator=(const SystemSettings&) = delete;
 
-    // --- Model roots and run-time objects ---------------------------------------------------
+    // --- Run-time objects ------------------------------------------------------------------------
 
-    std::unique_ptr<Device> deviceChain; // the data-type templates
-    platform::DynamicLibrary simDll;     // the project's simulation library
-    Element* rtcDateElement = nullptr;   // the date element with assign type RTC, not owned
-    Element* rtcTimeElement = nullptr;   // the time element with assign type RTC, not owned
-    // The module definitions in file order.
-    std::unique_ptr<ModulDef> definitionList;
-    // The energy groups and profiles of the model by name, in ascending order; a profile refers
-    // to its group, so the profiles go first.
-    std::map<std::string, ElementInfo> energyGroups;
-    std::map<std::string, EProfile> energyProfiles;
+    platform::DynamicLibrary simDll;   // the project's simulation library
+    Element* rtcDateElement = nullptr; // the date element with assign type RTC, not owned
+    Element* rtcTimeElement = nullptr; // the time element with assign type RTC, not owned
 
     // The VERSION attribute keeps its first maxVersionTextLength characters.
     static constexpr std::size_t maxVersionTextLength = 29;
@@ -142,7 +129,7 @@ public:
     void checkGraphRates();
     // Raises the binary alignment to the next multiple of the target's data alignment.
     void alignBinaryAlignment();
-    // Between two target exports.
+    // Between two target exports; the marks on the model's templates are ModelRoots::resetForRun's.
     void resetForRun();
 };
 

@@ -101,7 +101,7 @@ void VisPictList::clear() {
 }
 
 VisPictList& visPictures() {
-    return runModel().pictures;
+    return *runModel().pictures;
 }
 
 VisPict* findVisPict(std::string_view name, std::string_view context) {

@@ -2,7 +2,7 @@
 
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/run/ModelTexts.h"
-#include "lumeno/import/SettingLists.h"
+#include "lumeno/run/SettingValue.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"

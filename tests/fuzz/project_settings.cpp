@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 
-#include "lumeno/import/ProjectIni.h"
+#include "lumeno/run/ProjectIni.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
 #include "platform/ProfileFile.h"

@@ -1,5 +1,5 @@
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/run/SystemSettings.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
@@ -25,7 +25,7 @@ ImportMemory importPeak(const TempFolder& project) {
     const PlugInRun run;
     ImportMemory memory;
     memory.peak = peakAllocationOf([] { EXPECT_EQ(importModelXml(), std::nullopt); });
-    memory.definitions = releasedAllocationOf([] { systemSettings().definitionList.reset(); });
+    memory.definitions = releasedAllocationOf([] { modelRoots().definitionList.reset(); });
     memory.definitions += releasedAllocationOf([] { languageObjects().texts.reset(); });
     return memory;
 }

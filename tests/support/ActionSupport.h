@@ -41,7 +41,7 @@ inline std::unique_ptr<Action> actionWith(std::string_view tag, const std::vecto
 // The writer of a layout, after its two leading blocks, generating `current`.
 inline std::unique_ptr<CodeWriter> writerGenerating(Modul* current, const visobjtest::Layout& layout) {
     auto writer = visobjtest::writerAfterTwoBlocks(layout);
-    writer->setCurrentModul(current);
+    writer->setCurrentModul(current, current && current->virt != 0);
     writer->setModulPath(current->getCName());
     return writer;
 }

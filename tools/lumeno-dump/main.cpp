@@ -24,6 +24,7 @@
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/run/SystemSettings.h"
@@ -31,6 +32,7 @@
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/model/ModulList.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
@@ -210,11 +212,11 @@ void printDevDef() {
 }
 
 // One line per group, then one per profile with the group it found ("-" for none), by name.
-void printEnergyProfiles(const SystemSettings& s) {
-    for (const auto& [name, group] : s.energyGroups) {
+void printEnergyProfiles(const ModelRoots& roots) {
+    for (const auto& [name, group] : roots.energyGroups) {
         std::cout << "EGROUP " << shown(name) << '\n';
     }
-    for (const auto& [name, profile] : s.energyProfiles) {
+    for (const auto& [name, profile] : roots.energyProfiles) {
         const std::string group = profile.getEGroupRef() ? shown(profile.getEGroupName()) : "-";
         std::cout << "EPROFILE " << shown(name) << " group=" << group << '\n';
     }
@@ -394,7 +396,7 @@ void printElements(Modul& modul) {
 }
 
 void printTargets() {
-    for (Modul* target : runModel().targetList.modules()) {
+    for (Modul* target : runModel().targetList->modules()) {
         std::string entries;
         for (const std::string& entry : target->ptlEntries) {
             entries += (entries.empty() ? "" : ",") + shown(entry);
@@ -670,7 +672,7 @@ bool emitSurface(Modul& root, std::string_view name) {
         pictures->resetBinDataOffset();
     }
     CodeWriter writer;
-    writer.setCurrentModul(&root);
+    writer.setCurrentModul(&root, root.virt != 0);
     writer.setModulPath("Root");
     const std::string first = writer.emitObjects(*surface->getFirstVisObj());
     std::cout << writer.visCode();
@@ -839,7 +841,7 @@ int main(int argc, char** argv) {
     }
     if (devices) {
         printDevices();
-        printEnergyProfiles(systemSettings());
+        printEnergyProfiles(modelRoots());
     }
     if (devDef) {
         printDevDef();

@@ -122,7 +122,7 @@ protected:
     // A writer generating the module, without text tables of its own.
     std::unique_ptr<CodeWriter> writerIn(Modul* modul) {
         auto writer = std::make_unique<CodeWriter>(CodeWriter::Format{});
-        writer->setCurrentModul(modul);
+        writer->setCurrentModul(modul, modul && modul->virt != 0);
         return writer;
     }
 
@@ -466,7 +466,7 @@ TEST_F(CallActions, TextIndicesOfTheRecordsDifferBetweenTheFiles) {
         const CaseRun caseRun(lineSink);
         auto writer = writerWithTexts(c.layout);
         systemSettings().embHmiRequired = 1;
-        writer->setCurrentModul(a);
+        writer->setCurrentModul(a, a && a->virt != 0);
         writer->addAcnProcCase("$Root.A.first()", "");
         auto action = actionWith(c.tag, c.attributes);
         writer->pushDataRef();

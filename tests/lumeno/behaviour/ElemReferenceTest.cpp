@@ -74,7 +74,7 @@ protected:
     // A writer generating `current`, its module path that module's C name.
     std::unique_ptr<CodeWriter> writerIn(Modul* current) {
         auto writer = std::make_unique<CodeWriter>(CodeWriter::Format{});
-        writer->setCurrentModul(current);
+        writer->setCurrentModul(current, current && current->virt != 0);
         writer->setModulPath(current->getCName());
         return writer;
     }

@@ -3,6 +3,7 @@
 #include "lumeno/elements/DNum.h"
 #include "lumeno/elements/DStr.h"
 #include "lumeno/elements/DTim.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/run/SystemSettings.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
@@ -69,7 +70,7 @@ TEST_F(DeviceTest, ResetRunMarksAnswersTheLastTemplateAndClearsEverySelectionMar
     EXPECT_EQ(c->generated, 0);
 
     a->generated = 1;
-    systemSettings().resetForRun();
+    modelRoots().resetForRun();
     EXPECT_EQ(a->generated, 0);
 }
 
@@ -188,7 +189,7 @@ TEST_F(DeviceTest, FreeingTheHeadFreesTheWholeChain) {
         appendDevice(std::make_unique<CountedDevice>(alive));
     }
     EXPECT_EQ(alive, 1000);
-    systemSettings().deviceChain.reset();
+    modelRoots().deviceChain.reset();
     EXPECT_EQ(alive, 0);
     EXPECT_EQ(deviceList(), nullptr);
 }

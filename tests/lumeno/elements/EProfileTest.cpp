@@ -1,6 +1,6 @@
 #include "lumeno/elements/EProfile.h"
 #include "lumeno/codegen/ElementInfo.h"
-#include "lumeno/run/SystemSettings.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "support/PlugInRunTest.h"
 
@@ -96,7 +96,7 @@ TEST_F(EProfileTest, ResolvesItsGroupByNameOrReportsItOnce) {
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
         errHandler().setSystemLanguage(1);
-        auto& groups = systemSettings().energyGroups;
+        auto& groups = modelRoots().energyGroups;
         groups.try_emplace("Heat", "heat-ctx");
         groups.try_emplace("K\xFChl", "cool-ctx");
         EProfile profile("prof");

@@ -139,7 +139,7 @@ protected:
         auto writer = visobjtest::writerAfterTwoBlocks(layout);
         writer->addCtrTextW(u"first");
         writer->addDocTextW(u"first");
-        writer->setCurrentModul(modul);
+        writer->setCurrentModul(modul, modul && modul->virt != 0);
         writer->setModulPath(modul->getCName());
         return writer;
     }

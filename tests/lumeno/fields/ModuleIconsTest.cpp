@@ -722,7 +722,7 @@ TEST_F(ModuleIcons, AFullViewWritesItsRecordAndLineInBothWidthsAndOrders) {
         SCOPED_TRACE(c.layout.name);
         std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(c.layout);
         writer->setModulPath("Root_M");
-        writer->setCurrentModul(host);
+        writer->setCurrentModul(host, host && host->virt != 0);
         writer->lastVisObjName = "&Root_M_3";
         VisFull full;
         full.modul = pumps[1];
@@ -764,7 +764,7 @@ TEST_F(ModuleIcons, AModuleBehindAModulePointerIsNamedByItsPackedNumber) {
     for (const Case& c : cases) {
         systemSettings().arrayBitMask = c.bank;
         std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(shortLittle);
-        writer->setCurrentModul(host);
+        writer->setCurrentModul(host, host && host->virt != 0);
         pumps[1]->underModulPointer = 1;
         pumps[1]->accessNumber = 2;
         pumps[1]->elementTableNumber = 3;
@@ -783,7 +783,7 @@ TEST_F(ModuleIcons, AModuleBehindAModulePointerIsNamedByItsPackedNumber) {
 TEST_F(ModuleIcons, AFullViewWithoutModuleOrInsideAPictureWritesLess) {
     std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(shortLittle);
     writer->setModulPath("Root_M");
-    writer->setCurrentModul(host);
+    writer->setCurrentModul(host, host && host->virt != 0);
     VisFull unbound;
     unbound.surfaceName = "9";
     unbound.emitC(writer.get());

@@ -3,7 +3,7 @@
 #include "lumeno/codegen/ElementInfo.h"
 #include "lumeno/elements/EProfile.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/run/SystemSettings.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "support/PlugInRunTest.h"
 
@@ -32,7 +32,7 @@ protected:
 
     static std::vector<std::string> groupNames() {
         std::vector<std::string> names;
-        for (const auto& [name, group] : systemSettings().energyGroups) {
+        for (const auto& [name, group] : modelRoots().energyGroups) {
             names.push_back(name + "=" + group.getName());
         }
         return names;
@@ -40,7 +40,7 @@ protected:
 
     static std::vector<std::string> profileNames() {
         std::vector<std::string> names;
-        for (const auto& [name, profile] : systemSettings().energyProfiles) {
+        for (const auto& [name, profile] : modelRoots().energyProfiles) {
             const ElementInfo* group = profile.getEGroupRef();
             names.push_back(name + "=" + profile.getContext() + " -> " + (group ? group->getName() : "-"));
         }
@@ -73,13 +73,13 @@ TEST_F(EprofiledefReaderTest, GroupsAndProfilesAreReadInsideTheSectionAndAtTheRo
         (std::vector<std::string>{
             "Late=???\tSDL/EPROFILES/EPROFILE/DID 9/ -> ???\tSDL/EGROUPS/EGROUP/DID 3/",
             "Pump=???\tSDL/EPROFILEDEF/EPROFILES/EPROFILE/DID 2/ -> ???\tSDL/EPROFILEDEF/EGROUPS/EGROUP/DID 1/"}));
-    const ElementInfo& heat = systemSettings().energyGroups.at("Heat");
+    const ElementInfo& heat = modelRoots().energyGroups.at("Heat");
     EXPECT_EQ(heat.getId(), u"EN_HEAT");
     EXPECT_EQ(heat.getInfo(), u"i");
     EXPECT_EQ(heat.getDescription(), u"W\u00E4rme");
     EXPECT_EQ(heat.getUnit(), u"kWh");
     EXPECT_EQ(heat.getConversion(), u"$co*2");
-    const EProfile& pump = systemSettings().energyProfiles.at("Pump");
+    const EProfile& pump = modelRoots().energyProfiles.at("Pump");
     EXPECT_EQ(pump.getDesc(), u"d");
     EXPECT_EQ(pump.getInfo(), u"i");
     EXPECT_EQ(pump.getBehavior(), u"$act*$arg[0]");
@@ -122,7 +122,7 @@ TEST_F(EprofiledefReaderTest, ANameDefinedTwiceKeepsTheFirstAndReportsTheSecondW
     // The first group's attributes stay as they were.
     const CaseRun caseRun(lineSink);
     import(cases[0].content);
-    EXPECT_EQ(systemSettings().energyGroups.at("Heat").getId(), u"A");
+    EXPECT_EQ(modelRoots().energyGroups.at("Heat").getId(), u"A");
 }
 
 TEST_F(EprofiledefReaderTest, ProfilesFindTheirGroupsInAscendingOrderOfTheirNames) {

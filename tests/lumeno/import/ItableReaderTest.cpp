@@ -27,7 +27,7 @@ protected:
     // One line per entry: kind, name, context and the kind's own fields.
     static std::vector<std::string> entries() {
         std::vector<std::string> out;
-        for (const ModPath* entry = runModel().settingsTable.first.get(); entry; entry = entry->next.get()) {
+        for (const ModPath* entry = runModel().settingsTable->first.get(); entry; entry = entry->next.get()) {
             if (const auto* element = dynamic_cast<const ITableElem*>(entry)) {
                 out.push_back("E " + element->name + " @" + element->contextPath + " as=" + element->assignString +
                               " sim=" + element->sim + " cf=" + element->comType);

@@ -6,6 +6,7 @@
 #include "lumeno/elements/DStr.h"
 #include "lumeno/elements/DTim.h"
 #include "lumeno/elements/EProfile.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -432,7 +433,7 @@ class EnergyElementTest : public ElementDefTest {
 protected:
     void SetUp() override {
         ElementDefTest::SetUp();
-        SystemSettings& s = systemSettings();
+        ModelRoots& s = modelRoots();
         s.energyGroups.emplace("Heat", ElementInfo("Heat")).first->second.setAttribute("ID", u"HeatSum");
         for (const char* name : {"Profile1", "Profile2"}) {
             EProfile& profile = s.energyProfiles.emplace(name, EProfile("prof")).first->second;

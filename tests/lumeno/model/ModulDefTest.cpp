@@ -1,5 +1,6 @@
 #include "lumeno/model/ModulDef.h"
 
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
@@ -291,7 +292,7 @@ TEST_F(ModulDefTest, ALongChainIsFreedWithItsEntriesAndCountsBackToZero) {
     }
     EXPECT_EQ(ModulDef::liveCount(), before + 5000);
     EXPECT_EQ(elementDefState().liveCount, 5000 * 20);
-    systemSettings().definitionList.reset();
+    modelRoots().definitionList.reset();
     EXPECT_EQ(ModulDef::liveCount(), before);
     EXPECT_EQ(elementDefState().liveCount, 0);
 }

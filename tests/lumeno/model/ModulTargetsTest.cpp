@@ -131,10 +131,10 @@ TEST_F(ModulTargets, TargetsAreCollectedFromTheLastSiblingEachBeforeItsInnerOnes
     Modul* inQ = addChild(*q, "InQ", 2);
     addChild(*r, "Pointer", 3);
 
-    runModel().targetList.add(&root);
+    runModel().targetList->add(&root);
     root.collectTargets();
 
-    EXPECT_EQ(runModel().targetList.modules(), (std::vector<Modul*>{&root, r, inQ, p, inP}));
+    EXPECT_EQ(runModel().targetList->modules(), (std::vector<Modul*>{&root, r, inQ, p, inP}));
 }
 
 TEST_F(ModulTargets, SmTypesAreNormalisedForTheSimulation) {
@@ -227,7 +227,7 @@ TEST_F(ModulTargetsExport, TheControllerExportSettlesTargetsIdsAndPtlEntries) {
     Modul* l = child(r, "L");
     ASSERT_TRUE(p && t && q && r && l);
 
-    EXPECT_EQ(runModel().targetList.modules(), (std::vector<Modul*>{root, r, p, t}));
+    EXPECT_EQ(runModel().targetList->modules(), (std::vector<Modul*>{root, r, p, t}));
     struct Expected {
         Modul* modul;
         std::string ctrId;

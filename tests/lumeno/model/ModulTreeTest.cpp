@@ -127,7 +127,7 @@ TEST_F(ModulTreeTest, TheModelBecomesATreeOfInstancesWithTheirElementsAndSurface
     EXPECT_EQ(findModulDef("Pump")->getRegisteredInstanceCount(), 2);
 
     // A controller id with "s" names a simulated controller: only Pump is entered.
-    EXPECT_EQ(runModel().modulList.modules(), std::vector<Modul*>{child("Pump")});
+    EXPECT_EQ(runModel().modulList->modules(), std::vector<Modul*>{child("Pump")});
     // The tree preparation hands the outer id down and keeps the simulated one as second id.
     EXPECT_EQ(child("Sim")->secondCtrId, "s2");
     EXPECT_EQ(runModel().modulCount, 7);

@@ -1,6 +1,6 @@
 #include "lumeno/run/SystemSettings.h"
 #include "fundel/Fundel.h"
-#include "lumeno/import/ProjectIni.h"
+#include "lumeno/run/ProjectIni.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"

@@ -547,7 +547,7 @@ class ConditionsGeneration : public Conditions {
 protected:
     std::unique_ptr<CodeWriter> writer() {
         auto made = writerAfterTwoBlocks(visobjtest::shortLittle);
-        made->setCurrentModul(&root);
+        made->setCurrentModul(&root, root.virt != 0);
         made->setModulPath("Root");
         return made;
     }
@@ -605,7 +605,7 @@ TEST_F(ConditionsGeneration, TheConstantIsScaledByTheDecimalsOfANumber) {
         first->setAttr("UPDATE", c.update);
         first->bind(&modul);
         const std::unique_ptr<CodeWriter> w = writerAfterTwoBlocks(visobjtest::shortLittle);
-        w->setCurrentModul(&modul);
+        w->setCurrentModul(&modul, modul.virt != 0);
         w->emitObjects(*first);
         const std::string& code = w->visCode();
         EXPECT_NE(code.find(c.tail), std::string::npos) << code;
@@ -727,7 +727,7 @@ TEST_F(ConditionsGeneration, ActionConditionRecordInEachLayout) {
         object->setNext(std::move(last));
         lastObject->bind(&root);
         const std::unique_ptr<CodeWriter> w = writerAfterTwoBlocks(*c.layout);
-        w->setCurrentModul(&root);
+        w->setCurrentModul(&root, root.virt != 0);
         w->setModulPath("Root");
         EXPECT_EQ(w->emitObjects(*object), "&Root_1");
         // The last object's record (no actions, linked to nothing), the actions', the first's.

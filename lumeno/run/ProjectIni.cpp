@@ -1,4 +1,4 @@
-#include "lumeno/import/ProjectIni.h"
+#include "lumeno/run/ProjectIni.h"
 
 #include "fundel/Fundel.h"
 #include "lumeno/plugin/RunBinding.h"

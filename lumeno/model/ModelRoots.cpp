@@ -1,0 +1,20 @@
+#include "lumeno/model/ModelRoots.h"
+
+#include "lumeno/plugin/RunBinding.h"
+
+void ModelRoots::resetForRun() {
+    if (deviceChain) {
+        deviceChain->resetRunMarks();
+    }
+}
+
+void ModelRoots::release() {
+    definitionList.reset();
+    deviceChain.reset();
+    energyProfiles.clear();
+    energyGroups.clear();
+}
+
+ModelRoots& modelRoots() {
+    return RunBinding<ModelRoots>::currentPart();
+}
