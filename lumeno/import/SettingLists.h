@@ -4,6 +4,8 @@
 // comma-separated entries of a key, "=" and a value, each setting one member of the system
 // settings or adding a define for the generated C. The keys are the rows of SettingKeys.def.
 
+#include "lumeno/run/SettingValues.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,14 +18,6 @@ class SystemSettings;
 
 // One settings attribute by its exact name; other names are ignored. Answers 0.
 int applySystemDef(SystemSettings& settings, std::string name, std::string value);
-
-// The value of an entry, given the rest after the key's letters: from the first character that is
-// neither a blank nor "=" to the end.
-std::string getSettingText(std::string_view rest);
-// As a decimal number; 0 when it is not one.
-int getSettingInt(std::string_view rest);
-// As a hexadecimal number; 0 when it is not one.
-unsigned int getSettingHex(std::string_view rest);
 
 void parseAcq(SystemSettings& settings, std::string_view list);
 void parseCtr(SystemSettings& settings, std::string_view list);
