@@ -12,7 +12,7 @@
 #include "lumeno/shapes/VisLine.h"
 #include "lumeno/shapes/VisPict.h"
 #include "lumeno/shapes/VisRect.h"
-#include "lumeno/surface/VisSize.h"
+#include "lumeno/shapes/VisSize.h"
 #include "lumeno/shapes/VisText.h"
 
 #include <benchmark/benchmark.h>
@@ -76,7 +76,7 @@ void EmitControllerSurface(benchmark::State& state) {
         runModel().pictures->head()->resetBinDataOffset();
         chain->resetBinDataOffset();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(writer.emitObjects(*chain));
+        benchmark::DoNotOptimize(emitObjects(writer, *chain));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -63,6 +63,18 @@ AKeyGlobal* ActionKeyList::pushFront(std::unique_ptr<AKeyGlobal> entry) {
     return first.get();
 }
 
+void ActionKeyList::addGlobalKeySurface(Surface* surface, ModulDef* def) {
+    auto entry = std::make_unique<AKeyGlobal>();
+    entry->surface = surface;
+    entry->modulDef = def;
+    pushFront(std::move(entry));
+}
+
+void ActionKeyList::setCheckedSurface(Surface* surface, ModulDef* def) {
+    checkedSurface = surface;
+    checkedDef = def;
+}
+
 void ActionKeyList::bind(const VisActionIcon* icon) {
     for (AKeyGlobal* entry = first.get(); entry; entry = entry->next.get()) {
         if (entry->actionObject == icon) {

@@ -4,6 +4,8 @@
 // the model, and one for each surface whose number lies in the range of global keys; the newest
 // entry is the list's first. The controller finds them through the table that emitTable writes.
 
+#include "lumeno/surface/Surface.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,7 +13,6 @@
 
 class CodeWriter;
 class ModulDef;
-class Surface;
 class VisActionIcon;
 
 struct AKeyGlobal {
@@ -37,9 +38,12 @@ struct AKeyGlobal {
 };
 
 // The run's list of global action keys.
-struct ActionKeyList {
+struct ActionKeyList : GlobalKeySink {
     // Puts the entry in front of the list and answers it.
     AKeyGlobal* pushFront(std::unique_ptr<AKeyGlobal> entry);
+
+    void addGlobalKeySurface(Surface* surface, ModulDef* def) override;
+    void setCheckedSurface(Surface* surface, ModulDef* def) override;
 
     // Gives the entry of the key object the definition and surface under check.
     void bind(const VisActionIcon* icon);

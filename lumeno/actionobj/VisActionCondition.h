@@ -5,7 +5,7 @@
 // admitted on controller surfaces only.
 
 #include "lumeno/actionobj/VisActionList.h"
-#include "lumeno/surface/VisCond.h"
+#include "lumeno/actionobj/VisCond.h"
 
 #include <string_view>
 

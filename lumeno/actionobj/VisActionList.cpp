@@ -3,18 +3,6 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/plugin/ErrHandler.h"
 
-CopyContext::CopyContext(std::string_view keyword, std::string_view did) {
-    ErrHandler& handler = errHandler();
-    handler.pushContext(keyword);
-    handler.pushAttribute("DID", did);
-}
-
-CopyContext::~CopyContext() {
-    ErrHandler& handler = errHandler();
-    handler.popContext();
-    handler.popContext();
-}
-
 VisActionList::VisActionList(const VisActionList& source)
     : VisObj(), actions(source.actions ? source.actions->clone() : nullptr) {
     setOrigin(source.getOrigin());

@@ -13,15 +13,6 @@
 #include <memory>
 #include <string_view>
 
-// Holds the model keyword and the object's DID as the error context while an object is copied.
-class CopyContext {
-public:
-    CopyContext(std::string_view keyword, std::string_view did);
-    ~CopyContext();
-    CopyContext(const CopyContext&) = delete;
-    CopyContext& operator=(const CopyContext&) = delete;
-};
-
 class VisActionList : public VisObj {
 public:
     VisActionList() = default;

@@ -1,6 +1,8 @@
 #include "lumeno/api/PlugInRun.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/actionobj/VisObjCopyRows.h"
+#include "lumeno/charts/BuiltInVisDefs.h"
 #include "lumeno/run/RunTimeLog.h"
 #include "lumeno/plugin/LanguageList.h"
 #include "lumeno/plugin/LanguageSettings.h"
@@ -36,9 +38,13 @@ PlugInRun::Bindings::Bindings(PlugInRun& r)
       modelImport(r.modelImport), defines(r.defines), embDisplays(r.embDisplays), host(r.host), docOutput(r.docOutput),
       valueEditors(r.valueEditors), viewWindows(r.viewWindows), model(r.model), actionKeys(r.actionKeys),
       visObjCopies(r.visObjCopies), vis(r.vis), visDefs(r.visDefs), chartControls(r.chartControls),
-      elemFields(r.elemFields) {}
+      elemFields(r.elemFields), globalKeys(r.actionKeys) {}
 
 PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std::make_unique<SystemSettings>()) {
+    // The kinds of surface objects and display definitions live above the surfaces and fields
+    // that keep their tables; the run fills the tables before anything can use them.
+    registerVisObjCopies(visObjCopies);
+    appendBuiltInVisDefs(visDefs);
     modes.links = ownLanguageLinks();
     // A file that a compilation cannot do without ends the run the same way wherever it is met.
     connectFatalErrorReporter();

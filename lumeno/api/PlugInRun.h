@@ -148,6 +148,8 @@ private:
         RunBinding<VisDefList> visDefs;
         RunBinding<ChartControlState> chartControls;
         RunBinding<ElemFieldState> elemFields;
+        // The action keys again, as the surface check reaches them.
+        RunBinding<GlobalKeySink> globalKeys;
     };
 
     // In this order: the Factory (its progress stops, the window states are written, the model is

@@ -8,7 +8,6 @@
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
-#include "lumeno/surface/VisObj.h"
 #include "platform/ByteOrder.h"
 #include "platform/Numbers.h"
 
@@ -378,7 +377,7 @@ int32_t CodeWriter::appendBitmap(const std::string& /*path*/) {
     return 0;
 }
 
-std::string CodeWriter::emitObjects(VisObj& first) {
+void CodeWriter::beginObjectChain() {
     lastVisObjName = "NULL";
     // The chain's last object links to nothing: not to a record written before the chain (the
     // previous surface's), nor to a reference left by a picture written earlier.
@@ -386,14 +385,6 @@ std::string CodeWriter::emitObjects(VisObj& first) {
     clearNextDataRef();
     // An IF left open on an earlier surface closes nothing here.
     condBrackets.clear();
-    first.emitC(this);
-    return lastVisObjName;
-}
-
-void CodeWriter::emitObjectTables(VisObj& first) {
-    lastVisObjName = "NULL";
-    condBrackets.clear();
-    first.emitCTable(this);
 }
 
 // --- Element references and pools --------------------------------------------------------------
@@ -403,13 +394,10 @@ std::string VarPool::allocate(int16_t type, bool unique) {
     return std::string("&QL_VarPool") + (unique ? "U" : "") + std::to_string(type) + "[" + std::to_string(slot) + "]";
 }
 
-std::string VarPool::allocateObject(Surface* surface, bool proportional) {
-    if (!surface) {
-        return {};
-    }
+std::string VarPool::allocateObject(int32_t bytes, bool proportional) {
     int32_t& offset = objectBytes_[proportional ? 1 : 0];
     const int32_t start = offset;
-    offset += surface->countVarPoolBytes(proportional);
+    offset += bytes;
     return std::to_string(start);
 }
 

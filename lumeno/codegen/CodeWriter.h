@@ -8,7 +8,6 @@
 // is the final step's.
 
 #include "lumeno/codegen/TextDictionary.h"
-#include "lumeno/surface/Surface.h"
 
 #include <array>
 #include <cstdint>
@@ -78,9 +77,8 @@ public:
     // The slots reserved so far of the type.
     int32_t count(int16_t type, bool unique) const;
     // Reserves the bytes that the objects of a surface shown inside another need, in the global
-    // pool or (with `proportional`) the proportional-font pool, and answers where they start
-    // ("%d"); without a surface nothing is reserved and the text is empty.
-    std::string allocateObject(Surface* surface, bool proportional);
+    // pool or (with `proportional`) the proportional-font pool, and answers where they start ("%d").
+    std::string allocateObject(int32_t bytes, bool proportional);
     // The bytes reserved so far by allocateObject.
     int32_t objectBytes(bool proportional) const { return objectBytes_[proportional ? 1 : 0]; }
 
@@ -89,7 +87,7 @@ private:
     std::array<int32_t, 2> objectBytes_{};
 };
 
-class CodeWriter : public SurfaceCodeSink {
+class CodeWriter {
 public:
     // The shape of what is written, from the run's controller and desk settings.
     struct Format {
@@ -107,7 +105,7 @@ public:
     // with documentation, the documentation tables.
     CodeWriter();
     explicit CodeWriter(const Format& format);
-    ~CodeWriter() override;
+    ~CodeWriter();
     CodeWriter(const CodeWriter&) = delete;
     CodeWriter& operator=(const CodeWriter&) = delete;
 
@@ -123,7 +121,7 @@ public:
     }
     Modul* getCurrentModul() const { return currentModul_; }
     // Instance names joined with "_"; "Root" for the root module.
-    std::string getModulPath() override { return modulPath_; }
+    std::string getModulPath() const { return modulPath_; }
     void setModulPath(std::string path) { modulPath_ = std::move(path); }
     // The running number of the module's next surface object; counts up.
     int32_t nextVisObjNumber() { return visObjNumber_++; }
@@ -159,9 +157,9 @@ public:
     // --- Binary data ------------------------------------------------------------------------------
 
     // The block's index; 0, and nothing written, for a virtual module.
-    int32_t writeCtrBinData(const std::string& record) override;
+    int32_t writeCtrBinData(const std::string& record);
     // The block's index; 0, and nothing written, without documentation or for a virtual module.
-    int32_t writeDocBinData(const std::string& record) override;
+    int32_t writeDocBinData(const std::string& record);
     void patchBinData(int32_t index, int16_t value);
     void setBinDataIndex(int32_t offset);
     int32_t getBinDataIndex() const { return lastBlockIndex_; }
@@ -184,11 +182,11 @@ public:
     // ("<key>_1", "<key>_2" ... while the language store translates them). 0 without tables.
     uint32_t addCtrTextW(std::u16string_view key);
     uint32_t addCtrText(std::string_view text);
-    uint32_t addCtrText(std::u16string_view key) override { return addCtrTextW(key); }
+    uint32_t addCtrText(std::u16string_view key) { return addCtrTextW(key); }
     // The same for the documentation tables; 0 without documentation.
     uint32_t addDocTextW(std::u16string_view key);
     uint32_t addDocText(std::string_view text);
-    uint32_t addDocText(std::u16string_view key) override { return addDocTextW(key); }
+    uint32_t addDocText(std::u16string_view key) { return addDocTextW(key); }
     // True when the language store holds a translation of the key other than the key and " ".
     static bool hasTranslation(std::u16string_view key);
     // The encoding of the target and documentation texts (UC: 0 8-bit, 1 UTF-16, 2 UTF-8); -1
@@ -220,18 +218,17 @@ public:
     // --- Code -------------------------------------------------------------------------------------
 
     // Nothing for a virtual module.
-    void addVisCode(std::string_view code) override;
+    void addVisCode(std::string_view code);
     const std::string& visCode() const { return visCode_; }
     void writeProjectIo(std::string_view text);
-    void writeProjectIoHmi(std::string_view line) override { writeProjectIo(line); }
+    void writeProjectIoHmi(std::string_view line) { writeProjectIo(line); }
     const std::string& projectIo() const { return projectIo_; }
     // Appends the picture file to the controller's picture data; answers its start offset there.
     int32_t appendBitmap(const std::string& path);
 
-    // The surface's chain emits from "NULL" on, its last object linked to no record; answers the
-    // name its first object left.
-    std::string emitObjects(VisObj& first) override;
-    void emitObjectTables(VisObj& first) override;
+    // Starts the emission of a surface's object chain: the object name is "NULL", no IF is open,
+    // and the chain's last object links to no record.
+    void beginObjectChain();
 
     // --- Procedure calls of the actions (doACNPROC) ----------------------------------------------
 

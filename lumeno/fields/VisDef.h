@@ -72,7 +72,8 @@ public:
     virtual void onClick(VisElem* field, int32_t x, int32_t y, int event, int32_t mask);
 };
 
-// The run's display definitions, in list order. The built-in ones are made with the list.
+// The run's display definitions, in list order. The list is made empty; the run appends the
+// built-in ones first (appendBuiltInVisDefs).
 struct VisDefList {
     VisDefList();
     ~VisDefList();

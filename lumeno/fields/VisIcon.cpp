@@ -13,10 +13,10 @@
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/surface/CloneVisObj.h"
 #include "lumeno/surface/Coordinates.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/TargetRecord.h"
-#include "lumeno/actionobj/VisActionList.h"
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/surface/VisState.h"
 #include "platform/Codec.h"
@@ -776,9 +776,14 @@ void VisFull::emitCLine(CodeWriter& writer, const TargetRecord& record) {
     const int32_t number = writer.nextVisObjNumber();
     std::string pools;
     if (modul) {
+        // Without a surface nothing is reserved and the places stay empty.
         Surface* shown = surfaceOfType(surfaceType);
-        pools = writer.varPool().allocateObject(shown, false) + "\r\n#ifdef QL_PROPFONT\r\n\t\t\t\t\t\t, " +
-                writer.varPool().allocateObject(shown, true) + "\r\n#endif // QL_PROPFONT\r\n\t\t\t\t";
+        const auto reserve = [&](bool proportional) {
+            return shown ? writer.varPool().allocateObject(shown->countVarPoolBytes(proportional), proportional)
+                         : std::string();
+        };
+        pools = reserve(false) + "\r\n#ifdef QL_PROPFONT\r\n\t\t\t\t\t\t, " + reserve(true) +
+                "\r\n#endif // QL_PROPFONT\r\n\t\t\t\t";
     }
     const std::string path = writer.getModulPath();
     const std::string previous = record.getLink() != 0 ? writer.lastVisObjName : std::string("NULL");

@@ -8,7 +8,7 @@
 #include "lumeno/shapes/VisLine.h"
 #include "lumeno/shapes/VisPict.h"
 #include "lumeno/shapes/VisRect.h"
-#include "lumeno/surface/VisSize.h"
+#include "lumeno/shapes/VisSize.h"
 
 #include <array>
 

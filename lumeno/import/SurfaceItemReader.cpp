@@ -11,7 +11,7 @@
 #include "lumeno/actionobj/VisActionEnterExit.h"
 #include "lumeno/actionobj/VisActionIcon.h"
 #include "lumeno/shapes/VisCirc.h"
-#include "lumeno/surface/VisCond.h"
+#include "lumeno/actionobj/VisCond.h"
 #include "lumeno/fields/VisDisplay.h"
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/shapes/VisFill.h"
@@ -24,7 +24,7 @@
 #include "lumeno/shapes/VisRect.h"
 #include "lumeno/surface/VisSetPos.h"
 #include "lumeno/fields/VisSigCon.h"
-#include "lumeno/surface/VisSize.h"
+#include "lumeno/shapes/VisSize.h"
 #include "lumeno/actionobj/VisTouchKey.h"
 
 #include <array>

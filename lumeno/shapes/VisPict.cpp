@@ -12,7 +12,7 @@
 #include "lumeno/surface/Coordinates.h"
 #include "lumeno/surface/TargetRecord.h"
 #include "lumeno/shapes/VisBitmap.h"
-#include "lumeno/surface/VisSize.h"
+#include "lumeno/shapes/VisSize.h"
 #include "platform/Dc.h"
 
 #include <algorithm>

@@ -2,11 +2,12 @@
 
 // Every module instance gets copies of its definition's surface objects, bound to the instance.
 // Each kind that can be copied has a row in a table by its type number; a kind without a row
-// cannot be copied.
+// cannot be copied. The kinds live in the rooms above the surfaces, which fill the rows.
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string_view>
 
 class Modul;
 class VisObj;
@@ -16,12 +17,18 @@ class VisObj;
 // why.
 using VisObjCopy = std::unique_ptr<VisObj> (*)(const VisObj& source, Modul* modul);
 
-// The copies of a run by type number.
+// Holds the model keyword and the object's DID as the error context while an object is copied.
+class CopyContext {
+public:
+    CopyContext(std::string_view keyword, std::string_view did);
+    ~CopyContext();
+    CopyContext(const CopyContext&) = delete;
+    CopyContext& operator=(const CopyContext&) = delete;
+};
+
+// The copies of a run by type number; made empty, the run adds the rows of every kind.
 class VisObjCopies {
 public:
-    // With the rows of every kind that can be copied.
-    VisObjCopies();
-
     // Null for a kind that cannot be copied.
     VisObjCopy find(int16_t type) const;
     // Adds the row of a kind, or replaces it.

@@ -1,6 +1,7 @@
 #include "lumeno/surface/Surface.h"
 
 #include "interfaces/PlugInMessages.h"
+#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/SettingValue.h"
 #include "lumeno/run/SystemSettings.h"
@@ -8,7 +9,7 @@
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
-#include "lumeno/actionobj/AKeyGlobal.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "lumeno/surface/CloneVisObj.h"
 #include "lumeno/surface/VisObj.h"
 #include "lumeno/surface/VisState.h"
@@ -298,19 +299,14 @@ void Surface::checkOne(ModulDef* def) {
         reportSurface(*this, messageCtrNumberNotNumeric);
     }
     if (number.numeric && number.value >= firstGlobalKeyNumber) {
-        auto entry = std::make_unique<AKeyGlobal>();
-        entry->surface = this;
-        entry->modulDef = def;
-        actionKeyList().pushFront(std::move(entry));
+        globalKeySink().addGlobalKeySurface(this, def);
     }
     if (firstObject_) {
         // Global key objects take their definition and surface from the check.
-        ActionKeyList& keys = actionKeyList();
-        keys.checkedSurface = this;
-        keys.checkedDef = def;
+        GlobalKeySink& keys = globalKeySink();
+        keys.setCheckedSurface(this, def);
         firstObject_->check();
-        keys.checkedSurface = nullptr;
-        keys.checkedDef = nullptr;
+        keys.setCheckedSurface(nullptr, nullptr);
         if (firstObject_->findMenuBegin() && firstObject_->findFolder()) {
             reportSurface(*this, messageMenuAndFolder);
         }
@@ -533,6 +529,46 @@ void Surface::emitCTables(SurfaceCodeSink& sink, std::string& previous) {
         sink.emitObjectTables(*s->firstObject_);
         previous = "Sur_" + sink.getModulPath() + "_" + s->name_;
     }
+}
+
+std::string CodeWriterSink::getModulPath() {
+    return writer_.getModulPath();
+}
+
+std::string CodeWriterSink::emitObjects(VisObj& first) {
+    return ::emitObjects(writer_, first);
+}
+
+void CodeWriterSink::emitObjectTables(VisObj& first) {
+    ::emitObjectTables(writer_, first);
+}
+
+int32_t CodeWriterSink::writeCtrBinData(const std::string& record) {
+    return writer_.writeCtrBinData(record);
+}
+
+int32_t CodeWriterSink::writeDocBinData(const std::string& record) {
+    return writer_.writeDocBinData(record);
+}
+
+uint32_t CodeWriterSink::addCtrText(std::u16string_view text) {
+    return writer_.addCtrTextW(text);
+}
+
+uint32_t CodeWriterSink::addDocText(std::u16string_view text) {
+    return writer_.addDocTextW(text);
+}
+
+void CodeWriterSink::addVisCode(std::string_view code) {
+    writer_.addVisCode(code);
+}
+
+void CodeWriterSink::writeProjectIoHmi(std::string_view line) {
+    writer_.writeProjectIo(line);
+}
+
+GlobalKeySink& globalKeySink() {
+    return RunBinding<GlobalKeySink>::currentPart();
 }
 
 std::string surfaceTypeName(int16_t type) {

@@ -15,12 +15,14 @@
 #include <string>
 #include <string_view>
 
+class CodeWriter;
 class EmbDisplay;
 class Modul;
 class ModulDef;
+class Surface;
 class VisObj;
 
-// Where the generated C of the controller's surfaces goes: the module's code writer.
+// Where the generated C of the controller's surfaces goes.
 class SurfaceCodeSink {
 public:
     virtual ~SurfaceCodeSink() = default;
@@ -44,6 +46,39 @@ public:
     virtual void addVisCode(std::string_view code) = 0;
     virtual void writeProjectIoHmi(std::string_view line) = 0;
 };
+
+// The sink of a design compilation: the module's code writer.
+class CodeWriterSink : public SurfaceCodeSink {
+public:
+    explicit CodeWriterSink(CodeWriter& writer) : writer_(writer) {}
+
+    std::string getModulPath() override;
+    std::string emitObjects(VisObj& first) override;
+    void emitObjectTables(VisObj& first) override;
+    int32_t writeCtrBinData(const std::string& record) override;
+    int32_t writeDocBinData(const std::string& record) override;
+    uint32_t addCtrText(std::u16string_view text) override;
+    uint32_t addDocText(std::u16string_view text) override;
+    void addVisCode(std::string_view code) override;
+    void writeProjectIoHmi(std::string_view line) override;
+
+private:
+    CodeWriter& writer_;
+};
+
+// What the check of a surface tells the run's global action keys, which live with the action
+// objects above the surfaces.
+class GlobalKeySink {
+public:
+    virtual ~GlobalKeySink() = default;
+    // Adds the entry of a surface whose number lies in the range of the global keys, in front of
+    // the list.
+    virtual void addGlobalKeySurface(Surface* surface, ModulDef* def) = 0;
+    // The surface and definition whose objects are being checked; null after.
+    virtual void setCheckedSurface(Surface* surface, ModulDef* def) = 0;
+};
+// The current run's.
+GlobalKeySink& globalKeySink();
 
 class Surface {
 public:

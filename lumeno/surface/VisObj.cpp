@@ -2,7 +2,6 @@
 
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/surface/TargetRecord.h"
-#include "lumeno/surface/VisCond.h"
 #include "lumeno/surface/VisState.h"
 
 #include <algorithm>
@@ -280,6 +279,14 @@ void VisObj::checkSurfaceKind(Surface* surface) {
     }
 }
 
+VisObj::ConditionRole VisObj::refreshCondition(Modul*) {
+    return ConditionRole::none;
+}
+
+bool VisObj::conditionHolds() const {
+    return true;
+}
+
 // --- The base's own ------------------------------------------------------------------------------
 
 int VisObj::visibilityChanged() {
@@ -306,33 +313,29 @@ void VisObj::evalConditions() {
     // The depth of the bracket whose false branch is being walked; 0 outside one.
     int hiddenAt = 0;
     for (VisObj* object = this; object; object = object->next_.get()) {
-        if (object->getType() == VisType::Cond) {
-            auto* condition = static_cast<VisCond*>(object);
-            condition->refreshElement(modul);
-            switch (condition->getKind()) {
-            case VisCond::opening:
-                ++depth;
-                if (hiddenAt == 0) {
-                    shown = condition->data.holds() ? 1 : 0;
-                    hiddenAt = shown != 0 ? 0 : depth;
-                }
-                break;
-            case VisCond::elseBranch:
-                if (hiddenAt == 0 || hiddenAt == depth) {
-                    shown = shown != 0 ? 0 : 1;
-                    hiddenAt = shown != 0 ? 0 : depth;
-                }
-                break;
-            case VisCond::closing:
-                if (hiddenAt == depth) {
-                    shown = 1;
-                    hiddenAt = 0;
-                }
-                --depth;
-                break;
-            default:
-                break;
+        switch (object->refreshCondition(modul)) {
+        case ConditionRole::opening:
+            ++depth;
+            if (hiddenAt == 0) {
+                shown = object->conditionHolds() ? 1 : 0;
+                hiddenAt = shown != 0 ? 0 : depth;
             }
+            break;
+        case ConditionRole::elseBranch:
+            if (hiddenAt == 0 || hiddenAt == depth) {
+                shown = shown != 0 ? 0 : 1;
+                hiddenAt = shown != 0 ? 0 : depth;
+            }
+            break;
+        case ConditionRole::closing:
+            if (hiddenAt == depth) {
+                shown = 1;
+                hiddenAt = 0;
+            }
+            --depth;
+            break;
+        case ConditionRole::none:
+            break;
         }
         object->setVisible(shown);
     }
@@ -457,4 +460,18 @@ void VisObj::emitRecord(CodeWriter* writer, TargetRecord& record, const CLines* 
                                  : fillTemplate(lines->atEnd, {path, number, block});
     writer->addVisCode(line);
     writer->lastVisObjName = "&" + path + "_" + number;
+}
+
+// --- Generated C of a surface's chain --------------------------------------------------------------
+
+std::string emitObjects(CodeWriter& writer, VisObj& first) {
+    writer.beginObjectChain();
+    first.emitC(&writer);
+    return writer.lastVisObjName;
+}
+
+void emitObjectTables(CodeWriter& writer, VisObj& first) {
+    writer.lastVisObjName = "NULL";
+    writer.condBrackets.clear();
+    first.emitCTable(&writer);
 }

@@ -150,6 +150,13 @@ public:
     virtual void resetState();
     // `surface` may be null.
     virtual void checkSurfaceKind(Surface* surface);
+    // A bracket condition looks its element up again from `modul` (none: nothing) and answers the
+    // part it plays in showing the objects after it; other kinds answer none. Does not pass the
+    // call on.
+    enum class ConditionRole : int8_t { none, opening, elseBranch, closing };
+    virtual ConditionRole refreshCondition(Modul* modul);
+    // Whether an opening condition holds now; asked only of a bracket whose objects may be shown.
+    virtual bool conditionHolds() const;
 
     // --- The base's own ---------------------------------------------------------------------------
 
@@ -239,6 +246,12 @@ private:
     int enabled_ = 1;
     int32_t binDataOffset_ = noBinData;
 };
+
+// Emits the chain from `first` as one surface's objects: from "NULL" on, its last object linked to
+// no record. Answers the C name of the chain's first record.
+std::string emitObjects(CodeWriter& writer, VisObj& first);
+// The second table pass over the chain from `first`.
+void emitObjectTables(CodeWriter& writer, VisObj& first);
 
 // What a full view of another module's surface (type 14) tells the views and the surface counts
 // about the surface it shows.

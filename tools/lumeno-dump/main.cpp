@@ -674,7 +674,7 @@ bool emitSurface(Modul& root, std::string_view name) {
     CodeWriter writer;
     writer.setCurrentModul(&root, root.virt != 0);
     writer.setModulPath("Root");
-    const std::string first = writer.emitObjects(*surface->getFirstVisObj());
+    const std::string first = emitObjects(writer, *surface->getFirstVisObj());
     std::cout << writer.visCode();
     std::cout << "first: " << first << '\n';
     const std::string& bytes = writer.ctrBinData().bytes();

@@ -333,7 +333,7 @@ TEST_F(ActionObjects, PicturesAreReferencedAndLinesNameTheFollowingObject) {
     writer->setModulPath("Root_Pump");
     writer->setBinDataIndex(0);
 
-    EXPECT_EQ(writer->emitObjects(*first), "&Root_Pump_1");
+    EXPECT_EQ(emitObjects(*writer, *first), "&Root_Pump_1");
     EXPECT_EQ(first->cName, "&Root_Pump_1");
     const std::string code = writer->visCode();
     EXPECT_EQ(code.substr(0, code.find("\r\n") + 2),
@@ -451,7 +451,7 @@ TEST_F(ActionObjects, EnterAndExitRecordsNegatePosYNameTheirTextAndShowNoPicture
         } else {
             object = placedObject<VisActionEnter>();
         }
-        EXPECT_EQ(writer->emitObjects(*object), "&Root_Pump_0") << label;
+        EXPECT_EQ(emitObjects(*writer, *object), "&Root_Pump_0") << label;
         // The picture writes no record of its own: the action's record, then the object's.
         EXPECT_EQ(writtenAfterTwoBlocks(*writer), "bb bb bb bb " + c.record) << label;
         ASSERT_NE(writer->docBinData(), nullptr);
@@ -475,7 +475,7 @@ TEST_F(ActionObjects, EnterAndExitLinesNameTheFollowingObject) {
     const std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(shortLittle);
     writer->setModulPath("Root_Pump");
     writer->setBinDataIndex(0);
-    EXPECT_EQ(writer->emitObjects(*enter), "&Root_Pump_1");
+    EXPECT_EQ(emitObjects(*writer, *enter), "&Root_Pump_1");
     const std::string code = writer->visCode();
     const std::string second = code.substr(code.find("\r\n") + 2);
     EXPECT_EQ(second.substr(0, second.find("KSML")),
@@ -650,7 +650,7 @@ TEST_F(ActionObjects, TheKeyTableHasRowsForGlobalSurfacesAndGlobalKeys) {
 
         const std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(shortLittle);
         writer->setModulPath("Root_Pump");
-        writer->emitObjects(*surfaces->getFirstVisObj());
+        emitObjects(*writer, *surfaces->getFirstVisObj());
         const std::size_t before = writer->visCode().size();
         ASSERT_NE(actionKeyList().first, nullptr);
         EXPECT_EQ(actionKeyList().first->emitTable(writer.get()), 2) << c.calls;

@@ -445,7 +445,7 @@ TEST_F(Folders, EachCardTakesThePositionOfItsOwnFolder) {
     const VisCard* inFirst = firstCard.get();
     first->setNext(std::move(firstCard));
 
-    writer->emitObjects(*first);
+    emitObjects(*writer, *first);
     const std::string& bytes = writer->ctrBinData().bytes();
     const auto fieldOf = [&bytes](const VisCard* card, int offset) {
         const auto at = static_cast<std::size_t>(card->getBinDataOffset() * 2 + offset);

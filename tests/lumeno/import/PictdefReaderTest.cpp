@@ -5,7 +5,7 @@
 #include "lumeno/shapes/VisBitmap.h"
 #include "lumeno/shapes/VisFill.h"
 #include "lumeno/shapes/VisPict.h"
-#include "lumeno/surface/VisSize.h"
+#include "lumeno/shapes/VisSize.h"
 #include "lumeno/shapes/VisText.h"
 #include "support/PlugInRunTest.h"
 #include "support/ScopedVariable.h"

@@ -11,7 +11,7 @@
 #include "lumeno/actionobj/VisAMenu.h"
 #include "lumeno/actionobj/VisActionCondition.h"
 #include "lumeno/actionobj/VisActionIcon.h"
-#include "lumeno/surface/VisCond.h"
+#include "lumeno/actionobj/VisCond.h"
 #include "lumeno/fields/VisDisplay.h"
 #include "lumeno/shapes/VisFill.h"
 #include "lumeno/actionobj/VisFolder.h"

@@ -12,7 +12,7 @@
 #include "lumeno/shapes/VisPict.h"
 #include "lumeno/shapes/VisRect.h"
 #include "lumeno/surface/VisSetPos.h"
-#include "lumeno/surface/VisSize.h"
+#include "lumeno/shapes/VisSize.h"
 #include "lumeno/surface/VisState.h"
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"
@@ -778,7 +778,7 @@ TEST_F(BasicShapes, AChainWritesItsLinesFromItsEndAndTheLastOneEndsInNull) {
     // The surface's last object is nobody's predecessor: nothing was written before it.
     writer->setBinDataIndex(0);
 
-    const std::string first = writer->emitObjects(*line);
+    const std::string first = emitObjects(*writer, *line);
     EXPECT_EQ(first, "&Root_Pump_4");
     // Blocks: setter at 4, placed picture at 7, circle at 12, rectangle at 20, line at 28; the
     // fill writes nothing and the line links to the rectangle.

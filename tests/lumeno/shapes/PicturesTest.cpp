@@ -11,7 +11,7 @@
 #include "lumeno/shapes/VisLine.h"
 #include "lumeno/shapes/VisPict.h"
 #include "lumeno/shapes/VisRect.h"
-#include "lumeno/surface/VisSize.h"
+#include "lumeno/shapes/VisSize.h"
 #include "support/PlugInRunTest.h"
 #include "support/ScopedVariable.h"
 #include "support/SentMessages.h"
@@ -107,7 +107,7 @@ TEST_F(Pictures, APicturePlacedTwiceWritesItsRecordOnceAndBothPlacementsLinkToIt
         const std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(c.layout);
         writer->setBinDataIndex(0);
 
-        EXPECT_EQ(writer->emitObjects(*first), "&Root_1");
+        EXPECT_EQ(emitObjects(*writer, *first), "&Root_1");
         EXPECT_EQ(writtenAfterTwoBlocks(*writer), c.bytes) << c.layout.name;
         // The rectangle inside the picture writes its record but no line.
         const bool longLinks = c.layout.longLinks != 0;
@@ -144,7 +144,7 @@ TEST_F(Pictures, TheDefineOfAPictureNeedsTheFirstDisplayToExportBitmaps) {
         first->check();
         first->markUsed();
         const std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(visobjtest::shortLittle);
-        writer->emitObjects(*first);
+        emitObjects(*writer, *first);
         EXPECT_EQ(writer->projectIo(), c.projectIo) << c.displays;
     }
 }
@@ -250,7 +250,7 @@ TEST_F(Pictures, APictureThatPlacesItselfIsReportedOnceAndNeverEnteredAgain) {
     first->checkSurfaceKind(&surface);
 
     const std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(visobjtest::shortLittle);
-    writer->emitObjects(*first);
+    emitObjects(*writer, *first);
     // Each picture once: Self with its rectangle and its placed picture (which refers to nothing),
     // Viewer, Ping and Pong with theirs, and the two placed pictures of the surface.
     const std::string& bytes = writer->ctrBinData().bytes();

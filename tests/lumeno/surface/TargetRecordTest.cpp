@@ -1,5 +1,6 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/run/SystemSettings.h"
+#include "lumeno/surface/Surface.h"
 #include "lumeno/surface/TargetRecord.h"
 #include "lumeno/surface/VisObj.h"
 #include "platform/ByteOrder.h"
@@ -80,7 +81,7 @@ TEST_F(RecordScheme, AChainIsWrittenFromItsEndAndLinkedToItsHead) {
     writer.writeCtrBinData("head");
     writer.writeDocBinData("head");
     writer.setModulPath("Root_Pump");
-    EXPECT_EQ(writer.emitObjects(*head), "&Root_Pump_2");
+    EXPECT_EQ(emitObjects(writer, *head), "&Root_Pump_2");
     EXPECT_EQ(writer.visCode(), "P Root_Pump_0 -> NULL [2]\r\n"
                                 "P Root_Pump_1 -> &Root_Pump_0 [5]\r\n"
                                 "P Root_Pump_2 -> &Root_Pump_1 [8]\r\n");
@@ -97,12 +98,12 @@ TEST_F(RecordScheme, TheLastObjectOfEveryChainLinksToNoRecord) {
     CodeWriter writer(format());
     writer.writeCtrBinData("head");
     const auto first = chain({1});
-    writer.emitObjects(*first);
+    emitObjects(writer, *first);
     writer.writeCtrBinData("surface record");
     writer.setNextDataRef(2);
     const auto second = chain({7, 8});
     writer.lastVisObjName = "&Sur_Root_0";
-    EXPECT_EQ(writer.emitObjects(*second), "&Root_2");
+    EXPECT_EQ(emitObjects(writer, *second), "&Root_2");
     const std::vector<BinDataFile::Block>& blocks = writer.ctrBinData().blocks();
     ASSERT_EQ(blocks.size(), 5u);
     const std::string& bytes = writer.ctrBinData().bytes();
@@ -110,6 +111,29 @@ TEST_F(RecordScheme, TheLastObjectOfEveryChainLinksToNoRecord) {
     EXPECT_EQ(bytes.substr(static_cast<std::size_t>(blocks[3].index) * 2, 2), "\x00\x00"s);
     EXPECT_EQ(platform::loadLittleEndian<uint16_t>(bytes.data() + blocks[4].index * 2), blocks[3].index);
     EXPECT_NE(writer.visCode().find("P Root_1 -> NULL"), std::string::npos) << writer.visCode();
+}
+
+// A design compilation hands the surfaces its code writer: each controller surface writes its
+// chain, then its record and its structure, which names the chain's first record.
+TEST_F(RecordScheme, ASurfaceEmitsThroughTheCodeWriter) {
+    CodeWriter writer(format());
+    writer.writeCtrBinData("head");
+    writer.setModulPath("Root_Pump");
+    Surface surface(Surface::SURFACE_CTR);
+    surface.setAttr("Nr", u"4");
+    surface.appendVisObj(chain({10, 20}));
+    CodeWriterSink sink(writer);
+    std::string previous = "NULL";
+    surface.emitC(sink, previous);
+    EXPECT_EQ(previous, "&Sur_Root_Pump_4");
+    EXPECT_EQ(writer.visCode(), "P Root_Pump_0 -> NULL [2]\r\n"
+                                "P Root_Pump_1 -> &Root_Pump_0 [5]\r\n"
+                                "QL_CONST CSurface QL_MROM Sur_Root_Pump_4 = {(CSurface QL_MROM *)NULL ,(CVisObj "
+                                "QL_MROM*)&Root_Pump_1, KSML_BIN_DATA(DSurface, 8)};\r\n");
+    EXPECT_EQ(writer.projectIo(), "extern QL_CONST CSurface QL_MROM Sur_Root_Pump_4;\r\n");
+    std::string tables = "NULL";
+    surface.emitCTables(sink, tables);
+    EXPECT_EQ(tables, "Sur_Root_Pump_4");
 }
 
 TEST_F(RecordScheme, BothLinkWidthsAndByteOrders) {
@@ -130,7 +154,7 @@ TEST_F(RecordScheme, BothLinkWidthsAndByteOrders) {
         systemSettings().ulong4Offsets = c.longLinks;
         const auto head = chain({10, 20});
         CodeWriter writer(format());
-        writer.emitObjects(*head);
+        emitObjects(writer, *head);
         const std::size_t size = c.longLinks ? 8 : 6;
         EXPECT_EQ(writer.ctrBinData().bytes().substr(0, size), c.second) << c.byteOrder << " " << int(c.longLinks);
     }

@@ -110,6 +110,8 @@ public:
     void checkCondition() override;
     int16_t getType() const override { return VisType::Cond; }
     void checkSurfaceKind(Surface* surface) override;
+    ConditionRole refreshCondition(Modul* modul) override;
+    bool conditionHolds() const override { return data.holds(); }
 
     int16_t getKind() const { return kind_; }
     // Looks the element up again from `modul` by name, so that an indexed reference follows its

@@ -12,7 +12,7 @@
 #include "lumeno/surface/CloneVisObj.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/actionobj/VisActionCondition.h"
-#include "lumeno/surface/VisCond.h"
+#include "lumeno/actionobj/VisCond.h"
 #include "lumeno/surface/VisState.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
@@ -567,9 +567,9 @@ TEST_F(ConditionsGeneration, IfElseEndifTakeOverTheirIf) {
     first->bind(&root);
     const std::unique_ptr<CodeWriter> w = writer();
 
-    w->emitObjectTables(*first);
+    emitObjectTables(*w, *first);
     EXPECT_EQ(static_cast<VisCond&>(*first).data.condition, "=1.5,1");
-    EXPECT_EQ(w->emitObjects(*first), "&Root_2");
+    EXPECT_EQ(emitObjects(*w, *first), "&Root_2");
     EXPECT_EQ(static_cast<VisCond&>(*first).data.condition, "=1.5,1,1");
     EXPECT_TRUE(w->condBrackets.empty());
     EXPECT_EQ(closing->data.variableText, "n");
@@ -606,7 +606,7 @@ TEST_F(ConditionsGeneration, TheConstantIsScaledByTheDecimalsOfANumber) {
         first->bind(&modul);
         const std::unique_ptr<CodeWriter> w = writerAfterTwoBlocks(visobjtest::shortLittle);
         w->setCurrentModul(&modul, modul.virt != 0);
-        w->emitObjects(*first);
+        emitObjects(*w, *first);
         const std::string& code = w->visCode();
         EXPECT_NE(code.find(c.tail), std::string::npos) << code;
     }
@@ -620,7 +620,7 @@ TEST_F(ConditionsGeneration, ATildeReferenceIsExpandedOnceAndTakenOverByItsElse)
     objects.push_back(cond(VisCond::elseBranch));
     const std::unique_ptr<VisObj> first = chain(std::move(objects));
     const std::unique_ptr<CodeWriter> w = writer();
-    w->emitObjects(*first);
+    emitObjects(*w, *first);
     const auto& opening = static_cast<const VisCond&>(*first);
     const auto& other = static_cast<const VisCond&>(*first->getNext());
     EXPECT_EQ(opening.data.tildeFlag, 1);
@@ -636,7 +636,7 @@ TEST_F(ConditionsGeneration, ATildeReferenceIsExpandedOnceAndTakenOverByItsElse)
 TEST_F(ConditionsGeneration, AConditionWithoutNameHasCaseZero) {
     const std::unique_ptr<VisObj> first = cond(VisCond::opening, "", "=SIMMODE");
     const std::unique_ptr<CodeWriter> w = writer();
-    w->emitObjects(*first);
+    emitObjects(*w, *first);
     EXPECT_EQ(w->visCode(),
               "QL_CONST CVisCond QL_MROM Root_0 = {{VTYPE_COND, NULL},0, 0, '=', 1, 0 , &QL_VarPool6[0]};\r\n");
 }
@@ -645,7 +645,7 @@ TEST_F(ConditionsGeneration, AConditionWithoutNameHasCaseZero) {
 TEST_F(ConditionsGeneration, AnUnknownReferenceRegistersNoValueCase) {
     const std::unique_ptr<VisObj> first = cond(VisCond::opening, "gone", "=1");
     const std::unique_ptr<CodeWriter> w = writer();
-    w->emitObjects(*first);
+    emitObjects(*w, *first);
     EXPECT_NE(w->visCode().find("},0, 0, '=', 1, 1 "), std::string::npos) << w->visCode();
     EXPECT_EQ(root.cText.find("(long)"), std::string::npos) << root.cText;
     EXPECT_EQ(w->elemReferenceCode, -1);
@@ -685,7 +685,7 @@ TEST_F(ConditionsGeneration, AFullStackAndLongNamesAreFatal) {
         }
         auto first = chain(std::move(objects));
         const std::unique_ptr<CodeWriter> w = writer();
-        w->emitObjects(*first);
+        emitObjects(*w, *first);
         EXPECT_EQ(fatal("Condstack is full"), c.stackFull) << c.brackets;
         EXPECT_EQ(fatal("Elementname \"" + name + "\" is too long"), c.tooLong ? int(c.brackets) : 0) << c.nameLength;
         EXPECT_EQ(quits.empty(), c.stackFull == 0 && c.tooLong == 0);
@@ -729,7 +729,7 @@ TEST_F(ConditionsGeneration, ActionConditionRecordInEachLayout) {
         const std::unique_ptr<CodeWriter> w = writerAfterTwoBlocks(*c.layout);
         w->setCurrentModul(&root, root.virt != 0);
         w->setModulPath("Root");
-        EXPECT_EQ(w->emitObjects(*object), "&Root_1");
+        EXPECT_EQ(emitObjects(*w, *object), "&Root_1");
         // The last object's record (no actions, linked to nothing), the actions', the first's.
         EXPECT_EQ(writtenAfterTwoBlocks(*w), c.bytes);
         ASSERT_NE(w->docBinData(), nullptr);

@@ -1,4 +1,4 @@
-#include "lumeno/surface/VisCond.h"
+#include "lumeno/actionobj/VisCond.h"
 
 #include "lumeno/behaviour/ElemReference.h"
 #include "lumeno/codegen/CodeWriter.h"
@@ -241,6 +241,20 @@ void VisCond::refreshElement(Modul* modul) {
     if (modul) {
         Modul* owner = nullptr;
         data.element = modul->findElementRefAtRuntime(data.variableName, &owner);
+    }
+}
+
+VisObj::ConditionRole VisCond::refreshCondition(Modul* modul) {
+    refreshElement(modul);
+    switch (kind_) {
+    case opening:
+        return ConditionRole::opening;
+    case elseBranch:
+        return ConditionRole::elseBranch;
+    case closing:
+        return ConditionRole::closing;
+    default:
+        return ConditionRole::none;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "lumeno/surface/VisSize.h"
+#include "lumeno/shapes/VisSize.h"
 
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/JavaExport.h"
