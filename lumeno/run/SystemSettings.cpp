@@ -1,6 +1,5 @@
 #include "lumeno/run/SystemSettings.h"
 
-#include "fundel/Fundel.h"
 #include "lumeno/elements/Device.h"
 #include "lumeno/import/ProjectIni.h"
 #include "lumeno/model/ModulDef.h"
@@ -43,10 +42,10 @@ template <typename T> void readRate(const RateKey& rate, T& member) {
     const std::string text = getProjectIniString(ratesSection, rate.key, current);
     const int32_t value = platform::atoiC(text);
     if (!startsWithNumber(text) || value < rate.lowest || value > rate.highest) {
-        FDaddToLogFile(std::string("config.ini [RATES] ") + rate.key + "=" + text +
-                       " wird nicht \xFC"
-                       "bernommen, es bleibt " +
-                       current + "\r\n");
+        errHandler().send(ErrHandler::Severity::Log, std::string("config.ini [RATES] ") + rate.key + "=" + text +
+                                                         " wird nicht \xFC"
+                                                         "bernommen, es bleibt " +
+                                                         current + "\r\n");
         return;
     }
     member = static_cast<T>(value);

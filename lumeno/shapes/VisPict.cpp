@@ -1,6 +1,5 @@
 #include "lumeno/shapes/VisPict.h"
 
-#include "fundel/Fundel.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/codegen/JavaExport.h"
@@ -373,7 +372,7 @@ platform::Rect VisPict::getRect() {
         return {};
     }
     if (!chain_) {
-        FDaddToLogFile("Picture " + name_ + " ist leer\r\n");
+        errHandler().send(ErrHandler::Severity::Log, "Picture " + name_ + " ist leer\r\n");
         return {0, 0, 0, 0};
     }
     const platform::Rect rect = chain_->getAbsRect();
