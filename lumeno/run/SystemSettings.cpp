@@ -84,13 +84,11 @@ bool SystemSettings::isTargetEnabled(int target) const {
     return ((static_cast<uint32_t>(targetMask) >> bit) & 1U) != 0;
 }
 
-int32_t SystemSettings::getGraphRate() const {
+int32_t SystemSettings::getGraphRate(bool burstMode) const {
     if (compressedMode == 1) {
         return tGraCompressed;
     }
-    // Burst mode is a state of the run-time system object; until the Factory builds that object
-    // no run is in burst mode.
-    return tGraLimit;
+    return burstMode ? tGraBurst : tGraLimit;
 }
 
 void SystemSettings::readRates() {
