@@ -137,7 +137,8 @@ void SystemSettings::alignBinaryAlignment() {
 
 void SystemSettings::resetForRun() {
     moduleTableRowCount = 0;
-    // The picture chain's binary-data offsets are reset here as well once the settings hold it.
+    // The pictures lie in a layer above the settings: the caller resets the run's picture list
+    // beside this (VisPictList::resetBinDataOffsets).
     if (deviceChain) {
         deviceChain->resetRunMarks();
     }

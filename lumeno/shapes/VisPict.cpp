@@ -75,6 +75,12 @@ VisPict* VisPictList::append(std::unique_ptr<VisPict> picture) {
     return added;
 }
 
+void VisPictList::resetBinDataOffsets() {
+    if (VisPict* first = head()) {
+        first->resetBinDataOffset();
+    }
+}
+
 VisPict* VisPictList::find(std::string_view name) const {
     for (const auto& picture : pictures_) {
         if (picture->getName() == name) {
