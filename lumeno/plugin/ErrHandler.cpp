@@ -168,7 +168,6 @@ void ErrHandler::send(Severity severity, const Message& message, Where where) {
         argument = narrowed;
     }
     std::string text = formatMessage(message.number, argument);
-    // Computed before the line is built: the path is read under the lock that emit takes too.
     const std::string context = where ? std::string(*where) : getContextPath();
     switch (severity) {
     case Severity::Error:
@@ -208,22 +207,24 @@ void ErrHandler::keepWarningForLog(const std::string& message) {
 }
 
 void ErrHandler::writeNote(Severity severity, const Message& message) {
-    const std::lock_guard lock(mutex_);
-    ErrorLineSink& sink = *lineSink_;
-    if (message.wide) {
-        // Only the log at once takes wide notes; the others are narrow texts of the library.
-        sink.writeToLog(message.wideArgument);
+    if (message.wide && message.number == freeText && severity == Severity::Log) {
+        // Written at once, a wide note keeps every character (a project folder's name may hold any).
+        const std::lock_guard lock(mutex_);
+        lineSink_->writeToLog(message.wideArgument);
         return;
     }
+    const std::string text =
+        formatMessage(message.number, message.wide ? platform::narrowLowBytes(message.wideArgument) : message.argument);
+    const std::lock_guard lock(mutex_);
     switch (severity) {
     case Severity::LogAtEnd:
-        sink.keepForLog(message.argument);
+        lineSink_->keepForLog(text);
         return;
     case Severity::LastLogLine:
-        sink.writeLastLogLine(message.argument);
+        lineSink_->writeLastLogLine(text);
         return;
     default:
-        sink.writeToLog(message.argument);
+        lineSink_->writeToLog(text);
         return;
     }
 }

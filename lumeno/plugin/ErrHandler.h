@@ -47,8 +47,8 @@ public:
     static Severity severityOf(int category);
 
     // What is said: the text of a numbered message with its argument in its places, or a free
-    // text. A wide text keeps its characters in the log; a line for the modelling tool takes its
-    // low bytes.
+    // text. A wide free text written to the log at once keeps its characters; elsewhere a wide
+    // text takes its low bytes.
     struct Message {
         int number = freeText;
         std::string_view argument;

@@ -342,7 +342,11 @@ TEST_F(ErrHandlerTest, NotesReachOnlyTheLogThroughTheSink) {
     errHandler().send(Severity::Log, std::u16string_view(u"\u20AC"));
     errHandler().send(Severity::LogAtEnd, "b");
     errHandler().send(Severity::LastLogLine, "c");
-    EXPECT_EQ(sink->notes, (std::vector<std::string>{"log:a\r\n", "wide:\xE2\x82\xAC", "kept:b", "last:c"}));
+    // A numbered note is its message's text; a wide one kept for later takes its low bytes.
+    errHandler().send(Severity::LogAtEnd, {1, "X"});
+    errHandler().send(Severity::LogAtEnd, std::u16string_view(u"\u00E4"));
+    EXPECT_EQ(sink->notes, (std::vector<std::string>{"log:a\r\n", "wide:\xE2\x82\xAC", "kept:b", "last:c",
+                                                     "kept:Module X not found", "kept:\xE4"}));
     EXPECT_TRUE(sink->toolLines.empty());
 }
 
