@@ -1,6 +1,5 @@
 #include "lumeno/actionobj/VisActionEnterExit.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -30,10 +29,11 @@ void VisActionEnter::bind(Modul* modul) {
     // The root's first visualisation surface is open from the start: no view of it is ever opened.
     if (modul && modul->getDisplayName() == "Root" && surface && surface->getName() == "0" &&
         surface->getType() == Surface::SURFACE_VIS) {
-        piErrorHSendMessage("AENTER: wird nie ausgef\xFChrt, da Root_VIS(0) immer beim Start automatisch "
-                            "ge\xF6"
-                            "ffnet wird",
-                            getOrigin(), ErrHandler::freeText, ErrHandler::Warning);
+        errHandler().send(ErrHandler::Severity::Warning,
+                          "AENTER: wird nie ausgef\xFChrt, da Root_VIS(0) immer beim Start automatisch "
+                          "ge\xF6"
+                          "ffnet wird",
+                          getOrigin());
     }
     VisActionIcon::bind(modul);
 }

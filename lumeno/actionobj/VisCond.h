@@ -56,7 +56,7 @@ struct ConditionData {
     bool holds() const;
 
     // Reports the condition's faults that need no element: an operator not at the start (76) and
-    // a constant that is no number (-100 with `faultText`, the constant in place of "%s"). With
+    // a constant that is no number (free text `faultText`, the constant in place of "%s"). With
     // `pcNamesAllowed` a condition on SIMMODE or PC_PWDLEVEL passes.
     void checkConstant(const char* faultText, bool pcNamesAllowed) const;
     // Binds the tested element as `modul` names it; message 3 under `origin` when there is none,

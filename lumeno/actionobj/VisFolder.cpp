@@ -1,6 +1,5 @@
 #include "lumeno/actionobj/VisFolder.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -93,8 +92,7 @@ void VisCard::setAttr(std::string_view name, std::string_view value) {
     if (name == "SurfaceNr") {
         surfaceName = value;
         if (!value.empty() && (value.front() == ' ' || value.back() == ' ')) {
-            piErrorHSendMessage(std::string(value), errHandler().getContextPath(), messageBlankInSurfaceName,
-                                ErrHandler::Warning);
+            errHandler().send(ErrHandler::Severity::Warning, {messageBlankInSurfaceName, std::string(value)});
         }
     } else if (name == "Name") {
         modulPath = value;

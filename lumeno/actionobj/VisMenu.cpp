@@ -1,6 +1,5 @@
 #include "lumeno/actionobj/VisMenu.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/run/Colours.h"
@@ -86,8 +85,8 @@ void VisMenuBegin::setAttr(std::string_view name, std::string_view value) {
 void VisMenuBegin::check() {
     constexpr int16_t graphicCursor = 3;
     if (cursor == graphicCursor && !defineList().empty() && !Define::find("DISP_GRA")) {
-        piErrorHSendMessage("Menu: use Cursor-Mode 3 only with DISP_GRA (Settings->Systemcode)", getOrigin(),
-                            static_cast<short>(ErrHandler::freeText), ErrHandler::Warning);
+        errHandler().send(ErrHandler::Severity::Warning,
+                          "Menu: use Cursor-Mode 3 only with DISP_GRA (Settings->Systemcode)", getOrigin());
     }
     VisObj::check();
 }

@@ -1,6 +1,5 @@
 #include "interfaces/PlugInMessages.h"
 
-#include "fundel/Fundel.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include <algorithm>
@@ -45,22 +44,7 @@ std::string piGetVisText(short n) {
 }
 
 void piErrorHSendMessage(std::string text, std::string context, short number, short category) {
-    ErrHandler& handler = errHandler();
-    std::string message = handler.formatMessage(number, text);
-    if (category == ErrHandler::Warning) {
-        if (context.empty()) {
-            context = handler.getDefaultContext();
-        }
-        message = "w: " + message;
-        if (handler.getWarningLevel() == 0) {
-            const std::string entry = "\r\n" + message + "\r\n";
-            if (FDgetLogFileBuffer().find(entry) == std::string::npos) {
-                FDaddToLogFileBuffer(entry);
-            }
-            return;
-        }
-    }
-    handler.emit(category, context, message);
+    errHandler().send(ErrHandler::severityOf(category), {number, text}, context);
 }
 
 short piGetErrorNr() {

@@ -1,6 +1,5 @@
 #include "lumeno/behaviour/CallActions.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
@@ -28,7 +27,6 @@ constexpr int messageElementNotFound = 3;
 constexpr int messageMissingDiagOn = 112;
 constexpr int messageMissingKaliOn = 113;
 constexpr int messageCallInSubnode = 199;
-constexpr int16_t freeTextNumber = -100;
 
 constexpr std::array<int16_t, 7> diagnosisFunctions = {0, 1, 2, 3, 6, 36, 37};
 constexpr std::array<int16_t, 3> calibrationFunctions = {4, 5, 7};
@@ -342,8 +340,8 @@ bool ActionACN_PROC::buildCall(Modul* modul, CodeWriter& writer, std::string& ca
                 call = function->cName + "(" + moduleArgument + rest;
                 return true;
             }
-            piErrorHSendMessage("Procedure call( " + procText + " ) : multiple instances!!", getContext(),
-                                freeTextNumber, ErrHandler::Warning);
+            errHandler().send(ErrHandler::Severity::Warning,
+                              "Procedure call( " + procText + " ) : multiple instances!!", getContext());
         }
     }
     return pathCall(*modul, call);

@@ -1,6 +1,5 @@
 #include "lumeno/behaviour/NavigationActions.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/behaviour/ElemReference.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/run/FatalError.h"
@@ -47,7 +46,7 @@ Surface* findCtrSurface(Modul& modul, std::string_view name) {
 
 void warnBlanksAroundSurfaceName(const std::string& surfaceNr, const std::string& context) {
     if (hasSurroundingBlanks(surfaceNr)) {
-        piErrorHSendMessage(surfaceNr, context, messageBlanksAroundSurfaceName, ErrHandler::Warning);
+        errHandler().send(ErrHandler::Severity::Warning, {messageBlanksAroundSurfaceName, surfaceNr}, context);
     }
 }
 
@@ -120,8 +119,8 @@ void ActionOpen::check(Modul* modul) {
             rest.erase(0, std::min<std::size_t>(2, rest.size()));
         }
         if (!rest.empty()) {
-            piErrorHSendMessage("opening a neighbour module can cause unexpected behaviour", context,
-                                static_cast<short>(ErrHandler::freeText), ErrHandler::Warning);
+            errHandler().send(ErrHandler::Severity::Warning,
+                              "opening a neighbour module can cause unexpected behaviour", context);
         }
     }
     if (modul) {
@@ -296,9 +295,10 @@ void ActionGotoPage::writeTargetData(CodeWriter* writer) {
     if (fields_.elemValues.size() > recordPairs) {
         // The controller reads as many pairs as the count announces: more than the record holds
         // would read past it.
-        piErrorHSendMessage("GOTOPAGE: only the first 5 of " + std::to_string(fields_.elemValues.size()) +
-                                " element/value pairs are used",
-                            context, static_cast<short>(ErrHandler::freeText), ErrHandler::Warning);
+        errHandler().send(ErrHandler::Severity::Warning,
+                          "GOTOPAGE: only the first 5 of " + std::to_string(fields_.elemValues.size()) +
+                              " element/value pairs are used",
+                          context);
     }
     TargetRecord record = beginRecord(writer, 28, 32);
     record.putShort(record.at(4, 6), fields_.pageNr);

@@ -1,6 +1,5 @@
 #include "lumeno/behaviour/ValueActions.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/behaviour/ElemReference.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/elements/EBin.h"
@@ -203,10 +202,11 @@ void ActionPut::readValue(Element& element) {
     const int kind = element.getElemType();
     const int16_t forced = element.getForcedType();
     if (kind == numericElement && (forced == forcedFloat || forced == forcedDouble)) {
-        piErrorHSendMessage(platform::formatC("ActionPut-Elem(%s) ist erzw. Float/Double: Bei ActionPut ist der Wert "
-                                              "\"long\" => Datenverlust",
-                                              element.getName().c_str()),
-                            getContext(), static_cast<short>(ErrHandler::freeText), ErrHandler::Warning);
+        errHandler().send(ErrHandler::Severity::Warning,
+                          platform::formatC("ActionPut-Elem(%s) ist erzw. Float/Double: Bei ActionPut ist der Wert "
+                                            "\"long\" => Datenverlust",
+                                            element.getName().c_str()),
+                          getContext());
     }
     if (kind == stringElement) {
         const Surface* surface = getSurface();
@@ -237,8 +237,9 @@ void ActionPut::readValue(Element& element) {
             const bool valid = numeric->parseValueText(text, parsed);
             value_ = truncatedValue(parsed);
             if (!valid) {
-                piErrorHSendMessage(platform::formatC("ActionPut:Elems(%s) invalid value!", element.getName().c_str()),
-                                    getContext(), static_cast<short>(ErrHandler::freeText), ErrHandler::Warning);
+                errHandler().send(ErrHandler::Severity::Warning,
+                                  platform::formatC("ActionPut:Elems(%s) invalid value!", element.getName().c_str()),
+                                  getContext());
             }
         }
     }

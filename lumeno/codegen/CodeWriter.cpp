@@ -1,6 +1,5 @@
 #include "lumeno/codegen/CodeWriter.h"
 
-#include "fundel/Fundel.h"
 #include "lumeno/codegen/TargetTextTable.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/SystemSettings.h"
@@ -50,13 +49,13 @@ int32_t BinDataFile::append(std::string_view block, int32_t lastIndex) {
     auto start = static_cast<int32_t>(buffer_.size());
     const auto length = static_cast<int32_t>(block.size());
     if (static_cast<int64_t>(start) + length >= capacity) {
-        FDaddToLogFile("Indexliste zu kurz\r\n");
+        errHandler().send(ErrHandler::Severity::Log, "Indexliste zu kurz\r\n");
         return lastIndex;
     }
     if (pages_ && start / pageSize != (start + length) / pageSize) {
         start = (start / pageSize + 1) * pageSize;
         if (static_cast<int64_t>(start) + length >= capacity) {
-            FDaddToLogFile("Indexliste zu kurz\r\n");
+            errHandler().send(ErrHandler::Severity::Log, "Indexliste zu kurz\r\n");
             return lastIndex;
         }
     }

@@ -73,7 +73,7 @@ int32_t Define::getValue(std::string_view wanted) {
 void addDefine(Define define) {
     define.name = trimmed(define.name);
     if (define.name.empty()) {
-        errHandler().sendMessage("Define: Name is empty", define.context, -100);
+        errHandler().sendMessage("Define: Name is empty", define.context, ErrHandler::freeText);
     } else if (Define::find(define.name)) {
         errHandler().sendMessage(define.name, define.context, 105);
         define.name += "_err";

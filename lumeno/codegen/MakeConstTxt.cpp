@@ -9,7 +9,8 @@
 MakeConstTxt::MakeConstTxt(const char* fileName) {
     FILE* file = FDgetFile(fileName, "r+b", 0);
     if (!file) {
-        FDaddToLogFile("MakeConstTxt: couldn't open " + std::string(fileName) + " for Init\r\n");
+        errHandler().send(ErrHandler::Severity::Log,
+                          "MakeConstTxt: couldn't open " + std::string(fileName) + " for Init\r\n");
         errHandler().report(fileName, 54);
         return;
     }
@@ -19,7 +20,8 @@ MakeConstTxt::MakeConstTxt(const char* fileName) {
     const bool whole = got > 0 && got < maxTemplateLength && !std::ferror(file) && std::feof(file);
     std::fclose(file);
     if (!whole) {
-        FDaddToLogFile("MakeConstTxt: couldn't read " + std::string(fileName) + " for Init\r\n");
+        errHandler().send(ErrHandler::Severity::Log,
+                          "MakeConstTxt: couldn't read " + std::string(fileName) + " for Init\r\n");
         errHandler().report(fileName, 54);
         return;
     }

@@ -1,6 +1,5 @@
 #include "lumeno/codegen/TargetTextTable.h"
 
-#include "fundel/Fundel.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageList.h"
@@ -28,8 +27,8 @@ std::string formatLine(const char* format, long long value) {
 // A limit of the tables loses a text the controller would show: besides the log line the design
 // compilation must end with an error.
 void reportLostText(const char* text) {
-    FDaddToLogFile(text);
-    errHandler().emit(ErrHandler::Common, "", text);
+    errHandler().send(ErrHandler::Severity::Log, text);
+    errHandler().send(ErrHandler::Severity::Error, text, "");
 }
 
 } // namespace
@@ -53,8 +52,8 @@ std::unique_ptr<TargetTextTable> TargetTextTable::makeChain(const std::vector<in
     if (languages.empty() || languages.size() > static_cast<size_t>(maxChainLength)) {
         const std::string text = formatLine("ExportLang: %lld Sprachen, erlaubt sind 1 bis 50\r\n",
                                             static_cast<long long>(languages.size()));
-        FDaddToLogFile(text);
-        errHandler().emit(ErrHandler::Common, "", text);
+        errHandler().send(ErrHandler::Severity::Log, text);
+        errHandler().send(ErrHandler::Severity::Error, text, "");
         return nullptr;
     }
     std::unique_ptr<TargetTextTable> head;
@@ -186,8 +185,8 @@ int32_t TargetTextTable::writeOffsets(std::string& file, int32_t base) {
         while (boundary < prev + base)
             boundary += pageSize;
         if (isFirstLanguage())
-            FDaddToLogFile(std::string("\r\nErste M\xF6glichkeit zum Teilen in der ") + fileName +
-                           formatLine(": %#llx\r\n", boundary + 1));
+            errHandler().send(ErrHandler::Severity::Log, std::string("\r\nErste M\xF6glichkeit zum Teilen in der ") +
+                                                             fileName + formatLine(": %#llx\r\n", boundary + 1));
     }
     const int64_t limit = format_.offsetWidth >= 4 ? 0xFFFFFFFFLL : 0xFFFFLL;
     // Entries made by addOffset may repeat or go back, so a text's end is the next larger offset.
@@ -209,20 +208,19 @@ int32_t TargetTextTable::writeOffsets(std::string& file, int32_t base) {
                         if (offset >= old)
                             offset += grow;
                 } else
-                    FDaddToLogFile(std::string("\r\nTeilen der ") + fileName +
-                                   formatLine(" an %#llx nicht m\xF6glich.\r\n", boundary + 1));
+                    errHandler().send(ErrHandler::Severity::Log,
+                                      std::string("\r\nTeilen der ") + fileName +
+                                          formatLine(" an %#llx nicht m\xF6glich.\r\n", boundary + 1));
                 boundary += pageSize;
             }
         }
         const int64_t value = (offsets_[i] + prev + base) / format_.alignment;
         if (value > limit) {
             if (documentation_)
-                errHandler().emit(
-                    ErrHandler::Warning, "",
-                    errHandler().formatMessage(documentationOffsetOverflow, "Documentation offset overflow"));
+                errHandler().send(ErrHandler::Severity::Warning,
+                                  {documentationOffsetOverflow, "Documentation offset overflow"}, "");
             else
-                errHandler().emit(ErrHandler::Common, "",
-                                  errHandler().formatMessage(targetOffsetOverflow, "Target offset overflow"));
+                errHandler().send(ErrHandler::Severity::Error, {targetOffsetOverflow, "Target offset overflow"}, "");
         }
         for (int byte = 0; byte < format_.offsetWidth; ++byte)
             file.push_back(static_cast<char>((static_cast<uint64_t>(value) >> (8 * byte)) & 0xFF));
@@ -234,8 +232,8 @@ int32_t TargetTextTable::writeTexts(std::string& file) {
     if (next_)
         next_->writeTexts(file);
     file += texts_;
-    FDaddToLogFile(formatLine("Sprachexport: %lld Texte der Sprache ", getCount()) +
-                   LanguageList::codeOf(static_cast<int16_t>(language_)) + "\r\n");
+    errHandler().send(ErrHandler::Severity::Log, formatLine("Sprachexport: %lld Texte der Sprache ", getCount()) +
+                                                     LanguageList::codeOf(static_cast<int16_t>(language_)) + "\r\n");
     return getLength();
 }
 
@@ -246,7 +244,7 @@ bool TargetTextTable::checkOffsetCount() const {
             char line[96];
             std::snprintf(line, sizeof line, "\r\nmax OffsetIndex(%d) ist groesser als %d  \r\n", table->getCount(),
                           65535);
-            FDaddToLogFile(line);
+            errHandler().send(ErrHandler::Severity::Log, line);
             tooMany = true;
         }
     }
@@ -281,7 +279,7 @@ bool writeTextTableFile(const std::filesystem::path& path, TargetTextTable& head
     while (padding < 256 && (4 + offsetBytes + padding) % alignment != 0)
         ++padding;
     if (padding == 256) {
-        errHandler().emit(ErrHandler::Common, "", errHandler().formatMessage(alignOverflow, "Align overflow"));
+        errHandler().send(ErrHandler::Severity::Error, {alignOverflow, "Align overflow"}, "");
         padding = 0;
     }
     const uint32_t header = static_cast<uint32_t>(head.chainLength()) |

@@ -1,6 +1,5 @@
 #include "lumeno/elements/DBin.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
@@ -82,7 +81,7 @@ void DBin::setNumSel(int32_t numSel) {
     numSel_ = numSel;
     if (expectedEntries_ != -1 && static_cast<long long>(expectedEntries_) != std::llabs(numSel)) {
         numSel_ = expectedEntries_;
-        errHandler().report(platform::formatC("DBin (%s) : NumSel is wrong ", getId().c_str()), -100);
+        errHandler().report(platform::formatC("DBin (%s) : NumSel is wrong ", getId().c_str()), ErrHandler::freeText);
     }
     entries_.assign(entryCount(), Entry{});
     tables_ = true;
@@ -209,12 +208,12 @@ void DBin::checkOwn() {
         checkRtxt(e.sel, getContext());
         checkRtxt(e.desc, getContext());
         if (getShownSelTxt(static_cast<int16_t>(n)).empty()) {
-            piErrorHSendMessage("Element", getContext(), messageNoDescription, ErrHandler::Warning);
+            errHandler().send(ErrHandler::Severity::Warning, {messageNoDescription, "Element"}, getContext());
         }
         if (e.define.find_first_of(specialCharacters) != std::string::npos) {
             reportHere(
                 platform::formatC("EBIN(%s) : EB_ENTRY(%s) enthaelt Sonderzeichen", getId().c_str(), e.define.c_str()),
-                -100);
+                ErrHandler::freeText);
         }
     }
 }

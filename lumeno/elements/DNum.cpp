@@ -104,7 +104,7 @@ void DNum::checkOwn() {
         }
     }
     if (step == 0.0) {
-        reportHere(platform::formatC("ENum (%s): Stepwidth=0 is not allowed", getId().c_str()), -100);
+        reportHere(platform::formatC("ENum (%s): Stepwidth=0 is not allowed", getId().c_str()), ErrHandler::freeText);
     }
 }
 

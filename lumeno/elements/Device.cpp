@@ -1,6 +1,5 @@
 #include "lumeno/elements/Device.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -47,8 +46,9 @@ void Device::checkForcedType() {
     const bool warn = systemSettings().warningLevel >= 3;
     for (Device* device = this; device; device = device->getNext()) {
         if (warn && device->forcedType_ == -1) {
-            piErrorHSendMessage(platform::formatC("Device(%s) : no forced data type", device->id_.c_str()),
-                                device->context_, -100, ErrHandler::Warning);
+            errHandler().send(ErrHandler::Severity::Warning,
+                              platform::formatC("Device(%s) : no forced data type", device->id_.c_str()),
+                              device->context_);
         }
     }
 }

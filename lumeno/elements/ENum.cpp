@@ -1,6 +1,5 @@
 #include "lumeno/elements/ENum.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/elements/DNum.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
@@ -86,7 +85,6 @@ double ENum::fromControllerUnits(double x) const {
 namespace {
 
 constexpr int defaultValueIncorrect = 133;
-constexpr int textMessage = -100;
 
 std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && text.front() == ' ') {
@@ -163,7 +161,7 @@ void ENum::applyAlarmText(const std::string& text, double templateValue, double&
         std::string line = message;
         line.replace(line.find("%s"), 2, getName());
         const std::string& fullName = getFullName();
-        errHandler().sendMessage(line, fullName.empty() ? reportContext() : fullName, textMessage);
+        errHandler().sendMessage(line, fullName.empty() ? reportContext() : fullName, ErrHandler::freeText);
         return;
     }
     if (*number != templateValue) {
@@ -999,7 +997,7 @@ Element* resolveRangeRef(Element& owner, Modul* modul, const std::string& text, 
     const ElementDef* mine = owner.getDefinition();
     const ElementDef* theirs = found->getDefinition();
     if (mine && theirs && mine->getDevice() != theirs->getDevice()) {
-        piErrorHSendMessage(std::string(key) + "=" + text, context, messageTypesDiffer, ErrHandler::Warning);
+        errHandler().send(ErrHandler::Severity::Warning, {messageTypesDiffer, std::string(key) + "=" + text}, context);
     }
     return found;
 }

@@ -52,7 +52,7 @@ std::string rangeText(std::u16string_view value) {
 // Keys that keep a number or text of a range: an empty value is reported and changes nothing.
 void setRangeText(std::string& field, std::u16string_view value, const char* key, std::string_view context) {
     if (value.empty()) {
-        errHandler().sendMessage(std::string("Formatstring: ") + key + " is wrong", context, -100);
+        errHandler().sendMessage(std::string("Formatstring: ") + key + " is wrong", context, ErrHandler::freeText);
         return;
     }
     field = rangeText(value);
@@ -114,7 +114,7 @@ void ElemFormat::parseFormatString(std::u16string_view text, std::string_view co
                 }
             }
             if (!wellFormed) {
-                errHandler().sendMessage("Formatstring: EI is wrong", context, -100);
+                errHandler().sendMessage("Formatstring: EI is wrong", context, ErrHandler::freeText);
             }
             // The text between the quotes: the value loses its first and last character, quoted
             // or not.

@@ -1,6 +1,5 @@
 #include "lumeno/elements/Element.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/elements/Device.h"
@@ -29,10 +28,8 @@
 
 namespace {
 
-constexpr int textMessage = -100;
 constexpr int messageMissingDefault = 40;
 constexpr int messageNotOneElement = 210;
-constexpr int16_t warningCategory = 2;
 constexpr int lineBreakInDesc = 109;
 constexpr int floatNotActivated = 135;
 constexpr int floatOnDirectIo = 158;
@@ -178,7 +175,7 @@ void Element::reportConstructionFindings() {
     }
     if (getName().find("__") != std::string::npos) {
         errHandler().sendMessage(getName() + " => '__' is not allowed", definition_ ? definition_->contextPath : "",
-                                 textMessage);
+                                 ErrHandler::freeText);
     }
     if (comTypeX_ != 0) {
         state.comTypeXElements.push_back(this);
@@ -410,7 +407,7 @@ void Element::checkLimits() {
         const std::u16string& format = definition_->formatString;
         if (format.find(u"HV=") != std::u16string::npos || format.find(u"LV=") != std::u16string::npos) {
             errors.sendMessage(formatted("Elem(%s)-FormatString: HV,LV not supported", getName()), fullName_,
-                               textMessage);
+                               ErrHandler::freeText);
         }
     }
 }
@@ -423,12 +420,12 @@ void Element::checkNumericRange() {
     const std::string context = reportContext();
     const double stdValue = getStdValue();
     if ((stdValue < range.low || stdValue > range.high) && !isNoValue(stdValue)) {
-        piErrorHSendMessage(formatted("Elem(%s) - Default value : range overflow/underflow", getName()), context,
-                            textMessage, warningCategory);
+        errHandler().send(ErrHandler::Severity::Warning,
+                          formatted("Elem(%s) - Default value : range overflow/underflow", getName()), context);
     }
     if (getLow() < range.low || getHigh() > range.high) {
-        piErrorHSendMessage(formatted("Elem(%s) - Low,High : range overflow/underflow", getName()), context,
-                            textMessage, warningCategory);
+        errHandler().send(ErrHandler::Severity::Warning,
+                          formatted("Elem(%s) - Low,High : range overflow/underflow", getName()), context);
     }
 }
 
@@ -438,7 +435,7 @@ void Element::checkSelections() {
     const auto report = [&](int limit, const char* format) {
         char text[200];
         std::snprintf(text, sizeof text, format, getName().c_str(), numSel < 0 ? -numSel : numSel, limit);
-        errHandler().sendMessage(text, fullName_, textMessage);
+        errHandler().sendMessage(text, fullName_, ErrHandler::freeText);
     };
     if (numSel < 0 && -numSel > maxMultiSelections) {
         report(maxMultiSelections, "Multiselektive EBin(%s): Anzahl der Selektionen(%d) \xfc"

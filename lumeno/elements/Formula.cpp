@@ -46,7 +46,6 @@ constexpr int16_t fatalFormulaError = -24;
 constexpr int messageTooLong = 71;
 constexpr int messageInvalidChar = 92;
 constexpr int messageNeedsBrackets = 93;
-constexpr int freeText = -100;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -193,9 +192,11 @@ Formula::Formula(std::string text, Modul* module, std::string context, ElementVa
 void Formula::checkBrackets() const {
     const int balance = bracketBalance(text_);
     if (balance > 0) {
-        errHandler().sendMessage("missing closing round brackets in equation (" + text_ + ")", context_, freeText);
+        errHandler().sendMessage("missing closing round brackets in equation (" + text_ + ")", context_,
+                                 ErrHandler::freeText);
     } else if (balance < 0) {
-        errHandler().sendMessage("missing opening round brackets in equation (" + text_ + ")", context_, freeText);
+        errHandler().sendMessage("missing opening round brackets in equation (" + text_ + ")", context_,
+                                 ErrHandler::freeText);
     }
 }
 
@@ -269,7 +270,8 @@ void Formula::compile(const std::string& text) {
                 }
             }
             if (code == codePow) {
-                errHandler().sendMessage("pow cannot be evaluated in equation (" + text + ")", context_, freeText);
+                errHandler().sendMessage("pow cannot be evaluated in equation (" + text + ")", context_,
+                                         ErrHandler::freeText);
             }
             continue;
         }

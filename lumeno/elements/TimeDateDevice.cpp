@@ -1,5 +1,6 @@
 #include "lumeno/elements/TimeDateDevice.h"
 
+#include "lumeno/plugin/ErrHandler.h"
 #include "platform/Numbers.h"
 
 namespace {
@@ -12,7 +13,7 @@ int TimeDateDevice::setAttr(std::string_view name, std::string_view value) {
     if (name == "ID") {
         setId(std::string(value));
     } else if (name == "Modus") {
-        reportHere(platform::formatC("%s(%s) : 'mode' not supported", tag_, getId().c_str()), -100);
+        reportHere(platform::formatC("%s(%s) : 'mode' not supported", tag_, getId().c_str()), ErrHandler::freeText);
     } else if (name == "Type") {
         type = static_cast<int16_t>(platform::atoiC(value));
     } else if (name == "Default") {

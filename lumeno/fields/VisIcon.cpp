@@ -1,8 +1,6 @@
 #include "lumeno/fields/VisIcon.h"
 
-#include "fundel/Fundel.h"
 #include "interfaces/CLang.h"
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/JavaExport.h"
 #include "lumeno/elements/Element.h"
@@ -204,8 +202,7 @@ int VisIcon::setAttr(std::string_view attribute, std::string_view value, bool co
         // The name is looked up as given; the warning tells the modeller why a blank makes it fail.
         surfaceName = value;
         if (!value.empty() && (value.front() == ' ' || value.back() == ' ')) {
-            piErrorHSendMessage(std::string(value), errHandler().getContextPath(), messageBlankInSurfaceName,
-                                ErrHandler::Warning);
+            errHandler().send(ErrHandler::Severity::Warning, {messageBlankInSurfaceName, std::string(value)});
         }
     } else if (attribute == "Rot") {
         rot = platform::atoiC(value);
@@ -443,7 +440,7 @@ void VisIcon::applyIndexBinding() {
         if (reportedIndexErrors_.insert(n).second) {
             const std::string text = "VisIcon(" + name + "): Array-Index-Error (" + std::to_string(n) + ")!!";
             showRuntimeMessageText(runtimeArrayIndexError, text);
-            FDaddToLogFile(text + "\r\n");
+            errHandler().send(ErrHandler::Severity::Log, text + "\r\n");
         }
         return;
     }
@@ -545,12 +542,13 @@ void VisIcon::drawDynamic(platform::Dc& dc) {
 platform::Rect VisIcon::getRect() {
     const Entry entry(busy_);
     if (!modul) {
-        FDaddToLogFile("Kein Modul in VisIcon\n");
+        errHandler().send(ErrHandler::Severity::Log, "Kein Modul in VisIcon\n");
         return moved({}, offset);
     }
     VisObj* first = chainOfType(surfaceType);
     if (!first) {
-        FDaddToLogFile("Kein oder leere Surface_Icon in Modul " + modul->getDisplayName() + " \r\n");
+        errHandler().send(ErrHandler::Severity::Log,
+                          "Kein oder leere Surface_Icon in Modul " + modul->getDisplayName() + " \r\n");
         return moved({}, offset);
     }
     // An icon met again inside the surface it shows adds nothing more.

@@ -1,6 +1,5 @@
 #include "lumeno/fields/VisNumDefs.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/codegen/JavaExport.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/run/RecordTime.h"
@@ -895,9 +894,10 @@ void VisNumDefBar::drawValue(platform::Dc& dc, VisElem* field, int) {
 
 void VisNumDefBar::checkElemField(VisElem* field) {
     if (field->sizeWidth == 0 || field->sizeHeight == 0) {
-        piErrorHSendMessage("VnBar : Gr\xF6\xDF"
-                            "e Visualisierer 0 !!",
-                            field->getOrigin(), -100, ErrHandler::Warning);
+        errHandler().send(ErrHandler::Severity::Warning,
+                          "VnBar : Gr\xF6\xDF"
+                          "e Visualisierer 0 !!",
+                          field->getOrigin());
     }
 }
 

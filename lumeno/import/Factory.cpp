@@ -1,7 +1,6 @@
 #include "lumeno/import/Factory.h"
 
 #include "fundel/Fundel.h"
-#include "interfaces/PlugInMessages.h"
 #include "interfaces/struct_list.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
@@ -99,7 +98,7 @@ bool isExchanged(const Element& element) {
 
 // What the struct.lst reader complains about ends up where this run reports its own errors.
 void sendStructListMessage(const std::string& text, const std::string& context, int16_t number, int16_t category) {
-    piErrorHSendMessage(text, context, number, category);
+    errHandler().send(ErrHandler::severityOf(category), {number, text}, context);
 }
 
 // The pictures that state machines and activity charts place as their icons: one bitmap each,
@@ -197,7 +196,7 @@ int Factory::import(const char* /*modelFileName*/) {
     if (ModulDef* definitions = modulDefList()) {
         definitions->checkDuplicateElementNames();
     } else {
-        FDlastLogFileMess("Kein Moduldefinierer gefunden !\r\n");
+        errHandler().send(ErrHandler::Severity::LastLogLine, "Kein Moduldefinierer gefunden !\r\n");
     }
 
     progress_->setProcessStep("Create System ...");
@@ -268,7 +267,7 @@ int Factory::CreateSystem(const std::u16string& title) {
         Surface* surfaces = root->getFirstSurface();
         if (!surfaces || !surfaces->findByTypeAndName(Surface::SURFACE_CTR, "0")) {
             errHandler().sendMessage("rootModul : SURFACE_CTR(0) not found",
-                                     root->getName() + " (" + systemDef->getName() + ")", freeTextCode);
+                                     root->getName() + " (" + systemDef->getName() + ")", ErrHandler::freeText);
         }
     }
 
@@ -512,7 +511,7 @@ void Factory::deleteWindowStateFiles() const {
             continue;
         }
         if (!platform::removeFileEvenIfReadOnly(path)) {
-            FDaddToLogFile(std::string(name) + " kann nicht gel\xF6scht werden\r\n");
+            errHandler().send(ErrHandler::Severity::Log, std::string(name) + " kann nicht gel\xF6scht werden\r\n");
         }
     }
 }

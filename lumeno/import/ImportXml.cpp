@@ -1,7 +1,6 @@
 #include "lumeno/import/ImportXml.h"
 
 #include "fundel/Fundel.h"
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/elements/Device.h"
 #include "lumeno/import/DevicedefReader.h"
 #include "lumeno/import/EprofiledefReader.h"
@@ -129,23 +128,23 @@ int ImportXml::readFile(const char* fileName) {
     failure_.reset();
     XmlParser& parser = modelParser();
 
-    FDaddToLogFile("aktuelles Verzeichnis: ");
-    FDaddToLogFile(FDgetenvW());
-    FDaddToLogFile("\r\n");
+    errHandler().send(ErrHandler::Severity::Log, "aktuelles Verzeichnis: ");
+    errHandler().send(ErrHandler::Severity::Log, FDgetenvW());
+    errHandler().send(ErrHandler::Severity::Log, "\r\n");
 
     const std::filesystem::path path = FDresolveFile(fileName, false);
     if (path.empty()) {
-        FDaddToLogFile("Datei \"" + std::string(fileName) + "\" nicht gefunden!\r\n");
+        errHandler().send(ErrHandler::Severity::Log, "Datei \"" + std::string(fileName) + "\" nicht gefunden!\r\n");
         return -1;
     }
     platform::FileContent file = platform::readWholeFile(path);
-    FDaddToLogFile("xml-File: " + FDgetenv() + "\\" + fileName + "\r\n");
+    errHandler().send(ErrHandler::Severity::Log, "xml-File: " + FDgetenv() + "\\" + fileName + "\r\n");
 
     // A file that does not parse leaves nothing behind: no section of it is walked, and the
     // caller ends the import with the message.
     const auto fail = [this](const std::string& message) {
         failure_ = "An error occured during xml parsing: " + message;
-        FDaddToLogFile(*failure_ + "\r\n");
+        errHandler().send(ErrHandler::Severity::Log, *failure_ + "\r\n");
         return -2;
     };
     try {
@@ -180,9 +179,9 @@ int ImportXml::readFile(const char* fileName) {
     } catch (...) {
         // The XML library's own out-of-memory exception is no std::exception; it must end the
         // import with a message like any other, not the program.
-        FDaddToLogFile(errHandler().getContextPath());
+        errHandler().send(ErrHandler::Severity::Log, errHandler().getContextPath());
         failure_ = "A general error occured during xml parsing";
-        FDaddToLogFile(*failure_ + "\r\n");
+        errHandler().send(ErrHandler::Severity::Log, *failure_ + "\r\n");
         return -2;
     }
     return 0;
@@ -289,7 +288,8 @@ void ImportXml::mergeDefinitions() {
     }
     for (const ModulDef* d = head; d; d = d->getNext()) {
         if (sameName[d->getName()] > 1) {
-            errHandler().sendMessage("multiple name of modulDef(" + d->getName() + ")", d->getContext(), -100);
+            errHandler().sendMessage("multiple name of modulDef(" + d->getName() + ")", d->getContext(),
+                                     ErrHandler::freeText);
         }
     }
 }
@@ -340,9 +340,9 @@ void ImportXml::reportUnrecognisedTag(std::string tag) {
     if (tag.empty() || tag == "#text" || tag == "COMMENT") {
         return;
     }
-    FDaddToLogFile("Unbekanntes Xml-Tag: " + tag + "\r\n");
+    errHandler().send(ErrHandler::Severity::Log, "Unbekanntes Xml-Tag: " + tag + "\r\n");
     if (systemSettings().warningLevel >= 4) {
-        piErrorHSendMessage("unknown Xml-Tag: " + tag, errHandler().getContextPath(), -100, ErrHandler::Warning);
+        errHandler().send(ErrHandler::Severity::Warning, "unknown Xml-Tag: " + tag);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "lumeno/import/SettingLists.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -185,7 +184,7 @@ void tellErrorHandlerTheWarningLevel(SystemSettings& s, std::string_view) {
 void checkArrayBitMask(SystemSettings& s, std::string_view value) {
     const unsigned int mask = getSettingHex(value);
     if (mask < 1 || mask > 0xF) {
-        errHandler().sendMessage("CTR-Settings: 0 < BMA <= 0xF ", s.settingsContext, -100);
+        errHandler().sendMessage("CTR-Settings: 0 < BMA <= 0xF ", s.settingsContext, ErrHandler::freeText);
     }
     addSettingDefine("BITMASK4ARRAY", getSettingText(value), "", true);
 }
@@ -237,7 +236,7 @@ void takeParameterLevels(SystemSettings& s, std::string_view value) {
 // The surface name is kept as written; blanks around it are only pointed out.
 void reportSurroundingBlanks(SystemSettings&, std::string_view value) {
     if (!value.empty() && (value.front() == ' ' || value.back() == ' ')) {
-        piErrorHSendMessage(std::string(value), errHandler().getContextPath(), 169, ErrHandler::Warning);
+        errHandler().send(ErrHandler::Severity::Warning, {169, std::string(value)});
     }
 }
 
@@ -249,7 +248,7 @@ void addDecimalPointDefine(SystemSettings& s, std::string_view) {
 
 void warnOfManyRecords(SystemSettings& s, std::string_view) {
     if (s.maxRecords > 10000) {
-        piErrorHSendMessage("Too many records", s.settingsContext, 137, ErrHandler::Warning);
+        errHandler().send(ErrHandler::Severity::Warning, {137, "Too many records"}, s.settingsContext);
     }
 }
 
@@ -269,7 +268,7 @@ void handCompressionLevelToDisplay(SystemSettings& s, std::string_view) {
     if (s.compressionLevel >= 0 && s.compressionLevel <= 9) {
         setCompressionLevel(static_cast<char>('0' + s.compressionLevel));
     } else if (hasMode(MODE_EXPORT_CTR)) {
-        errHandler().sendMessage("PCL=0-9 !!!", s.settingsContext, -100);
+        errHandler().sendMessage("PCL=0-9 !!!", s.settingsContext, ErrHandler::freeText);
     }
 }
 

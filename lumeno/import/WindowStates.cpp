@@ -1,6 +1,7 @@
 #include "lumeno/import/WindowStates.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "platform/ByteOrder.h"
 #include "platform/Files.h"
 
@@ -33,8 +34,8 @@ void readWindowStates(SystemSettings& settings) {
         return;
     }
     if (bytes->size() != windowStateFileSize) {
-        FDaddToLogFile(std::string(fileName) + " hat " + std::to_string(bytes->size()) +
-                       " statt 48 Bytes und wird nicht gelesen\r\n");
+        errHandler().send(ErrHandler::Severity::Log, std::string(fileName) + " hat " + std::to_string(bytes->size()) +
+                                                         " statt 48 Bytes und wird nicht gelesen\r\n");
         return;
     }
     const char* data = bytes->data();

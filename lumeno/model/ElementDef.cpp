@@ -1,6 +1,5 @@
 #include "lumeno/model/ElementDef.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/codegen/ElementInfo.h"
 #include "lumeno/elements/AssignKinds.h"
 #include "lumeno/elements/DBin.h"
@@ -177,7 +176,7 @@ void ElementDef::setAttrText(std::string_view attribute, std::string_view value)
 
 void ElementDef::setDesc(std::u16string_view value) {
     if (value.find(u"$DE") != std::u16string_view::npos) {
-        errHandler().report("$DE within element description not allowed", -100);
+        errHandler().report("$DE within element description not allowed", ErrHandler::freeText);
     }
     desc = replaceCharCodes(value);
 
@@ -212,7 +211,7 @@ void ElementDef::check() {
 
 void ElementDef::checkOwn() {
     if (systemSettings().warningLevel >= 2 && formatString.find(u"SV=") == std::u16string::npos) {
-        piErrorHSendMessage(std::string(checkArgument), contextPath, 40, ErrHandler::Warning);
+        errHandler().send(ErrHandler::Severity::Warning, {40, std::string(checkArgument)}, contextPath);
     }
     checkComType(contextPath);
     prepareAssign();
@@ -275,7 +274,8 @@ void ElementDef::checkComType(const std::string& context) const {
         }
         if (!accepted) {
             errHandler().sendMessage(
-                platform::formatC("Elem(%s) : ComType(%s) not allowed", name.c_str(), comType.c_str()), where, -100);
+                platform::formatC("Elem(%s) : ComType(%s) not allowed", name.c_str(), comType.c_str()), where,
+                ErrHandler::freeText);
         }
         start = text.find_first_not_of(' ', end);
     }

@@ -1,6 +1,5 @@
 #include "lumeno/model/ITable.h"
 
-#include "fundel/Fundel.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/run/ModelTexts.h"
@@ -182,7 +181,7 @@ void ITableElem::applyEntry(Modul* root) {
             }
         });
     } else {
-        FDaddToLogFile("Kein Assign bei Element " + name + "\r\n");
+        errHandler().send(ErrHandler::Severity::Log, "Kein Assign bei Element " + name + "\r\n");
     }
 }
 

@@ -11,7 +11,6 @@
 namespace {
 
 // Reported as it stands, not as a numbered message.
-constexpr int ownText = -100;
 constexpr int messageIndistinctModule = 180;
 // The element is assigned in a global-data module and so goes into the controller's data.
 constexpr uint16_t globalDataUseFlag = 0x1;
@@ -39,14 +38,14 @@ void checkOne(Modul& modul) {
         if (const Modul* outer = nearestOuter(modul, isIndependent)) {
             errors.sendMessage("Unabh\xE4ngiges Modul(" + modul.getDisplayName() +
                                    ") ist in einem anderen unabh\xE4ngigem Modul (" + outer->getDisplayName() + ")",
-                               outer->entryContext, ownText);
+                               outer->entryContext, ErrHandler::freeText);
         }
     }
     if ((isIndependent(modul) || modul.smType == 0) && modul.arraySize > 1) {
         if (const Modul* outer = nearestOuter(modul, [](const Modul& m) { return m.arraySize > 1; })) {
             errors.sendMessage("Modul-Array (" + modul.getDisplayName() + ") ist in einem anderen Modul-Array (" +
                                    outer->getDisplayName() + ") nicht unterst\xFCtzt",
-                               outer->entryContext, ownText);
+                               outer->entryContext, ErrHandler::freeText);
         }
     }
     if (modul.arraySize == 0 && modul.smType != 0) {

@@ -116,7 +116,7 @@ void SubModulDef::setAttr(std::string_view attribute, std::u16string_view value)
         info_ = value;
     } else if (attribute == "Desc") {
         if (value.find(u"$DM") != std::u16string_view::npos) {
-            errHandler().report("$DM within module description not allowed", -100);
+            errHandler().report("$DM within module description not allowed", ErrHandler::freeText);
         }
         desc_ = value;
     } else if (attribute == "SmType") {

@@ -1,8 +1,6 @@
 // Derived module definitions: the bases named in a definition's base list are found, merged into
 // the definitions that derive from them, base before derived, and the definitions are checked.
 
-#include "fundel/Fundel.h"
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/FatalError.h"
@@ -231,9 +229,10 @@ void ModulDef::mergeBase(ModulDef& base) {
         }
         if (own) {
             if (warnDevices && own->deviceName != q->deviceName && own->assignType != assignStat) {
-                piErrorHSendMessage("Elem(" + own->name + ") : device (" + own->deviceName +
-                                        ") is different from derived elem device (" + q->deviceName + ") ",
-                                    own->contextPath, -100, ErrHandler::Warning);
+                errHandler().send(ErrHandler::Severity::Warning,
+                                  "Elem(" + own->name + ") : device (" + own->deviceName +
+                                      ") is different from derived elem device (" + q->deviceName + ") ",
+                                  own->contextPath);
             }
             // The override moves to the place of the element it overrides.
             std::unique_ptr<ElementDef>& link = before ? before->next : elementDefs_;
@@ -374,7 +373,7 @@ void ModulDef::checkDuplicateElementNames() {
                 }
                 std::string text;
                 getRuntimeMessageTextA(duplicateElementName, text, first->name, d->name_);
-                FDaddToLogFile(text + "\r\n");
+                errHandler().send(ErrHandler::Severity::Log, text + "\r\n");
                 reportFreeText(text, first->contextPath);
             }
         }

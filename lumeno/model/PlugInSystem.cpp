@@ -136,7 +136,7 @@ bool PlugInSystem::isCompressed() const {
 
 int32_t PlugInSystem::graphRate() const {
     const SystemSettings* settings = systemSettingsIfAny();
-    return settings ? settings->getGraphRate() : 0;
+    return settings ? settings->getGraphRate(isBurstMode()) : 0;
 }
 
 void PlugInSystem::readRecordTimeSlot(RecordTimeSlot& slot, int32_t index) {

@@ -145,8 +145,88 @@ std::string ErrHandler::formatMessage(int number, std::string_view argument) con
     return fillPlaceholders<char>(systemLanguage_ == 0 ? text.german : text.english, {argument}, "sd");
 }
 
-void ErrHandler::report(std::string_view argument, int number) {
-    emit(Common, getContextPath(), formatMessage(number, argument));
+ErrHandler::Severity ErrHandler::severityOf(int category) {
+    switch (category) {
+    case Common:
+        return Severity::Error;
+    case Warning:
+        return Severity::Warning;
+    default:
+        return Severity::Compiler;
+    }
+}
+
+void ErrHandler::send(Severity severity, const Message& message, Where where) {
+    if (severity == Severity::Log || severity == Severity::LogAtEnd || severity == Severity::LastLogLine) {
+        writeNote(severity, message);
+        return;
+    }
+    std::string narrowed;
+    std::string_view argument = message.argument;
+    if (message.wide) {
+        narrowed = platform::narrowLowBytes(message.wideArgument);
+        argument = narrowed;
+    }
+    std::string text = formatMessage(message.number, argument);
+    const std::string context = where ? std::string(*where) : getContextPath();
+    switch (severity) {
+    case Severity::Error:
+        emit(Common, context, text);
+        return;
+    case Severity::Compiler:
+        emit(Compiler, context, text);
+        return;
+    case Severity::Warning:
+        text = "w: " + text;
+        if (warningLevel_ == 0) {
+            keepWarningForLog(text);
+            return;
+        }
+        emit(Warning, context, text);
+        return;
+    case Severity::Fatal:
+        if (!fatalErrorReporter_) {
+            // The library does not end the process on its own: without the run's reporter the file
+            // is one more counted error, and the run decides what follows.
+            emit(Common, context, text);
+            return;
+        }
+        fatalErrorReporter_(codeFileError, text, context, true);
+        return;
+    default:
+        return;
+    }
+}
+
+void ErrHandler::keepWarningForLog(const std::string& message) {
+    const std::string entry = "\r\n" + message + "\r\n";
+    const std::lock_guard lock(mutex_);
+    if (!lineSink_->isKeptForLog(entry)) {
+        lineSink_->keepForLog(entry);
+    }
+}
+
+void ErrHandler::writeNote(Severity severity, const Message& message) {
+    if (message.wide && message.number == freeText && severity == Severity::Log) {
+        // Written at once, a wide note keeps every character (a project folder's name may hold any).
+        const std::lock_guard lock(mutex_);
+        lineSink_->writeToLog(message.wideArgument);
+        return;
+    }
+    const std::string text =
+        formatMessage(message.number, message.wide ? platform::narrowLowBytes(message.wideArgument) : message.argument);
+    const std::lock_guard lock(mutex_);
+    switch (severity) {
+    case Severity::LogAtEnd:
+        lineSink_->keepForLog(text);
+        return;
+    case Severity::LastLogLine:
+        lineSink_->writeLastLogLine(text);
+        return;
+    default:
+        lineSink_->writeToLog(text);
+        return;
+    }
 }
 
 void ErrHandler::reportWithDetail(std::string_view argument, int number, const char* detail) {
@@ -156,30 +236,7 @@ void ErrHandler::reportWithDetail(std::string_view argument, int number, const c
         message += detail;
         message += ')';
     }
-    emit(Common, getContextPath(), message);
-}
-
-int ErrHandler::sendMessage(std::string_view text, std::string_view context, int number) {
-    emit(Common, context, formatMessage(number, text));
-    return 0;
-}
-
-void ErrHandler::reportWide(std::u16string_view argument, std::string_view context, int number) {
-    sendMessage(platform::narrowLowBytes(argument), context, number);
-}
-
-void ErrHandler::reportCompiler(std::string_view argument, std::string_view context, int number) {
-    emit(Compiler, context, formatMessage(number, argument));
-}
-
-void ErrHandler::reportFileError(std::string_view argument, std::string_view context, int number) {
-    if (!fatalErrorReporter_) {
-        // The library does not end the process on its own: without the run's reporter the file is
-        // one more counted error, and the run decides what follows.
-        sendMessage(argument, context, number);
-        return;
-    }
-    fatalErrorReporter_(codeFileError, formatMessage(number, argument), std::string(context), true);
+    send(Severity::Error, message);
 }
 
 void ErrHandler::emit(int category, std::string_view context, std::string_view message) {

@@ -1,9 +1,10 @@
 #pragma once
 
-// The one reporter of model problems. While the import, the checks and the design compilation
+// The one reporter of the library. While the import, the checks and the design compilation
 // walk the model they keep a path of the nodes they are in; every report turns a numbered text
 // into a line "[category]\t<where>\t<text>\r\n" for the modelling tool, drops lines it has sent
-// before and counts the errors.
+// before and counts the errors. Notes for the log alone go through it as well, so that the line
+// sink is the only writer of the log.
 
 #include "lumeno/plugin/ErrorLineSink.h"
 
@@ -27,6 +28,45 @@ public:
 
     // The number whose argument is the whole message (-100 read as 16 bits).
     static constexpr uint16_t freeText = 65436;
+
+    // How grave a report is, which decides where it goes.
+    enum class Severity {
+        Error,    // a model error: a "[COMMON]" line, counted
+        Compiler, // an error of the generated code's compilation step: a "[COMPILER]" line, counted
+        // A "[COMMON.WARN]" line whose text begins "w: ", not counted. At warning level 0 the text is
+        // only kept back for the log, once.
+        Warning,
+        // A file that a compilation cannot do without: ends the run through the fatal-error reporter;
+        // without one it is an error line.
+        Fatal,
+        Log,        // a note for the log alone, written as it is given
+        LogAtEnd,   // a note for the log alone, kept back until the run ends
+        LastLogLine // a note for the log alone, also kept as the run's last message
+    };
+    // The severity of a category that a caller outside the library names.
+    static Severity severityOf(int category);
+
+    // What is said: the text of a numbered message with its argument in its places, or a free
+    // text. A wide free text written to the log at once keeps its characters; elsewhere a wide
+    // text takes its low bytes.
+    struct Message {
+        int number = freeText;
+        std::string_view argument;
+        std::u16string_view wideArgument;
+        bool wide = false;
+
+        Message(const char* text) : argument(text) {}
+        Message(std::string_view text) : argument(text) {}
+        Message(const std::string& text) : argument(text) {}
+        Message(std::u16string_view text) : wideArgument(text), wide(true) {}
+        Message(const std::u16string& text) : wideArgument(text), wide(true) {}
+        Message(int number, std::string_view argument) : number(number), argument(argument) {}
+        Message(int number, std::u16string_view argument) : number(number), wideArgument(argument), wide(true) {}
+    };
+
+    // Where a line stands: none is the current context path; a given one stands as it is, an
+    // empty one being the default context, else the current path.
+    using Where = std::optional<std::string_view>;
 
     // Ends the run on a file that a compilation cannot do without: (code, text, context, exit at once).
     // A handler without one (at first, or after null) reports such a file as an ordinary error line.
@@ -84,6 +124,13 @@ public:
         std::string baseText_;
     };
 
+    // While surface objects are copied into a module instance, the place an element reference
+    // takes in the context path reads "EDIT" instead of "ELEM".
+    void setEditContext() { editContext_ = true; }
+    void clearEditContext() { editContext_ = false; }
+    bool isEditContext() const { return editContext_; }
+    std::string_view getElementReferenceContext() const { return editContext_ ? "EDIT" : "ELEM"; }
+
     std::string getContextPath() const;
     // Appends "@@@", the context path and "@@@", so that later translation errors of a code
     // text can name where the code came from.
@@ -97,21 +144,35 @@ public:
     // The text of message `number` with `argument` in its places, in the system language.
     std::string formatMessage(int number, std::string_view argument) const;
 
-    // Under the current context path.
-    void report(std::string_view argument, int number);
-    void reportWithDetail(std::string_view argument, int number, const char* detail);
-    // Under `context`; an empty one is the default context, else the current path. Answers 0.
-    int sendMessage(std::string_view text, std::string_view context, int number);
-    void reportWide(std::u16string_view argument, std::string_view context, int number);
-    void reportCompiler(std::string_view argument, std::string_view context, int number);
-    // Ends the run through the fatal-error reporter; without one, sends the line as sendMessage.
-    void reportFileError(std::string_view argument, std::string_view context, int number);
+    // The one way every message, warning, fatal end and log note of the library goes. Run-time
+    // messages of worker threads end here too, and lines are sent one at a time.
+    void send(Severity severity, const Message& message, Where where = std::nullopt);
 
-    // Sends one line, unless the same line went out before. Run-time messages of worker threads
-    // end here too, so lines are sent one at a time.
-    void emit(int category, std::string_view context, std::string_view message);
+    // Short forms of send, kept for their many callers.
+    // An error under the current context path.
+    void report(std::string_view argument, int number) { send(Severity::Error, {number, argument}); }
+    void reportWithDetail(std::string_view argument, int number, const char* detail);
+    // An error under `context`. Answers 0.
+    int sendMessage(std::string_view text, std::string_view context, int number) {
+        send(Severity::Error, {number, text}, context);
+        return 0;
+    }
+    void reportWide(std::u16string_view argument, std::string_view context, int number) {
+        send(Severity::Error, {number, argument}, context);
+    }
+    void reportCompiler(std::string_view argument, std::string_view context, int number) {
+        send(Severity::Compiler, {number, argument}, context);
+    }
+    void reportFileError(std::string_view argument, std::string_view context, int number) {
+        send(Severity::Fatal, {number, argument}, context);
+    }
 
 private:
+    // Sends one line, unless the same line went out before.
+    void emit(int category, std::string_view context, std::string_view message);
+    void keepWarningForLog(const std::string& message);
+    void writeNote(Severity severity, const Message& message);
+
     // Guards the context and the sent lines: the import changes the context on the UI thread while
     // a worker's run-time message reads it.
     mutable std::mutex mutex_;
@@ -122,6 +183,7 @@ private:
     std::string baseText_;
     std::size_t baseDepth_ = 0;
     bool debugIdReported_ = false;
+    bool editContext_ = false;
     int errorCount_ = 0;
 
     int16_t systemLanguage_ = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
-// Where the error handler's finished lines go. A run hands them to the modelling tool and to the
-// log through the basic-functions library; tests put a sink of their own in its place to read
-// the lines back.
+// Where the error handler's finished lines and notes go. A run hands them to the modelling tool
+// and to the log through the basic-functions library; tests put a sink of their own in its place
+// to read the lines back.
 
 #include <string_view>
 
@@ -12,6 +12,16 @@ public:
     // Both take the whole line, "\r\n" included. The handler calls them one line at a time.
     virtual void sendToModellingTool(std::string_view line) = 0;
     virtual void addToLog(std::string_view line) = 0;
+
+    // Notes for the log alone, with the line ends their callers put in. A sink that reads lines
+    // back leaves these to the log: what tests read of the log stays where it was.
+    virtual void writeToLog(std::string_view text);
+    virtual void writeToLog(std::u16string_view text);
+    // Kept back and written to the log when the run ends.
+    virtual void keepForLog(std::string_view text);
+    virtual bool isKeptForLog(std::string_view text) const;
+    // Written to the log and kept as the run's last message.
+    virtual void writeLastLogLine(std::string_view text);
 };
 
 // The run's sink: FDCommon2Quellan and FDaddToLogFile.

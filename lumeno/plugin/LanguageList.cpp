@@ -1,6 +1,5 @@
 #include "lumeno/plugin/LanguageList.h"
 
-#include "fundel/Fundel.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
@@ -38,7 +37,7 @@ constexpr int unknownLanguage = 88;
 
 void reportUnknown(std::string_view code) {
     errHandler().report(code, unknownLanguage);
-    FDaddToLogFile("Unbekannte Sprache: " + std::string(code) + "\r\n");
+    errHandler().send(ErrHandler::Severity::Log, "Unbekannte Sprache: " + std::string(code) + "\r\n");
 }
 
 } // namespace

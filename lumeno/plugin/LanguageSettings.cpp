@@ -1,7 +1,7 @@
 #include "lumeno/plugin/LanguageSettings.h"
 
-#include "fundel/Fundel.h"
 #include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageList.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
@@ -72,7 +72,7 @@ bool LanguageSettings::applySetting(std::string_view key, std::string_view value
                 fixLanguage();
             }
         } else {
-            FDaddToLogFile("Unbekannte Sprache: " + std::string(code) + "\r\n");
+            errHandler().send(ErrHandler::Severity::Log, "Unbekannte Sprache: " + std::string(code) + "\r\n");
         }
     } else if (key == "HT") {
         setHT(static_cast<int16_t>(platform::atoiC(value)));
@@ -121,8 +121,9 @@ void LanguageSettings::setLanguages(std::string_view list, bool controller) {
 
 int16_t LanguageSettings::nextCtrLanguage() {
     if (ctrLanguages_.empty()) {
-        FDaddToLogFile("In der Konfiguration ist keine Sprachnummer angegeben!\r\nBitte verwenden Sie CTRLANGUAGES "
-                       "<nummer>\r\n");
+        errHandler().send(ErrHandler::Severity::Log,
+                          "In der Konfiguration ist keine Sprachnummer angegeben!\r\nBitte verwenden Sie CTRLANGUAGES "
+                          "<nummer>\r\n");
         return endOfLanguages;
     }
     if (ctrPosition_ == ctrLanguages_.end()) {

@@ -271,7 +271,8 @@ int LanguageTexts::importLanguageFile(std::string_view name) {
     std::vector<std::string> fields;
     readLine(data, pos, fields);
     if (fields.empty() || fields[0] != "ID") {
-        FDlastLogFileMess("im Languagefile " + std::string(name) + " fehlt die Sprachauswahlzeile (ID GR UK ...)\r\n");
+        errHandler().send(ErrHandler::Severity::LastLogLine,
+                          "im Languagefile " + std::string(name) + " fehlt die Sprachauswahlzeile (ID GR UK ...)\r\n");
         return 1;
     }
     auto languages = std::make_unique<LanguageList>();
@@ -302,7 +303,7 @@ int LanguageTexts::importLanguageFile(std::string_view name) {
     if (!anyLine) {
         return 1;
     }
-    FDaddToLogFile("das Languagefile " + std::string(name) + " wurde importiert\r\n");
+    errHandler().send(ErrHandler::Severity::Log, "das Languagefile " + std::string(name) + " wurde importiert\r\n");
     return 0;
 }
 
@@ -565,7 +566,8 @@ bool LanguageTexts::writeUnusedList(const std::function<void(std::u16string&)>& 
 
     const std::filesystem::path path = FDresolveFile("unused.txt", true);
     if (path.empty() || !platform::writeUtf16LeFile(path, text, true)) {
-        FDaddToLogFile("unused.txt kann nicht geschrieben werden (" + FDgetenv() + ")\r\n");
+        errHandler().send(ErrHandler::Severity::Log,
+                          "unused.txt kann nicht geschrieben werden (" + FDgetenv() + ")\r\n");
         return false;
     }
     return true;

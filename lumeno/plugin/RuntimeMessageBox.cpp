@@ -1,6 +1,6 @@
 #include "lumeno/plugin/RuntimeMessageBox.h"
 
-#include "fundel/Fundel.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "platform/Codec.h"
 
 #include <array>
@@ -32,7 +32,7 @@ int HeadlessMessageBox::show(std::u16string_view text, std::u16string_view title
         line += u": ";
     }
     line += text;
-    FDaddToLogFile(line + u"\r\n");
+    errHandler().send(ErrHandler::Severity::Log, line + u"\r\n");
     const std::string out = platform::utf16ToUtf8(line) + "\n";
     std::fwrite(out.data(), 1, out.size(), stderr);
     return defaultAnswer(style);

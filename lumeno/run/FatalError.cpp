@@ -34,7 +34,6 @@ constexpr std::array<FatalFormat, 12> fatalFormats{{
     {-11, "undefined Device \"%s\""},
 }};
 
-constexpr int16_t freeTextNumber = -100;
 constexpr int32_t fatalRuntimeMessage = 10028;
 constexpr int quitExitCode = 1;
 
@@ -70,12 +69,12 @@ std::string formatFatalError(int16_t code, const std::string& text) {
 
 void reportFatalError(int16_t code, const std::string& text, std::string context, bool endProcess) {
     std::string message = formatFatalError(code, text);
-    FDlastLogFileMess(message.ends_with('\n') ? message : message + "\r\n");
+    errHandler().send(ErrHandler::Severity::LastLogLine, message.ends_with('\n') ? message : message + "\r\n");
     if (isExportMode()) {
         if (context.empty() || context == " ") {
             context = systemSettings().settingsContext;
         }
-        const int number = code < 0 ? freeTextNumber : code;
+        const int number = code < 0 ? ErrHandler::freeText : code;
         // The modelling tool reads one message per line.
         if (message.size() > 2) {
             std::erase_if(message, [](char c) { return c == '\n' || c == '\r'; });

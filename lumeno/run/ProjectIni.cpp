@@ -1,6 +1,7 @@
 #include "lumeno/run/ProjectIni.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
@@ -22,8 +23,8 @@ void reportMissingOnce(const std::filesystem::path& path) {
     MissingProjectIniReports& reports = missingProjectIniReports();
     std::lock_guard lock(reports.mutex);
     if (reports.reported.insert(path).second) {
-        FDaddToLogFile(u"config.ini kann nicht gelesen werden, es gelten die Vorgaben: " +
-                       platform::utf8ToUtf16(path.string()) + u"\r\n");
+        errHandler().send(ErrHandler::Severity::Log, u"config.ini kann nicht gelesen werden, es gelten die Vorgaben: " +
+                                                         platform::utf8ToUtf16(path.string()) + u"\r\n");
     }
 }
 
@@ -48,8 +49,8 @@ std::string getProjectIniString(std::string_view section, std::string_view key, 
 void writeProjectIniString(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
     const std::filesystem::path path = configPath();
     if (path.empty() || !platform::writeProfileString(path, section, key, value)) {
-        FDaddToLogFile(u"config.ini: [" + std::u16string(section) + u"] " + std::u16string(key) +
-                       u" konnte nicht geschrieben werden\r\n");
+        errHandler().send(ErrHandler::Severity::Log, u"config.ini: [" + std::u16string(section) + u"] " +
+                                                         std::u16string(key) + u" konnte nicht geschrieben werden\r\n");
     }
 }
 

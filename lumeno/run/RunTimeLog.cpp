@@ -1,6 +1,6 @@
 #include "lumeno/run/RunTimeLog.h"
 
-#include "fundel/Fundel.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
@@ -13,7 +13,7 @@ void printLaufzeit(std::string_view text) {
     const std::string head = platform::formatC("\r\nLaufzeit: %u ms ca. %u Min (", runTime, runTime / 60000U);
     constexpr std::string_view tail = ")\r\n";
     const std::size_t room = maxRunTimeLineLength - head.size() - tail.size();
-    FDaddToLogFileBuffer(head + std::string(text.substr(0, room)) + std::string(tail));
+    errHandler().send(ErrHandler::Severity::LogAtEnd, head + std::string(text.substr(0, room)) + std::string(tail));
 }
 
 uint32_t runStartTick() {

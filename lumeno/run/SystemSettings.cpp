@@ -1,6 +1,5 @@
 #include "lumeno/run/SystemSettings.h"
 
-#include "fundel/Fundel.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
@@ -41,10 +40,10 @@ template <typename T> void readRate(const RateKey& rate, T& member) {
     const std::string text = getProjectIniString(ratesSection, rate.key, current);
     const int32_t value = platform::atoiC(text);
     if (!startsWithNumber(text) || value < rate.lowest || value > rate.highest) {
-        FDaddToLogFile(std::string("config.ini [RATES] ") + rate.key + "=" + text +
-                       " wird nicht \xFC"
-                       "bernommen, es bleibt " +
-                       current + "\r\n");
+        errHandler().send(ErrHandler::Severity::Log, std::string("config.ini [RATES] ") + rate.key + "=" + text +
+                                                         " wird nicht \xFC"
+                                                         "bernommen, es bleibt " +
+                                                         current + "\r\n");
         return;
     }
     member = static_cast<T>(value);
@@ -79,13 +78,11 @@ bool SystemSettings::isTargetEnabled(int target) const {
     return ((static_cast<uint32_t>(targetMask) >> bit) & 1U) != 0;
 }
 
-int32_t SystemSettings::getGraphRate() const {
+int32_t SystemSettings::getGraphRate(bool burstMode) const {
     if (compressedMode == 1) {
         return tGraCompressed;
     }
-    // Burst mode is a state of the run-time system object; until the Factory builds that object
-    // no run is in burst mode.
-    return tGraLimit;
+    return burstMode ? tGraBurst : tGraLimit;
 }
 
 void SystemSettings::readRates() {
@@ -134,6 +131,8 @@ void SystemSettings::alignBinaryAlignment() {
 
 void SystemSettings::resetForRun() {
     moduleTableRowCount = 0;
+    // The pictures lie in a layer above the settings: the caller resets the run's picture list
+    // beside this (VisPictList::resetBinDataOffsets).
 }
 
 int digitAt(std::string_view text, std::size_t position) {

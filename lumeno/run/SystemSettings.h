@@ -117,8 +117,10 @@ public:
     uint8_t getPointerSize() const { return pointerSize; }
     int16_t getCompressedMode() const { return compressedMode; }
 
-    // The step of the trend graphs: compressed, burst or normal.
-    int32_t getGraphRate() const;
+    // The step of the trend graphs: compressed, burst or normal. Burst mode is a state of the
+    // run-time system object, which the settings cannot see: its owner says whether it is on
+    // (false while there is no such object).
+    int32_t getGraphRate(bool burstMode) const;
 
     // The RATES section of the project settings file overrides the rates after the import; a value
     // that is not a number, or lies below the lowest rate the model may set, is logged and ignored.

@@ -1,6 +1,5 @@
 #include "lumeno/shapes/VisPict.h"
 
-#include "fundel/Fundel.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/codegen/JavaExport.h"
@@ -74,6 +73,12 @@ VisPict* VisPictList::append(std::unique_ptr<VisPict> picture) {
     }
     pictures_.push_back(std::move(picture));
     return added;
+}
+
+void VisPictList::resetBinDataOffsets() {
+    if (VisPict* first = head()) {
+        first->resetBinDataOffset();
+    }
 }
 
 VisPict* VisPictList::find(std::string_view name) const {
@@ -373,7 +378,7 @@ platform::Rect VisPict::getRect() {
         return {};
     }
     if (!chain_) {
-        FDaddToLogFile("Picture " + name_ + " ist leer\r\n");
+        errHandler().send(ErrHandler::Severity::Log, "Picture " + name_ + " ist leer\r\n");
         return {0, 0, 0, 0};
     }
     const platform::Rect rect = chain_->getAbsRect();

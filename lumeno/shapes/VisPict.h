@@ -106,6 +106,9 @@ public:
     bool noteName(const std::string& name, const std::string& origin);
     // The lines of every unused controller bitmap of the list.
     void writeUnusedBitmaps(std::u16string& file) const;
+    // Between two target exports, beside the settings' reset: every picture and the objects it
+    // holds write their records anew into the next target's data.
+    void resetBinDataOffsets();
     void clear();
 
 private:

@@ -15,8 +15,8 @@ inline constexpr int32_t controllerPositionCode = 32770;
 // one final "r" or "s" as well.
 bool isIntegerText(std::string_view text, bool coordinate);
 
-// The value of the text's leading number (0 without one); reports `message` as it stands (number
-// -100) when the text is not a number. An empty message checks nothing.
+// The value of the text's leading number (0 without one); reports `message` as it stands (as free
+// text) when the text is not a number. An empty message checks nothing.
 int32_t readNumber(std::string_view text, std::string_view message);
 // The encoded coordinate, number-checked with `message` (empty: unchecked); the "s" form reports
 // message 142 unless `controllerForm` admits it, and is kept all the same.

@@ -1,6 +1,5 @@
 #include "lumeno/surface/Surface.h"
 
-#include "interfaces/PlugInMessages.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/SettingValue.h"
@@ -27,7 +26,6 @@ namespace {
 constexpr std::array<const char*, 6> typeNames{"SURFACE_VIS",   "SURFACE_ICON", "SURFACE_CTR",
                                                "SURFACE_PRINT", "SIGICON",      "SIGNAL"};
 
-constexpr int freeText = -100;
 constexpr int messageMissingVisualizer = 53;
 constexpr int messageMenuAndFolder = 90;
 constexpr int messageMissingEndif = 95;
@@ -108,12 +106,12 @@ void Surface::setAttr(std::string_view attribute, std::u16string_view value) {
         // The name is kept as written: a controller surface's number still reads through the
         // blanks, and a view refers to the name as the model gives it.
         if (hasSurroundingWhiteSpace(name_)) {
-            piErrorHSendMessage(name_, errHandler().getContextPath(), messageBlanksAroundName, ErrHandler::Warning);
+            errHandler().send(ErrHandler::Severity::Warning, {messageBlanksAroundName, name_});
         }
     } else if (attribute == "Desc") {
         description_ = value;
         if (description_.find(u"$DS") != std::u16string::npos) {
-            errHandler().report("$DS within surface description not allowed", freeText);
+            errHandler().report("$DS within surface description not allowed", ErrHandler::freeText);
         }
     } else if (attribute == "BKCOL") {
         backgroundColour = static_cast<int32_t>(getSettingHex(narrow));
@@ -258,6 +256,9 @@ void Surface::copyContent(const Surface& source, Modul* modul, bool withoutEleme
     autoOpen = source.autoOpen;
 
     ErrHandler& handler = errHandler();
+    // A card's copy may copy surfaces of its own; the outer copy goes on in the edit context.
+    const bool wasEditing = handler.isEditContext();
+    handler.setEditContext();
     handler.pushContext(source.getTypeName());
     handler.pushAttributeStr("Nr", source.name_);
     const VisObjCopies& copies = visObjCopies();
@@ -271,17 +272,30 @@ void Surface::copyContent(const Surface& source, Modul* modul, bool withoutEleme
         if (!copy) {
             // Only this object is missing from the copy; the objects after it still belong to it.
             if (!reported) {
-                piErrorHSendMessage(platform::formatC("VisObj(%d) cannot be copied", type), handler.getContextPath(),
-                                    freeText, ErrHandler::Warning);
+                errHandler().send(ErrHandler::Severity::Warning,
+                                  platform::formatC("VisObj(%d) cannot be copied", type));
                 reported = true;
             }
             continue;
         }
+        // An element field names an element: what its copy reports stands under the field.
+        const bool elementField = type == VisType::Elem;
+        if (elementField) {
+            handler.pushContext(handler.getElementReferenceContext());
+            handler.pushContext("DID " + object->getDid());
+        }
         // A copy that could not be bound has said why; an unbound one must not stay.
         appendVisObj(copy(*object, modul));
+        if (elementField) {
+            handler.popContext();
+            handler.popContext();
+        }
     }
     handler.popContext();
     handler.popContext();
+    if (!wasEditing) {
+        handler.clearEditContext();
+    }
 }
 
 // --- Checks and binding --------------------------------------------------------------------------
@@ -326,7 +340,7 @@ void Surface::checkOne(ModulDef* def) {
     }
     // Y positions and heights count downwards from the top, as negative numbers.
     if (posY > 0 || sizeY > 0) {
-        errHandler().sendMessage("Pos-Y/Size-Y >0 !", context_, freeText);
+        errHandler().sendMessage("Pos-Y/Size-Y >0 !", context_, ErrHandler::freeText);
     }
     if (firstObject_) {
         firstObject_->checkSurfaceKind(this);

@@ -6,7 +6,8 @@
 #include "platform/ByteOrder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const fuzz::FundelFolder folder;
+    // What the reader logs goes through the run's error handler.
+    const fuzz::FuzzRun run;
     const std::string_view bytes = fuzz::bytesOf(data, size);
     fuzz::writeFile(fuzz::projectFolder() / "Windowstates.txt", bytes);
 

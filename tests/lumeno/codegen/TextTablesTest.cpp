@@ -139,18 +139,25 @@ TEST_F(TextTables, OffsetCountAboveSixteenBitsIsNoticed) {
 }
 
 TEST_F(TextTables, OffsetOverflowIsReportedForTargetAndDocumentation) {
+    // The documentation's overflow is a warning: "w: " before its text, and at warning level 0
+    // only kept for the log.
     struct Case {
         bool documentation;
+        int16_t warningLevel;
         const char* message;
         int errors;
+        bool sent;
     };
     const std::vector<Case> cases{
-        {false, "Offset overflow at generation of texts for target", 1},
-        {true, "Offset overflow at generation of texts for documentation", 0},
+        {false, 1, "\tOffset overflow at generation of texts for target", 1, true},
+        {true, 1, "\tw: Offset overflow at generation of texts for documentation", 0, true},
+        {true, 0, "w: Offset overflow at generation of texts for documentation", 0, false},
     };
     for (const Case& c : cases) {
+        const TestProjectFolder project(dir.path());
         CaseRun caseRun(lineSink);
         errHandler().setSystemLanguage(1);
+        errHandler().setWarningLevel(c.warningLevel);
         lineSink->toolLines.clear();
         TargetTextTable table(nullptr, number("GR"), {});
         table.setDocumentation(c.documentation);
@@ -159,7 +166,8 @@ TEST_F(TextTables, OffsetOverflowIsReportedForTargetAndDocumentation) {
         std::string file;
         table.writeOffsets(file, 8);
         EXPECT_EQ(file.substr(0, 2), "\x04\x00"s);
-        EXPECT_TRUE(linesContain(c.message)) << c.message;
+        EXPECT_EQ(linesContain(c.message), c.sent) << c.message;
+        EXPECT_EQ(FDgetLogFileBuffer().find(c.message) != std::string::npos, !c.sent) << c.message;
         EXPECT_EQ(errHandler().getErrorCount(), c.errors);
     }
 }

@@ -270,6 +270,24 @@ TEST_F(TimeWindow, CompressedAxisPlacesRecordsOneRateApart) {
     EXPECT_EQ(system.getCursorTime(), start + 1'000);
 }
 
+// Outside the compressed mode the axis steps by the burst rate while the run is in burst mode, by
+// the normal rate otherwise.
+TEST_F(TimeWindow, AxisStepFollowsTheBurstMode) {
+    systemSettings().tGraLimit = 100;
+    systemSettings().tGraBurst = 20;
+    store.addEvery(5, 1'000);
+    cycle();
+    const int64_t start = system.getGraphStart(true);
+    struct Case {
+        bool burst;
+        int64_t axisTime;
+    };
+    for (const Case& c : {Case{false, start + 300}, Case{true, start + 60}}) {
+        system.setBurstMode(c.burst);
+        EXPECT_EQ(system.axisTimeOfIndex(3), c.axisTime) << "burst " << c.burst;
+    }
+}
+
 TEST_F(TimeWindow, CompressedSpansOfEmptyAndSingleRecordings) {
     compressed(1000);
     cycle();

@@ -254,6 +254,102 @@ TEST_F(ErrHandlerTest, HostMessagesByCategory) {
     }
 }
 
+// The library's own reports and the host's entry are one path: the same message gives the same
+// line and the same count either way.
+TEST_F(ErrHandlerTest, InternalReportsAndTheHostEntryGiveTheSameLine) {
+    using Severity = ErrHandler::Severity;
+    struct Case {
+        const char* name;
+        Severity severity;
+        short category;
+        short number;
+        const char* context;
+        int warningLevel;
+    };
+    const Case cases[] = {
+        {"error", Severity::Error, ErrHandler::Common, 3, "Modul A", 1},
+        {"error in the default context", Severity::Error, ErrHandler::Common, 3, "", 1},
+        {"compiler error", Severity::Compiler, ErrHandler::Compiler, -100, "gcc", 1},
+        {"warning", Severity::Warning, ErrHandler::Warning, 137, "Modul A", 1},
+        {"free-text warning without context", Severity::Warning, ErrHandler::Warning, -100, "", 1},
+        {"warning kept for the log", Severity::Warning, ErrHandler::Warning, 137, "ctx", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> sent[2];
+        std::string kept[2];
+        int counted[2] = {};
+        for (int way = 0; way < 2; ++way) {
+            const TestProjectFolder project(dir.path());
+            const CaseRun caseRun(lineSink);
+            useCaseHandler();
+            errHandler().setDefaultContext("DEF");
+            errHandler().setWarningLevel(static_cast<int16_t>(c.warningLevel));
+            if (way == 0) {
+                errHandler().send(c.severity, {c.number, "MR"}, c.context);
+            } else {
+                piErrorHSendMessage("MR", c.context, c.number, c.category);
+            }
+            sent[way] = lineSink->toolLines;
+            kept[way] = FDgetLogFileBuffer();
+            counted[way] = piGetErrorNr();
+        }
+        EXPECT_EQ(sent[0], sent[1]) << c.name;
+        EXPECT_EQ(kept[0], kept[1]) << c.name;
+        EXPECT_EQ(counted[0], counted[1]) << c.name;
+        EXPECT_EQ(sent[0].empty(), c.warningLevel == 0) << c.name;
+    }
+}
+
+// The free-text number has one name, and every spelling of it leaves the text alone.
+TEST_F(ErrHandlerTest, FreeTextNumberIsMinus100ReadAsSixteenBits) {
+    EXPECT_EQ(ErrHandler::freeText, static_cast<uint16_t>(-100));
+    errHandler().send(ErrHandler::Severity::Error, "frei %s", "c");
+    errHandler().send(ErrHandler::Severity::Error, {ErrHandler::freeText, "frei %s"}, "d");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"[COMMON]\tc\tfrei %s\r\n", "[COMMON]\td\tfrei %s\r\n"}));
+}
+
+// Notes for the log alone leave the library through the handler's sink only: the run's sink writes
+// them to the log, a sink of a test's own can take them.
+class NoteRecordingSink : public RecordingLineSink {
+public:
+    void writeToLog(std::string_view text) override { notes.push_back("log:" + std::string(text)); }
+    void writeToLog(std::u16string_view text) override { notes.push_back("wide:" + platform::utf16ToUtf8(text)); }
+    void keepForLog(std::string_view text) override { notes.push_back("kept:" + std::string(text)); }
+    void writeLastLogLine(std::string_view text) override { notes.push_back("last:" + std::string(text)); }
+    std::vector<std::string> notes;
+};
+
+TEST_F(ErrHandlerTest, NotesReachOnlyTheLogThroughTheSink) {
+    using Severity = ErrHandler::Severity;
+    errHandler().send(Severity::Log, "Datei \"a\" nicht gefunden!\r\n");
+    errHandler().send(Severity::Log, std::u16string_view(u"Ordner \u00E4\u20AC\r\n"));
+    errHandler().send(Severity::LogAtEnd, "\r\nLaufzeit: 1 ms\r\n");
+    errHandler().send(Severity::LastLogLine, "letzte\r\n");
+
+    const std::string log = dir.read("Common.log");
+    EXPECT_NE(log.find("Datei \"a\" nicht gefunden!\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Ordner \xC3\xA4\xE2\x82\xAC\r\n"), std::string::npos);
+    EXPECT_NE(log.find("letzte\r\n"), std::string::npos);
+    EXPECT_EQ(FDgetLogFileBuffer(), "\r\nLaufzeit: 1 ms\r\n");
+    EXPECT_EQ(FDgetLastLogFileMess(), "letzte\r\n");
+    EXPECT_TRUE(lineSink->toolLines.empty());
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(errHandler().getErrorCount(), 0);
+
+    auto sink = std::make_shared<NoteRecordingSink>();
+    errHandler().setLineSink(sink);
+    errHandler().send(Severity::Log, "a\r\n");
+    errHandler().send(Severity::Log, std::u16string_view(u"\u20AC"));
+    errHandler().send(Severity::LogAtEnd, "b");
+    errHandler().send(Severity::LastLogLine, "c");
+    // A numbered note is its message's text; a wide one kept for later takes its low bytes.
+    errHandler().send(Severity::LogAtEnd, {1, "X"});
+    errHandler().send(Severity::LogAtEnd, std::u16string_view(u"\u00E4"));
+    EXPECT_EQ(sink->notes, (std::vector<std::string>{"log:a\r\n", "wide:\xE2\x82\xAC", "kept:b", "last:c",
+                                                     "kept:Module X not found", "kept:\xE4"}));
+    EXPECT_TRUE(sink->toolLines.empty());
+}
+
 TEST_F(ErrHandlerTest, WarningsWithWarningLevelZeroOnlyReachTheLogBufferOnce) {
     errHandler().setWarningLevel(0);
     piErrorHSendMessage("MR", "ctx", 137, 2);

@@ -270,6 +270,8 @@ TEST(HeadlessMessageBox, AnswersTheDefaultButton) {
 TEST(HeadlessMessageBox, WritesTitleAndTextToStandardErrorAndLog) {
     TempFolder dir;
     const TestProjectFolder project(dir.path());
+    // The box logs through the run's error handler.
+    const PlugInRun run;
     HeadlessMessageBox box;
     testing::internal::CaptureStderr();
     EXPECT_EQ(box.show(u"Datei fehlt: \u00E4.csv", u"Error 10020", 0x40000), 1);

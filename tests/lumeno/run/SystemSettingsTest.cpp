@@ -229,14 +229,21 @@ TEST_F(SystemSettingsTest, WrittenRatesAreReadBack) {
     EXPECT_EQ(systemSettings().parameterUpdate, 9);
 }
 
-TEST_F(SystemSettingsTest, GraphRateFollowsTheCompressedMode) {
+TEST_F(SystemSettingsTest, GraphRateFollowsTheCompressedAndTheBurstMode) {
     SystemSettings& s = systemSettings();
     s.tGraLimit = 100;
     s.tGraCompressed = 2000;
     s.tGraBurst = 20;
-    EXPECT_EQ(s.getGraphRate(), 100);
-    s.compressedMode = 1;
-    EXPECT_EQ(s.getGraphRate(), 2000);
+    struct Case {
+        int16_t compressedMode;
+        bool burstMode;
+        int32_t rate;
+    };
+    const Case cases[] = {{0, false, 100}, {0, true, 20}, {1, false, 2000}, {1, true, 2000}, {2, true, 20}};
+    for (const Case& c : cases) {
+        s.compressedMode = c.compressedMode;
+        EXPECT_EQ(s.getGraphRate(c.burstMode), c.rate) << c.compressedMode << " " << c.burstMode;
+    }
 }
 
 TEST_F(SystemSettingsTest, TargetMaskEnablesTargetsByBit) {

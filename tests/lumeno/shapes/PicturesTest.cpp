@@ -184,6 +184,35 @@ TEST_F(Pictures, TheListWritesEveryUsedPictureOnceAndStandingAlone) {
     }
 }
 
+TEST_F(Pictures, TheListResetsEveryPicturesRecordsForTheNextTarget) {
+    visPictures().resetBinDataOffsets();
+    picture("A", objects(smallRect()));
+    picture("B", objects(smallRect(), smallRect()));
+    visPictures().head()->check();
+    visPictures().find("A")->markUsed();
+    visPictures().find("B")->markUsed();
+    const std::unique_ptr<CodeWriter> writer = writerAfterTwoBlocks(visobjtest::shortLittle);
+    for (VisPict* p = visPictures().head(); p; p = p->getNextPict()) {
+        p->emitC(writer.get());
+        ASSERT_NE(p->getBinDataOffset(), VisObj::noBinData) << p->getName();
+    }
+
+    visPictures().resetBinDataOffsets();
+    for (VisPict* p = visPictures().head(); p; p = p->getNextPict()) {
+        EXPECT_EQ(p->getBinDataOffset(), VisObj::noBinData) << p->getName();
+        for (VisObj* o = p->getChain(); o; o = o->getNext()) {
+            EXPECT_EQ(o->getBinDataOffset(), VisObj::noBinData) << p->getName();
+        }
+    }
+    // The next target's data holds the same records again.
+    const std::unique_ptr<CodeWriter> next = writerAfterTwoBlocks(visobjtest::shortLittle);
+    for (VisPict* p = visPictures().head(); p; p = p->getNextPict()) {
+        p->emitC(next.get());
+    }
+    EXPECT_EQ(writtenAfterTwoBlocks(*next), writtenAfterTwoBlocks(*writer));
+    EXPECT_NE(writtenAfterTwoBlocks(*next), "");
+}
+
 // --- Checks ---------------------------------------------------------------------------------------------------
 
 TEST_F(Pictures, ChecksReportMissingAndInvalidNamesAndEmptyPictures) {

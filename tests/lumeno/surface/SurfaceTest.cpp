@@ -505,6 +505,36 @@ TEST_F(SurfaceTest, ElementFieldsAreLeftOutOnlyWhenAsked) {
     EXPECT_TRUE(sentMessages().empty()) << testing::PrintToString(sentMessages());
 }
 
+// A copy that reports where it stands, as a copy whose element cannot be found does.
+std::unique_ptr<VisObj> copyReportingItsPlace(const VisObj& source, Modul* modul) {
+    errHandler().report("copied", ErrHandler::freeText);
+    return copyTestObj(source, modul);
+}
+
+TEST_F(SurfaceTest, ElementFieldsAreCopiedInTheEditContext) {
+    visObjCopies().set(VisType::Elem, &copyReportingItsPlace);
+    visObjCopies().set(VisType::Line, &copyReportingItsPlace);
+    auto source = surfaceWith(Surface::SURFACE_VIS, "Main", {VisType::Line, VisType::Elem});
+    source->getFirstVisObj()->getNext()->setDid("17");
+    EXPECT_FALSE(errHandler().isEditContext());
+    EXPECT_EQ(errHandler().getElementReferenceContext(), "ELEM");
+
+    Surface copy(Surface::SURFACE_VIS);
+    copy.copyListFrom(*source, nullptr, false);
+    EXPECT_EQ(sentMessages(), (std::vector<std::string>{"???\tSDL/SURFACE_VIS/Nr Main/|copied",
+                                                        "???\tSDL/SURFACE_VIS/Nr Main/EDIT/DID 17/|copied"}));
+    EXPECT_FALSE(errHandler().isEditContext());
+    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
+
+    // A copy inside a copy leaves the outer one in the edit context.
+    errHandler().setEditContext();
+    Surface inner(Surface::SURFACE_VIS);
+    inner.copyListFrom(*surfaceWith(Surface::SURFACE_VIS, "In", {VisType::Line}), nullptr, false);
+    EXPECT_TRUE(errHandler().isEditContext());
+    EXPECT_EQ(errHandler().getElementReferenceContext(), "EDIT");
+    errHandler().clearEditContext();
+}
+
 TEST_F(SurfaceTest, AnObjectThatCannotBeBoundIsLeftOut) {
     visObjCopies().set(VisType::Line, &copyTestObj);
     visObjCopies().set(VisType::Icon, &copyUnbindable);
