@@ -2,24 +2,41 @@
 
 #include "serilo/ConnectionLibrary.h"
 
+#include "platform/Binding.h"
+
 #include <exception>
+#include <mutex>
 #include <utility>
+
+template <> struct platform::BindingName<serilo::ConnectionLibrary> {
+    static constexpr std::string_view text = "the connection library (cclStartLibrary)";
+};
 
 namespace serilo {
 
 namespace {
 
-// Built when the library is loaded and freed when it is unloaded, closing the port.
-std::unique_ptr<ConnectionLibrary> instance = std::make_unique<ConnectionLibrary>(defaultLibraryOptions());
+// The instance that cclStartLibrary made, bound while it lives. Nothing is made when the library
+// is loaded: the settings files are read by the start.
+struct StartedLibrary {
+    explicit StartedLibrary(LibraryOptions options) : library(std::move(options)), binding(library) {}
+    ConnectionLibrary library;
+    platform::Binding<ConnectionLibrary> binding;
+};
 
-// Nothing may be thrown across the C boundary.
+std::mutex startMutex;
+constinit std::unique_ptr<StartedLibrary> started; // under startMutex
+
+// Nothing may be thrown across the C boundary. Without a started library there is nobody to
+// trace to, and the call fails.
 template <typename Call> int guarded(Call call) {
     try {
         return call();
+    } catch (const platform::NotBound&) {
     } catch (const std::exception& error) {
-        instance->tracer()("Ausnahme: %s\n", error.what());
+        library().tracer()("Ausnahme: %s\n", error.what());
     } catch (...) {
-        instance->tracer()("Ausnahme\n");
+        library().tracer()("Ausnahme\n");
     }
     return -1;
 }
@@ -27,11 +44,7 @@ template <typename Call> int guarded(Call call) {
 } // namespace
 
 ConnectionLibrary& library() {
-    return *instance;
-}
-
-void replaceLibrary(std::unique_ptr<ConnectionLibrary> replacement) {
-    instance = std::move(replacement);
+    return platform::Binding<ConnectionLibrary>::current();
 }
 
 } // namespace serilo
@@ -40,6 +53,32 @@ using serilo::guarded;
 using serilo::library;
 
 extern "C" {
+
+int cclStartLibrary(void) {
+    try {
+        const std::lock_guard lock(serilo::startMutex);
+        if (serilo::started) {
+            return -1;
+        }
+        serilo::started = std::make_unique<serilo::StartedLibrary>(serilo::defaultLibraryOptions());
+        return 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+int cclStopLibrary(void) {
+    std::unique_ptr<serilo::StartedLibrary> ending;
+    {
+        const std::lock_guard lock(serilo::startMutex);
+        if (!serilo::started) {
+            return -1;
+        }
+        ending = std::move(serilo::started);
+    }
+    ending.reset(); // closes the port
+    return 0;
+}
 
 int cclOpenConnection(const char* port) {
     return guarded([&] { return library().openConnection(port); });

@@ -86,5 +86,5 @@ void ActionKeyList::replaceObject(const VisActionIcon* source, VisActionIcon* co
 }
 
 ActionKeyList& actionKeyList() {
-    return RunBinding<ActionKeyList>::currentPart();
+    return RunBinding<ActionKeyList>::current();
 }

@@ -1,14 +1,44 @@
-// The run of the shared library: made when the library is loaded, since the main program's mode
-// calls come before the start, and ended in its fixed order when the library is unloaded. Built
-// into the shared library only; tools and tests that link the library's code make runs of their
-// own.
+// The library's own run: made by the main program's piStartLibrary, before its mode calls,
+// and ended in its fixed order by piStopLibrary, before the program unloads the library. Nothing
+// is made when the library is loaded. lumeno-dump calls the same pair; the tests make runs of
+// their own besides.
 
+#include "interfaces/PlugIn.h"
 #include "lumeno/api/PlugInRun.h"
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
-const std::unique_ptr<PlugInRun> libraryRun = std::make_unique<PlugInRun>();
+std::mutex libraryRunMutex;
+// Null until piStartLibrary; constant-initialised.
+constinit std::unique_ptr<PlugInRun> libraryRun;
 
 } // namespace
+
+extern "C" {
+
+int piStartLibrary(void) {
+    const std::lock_guard lock(libraryRunMutex);
+    if (libraryRun) {
+        return -1;
+    }
+    libraryRun = std::make_unique<PlugInRun>();
+    return 0;
+}
+
+int piStopLibrary(void) {
+    std::unique_ptr<PlugInRun> ending;
+    {
+        const std::lock_guard lock(libraryRunMutex);
+        if (!libraryRun) {
+            return -1;
+        }
+        ending = std::move(libraryRun);
+    }
+    ending.reset();
+    return 0;
+}
+
+} // extern "C"

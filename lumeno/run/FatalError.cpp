@@ -110,5 +110,5 @@ void connectFatalErrorReporter() {
 }
 
 QuitState& quitState() {
-    return RunBinding<QuitState>::currentPart();
+    return RunBinding<QuitState>::current();
 }

@@ -33,5 +33,5 @@ void releaseRunModel() {
 }
 
 RunModel& runModel() {
-    return RunBinding<RunModel>::currentPart();
+    return RunBinding<RunModel>::current();
 }
