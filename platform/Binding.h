@@ -45,7 +45,7 @@ public:
     explicit Binding(Part& part, Nesting nesting = Nesting::allowed) : part_(&part) {
         std::lock_guard lock(chainMutex_);
         if (nesting == Nesting::refused && newest_) {
-            throw std::logic_error("a second " + std::string(name) + " while one is bound");
+            throw std::logic_error("a run is already bound for " + std::string(name));
         }
         earlier_ = newest_;
         if (earlier_) {

@@ -5,6 +5,7 @@
 #include "platform/Binding.h"
 
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -25,18 +26,23 @@ struct StartedLibrary {
 };
 
 std::mutex startMutex;
-constinit std::unique_ptr<StartedLibrary> started; // under startMutex
+// Owned; a plain pointer, so that neither the load nor the unload of the library runs any code.
+StartedLibrary* started = nullptr; // under startMutex
 
-// Nothing may be thrown across the C boundary. Without a started library there is nobody to
-// trace to, and the call fails.
+// Nothing may be thrown across the C boundary. Without a started library the call fails, and
+// there is no trace to tell.
 template <typename Call> int guarded(Call call) {
+    const bool traced = platform::Binding<ConnectionLibrary>::isBound();
     try {
         return call();
-    } catch (const platform::NotBound&) {
     } catch (const std::exception& error) {
-        library().tracer()("Ausnahme: %s\n", error.what());
+        if (traced) {
+            library().tracer()("Ausnahme: %s\n", error.what());
+        }
     } catch (...) {
-        library().tracer()("Ausnahme\n");
+        if (traced) {
+            library().tracer()("Ausnahme\n");
+        }
     }
     return -1;
 }
@@ -60,7 +66,7 @@ int cclStartLibrary(void) {
         if (serilo::started) {
             return -1;
         }
-        serilo::started = std::make_unique<serilo::StartedLibrary>(serilo::defaultLibraryOptions());
+        serilo::started = new serilo::StartedLibrary(serilo::defaultLibraryOptions());
         return 0;
     } catch (...) {
         return -1;
@@ -68,16 +74,10 @@ int cclStartLibrary(void) {
 }
 
 int cclStopLibrary(void) {
-    std::unique_ptr<serilo::StartedLibrary> ending;
-    {
-        const std::lock_guard lock(serilo::startMutex);
-        if (!serilo::started) {
-            return -1;
-        }
-        ending = std::move(serilo::started);
-    }
-    ending.reset(); // closes the port
-    return 0;
+    const std::lock_guard lock(serilo::startMutex);
+    // Its end closes the port.
+    const std::unique_ptr<serilo::StartedLibrary> ending(std::exchange(serilo::started, nullptr));
+    return ending ? 0 : -1;
 }
 
 int cclOpenConnection(const char* port) {

@@ -8,12 +8,15 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
 std::mutex libraryRunMutex;
-// Null until piStartLibrary; constant-initialised.
-constinit std::unique_ptr<PlugInRun> libraryRun;
+// Owned; null until piStartLibrary and after piStopLibrary. A plain pointer, so that neither the
+// load nor the unload of the library runs any code: a run that the program never stopped is not
+// ended at exit, after the program's basic-functions run is gone.
+PlugInRun* libraryRun = nullptr; // under libraryRunMutex
 
 } // namespace
 
@@ -24,21 +27,14 @@ int piStartLibrary(void) {
     if (libraryRun) {
         return -1;
     }
-    libraryRun = std::make_unique<PlugInRun>();
+    libraryRun = new PlugInRun;
     return 0;
 }
 
 int piStopLibrary(void) {
-    std::unique_ptr<PlugInRun> ending;
-    {
-        const std::lock_guard lock(libraryRunMutex);
-        if (!libraryRun) {
-            return -1;
-        }
-        ending = std::move(libraryRun);
-    }
-    ending.reset();
-    return 0;
+    const std::lock_guard lock(libraryRunMutex);
+    const std::unique_ptr<PlugInRun> ending(std::exchange(libraryRun, nullptr));
+    return ending ? 0 : -1;
 }
 
 } // extern "C"
