@@ -22,10 +22,10 @@ template <typename Part, typename Tag> class Binding;
 }
 
 // The basic-functions state of a run: project folder, log file, log buffer and last message.
-// Every function below works on the newest living run's and throws platform::NotBound (a
-// std::logic_error) while none lives: a program makes its FundelRun first thing and ends it last,
-// tests make one each. A run made while another lives takes its place, and gives the earlier one
-// back when it ends.
+// The functions below that use the project folder, the log or standard output work on the newest
+// living run's and throw platform::NotBound (a std::logic_error) while none lives: a program makes
+// its FundelRun first thing and ends it last, tests make one each. A run made while another lives
+// takes its place, and gives the earlier one back when it ends.
 //
 // A run starts with no project folder (the working folder until one is set), no log file and an
 // empty buffer. When it ends, the texts still in its log buffer are written to its log, so that

@@ -50,9 +50,9 @@ struct VisDefList;
 struct ChartControlState;
 struct ElemFieldState;
 
-#define LUMENO_RUN_PART(Tag, description)                                                                  \
-    template <> struct platform::BindingName<Tag> {                                                       \
-        static constexpr std::string_view text = "the plug-in library's " description;                   \
+#define LUMENO_RUN_PART(Tag, description)                                                                              \
+    template <> struct platform::BindingName<Tag> {                                                                    \
+        static constexpr std::string_view text = "the plug-in library's " description;                                 \
     }
 
 LUMENO_RUN_PART(PlugInRun, "run");

@@ -16,7 +16,8 @@ namespace {
 class OneFundelPerProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const auto& [name, start] : {std::pair{"liblumeno.so", "piStartLibrary"}, {"libserilo.so", "cclStartLibrary"}}) {
+        for (const auto& [name, start] :
+             {std::pair{"liblumeno.so", "piStartLibrary"}, {"libserilo.so", "cclStartLibrary"}}) {
             void* handle =
                 dlopen((std::string(TEST_BIN_DIR) + "/" + name).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
             ASSERT_NE(handle, nullptr) << dlerror();

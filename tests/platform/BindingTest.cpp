@@ -17,9 +17,7 @@ struct SecondCounterTag;
 
 } // namespace
 
-template <> struct platform::BindingName<Counter> {
-    static constexpr std::string_view text = "the test's counter";
-};
+template <> struct platform::BindingName<Counter> { static constexpr std::string_view text = "the test's counter"; };
 template <> struct platform::BindingName<SecondCounterTag> {
     static constexpr std::string_view text = "the test's second counter";
 };
@@ -79,7 +77,8 @@ TEST(Binding, RunsMayEndInAnyOrder) {
         }
         for (int ending : order) {
             bindings[static_cast<std::size_t>(ending)].reset();
-            const auto newest = std::find_if(bindings.rbegin(), bindings.rend(), [](const auto& b) { return b != nullptr; });
+            const auto newest =
+                std::find_if(bindings.rbegin(), bindings.rend(), [](const auto& b) { return b != nullptr; });
             if (newest == bindings.rend()) {
                 EXPECT_FALSE(CounterBinding::isBound());
             } else {
