@@ -1,11 +1,11 @@
 #include "fundel/Fundel.h"
 
+#include "platform/Binding.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/UserFolders.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -19,29 +19,19 @@ struct FundelState {
     std::filesystem::path logPath;
     std::string logBuffer;
     std::string lastMessage;
-    // The state that was in use before this one's run began.
-    FundelState* previous = nullptr;
+};
+
+template <> struct platform::BindingName<FundelState> {
+    static constexpr std::string_view text = "the basic functions (project folder and log)";
 };
 
 namespace {
 
 constexpr const char* logFileName = "Common.log";
 
-// The process's own state, made when the library is loaded, before the start-up code of anything
-// that links the library runs. Never destroyed: atexit handlers and the static objects of other
-// libraries still log while the process ends.
-FundelState* const processState = new FundelState;
-
-// The state that the functions work on: the newest living run's, else the process's.
-std::atomic<FundelState*> currentState{processState};
-
-// Guards the chain of states through `previous` while runs begin and end.
-std::mutex runsMutex;
-
-bool flushAtExitRegistered = false; // under runsMutex
-
+// The state of the newest living run; throws platform::NotBound while no FundelRun lives.
 FundelState& state() {
-    return *currentState.load();
+    return platform::Binding<FundelState>::current();
 }
 
 std::filesystem::path projectFolderLocked(FundelState& s) {
@@ -86,12 +76,6 @@ void flushBufferLocked(FundelState& s) {
     }
 }
 
-void flushAtExit() {
-    FundelState& s = state();
-    std::lock_guard lock(s.mutex);
-    flushBufferLocked(s);
-}
-
 std::string lookupVariable(const std::string& name, bool& known) {
     if (const char* value = std::getenv(name.c_str())) {
         known = true;
@@ -107,11 +91,8 @@ std::string lookupVariable(const std::string& name, bool& known) {
 
 } // namespace
 
-FundelRun::FundelRun() : state_(std::make_unique<FundelState>()) {
-    std::lock_guard lock(runsMutex);
-    state_->previous = currentState.load();
-    currentState.store(state_.get());
-}
+FundelRun::FundelRun()
+    : state_(std::make_unique<FundelState>()), binding_(std::make_unique<platform::Binding<FundelState>>(*state_)) {}
 
 FundelRun::~FundelRun() {
     {
@@ -119,18 +100,7 @@ FundelRun::~FundelRun() {
         flushBufferLocked(*state_);
         closeLogLocked(*state_);
     }
-    std::lock_guard lock(runsMutex);
-    if (currentState.load() == state_.get()) {
-        currentState.store(state_->previous);
-        return;
-    }
-    // A later run still lives: it gives back what this one took over when it ends.
-    for (FundelState* later = currentState.load(); later; later = later->previous) {
-        if (later->previous == state_.get()) {
-            later->previous = state_->previous;
-            return;
-        }
-    }
+    binding_.reset();
 }
 
 class ExportFile {
@@ -263,13 +233,6 @@ void FDaddToLogFile(std::u16string_view text) {
 }
 
 void FDaddToLogFileBuffer(std::string_view text) {
-    {
-        std::lock_guard lock(runsMutex);
-        if (!flushAtExitRegistered) {
-            flushAtExitRegistered = true;
-            std::atexit(flushAtExit);
-        }
-    }
     FundelState& s = state();
     std::lock_guard lock(s.mutex);
     s.logBuffer.append(text);

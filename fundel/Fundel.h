@@ -17,16 +17,21 @@
 // --- The state of a run -----------------------------------------------------------------------
 
 struct FundelState; // what a FundelRun owns; only Fundel.cpp knows it
+namespace platform {
+template <typename Part, typename Tag> class Binding;
+}
 
 // The basic-functions state of a run: project folder, log file, log buffer and last message.
-// The process has one from the moment the library is loaded; a FundelRun made later takes its
-// place while it lives (tests make one each), and gives the earlier one back when it ends.
+// The functions below that use the project folder, the log or standard output work on the newest
+// living run's and throw platform::NotBound (a std::logic_error) while none lives: a program makes
+// its FundelRun first thing and ends it last, tests make one each. A run made while another lives
+// takes its place, and gives the earlier one back when it ends.
 //
 // A run starts with no project folder (the working folder until one is set), no log file and an
-// empty buffer. When it ends, the texts still in its log buffer are written to its log, as the
-// process's own are when the process ends, so that nothing kept back is lost; then its log file is
-// closed. Runs are meant to end in the reverse order of their making; one that ends earlier is
-// taken out of the chain all the same. Threads that log must have stopped before their run ends.
+// empty buffer. When it ends, the texts still in its log buffer are written to its log, so that
+// nothing kept back is lost; then its log file is closed. Runs are meant to end in the reverse
+// order of their making; one that ends earlier is taken out of the chain all the same. Threads
+// that log must have stopped before their run ends.
 class FUNDEL_API FundelRun {
 public:
     FundelRun();
@@ -36,6 +41,7 @@ public:
 
 private:
     std::unique_ptr<FundelState> state_;
+    std::unique_ptr<platform::Binding<FundelState, FundelState>> binding_;
 };
 
 // --- Project folder -------------------------------------------------------------------------

@@ -8,6 +8,15 @@
 #include <string>
 #include <string_view>
 
+// The library's own run: piStartLibrary makes it (the main program calls it first, before the mode
+// calls), piStopLibrary ends it (last, before the library is unloaded). Loading the library makes
+// nothing; every call that needs the run fails while none is started. Each answers 0; a second
+// start while a run lives, and a stop without a started run, change nothing and answer -1.
+extern "C" {
+LUMENO_API int piStartLibrary(void);
+LUMENO_API int piStopLibrary(void);
+}
+
 // Project settings file.
 LUMENO_API std::string piGetProjectIniString(const char* section, const char* key, const char* defaultValue);
 LUMENO_API void piWriteProjectIniString(std::u16string_view section, std::u16string_view key,

@@ -1,19 +1,17 @@
 #include "interfaces/gid_vec.h"
 
-#include <atomic>
+#include "platform/Binding.h"
+
 #include <stdexcept>
+
+template <> struct platform::BindingName<struct_tables> {
+    static constexpr std::string_view text = "the element-id tables (struct_tables)";
+};
 
 namespace {
 
-// The living struct_tables of this program or library.
-std::atomic<struct_tables*> currentTables{nullptr};
-
 std::shared_ptr<const element_table> currentTable() {
-    struct_tables* tables = struct_tables::current();
-    if (!tables) {
-        throw std::logic_error("element-id list used without struct_tables");
-    }
-    return tables->table();
+    return struct_tables::current().table();
 }
 
 } // namespace
@@ -82,16 +80,11 @@ gid_vec gid_vec::idsOfArea(int area) const {
     return result;
 }
 
-struct_tables::struct_tables(StructListMessageSink sink) : sink_(std::move(sink)) {
-    struct_tables* none = nullptr;
-    if (!currentTables.compare_exchange_strong(none, this)) {
-        throw std::logic_error("a second struct_tables while one lives");
-    }
-}
+struct_tables::struct_tables(StructListMessageSink sink)
+    : sink_(std::move(sink)),
+      binding_(std::make_unique<platform::Binding<struct_tables>>(*this, platform::Nesting::refused)) {}
 
-struct_tables::~struct_tables() {
-    currentTables.store(nullptr);
-}
+struct_tables::~struct_tables() = default;
 
 std::shared_ptr<const element_table> struct_tables::table() {
     std::lock_guard lock(mutex_);
@@ -112,6 +105,10 @@ std::shared_ptr<const struct_list> struct_tables::list() const {
     return list_;
 }
 
-struct_tables* struct_tables::current() {
-    return currentTables.load();
+struct_tables& struct_tables::current() {
+    return platform::Binding<struct_tables>::current();
+}
+
+bool struct_tables::exists() {
+    return platform::Binding<struct_tables>::isBound();
 }

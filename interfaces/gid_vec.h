@@ -12,6 +12,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+template <typename Part, typename Tag> class Binding;
+}
+
 // Every entry of the list by its element id.
 class element_table {
 public:
@@ -46,14 +50,17 @@ public:
     // The list that table() read; null before.
     std::shared_ptr<const struct_list> list() const;
 
-    // The living one, or null.
-    static struct_tables* current();
+    // The living one; throws platform::NotBound (a std::logic_error) while none lives.
+    static struct_tables& current();
+    static bool exists();
 
 private:
     StructListMessageSink sink_;
     mutable std::mutex mutex_;
     std::shared_ptr<const struct_list> list_;
     std::shared_ptr<const element_table> table_;
+    // Made last and so ended first: the tables are whole while they are current.
+    std::unique_ptr<platform::Binding<struct_tables, struct_tables>> binding_;
 };
 
 // An element-id list needs a living struct_tables: without one, making a list or looking up an id

@@ -1,45 +1,23 @@
 #include "pagora/ModelSettings.h"
 
-#include <atomic>
-#include <mutex>
+#include "platform/Binding.h"
+
+template <> struct platform::BindingName<PagoraModelSettings> {
+    static constexpr std::string_view text = "the display library's model settings";
+};
 
 namespace {
 
-// Serves while no run exists: the settings of a plug-in that never started one.
-PagoraModelSettings loaded;
-// Read from any thread without the lock; changed only under it.
-std::atomic<PagoraModelSettings*> current{&loaded};
-std::mutex runsMutex;
-PagoraRun* latestRun = nullptr;
-
+// The newest living run's; throws platform::NotBound while no PagoraRun lives.
 PagoraModelSettings& settings() {
-    return *current.load();
+    return platform::Binding<PagoraModelSettings>::current();
 }
 
 } // namespace
 
-PagoraRun::PagoraRun() {
-    std::lock_guard lock(runsMutex);
-    replaced_ = latestRun;
-    if (replaced_) {
-        replaced_->replacedBy_ = this;
-    }
-    latestRun = this;
-    current.store(&settings_);
-}
+PagoraRun::PagoraRun() : binding_(std::make_unique<platform::Binding<PagoraModelSettings>>(settings_)) {}
 
-PagoraRun::~PagoraRun() {
-    std::lock_guard lock(runsMutex);
-    if (replaced_) {
-        replaced_->replacedBy_ = replacedBy_;
-    }
-    if (replacedBy_) {
-        replacedBy_->replaced_ = replaced_;
-        return;
-    }
-    latestRun = replaced_;
-    current.store(replaced_ ? &replaced_->settings_ : &loaded);
-}
+PagoraRun::~PagoraRun() = default;
 
 const PagoraModelSettings& PagoraRun::settings() const {
     return settings_;

@@ -7,6 +7,7 @@
 #include "interfaces/Export.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 extern "C" {
@@ -37,10 +38,15 @@ struct PagoraModelSettings {
     int16_t visOutOfScreenShow = 0;
 };
 
+namespace platform {
+template <typename Part, typename Tag> class Binding;
+}
+
 // The model settings that one run of the plug-in hands the display emulation and the HTML
 // writer. While a PagoraRun exists the exported setters write into it and pagoraModelSettings()
-// reads it; its end gives back the one it replaced. Without any, the library's own (made when it
-// is loaded) serves.
+// reads it; its end gives back the one it replaced. A run that ends before a later one leaves
+// that one current. Without any, the setters and pagoraModelSettings() throw platform::NotBound
+// (a std::logic_error).
 class PAGORA_API PagoraRun {
 public:
     PagoraRun();
@@ -51,10 +57,7 @@ public:
 
 private:
     PagoraModelSettings settings_;
-    // The run this one replaced and the one that replaced it, if any. A run that ends before a
-    // later one leaves that one current; the later one then gives back what this one replaced.
-    PagoraRun* replaced_ = nullptr;
-    PagoraRun* replacedBy_ = nullptr;
+    std::unique_ptr<platform::Binding<PagoraModelSettings, PagoraModelSettings>> binding_;
 };
 
 PAGORA_API const PagoraModelSettings& pagoraModelSettings(); // the current run's

@@ -2,24 +2,47 @@
 
 #include "serilo/ConnectionLibrary.h"
 
+#include "platform/Binding.h"
+
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <utility>
+
+template <> struct platform::BindingName<serilo::ConnectionLibrary> {
+    static constexpr std::string_view text = "the connection library (cclStartLibrary)";
+};
 
 namespace serilo {
 
 namespace {
 
-// Built when the library is loaded and freed when it is unloaded, closing the port.
-std::unique_ptr<ConnectionLibrary> instance = std::make_unique<ConnectionLibrary>(defaultLibraryOptions());
+// The instance that cclStartLibrary made, bound while it lives. Nothing is made when the library
+// is loaded: the settings files are read by the start.
+struct StartedLibrary {
+    explicit StartedLibrary(LibraryOptions options) : library(std::move(options)), binding(library) {}
+    ConnectionLibrary library;
+    platform::Binding<ConnectionLibrary> binding;
+};
 
-// Nothing may be thrown across the C boundary.
+std::mutex startMutex;
+// Owned; a plain pointer, so that neither the load nor the unload of the library runs any code.
+StartedLibrary* started = nullptr; // under startMutex
+
+// Nothing may be thrown across the C boundary. Without a started library the call fails, and
+// there is no trace to tell.
 template <typename Call> int guarded(Call call) {
+    const bool traced = platform::Binding<ConnectionLibrary>::isBound();
     try {
         return call();
     } catch (const std::exception& error) {
-        instance->tracer()("Ausnahme: %s\n", error.what());
+        if (traced) {
+            library().tracer()("Ausnahme: %s\n", error.what());
+        }
     } catch (...) {
-        instance->tracer()("Ausnahme\n");
+        if (traced) {
+            library().tracer()("Ausnahme\n");
+        }
     }
     return -1;
 }
@@ -27,11 +50,7 @@ template <typename Call> int guarded(Call call) {
 } // namespace
 
 ConnectionLibrary& library() {
-    return *instance;
-}
-
-void replaceLibrary(std::unique_ptr<ConnectionLibrary> replacement) {
-    instance = std::move(replacement);
+    return platform::Binding<ConnectionLibrary>::current();
 }
 
 } // namespace serilo
@@ -40,6 +59,26 @@ using serilo::guarded;
 using serilo::library;
 
 extern "C" {
+
+int cclStartLibrary(void) {
+    try {
+        const std::lock_guard lock(serilo::startMutex);
+        if (serilo::started) {
+            return -1;
+        }
+        serilo::started = new serilo::StartedLibrary(serilo::defaultLibraryOptions());
+        return 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+int cclStopLibrary(void) {
+    const std::lock_guard lock(serilo::startMutex);
+    // Its end closes the port.
+    const std::unique_ptr<serilo::StartedLibrary> ending(std::exchange(serilo::started, nullptr));
+    return ending ? 0 : -1;
+}
 
 int cclOpenConnection(const char* port) {
     return guarded([&] { return library().openConnection(port); });

@@ -7,6 +7,14 @@
 
 extern "C" {
 
+// The library's instance, with the settings of the settings files: made by cclStartLibrary (the
+// program calls it first), ended by cclStopLibrary (last, before it unloads the library), which
+// closes the port. Loading the library makes nothing; every other call fails (-1) while no
+// instance is started. Each answers 0; a second start while one lives, a stop without a start,
+// and a start whose settings cannot be read answer -1.
+SERILO_API int cclStartLibrary(void);
+SERILO_API int cclStopLibrary(void);
+
 // Opens the port named by a decimal number (1-6 COM port, 7 USB bridge, above 7 no port at all);
 // 0 or "" takes the port of the settings file.
 SERILO_API int cclOpenConnection(const char* port);
@@ -39,16 +47,13 @@ SERILO_API int cclGetComHandle(void);
 }
 
 #ifdef __cplusplus
-#include <memory>
-
 namespace serilo {
 
 class ConnectionLibrary;
 
-// The instance behind the exports, made when the library is loaded.
+// The instance behind the exports, started by cclStartLibrary; throws platform::NotBound while
+// none is started.
 ConnectionLibrary& library();
-// Puts another instance behind the exports (tests); the old one is closed and freed.
-void replaceLibrary(std::unique_ptr<ConnectionLibrary> replacement);
 
 } // namespace serilo
 #endif

@@ -98,5 +98,5 @@ void ActionKeyList::replaceObject(const VisActionIcon* source, VisActionIcon* co
 }
 
 ActionKeyList& actionKeyList() {
-    return RunBinding<ActionKeyList>::currentPart();
+    return RunBinding<ActionKeyList>::current();
 }

@@ -72,7 +72,7 @@ void PlugInRun::end() {
 }
 
 PlugInRun& PlugInRun::current() {
-    return RunBinding<PlugInRun>::currentPart();
+    return RunBinding<PlugInRun>::current();
 }
 
 bool PlugInRun::exists() {

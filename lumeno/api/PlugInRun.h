@@ -11,7 +11,7 @@
 // after another or nested, each starting from the defaults.
 //
 // A subsystem adds its state as a struct in its own header, with an accessor that answers the
-// current run's (defined beside the subsystem's code as RunBinding<ModeState>::currentPart(), see
+// current run's (defined beside the subsystem's code as RunBinding<ModeState>::current(), see
 // lumeno/plugin/RunBinding.h), a member here and its binding in Bindings; what must go at a fixed
 // point of the end gets its line in PlugInRun::end.
 
@@ -64,8 +64,8 @@ public:
     PlugInRun(const PlugInRun&) = delete;
     PlugInRun& operator=(const PlugInRun&) = delete;
 
-    // The current run. Throws std::logic_error when there is none: state is never made on the
-    // side.
+    // The current run. Throws platform::NotBound (a std::logic_error) when there is none: state
+    // is never made on the side.
     static PlugInRun& current();
     static bool exists();
 

@@ -253,5 +253,5 @@ platform::Bitmap chartButtonPicture(ChartPicture picture, int32_t width, int32_t
 }
 
 ChartControlState& chartControlState() {
-    return RunBinding<ChartControlState>::currentPart();
+    return RunBinding<ChartControlState>::current();
 }

@@ -86,5 +86,5 @@ const std::list<Define>& defineList() {
 }
 
 std::list<Define>& runDefineList() {
-    return RunBinding<std::list<Define>>::currentPart();
+    return RunBinding<std::list<Define>>::current();
 }

@@ -90,5 +90,5 @@ std::vector<std::string> customFontNames() {
 }
 
 EmbDisplays& runEmbDisplays() {
-    return RunBinding<EmbDisplays>::currentPart();
+    return RunBinding<EmbDisplays>::current();
 }

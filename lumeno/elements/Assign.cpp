@@ -14,7 +14,7 @@
 #include <utility>
 
 AssignState& assignState() {
-    return RunBinding<AssignState>::currentPart();
+    return RunBinding<AssignState>::current();
 }
 
 Assign::Assign(int16_t type) : type_(type) {}

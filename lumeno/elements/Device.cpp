@@ -106,5 +106,5 @@ Device* findDevice(std::string_view id) {
 }
 
 DeviceIdMap& deviceIdMap() {
-    return RunBinding<DeviceIdMap>::currentPart();
+    return RunBinding<DeviceIdMap>::current();
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 ValueEditors& valueEditors() {
-    return RunBinding<ValueEditors>::currentPart();
+    return RunBinding<ValueEditors>::current();
 }
 
 namespace {

@@ -121,7 +121,7 @@ void raiseSelMaxSize(int32_t size) {
 } // namespace
 
 ElementState& elementState() {
-    return RunBinding<ElementState>::currentPart();
+    return RunBinding<ElementState>::current();
 }
 
 void setAccessLevel(int16_t level) {

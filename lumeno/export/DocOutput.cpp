@@ -9,7 +9,7 @@
 #include <string>
 
 DocOutput& docOutput() {
-    return RunBinding<DocOutput>::currentPart();
+    return RunBinding<DocOutput>::current();
 }
 
 void writeElementTableText(std::u16string_view text) {

@@ -86,7 +86,7 @@ void VisDefList::releaseModelDefinitions() {
 }
 
 VisDefList& visDefList() {
-    return RunBinding<VisDefList>::currentPart();
+    return RunBinding<VisDefList>::current();
 }
 
 VisDef* findVisDef(std::string_view name) {

@@ -657,5 +657,5 @@ void VisElem::resetState() {
 }
 
 ElemFieldState& elemFieldState() {
-    return RunBinding<ElemFieldState>::currentPart();
+    return RunBinding<ElemFieldState>::current();
 }

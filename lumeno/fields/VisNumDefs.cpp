@@ -8,7 +8,6 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
-#include "lumeno/plugin/RunBinding.h"
 #include "lumeno/surface/DrawToolkit.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/fields/VisElem.h"
@@ -53,10 +52,6 @@ VisNumDefBar::VisNumDefBar(std::string_view name, int32_t scaleFontSize, int32_t
       alarmBkColor(alarmBkColor), scaleColor(scaleColor), scaleFontSize(scaleFontSize) {}
 
 void setProjectFaceColor(ProjectFaceColor setting, int32_t color) {
-    // Settings may be read while no run is current; then there are no definitions to colour.
-    if (!RunBinding<VisDefList>::isBound()) {
-        return;
-    }
     // Only the built-in definitions: a model definition of the same name is not one of them.
     for (VisDef* definition = visDefList().head(); definition && definition->ownedByList == 0;
          definition = definition->next) {

@@ -397,5 +397,5 @@ void strToUpper(std::string& text) {
 }
 
 ModelImport& modelImport() {
-    return RunBinding<ModelImport>::currentPart();
+    return RunBinding<ModelImport>::current();
 }

@@ -98,7 +98,7 @@ std::vector<ProfileReference> splitProfileReferences(std::u16string_view text) {
 } // namespace
 
 ElementDefState& elementDefState() {
-    return RunBinding<ElementDefState>::currentPart();
+    return RunBinding<ElementDefState>::current();
 }
 
 bool isReservedElementName(std::string_view name) {

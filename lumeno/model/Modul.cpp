@@ -3,7 +3,6 @@
 #include "lumeno/run/RunModel.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/PlugInSystem.h"
-#include "lumeno/plugin/RunBinding.h"
 #include "lumeno/surface/Surface.h"
 
 Modul::Modul(std::string_view name, std::u16string_view desc, std::u16string_view info, Modul* outer, ModulDef* def)
@@ -13,13 +12,11 @@ Modul::Modul(std::string_view name, std::u16string_view desc, std::u16string_vie
         // An unused definition (-1) gives no global data.
         globalData = def->getSingleInstance() > 0 ? def->getSingleInstance() : 0;
     }
-    if (RunBinding<RunModel>::isBound()) {
-        RunModel& model = runModel();
-        ++model.modulCount;
-        system = model.system.get();
-        if (system) {
-            ++system->modulCount;
-        }
+    RunModel& model = runModel();
+    ++model.modulCount;
+    system = model.system.get();
+    if (system) {
+        ++system->modulCount;
     }
     if (def) {
         def->registerInstance(this);

@@ -217,7 +217,7 @@ int32_t ModulDef::liveCount() {
 }
 
 ModulDefState& modulDefState() {
-    return RunBinding<ModulDefState>::currentPart();
+    return RunBinding<ModulDefState>::current();
 }
 
 void ModulDef::setAttr(std::string_view attribute, std::u16string_view value) {

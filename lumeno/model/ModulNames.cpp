@@ -6,7 +6,6 @@
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ModulDef.h"
-#include "lumeno/plugin/RunBinding.h"
 #include "platform/Codec.h"
 
 #include <algorithm>
@@ -14,10 +13,8 @@
 namespace {
 
 void noteCNameLength(std::size_t length) {
-    if (RunBinding<RunModel>::isBound()) {
-        int16_t& longest = runModel().longestCName;
-        longest = static_cast<int16_t>(std::max<std::size_t>(static_cast<std::size_t>(longest), length));
-    }
+    int16_t& longest = runModel().longestCName;
+    longest = static_cast<int16_t>(std::max<std::size_t>(static_cast<std::size_t>(longest), length));
 }
 
 } // namespace

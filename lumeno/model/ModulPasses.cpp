@@ -7,13 +7,14 @@
 #include "lumeno/surface/Surface.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-const std::string globalSuffix = "__Global";
+constexpr const char* globalSuffix = "__Global";
 
-bool endsWith(const std::string& text, const std::string& end) {
+bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 

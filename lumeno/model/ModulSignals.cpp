@@ -11,11 +11,13 @@
 #include "lumeno/surface/VisObj.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-const std::string bannerStars(56, '*');
+constexpr std::string_view bannerStars = "********************************************************";
+static_assert(bannerStars.size() == 56);
 
 // The SIGNAL surfaces with objects of the definition's first registered instance, in list order.
 std::vector<Surface*> signalSurfacesOf(const ModulDef& def) {
@@ -122,8 +124,9 @@ void ModulDef::emitSignalFunctions() {
             function->appendCodeRaw(marker);
         }
         function->appendCodeRaw("\r\n");
-        function->headerComment = "\r\n\r\n\r\n/" + bannerStars + "\r\n * " + " Signalfunction module: " + getName() +
-                                  "\r\n *" + "\r\n * " + getInfoText() + "\r\n " + bannerStars + "/";
+        function->headerComment = "\r\n\r\n\r\n/" + std::string(bannerStars) + "\r\n * " +
+                                  " Signalfunction module: " + getName() + "\r\n *" + "\r\n * " + getInfoText() +
+                                  "\r\n " + std::string(bannerStars) + "/";
         function->setIndent(1);
         function->appendCode(surface->getCode());
         SignalCode code = passContext(this, surface);

@@ -2,7 +2,6 @@
 
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
-#include "lumeno/plugin/RunBinding.h"
 
 #include <algorithm>
 #include <limits>
@@ -83,9 +82,6 @@ void PlugInSystem::freePendingLinks() {
 }
 
 PlugInSystem* plugInSystem() {
-    if (!RunBinding<RunModel>::isBound()) {
-        return nullptr;
-    }
     return runModel().system.get();
 }
 

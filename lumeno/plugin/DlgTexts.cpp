@@ -46,5 +46,5 @@ void switchTextTables(int32_t language) {
 }
 
 DlgTextTables& dlgTextTables() {
-    return RunBinding<DlgTextTables>::currentPart();
+    return RunBinding<DlgTextTables>::current();
 }

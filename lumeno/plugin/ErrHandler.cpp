@@ -269,5 +269,5 @@ int ErrHandler::getErrorCount() const {
 }
 
 ErrHandler& errHandler() {
-    return RunBinding<ErrHandler>::currentPart();
+    return RunBinding<ErrHandler>::current();
 }

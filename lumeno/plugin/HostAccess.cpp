@@ -3,7 +3,7 @@
 #include "lumeno/plugin/RunBinding.h"
 
 HostAccess& hostAccess() {
-    return RunBinding<HostAccess>::currentPart();
+    return RunBinding<HostAccess>::current();
 }
 
 PlugInHost* pluginHost() {

@@ -66,5 +66,5 @@ void destroyLanguageObjects() {
 }
 
 LanguageObjects& languageObjects() {
-    return RunBinding<LanguageObjects>::currentPart();
+    return RunBinding<LanguageObjects>::current();
 }

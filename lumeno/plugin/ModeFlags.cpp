@@ -37,5 +37,5 @@ ModeLanguageLinks& modeLanguageLinks() {
 }
 
 ModeState& modeState() {
-    return RunBinding<ModeState>::currentPart();
+    return RunBinding<ModeState>::current();
 }

@@ -1,35 +1,90 @@
 #pragma once
 
-// How a subsystem reaches its part of the current run. The run owns the part and binds it while
-// it lives; the subsystem's accessor asks for the bound part. So the state lives in the run, and
-// nothing below the run has to know the run.
+// How a subsystem reaches its part of the current run of the plug-in library. The run owns the
+// part and binds it while it lives (PlugInRun::Bindings); the subsystem's accessor answers
+// RunBinding<Part>::current(). So the state lives in the run, and nothing below the run has to
+// know the run. Asking while no run is bound throws platform::NotBound naming the part.
+//
+// Every part of the run is named here, once; a part that is bound gets its line below.
 
-#include <atomic>
-#include <stdexcept>
+#include "platform/Binding.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
 
 // `Tag` tells apart two parts of one type (texts, numbers).
-template <typename Part, typename Tag = Part> class RunBinding {
-public:
-    // Makes `part` the current run's until this binding ends, which gives back the part bound
-    // before (runs nest: a tool's or a test's run inside the library's own).
-    explicit RunBinding(Part& part) : previous_(current_.exchange(&part)) {}
-    ~RunBinding() { current_.store(previous_); }
-    RunBinding(const RunBinding&) = delete;
-    RunBinding& operator=(const RunBinding&) = delete;
+template <typename Part, typename Tag = Part> using RunBinding = platform::Binding<Part, Tag>;
 
-    // The part of the current run. Throws std::logic_error when no run exists: state is never
-    // made on the side.
-    static Part& currentPart() {
-        Part* part = current_.load();
-        if (!part) {
-            throw std::logic_error("no run of the plug-in library exists");
-        }
-        return *part;
+class PlugInRun;
+struct RunStartTag;
+class ErrHandler;
+struct DlgTextTables;
+struct RuntimeMessageState;
+struct QuitState;
+struct ModeState;
+struct LanguageObjects;
+class SystemSettings;
+struct DeviceIdMap;
+struct ElementDefState;
+struct ModulDefState;
+struct AssignState;
+struct ElementState;
+struct SystemTitleTag;
+struct RecordTexts;
+struct MissingProjectIniReports;
+struct ModelImport;
+class Define;
+struct EmbDisplays;
+struct HostAccess;
+struct DocOutput;
+struct ValueEditors;
+struct ViewWindows;
+struct RunModel;
+struct ActionKeyList;
+class VisObjCopies;
+struct VisState;
+struct VisDefList;
+struct ChartControlState;
+struct ElemFieldState;
+
+#define LUMENO_RUN_PART(Tag, description)                                                                              \
+    template <> struct platform::BindingName<Tag> {                                                                    \
+        static constexpr std::string_view text = "the plug-in library's " description;                                 \
     }
-    static bool isBound() { return current_.load() != nullptr; }
 
-private:
-    // Worker threads reach the run through the accessors too; a run ends only after its threads.
-    inline static std::atomic<Part*> current_{nullptr};
-    Part* previous_;
-};
+LUMENO_RUN_PART(PlugInRun, "run");
+LUMENO_RUN_PART(RunStartTag, "run start tick");
+LUMENO_RUN_PART(ErrHandler, "error handler");
+LUMENO_RUN_PART(DlgTextTables, "dialog text tables");
+LUMENO_RUN_PART(RuntimeMessageState, "run-time messages");
+LUMENO_RUN_PART(QuitState, "end of the run (fatal error state)");
+LUMENO_RUN_PART(ModeState, "mode word");
+LUMENO_RUN_PART(LanguageObjects, "language objects");
+LUMENO_RUN_PART(std::unique_ptr<SystemSettings>, "system settings");
+LUMENO_RUN_PART(DeviceIdMap, "device ids");
+LUMENO_RUN_PART(ElementDefState, "element definitions");
+LUMENO_RUN_PART(ModulDefState, "module definitions");
+LUMENO_RUN_PART(AssignState, "assigns");
+LUMENO_RUN_PART(ElementState, "elements");
+LUMENO_RUN_PART(SystemTitleTag, "system title");
+LUMENO_RUN_PART(RecordTexts, "record texts");
+LUMENO_RUN_PART(MissingProjectIniReports, "reports of a missing config.ini");
+LUMENO_RUN_PART(ModelImport, "model import");
+LUMENO_RUN_PART(std::list<Define>, "defines");
+LUMENO_RUN_PART(EmbDisplays, "embedded displays");
+LUMENO_RUN_PART(HostAccess, "host access");
+LUMENO_RUN_PART(DocOutput, "documentation output");
+LUMENO_RUN_PART(ValueEditors, "value editors");
+LUMENO_RUN_PART(ViewWindows, "view windows");
+LUMENO_RUN_PART(RunModel, "model");
+LUMENO_RUN_PART(ActionKeyList, "action keys");
+LUMENO_RUN_PART(VisObjCopies, "copies of surface objects");
+LUMENO_RUN_PART(VisState, "surface state");
+LUMENO_RUN_PART(VisDefList, "display definitions");
+LUMENO_RUN_PART(ChartControlState, "chart controls");
+LUMENO_RUN_PART(ElemFieldState, "element fields");
+
+#undef LUMENO_RUN_PART

@@ -129,5 +129,5 @@ std::string getNumberedVisText(int n) {
 }
 
 RuntimeMessageState& runtimeMessageState() {
-    return RunBinding<RuntimeMessageState>::currentPart();
+    return RunBinding<RuntimeMessageState>::current();
 }

@@ -3,5 +3,5 @@
 #include "lumeno/plugin/RunBinding.h"
 
 ViewWindows& viewWindows() {
-    return RunBinding<ViewWindows>::currentPart();
+    return RunBinding<ViewWindows>::current();
 }

@@ -109,5 +109,5 @@ void connectFatalErrorReporter() {
 }
 
 QuitState& quitState() {
-    return RunBinding<QuitState>::currentPart();
+    return RunBinding<QuitState>::current();
 }

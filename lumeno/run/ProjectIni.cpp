@@ -55,5 +55,5 @@ void writeProjectIniString(std::u16string_view section, std::u16string_view key,
 }
 
 MissingProjectIniReports& missingProjectIniReports() {
-    return RunBinding<MissingProjectIniReports>::currentPart();
+    return RunBinding<MissingProjectIniReports>::current();
 }

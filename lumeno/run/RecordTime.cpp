@@ -35,5 +35,5 @@ double getActDBDate(std::string& date) {
 }
 
 RecordTexts& recordTexts() {
-    return RunBinding<RecordTexts>::currentPart();
+    return RunBinding<RecordTexts>::current();
 }

@@ -3,5 +3,5 @@
 #include "lumeno/plugin/RunBinding.h"
 
 RunModel& runModel() {
-    return RunBinding<RunModel>::currentPart();
+    return RunBinding<RunModel>::current();
 }

@@ -17,5 +17,5 @@ void printLaufzeit(std::string_view text) {
 }
 
 uint32_t runStartTick() {
-    return RunBinding<uint32_t, RunStartTag>::currentPart();
+    return RunBinding<uint32_t, RunStartTag>::current();
 }

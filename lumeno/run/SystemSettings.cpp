@@ -143,15 +143,13 @@ int digitAt(std::string_view text, std::size_t position) {
 }
 
 SystemSettings& systemSettings() {
-    return *RunBinding<std::unique_ptr<SystemSettings>>::currentPart();
+    return *RunBinding<std::unique_ptr<SystemSettings>>::current();
 }
 
 SystemSettings* systemSettingsIfAny() {
-    return RunBinding<std::unique_ptr<SystemSettings>>::isBound()
-               ? RunBinding<std::unique_ptr<SystemSettings>>::currentPart().get()
-               : nullptr;
+    return RunBinding<std::unique_ptr<SystemSettings>>::current().get();
 }
 
 std::u16string& systemTitle() {
-    return RunBinding<std::u16string, SystemTitleTag>::currentPart();
+    return RunBinding<std::u16string, SystemTitleTag>::current();
 }

@@ -140,7 +140,8 @@ int digitAt(std::string_view text, std::size_t position);
 
 // The current run's settings.
 SystemSettings& systemSettings();
-// Null outside a run and while the run has none.
+// Null while the current run has none (its end has released them); throws platform::NotBound
+// outside a run.
 SystemSettings* systemSettingsIfAny();
 
 // The system title: filled by the model's desk settings, handed to the module tree's root.

@@ -26,7 +26,7 @@ void VisObjCopies::set(int16_t type, VisObjCopy copy) {
 }
 
 VisObjCopies& visObjCopies() {
-    return RunBinding<VisObjCopies>::currentPart();
+    return RunBinding<VisObjCopies>::current();
 }
 
 std::unique_ptr<VisObj> cloneVisObj(const VisObj& source, Modul* modul) {

@@ -3,5 +3,5 @@
 #include "lumeno/plugin/RunBinding.h"
 
 VisState& visState() {
-    return RunBinding<VisState>::currentPart();
+    return RunBinding<VisState>::current();
 }

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -214,6 +218,36 @@ TEST_F(FundelTest, RunThatEndsBeforeALaterOneIsTakenOutOfTheChain) {
     EXPECT_EQ(FDgetProjectFolder(), lastFolder.path()) << "the newest run stays in use";
     last.reset();
     EXPECT_EQ(FDgetProjectFolder(), dir.path()) << "the fixture's run, not the ended one's";
+}
+
+// The test program makes no run of its own: without one, the functions that need the project
+// folder or the log are an error that names what is missing, and nothing is written anywhere.
+TEST(FundelWithoutRun, EveryFunctionOfTheRunIsAnErrorNamingIt) {
+    const TempFolder dir;
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"FDsetProjectFolder", [&] { FDsetProjectFolder(dir.path()); }},
+        {"FDgetProjectFolder", [] { FDgetProjectFolder(); }},
+        {"FDaddToLogFile", [] { FDaddToLogFile("Zeile\r\n"); }},
+        {"FDaddToLogFileBuffer", [] { FDaddToLogFileBuffer("Zeile\r\n"); }},
+        {"FDlastLogFileMess", [] { FDlastLogFileMess("Zeile\r\n"); }},
+        {"FDgetLogFilePath", [] { FDgetLogFilePath(); }},
+        {"FDCloseQuellanFile", [] { FDCloseQuellanFile(); }},
+    };
+    for (const auto& [name, call] : calls) {
+        try {
+            call();
+            ADD_FAILURE() << name << " answered without a run";
+        } catch (const std::logic_error& error) {
+            EXPECT_STREQ(error.what(), "no run is bound for the basic functions (project folder and log)") << name;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    // A run made afterwards starts clean, as it would in a program's main.
+    const FundelRun run;
+    FDsetProjectFolder(dir.path());
+    FDaddToLogFile("Zeile\r\n");
+    EXPECT_EQ(dir.read("Common.log"), "Zeile\r\n");
 }
 
 } // namespace

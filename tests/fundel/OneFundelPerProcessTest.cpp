@@ -1,10 +1,12 @@
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <utility>
 
 namespace {
 
@@ -14,12 +16,25 @@ namespace {
 class OneFundelPerProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"liblumeno.so", "libserilo.so"}) {
+        for (const auto& [name, start] :
+             {std::pair{"liblumeno.so", "piStartLibrary"}, {"libserilo.so", "cclStartLibrary"}}) {
             void* handle =
                 dlopen((std::string(TEST_BIN_DIR) + "/" + name).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
             ASSERT_NE(handle, nullptr) << dlerror();
             // Left loaded: unloading a library whose static objects others may still use proves nothing here.
             libraries.push_back(handle);
+            // Started as the main program starts it, and stopped again at the end of the test.
+            const auto startLibrary = reinterpret_cast<int (*)()>(dlsym(handle, start));
+            ASSERT_NE(startLibrary, nullptr) << start;
+            ASSERT_EQ(startLibrary(), 0) << start;
+        }
+    }
+    void TearDown() override {
+        const char* const stops[] = {"piStopLibrary", "cclStopLibrary"};
+        for (std::size_t i = 0; i < libraries.size(); ++i) {
+            const auto stopLibrary = reinterpret_cast<int (*)()>(dlsym(libraries[i], stops[i]));
+            ASSERT_NE(stopLibrary, nullptr) << stops[i];
+            EXPECT_EQ(stopLibrary(), 0) << stops[i];
         }
     }
 
@@ -32,6 +47,8 @@ protected:
     }
 
     TempFolder dir;
+    // The connection library's start reads its settings from here, not the user's.
+    ScopedVariable config{"XDG_CONFIG_HOME", (dir / "config").c_str()};
     FundelRun fundel;
     std::vector<void*> libraries;
 };

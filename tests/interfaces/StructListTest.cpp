@@ -281,17 +281,23 @@ TEST(StructTables, OneAtATimeAndNoListWithoutThem) {
     FDsetProjectFolder(dir.path());
     dir.write("struct.lst", "--------\r\n000007\tSHORT\t2\tP0\tPAR\tM.a\t1.0000\t1\r\n");
 
-    EXPECT_EQ(struct_tables::current(), nullptr);
+    EXPECT_FALSE(struct_tables::exists());
+    EXPECT_THROW(struct_tables::current(), std::logic_error);
     EXPECT_THROW(gid_vec(), std::logic_error);
     EXPECT_THROW(gid_vec::findElement(7), std::logic_error);
+    try {
+        gid_vec::findElement(7);
+    } catch (const std::logic_error& error) {
+        EXPECT_NE(std::string(error.what()).find("element-id tables"), std::string::npos) << error.what();
+    }
     {
         struct_tables run;
-        EXPECT_EQ(struct_tables::current(), &run);
+        EXPECT_EQ(&struct_tables::current(), &run);
         EXPECT_THROW(struct_tables second, std::logic_error);
-        EXPECT_EQ(struct_tables::current(), &run);
+        EXPECT_EQ(&struct_tables::current(), &run);
         EXPECT_NE(gid_vec::findElement(7), nullptr);
     }
-    EXPECT_EQ(struct_tables::current(), nullptr);
+    EXPECT_FALSE(struct_tables::exists());
     EXPECT_THROW(gid_vec::findElement(7), std::logic_error);
 
     // The next run reads the list anew.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
@@ -26,9 +27,21 @@ void setAll(const std::string& title) {
 
 } // namespace
 
+TEST(PagoraRun, WithoutARunTheSettersAndTheSettingsAreAnErrorNamingThePart) {
+    EXPECT_THROW(setAll("no run"), std::logic_error);
+    try {
+        pagoraModelSettings();
+        ADD_FAILURE() << "no error without a run";
+    } catch (const std::logic_error& error) {
+        EXPECT_NE(std::string(error.what()).find("the display library's model settings"), std::string::npos)
+            << error.what();
+    }
+}
+
 TEST(PagoraRun, AFreshRunStartsFromTheDefaultsAndTakesTheSettersValues) {
     const PagoraModelSettings defaults;
-    setAll("before any run");
+    PagoraRun library;
+    setAll("the library's");
     PagoraRun earlier;
     setAll("earlier");
 
@@ -49,6 +62,7 @@ TEST(PagoraRun, AFreshRunStartsFromTheDefaultsAndTakesTheSettersValues) {
 }
 
 TEST(PagoraRun, TheEndOfANestedRunGivesBackTheSettingsItReplaced) {
+    PagoraRun library;
     AddMainTitle("library");
     {
         PagoraRun outer;
@@ -65,6 +79,7 @@ TEST(PagoraRun, TheEndOfANestedRunGivesBackTheSettingsItReplaced) {
 }
 
 TEST(PagoraRun, AnEarlierRunThatEndsFirstLeavesTheLaterOneCurrent) {
+    PagoraRun library;
     AddMainTitle("library");
     auto first = std::make_unique<PagoraRun>();
     AddMainTitle("first");
@@ -80,4 +95,5 @@ TEST(PagoraRun, AnEarlierRunThatEndsFirstLeavesTheLaterOneCurrent) {
     EXPECT_EQ(pagoraModelSettings().mainTitle, "first");
     first.reset();
     EXPECT_EQ(pagoraModelSettings().mainTitle, "library");
+    EXPECT_EQ(&pagoraModelSettings(), &library.settings());
 }

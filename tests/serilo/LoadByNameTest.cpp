@@ -13,6 +13,8 @@ namespace {
 
 // The exports as the program binds them.
 struct CclTable {
+    int (*startLibrary)();
+    int (*stopLibrary)();
     int (*openConnection)(const char*);
     int (*closeConnection)();
     int (*configureConnection)();
@@ -95,6 +97,8 @@ TEST(LoadByName, TheExportsTalkToTheControllerOfTheSettings) {
     void* library = dlopen("libserilo.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     CclTable ccl{};
+    bind(library, "cclStartLibrary", ccl.startLibrary);
+    bind(library, "cclStopLibrary", ccl.stopLibrary);
     bind(library, "cclOpenConnection", ccl.openConnection);
     bind(library, "cclCloseConnection", ccl.closeConnection);
     bind(library, "cclConfigureConnection", ccl.configureConnection);
@@ -112,6 +116,7 @@ TEST(LoadByName, TheExportsTalkToTheControllerOfTheSettings) {
     bind(library, "cclClear", ccl.clear);
     bind(library, "cclGetComHandle", ccl.getComHandle);
 
+    ASSERT_EQ(ccl.startLibrary(), 0);
     EXPECT_EQ(ccl.setLanguage(1), 1);
     EXPECT_EQ(ccl.getComHandle(), -1);
     ASSERT_EQ(ccl.openConnection(""), 0);
@@ -160,5 +165,6 @@ TEST(LoadByName, TheExportsTalkToTheControllerOfTheSettings) {
     ccl.setVersion("light");
     EXPECT_NE(folder.read("config/vorlane/cclSerial.ini").find("Light=1"), std::string::npos);
 
+    EXPECT_EQ(ccl.stopLibrary(), 0);
     EXPECT_EQ(dlclose(library), 0);
 }

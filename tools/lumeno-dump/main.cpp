@@ -4,6 +4,7 @@
 #include "ChartDump.h"
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
+#include "interfaces/PlugIn.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/codegen/CodeWriter.h"
@@ -687,9 +688,20 @@ bool emitSurface(Modul& root, std::string_view name) {
     return true;
 }
 
+// The library's run from piStartLibrary to piStopLibrary, ended on every way out of main.
+class LibraryRun {
+public:
+    LibraryRun() { piStartLibrary(); }
+    ~LibraryRun() { piStopLibrary(); }
+    LibraryRun(const LibraryRun&) = delete;
+    LibraryRun& operator=(const LibraryRun&) = delete;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // First thing: everything after it may log.
+    const FundelRun fundel;
     std::filesystem::path project;
     bool settings = false;
     bool summary = false;
@@ -801,8 +813,10 @@ int main(int argc, char** argv) {
     }
     FDsetProjectFolder(folder);
 
-    // The run begins once the project folder is known: it reads the project's language files.
-    PlugInRun run;
+    // The run begins once the project folder is known: it reads the project's language files. The
+    // tool starts and stops the library's run through the same pair as the main program.
+    const LibraryRun library;
+    PlugInRun& run = PlugInRun::current();
     // The import goes on without a model file, as the plug-in's does, and logs what is missing;
     // the driver has nothing to show then.
     const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();
