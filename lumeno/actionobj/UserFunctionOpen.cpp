@@ -1,10 +1,9 @@
 #include "lumeno/actionobj/UserFunctionOpen.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/RuntimeMessages.h"
-#include "lumeno/surface/VisState.h"
 #include "platform/Codec.h"
-#include "platform/Process.h"
 
 #include <vector>
 
@@ -14,11 +13,7 @@ constexpr int32_t openFailedMessage = 10001;
 constexpr const char* desktopOpener = "xdg-open";
 
 std::string startOpener(const std::string& target) {
-    std::vector<std::string> argv{desktopOpener, target};
-    if (const auto& start = visState().startProgram) {
-        return start(argv);
-    }
-    return platform::startDetached(argv.front(), {argv.begin() + 1, argv.end()});
+    return lumenoHost().startProgram({desktopOpener, target});
 }
 
 bool isUnreserved(unsigned char c) {

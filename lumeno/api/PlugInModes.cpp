@@ -2,31 +2,41 @@
 
 #include "interfaces/PlugInModes.h"
 
+#include "lumeno/plugin/HostAccess.h"
+#include "lumeno/plugin/LanguageList.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/run/SystemSettings.h"
+
+#include <string>
 
 namespace {
 
-void passVisLanguageToSimulation() {
-    const ModeLanguageLinks& links = modeLanguageLinks();
-    if (links.visLanguage && links.simSetDokuLang) {
-        links.simSetDokuLang(links.visLanguage());
-    }
+int16_t visLanguage() {
+    const LanguageSettings* settings = languageSettings();
+    return settings ? settings->getVisLanguage() : 0;
 }
 
+// The simulation's documentation follows the visualisation language.
+void passVisLanguageToSimulation() {
+    lumenoHost().setSimulationDocumentationLanguage(visLanguage());
+}
+
+// The documentation language of an export job: the global settings' and the documentation
+// library's, and the simulation's when the job has one. An unknown code gives 0, which the
+// language list reports.
 void setDokuLanguageFromCode(const char* code, bool toSimulation) {
-    const ModeLanguageLinks& links = modeLanguageLinks();
-    if (!code || !*code || !links.languageNumber) {
+    if (!code || !*code) {
         return;
     }
-    const uint16_t number = links.languageNumber(code);
-    if (links.setDokuLanguage) {
-        links.setDokuLanguage(number);
-    }
-    if (links.htmlSetDokuLang) {
-        links.htmlSetDokuLang(number);
-    }
-    if (toSimulation && links.simSetDokuLang) {
-        links.simSetDokuLang(number);
+    int16_t number = 0;
+    LanguageList::codeToNumber(std::string(code), number);
+    systemSettings().setDokuLanguage(number);
+    LumenoHost& host = lumenoHost();
+    host.setDocumentationLanguage(number);
+    if (toSimulation) {
+        host.setSimulationDocumentationLanguage(number);
     }
 }
 

@@ -4,31 +4,7 @@
 #include "lumeno/actionobj/VisObjCopyRows.h"
 #include "lumeno/charts/BuiltInVisDefs.h"
 #include "lumeno/run/RunTimeLog.h"
-#include "lumeno/plugin/LanguageList.h"
-#include "lumeno/plugin/LanguageSettings.h"
-#include "lumeno/plugin/LanguageTexts.h"
 #include "platform/Clock.h"
-
-namespace {
-
-// The job calls take the language from the run's own language settings and hand it to its
-// settings; the HTML writer and the simulation library add their links when they are bound.
-ModeLanguageLinks ownLanguageLinks() {
-    ModeLanguageLinks links;
-    links.visLanguage = []() -> uint16_t {
-        const LanguageSettings* settings = languageSettings();
-        return settings ? static_cast<uint16_t>(settings->getVisLanguage()) : 0;
-    };
-    links.languageNumber = [](const std::string& code) -> uint16_t {
-        int16_t number = 0;
-        LanguageList::codeToNumber(code, number);
-        return static_cast<uint16_t>(number);
-    };
-    links.setDokuLanguage = [](uint16_t number) { systemSettings().setDokuLanguage(static_cast<int16_t>(number)); };
-    return links;
-}
-
-} // namespace
 
 PlugInRun::Bindings::Bindings(PlugInRun& r)
     : run(r), startTick(r.startTick), errors(r.errors), textTables(r.textTables), messages(r.messages), quit(r.quit),
@@ -36,16 +12,16 @@ PlugInRun::Bindings::Bindings(PlugInRun& r)
       elementDefs(r.elementDefs), modulDefs(r.modulDefs), assigns(r.assigns), elements(r.elements),
       systemTitle(r.systemTitle), recordTexts(r.recordTexts), missingProjectIni(r.missingProjectIni),
       modelImport(r.modelImport), defines(r.defines), embDisplays(r.embDisplays), host(r.host), docOutput(r.docOutput),
-      valueEditors(r.valueEditors), viewWindows(r.viewWindows), model(r.model), actionKeys(r.actionKeys),
+      model(r.model), actionKeys(r.actionKeys),
       visObjCopies(r.visObjCopies), vis(r.vis), visDefs(r.visDefs), chartControls(r.chartControls),
       elemFields(r.elemFields), globalKeys(r.actionKeys) {}
 
 PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std::make_unique<SystemSettings>()) {
+    host.program = &headlessHost;
     // The kinds of surface objects and display definitions live above the surfaces and fields
     // that keep their tables; the run fills the tables before anything can use them.
     registerVisObjCopies(visObjCopies);
     appendBuiltInVisDefs(visDefs);
-    modes.links = ownLanguageLinks();
     // A file that a compilation cannot do without ends the run the same way wherever it is met.
     connectFatalErrorReporter();
     createLanguageObjects();
@@ -77,4 +53,8 @@ PlugInRun& PlugInRun::current() {
 
 bool PlugInRun::exists() {
     return RunBinding<PlugInRun>::isBound();
+}
+
+void PlugInRun::setHost(LumenoHost* program) {
+    host.program = program ? program : &headlessHost;
 }

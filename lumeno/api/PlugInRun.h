@@ -15,11 +15,11 @@
 // lumeno/plugin/RunBinding.h), a member here and its binding in Bindings; what must go at a fixed
 // point of the end gets its line in PlugInRun::end.
 
+#include "lumeno/api/HeadlessHost.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/Device.h"
-#include "lumeno/elements/EBinDlg.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/export/DocOutput.h"
 #include "lumeno/import/Factory.h"
@@ -40,7 +40,6 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
-#include "lumeno/plugin/ViewWindows.h"
 #include "lumeno/actionobj/AKeyGlobal.h"
 #include "lumeno/charts/ChartControls.h"
 #include "lumeno/surface/CloneVisObj.h"
@@ -69,6 +68,11 @@ public:
     static PlugInRun& current();
     static bool exists();
 
+    // The program that hosts the run and answers what the library asks of it (see LumenoHost); not
+    // owned. The main program sets itself once, before the run starts; tools and tests keep the
+    // run's headless host, or set a host of their own. Null gives back the headless host.
+    void setHost(LumenoHost* program);
+
     // --- What the run owns, in the order it was made -------------------------------------------
 
     uint32_t startTick = 0;
@@ -93,13 +97,11 @@ public:
     ModelImport modelImport;
     std::list<Define> defines;
     EmbDisplays embDisplays;
-    // The main program's side of the run and the data block it last handed over.
+    // Answers for the main program while it has not set itself.
+    HeadlessHost headlessHost;
+    // The main program's side of the run, the data block it last handed over and the run's host.
     HostAccess host;
     DocOutput docOutput;
-    // The value editors of the user interface, when it has made them.
-    ValueEditors valueEditors;
-    // The main program's windows of the module views, when it shows them.
-    ViewWindows viewWindows;
     RunModel model;
     ActionKeyList actionKeys;
     VisObjCopies visObjCopies;
@@ -139,8 +141,6 @@ private:
         RunBinding<EmbDisplays> embDisplays;
         RunBinding<HostAccess> host;
         RunBinding<DocOutput> docOutput;
-        RunBinding<ValueEditors> valueEditors;
-        RunBinding<ViewWindows> viewWindows;
         RunBinding<RunModel> model;
         RunBinding<ActionKeyList> actionKeys;
         RunBinding<VisObjCopies> visObjCopies;

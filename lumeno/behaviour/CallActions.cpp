@@ -12,7 +12,6 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/surface/Surface.h"
-#include "lumeno/surface/VisState.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
@@ -181,9 +180,8 @@ void ActionUserFunc::execute(Modul* modul) {
         requestModusChange(static_cast<int16_t>(number));
     } else if ((number == 6 || number == 7) && modul && getSurface()) {
         const auto view = modul->views.find(getSurface()->getName());
-        const auto& send = visState().sendViewMessage;
-        if (view != modul->views.end() && view->second && send) {
-            send(view->second, number == 6 ? focusOnMessage : focusOffMessage);
+        if (view != modul->views.end() && view->second) {
+            lumenoHost().sendViewMessage(view->second, number == 6 ? focusOnMessage : focusOffMessage);
         }
     } else if (number >= 100) {
         if (CConnection* connection = getHostConnection()) {

@@ -5,7 +5,7 @@
 #include "lumeno/run/FatalError.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/plugin/ViewWindows.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/surface/Surface.h"
 #include "platform/Numbers.h"
 
@@ -249,9 +249,8 @@ void ActionClose::execute(Modul* modul) {
     }
     if (const Surface* shown = getSurface()) {
         const auto view = modul->views.find(shown->getName());
-        const ViewWindows& windows = viewWindows();
-        if (view != modul->views.end() && view->second && windows.postClose) {
-            windows.postClose(view->second);
+        if (view != modul->views.end() && view->second) {
+            lumenoHost().closeView(view->second);
         }
     }
     Action::execute(modul);

@@ -4,6 +4,7 @@
 
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "platform/Numbers.h"
@@ -91,20 +92,15 @@ int Assign::evalInputEquation(double* /*value*/) const {
 }
 
 int Assign::evaluate(const std::optional<AssignEquation>& equation, double* value) {
-    const AssignState& state = assignState();
     if (!equation) {
         return 0;
     }
-    if (state.evaluate) {
-        const double result = state.evaluate(*equation);
-        *value = result == std::ldexp(1.0, 63) ? 0.0 : result;
-        return 1;
-    }
-    if (!equation->formula) {
+    const std::optional<double> result = lumenoHost().evaluate(*equation);
+    if (!result) {
         return 0;
     }
-    // The equation gives 0 for "no value" itself.
-    return equation->formula->evaluate(*value);
+    *value = *result == std::ldexp(1.0, 63) ? 0.0 : *result;
+    return 1;
 }
 
 void Assign::setCommunicatedFrom(const std::string& rawAssignString) {

@@ -140,17 +140,9 @@ struct AssignState {
     // Equations replaced by a later Sim text; they stay until the run ends.
     std::vector<AssignEquation> retiredEquations;
 
-    // The simulation library's "isDiagModus"; unset answers 0.
-    std::function<int16_t()> isDiagModus;
-    // The value of the model's first element "Diag"; none without such an element.
-    std::function<std::optional<double>()> diagValue;
-    // Whether the current controller connection is online; unset answers offline.
-    std::function<bool()> isOnline;
     // The assign string of the element-settings entry `name`, which remembers the module and
     // the assign; none when no entry has the name.
     std::function<std::optional<std::string>(const std::string& name, Modul*, Assign*)> findAssign;
-    // The value of an equation, 2^63 for no value (tests). Unset, the equation's own Formula evaluates it.
-    std::function<double(const AssignEquation&)> evaluate;
 };
 // The current run's.
 AssignState& assignState();

@@ -1,6 +1,7 @@
 #include "lumeno/elements/AssignKinds.h"
 
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Numbers.h"
@@ -148,17 +149,17 @@ namespace {
 // Writing an output by hand is diagnosis: the simulation library decides in the PC application,
 // the model's "Diag" element in visualisation.
 bool outputWritable(bool needsConnection) {
-    const AssignState& state = assignState();
+    LumenoHost& host = lumenoHost();
     if (hasMode(MODE_NOEMB)) {
-        return state.isDiagModus && state.isDiagModus() != 0;
+        return host.diagnosisMode() != 0;
     }
     if (!hasMode(MODE_VISUALIZE)) {
         return false;
     }
-    if (needsConnection && !(state.isOnline && state.isOnline())) {
+    if (needsConnection && !host.isOnline()) {
         return false;
     }
-    const std::optional<double> diag = state.diagValue ? state.diagValue() : std::nullopt;
+    const std::optional<double> diag = host.diagnosisValue();
     return diag && *diag > 0.0;
 }
 

@@ -478,8 +478,7 @@ void EBin::openBinDialog(int enableMask) {
         }
         return;
     }
-    const ValueEditors& editors = valueEditors();
-    std::unique_ptr<EBinDlg> dialog = editors.makeBinDialog ? editors.makeBinDialog() : nullptr;
+    std::unique_ptr<EBinDlg> dialog = lumenoHost().makeBinDialog();
     if (!dialog) {
         return;
     }

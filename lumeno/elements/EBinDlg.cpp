@@ -1,12 +1,6 @@
 #include "lumeno/elements/EBinDlg.h"
 
-#include "lumeno/plugin/RunBinding.h"
-
 #include <string_view>
-
-ValueEditors& valueEditors() {
-    return RunBinding<ValueEditors>::current();
-}
 
 namespace {
 

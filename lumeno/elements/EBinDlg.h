@@ -2,12 +2,10 @@
 
 // The value editor of a binary element as the element sees it: the element fills the fields, runs
 // the editor and, when the operator confirmed, reads the value back. The window itself belongs to
-// the user interface, which puts its maker into the run; without one (headless runs) the editor
-// never opens and counts as cancelled.
+// the user interface, which the run's host makes (LumenoHost::makeBinDialog); without one (headless
+// runs) the editor never opens and counts as cancelled.
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 
 class DBin;
@@ -41,14 +39,6 @@ public:
     // Bit i (taken modulo 32) set: entry i is offered.
     uint32_t offeredMask = 0;
 };
-
-// The editors that the user interface provides to a run.
-struct ValueEditors {
-    // Unset: no binary editor can be shown.
-    std::function<std::unique_ptr<EBinDlg>()> makeBinDialog;
-};
-// The current run's.
-ValueEditors& valueEditors();
 
 // Every written "\r\n" (four characters), then every written "\r" and "\n" (two characters) of
 // `text` becomes one blank: editor labels have a single line.

@@ -12,6 +12,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/RunBinding.h"
@@ -127,9 +128,7 @@ ElementState& elementState() {
 void setAccessLevel(int16_t level) {
     ElementState& state = elementState();
     state.accessLevel = level;
-    if (state.passLevelToSimulation) {
-        state.passLevelToSimulation(level);
-    }
+    lumenoHost().passLevelToSimulation(level);
 }
 
 // --- Construction ------------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -334,8 +333,6 @@ struct ElementState {
     std::array<int32_t, 32> assignAreaOffsets{};
     // The access level reached by the user's password; changed through setAccessLevel.
     int16_t accessLevel = 0;
-    // Hands a new access level to the simulation library; unset while the library is not bound.
-    std::function<void(int16_t)> passLevelToSimulation;
     // The largest MaxChar of the string elements built so far: the controller's text tables hold
     // texts of at least this length.
     int32_t largestMaxChar = 0;

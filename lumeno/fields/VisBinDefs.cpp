@@ -5,6 +5,7 @@
 #include "lumeno/elements/Element.h"
 #include "lumeno/run/Colours.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/surface/DrawToolkit.h"
 #include "lumeno/surface/TargetRecord.h"
@@ -168,9 +169,7 @@ void noteClipSize(platform::Dc& dc, VisElem* field, platform::Size& seen) {
         return;
     }
     seen = size;
-    if (visState().invalidateSurface) {
-        visState().invalidateSurface(field->getSurface());
-    }
+    lumenoHost().invalidateSurface(field->getSurface());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/surface/CloneVisObj.h"
 #include "lumeno/surface/Coordinates.h"
@@ -496,9 +497,9 @@ void VisIcon::update(platform::Dc& dc) {
             if (object->visibilityChanged() != 0) {
                 if (object->getVisible() != 0) {
                     object->drawStatic(dc);
-                } else if (visState().invalidateSurface) {
+                } else {
                     // A hidden object is erased with the whole window.
-                    visState().invalidateSurface(host);
+                    lumenoHost().invalidateSurface(host);
                 }
             }
             if (object->getVisible() != 0) {

@@ -16,5 +16,5 @@ void ModelRoots::release() {
 }
 
 ModelRoots& modelRoots() {
-    return RunBinding<ModelRoots>::currentPart();
+    return RunBinding<ModelRoots>::current();
 }

@@ -2,8 +2,18 @@
 
 #include "lumeno/plugin/RunBinding.h"
 
+#include <stdexcept>
+
 HostAccess& hostAccess() {
     return RunBinding<HostAccess>::current();
+}
+
+LumenoHost& lumenoHost() {
+    LumenoHost* program = hostAccess().program;
+    if (!program) {
+        throw std::logic_error("the run of the plug-in library has no host");
+    }
+    return *program;
 }
 
 PlugInHost* pluginHost() {

@@ -1,9 +1,11 @@
 #pragma once
 
 // The main program as a run of the plug-in sees it: the host that answers element writes, key
-// codes and the record panel's mode, and the controller data block of the last transfer, which the
-// elements read their values from.
+// codes and the record panel's mode, the controller data block of the last transfer, which the
+// elements read their values from, and the host of everything else the library asks of the program
+// that hosts it.
 
+#include "interfaces/LumenoHost.h"
 #include "interfaces/PlugInHost.h"
 
 #include <cstddef>
@@ -17,9 +19,14 @@ struct HostAccess {
     // The data block of the last transfer, in the host's byte order; not owned, valid while the
     // elements read it.
     std::span<const uint8_t> valueBlock;
+    // Not owned; the run's own headless host until the main program sets itself (PlugInRun::setHost).
+    LumenoHost* program = nullptr;
 };
 // The current run's.
 HostAccess& hostAccess();
+
+// The program that hosts the current run. Throws std::logic_error when the run has none.
+LumenoHost& lumenoHost();
 
 // Null without a host.
 PlugInHost* pluginHost();

@@ -2,6 +2,7 @@
 
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/LanguageList.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
@@ -35,9 +36,7 @@ std::size_t ctrMaskIndex(int16_t number) {
 
 void LanguageSettings::setVisLanguage(int16_t number) {
     visLanguage_ = number;
-    if (documentationHook_) {
-        documentationHook_(number);
-    }
+    lumenoHost().setDocumentationLanguage(number);
     if (LanguageTexts* texts = languageTexts()) {
         texts->setLanguage(number);
     }
@@ -48,9 +47,7 @@ void LanguageSettings::setVisLanguageByCode(std::string_view code) {
     if (LanguageTexts* texts = languageTexts()) {
         texts->setLanguage(visLanguage_);
     }
-    if (simulationHook_) {
-        simulationHook_(visLanguage_);
-    }
+    lumenoHost().setSimulationDocumentationLanguage(visLanguage_);
     switchTextTables(visLanguage_);
 }
 

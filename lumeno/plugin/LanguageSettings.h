@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,10 +19,12 @@ public:
     LanguageSettings& operator=(const LanguageSettings&) = delete;
 
     int16_t getVisLanguage() const { return visLanguage_; }
-    // Also selects the language in the text store and tells the documentation library.
+    // Also selects the language in the text store and tells the documentation library (through the
+    // run's host).
     void setVisLanguage(int16_t number);
-    // Selects the language of the code in the text store, the simulation's documentation and the
-    // dialog, menu and mail tables; an unknown code is reported and changes nothing.
+    // Selects the language of the code in the text store, the simulation's documentation (through
+    // the run's host) and the dialog, menu and mail tables; an unknown code is reported and changes
+    // nothing.
     void setVisLanguageByCode(std::string_view code);
 
     bool isLanguageFixed() const { return languageFixed_ != 0; }
@@ -65,11 +66,6 @@ public:
     // 0 and the next name; 1 after the last, starting over.
     int nextLanguageFile(std::string& name);
 
-    // The neighbours that follow the visualisation language: the documentation library and the
-    // simulation's documentation language.
-    void setDocumentationLanguageHook(std::function<void(int16_t)> hook) { documentationHook_ = std::move(hook); }
-    void setSimulationLanguageHook(std::function<void(int16_t)> hook) { simulationHook_ = std::move(hook); }
-
 private:
     void setLanguages(std::string_view list, bool controller);
 
@@ -86,6 +82,4 @@ private:
     std::vector<std::string> languageFiles_;
     std::size_t filePosition_ = 0;
     uint8_t languageFixed_ = 0;
-    std::function<void(int16_t)> documentationHook_;
-    std::function<void(int16_t)> simulationHook_;
 };

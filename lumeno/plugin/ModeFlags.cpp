@@ -32,10 +32,6 @@ int16_t takeModusChangeRequest() {
     return std::exchange(modeState().modusChangeRequest, int16_t{0});
 }
 
-ModeLanguageLinks& modeLanguageLinks() {
-    return modeState().links;
-}
-
 ModeState& modeState() {
     return RunBinding<ModeState>::current();
 }

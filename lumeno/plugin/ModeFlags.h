@@ -6,7 +6,6 @@
 // and never cleared.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,33 +54,15 @@ void setModeFlag(uint16_t bits);
 const std::string& commandPath();
 void setCommandPath(std::string_view path);
 
-// Where the job calls take the language from and hand it on. The first three are set up with
-// the plug-in's language settings, language list and global settings; the HTML writer and the
-// binding of the simulation library fill in their own. A link left empty is skipped.
-struct ModeLanguageLinks {
-    // The current visualisation language number.
-    std::function<uint16_t()> visLanguage;
-    // The number of a language code; 0 for an unknown code, which the link reports itself.
-    std::function<uint16_t(const std::string& code)> languageNumber;
-    // Makes the number the documentation language of the global settings.
-    std::function<void(uint16_t)> setDokuLanguage;
-    // The HTML writer's documentation language.
-    std::function<void(uint16_t)> htmlSetDokuLang;
-    // The simulation library's documentation language; does nothing while the library is not bound.
-    std::function<void(uint16_t)> simSetDokuLang;
-};
-ModeLanguageLinks& modeLanguageLinks();
-
 // A surface asks the main program for another mode; the main program fetches it when it next looks.
 void requestModusChange(int16_t code);
 // The pending request, which is cleared; 0 when there is none.
 int16_t takeModusChangeRequest();
 
-// What a run keeps of its jobs: the mode word, the command path and the language links.
+// What a run keeps of its jobs: the mode word and the command path.
 struct ModeState {
     uint16_t ModeFlags = 0;
     std::string commandPath;
-    ModeLanguageLinks links;
     // The main program's mode that an operated surface asked for (1 to 5), 0 for none.
     int16_t modusChangeRequest = 0;
 };

@@ -27,6 +27,7 @@ struct QuitState;
 struct ModeState;
 struct LanguageObjects;
 class SystemSettings;
+struct ModelRoots;
 struct DeviceIdMap;
 struct ElementDefState;
 struct ModulDefState;
@@ -40,8 +41,6 @@ class Define;
 struct EmbDisplays;
 struct HostAccess;
 struct DocOutput;
-struct ValueEditors;
-struct ViewWindows;
 struct RunModel;
 struct ActionKeyList;
 class VisObjCopies;
@@ -49,6 +48,7 @@ struct VisState;
 struct VisDefList;
 struct ChartControlState;
 struct ElemFieldState;
+class GlobalKeySink;
 
 #define LUMENO_RUN_PART(Tag, description)                                                                              \
     template <> struct platform::BindingName<Tag> {                                                                    \
@@ -64,6 +64,7 @@ LUMENO_RUN_PART(QuitState, "end of the run (fatal error state)");
 LUMENO_RUN_PART(ModeState, "mode word");
 LUMENO_RUN_PART(LanguageObjects, "language objects");
 LUMENO_RUN_PART(std::unique_ptr<SystemSettings>, "system settings");
+LUMENO_RUN_PART(ModelRoots, "model definitions");
 LUMENO_RUN_PART(DeviceIdMap, "device ids");
 LUMENO_RUN_PART(ElementDefState, "element definitions");
 LUMENO_RUN_PART(ModulDefState, "module definitions");
@@ -77,8 +78,6 @@ LUMENO_RUN_PART(std::list<Define>, "defines");
 LUMENO_RUN_PART(EmbDisplays, "embedded displays");
 LUMENO_RUN_PART(HostAccess, "host access");
 LUMENO_RUN_PART(DocOutput, "documentation output");
-LUMENO_RUN_PART(ValueEditors, "value editors");
-LUMENO_RUN_PART(ViewWindows, "view windows");
 LUMENO_RUN_PART(RunModel, "model");
 LUMENO_RUN_PART(ActionKeyList, "action keys");
 LUMENO_RUN_PART(VisObjCopies, "copies of surface objects");
@@ -86,5 +85,6 @@ LUMENO_RUN_PART(VisState, "surface state");
 LUMENO_RUN_PART(VisDefList, "display definitions");
 LUMENO_RUN_PART(ChartControlState, "chart controls");
 LUMENO_RUN_PART(ElemFieldState, "element fields");
+LUMENO_RUN_PART(GlobalKeySink, "global action keys of the surfaces");
 
 #undef LUMENO_RUN_PART

@@ -3,6 +3,7 @@
 #include "fundel/Fundel.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
@@ -38,16 +39,12 @@ constexpr int32_t fatalRuntimeMessage = 10028;
 constexpr int quitExitCode = 1;
 
 void requestQuit(int exitCode) {
-    QuitRequestHandler handler;
     {
         QuitState& s = quitState();
         std::lock_guard lock(s.mutex);
         s.requested = exitCode;
-        handler = s.handler;
     }
-    if (handler) {
-        handler(exitCode);
-    }
+    lumenoHost().requestQuit(exitCode);
 }
 
 } // namespace
@@ -88,12 +85,6 @@ void reportFatalError(int16_t code, const std::string& text, std::string context
         FDCloseQuellanFile();
         std::_Exit(quitExitCode);
     }
-}
-
-void setQuitRequestHandler(QuitRequestHandler handler) {
-    QuitState& s = quitState();
-    std::lock_guard lock(s.mutex);
-    s.handler = std::move(handler);
 }
 
 std::optional<int> requestedQuitCode() {

@@ -4,7 +4,6 @@
 // undefined picture, a broken formula. Each ends the run, through the host's main loop or at once.
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,20 +13,17 @@
 std::string formatFatalError(int16_t code, const std::string& text);
 
 // Keeps the message as the log's last message, hands it to the error handler in the export modes
-// (to the operator as run-time message 10028 in the others) and asks the host to quit with exit
-// code 1. With `endProcess` the process ends at once, after the log is written out.
+// (to the operator as run-time message 10028 in the others) and asks the run's host to quit with
+// exit code 1 (LumenoHost::requestQuit). With `endProcess` the process ends at once, after the log
+// is written out.
 void reportFatalError(int16_t code, const std::string& text, std::string context, bool endProcess);
 
-// The host's main loop ends when asked, after the work under way returns.
-using QuitRequestHandler = std::function<void(int exitCode)>;
-void setQuitRequestHandler(QuitRequestHandler handler);
 // The exit code of the last quit request, for a host whose loop starts after the request came.
 std::optional<int> requestedQuitCode();
 
-// What a run keeps of its end: who ends the host's loop, and whether it was asked to.
+// What a run keeps of its end: whether the host's loop was asked to end.
 struct QuitState {
     std::mutex mutex;
-    QuitRequestHandler handler;
     std::optional<int> requested;
 };
 // The current run's.

@@ -582,7 +582,7 @@ void CodeWriterSink::writeProjectIoHmi(std::string_view line) {
 }
 
 GlobalKeySink& globalKeySink() {
-    return RunBinding<GlobalKeySink>::currentPart();
+    return RunBinding<GlobalKeySink>::current();
 }
 
 std::string surfaceTypeName(int16_t type) {

@@ -54,17 +54,9 @@ struct VisState {
     ChartControlHost* chartControls = nullptr;
     // The windows' side of the module icons; null where no views exist (headless runs).
     IconViewHost* iconViews = nullptr;
-    // Redraws the whole window of a surface; empty where no view shows one (headless runs).
-    std::function<void(Surface*)> invalidateSurface;
     // The emulated embedded displays that the display objects show and touch; null where nothing
     // emulates them (headless runs).
     DisplayEmulation* displayEmulation = nullptr;
-    // Starts a program from its argument vector (program first), never through a shell, and
-    // answers why it did not start, empty when it did. Unset, the desktop's program start is used.
-    std::function<std::string(const std::vector<std::string>& argv)> startProgram;
-    // Sends a view one of its private messages and waits until it has handled it; empty where no
-    // view can be reached (headless runs).
-    std::function<void(CCustomView* view, uint32_t message)> sendViewMessage;
     // The multi-element charts that exist now, and the last chart number given in each module:
     // the settings file keys a chart by its module and this number.
     int32_t chartCount = 0;

@@ -6,6 +6,7 @@
 #include "lumeno/run/FatalError.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/XmlDocument.h"
+#include "support/TestHost.h"
 
 namespace {
 
@@ -13,12 +14,16 @@ namespace {
 // (a module that contains itself) ends this input and not the fuzzer.
 struct RunEnded {};
 
+struct EndingHost : TestHost {
+    void requestQuit(int /*exitCode*/) override { throw RunEnded{}; }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::keepXmlLibraryReady();
     fuzz::FuzzRun run;
-    setQuitRequestHandler([](int) { throw RunEnded{}; });
+    const EndingHost host;
     fuzz::writeFile(fuzz::projectFolder() / "modul.xml", fuzz::bytesOf(data, size));
     importModelXml();
     return 0;

@@ -16,6 +16,7 @@
 #include "lumeno/surface/VisState.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
+#include "support/TestHost.h"
 #include "support/VisActionsSupport.h"
 #include "support/VisObjSupport.h"
 
@@ -654,7 +655,11 @@ TEST_F(ConditionsGeneration, AnUnknownReferenceRegistersNoValueCase) {
 TEST_F(ConditionsGeneration, AFullStackAndLongNamesAreFatal) {
     modeState().ModeFlags = MODE_EXPORT_CTR;
     std::vector<int> quits;
-    setQuitRequestHandler([&](int code) { quits.push_back(code); });
+    struct QuitHost : TestHost {
+        explicit QuitHost(std::vector<int>& codes) : codes(codes) {}
+        void requestQuit(int exitCode) override { codes.push_back(exitCode); }
+        std::vector<int>& codes;
+    };
     const auto fatal = [](const std::string& text) {
         int count = 0;
         for (const std::string& line : sentMessages()) {
@@ -676,7 +681,7 @@ TEST_F(ConditionsGeneration, AFullStackAndLongNamesAreFatal) {
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
         modeState().ModeFlags = MODE_EXPORT_CTR;
-        setQuitRequestHandler([&](int code) { quits.push_back(code); });
+        const QuitHost host(quits);
         quits.clear();
         const std::string name(c.nameLength, 'e');
         std::vector<std::unique_ptr<VisObj>> objects;
@@ -694,7 +699,6 @@ TEST_F(ConditionsGeneration, AFullStackAndLongNamesAreFatal) {
         EXPECT_EQ(std::count(code.begin(), code.end(), '\n'), static_cast<long>(c.brackets) - c.stackFull);
         EXPECT_LE(w->condBrackets.size(), VisCond::maxBracketDepth);
     }
-    setQuitRequestHandler(nullptr);
 }
 
 TEST_F(ConditionsGeneration, ActionConditionRecordInEachLayout) {

@@ -22,6 +22,7 @@
 #include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
+#include "support/TestHost.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
@@ -283,8 +284,11 @@ TEST_F(CallActions, ChecksReportWithTheActionsPlaceAndPassTheCheckOn) {
 // --- Running on the PC ------------------------------------------------------------------------------
 
 TEST_F(CallActions, PasswordClearTellsTheOperatorAndDropsTheLevelForEveryHolder) {
-    std::vector<int16_t> simulationLevels;
-    elementState().passLevelToSimulation = [&](int16_t level) { simulationLevels.push_back(level); };
+    struct SimulationHost : TestHost {
+        void passLevelToSimulation(int16_t level) override { levels.push_back(level); }
+        std::vector<int16_t> levels;
+    } host;
+    std::vector<int16_t>& simulationLevels = host.levels;
     setAccessLevel(7);
     simulationLevels.clear();
 
@@ -332,11 +336,16 @@ TEST_F(CallActions, UserFunctionsActOnThePcByTheirNumberModulo256) {
         SCOPED_TRACE(c.number);
         const CaseRun caseRun(lineSink);
         FakeHost host;
-        std::vector<uint32_t> sent;
-        visState().sendViewMessage = [&](CCustomView* to, uint32_t message) {
-            EXPECT_EQ(to, view);
-            sent.push_back(message);
-        };
+        struct ViewHost : TestHost {
+            explicit ViewHost(CCustomView* expected) : view(expected) {}
+            void sendViewMessage(CCustomView* to, uint32_t message) override {
+                EXPECT_EQ(to, view);
+                sent.push_back(message);
+            }
+            CCustomView* view;
+            std::vector<uint32_t> sent;
+        } viewHost(view);
+        const std::vector<uint32_t>& sent = viewHost.sent;
         Modul modul("A", nullptr);
         Surface surface(Surface::SURFACE_VIS);
         modul.views[surface.getName()] = view;

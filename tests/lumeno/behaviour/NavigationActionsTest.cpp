@@ -9,11 +9,11 @@
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
-#include "lumeno/plugin/ViewWindows.h"
 #include "lumeno/surface/Surface.h"
 #include "support/ActionSupport.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
+#include "support/TestHost.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,12 @@
 #include <vector>
 
 namespace {
+
+// Records which views it was asked to close.
+struct ClosingHost : TestHost {
+    void closeView(CCustomView* view) override { closed.push_back(view); }
+    std::vector<CCustomView*> closed;
+};
 
 using actiontest::actionWith;
 using actiontest::chainRecords;
@@ -596,8 +602,9 @@ TEST_F(NavigationActions, SurfaceJumpsReturnAndCloseWriteTheirRecords) {
 // --- On the PC ----------------------------------------------------------------------------------------
 
 TEST_F(NavigationActions, CloseAsksTheWindowOfTheShownSurfaceToCloseAndTheChainGoesOn) {
-    std::vector<CCustomView*> closed;
-    viewWindows().postClose = [&closed](CCustomView* view) { closed.push_back(view); };
+    std::optional<ClosingHost> host;
+    host.emplace();
+    std::vector<CCustomView*>& closed = host->closed;
     // The view is the main program's; only its identity matters here.
     int viewStorage = 0;
     auto* view = reinterpret_cast<CCustomView*>(&viewStorage);
@@ -634,7 +641,7 @@ TEST_F(NavigationActions, CloseAsksTheWindowOfTheShownSurfaceToCloseAndTheChainG
     }
 
     // Without windows nothing is asked.
-    viewWindows().postClose = nullptr;
+    host.reset();
     int runs = 0;
     auto chain = makeAction("CLOSE");
     chain->append(std::make_unique<Probe>(&runs));
@@ -644,8 +651,8 @@ TEST_F(NavigationActions, CloseAsksTheWindowOfTheShownSurfaceToCloseAndTheChainG
 }
 
 TEST_F(NavigationActions, TheOtherNavigationActionsChangeNothingOnThePcAndPassTheCallOn) {
-    std::vector<CCustomView*> closed;
-    viewWindows().postClose = [&closed](CCustomView* view) { closed.push_back(view); };
+    const ClosingHost host;
+    const std::vector<CCustomView*>& closed = host.closed;
     int viewStorage = 0;
     motor->views["1"] = reinterpret_cast<CCustomView*>(&viewStorage);
     Surface shown(Surface::SURFACE_CTR);

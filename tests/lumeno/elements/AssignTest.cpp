@@ -4,6 +4,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "support/PlugInRunTest.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,28 @@ struct HostState {
     int16_t diagModus;
 };
 
+// Answers with a HostState.
+class StateHost : public TestHost {
+public:
+    explicit StateHost(const HostState& state) : state_(state) {}
+    bool isOnline() override { return state_.online; }
+    int16_t diagnosisMode() override { return state_.diagModus; }
+    std::optional<double> diagnosisValue() override { return state_.diag; }
+
+private:
+    const HostState& state_;
+};
+
+// Gives each equation the value of its text in a table.
+class TableEvaluator : public TestHost {
+public:
+    explicit TableEvaluator(std::map<std::string, double> values) : values_(std::move(values)) {}
+    std::optional<double> evaluate(const AssignEquation& equation) override { return values_.at(equation.text); }
+
+private:
+    std::map<std::string, double> values_;
+};
+
 TEST_F(Assigns, WritabilityFollowsModeDiagElementAndConnection) {
     struct Case {
         HostState host;
@@ -142,10 +165,7 @@ TEST_F(Assigns, WritabilityFollowsModeDiagElementAndConnection) {
     for (const Case& c : cases) {
         CaseRun caseRun(lineSink);
         setModeFlag(c.host.mode);
-        AssignState& state = assignState();
-        state.diagValue = [&] { return c.host.diag; };
-        state.isOnline = [&] { return c.host.online; };
-        state.isDiagModus = [&] { return c.host.diagModus; };
+        const StateHost host(c.host);
         std::string got;
         for (int16_t type : types) {
             got += ElementDef::createAssign(type, "", "", "", nullptr, nullptr)->isWritable() ? '1' : '0';
@@ -282,8 +302,7 @@ TEST_F(Assigns, EquationsFollowTheKindAndRetiredOnesStayForTheRun) {
 }
 
 TEST_F(Assigns, EvaluatedKindsWriteTheEquationsValueAndNoValueAsZero) {
-    std::map<std::string, double> values = {{"one", 1.5}, {"none", std::ldexp(1.0, 63)}};
-    assignState().evaluate = [&](const AssignEquation& e) { return values.at(e.text); };
+    const TableEvaluator host({{"one", 1.5}, {"none", std::ldexp(1.0, 63)}});
     double value = 7.0;
     EXPECT_EQ(ElementDef::createAssign(6, "", "one", "", nullptr, nullptr)->evalInputEquation(&value), 1);
     EXPECT_EQ(value, 1.5);

@@ -6,11 +6,13 @@
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "tests/support/FakeHost.h"
+#include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,9 +62,18 @@ private:
 
 class BinaryElements : public BinaryElementTest {
 protected:
-    void useDialog(ScriptedBinDialog::Script& script) {
-        valueEditors().makeBinDialog = [&script] { return std::make_unique<ScriptedBinDialog>(script); };
-    }
+    // Makes the editors of `script` from now on.
+    void useDialog(ScriptedBinDialog::Script& script) { dialogHost_.emplace(script); }
+    // From now on no editor can be shown.
+    void dropDialog() { dialogHost_.reset(); }
+
+private:
+    struct DialogHost : TestHost {
+        explicit DialogHost(ScriptedBinDialog::Script& script) : script(script) {}
+        std::unique_ptr<EBinDlg> makeBinDialog() override { return std::make_unique<ScriptedBinDialog>(script); }
+        ScriptedBinDialog::Script& script;
+    };
+    std::optional<DialogHost> dialogHost_;
 };
 
 } // namespace
@@ -506,7 +517,7 @@ TEST_F(BinaryElements, TheEditorRefusesElementsComputedByAnEquation) {
     EXPECT_EQ(box.shown, std::vector<std::u16string>{u"Gleichung"});
 
     // Without an editor nothing opens; a two-selection element still flips without one.
-    valueEditors().makeBinDialog = nullptr;
+    dropDialog();
     shape.assignType = 0;
     EBin& plain = makeBin(shape);
     plain.openBinDialog(-1);
@@ -515,7 +526,11 @@ TEST_F(BinaryElements, TheEditorRefusesElementsComputedByAnEquation) {
 
 TEST_F(BinaryElements, EquationsSetTheValue) {
     FakeHost host;
-    assignState().evaluate = [](const AssignEquation& equation) { return equation.text == "2" ? 2.0 : 1.0; };
+    struct Evaluator : TestHost {
+        std::optional<double> evaluate(const AssignEquation& equation) override {
+            return equation.text == "2" ? 2.0 : 1.0;
+        }
+    } evaluator;
     BinShape shape;
     shape.selections = {u"A", u"B", u"C"};
     shape.elementId = 6;

@@ -13,6 +13,7 @@
 #include "platform/Dc.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
+#include "support/TestHost.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
@@ -496,8 +497,11 @@ TEST_F(PictureDisplays, AMovedPictureLeavesTheBackgroundAsItWas) {
 }
 
 TEST_F(PictureDisplays, AChangedViewSizeRedrawsTheWholeWindowOncePerKind) {
-    std::vector<Surface*> redrawn;
-    visState().invalidateSurface = [&redrawn](Surface* surface) { redrawn.push_back(surface); };
+    struct RedrawHost : TestHost {
+        void invalidateSurface(Surface* surface) override { redrawn.push_back(surface); }
+        std::vector<Surface*> redrawn;
+    } host;
+    const std::vector<Surface*>& redrawn = host.redrawn;
     VisDefLine line;
     VisDefRot rot;
     FakeElement element(0);
@@ -513,7 +517,6 @@ TEST_F(PictureDisplays, AChangedViewSizeRedrawsTheWholeWindowOncePerKind) {
     line.drawStatic(larger.dc, &field, 1);
     line.drawStatic(larger.dc, &field, 1);
     EXPECT_EQ(redrawn.size(), 3U);
-    visState().invalidateSurface = nullptr;
 }
 
 TEST_F(PictureDisplays, AVerticalTravelStartsBelowTheBackground) {

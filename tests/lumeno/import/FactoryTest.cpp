@@ -129,8 +129,11 @@ TEST_F(FactoryTest, ModelFileThatDoesNotParseEndsTheImport) {
     auto factory = makeFactory();
     EXPECT_EQ(factory->import("modul.i"), 1);
     EXPECT_EQ(calls, (std::vector<std::string>{"open Design Compilation (Version 4.6.0s)", "step xml-Import ..."}));
-    ASSERT_FALSE(errHandler().getSentLines().empty());
-    const std::string line = errHandler().getSentLines().back();
+    // The parse error, then the headless host's note that no main loop was asked to quit.
+    const std::vector<std::string>& lines = errHandler().getSentLines();
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_TRUE(lines.back().ends_with("\tNo main program: no main loop was asked to quit\r\n")) << lines.back();
+    const std::string line = lines[lines.size() - 2];
     EXPECT_NE(line.find("modul.xml"), std::string::npos) << line;
     EXPECT_NE(line.find("line 4"), std::string::npos) << line;
     EXPECT_EQ(requestedQuitCode(), 1);

@@ -263,9 +263,12 @@ TEST_F(ModulTreeTest, ALinkThatCannotBindEndsTheRunAndIsNoSuccess) {
         std::string reference;
         std::vector<std::string> messages;
     };
-    // Two steps out of Pump lead beyond "Root".
+    // Two steps out of Pump lead beyond "Root". The first end of the run is also the one that the
+    // headless host notes it could not hand to a main loop.
     const std::vector<Case> cases{
-        {"_\\_\\Speed", {"???\tSDL/|missing Element \"_\\_\\Speed\"", "here|Element _\\_\\Speed not found"}},
+        {"_\\_\\Speed",
+         {"???\tSDL/|missing Element \"_\\_\\Speed\"", "???\tSDL/|No main program: no main loop was asked to quit",
+          "here|Element _\\_\\Speed not found"}},
         {"Nothing", {"???\tSDL/|missing Element \"Nothing\"", "here|Element Nothing not found"}},
         {"~Nothing", {"here|Element ~Nothing not found"}},
     };

@@ -7,6 +7,7 @@
 #include "lumeno/plugin/Languages.h"
 #include "platform/Codec.h"
 #include "support/PlugInRunTest.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -187,10 +188,14 @@ TEST_F(LanguageTest, VisualisationLanguageReachesTablesAndNeighbours) {
     CLang mail;
     setHostMenuTexts(&menu);
     setHostMailTexts(&mail);
-    std::vector<int16_t> documentation;
-    std::vector<int16_t> simulation;
-    settings().setDocumentationLanguageHook([&](int16_t n) { documentation.push_back(n); });
-    settings().setSimulationLanguageHook([&](int16_t n) { simulation.push_back(n); });
+    struct NeighbourHost : TestHost {
+        void setDocumentationLanguage(int16_t n) override { documentation.push_back(n); }
+        void setSimulationDocumentationLanguage(int16_t n) override { simulation.push_back(n); }
+        std::vector<int16_t> documentation;
+        std::vector<int16_t> simulation;
+    } host;
+    const std::vector<int16_t>& documentation = host.documentation;
+    const std::vector<int16_t>& simulation = host.simulation;
 
     settings().setVisLanguageByCode("FRs");
     EXPECT_EQ(settings().getVisLanguage(), 3);

@@ -7,6 +7,7 @@
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
 #include "support/PlugInRunTest.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,24 @@
 
 namespace {
 
-class ModeFlagsTest : public RunTest {
-protected:
-    // Records every hand-over together with the mode word at the moment it happened.
-    void recordLinks() {
-        ModeLanguageLinks& links = modeLanguageLinks();
-        links.htmlSetDokuLang = [this](uint16_t n) { calls.push_back(say("html", n)); };
-        links.simSetDokuLang = [this](uint16_t n) { calls.push_back(say("sim", n)); };
-    }
-    static std::string say(const char* who, uint16_t n) {
+// Records every hand-over of a documentation language together with the mode word at the moment it
+// happened.
+class LanguageRecorder : public TestHost {
+public:
+    explicit LanguageRecorder(std::vector<std::string>& calls) : calls_(calls) {}
+    void setDocumentationLanguage(int16_t number) override { calls_.push_back(say("html", number)); }
+    void setSimulationDocumentationLanguage(int16_t number) override { calls_.push_back(say("sim", number)); }
+
+private:
+    static std::string say(const char* who, int16_t n) {
         return std::string(who) + " " + std::to_string(n) + " at " + std::to_string(modeFlags());
     }
 
+    std::vector<std::string>& calls_;
+};
+
+class ModeFlagsTest : public RunTest {
+protected:
     std::vector<std::string> calls;
 };
 
@@ -82,12 +89,13 @@ TEST_F(ModeFlagsTest, ModeGroups) {
 }
 
 TEST_F(ModeFlagsTest, RunningJobsTellTheSimulationTheLanguageBeforeTheirBit) {
-    recordLinks();
+    const LanguageRecorder host(calls);
     piCmdVISUALIZE();
     languageSettings()->setVisLanguageByCode("FR");
     piCmdSIMULATE();
     piCmdNOEMB();
-    EXPECT_EQ(calls, (std::vector<std::string>{"sim 2 at 0", "sim 3 at 1", "sim 3 at 129"}));
+    // The language's own change tells the simulation too, through the same host.
+    EXPECT_EQ(calls, (std::vector<std::string>{"sim 2 at 0", "sim 3 at 1", "sim 3 at 1", "sim 3 at 129"}));
     EXPECT_EQ(modeFlags(), 0x181);
 }
 
@@ -111,7 +119,7 @@ TEST_F(ModeFlagsTest, DocumentationExportsSetTheDocumentationLanguage) {
         const CaseRun caseRun(lineSink);
         systemSettings().setDokuLanguage(1);
         calls.clear();
-        recordLinks();
+        const LanguageRecorder host(calls);
         if (c.quick) {
             piCmdEXPORTQHTML(c.language);
         } else {
@@ -126,7 +134,7 @@ TEST_F(ModeFlagsTest, DocumentationExportsSetTheDocumentationLanguage) {
 }
 
 TEST_F(ModeFlagsTest, UnknownDocumentationLanguageIsReportedAndBecomesZero) {
-    recordLinks();
+    const LanguageRecorder host(calls);
     piCmdEXPORTHTML("XX");
     EXPECT_EQ(systemSettings().getDokuLanguage(), 0);
     EXPECT_EQ(calls, (std::vector<std::string>{"html 0 at 0", "sim 0 at 0"}));
@@ -135,13 +143,21 @@ TEST_F(ModeFlagsTest, UnknownDocumentationLanguageIsReportedAndBecomesZero) {
     EXPECT_EQ(modeFlags(), 0x002);
 }
 
-TEST_F(ModeFlagsTest, JobsWithoutLinksOnlySetTheirBits) {
-    modeLanguageLinks() = ModeLanguageLinks{};
+// The headless host does not tell the documentation library, and says so once; a run that does not
+// simulate has no simulation to tell. The jobs still set their bits and the settings' documentation
+// language.
+TEST_F(ModeFlagsTest, JobsWithoutAHostSetTheirBitsAndReportWhatWasNotPassedOnce) {
     piCmdVISUALIZE();
     piCmdEXPORTHTML("UK");
     piCmdEXPORTQHTML("FR");
-    EXPECT_EQ(systemSettings().getDokuLanguage(), 1);
+    EXPECT_EQ(systemSettings().getDokuLanguage(), 3);
     EXPECT_EQ(modeFlags(), 0x203);
+    const std::vector<std::string> expected{
+        "[COMMON.WARN]\t???\tSDL/\tNo main program: the documentation language was not passed to the "
+        "documentation library\r\n",
+    };
+    EXPECT_EQ(lineSink->toolLines, expected);
+    EXPECT_EQ(errHandler().getErrorCount(), 0);
 }
 
 TEST_F(ModeFlagsTest, CommandPathIsKeptWholeAndReplaced) {

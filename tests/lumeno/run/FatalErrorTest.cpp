@@ -8,10 +8,13 @@
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
 #include "support/PlugInRunTest.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -19,8 +22,19 @@ class FatalErrorTest : public PlugInRunTest {
 protected:
     void SetUp() override {
         PlugInRunTest::SetUp();
-        setQuitRequestHandler([this](int code) { quitCodes.push_back(code); });
+        quitHost.emplace(quitCodes);
     }
+    void TearDown() override {
+        quitHost.reset();
+        PlugInRunTest::TearDown();
+    }
+
+    // Records the exit codes it is asked to quit with.
+    struct QuitHost : TestHost {
+        explicit QuitHost(std::vector<int>& codes) : codes(codes) {}
+        void requestQuit(int exitCode) override { codes.push_back(exitCode); }
+        std::vector<int>& codes;
+    };
 
     std::string lastSentLine() const {
         const auto& lines = errHandler().getSentLines();
@@ -28,6 +42,7 @@ protected:
     }
 
     std::vector<int> quitCodes;
+    std::optional<QuitHost> quitHost;
 };
 
 TEST(FatalErrorFormat, EachCodeHasItsFormatAndTheRestTheTextAlone) {
@@ -102,7 +117,7 @@ TEST_F(FatalErrorTest, OtherModesShowRuntimeMessage10028) {
 }
 
 TEST_F(FatalErrorTest, QuitRequestIsKeptForAHostWithoutHandler) {
-    setQuitRequestHandler(nullptr);
+    quitHost.reset();
     setModeFlag(MODE_SIMULATE);
     EXPECT_EQ(requestedQuitCode(), std::nullopt);
     reportFatalError(-24, "x +", "", false);

@@ -19,6 +19,7 @@
 #include "support/PlugInRunTest.h"
 #include "support/ScopedVariable.h"
 #include "support/SentMessages.h"
+#include "support/TestHost.h"
 #include "support/VisObjSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,6 @@ protected:
     void SetUp() override {
         PlugInRunTest::SetUp();
         errHandler().setSystemLanguage(1);
-        setQuitRequestHandler([this](int code) { quitCodes.push_back(code); });
     }
 
     // A canvas of red, so that what a picture leaves out shows.
@@ -68,6 +68,12 @@ protected:
     }
 
     std::vector<int> quitCodes;
+    // Records the exit codes it is asked to quit with.
+    struct QuitHost : TestHost {
+        explicit QuitHost(std::vector<int>& codes) : codes(codes) {}
+        void requestQuit(int exitCode) override { codes.push_back(exitCode); }
+        std::vector<int>& codes;
+    } quitHost{quitCodes};
 };
 
 // Two by two: black and white on the first row, white and black on the second.

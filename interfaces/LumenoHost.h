@@ -1,0 +1,61 @@
+#pragma once
+
+// What the plug-in library asks of the program that hosts it, beside the data exchange that
+// PlugInHost answers: programs to start, the main program's views and their windows, the end of its
+// main loop, its value editors, the state of the controller connection and of the simulation, and
+// the documentation languages. A run holds one host for its whole life; where no main program has
+// set its own (tools, tests, export modes) a headless one answers, and says once per run what it
+// could not do.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct AssignEquation;
+class CCustomView;
+class EBinDlg;
+class Surface;
+
+class LumenoHost {
+public:
+    virtual ~LumenoHost() = default;
+
+    // --- The main program and its views -----------------------------------------------------
+
+    // Starts a program from its argument vector (program first), never through a shell, and
+    // answers why it did not start, empty when it did.
+    virtual std::string startProgram(const std::vector<std::string>& argv) = 0;
+    // Sends a view one of its private messages and waits until it has handled it.
+    virtual void sendViewMessage(CCustomView* view, uint32_t message) = 0;
+    // Asks the child frame that holds the view to close. The request is posted, not carried out at
+    // once: the view may be the one whose action chain is still running.
+    virtual void closeView(CCustomView* view) = 0;
+    // Redraws the whole window of a surface.
+    virtual void invalidateSurface(Surface* surface) = 0;
+    // Ends the main loop with `exitCode` after the work under way returns.
+    virtual void requestQuit(int exitCode) = 0;
+    // The value editor of a binary element; null when none can be shown, which counts as a cancel.
+    virtual std::unique_ptr<EBinDlg> makeBinDialog() = 0;
+
+    // --- The controller connection and the simulation ----------------------------------------
+
+    // Whether the current controller connection is online.
+    virtual bool isOnline() = 0;
+    // The simulation library's diagnosis mode; 0 for none.
+    virtual int16_t diagnosisMode() = 0;
+    // The value of the model's first element "Diag"; none without such an element.
+    virtual std::optional<double> diagnosisValue() = 0;
+    // Hands a new access level to the simulation library.
+    virtual void passLevelToSimulation(int16_t level) = 0;
+    // The value of an equation, 2^63 when it has no value; none when it cannot be evaluated at all.
+    virtual std::optional<double> evaluate(const AssignEquation& equation) = 0;
+
+    // --- Documentation languages ---------------------------------------------------------------
+
+    // The documentation library's (the HTML writer's) language number.
+    virtual void setDocumentationLanguage(int16_t number) = 0;
+    // The simulation library's documentation language number.
+    virtual void setSimulationDocumentationLanguage(int16_t number) = 0;
+};

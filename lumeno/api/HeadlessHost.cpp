@@ -1,0 +1,84 @@
+#include "lumeno/api/HeadlessHost.h"
+
+#include "lumeno/elements/Assign.h"
+#include "lumeno/elements/EBinDlg.h"
+#include "lumeno/elements/Formula.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "platform/Process.h"
+
+#include <string>
+
+std::string HeadlessHost::startProgram(const std::vector<std::string>& argv) {
+    if (argv.empty()) {
+        return "no program given";
+    }
+    return platform::startDetached(argv.front(), {argv.begin() + 1, argv.end()});
+}
+
+void HeadlessHost::sendViewMessage(CCustomView* /*view*/, uint32_t /*message*/) {
+    reportOnce(viewMessageReported_, "No main program: a message to a view was not sent");
+}
+
+void HeadlessHost::closeView(CCustomView* /*view*/) {
+    reportOnce(closeViewReported_, "No main program: a view was not closed");
+}
+
+void HeadlessHost::invalidateSurface(Surface* /*surface*/) {
+    reportOnce(invalidateReported_, "No main program: a surface's window was not redrawn");
+}
+
+void HeadlessHost::requestQuit(int /*exitCode*/) {
+    reportOnce(quitReported_, "No main program: no main loop was asked to quit");
+}
+
+std::unique_ptr<EBinDlg> HeadlessHost::makeBinDialog() {
+    reportOnce(binDialogReported_, "No main program: the value editor of a binary element was not shown");
+    return nullptr;
+}
+
+bool HeadlessHost::isOnline() {
+    return false;
+}
+
+int16_t HeadlessHost::diagnosisMode() {
+    return 0;
+}
+
+std::optional<double> HeadlessHost::diagnosisValue() {
+    return std::nullopt;
+}
+
+void HeadlessHost::passLevelToSimulation(int16_t /*level*/) {
+    if (isSimulationMode()) {
+        reportOnce(levelReported_, "No main program: the access level was not passed to the simulation");
+    }
+}
+
+std::optional<double> HeadlessHost::evaluate(const AssignEquation& equation) {
+    if (!equation.formula) {
+        return std::nullopt;
+    }
+    double value = 0.0;
+    equation.formula->evaluate(value);
+    return value;
+}
+
+void HeadlessHost::setDocumentationLanguage(int16_t /*number*/) {
+    reportOnce(documentationLanguageReported_,
+               "No main program: the documentation language was not passed to the documentation library");
+}
+
+void HeadlessHost::setSimulationDocumentationLanguage(int16_t /*number*/) {
+    if (isSimulationMode()) {
+        reportOnce(simulationLanguageReported_,
+                   "No main program: the documentation language was not passed to the simulation");
+    }
+}
+
+void HeadlessHost::reportOnce(std::atomic<bool>& reported, std::string_view notDone) {
+    if (reported.exchange(true)) {
+        return;
+    }
+    errHandler().send(ErrHandler::Severity::Warning, {ErrHandler::freeText, notDone}, "");
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The host of a run that no main program hosts: the tools, the tests and the export modes. It
+// answers what a run without a main program has (no connection, no diagnosis, the desktop's program
+// start, the equations' own formulas) and, for what only a main program can do (a view's message, a
+// window redrawn or closed, a value editor, the quit of a main loop, what the documentation library
+// is told, and in a simulating run what the simulation is told), says once per run, as a warning of
+// the error handler, what was not done. Outside the simulating modes there is no simulation to tell,
+// so nothing is missed. A test derives from it and overrides what it watches.
+
+#include "interfaces/LumenoHost.h"
+
+#include <atomic>
+#include <string_view>
+
+class HeadlessHost : public LumenoHost {
+public:
+    HeadlessHost() = default;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    // The desktop's program start.
+    std::string startProgram(const std::vector<std::string>& argv) override;
+    void sendViewMessage(CCustomView* view, uint32_t message) override;
+    void closeView(CCustomView* view) override;
+    void invalidateSurface(Surface* surface) override;
+    // The request stays in the run (requestedQuitCode) for a loop that starts later.
+    void requestQuit(int exitCode) override;
+    std::unique_ptr<EBinDlg> makeBinDialog() override;
+
+    // Offline.
+    bool isOnline() override;
+    // No diagnosis mode.
+    int16_t diagnosisMode() override;
+    // None.
+    std::optional<double> diagnosisValue() override;
+    // Reported only while the run simulates.
+    void passLevelToSimulation(int16_t level) override;
+    // The equation's own formula; none without one.
+    std::optional<double> evaluate(const AssignEquation& equation) override;
+
+    void setDocumentationLanguage(int16_t number) override;
+    // Reported only while the run simulates.
+    void setSimulationDocumentationLanguage(int16_t number) override;
+
+private:
+    // Sends `notDone` as a warning, unless `reported` says it went out before. Worker threads
+    // may ask at the same time: one of them reports.
+    static void reportOnce(std::atomic<bool>& reported, std::string_view notDone);
+
+    std::atomic<bool> viewMessageReported_{false};
+    std::atomic<bool> closeViewReported_{false};
+    std::atomic<bool> invalidateReported_{false};
+    std::atomic<bool> quitReported_{false};
+    std::atomic<bool> binDialogReported_{false};
+    std::atomic<bool> levelReported_{false};
+    std::atomic<bool> documentationLanguageReported_{false};
+    std::atomic<bool> simulationLanguageReported_{false};
+};

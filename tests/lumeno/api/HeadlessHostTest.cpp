@@ -1,0 +1,135 @@
+#include "lumeno/api/HeadlessHost.h"
+
+#include "lumeno/api/PlugInRun.h"
+#include "lumeno/elements/Assign.h"
+#include "lumeno/elements/EBinDlg.h"
+#include "lumeno/elements/Formula.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/HostAccess.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "support/PlugInRunTest.h"
+#include "support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class HeadlessHostTest : public RunTest {
+protected:
+    std::vector<std::string> warnings() const {
+        std::vector<std::string> found;
+        for (const std::string& line : lineSink->toolLines) {
+            if (line.starts_with("[COMMON.WARN]")) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+};
+
+struct Operation {
+    const char* name;
+    std::function<void(LumenoHost&)> call;
+    const char* notDone;
+};
+
+int viewToken = 0;
+CCustomView* const someView = reinterpret_cast<CCustomView*>(&viewToken);
+
+const Operation reportedOperations[] = {
+    {"sendViewMessage", [](LumenoHost& h) { h.sendViewMessage(someView, 0x11113); },
+     "No main program: a message to a view was not sent"},
+    {"closeView", [](LumenoHost& h) { h.closeView(someView); }, "No main program: a view was not closed"},
+    {"invalidateSurface", [](LumenoHost& h) { h.invalidateSurface(nullptr); },
+     "No main program: a surface's window was not redrawn"},
+    {"requestQuit", [](LumenoHost& h) { h.requestQuit(1); }, "No main program: no main loop was asked to quit"},
+    {"makeBinDialog", [](LumenoHost& h) { EXPECT_EQ(h.makeBinDialog(), nullptr); },
+     "No main program: the value editor of a binary element was not shown"},
+    {"passLevelToSimulation", [](LumenoHost& h) { h.passLevelToSimulation(3); },
+     "No main program: the access level was not passed to the simulation"},
+    {"setDocumentationLanguage", [](LumenoHost& h) { h.setDocumentationLanguage(2); },
+     "No main program: the documentation language was not passed to the documentation library"},
+    {"setSimulationDocumentationLanguage", [](LumenoHost& h) { h.setSimulationDocumentationLanguage(2); },
+     "No main program: the documentation language was not passed to the simulation"},
+};
+
+TEST_F(HeadlessHostTest, AnOperationLeftUndoneIsReportedOncePerRunAsAWarning) {
+    for (const Operation& op : reportedOperations) {
+        SCOPED_TRACE(op.name);
+        lineSink->clear();
+        const CaseRun caseRun(lineSink);
+        setModeFlag(MODE_SIMULATE);
+        LumenoHost& host = lumenoHost();
+        op.call(host);
+        // Another place would make another line, were the operation reported again.
+        errHandler().pushContext("again");
+        op.call(host);
+        errHandler().popContext();
+        ASSERT_EQ(warnings().size(), 1U);
+        EXPECT_TRUE(warnings()[0].ends_with(std::string("\t") + op.notDone + "\r\n")) << warnings()[0];
+        EXPECT_EQ(errHandler().getErrorCount(), 0);
+    }
+}
+
+TEST_F(HeadlessHostTest, EachOperationHasItsOwnReportAndANewRunReportsAgain) {
+    setModeFlag(MODE_SIMULATE);
+    for (const Operation& op : reportedOperations) {
+        op.call(lumenoHost());
+    }
+    EXPECT_EQ(warnings().size(), std::size(reportedOperations));
+    lineSink->clear();
+    const CaseRun next(lineSink);
+    reportedOperations[0].call(lumenoHost());
+    EXPECT_EQ(warnings().size(), 1U);
+}
+
+// Outside the simulating modes there is no simulation that could have been told.
+TEST_F(HeadlessHostTest, OnlyASimulatingRunMissesWhatTheSimulationIsTold) {
+    setModeFlag(MODE_VISUALIZE | MODE_EXPORT_HTML);
+    lumenoHost().passLevelToSimulation(3);
+    lumenoHost().setSimulationDocumentationLanguage(2);
+    EXPECT_TRUE(warnings().empty());
+    setModeFlag(MODE_NOEMB);
+    lumenoHost().passLevelToSimulation(3);
+    lumenoHost().setSimulationDocumentationLanguage(2);
+    EXPECT_EQ(warnings().size(), 2U);
+}
+
+TEST_F(HeadlessHostTest, WhatAHeadlessRunHasIsAnsweredWithoutAReport) {
+    LumenoHost& host = lumenoHost();
+    EXPECT_FALSE(host.isOnline());
+    EXPECT_EQ(host.diagnosisMode(), 0);
+    EXPECT_EQ(host.diagnosisValue(), std::nullopt);
+
+    AssignEquation equation;
+    equation.text = "2+3";
+    EXPECT_EQ(host.evaluate(equation), std::nullopt);
+    equation.formula = std::make_shared<Formula>("2+3", nullptr, "");
+    EXPECT_EQ(host.evaluate(equation), 5.0);
+    EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(HeadlessHostTest, TheRunsHostIsHeadlessUntilOneIsSetAndNullGivesItBack) {
+    LumenoHost& headless = lumenoHost();
+    EXPECT_EQ(&headless, static_cast<LumenoHost*>(&run.headlessHost));
+    {
+        struct Watching : TestHost {
+            void closeView(CCustomView* view) override { closed.push_back(view); }
+            std::vector<CCustomView*> closed;
+        } host;
+        EXPECT_EQ(&lumenoHost(), static_cast<LumenoHost*>(&host));
+        lumenoHost().closeView(someView);
+        EXPECT_EQ(host.closed, std::vector<CCustomView*>{someView});
+        // What a test host leaves alone is still reported.
+        lumenoHost().invalidateSurface(nullptr);
+        EXPECT_EQ(warnings().size(), 1U);
+    }
+    EXPECT_EQ(&lumenoHost(), &headless);
+}
+
+} // namespace
