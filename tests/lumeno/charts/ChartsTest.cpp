@@ -604,14 +604,14 @@ TEST_F(TrendChart, ClickAtThePlotsLeftEdgeMovesTheCursorToTheGraphStart) {
         double position;
     };
     for (const Case c : {Case{80 + 30, 0.0}, Case{80 + 300, 1.0}, Case{80 + 165, 0.5}}) {
-        visState().chartCursorSource = 0;
-        EXPECT_EQ(chart.chartDef()->onClick(&chart, c.x, 0, 1), 1);
-        EXPECT_DOUBLE_EQ(visState().chartCursorPosition, c.position);
-        EXPECT_EQ(visState().chartCursorSource, 1);
+        testView.state.chartCursorSource = 0;
+        EXPECT_EQ(chart.chartDef()->onClick(testView.state, &chart, c.x, 0, 1), 1);
+        EXPECT_DOUBLE_EQ(testView.state.chartCursorPosition, c.position);
+        EXPECT_EQ(testView.state.chartCursorSource, 1);
     }
     chart.sizeWidth = chart.valueAxisX;
-    EXPECT_EQ(chart.chartDef()->onClick(&chart, 500, 0, 1), 1);
-    EXPECT_DOUBLE_EQ(visState().chartCursorPosition, 0.0);
+    EXPECT_EQ(chart.chartDef()->onClick(testView.state, &chart, 500, 0, 1), 1);
+    EXPECT_DOUBLE_EQ(testView.state.chartCursorPosition, 0.0);
 }
 
 TEST_F(TrendChart, YZoomStopsAtItsEnds) {
@@ -651,7 +651,7 @@ TEST_F(TrendChart, TimeControlsFollowTheOptionsAndAnEmptyGraphShowsAFullThumb) {
         probe.sizeHeight = 100;
         probe.modeBits = c.bits;
         system->setGraphEnd(stampAt(0));
-        probe.drawStatic(canvas.dc);
+        probe.drawStatic(testView.on(canvas.dc));
         EXPECT_TRUE(probe.controls.created);
         EXPECT_EQ(probe.controls.timeControls, c.timeControls);
         EXPECT_EQ(probe.controls.horizontalShown, c.timeControls);
@@ -724,10 +724,10 @@ TEST_F(TrendChart, ScrollAndZoomHandlers) {
     chart.onValueScroll(static_cast<int16_t>(ScrollCode::EndScroll), 0);
     EXPECT_FLOAT_EQ(binary.yOffset, -5.0F);
 
-    visState().chartCursorSource = -1;
-    chart.onTimeScroll(400);
-    EXPECT_DOUBLE_EQ(visState().chartCursorPosition, 0.4);
-    EXPECT_EQ(visState().chartCursorSource, chart.controls.horizontalBar.number());
+    testView.state.chartCursorSource = -1;
+    chart.onTimeScroll(testView.state, 400);
+    EXPECT_DOUBLE_EQ(testView.state.chartCursorPosition, 0.4);
+    EXPECT_EQ(testView.state.chartCursorSource, chart.controls.horizontalBar.number());
     EXPECT_TRUE(system->isUpdateAll());
 
     system->setZoomLevel(5);
@@ -760,7 +760,7 @@ TEST_F(TrendChart, AutoZoomFollowsTheBufferedValues) {
 TEST_F(TrendChart, HidingForcesARebuildAndANewThumb) {
     Canvas canvas(440, 260);
     chart.modeBits = 0x0600;
-    chart.drawStatic(canvas.dc);
+    chart.drawStatic(testView.on(canvas.dc));
     chart.rebuild = 0;
     chart.repositionThumb = 0;
     chart.setVisible(0);
@@ -788,7 +788,7 @@ TEST_F(TrendChart, TheDocumentationPictureHasNoCursorAndNoControls) {
         setUp(probe);
         probe.modeBits = 0x0200;
         Canvas canvas(440, 260);
-        probe.drawStatic(canvas.dc);
+        probe.drawStatic(testView.on(canvas.dc));
         const ChartPixel cursor = plotPixel(probe, 0.95, 60);
         EXPECT_EQ(canvas.at(cursor.x, cursor.y) == axis, !documentation);
         EXPECT_EQ(probe.controls.created, !documentation);
@@ -862,12 +862,12 @@ constexpr int32_t horizontalBarId = 12, verticalBarId = 13, yZoomInId = 314, yZo
 
 class TrendChartControls : public TrendChart {
 protected:
-    TrendChartControls() { visState().chartControls = &view; }
+    TrendChartControls() { testView.state.chartControls = &view; }
 
     // Draws the chart with its time and value controls on the view.
     void drawWithControls() {
         chart.modeBits = 0x0600;
-        chart.drawStatic(canvas.dc);
+        chart.drawStatic(testView.on(canvas.dc));
     }
     Canvas canvas{440, 260};
     FakeControlHost view;
@@ -892,11 +892,11 @@ TEST_F(TrendChartControls, TheViewMakesTheControlsOfTheOptionsAndALaterDrawingMo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
         FakeControlHost host;
-        visState().chartControls = &host;
+        testView.state.chartControls = &host;
         VisMNum probe;
         setUp(probe);
         probe.modeBits = c.bits;
-        probe.drawStatic(canvas.dc);
+        probe.drawStatic(testView.on(canvas.dc));
         const std::vector<ChartControlPlace> places =
             chartControlPlaces({-probe.posX, -probe.posY}, probe.sizeWidth, probe.sizeHeight, c.bits);
         ASSERT_EQ(host.windows.size(), c.ids.size());
@@ -913,7 +913,7 @@ TEST_F(TrendChartControls, TheViewMakesTheControlsOfTheOptionsAndALaterDrawingMo
 
         probe.posX += 10;
         probe.posY -= 5;
-        probe.drawStatic(canvas.dc);
+        probe.drawStatic(testView.on(canvas.dc));
         ASSERT_EQ(host.windows.size(), c.ids.size());
         for (std::size_t k = 0; k < c.ids.size(); ++k) {
             const platform::Rect& r = places[k].rect;
@@ -928,7 +928,7 @@ TEST_F(TrendChartControls, ClicksOnTheControlsRunTheChartsHandlers) {
     drawWithControls();
     number.zoomIndex = 3;
     system->setZoomLevel(5);
-    visState().chartCursorSource = 0;
+    testView.state.chartCursorSource = 0;
     struct Case {
         const char* name;
         std::function<void()> act;
@@ -954,8 +954,8 @@ TEST_F(TrendChartControls, ClicksOnTheControlsRunTheChartsHandlers) {
                                                            static_cast<int16_t>(ScrollCode::PageDown), keep);
          },
          [&] {
-             return visState().chartCursorPosition == 1.0 &&
-                    visState().chartCursorSource == chart.controls.horizontalBar.number();
+             return testView.state.chartCursorPosition == 1.0 &&
+                    testView.state.chartCursorSource == chart.controls.horizontalBar.number();
          }},
         // The selected channel is the first.
         {"info", [&] { chart.controls.info.click(); },
@@ -991,7 +991,7 @@ TEST_F(TrendChartControls, TheScrollStateTheChartComputesReachesTheWindows) {
     // Nothing asks for a new thumb: the time thumb stays where the operator left it.
     number.zoomIndex = 2;
     number.yOffset = 0.5F;
-    chart.update(canvas.dc);
+    chart.update(testView.on(canvas.dc));
     EXPECT_FALSE(horizontal->bars.back().withPosition);
     EXPECT_EQ(horizontal->bars.back().state.page, 250);
     EXPECT_TRUE(same(vertical->bars.back().state, {0, 999, 200, 400, 0}));
@@ -1019,7 +1019,7 @@ TEST_F(TrendChartControls, WindowsAreShownAndHiddenByTheRunStateAndTheVisibility
          [&] {
              system->setRunMode(1);
              chart.channels[0].autoZoom = 1;
-             chart.update(canvas.dc);
+             chart.update(testView.on(canvas.dc));
          },
          {horizontalBarId, verticalBarId, yZoomInId, yZoomOutId}},
         {"a hidden chart hides them all",
@@ -1047,15 +1047,15 @@ TEST_F(TrendChartControls, EachChartTakesTheNextTwoScrollBarNumbersOfTheRun) {
 }
 
 TEST_F(TrendChartControls, WithoutAViewTheChartKeepsOnlyTheState) {
-    visState().chartControls = nullptr;
+    testView.state.chartControls = nullptr;
     drawWithControls();
     EXPECT_TRUE(view.windows.empty());
     EXPECT_TRUE(chart.controls.created);
     EXPECT_EQ(chart.controls.horizontalBar.window(), nullptr);
     EXPECT_EQ(chart.controls.info.windowMissing, 1);
     // A view that draws the chart later makes them.
-    visState().chartControls = &view;
-    chart.drawStatic(canvas.dc);
+    testView.state.chartControls = &view;
+    chart.drawStatic(testView.on(canvas.dc));
     EXPECT_EQ(view.windows.size(), 7U);
     EXPECT_EQ(chart.controls.info.windowMissing, 0);
     EXPECT_EQ(chart.controls.horizontalBar.windowMissing, 0);
@@ -1081,15 +1081,15 @@ TEST_F(TrendChartWindow, TheViewGetsTheControlsAndChannelButtonsAsChildrenThatFo
     auto* frame = new wxFrame(nullptr, wxID_ANY, "chart", wxDefaultPosition, wxSize(600, 400));
     ChartControlHostWx controls(frame);
     ChannelButtonHostWx channelButtons(frame);
-    visState().chartControls = &controls;
-    visState().channelButtons = &channelButtons;
+    testView.state.chartControls = &controls;
+    testView.state.channelButtons = &channelButtons;
     // The buttons are as wide as the elements' descriptions.
     number.setDesc(u"Level");
     binary.setDesc(u"Valve");
     text.setDesc(u"Note");
     Canvas canvas(440, 260);
     chart.modeBits = 0x0600;
-    chart.drawStatic(canvas.dc);
+    chart.drawStatic(testView.on(canvas.dc));
 
     const std::vector<ChartControlPlace> places =
         chartControlPlaces({-chart.posX, -chart.posY}, chart.sizeWidth, chart.sizeHeight, 0x0600);
@@ -1113,7 +1113,7 @@ TEST_F(TrendChartWindow, TheViewGetsTheControlsAndChannelButtonsAsChildrenThatFo
     }
 
     chart.posX += 10;
-    chart.drawStatic(canvas.dc);
+    chart.drawStatic(testView.on(canvas.dc));
     EXPECT_EQ(frame->GetChildren().size(), children);
     checkPlaces(10);
 
@@ -1150,7 +1150,7 @@ TEST_F(TrendChartWindow, TheViewGetsTheControlsAndChannelButtonsAsChildrenThatFo
 TEST_F(TrendChart, DrawsFrameAxesGridCurvesGapsAndTexts) {
     addFixtureRecords();
     Canvas canvas(440, 260);
-    chart.drawStatic(canvas.dc);
+    chart.drawStatic(testView.on(canvas.dc));
     const Color axis = 0xFFFFFF - 0x400000;
     const Color curve = static_cast<Color>(chart.colorTable[0]);
     const Color textColour = static_cast<Color>(chart.colorTable[2]);
@@ -1206,7 +1206,7 @@ TEST_F(SpiderChart, DrawsAGreyWebRedLimitsAndWhiteValues) {
     VisMNum chart;
     placeSpider(chart, {"e0", "e1", "e2", "e3"}, bound);
     Canvas canvas(200, 200);
-    chart.update(canvas.dc);
+    chart.update(testView.on(canvas.dc));
     struct Probe {
         int x;
         int y;
@@ -1232,13 +1232,13 @@ TEST_F(SpiderChart, DrawsAGreyWebRedLimitsAndWhiteValues) {
 // two characters that the fonts lack. The left name ends at the web, so its width decides where
 // its first ink lies.
 TEST_F(SpiderChart, NamesAreDrawnInTheModelsCodePage) {
-    const auto leftmostInk = [](const std::string& name) {
+    const auto leftmostInk = [this](const std::string& name) {
         ChartElement right{"r", 1, 2, 1};
         ChartElement left{name, 1, 2, 2};
         VisMNum chart;
         placeSpider(chart, {"r", name}, {&right, &left});
         Canvas canvas(200, 200);
-        chart.drawStatic(canvas.dc);
+        chart.drawStatic(testView.on(canvas.dc));
         for (int x = 0; x < 200; ++x) {
             for (int y = 0; y < 200; ++y) {
                 if (canvas.at(x, y) != platform::rgb(255, 255, 255)) {
