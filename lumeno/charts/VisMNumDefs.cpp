@@ -813,6 +813,9 @@ void VisMNumDefSpider::drawStatic(const DrawContext& ctx, VisMNum* chart) {
     const std::size_t n = chart->getElementCount();
     dc.selectFont(chart->textFont(VisObj::faceArial, 11));
     dc.setBkMode(platform::BkMode::Transparent);
+    // The names are black whatever the objects drawn before left in the context: a chart must look
+    // the same wherever it stands on its surface.
+    const platform::Color previousText = dc.setTextColor(platform::rgb(0, 0, 0));
     for (std::size_t i = 0; i < n; ++i) {
         const double angle = angleOf(i, n);
         const std::u16string name = platform::windows1252ToUtf16(chart->getElementNames()[i]);
@@ -827,6 +830,7 @@ void VisMNumDefSpider::drawStatic(const DrawContext& ctx, VisMNum* chart) {
         }
         dc.textOut(x, y, name);
     }
+    dc.setTextColor(previousText);
 }
 
 void VisMNumDefSpider::drawChart(const DrawContext& ctx, VisMNum* chart) {

@@ -32,6 +32,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -1271,6 +1272,152 @@ TEST_F(Charts, OutsideControlChartsSwitchThroughTheirFirstElement) {
         EXPECT_EQ(value, i == 0 ? 1.0 : 0.0);
     }
     EXPECT_EQ(host.listsMade, host.listsDeleted);
+}
+
+// --- Charts in open views -----------------------------------------------------------------------------
+
+// A surface with two trend charts and a spider chart side by side, in the fixture's playback.
+class ChartsInViews : public TrendChart {
+protected:
+    static constexpr int canvasWidth = 760;
+    static constexpr int canvasHeight = 620;
+    enum Kind { firstTrend, secondTrend, spider };
+
+    ChartsInViews() {
+        addFixtureRecords();
+        for (int i = 0; i < 3; ++i) {
+            spiderElements.push_back(std::make_unique<ChartElement>("s" + std::to_string(i), 1, 2, 10 + i));
+            spiderElements.back()->shown = 30.0 + 20.0 * i;
+        }
+    }
+
+    // The second trend chart lies below the fixture's, with another background and channel; the
+    // spider chart lies to their right.
+    std::unique_ptr<VisMNum> makeChart(Kind kind) {
+        auto made = std::make_unique<VisMNum>();
+        if (kind == spider) {
+            made->setDefinition(findVisDef("VMNSpider1"));
+            made->setElements({"s0", "s1", "s2"},
+                              {spiderElements[0].get(), spiderElements[1].get(), spiderElements[2].get()});
+            made->sizeWidth = 60;
+            made->sizeHeight = 60;
+            made->posX = 620;
+            made->posY = -300;
+            return made;
+        }
+        setUp(*made);
+        if (kind == secondTrend) {
+            made->bkColor = 0x204000;
+            made->posY = -520;
+            made->selectedChannel = 1;
+        }
+        return made;
+    }
+
+    // The surface's chain of objects, in the order of the kinds.
+    std::unique_ptr<VisObj> makeSurfaceChain() {
+        std::unique_ptr<VisMNum> spiderChart = makeChart(spider);
+        std::unique_ptr<VisMNum> second = makeChart(secondTrend);
+        second->setNext(std::move(spiderChart));
+        std::unique_ptr<VisMNum> first = makeChart(firstTrend);
+        first->setNext(std::move(second));
+        return first;
+    }
+
+    // The pixels in which the chart draws, on a canvas with the views' mapping.
+    static platform::Rect pixelsOf(VisMNum& chart, const ViewState& view) {
+        if (chart.getType() == VisType::MNum && chart.sizeWidth == 60) {
+            return {chart.posX - 110, -chart.posY - 110, chart.posX + 110, -chart.posY + 110};
+        }
+        const platform::Rect r = chart.getRect(view);
+        return {std::min(r.left, r.right) - 5, -std::max(r.top, r.bottom) - 5, std::max(r.left, r.right) + 5,
+                -std::min(r.top, r.bottom) + 5};
+    }
+
+    static std::vector<uint32_t> cropped(const Canvas& canvas, const platform::Rect& pixels) {
+        std::vector<uint32_t> out;
+        for (int y = std::max(pixels.top, 0); y < std::min(pixels.bottom, canvasHeight); ++y) {
+            for (int x = std::max(pixels.left, 0); x < std::min(pixels.right, canvasWidth); ++x) {
+                out.push_back(canvas.bitmap.pixel(x, y));
+            }
+        }
+        return out;
+    }
+
+    // What a view shows when it opens on the chain: every object started and drawn whole, then
+    // updated once, as the view's timer does.
+    static std::unique_ptr<Canvas> openView(ViewState& view, VisObj& first) {
+        auto canvas = std::make_unique<Canvas>(canvasWidth, canvasHeight);
+        const DrawContext ctx{view, canvas->dc};
+        for (VisObj* object = &first; object; object = object->getNext()) {
+            object->startChart();
+        }
+        for (VisObj* object = &first; object; object = object->getNext()) {
+            object->drawStatic(ctx);
+        }
+        for (VisObj* object = &first; object; object = object->getNext()) {
+            object->update(ctx);
+        }
+        return canvas;
+    }
+
+    std::vector<std::unique_ptr<ChartElement>> spiderElements;
+};
+
+TEST_F(ChartsInViews, EachChartDrawsInTwoViewsOfOneSurfaceAsItDoesAlone) {
+    std::unique_ptr<VisObj> surface = makeSurfaceChain();
+    ViewState firstView;
+    ViewState secondView;
+    const std::unique_ptr<Canvas> first = openView(firstView, *surface);
+    const std::unique_ptr<Canvas> second = openView(secondView, *surface);
+    const platform::Bitmap& a = first->bitmap;
+    const platform::Bitmap& b = second->bitmap;
+    EXPECT_TRUE(std::equal(a.data(), a.data() + canvasWidth * canvasHeight, b.data()))
+        << "both views show the same picture";
+
+    VisObj* shown = surface.get();
+    for (const Kind kind : {firstTrend, secondTrend, spider}) {
+        SCOPED_TRACE(kind);
+        auto& chart = static_cast<VisMNum&>(*shown);
+        std::unique_ptr<VisMNum> alone = makeChart(kind);
+        ViewState aloneView;
+        const std::unique_ptr<Canvas> picture = openView(aloneView, *alone);
+        const platform::Rect pixels = pixelsOf(chart, firstView);
+        const std::vector<uint32_t> expected = cropped(*picture, pixels);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_NE(std::count(expected.begin(), expected.end(), expected.front()), std::ssize(expected))
+            << "the chart drew something";
+        EXPECT_EQ(cropped(*first, pixels), expected);
+        EXPECT_EQ(cropped(*second, pixels), expected);
+        shown = shown->getNext();
+    }
+
+    // A click on the first trend chart moves the cursor of the view it was made in only.
+    const ViewState before = secondView;
+    EXPECT_EQ(surface->onInput(DrawContext{firstView, first->dc}, 80 + 165, -150, 1), 1);
+    EXPECT_EQ(firstView.chartCursorSource, 1);
+    EXPECT_DOUBLE_EQ(firstView.chartCursorPosition, 0.5);
+    EXPECT_EQ(secondView.chartCursorSource, before.chartCursorSource);
+    EXPECT_EQ(secondView.chartCursorPosition, before.chartCursorPosition);
+}
+
+TEST_F(ChartsInViews, DrawingOneChartAgainLeavesTheOthersAsTheyAre) {
+    std::unique_ptr<VisObj> surface = makeSurfaceChain();
+    ViewState view;
+    const std::unique_ptr<Canvas> canvas = openView(view, *surface);
+    const DrawContext ctx{view, canvas->dc};
+    auto& second = static_cast<VisMNum&>(*surface->getNext());
+    // A mark on the second chart's background: only a drawing of that chart as a whole covers it.
+    const ChartPixel mark = pixelOf(second, -40, 100);
+    const Color magenta = platform::rgb(255, 0, 255);
+    ASSERT_EQ(canvas->at(mark.x, mark.y), Color{0x204000});
+    canvas->bitmap.setPixel(mark.x, mark.y, platform::pixelOf(magenta));
+
+    // The first chart is drawn whole again; the second, updated with nothing new to show, draws
+    // nothing.
+    surface->drawDynamic(ctx);
+    second.update(ctx);
+    EXPECT_EQ(canvas->at(mark.x, mark.y), magenta);
 }
 
 } // namespace
