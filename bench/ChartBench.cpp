@@ -113,10 +113,12 @@ void RebuildAndDrawTrendChart(benchmark::State& state) {
     dc.setWindowExt(100, 100);
     dc.setViewportExt(100, -100);
     dc.setWindowOrg(-chartRun.chart.posX, chartRun.chart.posY);
+    ViewState view;
+    const DrawContext ctx{view, dc};
     for (auto _ : state) {
         chartRun.chart.rebuild = 1;
-        chartRun.trend().drawStatic(dc, &chartRun.chart);
-        chartRun.trend().drawChart(dc, &chartRun.chart);
+        chartRun.trend().drawStatic(ctx, &chartRun.chart);
+        chartRun.trend().drawChart(ctx, &chartRun.chart);
         benchmark::DoNotOptimize(chartRun.chart.pointCount);
     }
     state.counters["points"] = chartRun.chart.pointCount;

@@ -5,7 +5,6 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/TargetRecord.h"
-#include "lumeno/surface/VisState.h"
 
 namespace {
 
@@ -83,9 +82,9 @@ void VisActionPerm::setAttr(std::string_view name, std::string_view value) {
     }
 }
 
-void VisActionPerm::update(platform::Dc&) {
-    // Actions run for a module: a context that no view draws has none to run them for.
-    Modul* modul = visState().drawnModul;
+void VisActionPerm::update(const DrawContext& ctx) {
+    // Actions run for a module: a view that shows none has none to run them for.
+    Modul* modul = ctx.view.modul;
     if (actions && modul) {
         actions->execute(modul);
     }

@@ -52,7 +52,7 @@ public:
     void setAttr(std::string_view name, std::string_view value);
 
     // Runs the actions for the module of the view being updated; nothing while no view is.
-    void update(platform::Dc& dc) override;
+    void update(const DrawContext& ctx) override;
     void emitC(CodeWriter* writer) override;
     void check() override;
     int16_t getType() const override { return VisType::ActionPerm; }

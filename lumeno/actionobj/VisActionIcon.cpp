@@ -145,15 +145,17 @@ void VisActionIcon::emitC(CodeWriter* writer) {
     emitIconRecord(writer, lines, {posY, platform::windows1252ToUtf16(descText), true});
 }
 
-void VisActionIcon::drawStatic(platform::Dc& dc) {
+void VisActionIcon::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
     if (isIcon() && picture) {
         beginDraw(dc, posX, posY, 100);
-        picture->drawStatic(dc);
+        picture->drawStatic(ctx);
         if (LanguageTexts* texts = languageTexts()) {
             std::string shown = descText;
             texts->translate(shown);
             const std::u16string description = platform::windows1252ToUtf16(shown);
-            const platform::Rect rect = picture->getRect();
+            const platform::Rect rect = picture->getRect(view);
             const int32_t width = textExtent(dc, description, faceArial, descriptionHeight).cx;
             const platform::BkMode previousMode = dc.setBkMode(platform::BkMode::Transparent);
             const platform::Color previousText =
@@ -165,7 +167,7 @@ void VisActionIcon::drawStatic(platform::Dc& dc) {
         }
         endDraw(dc);
     }
-    VisObj::drawStatic(dc);
+    VisObj::drawStatic(ctx);
 }
 
 void VisActionIcon::check() {
@@ -183,11 +185,11 @@ void VisActionIcon::check() {
     VisObj::check();
 }
 
-platform::Rect VisActionIcon::getRect() {
+platform::Rect VisActionIcon::getRect(const ViewState& view) {
     if (!picture) {
         return {posX, posY, posX, posY};
     }
-    const platform::Rect rect = picture->getRect();
+    const platform::Rect rect = picture->getRect(view);
     return {rect.left + posX, rect.top + posY, rect.right + posX, rect.bottom + posY};
 }
 

@@ -39,11 +39,11 @@ public:
     void markUsed() override;
     void halveCoordinates() override;
     void emitC(CodeWriter* writer) override;
-    void drawStatic(platform::Dc& dc) override;
+    void drawStatic(const DrawContext& ctx) override;
     void check() override;
     int16_t maxEditSelLength(int modul) override { return largerEditLength(modul); }
     int16_t getType() const override { return VisType::ActionIcon; }
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
     int isOperable() override { return isIcon() ? 1 : 0; }
     int isClickable() override { return isIcon() ? 1 : 0; }
     void checkSurfaceKind(Surface* surface) override;

@@ -424,12 +424,13 @@ void VisMNum::stopChart() {
     VisObj::stopChart();
 }
 
-void VisMNum::drawStatic(platform::Dc& dc) {
+void VisMNum::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
     VisMNumDef* def = chartDef();
     if (def && hasMode(MODE_EXPORT_HTML | MODE_EXPORT_QHTML)) {
         const DrawingMark mark;
         beginDraw(dc, posX, posY, 100);
-        def->drawStatic(dc, this);
+        def->drawStatic(ctx, this);
         if (auto* histo = dynamic_cast<VisMNumDefHisto*>(def)) {
             histo->drawDocumentation(dc, this);
         }
@@ -442,24 +443,25 @@ void VisMNum::drawStatic(platform::Dc& dc) {
                 system->setChartOptions(modeBits);
             }
             beginDraw(dc, posX, posY, 100);
-            def->drawStatic(dc, this);
+            def->drawStatic(ctx, this);
             if (def->hasControls != 0) {
                 if (!controls.created) {
                     controls.created = true;
                     controls.timeControls = (modeBits & chartTimeControlsBit) != 0;
                     controls.valueControls = (modeBits & chartValueControlsBit) != 0;
                 }
-                placeControls(dc);
+                placeControls(ctx.view, dc);
             }
             endDraw(dc);
         }
         shownYZoom = -1;
-        update(dc);
+        update(ctx);
     }
-    VisObj::drawStatic(dc);
+    VisObj::drawStatic(ctx);
 }
 
-void VisMNum::drawDynamic(platform::Dc& dc) {
+void VisMNum::drawDynamic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
     if (VisMNumDef* def = chartDef()) {
         if (PlugInSystem* system = plugInSystem()) {
             system->setChartOptions(modeBits);
@@ -467,13 +469,14 @@ void VisMNum::drawDynamic(platform::Dc& dc) {
         const DrawingMark mark;
         beginDraw(dc, posX, posY, 100);
         dc.setBkMode(platform::BkMode::Transparent);
-        def->drawStatic(dc, this);
+        def->drawStatic(ctx, this);
         endDraw(dc);
     }
-    VisObj::drawDynamic(dc);
+    VisObj::drawDynamic(ctx);
 }
 
-void VisMNum::update(platform::Dc& dc) {
+void VisMNum::update(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
     VisMNumDef* def = chartDef();
     PlugInSystem* system = plugInSystem();
     if (def) {
@@ -481,17 +484,17 @@ void VisMNum::update(platform::Dc& dc) {
             const DrawingMark mark;
             autoYZoomStep();
             beginDraw(dc, posX, posY, 100);
-            def->drawChart(dc, this);
+            def->drawChart(ctx, this);
             endDraw(dc);
         }
         if (system) {
-            updateControls(*system);
+            updateControls(ctx.view, *system);
         }
     }
-    VisObj::update(dc);
+    VisObj::update(ctx);
 }
 
-void VisMNum::updateControls(PlugInSystem& system) {
+void VisMNum::updateControls(ViewState& view, PlugInSystem& system) {
     if (!controls.created) {
         return;
     }
@@ -513,9 +516,8 @@ void VisMNum::updateControls(PlugInSystem& system) {
     } else {
         bar.page = static_cast<int32_t>(std::clamp<int64_t>(system.getViewWidth() * 1000 / graphLength, 0, 1000));
         const int16_t source = system.getNavigationMark();
-        VisState& vis = visState();
         if (source == 1 || (source > 1 && source != controls.horizontalBar.number()) || repositionThumb != 0 ||
-            system.getZoomLevel() != vis.chartThumbZoomLevel) {
+            system.getZoomLevel() != view.chartThumbZoomLevel) {
             const int32_t records = system.getRecordCount();
             const int64_t free = 1000 - bar.page;
             if (records < 2) {
@@ -528,7 +530,7 @@ void VisMNum::updateControls(PlugInSystem& system) {
                     static_cast<int32_t>((system.getCursorTime() - system.getGraphStart(false)) * free / graphLength);
             }
             repositionThumb = 0;
-            vis.chartThumbZoomLevel = system.getZoomLevel();
+            view.chartThumbZoomLevel = system.getZoomLevel();
             newThumb = true;
         }
     }
@@ -556,29 +558,31 @@ void VisMNum::updateControls(PlugInSystem& system) {
     }
 }
 
-void VisMNum::drawChart(platform::Dc& dc) {
+void VisMNum::drawChart(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
     if (VisMNumDef* def = chartDef()) {
         const DrawingMark mark;
         beginDraw(dc, posX, posY, 100);
-        def->restart(dc, this);
+        def->restart(ctx, this);
         endDraw(dc);
     }
-    VisObj::drawChart(dc);
+    VisObj::drawChart(ctx);
 }
 
-int VisMNum::onInput(int32_t x, int32_t y, int32_t event) {
+int VisMNum::onInput(const DrawContext& ctx, int32_t x, int32_t y, int32_t event) {
+    ViewState& view = ctx.view;
     if (VisMNumDef* def = chartDef(); def && getVisible() != 0) {
-        const platform::Rect r = getRect();
+        const platform::Rect r = getRect(view);
         const bool inside = x >= std::min(r.left, r.right) && x <= std::max(r.left, r.right) &&
                             y >= std::min(r.top, r.bottom) && y <= std::max(r.top, r.bottom);
-        if (inside && def->onClick(this, x, y, event) != 0) {
+        if (inside && def->onClick(ctx.view, this, x, y, event) != 0) {
             return 1;
         }
     }
-    return VisObj::onInput(x, y, event);
+    return VisObj::onInput(ctx, x, y, event);
 }
 
-platform::Rect VisMNum::getRect() {
+platform::Rect VisMNum::getRect(const ViewState&) {
     VisMNumDef* def = chartDef();
     if (!def) {
         return {};
@@ -701,8 +705,8 @@ void VisMNum::onValueScroll(int16_t code, int32_t position) {
     });
 }
 
-void VisMNum::onTimeScroll(int32_t position) {
-    runHandler([this, position] {
+void VisMNum::onTimeScroll(ViewState& view, int32_t position) {
+    runHandler([this, &view, position] {
         PlugInSystem* system = plugInSystem();
         if (!system) {
             return;
@@ -711,8 +715,8 @@ void VisMNum::onTimeScroll(int32_t position) {
         const SystemSettings* settings = systemSettingsIfAny();
         const int16_t burst = settings ? settings->burstMode : 0;
         if (burst == 0 || (burst == 1 && system->getBurstGraphTime() > 0)) {
-            visState().chartCursorPosition = position / 1000.0;
-            visState().chartCursorSource = controls.horizontalBar.number();
+            view.chartCursorPosition = position / 1000.0;
+            view.chartCursorSource = controls.horizontalBar.number();
         }
     });
 }
@@ -735,11 +739,21 @@ void VisMNum::bindControls() {
     controls.verticalBar.setCallback(
         [](void* chart, int value, int16_t code) { static_cast<VisMNum*>(chart)->onValueScroll(code, value); }, this);
     controls.horizontalBar.setCallback(
-        [](void* chart, int value, int16_t) { static_cast<VisMNum*>(chart)->onTimeScroll(value); }, this);
+        [](void* chart, int value, int16_t) {
+            auto* self = static_cast<VisMNum*>(chart);
+            // The bar's window exists only on a view, the one that made it.
+            if (self->controlsView_) {
+                self->onTimeScroll(*self->controlsView_, value);
+            }
+        },
+        this);
 }
 
-void VisMNum::placeControls(const platform::Dc& dc) {
-    ChartControlHost* host = visState().chartControls;
+void VisMNum::placeControls(ViewState& view, const platform::Dc& dc) {
+    ChartControlHost* host = view.chartControls;
+    if (host) {
+        controlsView_ = &view;
+    }
     const int32_t bits =
         (controls.timeControls ? chartTimeControlsBit : 0) | (controls.valueControls ? chartValueControlsBit : 0);
     // Each control's link, and its picture or the state of its bar.

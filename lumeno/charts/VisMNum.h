@@ -86,14 +86,14 @@ public:
     VisMNum* findMNum() override { return this; }
     void startChart() override;
     void stopChart() override;
-    void drawStatic(platform::Dc& dc) override;
-    void drawDynamic(platform::Dc& dc) override;
-    void update(platform::Dc& dc) override;
-    void drawChart(platform::Dc& dc) override;
-    int onInput(int32_t x, int32_t y, int32_t event) override;
+    void drawStatic(const DrawContext& ctx) override;
+    void drawDynamic(const DrawContext& ctx) override;
+    void update(const DrawContext& ctx) override;
+    void drawChart(const DrawContext& ctx) override;
+    int onInput(const DrawContext& ctx, int32_t x, int32_t y, int32_t event) override;
     void check() override;
     void setVisible(int visible) override;
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
     int16_t getType() const override { return VisType::MNum; }
     int isOperable() override { return 1; }
     int isClickable() override { return 1; }
@@ -140,7 +140,7 @@ public:
     int16_t selectedChannel = 0;
 
     // --- What the chart's controls show and do --------------------------------------------------
-    // The chart keeps the controls' state; where a view draws the chart (visState().chartControls),
+    // The chart keeps the controls' state; where a view draws the chart (ViewState::chartControls),
     // each control also gets a window, bound to its link, which shows that state.
 
     struct Controls {
@@ -171,7 +171,8 @@ public:
     void onYZoomOut();
     // `code` is a scroll code; the position counts for the end of scrolling and thumb moves.
     void onValueScroll(int16_t code, int32_t position);
-    void onTimeScroll(int32_t position);
+    // Puts the view's chart cursor where the time bar now stands.
+    void onTimeScroll(ViewState& view, int32_t position);
     // Shows the selected element's information text.
     void onInfo();
 
@@ -206,16 +207,23 @@ public:
     int16_t rebuild = 1;
     // Set once the legend made its channel buttons: their colours then drive the curves.
     bool hasChannelButtons = false;
+    // What the trend chart's drawing keeps between two drawings of this chart: the axes' colour
+    // (the inverse of the background, set at every drawing), whether the next drawing of the chart
+    // part draws everything (set by every static drawing) and whether the documentation's picture
+    // is being drawn.
+    int32_t axisColor = 0;
+    int32_t firstDrawing = 1;
+    bool drawingDocumentation = false;
     std::array<double, maxElements> autoZoomMax{};
 
 private:
     void setElementList(std::string_view value);
     // The scroll bars and the shown controls after a drawing of the chart part.
-    void updateControls(PlugInSystem& system);
+    void updateControls(ViewState& view, PlugInSystem& system);
     void bindControls();
-    // Makes the controls' windows on the view being drawn, or moves those that exist, to where the
-    // chart now is in `dc`.
-    void placeControls(const platform::Dc& dc);
+    // Makes the controls' windows on the view that draws (its chart control host), or moves those
+    // that exist, to where the chart now is in `dc`.
+    void placeControls(ViewState& view, const platform::Dc& dc);
     // Shows or hides the controls' windows as the shown flags say.
     void showControls();
 
@@ -226,4 +234,7 @@ private:
     std::vector<Element*> elements_;
     Modul* modul_ = nullptr;
     int16_t chartNumber_ = 0;
+    // The view whose host made the controls' windows, where their scrolls put the cursor; null
+    // while no window exists. The windows go with their view.
+    ViewState* controlsView_ = nullptr;
 };

@@ -11,7 +11,6 @@
 #include "lumeno/charts/ChartLegend.h"
 #include "lumeno/run/PackedDateTime.h"
 #include "lumeno/charts/VisMNum.h"
-#include "lumeno/surface/VisState.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/Numbers.h"
@@ -138,17 +137,17 @@ platform::Rect VisMNumDef::getRect(VisMNum*) {
     return {};
 }
 
-void VisMNumDef::drawStatic(platform::Dc&, VisMNum*) {}
+void VisMNumDef::drawStatic(const DrawContext&, VisMNum*) {}
 
-void VisMNumDef::drawChart(platform::Dc&, VisMNum*) {}
+void VisMNumDef::drawChart(const DrawContext&, VisMNum*) {}
 
-void VisMNumDef::restart(platform::Dc&, VisMNum*) {}
+void VisMNumDef::restart(const DrawContext&, VisMNum*) {}
 
 void VisMNumDef::start(VisMNum*) {}
 
 void VisMNumDef::stop(VisMNum*) {}
 
-int VisMNumDef::onClick(VisMNum*, int32_t, int32_t, int) {
+int VisMNumDef::onClick(ViewState&, VisMNum*, int32_t, int32_t, int) {
     return 0;
 }
 
@@ -391,11 +390,11 @@ Plot plotOf(const VisMNum& chart) {
 }
 
 // The frame, then the legend of channel buttons inside it.
-void drawFrame(platform::Dc& dc, VisMNum& chart, const Plot& p, int32_t axisColor) {
+void drawFrame(platform::Dc& dc, VisMNum& chart, const Plot& p, int32_t axisColor, ChannelButtonHost* buttons) {
     dc.selectPen(platform::Pen::solid(static_cast<platform::Color>(axisColor), 1));
     dc.selectBrush(platform::Brush::solid(static_cast<platform::Color>(chart.bkColor)));
     dc.rectangle(-47, p.h + 20 * p.s + 25, p.w + 45, -35);
-    chart.legend().draw(dc, visState().channelButtons);
+    chart.legend().draw(dc, buttons);
 }
 
 // Seconds as the relative time labels show them, with their unit.
@@ -430,14 +429,15 @@ platform::Rect VisMNumDefHisto::getRect(VisMNum* chart) {
     return {-66 * s - 10, chart->sizeHeight + 20 * s + 20, chart->sizeWidth + 50 * s + 20, -66 * s};
 }
 
-void VisMNumDefHisto::drawStatic(platform::Dc& dc, VisMNum* chart) {
-    axisColor = 0xFFFFFF - chart->bkColor;
-    firstDrawing = 1;
+void VisMNumDefHisto::drawStatic(const DrawContext& ctx, VisMNum* chart) {
+    platform::Dc& dc = ctx.dc;
+    chart->axisColor = 0xFFFFFF - chart->bkColor;
+    chart->firstDrawing = 1;
     chart->allocateBuffers();
-    chart->legend().draw(dc, visState().channelButtons);
+    chart->legend().draw(dc, ctx.view.channelButtons);
     chart->shownChannel = -1;
     if ((chart->modeBits & chartBigModeBit) != 0) {
-        drawChart(dc, chart);
+        drawChart(ctx, chart);
     }
 }
 
@@ -445,25 +445,26 @@ void VisMNumDefHisto::drawDocumentation(platform::Dc& dc, VisMNum* chart) {
     if (!plugInSystem()) {
         return;
     }
-    axisColor = 0xFFFFFF - chart->bkColor;
-    documentation_ = true;
+    chart->axisColor = 0xFFFFFF - chart->bkColor;
+    chart->drawingDocumentation = true;
     if ((chart->modeBits & chartBigModeBit) == 0) {
-        drawFrame(dc, *chart, plotOf(*chart), axisColor);
+        drawFrame(dc, *chart, plotOf(*chart), chart->axisColor, nullptr);
     }
     drawScales(dc, chart);
     drawGrid(dc, chart);
     drawAxes(dc, chart);
     drawCurves(dc, chart, true);
-    documentation_ = false;
+    chart->drawingDocumentation = false;
 }
 
-void VisMNumDefHisto::drawChart(platform::Dc& dc, VisMNum* chart) {
+void VisMNumDefHisto::drawChart(const DrawContext& ctx, VisMNum* chart) {
+    platform::Dc& dc = ctx.dc;
     PlugInSystem* system = plugInSystem();
     // The documentation's picture is drawn whole by the static drawing.
     if (!system || hasMode(MODE_EXPORT_HTML | MODE_EXPORT_QHTML)) {
         return;
     }
-    axisColor = 0xFFFFFF - chart->bkColor;
+    chart->axisColor = 0xFFFFFF - chart->bkColor;
     const Plot p = plotOf(*chart);
     Element* selected = chart->selectedElement();
     const bool channelChange = chart->selectedChannel != chart->shownChannel ||
@@ -489,10 +490,11 @@ void VisMNumDefHisto::drawChart(platform::Dc& dc, VisMNum* chart) {
             newPoint = true;
         }
     }
-    const bool full = system->mustRedrawScale() || system->recordsRestarted() || firstDrawing != 0 || channelChange;
+    const bool full =
+        system->mustRedrawScale() || system->recordsRestarted() || chart->firstDrawing != 0 || channelChange;
     const bool labels = full || system->mustRedrawLabels();
     if (full && (chart->modeBits & chartBigModeBit) == 0) {
-        drawFrame(dc, *chart, p, axisColor);
+        drawFrame(dc, *chart, p, chart->axisColor, ctx.view.channelButtons);
     }
     if (labels) {
         drawScales(dc, chart);
@@ -505,13 +507,13 @@ void VisMNumDefHisto::drawChart(platform::Dc& dc, VisMNum* chart) {
     if (labels) {
         drawCursor(dc, chart);
     }
-    firstDrawing = 0;
+    chart->firstDrawing = 0;
 }
 
 void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
     PlugInSystem* system = plugInSystem();
     const Plot p = plotOf(*chart);
-    const auto axis = static_cast<platform::Color>(axisColor);
+    const auto axis = static_cast<platform::Color>(chart->axisColor);
     dc.selectFont(chart->textFont(VisObj::faceArial, p.textHeight));
     dc.setBkMode(platform::BkMode::Transparent);
     dc.setTextColor(axis);
@@ -534,7 +536,8 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
         dc.lineTo(p.x0 - 6 * p.s, y);
     }
     if ((bits & noTimeLabels) == 0) {
-        const int nt = documentation_ ? std::max(chart->scaleDivisions1, 1) : timeDivisions(*chart, *system);
+        const int nt =
+            chart->drawingDocumentation ? std::max(chart->scaleDivisions1, 1) : timeDivisions(*chart, *system);
         const bool relative = (bits & relativeTimes) != 0 || system->isCompressed();
         const int64_t graphLength = system->getGraphSpan();
         const int64_t base = graphLength > 0 ? system->getGraphStart(false) : viewStart;
@@ -585,7 +588,7 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
             dc.setTextColor(axis);
         } else if (selected->getElemType() == VisMNum::binaryElement) {
             const int entries = selected->getSelectionCount();
-            const int32_t base = binaryRowBase(*chart, *selected, index, p.s, documentation_);
+            const int32_t base = binaryRowBase(*chart, *selected, index, p.s, chart->drawingDocumentation);
             const std::size_t limit = static_cast<std::size_t>(std::max((p.x0 + 30) / 8, 1));
             for (int r = 0; r < entries; ++r) {
                 const int32_t y = base + r * 10 * p.s;
@@ -631,8 +634,8 @@ void VisMNumDefHisto::drawGrid(platform::Dc& dc, VisMNum* chart) {
     }
     Element* selected = chart->selectedElement();
     if (selected && selected->getElemType() == VisMNum::binaryElement) {
-        const int32_t base =
-            binaryRowBase(*chart, *selected, static_cast<std::size_t>(chart->selectedChannel), p.s, documentation_);
+        const int32_t base = binaryRowBase(*chart, *selected, static_cast<std::size_t>(chart->selectedChannel), p.s,
+                                           chart->drawingDocumentation);
         for (int r = 0; r < selected->getSelectionCount(); ++r) {
             const int32_t y = base + r * 10 * p.s;
             if (y >= 0 && y <= p.h) {
@@ -652,7 +655,7 @@ void VisMNumDefHisto::drawGrid(platform::Dc& dc, VisMNum* chart) {
 
 void VisMNumDefHisto::drawAxes(platform::Dc& dc, VisMNum* chart) {
     const Plot p = plotOf(*chart);
-    dc.selectPen(platform::Pen::solid(static_cast<platform::Color>(axisColor), p.s > 1 ? 5 : 1));
+    dc.selectPen(platform::Pen::solid(static_cast<platform::Color>(chart->axisColor), p.s > 1 ? 5 : 1));
     dc.moveTo(p.x0, 0);
     dc.lineTo(p.x0, p.h + 20);
     dc.moveTo(p.x0, 0);
@@ -703,7 +706,7 @@ void VisMNumDefHisto::drawCurves(platform::Dc& dc, VisMNum* chart, bool fromStar
         const float noValue = binary ? binaryNoValue : numericNoValue;
         const double factor = VisMNum::yZoomFactor(element);
         const double offset = element->getYOffset();
-        const int32_t rowBase = binary ? binaryRowBase(*chart, *element, i, p.s, documentation_) : 0;
+        const int32_t rowBase = binary ? binaryRowBase(*chart, *element, i, p.s, chart->drawingDocumentation) : 0;
         const auto yOf = [&](float v) {
             return binary ? rowBase + (v - 10.0) * 10 * p.s : (v - offset) * p.h * factor;
         };
@@ -761,12 +764,12 @@ void VisMNumDefHisto::drawCursor(platform::Dc& dc, VisMNum* chart) {
         return;
     }
     const platform::Point top = plotPoint(*chart, x, p.h + 5 * p.s);
-    dc.selectPen(platform::Pen::solid(static_cast<platform::Color>(axisColor), 1));
+    dc.selectPen(platform::Pen::solid(static_cast<platform::Color>(chart->axisColor), 1));
     dc.moveTo(top.x, 2 * p.s);
     dc.lineTo(top.x, top.y);
 }
 
-void VisMNumDefHisto::restart(platform::Dc& dc, VisMNum* chart) {
+void VisMNumDefHisto::restart(const DrawContext& ctx, VisMNum* chart) {
     PlugInSystem* system = plugInSystem();
     if (!system) {
         return;
@@ -776,21 +779,21 @@ void VisMNumDefHisto::restart(platform::Dc& dc, VisMNum* chart) {
     system->setGraphStart(0);
     system->setViewStart(0, true);
     system->setUpdateAll(true);
-    drawChart(dc, chart);
+    drawChart(ctx, chart);
 }
 
-int VisMNumDefHisto::onClick(VisMNum* chart, int32_t x, int32_t, int) {
+int VisMNumDefHisto::onClick(ViewState& view, VisMNum* chart, int32_t x, int32_t, int) {
     PlugInSystem* system = plugInSystem();
     const int32_t x0 = chart->valueAxisX;
     const int32_t width = chart->sizeWidth - x0;
     const double f = width != 0 ? static_cast<double>(x - chart->posX - x0) / width : 0.0;
     const int64_t graphLength = system ? system->getGraphSpan() : 0;
     if (graphLength != 0) {
-        visState().chartCursorPosition =
+        view.chartCursorPosition =
             (static_cast<double>(system->getViewStart(false)) + static_cast<double>(system->getViewWidth()) * f -
              static_cast<double>(system->getGraphStart(false))) /
             static_cast<double>(graphLength);
-        visState().chartCursorSource = 1;
+        view.chartCursorSource = 1;
     }
     return 1;
 }
@@ -805,10 +808,14 @@ platform::Rect VisMNumDefSpider::halfSizeRect(int32_t a, int32_t b) {
     return {-a - 5, b + 5, a + 5, -b - 5};
 }
 
-void VisMNumDefSpider::drawStatic(platform::Dc& dc, VisMNum* chart) {
+void VisMNumDefSpider::drawStatic(const DrawContext& ctx, VisMNum* chart) {
+    platform::Dc& dc = ctx.dc;
     const std::size_t n = chart->getElementCount();
     dc.selectFont(chart->textFont(VisObj::faceArial, 11));
     dc.setBkMode(platform::BkMode::Transparent);
+    // The names are black whatever the objects drawn before left in the context: a chart must look
+    // the same wherever it stands on its surface.
+    const platform::Color previousText = dc.setTextColor(platform::rgb(0, 0, 0));
     for (std::size_t i = 0; i < n; ++i) {
         const double angle = angleOf(i, n);
         const std::u16string name = platform::windows1252ToUtf16(chart->getElementNames()[i]);
@@ -823,9 +830,11 @@ void VisMNumDefSpider::drawStatic(platform::Dc& dc, VisMNum* chart) {
         }
         dc.textOut(x, y, name);
     }
+    dc.setTextColor(previousText);
 }
 
-void VisMNumDefSpider::drawChart(platform::Dc& dc, VisMNum* chart) {
+void VisMNumDefSpider::drawChart(const DrawContext& ctx, VisMNum* chart) {
+    platform::Dc& dc = ctx.dc;
     const std::size_t n = chart->getElementCount();
     if (n == 0) {
         return;

@@ -19,12 +19,12 @@ public:
     VisMNumDef(std::string_view name, int16_t hasControls) : VisDef(name, 13, 0), hasControls(hasControls) {}
 
     virtual platform::Rect getRect(VisMNum* chart);
-    virtual void drawStatic(platform::Dc& dc, VisMNum* chart);
-    virtual void drawChart(platform::Dc& dc, VisMNum* chart);
-    virtual void restart(platform::Dc& dc, VisMNum* chart);
+    virtual void drawStatic(const DrawContext& ctx, VisMNum* chart);
+    virtual void drawChart(const DrawContext& ctx, VisMNum* chart);
+    virtual void restart(const DrawContext& ctx, VisMNum* chart);
     virtual void start(VisMNum* chart);
     virtual void stop(VisMNum* chart);
-    virtual int onClick(VisMNum* chart, int32_t x, int32_t y, int key);
+    virtual int onClick(ViewState& view, VisMNum* chart, int32_t x, int32_t y, int key);
 
     // 1 when a chart of the definition makes zoom and scroll controls.
     int16_t hasControls;
@@ -35,10 +35,10 @@ public:
     VisMNumDefHisto(std::string_view name, int16_t textHeight) : VisMNumDef(name, 1), textHeight(textHeight) {}
 
     platform::Rect getRect(VisMNum* chart) override;
-    void drawStatic(platform::Dc& dc, VisMNum* chart) override;
-    void drawChart(platform::Dc& dc, VisMNum* chart) override;
-    void restart(platform::Dc& dc, VisMNum* chart) override;
-    int onClick(VisMNum* chart, int32_t x, int32_t y, int key) override;
+    void drawStatic(const DrawContext& ctx, VisMNum* chart) override;
+    void drawChart(const DrawContext& ctx, VisMNum* chart) override;
+    void restart(const DrawContext& ctx, VisMNum* chart) override;
+    int onClick(ViewState& view, VisMNum* chart, int32_t x, int32_t y, int key) override;
 
     // Reads the chart's points again from the recording over the current view.
     void rebuildPoints(VisMNum* chart);
@@ -63,15 +63,8 @@ public:
     // time divisions as NS gives them, binary rows from BO, no cursor.
     void drawDocumentation(platform::Dc& dc, VisMNum* chart);
 
-    // The inverse of the chart's background, set at every drawing.
-    int32_t axisColor = 0;
     // Places the unit label.
     int16_t textHeight;
-    // While set the chart part draws everything; set by every static drawing.
-    int32_t firstDrawing = 1;
-
-private:
-    bool documentation_ = false;
 };
 
 class VisMNumDefSpider : public VisMNumDef {
@@ -81,8 +74,8 @@ public:
         : VisMNumDef(name, 0), valueColor(valueColor), webFillColor(webFillColor), limitColor(limitColor),
           outlineColor(outlineColor) {}
 
-    void drawStatic(platform::Dc& dc, VisMNum* chart) override;
-    void drawChart(platform::Dc& dc, VisMNum* chart) override;
+    void drawStatic(const DrawContext& ctx, VisMNum* chart) override;
+    void drawChart(const DrawContext& ctx, VisMNum* chart) override;
     // The rectangle of half sizes a and b around the centre.
     virtual platform::Rect halfSizeRect(int32_t a, int32_t b);
     // The angle of element `index` of `count`.

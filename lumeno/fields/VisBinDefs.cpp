@@ -80,8 +80,8 @@ platform::Rect grown(const platform::Rect& rect) {
     return {rect.left - rectMargin, rect.top + rectMargin, rect.right + rectMargin, rect.bottom - rectMargin};
 }
 
-platform::Rect pictureRect(VisPict* picture) {
-    return picture ? picture->getRect() : platform::Rect{0, 0, 0, 0};
+platform::Rect pictureRect(const ViewState& view, VisPict* picture) {
+    return picture ? picture->getRect(view) : platform::Rect{0, 0, 0, 0};
 }
 
 bool hasDescriptionPlace(const VisElem& field) {
@@ -91,9 +91,11 @@ bool hasDescriptionPlace(const VisElem& field) {
 // The colours of the field's texts for the time of a drawing; the previous ones come back with it.
 class FieldColours {
 public:
-    FieldColours(platform::Dc& dc, const VisElem& field) : dc_(dc) {
-        const int32_t background = VisObj::resolveColor(field.bkColor);
-        const int32_t foreground = VisObj::resolveColor(field.textColor);
+    FieldColours(const DrawContext& ctx, const VisElem& field) : dc_(ctx.dc) {
+        platform::Dc& dc = ctx.dc;
+        const ViewState& view = ctx.view;
+        const int32_t background = VisObj::resolveColor(view, field.bkColor);
+        const int32_t foreground = VisObj::resolveColor(view, field.textColor);
         previousText_ = dc.setTextColor(static_cast<platform::Color>(foreground));
         previousBk_ = dc.setBkColor(static_cast<platform::Color>(background));
         previousMode_ = dc.setBkMode(background == noColour ? platform::BkMode::Transparent : platform::BkMode::Opaque);
@@ -113,12 +115,13 @@ private:
     platform::BkMode previousMode_;
 };
 
-void drawBackground(platform::Dc& dc, VisPict* background) {
+void drawBackground(const DrawContext& ctx, VisPict* background) {
+    platform::Dc& dc = ctx.dc;
     if (!background) {
         return;
     }
     const platform::BkMode previous = dc.setBkMode(platform::BkMode::Transparent);
-    background->drawStatic(dc);
+    background->drawStatic(ctx);
     dc.setBkMode(previous);
 }
 
@@ -131,9 +134,10 @@ void drawDescription(platform::Dc& dc, VisElem* field) {
 }
 
 // Background picture, then the description in the field's colours.
-void drawCommonStatic(platform::Dc& dc, VisElem* field, VisPict* background) {
-    drawBackground(dc, background);
-    const FieldColours colours(dc, *field);
+void drawCommonStatic(const DrawContext& ctx, VisElem* field, VisPict* background) {
+    platform::Dc& dc = ctx.dc;
+    drawBackground(ctx, background);
+    const FieldColours colours(ctx, *field);
     drawDescription(dc, field);
 }
 
@@ -213,8 +217,8 @@ void VisBinDefIcon::markUsed() {
     }
 }
 
-platform::Rect VisBinDefIcon::getRect(VisElem* field) {
-    platform::Rect rect = grown(pictureRect(bkImage));
+platform::Rect VisBinDefIcon::getRect(const ViewState& view, VisElem* field) {
+    platform::Rect rect = grown(pictureRect(view, bkImage));
     Element* element = field ? field->getElement() : nullptr;
     if (element && hasMode(MODE_EXPORT_HTML | MODE_EXPORT_QHTML)) {
         // The documentation's picture of the surface must hold the description beside the field.
@@ -226,8 +230,8 @@ platform::Rect VisBinDefIcon::getRect(VisElem* field) {
     return rect;
 }
 
-void VisBinDefIcon::drawStatic(platform::Dc& dc, VisElem* field, int) {
-    drawCommonStatic(dc, field, bkImage);
+void VisBinDefIcon::drawStatic(const DrawContext& ctx, VisElem* field, int) {
+    drawCommonStatic(ctx, field, bkImage);
 }
 
 int32_t VisBinDefIcon::pictureIndex(VisElem* field) {
@@ -249,22 +253,24 @@ int32_t VisBinDefIcon::pictureIndex(VisElem* field) {
     return index;
 }
 
-void VisBinDefIcon::drawValue(platform::Dc& dc, VisElem* field, int) {
+void VisBinDefIcon::drawValue(const DrawContext& ctx, VisElem* field, int) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
     Element* element = field->getElement();
     if (delImage) {
-        delImage->drawStatic(dc);
+        delImage->drawStatic(ctx);
     }
     const int32_t index = pictureIndex(field);
     const int32_t usable = std::min(imageCount, maxImages);
     if (usable >= 2) {
         if (VisPict* picture = images[std::clamp(index, 0, usable - 1)]) {
-            picture->drawStatic(dc);
+            picture->drawStatic(ctx);
         }
     } else if (images[0] && element) {
-        // The lines and circles of the picture turn their points by the run's drawing angle.
-        visState().drawingAngle = -element->normalize(element->getValue()) * std::numbers::pi;
-        images[0]->drawStatic(dc);
-        visState().drawingAngle = 0.0;
+        // The lines and circles of the picture turn their points by the view's drawing angle.
+        view.drawingAngle = -element->normalize(element->getValue()) * std::numbers::pi;
+        images[0]->drawStatic(ctx);
+        view.drawingAngle = 0.0;
     }
     const platform::BkMode previous = dc.setBkMode(platform::BkMode::Opaque);
     if (element && (field->valueTextX != 0 || field->valueTextY != 0)) {
@@ -274,7 +280,7 @@ void VisBinDefIcon::drawValue(platform::Dc& dc, VisElem* field, int) {
     dc.setBkMode(previous);
 }
 
-void VisBinDefIcon::onClick(VisElem* field, int32_t, int32_t, int, int32_t mask) {
+void VisBinDefIcon::onClick(const ViewState&, VisElem* field, int32_t, int32_t, int, int32_t mask) {
     Element* element = field->getElement();
     if (!element) {
         return;
@@ -352,7 +358,7 @@ void VisBinDefIcon::emitJava(JavaExport* java, VisElem* field) {
 
 // --- Radio buttons ------------------------------------------------------------------------------------
 
-platform::Rect VisBinDefRadio::getRect(VisElem* field) {
+platform::Rect VisBinDefRadio::getRect(const ViewState&, VisElem* field) {
     Element* element = field->getElement();
     const int32_t entries = element ? element->getNumSel() : 0;
     if (field->charLimit > 0) {
@@ -377,9 +383,11 @@ platform::Point VisBinDefRadio::buttonCentre(const VisElem& field, int32_t index
     return {column * field.sizeWidth, (field.radioRows - 1 - row) * field.sizeHeight};
 }
 
-void VisBinDefRadio::drawStatic(platform::Dc& dc, VisElem* field, int) {
-    getRect(field);
-    const FieldColours colours(dc, *field);
+void VisBinDefRadio::drawStatic(const DrawContext& ctx, VisElem* field, int) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
+    getRect(view, field);
+    const FieldColours colours(ctx, *field);
     Element* element = field->getElement();
     const int32_t radius = buttonSize / 2;
     for (int32_t entry = 0; element && entry < field->radioEntries; ++entry) {
@@ -391,7 +399,8 @@ void VisBinDefRadio::drawStatic(platform::Dc& dc, VisElem* field, int) {
     drawDescription(dc, field);
 }
 
-void VisBinDefRadio::drawValue(platform::Dc& dc, VisElem* field, int) {
+void VisBinDefRadio::drawValue(const DrawContext& ctx, VisElem* field, int) {
+    platform::Dc& dc = ctx.dc;
     Element* element = field->getElement();
     if (!element) {
         return;
@@ -411,7 +420,7 @@ void VisBinDefRadio::drawValue(platform::Dc& dc, VisElem* field, int) {
     dc.selectPen(previousPen);
 }
 
-void VisBinDefRadio::onClick(VisElem* field, int32_t x, int32_t y, int, int32_t mask) {
+void VisBinDefRadio::onClick(const ViewState&, VisElem* field, int32_t x, int32_t y, int, int32_t mask) {
     Element* element = field->getElement();
     if (!element) {
         return;
@@ -448,21 +457,24 @@ void VisDefLine::markUsed() {
     }
 }
 
-platform::Rect VisDefLine::getRect(VisElem*) {
-    return grown(pictureRect(bkImage));
+platform::Rect VisDefLine::getRect(const ViewState& view, VisElem*) {
+    return grown(pictureRect(view, bkImage));
 }
 
-platform::Rect VisDefRot::getRect(VisElem*) {
-    return grown(pictureRect(movingImage));
+platform::Rect VisDefRot::getRect(const ViewState& view, VisElem*) {
+    return grown(pictureRect(view, movingImage));
 }
 
-void VisDefLine::drawStatic(platform::Dc& dc, VisElem* field, int) {
-    VisState& state = visState();
-    noteClipSize(dc, field, kindChar == 37 ? state.rotClipSize : state.lineClipSize);
-    drawCommonStatic(dc, field, bkImage);
+void VisDefLine::drawStatic(const DrawContext& ctx, VisElem* field, int) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
+    noteClipSize(dc, field, kindChar == 37 ? view.rotClipSize : view.lineClipSize);
+    drawCommonStatic(ctx, field, bkImage);
 }
 
-void VisDefLine::drawValue(platform::Dc& dc, VisElem* field, int) {
+void VisDefLine::drawValue(const DrawContext& ctx, VisElem* field, int) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
     Element* element = field->getElement();
     if (!element) {
         return;
@@ -472,9 +484,9 @@ void VisDefLine::drawValue(platform::Dc& dc, VisElem* field, int) {
     int32_t dx = static_cast<int32_t>(field->sizeWidth * fraction);
     int32_t dy = static_cast<int32_t>(field->sizeHeight * fraction);
     if (field->sizeWidth == 0) {
-        dy += pictureRect(bkImage).height();
+        dy += pictureRect(view, bkImage).height();
     }
-    if (const ElemFieldHost* host = elemFieldState().host) {
+    if (const ElemFieldHost* host = view.elemFields) {
         const platform::Point scroll = host->scrollPosition();
         dx -= scroll.x;
         dy += scroll.y;
@@ -482,15 +494,17 @@ void VisDefLine::drawValue(platform::Dc& dc, VisElem* field, int) {
     if (!movingImage) {
         return;
     }
-    const platform::Rect rect = movingImage->getRect();
+    const platform::Rect rect = movingImage->getRect(view);
     field->saveUnder.save(dc, {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy});
     const platform::Point origin = dc.windowOrg();
     dc.setWindowOrg(origin.x - dx, origin.y - dy);
-    movingImage->drawStatic(dc);
+    movingImage->drawStatic(ctx);
     dc.setWindowOrg(origin.x, origin.y);
 }
 
-void VisDefRot::drawValue(platform::Dc& dc, VisElem* field, int) {
+void VisDefRot::drawValue(const DrawContext& ctx, VisElem* field, int) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
     Element* element = field->getElement();
     if (!element) {
         return;
@@ -501,12 +515,12 @@ void VisDefRot::drawValue(platform::Dc& dc, VisElem* field, int) {
     }
     const double degrees = field->sizeWidth + (field->sizeHeight - field->sizeWidth) * rangeFraction(*element);
     const double angle = degrees * rotationPi / 180.0;
-    field->saveUnder.save(dc, movingImage->getRect());
+    field->saveUnder.save(dc, movingImage->getRect(view));
     const platform::GraphicsMode mode = dc.graphicsMode();
     const platform::XForm transform = dc.worldTransform();
     dc.setGraphicsMode(platform::GraphicsMode::Advanced);
     dc.setWorldTransform({std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 0.0, 0.0});
-    movingImage->drawStatic(dc);
+    movingImage->drawStatic(ctx);
     dc.setWorldTransform(transform);
     dc.setGraphicsMode(mode);
 }
@@ -561,7 +575,7 @@ void VisDefLine::takeValue(VisElem* field, double value) {
     }
 }
 
-void VisDefLine::onClick(VisElem* field, int32_t x, int32_t y, int, int32_t) {
+void VisDefLine::onClick(const ViewState& view, VisElem* field, int32_t x, int32_t y, int, int32_t) {
     Element* element = field->getElement();
     if (!element) {
         return;
@@ -570,7 +584,7 @@ void VisDefLine::onClick(VisElem* field, int32_t x, int32_t y, int, int32_t) {
     if (field->sizeWidth != 0) {
         fraction = static_cast<double>(x) / field->sizeWidth;
     } else if (field->sizeHeight != 0) {
-        const int32_t height = std::abs(pictureRect(bkImage).height());
+        const int32_t height = std::abs(pictureRect(view, bkImage).height());
         // In floating point: a background lower than the travel would divide by zero in whole numbers.
         const double travelled = height != 0
                                      ? std::trunc((height + y) / (static_cast<double>(height) / field->sizeHeight))
@@ -584,7 +598,7 @@ void VisDefLine::onClick(VisElem* field, int32_t x, int32_t y, int, int32_t) {
     takeValue(field, std::clamp(low + (high - low) * fraction, std::min(low, high), std::max(low, high)));
 }
 
-void VisDefRot::onClick(VisElem* field, int32_t x, int32_t y, int, int32_t) {
+void VisDefRot::onClick(const ViewState&, VisElem* field, int32_t x, int32_t y, int, int32_t) {
     Element* element = field->getElement();
     if (!element) {
         return;

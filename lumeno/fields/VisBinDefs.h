@@ -29,13 +29,13 @@ public:
 
     void check() override;
     void markUsed() override;
-    platform::Rect getRect(VisElem* field) override;
-    void drawStatic(platform::Dc& dc, VisElem* field, int operable) override;
-    void drawValue(platform::Dc& dc, VisElem* field, int operable) override;
+    platform::Rect getRect(const ViewState& view, VisElem* field) override;
+    void drawStatic(const DrawContext& ctx, VisElem* field, int operable) override;
+    void drawValue(const DrawContext& ctx, VisElem* field, int operable) override;
     int32_t emitC(CodeWriter* writer) override;
     void emitJava(JavaExport* java, VisElem* field) override;
     // Steps the element to its next state that the field's mask allows, or toggles the masked bit.
-    void onClick(VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
+    void onClick(const ViewState& view, VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
 
     // The index of the state picture for the element's shown state under the field's mask (not
     // yet limited to the pictures there are).
@@ -53,10 +53,10 @@ public:
     VisBinDefRadio(std::string_view name, int32_t buttonSize) : VisElemDef(name, 0), buttonSize(buttonSize) {}
 
     // Lays out the grid into the field and answers the area of the buttons.
-    platform::Rect getRect(VisElem* field) override;
-    void drawStatic(platform::Dc& dc, VisElem* field, int operable) override;
-    void drawValue(platform::Dc& dc, VisElem* field, int operable) override;
-    void onClick(VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
+    platform::Rect getRect(const ViewState& view, VisElem* field) override;
+    void drawStatic(const DrawContext& ctx, VisElem* field, int operable) override;
+    void drawValue(const DrawContext& ctx, VisElem* field, int operable) override;
+    void onClick(const ViewState& view, VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
 
     // The centre of entry `index` in the field's grid.
     static platform::Point buttonCentre(const VisElem& field, int32_t index);
@@ -76,12 +76,12 @@ public:
 
     void check() override;
     void markUsed() override;
-    platform::Rect getRect(VisElem* field) override;
-    void drawStatic(platform::Dc& dc, VisElem* field, int operable) override;
-    void drawValue(platform::Dc& dc, VisElem* field, int operable) override;
+    platform::Rect getRect(const ViewState& view, VisElem* field) override;
+    void drawStatic(const DrawContext& ctx, VisElem* field, int operable) override;
+    void drawValue(const DrawContext& ctx, VisElem* field, int operable) override;
     int32_t emitC(CodeWriter* writer) override;
     void checkElemField(VisElem* field) override;
-    void onClick(VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
+    void onClick(const ViewState& view, VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
 
     // '$' for a moving picture, '%' for a turning one; the element field's record carries it.
     int16_t kindChar;
@@ -99,8 +99,8 @@ class VisDefRot : public VisDefLine {
 public:
     VisDefRot() : VisDefLine(37) {}
 
-    platform::Rect getRect(VisElem* field) override;
-    void drawValue(platform::Dc& dc, VisElem* field, int operable) override;
+    platform::Rect getRect(const ViewState& view, VisElem* field) override;
+    void drawValue(const DrawContext& ctx, VisElem* field, int operable) override;
     void checkElemField(VisElem* field) override;
-    void onClick(VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
+    void onClick(const ViewState& view, VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
 };

@@ -28,13 +28,13 @@ void VisDef::checkAll() {
     }
 }
 
-platform::Rect VisElemDef::getRect(VisElem*) {
+platform::Rect VisElemDef::getRect(const ViewState&, VisElem*) {
     return {};
 }
 
-void VisElemDef::drawStatic(platform::Dc&, VisElem*, int) {}
+void VisElemDef::drawStatic(const DrawContext&, VisElem*, int) {}
 
-void VisElemDef::drawValue(platform::Dc&, VisElem*, int) {}
+void VisElemDef::drawValue(const DrawContext&, VisElem*, int) {}
 
 int32_t VisElemDef::emitC(CodeWriter*) {
     return 0;
@@ -48,7 +48,7 @@ int VisElemDef::getKind() {
 
 void VisElemDef::checkElemField(VisElem*) {}
 
-void VisElemDef::onClick(VisElem*, int32_t, int32_t, int, int32_t) {}
+void VisElemDef::onClick(const ViewState&, VisElem*, int32_t, int32_t, int, int32_t) {}
 
 // --- The list ----------------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 // definitions of a run stand in one list: the built-in ones, made when the run is made, and after
 // them the model's own, appended by the VISUALDEF reader and dropped with the model.
 
+#include "lumeno/surface/ViewState.h"
 #include "platform/DcTypes.h"
 
 #include <cstdint>
@@ -59,9 +60,9 @@ public:
     VisElemDef(std::string_view name, int32_t ownedByList) : VisDef(name, 11, ownedByList) {}
 
     // The area the value occupies (left, top, right, bottom).
-    virtual platform::Rect getRect(VisElem* field);
-    virtual void drawStatic(platform::Dc& dc, VisElem* field, int operable);
-    virtual void drawValue(platform::Dc& dc, VisElem* field, int operable);
+    virtual platform::Rect getRect(const ViewState& view, VisElem* field);
+    virtual void drawStatic(const DrawContext& ctx, VisElem* field, int operable);
+    virtual void drawValue(const DrawContext& ctx, VisElem* field, int operable);
     // Writes the definition's record in a design compilation and answers its block index.
     virtual int32_t emitC(CodeWriter* writer);
     virtual void emitJava(JavaExport* java, VisElem* field);
@@ -69,7 +70,7 @@ public:
     // Checks the options of one field that uses the definition, once the field's element is known.
     virtual void checkElemField(VisElem* field);
     // A click at (x, y) relative to the field's position; event 1 is the button press.
-    virtual void onClick(VisElem* field, int32_t x, int32_t y, int event, int32_t mask);
+    virtual void onClick(const ViewState& view, VisElem* field, int32_t x, int32_t y, int event, int32_t mask);
 };
 
 // The run's display definitions, in list order. The list is made empty; the run appends the

@@ -33,7 +33,8 @@ void VisDisplay::copyDisplay(platform::Dc& dc, bool force) {
     }
 }
 
-void VisDisplay::drawStatic(platform::Dc& dc) {
+void VisDisplay::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
     // Only where a simulated controller draws the display do typed characters belong to it.
     if (isSimulationMode()) {
         if (DisplayEmulation* emulation = visState().displayEmulation) {
@@ -43,11 +44,12 @@ void VisDisplay::drawStatic(platform::Dc& dc) {
     copyDisplay(dc, true);
 }
 
-void VisDisplay::update(platform::Dc& dc) {
+void VisDisplay::update(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
     copyDisplay(dc, false);
 }
 
-int VisDisplay::onInput(int32_t x, int32_t y, int32_t event) {
+int VisDisplay::onInput(const DrawContext&, int32_t x, int32_t y, int32_t event) {
     if (zoom <= 0) {
         return 0;
     }
@@ -70,6 +72,6 @@ void VisDisplay::bindEmbDisplay(EmbDisplay* display) {
     VisObj::bindEmbDisplay(display);
 }
 
-platform::Rect VisDisplay::getRect() {
+platform::Rect VisDisplay::getRect(const ViewState&) {
     return {posX, posY, posX + width, posY - height};
 }

@@ -44,16 +44,16 @@ public:
     // names are ignored.
     void setAttr(std::string_view attribute, std::string_view value);
 
-    void drawStatic(platform::Dc& dc) override;
-    void update(platform::Dc& dc) override;
+    void drawStatic(const DrawContext& ctx) override;
+    void update(const DrawContext& ctx) override;
     // Event 1 presses and event 3 releases; answers 0 without a positive zoom.
-    int onInput(int32_t x, int32_t y, int32_t event) override;
+    int onInput(const DrawContext& ctx, int32_t x, int32_t y, int32_t event) override;
     // Takes the definition's number and size, and hands it this object's zoom.
     void bindEmbDisplay(EmbDisplay* display) override;
     // Does not pass the call on.
     VisObj* findDisplay() override { return this; }
     int16_t getType() const override { return VisType::Display; }
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
     int isOperable() override { return 1; }
     int isClickable() override { return 1; }
 

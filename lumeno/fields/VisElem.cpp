@@ -24,7 +24,6 @@
 #include "lumeno/fields/VisBinDefs.h"
 #include "lumeno/fields/VisDef.h"
 #include "lumeno/shapes/VisPict.h"
-#include "lumeno/surface/VisState.h"
 #include "platform/Clock.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -281,16 +280,16 @@ void VisElem::checkSurfaceKind(Surface* surface) {
 
 // --- Drawing -------------------------------------------------------------------------------------
 
-void VisElem::resolveAtRuntime() {
-    Modul* modul = visState().drawnModul;
+void VisElem::resolveAtRuntime(const ViewState& view) {
+    Modul* modul = view.modul;
     if (modul && targetName_.find('[') != std::string::npos) {
         Modul* owner = nullptr;
         element_ = modul->findElementRefAtRuntime(targetName_, &owner);
     }
 }
 
-void VisElem::placeSpinControl() {
-    ElemFieldHost* host = elemFieldState().host;
+void VisElem::placeSpinControl(const ViewState& view) {
+    ElemFieldHost* host = view.elemFields;
     if (!host) {
         return;
     }
@@ -309,37 +308,41 @@ void VisElem::placeSpinControl() {
         {x + valueWidth - spinWidth - scroll.x, y - spinHeight - scroll.y, x + valueWidth - scroll.x, y - scroll.y});
 }
 
-void VisElem::drawStatic(platform::Dc& dc) {
-    resolveAtRuntime();
+void VisElem::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
+    resolveAtRuntime(ctx.view);
     VisElemDef* def = elemDef();
     if (!def || (!element_ && !isPcName(targetName_))) {
         return;
     }
     beginDraw(dc, posX, posY, zoom);
     const int operable = isOperable();
-    def->drawStatic(dc, this, operable);
-    def->getRect(this);
+    def->drawStatic(ctx, this, operable);
+    def->getRect(view, this);
     if (isNumericWithSpin() && operable) {
-        placeSpinControl();
+        placeSpinControl(ctx.view);
     }
     endDraw(dc);
     resetShownValue();
-    update(dc);
+    update(ctx);
 }
 
-void VisElem::drawDynamic(platform::Dc& dc) {
-    resolveAtRuntime();
+void VisElem::drawDynamic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
+    resolveAtRuntime(ctx.view);
     VisElemDef* def = elemDef();
     if (!def || (!element_ && !isPcName(targetName_))) {
         return;
     }
     beginDraw(dc, posX, posY, zoom);
-    def->drawStatic(dc, this, isOperable());
+    def->drawStatic(ctx, this, isOperable());
     endDraw(dc);
 }
 
-void VisElem::update(platform::Dc& dc) {
-    resolveAtRuntime();
+void VisElem::update(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
+    resolveAtRuntime(ctx.view);
     if (element_) {
         element_->checkPulseTimeout();
     }
@@ -349,7 +352,7 @@ void VisElem::update(platform::Dc& dc) {
     }
     if (hasValueChanged()) {
         beginDraw(dc, posX, posY, zoom);
-        def->drawValue(dc, this, lastOperability_);
+        def->drawValue(ctx, this, lastOperability_);
         endDraw(dc);
     }
     if (spin_ && spin_->exists()) {
@@ -390,9 +393,9 @@ int VisElem::hasValueChanged() {
     return 0;
 }
 
-platform::Rect VisElem::getRect() {
+platform::Rect VisElem::getRect(const ViewState& view) {
     VisElemDef* def = elemDef();
-    platform::Rect rect = def ? def->getRect(this) : platform::Rect{};
+    platform::Rect rect = def ? def->getRect(view, this) : platform::Rect{};
     rect.left += posX;
     rect.right += posX;
     rect.top += posY;
@@ -469,7 +472,7 @@ int VisElem::testPwdLevel(int16_t mode) {
     return element_ ? element_->testPwdLevel(mode) : 0;
 }
 
-int VisElem::onInput(int32_t x, int32_t y, int32_t event) {
+int VisElem::onInput(const DrawContext& ctx, int32_t x, int32_t y, int32_t event) {
     if (!element_) {
         return 0;
     }
@@ -501,7 +504,7 @@ int VisElem::onInput(int32_t x, int32_t y, int32_t event) {
     const int lowMode = editMode & 0xFF;
     if (lowMode == 2 || kind == kindRotation || (lowMode == 4 && (kind == kindLinePicture || kind == kindRotPicture))) {
         if (event == 1 && def) {
-            def->onClick(this, x - posX, y - posY, event, bitMask);
+            def->onClick(ctx.view, this, x - posX, y - posY, event, bitMask);
             return 1;
         }
         return acted;
@@ -518,8 +521,7 @@ int VisElem::onInput(int32_t x, int32_t y, int32_t event) {
     }
     Element* e = element_;
     if (dynamic_cast<ENum*>(e) || dynamic_cast<EStr*>(e) || dynamic_cast<ETim*>(e) || dynamic_cast<EDat*>(e)) {
-        const platform::Point scroll =
-            elemFieldState().host ? elemFieldState().host->scrollPosition() : platform::Point{};
+        const platform::Point scroll = ctx.view.elemFields ? ctx.view.elemFields->scrollPosition() : platform::Point{};
         const int32_t top = std::abs(posY);
         e->openValueEditor(bitMask, 0, posX - scroll.x, top - valueHeight - scroll.y, posX + valueWidth - scroll.x,
                            top - scroll.y);
@@ -541,7 +543,7 @@ int VisElem::onSpinChange(double value) {
     return 1;
 }
 
-void VisElem::activate() {
+void VisElem::activate(ViewState&) {
     if (element_) {
         element_->getElementInfo();
         return;
@@ -597,9 +599,9 @@ std::u16string VisElem::toolText() {
     return text;
 }
 
-void VisElem::addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy) {
-    if (ElemFieldHost* host = elemFieldState().host) {
-        const platform::Rect field = getRect();
+void VisElem::addTooltip(ViewState& view, int16_t dx, int16_t dy) {
+    if (ElemFieldHost* host = view.elemFields) {
+        const platform::Rect field = getRect(view);
         const platform::Rect rect{dx + field.left, dy - field.top, dx + field.right, dy - field.bottom};
         const std::u16string text = toolText();
         if (toolId == 0) {
@@ -609,7 +611,7 @@ void VisElem::addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy
             host->updateTool(toolId, rect, text);
         }
     }
-    VisObj::addTooltip(window, view, dx, dy);
+    VisObj::addTooltip(view, dx, dy);
 }
 
 // --- Design compilation and the rest of the chain ------------------------------------------------

@@ -34,8 +34,8 @@ public:
     virtual void redrawNow() = 0;
 };
 
-// What the views give the element fields: the spin buttons, the tool tips and the scroll position
-// of the view being drawn. Null while no view draws (headless runs, tests without a fake).
+// What a view gives its element fields: the spin buttons, the tool tips and the scroll position.
+// Null in a view state that no window shows (headless runs, tests without a fake).
 class ElemFieldHost {
 public:
     virtual ~ElemFieldHost() = default;
@@ -44,7 +44,7 @@ public:
     // Adds the tool (id new) or updates its text and rectangle.
     virtual void addTool(int32_t id, const platform::Rect& rect, std::u16string_view text) = 0;
     virtual void updateTool(int32_t id, const platform::Rect& rect, std::u16string_view text) = 0;
-    // The horizontal and vertical scroll position of the current view.
+    // The horizontal and vertical scroll position of the view.
     virtual platform::Point scrollPosition() const = 0;
 };
 
@@ -87,14 +87,14 @@ public:
     void halveCoordinates() override;
     void emitC(CodeWriter* writer) override;
     void emitCTable(CodeWriter* writer) override;
-    void addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy) override;
+    void addTooltip(ViewState& view, int16_t dx, int16_t dy) override;
     void emitJava(JavaExport* writer) override;
-    void drawStatic(platform::Dc& dc) override;
+    void drawStatic(const DrawContext& ctx) override;
     void bind(Modul* modul) override;
-    void drawDynamic(platform::Dc& dc) override;
-    void update(platform::Dc& dc) override;
-    int onInput(int32_t x, int32_t y, int32_t event) override;
-    void activate() override;
+    void drawDynamic(const DrawContext& ctx) override;
+    void update(const DrawContext& ctx) override;
+    int onInput(const DrawContext& ctx, int32_t x, int32_t y, int32_t event) override;
+    void activate(ViewState& view) override;
     void registerElementUse(Modul* modul) override;
     void bindEmbDisplay(EmbDisplay* display) override;
     int hasNoElemField() override { return 0; }
@@ -103,7 +103,7 @@ public:
     void markPrintSurface() override;
     int16_t countBarFields() override;
     int16_t getType() const override { return VisType::Elem; }
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
     int isOperable() override;
     int isClickable() override { return 1; }
     void resetState() override;
@@ -179,11 +179,12 @@ public:
     SaveUnderBitmap saveUnder;
 
 private:
-    // An indexed reference follows the current value of its index element in the drawn module.
-    void resolveAtRuntime();
+    // An indexed reference follows the current value of its index element in the module the view
+    // draws.
+    void resolveAtRuntime(const ViewState& view);
     VisElemDef* elemDef() const;
     bool isNumericWithSpin() const;
-    void placeSpinControl();
+    void placeSpinControl(const ViewState& view);
 
     Element* element_ = nullptr;
     VisDef* definition_ = nullptr;
@@ -201,12 +202,12 @@ private:
 };
 
 // The run's element fields: their count, the next tool id, the next Java number of elements, and
-// the views' side (null without views).
+// the emulated displays' key queues (null without them). The windows' side of the fields is a
+// view's (ViewState::elemFields).
 struct ElemFieldState {
     int32_t count = 0;
     int32_t nextToolId = 0;
     int16_t nextJavaNumber = 0;
-    ElemFieldHost* host = nullptr;
     DisplayKeyQueue* keys = nullptr;
 };
 // The current run's.

@@ -102,17 +102,17 @@ platform::Rect moved(platform::Rect rect, platform::Point by) {
     return {rect.left + by.x, rect.top + by.y, rect.right + by.x, rect.bottom + by.y};
 }
 
-// The drawn module and surface for the time of one drawing call.
+// The module and surface the view draws, for the time of one drawing call.
 class DrawnScope {
 public:
-    DrawnScope(Modul* modul, Surface* surface)
-        : state_(visState()), modul_(state_.drawnModul), surface_(state_.drawnSurface) {
-        state_.drawnModul = modul;
-        state_.drawnSurface = surface;
+    DrawnScope(ViewState& view, Modul* modul, Surface* surface)
+        : state_(view), modul_(view.modul), surface_(view.surface) {
+        state_.modul = modul;
+        state_.surface = surface;
     }
     ~DrawnScope() {
-        state_.drawnModul = modul_;
-        state_.drawnSurface = surface_;
+        state_.modul = modul_;
+        state_.surface = surface_;
     }
     DrawnScope(const DrawnScope&) = delete;
     DrawnScope& operator=(const DrawnScope&) = delete;
@@ -120,7 +120,7 @@ public:
     Surface* hostSurface() const { return surface_; }
 
 private:
-    VisState& state_;
+    ViewState& state_;
     Modul* modul_;
     Surface* surface_;
 };
@@ -130,37 +130,6 @@ std::string narrow(std::u16string_view text) {
 }
 
 } // namespace
-
-// --- Tool tips -------------------------------------------------------------------------------------
-
-void ViewToolTips::add(int32_t id, const platform::Rect& rect, std::u16string_view text) {
-    for (Tool& tool : tools_) {
-        if (tool.id == id) {
-            tool = {id, rect, std::u16string(text)};
-            return;
-        }
-    }
-    tools_.push_back({id, rect, std::u16string(text)});
-}
-
-void ViewToolTips::update(int32_t id, const platform::Rect& rect, std::u16string_view text) {
-    for (Tool& tool : tools_) {
-        if (tool.id == id) {
-            tool.text = text;
-            tool.rect = rect;
-            return;
-        }
-    }
-}
-
-const ViewToolTips::Tool* ViewToolTips::find(int32_t id) const {
-    for (const Tool& tool : tools_) {
-        if (tool.id == id) {
-            return &tool;
-        }
-    }
-    return nullptr;
-}
 
 // --- Construction and attributes -------------------------------------------------------------------
 
@@ -251,11 +220,16 @@ VisObj* VisIcon::getSurface() {
 }
 
 Modul* VisIcon::getModul() {
+    return modul;
+}
+
+Modul* VisIcon::clickedModul(const ViewState& view) {
     const Entry entry(busy_);
-    if (entry.entered() && modul && modul->clickedObject) {
-        const int16_t type = modul->clickedObject->getType();
+    const auto clicked = modul ? view.clickedObjects.find(modul) : view.clickedObjects.end();
+    if (entry.entered() && clicked != view.clickedObjects.end() && clicked->second) {
+        const int16_t type = clicked->second->getType();
         if (type == VisType::Icon || type == VisType::Full) {
-            if (Modul* inner = modul->clickedObject->getModul()) {
+            if (Modul* inner = static_cast<VisIcon*>(clicked->second)->clickedModul(view)) {
                 return inner;
             }
         }
@@ -450,7 +424,8 @@ void VisIcon::applyIndexBinding() {
 
 // --- Drawing ---------------------------------------------------------------------------------------
 
-void VisIcon::drawShown(platform::Dc& dc, const std::function<void(VisObj* first, Surface* host)>& work) {
+void VisIcon::drawShown(const DrawContext& ctx, const std::function<void(VisObj* first, Surface* host)>& work) {
+    platform::Dc& dc = ctx.dc;
     const Entry entry(busy_);
     if (!entry.entered()) {
         return;
@@ -463,27 +438,29 @@ void VisIcon::drawShown(platform::Dc& dc, const std::function<void(VisObj* first
     beginDraw(dc, offset.x, offset.y, zoom);
     {
         // Texts and element fields of the shown surface resolve against the shown module.
-        const DrawnScope drawn(modul, shown);
+        const DrawnScope drawn(ctx.view, modul, shown);
         VisObj* first = shown ? shown->getFirstVisObj() : nullptr;
         if (first) {
-            first->evalConditions();
+            first->evalConditions(ctx.view);
         }
         work(first, drawn.hostSurface());
     }
     endDraw(dc);
 }
 
-void VisIcon::drawStatic(platform::Dc& dc) {
-    drawShown(dc, [&](VisObj* first, Surface*) {
+void VisIcon::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
+    drawShown(ctx, [&](VisObj* first, Surface*) {
         if (first) {
             // The first object is drawn whatever its condition says.
-            first->drawStatic(dc);
+            first->drawStatic(ctx);
             for (VisObj* object = first->nextVisible(); object; object = object->nextVisible()) {
-                object->drawStatic(dc);
+                object->drawStatic(ctx);
             }
         }
         dc.setBkMode(platform::BkMode::Transparent);
-        const platform::Color previous = dc.setTextColor(static_cast<platform::Color>(resolveColor("GLOBAL")));
+        const platform::Color previous = dc.setTextColor(static_cast<platform::Color>(resolveColor(view, "GLOBAL")));
         if (namePos.x != 0 || namePos.y != 0) {
             drawText(dc, namePos.x, namePos.y + labelHeight, modul->getDesc(), faceArial, labelHeight, 0);
         }
@@ -491,30 +468,32 @@ void VisIcon::drawStatic(platform::Dc& dc) {
     });
 }
 
-void VisIcon::update(platform::Dc& dc) {
-    drawShown(dc, [&](VisObj* first, Surface* host) {
+void VisIcon::update(const DrawContext& ctx) {
+    drawShown(ctx, [&](VisObj* first, Surface* host) {
         for (VisObj* object = first; object; object = object->getNext()) {
             if (object->visibilityChanged() != 0) {
                 if (object->getVisible() != 0) {
-                    object->drawStatic(dc);
+                    object->drawStatic(ctx);
                 } else {
                     // A hidden object is erased with the whole window.
                     lumenoHost().invalidateSurface(host);
                 }
             }
             if (object->getVisible() != 0) {
-                object->update(dc);
+                object->update(ctx);
             }
         }
     });
 }
 
-void VisIcon::drawDynamic(platform::Dc& dc) {
+void VisIcon::drawDynamic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
     if (indexBinding) {
         Modul* before = modul;
         applyIndexBinding();
         if (modul != before) {
-            drawStatic(dc);
+            drawStatic(ctx);
         }
     }
     const Entry entry(busy_);
@@ -524,23 +503,23 @@ void VisIcon::drawDynamic(platform::Dc& dc) {
     Surface* print = surfaceOfType(Surface::SURFACE_PRINT);
     beginDraw(dc, offset.x, offset.y, zoom);
     {
-        const DrawnScope drawn(modul, visState().drawnSurface);
+        const DrawnScope drawn(view, modul, view.surface);
         dc.setBkMode(platform::BkMode::Transparent);
         if (namePos.x != 0 || namePos.y != 0) {
             drawText(dc, namePos.x, namePos.y + labelHeight, modul->getDesc(), faceArial, labelHeight, 0);
         }
         if (VisObj* first = print ? print->getFirstVisObj() : nullptr) {
-            first->evalConditions();
-            first->drawDynamic(dc);
+            first->evalConditions(view);
+            first->drawDynamic(ctx);
             for (VisObj* object = first->nextVisible(); object; object = object->nextVisible()) {
-                object->drawDynamic(dc);
+                object->drawDynamic(ctx);
             }
         }
     }
     endDraw(dc);
 }
 
-platform::Rect VisIcon::getRect() {
+platform::Rect VisIcon::getRect(const ViewState& view) {
     const Entry entry(busy_);
     if (!modul) {
         errHandler().send(ErrHandler::Severity::Log, "Kein Modul in VisIcon\n");
@@ -553,10 +532,10 @@ platform::Rect VisIcon::getRect() {
         return moved({}, offset);
     }
     // An icon met again inside the surface it shows adds nothing more.
-    return moved(entry.entered() ? first->getAbsRect() : platform::Rect{}, offset);
+    return moved(entry.entered() ? first->getAbsRect(view) : platform::Rect{}, offset);
 }
 
-bool VisIcon::hitTest(int16_t x, int16_t y, VisObj*& object) {
+bool VisIcon::hitTest(ViewState& view, int16_t x, int16_t y, VisObj*& object) {
     object = nullptr;
     const Entry entry(busy_);
     if (!entry.entered()) {
@@ -564,13 +543,13 @@ bool VisIcon::hitTest(int16_t x, int16_t y, VisObj*& object) {
     }
     VisObj* first = chainOfType(surfaceType);
     for (VisObj* candidate = first; candidate && !object; candidate = candidate->nextVisible()) {
-        const platform::Rect rect = candidate->getRect();
+        const platform::Rect rect = candidate->getRect(view);
         if (rect.left <= x && x <= rect.right && rect.bottom <= y && y <= rect.top && candidate->isClickable() == 1) {
             object = candidate;
         }
     }
     if (modul) {
-        modul->clickedObject = object;
+        view.clickedObjects[modul] = object;
     }
     return object != nullptr;
 }
@@ -597,29 +576,27 @@ std::u16string VisIcon::toolText() {
     return text;
 }
 
-void VisIcon::addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy) {
-    IconViewHost* host = visState().iconViews;
-    ViewToolTips* tips = host ? host->toolTipsOf(view) : nullptr;
-    if (tips && modul) {
-        const platform::Rect shown = getRect();
+void VisIcon::addTooltip(ViewState& view, int16_t dx, int16_t dy) {
+    if (modul) {
+        const platform::Rect shown = getRect(view);
         const platform::Rect rect{shown.left + dx, dy - shown.top, shown.right + dx, dy - shown.bottom};
         const std::u16string text = toolText();
         // Element fields and icons share the ids of a view's tools.
         if (tooltipId == 0) {
             tooltipId = ++elemFieldState().nextToolId;
-            tips->add(tooltipId, rect, text);
+            view.toolTips.add(tooltipId, rect, text);
         } else {
-            tips->update(tooltipId, rect, text);
+            view.toolTips.update(tooltipId, rect, text);
         }
     }
-    VisObj::addTooltip(window, view, dx, dy);
+    VisObj::addTooltip(view, dx, dy);
 }
 
-void VisFull::addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy) {
+void VisFull::addTooltip(ViewState& view, int16_t dx, int16_t dy) {
     withShownChain(surfaceType, [&](VisObj& first) {
-        first.addTooltip(window, view, static_cast<int16_t>(dx + offset.x), static_cast<int16_t>(dy - offset.y));
+        first.addTooltip(view, static_cast<int16_t>(dx + offset.x), static_cast<int16_t>(dy - offset.y));
     });
-    VisObj::addTooltip(window, view, dx, dy);
+    VisObj::addTooltip(view, dx, dy);
 }
 
 void VisIcon::resetState() {
@@ -642,8 +619,8 @@ void VisIcon::halveCoordinates() {
     VisObj::halveCoordinates();
 }
 
-void VisIcon::activate() {
-    if (IconViewHost* host = visState().iconViews; host && modul) {
+void VisIcon::activate(ViewState& view) {
+    if (IconViewHost* host = view.iconViews; host && modul) {
         host->showModulInfo(modul);
     }
 }
@@ -803,8 +780,10 @@ void VisFull::emitCTable(CodeWriter* writer) {
 // --- Java ------------------------------------------------------------------------------------------
 
 void VisIcon::emitJava(JavaExport* writer) {
-    // Taken before the icon marks itself busy, which would leave the shown surface out.
-    const platform::Rect rect = getRect();
+    // Taken before the icon marks itself busy, which would leave the shown surface out. The
+    // export is drawn for no view: no module or surface names its texts.
+    const ViewState view;
+    const platform::Rect rect = getRect(view);
     const Entry entry(busy_);
     if (!entry.entered()) {
         return;
@@ -831,7 +810,7 @@ void VisIcon::emitJava(JavaExport* writer) {
     int32_t windowHeight = 0;
     if (Surface* vis = surfaces ? surfaces->findByTypeAndName(Surface::SURFACE_VIS, "0") : nullptr) {
         VisObj* first = vis->getFirstVisObj();
-        const platform::Rect extent = first ? first->getAbsRect() : platform::Rect{};
+        const platform::Rect extent = first ? first->getAbsRect(view) : platform::Rect{};
         windowWidth = extent.right + 20;
         windowHeight = 50 - extent.bottom;
         // The window's objects stand in a window of their own, not at the icon's place.
@@ -873,8 +852,8 @@ VisSigIcon::VisSigIcon(const VisSigIcon& source) = default;
 
 // --- Clicks ----------------------------------------------------------------------------------------
 
-int clickModulIcon(VisIcon& icon, Modul* owner, IconClick button, platform::Point atIcon, platform::Point atView,
-                   IconViewHost& host) {
+int clickModulIcon(ViewState& view, VisIcon& icon, Modul* owner, IconClick button, platform::Point atIcon,
+                   platform::Point atView, IconViewHost& host) {
     if (button == IconClick::Left) {
         Modul* modul = icon.modul;
         if (!modul || !hasFilledSurface(modul, Surface::SURFACE_VIS, icon.surfaceName)) {
@@ -892,20 +871,20 @@ int clickModulIcon(VisIcon& icon, Modul* owner, IconClick button, platform::Poin
         return 1;
     }
     VisObj* object = nullptr;
-    if (icon.hitTest(static_cast<int16_t>(atIcon.x), static_cast<int16_t>(atIcon.y), object)) {
+    if (icon.hitTest(view, static_cast<int16_t>(atIcon.x), static_cast<int16_t>(atIcon.y), object)) {
         host.showElementMenu(object, atView);
     } else if (owner && owner->isDebugView != 0) {
         showRuntimeMessageNr(runtimeNoMenuInDebugView);
     } else {
-        host.showModulMenu(icon.getModul(), atView);
+        host.showModulMenu(icon.clickedModul(view), atView);
     }
     return 1;
 }
 
-int clickFullView(VisIcon& view, IconClick button, platform::Point atView, IconViewHost& host) {
+int clickFullView(ViewState& view, VisIcon& full, IconClick button, platform::Point atView, IconViewHost& host) {
     if (button != IconClick::Right) {
         return 0;
     }
-    host.showModulMenu(view.getModul(), atView);
+    host.showModulMenu(full.clickedModul(view), atView);
     return 1;
 }

@@ -28,30 +28,8 @@ struct IconIndexBinding {
     Modul* fixedModule = nullptr;
 };
 
-// The tool tips of one view: one tool per icon or element field, known by its id, with the
-// rectangle it covers (view coordinates, y down) and its text.
-class ViewToolTips {
-public:
-    struct Tool {
-        int32_t id = 0;
-        platform::Rect rect;
-        std::u16string text;
-    };
-    // A tool with an id already listed is replaced.
-    void add(int32_t id, const platform::Rect& rect, std::u16string_view text);
-    // Changes the text, then the rectangle, of a listed tool; an id not listed changes nothing.
-    void update(int32_t id, const platform::Rect& rect, std::u16string_view text);
-    // Null when the id is not listed.
-    const Tool* find(int32_t id) const;
-    const std::vector<Tool>& tools() const { return tools_; }
-
-private:
-    std::vector<Tool> tools_;
-};
-
 // What the windows do for the module icons: open a module's surface, show the pop-up menus and
-// the module's information, and keep each view's tool tips. Null in the run's vis state while no
-// views exist.
+// the module's information. Null in a view state that no window shows.
 class IconViewHost {
 public:
     virtual ~IconViewHost() = default;
@@ -62,8 +40,6 @@ public:
     virtual void showElementMenu(VisObj* object, platform::Point at) = 0;
     virtual void showModulMenu(Modul* modul, platform::Point at) = 0;
     virtual void showModulInfo(Modul* modul) = 0;
-    // Null for a view that keeps no tool tips.
-    virtual ViewToolTips* toolTipsOf(CCustomView* view) = 0;
 };
 
 class VisIcon : public VisObj {
@@ -84,8 +60,12 @@ public:
 
     // The first object of the module's visualisation surface of the icon's surface name.
     VisObj* getSurface();
-    // The clickable object of the shown surface under the point, relative to the icon.
-    bool hitTest(int16_t x, int16_t y, VisObj*& object);
+    // The clickable object of the shown surface under the point, relative to the icon; the view
+    // keeps it as the object clicked in the shown module.
+    bool hitTest(ViewState& view, int16_t x, int16_t y, VisObj*& object);
+    // The module of the icon or full view that a click in the view last found inside this one,
+    // followed inwards; else the icon's own module.
+    Modul* clickedModul(const ViewState& view);
     // 1 when the access level reaches the icon's; else run-time message 30045 and 0.
     int checkAccessLevel();
     // Moves the icon to the array instance that its binding selects now.
@@ -99,20 +79,20 @@ public:
 
     void markUsed() override;
     void halveCoordinates() override;
-    void addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy) override;
+    void addTooltip(ViewState& view, int16_t dx, int16_t dy) override;
     void emitJava(JavaExport* writer) override;
-    void drawStatic(platform::Dc& dc) override;
+    void drawStatic(const DrawContext& ctx) override;
     void bind(Modul* modul) override;
-    void drawDynamic(platform::Dc& dc) override;
-    void update(platform::Dc& dc) override;
-    void activate() override;
+    void drawDynamic(const DrawContext& ctx) override;
+    void update(const DrawContext& ctx) override;
+    void activate(ViewState& view) override;
     Modul* getModul() override;
     void check() override;
     int16_t countObjects() override;
     int16_t countMenuItems(int16_t inMenu) override;
     VisObj* findIconDisplay() override;
     int16_t getType() const override { return VisType::Icon; }
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
     int isOperable() override { return 1; }
     int isClickable() override { return 1; }
     void resetState() override;
@@ -175,10 +155,10 @@ protected:
     // The array index of the name: checks it and creates the index binding.
     void bindArrayIndex(Modul* owner);
     // The frame of the drawing of the shown surface: the index binding applied, the drawing set
-    // up at the offset and zoom, the drawn module and surface swapped for the shown ones and the
+    // up at the offset and zoom, the view's module and surface swapped for the shown ones and the
     // conditions evaluated; `work` gets the shown chain (null when empty) and the surface of the
     // window being drawn. Nothing without a module.
-    void drawShown(platform::Dc& dc, const std::function<void(VisObj* first, Surface* host)>& work);
+    void drawShown(const DrawContext& ctx, const std::function<void(VisObj* first, Surface* host)>& work);
     // Reports that the module could not be found for the copy; `keyword` heads the context.
     void reportUnbound(Modul* instance, const char* keyword, bool withDefinition) const;
 
@@ -194,17 +174,17 @@ enum class IconClick { Left, Right };
 
 // The module's click handling for a module icon; `atIcon` is the pointer relative to the icon,
 // `atView` in the view. Answers 1 when the click is handled.
-int clickModulIcon(VisIcon& icon, Modul* owner, IconClick button, platform::Point atIcon, platform::Point atView,
-                   IconViewHost& host);
+int clickModulIcon(ViewState& view, VisIcon& icon, Modul* owner, IconClick button, platform::Point atIcon,
+                   platform::Point atView, IconViewHost& host);
 // A full view takes the right button only: the module's pop-up menu.
-int clickFullView(VisIcon& view, IconClick button, platform::Point atView, IconViewHost& host);
+int clickFullView(ViewState& view, VisIcon& full, IconClick button, platform::Point atView, IconViewHost& host);
 
 class VisFull : public VisIcon, public FullViewSource {
 public:
     VisFull();
     VisFull(const VisFull& source);
 
-    void addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy) override;
+    void addTooltip(ViewState& view, int16_t dx, int16_t dy) override;
     void emitC(CodeWriter* writer) override;
     void emitCTable(CodeWriter* writer) override;
     void bind(Modul* modul) override;

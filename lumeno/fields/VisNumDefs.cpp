@@ -11,7 +11,6 @@
 #include "lumeno/surface/DrawToolkit.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/fields/VisElem.h"
-#include "lumeno/surface/VisState.h"
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
 #include "platform/Codec.h"
@@ -150,8 +149,8 @@ private:
     std::vector<std::pair<int32_t*, int32_t>> saved_;
 };
 
-Surface* surfaceOf(const VisElem* field) {
-    return field->getSurface() ? field->getSurface() : visState().drawnSurface;
+Surface* surfaceOf(const ViewState& view, const VisElem* field) {
+    return field->getSurface() ? field->getSurface() : view.surface;
 }
 
 std::u16string replaceAll(std::u16string text, std::u16string_view what, std::u16string_view with) {
@@ -163,8 +162,8 @@ std::u16string replaceAll(std::u16string text, std::u16string_view what, std::u1
 
 // The module whose description "$DM" stands for: the one the element path names before its last
 // ".", else the field's own.
-Modul* descriptionModul(const VisElem* field) {
-    Modul* own = visState().drawnModul;
+Modul* descriptionModul(const ViewState& view, const VisElem* field) {
+    Modul* own = view.modul;
     const std::string& path = field->getTargetName();
     const std::size_t dot = path.rfind('.');
     if (own && dot != std::string::npos && dot > 0) {
@@ -175,18 +174,18 @@ Modul* descriptionModul(const VisElem* field) {
     return own;
 }
 
-std::u16string withModulDescription(const VisElem* field, std::u16string text) {
+std::u16string withModulDescription(const ViewState& view, const VisElem* field, std::u16string text) {
     if (text.find(u"$DM") == std::u16string::npos) {
         return text;
     }
-    Modul* modul = descriptionModul(field);
+    Modul* modul = descriptionModul(view, field);
     return replaceAll(std::move(text), u"$DM", modul ? std::u16string(modul->getDesc()) : std::u16string());
 }
 
 // The element's description as the unit-and-description layout measures it.
-std::u16string elementDescription(const VisElem* field) {
+std::u16string elementDescription(const ViewState& view, const VisElem* field) {
     Element* element = field->getElement();
-    return element ? withModulDescription(field, element->getDesc()) : std::u16string();
+    return element ? withModulDescription(view, field, element->getDesc()) : std::u16string();
 }
 
 std::u16string elementUnit(const VisElem* field) {
@@ -195,7 +194,7 @@ std::u16string elementUnit(const VisElem* field) {
 }
 
 // The description that drawStatic shows.
-std::u16string shownDescription(const VisElem* field) {
+std::u16string shownDescription(const ViewState& view, const VisElem* field) {
     std::u16string text;
     if (Element* element = field->getElement()) {
         if (field->showName) {
@@ -207,7 +206,7 @@ std::u16string shownDescription(const VisElem* field) {
         } else {
             text = element->getDesc();
         }
-        text = withModulDescription(field, std::move(text));
+        text = withModulDescription(view, field, std::move(text));
     } else {
         const std::string& name = field->getTargetName();
         // The system variables show these labels crosswise; the controller's own displays do the same.
@@ -373,9 +372,9 @@ void drawValueLines(platform::Dc& dc, VisElem* field, std::u16string text, int32
 }
 
 // The frame around the value and the marker of the element's assign type.
-void drawFrameAndMarker(platform::Dc& dc, VisElem* field, int operable) {
+void drawFrameAndMarker(const ViewState& view, platform::Dc& dc, VisElem* field, int operable) {
     const platform::Rect r = field->valueRect;
-    const Surface* surface = surfaceOf(field);
+    const Surface* surface = surfaceOf(view, field);
     const int16_t surfaceType = surface ? surface->getType() : int16_t{-1};
     if (surfaceType == Surface::SIGICON || surfaceType == Surface::SIGNAL) {
         const int32_t widen = 4 + field->unitX + 4 + field->unitWidth + spinRoomOf(field, operable);
@@ -437,13 +436,13 @@ struct MeasuringDc {
 namespace {
 
 // The field's colours replace the definition's own unless the project keeps the definitions'.
-void lendTextColours(ColourLoan& loan, VisNumDefText& definition, const VisElem* field) {
+void lendTextColours(const ViewState& view, ColourLoan& loan, VisNumDefText& definition, const VisElem* field) {
     const SystemSettings* settings = systemSettingsIfAny();
     if (settings && settings->aedOption != 0) {
         return;
     }
-    const int32_t colour = VisObj::resolveColor(field->textColor);
-    const int32_t bk = VisObj::resolveColor(field->bkColor);
+    const int32_t colour = VisObj::resolveColor(view, field->textColor);
+    const int32_t bk = VisObj::resolveColor(view, field->bkColor);
     loan.lend(definition.textColor, colour);
     loan.lend(definition.operableBkColor, bk);
     loan.lend(definition.faceColor, bk);
@@ -451,7 +450,7 @@ void lendTextColours(ColourLoan& loan, VisNumDefText& definition, const VisElem*
 
 } // namespace
 
-VisNumDefText::Layout VisNumDefText::layout(platform::Dc& dc, VisElem* field) {
+VisNumDefText::Layout VisNumDefText::layout(const ViewState& view, platform::Dc& dc, VisElem* field) {
     Layout l;
     l.fontHeight = valueFontHeight(field, fontSize);
     Element* element = field->getElement();
@@ -473,7 +472,8 @@ VisNumDefText::Layout VisNumDefText::layout(platform::Dc& dc, VisElem* field) {
     }
     if (element) {
         const platform::Size unit = field->textExtent(dc, elementUnit(field), VisObj::faceArial, l.fontHeight);
-        const platform::Size desc = field->textExtent(dc, elementDescription(field), VisObj::faceArial, l.fontHeight);
+        const platform::Size desc =
+            field->textExtent(dc, elementDescription(view, field), VisObj::faceArial, l.fontHeight);
         l.unitWidth = unit.cx;
         l.unitHeight = unit.cy;
         l.descWidth = desc.cx;
@@ -549,9 +549,9 @@ VisNumDefText::Layout VisNumDefText::layout(platform::Dc& dc, VisElem* field) {
     return l;
 }
 
-platform::Rect VisNumDefText::getRect(VisElem* field) {
+platform::Rect VisNumDefText::getRect(const ViewState& view, VisElem* field) {
     MeasuringDc measuring;
-    const Layout l = layout(measuring.dc, field);
+    const Layout l = layout(view, measuring.dc, field);
     const int32_t h = l.lineHeight;
     const int32_t t = l.totalWidth;
     const int32_t w = l.valueWidth;
@@ -611,11 +611,13 @@ platform::Rect VisNumDefText::getRect(VisElem* field) {
     return r;
 }
 
-void VisNumDefText::drawStatic(platform::Dc& dc, VisElem* field, int operable) {
+void VisNumDefText::drawStatic(const DrawContext& ctx, VisElem* field, int operable) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
     ColourLoan loan;
-    lendTextColours(loan, *this, field);
+    lendTextColours(view, loan, *this, field);
     DcState state(dc);
-    const Layout l = layout(dc, field);
+    const Layout l = layout(view, dc, field);
     field->valueWidth = l.valueWidth;
     field->valueHeight = l.lineHeight;
     field->unitWidth = l.unitWidth;
@@ -633,7 +635,7 @@ void VisNumDefText::drawStatic(platform::Dc& dc, VisElem* field, int operable) {
     const bool big = isBigMode(field);
     const bool framed = (field->modeBits & modeFrame) != 0;
     if (framed && !big) {
-        drawFrameAndMarker(dc, field, operable);
+        drawFrameAndMarker(view, dc, field, operable);
     }
 
     const int32_t k = big ? 2 : 1;
@@ -652,8 +654,8 @@ void VisNumDefText::drawStatic(platform::Dc& dc, VisElem* field, int operable) {
     default:
         break;
     }
-    const int32_t colour = VisObj::resolveColor(field->textColor);
-    const int32_t bk = VisObj::resolveColor(field->bkColor);
+    const int32_t colour = VisObj::resolveColor(view, field->textColor);
+    const int32_t bk = VisObj::resolveColor(view, field->bkColor);
     dc.setTextColor(static_cast<platform::Color>(colour == -1 ? textColor : colour));
     dc.setBkMode(platform::BkMode::Transparent);
     if (l.cut) {
@@ -675,14 +677,16 @@ void VisNumDefText::drawStatic(platform::Dc& dc, VisElem* field, int operable) {
     }
     if ((field->modeBits & modeDescription) != 0) {
         dc.setTextColor(static_cast<platform::Color>(textColor));
-        field->drawText(dc, l.descOffset, field->descY + l.lineHeight, shownDescription(field), VisObj::faceArial,
+        field->drawText(dc, l.descOffset, field->descY + l.lineHeight, shownDescription(view, field), VisObj::faceArial,
                         l.fontHeight, 0);
     }
 }
 
-void VisNumDefText::drawValue(platform::Dc& dc, VisElem* field, int operable) {
+void VisNumDefText::drawValue(const DrawContext& ctx, VisElem* field, int operable) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
     ColourLoan loan;
-    lendTextColours(loan, *this, field);
+    lendTextColours(view, loan, *this, field);
     DcState state(dc);
     Element* element = field->getElement();
     const int limitState = element ? element->getLimitState() : 1;
@@ -691,7 +695,7 @@ void VisNumDefText::drawValue(platform::Dc& dc, VisElem* field, int operable) {
     if (framed) {
         int32_t background = limitState == 1 ? (operable ? operableBkColor : faceColor) : alarmBkColor;
         if (background == -1) {
-            const Surface* surface = surfaceOf(field);
+            const Surface* surface = surfaceOf(view, field);
             if (surface && surface->backgroundColour != Surface::notSet) {
                 background = surface->backgroundColour;
             } else if (const SystemSettings* settings = systemSettingsIfAny()) {
@@ -712,11 +716,13 @@ void VisNumDefText::drawValue(platform::Dc& dc, VisElem* field, int operable) {
         drawValueLines(dc, field, valueText(field), lineHeight);
     }
     if (framed) {
-        drawFrameAndMarker(dc, field, operable);
+        drawFrameAndMarker(view, dc, field, operable);
     }
 }
 
 void VisNumDefText::emitJava(JavaExport* java, VisElem* field) {
+    // The export is made for no view: "$DM" names the module of the element path only.
+    const ViewState view;
     Element* element = field->getElement();
     if (!java || !element) {
         return;
@@ -742,8 +748,9 @@ void VisNumDefText::emitJava(JavaExport* java, VisElem* field) {
     }
     entry.unitX = entry.valueX + entry.valueWidth + field->unitX;
     entry.unitY = entry.valueY + field->unitY;
-    entry.descText = (field->modeBits & modeDescription) != 0 ? platform::utf16ToWindows1252(elementDescription(field))
-                                                              : std::string("null");
+    entry.descText = (field->modeBits & modeDescription) != 0
+                         ? platform::utf16ToWindows1252(elementDescription(view, field))
+                         : std::string("null");
     entry.unitText = (field->modeBits & modeFrame) != 0 && field->unitX != 0
                          ? platform::utf16ToWindows1252(elementUnit(field))
                          : std::string("null");
@@ -762,7 +769,7 @@ void VisNumDefText::checkElemField(VisElem* field) {
     }
 }
 
-void VisNumDefText::onClick(VisElem* field, int32_t x, int32_t, int event, int32_t mask) {
+void VisNumDefText::onClick(const ViewState&, VisElem* field, int32_t x, int32_t, int event, int32_t mask) {
     Element* element = field->getElement();
     if (event != 1 || !element) {
         return;
@@ -783,9 +790,9 @@ void VisNumDefText::onClick(VisElem* field, int32_t x, int32_t, int event, int32
 
 namespace {
 
-void lendBarColours(ColourLoan& loan, VisNumDefBar& definition, const VisElem* field) {
-    loan.lend(definition.barColor, VisObj::resolveColor(field->textColor));
-    loan.lend(definition.bkColor, VisObj::resolveColor(field->bkColor));
+void lendBarColours(const ViewState& view, ColourLoan& loan, VisNumDefBar& definition, const VisElem* field) {
+    loan.lend(definition.barColor, VisObj::resolveColor(view, field->textColor));
+    loan.lend(definition.bkColor, VisObj::resolveColor(view, field->bkColor));
 }
 
 void line(platform::Dc& dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -795,13 +802,15 @@ void line(platform::Dc& dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 } // namespace
 
-platform::Rect VisNumDefBar::getRect(VisElem* field) {
+platform::Rect VisNumDefBar::getRect(const ViewState&, VisElem* field) {
     return {-5, field->sizeHeight + 5, field->sizeWidth + 5, -5};
 }
 
-void VisNumDefBar::drawStatic(platform::Dc& dc, VisElem* field, int) {
+void VisNumDefBar::drawStatic(const DrawContext& ctx, VisElem* field, int) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
     ColourLoan loan;
-    lendBarColours(loan, *this, field);
+    lendBarColours(view, loan, *this, field);
     DcState state(dc);
     Element* element = field->getElement();
     const int32_t w = field->sizeWidth;
@@ -841,7 +850,8 @@ void VisNumDefBar::drawStatic(platform::Dc& dc, VisElem* field, int) {
         return;
     }
     if ((field->modeBits & modeDescription) != 0) {
-        field->drawText(dc, g + field->descX, h + field->descY, elementDescription(field), VisObj::faceArial, 11, 0);
+        field->drawText(dc, g + field->descX, h + field->descY, elementDescription(view, field), VisObj::faceArial, 11,
+                        0);
     }
     if (scale) {
         const std::u16string low = platform::windows1252ToUtf16(element->getLowText());
@@ -858,13 +868,15 @@ void VisNumDefBar::drawStatic(platform::Dc& dc, VisElem* field, int) {
     }
 }
 
-void VisNumDefBar::drawValue(platform::Dc& dc, VisElem* field, int) {
+void VisNumDefBar::drawValue(const DrawContext& ctx, VisElem* field, int) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
     Element* element = field->getElement();
     if (!element) {
         return;
     }
     ColourLoan loan;
-    lendBarColours(loan, *this, field);
+    lendBarColours(view, loan, *this, field);
     DcState state(dc);
     const bool inside = element->getLimitState() == 1;
     const int32_t background = inside ? bkColor : alarmBkColor;
@@ -896,7 +908,7 @@ void VisNumDefBar::checkElemField(VisElem* field) {
     }
 }
 
-void VisNumDefBar::onClick(VisElem* field, int32_t x, int32_t y, int, int32_t) {
+void VisNumDefBar::onClick(const ViewState&, VisElem* field, int32_t x, int32_t y, int, int32_t) {
     Element* element = field->getElement();
     if (!element) {
         return;
@@ -919,11 +931,13 @@ void VisNumDefBar::onClick(VisElem* field, int32_t x, int32_t y, int, int32_t) {
 
 // --- Pointer -------------------------------------------------------------------------------------
 
-platform::Rect VisNumDefRot::getRect(VisElem* field) {
+platform::Rect VisNumDefRot::getRect(const ViewState&, VisElem* field) {
     return {0, field->sizeHeight, field->sizeWidth, 0};
 }
 
-void VisNumDefRot::drawValue(platform::Dc& dc, VisElem* field, int) {
+void VisNumDefRot::drawValue(const DrawContext& ctx, VisElem* field, int) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
     Element* element = field->getElement();
     if (!element) {
         return;
@@ -931,8 +945,8 @@ void VisNumDefRot::drawValue(platform::Dc& dc, VisElem* field, int) {
     DcState state(dc);
     const int32_t w = field->sizeWidth;
     const int32_t h = field->sizeHeight;
-    dc.selectBrush(brushOf(VisObj::resolveColor(field->bkColor)));
-    dc.selectPen(penOf(VisObj::resolveColor(field->textColor), 3));
+    dc.selectBrush(brushOf(VisObj::resolveColor(view, field->bkColor)));
+    dc.selectPen(penOf(VisObj::resolveColor(view, field->textColor), 3));
     dc.ellipse(0, 0, w, h);
     const double angle = element->normalize(element->getShownValue()) * std::numbers::pi;
     const double radius = w / 2.0;

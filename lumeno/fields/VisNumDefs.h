@@ -40,16 +40,16 @@ public:
     };
 
     int getKind() override { return 2; }
-    platform::Rect getRect(VisElem* field) override;
-    void drawStatic(platform::Dc& dc, VisElem* field, int operable) override;
-    void drawValue(platform::Dc& dc, VisElem* field, int operable) override;
+    platform::Rect getRect(const ViewState& view, VisElem* field) override;
+    void drawStatic(const DrawContext& ctx, VisElem* field, int operable) override;
+    void drawValue(const DrawContext& ctx, VisElem* field, int operable) override;
     void emitJava(JavaExport* java, VisElem* field) override;
     void checkElemField(VisElem* field) override;
-    void onClick(VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
+    void onClick(const ViewState& view, VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
 
     // Measures the field as drawStatic lays it out; `dc` measures the texts. Also moves the
     // field's PD y for the rotations that turn the description.
-    Layout layout(platform::Dc& dc, VisElem* field);
+    Layout layout(const ViewState& view, platform::Dc& dc, VisElem* field);
 
     void setFaceColor(int32_t color) { faceColor = color; }
 
@@ -70,11 +70,11 @@ public:
                  int32_t alarmBkColor, int32_t scaleColor);
 
     int getKind() override { return 1; }
-    platform::Rect getRect(VisElem* field) override;
-    void drawStatic(platform::Dc& dc, VisElem* field, int operable) override;
-    void drawValue(platform::Dc& dc, VisElem* field, int operable) override;
+    platform::Rect getRect(const ViewState& view, VisElem* field) override;
+    void drawStatic(const DrawContext& ctx, VisElem* field, int operable) override;
+    void drawValue(const DrawContext& ctx, VisElem* field, int operable) override;
     void checkElemField(VisElem* field) override;
-    void onClick(VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
+    void onClick(const ViewState& view, VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
 
     int32_t barColor;
     int32_t alarmBarColor;
@@ -89,11 +89,11 @@ public:
     explicit VisNumDefRot(std::string_view name) : VisElemDef(name, 0) {}
 
     int getKind() override { return 3; }
-    platform::Rect getRect(VisElem* field) override;
-    void drawStatic(platform::Dc&, VisElem*, int) override {}
-    void drawValue(platform::Dc& dc, VisElem* field, int operable) override;
+    platform::Rect getRect(const ViewState& view, VisElem* field) override;
+    void drawStatic(const DrawContext&, VisElem*, int) override {}
+    void drawValue(const DrawContext& ctx, VisElem* field, int operable) override;
     void checkElemField(VisElem*) override {}
-    void onClick(VisElem*, int32_t, int32_t, int, int32_t) override {}
+    void onClick(const ViewState&, VisElem*, int32_t, int32_t, int, int32_t) override {}
 };
 
 // Which project colour is read: the SYSTEMDEF colour BKCOL or the Desk setting BC. Each becomes

@@ -196,7 +196,8 @@ void VisSigCon::removePoint(int16_t index) {
     }
 }
 
-void VisSigCon::drawConnections(platform::Dc& dc) {
+void VisSigCon::drawConnections(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
     const auto penColour = static_cast<platform::Color>(colour);
     const platform::Pen previousPen = dc.selectPen(platform::Pen::solid(penColour, width));
     beginDraw(dc, 0, 0, 100);
@@ -224,7 +225,7 @@ void VisSigCon::drawConnections(platform::Dc& dc) {
     }
     dc.selectPen(previousPen);
     endDraw(dc);
-    VisObj::drawConnections(dc);
+    VisObj::drawConnections(ctx);
 }
 
 void VisSigCon::drawArrowHead(platform::Dc& dc, platform::Point from) const {
@@ -257,9 +258,9 @@ void VisSigCon::drawArrowHead(platform::Dc& dc, platform::Point from) const {
     dc.selectBrush(previousBrush);
 }
 
-void VisSigCon::update(platform::Dc& dc) {
+void VisSigCon::update(const DrawContext& ctx) {
     // The line is drawn underneath the objects; there is no value to refresh.
-    drawStatic(dc);
+    drawStatic(ctx);
 }
 
 void VisSigCon::emitTempDecl(SignalCode* code, std::string& text) {
@@ -409,7 +410,7 @@ void VisSigCon::writeAssignment(SignalCode& code) {
     }
 }
 
-platform::Rect VisSigCon::getRect() {
+platform::Rect VisSigCon::getRect(const ViewState&) {
     int32_t largestX = 0;
     int32_t largestY = 0;
     for (const RoutePoint* point = points.get(); point; point = point->next.get()) {

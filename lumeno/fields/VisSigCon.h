@@ -60,8 +60,8 @@ public:
     void removePoint(int16_t index);
 
     void clearConnectionPending() override { pending = 0; }
-    void drawConnections(platform::Dc& dc) override;
-    void update(platform::Dc& dc) override;
+    void drawConnections(const DrawContext& ctx) override;
+    void update(const DrawContext& ctx) override;
     void emitTempDecl(SignalCode* code, std::string& text) override;
     void emitConnectionCode(SignalCode* code, std::string& text, int32_t part) override;
     VisObj* findConnection(std::string_view name) override;
@@ -71,7 +71,7 @@ public:
     void check() override;
     void emitSignalFlow(SignalCode* code, std::string& text) override;
     int16_t getType() const override { return VisType::SigCon; }
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
 
     int16_t declaredPoints = 0;
     platform::Point posA{0, 0};

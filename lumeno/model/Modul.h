@@ -275,7 +275,6 @@ public:
     std::array<CWnd*, 10> numberedViews{};
     std::map<std::string, CWnd*> signalViews;
     std::map<std::string, CCustomView*> views;
-    VisObj* clickedObject = nullptr;
     std::array<int16_t, 4> scrollOffsets{};
     int16_t virt = 0;
     // 1 when the sub-module entry was inherited from a base definition.

@@ -5,7 +5,6 @@
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
-#include "lumeno/surface/VisState.h"
 #include "platform/Dc.h"
 #include "platform/Paths.h"
 
@@ -69,11 +68,12 @@ void BitmapFile::getSize(int32_t& width, int32_t& height) const {
     height = image_.height();
 }
 
-void BitmapFile::draw(platform::Dc& dc, int32_t x, int32_t y, int32_t w, int32_t h) {
+void BitmapFile::draw(const DrawContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h) {
+    platform::Dc& dc = ctx.dc;
     if (image_.isEmpty()) {
         return;
     }
-    const VisState& state = visState();
+    const ViewState& state = ctx.view;
     if (state.printing && !state.printerCopiesBitmaps) {
         showRuntimeMessageNr(messageCannotPrintBitmap);
         return;

@@ -4,6 +4,7 @@
 // references such as "%KSML_SYS%" kept) and, once loaded, the picture, drawn with a transparent
 // colour or its alpha channel.
 
+#include "lumeno/surface/ViewState.h"
 #include "platform/Bitmap.h"
 
 #include <cstdint>
@@ -26,8 +27,9 @@ public:
     // The picture's size; nothing changes for an empty picture.
     void getSize(int32_t& width, int32_t& height) const;
     // The picture stretched into the rectangle of width w and height h whose upper left corner is
-    // (x, y), for the views' mapping with y upwards.
-    void draw(platform::Dc& dc, int32_t x, int32_t y, int32_t w, int32_t h);
+    // (x, y), for the views' mapping with y upwards; a printing view copies it plainly, or not at
+    // all where the printer takes no bitmaps.
+    void draw(const DrawContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h);
 
     const std::string& getFileName() const { return fileName_; }
     const platform::Bitmap& image() const { return image_; }

@@ -53,8 +53,10 @@ void VisArc::emitJava(JavaExport* writer) {
                    endGrad);
 }
 
-void VisArc::drawStatic(platform::Dc& dc) {
-    const int32_t colour = resolveColor(color);
+void VisArc::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
+    const int32_t colour = resolveColor(view, color);
     if (colour == noColour) {
         return;
     }
@@ -70,6 +72,6 @@ void VisArc::drawStatic(platform::Dc& dc) {
     dc.selectPen(previousPen);
 }
 
-platform::Rect VisArc::getRect() {
+platform::Rect VisArc::getRect(const ViewState&) {
     return {cenX - radX, cenY + radY, cenX + radX, cenY - radY};
 }

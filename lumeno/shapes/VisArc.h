@@ -17,9 +17,9 @@ public:
 
     void emitC(CodeWriter* writer) override;
     void emitJava(JavaExport* writer) override;
-    void drawStatic(platform::Dc& dc) override;
+    void drawStatic(const DrawContext& ctx) override;
     int16_t getType() const override { return VisType::Arc; }
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
 
     int32_t cenX = 0;
     int32_t cenY = 0;

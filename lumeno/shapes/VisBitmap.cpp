@@ -162,9 +162,10 @@ void VisBitmap::emitJava(JavaExport* writer) {
     writer->offsetY = javaOffset_.y;
 }
 
-void VisBitmap::drawStatic(platform::Dc& dc) {
+void VisBitmap::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
     if (image_) {
-        image_->draw(dc, pos.x, pos.y, size.cx, size.cy);
+        image_->draw(ctx, pos.x, pos.y, size.cx, size.cy);
         return;
     }
     if (icon_.isEmpty() && builtinIcon_ >= 0 && builtinIcon_ < static_cast<int16_t>(std::size(builtinIconFiles))) {
@@ -196,7 +197,7 @@ void VisBitmap::writeIfUnused(std::u16string& file) {
     VisObj::writeIfUnused(file);
 }
 
-platform::Rect VisBitmap::getRect() {
+platform::Rect VisBitmap::getRect(const ViewState&) {
     return {pos.x, pos.y, pos.x + size.cx, pos.y - size.cy};
 }
 

@@ -30,11 +30,11 @@ public:
     void halveCoordinates() override;
     void emitC(CodeWriter* writer) override;
     void emitJava(JavaExport* writer) override;
-    void drawStatic(platform::Dc& dc) override;
+    void drawStatic(const DrawContext& ctx) override;
     void check() override;
     void writeIfUnused(std::u16string& file) override;
     int16_t getType() const override { return VisType::Bitmap; }
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
     void checkSurfaceKind(Surface* surface) override;
 
     bool isUsed() const { return used_ != 0; }

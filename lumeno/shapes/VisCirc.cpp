@@ -61,8 +61,10 @@ void VisCirc::emitJava(JavaExport* writer) {
                       360);
 }
 
-void VisCirc::drawStatic(platform::Dc& dc) {
-    const int32_t colour = resolveColor(color);
+void VisCirc::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
+    const int32_t colour = resolveColor(view, color);
     if (colour == noColour) {
         return;
     }
@@ -71,14 +73,14 @@ void VisCirc::drawStatic(platform::Dc& dc) {
     const platform::Pen previousPen = dc.selectPen(platform::Pen::solid(ink, penSize));
     const platform::Brush previousBrush =
         dc.selectBrush(fillMode != 0 ? platform::Brush::solid(ink) : platform::Brush::null());
-    const platform::Point first = rotatePoint({-radX, -radY});
-    const platform::Point second = rotatePoint({radX, radY});
+    const platform::Point first = rotatePoint({-radX, -radY}, ctx.view.drawingAngle);
+    const platform::Point second = rotatePoint({radX, radY}, ctx.view.drawingAngle);
     dc.ellipse(first.x, first.y, second.x, second.y);
     dc.selectBrush(previousBrush);
     dc.selectPen(previousPen);
     endDraw(dc);
 }
 
-platform::Rect VisCirc::getRect() {
+platform::Rect VisCirc::getRect(const ViewState&) {
     return {cenX - radX, cenY + radY, cenX + radX, cenY - radY};
 }

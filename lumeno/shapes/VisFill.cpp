@@ -19,8 +19,10 @@ void VisFill::setAttr(std::string_view name, std::string_view value, bool contro
     }
 }
 
-void VisFill::drawStatic(platform::Dc& dc) {
-    const int32_t colour = resolveColor(color);
+void VisFill::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
+    const int32_t colour = resolveColor(view, color);
     if (colour == noColour) {
         return;
     }
@@ -34,6 +36,6 @@ void VisFill::drawStatic(platform::Dc& dc) {
     dc.selectBrush(previousBrush);
 }
 
-platform::Rect VisFill::getRect() {
+platform::Rect VisFill::getRect(const ViewState&) {
     return {posX, posY, posX + 1, posY - 1};
 }

@@ -15,9 +15,9 @@ public:
     // "PosX", "PosY" (coordinates, encoded only with `controllerForm`), "Color".
     void setAttr(std::string_view name, std::string_view value, bool controllerForm);
 
-    void drawStatic(platform::Dc& dc) override;
+    void drawStatic(const DrawContext& ctx) override;
     int16_t getType() const override { return VisType::Fill; }
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
 
     int32_t posX = 0;
     int32_t posY = 0;

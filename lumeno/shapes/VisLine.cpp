@@ -66,34 +66,37 @@ void VisLine::emitC(CodeWriter* writer) {
     emitRecord(writer, record, &lines, false);
 }
 
-void VisLine::drawStatic(platform::Dc& dc) {
-    const int32_t colour = resolveColor(color);
+void VisLine::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
+    const int32_t colour = resolveColor(view, color);
     if (colour == noColour) {
         return;
     }
     beginDraw(dc, staX, staY, 100);
     const platform::Pen previousPen = dc.pen();
-    const platform::Point end = rotatePoint({endX - staX, endY - staY});
+    const platform::Point end = rotatePoint({endX - staX, endY - staY}, ctx.view.drawingAngle);
     if (lineType == 2) {
         const platform::Point offset = endX == staX ? platform::Point{penSize, 0} : platform::Point{0, penSize};
         dc.selectPen(platform::Pen{platform::PenStyle::Solid, penSize, shadowGrey, true});
         dc.moveTo(-offset.x, offset.y);
-        const platform::Point shadowEnd = rotatePoint({endX - staX - offset.x, endY - staY + offset.y});
+        const platform::Point shadowEnd =
+            rotatePoint({endX - staX - offset.x, endY - staY + offset.y}, ctx.view.drawingAngle);
         dc.lineTo(shadowEnd.x, shadowEnd.y);
     }
     const platform::PenStyle style = lineType == 1 ? platform::PenStyle::Dash : platform::PenStyle::Solid;
     dc.selectPen(platform::Pen{style, penSize, static_cast<platform::Color>(colour), true});
-    const platform::Point start = rotatePoint({0, 0});
+    const platform::Point start = rotatePoint({0, 0}, ctx.view.drawingAngle);
     dc.moveTo(start.x, start.y);
     dc.lineTo(end.x, end.y);
     dc.selectPen(previousPen);
     endDraw(dc);
 }
 
-void VisLine::drawDynamic(platform::Dc& dc) {
-    drawStatic(dc);
+void VisLine::drawDynamic(const DrawContext& ctx) {
+    drawStatic(ctx);
 }
 
-platform::Rect VisLine::getRect() {
+platform::Rect VisLine::getRect(const ViewState&) {
     return {std::min(staX, endX), std::max(staY, endY), std::max(staX, endX), std::min(staY, endY)};
 }

@@ -19,10 +19,10 @@ public:
 
     void halveCoordinates() override;
     void emitC(CodeWriter* writer) override;
-    void drawStatic(platform::Dc& dc) override;
-    void drawDynamic(platform::Dc& dc) override;
+    void drawStatic(const DrawContext& ctx) override;
+    void drawDynamic(const DrawContext& ctx) override;
     int16_t getType() const override { return VisType::Line; }
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
 
     int32_t staX = 0;
     int32_t staY = 0;

@@ -283,23 +283,25 @@ void VisPict::emitJava(JavaExport* writer) {
     writer->offsetY = javaOffset_.y;
 }
 
-void VisPict::drawStatic(platform::Dc& dc) {
+void VisPict::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
     const PictureEntry entry(*this);
     if (!entry.entered()) {
         return;
     }
     beginDraw(dc, position_.x, position_.y, 100);
     for (VisObj* object = chain_.get(); object; object = object->getNext()) {
-        object->drawStatic(dc);
+        object->drawStatic(ctx);
     }
     endDraw(dc);
 }
 
-void VisPict::drawDynamic(platform::Dc& dc) {
-    drawStatic(dc);
+void VisPict::drawDynamic(const DrawContext& ctx) {
+    drawStatic(ctx);
 }
 
-void VisPict::update(platform::Dc& dc) {
+void VisPict::update(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
     const PictureEntry entry(*this);
     if (!entry.entered()) {
         return;
@@ -307,7 +309,7 @@ void VisPict::update(platform::Dc& dc) {
     const platform::Point origin = dc.windowOrg();
     dc.setWindowOrg(origin.x - position_.x, origin.y - position_.y);
     for (VisObj* object = chain_.get(); object; object = object->getNext()) {
-        object->update(dc);
+        object->update(ctx);
     }
     dc.setWindowOrg(origin.x, origin.y);
 }
@@ -372,7 +374,7 @@ void VisPict::check() {
     }
 }
 
-platform::Rect VisPict::getRect() {
+platform::Rect VisPict::getRect(const ViewState& view) {
     const PictureEntry entry(*this);
     if (!entry.entered()) {
         return {};
@@ -381,7 +383,7 @@ platform::Rect VisPict::getRect() {
         errHandler().send(ErrHandler::Severity::Log, "Picture " + name_ + " ist leer\r\n");
         return {0, 0, 0, 0};
     }
-    const platform::Rect rect = chain_->getAbsRect();
+    const platform::Rect rect = chain_->getAbsRect(view);
     return {rect.left + position_.x, rect.top + position_.y, rect.right + position_.x, rect.bottom + position_.y};
 }
 

@@ -43,13 +43,13 @@ public:
     void halveCoordinates() override;
     void emitC(CodeWriter* writer) override;
     void emitJava(JavaExport* writer) override;
-    void drawStatic(platform::Dc& dc) override;
-    void drawDynamic(platform::Dc& dc) override;
-    void update(platform::Dc& dc) override;
+    void drawStatic(const DrawContext& ctx) override;
+    void drawDynamic(const DrawContext& ctx) override;
+    void update(const DrawContext& ctx) override;
     // This picture, then the next ones of the list.
     void check() override;
     int16_t getType() const override { return VisType::Pict; }
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
     void checkSurfaceKind(Surface* surface) override;
     // The unused controller bitmaps of this picture and of the next ones of the list.
     void writeIfUnused(std::u16string& file) override;

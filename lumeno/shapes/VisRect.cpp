@@ -82,7 +82,9 @@ void VisRect::emitJava(JavaExport* writer) {
                     fillMode);
 }
 
-void VisRect::drawStatic(platform::Dc& dc) {
+void VisRect::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
     // Kept normalised: later drawings and the bounding rectangle see the same area.
     if (sizeY < 0) {
         posY += sizeY;
@@ -92,7 +94,7 @@ void VisRect::drawStatic(platform::Dc& dc) {
         posX += sizeX;
         sizeX = -sizeX;
     }
-    const int32_t colour = resolveColor(color);
+    const int32_t colour = resolveColor(view, color);
     if (colour == noColour) {
         return;
     }
@@ -122,11 +124,11 @@ void VisRect::drawStatic(platform::Dc& dc) {
     endDraw(dc);
 }
 
-void VisRect::drawDynamic(platform::Dc& dc) {
-    drawStatic(dc);
+void VisRect::drawDynamic(const DrawContext& ctx) {
+    drawStatic(ctx);
 }
 
-platform::Rect VisRect::getRect() {
+platform::Rect VisRect::getRect(const ViewState&) {
     platform::Rect rect{std::min(posX, posX + sizeX), std::max(posY, posY + sizeY), std::max(posX, posX + sizeX),
                         std::min(posY, posY + sizeY)};
     if (fillMode > 1) {

@@ -21,10 +21,10 @@ public:
     void emitC(CodeWriter* writer) override;
     void emitJava(JavaExport* writer) override;
     // Normalises a negative size first and keeps the normalised values.
-    void drawStatic(platform::Dc& dc) override;
-    void drawDynamic(platform::Dc& dc) override;
+    void drawStatic(const DrawContext& ctx) override;
+    void drawDynamic(const DrawContext& ctx) override;
     int16_t getType() const override { return VisType::Rect; }
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
 
     int32_t posX = 0;
     int32_t posY = 0;

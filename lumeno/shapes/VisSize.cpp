@@ -104,7 +104,8 @@ void VisSize::emitJava(JavaExport* writer) {
     writer->offsetY = javaOffset_.y;
 }
 
-void VisSize::drawStatic(platform::Dc& dc) {
+void VisSize::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
     if (!picture_) {
         return;
     }
@@ -116,7 +117,7 @@ void VisSize::drawStatic(platform::Dc& dc) {
         dc.setGraphicsMode(platform::GraphicsMode::Advanced);
         dc.setWorldTransform({std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 0.0, 0.0});
     }
-    picture_->drawStatic(dc);
+    picture_->drawStatic(ctx);
     if (dc.graphicsMode() == platform::GraphicsMode::Advanced) {
         dc.setWorldTransform(transform);
     }
@@ -124,16 +125,17 @@ void VisSize::drawStatic(platform::Dc& dc) {
     endDraw(dc);
 }
 
-void VisSize::drawDynamic(platform::Dc& dc) {
-    drawStatic(dc);
+void VisSize::drawDynamic(const DrawContext& ctx) {
+    drawStatic(ctx);
 }
 
-void VisSize::update(platform::Dc& dc) {
+void VisSize::update(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
     if (!picture_) {
         return;
     }
     beginDraw(dc, xPos, yPos, zoom);
-    picture_->update(dc);
+    picture_->update(ctx);
     endDraw(dc);
 }
 
@@ -143,11 +145,11 @@ void VisSize::check() {
     VisObj::check();
 }
 
-platform::Rect VisSize::getRect() {
+platform::Rect VisSize::getRect(const ViewState& view) {
     if (!picture_) {
         return {xPos, yPos, xPos, yPos};
     }
-    const platform::Rect rect = picture_->getAbsRect();
+    const platform::Rect rect = picture_->getAbsRect(view);
     return {rect.left + xPos, rect.top + yPos, rect.right + xPos, rect.bottom + yPos};
 }
 

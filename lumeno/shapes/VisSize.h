@@ -25,12 +25,12 @@ public:
     void halveCoordinates() override;
     void emitC(CodeWriter* writer) override;
     void emitJava(JavaExport* writer) override;
-    void drawStatic(platform::Dc& dc) override;
-    void drawDynamic(platform::Dc& dc) override;
-    void update(platform::Dc& dc) override;
+    void drawStatic(const DrawContext& ctx) override;
+    void drawDynamic(const DrawContext& ctx) override;
+    void update(const DrawContext& ctx) override;
     void check() override;
     int16_t getType() const override { return VisType::Size; }
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
     void checkSurfaceKind(Surface* surface) override;
 
     // Finds the picture named by the ID when none is bound yet (message 2 when unknown).

@@ -13,7 +13,6 @@
 #include "lumeno/surface/DrawToolkit.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/TargetRecord.h"
-#include "lumeno/surface/VisState.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/Numbers.h"
@@ -120,13 +119,13 @@ void VisText::takeFontCode() {
     fontCode = getFontCodeW(fontSpec + fontSize);
 }
 
-std::u16string VisText::replacePlaceholders() const {
+std::u16string VisText::replacePlaceholders(const ViewState& view) const {
     std::u16string text = textKey;
     if (LanguageTexts* texts = languageTexts()) {
         texts->translate(text);
     }
-    const Modul* modul = visState().drawnModul;
-    const Surface* surface = visState().drawnSurface;
+    const Modul* modul = view.modul;
+    const Surface* surface = view.surface;
     // An inserted description is not searched again: one that names itself would never end.
     std::size_t from = 0;
     while (true) {
@@ -180,16 +179,18 @@ void VisText::emitC(CodeWriter* writer) {
     });
 }
 
-void VisText::drawStatic(platform::Dc& dc) {
-    const int32_t foreground = resolveColor(color);
-    const int32_t background = resolveColor(colorBk);
+void VisText::drawStatic(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
+    ViewState& view = ctx.view;
+    const int32_t foreground = resolveColor(view, color);
+    const int32_t background = resolveColor(view, colorBk);
     const platform::BkMode previousMode =
         dc.setBkMode(background == noColour ? platform::BkMode::Transparent : platform::BkMode::Opaque);
     const platform::Color previousBk = dc.setBkColor(static_cast<platform::Color>(background));
     const platform::Color previousText = dc.setTextColor(static_cast<platform::Color>(foreground));
 
     if (languageTexts()) {
-        displayText = replacePlaceholders();
+        displayText = replacePlaceholders(view);
     }
     const auto height = static_cast<int32_t>((fontCode & 0xFF) * 1.3);
     const int32_t width = textExtent(dc, displayText, faceArial, height).cx;
@@ -208,11 +209,11 @@ void VisText::drawStatic(platform::Dc& dc) {
     dc.setBkMode(previousMode);
 }
 
-void VisText::drawDynamic(platform::Dc& dc) {
-    drawStatic(dc);
+void VisText::drawDynamic(const DrawContext& ctx) {
+    drawStatic(ctx);
 }
 
-void VisText::update(platform::Dc&) {}
+void VisText::update(const DrawContext&) {}
 
 int VisText::usesModuleName() {
     const int rest = VisObj::usesModuleName();
@@ -233,11 +234,11 @@ void VisText::check() {
     VisObj::check();
 }
 
-platform::Rect VisText::getRect() {
+platform::Rect VisText::getRect(const ViewState& view) {
     if ((displayText.empty() || hasMode(MODE_EXPORT_HTML | MODE_EXPORT_QHTML)) && languageTexts()) {
-        displayText = replacePlaceholders();
+        displayText = replacePlaceholders(view);
     }
-    platform::Dc* dc = visState().measureDc;
+    platform::Dc* dc = view.measureDc;
     if (!dc) {
         const int32_t lines = 1 + countOf(displayText, lineBreakMark);
         const auto perLine = static_cast<int32_t>(displayText.size()) / lines;

@@ -1,8 +1,8 @@
 #pragma once
 
 // A fixed text (model keyword TEXT, type 5): a text key translated by the language store, with
-// "$DM" and "$DS" standing for the drawn module's and surface's descriptions, a font, colours,
-// horizontal alignment and rotation by quarter turns.
+// "$DM" and "$DS" standing for the descriptions of the module and surface the view draws, a font,
+// colours, horizontal alignment and rotation by quarter turns.
 
 #include "lumeno/surface/VisObj.h"
 
@@ -26,18 +26,18 @@ public:
 
     void halveCoordinates() override;
     void emitC(CodeWriter* writer) override;
-    void drawStatic(platform::Dc& dc) override;
-    void drawDynamic(platform::Dc& dc) override;
-    void update(platform::Dc& dc) override;
+    void drawStatic(const DrawContext& ctx) override;
+    void drawDynamic(const DrawContext& ctx) override;
+    void update(const DrawContext& ctx) override;
     int usesModuleName() override;
     int usesSurfaceName() override;
     void check() override;
     int16_t getType() const override { return VisType::Text; }
-    platform::Rect getRect() override;
+    platform::Rect getRect(const ViewState& view) override;
     void checkSurfaceKind(Surface* surface) override;
 
     // The text key with its placeholders replaced until none is left.
-    std::u16string replacePlaceholders() const;
+    std::u16string replacePlaceholders(const ViewState& view) const;
 
     int32_t posX = 0;
     int32_t posY = 0;

@@ -6,7 +6,6 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/VisObj.h"
-#include "lumeno/surface/VisState.h"
 #include "pagora/Pagora.h"
 #include "platform/Bitmap.h"
 #include "platform/Codec.h"
@@ -114,10 +113,10 @@ void VisObj::endDraw(platform::Dc& dc) {
 
 // --- Colours ----------------------------------------------------------------------------------------
 
-int32_t VisObj::resolveColor(std::string_view keyword) {
+int32_t VisObj::resolveColor(const ViewState& view, std::string_view keyword) {
     const bool foreground = keyword == "GLOBAL";
     if (foreground || keyword == "GLOBALBK") {
-        const Surface* surface = visState().drawnSurface;
+        const Surface* surface = view.surface;
         const int32_t own =
             surface ? (foreground ? surface->foregroundColour : surface->backgroundColour) : Surface::notSet;
         return own != Surface::notSet ? own : colorNameToRgb(keyword);
@@ -240,8 +239,7 @@ const platform::Pen& standardPen(StdPen pen) {
     return pens[static_cast<int>(pen)];
 }
 
-platform::Point rotatePoint(platform::Point point) {
-    const double angle = visState().drawingAngle;
+platform::Point rotatePoint(platform::Point point, double angle) {
     const auto x = static_cast<int16_t>(point.x);
     const auto y = static_cast<int16_t>(point.y);
     return {static_cast<int32_t>(x * std::cos(angle) - y * std::sin(angle)),

@@ -1,7 +1,7 @@
 #pragma once
 
-// The small drawing toolkit that every surface object shares: the standard pens, the drawing
-// angle by which turning pictures turn their points, the font codes that the model's font
+// The small drawing toolkit that every surface object shares: the standard pens, the turning
+// of the points of turning pictures, the font codes that the model's font
 // texts become (in target records and for the display library), the raised, sunken and
 // etched frames and the radio circle, and the holder of the pixels under a moving picture.
 // The drawing set-up, text drawing and colour keywords are operations of VisObj.
@@ -35,9 +35,9 @@ constexpr platform::Color magenta = 0x7F007F;
 enum class StdPen { Black, White, BGray, DGray, LGray, LBlue, Yellow, LRed, Magenta };
 const platform::Pen& standardPen(StdPen pen);
 
-// The point turned by the run's drawing angle: x' = x cos a - y sin a, y' = x sin a + y cos a,
-// truncated to integers.
-platform::Point rotatePoint(platform::Point point);
+// The point turned by the drawing angle a (radians): x' = x cos a - y sin a,
+// y' = x sin a + y cos a, truncated to integers.
+platform::Point rotatePoint(platform::Point point, double angle);
 
 // --- Font codes ---------------------------------------------------------------------------------
 

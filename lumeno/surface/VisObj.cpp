@@ -61,16 +61,16 @@ void VisObj::emitCTable(CodeWriter* writer) {
     }
 }
 
-void VisObj::addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy) {
+void VisObj::addTooltip(ViewState& view, int16_t dx, int16_t dy) {
     if (next_) {
-        next_->addTooltip(window, view, dx, dy);
+        next_->addTooltip(view, dx, dy);
     }
 }
 
 void VisObj::emitJava(JavaExport*) {}
 void VisObj::startChart() {}
 void VisObj::stopChart() {}
-void VisObj::drawStatic(platform::Dc&) {}
+void VisObj::drawStatic(const DrawContext&) {}
 
 void VisObj::bind(Modul* modul) {
     if (next_) {
@@ -78,21 +78,21 @@ void VisObj::bind(Modul* modul) {
     }
 }
 
-void VisObj::drawConnections(platform::Dc& dc) {
+void VisObj::drawConnections(const DrawContext& ctx) {
     if (next_) {
-        next_->drawConnections(dc);
+        next_->drawConnections(ctx);
     }
 }
 
-void VisObj::drawDynamic(platform::Dc&) {}
-void VisObj::update(platform::Dc&) {}
-void VisObj::drawChart(platform::Dc&) {}
+void VisObj::drawDynamic(const DrawContext&) {}
+void VisObj::update(const DrawContext&) {}
+void VisObj::drawChart(const DrawContext&) {}
 
-int VisObj::onInput(int32_t, int32_t, int32_t) {
+int VisObj::onInput(const DrawContext&, int32_t, int32_t, int32_t) {
     return 0;
 }
 
-void VisObj::activate() {}
+void VisObj::activate(ViewState&) {}
 void VisObj::emitSignalIconCode(SignalCode*) {}
 void VisObj::emitTempDecl(SignalCode*, std::string&) {}
 void VisObj::emitConnectionCode(SignalCode*, std::string&, int32_t) {}
@@ -255,7 +255,7 @@ void VisObj::fitDiagram(CWnd* window) {
     }
 }
 
-platform::Rect VisObj::getRect() {
+platform::Rect VisObj::getRect(const ViewState&) {
     return {};
 }
 
@@ -306,8 +306,8 @@ VisObj* VisObj::nextVisible() const {
     return nullptr;
 }
 
-void VisObj::evalConditions() {
-    Modul* modul = visState().drawnModul;
+void VisObj::evalConditions(const ViewState& view) {
+    Modul* modul = view.modul;
     int shown = 1;
     int depth = 0;
     // The depth of the bracket whose false branch is being walked; 0 outside one.
@@ -360,13 +360,13 @@ platform::Rect joined(const platform::Rect& a, const platform::Rect& b) {
 
 } // namespace
 
-platform::Rect VisObj::getAbsRect() {
+platform::Rect VisObj::getAbsRect(const ViewState& view) {
     // Each object joins its own rectangle with the union of those behind it, so the chain is joined
     // from its end; the point rule makes that order matter for rectangles with swapped sides. A
     // loop keeps the stack flat on long chains.
     std::vector<platform::Rect> rects;
     for (VisObj* object = this; object; object = object->next_.get()) {
-        rects.push_back(object->getRect());
+        rects.push_back(object->getRect(view));
     }
     platform::Rect rect = rects.back();
     for (auto it = rects.rbegin() + 1; it != rects.rend(); ++it) {

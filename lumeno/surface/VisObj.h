@@ -5,6 +5,7 @@
 // the chain, so a caller asks the first object of a surface and the whole chain answers; a kind
 // overrides what concerns it and passes the call on itself.
 
+#include "lumeno/surface/ViewState.h"
 #include "platform/DcTypes.h"
 
 #include <cstdint>
@@ -91,20 +92,21 @@ public:
     virtual void halveCoordinates();
     virtual void emitC(CodeWriter* writer);
     virtual void emitCTable(CodeWriter* writer);
-    virtual void addTooltip(CWnd* window, CCustomView* view, int16_t dx, int16_t dy);
+    // Adds or moves the tools of the objects in the view's tool tips.
+    virtual void addTooltip(ViewState& view, int16_t dx, int16_t dy);
     // Does not pass the call on.
     virtual void emitJava(JavaExport* writer);
     virtual void startChart();
     virtual void stopChart();
-    virtual void drawStatic(platform::Dc& dc);
+    virtual void drawStatic(const DrawContext& ctx);
     virtual void bind(Modul* modul);
-    virtual void drawConnections(platform::Dc& dc);
-    virtual void drawDynamic(platform::Dc& dc);
-    virtual void update(platform::Dc& dc);
-    virtual void drawChart(platform::Dc& dc);
+    virtual void drawConnections(const DrawContext& ctx);
+    virtual void drawDynamic(const DrawContext& ctx);
+    virtual void update(const DrawContext& ctx);
+    virtual void drawChart(const DrawContext& ctx);
     // 1 when the object handled the event.
-    virtual int onInput(int32_t x, int32_t y, int32_t event);
-    virtual void activate();
+    virtual int onInput(const DrawContext& ctx, int32_t x, int32_t y, int32_t event);
+    virtual void activate(ViewState& view);
     virtual void emitSignalIconCode(SignalCode* code);
     virtual void emitTempDecl(SignalCode* code, std::string& text);
     virtual void emitConnectionCode(SignalCode* code, std::string& text, int32_t part);
@@ -144,7 +146,7 @@ public:
     virtual int16_t getType() const;
     virtual void fitDiagram(CWnd* window);
     // In surface coordinates; the base has none.
-    virtual platform::Rect getRect();
+    virtual platform::Rect getRect(const ViewState& view);
     virtual int isOperable();
     virtual int isClickable();
     virtual void resetState();
@@ -165,11 +167,11 @@ public:
     // The first object behind this one that is visible.
     VisObj* nextVisible() const;
     // The union of this object's rectangle and those of the objects behind it.
-    platform::Rect getAbsRect();
+    platform::Rect getAbsRect(const ViewState& view);
     // Shows or hides this object and those behind it by the conditions among them, each looked up
-    // again for the module being drawn. Called on the first object of a surface before it is
+    // again for the module the view draws. Called on the first object of a surface before it is
     // drawn; the branches that are not taken are not evaluated.
-    void evalConditions();
+    void evalConditions(const ViewState& view);
 
     VisObj* getNext() const { return next_.get(); }
     // Only the chain's owners link: a surface or a picture appends at the end.
@@ -211,8 +213,9 @@ public:
                   int32_t alignWidth) const;
 
     // The colour of a colour keyword, or -1 (noColour) when nothing is to be drawn. "GLOBAL" and
-    // "GLOBALBK" give the drawn surface's colours, or the settings' where the surface has none.
-    static int32_t resolveColor(std::string_view keyword);
+    // "GLOBALBK" give the colours of the surface the view draws, or the settings' where the
+    // surface has none.
+    static int32_t resolveColor(const ViewState& view, std::string_view keyword);
 
 protected:
     // The C line templates of a kind: the module path, the object's number, the next object's

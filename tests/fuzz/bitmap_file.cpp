@@ -25,10 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dc.setMapMode(platform::MapMode::Isotropic);
     dc.setWindowExt(100, 100);
     dc.setViewportExt(100, -100);
+    ViewState view;
+    const DrawContext ctx{view, dc};
     for (const int32_t transparent : {-1, 0xFFFFFF}) {
         systemSettings().surfaceTransparentColor = transparent;
-        bitmap.draw(dc, 2, -2, 30, 20);
-        bitmap.draw(dc, 0, 0, 3, 2);
+        bitmap.draw(ctx, 2, -2, 30, 20);
+        bitmap.draw(ctx, 0, 0, 3, 2);
     }
     fuzz::keep(canvas.pixel(10, 10));
     return 0;

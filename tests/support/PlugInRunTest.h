@@ -10,6 +10,7 @@
 #include "support/RecordingLineSink.h"
 #include "support/SentMessages.h"
 #include "support/TempFolder.h"
+#include "support/TestView.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,8 @@ protected:
     TestProjectFolder project{dir.path()};
     PlugInRun run;
     std::shared_ptr<RecordingLineSink> lineSink = std::make_shared<RecordingLineSink>();
+    // The view the test's objects are drawn in; it ends before the run.
+    TestView testView;
 };
 
 // A further run inside a test (a case of a table, the next run of a project), whose error handler's

@@ -13,7 +13,7 @@
 #include "lumeno/surface/Surface.h"
 #include "lumeno/charts/VisMNum.h"
 #include "lumeno/surface/VisObj.h"
-#include "lumeno/surface/VisState.h"
+#include "lumeno/surface/ViewState.h"
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"
 #include "platform/Numbers.h"
@@ -228,11 +228,11 @@ constexpr int32_t margin = 100;
 
 bool drawChart(const ShownChart& shown, const std::filesystem::path& png) {
     VisMNum& chart = *shown.chart;
-    VisState& state = visState();
-    state.drawnModul = shown.modul;
-    state.drawnSurface = shown.surface;
+    ViewState view;
+    view.modul = shown.modul;
+    view.surface = shown.surface;
     chart.startChart();
-    platform::Rect rect = chart.getRect();
+    platform::Rect rect = chart.getRect(view);
     if (rect.left == rect.right && rect.top == rect.bottom) {
         // A chart that names no extent of its own (the spider) lies around its position.
         rect = {chart.posX - chart.sizeWidth, chart.posY + chart.sizeHeight, chart.posX + chart.sizeWidth,
@@ -251,10 +251,8 @@ bool drawChart(const ShownChart& shown, const std::filesystem::path& png) {
         platform::Dc dc(image.bitmap);
         dc.fillRect({0, 0, width, height}, platform::Brush::solid(platform::rgb(255, 255, 255)));
         mapAsView(dc, left, top);
-        chart.drawStatic(dc);
+        chart.drawStatic(DrawContext{view, dc});
     }
-    state.drawnModul = nullptr;
-    state.drawnSurface = nullptr;
     return savePicture(image.bitmap, png);
 }
 

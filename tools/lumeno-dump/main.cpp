@@ -46,7 +46,7 @@
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/surface/VisObj.h"
 #include "lumeno/shapes/VisPict.h"
-#include "lumeno/surface/VisState.h"
+#include "lumeno/surface/ViewState.h"
 #include "lumeno/actionobj/VisTouchKey.h"
 #include "platform/Bitmap.h"
 #include "platform/Codec.h"
@@ -619,32 +619,31 @@ bool renderSurface(Modul& root, std::string_view name, const std::filesystem::pa
         std::cerr << "lumeno-dump: " << image.error << '\n';
         return false;
     }
-    VisState& state = visState();
-    state.drawnModul = &root;
-    state.drawnSurface = surface;
+    ViewState view;
+    view.modul = &root;
+    view.surface = surface;
     // As a view that opens: the charts size themselves, then the conditions decide with the values
     // set which of the objects between them show.
     for (VisObj* object = surface->getFirstVisObj(); object; object = object->getNext()) {
         object->startChart();
     }
     if (VisObj* first = surface->getFirstVisObj()) {
-        first->evalConditions();
+        first->evalConditions(view);
     }
     {
         platform::Dc dc(image.bitmap);
-        const int32_t background = VisObj::resolveColor("GLOBALBK");
+        const DrawContext ctx{view, dc};
+        const int32_t background = VisObj::resolveColor(view, "GLOBALBK");
         dc.fillRect({0, 0, size.cx, size.cy},
                     platform::Brush::solid(background == noColour ? platform::rgb(255, 255, 255)
                                                                   : static_cast<platform::Color>(background)));
         mapAsView(dc, 0, 0);
         for (VisObj* object = surface->getFirstVisObj(); object; object = object->nextVisible()) {
             if (object->getVisible()) {
-                object->drawStatic(dc);
+                object->drawStatic(ctx);
             }
         }
     }
-    state.drawnModul = nullptr;
-    state.drawnSurface = nullptr;
     return savePicture(image.bitmap, png);
 }
 

@@ -304,17 +304,17 @@ TEST_F(ActionMenus, PermanentActionsRunOncePerUpdateOfEachOpenViewAndNotWithoutO
         // In each update cycle every open view updates the objects of its surface for its module.
         for (int cycle = 0; cycle < c.cycles; ++cycle) {
             for (Modul* view : c.openViews) {
-                visState().drawnModul = view;
-                perm->update(canvas.dc);
+                testView.state.modul = view;
+                perm->update(testView.on(canvas.dc));
                 expected.push_back(view);
             }
         }
-        visState().drawnModul = nullptr;
+        testView.state.modul = nullptr;
         EXPECT_EQ(runs, expected);
     }
     // A context that no view draws runs nothing.
     runs.clear();
-    perm->update(canvas.dc);
+    perm->update(testView.on(canvas.dc));
     EXPECT_TRUE(runs.empty());
 }
 

@@ -246,12 +246,12 @@ TEST_F(ActionObjects, AnIconDrawsItsPictureAndTheDescriptionCentredAboveItsMiddl
         object->posY = -150;
         object->descText = "WWWW";
         Canvas canvas;
-        object->drawStatic(canvas.dc);
+        object->drawStatic(testView.on(canvas.dc));
         if (!c.picture) {
             EXPECT_TRUE(canvas.allWhite()) << c.keyword;
             continue;
         }
-        const platform::Rect rect = object->getRect();
+        const platform::Rect rect = object->getRect(testView.state);
         EXPECT_EQ(rect.left, 100);
         EXPECT_EQ(rect.right - rect.left, 60);
         // Inside the rectangle every pixel is the picture's, or the description's.
@@ -495,12 +495,12 @@ TEST_F(ActionObjects, EnterAndExitAreNeitherDrawnNorClickedNorDecoded) {
         EXPECT_EQ(object->isClickable(), 0);
         EXPECT_EQ(object->isOperable(), 0);
         Canvas canvas;
-        object->drawStatic(canvas.dc);
+        object->drawStatic(testView.on(canvas.dc));
         EXPECT_TRUE(canvas.allWhite());
         // The picture is kept for the model: marked as used, and its place is the object's.
         object->markUsed();
         EXPECT_TRUE(object->picture->isUsed());
-        EXPECT_EQ(object->getRect().right - object->getRect().left, 60);
+        EXPECT_EQ(object->getRect(testView.state).right - object->getRect(testView.state).left, 60);
     }
 }
 

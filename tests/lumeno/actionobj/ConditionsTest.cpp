@@ -203,7 +203,7 @@ TEST_F(Conditions, BranchesAreShownByTheirConditions) {
     Modul root("Root", nullptr);
     FakeElement* outer = addElement(root, "outer");
     FakeElement* inner = addElement(root, "inner");
-    visState().drawnModul = &root;
+    testView.state.modul = &root;
     // a IF(outer) b IF(inner) c ELSE d ENDIF e ELSE f ENDIF g
     std::vector<Shown*> shown;
     auto object = [&]() {
@@ -243,7 +243,7 @@ TEST_F(Conditions, BranchesAreShownByTheirConditions) {
         outer->value = c.outer;
         inner->value = c.inner;
         inner->reads = 0;
-        first->evalConditions();
+        first->evalConditions(testView.state);
         std::string visible;
         for (const Shown* s : shown) {
             visible += std::to_string(s->getVisible());
@@ -253,7 +253,7 @@ TEST_F(Conditions, BranchesAreShownByTheirConditions) {
     }
     // The conditions themselves take the state too.
     EXPECT_EQ(first->getNext()->getVisible(), 0);
-    visState().drawnModul = nullptr;
+    testView.state.modul = nullptr;
 }
 
 TEST_F(Conditions, AnElseWithoutIfToggles) {
@@ -267,7 +267,7 @@ TEST_F(Conditions, AnElseWithoutIfToggles) {
         return chain(std::move(objects));
     };
     const std::unique_ptr<VisObj> first = made();
-    first->evalConditions();
+    first->evalConditions(testView.state);
     std::string visible;
     for (VisObj* o = first.get(); o; o = o->getNext()) {
         visible += std::to_string(o->getVisible());
@@ -311,7 +311,7 @@ TEST_F(Conditions, OneConditionAgainstValueModeAndAccessLevel) {
         {"gone", "=3", 0, 0, 0, true},
         {"gone", "=3", 0, MODE_SIMULATE, 0, false},
     };
-    visState().drawnModul = &root;
+    testView.state.modul = &root;
     for (const Case& c : cases) {
         value->value = c.value;
         modeState().ModeFlags = c.mode;
@@ -321,11 +321,11 @@ TEST_F(Conditions, OneConditionAgainstValueModeAndAccessLevel) {
         objects.push_back(std::make_unique<Shown>());
         objects.push_back(cond(VisCond::closing));
         const std::unique_ptr<VisObj> first = chain(std::move(objects));
-        first->evalConditions();
+        first->evalConditions(testView.state);
         EXPECT_EQ(first->getNext()->getVisible(), c.holds ? 1 : 0) << c.var << " " << c.beding << " " << c.value;
         EXPECT_EQ(first->getNext()->getNext()->getVisible(), 1);
     }
-    visState().drawnModul = nullptr;
+    testView.state.modul = nullptr;
 }
 
 // --- Binding and checks -------------------------------------------------------------------------------

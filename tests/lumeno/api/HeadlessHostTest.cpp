@@ -71,7 +71,7 @@ TEST_F(HeadlessHostTest, AnOperationLeftUndoneIsReportedOncePerRunAsAWarning) {
         op.call(host);
         errHandler().popContext();
         ASSERT_EQ(warnings().size(), 1U);
-        EXPECT_TRUE(warnings()[0].ends_with(std::string("\t") + op.notDone + "\r\n")) << warnings()[0];
+        EXPECT_TRUE(warnings()[0].ends_with(std::string("\tw: ") + op.notDone + "\r\n")) << warnings()[0];
         EXPECT_EQ(errHandler().getErrorCount(), 0);
     }
 }

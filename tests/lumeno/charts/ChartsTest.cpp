@@ -32,6 +32,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -604,14 +605,14 @@ TEST_F(TrendChart, ClickAtThePlotsLeftEdgeMovesTheCursorToTheGraphStart) {
         double position;
     };
     for (const Case c : {Case{80 + 30, 0.0}, Case{80 + 300, 1.0}, Case{80 + 165, 0.5}}) {
-        visState().chartCursorSource = 0;
-        EXPECT_EQ(chart.chartDef()->onClick(&chart, c.x, 0, 1), 1);
-        EXPECT_DOUBLE_EQ(visState().chartCursorPosition, c.position);
-        EXPECT_EQ(visState().chartCursorSource, 1);
+        testView.state.chartCursorSource = 0;
+        EXPECT_EQ(chart.chartDef()->onClick(testView.state, &chart, c.x, 0, 1), 1);
+        EXPECT_DOUBLE_EQ(testView.state.chartCursorPosition, c.position);
+        EXPECT_EQ(testView.state.chartCursorSource, 1);
     }
     chart.sizeWidth = chart.valueAxisX;
-    EXPECT_EQ(chart.chartDef()->onClick(&chart, 500, 0, 1), 1);
-    EXPECT_DOUBLE_EQ(visState().chartCursorPosition, 0.0);
+    EXPECT_EQ(chart.chartDef()->onClick(testView.state, &chart, 500, 0, 1), 1);
+    EXPECT_DOUBLE_EQ(testView.state.chartCursorPosition, 0.0);
 }
 
 TEST_F(TrendChart, YZoomStopsAtItsEnds) {
@@ -651,7 +652,7 @@ TEST_F(TrendChart, TimeControlsFollowTheOptionsAndAnEmptyGraphShowsAFullThumb) {
         probe.sizeHeight = 100;
         probe.modeBits = c.bits;
         system->setGraphEnd(stampAt(0));
-        probe.drawStatic(canvas.dc);
+        probe.drawStatic(testView.on(canvas.dc));
         EXPECT_TRUE(probe.controls.created);
         EXPECT_EQ(probe.controls.timeControls, c.timeControls);
         EXPECT_EQ(probe.controls.horizontalShown, c.timeControls);
@@ -724,10 +725,10 @@ TEST_F(TrendChart, ScrollAndZoomHandlers) {
     chart.onValueScroll(static_cast<int16_t>(ScrollCode::EndScroll), 0);
     EXPECT_FLOAT_EQ(binary.yOffset, -5.0F);
 
-    visState().chartCursorSource = -1;
-    chart.onTimeScroll(400);
-    EXPECT_DOUBLE_EQ(visState().chartCursorPosition, 0.4);
-    EXPECT_EQ(visState().chartCursorSource, chart.controls.horizontalBar.number());
+    testView.state.chartCursorSource = -1;
+    chart.onTimeScroll(testView.state, 400);
+    EXPECT_DOUBLE_EQ(testView.state.chartCursorPosition, 0.4);
+    EXPECT_EQ(testView.state.chartCursorSource, chart.controls.horizontalBar.number());
     EXPECT_TRUE(system->isUpdateAll());
 
     system->setZoomLevel(5);
@@ -760,7 +761,7 @@ TEST_F(TrendChart, AutoZoomFollowsTheBufferedValues) {
 TEST_F(TrendChart, HidingForcesARebuildAndANewThumb) {
     Canvas canvas(440, 260);
     chart.modeBits = 0x0600;
-    chart.drawStatic(canvas.dc);
+    chart.drawStatic(testView.on(canvas.dc));
     chart.rebuild = 0;
     chart.repositionThumb = 0;
     chart.setVisible(0);
@@ -788,7 +789,7 @@ TEST_F(TrendChart, TheDocumentationPictureHasNoCursorAndNoControls) {
         setUp(probe);
         probe.modeBits = 0x0200;
         Canvas canvas(440, 260);
-        probe.drawStatic(canvas.dc);
+        probe.drawStatic(testView.on(canvas.dc));
         const ChartPixel cursor = plotPixel(probe, 0.95, 60);
         EXPECT_EQ(canvas.at(cursor.x, cursor.y) == axis, !documentation);
         EXPECT_EQ(probe.controls.created, !documentation);
@@ -862,12 +863,12 @@ constexpr int32_t horizontalBarId = 12, verticalBarId = 13, yZoomInId = 314, yZo
 
 class TrendChartControls : public TrendChart {
 protected:
-    TrendChartControls() { visState().chartControls = &view; }
+    TrendChartControls() { testView.state.chartControls = &view; }
 
     // Draws the chart with its time and value controls on the view.
     void drawWithControls() {
         chart.modeBits = 0x0600;
-        chart.drawStatic(canvas.dc);
+        chart.drawStatic(testView.on(canvas.dc));
     }
     Canvas canvas{440, 260};
     FakeControlHost view;
@@ -892,11 +893,11 @@ TEST_F(TrendChartControls, TheViewMakesTheControlsOfTheOptionsAndALaterDrawingMo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
         FakeControlHost host;
-        visState().chartControls = &host;
+        testView.state.chartControls = &host;
         VisMNum probe;
         setUp(probe);
         probe.modeBits = c.bits;
-        probe.drawStatic(canvas.dc);
+        probe.drawStatic(testView.on(canvas.dc));
         const std::vector<ChartControlPlace> places =
             chartControlPlaces({-probe.posX, -probe.posY}, probe.sizeWidth, probe.sizeHeight, c.bits);
         ASSERT_EQ(host.windows.size(), c.ids.size());
@@ -913,7 +914,7 @@ TEST_F(TrendChartControls, TheViewMakesTheControlsOfTheOptionsAndALaterDrawingMo
 
         probe.posX += 10;
         probe.posY -= 5;
-        probe.drawStatic(canvas.dc);
+        probe.drawStatic(testView.on(canvas.dc));
         ASSERT_EQ(host.windows.size(), c.ids.size());
         for (std::size_t k = 0; k < c.ids.size(); ++k) {
             const platform::Rect& r = places[k].rect;
@@ -928,7 +929,7 @@ TEST_F(TrendChartControls, ClicksOnTheControlsRunTheChartsHandlers) {
     drawWithControls();
     number.zoomIndex = 3;
     system->setZoomLevel(5);
-    visState().chartCursorSource = 0;
+    testView.state.chartCursorSource = 0;
     struct Case {
         const char* name;
         std::function<void()> act;
@@ -954,8 +955,8 @@ TEST_F(TrendChartControls, ClicksOnTheControlsRunTheChartsHandlers) {
                                                            static_cast<int16_t>(ScrollCode::PageDown), keep);
          },
          [&] {
-             return visState().chartCursorPosition == 1.0 &&
-                    visState().chartCursorSource == chart.controls.horizontalBar.number();
+             return testView.state.chartCursorPosition == 1.0 &&
+                    testView.state.chartCursorSource == chart.controls.horizontalBar.number();
          }},
         // The selected channel is the first.
         {"info", [&] { chart.controls.info.click(); },
@@ -991,7 +992,7 @@ TEST_F(TrendChartControls, TheScrollStateTheChartComputesReachesTheWindows) {
     // Nothing asks for a new thumb: the time thumb stays where the operator left it.
     number.zoomIndex = 2;
     number.yOffset = 0.5F;
-    chart.update(canvas.dc);
+    chart.update(testView.on(canvas.dc));
     EXPECT_FALSE(horizontal->bars.back().withPosition);
     EXPECT_EQ(horizontal->bars.back().state.page, 250);
     EXPECT_TRUE(same(vertical->bars.back().state, {0, 999, 200, 400, 0}));
@@ -1019,7 +1020,7 @@ TEST_F(TrendChartControls, WindowsAreShownAndHiddenByTheRunStateAndTheVisibility
          [&] {
              system->setRunMode(1);
              chart.channels[0].autoZoom = 1;
-             chart.update(canvas.dc);
+             chart.update(testView.on(canvas.dc));
          },
          {horizontalBarId, verticalBarId, yZoomInId, yZoomOutId}},
         {"a hidden chart hides them all",
@@ -1047,15 +1048,15 @@ TEST_F(TrendChartControls, EachChartTakesTheNextTwoScrollBarNumbersOfTheRun) {
 }
 
 TEST_F(TrendChartControls, WithoutAViewTheChartKeepsOnlyTheState) {
-    visState().chartControls = nullptr;
+    testView.state.chartControls = nullptr;
     drawWithControls();
     EXPECT_TRUE(view.windows.empty());
     EXPECT_TRUE(chart.controls.created);
     EXPECT_EQ(chart.controls.horizontalBar.window(), nullptr);
     EXPECT_EQ(chart.controls.info.windowMissing, 1);
     // A view that draws the chart later makes them.
-    visState().chartControls = &view;
-    chart.drawStatic(canvas.dc);
+    testView.state.chartControls = &view;
+    chart.drawStatic(testView.on(canvas.dc));
     EXPECT_EQ(view.windows.size(), 7U);
     EXPECT_EQ(chart.controls.info.windowMissing, 0);
     EXPECT_EQ(chart.controls.horizontalBar.windowMissing, 0);
@@ -1081,15 +1082,15 @@ TEST_F(TrendChartWindow, TheViewGetsTheControlsAndChannelButtonsAsChildrenThatFo
     auto* frame = new wxFrame(nullptr, wxID_ANY, "chart", wxDefaultPosition, wxSize(600, 400));
     ChartControlHostWx controls(frame);
     ChannelButtonHostWx channelButtons(frame);
-    visState().chartControls = &controls;
-    visState().channelButtons = &channelButtons;
+    testView.state.chartControls = &controls;
+    testView.state.channelButtons = &channelButtons;
     // The buttons are as wide as the elements' descriptions.
     number.setDesc(u"Level");
     binary.setDesc(u"Valve");
     text.setDesc(u"Note");
     Canvas canvas(440, 260);
     chart.modeBits = 0x0600;
-    chart.drawStatic(canvas.dc);
+    chart.drawStatic(testView.on(canvas.dc));
 
     const std::vector<ChartControlPlace> places =
         chartControlPlaces({-chart.posX, -chart.posY}, chart.sizeWidth, chart.sizeHeight, 0x0600);
@@ -1113,7 +1114,7 @@ TEST_F(TrendChartWindow, TheViewGetsTheControlsAndChannelButtonsAsChildrenThatFo
     }
 
     chart.posX += 10;
-    chart.drawStatic(canvas.dc);
+    chart.drawStatic(testView.on(canvas.dc));
     EXPECT_EQ(frame->GetChildren().size(), children);
     checkPlaces(10);
 
@@ -1150,7 +1151,7 @@ TEST_F(TrendChartWindow, TheViewGetsTheControlsAndChannelButtonsAsChildrenThatFo
 TEST_F(TrendChart, DrawsFrameAxesGridCurvesGapsAndTexts) {
     addFixtureRecords();
     Canvas canvas(440, 260);
-    chart.drawStatic(canvas.dc);
+    chart.drawStatic(testView.on(canvas.dc));
     const Color axis = 0xFFFFFF - 0x400000;
     const Color curve = static_cast<Color>(chart.colorTable[0]);
     const Color textColour = static_cast<Color>(chart.colorTable[2]);
@@ -1206,7 +1207,7 @@ TEST_F(SpiderChart, DrawsAGreyWebRedLimitsAndWhiteValues) {
     VisMNum chart;
     placeSpider(chart, {"e0", "e1", "e2", "e3"}, bound);
     Canvas canvas(200, 200);
-    chart.update(canvas.dc);
+    chart.update(testView.on(canvas.dc));
     struct Probe {
         int x;
         int y;
@@ -1232,13 +1233,13 @@ TEST_F(SpiderChart, DrawsAGreyWebRedLimitsAndWhiteValues) {
 // two characters that the fonts lack. The left name ends at the web, so its width decides where
 // its first ink lies.
 TEST_F(SpiderChart, NamesAreDrawnInTheModelsCodePage) {
-    const auto leftmostInk = [](const std::string& name) {
+    const auto leftmostInk = [this](const std::string& name) {
         ChartElement right{"r", 1, 2, 1};
         ChartElement left{name, 1, 2, 2};
         VisMNum chart;
         placeSpider(chart, {"r", name}, {&right, &left});
         Canvas canvas(200, 200);
-        chart.drawStatic(canvas.dc);
+        chart.drawStatic(testView.on(canvas.dc));
         for (int x = 0; x < 200; ++x) {
             for (int y = 0; y < 200; ++y) {
                 if (canvas.at(x, y) != platform::rgb(255, 255, 255)) {
@@ -1271,6 +1272,152 @@ TEST_F(Charts, OutsideControlChartsSwitchThroughTheirFirstElement) {
         EXPECT_EQ(value, i == 0 ? 1.0 : 0.0);
     }
     EXPECT_EQ(host.listsMade, host.listsDeleted);
+}
+
+// --- Charts in open views -----------------------------------------------------------------------------
+
+// A surface with two trend charts and a spider chart side by side, in the fixture's playback.
+class ChartsInViews : public TrendChart {
+protected:
+    static constexpr int canvasWidth = 760;
+    static constexpr int canvasHeight = 620;
+    enum Kind { firstTrend, secondTrend, spider };
+
+    ChartsInViews() {
+        addFixtureRecords();
+        for (int i = 0; i < 3; ++i) {
+            spiderElements.push_back(std::make_unique<ChartElement>("s" + std::to_string(i), 1, 2, 10 + i));
+            spiderElements.back()->shown = 30.0 + 20.0 * i;
+        }
+    }
+
+    // The second trend chart lies below the fixture's, with another background and channel; the
+    // spider chart lies to their right.
+    std::unique_ptr<VisMNum> makeChart(Kind kind) {
+        auto made = std::make_unique<VisMNum>();
+        if (kind == spider) {
+            made->setDefinition(findVisDef("VMNSpider1"));
+            made->setElements({"s0", "s1", "s2"},
+                              {spiderElements[0].get(), spiderElements[1].get(), spiderElements[2].get()});
+            made->sizeWidth = 60;
+            made->sizeHeight = 60;
+            made->posX = 620;
+            made->posY = -300;
+            return made;
+        }
+        setUp(*made);
+        if (kind == secondTrend) {
+            made->bkColor = 0x204000;
+            made->posY = -520;
+            made->selectedChannel = 1;
+        }
+        return made;
+    }
+
+    // The surface's chain of objects, in the order of the kinds.
+    std::unique_ptr<VisObj> makeSurfaceChain() {
+        std::unique_ptr<VisMNum> spiderChart = makeChart(spider);
+        std::unique_ptr<VisMNum> second = makeChart(secondTrend);
+        second->setNext(std::move(spiderChart));
+        std::unique_ptr<VisMNum> first = makeChart(firstTrend);
+        first->setNext(std::move(second));
+        return first;
+    }
+
+    // The pixels in which the chart draws, on a canvas with the views' mapping.
+    static platform::Rect pixelsOf(VisMNum& chart, const ViewState& view) {
+        if (chart.getType() == VisType::MNum && chart.sizeWidth == 60) {
+            return {chart.posX - 110, -chart.posY - 110, chart.posX + 110, -chart.posY + 110};
+        }
+        const platform::Rect r = chart.getRect(view);
+        return {std::min(r.left, r.right) - 5, -std::max(r.top, r.bottom) - 5, std::max(r.left, r.right) + 5,
+                -std::min(r.top, r.bottom) + 5};
+    }
+
+    static std::vector<uint32_t> cropped(const Canvas& canvas, const platform::Rect& pixels) {
+        std::vector<uint32_t> out;
+        for (int y = std::max(pixels.top, 0); y < std::min(pixels.bottom, canvasHeight); ++y) {
+            for (int x = std::max(pixels.left, 0); x < std::min(pixels.right, canvasWidth); ++x) {
+                out.push_back(canvas.bitmap.pixel(x, y));
+            }
+        }
+        return out;
+    }
+
+    // What a view shows when it opens on the chain: every object started and drawn whole, then
+    // updated once, as the view's timer does.
+    static std::unique_ptr<Canvas> openView(ViewState& view, VisObj& first) {
+        auto canvas = std::make_unique<Canvas>(canvasWidth, canvasHeight);
+        const DrawContext ctx{view, canvas->dc};
+        for (VisObj* object = &first; object; object = object->getNext()) {
+            object->startChart();
+        }
+        for (VisObj* object = &first; object; object = object->getNext()) {
+            object->drawStatic(ctx);
+        }
+        for (VisObj* object = &first; object; object = object->getNext()) {
+            object->update(ctx);
+        }
+        return canvas;
+    }
+
+    std::vector<std::unique_ptr<ChartElement>> spiderElements;
+};
+
+TEST_F(ChartsInViews, EachChartDrawsInTwoViewsOfOneSurfaceAsItDoesAlone) {
+    std::unique_ptr<VisObj> surface = makeSurfaceChain();
+    ViewState firstView;
+    ViewState secondView;
+    const std::unique_ptr<Canvas> first = openView(firstView, *surface);
+    const std::unique_ptr<Canvas> second = openView(secondView, *surface);
+    const platform::Bitmap& a = first->bitmap;
+    const platform::Bitmap& b = second->bitmap;
+    EXPECT_TRUE(std::equal(a.data(), a.data() + canvasWidth * canvasHeight, b.data()))
+        << "both views show the same picture";
+
+    VisObj* shown = surface.get();
+    for (const Kind kind : {firstTrend, secondTrend, spider}) {
+        SCOPED_TRACE(kind);
+        auto& chart = static_cast<VisMNum&>(*shown);
+        std::unique_ptr<VisMNum> alone = makeChart(kind);
+        ViewState aloneView;
+        const std::unique_ptr<Canvas> picture = openView(aloneView, *alone);
+        const platform::Rect pixels = pixelsOf(chart, firstView);
+        const std::vector<uint32_t> expected = cropped(*picture, pixels);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_NE(std::count(expected.begin(), expected.end(), expected.front()), std::ssize(expected))
+            << "the chart drew something";
+        EXPECT_EQ(cropped(*first, pixels), expected);
+        EXPECT_EQ(cropped(*second, pixels), expected);
+        shown = shown->getNext();
+    }
+
+    // A click on the first trend chart moves the cursor of the view it was made in only.
+    const ViewState before = secondView;
+    EXPECT_EQ(surface->onInput(DrawContext{firstView, first->dc}, 80 + 165, -150, 1), 1);
+    EXPECT_EQ(firstView.chartCursorSource, 1);
+    EXPECT_DOUBLE_EQ(firstView.chartCursorPosition, 0.5);
+    EXPECT_EQ(secondView.chartCursorSource, before.chartCursorSource);
+    EXPECT_EQ(secondView.chartCursorPosition, before.chartCursorPosition);
+}
+
+TEST_F(ChartsInViews, DrawingOneChartAgainLeavesTheOthersAsTheyAre) {
+    std::unique_ptr<VisObj> surface = makeSurfaceChain();
+    ViewState view;
+    const std::unique_ptr<Canvas> canvas = openView(view, *surface);
+    const DrawContext ctx{view, canvas->dc};
+    auto& second = static_cast<VisMNum&>(*surface->getNext());
+    // A mark on the second chart's background: only a drawing of that chart as a whole covers it.
+    const ChartPixel mark = pixelOf(second, -40, 100);
+    const Color magenta = platform::rgb(255, 0, 255);
+    ASSERT_EQ(canvas->at(mark.x, mark.y), Color{0x204000});
+    canvas->bitmap.setPixel(mark.x, mark.y, platform::pixelOf(magenta));
+
+    // The first chart is drawn whole again; the second, updated with nothing new to show, draws
+    // nothing.
+    surface->drawDynamic(ctx);
+    second.update(ctx);
+    EXPECT_EQ(canvas->at(mark.x, mark.y), magenta);
 }
 
 } // namespace

@@ -208,7 +208,7 @@ TEST_F(ElementInfoBox, ActivatingABoundFieldShowsItsElementsBox) {
     field.setAttr("Name", "Druck", false);
     field.bind(&root);
     ASSERT_EQ(field.getElement(), pressure);
-    field.activate();
+    field.activate(testView.state);
     ASSERT_EQ(box.shown.size(), 1U);
     EXPECT_EQ(box.shown[0].text, pressure->getElementInfoText());
     EXPECT_EQ(box.shown[0].title, u"Element-Info");

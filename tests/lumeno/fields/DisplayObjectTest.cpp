@@ -188,7 +188,7 @@ TEST_F(DisplayObject, GeometryIsTheDefinitionsSizeTimesTheZoom) {
             display.bindEmbDisplay(&definition);
             EXPECT_EQ(definition.zoom, display.zoom);
         }
-        const platform::Rect rect = display.getRect();
+        const platform::Rect rect = display.getRect(testView.state);
         EXPECT_EQ(rect.left, c.rect.left);
         EXPECT_EQ(rect.top, c.rect.top);
         EXPECT_EQ(rect.right, c.rect.right);
@@ -239,7 +239,7 @@ TEST_F(DisplayObject, ClicksBecomeTouchesInDisplayPixels) {
         emulation.touches.clear();
         VisDisplay display = placed(10, -10, c.zoom);
         display.bindEmbDisplay(&definition);
-        EXPECT_EQ(display.onInput(c.x, c.y, c.event), c.answer);
+        EXPECT_EQ(display.onInput(testView.input(), c.x, c.y, c.event), c.answer);
         EXPECT_EQ(emulation.touches, c.touches);
     }
 }
@@ -247,7 +247,7 @@ TEST_F(DisplayObject, ClicksBecomeTouchesInDisplayPixels) {
 TEST_F(DisplayObject, WithoutAnEmulationAClickIsStillTaken) {
     visState().displayEmulation = nullptr;
     VisDisplay display = placed(10, -10, "2");
-    EXPECT_EQ(display.onInput(31, -20, 1), 1);
+    EXPECT_EQ(display.onInput(testView.input(), 31, -20, 1), 1);
 }
 
 // --- Drawing -------------------------------------------------------------------------------------------
@@ -257,7 +257,7 @@ TEST_F(DisplayObject, DrawingCopiesTheImageAtTheObjectsPlace) {
     VisDisplay display = placed(30, -40, "3");
     display.bindEmbDisplay(&definition);
     Canvas canvas;
-    display.drawStatic(canvas.dc);
+    display.drawStatic(testView.on(canvas.dc));
 
     // 20 x 10 pixels times 3, the upper left corner at pixel (30, 40).
     const platform::Rect ink = pixelart::inkBox(canvas.bitmap);
@@ -277,7 +277,7 @@ TEST_F(DisplayObject, AnUnboundObjectAsksForNoDisplayAndDrawsNothing) {
     emulation.addDisplay(definition);
     VisDisplay display = placed(30, -40, "2");
     Canvas canvas;
-    display.drawStatic(canvas.dc);
+    display.drawStatic(testView.on(canvas.dc));
     EXPECT_EQ(emulation.copies, std::vector<int16_t>{-1});
     EXPECT_TRUE(canvas.allWhite());
 }
@@ -288,23 +288,23 @@ TEST_F(DisplayObject, DrawingForcesTheCopyAndUpdatingCopiesOnlyAChangedImage) {
     display.bindEmbDisplay(&definition);
     Canvas canvas;
 
-    display.drawStatic(canvas.dc);
+    display.drawStatic(testView.on(canvas.dc));
     EXPECT_EQ(emulation.copies.size(), 1U);
     // Drawn again although nothing changed: the view may have been cleared.
-    display.drawStatic(canvas.dc);
+    display.drawStatic(testView.on(canvas.dc));
     EXPECT_EQ(emulation.copies.size(), 2U);
 
     Canvas unchanged;
-    display.update(unchanged.dc);
+    display.update(testView.on(unchanged.dc));
     EXPECT_EQ(emulation.copies.size(), 2U);
     EXPECT_TRUE(unchanged.allWhite());
 
     emulation.markChanged(3);
     Canvas changed;
-    display.update(changed.dc);
+    display.update(testView.on(changed.dc));
     EXPECT_EQ(emulation.copies.size(), 3U);
     EXPECT_EQ(changed.at(30, 40), red);
-    display.update(changed.dc);
+    display.update(testView.on(changed.dc));
     EXPECT_EQ(emulation.copies.size(), 3U);
 }
 
@@ -327,7 +327,7 @@ TEST_F(DisplayObject, DisplayInputIsSwitchedOnOnlyInTheSimulationModes) {
         setModeFlag(c.mode);
         VisDisplay display = placed(0, 0, "2");
         Canvas canvas;
-        display.drawStatic(canvas.dc);
+        display.drawStatic(testView.on(canvas.dc));
         EXPECT_EQ(caseEmulation.displayInputSwitches, c.switches);
         EXPECT_EQ(caseEmulation.copies.size(), 1U);
     }

@@ -53,15 +53,15 @@ class BoxDefinition : public VisElemDef {
 public:
     BoxDefinition() : VisElemDef("TestBox", 0) {}
 
-    platform::Rect getRect(VisElem* field) override {
+    platform::Rect getRect(const ViewState&, VisElem* field) override {
         field->valueWidth = 20;
         field->valueHeight = 10;
         return {0, 0, 20, -10};
     }
-    void drawStatic(platform::Dc& dc, VisElem*, int) override {
-        dc.fillRect({0, -10, 20, 0}, platform::Brush::solid(platform::rgb(0, 0, 0)));
+    void drawStatic(const DrawContext& ctx, VisElem*, int) override {
+        ctx.dc.fillRect({0, -10, 20, 0}, platform::Brush::solid(platform::rgb(0, 0, 0)));
     }
-    void drawValue(platform::Dc&, VisElem*, int operable) override { drawnWith.push_back(operable); }
+    void drawValue(const DrawContext&, VisElem*, int operable) override { drawnWith.push_back(operable); }
     int getKind() override { return kind; }
 
     int kind = 0;
@@ -339,7 +339,7 @@ TEST_F(ElementField, AFieldIsDrawnByItsDefinitionAtItsPositionAndZoom) {
     field.zoom = 50;
     field.bind(&root);
     Canvas canvas;
-    field.drawStatic(canvas.dc);
+    field.drawStatic(testView.on(canvas.dc));
     // At half zoom the picture is doubled, the position with it: the box spans (80, 60) to (120, 80).
     EXPECT_EQ(canvas.at(81, 61), platform::rgb(0, 0, 0));
     EXPECT_EQ(canvas.at(118, 78), platform::rgb(0, 0, 0));
@@ -348,8 +348,8 @@ TEST_F(ElementField, AFieldIsDrawnByItsDefinitionAtItsPositionAndZoom) {
     EXPECT_EQ(canvas.at(78, 62), platform::rgb(255, 255, 255));
     EXPECT_EQ(canvas.at(82, 58), platform::rgb(255, 255, 255));
     EXPECT_EQ(box.drawnWith.size(), 1U);
-    EXPECT_EQ(field.getRect().left, 40);
-    EXPECT_EQ(field.getRect().right, 60);
+    EXPECT_EQ(field.getRect(testView.state).left, 40);
+    EXPECT_EQ(field.getRect(testView.state).right, 60);
 }
 
 TEST_F(ElementField, AnUnknownElementOrDefinitionDrawsNothing) {
@@ -361,9 +361,9 @@ TEST_F(ElementField, AnUnknownElementOrDefinitionDrawsNothing) {
     VisElem undefined("v", nullptr, 40, -30, "");
     undefined.bind(&root);
     Canvas canvas;
-    unknown.drawStatic(canvas.dc);
-    undefined.drawStatic(canvas.dc);
-    unknown.update(canvas.dc);
+    unknown.drawStatic(testView.on(canvas.dc));
+    undefined.drawStatic(testView.on(canvas.dc));
+    unknown.update(testView.on(canvas.dc));
     EXPECT_TRUE(canvas.allWhite());
     EXPECT_TRUE(box.drawnWith.empty());
     EXPECT_EQ(reports(), 1U);
@@ -377,21 +377,21 @@ TEST_F(ElementField, UpdateRedrawsOnlyOnChange) {
     VisElem field("v", &box, 0, 0, "PL=5");
     field.bind(&root);
     Canvas canvas;
-    field.drawStatic(canvas.dc);
+    field.drawStatic(testView.on(canvas.dc));
     ASSERT_EQ(box.drawnWith.size(), 1U);
-    field.update(canvas.dc);
+    field.update(testView.on(canvas.dc));
     EXPECT_EQ(box.drawnWith.size(), 1U);
     v->shown = 3.0;
-    field.update(canvas.dc);
-    field.update(canvas.dc);
+    field.update(testView.on(canvas.dc));
+    field.update(testView.on(canvas.dc));
     EXPECT_EQ(box.drawnWith.size(), 2U);
     v->state = 1;
-    field.update(canvas.dc);
+    field.update(testView.on(canvas.dc));
     EXPECT_EQ(box.drawnWith.size(), 3U);
     // Operability alone changes what is drawn too.
     elementState().accessLevel = 5;
-    field.update(canvas.dc);
-    field.update(canvas.dc);
+    field.update(testView.on(canvas.dc));
+    field.update(testView.on(canvas.dc));
     EXPECT_EQ(box.drawnWith, (std::vector<int>{0, 0, 0, 1}));
 }
 
@@ -487,10 +487,10 @@ TEST_F(ElementField, AKeyFieldsDoubleClickQueuesTwiceAndSetsOnce) {
     field.displayNumber = 2;
     field.bind(&root);
     // The window sends a double click as event 4 and then event 1.
-    EXPECT_EQ(field.onInput(0, 0, 4), 1);
+    EXPECT_EQ(field.onInput(testView.input(), 0, 0, 4), 1);
     EXPECT_TRUE(key->setValues.empty());
-    EXPECT_EQ(field.onInput(0, 0, 1), 1);
-    EXPECT_EQ(field.onInput(0, 0, 3), 1);
+    EXPECT_EQ(field.onInput(testView.input(), 0, 0, 1), 1);
+    EXPECT_EQ(field.onInput(testView.input(), 0, 0, 3), 1);
     EXPECT_EQ(keys.queued, (std::vector<std::pair<int16_t, int16_t>>{{2, 65}, {2, 65}}));
     EXPECT_EQ(key->setValues, (std::vector<double>{1.0, 0.0}));
     EXPECT_EQ(keys.released, (std::vector<int16_t>{2}));
@@ -503,9 +503,9 @@ TEST_F(ElementField, APushButtonPutsOneAndZero) {
     FakeElement* button = addElement(root, "b", 0);
     VisElem field("b", nullptr, 0, 0, "ME=3");
     field.bind(&root);
-    EXPECT_EQ(field.onInput(0, 0, 1), 1);
-    EXPECT_EQ(field.onInput(0, 0, 2), 0);
-    EXPECT_EQ(field.onInput(0, 0, 3), 1);
+    EXPECT_EQ(field.onInput(testView.input(), 0, 0, 1), 1);
+    EXPECT_EQ(field.onInput(testView.input(), 0, 0, 2), 0);
+    EXPECT_EQ(field.onInput(testView.input(), 0, 0, 3), 1);
     EXPECT_EQ(button->putValues, (std::vector<double>{1.0, 0.0}));
 }
 
@@ -611,15 +611,15 @@ public:
 
 TEST_F(ElementField, ToolsAreAddedOnceThenUpdatedUntilReset) {
     RecordingHost host;
-    elemFieldState().host = &host;
+    testView.state.elemFields = &host;
     BoxDefinition box;
     VisElem first("PC_SYSDATE", &box, 10, 20, "");
     VisElem second("PC_RECDATE", &box, 0, 0, "");
-    first.addTooltip(nullptr, nullptr, 5, 100);
-    second.addTooltip(nullptr, nullptr, 0, 0);
-    first.addTooltip(nullptr, nullptr, 5, 100);
+    first.addTooltip(testView.state, 5, 100);
+    second.addTooltip(testView.state, 0, 0);
+    first.addTooltip(testView.state, 5, 100);
     first.resetState();
-    first.addTooltip(nullptr, nullptr, 5, 100);
+    first.addTooltip(testView.state, 5, 100);
     ASSERT_EQ(host.tools.size(), 4U);
     EXPECT_TRUE(host.tools[0].added);
     EXPECT_EQ(host.tools[0].id, 1);
@@ -634,7 +634,7 @@ TEST_F(ElementField, ToolsAreAddedOnceThenUpdatedUntilReset) {
     EXPECT_EQ(host.tools[0].rect.top, 80);
     EXPECT_EQ(host.tools[0].rect.right, 35);
     EXPECT_EQ(host.tools[0].rect.bottom, 90);
-    elemFieldState().host = nullptr;
+    testView.state.elemFields = nullptr;
 }
 
 // --- The spin button ------------------------------------------------------------------------------------
@@ -696,7 +696,7 @@ bool sameRect(const platform::Rect& a, const platform::Rect& b) {
 TEST_F(ElementFieldSpin, IsMadeOnceMovedAndDisabledWhenTheFieldIsNoLongerOperable) {
     modeState().ModeFlags = vis;
     SpinHost host;
-    elemFieldState().host = &host;
+    testView.state.elemFields = &host;
     Modul root("Root", nullptr);
     ENum* number = addNumber(root, "n");
     ASSERT_NE(number, nullptr);
@@ -706,35 +706,35 @@ TEST_F(ElementFieldSpin, IsMadeOnceMovedAndDisabledWhenTheFieldIsNoLongerOperabl
     Canvas canvas;
 
     elementState().accessLevel = 4;
-    field.drawStatic(canvas.dc);
+    field.drawStatic(testView.on(canvas.dc));
     EXPECT_TRUE(host.made.empty());
 
     elementState().accessLevel = 7;
-    field.drawStatic(canvas.dc);
+    field.drawStatic(testView.on(canvas.dc));
     ASSERT_EQ(host.made.size(), 1U);
     EXPECT_TRUE(sameRect(host.made[0], {60, 12, 70, 30}));
     EXPECT_EQ(host.last->low, -5.0);
     EXPECT_EQ(host.last->high, 50.0);
-    field.drawStatic(canvas.dc);
+    field.drawStatic(testView.on(canvas.dc));
     ASSERT_EQ(host.made.size(), 1U);
     ASSERT_EQ(host.last->moves.size(), 1U);
     EXPECT_TRUE(sameRect(host.last->moves[0], {47, 8, 57, 26}));
     EXPECT_EQ(host.last->enabled.back(), true);
     // The value stays out of the unit's way and the field's rectangle holds the button.
-    EXPECT_EQ(field.getRect().right, 70);
+    EXPECT_EQ(field.getRect(testView.state).right, 70);
 
     // The access level drops: the button goes dead and a step through it changes nothing.
     elementState().accessLevel = 4;
-    field.update(canvas.dc);
+    field.update(testView.on(canvas.dc));
     EXPECT_EQ(host.last->enabled.back(), false);
     EXPECT_EQ(field.onSpinChange(3.0), 0);
 
     // A destroyed button is made again.
     elementState().accessLevel = 7;
     host.last->alive = false;
-    field.drawStatic(canvas.dc);
+    field.drawStatic(testView.on(canvas.dc));
     EXPECT_EQ(host.made.size(), 2U);
-    elemFieldState().host = nullptr;
+    testView.state.elemFields = nullptr;
 }
 
 } // namespace

@@ -55,7 +55,7 @@ public:
 class Placed : public VisObj {
 public:
     Placed(platform::Rect rect, int clickable) : rect_(rect), clickable_(clickable) {}
-    platform::Rect getRect() override { return rect_; }
+    platform::Rect getRect(const ViewState&) override { return rect_; }
     int isClickable() override { return clickable_; }
 
 private:
@@ -78,7 +78,6 @@ public:
     void showElementMenu(VisObj* object, platform::Point) override { elementMenus.push_back(object); }
     void showModulMenu(Modul* modul, platform::Point) override { modulMenus.push_back(modul); }
     void showModulInfo(Modul* modul) override { infos.push_back(modul); }
-    ViewToolTips* toolTipsOf(CCustomView* view) override { return &tips[view]; }
 
     struct Opened {
         Modul* modul;
@@ -90,7 +89,6 @@ public:
     std::vector<VisObj*> elementMenus;
     std::vector<Modul*> modulMenus;
     std::vector<Modul*> infos;
-    std::map<CCustomView*, ViewToolTips> tips;
 };
 
 // Gives the module a surface of the type and name with the objects.
@@ -392,11 +390,11 @@ TEST_F(ModuleIcons, AnElementIndexFollowsTheElementsValueAtEachDrawing) {
     for (const auto& [value, expected] :
          std::vector<std::pair<double, Modul*>>{{2.0, pumps[2]}, {1.0, pumps[1]}, {0.0, pumps[0]}, {2.0, pumps[2]}}) {
         selector->value = value;
-        icon->drawStatic(canvas.dc);
+        icon->drawStatic(testView.on(canvas.dc));
         EXPECT_EQ(icon->modul, expected) << value;
     }
     selector->value = 1.0;
-    icon->update(canvas.dc);
+    icon->update(testView.on(canvas.dc));
     EXPECT_EQ(icon->modul, pumps[1]);
     EXPECT_TRUE(box.shown.empty());
 }
@@ -405,12 +403,12 @@ TEST_F(ModuleIcons, AnIndexSelectingNoInstanceIsReportedOnceAndKeepsTheModule) {
     std::unique_ptr<VisIcon> icon = boundIcon("Pump[$Sel]");
     Canvas canvas;
     selector->value = 1.0;
-    icon->drawStatic(canvas.dc);
+    icon->drawStatic(testView.on(canvas.dc));
     ASSERT_EQ(icon->modul, pumps[1]);
     for (const double value : {5.0, 5.0, 7.0, 5.0}) {
         selector->value = value;
-        icon->drawStatic(canvas.dc);
-        icon->update(canvas.dc);
+        icon->drawStatic(testView.on(canvas.dc));
+        icon->update(testView.on(canvas.dc));
         EXPECT_EQ(icon->modul, pumps[1]);
     }
     EXPECT_EQ(box.shown, (std::vector<std::u16string>{u"VisIcon(Pump[$Sel]): Array-Index-Error (5)!!",
@@ -424,8 +422,8 @@ TEST_F(ModuleIcons, AnIndexSelectingNoInstanceIsReportedOnceAndKeepsTheModule) {
     fixed->modul = pumps[0];
     fixed->bind(host);
     ASSERT_NE(fixed->indexBinding, nullptr);
-    fixed->drawStatic(canvas.dc);
-    fixed->drawStatic(canvas.dc);
+    fixed->drawStatic(testView.on(canvas.dc));
+    fixed->drawStatic(testView.on(canvas.dc));
     EXPECT_EQ(fixed->modul, pumps[0]);
     EXPECT_EQ(box.shown.back(), u"VisIcon(Pump[3]): Array-Index-Error (0)!!");
     EXPECT_EQ(box.shown.size(), 3U);
@@ -493,7 +491,7 @@ TEST_F(ModuleIcons, AnIconDrawsItsModulesIconSurfaceMovedByItsOffset) {
         icon.modul = shown;
         icon.offset = {100, -50};
         icon.namePos = c.namePos;
-        icon.drawStatic(canvas.dc);
+        icon.drawStatic(testView.on(canvas.dc));
         EXPECT_EQ(canvas.at(120, 80), red);
         EXPECT_NE(canvas.at(20, 30), red);
         // Nothing but the moved rectangle and the label.
@@ -517,14 +515,14 @@ TEST_F(ModuleIcons, AnIconDrawsItsModulesIconSurfaceMovedByItsOffset) {
         EXPECT_GT(drawn, 0);
         EXPECT_EQ(label > 0, c.labelled);
         // The drawn module and surface are those of the host again.
-        EXPECT_EQ(visState().drawnModul, nullptr);
-        EXPECT_EQ(visState().drawnSurface, nullptr);
+        EXPECT_EQ(testView.state.modul, nullptr);
+        EXPECT_EQ(testView.state.surface, nullptr);
     }
 
     // Without a module nothing is drawn.
     Canvas empty;
     VisIcon unbound;
-    unbound.drawStatic(empty.dc);
+    unbound.drawStatic(testView.on(empty.dc));
     EXPECT_TRUE(empty.allWhite());
 }
 
@@ -544,18 +542,18 @@ TEST_F(ModuleIcons, AFullViewShowingItsOwnSurfaceNeverRecurses) {
     EXPECT_EQ(sentMessages(), std::vector<std::string>{"place/|FULL: full recursion (7) "});
 
     Canvas canvas;
-    full->drawStatic(canvas.dc);
-    full->update(canvas.dc);
-    full->drawDynamic(canvas.dc);
+    full->drawStatic(testView.on(canvas.dc));
+    full->update(testView.on(canvas.dc));
+    full->drawDynamic(testView.on(canvas.dc));
     EXPECT_EQ(full->countObjects(), 1);
     EXPECT_EQ(full->countBarFields(), 0);
-    EXPECT_EQ(full->getRect(), (platform::Rect{0, 10, 10, 0}));
+    EXPECT_EQ(full->getRect(testView.state), (platform::Rect{0, 10, 10, 0}));
     VisObj* hit = nullptr;
-    EXPECT_TRUE(full->hitTest(5, 5, hit));
+    EXPECT_TRUE(full->hitTest(testView.state, 5, 5, hit));
     FakeViews views;
-    visState().iconViews = &views;
-    full->addTooltip(nullptr, nullptr, 0, 0);
-    visState().iconViews = nullptr;
+    testView.state.iconViews = &views;
+    full->addTooltip(testView.state, 0, 0);
+    testView.state.iconViews = nullptr;
 }
 
 // --- Rectangles, hits and access ---------------------------------------------------------------------
@@ -581,7 +579,7 @@ TEST_F(ModuleIcons, TheRectangleIsThatOfTheShownSurfaceMovedByTheOffset) {
         VisIcon icon;
         icon.modul = c.modul;
         icon.offset = {100, 50};
-        EXPECT_EQ(icon.getRect(), c.rect);
+        EXPECT_EQ(icon.getRect(testView.state), c.rect);
         if (*c.log != '\0') {
             FDflushLogFileBuffer();
             EXPECT_NE(logText().find(c.log), std::string::npos) << c.log;
@@ -607,18 +605,21 @@ TEST_F(ModuleIcons, AHitFindsTheFirstClickableObjectAndKeepsItAsLastClicked) {
     icon.modul = shown;
     for (const Case& c : cases) {
         VisObj* found = reinterpret_cast<VisObj*>(1);
-        EXPECT_EQ(icon.hitTest(c.x, c.y, found), c.found != nullptr) << c.x << "," << c.y;
+        EXPECT_EQ(icon.hitTest(testView.state, c.x, c.y, found), c.found != nullptr) << c.x << "," << c.y;
         EXPECT_EQ(found, c.found);
-        EXPECT_EQ(shown->clickedObject, c.found);
+        EXPECT_EQ(testView.state.clickedObjects[shown], c.found);
     }
 
     // The module of an icon clicked inside the shown surface is the module of the click.
     auto inner = std::make_unique<VisIcon>();
     inner->modul = pumps[2];
-    shown->clickedObject = inner.get();
-    EXPECT_EQ(icon.getModul(), pumps[2]);
-    shown->clickedObject = second;
-    EXPECT_EQ(icon.getModul(), shown);
+    testView.state.clickedObjects[shown] = inner.get();
+    EXPECT_EQ(icon.clickedModul(testView.state), pumps[2]);
+    EXPECT_EQ(icon.getModul(), shown) << "no view: the icon's own module";
+    ViewState other;
+    EXPECT_EQ(icon.clickedModul(other), shown) << "a click in one view leaves the other alone";
+    testView.state.clickedObjects[shown] = second;
+    EXPECT_EQ(icon.clickedModul(testView.state), shown);
 }
 
 TEST_F(ModuleIcons, TheAccessLevelMustReachTheIcons) {
@@ -839,9 +840,6 @@ TEST_F(ModuleIcons, TheJavaEntryNamesTheIconAndItsSurfaces) {
 // --- Tool tips and clicks ----------------------------------------------------------------------------
 
 TEST_F(ModuleIcons, EachIconKeepsOneToolInItsViewsList) {
-    FakeViews views;
-    visState().iconViews = &views;
-    auto* view = reinterpret_cast<CCustomView*>(&views);
     struct Case {
         std::u16string info;
         std::u16string text;
@@ -856,9 +854,9 @@ TEST_F(ModuleIcons, EachIconKeepsOneToolInItsViewsList) {
         VisIcon icon;
         icon.modul = pumps[0];
         icon.offset = {10, 0};
-        icon.addTooltip(nullptr, view, 5, 100);
+        icon.addTooltip(testView.state, 5, 100);
         EXPECT_EQ(icon.tooltipId, ++expectedId);
-        const ViewToolTips::Tool* tool = views.tips[view].find(icon.tooltipId);
+        const ViewToolTips::Tool* tool = testView.state.toolTips.find(icon.tooltipId);
         ASSERT_NE(tool, nullptr);
         EXPECT_EQ(tool->text, c.text);
         EXPECT_EQ(tool->rect, (platform::Rect{15, 90, 25, 100}));
@@ -866,14 +864,14 @@ TEST_F(ModuleIcons, EachIconKeepsOneToolInItsViewsList) {
         // Later calls change the same tool.
         pumps[0]->setInfo(u"Changed");
         icon.offset = {20, 0};
-        icon.addTooltip(nullptr, view, 5, 100);
+        icon.addTooltip(testView.state, 5, 100);
         EXPECT_EQ(icon.tooltipId, expectedId);
-        EXPECT_EQ(views.tips[view].find(icon.tooltipId)->text, u"Open Changed");
-        EXPECT_EQ(views.tips[view].find(icon.tooltipId)->rect, (platform::Rect{25, 90, 35, 100}));
+        EXPECT_EQ(testView.state.toolTips.find(icon.tooltipId)->text, u"Open Changed");
+        EXPECT_EQ(testView.state.toolTips.find(icon.tooltipId)->rect, (platform::Rect{25, 90, 35, 100}));
         icon.resetState();
         EXPECT_EQ(icon.tooltipId, 0);
     }
-    EXPECT_EQ(views.tips[view].tools().size(), 3U);
+    EXPECT_EQ(testView.state.toolTips.tools().size(), 3U);
     EXPECT_EQ(elemFieldState().nextToolId, expectedId);
 
     // A full view hands the call to the objects it shows, shifted by its offset.
@@ -888,11 +886,10 @@ TEST_F(ModuleIcons, EachIconKeepsOneToolInItsViewsList) {
     full.surfaceName = "4";
     full.offset = {30, 40};
     placed->surfaceName = "0";
-    full.addTooltip(nullptr, view, 5, 100);
+    full.addTooltip(testView.state, 5, 100);
     EXPECT_EQ(full.tooltipId, 0);
-    ASSERT_NE(views.tips[view].find(placed->tooltipId), nullptr);
-    EXPECT_EQ(views.tips[view].find(placed->tooltipId)->rect, (platform::Rect{35, 50, 45, 60}));
-    visState().iconViews = nullptr;
+    ASSERT_NE(testView.state.toolTips.find(placed->tooltipId), nullptr);
+    EXPECT_EQ(testView.state.toolTips.find(placed->tooltipId)->rect, (platform::Rect{35, 50, 45, 60}));
 }
 
 TEST_F(ModuleIcons, ALeftClickOpensTheModulesSurfaceWhenItMay) {
@@ -920,7 +917,7 @@ TEST_F(ModuleIcons, ALeftClickOpensTheModulesSurfaceWhenItMay) {
         VisIcon icon;
         icon.modul = c.modul;
         icon.accessLevel = c.level;
-        EXPECT_EQ(clickModulIcon(icon, host, IconClick::Left, {}, {}, views), 1);
+        EXPECT_EQ(clickModulIcon(testView.state, icon, host, IconClick::Left, {}, {}, views), 1);
         ASSERT_EQ(views.opened.size(), c.opens ? 1U : 0U);
         if (c.opens) {
             EXPECT_EQ(views.opened[0].modul, c.modul);
@@ -954,7 +951,7 @@ TEST_F(ModuleIcons, ARightClickShowsTheMenuOfWhatIsUnderThePointer) {
         host->isDebugView = c.debugOwner ? 1 : 0;
         VisIcon icon;
         icon.modul = shown;
-        EXPECT_EQ(clickModulIcon(icon, host, IconClick::Right, c.at, {}, views), 1);
+        EXPECT_EQ(clickModulIcon(testView.state, icon, host, IconClick::Right, c.at, {}, views), 1);
         EXPECT_EQ(views.elementMenus,
                   c.elementMenu ? std::vector<VisObj*>{surface->getFirstVisObj()} : std::vector<VisObj*>{});
         EXPECT_EQ(views.modulMenus, c.modulMenu ? std::vector<Modul*>{shown} : std::vector<Modul*>{});
@@ -965,13 +962,13 @@ TEST_F(ModuleIcons, ARightClickShowsTheMenuOfWhatIsUnderThePointer) {
     FakeViews views;
     VisFull full;
     full.modul = shown;
-    EXPECT_EQ(clickFullView(full, IconClick::Left, {}, views), 0);
-    EXPECT_EQ(clickFullView(full, IconClick::Right, {}, views), 1);
+    EXPECT_EQ(clickFullView(testView.state, full, IconClick::Left, {}, views), 0);
+    EXPECT_EQ(clickFullView(testView.state, full, IconClick::Right, {}, views), 1);
     EXPECT_EQ(views.modulMenus, std::vector<Modul*>{shown});
 
-    visState().iconViews = &views;
-    full.activate();
-    visState().iconViews = nullptr;
+    testView.state.iconViews = &views;
+    full.activate(testView.state);
+    testView.state.iconViews = nullptr;
     EXPECT_EQ(views.infos, std::vector<Modul*>{shown});
 }
 

@@ -102,6 +102,8 @@ protected:
 // The value drawn with the origin at pixel (20, 130): the point (x, y) is the pixel (x + 20, 130 - y).
 struct View : Canvas {
     View() : Canvas(260, 200) { dc.setWindowOrg(-20, 130); }
+    DrawContext ctx() { return {state, dc}; }
+    ViewState state;
     Color atPoint(int x, int y) const { return at(x + 20, 130 - y); }
     bool nearPoint(int x, int y, Color colour, int reach = 2) const { return near(x + 20, 130 - y, colour, reach); }
     // Whether any pixel of the points x0..x1, y0..y1 differs from white.
@@ -138,8 +140,8 @@ struct View : Canvas {
 };
 
 void drawField(View& view, VisElemDef& definition, VisElem& field, int operable = 0) {
-    definition.drawStatic(view.dc, &field, operable);
-    definition.drawValue(view.dc, &field, operable);
+    definition.drawStatic(view.ctx(), &field, operable);
+    definition.drawValue(view.ctx(), &field, operable);
 }
 
 Color colourOf(const char* keyword) {
@@ -208,13 +210,13 @@ TEST_F(NumberDisplays, TextRectanglesFollowTheAnchorAndTheRotation) {
         SCOPED_TRACE(std::string(c.option) + " rotation " + std::to_string(c.rotation));
         auto f = turnedText(&element, c.option, c.rotation);
         View view;
-        const VisNumDefText::Layout l = text().layout(view.dc, f.get());
+        const VisNumDefText::Layout l = text().layout(view.state, view.dc, f.get());
         ASSERT_GT(l.valueWidth, 0);
         ASSERT_GT(l.unitWidth, 0);
         ASSERT_GT(l.descWidth, 0);
         // The sample is the six-character mask, the total adds the description, the unit and its gap.
         EXPECT_EQ(l.totalWidth, l.valueWidth * l.lines + l.descWidth + 5 + l.unitWidth + 10);
-        EXPECT_EQ(text().getRect(f.get()),
+        EXPECT_EQ(text().getRect(testView.state, f.get()),
                   c.expected(l.valueWidth, l.lineHeight, l.totalWidth, l.unitWidth, l.descWidth));
     }
 }
@@ -264,10 +266,10 @@ TEST_F(NumberDisplays, ValueRectangleFollowsTheAnchorAndTheRotation) {
         SCOPED_TRACE(std::string(c.option) + " rotation " + std::to_string(c.rotation));
         auto f = turnedText(&element, c.option, c.rotation);
         View view;
-        const VisNumDefText::Layout l = text().layout(view.dc, f.get());
+        const VisNumDefText::Layout l = text().layout(view.state, view.dc, f.get());
         EXPECT_EQ(l.value, c.expected(l.valueWidth, l.lineHeight, l.unitWidth, l.descWidth));
         EXPECT_EQ(l.descOffset, c.descOffset(l.valueWidth, l.unitWidth, l.descWidth));
-        text().drawStatic(view.dc, f.get(), 0);
+        text().drawStatic(testView.on(view.dc), f.get(), 0);
         EXPECT_EQ(f->valueRect, l.value);
         // The turned descriptions move PD y: to PD x at 90, to minus the anchored offset at 270.
         EXPECT_EQ(f->descY, c.rotation == 90 ? 7 : c.rotation == 270 ? -7 : 3);
@@ -285,12 +287,13 @@ TEST_F(NumberDisplays, SmallSizeHeightsFallBackToTheDefinitionsFontSize) {
         SCOPED_TRACE(c.option);
         auto f = field("VNText1", &element, c.option);
         View view;
-        EXPECT_EQ(text().layout(view.dc, f.get()).fontHeight, c.expectedHeight);
+        EXPECT_EQ(text().layout(view.state, view.dc, f.get()).fontHeight, c.expectedHeight);
     }
     View view;
     auto small = field("VNText1", &element, "SV=0,8");
     auto large = field("VNText1", &element, "SV=0,14");
-    EXPECT_LT(text().layout(view.dc, small.get()).lineHeight, text().layout(view.dc, large.get()).lineHeight);
+    EXPECT_LT(text().layout(view.state, view.dc, small.get()).lineHeight,
+              text().layout(view.state, view.dc, large.get()).lineHeight);
 }
 
 TEST_F(NumberDisplays, ZeroLinesCountAsOne) {
@@ -299,7 +302,7 @@ TEST_F(NumberDisplays, ZeroLinesCountAsOne) {
     auto none = field("VNText1", &element, "NL=0 MD=1");
     View a;
     View b;
-    EXPECT_EQ(text().layout(a.dc, none.get()).value, text().layout(a.dc, one.get()).value);
+    EXPECT_EQ(text().layout(a.state, a.dc, none.get()).value, text().layout(a.state, a.dc, one.get()).value);
     drawField(a, text(), *one);
     drawField(b, text(), *none);
     EXPECT_TRUE(a.samePixels(b));
@@ -311,10 +314,10 @@ TEST_F(NumberDisplays, SystemVariablesMeasureTheirTimeAndDateSamples) {
     auto date = field("VNText1", nullptr, "SV=0,14");
     date->setTargetName("PC_SYSDATE");
     View view;
-    const int timeWidth = text().layout(view.dc, time.get()).valueWidth;
+    const int timeWidth = text().layout(view.state, view.dc, time.get()).valueWidth;
     ASSERT_GT(timeWidth, 0);
     // "00:00:00" and "00.00.0000" in a fixed-pitch font.
-    EXPECT_EQ(text().layout(view.dc, date.get()).valueWidth, timeWidth / 8 * 10);
+    EXPECT_EQ(text().layout(view.state, view.dc, date.get()).valueWidth, timeWidth / 8 * 10);
 }
 
 // --- Text drawing --------------------------------------------------------------------------------
@@ -328,12 +331,12 @@ TEST_F(NumberDisplays, CharacterLimitShowsTheFirstCharactersAndACutMark) {
     auto limited = field("VNText1", &element, "SV=0,14 NC=4");
     drawField(cut, text(), *limited);
 
-    const VisNumDefText::Layout l = text().layout(cut.dc, limited.get());
+    const VisNumDefText::Layout l = text().layout(cut.state, cut.dc, limited.get());
     ASSERT_TRUE(l.cut);
     const int w = l.valueWidth;
     const int c = w / 4;
     const int h = l.lineHeight;
-    EXPECT_EQ(w, text().layout(full.dc, whole.get()).valueWidth * 4 / 6);
+    EXPECT_EQ(w, text().layout(full.state, full.dc, whole.get()).valueWidth * 4 / 6);
     // Four characters, then the cut mark at the unit gap (PU x 5), and nothing after it.
     EXPECT_TRUE(cut.inked(0, 0, w - 1, h));
     EXPECT_FALSE(cut.inked(w + 1, 0, w + 4, h));
@@ -442,7 +445,7 @@ TEST_F(NumberDisplays, ClickTogglesTheBitUnderTheCharacter) {
         element.mask = c.mask;
         auto f = field("VNText1", &element, "");
         f->valueWidth = c.valueWidth;
-        text().onClick(f.get(), c.x, 0, c.event, 0x3F);
+        text().onClick(testView.state, f.get(), c.x, 0, c.event, 0x3F);
         EXPECT_EQ(element.toggled, c.toggled);
     }
 }
@@ -542,7 +545,7 @@ TEST_F(NumberDisplays, BarClickSetsTheValueWithinTheGraphicRange) {
         SCOPED_TRACE(std::string(c.option) + " y " + std::to_string(c.y));
         FakeNumber element(c.assignType);
         auto f = field("VNBar1", &element, c.option);
-        bar().onClick(f.get(), c.x, c.y, 1, 0);
+        bar().onClick(testView.state, f.get(), c.x, c.y, 1, 0);
         EXPECT_EQ(element.setValues, c.set);
         EXPECT_EQ(element.putValues, c.put);
     }
@@ -559,7 +562,7 @@ TEST_F(NumberDisplays, BarOfNoSizeIsWarnedAbout) {
     EXPECT_NE(lineSink->toolLines[0].find("VnBar : Gr\xF6\xDF"
                                           "e Visualisierer 0 !!"),
               std::string::npos);
-    EXPECT_EQ(bar().getRect(sized.get()), (Rect{-5, 25, 15, -5}));
+    EXPECT_EQ(bar().getRect(testView.state, sized.get()), (Rect{-5, 25, 15, -5}));
 }
 
 // --- Pointer -------------------------------------------------------------------------------------
@@ -586,7 +589,7 @@ TEST_F(NumberDisplays, PointerRunsFromLeftToRight) {
         // Nothing points up or down at the ends of the range.
         EXPECT_FALSE(view.nearPoint(50, 85, blue, 1));
         EXPECT_EQ(view.atPoint(50, 20), colourOf("YELLOW"));
-        EXPECT_EQ(dynamic_cast<VisElemDef*>(pointer)->getRect(f.get()), (Rect{0, 100, 100, 0}));
+        EXPECT_EQ(dynamic_cast<VisElemDef*>(pointer)->getRect(testView.state, f.get()), (Rect{0, 100, 100, 0}));
     }
 }
 

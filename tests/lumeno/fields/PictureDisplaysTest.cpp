@@ -83,7 +83,7 @@ VisPict* emptyPicture(const std::string& name) {
 }
 
 platform::Color colourOf(const char* keyword) {
-    return static_cast<platform::Color>(VisObj::resolveColor(keyword));
+    return static_cast<platform::Color>(VisObj::resolveColor(ViewState{}, keyword));
 }
 
 // A field whose origin lies at pixel (100, 100) of the canvas.
@@ -172,7 +172,7 @@ TEST_F(PictureDisplays, TheShownPictureIsLimitedToTheLastOfTheList) {
         field.setElement(&element);
         Canvas canvas;
         centreOrigin(canvas);
-        definition.drawValue(canvas.dc, &field, 1);
+        definition.drawValue(testView.on(canvas.dc), &field, 1);
         EXPECT_EQ(canvas.at(105, 95), colourOf(c.colour)) << "state " << c.state;
     }
 }
@@ -189,7 +189,7 @@ TEST_F(PictureDisplays, MissingPicturesAreSkippedAndTheRestIsDrawn) {
     field.setElement(&element);
     Canvas canvas;
     centreOrigin(canvas);
-    definition.drawValue(canvas.dc, &field, 1);
+    definition.drawValue(testView.on(canvas.dc), &field, 1);
     EXPECT_EQ(canvas.at(125, 95), colourOf("BLUE"));
     EXPECT_EQ(canvas.at(105, 95), platform::rgb(255, 255, 255));
 }
@@ -217,10 +217,10 @@ TEST_F(PictureDisplays, ASinglePictureTurnsWithTheValue) {
         field.setElement(&element);
         Canvas canvas;
         centreOrigin(canvas);
-        definition.drawValue(canvas.dc, &field, 1);
+        definition.drawValue(testView.on(canvas.dc), &field, 1);
         EXPECT_TRUE(canvas.near(c.probeX, 100, colourOf("RED"), 1)) << c.value;
         EXPECT_FALSE(canvas.near(200 - c.probeX, 100, colourOf("RED"), 1)) << c.value;
-        EXPECT_EQ(visState().drawingAngle, 0.0);
+        EXPECT_EQ(testView.state.drawingAngle, 0.0);
     }
 }
 
@@ -230,8 +230,8 @@ TEST_F(PictureDisplays, ClicksStepToTheNextAllowedState) {
     VisElem field;
     field.setElement(&element);
     VisBinDefIcon definition;
-    definition.onClick(&field, 0, 0, 1, 5);
-    definition.onClick(&field, 0, 0, 1, 5);
+    definition.onClick(testView.state, &field, 0, 0, 1, 5);
+    definition.onClick(testView.state, &field, 0, 0, 1, 5);
     EXPECT_EQ(element.selections, (std::vector<int>{2, 0}));
     EXPECT_TRUE(element.puts.empty());
 }
@@ -244,7 +244,7 @@ TEST_F(PictureDisplays, AClickWithAMaskAllowingNoStateChangesNothing) {
         VisElem field;
         field.setElement(&element);
         VisBinDefIcon definition;
-        definition.onClick(&field, 0, 0, 1, 0x10);
+        definition.onClick(testView.state, &field, 0, 0, 1, 0x10);
         EXPECT_TRUE(element.selections.empty());
         EXPECT_TRUE(element.puts.empty());
         EXPECT_EQ(element.state, 1);
@@ -269,7 +269,7 @@ TEST_F(PictureDisplays, ClicksToggleTheMaskedBitAndSendForNonLocalElements) {
         VisElem field;
         field.setElement(&element);
         VisBinDefIcon definition;
-        definition.onClick(&field, 0, 0, 1, c.mask);
+        definition.onClick(testView.state, &field, 0, 0, 1, c.mask);
         if (c.assignType == 0) {
             EXPECT_EQ(element.selections, std::vector<int>{c.expected}) << c.state;
             EXPECT_TRUE(element.puts.empty());
@@ -344,8 +344,8 @@ TEST_F(PictureDisplays, IconAreaIsTheBackgroundGrownAndWiderForTheDocumentation)
         VisElem field;
         field.setElement(&element);
         field.descX = c.descX;
-        const platform::Rect picture = definition.bkImage->getRect();
-        const platform::Rect rect = definition.getRect(&field);
+        const platform::Rect picture = definition.bkImage->getRect(testView.state);
+        const platform::Rect rect = definition.getRect(testView.state, &field);
         EXPECT_EQ(rect, (platform::Rect{picture.left - 5, picture.top + 5, picture.right + 5 + c.widening,
                                         picture.bottom - 5}))
             << c.mode << " " << c.descX;
@@ -370,7 +370,7 @@ TEST_F(PictureDisplays, StaticPartShowsTheBackgroundAndTheDescriptionAtItsPlace)
         field.descX = c.descX;
         Canvas canvas;
         centreOrigin(canvas);
-        definition.drawStatic(canvas.dc, &field, 1);
+        definition.drawStatic(testView.on(canvas.dc), &field, 1);
         EXPECT_EQ(canvas.at(105, 95), colourOf("RED"));
         // The text hangs from 11 above the place.
         const int ink = pixelart::countColor(canvas.bitmap, {118, 86, 160, 104}, platform::rgb(0, 0, 0));
@@ -419,7 +419,7 @@ TEST_F(PictureDisplays, RadioGridOfFiveEntriesInTwoColumns) {
     field.charLimit = 2;
     field.sizeWidth = 40;
     field.sizeHeight = 20;
-    const platform::Rect rect = definition.getRect(&field);
+    const platform::Rect rect = definition.getRect(testView.state, &field);
     EXPECT_EQ(field.radioColumns, 2);
     EXPECT_EQ(field.radioRows, 3);
     EXPECT_EQ(rect, (platform::Rect{-9, 49, 49, -9}));
@@ -429,14 +429,14 @@ TEST_F(PictureDisplays, RadioGridOfFiveEntriesInTwoColumns) {
 
     Canvas canvas;
     centreOrigin(canvas);
-    definition.drawValue(canvas.dc, &field, 1);
+    definition.drawValue(testView.on(canvas.dc), &field, 1);
     EXPECT_EQ(canvas.at(100, 100), platform::rgb(0, 0, 0));
     EXPECT_NE(canvas.at(100, 60), platform::rgb(0, 0, 0));
 
     // A click near entry 3 selects it when the mask allows it; entry 5 lies past the entries.
-    definition.onClick(&field, 42, 19, 1, 0x08);
-    definition.onClick(&field, 1, 39, 1, 0x08);
-    definition.onClick(&field, 40, 0, 1, -1);
+    definition.onClick(testView.state, &field, 42, 19, 1, 0x08);
+    definition.onClick(testView.state, &field, 1, 39, 1, 0x08);
+    definition.onClick(testView.state, &field, 40, 0, 1, -1);
     EXPECT_EQ(element.selections, std::vector<int>{3});
 }
 
@@ -454,7 +454,7 @@ TEST_F(PictureDisplays, RadioGridByLinesTreatsNoLinesAsOne) {
         VisElem field;
         field.setElement(&element);
         field.lineCount = c.lines;
-        definition.getRect(&field);
+        definition.getRect(testView.state, &field);
         EXPECT_EQ(field.radioColumns, c.columns) << c.lines;
         EXPECT_EQ(field.radioRows, c.rows) << c.lines;
     }
@@ -480,7 +480,7 @@ TEST_F(PictureDisplays, AMovedPictureLeavesTheBackgroundAsItWas) {
     centreOrigin(canvas);
     for (const double value : {10.0, 50.0, 80.0}) {
         element.value = value;
-        definition.drawValue(canvas.dc, &field, 1);
+        definition.drawValue(testView.on(canvas.dc), &field, 1);
     }
     // The last place: x 80..90 from the field, y 0..10 up.
     const auto inLastPlace = [](int x, int y) { return x >= 180 && x < 190 && y >= 90 && y < 100; };
@@ -509,13 +509,13 @@ TEST_F(PictureDisplays, AChangedViewSizeRedrawsTheWholeWindowOncePerKind) {
     field.setElement(&element);
     Canvas canvas;
     Canvas larger(300, 300);
-    line.drawStatic(canvas.dc, &field, 1);
-    line.drawStatic(canvas.dc, &field, 1);
+    line.drawStatic(testView.on(canvas.dc), &field, 1);
+    line.drawStatic(testView.on(canvas.dc), &field, 1);
     EXPECT_EQ(redrawn.size(), 1U);
-    rot.drawStatic(canvas.dc, &field, 1);
+    rot.drawStatic(testView.on(canvas.dc), &field, 1);
     EXPECT_EQ(redrawn.size(), 2U);
-    line.drawStatic(larger.dc, &field, 1);
-    line.drawStatic(larger.dc, &field, 1);
+    line.drawStatic(testView.on(larger.dc), &field, 1);
+    line.drawStatic(testView.on(larger.dc), &field, 1);
     EXPECT_EQ(redrawn.size(), 3U);
 }
 
@@ -531,7 +531,7 @@ TEST_F(PictureDisplays, AVerticalTravelStartsBelowTheBackground) {
     field.sizeHeight = 40;
     Canvas canvas;
     centreOrigin(canvas);
-    definition.drawValue(canvas.dc, &field, 1);
+    definition.drawValue(testView.on(canvas.dc), &field, 1);
     // 20 up for half the travel, 40 down for the background's height.
     EXPECT_EQ(canvas.at(105, 115), colourOf("RED"));
 }
@@ -562,7 +562,7 @@ TEST_F(PictureDisplays, ClicksSetTheValueAlongTheTravel) {
         field.setElement(&element);
         field.sizeWidth = c.width;
         field.sizeHeight = c.height;
-        definition->onClick(&field, c.x, c.y, 1, 0);
+        definition->onClick(testView.state, &field, c.x, c.y, 1, 0);
         ASSERT_EQ(element.sets.size(), 1U) << c.x << "," << c.y;
         EXPECT_NEAR(element.sets[0], c.expected, 1e-6) << c.x << "," << c.y;
         EXPECT_EQ(element.puts, element.sets);
@@ -576,7 +576,7 @@ TEST_F(PictureDisplays, AClickWithoutTravelDoesNothing) {
     field.setElement(&element);
     field.sizeWidth = 0;
     field.sizeHeight = 0;
-    definition.onClick(&field, 10, 10, 1, 0);
+    definition.onClick(testView.state, &field, 10, 10, 1, 0);
     EXPECT_TRUE(element.sets.empty());
 }
 
@@ -671,10 +671,10 @@ TEST_F(PictureDisplays, ATurnedPictureIsPutBackBeforeItTurnsAgain) {
     field.sizeHeight = 360;
     Canvas canvas;
     centreOrigin(canvas);
-    definition.drawValue(canvas.dc, &field, 1);
+    definition.drawValue(testView.on(canvas.dc), &field, 1);
     EXPECT_EQ(canvas.at(115, 98), colourOf("RED"));
     element.value = 25.0;
-    definition.drawValue(canvas.dc, &field, 1);
+    definition.drawValue(testView.on(canvas.dc), &field, 1);
     // A quarter turn counter-clockwise: the needle points up, its old place is clear again.
     EXPECT_EQ(canvas.at(98, 85), colourOf("RED"));
     EXPECT_EQ(canvas.at(115, 98), platform::rgb(255, 255, 255));

@@ -189,7 +189,7 @@ TEST_F(SignalFlow, RectangleSpansBothEndsAndTheFarthestPoints) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         auto made = connection(cases[i].attributes);
-        const platform::Rect rect = made->getRect();
+        const platform::Rect rect = made->getRect(testView.state);
         EXPECT_EQ(rect.left, cases[i].rect.left);
         EXPECT_EQ(rect.top, cases[i].rect.top);
         EXPECT_EQ(rect.right, cases[i].rect.right);
@@ -435,9 +435,9 @@ TEST_F(SignalFlow, ArrowHeadSitsAtTheSecondEndAndPointsAlongTheLastSegment) {
         SCOPED_TRACE(c.name);
         Canvas canvas;
         auto arrow = line(c.a.x, c.a.y, c.b.x, c.b.y, {{"V", "1"}});
-        arrow->drawConnections(canvas.dc);
+        arrow->drawConnections(testView.on(canvas.dc));
         Canvas plain;
-        line(c.a.x, c.a.y, c.b.x, c.b.y)->drawConnections(plain.dc);
+        line(c.a.x, c.a.y, c.b.x, c.b.y)->drawConnections(testView.on(plain.dc));
 
         EXPECT_TRUE(canvas.near(c.b.x, c.b.y, black, 1));
         EXPECT_EQ(canvas.at(c.inside.x, c.inside.y), black);
@@ -451,9 +451,9 @@ TEST_F(SignalFlow, ArrowHeadSitsAtTheSecondEndAndPointsAlongTheLastSegment) {
 
 TEST_F(SignalFlow, ArrowHeadIsTheSameTriangleUpwardsAndToTheRight) {
     Canvas up;
-    line(100, 200, 100, 20, {{"V", "1"}})->drawConnections(up.dc);
+    line(100, 200, 100, 20, {{"V", "1"}})->drawConnections(testView.on(up.dc));
     Canvas right;
-    line(20, 100, 200, 100, {{"V", "1"}})->drawConnections(right.dc);
+    line(20, 100, 200, 100, {{"V", "1"}})->drawConnections(testView.on(right.dc));
     // Seven rows behind the tip the triangle's base is 7 pixels wide (corners at -3 and +3).
     for (int back = 1; back <= 7; ++back) {
         SCOPED_TRACE(back);
@@ -471,7 +471,7 @@ TEST_F(SignalFlow, LineRunsThroughTheRoutingPointsInIndexOrder) {
                         {"Y1", std::to_string(20 + 30).c_str()},
                         {"X0", std::to_string(20 + 30).c_str()},
                         {"Y0", std::to_string(200 + 30).c_str()}});
-    routed->drawConnections(canvas.dc);
+    routed->drawConnections(testView.on(canvas.dc));
     EXPECT_EQ(canvas.at(20, 110), black);  // posA to point 0
     EXPECT_EQ(canvas.at(110, 110), black); // point 0 to point 1 is the diagonal back up
     EXPECT_EQ(canvas.at(200, 110), black); // point 1 down to posB
@@ -480,9 +480,9 @@ TEST_F(SignalFlow, LineRunsThroughTheRoutingPointsInIndexOrder) {
 
 TEST_F(SignalFlow, JunctionDotMarksPointZeroWhereTheLineStarts) {
     Canvas withDot;
-    line(20, 20, 200, 40, {{"AIX", "x"}, {"X0", "70"}, {"Y0", "70"}})->drawConnections(withDot.dc);
+    line(20, 20, 200, 40, {{"AIX", "x"}, {"X0", "70"}, {"Y0", "70"}})->drawConnections(testView.on(withDot.dc));
     Canvas without;
-    line(20, 20, 200, 40, {{"X0", "70"}, {"Y0", "70"}})->drawConnections(without.dc);
+    line(20, 20, 200, 40, {{"X0", "70"}, {"Y0", "70"}})->drawConnections(testView.on(without.dc));
 
     // The dot: a filled disc around (40, 40).
     for (const platform::Point p : {platform::Point{40, 40}, {38, 40}, {42, 40}, {40, 38}, {40, 42}}) {
@@ -499,7 +499,7 @@ TEST_F(SignalFlow, ZeroLengthLastSegmentDrawsNoArrowHead) {
     Canvas canvas;
     // The last routing point lies where the line ends: there is no direction for the head.
     auto stub = line(20, 100, 150, 100, {{"V", "1"}, {"X0", "180"}, {"Y0", "130"}});
-    stub->drawConnections(canvas.dc);
+    stub->drawConnections(testView.on(canvas.dc));
     EXPECT_EQ(canvas.at(100, 100), black);
     EXPECT_EQ(canvas.at(145, 98), white);
     EXPECT_EQ(canvas.at(145, 102), white);
@@ -512,7 +512,7 @@ TEST_F(SignalFlow, DrawingPassesOnAndRestoresThePen) {
     auto first = line(20, 20, 100, 20, {{"COL", "RED"}, {"W", "3"}});
     first->setNext(line(20, 60, 100, 60));
     const platform::Pen before = canvas.dc.pen();
-    first->drawConnections(canvas.dc);
+    first->drawConnections(testView.on(canvas.dc));
     EXPECT_EQ(canvas.dc.pen(), before);
     EXPECT_EQ(canvas.at(60, 20), static_cast<platform::Color>(colorNameToRgb("RED")));
     EXPECT_EQ(canvas.at(60, 21), static_cast<platform::Color>(colorNameToRgb("RED")));

@@ -132,7 +132,7 @@ TEST_F(FactoryTest, ModelFileThatDoesNotParseEndsTheImport) {
     // The parse error, then the headless host's note that no main loop was asked to quit.
     const std::vector<std::string>& lines = errHandler().getSentLines();
     ASSERT_GE(lines.size(), 2U);
-    EXPECT_TRUE(lines.back().ends_with("\tNo main program: no main loop was asked to quit\r\n")) << lines.back();
+    EXPECT_TRUE(lines.back().ends_with("\tw: No main program: no main loop was asked to quit\r\n")) << lines.back();
     const std::string line = lines[lines.size() - 2];
     EXPECT_NE(line.find("modul.xml"), std::string::npos) << line;
     EXPECT_NE(line.find("line 4"), std::string::npos) << line;

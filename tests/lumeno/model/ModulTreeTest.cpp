@@ -267,7 +267,7 @@ TEST_F(ModulTreeTest, ALinkThatCannotBindEndsTheRunAndIsNoSuccess) {
     // headless host notes it could not hand to a main loop.
     const std::vector<Case> cases{
         {"_\\_\\Speed",
-         {"???\tSDL/|missing Element \"_\\_\\Speed\"", "???\tSDL/|No main program: no main loop was asked to quit",
+         {"???\tSDL/|missing Element \"_\\_\\Speed\"", "???\tSDL/|w: No main program: no main loop was asked to quit",
           "here|Element _\\_\\Speed not found"}},
         {"Nothing", {"???\tSDL/|missing Element \"Nothing\"", "here|Element Nothing not found"}},
         {"~Nothing", {"here|Element ~Nothing not found"}},

@@ -153,7 +153,7 @@ TEST_F(ModeFlagsTest, JobsWithoutAHostSetTheirBitsAndReportWhatWasNotPassedOnce)
     EXPECT_EQ(systemSettings().getDokuLanguage(), 3);
     EXPECT_EQ(modeFlags(), 0x203);
     const std::vector<std::string> expected{
-        "[COMMON.WARN]\t???\tSDL/\tNo main program: the documentation language was not passed to the "
+        "[COMMON.WARN]\t???\tSDL/\tw: No main program: the documentation language was not passed to the "
         "documentation library\r\n",
     };
     EXPECT_EQ(lineSink->toolLines, expected);

@@ -452,7 +452,7 @@ TEST_F(BasicShapes, CopiesHaveAFreshBasePartAndEveryField) {
 TEST_F(BasicShapes, AFramedRectangleIsFilledInsetByTwo) {
     Canvas canvas;
     VisRect rect(20, -100, 60, 40, 1, 3, "RED");
-    rect.drawStatic(canvas.dc);
+    rect.drawStatic(testView.on(canvas.dc));
     const Color red = colourOf("RED");
     EXPECT_EQ(canvas.at(50, 80), red);
     EXPECT_EQ(canvas.at(23, 97), red);
@@ -463,13 +463,13 @@ TEST_F(BasicShapes, AFramedRectangleIsFilledInsetByTwo) {
 
     Canvas outlined;
     VisRect plain(20, -100, 60, 40, 1, 0, "RED");
-    plain.drawStatic(outlined.dc);
+    plain.drawStatic(testView.on(outlined.dc));
     EXPECT_EQ(outlined.at(20, 80), red);
     EXPECT_NE(outlined.at(50, 80), red);
 
     Canvas filled;
     VisRect full(20, -100, 60, 40, 1, 1, "RED");
-    full.drawStatic(filled.dc);
+    full.drawStatic(testView.on(filled.dc));
     EXPECT_EQ(filled.at(20, 99), red);
     EXPECT_EQ(filled.at(50, 80), red);
 }
@@ -489,11 +489,11 @@ TEST_F(BasicShapes, ANegativeSizeIsNormalisedAndKept) {
         // Logical y 150 is the top row.
         canvas.dc.setWindowOrg(0, 150);
         VisRect rect(c.posX, c.posY, c.sizeX, c.sizeY, 1, 1, "BLUE");
-        const platform::Rect before = rect.getRect();
-        rect.drawStatic(canvas.dc);
+        const platform::Rect before = rect.getRect(testView.state);
+        rect.drawStatic(testView.on(canvas.dc));
         EXPECT_EQ((std::vector<int32_t>{rect.posX, rect.posY, rect.sizeX, rect.sizeY}),
                   (std::vector<int32_t>{c.drawnX, c.drawnY, c.width, c.height}));
-        EXPECT_EQ(rect.getRect(), before);
+        EXPECT_EQ(rect.getRect(testView.state), before);
         const Color blue = colourOf("BLUE");
         // Rows: logical y maps to 150 - y.
         EXPECT_EQ(canvas.at(c.drawnX + 1, 150 - c.drawnY - 1), blue) << c.posX << " " << c.posY;
@@ -511,7 +511,7 @@ TEST_F(BasicShapes, LineTypes) {
         VisLine line;
         line.staX = 10, line.staY = -150, line.endX = 190, line.endY = -150, line.penSize = 3, line.lineType = 2;
         line.color = "BLUE";
-        line.drawStatic(canvas.dc);
+        line.drawStatic(testView.on(canvas.dc));
         EXPECT_EQ(canvas.at(100, 150), blue);
         // The shadow lies PenSize above a line that is not vertical.
         EXPECT_EQ(canvas.at(100, 147), grey);
@@ -522,7 +522,7 @@ TEST_F(BasicShapes, LineTypes) {
         VisLine line;
         line.staX = 100, line.staY = -20, line.endX = 100, line.endY = -200, line.penSize = 3, line.lineType = 2;
         line.color = "BLUE";
-        line.drawStatic(canvas.dc);
+        line.drawStatic(testView.on(canvas.dc));
         EXPECT_EQ(canvas.at(100, 100), blue);
         // A vertical line's shadow lies PenSize to the left.
         EXPECT_EQ(canvas.at(97, 100), grey);
@@ -532,7 +532,7 @@ TEST_F(BasicShapes, LineTypes) {
         VisLine line;
         line.staX = 10, line.staY = -20, line.endX = 190, line.endY = -20, line.penSize = 1, line.lineType = 1;
         line.color = "BLUE";
-        line.drawStatic(canvas.dc);
+        line.drawStatic(testView.on(canvas.dc));
         int inked = 0;
         int gaps = 0;
         for (int x = 12; x < 188; ++x) {
@@ -550,7 +550,7 @@ TEST_F(BasicShapes, AnArcRunsCounterClockwiseFromItsStartToItsEnd) {
     arc.cenX = 120, arc.cenY = -130, arc.radX = 100, arc.radY = 100, arc.staGrad = 0, arc.endGrad = 90;
     arc.penSize = 1;
     arc.color = "RED";
-    arc.drawStatic(canvas.dc);
+    arc.drawStatic(testView.on(canvas.dc));
     const Color red = colourOf("RED");
     EXPECT_TRUE(canvas.near(220, 130, red));
     EXPECT_TRUE(canvas.near(120, 30, red));
@@ -568,10 +568,10 @@ TEST_F(BasicShapes, CirclesAndFills) {
     VisCirc circle;
     circle.cenX = 50, circle.cenY = -50, circle.radX = 20, circle.radY = 20, circle.penSize = 1, circle.fillMode = 1;
     circle.color = "GREEN";
-    circle.drawStatic(canvas.dc);
+    circle.drawStatic(testView.on(canvas.dc));
     VisCirc ring = circle;
     ring.cenX = 150, ring.fillMode = 0;
-    ring.drawStatic(canvas.dc);
+    ring.drawStatic(testView.on(canvas.dc));
     EXPECT_EQ(canvas.at(50, 50), green);
     EXPECT_EQ(canvas.at(50, 35), green);
     EXPECT_NE(canvas.at(75, 50), green);
@@ -579,10 +579,10 @@ TEST_F(BasicShapes, CirclesAndFills) {
     EXPECT_TRUE(canvas.near(130, 50, green));
 
     VisRect frame(20, -220, 60, 60, 1, 0, "BLACK");
-    frame.drawStatic(canvas.dc);
+    frame.drawStatic(testView.on(canvas.dc));
     VisFill fill;
     fill.posX = 50, fill.posY = -190, fill.color = "YELLOW";
-    fill.drawStatic(canvas.dc);
+    fill.drawStatic(testView.on(canvas.dc));
     EXPECT_EQ(canvas.at(30, 170), yellow);
     EXPECT_EQ(canvas.at(70, 210), yellow);
     EXPECT_EQ(canvas.at(20, 190), black);
@@ -610,7 +610,7 @@ TEST_F(BasicShapes, TheColourNoneDrawsNothing) {
         Canvas canvas;
         const platform::Pen pen = canvas.dc.pen();
         const platform::Brush brush = canvas.dc.brush();
-        shape->drawStatic(canvas.dc);
+        shape->drawStatic(testView.on(canvas.dc));
         EXPECT_TRUE(canvas.allWhite()) << shape->getType();
         EXPECT_EQ(canvas.dc.pen(), pen);
         EXPECT_EQ(canvas.dc.brush(), brush);
@@ -634,7 +634,7 @@ TEST_F(BasicShapes, DrawingPutsBackPenBrushAndMapping) {
     VisFill fill;
     fill.posX = 100, fill.posY = -100, fill.color = "RED";
     for (VisObj* shape : std::initializer_list<VisObj*>{&rect, &circle, &line, &arc, &fill}) {
-        shape->drawStatic(canvas.dc);
+        shape->drawStatic(testView.on(canvas.dc));
         EXPECT_EQ(canvas.dc.pen(), pen) << shape->getType();
         EXPECT_EQ(canvas.dc.brush(), brush) << shape->getType();
         EXPECT_EQ(canvas.dc.windowOrg(), (platform::Point{3, 4})) << shape->getType();
@@ -666,7 +666,7 @@ TEST_F(BasicShapes, BoundingRectangles) {
         {&unbound, {12, -13, 12, -13}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.object->getRect(), c.rect) << c.object->getType();
+        EXPECT_EQ(c.object->getRect(testView.state), c.rect) << c.object->getType();
     }
 }
 

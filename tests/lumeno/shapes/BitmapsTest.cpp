@@ -279,7 +279,7 @@ TEST_F(Bitmaps, AOneBitPictureLeavesItsWhitePixelsOut) {
     ASSERT_EQ(file->image().bitsPerPixel(), 1);
     Canvas canvas;
     paintRed(canvas);
-    file->draw(canvas.dc, 10, -10, 20, 20);
+    file->draw(testView.on(canvas.dc), 10, -10, 20, 20);
     EXPECT_EQ(canvas.at(15, 15), black);
     EXPECT_EQ(canvas.at(25, 15), red);
     EXPECT_EQ(canvas.at(15, 25), red);
@@ -308,7 +308,7 @@ TEST_F(Bitmaps, TheDeskTransparentColourIsLeftOutOfTrueColourPictures) {
         const std::unique_ptr<BitmapFile> file = loaded("two.bmp");
         Canvas canvas;
         paintRed(canvas);
-        file->draw(canvas.dc, 10, -10, 20, 10);
+        file->draw(testView.on(canvas.dc), 10, -10, 20, 10);
         EXPECT_EQ(canvas.at(15, 15), c.left) << c.transparent;
         EXPECT_EQ(canvas.at(25, 15), c.right) << c.transparent;
         EXPECT_EQ(canvas.at(25, 20), red) << c.transparent;
@@ -328,7 +328,7 @@ TEST_F(Bitmaps, AnAlphaPictureIsBlendedAndLooksTheSameEachTimeItIsDrawn) {
     for (int i = 0; i < 2; ++i) {
         Canvas canvas;
         paintRed(canvas);
-        file->draw(canvas.dc, 10, -10, 30, 10);
+        file->draw(testView.on(canvas.dc), 10, -10, 30, 10);
         EXPECT_EQ(canvas.at(15, 15), red);
         const Color blended = canvas.at(25, 15);
         EXPECT_NEAR(platform::redOf(blended), 127, 2);
@@ -347,19 +347,19 @@ TEST_F(Bitmaps, AnAlphaPictureIsBlendedAndLooksTheSameEachTimeItIsDrawn) {
 TEST_F(Bitmaps, WhilePrintingPicturesAreCopiedPlainlyOrNotAtAll) {
     dir.write("chequer.bmp", oneBitChequer());
     const std::unique_ptr<BitmapFile> file = loaded("chequer.bmp");
-    visState().printing = true;
+    testView.state.printing = true;
 
     Canvas copied;
     paintRed(copied);
-    file->draw(copied.dc, 10, -10, 20, 20);
+    file->draw(testView.on(copied.dc), 10, -10, 20, 20);
     EXPECT_EQ(copied.at(15, 15), black);
     EXPECT_EQ(copied.at(25, 15), white);
     EXPECT_TRUE(box.shown.empty());
 
-    visState().printerCopiesBitmaps = false;
+    testView.state.printerCopiesBitmaps = false;
     Canvas refused;
     paintRed(refused);
-    file->draw(refused.dc, 10, -10, 20, 20);
+    file->draw(testView.on(refused.dc), 10, -10, 20, 20);
     EXPECT_EQ(refused.at(15, 15), red);
     EXPECT_EQ(refused.at(25, 15), red);
     EXPECT_EQ(box.shown.size(), 1U);
@@ -376,10 +376,10 @@ TEST_F(Bitmaps, ABitmapDrawsItsFileAtItsPositionOrElseItsBuiltInIcon) {
     withFile.pos = {10, -10};
     Canvas canvas;
     paintRed(canvas);
-    withFile.drawStatic(canvas.dc);
+    withFile.drawStatic(testView.on(canvas.dc));
     EXPECT_EQ(canvas.at(15, 15), black);
     EXPECT_EQ(canvas.at(25, 15), red);
-    EXPECT_EQ(withFile.getRect(), (platform::Rect{10, -10, 30, -30}));
+    EXPECT_EQ(withFile.getRect(testView.state), (platform::Rect{10, -10, 30, -30}));
 
     for (const int16_t icon : {0, 1}) {
         const platform::ResolvedPath path =
@@ -391,7 +391,7 @@ TEST_F(Bitmaps, ABitmapDrawsItsFileAtItsPositionOrElseItsBuiltInIcon) {
         ASSERT_EQ(expected.bitmap.height(), 32);
         VisBitmap internal({0, 0}, {16, 16}, VisBitmap::windowsKind, icon);
         Canvas iconCanvas;
-        internal.drawStatic(iconCanvas.dc);
+        internal.drawStatic(testView.on(iconCanvas.dc));
         for (int y = 0; y < 34; ++y) {
             for (int x = 0; x < 34; ++x) {
                 const Color want = x < 32 && y < 32 ? platform::colorOf(expected.bitmap.pixel(x, y)) : white;

@@ -268,13 +268,13 @@ TEST_F(Pictures, APictureThatPlacesItselfIsReportedOnceAndNeverEnteredAgain) {
     EXPECT_TRUE(visPictures().find("Pong")->isUsed());
 
     Canvas canvas;
-    first->drawStatic(canvas.dc);
-    first->getNext()->drawStatic(canvas.dc);
-    first->update(canvas.dc);
-    first->getNext()->update(canvas.dc);
+    first->drawStatic(testView.on(canvas.dc));
+    first->getNext()->drawStatic(testView.on(canvas.dc));
+    first->update(testView.on(canvas.dc));
+    first->getNext()->update(testView.on(canvas.dc));
     EXPECT_TRUE(canvas.near(52, 46, static_cast<platform::Color>(colorNameToRgb("RED")), 1));
 
-    EXPECT_EQ(first->getAbsRect(), (platform::Rect{51, -44, 104, -98}));
+    EXPECT_EQ(first->getAbsRect(testView.state), (platform::Rect{51, -44, 104, -98}));
     Surface surface(Surface::SURFACE_VIS);
     first->checkSurfaceKind(&surface);
 
@@ -329,7 +329,7 @@ TEST_F(Pictures, APlacedPictureIsDrawnAtItsPositionZoomedAndTurned) {
             bar->check();
         }
         Canvas canvas(300, 300);
-        bar->drawStatic(canvas.dc);
+        bar->drawStatic(testView.on(canvas.dc));
         const auto red = static_cast<platform::Color>(colorNameToRgb("RED"));
         for (const platform::Point p : c.inked) {
             EXPECT_TRUE(canvas.near(p.x, p.y, red, 1)) << c.label << " " << p.x << "," << p.y;
@@ -347,11 +347,11 @@ TEST_F(Pictures, APlacedPictureIsDrawnAtItsPositionZoomedAndTurned) {
 TEST_F(Pictures, AnUnboundPlacedPictureDrawsAndExportsNothing) {
     const std::unique_ptr<VisSize> nowhere = placed("Nowhere", 10, -20);
     Canvas canvas;
-    nowhere->drawStatic(canvas.dc);
-    nowhere->update(canvas.dc);
-    nowhere->drawDynamic(canvas.dc);
+    nowhere->drawStatic(testView.on(canvas.dc));
+    nowhere->update(testView.on(canvas.dc));
+    nowhere->drawDynamic(testView.on(canvas.dc));
     EXPECT_TRUE(canvas.allWhite());
-    EXPECT_EQ(nowhere->getRect(), (platform::Rect{10, -20, 10, -20}));
+    EXPECT_EQ(nowhere->getRect(testView.state), (platform::Rect{10, -20, 10, -20}));
 }
 
 // --- Rectangles -----------------------------------------------------------------------------------------------
@@ -361,13 +361,13 @@ TEST_F(Pictures, ThePictureRectangleIsItsObjectsMovedByItsPosition) {
     circle->cenX = 30, circle->cenY = -30, circle->radX = 10, circle->radY = 5;
     VisPict& pump =
         picture("Pump", objects(std::make_unique<VisRect>(0, -10, 20, 10, 1, 0, "RED"), std::move(circle)), {5, 6});
-    EXPECT_EQ(pump.getRect(), (platform::Rect{5, 6, 45, -29}));
+    EXPECT_EQ(pump.getRect(testView.state), (platform::Rect{5, 6, 45, -29}));
     const std::unique_ptr<VisSize> placedPump = placed("Pump", 100, -100);
     placedPump->bindPicture();
-    EXPECT_EQ(placedPump->getRect(), (platform::Rect{105, -94, 145, -129}));
+    EXPECT_EQ(placedPump->getRect(testView.state), (platform::Rect{105, -94, 145, -129}));
 
     VisPict& empty = picture("Hollow");
-    EXPECT_EQ(empty.getRect(), (platform::Rect{0, 0, 0, 0}));
+    EXPECT_EQ(empty.getRect(testView.state), (platform::Rect{0, 0, 0, 0}));
     EXPECT_NE(logText().find("Picture Hollow ist leer\r\n"), std::string::npos);
 }
 

@@ -56,7 +56,8 @@ std::vector<uint32_t> drawn(VisText& text) {
     Bitmap bitmap = pixelart::whiteBitmap(canvasWidth, canvasHeight);
     Dc dc(bitmap);
     surfaceMapping(dc, canvasHeight);
-    text.drawStatic(dc);
+    ViewState view;
+    text.drawStatic(DrawContext{view, dc});
     return {bitmap.data(), bitmap.data() + canvasWidth * canvasHeight};
 }
 
@@ -195,7 +196,7 @@ TEST_F(StaticTextTest, DrawingTwiceGivesTheSamePixelsAndPutsTheContextBack) {
     dc.setTextColor(platform::rgb(1, 2, 3));
     dc.setBkColor(platform::rgb(4, 5, 6));
     dc.setBkMode(platform::BkMode::Transparent);
-    text.drawStatic(dc);
+    text.drawStatic(testView.on(dc));
     EXPECT_EQ(dc.textColor(), platform::rgb(1, 2, 3));
     EXPECT_EQ(dc.bkColor(), platform::rgb(4, 5, 6));
     EXPECT_EQ(dc.bkMode(), platform::BkMode::Transparent);
@@ -224,16 +225,16 @@ TEST_F(StaticTextTest, PlaceholdersTakeTheDrawnModuleAndSurfaceDescriptions) {
         {"untranslated key", u"[$DS]", nullptr, &unknownKey, u"[]"},
     };
     for (const Case& c : cases) {
-        visState().drawnModul = c.modul;
-        visState().drawnSurface = c.surface;
+        testView.state.modul = c.modul;
+        testView.state.surface = c.surface;
         VisText text;
         text.setAttr("Text", c.key, false);
-        EXPECT_EQ(text.replacePlaceholders(), c.shown) << c.name;
+        EXPECT_EQ(text.replacePlaceholders(testView.state), c.shown) << c.name;
         EXPECT_EQ(text.usesModuleName(), c.key.find(u"$DM") != std::u16string::npos ? 1 : 0) << c.name;
         EXPECT_EQ(text.usesSurfaceName(), c.key.find(u"$DS") != std::u16string::npos ? 1 : 0) << c.name;
     }
-    visState().drawnModul = nullptr;
-    visState().drawnSurface = nullptr;
+    testView.state.modul = nullptr;
+    testView.state.surface = nullptr;
 }
 
 TEST_F(StaticTextTest, UsesOfNamesAskTheRestOfTheChain) {
@@ -301,7 +302,7 @@ TEST_F(StaticTextTest, RectangleEstimatesWithoutAMeasuringContext) {
     };
     for (const Case& c : cases) {
         VisText text = textAt(10, 50, c.words, c.fontCode);
-        const platform::Rect rect = text.getRect();
+        const platform::Rect rect = text.getRect(testView.state);
         EXPECT_EQ(rect.left, c.rect.left);
         EXPECT_EQ(rect.top, c.rect.top);
         EXPECT_EQ(rect.right, c.rect.right);
@@ -312,7 +313,7 @@ TEST_F(StaticTextTest, RectangleEstimatesWithoutAMeasuringContext) {
 TEST_F(StaticTextTest, RectangleMeasuresWithTheViewsContext) {
     Bitmap bitmap = pixelart::whiteBitmap(8, 8);
     Dc dc(bitmap);
-    visState().measureDc = &dc;
+    testView.state.measureDc = &dc;
     const int32_t height = static_cast<int32_t>(12 * 1.3);
 
     VisText text = textAt(10, 50, u"long line\\nab", 12);
@@ -329,18 +330,18 @@ TEST_F(StaticTextTest, RectangleMeasuresWithTheViewsContext) {
                                   : rotation == 90  ? Expected{10 + line, 50 - 2 * wide}
                                   : rotation == 180 ? Expected{10, 50 - 2 * line}
                                                     : Expected{10, 50 + 2 * wide};
-        const platform::Rect rect = text.getRect();
+        const platform::Rect rect = text.getRect(testView.state);
         EXPECT_EQ(rect.left, 10) << rotation;
         EXPECT_EQ(rect.top, 50) << rotation;
         EXPECT_EQ(rect.right, expected.right) << rotation;
         EXPECT_EQ(rect.bottom, expected.bottom) << rotation;
     }
     VisText empty = textAt(10, 50, u"", 12);
-    const platform::Rect none = empty.getRect();
+    const platform::Rect none = empty.getRect(testView.state);
     EXPECT_EQ(none.left, 0);
     EXPECT_EQ(none.right, 0);
     EXPECT_EQ(none.bottom, 0);
-    visState().measureDc = nullptr;
+    testView.state.measureDc = nullptr;
 }
 
 // The record of a text emitted alone, in the target data and in the documentation copy.

@@ -218,10 +218,11 @@ TEST_F(DrawToolkitColour, KeywordsNumbersAndTheGlobalColours) {
         {&withColours, "GLOBALBK", 0x00FEDCBA},
     };
     for (const Case& c : cases) {
-        visState().drawnSurface = c.drawn;
-        EXPECT_EQ(VisObj::resolveColor(c.keyword), c.colour) << c.keyword << (c.drawn ? " on a surface" : "");
+        testView.state.surface = c.drawn;
+        EXPECT_EQ(VisObj::resolveColor(testView.state, c.keyword), c.colour)
+            << c.keyword << (c.drawn ? " on a surface" : "");
     }
-    visState().drawnSurface = nullptr;
+    testView.state.surface = nullptr;
 }
 
 // --- Pens and points ----------------------------------------------------------------------------
@@ -242,10 +243,8 @@ TEST_F(DrawToolkitRotate, TurnsSixteenBitPointsAndTruncates) {
         {0.0, {65536 + 10, 70000}, {10, 70000 - 65536}},
     };
     for (const Case& c : cases) {
-        visState().drawingAngle = c.angle;
-        EXPECT_EQ(rotatePoint(c.in), c.out) << c.angle << " " << c.in.x << "," << c.in.y;
+        EXPECT_EQ(rotatePoint(c.in, c.angle), c.out) << c.angle << " " << c.in.x << "," << c.in.y;
     }
-    visState().drawingAngle = 0.0;
 }
 
 TEST(DrawToolkitPens, NineSolidPensOfWidthOne) {

@@ -4,6 +4,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
+#include "support/TestView.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ public:
         : type_(type), name_(std::move(name)), rect_(rect) {}
 
     int16_t getType() const override { return type_; }
-    Rect getRect() override { return rect_; }
+    Rect getRect(const ViewState&) override { return rect_; }
 
     VisObj* findMenuBegin() override { return type_ == VisType::MenuBegin ? this : VisObj::findMenuBegin(); }
     VisObj* findFolder() override { return type_ == VisType::Folder ? this : VisObj::findFolder(); }
@@ -178,19 +179,19 @@ public:
     void halveCoordinates() override { log("halveCoordinates"); }
     void emitC(CodeWriter*) override { log("emitC"); }
     void emitCTable(CodeWriter*) override { log("emitCTable"); }
-    void addTooltip(CWnd*, CCustomView*, int16_t dx, int16_t dy) override {
+    void addTooltip(ViewState&, int16_t dx, int16_t dy) override {
         log("addTooltip " + std::to_string(dx) + " " + std::to_string(dy));
     }
     void emitJava(JavaExport*) override { log("emitJava"); }
     void startChart() override { log("startChart"); }
     void stopChart() override { log("stopChart"); }
-    void drawStatic(platform::Dc&) override { log("drawStatic"); }
+    void drawStatic(const DrawContext&) override { log("drawStatic"); }
     void bind(Modul*) override { log("bind"); }
-    void drawConnections(platform::Dc&) override { log("drawConnections"); }
-    void drawDynamic(platform::Dc&) override { log("drawDynamic"); }
-    void update(platform::Dc&) override { log("update"); }
-    void drawChart(platform::Dc&) override { log("drawChart"); }
-    void activate() override { log("activate"); }
+    void drawConnections(const DrawContext&) override { log("drawConnections"); }
+    void drawDynamic(const DrawContext&) override { log("drawDynamic"); }
+    void update(const DrawContext&) override { log("update"); }
+    void drawChart(const DrawContext&) override { log("drawChart"); }
+    void activate(ViewState&) override { log("activate"); }
     void emitSignalIconCode(SignalCode*) override { log("emitSignalIconCode"); }
     void emitTempDecl(SignalCode*, std::string& text) override { log("emitTempDecl " + text); }
     void emitConnectionCode(SignalCode*, std::string& text, int32_t part) override {
@@ -224,7 +225,7 @@ public:
     int hasNoElemField() override { return 7; }
     int16_t countBarFields() override { return 7; }
     int16_t maxEditSelLength(int) override { return 7; }
-    int onInput(int32_t, int32_t, int32_t) override { return 7; }
+    int onInput(const DrawContext&, int32_t, int32_t, int32_t) override { return 7; }
     int getTempIndex() override { return 7; }
     int allowsEdit() override { return 7; }
     int isOperable() override { return 7; }
@@ -257,6 +258,7 @@ int indexIn(const Chain& chain, const void* object) {
 // --- Construction and deletion --------------------------------------------------------------------
 
 TEST(VisChainLifetime, NewObjectsStartShownAndOperableWithNothingWritten) {
+    TestView testView;
     std::vector<std::unique_ptr<VisObj>> objects;
     objects.push_back(std::make_unique<VisObj>());
     objects.push_back(std::make_unique<VisFolderEnd>());
@@ -272,7 +274,7 @@ TEST(VisChainLifetime, NewObjectsStartShownAndOperableWithNothingWritten) {
         EXPECT_EQ(object.getVisible(), 1);
         EXPECT_EQ(object.getEnabled(), 1);
         EXPECT_EQ(object.getBinDataOffset(), -100);
-        EXPECT_EQ(object.getRect(), Rect{});
+        EXPECT_EQ(object.getRect(testView.state), Rect{});
         // The last visible flag starts at 0, so the first look sees a change.
         EXPECT_EQ(object.visibilityChanged(), 1);
     }
@@ -464,6 +466,7 @@ TEST(VisChainOperations, ResetBinDataOffsetClearsTheAskedObjectAndTheRest) {
 }
 
 TEST(VisChainOperations, AbsRectJoinsTheRectanglesOfTheChain) {
+    TestView testView;
     struct Case {
         const char* name;
         std::vector<Rect> rects; // left, top, right, bottom with top the larger y
@@ -485,7 +488,7 @@ TEST(VisChainOperations, AbsRectJoinsTheRectanglesOfTheChain) {
         for (const Rect& rect : c.rects) {
             chain.add<Probe>(VisType::Rect, "", rect);
         }
-        EXPECT_EQ(chain.first()->getAbsRect(), c.expected);
+        EXPECT_EQ(chain.first()->getAbsRect(testView.state), c.expected);
     }
 }
 
@@ -542,6 +545,7 @@ TEST(VisChainOperations, CondNestingCountsOpeningsAndClosingsAndKeepsTheLowestDe
 }
 
 TEST(VisChainOperations, QuestionsPassOnOrGiveTheBaseAnswer) {
+    TestView testView;
     struct Case {
         const char* operation;
         std::function<int(VisObj&)> ask;
@@ -555,7 +559,7 @@ TEST(VisChainOperations, QuestionsPassOnOrGiveTheBaseAnswer) {
         {"hasNoElemField", [](VisObj& o) { return o.hasNoElemField(); }, true, 1},
         {"countBarFields", [](VisObj& o) { return o.countBarFields(); }, true, 0},
         {"maxEditSelLength", [](VisObj& o) { return o.maxEditSelLength(0); }, true, 0},
-        {"onInput", [](VisObj& o) { return o.onInput(1, 2, 1); }, false, 0},
+        {"onInput", [&](VisObj& o) { return o.onInput(testView.input(), 1, 2, 1); }, false, 0},
         {"getTempIndex", [](VisObj& o) { return o.getTempIndex(); }, false, -1},
         {"allowsEdit", [](VisObj& o) { return o.allowsEdit(); }, false, 1},
         {"isOperable", [](VisObj& o) { return o.isOperable(); }, false, 0},
@@ -575,6 +579,7 @@ TEST(VisChainOperations, QuestionsPassOnOrGiveTheBaseAnswer) {
 }
 
 TEST(VisChainOperations, TextAndObjectQuestionsGiveTheBaseAnswer) {
+    TestView testView;
     Chain chain;
     chain.add<VisObj>();
     chain.add<Recorder>();
@@ -582,10 +587,11 @@ TEST(VisChainOperations, TextAndObjectQuestionsGiveTheBaseAnswer) {
     EXPECT_EQ(first.getOtherEnd("Pump.out"), "Pump.out");
     EXPECT_EQ(first.getTempName(), "");
     EXPECT_EQ(first.getModul(), nullptr);
-    EXPECT_EQ(first.getRect(), Rect{});
+    EXPECT_EQ(first.getRect(testView.state), Rect{});
 }
 
 TEST(VisChainOperations, ActionsPassOnOrStopAtTheAskedObject) {
+    TestView testView;
     platform::Bitmap bitmap = platform::Bitmap::create(4, 4).bitmap;
     platform::Dc dc(bitmap);
     std::string text = "t";
@@ -606,17 +612,17 @@ TEST(VisChainOperations, ActionsPassOnOrStopAtTheAskedObject) {
         {[](VisObj& o) { o.halveCoordinates(); }, "halveCoordinates"},
         {[](VisObj& o) { o.emitC(nullptr); }, "emitC"},
         {[](VisObj& o) { o.emitCTable(nullptr); }, "emitCTable"},
-        {[](VisObj& o) { o.addTooltip(nullptr, nullptr, 3, -4); }, "addTooltip 3 -4"},
+        {[&](VisObj& o) { o.addTooltip(testView.state, 3, -4); }, "addTooltip 3 -4"},
         {[](VisObj& o) { o.emitJava(nullptr); }, ""},
         {[](VisObj& o) { o.startChart(); }, ""},
         {[](VisObj& o) { o.stopChart(); }, ""},
-        {[&](VisObj& o) { o.drawStatic(dc); }, ""},
+        {[&](VisObj& o) { o.drawStatic(testView.on(dc)); }, ""},
         {[](VisObj& o) { o.bind(nullptr); }, "bind"},
-        {[&](VisObj& o) { o.drawConnections(dc); }, "drawConnections"},
-        {[&](VisObj& o) { o.drawDynamic(dc); }, ""},
-        {[&](VisObj& o) { o.update(dc); }, ""},
-        {[&](VisObj& o) { o.drawChart(dc); }, ""},
-        {[](VisObj& o) { o.activate(); }, ""},
+        {[&](VisObj& o) { o.drawConnections(testView.on(dc)); }, "drawConnections"},
+        {[&](VisObj& o) { o.drawDynamic(testView.on(dc)); }, ""},
+        {[&](VisObj& o) { o.update(testView.on(dc)); }, ""},
+        {[&](VisObj& o) { o.drawChart(testView.on(dc)); }, ""},
+        {[&](VisObj& o) { o.activate(testView.state); }, ""},
         {[](VisObj& o) { o.emitSignalIconCode(nullptr); }, ""},
         {[&](VisObj& o) { o.emitTempDecl(nullptr, text); }, ""},
         {[&](VisObj& o) { o.emitConnectionCode(nullptr, text, 2); }, ""},
