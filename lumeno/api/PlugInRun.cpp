@@ -3,6 +3,7 @@
 #include "fundel/Fundel.h"
 #include "lumeno/actionobj/VisObjCopyRows.h"
 #include "lumeno/charts/BuiltInVisDefs.h"
+#include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/run/RunTimeLog.h"
 #include "platform/Clock.h"
 
@@ -25,6 +26,7 @@ PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std:
     // A file that a compilation cannot do without ends the run the same way wherever it is met.
     connectFatalErrorReporter();
     createLanguageObjects();
+    languages.texts->setDisplayMetrics(&embDisplays);
 }
 
 PlugInRun::~PlugInRun() {

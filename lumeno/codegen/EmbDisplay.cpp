@@ -92,3 +92,17 @@ std::vector<std::string> customFontNames() {
 EmbDisplays& runEmbDisplays() {
     return RunBinding<EmbDisplays>::current();
 }
+
+std::optional<int16_t> EmbDisplays::textLength() const {
+    if (!system) {
+        return std::nullopt;
+    }
+    return static_cast<int16_t>(system->textLen);
+}
+
+std::optional<int16_t> EmbDisplays::charWidth() const {
+    if (list.empty()) {
+        return std::nullopt;
+    }
+    return static_cast<int16_t>(list.front().cx);
+}

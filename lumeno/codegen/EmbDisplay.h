@@ -3,6 +3,8 @@
 // The definition of an embedded device display: its size in pixels and characters, zoom, keys and
 // colours. The system's own display has no owning module definition.
 
+#include "lumeno/plugin/DisplayTextMetrics.h"
+
 #include <cstdint>
 #include <list>
 #include <string>
@@ -36,9 +38,12 @@ private:
 EmbDisplay& registerEmbDisplay(EmbDisplay display);
 
 // The embedded displays of a run, newest first, and the system's own among them.
-struct EmbDisplays {
+struct EmbDisplays : DisplayTextMetrics {
     std::list<EmbDisplay> list;
     const EmbDisplay* system = nullptr;
+
+    std::optional<int16_t> textLength() const override;
+    std::optional<int16_t> charWidth() const override;
 };
 // The current run's.
 EmbDisplays& runEmbDisplays();

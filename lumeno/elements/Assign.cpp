@@ -128,7 +128,7 @@ int16_t Assign::expandPathRefs(std::string& text, Modul* modul, Assign* assign) 
         const std::string name =
             (path.empty() ? std::string("Root") : path) + "_" + text.substr(nameStart, nameEnd - nameStart);
         const std::optional<std::string> entry =
-            state.findAssign ? state.findAssign(name, modul, assign) : std::optional<std::string>();
+            state.pathTable ? state.pathTable->findAssign(name, modul, assign) : std::nullopt;
         if (!entry) {
             return -1;
         }

@@ -5,12 +5,24 @@
 // this plain class stands for the types that have no kind of their own.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class Assign;
+class Modul;
+
+// Where the path references of assign strings ("$PATH_") find their entries: the model's
+// element-settings table, which the import reads.
+class AssignPathTable {
+public:
+    virtual ~AssignPathTable() = default;
+    // The assign string of the entry `name`, which remembers the module and the assign; none when
+    // no entry has the name.
+    virtual std::optional<std::string> findAssign(const std::string& name, Modul* modul, Assign* assign) = 0;
+};
 
 class Modul;
 
@@ -140,9 +152,9 @@ struct AssignState {
     // Equations replaced by a later Sim text; they stay until the run ends.
     std::vector<AssignEquation> retiredEquations;
 
-    // The assign string of the element-settings entry `name`, which remembers the module and
-    // the assign; none when no entry has the name.
-    std::function<std::optional<std::string>(const std::string& name, Modul*, Assign*)> findAssign;
+    // The element-settings table that the path references of assign strings look their names up
+    // in; null while the model has none.
+    AssignPathTable* pathTable = nullptr;
 };
 // The current run's.
 AssignState& assignState();

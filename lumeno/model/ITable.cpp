@@ -322,17 +322,18 @@ void SettingsTable::apply(Modul* root) {
 }
 
 void connectSettingsTable(SettingsTable& table) {
-    assignState().findAssign = [&table](const std::string& name, Modul* modul,
-                                        Assign* assign) -> std::optional<std::string> {
-        // The first element entry searches the rest of the table itself.
-        ModPath* entry = table.first.get();
-        while (entry && !dynamic_cast<ITableElem*>(entry)) {
-            entry = entry->next.get();
-        }
-        std::string text = name;
-        if (!entry || entry->findAssign(text, modul, assign) != 0) {
-            return std::nullopt;
-        }
-        return text;
-    };
+    assignState().pathTable = &table;
+}
+
+std::optional<std::string> SettingsTable::findAssign(const std::string& name, Modul* modul, Assign* assign) {
+    // The first element entry searches the rest of the table itself.
+    ModPath* entry = first.get();
+    while (entry && !dynamic_cast<ITableElem*>(entry)) {
+        entry = entry->next.get();
+    }
+    std::string text = name;
+    if (!entry || entry->findAssign(text, modul, assign) != 0) {
+        return std::nullopt;
+    }
+    return text;
 }

@@ -6,8 +6,11 @@
 // addresses one module and sets its texts, SmType, controller id, PTL text and output folder. The
 // import appends the entries in file order; once the module tree exists the table applies itself.
 
+#include "lumeno/elements/Assign.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -91,7 +94,7 @@ private:
 };
 
 // The run's settings table.
-struct SettingsTable {
+struct SettingsTable : AssignPathTable {
     std::unique_ptr<ModPath> first;
 
     // The last entry; null while the table is empty.
@@ -101,6 +104,8 @@ struct SettingsTable {
     ModPath* append(ModPath* end, std::unique_ptr<ModPath> entry);
     // Applies every entry to the tree below `root`.
     void apply(Modul* root);
+
+    std::optional<std::string> findAssign(const std::string& name, Modul* modul, Assign* assign) override;
 };
 
 // Lets the path references of assign strings ("$PATH_") look their names up in `table`, which

@@ -179,7 +179,7 @@ const LanguageTexts::Section* LanguageTexts::findSection(std::string_view name, 
 
 void LanguageTexts::setLanguage(int16_t number) {
     language_ = number;
-    const std::optional<int16_t> textLength = textLengthSource_ ? textLengthSource_() : std::nullopt;
+    const std::optional<int16_t> textLength = displayMetrics_ ? displayMetrics_->textLength() : std::nullopt;
     if (!textLength) {
         return;
     }
@@ -433,8 +433,8 @@ std::u16string LanguageTexts::fitTranslation(const std::u16string& key, std::u16
         return translation;
     }
     int charWidth = 1;
-    if (pixels && charWidthSource_) {
-        charWidth = charWidthSource_().value_or(1);
+    if (pixels && displayMetrics_) {
+        charWidth = displayMetrics_->charWidth().value_or(1);
     }
     bool tooWide = false;
     int width = 0;

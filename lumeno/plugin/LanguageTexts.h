@@ -4,6 +4,7 @@
 // selection texts) translated into the selected language. Sections come from the model's text
 // definition blocks and from language files; the newest section is asked first.
 
+#include "lumeno/plugin/DisplayTextMetrics.h"
 #include "lumeno/plugin/LanguageList.h"
 
 #include <cstdint>
@@ -106,14 +107,10 @@ public:
     // could not be written.
     bool writeUnusedList(const std::function<void(std::u16string&)>& unusedBitmaps) const;
 
-    // The embedded displays of the model: the text length setting of the global one (none when
-    // there is no global display) and the character width of the newest one.
-    void setDisplayTextLengthSource(std::function<std::optional<int16_t>()> source) {
-        textLengthSource_ = std::move(source);
-    }
-    void setDisplayCharWidthSource(std::function<std::optional<int16_t>()> source) {
-        charWidthSource_ = std::move(source);
-    }
+    // The embedded displays of the model, whose text length setting chooses the language block
+    // and whose character width measures texts counted in pixels; not owned, null while no model
+    // tells them.
+    void setDisplayMetrics(const DisplayTextMetrics* metrics) { displayMetrics_ = metrics; }
 
 private:
     Section& pushSection(std::string name, std::string origin);
@@ -126,6 +123,5 @@ private:
     std::unique_ptr<Section> head_;
     std::vector<std::u16string> xtxtKeys_;
     std::size_t listPosition_ = 0;
-    std::function<std::optional<int16_t>()> textLengthSource_;
-    std::function<std::optional<int16_t>()> charWidthSource_;
+    const DisplayTextMetrics* displayMetrics_ = nullptr;
 };

@@ -9,13 +9,23 @@
 #include "lumeno/plugin/Languages.h"
 #include "platform/Codec.h"
 
+namespace {
+
+// Lengths counted in pixels take the width of the model's display characters.
+struct SixPixelCharacters : DisplayTextMetrics {
+    std::optional<int16_t> textLength() const override { return std::nullopt; }
+    std::optional<int16_t> charWidth() const override { return 6; }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::FuzzRun run;
     const std::u16string text = platform::utf8ToUtf16(fuzz::bytesOf(data, size));
 
     LanguageTexts& texts = *languageTexts();
-    // Lengths counted in pixels take the width of the model's display characters.
-    texts.setDisplayCharWidthSource([] { return std::optional<int16_t>(6); });
+    const SixPixelCharacters metrics;
+    texts.setDisplayMetrics(&metrics);
     texts.importTextDefinitions(text, "Modul", "fuzz");
     languageSettings()->setStdLanguage(1);
 

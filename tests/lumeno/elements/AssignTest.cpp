@@ -338,18 +338,16 @@ TEST_F(Assigns, DigitalInputsAndOutputsAreCounted) {
 }
 
 // The element-settings table, as a test sets it up.
-struct FakePaths {
+struct FakePaths : AssignPathTable {
     std::map<std::string, std::string> table;
     std::vector<std::string> lookedUp;
 
-    void install() {
-        AssignState& state = assignState();
-        state.findAssign = [this](const std::string& name, Modul*, Assign*) -> std::optional<std::string> {
-            lookedUp.push_back(name);
-            const auto found = table.find(name);
-            return found == table.end() ? std::nullopt : std::optional<std::string>(found->second);
-        };
+    std::optional<std::string> findAssign(const std::string& name, Modul*, Assign*) override {
+        lookedUp.push_back(name);
+        const auto found = table.find(name);
+        return found == table.end() ? std::nullopt : std::optional<std::string>(found->second);
     }
+    void install() { assignState().pathTable = this; }
 };
 
 TEST_F(Assigns, PathReferencesAreReplacedByTheSettingsEntryOfTheModulePath) {

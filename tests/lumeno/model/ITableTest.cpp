@@ -256,7 +256,7 @@ TEST_F(ITableTest, PathReferencesOfAssignStringsTakeTheEntrysAssignString) {
     std::string unknown = "$PATH_Other";
     EXPECT_EQ(Assign::expandPathRefs(unknown, nullptr, &assign), -1);
     EXPECT_EQ(unknown, "$PATH_Other");
-    assignState().findAssign = nullptr;
+    assignState().pathTable = nullptr;
 }
 
 } // namespace

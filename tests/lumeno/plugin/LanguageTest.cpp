@@ -20,6 +20,14 @@
 
 namespace {
 
+// The model's embedded displays as the text store sees them.
+struct DisplayFake : DisplayTextMetrics {
+    std::optional<int16_t> length;
+    std::optional<int16_t> width;
+    std::optional<int16_t> textLength() const override { return length; }
+    std::optional<int16_t> charWidth() const override { return width; }
+};
+
 // A run whose project folder "proj" and tool folder "ksml" lie side by side.
 class LanguageTest : public ::testing::Test {
 protected:
@@ -257,8 +265,9 @@ TEST_F(LanguageTest, LookupPrefersTheWantedFormThenTheOtherThenTheStandardLangua
 
 TEST_F(LanguageTest, EmbeddedDisplayWithShortTextsSelectsTheShortForm) {
     texts().importTextDefinitions(u"ID:GR:UK:GRs;A: 0, \"Anlage\", \"Plant\", \"Anl\";B: 0, \"Behaelter\";}", "", "");
-    std::optional<int16_t> textLength = 1;
-    texts().setDisplayTextLengthSource([&] { return textLength; });
+    DisplayFake display;
+    display.length = 1;
+    texts().setDisplayMetrics(&display);
     texts().setLanguage(2);
     EXPECT_EQ(texts().getLanguage(), 102);
     EXPECT_EQ(translated(u"A"), u"Plant");
@@ -266,10 +275,10 @@ TEST_F(LanguageTest, EmbeddedDisplayWithShortTextsSelectsTheShortForm) {
     EXPECT_EQ(texts().getLanguage(), 101);
     EXPECT_EQ(translated(u"A"), u"Anl");
 
-    textLength = 0;
+    display.length = 0;
     texts().setLanguage(101);
     EXPECT_EQ(texts().getLanguage(), 1);
-    textLength = std::nullopt;
+    display.length = std::nullopt;
     texts().setLanguage(101);
     EXPECT_EQ(texts().getLanguage(), 101);
     EXPECT_EQ(texts().head()->name(), "Modul?");
@@ -390,8 +399,9 @@ TEST_F(LanguageTest, DuplicateKeysAreReportedAndTheLaterEntryWins) {
 }
 
 TEST_F(LanguageTest, TooLongTranslationsAreReportedAndCut) {
-    std::optional<int16_t> charWidth = 6;
-    texts().setDisplayCharWidthSource([&] { return charWidth; });
+    DisplayFake display;
+    display.width = 6;
+    texts().setDisplayMetrics(&display);
     errHandler().pushContext("TEXTDEF");
     texts().importTextDefinitions(u"ID: GR, UK, JK;\r\n"
                                   u"Drehzahl: 5, \"Drehzahl\", \"Speed\";\r\n"
