@@ -260,7 +260,6 @@ public:
 
     // --- The module's data, as the model and the tree passes set them ------------------------------
 
-    CWnd* tooltipWindow = nullptr;
     int32_t cStructuresMark = 1;
     // 1 when a surface of the module shows the module name ("$DM").
     int16_t usesModuleName = 0;
@@ -275,7 +274,6 @@ public:
     std::array<CWnd*, 10> numberedViews{};
     std::map<std::string, CWnd*> signalViews;
     std::map<std::string, CCustomView*> views;
-    std::array<int16_t, 4> scrollOffsets{};
     int16_t virt = 0;
     // 1 when the sub-module entry was inherited from a base definition.
     int16_t entryMark = 0;
