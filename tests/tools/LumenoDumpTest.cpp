@@ -398,6 +398,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
         {"Pump[0].Flow", "Root.Pump.Flow\n"},
         {"Doser.Motor.Temp", "Root.Doser.Motor.Temp\n"},
         {"Tank.Level", "Root.Tank.Level\n"},
+        {"~Pressure", "Root.Tank.Pressure\n"},
+        {"~Nothing", "none\n"},
         {"Nothing.Level", "none\n"},
     };
     for (const Case& c : cases) {

@@ -471,6 +471,11 @@ bool writeTextTables(const LanguageTexts& texts, const std::filesystem::path& fo
 void printFound(Modul& root, std::string_view reference) {
     Modul* owner = nullptr;
     const Element* element = root.findElementRefAtRuntime(reference, &owner);
+    // A search of the whole tree ("~Name") leaves the owner unset on purpose: the view names the
+    // module that holds the element found.
+    if (element && !owner) {
+        owner = root.findElementOwner(element);
+    }
     if (!element || !owner) {
         std::cout << "none\n";
         return;
