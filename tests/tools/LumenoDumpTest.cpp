@@ -162,6 +162,42 @@ TEST(LumenoDump, AProjectThatCannotBeImportedSaysWhyOnceOnItsOwnLineAndInTheLog)
     }
 }
 
+// A fatal error ends the dump as a failure: its message once on standard error, no value computed
+// on after it and no picture drawn past it.
+TEST(LumenoDump, AFatalErrorEndsTheDumpAsAFailureWithoutOutput) {
+    struct Case {
+        const char* name;
+        const char* missingFile; // in the copy of the sample; null: none
+        std::vector<std::string> switches;
+        const char* fatalText;
+    };
+    const Case cases[] = {
+        {"an equation naming no element", nullptr, {"--formula", "Pump.Flow + 1"}, "Schwerer Fehler:\nPump"},
+        {"a surface whose picture is missing", "bmp/blue24.bmp", {"--render", "103", "--png", "out.png"},
+         "missing Bitmap"},
+        {"another surface of a run whose picture is missing", "bmp/blue24.bmp",
+         {"--render", "104", "--png", "out.png", "--tree"}, "missing Bitmap"},
+    };
+    for (const Case& c : cases) {
+        const TempFolder dir;
+        copySample(dir);
+        if (c.missingFile) {
+            std::filesystem::remove(dir / c.missingFile);
+        }
+        std::vector<std::string> switches = c.switches;
+        for (std::string& s : switches) {
+            if (s == "out.png") {
+                s = (dir / "out.png").string();
+            }
+        }
+        const Outcome outcome = runDump(dir.path(), switches);
+        EXPECT_EQ(outcome.exitCode, 1) << c.name;
+        EXPECT_EQ(outcome.out, "") << c.name;
+        EXPECT_EQ(occurrences(outcome.err, c.fatalText), 1u) << c.name << ": " << outcome.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.png")) << c.name;
+    }
+}
+
 TEST(LumenoDump, AModelFileWithoutReadPermissionEndsTheDumpWithTheReason) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "running as root, which reads a file whatever its permissions say";

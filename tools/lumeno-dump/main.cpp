@@ -5,6 +5,7 @@
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
+#include "lumeno/api/HeadlessHost.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/codegen/CodeWriter.h"
@@ -26,6 +27,7 @@
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/model/ModelRoots.h"
+#include "lumeno/run/FatalError.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/run/SystemSettings.h"
@@ -60,6 +62,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -692,6 +695,33 @@ bool emitSurface(Modul& root, std::string_view name) {
     return true;
 }
 
+// The tool is the host of its run: a fatal error's quit request is the tool's to act on (it stays
+// in the run, requestedQuitCode), not something a missing main loop failed to do.
+class DumpHost : public HeadlessHost {
+public:
+    void requestQuit(int /*exitCode*/) override {}
+};
+
+// What a view printed reaches standard output only when no fatal error ended the run meanwhile:
+// the error's message is out, and a value computed on after it (a 0 for an element that could not
+// be found) must not pass for a result. The modelling tool's lines are not held back.
+class ViewOutput {
+public:
+    ViewOutput() : previous_(std::cout.rdbuf(held_.rdbuf())) {}
+    ~ViewOutput() {
+        std::cout.rdbuf(previous_);
+        if (!requestedQuitCode()) {
+            std::cout << held_.str();
+        }
+    }
+    ViewOutput(const ViewOutput&) = delete;
+    ViewOutput& operator=(const ViewOutput&) = delete;
+
+private:
+    std::ostringstream held_;
+    std::streambuf* previous_;
+};
+
 // The library's run from piStartLibrary to piStopLibrary, ended on every way out of main.
 class LibraryRun {
 public:
@@ -821,6 +851,13 @@ int main(int argc, char** argv) {
     // tool starts and stops the library's run through the same pair as the main program.
     const LibraryRun library;
     PlugInRun& run = PlugInRun::current();
+    DumpHost host;
+    run.setHost(&host);
+    // Set back before the host goes, on every way out.
+    struct HostReset {
+        PlugInRun& run;
+        ~HostReset() { run.setHost(nullptr); }
+    } hostReset{run};
     // The import goes on without a model file, as the plug-in's does, and logs what is missing;
     // the driver has nothing to show then.
     const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();
@@ -849,6 +886,10 @@ int main(int argc, char** argv) {
         std::cerr << "lumeno-dump: no modul.xml in \"" << folder.string() << "\"\n";
         return 1;
     }
+    if (requestedQuitCode()) {
+        return 1;
+    }
+    const ViewOutput output;
     // As the run does right after the model: the project's rates count over the model's.
     systemSettings().readRates();
     if (summary) {
@@ -933,5 +974,5 @@ int main(int argc, char** argv) {
         std::cout << platform::formatC("%.6f", value) << '\n';
     }
     FDCloseQuellanFile();
-    return 0;
+    return requestedQuitCode() ? 1 : 0;
 }
