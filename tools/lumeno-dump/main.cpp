@@ -849,15 +849,11 @@ int main(int argc, char** argv) {
 
     // The run begins once the project folder is known: it reads the project's language files. The
     // tool starts and stops the library's run through the same pair as the main program.
+    // Made before the run, so that it outlives it.
+    DumpHost host;
     const LibraryRun library;
     PlugInRun& run = PlugInRun::current();
-    DumpHost host;
     run.setHost(&host);
-    // Set back before the host goes, on every way out.
-    struct HostReset {
-        PlugInRun& run;
-        ~HostReset() { run.setHost(nullptr); }
-    } hostReset{run};
     // The import goes on without a model file, as the plug-in's does, and logs what is missing;
     // the driver has nothing to show then.
     const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();
