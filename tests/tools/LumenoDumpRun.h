@@ -1,0 +1,31 @@
+#pragma once
+
+// Running lumeno-dump as the program it is, for the tests of its views.
+
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct Outcome {
+    int exitCode = -1;
+    // Standard output without the lines that the run sends to the modelling tool.
+    std::string out;
+    std::string err;
+    // The lines for the modelling tool ("[COMMON]\t..."), in their order.
+    std::vector<std::string> toolLines;
+};
+
+// The lines for the modelling tool taken out of standard output.
+void separateToolLines(Outcome& outcome);
+
+// The sample imports without a line for the modelling tool.
+bool nothingReported(const Outcome& outcome);
+
+// Runs lumeno-dump on the project folder without a shell, its output and errors kept in files
+// outside the project folder.
+Outcome runDump(const std::filesystem::path& project, const std::vector<std::string>& switches);
+
+// A copy of the sample project, so that the run's log stays out of the source tree.
+void copySample(const TempFolder& folder);
