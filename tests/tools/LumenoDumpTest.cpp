@@ -44,7 +44,8 @@ TEST(LumenoDump, AProjectThatCannotBeImportedSaysWhyOnceOnItsOwnLineAndInTheLog)
         bool errorWhole;     // else the error only begins so
         std::string logLine; // what Common.log in the project folder holds
     };
-    const std::string parsing = "lumeno-dump: An error occured during xml parsing: ";
+    // The import's fatal end, as every fatal error of the run shows.
+    const std::string parsing = "Error 10028: Schwerer Fehler:\nAn error occured during xml parsing: ";
     const Case cases[] = {
         {"no modul.xml", [](const TempFolder&) {}, "lumeno-dump: no modul.xml in \"%\"\n", true,
          "Datei \"modul.xml\" nicht gefunden!\r\n"},
@@ -76,7 +77,7 @@ TEST(LumenoDump, AProjectThatCannotBeImportedSaysWhyOnceOnItsOwnLineAndInTheLog)
         } else {
             EXPECT_EQ(outcome.err.rfind(error, 0), 0u) << c.name << ": " << outcome.err;
             EXPECT_EQ(occurrences(outcome.err, "Fatal Error"), 1u) << c.name << ": " << outcome.err;
-            EXPECT_EQ(occurrences(outcome.err, "lumeno-dump: "), 1u) << c.name << ": " << outcome.err;
+            EXPECT_EQ(occurrences(outcome.err, "An error occured"), 1u) << c.name << ": " << outcome.err;
             EXPECT_EQ(outcome.err.back(), '\n') << c.name;
         }
         EXPECT_NE(dir.read("Common.log").find(c.logLine), std::string::npos)
@@ -130,8 +131,8 @@ TEST(LumenoDump, AModelFileWithoutReadPermissionEndsTheDumpWithTheReason) {
     std::filesystem::permissions(dir / "modul.xml", std::filesystem::perms::none);
     const Outcome outcome = runDump(dir.path(), {"--summary"});
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err,
-              "lumeno-dump: An error occured during xml parsing: cannot read file \"modul.xml\": Permission denied\n");
+    EXPECT_EQ(outcome.err, "Error 10028: Schwerer Fehler:\nAn error occured during xml parsing: cannot read file "
+                           "\"modul.xml\": Permission denied\n");
 }
 
 TEST(LumenoDump, AGoodProjectPrintsItsSummaryAndNoError) {
@@ -167,6 +168,9 @@ TEST(LumenoDump, TheDevicesViewEndsWithTheEnergyGroupsAndProfiles) {
     for (const Case& c : cases) {
         const TempFolder dir;
         dir.write("statmach.txt", sampleFile("statmach.txt"));
+        // The import loads the model's pictures whatever the view.
+        std::filesystem::copy(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "bmp",
+                              dir / "bmp");
         dir.write("modul.xml", c.model);
         if (!c.configIni.empty()) {
             dir.write("config.ini", c.configIni);

@@ -132,7 +132,10 @@ void usage() {
                  "              the global action keys, newest first: \"global\", definition and surface, the\n"
                  "              key object's type (\"-\" for a surface's own entry) and the flag\n"
                  "  --signals   the signal functions that the module definition DEF's signal-flow surfaces\n"
-                 "              become in a design compilation: per function its head line, then its code\n";
+                 "              become in a design compilation: per function its head line, then its code\n"
+                 "Every view sees one import, whichever is asked: the model as a visualisation run imports it,\n"
+                 "with the module tree built and the pictures loaded (a missing one ends the run). --targets and\n"
+                 "--emit import as the controller export does instead, and go with neither --render nor --charts.\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -495,7 +498,12 @@ std::string typeNumbers(const VisObj* first) {
 }
 
 void printPictures() {
+    const RunModel& model = runModel();
     for (const VisPict* picture = visPictures().head(); picture; picture = picture->getNextPict()) {
+        // The icons of state machines and activity charts that the tree build adds are no definitions.
+        if (picture == model.internalStateMachinePict || picture == model.internalActivityChartPict) {
+            continue;
+        }
         std::cout << shown(picture->getName()) << " (" << picture->getPosition().x << ", " << picture->getPosition().y
                   << "):" << typeNumbers(picture->getChain()) << '\n';
     }
@@ -835,7 +843,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (project.empty() || render.has_value() != png.has_value() || (!setValues.empty() && !render)) {
+    // The controller export's views and the drawn ones need imports of their own (below).
+    const bool controllerViews = targets || emit;
+    if (project.empty() || render.has_value() != png.has_value() || (!setValues.empty() && !render) ||
+        (controllerViews && (render || charts))) {
         usage();
         return 2;
     }
@@ -857,37 +868,30 @@ int main(int argc, char** argv) {
     // The import goes on without a model file, as the plug-in's does, and logs what is missing;
     // the driver has nothing to show then.
     const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();
-    if (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals) {
-        // The module tree is the factory's work: it imports the model and builds the tree from it.
-        // The targets are the controller export's, whose progress the view does not show. A view
-        // draws what a visualisation run imports: surfaces and pictures with decoded coordinates.
-        uint16_t modes = MODE_IMPORT_XML;
-        if (targets || emit) {
-            modes |= MODE_EXPORT_CTR;
-        }
-        if (render || charts) {
-            modes |= MODE_VISUALIZE;
-        }
-        setModeFlag(modes);
-        run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
-        if (run.factory->import("modul.xml") != 0 || !runModel().root) {
-            std::cerr << "lumeno-dump: no module tree\n";
-            return 1;
-        }
-    } else if (const std::optional<std::string> failure = importModelXml()) {
-        std::cerr << "lumeno-dump: " << shown(*failure) << '\n';
+    // Every view sees the one import of a visualisation run, so that the messages and the log do not
+    // depend on the view asked: the factory imports the model and builds the module tree, with the
+    // pictures loaded (a missing one ends the run) and their coordinates decoded for drawing. The
+    // controller export's views need that export's import instead: its target passes run only
+    // there, and its pictures keep the encoded coordinates that the controller decodes itself.
+    setModeFlag(MODE_IMPORT_XML | (controllerViews ? MODE_EXPORT_CTR : MODE_VISUALIZE));
+    // No progress is shown: the view is the output.
+    run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+    run.factory->import("modul.xml");
+    // A model file that could not be read ended the run with its reason, naming file and place.
+    if (requestedQuitCode()) {
         return 1;
     }
     if (!modelFileThere) {
         std::cerr << "lumeno-dump: no modul.xml in \"" << folder.string() << "\"\n";
         return 1;
     }
-    if (requestedQuitCode()) {
+    // Without the definition "System" the model has no tree; the views of its definitions still work.
+    if (!runModel().root &&
+        (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals)) {
+        std::cerr << "lumeno-dump: no module tree\n";
         return 1;
     }
     const ViewOutput output;
-    // As the run does right after the model: the project's rates count over the model's.
-    systemSettings().readRates();
     if (summary) {
         printSummary(folder, *modelImporter(), systemSettings());
     }
