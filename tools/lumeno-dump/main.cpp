@@ -2,6 +2,7 @@
 // switch. Used by tests, the demo and by hand; never installed.
 
 #include "ChartDump.h"
+#include "SurfaceRef.h"
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
@@ -73,7 +74,7 @@ void usage() {
     std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
                  "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
-                 "                   [--formula TEXT] [--pictures] [--surfaces] [--render ID --png FILE\n"
+                 "                   [--formula TEXT] [--pictures] [--surfaces] [--render [MODULE/]SURFACE --png FILE\n"
                  "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
                  "                   [--action-objects] [--signals DEF] [--charts DIR]\n"
                  "  --settings  every member of the system settings as name=value\n"
@@ -110,12 +111,17 @@ void usage() {
                  "  --formula   the value of an equation without element names, as \"%.6f\"\n"
                  "  --pictures  the picture definitions in list order: name, position and the type numbers of\n"
                  "              their objects\n"
-                 "  --surfaces  per module definition and template surface: \"<module>/<surface name>:\" and the\n"
-                 "              type numbers of its objects\n"
-                 "  --render    draws the root module's visualisation surface ID, as a view with its origin in\n"
-                 "              the upper left corner shows it, into the PNG file (default size 400x200); each\n"
-                 "              --set gives the elements that the surface's fields name NAME, or else the root\n"
-                 "              module's element NAME, the value first; the conditions then decide\n"
+                 "  --surfaces  per module definition and template surface in chain order:\n"
+                 "              \"<definition>/<KIND>:<name>:\" and the type numbers of its objects; KIND is the\n"
+                 "              keyword of the surface's kind without \"SURFACE_\" (VIS, ICON, CTR, PRINT, SIGICON,\n"
+                 "              SIGNAL), since names repeat across kinds\n"
+                 "  --render    draws the surface that MODULE/SURFACE names, as a view of that module instance\n"
+                 "              with its origin in the upper left corner shows it, into the PNG file (default\n"
+                 "              size 400x200); MODULE is a full name as --tree prints it (Root.Tank), SURFACE a\n"
+                 "              visualisation surface's name or KIND:NAME for another kind (Root.Tank/ICON:0);\n"
+                 "              without MODULE the surface is the root's. The fields show the instance's own\n"
+                 "              elements; each --set gives the elements that the surface's fields name NAME, or\n"
+                 "              else that module's element NAME, the value first; the conditions then decide\n"
                  "  --charts    each chart of the module tree's visualisation surfaces, in pre-order, drawn in\n"
                  "              playback over 600 generated records into DIR/chart<k>.png; prints per chart\n"
                  "              \"chart<k>.png <definition> elements=<n> points=<count> bk=<RRGGBB>\"\n"
@@ -592,22 +598,23 @@ bool printSignalFunctions(std::string_view name) {
 void printSurfaces() {
     for (const ModulDef* def = modulDefList(); def; def = def->getNext()) {
         for (const Surface* s = def->getFirstSurface(); s; s = s->getNext()) {
-            std::cout << shown(def->getName()) << '/' << shown(s->getName()) << ':' << typeNumbers(s->getFirstVisObj())
-                      << '\n';
+            std::cout << shown(def->getName()) << '/' << surfaceKindKeyword(s->getType()) << ':' << shown(s->getName())
+                      << ':' << typeNumbers(s->getFirstVisObj()) << '\n';
         }
     }
 }
 
 // As a module's view draws its surface, with the view's origin at the upper left corner: the
-// surface point (x, y) is the pixel (x, -y).
+// surface point (x, y) is the pixel (x, -y). The surface is the module instance's own copy, whose
+// fields show that instance's elements.
 bool renderSurface(Modul& root, std::string_view name, const std::filesystem::path& png, platform::Size size,
                    const std::vector<std::pair<std::string, double>>& values) {
-    Surface* surface =
-        root.getFirstSurface() ? root.getFirstSurface()->findByTypeAndName(Surface::SURFACE_VIS, name) : nullptr;
-    if (!surface) {
-        std::cerr << "lumeno-dump: the root module has no visualisation surface \"" << name << "\"\n";
+    const std::optional<NamedSurface> named = findNamedSurface(root, name);
+    if (!named) {
         return false;
     }
+    Modul& modul = *named->modul;
+    Surface* surface = named->surface;
     for (const auto& [fieldName, value] : values) {
         bool found = false;
         for (VisObj* object = surface->getFirstVisObj(); object; object = object->getNext()) {
@@ -619,14 +626,14 @@ bool renderSurface(Modul& root, std::string_view name, const std::filesystem::pa
             }
         }
         // An element that no field shows may still decide a condition.
-        if (Element* element = found ? nullptr : root.findElementRef(fieldName)) {
+        if (Element* element = found ? nullptr : modul.findElementRef(fieldName)) {
             element->setValue(value);
             element->updateShownValue();
             found = true;
         }
         if (!found) {
             std::cerr << "lumeno-dump: no field of surface \"" << name << "\" shows \"" << fieldName
-                      << "\" and the root module has no such element\n";
+                      << "\" and its module has no such element\n";
             return false;
         }
     }
@@ -636,7 +643,7 @@ bool renderSurface(Modul& root, std::string_view name, const std::filesystem::pa
         return false;
     }
     ViewState view;
-    view.modul = &root;
+    view.modul = &modul;
     view.surface = surface;
     // As a view that opens: the charts size themselves, then the conditions decide with the values
     // set which of the objects between them show.
