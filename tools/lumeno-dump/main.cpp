@@ -1,7 +1,9 @@
 // Runs the model import headless on a project folder and prints what it built, one view per
 // switch. Used by tests, the demo and by hand; never installed.
 
+#include "ActionDump.h"
 #include "ChartDump.h"
+#include "IconDump.h"
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
@@ -75,7 +77,8 @@ void usage() {
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render ID --png FILE\n"
                  "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
-                 "                   [--action-objects] [--signals DEF] [--charts DIR]\n"
+                 "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
+                 "                   [--action-records] [--run-actions]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -131,6 +134,27 @@ void usage() {
                  "              type codes of the action chain (\"-\" for none), TAB-separated; then per entry of\n"
                  "              the global action keys, newest first: \"global\", definition and surface, the\n"
                  "              key object's type (\"-\" for a surface's own entry) and the flag\n"
+                 "  --icons     per module of the tree in pre-order: its icon and signal-icon surfaces (\"<module>/\n"
+                 "              ICON:<name> surface objects=<n>\"), then each module icon (12), full view (14) and\n"
+                 "              signal icon (25) on its surfaces: type, Name, the module it is bound to, the surface\n"
+                 "              of that module it shows and its object count, offset and zoom, the label position,\n"
+                 "              a full view's size, the access level a click needs and what chooses an array\n"
+                 "              instance; and each embedded display (22): display number, name, position, size in\n"
+                 "              pixels and zoom\n"
+                 "  --action-records  per module in pre-order, its controller surfaces written as a design\n"
+                 "              compilation of that module writes them: per action object or touch key\n"
+                 "              \"chain <module>/CTR:<surface> <type> <keyword> <DID>\", then each target data\n"
+                 "              record it wrote as \"<label> <index>: <hex>\" in writing order (an action's record\n"
+                 "              labelled with its tag, the last action's first; pictures \"data\"; the object's own\n"
+                 "              \"record\"), its C line (\"C\"), the module-table lines (\"M\") and the doACNPROC\n"
+                 "              lines (\"P\") its actions added; then \"key <row>\" per row of the global action-key\n"
+                 "              table\n"
+                 "  --run-actions  per module in pre-order and visualisation surface, what runs on the PC, in\n"
+                 "              order: \"<module>/<surface> open\" (the first enter object's actions), \"... click\n"
+                 "              <DID> at=(x,y)\" per action icon, \"... close\" (every exit object's actions); under\n"
+                 "              each, an action that changes an element is carried out alone and prints \"<tag>\n"
+                 "              <element> <num|bin|str|tim|dat> <before> -> <after>\" (a copy adds \"from <source>\"),\n"
+                 "              the others say what they would do and touch no window, message or connection\n"
                  "  --signals   the signal functions that the module definition DEF's signal-flow surfaces\n"
                  "              become in a design compilation: per function its head line, then its code\n";
 }
@@ -764,6 +788,9 @@ int main(int argc, char** argv) {
     bool visdefs = false;
     bool fields = false;
     bool actionObjects = false;
+    bool icons = false;
+    bool actionRecords = false;
+    bool runActions = false;
     std::optional<std::string> signals;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -828,6 +855,12 @@ int main(int argc, char** argv) {
             fields = true;
         } else if (arg == "--action-objects") {
             actionObjects = true;
+        } else if (arg == "--icons") {
+            icons = true;
+        } else if (arg == "--action-records") {
+            actionRecords = true;
+        } else if (arg == "--run-actions") {
+            runActions = true;
         } else if (arg == "--signals" && i + 1 < argc) {
             signals = argv[++i];
         } else {
@@ -857,15 +890,16 @@ int main(int argc, char** argv) {
     // The import goes on without a model file, as the plug-in's does, and logs what is missing;
     // the driver has nothing to show then.
     const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();
-    if (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals) {
+    if (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals ||
+        icons || actionRecords || runActions) {
         // The module tree is the factory's work: it imports the model and builds the tree from it.
         // The targets are the controller export's, whose progress the view does not show. A view
         // draws what a visualisation run imports: surfaces and pictures with decoded coordinates.
         uint16_t modes = MODE_IMPORT_XML;
-        if (targets || emit) {
+        if (targets || emit || actionRecords) {
             modes |= MODE_EXPORT_CTR;
         }
-        if (render || charts) {
+        if (render || charts || icons || runActions) {
             modes |= MODE_VISUALIZE;
         }
         setModeFlag(modes);
@@ -953,6 +987,15 @@ int main(int argc, char** argv) {
     }
     if (fields) {
         printFields(*runModel().root);
+    }
+    if (icons) {
+        printIcons(*runModel().root);
+    }
+    if (actionRecords) {
+        printActionRecords(*runModel().root);
+    }
+    if (runActions) {
+        printRunActions(*runModel().root);
     }
     if (render && !renderSurface(*runModel().root, *render, *png, size, setValues)) {
         return 1;
