@@ -23,7 +23,8 @@ struct DumpProgramOutcome {
     std::string err;
 };
 
-inline DumpProgramOutcome runDumpProgram(const std::filesystem::path& project, const std::vector<std::string>& switches) {
+inline DumpProgramOutcome runDumpProgram(const std::filesystem::path& project,
+                                         const std::vector<std::string>& switches) {
     const std::string program = TEST_BIN_DIR "/lumeno-dump";
     const TempFolder outputs;
     const std::string outFile = (outputs / "out").string();

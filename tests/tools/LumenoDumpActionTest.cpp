@@ -108,7 +108,8 @@ TEST(LumenoDumpActionRecords, EachRecordIsNamedByTheActionThatWroteItLastActionF
     for (const Case& c : cases) {
         EXPECT_EQ(labels(section(lines, c.heading)), c.labels) << c.heading;
     }
-    EXPECT_EQ(section(lines, "chain Root/CTR:112 17 AKEY 1121").back(), "M (struct S_Modul QL_MROM *)&Root,// ActionOpen");
+    EXPECT_EQ(section(lines, "chain Root/CTR:112 17 AKEY 1121").back(),
+              "M (struct S_Modul QL_MROM *)&Root,// ActionOpen");
 }
 
 // A record's index as the line gives it ("<label> <index>: <hex>").
@@ -170,8 +171,12 @@ TEST(LumenoDumpRunActions, TheSampleViewOpensIsClickedAndClosesInThatOrder) {
     copySample(project);
     const std::vector<std::string> lines = dumpLines(project, "--run-actions");
     const std::vector<std::string> expected{
-        "Root/101 open",       "  PUT Root.level num 25 -> 25",   "Root/101 click 373 at=(400,-60)",
-        "  SET Root.pump bin 0 -> 1", "Root/101 close", "  RES Root.pump bin 1 -> 0",
+        "Root/101 open",
+        "  PUT Root.level num 25 -> 25",
+        "Root/101 click 373 at=(400,-60)",
+        "  SET Root.pump bin 0 -> 1",
+        "Root/101 close",
+        "  RES Root.pump bin 1 -> 0",
     };
     EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()), lines.end());
 }

@@ -1,12 +1,9 @@
 #include "platform/Bitmap.h"
+#include "support/DumpProgram.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,11 +16,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-const std::string dumpProgram = TEST_BIN_DIR "/lumeno-dump";
 
 std::string fixture(const std::string& name) {
     std::ifstream in(std::string(FIXTURES_DIR) + "/" + name, std::ios::binary);
@@ -83,33 +76,11 @@ bool nothingReported(const Outcome& outcome) {
 // Runs lumeno-dump on the project folder without a shell, its output and errors kept in files
 // outside the project folder.
 Outcome runDump(const std::filesystem::path& project, const std::vector<std::string>& switches) {
-    const TempFolder outputs;
-    const std::string outFile = (outputs / "out").string();
-    const std::string errFile = (outputs / "err").string();
-    std::vector<std::string> arguments{dumpProgram, "--project", project.string()};
-    arguments.insert(arguments.end(), switches.begin(), switches.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, dumpProgram.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const DumpProgramOutcome run = runDumpProgram(project, switches);
     Outcome outcome;
-    if (spawned != 0) {
-        return outcome;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = outputs.read("out");
-    outcome.err = outputs.read("err");
+    outcome.exitCode = run.exitCode;
+    outcome.out = run.out;
+    outcome.err = run.err;
     separateToolLines(outcome);
     return outcome;
 }

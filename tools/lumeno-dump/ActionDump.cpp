@@ -2,10 +2,10 @@
 
 #include "IconDump.h"
 #include "lumeno/actionobj/AKeyGlobal.h"
+#include "lumeno/actionobj/VisAMenu.h"
 #include "lumeno/actionobj/VisActionCondition.h"
 #include "lumeno/actionobj/VisActionEnterExit.h"
 #include "lumeno/actionobj/VisActionIcon.h"
-#include "lumeno/actionobj/VisAMenu.h"
 #include "lumeno/actionobj/VisTouchKey.h"
 #include "lumeno/behaviour/ActionClasses.h"
 #include "lumeno/codegen/CodeWriter.h"
@@ -19,6 +19,7 @@
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/VisObj.h"
 #include "platform/Codec.h"
+#include "platform/Numbers.h"
 
 #include <array>
 #include <charconv>
@@ -40,15 +41,16 @@ std::string shown(std::u16string_view text) {
     return platform::utf16ToUtf8(text);
 }
 
-// The model tag of an action's type code.
+// The model tags of the action classes by type code.
+constexpr std::array<std::pair<int16_t, const char*>, 20> actionTags{{
+    {1, "CFUNC"},     {2, "SET"},          {3, "OPEN"},    {4, "CLOSE"},     {5, "RES"},
+    {6, "INC"},       {7, "DEC"},          {8, "PUT"},     {9, "PASSWORD"},  {10, "PSWD_CLR"},
+    {11, "INV"},      {12, "AEDIT"},       {13, "ASKOK"},  {14, "GOTOPAGE"}, {15, "GOTOSURFACE"},
+    {17, "USERFUNC"}, {18, "CALLSURFACE"}, {19, "RETURN"}, {20, "ACN_PROC"}, {21, "COPY"},
+}};
+
 std::string actionTag(int16_t type) {
-    static constexpr std::array<std::pair<int16_t, const char*>, 20> tags{{
-        {1, "CFUNC"},       {2, "SET"},       {3, "OPEN"},      {4, "CLOSE"},       {5, "RES"},
-        {6, "INC"},         {7, "DEC"},       {8, "PUT"},       {9, "PASSWORD"},    {10, "PSWD_CLR"},
-        {11, "INV"},        {12, "AEDIT"},    {13, "ASKOK"},    {14, "GOTOPAGE"},   {15, "GOTOSURFACE"},
-        {17, "USERFUNC"},   {18, "CALLSURFACE"}, {19, "RETURN"}, {20, "ACN_PROC"},  {21, "COPY"},
-    }};
-    for (const auto& [code, tag] : tags) {
+    for (const auto& [code, tag] : actionTags) {
         if (code == type) {
             return tag;
         }
@@ -116,12 +118,9 @@ std::string row(std::string_view line) {
 }
 
 std::string hexBytes(std::string_view bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
     std::string hex;
     for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0xF];
+        hex += platform::formatC("%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
     }
     return hex;
 }
@@ -167,7 +166,8 @@ private:
 // The compilation's sink, noting where each surface's chain ends: the end of its first object's part.
 class PartSink : public CodeWriterSink {
 public:
-    PartSink(CodeWriter& writer, StatesByObject& chainEnds) : CodeWriterSink(writer), writer_(writer), ends_(chainEnds) {}
+    PartSink(CodeWriter& writer, StatesByObject& chainEnds)
+        : CodeWriterSink(writer), writer_(writer), ends_(chainEnds) {}
 
     std::string emitObjects(VisObj& first) override {
         std::string name = CodeWriterSink::emitObjects(first);
@@ -289,8 +289,8 @@ std::vector<std::string> addedLines(const std::string& before, const std::string
 
 void printPart(const std::string& place, const VisObj& object, const CodeWriter& writer, const WriterState& from,
                const WriterState& to) {
-    std::cout << "chain " << place << ' ' << object.getType() << ' ' << objectKeyword(object) << ' '
-              << didText(object) << '\n';
+    std::cout << "chain " << place << ' ' << object.getType() << ' ' << objectKeyword(object) << ' ' << didText(object)
+              << '\n';
     const std::vector<std::string> labels = blockLabels(writer, from.blocks, to.blocks, actionsOf(object));
     const auto& blocks = writer.ctrBinData().blocks();
     const std::string_view bytes = writer.ctrBinData().bytes();
@@ -300,7 +300,8 @@ void printPart(const std::string& place, const VisObj& object, const CodeWriter&
         std::cout << "  " << labels[n - from.blocks] << ' ' << blocks[n].index << ": "
                   << hexBytes(bytes.substr(start, static_cast<std::size_t>(blocks[n].size))) << '\n';
     }
-    for (const std::string& line : codeLines(std::string_view(writer.visCode()).substr(from.code, to.code - from.code))) {
+    for (const std::string& line :
+         codeLines(std::string_view(writer.visCode()).substr(from.code, to.code - from.code))) {
         std::cout << "  C " << shown(line) << '\n';
     }
     const std::string_view table = writer.modulTableRows();
@@ -384,7 +385,11 @@ std::string number(double value) {
 }
 
 std::string valueOf(Element& element) {
-    return dynamic_cast<const EStr*>(&element) ? '"' + shown(element.getValueText(0)) + '"' : number(element.getValue());
+    if (dynamic_cast<const EStr*>(&element)) {
+        return '"' + shown(element.getValueText(0)) + '"';
+    }
+    const double value = element.getValue();
+    return value == noFloatValue ? "novalue" : number(value);
 }
 
 // The element that the run finds for a reference from the view's module, with its full name.
@@ -406,30 +411,25 @@ FoundElement findElement(Modul& modul, const std::string& reference) {
     return {element, (owner ? shown(owner->getFullNameNarrow(5)) + '.' : std::string()) + shown(element->getName())};
 }
 
+// The element reference of an action of the kind; false for another kind.
+template <class Kind> bool takeElemRef(const Action& action, std::string& reference) {
+    const auto* kind = dynamic_cast<const Kind*>(&action);
+    if (kind) {
+        reference = kind->getElemRef();
+    }
+    return kind != nullptr;
+}
+
 // The reference of the element that a value action changes; empty for the others.
 std::string changedReference(const Action& action) {
-    if (const auto* a = dynamic_cast<const ActionSet*>(&action)) {
-        return a->getElemRef();
+    if (const auto* copy = dynamic_cast<const ActionCopy*>(&action)) {
+        return copy->getDstRef();
     }
-    if (const auto* a = dynamic_cast<const ActionRes*>(&action)) {
-        return a->getElemRef();
-    }
-    if (const auto* a = dynamic_cast<const ActionInc*>(&action)) {
-        return a->getElemRef();
-    }
-    if (const auto* a = dynamic_cast<const ActionDec*>(&action)) {
-        return a->getElemRef();
-    }
-    if (const auto* a = dynamic_cast<const ActionInv*>(&action)) {
-        return a->getElemRef();
-    }
-    if (const auto* a = dynamic_cast<const ActionPut*>(&action)) {
-        return a->getElemRef();
-    }
-    if (const auto* a = dynamic_cast<const ActionCopy*>(&action)) {
-        return a->getDstRef();
-    }
-    return {};
+    std::string reference;
+    const bool changes = takeElemRef<ActionSet>(action, reference) || takeElemRef<ActionRes>(action, reference) ||
+                         takeElemRef<ActionInc>(action, reference) || takeElemRef<ActionDec>(action, reference) ||
+                         takeElemRef<ActionInv>(action, reference) || takeElemRef<ActionPut>(action, reference);
+    return changes ? reference : std::string();
 }
 
 // Carries out the one action, without the rest of its chain.
@@ -457,8 +457,8 @@ void printValueAction(const Action& action, Modul& modul, const std::string& ref
     }
     const std::string before = valueOf(*target.element);
     executeAlone(action, modul);
-    std::cout << "  " << tag << ' ' << target.fullName << ' ' << elementKind(*target.element) << ' ' << before
-              << " -> " << valueOf(*target.element);
+    std::cout << "  " << tag << ' ' << target.fullName << ' ' << elementKind(*target.element) << ' ' << before << " -> "
+              << valueOf(*target.element);
     if (copy) {
         std::cout << " from " << source.fullName;
     }
@@ -515,7 +515,8 @@ void printEvent(const std::string& heading, const Action* first, Modul& modul, c
 }
 
 void printSurfaceActions(Modul& modul, const Surface& surface) {
-    const std::string place = shown(modul.getFullNameNarrow(5)) + '/' + surfaceLabel(surface.getType(), surface.getName());
+    const std::string place =
+        shown(modul.getFullNameNarrow(5)) + '/' + surfaceLabel(surface.getType(), surface.getName());
     // A view that opens runs the first enter object's actions only.
     for (VisObj* object = surface.getFirstVisObj(); object; object = object->getNext()) {
         if (const auto* enter = dynamic_cast<const VisActionEnter*>(object)) {

@@ -77,8 +77,8 @@ void printIcons(Modul& modul) {
     const std::string owner = modulName(&modul);
     for (const Surface* s = modul.getFirstSurface(); s; s = s->getNext()) {
         if (s->getType() == Surface::SURFACE_ICON || s->getType() == Surface::SIGICON) {
-            std::cout << owner << '/' << surfaceLabel(s->getType(), s->getName()) << " surface objects=" << objectCount(s)
-                      << '\n';
+            std::cout << owner << '/' << surfaceLabel(s->getType(), s->getName())
+                      << " surface objects=" << objectCount(s) << '\n';
         }
     }
     for (const Surface* s = modul.getFirstSurface(); s; s = s->getNext()) {
