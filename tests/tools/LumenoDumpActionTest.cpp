@@ -78,12 +78,12 @@ TEST(LumenoDumpIcons, EachIconOfTheSampleSaysWhatItShows) {
     for (const char* expected : {
              "Root.Tank/ICON:0 surface objects=2",
              "Root.Pump.Motor/SIGICON:0 surface objects=1",
-             "Root/110 12 name=Tank module=Root.Tank shows=ICON:0 objects=2 offset=(20,-20) zoom=100 label=(0,-60) "
+             "Root/110 12 name=Tank module=Root.Tank objects=2 shows=ICON:0 offset=(20,-20) zoom=100 label=(0,-60) "
              "level=2",
-             "Root/110 14 name=Tank module=Root.Tank shows=0 objects=1 offset=(100,-20) zoom=100 size=30x40",
+             "Root/110 14 name=Tank module=Root.Tank objects=1 shows=0 offset=(100,-20) zoom=100 size=30x40",
              "Root/110 22 display=-1 name=Bedien at=(160,-10) size=128x64 zoom=1",
-             "Root/CTR:111 14 name=Tank module=Root.Tank shows=0 objects=1 offset=(0,0) zoom=100 size=30x40",
-             "Root.Pump2/SIGNAL:Flow 25 name=Motor module=Root.Pump2.Motor shows=SIGICON:0 objects=1 "
+             "Root/CTR:111 14 name=Tank module=Root.Tank objects=1 shows=0 offset=(0,0) zoom=100 size=30x40",
+             "Root.Pump2/SIGNAL:Flow 25 name=Motor module=Root.Pump2.Motor objects=1 shows=SIGICON:0 "
              "offset=(100,-20) zoom=100",
          }) {
         EXPECT_TRUE(holdsLine(lines, expected)) << expected;
@@ -99,17 +99,35 @@ TEST(LumenoDumpActionRecords, EachRecordIsNamedByTheActionThatWroteItLastActionF
         std::vector<std::string> labels;
     };
     const Case cases[] = {
-        {"chain Root/CTR:112 17 AKEY 1121", {"PSWD_CLR", "CLOSE", "OPEN", "PASSWORD", "record", "C", "M"}},
-        {"chain Root/CTR:112 17 AKEY 1120", {"GOTOPAGE", "AEDIT", "DEC", "ASKOK", "record", "C"}},
-        {"chain Root/CTR:109 27 TOUCHKEY -", {"record", "C"}},
-        {"chain Root/CTR:107 26 ACOND 1077", {"RES", "record", "C"}},
-        {"chain Root/CTR:108 29 CARD 1082", {"record", "C"}},
+        {"chain Root/CTR:112 1121 17 AKEY", {"PSWD_CLR", "CLOSE", "OPEN", "PASSWORD", "record", "C", "M"}},
+        {"chain Root/CTR:112 1120 17 AKEY", {"GOTOPAGE", "AEDIT", "DEC", "ASKOK", "record", "C"}},
+        {"chain Root/CTR:109 - 27 TOUCHKEY", {"record", "C"}},
+        {"chain Root/CTR:107 1077 26 ACOND", {"RES", "record", "C"}},
+        {"chain Root/CTR:108 1082 29 CARD", {"record", "C"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(labels(section(lines, c.heading)), c.labels) << c.heading;
     }
-    EXPECT_EQ(section(lines, "chain Root/CTR:112 17 AKEY 1121").back(),
+    EXPECT_EQ(section(lines, "chain Root/CTR:112 1121 17 AKEY").back(),
               "M (struct S_Modul QL_MROM *)&Root,// ActionOpen");
+}
+
+TEST(LumenoDumpActionRecords, AProcedureCallShowsTheDoAcnProcCaseItAdded) {
+    const TempFolder project;
+    copySample(project, R"xml(<SURFACE_CTR DID="121" Nr="121">
+        <AKEY DID="1210" key="F8">
+          <ACN_PROC DID="12100" Proc="go()" Desc="Los"/>
+          <SET DID="12101" ID="pump"/>
+        </AKEY>
+      </SURFACE_CTR>
+      )xml");
+    const std::vector<std::string> chain =
+        section(dumpLines(project, "--action-records"), "chain Root/CTR:121 1210 17 AKEY");
+    EXPECT_EQ(labels(chain), (std::vector<std::string>{"SET", "ACN_PROC", "record", "C", "P", "P", "P"}));
+    const auto caseLine = std::find_if(chain.begin(), chain.end(),
+                                       [](const std::string& line) { return line.starts_with("P case 0 : return"); });
+    ASSERT_NE(caseLine, chain.end());
+    EXPECT_TRUE(caseLine->ends_with("go();")) << *caseLine;
 }
 
 // A record's index as the line gives it ("<label> <index>: <hex>").
@@ -157,7 +175,7 @@ TEST(LumenoDumpActionRecords, GlobalKeyRowsNameTheKeyObjectAsItsCLineDoes) {
     copySample(project);
     const std::vector<std::string> lines = dumpLines(project, "--action-records");
     EXPECT_TRUE(holdsLine(lines, "key {(struct S_Modul QL_MROM *)&Root, 5000, 0, NULL, 1},"));
-    const std::vector<std::string> global = section(lines, "chain Root/CTR:109 17 AKEYGLOBAL 1054");
+    const std::vector<std::string> global = section(lines, "chain Root/CTR:109 1054 17 AKEYGLOBAL");
     ASSERT_EQ(labels(global), (std::vector<std::string>{"CALLSURFACE", "record", "C"}));
     const std::string cLine = global.back();
     const std::size_t name = cLine.find("Root_");

@@ -289,7 +289,7 @@ std::vector<std::string> addedLines(const std::string& before, const std::string
 
 void printPart(const std::string& place, const VisObj& object, const CodeWriter& writer, const WriterState& from,
                const WriterState& to) {
-    std::cout << "chain " << place << ' ' << object.getType() << ' ' << objectKeyword(object) << ' ' << didText(object)
+    std::cout << "chain " << place << ' ' << didText(object) << ' ' << object.getType() << ' ' << objectKeyword(object)
               << '\n';
     const std::vector<std::string> labels = blockLabels(writer, from.blocks, to.blocks, actionsOf(object));
     const auto& blocks = writer.ctrBinData().blocks();
@@ -309,7 +309,7 @@ void printPart(const std::string& place, const VisObj& object, const CodeWriter&
         std::cout << "  M " << row(line) << '\n';
     }
     for (const std::string& line : addedLines(from.procText, to.procText)) {
-        std::cout << "  P " << shown(line) << '\n';
+        std::cout << "  P " << row(line) << '\n';
     }
 }
 

@@ -42,8 +42,9 @@ void printIcon(const std::string& place, const VisIcon& icon) {
     Surface* first = icon.modul ? icon.modul->getFirstSurface() : nullptr;
     const Surface* shownSurface = first ? first->findByTypeAndName(icon.surfaceType, icon.surfaceName) : nullptr;
     std::cout << place << ' ' << icon.getType() << " name=" << shown(icon.name) << " module=" << modulName(icon.modul)
-              << " shows=" << surfaceLabel(icon.surfaceType, icon.surfaceName)
-              << " objects=" << objectCount(shownSurface) << " offset=" << point(icon.offset) << " zoom=" << icon.zoom;
+              << " objects=" << objectCount(shownSurface)
+              << " shows=" << surfaceLabel(icon.surfaceType, icon.surfaceName) << " offset=" << point(icon.offset)
+              << " zoom=" << icon.zoom;
     if (icon.namePos.x != 0 || icon.namePos.y != 0) {
         std::cout << " label=" << point(icon.namePos);
     }
