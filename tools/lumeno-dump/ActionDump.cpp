@@ -182,8 +182,10 @@ private:
 
 bool holdsControllerActions(const Surface* surfaces) {
     for (const Surface* s = surfaces; s; s = s->getNext()) {
-        for (const VisObj* object = s->getFirstVisObj(); s->getType() == Surface::SURFACE_CTR && object;
-             object = object->getNext()) {
+        if (s->getType() != Surface::SURFACE_CTR) {
+            continue;
+        }
+        for (const VisObj* object = s->getFirstVisObj(); object; object = object->getNext()) {
             if (isActionObject(*object)) {
                 return true;
             }

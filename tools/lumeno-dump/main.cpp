@@ -997,9 +997,6 @@ int main(int argc, char** argv) {
     if (actionRecords) {
         printActionRecords(*runModel().root);
     }
-    if (runActions) {
-        printRunActions(*runModel().root);
-    }
     if (render && !renderSurface(*runModel().root, *render, *png, size, setValues)) {
         return 1;
     }
@@ -1008,6 +1005,10 @@ int main(int argc, char** argv) {
     }
     if (emit && !emitSurface(*runModel().root, *emit)) {
         return 1;
+    }
+    // Last: the actions change element values, which no other view is to see.
+    if (runActions) {
+        printRunActions(*runModel().root);
     }
     if (formula) {
         Formula equation(*formula, nullptr, " ");
