@@ -1,7 +1,9 @@
 // Runs the model import headless on a project folder and prints what it built, one view per
 // switch. Used by tests, the demo and by hand; never installed.
 
+#include "ActionDump.h"
 #include "ChartDump.h"
+#include "IconDump.h"
 #include "SurfaceRef.h"
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
@@ -76,7 +78,8 @@ void usage() {
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render [MODULE/]SURFACE --png FILE\n"
                  "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
-                 "                   [--action-objects] [--signals DEF] [--charts DIR]\n"
+                 "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
+                 "                   [--action-records] [--run-actions]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -137,11 +140,36 @@ void usage() {
                  "              type codes of the action chain (\"-\" for none), TAB-separated; then per entry of\n"
                  "              the global action keys, newest first: \"global\", definition and surface, the\n"
                  "              key object's type (\"-\" for a surface's own entry) and the flag\n"
+                 "  --icons     per module of the tree in pre-order: its icon and signal-icon surfaces, which\n"
+                 "              icons of it show (\"<module>/ICON:<name> surface objects=<n>\"); then each object on\n"
+                 "              its surfaces that shows another module: a module icon (12, that module's icon\n"
+                 "              surface in miniature, opening its visualisation surface of the same name when\n"
+                 "              clicked), a full view (14, embeds that module's visualisation surface) and a signal\n"
+                 "              icon (25, a sub-module's signal-icon surface), with Name, the module bound, the\n"
+                 "              object count and name of the surface shown, offset and zoom, the label position, a\n"
+                 "              full view's size, the access level a click needs and what chooses an array\n"
+                 "              instance (the element, or \"constant\"); and each embedded display (22): display\n"
+                 "              number, name, position, size in pixels and zoom\n"
+                 "  --action-records  per module in pre-order, its controller surfaces written as a design\n"
+                 "              compilation of that module writes them: per action object or touch key\n"
+                 "              \"chain <module>/CTR:<surface> <DID> <type> <keyword>\", then each target data\n"
+                 "              record it wrote as \"<label> <index>: <hex>\" in writing order (an action's record\n"
+                 "              labelled with its tag, the last action's first; pictures \"data\"; the object's own\n"
+                 "              \"record\"), its C line (\"C\"), the module-table lines (\"M\") and the doACNPROC\n"
+                 "              lines (\"P\") its actions added; then \"key <row>\" per row of the global action-key\n"
+                 "              table\n"
+                 "  --run-actions  per module in pre-order and visualisation surface, what runs on the PC, in\n"
+                 "              order: \"<module>/<surface> open\" (the first enter object's actions), \"... click\n"
+                 "              <DID> at=(x,y)\" per action icon, \"... close\" (every exit object's actions); under\n"
+                 "              each, an action that changes an element is carried out alone and prints \"<tag>\n"
+                 "              <element> <num|bin|str|tim|dat> <before> -> <after>\" (a copy adds \"from <source>\"),\n"
+                 "              the others say what they would do and touch no window, message or connection\n"
                  "  --signals   the signal functions that the module definition DEF's signal-flow surfaces\n"
                  "              become in a design compilation: per function its head line, then its code\n"
                  "Every view sees one import, whichever is asked: the model as a visualisation run imports it,\n"
-                 "with the module tree built and the pictures loaded (a missing one ends the run). --targets and\n"
-                 "--emit import as the controller export does instead, and go with neither --render nor --charts.\n";
+                 "with the module tree built and the pictures loaded (a missing one ends the run). --targets,\n"
+                 "--emit and --action-records import as the controller export does instead, and go with none of\n"
+                 "--render, --charts, --icons and --run-actions.\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -779,6 +807,9 @@ int main(int argc, char** argv) {
     bool visdefs = false;
     bool fields = false;
     bool actionObjects = false;
+    bool icons = false;
+    bool actionRecords = false;
+    bool runActions = false;
     std::optional<std::string> signals;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -843,6 +874,12 @@ int main(int argc, char** argv) {
             fields = true;
         } else if (arg == "--action-objects") {
             actionObjects = true;
+        } else if (arg == "--icons") {
+            icons = true;
+        } else if (arg == "--action-records") {
+            actionRecords = true;
+        } else if (arg == "--run-actions") {
+            runActions = true;
         } else if (arg == "--signals" && i + 1 < argc) {
             signals = argv[++i];
         } else {
@@ -851,9 +888,9 @@ int main(int argc, char** argv) {
         }
     }
     // The controller export's views and the drawn ones need imports of their own (below).
-    const bool controllerViews = targets || emit;
+    const bool controllerViews = targets || emit || actionRecords;
     if (project.empty() || render.has_value() != png.has_value() || (!setValues.empty() && !render) ||
-        (controllerViews && (render || charts))) {
+        (controllerViews && (render || charts || icons || runActions))) {
         usage();
         return 2;
     }
@@ -965,6 +1002,12 @@ int main(int argc, char** argv) {
     if (fields) {
         printFields(*runModel().root);
     }
+    if (icons) {
+        printIcons(*runModel().root);
+    }
+    if (actionRecords) {
+        printActionRecords(*runModel().root);
+    }
     if (render && !renderSurface(*runModel().root, *render, *png, size, setValues)) {
         return 1;
     }
@@ -973,6 +1016,10 @@ int main(int argc, char** argv) {
     }
     if (emit && !emitSurface(*runModel().root, *emit)) {
         return 1;
+    }
+    // Last: the actions change element values, which no other view is to see.
+    if (runActions) {
+        printRunActions(*runModel().root);
     }
     if (formula) {
         Formula equation(*formula, nullptr, " ");
