@@ -68,17 +68,16 @@ TextEngine::TextEngine() {
     pango_context_set_round_glyph_positions(context_, TRUE);
     pango_context_set_language(context_, pango_language_from_string("en"));
     pango_context_set_base_dir(context_, PANGO_DIRECTION_LTR);
-    layout_ = pango_layout_new(context_);
-    // One line, whatever characters the text holds, as text out draws it.
-    pango_layout_set_single_paragraph_mode(layout_, TRUE);
     select(Font{}, 1.0);
 }
 
 TextEngine::~TextEngine() {
+    for (auto& entry : layouts_) {
+        g_object_unref(entry.second.layout);
+    }
     for (auto& entry : fonts_) {
         pango_font_description_free(entry.second.description);
     }
-    g_object_unref(layout_);
     g_object_unref(context_);
 }
 
@@ -128,19 +127,62 @@ void TextEngine::select(const Font& font, double scale) {
     }
     current_ = &resolve(family, weight, font.italic, em);
     underline_ = font.underline;
-    pango_layout_set_font_description(layout_, current_->description);
-
-    const std::int32_t tab = 8 * std::max(1, current_->metrics.averageCharWidth);
-    PangoTabArray* tabs = pango_tab_array_new_with_positions(2, TRUE, PANGO_TAB_LEFT, tab, PANGO_TAB_LEFT, 2 * tab);
-    pango_layout_set_tabs(layout_, tabs);
-    pango_tab_array_free(tabs);
 }
 
-void TextEngine::layOut(const TextLine& line) {
-    pango_layout_set_text(layout_, line.text.data(), static_cast<int>(line.text.size()));
+std::size_t TextEngine::LayoutKeyHash::operator()(const LayoutKey& key) const {
+    std::size_t hash = std::hash<std::string>{}(key.text);
+    const auto mix = [&hash](std::size_t value) { hash ^= value + 0x9e3779b97f4a7c15u + (hash << 6) + (hash >> 2); };
+    mix(std::hash<const void*>{}(key.font));
+    mix(key.underline ? 1u : 0u);
+    for (const std::size_t offset : key.underlined) {
+        mix(offset);
+    }
+    return hash;
+}
+
+PangoLayout* TextEngine::layOut(const TextLine& line) {
+    LayoutKey key{current_, underline_, std::string(line.text), line.underlined};
+    auto found = layouts_.find(key);
+    if (found == layouts_.end()) {
+        if (layouts_.size() >= keptLayouts) {
+            forgetOldLayouts();
+        }
+        found = layouts_.emplace(std::move(key), KeptLayout{makeLayout(line), 0}).first;
+    }
+    found->second.lastUse = ++uses_;
+    return found->second.layout;
+}
+
+void TextEngine::forgetOldLayouts() {
+    std::vector<std::uint64_t> uses;
+    uses.reserve(layouts_.size());
+    for (const auto& entry : layouts_) {
+        uses.push_back(entry.second.lastUse);
+    }
+    const auto middle = uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 2);
+    std::nth_element(uses.begin(), middle, uses.end());
+    const std::uint64_t oldest = *middle;
+    std::erase_if(layouts_, [oldest](const auto& entry) {
+        if (entry.second.lastUse > oldest) {
+            return false;
+        }
+        g_object_unref(entry.second.layout);
+        return true;
+    });
+}
+
+PangoLayout* TextEngine::makeLayout(const TextLine& line) const {
+    PangoLayout* layout = pango_layout_new(context_);
+    // One line, whatever characters the text holds, as text out draws it.
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_font_description(layout, current_->description);
+    const std::int32_t tab = 8 * std::max(1, current_->metrics.averageCharWidth);
+    PangoTabArray* tabs = pango_tab_array_new_with_positions(2, TRUE, PANGO_TAB_LEFT, tab, PANGO_TAB_LEFT, 2 * tab);
+    pango_layout_set_tabs(layout, tabs);
+    pango_tab_array_free(tabs);
+    pango_layout_set_text(layout, line.text.data(), static_cast<int>(line.text.size()));
     if (!underline_ && line.underlined.empty()) {
-        pango_layout_set_attributes(layout_, nullptr);
-        return;
+        return layout;
     }
     PangoAttrList* attributes = pango_attr_list_new();
     if (underline_) {
@@ -155,26 +197,26 @@ void TextEngine::layOut(const TextLine& line) {
         attribute->end_index = static_cast<guint>(offset + utf8Length(static_cast<unsigned char>(line.text[offset])));
         pango_attr_list_insert(attributes, attribute);
     }
-    pango_layout_set_attributes(layout_, attributes);
+    pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
+    return layout;
 }
 
 std::int32_t TextEngine::width(const TextLine& line) {
     if (line.text.empty()) {
         return 0;
     }
-    layOut(line);
     PangoRectangle logical{};
-    pango_layout_get_pixel_extents(layout_, nullptr, &logical);
+    pango_layout_get_pixel_extents(layOut(line), nullptr, &logical);
     return logical.width;
 }
 
 void TextEngine::draw(cairo_t* cr, double originX, double originY, double angle, double dx, double dy,
                       const TextLine& line, Color color, std::optional<Color> background) {
-    layOut(line);
+    PangoLayout* layout = layOut(line);
     PangoRectangle logical{};
-    pango_layout_get_pixel_extents(layout_, nullptr, &logical);
-    const int baseline = PANGO_PIXELS(pango_layout_get_baseline(layout_));
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    const int baseline = PANGO_PIXELS(pango_layout_get_baseline(layout));
 
     cairo_save(cr);
     cairo_translate(cr, originX, originY);
@@ -193,12 +235,13 @@ void TextEngine::draw(cairo_t* cr, double originX, double originY, double angle,
         if (turned) {
             // Glyphs of turned text are made for the turned matrix, not turned bitmaps of upright ones.
             pango_cairo_update_context(cr, context_);
-            pango_layout_context_changed(layout_);
+            pango_layout_context_changed(layout);
         }
-        pango_cairo_show_layout(cr, layout_);
+        pango_cairo_show_layout(cr, layout);
         if (turned) {
+            // The other kept layouts see the context's change themselves the next time they are used.
             pango_context_set_matrix(context_, nullptr);
-            pango_layout_context_changed(layout_);
+            pango_layout_context_changed(layout);
         }
     }
     cairo_restore(cr);

@@ -3,6 +3,10 @@
 // Fonts and text lines through Pango, measured and drawn in device pixels. Glyphs are hinted and
 // drawn without antialiasing, and advances are whole pixels, so that the same text always covers
 // the same pixels.
+//
+// Laying a line out (shaping its glyphs) costs more than drawing it, and a view redraws the same
+// texts in the same fonts again and again: each line laid out is kept, under its font, underlines
+// and text, and drawn again from there while it is in use.
 
 #include "platform/DcTypes.h"
 
@@ -13,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -45,6 +50,9 @@ public:
     TextEngine(const TextEngine&) = delete;
     TextEngine& operator=(const TextEngine&) = delete;
 
+    // The most laid-out lines kept; when more are made, the half used longest ago goes.
+    static constexpr std::size_t keptLayouts = 1024;
+
     // `scale` turns the font's logical height into device pixels.
     void select(const Font& font, double scale);
     const FontMetrics& metrics() const { return current_->metrics; }
@@ -64,12 +72,32 @@ private:
     };
     using Key = std::tuple<std::string, std::int32_t, bool, std::int32_t>;
 
-    void layOut(const TextLine& line);
+    // Everything a laid-out line depends on beside the context: the font (fonts_ never lets one
+    // go, so its address names it), the font's underline, and the line.
+    struct LayoutKey {
+        const Resolved* font = nullptr;
+        bool underline = false;
+        std::string text;
+        std::vector<std::size_t> underlined;
+        friend bool operator==(const LayoutKey&, const LayoutKey&) = default;
+    };
+    struct LayoutKeyHash {
+        std::size_t operator()(const LayoutKey& key) const;
+    };
+    struct KeptLayout {
+        PangoLayout* layout = nullptr;
+        std::uint64_t lastUse = 0;
+    };
+
+    PangoLayout* layOut(const TextLine& line);
+    PangoLayout* makeLayout(const TextLine& line) const;
+    void forgetOldLayouts();
     Resolved& resolve(const std::string& family, std::int32_t weight, bool italic, std::int32_t emPixels);
 
     PangoContext* context_ = nullptr;
-    PangoLayout* layout_ = nullptr;
     std::map<Key, Resolved> fonts_;
+    std::unordered_map<LayoutKey, KeptLayout, LayoutKeyHash> layouts_;
+    std::uint64_t uses_ = 0;
     Resolved* current_ = nullptr;
     bool underline_ = false;
 };
