@@ -1015,12 +1015,12 @@ void Dc::fillRect(const Rect& rect, const Brush& brush) {
     }
     const Rect box = deviceBox(rect.left, rect.top, rect.right, rect.bottom);
     const Rect area = clip();
-    const std::int32_t x0 = std::max(box.left, area.left);
-    const std::int32_t x1 = std::min(box.right, area.right) - 1;
-    for (std::int32_t y = std::max(box.top, area.top); y < std::min(box.bottom, area.bottom) && x0 <= x1; ++y) {
-        span(y, x0, x1, brush.color, false);
+    const Rect visible{std::max(box.left, area.left), std::max(box.top, area.top), std::min(box.right, area.right),
+                       std::min(box.bottom, area.bottom)};
+    if (!visible.isEmpty()) {
+        surface_->fillBox(visible, brush.color);
+        surface_->endSpans();
     }
-    surface_->endSpans();
 }
 
 } // namespace platform

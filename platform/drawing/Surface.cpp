@@ -40,6 +40,22 @@ public:
         }
     }
 
+    void fillBox(const Rect& box, Color color) override {
+        // Cairo fills a large box several times faster than rows filled one by one, but costs more
+        // to set up than a small box takes.
+        constexpr std::int64_t fewestPixelsForCairo = 4096;
+        if (std::int64_t{box.width()} * box.height() < fewestPixelsForCairo) {
+            Surface::fillBox(box, color);
+            return;
+        }
+        cairo_t* cr = beginCairo();
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        setSourceColor(cr, color);
+        cairo_rectangle(cr, box.left, box.top, box.width(), box.height());
+        cairo_fill(cr);
+        endCairo();
+    }
+
     cairo_t* beginCairo() override {
         if (!cr_) {
             surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bitmap_.data()),
@@ -131,6 +147,12 @@ private:
 };
 
 } // namespace
+
+void Surface::fillBox(const Rect& box, Color color) {
+    for (std::int32_t y = box.top; y < box.bottom; ++y) {
+        fillSpan(y, box.left, box.right - 1, color, false);
+    }
+}
 
 std::unique_ptr<Surface> Surface::forBitmap(Bitmap& bitmap) {
     return std::make_unique<BitmapSurface>(bitmap);

@@ -36,6 +36,8 @@ public:
 
     // Columns x0 to x1 of row y, already clipped to bounds(). `invert` inverts the pixels instead.
     virtual void fillSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Color color, bool invert) = 0;
+    // The rows of the box, already clipped to bounds(), as spans of `color`.
+    virtual void fillBox(const Rect& box, Color color);
     // Ends a run of spans, so that what follows sees them.
     virtual void endSpans() {}
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace platform;
@@ -183,6 +184,40 @@ TEST(DcShape, FillRectCoversTheBoxWithoutItsRightAndBottomEdge) {
                                                                        "......",
                                                                        "......",
                                                                    }));
+}
+
+// Large boxes take another way to the pixels than small ones; both must cover the same pixels in
+// the same opaque colour.
+TEST(DcShape, FillRectOfAnySizeSetsExactlyTheVisiblePartOfTheBox) {
+    const struct {
+        const char* name;
+        Rect rect;
+        Rect covered;
+    } cases[] = {
+        {"small", {3, 4, 10, 9}, {3, 4, 10, 9}},
+        {"large", {10, 5, 190, 95}, {10, 5, 190, 95}},
+        {"large, corners swapped", {190, 95, 10, 5}, {10, 5, 190, 95}},
+        {"large, over the edges", {-50, -20, 300, 60}, {0, 0, 200, 60}},
+        {"whole device", {0, 0, 200, 100}, {0, 0, 200, 100}},
+        {"off the device", {-300, 10, -100, 90}, {}},
+    };
+    constexpr Color colour = rgb(212, 208, 201);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap bitmap = Bitmap::create(200, 100).bitmap;
+        std::fill(bitmap.data(), bitmap.data() + 200 * 100, 0x00123456u); // clear, not opaque
+        Dc dc(bitmap);
+        dc.setRop2(Rop2::Not);
+        dc.fillRect(c.rect, Brush::solid(colour));
+        int wrong = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                const std::uint32_t expected = c.covered.contains(Point{x, y}) ? pixelOf(colour) : 0x00123456u;
+                wrong += bitmap.pixel(x, y) != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(DcShape, EllipseTouchesEveryEdgeOfItsBoxSymmetrically) {
