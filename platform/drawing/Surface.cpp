@@ -15,6 +15,17 @@ void setSourceColor(cairo_t* cr, Color color) {
     cairo_set_source_rgb(cr, redOf(color) / 255.0, greenOf(color) / 255.0, blueOf(color) / 255.0);
 }
 
+// Eight pixels a step, which the compiler stores as whole vectors; a plain loop over the row
+// stores one pixel a step.
+void fillPixels(std::uint32_t* from, std::uint32_t* to, std::uint32_t pixel) {
+    for (; to - from >= 8; from += 8) {
+        for (int i = 0; i < 8; ++i) {
+            from[i] = pixel;
+        }
+    }
+    std::fill(from, to, pixel);
+}
+
 class BitmapSurface final : public Surface {
 public:
     explicit BitmapSurface(Bitmap& bitmap) : Surface(bitmap.width(), bitmap.height()), bitmap_(bitmap) {}
@@ -36,7 +47,7 @@ public:
                 row[x] ^= 0x00FFFFFFu;
             }
         } else {
-            std::fill(row + x0, row + x1 + 1, pixelOf(color));
+            fillPixels(row + x0, row + x1 + 1, pixelOf(color));
         }
     }
 
