@@ -141,16 +141,23 @@ std::size_t TextEngine::LayoutKeyHash::operator()(const LayoutKey& key) const {
 }
 
 PangoLayout* TextEngine::layOut(const TextLine& line) {
-    LayoutKey key{current_, underline_, std::string(line.text), line.underlined};
-    auto found = layouts_.find(key);
-    if (found == layouts_.end()) {
-        if (layouts_.size() >= keptLayouts) {
-            forgetOldLayouts();
+    // A line is measured and then drawn: the second look-up finds what the first found.
+    const bool again = lastLayout_ && lastLayout_->first.font == current_ &&
+                       lastLayout_->first.underline == underline_ && lastLayout_->first.text == line.text &&
+                       lastLayout_->first.underlined == line.underlined;
+    if (!again) {
+        LayoutKey key{current_, underline_, std::string(line.text), line.underlined};
+        auto found = layouts_.find(key);
+        if (found == layouts_.end()) {
+            if (layouts_.size() >= keptLayouts) {
+                forgetOldLayouts();
+            }
+            found = layouts_.emplace(std::move(key), KeptLayout{makeLayout(line), 0}).first;
         }
-        found = layouts_.emplace(std::move(key), KeptLayout{makeLayout(line), 0}).first;
+        lastLayout_ = &*found;
     }
-    found->second.lastUse = ++uses_;
-    return found->second.layout;
+    lastLayout_->second.lastUse = ++uses_;
+    return lastLayout_->second.layout;
 }
 
 void TextEngine::forgetOldLayouts() {
@@ -162,6 +169,7 @@ void TextEngine::forgetOldLayouts() {
     const auto middle = uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 2);
     std::nth_element(uses.begin(), middle, uses.end());
     const std::uint64_t oldest = *middle;
+    lastLayout_ = nullptr;
     std::erase_if(layouts_, [oldest](const auto& entry) {
         if (entry.second.lastUse > oldest) {
             return false;

@@ -97,6 +97,7 @@ private:
     PangoContext* context_ = nullptr;
     std::map<Key, Resolved> fonts_;
     std::unordered_map<LayoutKey, KeptLayout, LayoutKeyHash> layouts_;
+    std::pair<const LayoutKey, KeptLayout>* lastLayout_ = nullptr;
     std::uint64_t uses_ = 0;
     Resolved* current_ = nullptr;
     bool underline_ = false;
