@@ -28,7 +28,7 @@ void fillPixels(std::uint32_t* from, std::uint32_t* to, std::uint32_t pixel) {
 
 class BitmapSurface final : public Surface {
 public:
-    explicit BitmapSurface(Bitmap& bitmap) : Surface(bitmap.width(), bitmap.height()), bitmap_(bitmap) {}
+    explicit BitmapSurface(Bitmap& bitmap) : Surface(bitmap.width(), bitmap.height(), &bitmap), bitmap_(bitmap) {}
 
     ~BitmapSurface() override {
         if (cr_) {
@@ -38,7 +38,6 @@ public:
     }
 
     Rect bounds() const override { return {0, 0, width(), height()}; }
-    Bitmap* bitmap() override { return &bitmap_; }
 
     void fillSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Color color, bool invert) override {
         std::uint32_t* row = bitmap_.row(y);
@@ -93,7 +92,7 @@ private:
 
 class CairoSurface final : public Surface {
 public:
-    CairoSurface(cairo_t* cr, std::int32_t width, std::int32_t height) : Surface(width, height), cr_(cr) {
+    CairoSurface(cairo_t* cr, std::int32_t width, std::int32_t height) : Surface(width, height, nullptr), cr_(cr) {
         cairo_save(cr_);
         cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
         double x1 = 0;
@@ -113,7 +112,6 @@ public:
     }
 
     Rect bounds() const override { return bounds_; }
-    Bitmap* bitmap() override { return nullptr; }
 
     void fillSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Color color, bool invert) override {
         if (pending_ && (pendingColor_ != color || pendingInvert_ != invert)) {
