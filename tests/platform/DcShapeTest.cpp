@@ -95,6 +95,38 @@ TEST(DcPen, ScreenStylesDashTheirOwnLengthsAndFillGapsWhenOpaque) {
     }
 }
 
+// A line that the device cuts keeps the pattern it has where the whole line is drawn.
+TEST(DcPen, StyleKeepsItsPlaceWhereTheDeviceCutsTheLine) {
+    const struct {
+        const char* name;
+        Point from;
+        Point to;
+    } cases[] = {
+        {"from the left", {-13, 4}, {30, 6}},
+        {"from above, shallow", {-5, -3}, {40, 8}},
+        {"steep, leaving at the side", {2, -7}, {30, 40}},
+        {"backwards", {35, 9}, {-20, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](Bitmap& bitmap, Point origin) {
+            Dc dc(bitmap);
+            dc.setViewportOrg(origin.x, origin.y);
+            dc.selectPen(Pen{PenStyle::DashDotDot, 1, black, false});
+            dc.setBkMode(BkMode::Opaque);
+            dc.setBkColor(red);
+            dc.moveTo(c.from.x, c.from.y);
+            dc.lineTo(c.to.x, c.to.y);
+        };
+        Bitmap whole = pixelart::whiteBitmap(100, 70);
+        draw(whole, {30, 20});
+        Bitmap cut = pixelart::whiteBitmap(20, 10);
+        draw(cut, {0, 0});
+        const pixelart::Palette palette{{red, 'r'}};
+        EXPECT_EQ(pixelart::rows(cut, {0, 0, 20, 10}, palette), pixelart::rows(whole, {30, 20, 50, 30}, palette));
+    }
+}
+
 TEST(DcPen, StyleRunsOnAlongAPolyline) {
     Bitmap bitmap = pixelart::whiteBitmap(8, 8);
     Dc dc(bitmap);
