@@ -1,5 +1,7 @@
 #include "platform/drawing/TextEngine.h"
 
+#include "platform/Bitmap.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -140,7 +142,7 @@ std::size_t TextEngine::LayoutKeyHash::operator()(const LayoutKey& key) const {
     return hash;
 }
 
-PangoLayout* TextEngine::layOut(const TextLine& line) {
+TextEngine::KeptLayout& TextEngine::keep(const TextLine& line) {
     // A line is measured and then drawn: the second look-up finds what the first found.
     const bool again = lastLayout_ && lastLayout_->first.font == current_ &&
                        lastLayout_->first.underline == underline_ && lastLayout_->first.text == line.text &&
@@ -152,12 +154,14 @@ PangoLayout* TextEngine::layOut(const TextLine& line) {
             if (layouts_.size() >= keptLayouts) {
                 forgetOldLayouts();
             }
-            found = layouts_.emplace(std::move(key), KeptLayout{makeLayout(line), 0}).first;
+            KeptLayout kept;
+            kept.layout = makeLayout(line);
+            found = layouts_.emplace(std::move(key), std::move(kept)).first;
         }
         lastLayout_ = &*found;
     }
     lastLayout_->second.lastUse = ++uses_;
-    return lastLayout_->second.layout;
+    return lastLayout_->second;
 }
 
 void TextEngine::forgetOldLayouts() {
@@ -253,6 +257,106 @@ void TextEngine::draw(cairo_t* cr, double originX, double originY, double angle,
         }
     }
     cairo_restore(cr);
+}
+
+void TextEngine::takeInk(KeptLayout& kept) const {
+    kept.ink = Ink::CannotKeep;
+    kept.runs.clear();
+    kept.inkContextSerial = pango_context_get_serial(context_);
+    PangoRectangle ink{};
+    PangoRectangle logical{};
+    pango_layout_get_pixel_extents(kept.layout, &ink, &logical);
+    kept.cellWidth = logical.width;
+    // The glyphs stand on the baseline at the cell's ascent, as draw() puts them. The mask reaches
+    // beyond the ink and the cell on every side, so that ink on its border shows that Pango's
+    // extents fell short.
+    const int glyphsTop = current_->metrics.ascent - PANGO_PIXELS(pango_layout_get_baseline(kept.layout));
+    constexpr int margin = 2;
+    const int left = std::min(ink.x, 0) - margin;
+    const int top = std::min(glyphsTop + ink.y, 0) - margin;
+    const int right = std::max({ink.x + ink.width, logical.width, 0}) + margin;
+    const int bottom = std::max(glyphsTop + ink.y + ink.height, current_->metrics.height) + margin;
+    // Pixels of very large text are not worth keeping.
+    constexpr int largestSide = 2048;
+    if (right - left > largestSide || bottom - top > largestSide) {
+        return;
+    }
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top);
+    cairo_t* cr = cairo_create(mask);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, -left, glyphsTop - top);
+    pango_cairo_show_layout(cr, kept.layout);
+    cairo_destroy(cr);
+    cairo_surface_flush(mask);
+    const unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    const int width = right - left;
+    const int height = bottom - top;
+    bool keepable = cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS;
+    for (int y = 0; y < height && keepable; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width && keepable;) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < width && row[x] == 255) {
+                ++x;
+            }
+            // Partly covered pixels would need blending, and ink on the border may go on beyond.
+            const bool partial = x < width && row[x] != 0;
+            const bool onBorder = start == 0 || x == width || y == 0 || y == height - 1;
+            keepable = !partial && !onBorder;
+            kept.runs.push_back(InkRun{y + top, start + left, x + left});
+        }
+    }
+    cairo_surface_destroy(mask);
+    if (keepable) {
+        kept.ink = Ink::Kept;
+    } else {
+        kept.runs.clear();
+    }
+}
+
+bool TextEngine::drawKept(Bitmap& bitmap, const Rect& clip, std::int32_t x, std::int32_t y, const TextLine& line,
+                          Color color, std::optional<Color> background) {
+    KeptLayout& kept = keep(line);
+    if (kept.ink != Ink::NotYet && kept.inkContextSerial != pango_context_get_serial(context_)) {
+        kept.ink = Ink::NotYet;
+    }
+    if (kept.ink == Ink::NotYet) {
+        // A line drawn once may never be drawn again (a value that changes); its pixels are kept
+        // from its second time on.
+        if (++kept.draws < 2) {
+            return false;
+        }
+        takeInk(kept);
+    }
+    if (kept.ink != Ink::Kept) {
+        return false;
+    }
+    const auto fill = [&](std::int64_t row, std::int64_t from, std::int64_t to, Color fillColor) {
+        if (row < clip.top || row >= clip.bottom) {
+            return;
+        }
+        from = std::max<std::int64_t>(from, clip.left);
+        to = std::min<std::int64_t>(to, clip.right);
+        if (from < to) {
+            std::uint32_t* pixels = bitmap.row(static_cast<std::int32_t>(row));
+            std::fill(pixels + from, pixels + to, pixelOf(fillColor));
+        }
+    };
+    if (background) {
+        for (std::int64_t row = y; row < std::int64_t{y} + current_->metrics.height; ++row) {
+            fill(row, x, std::int64_t{x} + kept.cellWidth, *background);
+        }
+    }
+    for (const InkRun& run : kept.runs) {
+        fill(std::int64_t{y} + run.y, std::int64_t{x} + run.x0, std::int64_t{x} + run.x1, color);
+    }
+    return true;
 }
 
 } // namespace platform::drawing

@@ -6,7 +6,10 @@
 //
 // Laying a line out (shaping its glyphs) costs more than drawing it, and a view redraws the same
 // texts in the same fonts again and again: each line laid out is kept, under its font, underlines
-// and text, and drawn again from there while it is in use.
+// and text, and drawn again from there while it is in use. A kept line drawn upright into a bitmap
+// a second time also keeps the pixels its glyphs and underlines cover, as runs along the rows of
+// its cell; from then on those runs are set in the text colour. Without antialiasing, at whole
+// pixels, a line covers the same pixels of its cell wherever it is drawn.
 
 #include "platform/DcTypes.h"
 
@@ -24,6 +27,10 @@ typedef struct _cairo cairo_t;
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoFontDescription PangoFontDescription;
+
+namespace platform {
+class Bitmap;
+}
 
 namespace platform::drawing {
 
@@ -64,6 +71,11 @@ public:
     // radians. With a background colour the cell is filled first.
     void draw(cairo_t* cr, double originX, double originY, double angle, double dx, double dy, const TextLine& line,
               Color color, std::optional<Color> background);
+    // Draws an upright line whose cell has its top-left corner at the device pixel (x, y) straight
+    // into the bitmap, inside `clip`, from the pixels kept for it. False, drawing nothing, when none
+    // are kept yet or the line's pixels cannot be kept: draw() must draw it then.
+    bool drawKept(Bitmap& bitmap, const Rect& clip, std::int32_t x, std::int32_t y, const TextLine& line, Color color,
+                  std::optional<Color> background);
 
 private:
     struct Resolved {
@@ -84,13 +96,28 @@ private:
     struct LayoutKeyHash {
         std::size_t operator()(const LayoutKey& key) const;
     };
+    // Columns x0 up to x1 of row y of a line's cell.
+    struct InkRun {
+        std::int32_t y = 0;
+        std::int32_t x0 = 0;
+        std::int32_t x1 = 0;
+    };
+    enum class Ink { NotYet, Kept, CannotKeep };
     struct KeptLayout {
         PangoLayout* layout = nullptr;
         std::uint64_t lastUse = 0;
+        std::uint32_t draws = 0;
+        Ink ink = Ink::NotYet;
+        // What the ink was taken with: a change of the context lays the line out anew.
+        std::uint32_t inkContextSerial = 0;
+        std::int32_t cellWidth = 0;
+        std::vector<InkRun> runs;
     };
 
-    PangoLayout* layOut(const TextLine& line);
+    KeptLayout& keep(const TextLine& line);
+    PangoLayout* layOut(const TextLine& line) { return keep(line).layout; }
     PangoLayout* makeLayout(const TextLine& line) const;
+    void takeInk(KeptLayout& kept) const;
     void forgetOldLayouts();
     Resolved& resolve(const std::string& family, std::int32_t weight, bool italic, std::int32_t emPixels);
 

@@ -3,6 +3,7 @@
 #include "platform/drawing/TextEngine.h"
 #include "support/PixelArt.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -579,6 +580,75 @@ TEST(DcTextReuse, MoreLinesThanAreKeptStillDrawAlike) {
     }
     expectLikeAFreshContext(many, many.front(), "the first, let go");
     expectLikeAFreshContext(many, many.back(), "the last, kept");
+}
+
+// Lines drawn again into a bitmap come from the pixels kept for them; they must be the pixels that
+// Cairo draws for them, which a context on a window always does.
+TEST(DcTextReuse, KeptPixelsAreThoseCairoDraws) {
+    constexpr int width = 220;
+    constexpr int height = 120;
+    const auto drawTexts = [](Dc& dc) {
+        dc.setMapMode(MapMode::Isotropic);
+        dc.setWindowExt(100, 100);
+        dc.setViewportExt(100, -100);
+        dc.setWindowOrg(-3, 110);
+        dc.setTextColor(red);
+        dc.setBkColor(yellow);
+        dc.setBkMode(BkMode::Opaque);
+        dc.selectFont(arial(-13));
+        dc.textOut(0, 100,
+                   std::string_view("Opaque 12.5 \xB0"
+                                    "C"));
+        dc.textOut(-20, 80, std::string_view("cut by the left edge"));
+        dc.textOut(150, 5, std::string_view("cut by the bottom"));
+        dc.setBkMode(BkMode::Transparent);
+        dc.setTextAlign(textalign::center | textalign::baseline);
+        dc.textOut(100, 60, std::string_view("centred on its baseline"));
+        dc.setTextAlign(textalign::left | textalign::top);
+        Font italic = arial(-15);
+        italic.italic = true;
+        italic.weight = fontweight::bold;
+        dc.selectFont(italic);
+        dc.textOut(0, 50, std::string_view("fjord jiffy"));
+        Font underlined = arial(-12);
+        underlined.underline = true;
+        dc.selectFont(underlined);
+        dc.textOut(120, 50, std::string_view("underlined"));
+        dc.selectFont(Font{"Courier New", -11, 0, fontweight::bold});
+        Rect box{0, 30, 90, 0};
+        dc.drawText(std::string_view("&File and words to wrap"), box, drawtext::wordBreak | drawtext::center);
+        Rect small{110, 30, 160, 20};
+        dc.drawText(std::string_view("clipped to a small box"), small, drawtext::left);
+    };
+    Bitmap bitmap = pixelart::whiteBitmap(width, height);
+    Dc bitmapDc(bitmap);
+    for (int time = 0; time < 3; ++time) {
+        std::fill(bitmap.data(), bitmap.data() + std::size_t{width} * height, 0xFFFFFFFFu);
+        drawTexts(bitmapDc);
+    }
+
+    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(window);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    {
+        Dc windowDc(cr, width, height);
+        drawTexts(windowDc);
+    }
+    cairo_surface_flush(window);
+    const unsigned char* data = cairo_image_surface_get_data(window);
+    const int stride = cairo_image_surface_get_stride(window);
+    int differences = 0;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            differences += (row[x] & 0xFFFFFF) != (bitmap.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(pixelart::countColor(bitmap, {0, 0, width, height}, red), 500);
+    cairo_destroy(cr);
+    cairo_surface_destroy(window);
 }
 
 } // namespace
