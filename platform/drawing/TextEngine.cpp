@@ -59,17 +59,26 @@ std::string fontFamilyFor(std::string_view face, bool fixedPitch) {
     return std::string(face) + "," + fallback;
 }
 
-TextEngine::TextEngine() {
-    context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
+namespace {
+
+PangoContext* makeContext() {
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    pango_cairo_context_set_font_options(context_, options);
+    pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(context_, TRUE);
-    pango_context_set_language(context_, pango_language_from_string("en"));
-    pango_context_set_base_dir(context_, PANGO_DIRECTION_LTR);
+    pango_context_set_round_glyph_positions(context, TRUE);
+    pango_context_set_language(context, pango_language_from_string("en"));
+    pango_context_set_base_dir(context, PANGO_DIRECTION_LTR);
+    return context;
+}
+
+} // namespace
+
+TextEngine::TextEngine() {
+    context_ = makeContext();
     select(Font{}, 1.0);
 }
 
@@ -79,6 +88,9 @@ TextEngine::~TextEngine() {
     }
     for (auto& entry : fonts_) {
         pango_font_description_free(entry.second.description);
+    }
+    if (turnedContext_) {
+        g_object_unref(turnedContext_);
     }
     g_object_unref(context_);
 }
@@ -155,7 +167,7 @@ TextEngine::KeptLayout& TextEngine::keep(const TextLine& line) {
                 forgetOldLayouts();
             }
             KeptLayout kept;
-            kept.layout = makeLayout(line);
+            kept.layout = makeLayout(context_, line);
             found = layouts_.emplace(std::move(key), std::move(kept)).first;
         }
         lastLayout_ = &*found;
@@ -183,8 +195,8 @@ void TextEngine::forgetOldLayouts() {
     });
 }
 
-PangoLayout* TextEngine::makeLayout(const TextLine& line) const {
-    PangoLayout* layout = pango_layout_new(context_);
+PangoLayout* TextEngine::makeLayout(PangoContext* context, const TextLine& line) const {
+    PangoLayout* layout = pango_layout_new(context);
     // One line, whatever characters the text holds, as text out draws it.
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_font_description(layout, current_->description);
@@ -245,15 +257,18 @@ void TextEngine::draw(cairo_t* cr, double originX, double originY, double angle,
         cairo_set_source_rgb(cr, redOf(color) / 255.0, greenOf(color) / 255.0, blueOf(color) / 255.0);
         cairo_move_to(cr, dx, dy + current_->metrics.ascent - baseline);
         if (turned) {
-            // Glyphs of turned text are made for the turned matrix, not turned bitmaps of upright ones.
-            pango_cairo_update_context(cr, context_);
-            pango_layout_context_changed(layout);
-        }
-        pango_cairo_show_layout(cr, layout);
-        if (turned) {
-            // The other kept layouts see the context's change themselves the next time they are used.
-            pango_context_set_matrix(context_, nullptr);
-            pango_layout_context_changed(layout);
+            // Glyphs of turned text are made for the turned matrix, not turned bitmaps of upright
+            // ones. They are laid out in a context of their own, so that the matrix never changes
+            // the context of the upright lines that are kept.
+            if (!turnedContext_) {
+                turnedContext_ = makeContext();
+            }
+            pango_cairo_update_context(cr, turnedContext_);
+            PangoLayout* turnedLayout = makeLayout(turnedContext_, line);
+            pango_cairo_show_layout(cr, turnedLayout);
+            g_object_unref(turnedLayout);
+        } else {
+            pango_cairo_show_layout(cr, layout);
         }
     }
     cairo_restore(cr);

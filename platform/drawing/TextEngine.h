@@ -116,12 +116,13 @@ private:
 
     KeptLayout& keep(const TextLine& line);
     PangoLayout* layOut(const TextLine& line) { return keep(line).layout; }
-    PangoLayout* makeLayout(const TextLine& line) const;
+    PangoLayout* makeLayout(PangoContext* context, const TextLine& line) const;
     void takeInk(KeptLayout& kept) const;
     void forgetOldLayouts();
     Resolved& resolve(const std::string& family, std::int32_t weight, bool italic, std::int32_t emPixels);
 
     PangoContext* context_ = nullptr;
+    PangoContext* turnedContext_ = nullptr;
     std::map<Key, Resolved> fonts_;
     std::unordered_map<LayoutKey, KeptLayout, LayoutKeyHash> layouts_;
     std::pair<const LayoutKey, KeptLayout>* lastLayout_ = nullptr;
