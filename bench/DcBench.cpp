@@ -1,16 +1,22 @@
 // Drawing a surface-like scene into the back buffer of a 1280 x 1024 view: 300 objects of the
 // kinds surfaces hold (framed value fields with texts, bars, lamps, lines, pointers, arrows,
-// pictures), in the y-up mapping of a scrolled view.
+// pictures), in the y-up mapping of a scrolled view, measured against its floor: one plain fill of
+// the whole picture, the least any redraw of the view costs. The two are timed in turns in the same
+// run, so that the load of the machine weighs on both alike, and the scene is reported as a ratio
+// to the fill.
 
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 using namespace platform;
 
@@ -66,8 +72,12 @@ void sunkenFrame(Dc& dc, int l, int t, int r, int b) {
     dc.selectPen(previous);
 }
 
-void drawScene(Dc& dc, const std::vector<SceneObject>& scene, Dc& picture) {
+void fillView(Dc& dc) {
     dc.fillRect(Rect{0, 0, viewWidth, -viewHeight}, Brush::solid(rgb(212, 208, 200)));
+}
+
+void drawScene(Dc& dc, const std::vector<SceneObject>& scene, Dc& picture) {
+    fillView(dc);
     Font courier{"Courier New", -12, 0, 450};
     courier.fixedPitch = true;
     const Font arial{"Arial", -11, 0, fontweight::normal};
@@ -148,6 +158,39 @@ void drawScene(Dc& dc, const std::vector<SceneObject>& scene, Dc& picture) {
     }
 }
 
+// The back buffer of a scrolled view: y up, as the surfaces map it.
+void mapAsView(Dc& dc) {
+    dc.setMapMode(MapMode::Isotropic);
+    dc.setWindowExt(100, 100);
+    dc.setViewportExt(100, -100);
+    dc.setWindowOrg(0, 0);
+}
+
+double secondsOf(const auto& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+void BM_PlainFill(benchmark::State& state) {
+    Bitmap buffer = Bitmap::create(viewWidth, viewHeight).bitmap;
+    Dc dc(buffer);
+    mapAsView(dc);
+    for (auto _ : state) {
+        fillView(dc);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
+
+// The time reported is the scene's; each iteration also fills the view once on its own, and the
+// counters give the medians of both and the scene's ratio to the fill.
 void BM_SurfaceScene(benchmark::State& state) {
     const std::vector<SceneObject> scene = makeScene();
     Bitmap icon = Bitmap::create(32, 32).bitmap;
@@ -159,16 +202,23 @@ void BM_SurfaceScene(benchmark::State& state) {
     Dc picture(icon);
     Bitmap buffer = Bitmap::create(viewWidth, viewHeight).bitmap;
     Dc dc(buffer);
-    dc.setMapMode(MapMode::Isotropic);
-    dc.setWindowExt(100, 100);
-    dc.setViewportExt(100, -100);
-    dc.setWindowOrg(0, 0);
+    mapAsView(dc);
+    std::vector<double> fills;
+    std::vector<double> scenes;
     for (auto _ : state) {
-        drawScene(dc, scene, picture);
+        fills.push_back(secondsOf([&] { fillView(dc); }));
         benchmark::DoNotOptimize(buffer.data());
+        scenes.push_back(secondsOf([&] { drawScene(dc, scene, picture); }));
+        benchmark::DoNotOptimize(buffer.data());
+        state.SetIterationTime(scenes.back());
     }
     state.SetItemsProcessed(state.iterations() * objectCount);
+    const double fill = median(fills);
+    const double sceneTime = median(scenes);
+    state.counters["fill_ms"] = fill * 1e3;
+    state.counters["scene_ms"] = sceneTime * 1e3;
+    state.counters["ratio_to_fill"] = sceneTime / fill;
 }
-BENCHMARK(BM_SurfaceScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfaceScene)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

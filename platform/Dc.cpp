@@ -465,8 +465,21 @@ void Dc::thinLines(const std::vector<Point>& points, bool closed) {
     for (std::size_t i = 0; i < segments && count >= 2; ++i) {
         const Point a = points[i];
         const Point b = points[(i + 1) % count];
+        // The place in the style moves on by one from pixel to pixel; it is worked out by a
+        // division only where the clip skipped pixels, since a division cost more than the pixel.
+        std::int64_t nextStep = -1;
+        std::size_t place = 0;
         drawing::forEachLinePixel(a, b, area, [&](std::int32_t x, std::int32_t y, std::int64_t step) {
-            if (on.empty() || on[static_cast<std::size_t>((travelled + step) % static_cast<std::int64_t>(on.size()))]) {
+            bool drawn = true;
+            if (!on.empty()) {
+                if (step != nextStep) {
+                    place = static_cast<std::size_t>((travelled + step) % static_cast<std::int64_t>(on.size()));
+                }
+                drawn = on[place];
+                nextStep = step + 1;
+                place = place + 1 == on.size() ? 0 : place + 1;
+            }
+            if (drawn) {
                 plot(x, y, pen.color, invert);
             } else if (opaqueGaps) {
                 plot(x, y, state_.bkColor, invert);
@@ -1015,12 +1028,12 @@ void Dc::fillRect(const Rect& rect, const Brush& brush) {
     }
     const Rect box = deviceBox(rect.left, rect.top, rect.right, rect.bottom);
     const Rect area = clip();
-    const std::int32_t x0 = std::max(box.left, area.left);
-    const std::int32_t x1 = std::min(box.right, area.right) - 1;
-    for (std::int32_t y = std::max(box.top, area.top); y < std::min(box.bottom, area.bottom) && x0 <= x1; ++y) {
-        span(y, x0, x1, brush.color, false);
+    const Rect visible{std::max(box.left, area.left), std::max(box.top, area.top), std::min(box.right, area.right),
+                       std::min(box.bottom, area.bottom)};
+    if (!visible.isEmpty()) {
+        surface_->fillBox(visible, brush.color);
+        surface_->endSpans();
     }
-    surface_->endSpans();
 }
 
 } // namespace platform

@@ -182,22 +182,6 @@ bool Dc::blit(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Dc
     }
     const std::int64_t sourceWidth = from->width();
     const std::int64_t sourceHeight = from->height();
-    const std::uint32_t keyPixel = pixelOf(key) & 0x00FFFFFFu;
-    const auto put = [&](std::uint32_t& destination, std::uint32_t pixel) {
-        switch (mode) {
-        case BlitMode::Copy:
-            destination = pixel;
-            break;
-        case BlitMode::ColorKey:
-            if ((pixel & 0x00FFFFFFu) != keyPixel) {
-                destination = pixel;
-            }
-            break;
-        case BlitMode::Alpha:
-            destination = blendOver(pixel, destination, alpha);
-            break;
-        }
-    };
     // Each device pixel takes the source pixel under its centre.
     const auto fractions = [&](double px, double py, double& u, double& v) {
         const double rx = px + 0.5 - d0.x;
@@ -205,49 +189,71 @@ bool Dc::blit(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Dc
         u = (rx * ey.y - ry * ey.x) / determinant;
         v = (ex.x * ry - ex.y * rx) / determinant;
     };
-    if (axisAligned) {
-        std::vector<std::int64_t> columns(static_cast<std::size_t>(right - left));
-        for (std::int32_t px = left; px < right; ++px) {
-            double u = 0.0;
-            double v = 0.0;
-            fractions(px, d0.y, u, v);
-            const std::int64_t column = pixelAt(sourceX, u);
-            columns[static_cast<std::size_t>(px - left)] = (u >= 0.0 && u < 1.0) ? column : -1;
+    // Called once for each way of putting a pixel, so that the loops do not ask for the way at
+    // every pixel.
+    const auto copyPixels = [&](const auto& put) {
+        if (axisAligned) {
+            std::vector<std::int64_t> columns(static_cast<std::size_t>(right - left));
+            for (std::int32_t px = left; px < right; ++px) {
+                double u = 0.0;
+                double v = 0.0;
+                fractions(px, d0.y, u, v);
+                const std::int64_t column = pixelAt(sourceX, u);
+                columns[static_cast<std::size_t>(px - left)] =
+                    (u >= 0.0 && u < 1.0 && column >= 0 && column < sourceWidth) ? column : -1;
+            }
+            for (std::int32_t py = top; py < bottom; ++py) {
+                double u = 0.0;
+                double v = 0.0;
+                fractions(d0.x, py, u, v);
+                const std::int64_t sourceRow = pixelAt(sourceY, v);
+                if (v < 0.0 || v >= 1.0 || sourceRow < 0 || sourceRow >= sourceHeight) {
+                    continue;
+                }
+                const std::uint32_t* in = from->row(static_cast<std::int32_t>(sourceRow));
+                std::uint32_t* out = target->row(py) + left;
+                for (const std::int64_t column : columns) {
+                    if (column >= 0) {
+                        put(*out, in[column]);
+                    }
+                    ++out;
+                }
+            }
+            return;
         }
         for (std::int32_t py = top; py < bottom; ++py) {
-            double u = 0.0;
-            double v = 0.0;
-            fractions(d0.x, py, u, v);
-            const std::int64_t sourceRow = pixelAt(sourceY, v);
-            if (v < 0.0 || v >= 1.0 || sourceRow < 0 || sourceRow >= sourceHeight) {
-                continue;
-            }
-            const std::uint32_t* in = from->row(static_cast<std::int32_t>(sourceRow));
             std::uint32_t* out = target->row(py);
             for (std::int32_t px = left; px < right; ++px) {
-                const std::int64_t column = columns[static_cast<std::size_t>(px - left)];
-                if (column >= 0 && column < sourceWidth) {
-                    put(out[px], in[column]);
+                double u = 0.0;
+                double v = 0.0;
+                fractions(px, py, u, v);
+                if (u < 0.0 || u >= 1.0 || v < 0.0 || v >= 1.0) {
+                    continue;
+                }
+                const std::int64_t column = pixelAt(sourceX, u);
+                const std::int64_t sourceRow = pixelAt(sourceY, v);
+                if (column >= 0 && column < sourceWidth && sourceRow >= 0 && sourceRow < sourceHeight) {
+                    put(out[px], from->row(static_cast<std::int32_t>(sourceRow))[column]);
                 }
             }
         }
-        return true;
-    }
-    for (std::int32_t py = top; py < bottom; ++py) {
-        std::uint32_t* out = target->row(py);
-        for (std::int32_t px = left; px < right; ++px) {
-            double u = 0.0;
-            double v = 0.0;
-            fractions(px, py, u, v);
-            if (u < 0.0 || u >= 1.0 || v < 0.0 || v >= 1.0) {
-                continue;
+    };
+    switch (mode) {
+    case BlitMode::Copy:
+        copyPixels([](std::uint32_t& destination, std::uint32_t pixel) { destination = pixel; });
+        break;
+    case BlitMode::ColorKey:
+        copyPixels([keyPixel = pixelOf(key) & 0x00FFFFFFu](std::uint32_t& destination, std::uint32_t pixel) {
+            if ((pixel & 0x00FFFFFFu) != keyPixel) {
+                destination = pixel;
             }
-            const std::int64_t column = pixelAt(sourceX, u);
-            const std::int64_t sourceRow = pixelAt(sourceY, v);
-            if (column >= 0 && column < sourceWidth && sourceRow >= 0 && sourceRow < sourceHeight) {
-                put(out[px], from->row(static_cast<std::int32_t>(sourceRow))[column]);
-            }
-        }
+        });
+        break;
+    case BlitMode::Alpha:
+        copyPixels([alpha](std::uint32_t& destination, std::uint32_t pixel) {
+            destination = blendOver(pixel, destination, alpha);
+        });
+        break;
     }
     return true;
 }

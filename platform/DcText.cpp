@@ -1,5 +1,6 @@
 // The text calls of Dc: text out, text extent and text in a rectangle.
 
+#include "platform/Bitmap.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/drawing/Raster.h"
@@ -127,8 +128,15 @@ void Dc::textOutUtf8(std::int32_t x, std::int32_t y, const std::string& utf8) {
     }
     const std::optional<Color> background =
         state_.bkMode == BkMode::Opaque ? std::optional<Color>(state_.bkColor) : std::nullopt;
+    const double angle = textAngle();
+    Bitmap* bitmap = surface_->bitmap();
+    if (bitmap && angle == 0.0 &&
+        engine.drawKept(*bitmap, clip(), origin.x + static_cast<std::int32_t>(dx),
+                        origin.y + static_cast<std::int32_t>(dy), line, state_.textColor, background)) {
+        return;
+    }
     cairo_t* cr = surface_->beginCairo();
-    engine.draw(cr, origin.x, origin.y, textAngle(), dx, dy, line, state_.textColor, background);
+    engine.draw(cr, origin.x, origin.y, angle, dx, dy, line, state_.textColor, background);
     surface_->endCairo();
 }
 
@@ -316,21 +324,39 @@ std::int32_t Dc::drawTextUtf8(const std::string& utf8, Rect& rect, std::uint32_t
     if (clipped && visible.isEmpty()) {
         return logicalHeight;
     }
-    cairo_t* cr = surface_->beginCairo();
-    if (clipped) {
-        cairo_rectangle(cr, visible.left, visible.top, visible.width(), visible.height());
-        cairo_clip(cr);
-    }
+    Bitmap* bitmap = surface_->bitmap();
+    cairo_t* cr = nullptr;
     for (std::int32_t i = 0; i < count; ++i) {
         const LaidOutLine& line = lines[static_cast<std::size_t>(i)];
         const std::int64_t x = box.left + lineOffset(line);
         const std::int64_t y = box.top + firstLine + std::int64_t{i} * lineHeight;
-        if (reaches(area, static_cast<double>(x), static_cast<double>(y), line.width + lineHeight)) {
-            engine.draw(cr, static_cast<double>(x), static_cast<double>(y), 0.0, 0.0, 0.0,
-                        TextLine{line.text, line.underlined}, state_.textColor, background);
+        if (!reaches(area, static_cast<double>(x), static_cast<double>(y), line.width + lineHeight)) {
+            continue;
+        }
+        const TextLine text{line.text, line.underlined};
+        // A line that reaches the device starts within 32 bits.
+        if (bitmap && engine.drawKept(*bitmap, clipped ? visible : area, static_cast<std::int32_t>(x),
+                                      static_cast<std::int32_t>(y), text, state_.textColor, background)) {
+            continue;
+        }
+        if (!cr) {
+            cr = surface_->beginCairo();
+            if (clipped) {
+                cairo_rectangle(cr, visible.left, visible.top, visible.width(), visible.height());
+                cairo_clip(cr);
+            }
+        }
+        engine.draw(cr, static_cast<double>(x), static_cast<double>(y), 0.0, 0.0, 0.0, text, state_.textColor,
+                    background);
+        if (bitmap) {
+            // The next line's pixels may go straight into the bitmap, which must wait for Cairo.
+            surface_->endCairo();
+            cr = nullptr;
         }
     }
-    surface_->endCairo();
+    if (cr) {
+        surface_->endCairo();
+    }
     return logicalHeight;
 }
 

@@ -15,9 +15,20 @@ void setSourceColor(cairo_t* cr, Color color) {
     cairo_set_source_rgb(cr, redOf(color) / 255.0, greenOf(color) / 255.0, blueOf(color) / 255.0);
 }
 
+// Eight pixels a step, which the compiler stores as whole vectors; a plain loop over the row
+// stores one pixel a step.
+void fillPixels(std::uint32_t* from, std::uint32_t* to, std::uint32_t pixel) {
+    for (; to - from >= 8; from += 8) {
+        for (int i = 0; i < 8; ++i) {
+            from[i] = pixel;
+        }
+    }
+    std::fill(from, to, pixel);
+}
+
 class BitmapSurface final : public Surface {
 public:
-    explicit BitmapSurface(Bitmap& bitmap) : Surface(bitmap.width(), bitmap.height()), bitmap_(bitmap) {}
+    explicit BitmapSurface(Bitmap& bitmap) : Surface(bitmap.width(), bitmap.height(), &bitmap), bitmap_(bitmap) {}
 
     ~BitmapSurface() override {
         if (cr_) {
@@ -27,7 +38,6 @@ public:
     }
 
     Rect bounds() const override { return {0, 0, width(), height()}; }
-    Bitmap* bitmap() override { return &bitmap_; }
 
     void fillSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Color color, bool invert) override {
         std::uint32_t* row = bitmap_.row(y);
@@ -36,8 +46,24 @@ public:
                 row[x] ^= 0x00FFFFFFu;
             }
         } else {
-            std::fill(row + x0, row + x1 + 1, pixelOf(color));
+            fillPixels(row + x0, row + x1 + 1, pixelOf(color));
         }
+    }
+
+    void fillBox(const Rect& box, Color color) override {
+        // Cairo fills a large box several times faster than rows filled one by one, but costs more
+        // to set up than a small box takes.
+        constexpr std::int64_t fewestPixelsForCairo = 4096;
+        if (std::int64_t{box.width()} * box.height() < fewestPixelsForCairo) {
+            Surface::fillBox(box, color);
+            return;
+        }
+        cairo_t* cr = beginCairo();
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        setSourceColor(cr, color);
+        cairo_rectangle(cr, box.left, box.top, box.width(), box.height());
+        cairo_fill(cr);
+        endCairo();
     }
 
     cairo_t* beginCairo() override {
@@ -66,7 +92,7 @@ private:
 
 class CairoSurface final : public Surface {
 public:
-    CairoSurface(cairo_t* cr, std::int32_t width, std::int32_t height) : Surface(width, height), cr_(cr) {
+    CairoSurface(cairo_t* cr, std::int32_t width, std::int32_t height) : Surface(width, height, nullptr), cr_(cr) {
         cairo_save(cr_);
         cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
         double x1 = 0;
@@ -86,7 +112,6 @@ public:
     }
 
     Rect bounds() const override { return bounds_; }
-    Bitmap* bitmap() override { return nullptr; }
 
     void fillSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Color color, bool invert) override {
         if (pending_ && (pendingColor_ != color || pendingInvert_ != invert)) {
@@ -131,6 +156,12 @@ private:
 };
 
 } // namespace
+
+void Surface::fillBox(const Rect& box, Color color) {
+    for (std::int32_t y = box.top; y < box.bottom; ++y) {
+        fillSpan(y, box.left, box.right - 1, color, false);
+    }
+}
 
 std::unique_ptr<Surface> Surface::forBitmap(Bitmap& bitmap) {
     return std::make_unique<BitmapSurface>(bitmap);

@@ -31,11 +31,13 @@ public:
 
     // The part of the device that drawing can reach.
     virtual Rect bounds() const = 0;
-    // Pixel access, when the surface is a bitmap.
-    virtual Bitmap* bitmap() = 0;
+    // Pixel access, when the surface is a bitmap. Thin lines ask for it at every pixel.
+    Bitmap* bitmap() const { return bitmap_; }
 
     // Columns x0 to x1 of row y, already clipped to bounds(). `invert` inverts the pixels instead.
     virtual void fillSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Color color, bool invert) = 0;
+    // The rows of the box, already clipped to bounds(), as spans of `color`.
+    virtual void fillBox(const Rect& box, Color color);
     // Ends a run of spans, so that what follows sees them.
     virtual void endSpans() {}
 
@@ -45,11 +47,13 @@ public:
     virtual void endCairo() = 0;
 
 protected:
-    Surface(std::int32_t width, std::int32_t height) : width_(width), height_(height) {}
+    Surface(std::int32_t width, std::int32_t height, Bitmap* bitmap)
+        : width_(width), height_(height), bitmap_(bitmap) {}
 
 private:
     std::int32_t width_;
     std::int32_t height_;
+    Bitmap* bitmap_;
 };
 
 } // namespace platform::drawing

@@ -1,5 +1,7 @@
 #include "platform/drawing/TextEngine.h"
 
+#include "platform/Bitmap.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -57,28 +59,39 @@ std::string fontFamilyFor(std::string_view face, bool fixedPitch) {
     return std::string(face) + "," + fallback;
 }
 
-TextEngine::TextEngine() {
-    context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
+namespace {
+
+PangoContext* makeContext() {
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    pango_cairo_context_set_font_options(context_, options);
+    pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(context_, TRUE);
-    pango_context_set_language(context_, pango_language_from_string("en"));
-    pango_context_set_base_dir(context_, PANGO_DIRECTION_LTR);
-    layout_ = pango_layout_new(context_);
-    // One line, whatever characters the text holds, as text out draws it.
-    pango_layout_set_single_paragraph_mode(layout_, TRUE);
+    pango_context_set_round_glyph_positions(context, TRUE);
+    pango_context_set_language(context, pango_language_from_string("en"));
+    pango_context_set_base_dir(context, PANGO_DIRECTION_LTR);
+    return context;
+}
+
+} // namespace
+
+TextEngine::TextEngine() {
+    context_ = makeContext();
     select(Font{}, 1.0);
 }
 
 TextEngine::~TextEngine() {
+    for (auto& entry : layouts_) {
+        g_object_unref(entry.second.layout);
+    }
     for (auto& entry : fonts_) {
         pango_font_description_free(entry.second.description);
     }
-    g_object_unref(layout_);
+    if (turnedContext_) {
+        g_object_unref(turnedContext_);
+    }
     g_object_unref(context_);
 }
 
@@ -128,19 +141,72 @@ void TextEngine::select(const Font& font, double scale) {
     }
     current_ = &resolve(family, weight, font.italic, em);
     underline_ = font.underline;
-    pango_layout_set_font_description(layout_, current_->description);
-
-    const std::int32_t tab = 8 * std::max(1, current_->metrics.averageCharWidth);
-    PangoTabArray* tabs = pango_tab_array_new_with_positions(2, TRUE, PANGO_TAB_LEFT, tab, PANGO_TAB_LEFT, 2 * tab);
-    pango_layout_set_tabs(layout_, tabs);
-    pango_tab_array_free(tabs);
 }
 
-void TextEngine::layOut(const TextLine& line) {
-    pango_layout_set_text(layout_, line.text.data(), static_cast<int>(line.text.size()));
+std::size_t TextEngine::LayoutKeyHash::operator()(const LayoutKey& key) const {
+    std::size_t hash = std::hash<std::string>{}(key.text);
+    const auto mix = [&hash](std::size_t value) { hash ^= value + 0x9e3779b97f4a7c15u + (hash << 6) + (hash >> 2); };
+    mix(std::hash<const void*>{}(key.font));
+    mix(key.underline ? 1u : 0u);
+    for (const std::size_t offset : key.underlined) {
+        mix(offset);
+    }
+    return hash;
+}
+
+TextEngine::KeptLayout& TextEngine::keep(const TextLine& line) {
+    // A line is measured and then drawn: the second look-up finds what the first found.
+    const bool again = lastLayout_ && lastLayout_->first.font == current_ &&
+                       lastLayout_->first.underline == underline_ && lastLayout_->first.text == line.text &&
+                       lastLayout_->first.underlined == line.underlined;
+    if (!again) {
+        LayoutKey key{current_, underline_, std::string(line.text), line.underlined};
+        auto found = layouts_.find(key);
+        if (found == layouts_.end()) {
+            if (layouts_.size() >= keptLayouts) {
+                forgetOldLayouts();
+            }
+            KeptLayout kept;
+            kept.layout = makeLayout(context_, line);
+            found = layouts_.emplace(std::move(key), std::move(kept)).first;
+        }
+        lastLayout_ = &*found;
+    }
+    lastLayout_->second.lastUse = ++uses_;
+    return lastLayout_->second;
+}
+
+void TextEngine::forgetOldLayouts() {
+    std::vector<std::uint64_t> uses;
+    uses.reserve(layouts_.size());
+    for (const auto& entry : layouts_) {
+        uses.push_back(entry.second.lastUse);
+    }
+    const auto middle = uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 2);
+    std::nth_element(uses.begin(), middle, uses.end());
+    const std::uint64_t oldest = *middle;
+    lastLayout_ = nullptr;
+    std::erase_if(layouts_, [oldest](const auto& entry) {
+        if (entry.second.lastUse > oldest) {
+            return false;
+        }
+        g_object_unref(entry.second.layout);
+        return true;
+    });
+}
+
+PangoLayout* TextEngine::makeLayout(PangoContext* context, const TextLine& line) const {
+    PangoLayout* layout = pango_layout_new(context);
+    // One line, whatever characters the text holds, as text out draws it.
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_font_description(layout, current_->description);
+    const std::int32_t tab = 8 * std::max(1, current_->metrics.averageCharWidth);
+    PangoTabArray* tabs = pango_tab_array_new_with_positions(2, TRUE, PANGO_TAB_LEFT, tab, PANGO_TAB_LEFT, 2 * tab);
+    pango_layout_set_tabs(layout, tabs);
+    pango_tab_array_free(tabs);
+    pango_layout_set_text(layout, line.text.data(), static_cast<int>(line.text.size()));
     if (!underline_ && line.underlined.empty()) {
-        pango_layout_set_attributes(layout_, nullptr);
-        return;
+        return layout;
     }
     PangoAttrList* attributes = pango_attr_list_new();
     if (underline_) {
@@ -155,26 +221,26 @@ void TextEngine::layOut(const TextLine& line) {
         attribute->end_index = static_cast<guint>(offset + utf8Length(static_cast<unsigned char>(line.text[offset])));
         pango_attr_list_insert(attributes, attribute);
     }
-    pango_layout_set_attributes(layout_, attributes);
+    pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
+    return layout;
 }
 
 std::int32_t TextEngine::width(const TextLine& line) {
     if (line.text.empty()) {
         return 0;
     }
-    layOut(line);
     PangoRectangle logical{};
-    pango_layout_get_pixel_extents(layout_, nullptr, &logical);
+    pango_layout_get_pixel_extents(layOut(line), nullptr, &logical);
     return logical.width;
 }
 
 void TextEngine::draw(cairo_t* cr, double originX, double originY, double angle, double dx, double dy,
                       const TextLine& line, Color color, std::optional<Color> background) {
-    layOut(line);
+    PangoLayout* layout = layOut(line);
     PangoRectangle logical{};
-    pango_layout_get_pixel_extents(layout_, nullptr, &logical);
-    const int baseline = PANGO_PIXELS(pango_layout_get_baseline(layout_));
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    const int baseline = PANGO_PIXELS(pango_layout_get_baseline(layout));
 
     cairo_save(cr);
     cairo_translate(cr, originX, originY);
@@ -191,17 +257,121 @@ void TextEngine::draw(cairo_t* cr, double originX, double originY, double angle,
         cairo_set_source_rgb(cr, redOf(color) / 255.0, greenOf(color) / 255.0, blueOf(color) / 255.0);
         cairo_move_to(cr, dx, dy + current_->metrics.ascent - baseline);
         if (turned) {
-            // Glyphs of turned text are made for the turned matrix, not turned bitmaps of upright ones.
-            pango_cairo_update_context(cr, context_);
-            pango_layout_context_changed(layout_);
-        }
-        pango_cairo_show_layout(cr, layout_);
-        if (turned) {
-            pango_context_set_matrix(context_, nullptr);
-            pango_layout_context_changed(layout_);
+            // Glyphs of turned text are made for the turned matrix, not turned bitmaps of upright
+            // ones. They are laid out in a context of their own, so that the matrix never changes
+            // the context of the upright lines that are kept.
+            if (!turnedContext_) {
+                turnedContext_ = makeContext();
+            }
+            pango_cairo_update_context(cr, turnedContext_);
+            PangoLayout* turnedLayout = makeLayout(turnedContext_, line);
+            pango_cairo_show_layout(cr, turnedLayout);
+            g_object_unref(turnedLayout);
+        } else {
+            pango_cairo_show_layout(cr, layout);
         }
     }
     cairo_restore(cr);
+}
+
+void TextEngine::takeInk(KeptLayout& kept) const {
+    kept.ink = Ink::CannotKeep;
+    kept.runs.clear();
+    kept.inkContextSerial = pango_context_get_serial(context_);
+    PangoRectangle ink{};
+    PangoRectangle logical{};
+    pango_layout_get_pixel_extents(kept.layout, &ink, &logical);
+    kept.cellWidth = logical.width;
+    // The glyphs stand on the baseline at the cell's ascent, as draw() puts them. The mask reaches
+    // beyond the ink and the cell on every side, so that ink on its border shows that Pango's
+    // extents fell short.
+    const int glyphsTop = current_->metrics.ascent - PANGO_PIXELS(pango_layout_get_baseline(kept.layout));
+    constexpr int margin = 2;
+    const int left = std::min(ink.x, 0) - margin;
+    const int top = std::min(glyphsTop + ink.y, 0) - margin;
+    const int right = std::max({ink.x + ink.width, logical.width, 0}) + margin;
+    const int bottom = std::max(glyphsTop + ink.y + ink.height, current_->metrics.height) + margin;
+    // Pixels of very large text are not worth keeping.
+    constexpr int largestSide = 2048;
+    if (right - left > largestSide || bottom - top > largestSide) {
+        return;
+    }
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top);
+    cairo_t* cr = cairo_create(mask);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, -left, glyphsTop - top);
+    pango_cairo_show_layout(cr, kept.layout);
+    cairo_destroy(cr);
+    cairo_surface_flush(mask);
+    const unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    const int width = right - left;
+    const int height = bottom - top;
+    bool keepable = cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS;
+    for (int y = 0; y < height && keepable; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width && keepable;) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < width && row[x] == 255) {
+                ++x;
+            }
+            // Partly covered pixels would need blending, and ink on the border may go on beyond.
+            const bool partial = x < width && row[x] != 0;
+            const bool onBorder = start == 0 || x == width || y == 0 || y == height - 1;
+            keepable = !partial && !onBorder;
+            kept.runs.push_back(InkRun{y + top, start + left, x + left});
+        }
+    }
+    cairo_surface_destroy(mask);
+    if (keepable) {
+        kept.ink = Ink::Kept;
+    } else {
+        kept.runs.clear();
+    }
+}
+
+bool TextEngine::drawKept(Bitmap& bitmap, const Rect& clip, std::int32_t x, std::int32_t y, const TextLine& line,
+                          Color color, std::optional<Color> background) {
+    KeptLayout& kept = keep(line);
+    if (kept.ink != Ink::NotYet && kept.inkContextSerial != pango_context_get_serial(context_)) {
+        kept.ink = Ink::NotYet;
+    }
+    if (kept.ink == Ink::NotYet) {
+        // A line drawn once may never be drawn again (a value that changes); its pixels are kept
+        // from its second time on.
+        if (++kept.draws < 2) {
+            return false;
+        }
+        takeInk(kept);
+    }
+    if (kept.ink != Ink::Kept) {
+        return false;
+    }
+    const auto fill = [&](std::int64_t row, std::int64_t from, std::int64_t to, Color fillColor) {
+        if (row < clip.top || row >= clip.bottom) {
+            return;
+        }
+        from = std::max<std::int64_t>(from, clip.left);
+        to = std::min<std::int64_t>(to, clip.right);
+        if (from < to) {
+            std::uint32_t* pixels = bitmap.row(static_cast<std::int32_t>(row));
+            std::fill(pixels + from, pixels + to, pixelOf(fillColor));
+        }
+    };
+    if (background) {
+        for (std::int64_t row = y; row < std::int64_t{y} + current_->metrics.height; ++row) {
+            fill(row, x, std::int64_t{x} + kept.cellWidth, *background);
+        }
+    }
+    for (const InkRun& run : kept.runs) {
+        fill(std::int64_t{y} + run.y, std::int64_t{x} + run.x0, std::int64_t{x} + run.x1, color);
+    }
+    return true;
 }
 
 } // namespace platform::drawing

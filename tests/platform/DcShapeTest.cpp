@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace platform;
@@ -91,6 +92,38 @@ TEST(DcPen, ScreenStylesDashTheirOwnLengthsAndFillGapsWhenOpaque) {
         dc.moveTo(0, 0);
         dc.lineTo(30, 0);
         EXPECT_EQ(pixelart::rows(bitmap, {0, 0, 24, 1}, {{red, 'r'}})[0], c.expected);
+    }
+}
+
+// A line that the device cuts keeps the pattern it has where the whole line is drawn.
+TEST(DcPen, StyleKeepsItsPlaceWhereTheDeviceCutsTheLine) {
+    const struct {
+        const char* name;
+        Point from;
+        Point to;
+    } cases[] = {
+        {"from the left", {-13, 4}, {30, 6}},
+        {"from above, shallow", {-5, -3}, {40, 8}},
+        {"steep, leaving at the side", {2, -7}, {30, 40}},
+        {"backwards", {35, 9}, {-20, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](Bitmap& bitmap, Point origin) {
+            Dc dc(bitmap);
+            dc.setViewportOrg(origin.x, origin.y);
+            dc.selectPen(Pen{PenStyle::DashDotDot, 1, black, false});
+            dc.setBkMode(BkMode::Opaque);
+            dc.setBkColor(red);
+            dc.moveTo(c.from.x, c.from.y);
+            dc.lineTo(c.to.x, c.to.y);
+        };
+        Bitmap whole = pixelart::whiteBitmap(100, 70);
+        draw(whole, {30, 20});
+        Bitmap cut = pixelart::whiteBitmap(20, 10);
+        draw(cut, {0, 0});
+        const pixelart::Palette palette{{red, 'r'}};
+        EXPECT_EQ(pixelart::rows(cut, {0, 0, 20, 10}, palette), pixelart::rows(whole, {30, 20, 50, 30}, palette));
     }
 }
 
@@ -183,6 +216,40 @@ TEST(DcShape, FillRectCoversTheBoxWithoutItsRightAndBottomEdge) {
                                                                        "......",
                                                                        "......",
                                                                    }));
+}
+
+// Large boxes take another way to the pixels than small ones; both must cover the same pixels in
+// the same opaque colour.
+TEST(DcShape, FillRectOfAnySizeSetsExactlyTheVisiblePartOfTheBox) {
+    const struct {
+        const char* name;
+        Rect rect;
+        Rect covered;
+    } cases[] = {
+        {"small", {3, 4, 10, 9}, {3, 4, 10, 9}},
+        {"large", {10, 5, 190, 95}, {10, 5, 190, 95}},
+        {"large, corners swapped", {190, 95, 10, 5}, {10, 5, 190, 95}},
+        {"large, over the edges", {-50, -20, 300, 60}, {0, 0, 200, 60}},
+        {"whole device", {0, 0, 200, 100}, {0, 0, 200, 100}},
+        {"off the device", {-300, 10, -100, 90}, {}},
+    };
+    constexpr Color colour = rgb(212, 208, 201);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap bitmap = Bitmap::create(200, 100).bitmap;
+        std::fill(bitmap.data(), bitmap.data() + 200 * 100, 0x00123456u); // clear, not opaque
+        Dc dc(bitmap);
+        dc.setRop2(Rop2::Not);
+        dc.fillRect(c.rect, Brush::solid(colour));
+        int wrong = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                const std::uint32_t expected = c.covered.contains(Point{x, y}) ? pixelOf(colour) : 0x00123456u;
+                wrong += bitmap.pixel(x, y) != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(DcShape, EllipseTouchesEveryEdgeOfItsBoxSymmetrically) {

@@ -3,11 +3,16 @@
 #include "platform/drawing/TextEngine.h"
 #include "support/PixelArt.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -472,6 +477,178 @@ TEST(DcDrawText, TurnedTextIsClippedToTheTurnedRectangle) {
         EXPECT_LE(ink.bottom, 90);
         EXPECT_EQ(ink.top >= 90 - extent.cx / 2, clip) << ink.top;
     }
+}
+
+// A context keeps the lines it laid out and draws them again from there; whatever changed since in
+// the text, the font or the mapping shows exactly as a context that never drew before draws it.
+struct TextDraw {
+    std::string text;
+    Font font;
+    int zoomPercent = 100;
+    std::optional<std::uint32_t> boxFormat; // drawn into a box by these flags; else text out
+};
+
+TextDraw textOut(std::string text, Font font, int zoomPercent = 100) {
+    return TextDraw{std::move(text), std::move(font), zoomPercent, std::nullopt};
+}
+
+TextDraw inBox(std::string text, Font font, std::uint32_t format) {
+    return TextDraw{std::move(text), std::move(font), 100, format};
+}
+
+void drawForComparison(Dc& dc, const TextDraw& draw) {
+    dc.setMapMode(MapMode::Isotropic);
+    dc.setWindowExt(100, 100);
+    dc.setViewportExt(draw.zoomPercent, draw.zoomPercent);
+    dc.selectFont(draw.font);
+    dc.setBkMode(BkMode::Transparent);
+    if (draw.boxFormat) {
+        Rect box{5, 5, 150, 40};
+        dc.drawText(draw.text, box, *draw.boxFormat);
+    } else {
+        dc.textOut(5, 5, draw.text);
+    }
+}
+
+int differingPixels(const Bitmap& a, const Bitmap& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The second draw on the context that drew `before`, and the same draw on a fresh context.
+void expectLikeAFreshContext(const std::vector<TextDraw>& before, const TextDraw& draw, const std::string& name) {
+    Bitmap used = pixelart::whiteBitmap(240, 80);
+    Dc usedDc(used);
+    for (const TextDraw& earlier : before) {
+        drawForComparison(usedDc, earlier);
+    }
+    std::fill(used.data(), used.data() + std::size_t{240} * 80, 0xFFFFFFFFu); // the context keeps drawing on it
+    drawForComparison(usedDc, draw);
+    Bitmap fresh = pixelart::whiteBitmap(240, 80);
+    Dc freshDc(fresh);
+    drawForComparison(freshDc, draw);
+    ASSERT_FALSE(pixelart::inkBox(fresh).isEmpty()) << name;
+    EXPECT_EQ(differingPixels(used, fresh), 0) << name;
+}
+
+TEST(DcTextReuse, RedrawAfterAChangeMatchesAFreshContext) {
+    Font courier = arial(-14);
+    courier.face = "Courier New";
+    Font bold = arial(-14);
+    bold.weight = fontweight::bold;
+    Font italic = arial(-14);
+    italic.italic = true;
+    Font underlined = arial(-14);
+    underlined.underline = true;
+    const struct {
+        const char* name;
+        TextDraw first;
+        TextDraw second;
+    } cases[] = {
+        {"same text and font", textOut("Sensor 1: 4.5", arial(-14)), textOut("Sensor 1: 4.5", arial(-14))},
+        {"other text", textOut("Sensor 1: 4.5", arial(-14)), textOut("Sensor 1: 4.6", arial(-14))},
+        {"other face", textOut("Sensor 1", arial(-14)), textOut("Sensor 1", courier)},
+        {"other size", textOut("Sensor 1", arial(-14)), textOut("Sensor 1", arial(-18))},
+        {"bold", textOut("Sensor 1", arial(-14)), textOut("Sensor 1", bold)},
+        {"italic", textOut("Sensor 1", arial(-14)), textOut("Sensor 1", italic)},
+        {"underlined", textOut("Sensor 1", arial(-14)), textOut("Sensor 1", underlined)},
+        {"no longer underlined", textOut("Sensor 1", underlined), textOut("Sensor 1", arial(-14))},
+        {"zoomed", textOut("Sensor 1", arial(-14)), textOut("Sensor 1", arial(-14), 150)},
+        {"cell height", textOut("Sensor 1", arial(-14)), textOut("Sensor 1", arial(14))},
+        {"mnemonic", inBox("&Save", arial(-14), drawtext::noPrefix), inBox("&Save", arial(-14), 0u)},
+        {"no mnemonic", inBox("&Save", arial(-14), 0u), inBox("&Save", arial(-14), drawtext::noPrefix)},
+        {"after turned text", textOut("Sensor 1", arial(-14, 900)), textOut("Sensor 1", arial(-14))},
+        {"turned after upright", textOut("Sensor 1", arial(-14)), textOut("Sensor 1", arial(-14, 900))},
+        {"in a box after text out", textOut("Sensor 1", arial(-14)), inBox("Sensor 1", arial(-14), drawtext::center)},
+    };
+    for (const auto& c : cases) {
+        expectLikeAFreshContext({c.first}, c.second, c.name);
+        // Drawn twice before: the second time came from what the first kept.
+        expectLikeAFreshContext({c.first, c.first}, c.second, c.name);
+    }
+}
+
+TEST(DcTextReuse, MoreLinesThanAreKeptStillDrawAlike) {
+    std::vector<TextDraw> many;
+    for (std::size_t i = 0; i <= drawing::TextEngine::keptLayouts; ++i) {
+        many.push_back(textOut("Line " + std::to_string(i), arial(-12)));
+    }
+    expectLikeAFreshContext(many, many.front(), "the first, let go");
+    expectLikeAFreshContext(many, many.back(), "the last, kept");
+}
+
+// Lines drawn again into a bitmap come from the pixels kept for them; they must be the pixels that
+// Cairo draws for them, which a context on a window always does.
+TEST(DcTextReuse, KeptPixelsAreThoseCairoDraws) {
+    constexpr int width = 220;
+    constexpr int height = 120;
+    const auto drawTexts = [](Dc& dc) {
+        dc.setMapMode(MapMode::Isotropic);
+        dc.setWindowExt(100, 100);
+        dc.setViewportExt(100, -100);
+        dc.setWindowOrg(-3, 110);
+        dc.setTextColor(red);
+        dc.setBkColor(yellow);
+        dc.setBkMode(BkMode::Opaque);
+        dc.selectFont(arial(-13));
+        dc.textOut(0, 100,
+                   std::string_view("Opaque 12.5 \xB0"
+                                    "C"));
+        dc.textOut(-20, 80, std::string_view("cut by the left edge"));
+        dc.textOut(150, 5, std::string_view("cut by the bottom"));
+        dc.setBkMode(BkMode::Transparent);
+        dc.setTextAlign(textalign::center | textalign::baseline);
+        dc.textOut(100, 60, std::string_view("centred on its baseline"));
+        dc.setTextAlign(textalign::left | textalign::top);
+        Font italic = arial(-15);
+        italic.italic = true;
+        italic.weight = fontweight::bold;
+        dc.selectFont(italic);
+        dc.textOut(0, 50, std::string_view("fjord jiffy"));
+        Font underlined = arial(-12);
+        underlined.underline = true;
+        dc.selectFont(underlined);
+        dc.textOut(120, 50, std::string_view("underlined"));
+        dc.selectFont(Font{"Courier New", -11, 0, fontweight::bold});
+        Rect box{0, 30, 90, 0};
+        dc.drawText(std::string_view("&File and words to wrap"), box, drawtext::wordBreak | drawtext::center);
+        Rect small{110, 30, 160, 20};
+        dc.drawText(std::string_view("clipped to a small box"), small, drawtext::left);
+    };
+    Bitmap bitmap = pixelart::whiteBitmap(width, height);
+    Dc bitmapDc(bitmap);
+    for (int time = 0; time < 3; ++time) {
+        std::fill(bitmap.data(), bitmap.data() + std::size_t{width} * height, 0xFFFFFFFFu);
+        drawTexts(bitmapDc);
+    }
+
+    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(window);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    {
+        Dc windowDc(cr, width, height);
+        drawTexts(windowDc);
+    }
+    cairo_surface_flush(window);
+    const unsigned char* data = cairo_image_surface_get_data(window);
+    const int stride = cairo_image_surface_get_stride(window);
+    int differences = 0;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            differences += (row[x] & 0xFFFFFF) != (bitmap.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(pixelart::countColor(bitmap, {0, 0, width, height}, red), 500);
+    cairo_destroy(cr);
+    cairo_surface_destroy(window);
 }
 
 } // namespace
