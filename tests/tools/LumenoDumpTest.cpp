@@ -1,12 +1,9 @@
+#include "DumpRun.h"
 #include "platform/Bitmap.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,11 +16,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-const std::string dumpProgram = TEST_BIN_DIR "/lumeno-dump";
 
 std::string fixture(const std::string& name) {
     std::ifstream in(std::string(FIXTURES_DIR) + "/" + name, std::ios::binary);
@@ -35,83 +28,9 @@ std::string sampleFile(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-// A copy of the sample project, so that the run's log stays out of the source tree.
-void copySample(const TempFolder& folder) {
-    const std::filesystem::path sample = std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo";
-    for (const char* name : {"modul.xml", "config.ini", "statmach.txt"}) {
-        std::filesystem::copy_file(sample / name, folder / name);
-    }
-    std::filesystem::copy(sample / "bmp", folder / "bmp");
-}
-
-struct Outcome {
-    int exitCode = -1;
-    // Standard output without the lines that the run sends to the modelling tool.
-    std::string out;
-    std::string err;
-    // The lines for the modelling tool ("[COMMON]\t..."), in their order.
-    std::vector<std::string> toolLines;
-};
-
-// The lines for the modelling tool taken out of standard output.
-void separateToolLines(Outcome& outcome) {
-    std::string view;
-    std::istringstream in(outcome.out);
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("[") && line.find("]\t") != std::string::npos) {
-            outcome.toolLines.push_back(line);
-        } else {
-            view += line + '\n';
-        }
-    }
-    outcome.out = view;
-}
-
 // The sample imports without a line for the modelling tool.
 bool nothingReported(const Outcome& outcome) {
     return outcome.toolLines.empty();
-}
-
-// Runs lumeno-dump on the project folder without a shell, its output and errors kept in files
-// outside the project folder.
-Outcome runDump(const std::filesystem::path& project, const std::vector<std::string>& switches) {
-    const TempFolder outputs;
-    const std::string outFile = (outputs / "out").string();
-    const std::string errFile = (outputs / "err").string();
-    std::vector<std::string> arguments{dumpProgram, "--project", project.string()};
-    arguments.insert(arguments.end(), switches.begin(), switches.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, dumpProgram.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Outcome outcome;
-    if (spawned != 0) {
-        return outcome;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = outputs.read("out");
-    outcome.err = outputs.read("err");
-    separateToolLines(outcome);
-    return outcome;
 }
 
 TEST(LumenoDump, AProjectThatCannotBeImportedSaysWhyOnceOnItsOwnLineAndInTheLog) {
@@ -159,42 +78,6 @@ TEST(LumenoDump, AProjectThatCannotBeImportedSaysWhyOnceOnItsOwnLineAndInTheLog)
         }
         EXPECT_NE(dir.read("Common.log").find(c.logLine), std::string::npos)
             << c.name << ": " << dir.read("Common.log");
-    }
-}
-
-// A fatal error ends the dump as a failure: its message once on standard error, no value computed
-// on after it and no picture drawn past it.
-TEST(LumenoDump, AFatalErrorEndsTheDumpAsAFailureWithoutOutput) {
-    struct Case {
-        const char* name;
-        const char* missingFile; // in the copy of the sample; null: none
-        std::vector<std::string> switches;
-        const char* fatalText;
-    };
-    const Case cases[] = {
-        {"an equation naming no element", nullptr, {"--formula", "Pump.Flow + 1"}, "Schwerer Fehler:\nPump"},
-        {"a surface whose picture is missing", "bmp/blue24.bmp", {"--render", "103", "--png", "out.png"},
-         "missing Bitmap"},
-        {"another surface of a run whose picture is missing", "bmp/blue24.bmp",
-         {"--render", "104", "--png", "out.png", "--tree"}, "missing Bitmap"},
-    };
-    for (const Case& c : cases) {
-        const TempFolder dir;
-        copySample(dir);
-        if (c.missingFile) {
-            std::filesystem::remove(dir / c.missingFile);
-        }
-        std::vector<std::string> switches = c.switches;
-        for (std::string& s : switches) {
-            if (s == "out.png") {
-                s = (dir / "out.png").string();
-            }
-        }
-        const Outcome outcome = runDump(dir.path(), switches);
-        EXPECT_EQ(outcome.exitCode, 1) << c.name;
-        EXPECT_EQ(outcome.out, "") << c.name;
-        EXPECT_EQ(occurrences(outcome.err, c.fatalText), 1u) << c.name << ": " << outcome.err;
-        EXPECT_FALSE(std::filesystem::exists(dir / "out.png")) << c.name;
     }
 }
 

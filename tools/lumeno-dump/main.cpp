@@ -2,6 +2,7 @@
 // switch. Used by tests, the demo and by hand; never installed.
 
 #include "ChartDump.h"
+#include "SetValues.h"
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
@@ -116,6 +117,8 @@ void usage() {
                  "              the upper left corner shows it, into the PNG file (default size 400x200); each\n"
                  "              --set gives the elements that the surface's fields name NAME, or else the root\n"
                  "              module's element NAME, the value first; the conditions then decide\n"
+                 "              VALUE is checked as an entry into the element: a number of its kind (no finer than\n"
+                 "              its decimals) within its range, a selection text or number of a binary element\n"
                  "  --charts    each chart of the module tree's visualisation surfaces, in pre-order, drawn in\n"
                  "              playback over 600 generated records into DIR/chart<k>.png; prints per chart\n"
                  "              \"chart<k>.png <definition> elements=<n> points=<count> bk=<RRGGBB>\"\n"
@@ -132,7 +135,10 @@ void usage() {
                  "              the global action keys, newest first: \"global\", definition and surface, the\n"
                  "              key object's type (\"-\" for a surface's own entry) and the flag\n"
                  "  --signals   the signal functions that the module definition DEF's signal-flow surfaces\n"
-                 "              become in a design compilation: per function its head line, then its code\n";
+                 "              become in a design compilation: per function its head line, then its code\n"
+                 "exit code: 0 done; 1 the project could not be read, a fatal error ended the run (its message\n"
+                 "on standard error, nothing printed or drawn after it) or a view failed; 2 a usage error or a\n"
+                 "--set VALUE that its element does not take (no picture written)\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -593,27 +599,29 @@ void printSurfaces() {
 // As a module's view draws its surface, with the view's origin at the upper left corner: the
 // surface point (x, y) is the pixel (x, -y).
 bool renderSurface(Modul& root, std::string_view name, const std::filesystem::path& png, platform::Size size,
-                   const std::vector<std::pair<std::string, double>>& values) {
+                   SetValues& values) {
     Surface* surface =
         root.getFirstSurface() ? root.getFirstSurface()->findByTypeAndName(Surface::SURFACE_VIS, name) : nullptr;
     if (!surface) {
         std::cerr << "lumeno-dump: the root module has no visualisation surface \"" << name << "\"\n";
         return false;
     }
-    for (const auto& [fieldName, value] : values) {
+    for (const auto& [fieldName, text] : values.entries()) {
         bool found = false;
         for (VisObj* object = surface->getFirstVisObj(); object; object = object->getNext()) {
             auto* field = dynamic_cast<VisElem*>(object);
             if (field && field->getElement() && field->getNameText() == fieldName) {
-                field->getElement()->setValue(value);
-                field->getElement()->updateShownValue();
+                if (!values.apply(*field->getElement(), fieldName, text)) {
+                    return false;
+                }
                 found = true;
             }
         }
         // An element that no field shows may still decide a condition.
         if (Element* element = found ? nullptr : root.findElementRef(fieldName)) {
-            element->setValue(value);
-            element->updateShownValue();
+            if (!values.apply(*element, fieldName, text)) {
+                return false;
+            }
             found = true;
         }
         if (!found) {
@@ -760,7 +768,7 @@ int main(int argc, char** argv) {
     platform::Size size{400, 200};
     std::optional<std::string> emit;
     std::optional<std::filesystem::path> charts;
-    std::vector<std::pair<std::string, double>> setValues;
+    SetValues setValues;
     bool visdefs = false;
     bool fields = false;
     bool actionObjects = false;
@@ -812,12 +820,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &size.cx, &size.cy) == 2 &&
                    size.cx > 0 && size.cy > 0) {
             ++i;
-        } else if (arg == "--set" && i + 1 < argc &&
-                   std::string_view(argv[i + 1]).find('=') != std::string_view::npos) {
-            const std::string_view assignment = argv[++i];
-            const std::size_t equals = assignment.find('=');
-            setValues.emplace_back(std::string(assignment.substr(0, equals)),
-                                   platform::atofC(assignment.substr(equals + 1)));
+        } else if (arg == "--set" && i + 1 < argc && setValues.add(argv[i + 1])) {
+            ++i;
         } else if (arg == "--charts" && i + 1 < argc) {
             charts = argv[++i];
         } else if (arg == "--emit" && i + 1 < argc) {
@@ -955,7 +959,7 @@ int main(int argc, char** argv) {
         printFields(*runModel().root);
     }
     if (render && !renderSurface(*runModel().root, *render, *png, size, setValues)) {
-        return 1;
+        return setValues.refusedAValue() ? 2 : 1;
     }
     if (charts && !drawCharts(*runModel().root, *charts)) {
         return 1;
