@@ -257,6 +257,12 @@ void FDlastLogFileMess(std::string_view text) {
     writeLogLocked(s, platform::windows1252ToUtf8(text));
 }
 
+void FDkeepLastLogFileMess(std::string_view text) {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.lastMessage = text;
+}
+
 std::string FDgetLastLogFileMess() {
     FundelState& s = state();
     std::lock_guard lock(s.mutex);

@@ -90,6 +90,9 @@ FUNDEL_API void FDflushLogFileBuffer();
 
 // Writes the text to the log and keeps it as the run's last message.
 FUNDEL_API void FDlastLogFileMess(std::string_view text);
+// Keeps the text as the run's last message without writing it, for a message whose log entry is
+// the line that reports it.
+FUNDEL_API void FDkeepLastLogFileMess(std::string_view text);
 FUNDEL_API std::string FDgetLastLogFileMess();
 
 // --- Lines to the modelling tool ---------------------------------------------------------------

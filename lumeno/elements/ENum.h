@@ -68,6 +68,9 @@ public:
     int getElemType() const override { return 1; }
     int getSizeClass() override { return 4; }
 
+    // Whether the controller holds the value as a float or double (the forced types 6 and 7) rather
+    // than as an integer in units of 10^-Dez.
+    bool isFloatType() const;
     int32_t getDigits() const { return digits_; }
     double getStep() const { return step_; }
     int16_t getScaleDivisions() const { return scaleDivisions_; }
@@ -136,7 +139,6 @@ private:
         double step = -1.0;
     };
 
-    bool isFloatType() const;
     // The value multiplied by 10, Dez times.
     double toControllerUnits(double x) const;
     double fromControllerUnits(double x) const;

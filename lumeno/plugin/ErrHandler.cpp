@@ -157,7 +157,8 @@ ErrHandler::Severity ErrHandler::severityOf(int category) {
 }
 
 void ErrHandler::send(Severity severity, const Message& message, Where where) {
-    if (severity == Severity::Log || severity == Severity::LogAtEnd || severity == Severity::LastLogLine) {
+    if (severity == Severity::Log || severity == Severity::LogAtEnd || severity == Severity::LastLogLine ||
+        severity == Severity::LastMessage) {
         writeNote(severity, message);
         return;
     }
@@ -222,6 +223,9 @@ void ErrHandler::writeNote(Severity severity, const Message& message) {
         return;
     case Severity::LastLogLine:
         lineSink_->writeLastLogLine(text);
+        return;
+    case Severity::LastMessage:
+        lineSink_->keepLastMessage(text);
         return;
     default:
         lineSink_->writeToLog(text);

@@ -41,7 +41,10 @@ public:
         Fatal,
         Log,        // a note for the log alone, written as it is given
         LogAtEnd,   // a note for the log alone, kept back until the run ends
-        LastLogLine // a note for the log alone, also kept as the run's last message
+        LastLogLine, // a note for the log alone, also kept as the run's last message
+        // Kept as the run's last message, not written: the line that reports the same message is
+        // its log entry.
+        LastMessage
     };
     // The severity of a category that a caller outside the library names.
     static Severity severityOf(int category);

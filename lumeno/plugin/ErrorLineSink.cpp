@@ -2,6 +2,27 @@
 
 #include "fundel/Fundel.h"
 
+#include <string>
+
+namespace {
+
+// The text with its line end taken off and every line break inside made a space, ended by the
+// log's line end.
+std::string oneLogLine(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    std::string line(text);
+    for (char& c : line) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return line + "\r\n";
+}
+
+} // namespace
+
 void ErrorLineSink::writeToLog(std::string_view text) {
     FDaddToLogFile(text);
 }
@@ -22,10 +43,14 @@ void ErrorLineSink::writeLastLogLine(std::string_view text) {
     FDlastLogFileMess(text);
 }
 
+void ErrorLineSink::keepLastMessage(std::string_view text) {
+    FDkeepLastLogFileMess(text);
+}
+
 void FundelLineSink::sendToModellingTool(std::string_view line) {
     FDCommon2Quellan(line);
 }
 
 void FundelLineSink::addToLog(std::string_view line) {
-    FDaddToLogFile(line);
+    FDaddToLogFile(oneLogLine(line));
 }

@@ -22,9 +22,12 @@ public:
     virtual bool isKeptForLog(std::string_view text) const;
     // Written to the log and kept as the run's last message.
     virtual void writeLastLogLine(std::string_view text);
+    // Kept as the run's last message alone: a line that reports it is its log entry.
+    virtual void keepLastMessage(std::string_view text);
 };
 
-// The run's sink: FDCommon2Quellan and FDaddToLogFile.
+// The run's sink: FDCommon2Quellan and FDaddToLogFile. A line goes into the log as one line, its
+// inner line breaks made spaces as on standard output, so that each entry of the log is one line.
 class FundelLineSink final : public ErrorLineSink {
 public:
     void sendToModellingTool(std::string_view line) override;

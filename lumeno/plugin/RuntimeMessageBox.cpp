@@ -3,6 +3,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "platform/Codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -26,14 +27,30 @@ int HeadlessMessageBox::defaultAnswer(int32_t style) {
     return answer != 0 ? answer : buttons[kind][0];
 }
 
-int HeadlessMessageBox::show(std::u16string_view text, std::u16string_view title, int32_t style) {
+namespace {
+
+std::u16string titled(std::u16string_view text, std::u16string_view title) {
     std::u16string line(title);
     if (!title.empty()) {
         line += u": ";
     }
     line += text;
-    errHandler().send(ErrHandler::Severity::Log, line + u"\r\n");
-    const std::string out = platform::utf16ToUtf8(line) + "\n";
+    return line;
+}
+
+} // namespace
+
+int HeadlessMessageBox::show(std::u16string_view text, std::u16string_view title, int32_t style) {
+    // One entry of the log is one line; a text's own line breaks are for the box.
+    std::u16string entry = titled(text, title);
+    std::replace_if(
+        entry.begin(), entry.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    errHandler().send(ErrHandler::Severity::Log, entry + u"\r\n");
+    return showWithoutLog(text, title, style);
+}
+
+int HeadlessMessageBox::showWithoutLog(std::u16string_view text, std::u16string_view title, int32_t style) {
+    const std::string out = platform::utf16ToUtf8(titled(text, title)) + "\n";
     std::fwrite(out.data(), 1, out.size(), stderr);
     return defaultAnswer(style);
 }

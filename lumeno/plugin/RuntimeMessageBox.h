@@ -20,6 +20,9 @@ class HeadlessMessageBox : public RuntimeMessageBox {
 public:
     // Nobody can press a button, so the answer is the box's default button, as Enter would give.
     int show(std::u16string_view text, std::u16string_view title, int32_t style) override;
+    // As show, but standard error alone: for a run-time message, whose line of the error handler
+    // is its entry in the log.
+    int showWithoutLog(std::u16string_view text, std::u16string_view title, int32_t style);
 
     static int defaultAnswer(int32_t style);
 };

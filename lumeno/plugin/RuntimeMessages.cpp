@@ -78,7 +78,9 @@ int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16strin
     }
     const RuntimeMessageClass message = classifyRuntimeMessage(number);
     const std::u16string text = composeText(message.key, extra1, extra2);
-    const int answer = s.currentBox().show(text, message.title, style);
+    // The line sent below is the message's entry in the log, so the headless box does not log it too.
+    const int answer =
+        s.box ? s.box->show(text, message.title, style) : s.headless.showWithoutLog(text, message.title, style);
     s.openBoxes.store(0);
     errHandler().sendMessage(platform::narrowLowBytes(text), "", ErrHandler::freeText);
     return answer;

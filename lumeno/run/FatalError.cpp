@@ -7,6 +7,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "platform/Codec.h"
 
 #include <algorithm>
 #include <array>
@@ -66,7 +67,8 @@ std::string formatFatalError(int16_t code, const std::string& text) {
 
 void reportFatalError(int16_t code, const std::string& text, std::string context, bool endProcess) {
     std::string message = formatFatalError(code, text);
-    errHandler().send(ErrHandler::Severity::LastLogLine, message.ends_with('\n') ? message : message + "\r\n");
+    // The line below that reports the message is its one entry in the log.
+    errHandler().send(ErrHandler::Severity::LastMessage, message.ends_with('\n') ? message : message + "\r\n");
     if (isExportMode()) {
         if (context.empty() || context == " ") {
             context = systemSettings().settingsContext;
@@ -77,8 +79,9 @@ void reportFatalError(int16_t code, const std::string& text, std::string context
             std::erase_if(message, [](char c) { return c == '\n' || c == '\r'; });
         }
         errHandler().sendMessage(message, context, number);
-    } else {
-        showRuntimeMessageText(fatalRuntimeMessage, message);
+    } else if (showRuntimeMessage(fatalRuntimeMessage, platform::widenBytes(message), {}, 0) == 0) {
+        // Another message's box is still open, so this one is not shown: the log holds it all the same.
+        errHandler().send(ErrHandler::Severity::Log, message.ends_with('\n') ? message : message + "\r\n");
     }
     requestQuit(quitExitCode);
     if (endProcess) {

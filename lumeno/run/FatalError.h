@@ -12,10 +12,10 @@
 // without a format of their own give the text itself.
 std::string formatFatalError(int16_t code, const std::string& text);
 
-// Keeps the message as the log's last message, hands it to the error handler in the export modes
-// (to the operator as run-time message 10028 in the others) and asks the run's host to quit with
-// exit code 1 (LumenoHost::requestQuit). With `endProcess` the process ends at once, after the log
-// is written out.
+// Keeps the message as the run's last message, hands it to the error handler in the export modes
+// (to the operator as run-time message 10028 in the others), whose line is its one entry in the
+// log, and asks the run's host to quit with exit code 1 (LumenoHost::requestQuit). With
+// `endProcess` the process ends at once, after the log is written out.
 void reportFatalError(int16_t code, const std::string& text, std::string context, bool endProcess);
 
 // The exit code of the last quit request, for a host whose loop starts after the request came.

@@ -16,6 +16,14 @@ const std::string dumpProgram = TEST_BIN_DIR "/lumeno-dump";
 
 } // namespace
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 // A copy of the sample project, so that the run's log stays out of the source tree.
 void copySample(const TempFolder& folder) {
     const std::filesystem::path sample = std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo";

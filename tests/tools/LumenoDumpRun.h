@@ -27,5 +27,8 @@ bool nothingReported(const Outcome& outcome);
 // outside the project folder.
 Outcome runDump(const std::filesystem::path& project, const std::vector<std::string>& switches);
 
+// How often `part` stands in `text`.
+std::size_t occurrences(const std::string& text, const std::string& part);
+
 // A copy of the sample project, so that the run's log stays out of the source tree.
 void copySample(const TempFolder& folder);

@@ -28,14 +28,6 @@ std::string sampleFile(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 TEST(LumenoDump, AProjectThatCannotBeImportedSaysWhyOnceOnItsOwnLineAndInTheLog) {
     struct Case {
         const char* name;
@@ -82,42 +74,6 @@ TEST(LumenoDump, AProjectThatCannotBeImportedSaysWhyOnceOnItsOwnLineAndInTheLog)
         }
         EXPECT_NE(dir.read("Common.log").find(c.logLine), std::string::npos)
             << c.name << ": " << dir.read("Common.log");
-    }
-}
-
-// A fatal error ends the dump as a failure: its message once on standard error, no value computed
-// on after it and no picture drawn past it.
-TEST(LumenoDump, AFatalErrorEndsTheDumpAsAFailureWithoutOutput) {
-    struct Case {
-        const char* name;
-        const char* missingFile; // in the copy of the sample; null: none
-        std::vector<std::string> switches;
-        const char* fatalText;
-    };
-    const Case cases[] = {
-        {"an equation naming no element", nullptr, {"--formula", "Pump.Flow + 1"}, "Schwerer Fehler:\nPump"},
-        {"a surface whose picture is missing", "bmp/blue24.bmp", {"--render", "103", "--png", "out.png"},
-         "missing Bitmap"},
-        {"another surface of a run whose picture is missing", "bmp/blue24.bmp",
-         {"--render", "104", "--png", "out.png", "--tree"}, "missing Bitmap"},
-    };
-    for (const Case& c : cases) {
-        const TempFolder dir;
-        copySample(dir);
-        if (c.missingFile) {
-            std::filesystem::remove(dir / c.missingFile);
-        }
-        std::vector<std::string> switches = c.switches;
-        for (std::string& s : switches) {
-            if (s == "out.png") {
-                s = (dir / "out.png").string();
-            }
-        }
-        const Outcome outcome = runDump(dir.path(), switches);
-        EXPECT_EQ(outcome.exitCode, 1) << c.name;
-        EXPECT_EQ(outcome.out, "") << c.name;
-        EXPECT_EQ(occurrences(outcome.err, c.fatalText), 1u) << c.name << ": " << outcome.err;
-        EXPECT_FALSE(std::filesystem::exists(dir / "out.png")) << c.name;
     }
 }
 

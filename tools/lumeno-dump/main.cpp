@@ -4,6 +4,7 @@
 #include "ActionDump.h"
 #include "ChartDump.h"
 #include "IconDump.h"
+#include "SetValues.h"
 #include "SurfaceRef.h"
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
@@ -125,6 +126,8 @@ void usage() {
                  "              without MODULE the surface is the root's. The fields show the instance's own\n"
                  "              elements; each --set gives the elements that the surface's fields name NAME, or\n"
                  "              else that module's element NAME, the value first; the conditions then decide\n"
+                 "              VALUE is checked as an entry into the element: a number of its kind (no finer than\n"
+                 "              its decimals) within its range, a selection text or number of a binary element\n"
                  "  --charts    each chart of the module tree's visualisation surfaces, in pre-order, drawn in\n"
                  "              playback over 600 generated records into DIR/chart<k>.png; prints per chart\n"
                  "              \"chart<k>.png <definition> elements=<n> points=<count> bk=<RRGGBB>\"\n"
@@ -169,7 +172,10 @@ void usage() {
                  "Every view sees one import, whichever is asked: the model as a visualisation run imports it,\n"
                  "with the module tree built and the pictures loaded (a missing one ends the run). --targets,\n"
                  "--emit and --action-records import as the controller export does instead, and go with none of\n"
-                 "--render, --charts, --icons and --run-actions.\n";
+                 "--render, --charts, --icons and --run-actions.\n"
+                 "exit code: 0 done; 1 the project could not be read, a fatal error ended the run (its message\n"
+                 "on standard error, nothing printed or drawn after it) or a view failed; 2 a usage error or a\n"
+                 "--set VALUE that its element does not take (no picture written)\n";
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -636,27 +642,29 @@ void printSurfaces() {
 // surface point (x, y) is the pixel (x, -y). The surface is the module instance's own copy, whose
 // fields show that instance's elements.
 bool renderSurface(Modul& root, std::string_view name, const std::filesystem::path& png, platform::Size size,
-                   const std::vector<std::pair<std::string, double>>& values) {
+                   SetValues& values) {
     const std::optional<NamedSurface> named = findNamedSurface(root, name);
     if (!named) {
         return false;
     }
     Modul& modul = *named->modul;
     Surface* surface = named->surface;
-    for (const auto& [fieldName, value] : values) {
+    for (const auto& [fieldName, text] : values.entries()) {
         bool found = false;
         for (VisObj* object = surface->getFirstVisObj(); object; object = object->getNext()) {
             auto* field = dynamic_cast<VisElem*>(object);
             if (field && field->getElement() && field->getNameText() == fieldName) {
-                field->getElement()->setValue(value);
-                field->getElement()->updateShownValue();
+                if (!values.apply(*field->getElement(), fieldName, text)) {
+                    return false;
+                }
                 found = true;
             }
         }
         // An element that no field shows may still decide a condition.
         if (Element* element = found ? nullptr : modul.findElementRef(fieldName)) {
-            element->setValue(value);
-            element->updateShownValue();
+            if (!values.apply(*element, fieldName, text)) {
+                return false;
+            }
             found = true;
         }
         if (!found) {
@@ -803,7 +811,7 @@ int main(int argc, char** argv) {
     platform::Size size{400, 200};
     std::optional<std::string> emit;
     std::optional<std::filesystem::path> charts;
-    std::vector<std::pair<std::string, double>> setValues;
+    SetValues setValues;
     bool visdefs = false;
     bool fields = false;
     bool actionObjects = false;
@@ -858,12 +866,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &size.cx, &size.cy) == 2 &&
                    size.cx > 0 && size.cy > 0) {
             ++i;
-        } else if (arg == "--set" && i + 1 < argc &&
-                   std::string_view(argv[i + 1]).find('=') != std::string_view::npos) {
-            const std::string_view assignment = argv[++i];
-            const std::size_t equals = assignment.find('=');
-            setValues.emplace_back(std::string(assignment.substr(0, equals)),
-                                   platform::atofC(assignment.substr(equals + 1)));
+        } else if (arg == "--set" && i + 1 < argc && setValues.add(argv[i + 1])) {
+            ++i;
         } else if (arg == "--charts" && i + 1 < argc) {
             charts = argv[++i];
         } else if (arg == "--emit" && i + 1 < argc) {
@@ -1009,7 +1013,7 @@ int main(int argc, char** argv) {
         printActionRecords(*runModel().root);
     }
     if (render && !renderSurface(*runModel().root, *render, *png, size, setValues)) {
-        return 1;
+        return setValues.refusedAValue() ? 2 : 1;
     }
     if (charts && !drawCharts(*runModel().root, *charts)) {
         return 1;

@@ -245,6 +245,8 @@ TEST_F(ModuldefReaderTest, ARecursiveContainmentEndsTheRunNamingBothDefinitions)
     };
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
+        // The line that reports the fatal message is its entry in the log: the run's own sink writes it.
+        errHandler().setLineSink(nullptr);
         setModeFlag(MODE_EXPORT_CTR);
         EXPECT_EXIT(walk(c.model), ::testing::ExitedWithCode(1), "") << c.name;
         const std::string log = dir.read("Common.log");

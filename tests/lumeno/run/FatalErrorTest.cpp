@@ -116,6 +116,40 @@ TEST_F(FatalErrorTest, OtherModesShowRuntimeMessage10028) {
     EXPECT_EQ(FDgetLastLogFileMess(), "undefined Picture \"Pumpe\xE4\"\r\n");
 }
 
+// Whatever shows the message, it stands once in the log, on a line of its own, and a headless run
+// tells it once on standard error.
+TEST_F(FatalErrorTest, TheMessageStandsOnceInTheLogOnALineOfItsOwn) {
+    errHandler().setLineSink(nullptr);
+    setRuntimeMessageBox(nullptr);
+    struct Case {
+        uint16_t mode;
+        int16_t code;
+        const char* text;
+        std::string message;
+        std::size_t onStandardError;
+    };
+    const std::vector<Case> cases{
+        {MODE_EXPORT_CTR, -30, "Kessel", "File Kessel undefined", 0},
+        {MODE_VISUALIZE | MODE_IMPORT_XML, -13, "Pumpe", "undefined Picture \"Pumpe\"", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        modeState().ModeFlags = c.mode;
+        testing::internal::CaptureStderr();
+        reportFatalError(c.code, c.text, "ctx", false);
+        const std::string error = testing::internal::GetCapturedStderr();
+        const std::string log = dir.read("Common.log");
+        std::size_t inLog = 0;
+        for (std::size_t at = log.find(c.message); at != std::string::npos; at = log.find(c.message, at + 1)) {
+            ++inLog;
+        }
+        EXPECT_EQ(inLog, 1U) << log;
+        EXPECT_EQ(log.find("\r\n", log.find(c.message)), log.find('\n', log.find(c.message)) - 1) << log;
+        EXPECT_EQ(error.find(c.message) != std::string::npos ? 1U : 0U, c.onStandardError) << error;
+        EXPECT_EQ(error.find(c.message), error.rfind(c.message)) << error;
+    }
+}
+
 TEST_F(FatalErrorTest, QuitRequestIsKeptForAHostWithoutHandler) {
     quitHost.reset();
     setModeFlag(MODE_SIMULATE);
@@ -125,6 +159,8 @@ TEST_F(FatalErrorTest, QuitRequestIsKeptForAHostWithoutHandler) {
 }
 
 TEST_F(FatalErrorTest, EndingAtOnceWritesTheLogFirst) {
+    // The line that reports the message is its entry in the log: the run's own sink writes it.
+    errHandler().setLineSink(nullptr);
     setModeFlag(MODE_EXPORT_CTR);
     FDaddToLogFileBuffer("kept back until the end\r\n");
     EXPECT_EXIT(reportFatalError(-27, "logo.bmp", "ctx", true), ::testing::ExitedWithCode(1), "");
@@ -134,6 +170,7 @@ TEST_F(FatalErrorTest, EndingAtOnceWritesTheLogFirst) {
 }
 
 TEST_F(FatalErrorTest, FileErrorsOfTheErrorHandlerEndTheRunHere) {
+    errHandler().setLineSink(nullptr);
     setModeFlag(MODE_EXPORT_CTR);
     connectFatalErrorReporter();
     EXPECT_EXIT(errHandler().reportFileError("statmach.txt", "ctx", ErrHandler::freeText), ::testing::ExitedWithCode(1),
