@@ -95,7 +95,8 @@ TEST(LumenoDump, AFatalErrorEndsTheDumpAsAFailureWithoutOutput) {
         const char* fatalText;
     };
     const Case cases[] = {
-        {"an equation naming no element", nullptr, {"--formula", "Pump.Flow + 1"}, "Schwerer Fehler:\nPump"},
+        {"an equation naming no element", nullptr, {"--formula", "Pump.Flow + 1"},
+         "Schwerer Fehler:\nModule Pump not found"},
         {"a surface whose picture is missing", "bmp/blue24.bmp", {"--render", "103", "--png", "out.png"},
          "missing Bitmap"},
         {"another surface of a run whose picture is missing", "bmp/blue24.bmp",
