@@ -21,8 +21,13 @@ struct FatalFormat {
     std::string_view format;
 };
 
-constexpr std::array<FatalFormat, 12> fatalFormats{{
+// Every code the library ends a run with has its row, so that the end always says what went wrong.
+constexpr std::array<FatalFormat, 19> fatalFormats{{
     {-105, "Import: unexpected expression (%s)"},
+    // The text is the whole message: a free text of its caller's.
+    {-100, "%s"},
+    // The error handler's file errors come formatted from their numbered text.
+    {-39, "%s"},
     {-32, "getFile: couldn't open \"%s\""},
     {-31, "ExportFile: couldn't open \"%s\" for Export"},
     {-30, "File %s undefined\n"},
@@ -30,7 +35,12 @@ constexpr std::array<FatalFormat, 12> fatalFormats{{
     {-28, "Elementname \"%s\" is too long"},
     {-27, "missing Bitmap \"%s\""},
     {-24, "Error in Formula: %s"},
+    {-23, "too many Constants in Formula: %s"},
+    {-22, "too many Element references in Formula: %s"},
+    {-21, "Formula too long: %s"},
+    {-20, "undefined VisMNumDef \"%s\""},
     {-19, "undefined VisBinIcon \"%s\""},
+    {-16, "unbound Element \"%s\" in Formula"},
     {-13, "undefined Picture \"%s\""},
     {-12, "missing Element \"%s\""},
     {-11, "undefined Device \"%s\""},
@@ -50,14 +60,22 @@ void requestQuit(int exitCode) {
 
 } // namespace
 
-std::string formatFatalError(int16_t code, const std::string& text) {
+std::optional<std::string_view> fatalFormat(int16_t code) {
     const auto it =
         std::find_if(fatalFormats.begin(), fatalFormats.end(), [code](const FatalFormat& f) { return f.code == code; });
     if (it == fatalFormats.end()) {
+        return std::nullopt;
+    }
+    return it->format;
+}
+
+std::string formatFatalError(int16_t code, const std::string& text) {
+    const std::optional<std::string_view> found = fatalFormat(code);
+    if (!found) {
         return text;
     }
     // Filled by hand rather than by printf: the text comes from the model and may hold "%".
-    const std::string_view format = it->format;
+    const std::string_view format = *found;
     const std::size_t place = format.find("%s");
     if (place == std::string_view::npos) {
         return std::string(format);
@@ -66,19 +84,20 @@ std::string formatFatalError(int16_t code, const std::string& text) {
 }
 
 void reportFatalError(int16_t code, const std::string& text, std::string context, bool endProcess) {
-    std::string message = formatFatalError(code, text);
+    // A model-check number ends the run with its own text, in the project's language, so that the
+    // log, the modelling tool and the operator read what went wrong rather than the bare argument.
+    std::string message = code >= 0 ? errHandler().formatMessage(code, text) : formatFatalError(code, text);
     // The line below that reports the message is its one entry in the log.
     errHandler().send(ErrHandler::Severity::LastMessage, message.ends_with('\n') ? message : message + "\r\n");
     if (isExportMode()) {
         if (context.empty() || context == " ") {
             context = systemSettings().settingsContext;
         }
-        const int number = code < 0 ? ErrHandler::freeText : code;
         // The modelling tool reads one message per line.
         if (message.size() > 2) {
             std::erase_if(message, [](char c) { return c == '\n' || c == '\r'; });
         }
-        errHandler().sendMessage(message, context, number);
+        errHandler().sendMessage(message, context, ErrHandler::freeText);
     } else if (showRuntimeMessage(fatalRuntimeMessage, platform::widenBytes(message), {}, 0) == 0) {
         // Another message's box is still open, so this one is not shown: the log holds it all the same.
         errHandler().send(ErrHandler::Severity::Log, message.ends_with('\n') ? message : message + "\r\n");

@@ -7,14 +7,20 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+
+// The format of a fatal error code, "%s" marking the place of its text; none for a code without one.
+std::optional<std::string_view> fatalFormat(int16_t code);
 
 // The message of a fatal error: its code's format with the text in the place of "%s"; codes
 // without a format of their own give the text itself.
 std::string formatFatalError(int16_t code, const std::string& text);
 
-// Keeps the message as the run's last message, hands it to the error handler in the export modes
-// (to the operator as run-time message 10028 in the others), whose line is its one entry in the
-// log, and asks the run's host to quit with exit code 1 (LumenoHost::requestQuit). With
+// A code of 0 and above is a model-check message number, formatted from its numbered text; a
+// negative code is formatted by formatFatalError. Keeps the message as the run's last message,
+// hands it to the error handler in the export modes (to the operator as run-time message 10028 in
+// the others), whose line is its one entry in the log, and asks the run's host to quit with exit
+// code 1 (LumenoHost::requestQuit). With
 // `endProcess` the process ends at once, after the log is written out.
 void reportFatalError(int16_t code, const std::string& text, std::string context, bool endProcess);
 

@@ -686,8 +686,8 @@ TEST_F(ValueActions, MissingElementsInTheCompilation) {
         if (c.fatal) {
             ASSERT_FALSE(caseBox.shown.empty());
             const std::string missing = c.attrs[0].value == "Level" ? c.attrs[1].value : c.attrs[0].value;
-            // Outside the export modes the operator is shown the reference that is missing.
-            EXPECT_EQ(platform::narrowLowBytes(caseBox.shown[0]), missing);
+            // Outside the export modes the operator is shown message 3 with the reference that is missing.
+            EXPECT_EQ(platform::narrowLowBytes(caseBox.shown[0]), "Element " + missing + " nicht gefunden");
         }
         setRuntimeMessageBox(nullptr);
     }

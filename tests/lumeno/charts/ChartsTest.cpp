@@ -157,7 +157,7 @@ TEST_F(Charts, DefinitionIsFoundByNameAndAnUnknownOneEndsTheImport) {
     EXPECT_EQ(unknown.getDefinition(), nullptr);
     EXPECT_EQ(unknown.getDefinitionName(), "");
     EXPECT_EQ(requestedQuitCode(), 1);
-    EXPECT_EQ(formatFatalError(-20, "VMNNowhere"), "VMNNowhere");
+    EXPECT_EQ(formatFatalError(-20, "VMNNowhere"), "undefined VisMNumDef \"VMNNowhere\"");
 }
 
 TEST_F(Charts, OptionTextIsParsedAndKept) {

@@ -165,7 +165,7 @@ TEST_F(FormulaTest, FiftyFirstNumberIsFatal) {
     }
     Formula formula(text, nullptr, "ctx");
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0], u"1 ");
+    EXPECT_EQ(box.shown[0], u"too many Constants in Formula: 1 ");
     EXPECT_EQ(evaluated(formula), 50);
 }
 
@@ -206,13 +206,13 @@ TEST_F(FormulaReferenceTest, ReadsBoundElementsThroughTheReader) {
 TEST_F(FormulaReferenceTest, UnboundNamesAreFatalAndReadNoValue) {
     Formula formula("ghost+1", &root, "ctx", reader());
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0], u"ghost");
+    EXPECT_EQ(box.shown[0], u"unbound Element \"ghost\" in Formula");
     EXPECT_EQ(evaluated(formula), 0);
     EXPECT_TRUE(reads.empty());
 
     Formula path("Nowhere.speed", &root, "ctx", reader());
     ASSERT_EQ(box.shown.size(), 2u);
-    EXPECT_EQ(box.shown[1], u"Nowhere");
+    EXPECT_EQ(box.shown[1], u"Modul Nowhere wurde nicht gefunden");
 }
 
 TEST_F(FormulaReferenceTest, ElementWithoutValueYieldsZero) {
@@ -228,7 +228,7 @@ TEST_F(FormulaReferenceTest, FiftyFirstReferenceIsFatal) {
     }
     Formula formula(text, &root, "ctx", reader());
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0], u"x ");
+    EXPECT_EQ(box.shown[0], u"too many Element references in Formula: x ");
     EXPECT_EQ(evaluated(formula), 100);
 }
 
@@ -241,7 +241,7 @@ TEST_F(FormulaReferenceTest, TextThatCompilesBeyondTheCodeLimitIsRefused) {
     text += std::string(995 - text.size(), '+');
     Formula formula(text, &root, "ctx", reader());
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0], platform::windows1252ToUtf16(text));
+    EXPECT_EQ(box.shown[0], platform::windows1252ToUtf16("Formula too long: " + text));
     EXPECT_LE(formula.getCode().size(), Formula::codeLimit - 1);
     EXPECT_EQ(evaluated(formula), 0);
     EXPECT_TRUE(reads.empty());

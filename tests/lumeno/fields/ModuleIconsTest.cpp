@@ -337,7 +337,7 @@ TEST_F(ModuleIcons, ACopyWhoseModuleIsMissingEndsTheRunAndIsLeftOut) {
         std::unique_ptr<VisIcon> source = c.make();
         source->name = "Gate";
         EXPECT_EQ(cloneVisObj(*source, host), nullptr);
-        EXPECT_EQ(box.shown, std::vector<std::u16string>{platform::windows1252ToUtf16(formatFatalError(1, c.text))});
+        EXPECT_EQ(box.shown, std::vector<std::u16string>{platform::windows1252ToUtf16(errHandler().formatMessage(1, c.text))});
         EXPECT_EQ(requestedQuitCode(), 1);
         EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
     }

@@ -295,7 +295,7 @@ TEST_F(ModulResolution, LinksWaitWhileOpenAndEndTheRunOnceClosed) {
     const Closed closedCases[] = {
         {"ghost", u"missing Element \"ghost\""},
         {"_\\ghost", u"missing Element \"_\\ghost\""},
-        {"Nowhere.x", u"Nowhere"},
+        {"Nowhere.x", u"Modul Nowhere wurde nicht gefunden"},
     };
     for (const Closed& k : closedCases) {
         SCOPED_TRACE(k.reference);

@@ -59,10 +59,17 @@ TEST(FatalErrorFormat, EachCodeHasItsFormatAndTheRestTheTextAlone) {
         {-28, "Elementname \"a%sb\" is too long"},
         {-27, "missing Bitmap \"a%sb\""},
         {-24, "Error in Formula: a%sb"},
+        {-23, "too many Constants in Formula: a%sb"},
+        {-22, "too many Element references in Formula: a%sb"},
+        {-21, "Formula too long: a%sb"},
+        {-20, "undefined VisMNumDef \"a%sb\""},
         {-19, "undefined VisBinIcon \"a%sb\""},
         {-13, "undefined Picture \"a%sb\""},
         {-12, "missing Element \"a%sb\""},
+        {-16, "unbound Element \"a%sb\" in Formula"},
         {-11, "undefined Device \"a%sb\""},
+        {-100, "a%sb"},
+        {-39, "a%sb"},
         {-40, "a%sb"},
         {-106, "a%sb"},
         {-10, "a%sb"},
@@ -148,6 +155,34 @@ TEST_F(FatalErrorTest, TheMessageStandsOnceInTheLogOnALineOfItsOwn) {
         EXPECT_EQ(error.find(c.message) != std::string::npos ? 1U : 0U, c.onStandardError) << error;
         EXPECT_EQ(error.find(c.message), error.rfind(c.message)) << error;
     }
+}
+
+// A model-check number ends the run with its numbered text in the project's language; a fatal code
+// with its format.
+TEST_F(FatalErrorTest, TheEndSaysItsMessageInWords) {
+    struct Case {
+        int16_t language;
+        int16_t code;
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {0, 157, "A", "Modul A erbt von sich selbst"},
+        {1, 157, "A", "Module A inherits from itself"},
+        {0, 1, "Pump", "Modul Pump wurde nicht gefunden"},
+        {0, 7, "ignored", "Fehlende Typ ID"},
+        {0, -23, "4 5 6", "too many Constants in Formula: 4 5 6"},
+    };
+    setModeFlag(MODE_VISUALIZE | MODE_IMPORT_XML);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        box.shown.clear();
+        errHandler().setSystemLanguage(c.language);
+        reportFatalError(c.code, c.text, "ctx", false);
+        EXPECT_EQ(box.shown, std::vector<std::u16string>{platform::windows1252ToUtf16(c.message)});
+        EXPECT_EQ(FDgetLastLogFileMess(), c.message + "\r\n");
+    }
+    EXPECT_EQ(quitCodes, std::vector<int>(cases.size(), 1));
 }
 
 TEST_F(FatalErrorTest, QuitRequestIsKeptForAHostWithoutHandler) {
