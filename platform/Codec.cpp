@@ -169,24 +169,6 @@ std::string utf8ToWindows1252(std::string_view text, char replacement) {
     return utf16ToWindows1252(utf8ToUtf16(text), replacement);
 }
 
-std::u16string widenBytes(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        out += static_cast<char16_t>(static_cast<unsigned char>(c));
-    }
-    return out;
-}
-
-std::string narrowLowBytes(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char16_t unit : text) {
-        out += static_cast<char>(unit & 0xFF);
-    }
-    return out;
-}
-
 bool startsWithUtf16LeBom(std::string_view bytes) {
     return bytes.substr(0, 2) == utf16LeBom;
 }

@@ -23,11 +23,6 @@ std::string utf16ToUtf8(std::u16string_view text);
 std::string windows1252ToUtf8(std::string_view text);
 std::string utf8ToWindows1252(std::string_view text, char replacement = '?');
 
-// Byte-wise widening and narrowing, without any code page: each byte becomes one code unit, and
-// each code unit keeps its low byte. Some stored formats are defined this way.
-std::u16string widenBytes(std::string_view text);
-std::string narrowLowBytes(std::u16string_view text);
-
 // UTF-16 little-endian byte streams. Decoding drops a leading byte-order mark and ignores an odd
 // last byte.
 constexpr std::string_view utf16LeBom{"\xFF\xFE", 2};

@@ -33,11 +33,11 @@ void VisAMenu::setAttr(std::string_view name, std::u16string_view value, bool co
         title = replaceCharCodes(value).substr(0, maxTitleLength);
         modelTitle = title;
     } else if (name == "xpos") {
-        posX = readCoordinate(platform::narrowLowBytes(value), "VisAMenu->xpos: only number", controllerForm);
+        posX = readCoordinate(platform::utf16ToWindows1252(value), "VisAMenu->xpos: only number", controllerForm);
     } else if (name == "ypos") {
-        posY = readCoordinate(platform::narrowLowBytes(value), "", controllerForm);
+        posY = readCoordinate(platform::utf16ToWindows1252(value), "", controllerForm);
     } else if (name == "DID") {
-        setDid(platform::narrowLowBytes(value));
+        setDid(platform::utf16ToWindows1252(value));
     }
 }
 

@@ -195,11 +195,11 @@ void ActionUserFunc::execute(Modul* modul) {
 
 void ActionACN_PROC::setAttributeW(std::string_view name, std::u16string_view value) {
     if (name == "Proc") {
-        procText = platform::narrowLowBytes(value);
+        procText = platform::utf16ToWindows1252(value);
     } else if (name == "Desc") {
         descText = value;
     } else if (name == "DID") {
-        takeDid(contextWord, platform::narrowLowBytes(value));
+        takeDid(contextWord, platform::utf16ToWindows1252(value));
     }
 }
 
@@ -346,7 +346,7 @@ bool ActionACN_PROC::buildCall(Modul* modul, CodeWriter& writer, std::string& ca
 }
 
 bool ActionACN_PROC::pathCall(Modul& modul, std::string& call) const {
-    std::string path = platform::narrowLowBytes(modul.getFullName(5));
+    std::string path = platform::utf16ToWindows1252(modul.getFullName(5));
     std::replace(path.begin(), path.end(), '_', '.');
     if (call.find(outerStep) != std::string::npos) {
         const std::string_view head = std::string_view(call).substr(0, call.rfind('\\') + 1);

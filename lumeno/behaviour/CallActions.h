@@ -108,7 +108,7 @@ public:
     static constexpr int16_t typeCode = 20;
     static constexpr std::string_view contextWord = "ACN_PROC";
 
-    // "Proc" and "DID" keep the low byte of each character, "Desc" stays UTF-16.
+    // "Proc" and "DID" are narrowed to the code page, "Desc" stays UTF-16.
     void setAttributeW(std::string_view name, std::u16string_view value) override;
     // The reader hands this class wide texts only; a narrow DID is kept without a model place.
     void setAttribute(std::string_view name, std::string_view value) override { Action::setAttribute(name, value); }

@@ -218,7 +218,7 @@ void ActionPut::readValue(Element& element) {
         return;
     }
     value_ = platform::atoiC(valueText_);
-    const std::u16string text = platform::widenBytes(valueText_);
+    const std::u16string text = platform::windows1252ToUtf16(valueText_);
     if (kind == binaryElement) {
         if (const auto* binary = dynamic_cast<const EBin*>(&element)) {
             uint32_t parsed = 0;
@@ -249,7 +249,7 @@ void ActionPut::execute(Modul* modul) {
     if (Element* element = runtimeElement(modul, elemRef_)) {
         if (element->getElemType() == stringElement) {
             if (auto* text = dynamic_cast<EStr*>(element)) {
-                text->putText(platform::widenBytes(valueText_));
+                text->putText(platform::windows1252ToUtf16(valueText_));
             }
         } else {
             element->setSelection(value_);

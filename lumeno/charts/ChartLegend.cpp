@@ -78,7 +78,7 @@ std::u16string channelName(VisMNum& chart, std::size_t index) {
 
 // A signed decimal number as a numbers-only edit gives it: the leading number, 0 without one.
 int32_t editNumber(std::u16string_view text) {
-    const std::string narrow = platform::narrowLowBytes(text);
+    const std::string narrow = platform::utf16ToWindows1252(text);
     std::size_t at = narrow.find_first_not_of(' ');
     if (at == std::string::npos) {
         return 0;
@@ -89,7 +89,7 @@ int32_t editNumber(std::u16string_view text) {
 }
 
 std::u16string editText(int32_t value) {
-    return platform::widenBytes(std::to_string(value));
+    return platform::windows1252ToUtf16(std::to_string(value));
 }
 
 } // namespace

@@ -83,7 +83,7 @@ int32_t TargetTextTable::addText(const std::u16string& text, int32_t* out, int16
             copy = text;
     }
     if (isFirstLanguage() && copy != text && defineFlag == 1 && sinks_.define) {
-        const std::string name = platform::narrowLowBytes(text);
+        const std::string name = platform::utf16ToWindows1252(text);
         char line[64];
         std::snprintf(line, sizeof line, " %d\r\n", getCount());
         sinks_.define("#define " + name + line);
@@ -110,13 +110,13 @@ void TargetTextTable::appendNewlines(std::string& bytes) const {
 int32_t TargetTextTable::storeText(const std::u16string& original) {
     const std::u16string text = original.find(u"RTXT") != std::u16string::npos ? u"???" : original;
     std::string bytes;
+    if (format_.encoding == 0)
+        bytes = platform::utf16ToWindows1252(text);
     for (const char16_t c : text) {
         if (c > 2048 && sinks_.usedCharacters)
             sinks_.usedCharacters->insert(c);
-        if (format_.encoding == 0) {
-            bytes.push_back(static_cast<char>(c & 0xFF));
+        if (format_.encoding == 0)
             continue;
-        }
         const char16_t k = katakanaReplace(c);
         if (format_.encoding == 1) {
             const char low = static_cast<char>(k & 0xFF);
@@ -134,7 +134,7 @@ int32_t TargetTextTable::storeText(const std::u16string& original) {
             bytes.push_back(static_cast<char>(0x80 | (k & 0x3F)));
         }
     }
-    const size_t size = format_.encoding == 2 ? bytes.size() : text.size();
+    const size_t size = format_.encoding == 1 ? text.size() : bytes.size();
     const size_t newline = format_.encoding == 1 ? 2 : 1;
     if (texts_.size() + bytes.size() + newline > static_cast<size_t>(maxTextBytes)) {
         reportLostText("ExportLang: textfeld zu kurz");

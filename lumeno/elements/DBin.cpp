@@ -108,13 +108,13 @@ int DBin::setEntryAttr(std::string_view name, std::u16string_view value, int16_t
         e.shownDesc = text;
         e.desc = text;
     } else if (name == "Define") {
-        e.define = platform::narrowLowBytes(given);
+        e.define = platform::utf16ToWindows1252(given);
     }
     return 0;
 }
 
 int DBin::setEntryAttrText(std::string_view name, std::string_view value, int16_t n) {
-    return setEntryAttr(name, platform::widenBytes(value), n);
+    return setEntryAttr(name, platform::windows1252ToUtf16(value), n);
 }
 
 Device* DBin::clone() const {
@@ -144,7 +144,7 @@ std::u16string DBin::getSelTxt(int16_t n) const {
 
 std::u16string DBin::getSelTxtNumbered(int16_t n, int k) const {
     const Entry* e = entry(n);
-    return e ? e->sel + u"_" + platform::widenBytes(std::to_string(k)) : std::u16string();
+    return e ? e->sel + u"_" + platform::windows1252ToUtf16(std::to_string(k)) : std::u16string();
 }
 
 std::u16string DBin::copySelTxt(int16_t n) const {

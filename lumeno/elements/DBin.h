@@ -22,7 +22,7 @@ public:
     // "SelTxt", "DescTxt" or "Define" of entry n. An entry that the tables set up by "NumSel" do
     // not hold is refused with message 83. Answers 0.
     int setEntryAttr(std::string_view name, std::u16string_view value, int16_t n);
-    // The value widened byte by byte.
+    // The value read in the code page.
     int setEntryAttrText(std::string_view name, std::string_view value, int16_t n);
 
     Device* clone() const override;

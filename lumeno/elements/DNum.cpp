@@ -35,7 +35,7 @@ std::size_t integerWidth(double value) {
 
 int DNum::setAttr(std::string_view name, std::u16string_view value) {
     if (name == "ID") {
-        setId(platform::narrowLowBytes(value));
+        setId(platform::utf16ToWindows1252(value));
     } else if (name == "Digits") {
         digits = platform::atoiC(value);
     } else if (name == "Dez") {

@@ -12,7 +12,7 @@ constexpr int messageMissingLength = 34;
 
 int DStr::setAttr(std::string_view name, std::u16string_view value) {
     if (name == "ID") {
-        setId(platform::narrowLowBytes(value));
+        setId(platform::utf16ToWindows1252(value));
     } else if (name == "MaxChar") {
         maxChar = platform::atoiC(value);
     } else if (name == "Default") {

@@ -91,7 +91,7 @@ StdItems splitStdText(std::u16string_view text) {
 // A character beyond ASCII continues no number, whatever its low byte reads.
 std::string asciiPrefix(std::u16string_view text) {
     const auto end = std::find_if(text.begin(), text.end(), [](char16_t c) { return c >= 0x80; });
-    return platform::narrowLowBytes(text.substr(0, static_cast<std::size_t>(end - text.begin())));
+    return platform::utf16ToWindows1252(text.substr(0, static_cast<std::size_t>(end - text.begin())));
 }
 
 bool readsNoValue(std::u16string_view text) {
@@ -184,7 +184,7 @@ std::string EBin::formatBitString(uint32_t value) const {
 }
 
 std::u16string EBin::copyBitString(uint32_t value) const {
-    return platform::widenBytes(formatBitString(value));
+    return platform::windows1252ToUtf16(formatBitString(value));
 }
 
 // --- Standard value and C type -----------------------------------------------------------------
@@ -547,7 +547,7 @@ std::u16string EBin::getShownValueText(int) {
     if (!isMultiselective() && isCountingKind(getAssignType())) {
         return shownValue_ == static_cast<int32_t>(noSelection)
                    ? std::u16string(u"*")
-                   : platform::widenBytes(platform::formatC("%3d", shownValue_));
+                   : platform::windows1252ToUtf16(platform::formatC("%3d", shownValue_));
     }
     return selectionValueText(static_cast<uint32_t>(shownValue_));
 }
@@ -558,16 +558,16 @@ std::string EBin::getRangeText(int) {
         for (int32_t i = 0; i < numSel_; ++i) {
             std::u16string selection;
             getSelText(selection, i);
-            text += platform::formatC("%d\t-\t", i) + platform::narrowLowBytes(selection) + "\n";
+            text += platform::formatC("%d\t-\t", i) + platform::utf16ToWindows1252(selection) + "\n";
         }
         return text;
     }
     const CLang& dialogTexts = dlgTexts();
-    text += platform::narrowLowBytes(dialogTexts.getText("Status")) + "\tBit\t" +
-            platform::narrowLowBytes(dialogTexts.getText("Description")) + "\n\n";
+    text += platform::utf16ToWindows1252(dialogTexts.getText("Status")) + "\tBit\t" +
+            platform::utf16ToWindows1252(dialogTexts.getText("Description")) + "\n\n";
     const uint32_t mask = lowBits(getValue());
     for (uint32_t i = 0; i < entryCount(); ++i) {
-        std::string selection = platform::narrowLowBytes(getSelTextW(static_cast<int>(i)));
+        std::string selection = platform::utf16ToWindows1252(getSelTextW(static_cast<int>(i)));
         for (std::size_t at = selection.find('\n'); at != std::string::npos; at = selection.find('\n', at)) {
             selection.replace(at, 1, "  ");
         }
@@ -585,7 +585,7 @@ std::string EBin::getSummary() {
     std::string out;
     for (uint32_t j = 0; j < entryCount(); ++j) {
         out += platform::formatC(isMultiselective() ? "Bit %u = " : "%u = ", j) +
-               platform::narrowLowBytes(copySelTextLang(language, static_cast<int>(j))) + ", ";
+               platform::utf16ToWindows1252(copySelTextLang(language, static_cast<int>(j))) + ", ";
     }
     return out;
 }
@@ -638,15 +638,15 @@ void EBin::writeDocEntry(const std::string& location, bool full) {
     std::u16string info;
     getInfoLang(info, language);
     info = info.empty() ? std::u16string(u"-") : toHtmlText(info);
-    const std::u16string name = escapeHtml(platform::widenBytes(getDisplayName()));
-    const std::u16string place = u", Loc: " + escapeHtml(platform::widenBytes(location));
+    const std::u16string name = escapeHtml(platform::windows1252ToUtf16(getDisplayName()));
+    const std::u16string place = u", Loc: " + escapeHtml(platform::windows1252ToUtf16(location));
     const std::u16string body = full ? u"<font color=\"red\">" + name + u"</font>" + place : name + place;
     const SystemSettings* settings = systemSettingsIfAny();
     const bool hardwareRow = settings && settings->docTableOption == 1;
     const int16_t type = getAssignType();
 
     if (full && (type == 6 || type == 7)) {
-        writeElementTableText(platform::widenBytes(
+        writeElementTableText(platform::windows1252ToUtf16(
             platform::formatC("<tr> \n<td width=\"50%%\" rowspan=%d>", numSel_ + (hardwareRow ? 2 : 1))));
         writeNameCell(desc, " ", body);
         writeElementTableText(u"<td colspan=4>\n" + info + u"</td>\t\t</tr> \n");
@@ -655,11 +655,12 @@ void EBin::writeDocEntry(const std::string& location, bool full) {
         }
         if (hardwareRow) {
             writeElementTableText(u"<tr><td colspan=4>Hardware: <font color=\"green\">" +
-                                  escapeHtml(platform::widenBytes(getAssign()->getAssignString())) + u"</font></tr>\n");
+                                  escapeHtml(platform::windows1252ToUtf16(getAssign()->getAssignString())) +
+                                  u"</font></tr>\n");
         }
         return;
     }
-    writeElementTableText(platform::widenBytes(
+    writeElementTableText(platform::windows1252ToUtf16(
         platform::formatC("<tr> \n<td width=\"50%%\" rowspan=%lld>", static_cast<long long>(entryCount()) + 2)));
     writeNameCell(desc, "Sel.", body);
     writeElementTableText(u"<td colspan=4>\n" + info + u"</td></tr> \n");
@@ -681,7 +682,7 @@ void EBin::writeStdValueLine(bool full) {
     } else if (isMultiselective() && (entryCount() >= 32 || stdValue_ < (1U << entryCount()))) {
         value = copyBitString(stdValue_);
     }
-    writeElementTableText(platform::widenBytes(label) + u": <font color=\"blue\">" + value +
+    writeElementTableText(platform::windows1252ToUtf16(label) + u": <font color=\"blue\">" + value +
                           u"</font> \n</td></tr> \n");
 }
 
@@ -689,9 +690,9 @@ void EBin::writeSelectionRow(int n) const {
     const std::u16string selection = copySelTextLang(documentationLanguage(), n);
     const std::u16string description = type_ ? type_->copyDescTxt(entryNumber(n)) : std::u16string();
     const std::string define = type_ ? type_->getDefine(entryNumber(n)) : std::string();
-    writeElementTableText(platform::widenBytes(platform::formatC("<tr>\v<td>%d</td> \v\n<td>", n)) +
+    writeElementTableText(platform::windows1252ToUtf16(platform::formatC("<tr>\v<td>%d</td> \v\n<td>", n)) +
                           orDash(toHtmlText(selection)) + u"</td> \n<td>" + orDash(toHtmlText(description)) +
-                          u"</td><td>" + orDash(escapeHtml(platform::widenBytes(define))) + u"</td></tr> \n");
+                          u"</td><td>" + orDash(escapeHtml(platform::windows1252ToUtf16(define))) + u"</td></tr> \n");
 }
 
 void EBin::writeXmlAttrs(XmlExport* exporter, XERCES_CPP_NAMESPACE::DOMElement* node) {
@@ -735,7 +736,7 @@ bool EBin::parseValueText(std::u16string_view text, uint32_t& out) const {
             if (part.starts_with(u'\u00A7')) {
                 part.remove_prefix(1);
             }
-            const std::string value = defineValueText(platform::narrowLowBytes(part));
+            const std::string value = defineValueText(platform::utf16ToWindows1252(part));
             if (value != "error") {
                 v |= static_cast<uint32_t>(platform::atoi64C(value));
                 continue;
@@ -790,7 +791,7 @@ bool EBin::buildArrayInitializer(std::u16string& text, uint32_t& out) const {
         }
     }
     initializer += "}";
-    text = platform::widenBytes(initializer);
+    text = platform::windows1252ToUtf16(initializer);
     return ok;
 }
 

@@ -105,7 +105,7 @@ bool isUnset(const std::string& text) {
 
 void ENum::setStdVal() {
     if (getSvText().empty()) {
-        setSvText(platform::widenBytes(platform::formatC("%f", template_.defaultValue)));
+        setSvText(platform::windows1252ToUtf16(platform::formatC("%f", template_.defaultValue)));
     }
     const std::u16string sv = getSvText();
     const ElementDef* definition = getDefinition();
@@ -257,7 +257,7 @@ void ENum::queueSystemEvent(double x) {
     }
     std::u16string text = getDesc();
     text += u'\n';
-    text += platform::widenBytes(platform::formatC("%.*f", static_cast<int>(getDecimals()), x));
+    text += platform::windows1252ToUtf16(platform::formatC("%.*f", static_cast<int>(getDecimals()), x));
     text += u'\n';
     text += getUnit(0);
     settings->eventList.push_back({static_cast<uint8_t>(x == 0.0 ? 6 : 5), std::move(text)});
@@ -442,7 +442,7 @@ std::u16string ENum::getUnitLang(int brackets, int language) {
 }
 
 std::string ENum::narrowUnit() {
-    return platform::narrowLowBytes(getUnit(0));
+    return platform::utf16ToWindows1252(getUnit(0));
 }
 
 // Values outside Low ... High show as a row of marks as wide as the field.
@@ -477,7 +477,7 @@ std::u16string ENum::formatValue(double x, int withUnit, int leadingZeros, int s
                 std::replace(narrow.begin(), narrow.end(), '.', ',');
             }
         }
-        text = platform::widenBytes(narrow);
+        text = platform::windows1252ToUtf16(narrow);
     }
     if (withUnit != 0) {
         text += u' ';
@@ -513,15 +513,15 @@ std::u16string ENum::getShownValueHexText(int leadingZeros) {
         }
         narrow = platform::formatC((leadingZeros != 0 ? fmtHexZero_ : fmtHex_).c_str(), raw);
     }
-    return platform::widenBytes(narrow);
+    return platform::windows1252ToUtf16(narrow);
 }
 
 std::string ENum::getLowText() {
-    return platform::formatC(fmtValueUnit_.c_str(), low_, platform::narrowLowBytes(unit_).c_str());
+    return platform::formatC(fmtValueUnit_.c_str(), low_, platform::utf16ToWindows1252(unit_).c_str());
 }
 
 std::string ENum::getHighText() {
-    return platform::formatC(fmtValueUnit_.c_str(), high_, platform::narrowLowBytes(unit_).c_str());
+    return platform::formatC(fmtValueUnit_.c_str(), high_, platform::utf16ToWindows1252(unit_).c_str());
 }
 
 std::string ENum::getRangeText(int withUnit) {
@@ -534,7 +534,7 @@ std::string ENum::getRangeText(int withUnit) {
 }
 
 std::u16string ENum::getStdValueText() {
-    std::u16string text = platform::widenBytes(formatNumber(fmtValue_, stdValue_)) + u" " + getUnit(0);
+    std::u16string text = platform::windows1252ToUtf16(formatNumber(fmtValue_, stdValue_)) + u" " + getUnit(0);
     if (isNoValue(stdValue_)) {
         text += u" (NOVALUE)";
     }
@@ -556,7 +556,7 @@ std::string ENum::getStdValueDocText() {
 // The unit goes behind the number as text: a unit such as "%" must not be read as a conversion.
 std::string ENum::formatWithUnit(double x) {
     return platform::formatC("%*.*f", digits_, static_cast<int>(getDecimals()), x) + " " +
-           platform::narrowLowBytes(unit_);
+           platform::utf16ToWindows1252(unit_);
 }
 
 std::string ENum::getTextAtFraction(double fraction, int) {
@@ -578,7 +578,7 @@ std::string ENum::getHexMask() {
 
 // In single precision, as the embedded display converts what the user typed.
 int16_t ENum::textToRaw(std::u16string_view text) const {
-    auto value = static_cast<float>(platform::atofC(platform::narrowLowBytes(text)));
+    auto value = static_cast<float>(platform::atofC(platform::utf16ToWindows1252(text)));
     for (int32_t n = 0; n < getDecimals() && value != 0.0F && std::isfinite(value); ++n) {
         value *= 10.0F;
     }

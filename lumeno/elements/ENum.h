@@ -145,7 +145,7 @@ private:
     // x through one of the element's own formats, which take one double.
     std::string formatNumber(const std::string& format, double x) const;
     std::string rangeMarker(double x) const;
-    // The unit in the current language, low bytes.
+    // The unit in the current language, in the code page.
     std::string narrowUnit();
     double clampedValue(double x) const;
     void pullOntoLimit(double limit);

@@ -122,6 +122,7 @@ bool EStr::buildCharInitializer(std::u16string& text, std::u16string& shownText)
     }
     // Any other text is read as if it stood between quotes: its characters are the same.
     const bool utf8 = unicodeSetting() == 2;
+    const bool wide = unicodeSetting() == 1;
     std::string initializer = "{";
     std::size_t bytes = 0;
     for (const char16_t c : inner) {
@@ -144,8 +145,12 @@ bool EStr::buildCharInitializer(std::u16string& text, std::u16string& shownText)
         }
         // A backslash or quote would change the character constant, and a control character may
         // not stand in one (a line break ends it): these go by their number, as do characters
-        // beyond ASCII, which the controller's 8- or 16-bit QL_char takes as its code.
-        if (c >= 0x80 || c < 0x20 || c == 0x7F || c == u'\\' || c == u'\'') {
+        // beyond ASCII: a 16-bit QL_char takes the character's code, an 8-bit one its byte in the
+        // code page, as the controller's texts are written.
+        if (c >= 0x80 && !wide) {
+            const std::string narrow = platform::utf16ToWindows1252(std::u16string_view(&c, 1));
+            appendCode(initializer, static_cast<unsigned char>(narrow.front()));
+        } else if (c >= 0x80 || c < 0x20 || c == 0x7F || c == u'\\' || c == u'\'') {
             appendCode(initializer, c);
         } else {
             initializer += "(QL_char)'";
@@ -156,7 +161,7 @@ bool EStr::buildCharInitializer(std::u16string& text, std::u16string& shownText)
     }
     initializer += "(QL_char)0}";
     shownText = inner;
-    text = platform::widenBytes(initializer);
+    text = platform::windows1252ToUtf16(initializer);
     return bytes <= static_cast<std::size_t>(maxChar_);
 }
 
@@ -191,7 +196,7 @@ void EStr::putText(std::u16string_view text) {
         // would run into the data behind it, and a shorter one without its zero would keep the end
         // of the text before.
         const std::string bytes =
-            platform::narrowLowBytes(text.substr(0, std::min(text.size(), static_cast<std::size_t>(maxChar_))));
+            platform::utf16ToWindows1252(text.substr(0, std::min(text.size(), static_cast<std::size_t>(maxChar_))));
         std::vector<uint8_t> block(bytes.begin(), bytes.end());
         block.push_back(0);
         writeElementValue(getElementId(), getEiText(), block);
@@ -226,14 +231,16 @@ void EStr::readFromImage() {
         if (unicode == 2) {
             decodeUtf8({bytes, count}, {work.data(), count});
         } else {
-            std::copy(bytes, bytes + count, work.begin());
+            const std::u16string wide = platform::windows1252ToUtf16({reinterpret_cast<const char*>(bytes), count});
+            std::copy(wide.begin(), wide.end(), work.begin());
         }
     }
     setText(work);
 }
 
 uint8_t EStr::takeFirstChar() {
-    const auto first = static_cast<uint8_t>(valueBuffer_[0] & 0xFF);
+    const auto first =
+        static_cast<uint8_t>(platform::utf16ToWindows1252(std::u16string_view(valueBuffer_.data(), 1))[0]);
     valueBuffer_[0] = u'\0';
     return first;
 }

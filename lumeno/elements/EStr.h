@@ -53,7 +53,7 @@ public:
     void putText(std::u16string_view text);
     // Takes the text at the element's offset in the host's data block, in the encoding of UC.
     void readFromImage() override;
-    // The low byte of the first character; the value is then empty.
+    // The first character in the code page ('?' when the code page lacks it); the value is then empty.
     uint8_t takeFirstChar();
     void updateShownValue() override;
 

@@ -46,7 +46,7 @@ std::size_t endBehindClosing(std::u16string_view text, std::size_t open, char16_
 }
 
 std::string rangeText(std::u16string_view value) {
-    return platform::narrowLowBytes(value.substr(0, ElemFormat::maxRangeTextLength));
+    return platform::utf16ToWindows1252(value.substr(0, ElemFormat::maxRangeTextLength));
 }
 
 // Keys that keep a number or text of a range: an empty value is reported and changes nothing.
@@ -119,7 +119,8 @@ void ElemFormat::parseFormatString(std::u16string_view text, std::string_view co
             // The text between the quotes: the value loses its first and last character, quoted
             // or not.
             const std::u16string_view quoted = trimmed(s.substr(0, end));
-            eiText_ = quoted.size() < 2 ? std::string() : platform::narrowLowBytes(quoted.substr(1, quoted.size() - 2));
+            eiText_ =
+                quoted.size() < 2 ? std::string() : platform::utf16ToWindows1252(quoted.substr(1, quoted.size() - 2));
         } else if (key == u"EX") {
             exportFlag_ = static_cast<int16_t>(platform::atoiC(value));
         } else if (key == u"HA") {

@@ -275,7 +275,7 @@ void Element::writeNameCell(std::u16string_view description, std::string_view la
     if (label.size() < 3) {
         cell += u"</b> \t <br> ";
     } else {
-        cell += u"</b> (" + platform::widenBytes(label) + u") <br> ";
+        cell += u"</b> (" + platform::windows1252ToUtf16(label) + u") <br> ";
     }
     cell += body;
     cell += u"</td> \n";
@@ -296,21 +296,23 @@ std::u16string Element::getElementInfoText() {
     // An element may have no assign (an element of the system's own); its lines stay empty then.
     const Assign* assign = getAssign();
     auto* numeric = dynamic_cast<ENum*>(this);
-    const std::u16string value = numeric ? platform::widenBytes(numeric->getValueInfoText()) : getValueText(1);
+    const std::u16string value = numeric ? platform::windows1252ToUtf16(numeric->getValueInfoText()) : getValueText(1);
 
-    addLine("ElementName", u":\t\t", platform::widenBytes(getDisplayName()), u"\n\n");
+    addLine("ElementName", u":\t\t", platform::windows1252ToUtf16(getDisplayName()), u"\n\n");
     addLine("Description", u":\t\t", getDesc(), u"\n\n");
     addLine("Information", u":\t\t", getInfo(), u"\n\n");
-    addLine("Typ", u":\t\t\t", platform::widenBytes(definition_ ? definition_->deviceName : std::string()), u"\n\n");
-    addLine("Asstype", u":\t\t", platform::widenBytes(assign ? assign->getDescription() : std::string()), u"\n\n");
-    addLine("AssStr", u":\t\t", platform::widenBytes(assignText_), u"\n\n");
-    addLine("SimEqu", u":\t", platform::widenBytes(assign ? assign->getSimText() : std::string()), u"\n\n\n");
+    addLine("Typ", u":\t\t\t", platform::windows1252ToUtf16(definition_ ? definition_->deviceName : std::string()),
+            u"\n\n");
+    addLine("Asstype", u":\t\t", platform::windows1252ToUtf16(assign ? assign->getDescription() : std::string()),
+            u"\n\n");
+    addLine("AssStr", u":\t\t", platform::windows1252ToUtf16(assignText_), u"\n\n");
+    addLine("SimEqu", u":\t", platform::windows1252ToUtf16(assign ? assign->getSimText() : std::string()), u"\n\n\n");
     addLine("AktWert", u":\t\t", value, u"\n\n\n");
     addLine("Standard", u":     \t\t", getStdValueText(), u"\n");
     // Only numbers and selections have a range worth telling.
     if (numeric || dynamic_cast<EBin*>(this)) {
         text += u'\n';
-        addLine("TEXT38", u":\t\t", platform::widenBytes(getRangeText(1)), u"\n");
+        addLine("TEXT38", u":\t\t", platform::windows1252ToUtf16(getRangeText(1)), u"\n");
     }
     return text;
 }
@@ -370,7 +372,7 @@ std::u16string toHtmlText(std::u16string_view text) {
 
 void Element::checkLimits() {
     if (getRawDesc().empty()) {
-        setDesc(platform::widenBytes(getDisplayName()));
+        setDesc(platform::windows1252ToUtf16(getDisplayName()));
     }
     ErrHandler& errors = errHandler();
     if (getDesc().find(u'\n') != std::u16string::npos) {

@@ -27,7 +27,7 @@ std::u16string copyTranslated(const std::u16string& text, int16_t language) {
 }
 
 std::u16string copyVariant(const std::u16string& text, int16_t language, int16_t n) {
-    const std::u16string suffix = platform::widenBytes("_" + std::to_string(n));
+    const std::u16string suffix = platform::windows1252ToUtf16("_" + std::to_string(n));
     std::u16string out = text + suffix;
     if (out.find(u"RTXT") == std::u16string::npos) {
         return {};

@@ -549,7 +549,7 @@ void VisElem::activate(ViewState&) {
         return;
     }
     if (isPcName(targetName_)) {
-        showRuntimeMessageWide(messageSystemVariable, platform::widenBytes(targetName_ + "\nSystem-Variable"));
+        showRuntimeMessageWide(messageSystemVariable, platform::windows1252ToUtf16(targetName_ + "\nSystem-Variable"));
     }
 }
 
@@ -580,7 +580,7 @@ std::u16string VisElem::toolText() {
                 if (LanguageTexts* texts = languageTexts()) {
                     texts->translate(narrow);
                 }
-                name = platform::widenBytes(narrow);
+                name = platform::windows1252ToUtf16(narrow);
             }
             text += u" (" + name + u")";
         }

@@ -339,7 +339,7 @@ void drawValueLines(platform::Dc& dc, VisElem* field, std::u16string text, int32
             text.resize(static_cast<std::size_t>(perLine));
         }
         if (field->cutChar != 0) {
-            const std::size_t cut = text.find(static_cast<char16_t>(static_cast<unsigned char>(field->cutChar)));
+            const std::size_t cut = text.find(platform::windows1252ToUtf16(std::string_view(&field->cutChar, 1)));
             if (cut != std::u16string::npos) {
                 text.resize(cut);
             }

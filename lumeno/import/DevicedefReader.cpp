@@ -63,7 +63,7 @@ DBin* DevicedefReader::readEBin(const XmlNode& node) {
     dbin->setExpectedEntryCount(countEbEntries(node));
     dbin->setContext(errHandler().getContextPath());
     for (const XmlAttribute& attribute : node.attributes()) {
-        dbin->setAttr(attribute.nameNarrow(), platform::narrowLowBytes(attribute.value));
+        dbin->setAttr(attribute.nameNarrow(), platform::utf16ToWindows1252(attribute.value));
     }
     return dbin;
 }

@@ -214,7 +214,7 @@ void takeTargetAlignment(SystemSettings&, std::string_view value) {
 }
 
 void takeSystemTitle(SystemSettings&, std::string_view value) {
-    systemTitle() = platform::widenBytes(getSettingText(value).substr(0, 99));
+    systemTitle() = platform::windows1252ToUtf16(getSettingText(value).substr(0, 99));
 }
 
 void takeElementIndexMode(SystemSettings& s, std::string_view) {

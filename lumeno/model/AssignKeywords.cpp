@@ -26,11 +26,11 @@ std::string getAssignKeyword(int16_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= assignKeywords.size()) {
         return {};
     }
-    return platform::narrowLowBytes(assignKeywords[static_cast<std::size_t>(index)]);
+    return platform::utf16ToWindows1252(assignKeywords[static_cast<std::size_t>(index)]);
 }
 
 int16_t findAssignKeyword(std::string_view text) {
-    const std::u16string wide = platform::widenBytes(text);
+    const std::u16string wide = platform::windows1252ToUtf16(text);
     for (std::size_t index = 0; index < assignKeywords.size(); ++index) {
         if (assignKeywords[index] == wide) {
             return static_cast<int16_t>(index + firstAssignKeywordCode);
@@ -58,7 +58,7 @@ int16_t assignTypeFromText(std::string_view text) {
 }
 
 int16_t assignTypeFromTextW(std::u16string_view text) {
-    return assignTypeFromText(platform::narrowLowBytes(text));
+    return assignTypeFromText(platform::utf16ToWindows1252(text));
 }
 
 std::string getAssignTypeName(int16_t assignType) {
@@ -68,7 +68,7 @@ std::string getAssignTypeName(int16_t assignType) {
         }
         for (const KeywordType& entry : keywordTypes) {
             if (entry.type == assignType) {
-                return platform::narrowLowBytes(entry.keyword);
+                return platform::utf16ToWindows1252(entry.keyword);
             }
         }
     }

@@ -21,7 +21,7 @@ inline constexpr int16_t noAssignKeyword = 0;
 // The assign type of every text and code that names no assign kind.
 inline constexpr int16_t unknownAssignType = -105;
 
-// The keyword of index 0 to 30 in 8 bits (the low byte of each character); empty for any other index.
+// The keyword of index 0 to 30 in the code page; empty for any other index.
 std::string getAssignKeyword(int16_t index);
 // The code of the first keyword, in table order, that equals the text exactly; 0 when none does.
 int16_t findAssignKeyword(std::string_view text);
@@ -29,7 +29,7 @@ int16_t findAssignKeyword(std::string_view text);
 int16_t assignKeywordCodeToType(int16_t code);
 // The assign type that the text names; -105 for any text that is not one of the assign keywords.
 int16_t assignTypeFromText(std::string_view text);
-// The same for a wide text, narrowed to the low byte of each character first.
+// The same for a wide text, narrowed to the code page first.
 int16_t assignTypeFromTextW(std::u16string_view text);
 // The keyword of an assign type. Fewer types have one this way round: 11, 12, 14, 15, 23 to 30
 // and every number that is no assign type give the empty text.

@@ -106,7 +106,7 @@ bool isReservedElementName(std::string_view name) {
 }
 
 std::string wideToNarrow(std::u16string_view text) {
-    return platform::narrowLowBytes(text);
+    return platform::utf16ToWindows1252(text);
 }
 
 ElementDef::ElementDef() {
@@ -171,7 +171,7 @@ void ElementDef::setAttr(std::string_view attribute, std::u16string_view value) 
 }
 
 void ElementDef::setAttrText(std::string_view attribute, std::string_view value) {
-    setAttr(attribute, platform::widenBytes(value));
+    setAttr(attribute, platform::windows1252ToUtf16(value));
 }
 
 void ElementDef::setDesc(std::u16string_view value) {

@@ -38,7 +38,7 @@ public:
 
     // Unknown names are ignored.
     void setAttr(std::string_view attribute, std::u16string_view value);
-    // The value widened byte by byte.
+    // The value read in the code page.
     void setAttrText(std::string_view attribute, std::string_view value);
 
     // --- Checks ---------------------------------------------------------------------------------
@@ -189,5 +189,5 @@ ElementDefState& elementDefState();
 
 // "Kali", "SysDatum", "SysZeit" and "TransEnabled" name elements that the system makes itself.
 bool isReservedElementName(std::string_view name);
-// The low byte of every character.
+// The text in the code page; a character it lacks becomes '?'.
 std::string wideToNarrow(std::u16string_view text);

@@ -69,7 +69,7 @@ int ModPath::findAssign(std::string& /*text*/, Modul* /*modul*/, Assign* /*assig
 
 bool ModPath::setCommonAttr(std::string_view attribute, std::u16string_view value) {
     if (attribute == "Name") {
-        name = platform::narrowLowBytes(value);
+        name = platform::utf16ToWindows1252(value);
     } else if (attribute == "Desc") {
         description = value;
     } else if (attribute == "Info") {
@@ -98,15 +98,15 @@ int ITableElem::setAttr(std::string_view attribute, std::u16string_view value) {
         return 0;
     }
     if (attribute == "AssignString") {
-        assignString = platform::narrowLowBytes(value);
+        assignString = platform::utf16ToWindows1252(value);
         hasAssignString = true;
     } else if (attribute == "Sim") {
-        sim = platform::narrowLowBytes(value);
+        sim = platform::utf16ToWindows1252(value);
         hasSim = true;
     } else if (attribute == "FormatString") {
         formatString = value;
     } else if (attribute == "CF") {
-        comType = platform::narrowLowBytes(value);
+        comType = platform::utf16ToWindows1252(value);
         hasComType = true;
     }
     return 0;
@@ -225,7 +225,7 @@ int ITableSM::setAttr(std::string_view attribute, std::u16string_view value) {
         return 0;
     }
     if (attribute == "CtrID") {
-        ctrId = platform::narrowLowBytes(value);
+        ctrId = platform::utf16ToWindows1252(value);
         if (ctrId.find("PTL=") != std::string::npos) {
             // The last plain word is the controller id, the last "PTL=" word the PTL text.
             const std::string text = std::move(ctrId);
@@ -247,9 +247,9 @@ int ITableSM::setAttr(std::string_view attribute, std::u16string_view value) {
             }
         }
     } else if (attribute == "CtrDIR") {
-        ctrDir = platform::narrowLowBytes(value);
+        ctrDir = platform::utf16ToWindows1252(value);
     } else if (attribute == "SmType") {
-        smType = platform::atoiC(platform::narrowLowBytes(value));
+        smType = platform::atoiC(platform::utf16ToWindows1252(value));
     }
     return 0;
 }

@@ -82,7 +82,7 @@ SubModulDef::~SubModulDef() {
 
 void SubModulDef::setAttr(std::string_view attribute, std::u16string_view value) {
     if (attribute == "Name") {
-        const std::string text = platform::narrowLowBytes(value);
+        const std::string text = platform::utf16ToWindows1252(value);
         const std::size_t bracket = text.find('[');
         if (bracket == std::string::npos) {
             name_ = text;
@@ -91,9 +91,9 @@ void SubModulDef::setAttr(std::string_view attribute, std::u16string_view value)
             name_ = text.substr(0, bracket);
         }
     } else if (attribute == "ID") {
-        id_ = platform::narrowLowBytes(value);
+        id_ = platform::utf16ToWindows1252(value);
     } else if (attribute == "CtrID") {
-        const std::string text = platform::narrowLowBytes(value);
+        const std::string text = platform::utf16ToWindows1252(value);
         if (text.find("PTL=") == std::string::npos) {
             ctrId_ = text;
             return;
@@ -222,7 +222,7 @@ ModulDefState& modulDefState() {
 
 void ModulDef::setAttr(std::string_view attribute, std::u16string_view value) {
     if (attribute == "ID") {
-        name_ = platform::narrowLowBytes(value);
+        name_ = platform::utf16ToWindows1252(value);
     } else if (attribute == "Info") {
         info_ = value;
     } else if (attribute == "VIRT") {
@@ -231,10 +231,10 @@ void ModulDef::setAttr(std::string_view attribute, std::u16string_view value) {
             virtualFlag_ = toShort(value);
         }
     } else if (attribute == "BASEMODULES") {
-        baseModules_ = platform::narrowLowBytes(value);
+        baseModules_ = platform::utf16ToWindows1252(value);
     } else if (attribute == "REM") {
         // The remark is shown as HTML, where a line end alone breaks no line.
-        const std::string text = platform::narrowLowBytes(value);
+        const std::string text = platform::utf16ToWindows1252(value);
         rem_.clear();
         std::size_t at = 0;
         for (std::size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", at)) {
@@ -336,7 +336,7 @@ std::string ModulDef::getInfoText() const {
     if (LanguageTexts* texts = languageTexts()) {
         texts->translate(text);
     }
-    return platform::narrowLowBytes(text);
+    return platform::utf16ToWindows1252(text);
 }
 
 ModulDef* ModulDef::findSubModulDef(std::string_view name) const {

@@ -169,7 +169,7 @@ public:
     const Function* findFunction(std::string_view name) const;
     // Info in the current language: the stored text is translated in place.
     std::u16string getInfo();
-    // A translated copy of Info, low byte of each character.
+    // A translated copy of Info, in the code page.
     std::string getInfoText() const;
     // The bound definition of the entry of that instance name; null when none or unbound.
     ModulDef* findSubModulDef(std::string_view name) const;
@@ -328,7 +328,7 @@ struct ModulDefState {
 // The current run's.
 ModulDefState& modulDefState();
 
-// Makes a definition of that name and Info (widened byte by byte) at the end of the run's chain.
+// Makes a definition of that name and Info (read in the code page) at the end of the run's chain.
 ModulDef* newModulDef(std::string id, std::string_view info);
 // The run's first definition; null while there is none.
 ModulDef* modulDefList();

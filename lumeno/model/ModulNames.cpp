@@ -34,7 +34,7 @@ std::u16string Modul::getFullName(int16_t kind) {
         }
     }
     if (kind == 5) {
-        return prefix + platform::widenBytes(getDisplayName());
+        return prefix + platform::windows1252ToUtf16(getDisplayName());
     }
     if (kind == 3 || kind == 4) {
         // A debug view stands for the module it belongs to.
@@ -46,7 +46,7 @@ std::u16string Modul::getFullName(int16_t kind) {
         }
         return isDebugView ? prefix : prefix + getDesc();
     }
-    return platform::widenBytes(getDisplayName());
+    return platform::windows1252ToUtf16(getDisplayName());
 }
 
 std::string Modul::getFullNameNarrow(int16_t kind) {

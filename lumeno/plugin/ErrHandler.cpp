@@ -165,7 +165,7 @@ void ErrHandler::send(Severity severity, const Message& message, Where where) {
     std::string narrowed;
     std::string_view argument = message.argument;
     if (message.wide) {
-        narrowed = platform::narrowLowBytes(message.wideArgument);
+        narrowed = platform::utf16ToWindows1252(message.wideArgument);
         argument = narrowed;
     }
     std::string text = formatMessage(message.number, argument);
@@ -214,8 +214,8 @@ void ErrHandler::writeNote(Severity severity, const Message& message) {
         lineSink_->writeToLog(message.wideArgument);
         return;
     }
-    const std::string text =
-        formatMessage(message.number, message.wide ? platform::narrowLowBytes(message.wideArgument) : message.argument);
+    const std::string text = formatMessage(
+        message.number, message.wide ? platform::utf16ToWindows1252(message.wideArgument) : message.argument);
     const std::lock_guard lock(mutex_);
     switch (severity) {
     case Severity::LogAtEnd:

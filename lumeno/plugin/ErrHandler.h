@@ -51,7 +51,7 @@ public:
 
     // What is said: the text of a numbered message with its argument in its places, or a free
     // text. A wide free text written to the log at once keeps its characters; elsewhere a wide
-    // text takes its low bytes.
+    // text is narrowed to the code page.
     struct Message {
         int number = freeText;
         std::string_view argument;

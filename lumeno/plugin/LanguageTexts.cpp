@@ -159,7 +159,7 @@ void LanguageTexts::addEntry(Section& section, const std::u16string& key, Entry 
     // Every section counts here, the one being filled and those behind an empty one included.
     for (const Section* s = head_.get(); s; s = s->next()) {
         if (s->texts_.count(key) != 0) {
-            errHandler().report(platform::narrowLowBytes(key), multipleDefine);
+            errHandler().report(platform::utf16ToWindows1252(key), multipleDefine);
             break;
         }
     }
@@ -197,9 +197,9 @@ int16_t LanguageTexts::translate(std::u16string& text, int16_t mark) {
 }
 
 int16_t LanguageTexts::translate(std::string& text, int16_t mark) {
-    std::u16string wide = platform::widenBytes(text);
+    std::u16string wide = platform::windows1252ToUtf16(text);
     const int16_t result = lookup(wide, language_, mark);
-    text = platform::narrowLowBytes(wide);
+    text = platform::utf16ToWindows1252(wide);
     return result;
 }
 
@@ -292,9 +292,9 @@ int LanguageTexts::importLanguageFile(std::string_view name) {
         Entry entry;
         languages->rewind();
         for (std::size_t i = 1; i < fields.size(); ++i) {
-            entry.translations.push_back({languages->nextNumber(), platform::widenBytes(fields[i])});
+            entry.translations.push_back({languages->nextNumber(), platform::windows1252ToUtf16(fields[i])});
         }
-        addEntry(section, platform::widenBytes(fields[0]), std::move(entry));
+        addEntry(section, platform::windows1252ToUtf16(fields[0]), std::move(entry));
         if (end == FieldEnd::EndOfFile) {
             break;
         }
@@ -323,7 +323,7 @@ int LanguageTexts::importTextDefinitions(std::u16string_view text, std::string_v
         }
         const std::u16string_view code = trimmed(header.substr(start, end - start));
         if (!first && !code.empty()) {
-            languages->addLanguage(platform::narrowLowBytes(code));
+            languages->addLanguage(platform::utf16ToWindows1252(code));
         }
         first = false;
         start = end + 1;
@@ -334,7 +334,7 @@ int LanguageTexts::importTextDefinitions(std::u16string_view text, std::string_v
     }
 
     const auto malformed = [&](std::u16string_view key) {
-        errHandler().report("TEXTDEF " + section.name() + ": record \"" + platform::narrowLowBytes(key) +
+        errHandler().report("TEXTDEF " + section.name() + ": record \"" + platform::utf16ToWindows1252(key) +
                                 "\" is not complete",
                             ErrHandler::freeText);
     };
@@ -465,10 +465,10 @@ std::u16string LanguageTexts::fitTranslation(const std::u16string& key, std::u16
     if (!tooWide) {
         return translation;
     }
-    const std::string original = platform::narrowLowBytes(translation);
+    const std::string original = platform::utf16ToWindows1252(translation);
     translation.resize(std::min(translation.size(), limit));
     ErrHandler& handler = errHandler();
-    handler.pushContext(platform::narrowLowBytes(key) + " (" + LanguageList::codeOf(language) + ")");
+    handler.pushContext(platform::utf16ToWindows1252(key) + " (" + LanguageList::codeOf(language) + ")");
     handler.report(original, textTooLong);
     handler.popContext();
     return translation;

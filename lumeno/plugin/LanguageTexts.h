@@ -71,7 +71,7 @@ public:
     // The sections are asked newest first, and one without texts ends the search.
     // A `mark` other than 0 marks the entry as used. Answers the entry's number field (-1).
     int16_t translate(std::u16string& text, int16_t mark = 0);
-    // The 8-bit text is widened byte by byte and the result narrowed to its low bytes.
+    // The 8-bit text is read and written back in the code page.
     int16_t translate(std::string& text, int16_t mark = 0);
     // 1 when a section holds the text, 0 when none does, 0xFFFF for an empty text or when a
     // section without texts comes first.

@@ -10,10 +10,6 @@ namespace {
 
 constexpr int32_t styleTopMost = 0x40000;
 
-std::u16string toUtf16(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
-
 std::u16string composeText(const std::string& key, std::u16string_view extra1, std::u16string_view extra2) {
     std::u16string stored = dlgTexts().getText(key);
     // The table writes a line break as the two characters backslash and n.
@@ -38,11 +34,12 @@ std::u16string composeText(const std::string& key, std::u16string_view extra1, s
 RuntimeMessageClass classifyRuntimeMessage(int32_t number) {
     const int32_t rest = number % 10000;
     if (number <= 20000) {
-        return {RuntimeMessageKind::Error, "ERROR" + std::to_string(rest), toUtf16("Error " + std::to_string(number))};
+        return {RuntimeMessageKind::Error, "ERROR" + std::to_string(rest),
+                platform::windows1252ToUtf16("Error " + std::to_string(number))};
     }
     if (number <= 30000) {
         return {RuntimeMessageKind::Warning, "WARNING" + std::to_string(rest),
-                toUtf16("Warning " + std::to_string(number))};
+                platform::windows1252ToUtf16("Warning " + std::to_string(number))};
     }
     std::u16string title;
     if (const auto& projectTitle = runtimeMessageState().projectTitle) {
@@ -82,7 +79,7 @@ int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16strin
     const int answer =
         s.box ? s.box->show(text, message.title, style) : s.headless.showWithoutLog(text, message.title, style);
     s.openBoxes.store(0);
-    errHandler().sendMessage(platform::narrowLowBytes(text), "", ErrHandler::freeText);
+    errHandler().sendMessage(platform::utf16ToWindows1252(text), "", ErrHandler::freeText);
     return answer;
 }
 
@@ -95,7 +92,7 @@ int showRuntimeMessageStyle(int32_t number, int32_t style) {
 }
 
 void showRuntimeMessageText(int32_t number, std::string_view extra) {
-    showRuntimeMessage(number, platform::widenBytes(extra), {}, 0);
+    showRuntimeMessage(number, platform::windows1252ToUtf16(extra), {}, 0);
 }
 
 int showRuntimeMessageWide(int32_t number, std::u16string_view extra) {
@@ -103,7 +100,8 @@ int showRuntimeMessageWide(int32_t number, std::u16string_view extra) {
 }
 
 void reportMessage10023(std::string_view elementText, std::string_view referenceText) {
-    showRuntimeMessage(10023, platform::widenBytes(referenceText), platform::widenBytes(elementText), 0);
+    showRuntimeMessage(10023, platform::windows1252ToUtf16(referenceText), platform::windows1252ToUtf16(elementText),
+                       0);
 }
 
 int getRuntimeMessageText(int32_t number, std::u16string& text, std::u16string_view extra1,
@@ -114,8 +112,8 @@ int getRuntimeMessageText(int32_t number, std::u16string& text, std::u16string_v
 
 int getRuntimeMessageTextA(int32_t number, std::string& text, std::string_view extra1, std::string_view extra2) {
     std::u16string wide;
-    getRuntimeMessageText(number, wide, platform::widenBytes(extra1), platform::widenBytes(extra2));
-    text = platform::narrowLowBytes(wide);
+    getRuntimeMessageText(number, wide, platform::windows1252ToUtf16(extra1), platform::windows1252ToUtf16(extra2));
+    text = platform::utf16ToWindows1252(wide);
     return 0;
 }
 
@@ -123,7 +121,7 @@ std::string getNumberedText(int n) {
     if (n > 41) {
         return "Text fehlt";
     }
-    return platform::narrowLowBytes(dlgTexts().getText("TEXT" + std::to_string(n + 1)));
+    return platform::utf16ToWindows1252(dlgTexts().getText("TEXT" + std::to_string(n + 1)));
 }
 
 std::string getNumberedVisText(int n) {

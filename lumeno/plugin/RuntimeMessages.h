@@ -58,7 +58,7 @@ int16_t getRuntimeMessageNS();
 int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16string_view extra2, int32_t style);
 int showRuntimeMessageNr(int32_t number);
 int showRuntimeMessageStyle(int32_t number, int32_t style);
-// The 8-bit extra text is widened byte by byte.
+// The 8-bit extra text is read in the code page.
 void showRuntimeMessageText(int32_t number, std::string_view extra);
 int showRuntimeMessageWide(int32_t number, std::u16string_view extra);
 // An element reference of an action that names nothing in its module.
@@ -66,7 +66,7 @@ void reportMessage10023(std::string_view elementText, std::string_view reference
 
 // The text that the box would show, without showing, counting or logging it. Answers 0.
 int getRuntimeMessageText(int32_t number, std::u16string& text, std::u16string_view extra1, std::u16string_view extra2);
-// The same in 8 bits: the extras widened byte by byte, the result narrowed to its low bytes.
+// The same in 8 bits: the extras and the result in the code page.
 int getRuntimeMessageTextA(int32_t number, std::string& text, std::string_view extra1, std::string_view extra2);
 
 // --- Numbered texts --------------------------------------------------------------------------

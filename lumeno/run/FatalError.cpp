@@ -98,7 +98,7 @@ void reportFatalError(int16_t code, const std::string& text, std::string context
             std::erase_if(message, [](char c) { return c == '\n' || c == '\r'; });
         }
         errHandler().sendMessage(message, context, ErrHandler::freeText);
-    } else if (showRuntimeMessage(fatalRuntimeMessage, platform::widenBytes(message), {}, 0) == 0) {
+    } else if (showRuntimeMessage(fatalRuntimeMessage, platform::windows1252ToUtf16(message), {}, 0) == 0) {
         // Another message's box is still open, so this one is not shown: the log holds it all the same.
         errHandler().send(ErrHandler::Severity::Log, message.ends_with('\n') ? message : message + "\r\n");
     }

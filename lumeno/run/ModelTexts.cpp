@@ -31,7 +31,7 @@ bool isDigit(char16_t c) {
 } // namespace
 
 std::u16string string2wstring(std::string_view text) {
-    return platform::widenBytes(text);
+    return platform::windows1252ToUtf16(text);
 }
 
 std::u16string replaceCharCodes(std::u16string_view text) {
@@ -78,6 +78,6 @@ void checkRtxt(std::u16string_view text, std::string_view context) {
     // A store whose newest section holds no texts answers neither yes nor no; only a plain "no"
     // means the key is missing.
     if (texts->contains(text) == 0) {
-        errHandler().sendMessage(platform::narrowLowBytes(text), context, missingTextKey);
+        errHandler().sendMessage(platform::utf16ToWindows1252(text), context, missingTextKey);
     }
 }

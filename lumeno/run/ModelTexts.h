@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-// Each byte becomes one UTF-16 character of the same number (0-255).
+// The 8-bit text read in the code page (Windows-1252): 0x80 is the euro sign.
 std::u16string string2wstring(std::string_view text);
 
 // Every "%#" followed by one or more decimal digits becomes the single character of that decimal

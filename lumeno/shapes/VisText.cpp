@@ -87,7 +87,7 @@ VisText::VisText(const VisText& source)
 
 void VisText::setAttr(std::string_view name, std::u16string_view value, bool controllerForm) {
     if (name == "PosX" || name == "PosY") {
-        const std::string narrow = platform::narrowLowBytes(value);
+        const std::string narrow = platform::utf16ToWindows1252(value);
         const bool isX = name == "PosX";
         (isX ? rawX : rawY) = platform::atoiC(narrow);
         (isX ? posX : posY) =
@@ -100,18 +100,18 @@ void VisText::setAttr(std::string_view name, std::u16string_view value, bool con
         }
     } else if (name == "FontSize" || name == "FontSpec") {
         if (holds(value, u"VNText")) {
-            errHandler().report("font (" + platform::narrowLowBytes(value) + ") not allowed with TEXT-Vis",
+            errHandler().report("font (" + platform::utf16ToWindows1252(value) + ") not allowed with TEXT-Vis",
                                 ErrHandler::freeText);
         }
         (name == "FontSize" ? fontSize : fontSpec) = value;
     } else if (name == "Color") {
-        color = platform::narrowLowBytes(value);
+        color = platform::utf16ToWindows1252(value);
     } else if (name == "ColorBk") {
-        colorBk = platform::narrowLowBytes(value);
+        colorBk = platform::utf16ToWindows1252(value);
     } else if (name == "HAlign") {
-        hAlign = platform::atoiC(platform::narrowLowBytes(value));
+        hAlign = platform::atoiC(platform::utf16ToWindows1252(value));
     } else if (name == "Rot") {
-        setRotation(static_cast<int16_t>(platform::atoiC(platform::narrowLowBytes(value))));
+        setRotation(static_cast<int16_t>(platform::atoiC(platform::utf16ToWindows1252(value))));
     }
 }
 

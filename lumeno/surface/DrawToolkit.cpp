@@ -193,7 +193,7 @@ platform::Size VisObj::measureTextBlock(platform::Dc& dc, std::u16string_view te
 void VisObj::drawText(platform::Dc& dc, int32_t x, int32_t y, std::u16string_view text, int face, int32_t height,
                       int32_t alignWidth) const {
     platform::Font font = textFont(face, height);
-    if (!text.empty() && (text.front() & 0xFF) == 0xFF) {
+    if (!text.empty() && platform::utf16ToWindows1252(text.substr(0, 1)) == "\xFF") {
         // The marker only chooses the symbol font; it is not part of the text.
         font.face = "Symbol";
         font.weight = 500;
@@ -283,11 +283,11 @@ uint16_t getFontCode(std::string_view fontText) {
 }
 
 uint16_t getFontCodeW(std::u16string_view fontText) {
-    return getFontCode(platform::narrowLowBytes(fontText));
+    return getFontCode(platform::utf16ToWindows1252(fontText));
 }
 
 int32_t windowsFontCode(std::u16string_view fontText, std::string& face, int32_t& size, int32_t& style) {
-    const std::string narrow = platform::narrowLowBytes(fontText);
+    const std::string narrow = platform::utf16ToWindows1252(fontText);
     const std::string lower = asciiLower(narrow);
     std::string_view rest = lower;
     if (rest.starts_with("vntext")) {

@@ -53,7 +53,7 @@ constexpr int32_t underline = 4;
 // Reports "unknown font (%s)" and "Font-Size/Spec(%s) too big or negative" where the
 // font text is not understood.
 uint16_t getFontCode(std::string_view fontText);
-// The UTF-16 font text narrowed to its low bytes first.
+// The UTF-16 font text narrowed to the code page first.
 uint16_t getFontCodeW(std::u16string_view fontText);
 // The code of a Windows font text, with its face name, size and style bits.
 int32_t windowsFontCode(std::u16string_view fontText, std::string& face, int32_t& size, int32_t& style);

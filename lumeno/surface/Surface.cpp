@@ -100,7 +100,7 @@ Surface::~Surface() {
 // --- Attributes ------------------------------------------------------------------------------------
 
 void Surface::setAttr(std::string_view attribute, std::u16string_view value) {
-    const std::string narrow = platform::narrowLowBytes(value);
+    const std::string narrow = platform::utf16ToWindows1252(value);
     if (attribute == "Nr") {
         name_ = narrow;
         // The name is kept as written: a controller surface's number still reads through the

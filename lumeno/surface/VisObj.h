@@ -208,7 +208,7 @@ public:
     // last one, exchanged or cleared as the object's quarter turn asks; `lines` counts the lines.
     platform::Size measureTextBlock(platform::Dc& dc, std::u16string_view text, int32_t& lines) const;
     // Lines split at line feeds; with a positive `alignWidth` right-aligned to x + alignWidth. A
-    // first character whose low byte is 0xFF switches to the Symbol face and is not drawn.
+    // first character that is the code page's 0xFF (ÿ) switches to the Symbol face and is not drawn.
     void drawText(platform::Dc& dc, int32_t x, int32_t y, std::u16string_view text, int face, int32_t height,
                   int32_t alignWidth) const;
 

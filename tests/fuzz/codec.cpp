@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "a Windows-1252 text does not survive UTF-16");
     fuzz::check(platform::utf8ToWindows1252(platform::windows1252ToUtf8(bytes)) == bytes,
                 "a Windows-1252 text does not survive UTF-8");
-    fuzz::check(platform::narrowLowBytes(platform::widenBytes(bytes)) == bytes, "bytes do not survive widening");
 
     // Broken UTF-8 becomes U+FFFD once; after that the text goes back and forth unchanged.
     const std::u16string fromUtf8 = platform::utf8ToUtf16(bytes);

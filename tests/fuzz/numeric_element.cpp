@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DNum* device = newDNum();
     device->setId("T");
     fuzz::forEachAttribute(fuzz::nextLine(text), [device](std::string_view name, std::string_view value) {
-        device->setAttr(name, platform::widenBytes(value));
+        device->setAttr(name, platform::windows1252ToUtf16(value));
     });
     // A field of a million characters is a broken template, not a text worth making here.
     if (std::abs(device->digits) > 400 || std::abs(device->dez) > 400) {

@@ -53,6 +53,7 @@ TEST(CodecWindows1252, CharactersOutsideTheCodePageAreReplaced) {
         {u"x\U0001F600y", '?', "x?y"},             // a surrogate pair is one character
         {std::u16string(u"x\xD800y"), '?', "x?y"}, // a lone surrogate too
         {u"\u20AC\u03A9", '_', "\x80_"},
+        {u"\u20AC\u0141A", '?', "\x80?A"}, // neither keeps its low byte (0xAC, 0x41)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(utf16ToWindows1252(c.text, c.replacement), c.expected);
@@ -113,15 +114,6 @@ TEST(CodecUtf8, LoneSurrogatesBecomeReplacementCharacter) {
     EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xD800), u'x'}), "\xEF\xBF\xBDx");
     EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xDC00)}), "\xEF\xBF\xBD");
     EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xDE00), char16_t(0xD83D)}), "\xEF\xBF\xBD\xEF\xBF\xBD");
-}
-
-TEST(CodecBytes, WidenAndNarrowBytewise) {
-    EXPECT_EQ(widenBytes("\x80\xFF"
-                         "A"),
-              u"\u0080\u00FFA");
-    EXPECT_EQ(narrowLowBytes(u"\u20AC\u0141A"), "\xAC\x41"
-                                                "A");
-    EXPECT_EQ(narrowLowBytes(widenBytes(allBytes())), allBytes());
 }
 
 TEST(CodecUtf16Le, EncodeAndDecode) {

@@ -30,7 +30,7 @@ inline std::unique_ptr<Action> actionWith(std::string_view tag, const std::vecto
     auto action = makeAction(tag);
     for (const auto& [name, value] : attributes) {
         if (action->getType() == ActionACN_PROC::typeCode) {
-            action->setAttributeW(name, platform::widenBytes(value));
+            action->setAttributeW(name, platform::windows1252ToUtf16(value));
         } else {
             action->setAttribute(name, value);
         }

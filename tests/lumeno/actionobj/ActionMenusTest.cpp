@@ -97,7 +97,7 @@ TEST_F(ActionMenus, PositionsAreEncodedAndCheckedAsTheSurfaceAllows) {
     };
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
-        SCOPED_TRACE(std::string(c.name) + " " + platform::narrowLowBytes(c.value));
+        SCOPED_TRACE(std::string(c.name) + " " + platform::utf16ToWindows1252(c.value));
         VisAMenu menu;
         menu.setAttr(c.name, c.value, c.controllerForm);
         EXPECT_EQ(std::string(c.name) == "xpos" ? menu.posX : menu.posY, c.encoded);

@@ -209,24 +209,24 @@ TEST_F(CallActions, NumbersAreReadAsDecimalsAndNumberTextsKeptAsWritten) {
     EXPECT_EQ(as<ActionUserFunc>(makeAction("USERFUNC")).funcNrText, "0");
 }
 
-TEST_F(CallActions, ProcedureCallKeepsTheLowBytesOfProcAndDidAndTheWholeDescription) {
+TEST_F(CallActions, ProcedureCallNarrowsProcAndDidToTheCodePageAndKeepsTheWholeDescription) {
     auto action = makeAction("ACN_PROC");
-    action->setAttributeW("Proc", u"go(\u0141)");
+    action->setAttributeW("Proc", u"go(\u20AC\u0141)");
     action->setAttributeW("Desc", u"Zähler \u0141");
     action->setAttributeW("DID", u"\u01417");
     action->setAttributeW("Other", u"x");
     const auto& proc = as<ActionACN_PROC>(action);
-    EXPECT_EQ(proc.procText, "go(A)");
+    EXPECT_EQ(proc.procText, "go(\x80?)");
     EXPECT_EQ(proc.descText, u"Zähler \u0141");
-    EXPECT_EQ(action->getDid(), "A7");
+    EXPECT_EQ(action->getDid(), "?7");
 
     auto copy = action->clone();
     as<ActionACN_PROC>(action).procNr = 4;
     auto second = action->clone();
-    EXPECT_EQ(as<ActionACN_PROC>(copy).procText, "go(A)");
+    EXPECT_EQ(as<ActionACN_PROC>(copy).procText, "go(\x80?)");
     EXPECT_EQ(as<ActionACN_PROC>(copy).descText, u"Zähler \u0141");
     EXPECT_EQ(as<ActionACN_PROC>(second).procNr, 4);
-    EXPECT_EQ(copy->getDid(), "A7");
+    EXPECT_EQ(copy->getDid(), "?7");
     EXPECT_EQ(copy->getContext(), action->getContext());
 }
 

@@ -116,7 +116,7 @@ protected:
         type->setAttr("ID", "T" + name);
         type->setAttr("NumSel", std::to_string(defines.size()));
         for (std::size_t n = 0; n < defines.size(); ++n) {
-            type->setEntryAttr("SelTxt", platform::widenBytes(defines[n]), static_cast<int16_t>(n));
+            type->setEntryAttr("SelTxt", platform::windows1252ToUtf16(defines[n]), static_cast<int16_t>(n));
             type->setEntryAttrText("Define", defines[n], static_cast<int16_t>(n));
         }
         ElementDef& def = definition(name, "T" + name);
@@ -127,7 +127,7 @@ protected:
     }
     ENum* numeric(Modul& modul, const std::string& name, int16_t forcedType) {
         DNum* device = newDNum();
-        device->setAttr("ID", platform::widenBytes("T" + name));
+        device->setAttr("ID", platform::windows1252ToUtf16("T" + name));
         device->setForcedType(forcedType);
         device->low = -1000;
         device->high = 1000;
@@ -140,7 +140,7 @@ protected:
     }
     EStr* text(Modul& modul, const std::string& name, int32_t id) {
         DStr* device = newDStr();
-        device->setAttr("ID", platform::widenBytes("T" + name));
+        device->setAttr("ID", platform::windows1252ToUtf16("T" + name));
         device->maxChar = 10;
         ElementDef& def = definition(name, "T" + name);
         auto element = std::make_unique<EStr>(device, &def, std::make_unique<Assign>(int16_t{1}));
@@ -168,7 +168,7 @@ protected:
     std::vector<std::string> shownBoxes() const {
         std::vector<std::string> out;
         for (const auto& shown : box.shown) {
-            out.push_back(platform::narrowLowBytes(shown));
+            out.push_back(platform::utf16ToWindows1252(shown));
         }
         return out;
     }
@@ -687,7 +687,7 @@ TEST_F(ValueActions, MissingElementsInTheCompilation) {
             ASSERT_FALSE(caseBox.shown.empty());
             const std::string missing = c.attrs[0].value == "Level" ? c.attrs[1].value : c.attrs[0].value;
             // Outside the export modes the operator is shown message 3 with the reference that is missing.
-            EXPECT_EQ(platform::narrowLowBytes(caseBox.shown[0]), "Element " + missing + " nicht gefunden");
+            EXPECT_EQ(platform::utf16ToWindows1252(caseBox.shown[0]), "Element " + missing + " nicht gefunden");
         }
         setRuntimeMessageBox(nullptr);
     }

@@ -137,7 +137,7 @@ TEST_F(ChartLegend, ButtonsGetIdsRowsAndTheChartsColours) {
             }
             EXPECT_EQ(w.rect.left, left);
             left = w.rect.right + 8;
-            EXPECT_EQ(w.text, platform::widenBytes(fresh.getElementNames()[i]));
+            EXPECT_EQ(w.text, platform::windows1252ToUtf16(fresh.getElementNames()[i]));
             EXPECT_TRUE(w.shown);
             const cGrButton& button = fresh.legend().buttons[i];
             EXPECT_EQ(button.owner, &fresh);

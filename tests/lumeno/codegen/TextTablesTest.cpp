@@ -89,6 +89,8 @@ TEST_F(TextTables, TextsEndWithNewlinesUpToTheAlignment) {
         {2, 0, u"ab", "ab\n\n", 2},
         {4, 2, u"\u00E4", "\xC3\xA4\n\n", 2},
         {2, 0, u"xRTXTy", "???\n", 3},
+        // 8 bits are the code page's bytes; a character it lacks is '?'.
+        {1, 0, u"\u20AC\u0161\u0141", "\x80\x9A?\n", 3},
         {1, 2, u"\u30A2", "\xDE\xA2\n", 2},
     };
     for (const Case& c : cases) {
@@ -101,7 +103,7 @@ TEST_F(TextTables, TextsEndWithNewlinesUpToTheAlignment) {
         EXPECT_EQ(table.getTexts().substr(0, c.field.size()), c.field);
         EXPECT_EQ(table.longestText(0), c.longest);
     }
-    EXPECT_EQ(usedCharacters, std::set<char16_t>{u'\u30A2'});
+    EXPECT_EQ(usedCharacters, (std::set<char16_t>{u'\u20AC', u'\u30A2'}));
 }
 
 TEST_F(TextTables, UselessTranslationsFallBackWithoutADefine) {

@@ -41,7 +41,7 @@ DBin* binWith(const char* id, int32_t numSel, const std::vector<std::u16string>&
 std::vector<std::u16string> numbered(int count) {
     std::vector<std::u16string> names;
     for (int i = 0; i < count; ++i) {
-        names.push_back(u"E" + platform::widenBytes(std::to_string(i)));
+        names.push_back(u"E" + platform::windows1252ToUtf16(std::to_string(i)));
     }
     return names;
 }

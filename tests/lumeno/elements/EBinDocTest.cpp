@@ -126,7 +126,7 @@ TEST_F(BinaryDocumentation, TheShortFormNamesTheElementPlainlyAndLabelsASelectio
         EXPECT_NE(
             html.text.find(u") <br> K, Loc: Ort</td> \n<td colspan=4>\n-</td></tr> \n<td colspan=4>\n" + c.stdLine),
             std::u16string::npos)
-            << platform::narrowLowBytes(c.format);
+            << platform::utf16ToWindows1252(c.format);
     }
 }
 
@@ -144,9 +144,9 @@ TEST_F(BinaryDocumentation, TheDocumentationLevelKeepsElementsOut) {
         BinShape shape = pumpInput(1);
         shape.format = c.format;
         EBin& e = makeBin(shape);
-        EXPECT_EQ(e.isDocumented(), c.written) << platform::narrowLowBytes(c.format);
+        EXPECT_EQ(e.isDocumented(), c.written) << platform::utf16ToWindows1252(c.format);
         e.writeHtmlDoc("L");
-        EXPECT_EQ(html.text.empty(), !c.written) << platform::narrowLowBytes(c.format);
+        EXPECT_EQ(html.text.empty(), !c.written) << platform::utf16ToWindows1252(c.format);
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(BinaryDocumentation, ModelTextsAreMadeSafeForHtml) {
         {u"\u0141\u00E4", u"\u0141\u00E4"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(toHtmlText(c.text), c.html) << platform::narrowLowBytes(c.text);
+        EXPECT_EQ(toHtmlText(c.text), c.html) << platform::utf16ToWindows1252(c.text);
     }
     EXPECT_EQ(escapeHtml(u"a\\n<x>"), u"a\\n&lt;x&gt;");
 

@@ -37,7 +37,7 @@ BinShape eightBits(int16_t byteSize = 1, int16_t arraySize = 1) {
 class BinaryStartValues : public BinaryElementTest {};
 
 std::string utf8(const std::u16string& text) {
-    return platform::narrowLowBytes(text);
+    return platform::utf16ToWindows1252(text);
 }
 
 } // namespace

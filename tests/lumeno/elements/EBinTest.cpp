@@ -290,7 +290,7 @@ TEST_F(BinaryElements, BitStringsGroupFourBitsFromTheRight) {
     for (const Case& c : cases) {
         EBin& e = makeBin(bitsShape(c.bits));
         EXPECT_EQ(e.copyBitString(c.value), c.text) << c.bits;
-        EXPECT_EQ(e.formatBitString(c.value), platform::narrowLowBytes(c.text)) << c.bits;
+        EXPECT_EQ(e.formatBitString(c.value), platform::utf16ToWindows1252(c.text)) << c.bits;
         e.setValue(c.value);
         EXPECT_EQ(e.getValueText(0), c.text) << c.bits;
         e.updateShownValue();

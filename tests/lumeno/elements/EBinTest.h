@@ -108,7 +108,7 @@ protected:
         BinShape shape;
         shape.selections.clear();
         for (int i = 0; i < bits; ++i) {
-            shape.selections.push_back(u"B" + platform::widenBytes(std::to_string(i)));
+            shape.selections.push_back(u"B" + platform::windows1252ToUtf16(std::to_string(i)));
         }
         shape.numSel = -bits;
         shape.byteSize = 4;

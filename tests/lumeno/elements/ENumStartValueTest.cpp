@@ -35,7 +35,7 @@ NumShape unsignedLong(int16_t arraySize) {
 }
 
 std::string utf8(const std::u16string& text) {
-    return platform::narrowLowBytes(text);
+    return platform::utf16ToWindows1252(text);
 }
 
 } // namespace

@@ -37,8 +37,10 @@ TEST_F(EStrInitializer, TextsBecomeQLCharInitialisers) {
         {0, 10, u"  it's  ", "{(QL_char)'i', (QL_char)'t', (QL_char)39, (QL_char)'s', (QL_char)0}", u"it's", true},
         {0, 10, u"\" a \"", "{(QL_char)' ', (QL_char)'a', (QL_char)' ', (QL_char)0}", u" a ", true},
         {0, 10, u"a\nb", "{(QL_char)'a', (QL_char)10, (QL_char)'b', (QL_char)0}", u"a\nb", true},
-        // Beyond ASCII: the character's code, one byte, unless the controller takes UTF-8.
-        {0, 10, u"\u00E4\u20AC", "{(QL_char)228, (QL_char)8364, (QL_char)0}", u"\u00E4\u20AC", true},
+        // Beyond ASCII: the byte of the code page in 8 bits ('?' for a character it lacks), the
+        // character's code in 16 bits, and its UTF-8 bytes when the controller takes UTF-8.
+        {0, 10, u"\u00E4\u20AC", "{(QL_char)228, (QL_char)128, (QL_char)0}", u"\u00E4\u20AC", true},
+        {0, 10, u"\u0160\u0141", "{(QL_char)138, (QL_char)63, (QL_char)0}", u"\u0160\u0141", true},
         {1, 10, u"\u00E4\u20AC", "{(QL_char)228, (QL_char)8364, (QL_char)0}", u"\u00E4\u20AC", true},
         {2, 10, u"\u00E4\u20AC", "{(QL_char)195, (QL_char)164, (QL_char)226, (QL_char)130, (QL_char)172, (QL_char)0}",
          u"\u00E4\u20AC", true},
@@ -51,7 +53,7 @@ TEST_F(EStrInitializer, TextsBecomeQLCharInitialisers) {
          u"\u00E4\u20AC", true},
         {2, 4, u"\u00E4\u20AC", "{(QL_char)195, (QL_char)164, (QL_char)226, (QL_char)130, (QL_char)172, (QL_char)0}",
          u"\u00E4\u20AC", false},
-        {0, 2, u"\u00E4\u20AC", "{(QL_char)228, (QL_char)8364, (QL_char)0}", u"\u00E4\u20AC", true},
+        {0, 2, u"\u00E4\u20AC", "{(QL_char)228, (QL_char)128, (QL_char)0}", u"\u00E4\u20AC", true},
         {0, 10, u"\"Hallo Welt!!\"",
          "{(QL_char)'H', (QL_char)'a', (QL_char)'l', (QL_char)'l', (QL_char)'o', (QL_char)' ', (QL_char)'W', "
          "(QL_char)'e', (QL_char)'l', (QL_char)'t', (QL_char)'!', (QL_char)'!', (QL_char)0}",
@@ -63,7 +65,7 @@ TEST_F(EStrInitializer, TextsBecomeQLCharInitialisers) {
         std::u16string text = c.text;
         std::u16string shownText = u"?";
         EXPECT_EQ(e.buildCharInitializer(text, shownText), c.fits) << "UC " << c.uc << " «" << utf8Of(c.text) << "»";
-        EXPECT_EQ(platform::narrowLowBytes(text), c.initializer) << "UC " << c.uc << " «" << utf8Of(c.text) << "»";
+        EXPECT_EQ(platform::utf16ToWindows1252(text), c.initializer) << "UC " << c.uc << " «" << utf8Of(c.text) << "»";
         EXPECT_EQ(shownText, c.shownText) << "UC " << c.uc << " «" << utf8Of(c.text) << "»";
     }
 }
@@ -89,7 +91,7 @@ TEST_F(EStrInitializer, InitialisersCompileAsCDeclarations) {
         std::u16string text = d.text;
         std::u16string shownText;
         ASSERT_TRUE(e.buildCharInitializer(text, shownText)) << utf8Of(d.text);
-        source += "QL_char s" + std::to_string(++n) + "[11] = " + platform::narrowLowBytes(text) + ";\n";
+        source += "QL_char s" + std::to_string(++n) + "[11] = " + platform::utf16ToWindows1252(text) + ";\n";
     }
     EXPECT_TRUE(compilesAsC(dir, source)) << source;
 }

@@ -96,7 +96,7 @@ TEST_F(EStrElement, StandardValuesBecomeTextAndInitialiser) {
         EStr& e = makeStr(shape);
         e.setStdVal();
         EXPECT_EQ(e.getStdValueText(), c.stdText) << c.what;
-        EXPECT_EQ(platform::narrowLowBytes(e.getSvText()), c.sv) << c.what;
+        EXPECT_EQ(platform::utf16ToWindows1252(e.getSvText()), c.sv) << c.what;
         EXPECT_EQ(reportedStdVal(133), c.message == 133) << c.what;
         EXPECT_EQ(reportedStdVal(172), c.message == 172) << c.what;
         // The value is not the standard value's business.
@@ -141,7 +141,7 @@ TEST_F(EStrElement, PutTextWritesToTheControllerAndStoresTheText) {
     const std::vector<uint8_t> none;
     const Case cases[] = {
         {"parameter", 1, u"ab", {'a', 'b', 0}, std::u16string(u"ab   \0\0\0\0\0", 10)},
-        {"low bytes", 1, u"\u00E4\u20AC", {0xE4, 0xAC, 0}, std::u16string(u"\u00E4\u20AC   \0\0\0\0\0", 10)},
+        {"code page", 1, u"\u00E4\u20AC", {0xE4, 0x80, 0}, std::u16string(u"\u00E4\u20AC   \0\0\0\0\0", 10)},
         {"cut at MaxChar", 1, u"abcdefghijKLM", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 0}, u"abcdefghij"},
         {"local only", 0, u"ab", none, std::u16string(u"ab   \0\0\0\0\0", 10)},
         {"no assign", -1, u"ab", none, u"          "},
@@ -178,7 +178,8 @@ TEST_F(EStrElement, ReadFromImageDecodesTheBlockByUC) {
         std::u16string stored;
     };
     const Case cases[] = {
-        {"bytes", 0, 6, {'A', 0xE4, 0x80, 0}, std::u16string(u"A\u00E4\u0080\0\0\0", 6)},
+        // 8 bits are the code page's, as putText writes them: 0x80 is the euro sign.
+        {"bytes", 0, 6, {'A', 0xE4, 0x80, 0}, std::u16string(u"A\u00E4\u20AC\0\0\0", 6)},
         {"bytes, full", 0, 3, {'A', 'B', 'C', 'D'}, u"ABC"},
         {"UTF-16", 1, 6, {'A', 0, 0xE4, 0, 0xAC, 0x20, 0, 0}, std::u16string(u"A\u00E4\u20AC\0\0\0", 6)},
         {"UTF-16, full", 1, 2, {'A', 0, 'B', 0, 'C', 0}, u"AB"},
@@ -309,7 +310,7 @@ TEST_F(EStrElement, TakeFirstCharEmptiesTheValue) {
         std::u16string text;
         uint8_t first;
     };
-    const Case cases[] = {{u"ABC", 65}, {u"\u20AC", 0xAC}, {u"", ' '}};
+    const Case cases[] = {{u"ABC", 65}, {u"\u20AC", 0x80}, {u"\u0141", '?'}, {u"", ' '}};
     for (const Case& c : cases) {
         EStr& e = makeStr(4);
         e.setText(c.text);

@@ -99,8 +99,8 @@ TEST_F(ElemFormatTest, GrammarOfKeysAndValues) {
         {u"HV=" + long150, "HV=[" + cut99 + "]", {}},
         {u"LA=" + long150, "LA=[" + cut99 + "]", {}},
         {u"IS=" + long150, "IS=[" + cut99 + "]", {}},
-        // Range texts are narrowed to their low bytes.
-        {u"LV=\u00E4\u0131", "LV=[\xE4\x31]", {}},
+        // Range texts are narrowed to the code page; a character it lacks becomes '?'.
+        {u"LV=\u00E4\u0131\u20AC", "LV=[\xE4?\x80]", {}},
         {u"LV=", "", {line("Formatstring: LV is wrong")}},
         {u"HV=,LV=2", "LV=[2]", {line("Formatstring: HV is wrong")}},
         {u"LA=, HA=", "", {line("Formatstring: LA is wrong"), line("Formatstring: HA is wrong")}},

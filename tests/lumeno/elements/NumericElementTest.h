@@ -43,7 +43,7 @@ protected:
     ENum& makeNum(const NumShape& shape) {
         const std::string id = "N" + nextNumber();
         DNum* device = newDNum();
-        device->setAttr("ID", platform::widenBytes(id));
+        device->setAttr("ID", platform::windows1252ToUtf16(id));
         device->setForcedType(shape.forcedType);
         device->dez = shape.dez;
         device->digits = shape.digits;

@@ -30,7 +30,7 @@ protected:
     EStr& makeStr(const StrShape& shape) {
         const std::string id = "S" + nextNumber();
         DStr* device = newDStr();
-        device->setAttr("ID", platform::widenBytes(id));
+        device->setAttr("ID", platform::windows1252ToUtf16(id));
         device->maxChar = shape.maxChar;
         device->defaultText = shape.defaultText;
         ElementDef& def = newDefinition("Text" + id, id);

@@ -560,8 +560,8 @@ protected:
         for (const auto& [name, def] : {std::pair{"P1", "Pump"}, std::pair{"P2", "Pump"}, std::pair{"G1", "Gain"},
                                         std::pair{"G2", "Gain"}, std::pair{"G3", "Gain"}}) {
             SubModulDef* entry = plantDef->newSubModulEntry();
-            entry->setAttr("Name", platform::widenBytes(name));
-            entry->setAttr("ID", platform::widenBytes(def));
+            entry->setAttr("Name", platform::windows1252ToUtf16(name));
+            entry->setAttr("ID", platform::windows1252ToUtf16(def));
         }
         plantDef->bindSubModulDefinitions();
 

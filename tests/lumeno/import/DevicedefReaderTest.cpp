@@ -78,7 +78,7 @@ TEST_F(DevicedefReaderTest, EntriesAreCountedBeforeNumSelAndNumberedWithoutComme
         EXPECT_EQ(dbin->getNumSel(), c.numSel) << c.name;
         std::vector<std::string> entries;
         for (std::size_t n = 0; n < dbin->entryCount(); ++n) {
-            entries.push_back(platform::narrowLowBytes(dbin->getSelTxt(static_cast<int16_t>(n))) + "/" +
+            entries.push_back(platform::utf16ToWindows1252(dbin->getSelTxt(static_cast<int16_t>(n))) + "/" +
                               dbin->getDefine(static_cast<int16_t>(n)));
         }
         EXPECT_EQ(entries, c.entries) << c.name;

@@ -35,9 +35,9 @@ protected:
         for (const LanguageTexts::Section* s = languageTexts()->head(); s; s = s->next()) {
             std::string line = s->name() + " @" + s->origin();
             for (const auto& [key, entry] : s->texts()) {
-                line += " " + platform::narrowLowBytes(key) + "=";
+                line += " " + platform::utf16ToWindows1252(key) + "=";
                 for (const LanguageTexts::Translation& t : entry.translations) {
-                    line += "[" + platform::narrowLowBytes(t.text) + "]";
+                    line += "[" + platform::utf16ToWindows1252(t.text) + "]";
                 }
             }
             out.push_back(line);

@@ -56,8 +56,8 @@ TEST(AssignKeywords, TextsGiveTheirAssignTypes) {
     }
 }
 
-TEST(AssignKeywords, WideTextsAreNarrowedToTheirLowBytes) {
-    EXPECT_EQ(assignTypeFromTextW(u"\u0150AR"), 1); // U+0150 narrows to 'P'
+TEST(AssignKeywords, WideTextsAreNarrowedThroughTheCodePage) {
+    EXPECT_EQ(assignTypeFromTextW(u"\u0150AR"), -105); // U+0150 is '?', not the 'P' of its low byte
 }
 
 TEST(AssignKeywords, KeywordCodesAreTableIndexPlusTen) {

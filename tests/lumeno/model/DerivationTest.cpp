@@ -23,7 +23,7 @@ ModulDef* define(const std::string& name, const std::vector<std::string>& elemen
                  const std::string& bases = "") {
     ModulDef* def = newModulDef(name, "");
     def->setContext("ctx " + name);
-    def->setAttr("BASEMODULES", platform::widenBytes(bases));
+    def->setAttr("BASEMODULES", platform::windows1252ToUtf16(bases));
     for (const std::string& element : elements) {
         ElementDef* e = def->newElementDef();
         e->name = element;
@@ -34,8 +34,8 @@ ModulDef* define(const std::string& name, const std::vector<std::string>& elemen
 
 SubModulDef* addEntry(ModulDef* def, const std::string& name, const std::string& id) {
     SubModulDef* e = def->newSubModulEntry();
-    e->setAttr("Name", platform::widenBytes(name));
-    e->setAttr("ID", platform::widenBytes(id));
+    e->setAttr("Name", platform::windows1252ToUtf16(name));
+    e->setAttr("ID", platform::windows1252ToUtf16(id));
     e->setContext(def->getName() + "/" + name);
     return e;
 }
@@ -172,7 +172,8 @@ TEST_F(DerivationTest, DerivedSurfacesAndEntriesWinAndTheBaseOnesOfOtherNamesFol
 
     std::vector<std::string> surfaces;
     for (const Surface* s = b->getFirstSurface(); s; s = s->getNext()) {
-        surfaces.push_back(s->getTypeName() + " " + s->getName() + " " + platform::narrowLowBytes(s->getDescription()));
+        surfaces.push_back(s->getTypeName() + " " + s->getName() + " " +
+                           platform::utf16ToWindows1252(s->getDescription()));
     }
     EXPECT_EQ(surfaces,
               (std::vector<std::string>{"SURFACE_VIS Main own", "SURFACE_ICON Main ", "SURFACE_VIS Detail "}));

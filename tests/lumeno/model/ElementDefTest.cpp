@@ -118,7 +118,7 @@ TEST_F(ElementDefTest, SizeSignAndCTypeFollowTheTemplateAndTheAssignType) {
         {[] {}, u"PAR", 4, 1, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.cType) + " " + platform::narrowLowBytes(c.assignType));
+        SCOPED_TRACE(std::string(c.cType) + " " + platform::utf16ToWindows1252(c.assignType));
         CaseRun caseRun(lineSink);
         c.makeTemplate();
         auto def = defWith({{"ID", u"T"}, {"AssignType", c.assignType}});
@@ -155,7 +155,7 @@ TEST_F(ElementDefTest, AttributesSetTheirFieldsAndUnknownNamesAreIgnored) {
                         {"Array", u"4"},
                         {"EProfile", u"P1"},
                         {"name", u"lower"}});
-    EXPECT_EQ(def->name, "Aift");
+    EXPECT_EQ(def->name, "?ift");
     EXPECT_EQ(def->deviceName, "T");
     EXPECT_EQ(def->sim, "a+1");
     EXPECT_EQ(def->desc, u"A and %#");
@@ -281,7 +281,7 @@ TEST_F(ElementDefTest, AssignPreparationMovesTheComTypeValueAndChecksTheAssignSt
          {missing, "ctx|Element X: RTOS assign types (SEMA/MAILBOX/EVENT) not supported"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(platform::narrowLowBytes(c.assignType) + " " + c.comType);
+        SCOPED_TRACE(platform::utf16ToWindows1252(c.assignType) + " " + c.comType);
         CaseRun caseRun(lineSink);
         errHandler().setSystemLanguage(1);
         auto def = defWith({{"Name", u"X"}, {"AssignType", c.assignType}, {"Array", c.array}});
@@ -476,7 +476,7 @@ TEST_F(EnergyElementTest, ProfileReferencesAreSplitAtSemicolons) {
         {u"", {}, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(platform::narrowLowBytes(c.eProfile));
+        SCOPED_TRACE(platform::utf16ToWindows1252(c.eProfile));
         errHandler().setSystemLanguage(1);
         const size_t sentBefore = errHandler().getSentLines().size();
         std::vector<std::string> names;
@@ -522,7 +522,7 @@ TEST_F(EnergyElementTest, AModuleDefinitionAppendsThemToItsOwnChain) {
     for (const auto& e : elements) {
         ElementDef* made = def->newElementDef();
         made->contextPath = std::string("ctx ") + e.name;
-        setAll(*made, {{"Name", platform::widenBytes(e.name)}, {"EProfile", e.eProfile}});
+        setAll(*made, {{"Name", platform::windows1252ToUtf16(e.name)}, {"EProfile", e.eProfile}});
     }
     def->addEnergyElements();
     std::vector<std::string> chain;

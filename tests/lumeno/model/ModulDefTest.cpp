@@ -18,7 +18,7 @@
 namespace {
 
 std::u16string w(const std::string& text) {
-    return platform::widenBytes(text);
+    return platform::windows1252ToUtf16(text);
 }
 
 // A definition with the given entries, each "Name:ID:SmType:ArraySize".

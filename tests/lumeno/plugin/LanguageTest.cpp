@@ -413,13 +413,13 @@ TEST_F(LanguageTest, TooLongTranslationsAreReportedAndCut) {
                                   u"Gleich: 3, \"Gleich\";\r\n}",
                                   "M", "");
     errHandler().popContext();
-    EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "[COMMON]\t???\tSDL/TEXTDEF/Temperatur (UK)/\tText Temperature too long\r\n",
-                           "[COMMON]\t???\tSDL/TEXTDEF/Zeilen (UK)/\tText abcd\\nefghi too long\r\n",
-                           "[COMMON]\t???\tSDL/TEXTDEF/Steuer (UK)/\tText \\s1abcde too long\r\n",
-                           "[COMMON]\t???\tSDL/TEXTDEF/Pixel (UK)/\tText abcdef too long\r\n",
-                           "[COMMON]\t???\tSDL/TEXTDEF/Pixel (JK)/\tText \xA2\xA2\xA2\xA2\xA2\xA2 too long\r\n",
-                           "[COMMON]\t???\tSDL/TEXTDEF/Kana (GR)/\tText \xA2\xA2 too long\r\n"}));
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"[COMMON]\t???\tSDL/TEXTDEF/Temperatur (UK)/\tText Temperature too long\r\n",
+                                        "[COMMON]\t???\tSDL/TEXTDEF/Zeilen (UK)/\tText abcd\\nefghi too long\r\n",
+                                        "[COMMON]\t???\tSDL/TEXTDEF/Steuer (UK)/\tText \\s1abcde too long\r\n",
+                                        "[COMMON]\t???\tSDL/TEXTDEF/Pixel (UK)/\tText abcdef too long\r\n",
+                                        "[COMMON]\t???\tSDL/TEXTDEF/Pixel (JK)/\tText ?????? too long\r\n",
+                                        "[COMMON]\t???\tSDL/TEXTDEF/Kana (GR)/\tText ?? too long\r\n"}));
     const auto& entries = texts().head()->texts();
     const auto text = [&](const char16_t* key, std::size_t i) { return entries.at(key).translations.at(i).text; };
     // A translation that is the text itself is cut without a message.

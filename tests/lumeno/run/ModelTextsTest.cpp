@@ -12,11 +12,11 @@
 
 namespace {
 
-TEST(ModelTexts, String2wstringWidensEveryByte) {
+TEST(ModelTexts, String2wstringReadsTheCodePage) {
     EXPECT_EQ(string2wstring(""), u"");
     EXPECT_EQ(string2wstring("A\xE4\xFF"), u"A\u00E4\u00FF");
-    // No code page: 0x80 is U+0080, not the euro sign.
-    EXPECT_EQ(string2wstring(std::string("\x80\0b", 3)), std::u16string(u"\u0080\0b", 3));
+    // 0x80 is the euro sign, not U+0080.
+    EXPECT_EQ(string2wstring(std::string("\x80\0b", 3)), std::u16string(u"\u20AC\0b", 3));
 }
 
 TEST(ModelTexts, ReplaceCharCodes) {
@@ -97,8 +97,8 @@ TEST_F(CheckRtxtTest, ReportsKeysThatTheStoreDoesNotKnow) {
         lineSink->clear();
         checkRtxt(c.text, "SURFACE 0");
         const std::vector<std::string> expected =
-            c.reported ? std::vector<std::string>{"[COMMON]\tSURFACE 0\tMissing " + platform::narrowLowBytes(c.text) +
-                                                  " in textdef section\r\n"}
+            c.reported ? std::vector<std::string>{"[COMMON]\tSURFACE 0\tMissing " +
+                                                  platform::utf16ToWindows1252(c.text) + " in textdef section\r\n"}
                        : std::vector<std::string>{};
         EXPECT_EQ(lineSink->toolLines, expected) << platform::utf16ToUtf8(c.text);
     }

@@ -126,9 +126,9 @@ TEST_F(DrawToolkitFontCode, RulesOfTheFontText) {
     }
 }
 
-TEST_F(DrawToolkitFontCode, WideFontTextsReadTheirLowBytes) {
+TEST_F(DrawToolkitFontCode, WideFontTextsGoThroughTheCodePage) {
     EXPECT_EQ(getFontCodeW(u"arial12bi"), 0x430C);
-    EXPECT_EQ(getFontCodeW(u"\u0136\u0131"), 61); // the low bytes are "61"
+    EXPECT_EQ(getFontCodeW(u"\u0136\u0131"), 0); // "??", not the "61" of their low bytes
 }
 
 TEST_F(DrawToolkitFontCode, WindowsFontCodeGivesFaceSizeAndStyle) {
@@ -409,7 +409,6 @@ TEST(DrawToolkitText, MarkerCharacterDrawsTheRestInSymbol) {
     };
     const Case cases[] = {
         {u"\u00FFabq", u"abq"},
-        {u"\u01FFabq", u"abq"}, // only the low byte counts
         {u"\u00FF", u""},
     };
     for (const Case& c : cases) {
@@ -432,6 +431,13 @@ TEST(DrawToolkitText, MarkerCharacterDrawsTheRestInSymbol) {
     TextDrawing arial;
     object.drawText(arial.dc, 0, 0, u"abq", VisObj::faceArial, 14, 0);
     EXPECT_NE(symbol.rows(), arial.rows());
+    // The marker is the code page's byte 0xFF; another character with that low byte is text.
+    TextDrawing other;
+    object.drawText(other.dc, 0, 0, u"\u01FFabq", VisObj::faceArial, 14, 0);
+    TextDrawing plain;
+    plain.dc.selectFont(object.textFont(VisObj::faceArial, 14));
+    plain.dc.textOut(0, 0, std::u16string_view(u"\u01FFabq"));
+    EXPECT_EQ(other.rows(), plain.rows());
 }
 
 // --- Frames -------------------------------------------------------------------------------------

@@ -27,7 +27,7 @@
 namespace {
 
 std::u16string w(const std::string& text) {
-    return platform::widenBytes(text);
+    return platform::windows1252ToUtf16(text);
 }
 
 // A surface object of any type number that answers what a surface asks of its objects and keeps
@@ -186,7 +186,7 @@ TEST_F(SurfaceTest, AttributesAreReadAsTheSettingListsReadNumbers) {
         return [member](const Surface& s) { return std::string(s.*member ? "on" : "off"); };
     };
     const auto name = [](const Surface& s) { return s.getName(); };
-    const auto description = [](const Surface& s) { return platform::narrowLowBytes(s.getDescription()); };
+    const auto description = [](const Surface& s) { return platform::utf16ToWindows1252(s.getDescription()); };
     const std::string at = "???\tSDL/SURFACE_VIS/";
     const Case cases[] = {
         {"PosX", " =120,5", number(&Surface::posX), "120", {}},
@@ -573,7 +573,7 @@ TEST_F(SurfaceTest, CopiesTakeEveryFieldButTheNextSurface) {
 
     const auto fields = [](const Surface& s) {
         return platform::formatC("%d %s %s %s %s %s %d %d %d %d %d %d %d %d %d %d %s %d", s.getType(),
-                                 s.getName().c_str(), platform::narrowLowBytes(s.getDescription()).c_str(),
+                                 s.getName().c_str(), platform::utf16ToWindows1252(s.getDescription()).c_str(),
                                  s.getTypText().c_str(), s.getCode().c_str(), s.getContext().c_str(),
                                  s.backgroundColour, s.foregroundColour, s.posX, s.posY, s.sizeX, s.sizeY, s.topmost,
                                  s.sizeable, s.autoOpen, s.descriptionShown, s.tableContext.c_str(), s.docTableHandle);
