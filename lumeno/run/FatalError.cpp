@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -65,7 +66,10 @@ std::string formatFatalError(int16_t code, const std::string& text) {
 }
 
 void reportFatalError(int16_t code, const std::string& text, std::string context, bool endProcess) {
-    std::string message = formatFatalError(code, text);
+    reportFatalMessage(code, formatFatalError(code, text), std::move(context), endProcess);
+}
+
+void reportFatalMessage(int16_t code, std::string message, std::string context, bool endProcess) {
     errHandler().send(ErrHandler::Severity::LastLogLine, message.ends_with('\n') ? message : message + "\r\n");
     if (isExportMode()) {
         if (context.empty() || context == " ") {
