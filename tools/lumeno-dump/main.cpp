@@ -2,6 +2,7 @@
 // switch. Used by tests, the demo and by hand; never installed.
 
 #include "ChartDump.h"
+#include "SizeArgument.h"
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
@@ -809,9 +810,13 @@ int main(int argc, char** argv) {
             render = argv[++i];
         } else if (arg == "--png" && i + 1 < argc) {
             png = argv[++i];
-        } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &size.cx, &size.cy) == 2 &&
-                   size.cx > 0 && size.cy > 0) {
-            ++i;
+        } else if (arg == "--size" && i + 1 < argc) {
+            const std::optional<platform::Size> given = parseSizeArgument(argv[++i]);
+            if (!given) {
+                std::cerr << "lumeno-dump: --size " << argv[i] << ": " << sizeArgumentRule() << '\n';
+                return 2;
+            }
+            size = *given;
         } else if (arg == "--set" && i + 1 < argc &&
                    std::string_view(argv[i + 1]).find('=') != std::string_view::npos) {
             const std::string_view assignment = argv[++i];
@@ -870,6 +875,7 @@ int main(int argc, char** argv) {
         }
         setModeFlag(modes);
         run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+        run.factory->keepWindowStates = false;
         if (run.factory->import("modul.xml") != 0 || !runModel().root) {
             std::cerr << "lumeno-dump: no module tree\n";
             return 1;
