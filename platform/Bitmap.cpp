@@ -71,10 +71,6 @@ bool frameTooLarge(std::int64_t width, std::int64_t height) {
     return width > Bitmap::maxSide || height > Bitmap::maxSide || width * height > Bitmap::maxPixels;
 }
 
-bool sizeAllowed(std::int64_t width, std::int64_t height) {
-    return width > 0 && height > 0 && !frameTooLarge(width, height);
-}
-
 // The palette lies between the header and the rows. The decoder reserves room for as many
 // colours as the header lists before it reads one, so a count that the depth cannot index or the
 // file cannot hold is refused here. No count means every colour of a depth of 8 bits or less.
@@ -475,6 +471,10 @@ SaveResult encodeAndWrite(const Bitmap& bitmap, const std::filesystem::path& pat
 }
 
 } // namespace
+
+bool Bitmap::sizeAllowed(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && !frameTooLarge(width, height);
+}
 
 BitmapResult Bitmap::create(std::int32_t width, std::int32_t height) {
     if (!sizeAllowed(width, height)) {

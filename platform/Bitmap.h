@@ -21,6 +21,8 @@ public:
     // file header asking for more would take the memory of the whole machine.
     static constexpr std::int32_t maxSide = 32767;
     static constexpr std::int64_t maxPixels = std::int64_t{1} << 25; // 128 MiB of pixels
+    // Both sides at least 1 and within the limits above.
+    static bool sizeAllowed(std::int64_t width, std::int64_t height);
 
     Bitmap() = default;
 

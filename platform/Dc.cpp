@@ -929,11 +929,19 @@ void Dc::drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, s
         }
         return cross(s, p) >= 0.0;
     };
+    // The pixels of a pie's radial lines, sorted by row: the rows leave them out, and they are
+    // drawn once afterwards. Both lines start at the centre and may run over the fill and the
+    // ring, and an inverting pen would turn a pixel drawn twice back.
+    std::vector<Point> radii;
+    const auto byRow = [](Point a, Point b) { return a.y != b.y ? a.y < b.y : a.x < b.x; };
+    const auto onRadius = [&](std::int32_t x, std::int32_t y) {
+        return std::binary_search(radii.begin(), radii.end(), Point{x, y}, byRow);
+    };
     const auto sectorRuns = [&](Color color) {
         return [&, color](std::int32_t y, std::int32_t x0, std::int32_t x1) {
             std::int32_t runStart = -1;
             for (std::int32_t x = x0; x <= x1; ++x) {
-                if (inSector(x, y)) {
+                if (inSector(x, y) && !onRadius(x, y)) {
                     if (runStart < 0) {
                         runStart = x;
                     }
@@ -961,6 +969,19 @@ void Dc::drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, s
     };
 
     if (!penNull && penWidth <= 1 && !isStyled(pen)) {
+        if (pie && !whole) {
+            const Point middle{static_cast<std::int32_t>(std::floor(cx)), static_cast<std::int32_t>(std::floor(cy))};
+            for (const PointF& d : {s, e}) {
+                const PointF rim = rimPoint(d);
+                const Point end{static_cast<std::int32_t>(std::floor(rim.x)),
+                                static_cast<std::int32_t>(std::floor(rim.y))};
+                drawing::forEachLinePixel(middle, end, area, [&](std::int32_t x, std::int32_t y, std::int64_t) {
+                    radii.push_back({x, y});
+                });
+            }
+            std::sort(radii.begin(), radii.end(), byRow);
+            radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
+        }
         const auto ring = sectorRuns(pen.color);
         if (brushOn) {
             drawing::forEachShapeRow(box.left, box.top, height, area, rows, sectorRuns(state_.brush.color), ring);
@@ -968,15 +989,10 @@ void Dc::drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, s
             drawing::forEachShapeRow(box.left, box.top, height, area, rows, nothing, ring);
         }
         surface_->endSpans();
-        if (pie && !whole) {
-            const Point middle{static_cast<std::int32_t>(std::floor(cx)), static_cast<std::int32_t>(std::floor(cy))};
-            for (const PointF& d : {s, e}) {
-                const PointF rim = rimPoint(d);
-                thinLines({middle, Point{static_cast<std::int32_t>(std::floor(rim.x)),
-                                         static_cast<std::int32_t>(std::floor(rim.y))}},
-                          false);
-            }
+        for (const Point& p : radii) {
+            plot(p.x, p.y, pen.color, invert);
         }
+        surface_->endSpans();
         return;
     }
     if (brushOn) {

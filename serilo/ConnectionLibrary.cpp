@@ -17,6 +17,8 @@ namespace {
 
 constexpr uint8_t burstSyncByte = 0x80;
 constexpr int defaultDelayPerByte = 80;
+// A request is sent at most five times, so at most four of its answers can be left over.
+constexpr int maxStaleAnswers = 4;
 
 uint8_t byteSum(const uint8_t* bytes, std::size_t count) {
     unsigned sum = 0;
@@ -162,6 +164,7 @@ int ConnectionLibrary::sendCommand(int src, int dst, int cmd1, int cmd2, const u
         std::copy(data, data + length, frame.begin() + 5);
     }
     frame[5 + length] = static_cast<uint8_t>(acknowledgeByte - byteSum(frame.data(), 5u + length));
+    requestCmd1_ = static_cast<uint8_t>(cmd1);
     const int frameLength = length + 6;
 
     int attemptsLeft = 5;
@@ -205,6 +208,24 @@ int ConnectionLibrary::receiveAnswer(uint8_t* buffer) {
     if (!buffer) {
         return -1;
     }
+    int result = readAnswerFrame(buffer);
+    // A request repeated after a late acknowledge is answered twice. The second answer can
+    // arrive after the next request went out, together with its acknowledge, which sendCommand
+    // then took for that request's own: the request's acknowledge and answer are still to come.
+    for (int stale = 0; result >= 0 && requestCmd1_ && cmd1_ != *requestCmd1_; ++stale) {
+        trace_("ReceiveAnswer: Antwort auf Cmd1 0x%x verworfen, erwartet 0x%x\n", cmd1_, *requestCmd1_);
+        uint8_t acknowledge = 0;
+        if (stale == maxStaleAnswers || link_.read(&acknowledge, 1, timing_.acknowledge) < 1 ||
+            acknowledge != acknowledgeByte) {
+            trace_("ReceiveAnswer: Keine Antwort auf Cmd1 0x%x\n", *requestCmd1_);
+            return -1;
+        }
+        result = readAnswerFrame(buffer);
+    }
+    return result;
+}
+
+int ConnectionLibrary::readAnswerFrame(uint8_t* buffer) {
     const unsigned perByte = static_cast<unsigned>(settings_.delayPerByte);
     unsigned sum = 0;
     uint8_t byte = 0;
@@ -408,6 +429,9 @@ int ConnectionLibrary::write(const uint8_t* data, unsigned char count, int timeo
     if (!data && count > 0) {
         return -1;
     }
+    // What a raw request asks is the caller's business: its answer is not checked against the
+    // last framed request.
+    requestCmd1_.reset();
     return link_.write(data, count, static_cast<unsigned>(timeoutMs));
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace serilo {
 
@@ -77,6 +78,8 @@ public:
 private:
     ConfigDialogKind dialogKind() const;
     void readSerialSettings();
+    // One answer frame as it comes, whatever request it answers.
+    int readAnswerFrame(uint8_t* buffer);
 
     Timing timing_;
     Tracer trace_;
@@ -87,6 +90,9 @@ private:
     int language_ = 0;
     SerialLink link_;
 
+    // The command of the last framed request: an answer with another command answers an
+    // earlier request.
+    std::optional<uint8_t> requestCmd1_;
     uint8_t cmd1_ = 0;
     uint8_t cmd2_ = 0;
     uint8_t extInfoTypes_ = 0;

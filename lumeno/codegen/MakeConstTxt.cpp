@@ -7,7 +7,8 @@
 #include <vector>
 
 MakeConstTxt::MakeConstTxt(const char* fileName) {
-    FILE* file = FDgetFile(fileName, "r+b", 0);
+    // Only read: a template in a read-only project must open all the same.
+    FILE* file = FDgetFile(fileName, "rb", 0);
     if (!file) {
         errHandler().send(ErrHandler::Severity::Log,
                           "MakeConstTxt: couldn't open " + std::string(fileName) + " for Init\r\n");

@@ -154,7 +154,7 @@ Factory::~Factory() {
         texts->writeUnusedList([](std::u16string& text) { runModel().pictures->writeUnusedBitmaps(text); });
     }
 
-    if (hasMode(windowStateJobs)) {
+    if (hasMode(windowStateJobs) && keepWindowStates) {
         // The placement is worth keeping only once the run-time system object has existed, which
         // the module tree build creates.
         const bool systemExists = runModel().system != nullptr;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -86,7 +87,11 @@ std::string formatFatalError(int16_t code, const std::string& text) {
 void reportFatalError(int16_t code, const std::string& text, std::string context, bool endProcess) {
     // A model-check number ends the run with its own text, in the project's language, so that the
     // log, the modelling tool and the operator read what went wrong rather than the bare argument.
-    std::string message = code >= 0 ? errHandler().formatMessage(code, text) : formatFatalError(code, text);
+    reportFatalMessage(code >= 0 ? errHandler().formatMessage(code, text) : formatFatalError(code, text),
+                       std::move(context), endProcess);
+}
+
+void reportFatalMessage(std::string message, std::string context, bool endProcess) {
     // The line below that reports the message is its one entry in the log.
     errHandler().send(ErrHandler::Severity::LastMessage, message.ends_with('\n') ? message : message + "\r\n");
     if (isExportMode()) {

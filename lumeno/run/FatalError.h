@@ -23,6 +23,8 @@ std::string formatFatalError(int16_t code, const std::string& text);
 // code 1 (LumenoHost::requestQuit). With
 // `endProcess` the process ends at once, after the log is written out.
 void reportFatalError(int16_t code, const std::string& text, std::string context, bool endProcess);
+// The same with the message made by the caller, e.g. its code's format followed by a reason.
+void reportFatalMessage(std::string message, std::string context, bool endProcess);
 
 // The exit code of the last quit request, for a host whose loop starts after the request came.
 std::optional<int> requestedQuitCode();

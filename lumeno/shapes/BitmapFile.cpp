@@ -5,6 +5,7 @@
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/Paths.h"
 
@@ -40,6 +41,7 @@ BitmapFile::BitmapFile(std::string fileName) : fileName_(std::move(fileName)) {}
 int BitmapFile::load(std::string& path) {
     image_ = platform::Bitmap();
     premultiplied_ = false;
+    loadError_.clear();
     bool loaded = false;
     if (FDSolveEnvironment(path, fileName_) == 1) {
         const platform::ResolvedPath resolved = platform::resolveIn(FDgetProjectFolder(), path, false);
@@ -48,6 +50,8 @@ int BitmapFile::load(std::string& path) {
             if (result.ok()) {
                 image_ = std::move(result.bitmap);
                 loaded = true;
+            } else {
+                loadError_ = platform::utf8ToWindows1252(result.error);
             }
         }
     }
@@ -55,7 +59,12 @@ int BitmapFile::load(std::string& path) {
         return 0;
     }
     if (hasMode(MODES_RUNNING)) {
-        reportFatalError(fatalMissingBitmap, path, " ", false);
+        // A damaged picture is not a missing one: the message goes on with what is wrong with it.
+        std::string message = formatFatalError(fatalMissingBitmap, path);
+        if (!loadError_.empty()) {
+            message += ": " + loadError_;
+        }
+        reportFatalMessage(message, " ", false);
     }
     return -1;
 }

@@ -22,8 +22,12 @@ public:
 
     // Loads the picture from the project folder, environment references expanded; `path` receives
     // the expanded name. 0 on success, -1 on failure (the picture is then empty); in the running
-    // modes a failure ends the run as a fatal import error.
+    // modes a failure ends the run as a fatal import error, which says what is wrong with a file
+    // that is there but cannot be loaded.
     int load(std::string& path);
+    // Why the last load failed for a file that is there (damaged, refused); empty when it loaded or
+    // no file was found.
+    const std::string& loadError() const { return loadError_; }
     // The picture's size; nothing changes for an empty picture.
     void getSize(int32_t& width, int32_t& height) const;
     // The picture stretched into the rectangle of width w and height h whose upper left corner is
@@ -37,6 +41,7 @@ public:
 private:
     std::string fileName_;
     platform::Bitmap image_;
+    std::string loadError_;
     // Alpha blending takes premultiplied colours; the picture is changed once, before it is
     // first drawn.
     bool premultiplied_ = false;

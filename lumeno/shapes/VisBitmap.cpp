@@ -85,7 +85,11 @@ void VisBitmap::setFilename(std::string_view value) {
     }
     std::string expanded;
     if (image_->load(expanded) != 0) {
-        errHandler().report(cut, messageBitmapNotFound);
+        if (image_->loadError().empty()) {
+            errHandler().report(cut, messageBitmapNotFound);
+        } else {
+            errHandler().reportWithDetail(cut, messageBitmapNotFound, image_->loadError().c_str());
+        }
     } else if (autoSize_ != 0) {
         image_->getSize(size.cx, size.cy);
     }

@@ -509,4 +509,51 @@ TEST(DcRop, NotInvertsAndDrawingTwiceRestoresEveryPixel) {
     }
 }
 
+// An inverting pie turns every pixel of its outline and fill once: the pixels that a pie drawn
+// with a black pen and a grey brush on white covers, and no other, come out inverted. The two
+// radial lines meet at the centre and may run over each other and over the ring.
+TEST(DcRop, NotInvertsEachPixelOfAPieOnce) {
+    const struct {
+        const char* name;
+        Point start;
+        Point end;
+        bool brush;
+    } cases[] = {
+        {"quarter", {40, 20}, {20, 0}, false},         {"quarter with fill", {40, 20}, {20, 0}, true},
+        {"narrow sliver", {40, 18}, {40, 22}, false},  {"narrow sliver with fill", {40, 22}, {40, 18}, true},
+        {"three quarters", {20, 40}, {40, 20}, false}, {"obtuse with fill", {40, 30}, {0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](Dc& dc) { dc.pie(2, 2, 39, 39, c.start.x, c.start.y, c.end.x, c.end.y); };
+        Bitmap reference = pixelart::whiteBitmap(41, 41);
+        {
+            Dc dc(reference);
+            dc.selectPen(Pen::solid(black, 1));
+            dc.selectBrush(c.brush ? Brush::solid(grey) : Brush::null());
+            draw(dc);
+        }
+        const Bitmap original = colourful(41, 41);
+        Bitmap bitmap = original;
+        Dc dc(bitmap);
+        dc.setRop2(Rop2::Not);
+        dc.selectPen(Pen::solid(black, 1));
+        dc.selectBrush(c.brush ? Brush::solid(grey) : Brush::null());
+        draw(dc);
+        int covered = 0;
+        for (int y = 0; y < 41; ++y) {
+            for (int x = 0; x < 41; ++x) {
+                const bool drawn = colorOf(reference.pixel(x, y)) != rgb(255, 255, 255);
+                covered += drawn ? 1 : 0;
+                ASSERT_EQ(bitmap.pixel(x, y), drawn ? original.pixel(x, y) ^ 0x00FFFFFFu : original.pixel(x, y))
+                    << x << "," << y;
+            }
+        }
+        EXPECT_GT(covered, 40);
+        // The centre of the box (2, 2)-(39, 39) is where both lines start.
+        EXPECT_EQ(colorOf(reference.pixel(20, 20)), black);
+        EXPECT_EQ(bitmap.pixel(20, 20), original.pixel(20, 20) ^ 0x00FFFFFFu);
+    }
+}
+
 } // namespace

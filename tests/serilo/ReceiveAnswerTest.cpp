@@ -6,6 +6,7 @@
 
 using ctrsim::Answer;
 using ctrsim::Bytes;
+using ctrsim::concat;
 
 namespace {
 
@@ -20,9 +21,9 @@ Answer answerWith(Bytes data, uint8_t cmd2 = 0x01) {
 }
 
 // Sends a request that the controller acknowledges and follows with `answerBytes`.
-int exchange(Rig& rig, const Bytes& answerBytes, std::array<uint8_t, 240>& buffer) {
+int exchange(Rig& rig, const Bytes& answerBytes, std::array<uint8_t, 240>& buffer, uint8_t cmd1 = 18) {
     rig.controller.queueReply(ctrsim::concat({{ctrsim::acknowledge}, answerBytes}));
-    if (rig.library->sendCommand(0, 5, 18, 0, nullptr, 0) != 0) {
+    if (rig.library->sendCommand(0, 5, cmd1, 0, nullptr, 0) != 0) {
         return -1000;
     }
     return rig.library->receiveAnswer(buffer.data());
@@ -83,7 +84,7 @@ TEST(ReceiveAnswer, KeepsTheCommandBytesAndExtensionOfTheLastAnswer) {
     withBurst.cmd1 = 0x99;
     withBurst.extInfoTypes = 0x01;
     withBurst.burstBlockId = 0x37;
-    EXPECT_EQ(exchange(rig, encode(withBurst), buffer), 2);
+    EXPECT_EQ(exchange(rig, encode(withBurst), buffer, 0x99), 2);
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 2), (Bytes{0x41, 0x42}));
     uint8_t cmd1 = 0;
     uint8_t cmd2 = 0;
@@ -110,6 +111,65 @@ TEST(ReceiveAnswer, KeepsTheCommandBytesAndExtensionOfTheLastAnswer) {
     EXPECT_EQ(id, 0x37);
     rig.library->getCmdBytes(&cmd1, &cmd2);
     EXPECT_EQ(cmd2, 0x05);
+}
+
+TEST(ReceiveAnswer, AnAnswerToAnotherCommandIsNeverTakenAsTheAnswer) {
+    Answer stale = answerWith({0x26});
+    stale.cmd1 = 26;
+    const Bytes staleBytes = encode(stale);
+    const Bytes own = encode(answerWith({0x18}));
+    const Bytes ack{ctrsim::acknowledge};
+    Answer ownWithOtherCmd2 = answerWith({0x18}, 0x83);
+    ownWithOtherCmd2.extInfoTypes = 0x02;
+
+    struct Case {
+        const char* name;
+        Bytes afterAcknowledge;
+        int result;
+        bool discards = true;
+    };
+    const Case cases[] = {
+        {"stale answer, then the own acknowledge and answer", concat({staleBytes, ack, own}), 1},
+        {"two stale answers", concat({staleBytes, ack, staleBytes, ack, own}), 1},
+        {"four stale answers", concat({staleBytes, ack, staleBytes, ack, staleBytes, ack, staleBytes, ack, own}), 1},
+        {"five stale answers",
+         concat({staleBytes, ack, staleBytes, ack, staleBytes, ack, staleBytes, ack, staleBytes, ack, own}), -1},
+        {"stale answer and nothing after it", staleBytes, -1},
+        {"stale answer followed by an answer without acknowledge", concat({staleBytes, own}), -1},
+        {"stale answer, acknowledge, nothing", concat({staleBytes, ack}), -1},
+        {"own command with another cmd2", encode(ownWithOtherCmd2), 1, false},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        ASSERT_TRUE(rig.open());
+        std::array<uint8_t, 240> buffer{};
+        EXPECT_EQ(exchange(rig, c.afterAcknowledge, buffer), c.result) << c.name;
+        uint8_t cmd1 = 0;
+        uint8_t cmd2 = 0;
+        rig.library->getCmdBytes(&cmd1, &cmd2);
+        if (c.result >= 0) {
+            EXPECT_EQ(buffer[0], 0x18) << c.name;
+            EXPECT_EQ(cmd1, 18) << c.name;
+        }
+        EXPECT_EQ(rig.traces.find("ReceiveAnswer: Antwort auf Cmd1 0x1a verworfen, erwartet 0x12\n") !=
+                      std::string::npos,
+                  c.discards)
+            << c.name;
+    }
+}
+
+TEST(ReceiveAnswer, AfterARawWriteAnyCommandIsTheAnswer) {
+    Rig rig;
+    ASSERT_TRUE(rig.open());
+    std::array<uint8_t, 240> buffer{};
+    ASSERT_EQ(exchange(rig, encode(answerWith({1})), buffer), 1);
+    Answer other = answerWith({2, 3});
+    other.cmd1 = 77;
+    const uint8_t request[] = {0, 5, 0, 77, 0, 0x26};
+    rig.controller.queueReply(encode(other));
+    ASSERT_EQ(rig.library->write(request, sizeof request, 200), static_cast<int>(sizeof request));
+    EXPECT_EQ(rig.library->receiveAnswer(buffer.data()), 2);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 2), (Bytes{2, 3}));
 }
 
 TEST(ReceiveAnswer, TracesAWrongCheckByteWithTheLastData) {

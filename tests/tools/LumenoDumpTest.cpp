@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -571,6 +576,109 @@ TEST(LumenoDump, TheSampleRendersItsDrawingSurface) {
     const Outcome missing = runDump(sample.path(), {"--render", "999", "--png", png.string()});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("\"999\""), std::string::npos) << missing.err;
+}
+
+// A picture size is two whole numbers that a bitmap may have; anything else is a usage error,
+// not a number read past its end or a bitmap the drawing layer refuses later.
+TEST(LumenoDump, ASizeThatNoBitmapCanHaveIsAUsageError) {
+    const TempFolder sample;
+    copySample(sample);
+    const TempFolder out;
+    const std::filesystem::path png = out.path() / "s.png";
+    const struct {
+        const char* size;
+        int exitCode;
+    } cases[] = {
+        {"1x99999999999", 2},
+        {"99999999999x1", 2},
+        {"0x5", 2},
+        {"-1x5", 2},
+        {"+5x5", 2},
+        {"5x", 2},
+        {"x5", 2},
+        {"5x5x", 2},
+        {"5 x5", 2},
+        {"32768x1", 2},
+        {"8193x4096", 2},
+        {"5", 2},
+        {"1x1", 0},
+        {"32767x2", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const Outcome outcome = runDump(sample.path(), {"--render", "101", "--png", png.string(), "--size", c.size});
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_EQ(std::filesystem::exists(png), c.exitCode == 0);
+        if (c.exitCode == 2) {
+            EXPECT_EQ(outcome.err, "lumeno-dump: --size " + std::string(c.size) +
+                                       ": a size is WxH, each side from 1 to 32767 and at most 33554432 pixels\n");
+        }
+        std::filesystem::remove(png);
+    }
+}
+
+// A headless render reads the project and writes nothing into it but its log: no window states,
+// and no file opened for writing that is only read, so that a read-only project renders as well.
+TEST(LumenoDump, ARenderLeavesAReadOnlyProjectAsItWas) {
+    const TempFolder sample;
+    copySample(sample);
+    std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" /
+                                   "Windowstates.txt",
+                               sample / "Windowstates.txt");
+    const TempFolder out;
+    const std::filesystem::path png = out.path() / "s.png";
+    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> before;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sample.path())) {
+        if (entry.is_regular_file()) {
+            before[entry.path().string()] = {sample.read(entry.path().lexically_relative(sample.path()).string()),
+                                             entry.last_write_time()};
+        }
+    }
+    constexpr auto allWrite = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                              std::filesystem::perms::others_write;
+    const auto setWritable = [&](bool writable) {
+        const auto change = writable ? std::filesystem::perm_options::add : std::filesystem::perm_options::remove;
+        std::filesystem::permissions(sample.path(), allWrite, change);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sample.path())) {
+            std::filesystem::permissions(entry.path(), allWrite, change);
+        }
+    };
+    setWritable(false);
+    // Which files of the project folder were written, made or renamed into it; as root the folder
+    // stays writable, so this tells whatever the permissions.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, sample.path().c_str(), IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_DELETE), 0);
+
+    const Outcome outcome = runDump(sample.path(), {"--render", "101", "--png", png.string(), "--size", "200x100"});
+
+    std::vector<std::string> written;
+    alignas(inotify_event) char events[16384];
+    for (ssize_t n = read(watch, events, sizeof events); n > 0; n = read(watch, events, sizeof events)) {
+        for (char* at = events; at < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const std::string name = event->len > 0 ? event->name : "";
+            if (name != "Common.log") {
+                written.push_back(name);
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    setWritable(true);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(std::filesystem::exists(png));
+    EXPECT_EQ(outcome.err.find("nicht gefunden"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("Windowstates"), std::string::npos) << outcome.err;
+    EXPECT_EQ(written, std::vector<std::string>{});
+    for (const auto& [path, file] : before) {
+        if (std::filesystem::path(path).filename() == "Common.log") {
+            continue;
+        }
+        EXPECT_EQ(sample.read(std::filesystem::path(path).lexically_relative(sample.path()).string()), file.first)
+            << path;
+        EXPECT_EQ(std::filesystem::last_write_time(path), file.second) << path;
+    }
 }
 
 // The controller surface "102" holds one object of every kind a controller surface draws: each

@@ -108,6 +108,15 @@ Handler standardController(Bytes memory, uint8_t bigAnswerCommand, std::vector<S
     };
 }
 
+Delay lateAcknowledge(uint8_t cmd1, int lateMs, int responseMs) {
+    auto previous = std::make_shared<Bytes>();
+    return [cmd1, lateMs, responseMs, previous](const Request& request) {
+        const bool repeat = request.frame == *previous;
+        *previous = request.frame;
+        return request.cmd1 == cmd1 && !repeat ? lateMs : responseMs;
+    };
+}
+
 Controller::Controller(Handler handler) : handler_(std::move(handler)) {
     // Both sides are made close-on-exec as they are opened: a program started by another thread
     // in between would otherwise keep the line open.
@@ -158,6 +167,11 @@ Controller::~Controller() {
 void Controller::setHandler(Handler handler) {
     std::lock_guard lock(mutex_);
     handler_ = std::move(handler);
+}
+
+void Controller::setDelay(Delay delay) {
+    std::lock_guard lock(mutex_);
+    delay_ = std::move(delay);
 }
 
 void Controller::queueReply(Bytes reply) {
@@ -225,9 +239,13 @@ void Controller::takeFrames(Bytes& pending) {
         request.checkOk = sum(request.frame) == acknowledge;
 
         Bytes reply;
+        int busyMs = 0;
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request);
+            if (delay_) {
+                busyMs = delay_(request);
+            }
             if (!queuedReplies_.empty()) {
                 reply = std::move(queuedReplies_.front());
                 queuedReplies_.pop_front();
@@ -236,8 +254,20 @@ void Controller::takeFrames(Bytes& pending) {
             }
         }
         requestArrived_.notify_all();
+        if (busyMs > 0 && !waitBusy(busyMs)) {
+            return;
+        }
         writeAll(reply);
     }
+}
+
+bool Controller::waitBusy(int ms) const {
+    pollfd stop{stopFd_, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&stop, 1, ms);
+    } while (ready < 0 && errno == EINTR);
+    return ready == 0;
 }
 
 void Controller::run() {

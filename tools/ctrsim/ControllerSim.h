@@ -76,6 +76,15 @@ struct ShortBlock {
 // `shortBlocks` says.
 Handler standardController(Bytes memory = {}, uint8_t bigAnswerCommand = 165, std::vector<ShortBlock> shortBlocks = {});
 
+// How many milliseconds the controller is busy with a request before it replies. It reads no
+// further request meanwhile, so that a repeated request is answered only after the one before.
+using Delay = std::function<int(const Request&)>;
+
+// Replies `responseMs` after each request, and `lateMs` after a request with command `cmd1`
+// that is not a repeat of the request before it: one request of a polling sequence acknowledged
+// late, however often the sequence runs.
+Delay lateAcknowledge(uint8_t cmd1, int lateMs, int responseMs = 0);
+
 class Controller {
 public:
     explicit Controller(Handler handler = standardController());
@@ -88,6 +97,7 @@ public:
     const std::string& devicePath() const { return devicePath_; }
 
     void setHandler(Handler handler);
+    void setDelay(Delay delay);
     // The next requests get these replies, one each, before the handler is asked again.
     void queueReply(Bytes reply);
     // Sends bytes unasked, e.g. burst blocks.
@@ -107,6 +117,8 @@ private:
     void run();
     void takeFrames(Bytes& pending);
     void writeAll(const Bytes& bytes);
+    // False when the simulator is stopped meanwhile.
+    bool waitBusy(int ms) const;
     void closeTerminal();
 
     int master_ = -1;
@@ -117,6 +129,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable requestArrived_;
     Handler handler_;
+    Delay delay_;
     std::deque<Bytes> queuedReplies_;
     std::vector<Request> requests_;
     std::mutex writeMutex_;

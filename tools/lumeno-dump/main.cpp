@@ -5,6 +5,7 @@
 #include "ChartDump.h"
 #include "IconDump.h"
 #include "SetValues.h"
+#include "SizeArgument.h"
 #include "SurfaceRef.h"
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
@@ -863,9 +864,13 @@ int main(int argc, char** argv) {
             render = argv[++i];
         } else if (arg == "--png" && i + 1 < argc) {
             png = argv[++i];
-        } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &size.cx, &size.cy) == 2 &&
-                   size.cx > 0 && size.cy > 0) {
-            ++i;
+        } else if (arg == "--size" && i + 1 < argc) {
+            const std::optional<platform::Size> given = parseSizeArgument(argv[++i]);
+            if (!given) {
+                std::cerr << "lumeno-dump: --size " << argv[i] << ": " << sizeArgumentRule() << '\n';
+                return 2;
+            }
+            size = *given;
         } else if (arg == "--set" && i + 1 < argc && setValues.add(argv[i + 1])) {
             ++i;
         } else if (arg == "--charts" && i + 1 < argc) {
@@ -924,6 +929,8 @@ int main(int argc, char** argv) {
     setModeFlag(MODE_IMPORT_XML | (controllerViews ? MODE_EXPORT_CTR : MODE_VISUALIZE));
     // No progress is shown: the view is the output.
     run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+    // A headless run has no windows whose places it would keep.
+    run.factory->keepWindowStates = false;
     run.factory->import("modul.xml");
     // A model file that could not be read ended the run with its reason, naming file and place.
     if (requestedQuitCode()) {

@@ -16,6 +16,7 @@
 #include "lumeno/surface/VisState.h"
 #include "platform/Paths.h"
 #include "support/PictureBytes.h"
+#include "support/PixelArt.h"
 #include "support/PlugInRunTest.h"
 #include "support/ScopedVariable.h"
 #include "support/SentMessages.h"
@@ -167,6 +168,73 @@ TEST_F(Bitmaps, PicturesAreLoadedOnlyInTheShowingModesAndNeverForTheController) 
         EXPECT_EQ(box.shown.size(), c.fatal ? 1U : 0U);
         if (c.fatal && !box.shown.empty()) {
             EXPECT_EQ(box.shown[0], u"missing Bitmap \"bmp\\" + platform::utf8ToUtf16(c.file) + u"\"");
+        }
+    }
+}
+
+// A picture that is there but cannot be loaded is reported with what is wrong with it, in the
+// error line and in the fatal message of a running system; a picture whose contents are of another
+// format than its name says loads by its contents.
+TEST_F(Bitmaps, ADamagedPictureIsReportedWithWhatIsWrongWithIt) {
+    const ScopedVariable toolFolder("KSML_SYS", nullptr);
+    std::filesystem::create_directories(dir / "bmp");
+    const auto patched = [](std::string file, std::size_t at, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            file[at + i] = static_cast<char>(value >> (8 * i));
+        }
+        return file;
+    };
+    const std::string small =
+        picturebytes::bmpFile(picturebytes::Bmp{24, 4, 4, false, {}, std::vector<std::uint32_t>(16)});
+    const std::string eightBits =
+        picturebytes::bmpFile(picturebytes::Bmp{8, 2, 2, false, {0x000000, 0xFFFFFF}, {0, 1, 1, 0}});
+    const platform::Bitmap white = pixelart::whiteBitmap(7, 5);
+    struct Case {
+        std::string file;
+        std::string bytes;  // empty: a JPEG picture
+        std::string reason; // empty: loads
+    };
+    const Case cases[] = {
+        {"cut.bmp", small.substr(0, 70), " is damaged: it ends before its last row"},
+        {"huge.bmp", patched(patched(small, 18, 60000), 22, 60000), ": picture size 60000 x 60000 refused"},
+        {"palette.bmp", patched(eightBits, 46, 0xFFFFFFFF), " is damaged: its bmp header is cut or out of bounds"},
+        {"photo.bmp", "", ""},
+    };
+    for (const Case& c : cases) {
+        // The error handler sends a line once: each mode gets a file of its own name.
+        for (const uint16_t mode : {MODE_EXPORT_CTR, MODE_VISUALIZE}) {
+            const std::string file = std::to_string(mode) + c.file;
+            SCOPED_TRACE(file);
+            if (c.bytes.empty()) {
+                ASSERT_TRUE(white.saveJpeg(dir / "bmp" / file, 90).ok());
+            } else {
+                dir.write("bmp/" + file, c.bytes);
+            }
+            const std::string reason = "picture file \"" + (dir / "bmp" / file).string() + "\"" + c.reason;
+            const std::size_t sentBefore = sentMessages().size();
+            box.shown.clear();
+            quitCodes.clear();
+            modeState().ModeFlags = mode;
+            VisBitmap bitmap(VisBitmap::windowsKind);
+            bitmap.setAttr("Filename", "C:\\model\\" + file, false);
+            ASSERT_NE(bitmap.getImage(), nullptr);
+            EXPECT_EQ(bitmap.getImage()->image().isEmpty(), !c.reason.empty());
+            std::vector<std::string> sent = sentMessages();
+            sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(sentBefore));
+            if (c.reason.empty()) {
+                EXPECT_TRUE(sent.empty()) << testing::PrintToString(sent);
+                EXPECT_TRUE(box.shown.empty());
+                continue;
+            }
+            const std::string line = "|Bitmap " + file + " not found (" + reason + ")";
+            EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [&](const std::string& s) { return s.ends_with(line); }),
+                      1)
+                << testing::PrintToString(sent);
+            const bool running = mode == MODE_VISUALIZE;
+            ASSERT_EQ(box.shown.size(), running ? 1U : 0U);
+            if (running) {
+                EXPECT_EQ(box.shown[0], platform::utf8ToUtf16("missing Bitmap \"bmp\\" + file + "\": " + reason));
+            }
         }
     }
 }
