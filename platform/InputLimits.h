@@ -8,9 +8,9 @@
 
 namespace platform {
 
-// A project's text file (the model file, settings, tables, window states): the largest generated
-// models are a few megabytes. Also keeps the model, the XML library's buffer and the document
-// below a few hundred megabytes together.
+// A project's file (the model file, settings, tables, window states, pictures): the import's
+// benchmark model of a thousand times the sample's bulk is 16 MB. Also keeps the model, the XML
+// library's buffer and the document below a few hundred megabytes together.
 inline constexpr std::uint64_t maxProjectFileBytes = 64ULL << 20;
 
 // One attribute value or one text of the model, in UTF-16 code units, after entities are expanded.
