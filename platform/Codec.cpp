@@ -147,6 +147,17 @@ std::u16string utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+std::optional<std::size_t> firstInvalidUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        // The replacement character stands for itself only when it was written as such.
+        if (nextUtf8(text, pos) == replacementCharacter && text.substr(start, 3) != "\xEF\xBF\xBD") {
+            return start;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string utf16ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -19,6 +19,8 @@ std::string utf16ToWindows1252(std::u16string_view text, char replacement = '?')
 // UTF-8 <-> UTF-16. Broken UTF-8 sequences and lone surrogates become U+FFFD.
 std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
+// Where the first sequence starts that is no well-formed UTF-8; nothing when the text is UTF-8.
+std::optional<std::size_t> firstInvalidUtf8(std::string_view text);
 
 std::string windows1252ToUtf8(std::string_view text);
 std::string utf8ToWindows1252(std::string_view text, char replacement = '?');

@@ -47,26 +47,38 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
     return std::move(content.bytes);
 }
 
-FileContent readWholeFile(const std::filesystem::path& path) {
+FileContent readWholeFile(const std::filesystem::path& path, std::uint64_t sizeLimit) {
     FileContent content;
-    const auto failure = [&content](int error) {
+    const auto failure = [&content](std::string why) {
         content.bytes.clear();
-        content.error = std::generic_category().message(error);
+        content.error = std::move(why);
         return std::move(content);
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const auto systemFailure = [&failure](int error) { return failure(std::generic_category().message(error)); };
+    const std::string tooLarge = "larger than the limit of " + std::to_string(sizeLimit) + " bytes";
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        return failure(errno);
+        return systemFailure(errno);
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = errno;
+        const bool folder = S_ISDIR(info.st_mode);
+        const bool known = info.st_mode != 0;
         ::close(fd);
-        return failure(error);
+        if (folder) {
+            return systemFailure(EISDIR);
+        }
+        return known ? failure("not a regular file") : systemFailure(error);
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > sizeLimit) {
+        ::close(fd);
+        return failure(tooLarge);
     }
     // The size the system gives is where the reading begins: a file may change while it is read,
     // and files of the system's own (/proc) say 0 and have content all the same.
-    content.bytes.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0);
+    content.bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t got = 0;
     for (;;) {
         char tail[4096];
@@ -83,9 +95,13 @@ FileContent readWholeFile(const std::filesystem::path& path) {
             }
             const int error = errno;
             ::close(fd);
-            return failure(error);
+            return systemFailure(error);
         }
         if (full) {
+            if (got + static_cast<std::size_t>(n) > sizeLimit) {
+                ::close(fd);
+                return failure(tooLarge);
+            }
             content.bytes.append(tail, static_cast<std::size_t>(n));
         }
         got += static_cast<std::size_t>(n);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/InputLimits.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,7 +10,7 @@
 
 namespace platform {
 
-// The whole content of a file, or nothing when it cannot be read.
+// The whole content of a file, or nothing when it cannot be read (readWholeFile says when).
 std::optional<std::string> readFileBytes(const std::filesystem::path& path);
 
 struct FileContent {
@@ -17,8 +20,9 @@ struct FileContent {
     std::string error;
 };
 // Reads the whole file into memory of the file's size, with no copy on the way: large files are
-// held once.
-FileContent readWholeFile(const std::filesystem::path& path);
+// held once. Only a regular file is read, and only up to `sizeLimit` bytes: a FIFO would block, a
+// device may never end, and either is refused at once, as is a larger file.
+FileContent readWholeFile(const std::filesystem::path& path, std::uint64_t sizeLimit = maxProjectFileBytes);
 
 // Replaces `path` with `bytes` through a temporary file in the same folder and a rename, so a
 // failed or interrupted write leaves the old file whole. False when anything failed; the

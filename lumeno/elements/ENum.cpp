@@ -613,6 +613,11 @@ constexpr int maxScaleDivisions = 50;
 constexpr double wideningResidue = 1e-6;
 // Far more rounds than the coarse jumps of any sound step leave to walk.
 constexpr int64_t maxSnapRounds = 1'000'000;
+// A sound scale divides within as many widening rounds as divisions x step has units, at most
+// 50 x 10000; a tiny Dez step beside a wide range would take billions.
+constexpr int64_t maxWideningRounds = 1'000'000;
+// The controller counts a range in 64-bit units.
+constexpr double unitCountLimit = 9223372036854775808.0; // 2^63
 
 double powerOfTen(int dez) {
     return multiplyByTens(1.0, dez);
@@ -630,16 +635,21 @@ bool rangeDivides(double max, double min, double unitsPerValue, double m) {
 }
 
 // max grown until min ... max splits into m parts of whole controller units; `fallback` when
-// `passedBound`(max, min) tells that the widening went too far first.
+// `passedBound`(max, min) tells that the widening went too far first. Nothing when no maximum can
+// be found: the range holds more controller units than 64 bits count, or the rounds run out.
 template <typename Bound>
-double widenUntilDivides(double max, double min, int dez, double m, double fallback, Bound passedBound) {
+std::optional<double> widenUntilDivides(double max, double min, int dez, double m, double fallback, Bound passedBound) {
     const double p = powerOfTen(dez);
     const double increment = wideningResidue + 1.0 / p;
-    while (!rangeDivides(max, min, p, m)) {
+    for (int64_t round = 0; !rangeDivides(max, min, p, m); ++round) {
         const double grown = max + increment;
         // A maximum so large that the increment is lost would never reach the bound.
         if (!(grown > max)) {
             break;
+        }
+        // Past 2^63 the unit count no longer fits and can never divide again; the range only grows.
+        if (round == maxWideningRounds || !(p * (max - min) < unitCountLimit)) {
+            return std::nullopt;
         }
         max = grown;
         if (passedBound(max, min)) {
@@ -688,11 +698,27 @@ int16_t chooseScaleSteps(double max, double min, int dez, int16_t& step) {
     return result;
 }
 
-double widenScaleMax(double max, double min, double limit, int dez, int divisions, int16_t step) {
+std::optional<double> widenScaleMax(double max, double min, double limit, int dez, int divisions, int16_t step) {
     const double m = static_cast<double>(divisions) * step;
-    const double widened =
+    const std::optional<double> widened =
         widenUntilDivides(max, min, dez, m, limit, [limit](double grown, double) { return grown > 2.0 * limit; });
-    return cutToDecimals(widened, dez);
+    if (!widened) {
+        return std::nullopt;
+    }
+    return cutToDecimals(*widened, dez);
+}
+
+void ENum::reportUnfitScale() {
+    if (scaleUnfitReported_) {
+        return;
+    }
+    // Charts widen the scale on every drawing; once per element says it all.
+    scaleUnfitReported_ = true;
+    const std::string line =
+        platform::formatC("Element(%s): the scale %g ... %g cannot be divided into whole steps of Dez %d",
+                          getName().c_str(), alarm2Min_, alarm2Max_, getDecimals());
+    const std::string& fullName = getFullName();
+    errHandler().sendMessage(line, fullName.empty() ? reportContext() : fullName, ErrHandler::freeText);
 }
 
 int16_t ENum::fitScaleSteps() {
@@ -705,7 +731,13 @@ int16_t ENum::fitScaleSteps() {
             return n;
         }
         const double oldMax = alarm2Max_;
-        alarm2Max_ = widenScaleMax(alarm2Max_, alarm2Min_, oldMax, dez, 2, step);
+        const std::optional<double> widened = widenScaleMax(alarm2Max_, alarm2Min_, oldMax, dez, 2, step);
+        if (!widened) {
+            reportUnfitScale();
+            scaleDivisions_ = 1;
+            return 1;
+        }
+        alarm2Max_ = *widened;
         // A NaN maximum never compares equal, but it cannot change either.
         if (alarm2Max_ == oldMax || std::isnan(alarm2Max_)) {
             scaleDivisions_ = 1;
@@ -730,8 +762,13 @@ double ENum::setScaleMax(int divisions, int step, double x) {
         return saved;
     }
     const double m = static_cast<double>(divisions) * step;
-    alarm2Max_ = widenUntilDivides(alarm2Max_, alarm2Min_, getDecimals(), m, saved,
-                                   [saved](double grown, double min) { return grown - min > 2.0 * (saved - min); });
+    const std::optional<double> widened =
+        widenUntilDivides(alarm2Max_, alarm2Min_, getDecimals(), m, saved,
+                          [saved](double grown, double min) { return grown - min > 2.0 * (saved - min); });
+    if (!widened) {
+        reportUnfitScale();
+    }
+    alarm2Max_ = widened.value_or(saved);
     return saved;
 }
 

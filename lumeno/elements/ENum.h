@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -153,6 +154,8 @@ private:
     void applyAlarmText(const std::string& text, double templateValue, double& target, const char* message);
     void queueSystemEvent(double x);
     std::string literalFor(double value) const;
+    // Reports, once, that no widening divides the scale at the element's decimals.
+    void reportUnfitScale();
 
     int32_t digits_ = 0;
     int32_t hexWidth_ = 0;
@@ -181,6 +184,7 @@ private:
     double stdValue_ = 0.0;
     TemplateValues template_;
     int16_t scaleDivisions_ = 1;
+    bool scaleUnfitReported_ = false;
     int yZoomIndex_ = 0;
     int previousYZoomIndex_ = 0;
     float yOffset_ = 0.0F;
@@ -191,5 +195,6 @@ private:
 // `step` gets the largest step found. 1 when none divides.
 int16_t chooseScaleSteps(double max, double min, int dez, int16_t& step);
 // max widened until the range divides into `divisions` x `step` controller units, cut to the
-// 10^-dez grid; `limit` when twice `limit` is passed first.
-double widenScaleMax(double max, double min, double limit, int dez, int divisions, int16_t step);
+// 10^-dez grid; `limit` when twice `limit` is passed first. Nothing when no widening can divide
+// the range (its units overflow 64 bits, or the search runs too long).
+std::optional<double> widenScaleMax(double max, double min, double limit, int dez, int divisions, int16_t step);

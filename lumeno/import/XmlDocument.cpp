@@ -1,6 +1,8 @@
 #include "lumeno/import/XmlDocument.h"
 
 #include "platform/Codec.h"
+#include "platform/InputLimits.h"
+#include "platform/Numbers.h"
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -14,11 +16,16 @@
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace xc = XERCES_CPP_NAMESPACE;
 
@@ -69,34 +76,125 @@ public:
 // give: one long entity used a few thousand times takes gigabytes. Every expansion gives at most
 // the replacement text of one entity, so bounding that text bounds the sum. Parameter entities are
 // refused outright: the library does not count their expansions at all.
-constexpr XMLSize_t entityExpansionLimit = 10000;
-constexpr XMLSize_t expandedCharacterLimit = 10000000;
-constexpr XMLSize_t entityTextLimit = expandedCharacterLimit / entityExpansionLimit;
+constexpr XMLSize_t entityExpansionLimit = platform::maxEntityExpansions;
+constexpr XMLSize_t entityTextLimit = platform::maxEntityTextChars;
 
-// Raised from the parser's declaration callback, which has no other way to stop the parse, and
-// caught around it.
-struct RefusedDeclaration {
+// Raised from the parser's callbacks, which have no other way to stop the parse, and caught
+// around it.
+struct RefusedInput {
     XmlParseError error;
+};
+
+// What one reference to an entity costs once every entity inside it is expanded too.
+struct EntityCost {
+    uint64_t expansions = 0;
+    uint64_t characters = 0;
 };
 
 class BoundedDomParser : public xc::XercesDOMParser {
 public:
-    // Entities are declared before they can be used, so a refusal comes before any expansion.
+    // Called before each document.
+    void begin() {
+        entityCosts_.clear();
+        textRun_ = 0;
+    }
+
+    // Entities are declared before they can be used, so a refusal comes before any expansion. The
+    // library would stop a nest of entities only after expanding as many as it allows, which takes
+    // seconds under a memory checker; the cost of the nest is known here already.
     void entityDecl(const xc::DTDEntityDecl& decl, bool isPEDecl, bool isIgnored) override {
         const std::string name = platform::utf16ToWindows1252(toU16(decl.getName()));
         if (isPEDecl) {
             refuse("parameter entity \"" + name + "\" refused: documents are read without parameter entities");
         }
-        if (!decl.isExternal() && decl.getValueLen() > entityTextLimit) {
-            refuse("entity \"" + name + "\" refused: its " + std::to_string(decl.getValueLen()) +
-                   " characters, expanded up to " + std::to_string(entityExpansionLimit) +
-                   " times, could give more than the " + std::to_string(expandedCharacterLimit) +
-                   " characters that a document may expand to");
+        if (!decl.isExternal()) {
+            if (decl.getValueLen() > entityTextLimit) {
+                refuse("entity \"" + name + "\" refused: its " + std::to_string(decl.getValueLen()) +
+                       " characters, expanded up to " + std::to_string(entityExpansionLimit) +
+                       " times, could give more than the " + std::to_string(platform::maxXmlAttributeChars) +
+                       " characters that an attribute or a text may hold");
+            }
+            const EntityCost cost = costOf(std::u16string_view(reinterpret_cast<const char16_t*>(decl.getValue()),
+                                                               decl.getValueLen()));
+            if (cost.expansions > entityExpansionLimit) {
+                refuse("entity \"" + name + "\" refused: one reference to it takes " +
+                       std::to_string(cost.expansions) + " entity expansions, more than the " +
+                       std::to_string(entityExpansionLimit) + " that a document may make");
+            }
+            entityCosts_.emplace(toU16(decl.getName()), cost);
         }
         XercesDOMParser::entityDecl(decl, isPEDecl, isIgnored);
     }
 
+    void startElement(const xc::XMLElementDecl& elemDecl, unsigned int urlId, const XMLCh* elemPrefix,
+                      const xc::RefVectorOf<xc::XMLAttr>& attrList, XMLSize_t attrCount, bool isEmpty,
+                      bool isRoot) override {
+        textRun_ = 0;
+        for (XMLSize_t i = 0; i < attrCount; ++i) {
+            const xc::XMLAttr* attr = attrList.elementAt(i);
+            const XMLSize_t length = xc::XMLString::stringLen(attr->getValue());
+            if (length > platform::maxXmlAttributeChars) {
+                refuse("attribute \"" + platform::utf16ToWindows1252(toU16(attr->getName())) + "\" of <" +
+                       platform::utf16ToWindows1252(toU16(elemDecl.getFullName())) + "> holds " +
+                       std::to_string(length) + " characters, more than the limit of " +
+                       std::to_string(platform::maxXmlAttributeChars));
+            }
+        }
+        XercesDOMParser::startElement(elemDecl, urlId, elemPrefix, attrList, attrCount, isEmpty, isRoot);
+    }
+
+    void endElement(const xc::XMLElementDecl& elemDecl, unsigned int urlId, bool isRoot,
+                    const XMLCh* elemPrefix) override {
+        textRun_ = 0;
+        XercesDOMParser::endElement(elemDecl, urlId, isRoot, elemPrefix);
+    }
+
+    // The library hands a long text over in pieces, which the document joins into one node.
+    void docCharacters(const XMLCh* chars, XMLSize_t length, bool cdataSection) override {
+        textRun_ += length;
+        checkText(textRun_);
+        XercesDOMParser::docCharacters(chars, length, cdataSection);
+    }
+
+    void docComment(const XMLCh* comment) override {
+        textRun_ = 0;
+        checkText(xc::XMLString::stringLen(comment));
+        XercesDOMParser::docComment(comment);
+    }
+
 private:
+    // The cost of a replacement text: its own characters, and every reference to an entity
+    // declared before, with what that one costs in turn.
+    EntityCost costOf(std::u16string_view text) const {
+        EntityCost cost{1, 0};
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t amp = text.find(u'&', at);
+            const std::size_t semicolon = amp == std::u16string_view::npos ? amp : text.find(u';', amp);
+            if (semicolon == std::u16string_view::npos) {
+                cost.characters += text.size() - at;
+                break;
+            }
+            cost.characters += amp - at;
+            const auto found = entityCosts_.find(std::u16string(text.substr(amp + 1, semicolon - amp - 1)));
+            if (found != entityCosts_.end()) {
+                cost.expansions += found->second.expansions;
+                cost.characters += found->second.characters;
+            } else {
+                cost.characters += semicolon + 1 - amp;
+            }
+            at = semicolon + 1;
+        }
+        return cost;
+    }
+
+    void checkText(std::size_t length) {
+        if (length > platform::maxXmlTextChars) {
+            refuse("a text of more than " + std::to_string(platform::maxXmlTextChars) +
+                   " characters, the limit of one text");
+        }
+    }
+
     [[noreturn]] void refuse(std::string message) {
         XmlParseError error;
         if (const xc::Locator* place = getScanner()->getLocator()) {
@@ -106,9 +204,62 @@ private:
         }
         error.message = std::move(message);
         error.fatal = true;
-        throw RefusedDeclaration{std::move(error)};
+        throw RefusedInput{std::move(error)};
     }
+
+    std::unordered_map<std::u16string, EntityCost> entityCosts_;
+    std::size_t textRun_ = 0;
 };
+
+// The library decodes UTF-8 a block ahead of the scanner and reports a broken sequence where the
+// scanner stands, showing the byte as a character; the text itself tells the place and the byte.
+// Nothing when the text is UTF-8 throughout.
+std::optional<XmlParseError> invalidUtf8Error(std::string_view text, std::string_view systemId) {
+    const std::optional<std::size_t> bad = platform::firstInvalidUtf8(text);
+    if (!bad) {
+        return std::nullopt;
+    }
+    uint64_t line = 1;
+    std::size_t lineStart = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    for (std::size_t i = lineStart; i < *bad; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n')) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    // Columns count characters, as the library's do: a continuation byte is no character.
+    uint64_t column = 1;
+    for (std::size_t i = lineStart; i < *bad; ++i) {
+        column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    const auto byte = static_cast<unsigned char>(text[*bad]);
+    return XmlParseError{std::string(systemId), line, column, platform::formatC("invalid UTF-8 byte 0x%02X", byte),
+                         true};
+}
+
+// Whether the library decodes the text as UTF-8: by its mark, or by a declaration that names UTF-8
+// or no encoding at all.
+bool readAsUtf8(std::string_view text, const std::optional<XmlTextForm>& form) {
+    if (form) {
+        return form->encoding == "UTF-8";
+    }
+    if (!text.starts_with("<?xml")) {
+        return true;
+    }
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    const std::size_t key = declaration.find("encoding");
+    if (key == std::string_view::npos) {
+        return true;
+    }
+    const std::size_t quote = declaration.find_first_of("\"'", key);
+    if (quote == std::string_view::npos) {
+        return true;
+    }
+    std::string name(declaration.substr(quote + 1, declaration.find(declaration[quote], quote + 1) - quote - 1));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name == "UTF-8" || name == "UTF8";
+}
 
 // Keeps what the parser reports. The errors it recovers from go to standard error as they come,
 // each on a line of its own, as nobody else reports them; the fatal one is the caller's to
@@ -380,7 +531,14 @@ XmlParser::Result XmlParser::parse(std::string_view text, std::string_view syste
             const std::u16string encoding = widen(form->encoding);
             source.setEncoding(encoding.c_str());
         }
-        impl_->parser->parse(source);
+        // Checked before the parse: the library would meet the byte a block ahead of its place.
+        if (readAsUtf8(text, form)) {
+            reporter.fatal = invalidUtf8Error(text, systemId);
+        }
+        if (!reporter.fatal) {
+            impl_->parser->begin();
+            impl_->parser->parse(source);
+        }
     } catch (const xc::XMLException& e) {
         // The scanner reports such an exception through the error handler, with its place in the
         // document, before it passes it on; the exception itself knows only the library's own
@@ -389,7 +547,7 @@ XmlParser::Result XmlParser::parse(std::string_view text, std::string_view syste
             reporter.fatal =
                 XmlParseError{std::string(systemId), 0, 0, platform::utf16ToWindows1252(toU16(e.getMessage())), true};
         }
-    } catch (const RefusedDeclaration& refused) {
+    } catch (const RefusedInput& refused) {
         if (!reporter.fatal) {
             reporter.fatal = refused.error;
         }

@@ -91,7 +91,8 @@ std::optional<XmlTextForm> xmlTextForm(std::string_view bytes);
 // One DOM parser and the documents it has built, which stay alive as long as the parser: model
 // objects keep handles on their elements. Validation is off; neither external DTDs nor external
 // entities are loaded (an external entity reads as empty). Entity expansion is bounded in count and
-// in the text it gives, and a document that declares a parameter entity is refused.
+// in the text it gives, and a document that declares a parameter entity is refused, as is an
+// attribute or a text longer than platform/InputLimits.h allows.
 class XmlParser {
 public:
     XmlParser();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
 
 using namespace platform;
 
@@ -64,6 +66,25 @@ TEST(CodecUtf8, WindowsTextToUtf8AndBack) {
     EXPECT_EQ(windows1252ToUtf8("\xE4\x80"), "\xC3\xA4\xE2\x82\xAC");
     EXPECT_EQ(utf8ToWindows1252("\xC3\xA4\xE2\x82\xAC"), "\xE4\x80");
     EXPECT_EQ(utf8ToWindows1252("\xE4\xB8\xAD", '#'), "#");
+}
+
+TEST(CodecUtf8, FirstInvalidSequenceIsFound) {
+    struct Case {
+        std::string text;
+        std::optional<std::size_t> invalid;
+    };
+    const Case cases[] = {
+        {"plain", std::nullopt},
+        {"M\xC3\xBCller \xEF\xBF\xBD", std::nullopt}, // a replacement character written as such
+        {"Stra\xDF" "e", 4},                              // Windows-1252
+        {"ab\x80", 2},                                    // a continuation without its lead
+        {"\xC3\xBC\xE2\x82", 2},                          // cut short
+        {"\xC0\xAF", 0},                                  // too long a form
+        {"\xED\xA0\x80", 0},                              // a surrogate
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(firstInvalidUtf8(c.text), c.invalid) << c.text;
+    }
 }
 
 TEST(CodecUtf8, ValidTextRoundTrips) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -154,6 +155,34 @@ TEST(FilesRead, WholeFileOrWhyNot) {
         } else {
             EXPECT_NE(content.bytes.find("Name:"), std::string::npos) << c.path;
         }
+    }
+}
+
+// A FIFO would block the reader until a writer comes, a device never ends: neither is waited for.
+TEST(FilesRead, OnlyRegularFilesWithinTheLimitAreRead) {
+    const TempFolder dir;
+    dir.write("ten.txt", "0123456789");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.xml");
+    struct Case {
+        std::filesystem::path path;
+        std::uint64_t limit;
+        std::string bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir / "ten.txt", 10, "0123456789", ""},
+        {dir / "ten.txt", 9, "", "larger than the limit of 9 bytes"},
+        // The system's own files give no size; their content counts all the same.
+        {"/proc/self/status", 9, "", "larger than the limit of 9 bytes"},
+        {dir / "fifo", 10, "", "not a regular file"},
+        {dir / "zero.xml", 10, "", "not a regular file"},
+        {"/dev/zero", maxProjectFileBytes, "", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const FileContent content = readWholeFile(c.path, c.limit);
+        EXPECT_EQ(content.error, c.error) << c.path;
+        EXPECT_EQ(content.bytes, c.bytes) << c.path;
     }
 }
 

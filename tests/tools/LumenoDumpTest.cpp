@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,33 @@ TEST(LumenoDump, AProjectThatCannotBeImportedSaysWhyOnceOnItsOwnLineAndInTheLog)
         {"an empty modul.xml", [](const TempFolder& dir) { dir.write("modul.xml", ""); },
          parsing + "file \"modul.xml\" is empty\n", true,
          "An error occured during xml parsing: file \"modul.xml\" is empty\r\n"},
+        // Neither is waited for: the one never ends, the other blocks until a writer comes.
+        {"a link to the zero device named modul.xml",
+         [](const TempFolder& dir) { std::filesystem::create_symlink("/dev/zero", dir / "modul.xml"); },
+         parsing + "cannot read file \"modul.xml\": not a regular file\n", true,
+         "An error occured during xml parsing: cannot read file \"modul.xml\": not a regular file\r\n"},
+        {"a FIFO named modul.xml", [](const TempFolder& dir) { ::mkfifo((dir / "modul.xml").c_str(), 0600); },
+         parsing + "cannot read file \"modul.xml\": not a regular file\n", true,
+         "An error occured during xml parsing: cannot read file \"modul.xml\": not a regular file\r\n"},
+        {"a modul.xml with an attribute of 200 MB",
+         [](const TempFolder& dir) {
+             dir.write("modul.xml", "<MODEL TITLE=\"" + std::string(200'000'000, 'x') + "\"/>");
+         },
+         parsing + "cannot read file \"modul.xml\": larger than the limit of 67108864 bytes\n", true,
+         "An error occured during xml parsing: cannot read file \"modul.xml\": larger than the limit of 67108864 "
+         "bytes\r\n"},
+        {"an attribute above its limit",
+         [](const TempFolder& dir) {
+             dir.write("modul.xml", "<?xml version=\"1.0\"?>\r\n<MODEL\r\nTITLE=\"" + std::string(2'000'000, 'x') + "\"/>");
+         },
+         parsing + "Fatal Error at file \"modul.xml\", line 3, column ", false,
+         "   Message: attribute \"TITLE\" of <MODEL> holds 2000000 characters, more than the limit of 1048576"},
+        {"an invalid UTF-8 byte on a later line",
+         [](const TempFolder& dir) {
+             dir.write("modul.xml", "<?xml version=\"1.0\"?>\r\n<MODEL>\r\n<!-- Stra\xDF" "e -->\r\n</MODEL>");
+         },
+         parsing + "Fatal Error at file \"modul.xml\", line 3, column 10\n   Message: invalid UTF-8 byte 0xDF\n", true,
+         "   Message: invalid UTF-8 byte 0xDF"},
     };
     for (const Case& c : cases) {
         const TempFolder dir;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,18 +41,27 @@ TEST(ScaleSteps, WidenedMaximumIsCutToTheDecimalGrid) {
         double max, min, limit;
         int dez, divisions;
         int16_t step;
-        double expected;
+        std::optional<double> expected; // nothing: no widening divides
     };
     const Case cases[] = {
-        {7, 0, 7, 0, 2, 1, 8},                              // 8.000001 loses the residue of the widening
-        {0.7, 0, 0.7, 1, 2, 1, 0.8},                        // 0.800001: the maximum stays above the range
-        {8, 0, 8, 0, 2, 1, 8},                              // already divides
-        {25, 5, 25, 0, 2, 5, 25},    {7, 0, 3, 0, 2, 1, 3}, // passes twice the limit at once
-        {7, 0, 7, 0, 3, 5, 7},                              // 15 units lie beyond twice the limit
+        {7, 0, 7, 0, 2, 1, 8},       // 8.000001 loses the residue of the widening
+        {0.7, 0, 0.7, 1, 2, 1, 0.8}, // 0.800001: the maximum stays above the range
+        {8, 0, 8, 0, 2, 1, 8},       // already divides
+        {25, 5, 25, 0, 2, 5, 25},
+        {7, 0, 3, 0, 2, 1, 3},                  // passes twice the limit at once
+        {7, 0, 7, 0, 3, 5, 7},                  // 15 units lie beyond twice the limit
+        {1e8, 0, 1e8, 300, 2, 1, std::nullopt}, // 10^308 units overflow 64 bits at once
+        {100, 0, 100, 19, 2, 1, std::nullopt},
+        {100, 0, 100, 17, 2, 1, std::nullopt}, // 10^19 units
     };
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(widenScaleMax(c.max, c.min, c.limit, c.dez, c.divisions, c.step), c.expected)
-            << label(c.max, c.min, c.dez) << " divisions " << c.divisions << " step " << c.step;
+        const std::optional<double> widened = widenScaleMax(c.max, c.min, c.limit, c.dez, c.divisions, c.step);
+        const std::string what = label(c.max, c.min, c.dez) + " divisions " + std::to_string(c.divisions) + " step " +
+                                 std::to_string(c.step);
+        ASSERT_EQ(widened.has_value(), c.expected.has_value()) << what;
+        if (c.expected) {
+            EXPECT_DOUBLE_EQ(*widened, *c.expected) << what;
+        }
     }
 }
 
@@ -100,6 +112,49 @@ TEST_F(ENumScale, SetScaleMaxSetsOrWidensAndAnswersTheOldMaximum) {
         EXPECT_DOUBLE_EQ(e.setScaleMax(c.divisions, c.step, c.x), c.result) << what;
         EXPECT_NEAR(e.getAlarm2Max(), c.max, 1e-9) << what;
         EXPECT_EQ(e.getScaleDivisions(), 1) << what;
+    }
+}
+
+// Dez 300 beside a range of 10^8 once walked 10^-6 steps towards twice the range, for ever.
+TEST_F(ENumScale, AScaleThatCannotBeDividedIsReportedOnceAndKept) {
+    struct Case {
+        int32_t dez;
+        double alarm2High;
+        int divisions, step; // 0: fitted from 1-2-5 steps
+    };
+    std::vector<Case> cases = {
+        {300, 1e8, 0, 0}, {300, 1e8, 4, 1}, {7, 100, 11, 1}, // 11 units a round never reach a multiple of 11
+    };
+    for (int32_t dez = 19; dez <= 300; ++dez) {
+        cases.push_back({dez, 100, 0, 0});
+    }
+    for (const Case& c : cases) {
+        NumShape shape;
+        shape.dez = c.dez;
+        shape.low = -1e308;
+        shape.high = 1e308;
+        shape.alarm2High = c.alarm2High;
+        // A name of its own: the error handler drops a line that repeats the one before.
+        shape.name = "Wide" + std::to_string(c.dez) + "x" + std::to_string(c.divisions);
+        const auto reports = [this, &shape] {
+            return std::count_if(
+                lineSink->toolLines.begin(), lineSink->toolLines.end(), [&shape](const std::string& line) {
+                    return line.find("Element(" + shape.name + "): the scale 0 ... ") != std::string::npos &&
+                           line.find(" cannot be divided into whole steps of Dez ") != std::string::npos;
+                });
+        };
+        const auto reportsBefore = reports();
+        ENum& e = makeNum(shape);
+        const std::string what = label(c.alarm2High, 0, c.dez) + " divisions " + std::to_string(c.divisions);
+        if (c.divisions == 0) {
+            EXPECT_EQ(e.fitScaleSteps(), 1) << what;
+            EXPECT_EQ(e.fitScaleSteps(), 1) << what;
+        } else {
+            e.setScaleMax(c.divisions, c.step, widenToFit);
+            e.setScaleMax(c.divisions, c.step, widenToFit);
+        }
+        EXPECT_EQ(e.getAlarm2Max(), c.alarm2High) << what;
+        EXPECT_EQ(reports() - reportsBefore, 1) << what;
     }
 }
 

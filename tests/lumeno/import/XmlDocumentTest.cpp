@@ -1,8 +1,10 @@
 #include "lumeno/import/XmlDocument.h"
+#include "platform/InputLimits.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -182,8 +184,13 @@ TEST(XmlDocument, EntityExpansionIsBoundedInSizeToo) {
         {"one character over the longest replacement text", document(entity("e", 1001), "<R T=\"&e;\"/>"), "\"e\""},
         {"parameter entities", document(parameterEntities + "%p3;", "<R T=\"&a;\"/>"), "parameter entit"},
         {"the longest replacement text, as often as expansions go",
-         document(entity("e", 1000), "<R T=\"" + repeated("&e;", 5000) + "\">" + repeated("&e;", 5000) + "</R>"),
-         nullptr, 5000000, 5000000},
+         document(entity("e", 1000), "<R T=\"" + repeated("&e;", 500) + "\">" + repeated("&e;", 500) + "</R>"),
+         nullptr, 500000, 500000},
+        {"a nest of entities whose one reference would take more expansions than allowed",
+         document(entity("a", 10) + "<!ENTITY b \"" + repeated("&a;", 40) + "\"><!ENTITY c \"" + repeated("&b;", 25) +
+                      "\">",
+                  "<R/>"),
+         "\"c\" refused: one reference to it takes 1026 entity expansions"},
         {"short entities and many predefined ones",
          document("<!ENTITY co \"Pumpen GmbH\">", "<R T=\"&co;" + repeated("&amp;", 20000) + "\">&co;&lt;</R>"),
          nullptr, 20011, 12},
@@ -208,6 +215,67 @@ TEST(XmlDocument, EntityExpansionIsBoundedInSizeToo) {
     XmlParser parser;
     EXPECT_TRUE(parser.parse(cases[0].text, "t.xml").root.isNull());
     EXPECT_TRUE(parser.parse("<A/>", "a.xml").root);
+}
+
+TEST(XmlDocument, AttributesAndTextsAboveTheirLimitAreRefused) {
+    const std::string limit = std::to_string(platform::maxXmlAttributeChars);
+    const std::string longest(platform::maxXmlAttributeChars, 'x');
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* refused; // what the message holds; null: parsed
+        uint64_t line;
+    };
+    const Case cases[] = {
+        {"the longest attribute", "<R>\n<A T=\"" + longest + "\"/></R>", nullptr, 0},
+        {"an attribute one character longer", "<R>\n<A T=\"" + longest + "x\"/></R>",
+         "attribute \"T\" of <A> holds 1048577 characters, more than the limit of 1048576", 2},
+        {"the longest text", "<R>" + longest + "</R>", nullptr, 0},
+        {"a text one character longer", "<R>\n\n" + longest.substr(2) + "y</R>", "the limit of one text", 3},
+        {"a comment one character longer", "<R><!--" + longest + "x--></R>", "the limit of one text", 1},
+    };
+    for (const Case& c : cases) {
+        XmlParser parser;
+        const auto result = parser.parse(c.text, "t.xml");
+        if (!c.refused) {
+            EXPECT_TRUE(result.root) << c.name << ": " << result.fatalError.value_or(XmlParseError{}).message;
+            continue;
+        }
+        EXPECT_TRUE(result.root.isNull()) << c.name;
+        ASSERT_TRUE(result.fatalError.has_value()) << c.name;
+        EXPECT_NE(result.fatalError->message.find(c.refused), std::string::npos) << c.name << ": "
+                                                                               << result.fatalError->message;
+        EXPECT_EQ(result.fatalError->file, "t.xml") << c.name;
+        EXPECT_EQ(result.fatalError->line, c.line) << c.name;
+    }
+}
+
+// The library reports a broken UTF-8 sequence where its reading stands, far before the byte.
+TEST(XmlDocument, AnInvalidUtf8ByteIsReportedWhereItStandsInHex) {
+    struct Case {
+        const char* name;
+        std::string text;
+        uint64_t line, column;
+        const char* message;
+    };
+    std::string comments;
+    for (int i = 0; i < 116; ++i) {
+        comments += "<!-- line -->\r\n";
+    }
+    const Case cases[] = {
+        {"a Latin-1 letter on line 118", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + comments +
+                                             "<R T=\"M\xC3\xBCller Stra\xDF" "e\"/>",
+         118, 18, "invalid UTF-8 byte 0xDF"},
+        {"a lone continuation byte", "<R>\n\n\x80</R>", 3, 1, "invalid UTF-8 byte 0x80"},
+    };
+    for (const Case& c : cases) {
+        XmlParser parser;
+        const auto result = parser.parse(c.text, "t.xml");
+        ASSERT_TRUE(result.fatalError.has_value()) << c.name;
+        EXPECT_EQ(result.fatalError->line, c.line) << c.name;
+        EXPECT_EQ(result.fatalError->column, c.column) << c.name;
+        EXPECT_EQ(result.fatalError->message, c.message) << c.name;
+    }
 }
 
 TEST(XmlDocument, EarlierDocumentsStayAliveWhileTheParserLives) {
