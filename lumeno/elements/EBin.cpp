@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
+#include "platform/Trim.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 
@@ -57,20 +58,14 @@ int16_t documentationLanguage() {
     return settings ? settings->getDokuLanguage() : int16_t{0};
 }
 
-std::u16string_view trimmed(std::u16string_view text) {
-    const std::size_t first = text.find_first_not_of(u' ');
-    return first == std::u16string_view::npos ? std::u16string_view()
-                                              : text.substr(first, text.find_last_not_of(u' ') - first + 1);
-}
-
 // The trimmed pieces of `text` between the separators.
 std::vector<std::u16string_view> splitAt(std::u16string_view text, char16_t separator) {
     std::vector<std::u16string_view> pieces;
     for (std::size_t at = text.find(separator); at != std::u16string_view::npos; at = text.find(separator)) {
-        pieces.push_back(trimmed(text.substr(0, at)));
+        pieces.push_back(platform::trimmed(text.substr(0, at)));
         text.remove_prefix(at + 1);
     }
-    pieces.push_back(trimmed(text));
+    pieces.push_back(platform::trimmed(text));
     return pieces;
 }
 
@@ -81,7 +76,7 @@ struct StdItems {
 };
 
 StdItems splitStdText(std::u16string_view text) {
-    text = trimmed(text);
+    text = platform::trimmed(text);
     if (!text.starts_with(u'{')) {
         return {false, {text}};
     }
@@ -716,7 +711,7 @@ void EBin::writeXmlAttrs(XmlExport* exporter, XERCES_CPP_NAMESPACE::DOMElement* 
 // --- Start-value texts -------------------------------------------------------------------------
 
 bool EBin::parseValueText(std::u16string_view text, uint32_t& out) const {
-    text = trimmed(text);
+    text = platform::trimmed(text);
     if (text.empty()) {
         out = 0;
         return true;

@@ -10,6 +10,7 @@
 #include "lumeno/plugin/Languages.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
+#include "platform/Trim.h"
 
 #include <algorithm>
 #include <cctype>
@@ -86,16 +87,6 @@ namespace {
 
 constexpr int defaultValueIncorrect = 133;
 
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // The text of a format-string key that the model left at its default, a single blank.
 bool isUnset(const std::string& text) {
     return text.empty() || text.front() == ' ';
@@ -129,7 +120,7 @@ void ENum::applyRangeText(const std::string& text, double templateValue, double&
     if (isUnset(text)) {
         return;
     }
-    const std::string_view trimmed = trimBlanks(text);
+    const std::string_view trimmed = platform::trimmed(text);
     if (const std::optional<double> number = platform::parseDoubleStrict(trimmed)) {
         if (*number != templateValue) {
             target = *number;
@@ -152,7 +143,7 @@ void ENum::applyAlarmText(const std::string& text, double templateValue, double&
     if (isUnset(text)) {
         return;
     }
-    const std::string_view trimmed = trimBlanks(text);
+    const std::string_view trimmed = platform::trimmed(text);
     std::optional<double> number;
     if (trimmed.empty() || trimmed.front() != '$') {
         number = platform::parseDoubleStrict(trimmed);
@@ -847,14 +838,6 @@ namespace {
 
 constexpr char16_t scaleMark = u'\u00A7';
 
-std::u16string_view trimBlanks(std::u16string_view text) {
-    const std::size_t first = text.find_first_not_of(u' ');
-    if (first == std::u16string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(u' ') - first + 1);
-}
-
 bool startsWithEither(std::u16string_view text, std::u16string_view lower, std::u16string_view upper) {
     return text.starts_with(lower) || text.starts_with(upper);
 }
@@ -897,7 +880,7 @@ struct StartItems {
 
 StartItems readStartItems(const ENum& element, std::u16string_view text) {
     StartItems result;
-    text = trimBlanks(text);
+    text = platform::trimmed(text);
     if (!text.starts_with(u'{')) {
         StartItem item;
         item.ok = element.parseValueText(text, item.value);
@@ -909,7 +892,7 @@ StartItems readStartItems(const ENum& element, std::u16string_view text) {
     for (;;) {
         const std::size_t comma = inner.find(u',');
         StartItem item;
-        item.ok = element.parseValueText(trimBlanks(inner.substr(0, comma)), item.value);
+        item.ok = element.parseValueText(platform::trimmed(inner.substr(0, comma)), item.value);
         result.items.push_back(item);
         if (comma == std::u16string_view::npos) {
             break;
@@ -922,7 +905,7 @@ StartItems readStartItems(const ENum& element, std::u16string_view text) {
 } // namespace
 
 bool ENum::parseValueText(std::u16string_view text, double& out) const {
-    text = trimBlanks(text);
+    text = platform::trimmed(text);
     if (text.empty()) {
         out = 0.0;
         return true;

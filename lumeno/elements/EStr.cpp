@@ -9,6 +9,7 @@
 #include "lumeno/plugin/HostAccess.h"
 #include "platform/ByteOrder.h"
 #include "platform/Codec.h"
+#include "platform/Trim.h"
 
 #include <algorithm>
 #include <vector>
@@ -27,14 +28,6 @@ int16_t unicodeSetting() {
 // The text as a C string sees it: up to its first zero.
 std::u16string_view upToZero(std::u16string_view text) {
     return text.substr(0, std::min(text.find(u'\0'), text.size()));
-}
-
-std::u16string_view trimBlanks(std::u16string_view text) {
-    const std::size_t first = text.find_first_not_of(u' ');
-    if (first == std::u16string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(u' ') - first + 1);
 }
 
 bool isNoValueWord(std::u16string_view text) {
@@ -111,7 +104,7 @@ void EStr::setStdVal() {
 }
 
 bool EStr::buildCharInitializer(std::u16string& text, std::u16string& shownText) const {
-    const std::u16string_view trimmed = trimBlanks(text);
+    const std::u16string_view trimmed = platform::trimmed(text);
     std::u16string_view inner = trimmed;
     if (trimmed.size() >= 2 && trimmed.front() == u'"' && trimmed.back() == u'"') {
         inner = trimmed.substr(1, trimmed.size() - 2);

@@ -4,6 +4,7 @@
 #include "lumeno/elements/ENum.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
+#include "platform/Trim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,14 +13,6 @@
 #include <string>
 
 namespace {
-
-std::u16string_view trimmed(std::u16string_view text) {
-    const std::size_t first = text.find_first_not_of(u" \t");
-    if (first == std::u16string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(u" \t") - first + 1);
-}
 
 ValueEntry refused(ValueEntry::Refusal refusal) {
     ValueEntry entry;
@@ -58,7 +51,7 @@ ValueEntry readSelection(EBin& element, std::u16string_view text) {
     for (int n = 0; n < count && (!multiselective || n < 32); ++n) {
         std::u16string selection;
         element.getSelText(selection, n);
-        if (!text.empty() && trimmed(selection) == text) {
+        if (!text.empty() && platform::trimmed(selection, u" \t") == text) {
             return taken(multiselective ? static_cast<double>(1U << n) : n);
         }
     }
@@ -72,7 +65,7 @@ ValueEntry readSelection(EBin& element, std::u16string_view text) {
 } // namespace
 
 ValueEntry readValueEntry(Element& element, std::u16string_view text) {
-    text = trimmed(text);
+    text = platform::trimmed(text, u" \t");
     if (auto* number = dynamic_cast<ENum*>(&element)) {
         return readNumber(*number, text);
     }
