@@ -33,18 +33,15 @@ namespace {
 
 static_assert(sizeof(XMLCh) == sizeof(char16_t), "the DOM's strings are handed on as UTF-16");
 
-std::u16string toU16(const XMLCh* text) {
-    if (!text) {
-        return {};
-    }
-    return std::u16string(reinterpret_cast<const char16_t*>(text));
-}
-
 std::u16string_view viewOf(const XMLCh* text) {
     if (!text) {
         return {};
     }
     return std::u16string_view(reinterpret_cast<const char16_t*>(text));
+}
+
+std::u16string toU16(const XMLCh* text) {
+    return std::u16string(viewOf(text));
 }
 
 std::u16string widen(std::string_view ascii) {
