@@ -529,6 +529,36 @@ void strokeWithPen(cairo_t* cr, const Pen& pen, double width, bool invert, BkMod
     cairo_stroke(cr);
 }
 
+// The pixels of `area` that an inverting strokeWithPen would touch, one flag a pixel, row by row;
+// empty when Cairo cannot make the mask. Drawn the same way, without antialiasing, it covers the
+// same pixels.
+std::vector<bool> strokeCoverage(const Rect& area, const Pen& pen, double width, BkMode bkMode, Color bkColor,
+                                 const std::function<void(cairo_t*)>& path) {
+    std::vector<bool> covered;
+    if (area.isEmpty()) {
+        return covered;
+    }
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, area.width(), area.height());
+    if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_set_device_offset(mask, -area.left, -area.top);
+        cairo_t* cr = cairo_create(mask);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        strokeWithPen(cr, pen, width, true, bkMode, bkColor, path);
+        cairo_destroy(cr);
+        cairo_surface_flush(mask);
+        const unsigned char* data = cairo_image_surface_get_data(mask);
+        const int stride = cairo_image_surface_get_stride(mask);
+        covered.resize(static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()));
+        for (std::int32_t y = 0; y < area.height(); ++y) {
+            for (std::int32_t x = 0; x < area.width(); ++x) {
+                covered[static_cast<std::size_t>(y) * area.width() + x] = data[y * stride + x] != 0;
+            }
+        }
+    }
+    cairo_surface_destroy(mask);
+    return covered;
+}
+
 } // namespace
 
 void Dc::wideLines(const std::vector<PointF>& points, bool closed, bool deviceCentres) {
@@ -937,11 +967,19 @@ void Dc::drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, s
     const auto onRadius = [&](std::int32_t x, std::int32_t y) {
         return std::binary_search(radii.begin(), radii.end(), Point{x, y}, byRow);
     };
+    // The pixels of a wide or styled outline, when the fill must leave them to the stroke.
+    std::vector<bool> stroked;
+    const Rect area = clip();
+    const auto inStroke = [&](std::int32_t x, std::int32_t y) {
+        return !stroked.empty() &&
+               stroked[static_cast<std::size_t>(y - area.top) * static_cast<std::size_t>(area.width()) +
+                       static_cast<std::size_t>(x - area.left)];
+    };
     const auto sectorRuns = [&](Color color) {
         return [&, color](std::int32_t y, std::int32_t x0, std::int32_t x1) {
             std::int32_t runStart = -1;
             for (std::int32_t x = x0; x <= x1; ++x) {
-                if (inSector(x, y) && !onRadius(x, y)) {
+                if (inSector(x, y) && !onRadius(x, y) && !inStroke(x, y)) {
                     if (runStart < 0) {
                         runStart = x;
                     }
@@ -957,7 +995,6 @@ void Dc::drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, s
     };
     const auto rows = [&](std::int64_t row) { return drawing::ellipseRow(width, height, row); };
     const auto nothing = [](std::int32_t, std::int32_t, std::int32_t) {};
-    const Rect area = clip();
     const std::int32_t penWidth = penNull ? 0 : devicePenWidth();
     const double rx = (width - 1) / 2.0;
     const double ry = (height - 1) / 2.0;
@@ -995,6 +1032,26 @@ void Dc::drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, s
         surface_->endSpans();
         return;
     }
+    // Cairo's angles are those of the unit circle that its scaling stretches onto the ellipse.
+    const auto parameter = [&](PointF d) { return std::atan2(-d.y / std::max(ry, 0.5), d.x / std::max(rx, 0.5)); };
+    const double from = parameter(s);
+    const double to = whole ? from - twoPi : parameter(e);
+    const bool far = farOut({PointF{static_cast<double>(box.left), static_cast<double>(box.top)},
+                             PointF{static_cast<double>(box.right), static_cast<double>(box.bottom)}});
+    const auto outlinePath = [&](cairo_t* c) {
+        if (pie && !whole) {
+            cairo_move_to(c, cx, cy);
+        }
+        ellipseArc(c, cx, cy, rx, ry, from, to, true);
+        if (pie && !whole) {
+            cairo_close_path(c);
+        }
+    };
+    // Under an inverting pen the fill and the stroke overlap, and a pixel inverted twice would turn
+    // back: the fill leaves out what the stroke covers.
+    if (brushOn && invert && !penNull && !far) {
+        stroked = strokeCoverage(area, pen, penWidth, state_.bkMode, state_.bkColor, outlinePath);
+    }
     if (brushOn) {
         drawing::forEachFilledRow(box.left, box.top, height, area, rows, sectorRuns(state_.brush.color));
         surface_->endSpans();
@@ -1002,12 +1059,7 @@ void Dc::drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, s
     if (penNull) {
         return;
     }
-    // Cairo's angles are those of the unit circle that its scaling stretches onto the ellipse.
-    const auto parameter = [&](PointF d) { return std::atan2(-d.y / std::max(ry, 0.5), d.x / std::max(rx, 0.5)); };
-    const double from = parameter(s);
-    const double to = whole ? from - twoPi : parameter(e);
-    if (farOut({PointF{static_cast<double>(box.left), static_cast<double>(box.top)},
-                PointF{static_cast<double>(box.right), static_cast<double>(box.bottom)}})) {
+    if (far) {
         std::vector<PointF> outline;
         if (pie && !whole) {
             outline.push_back(PointF{cx, cy});
@@ -1017,15 +1069,7 @@ void Dc::drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, s
         return;
     }
     cairo_t* cr = surface_->beginCairo();
-    strokeWithPen(cr, pen, penWidth, invert, state_.bkMode, state_.bkColor, [&](cairo_t* c) {
-        if (pie && !whole) {
-            cairo_move_to(c, cx, cy);
-        }
-        ellipseArc(c, cx, cy, rx, ry, from, to, true);
-        if (pie && !whole) {
-            cairo_close_path(c);
-        }
-    });
+    strokeWithPen(cr, pen, penWidth, invert, state_.bkMode, state_.bkColor, outlinePath);
     surface_->endCairo();
 }
 

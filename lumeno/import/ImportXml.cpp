@@ -190,7 +190,7 @@ int ImportXml::readFile(const char* fileName) {
 // --- Walk ----------------------------------------------------------------------------------------
 
 void ImportXml::importSections(const XmlNode& root) {
-    for (const XmlAttribute& attribute : root.attributes()) {
+    for (const XmlAttributeView& attribute : root.attributeViews()) {
         applySystemDef(systemSettings(), attribute.nameNarrow(), attribute.valueNarrow());
     }
     const std::vector<XmlNode> children = root.children();

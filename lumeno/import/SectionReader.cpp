@@ -6,7 +6,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 
 void SectionReader::applyAttributesAsSettings(const XmlNode& node) {
-    for (const XmlAttribute& attribute : node.attributes()) {
+    for (const XmlAttributeView& attribute : node.attributeViews()) {
         applySystemDef(systemSettings(), attribute.nameNarrow(), attribute.valueNarrow());
     }
 }

@@ -407,11 +407,21 @@ void store(SystemSettings& s, const SettingKey& key, T SystemSettings::*member, 
     }
 }
 
-void applyKey(SystemSettings& s, const SettingKey& key, std::string_view value) {
+// `owned`, when given, holds the value text; a text member that keeps it as it stands takes it over,
+// so that a long attribute value is not copied once more.
+void applyKey(SystemSettings& s, const SettingKey& key, std::string_view value, std::string* owned = nullptr) {
     if (key.reading.read != Custom) {
         std::visit(
             [&](auto member) {
-                if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+                using Member = decltype(member);
+                if constexpr (std::is_same_v<Member, std::string SystemSettings::*>) {
+                    if (owned && key.reading.read == Verbatim) {
+                        s.*member = std::move(*owned);
+                        value = s.*member;
+                        return;
+                    }
+                }
+                if constexpr (!std::is_same_v<Member, std::monostate>) {
                     store(s, key, member, value);
                 }
             },
@@ -490,10 +500,10 @@ constexpr MenuGroup menuGroups[] = {{'F', 9, 1},  {'V', 4, 10}, {'C', 8, 14}, {'
 
 } // namespace
 
-int applySystemDef(SystemSettings& s, std::string name, std::string value) {
+int applySystemDef(SystemSettings& s, std::string_view name, std::string value) {
     for (const SettingKey& key : keyTable) {
         if (key.list == SettingList::Attribute && key.key == name) {
-            applyKey(s, key, value);
+            applyKey(s, key, value, &value);
             break;
         }
     }

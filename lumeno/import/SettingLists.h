@@ -16,8 +16,9 @@
 
 class SystemSettings;
 
-// One settings attribute by its exact name; other names are ignored. Answers 0.
-int applySystemDef(SystemSettings& settings, std::string name, std::string value);
+// One settings attribute by its exact name; other names are ignored. Answers 0. A text kept as it
+// stands takes `value` itself.
+int applySystemDef(SystemSettings& settings, std::string_view name, std::string value);
 
 void parseAcq(SystemSettings& settings, std::string_view list);
 void parseCtr(SystemSettings& settings, std::string_view list);

@@ -86,7 +86,7 @@ int SystemdefReader::readEmbHmi(ModulDef* owner, const XmlNode& node) {
     display.setOwner(owner);
     display.context = errHandler().getContextPath();
     EmbDisplay& registered = registerEmbDisplay(std::move(display));
-    for (const XmlAttribute& attribute : node.attributes()) {
+    for (const XmlAttributeView& attribute : node.attributeViews()) {
         registered.setAttribute(attribute.nameNarrow(), attribute.valueNarrow());
     }
     errHandler().popContext();
@@ -101,7 +101,7 @@ void SystemdefReader::readDefine(const XmlNode& node) {
     pushDid(node);
     Define define;
     define.context = errHandler().getContextPath();
-    for (const XmlAttribute& attribute : node.attributes()) {
+    for (const XmlAttributeView& attribute : node.attributeViews()) {
         define.setAttribute(attribute.nameNarrow(), attribute.valueNarrow());
     }
     define.mark = true;

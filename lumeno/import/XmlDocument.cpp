@@ -33,11 +33,15 @@ namespace {
 
 static_assert(sizeof(XMLCh) == sizeof(char16_t), "the DOM's strings are handed on as UTF-16");
 
-std::u16string toU16(const XMLCh* text) {
+std::u16string_view viewOf(const XMLCh* text) {
     if (!text) {
         return {};
     }
-    return std::u16string(reinterpret_cast<const char16_t*>(text));
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text));
+}
+
+std::u16string toU16(const XMLCh* text) {
+    return std::u16string(viewOf(text));
 }
 
 std::u16string widen(std::string_view ascii) {
@@ -381,6 +385,14 @@ std::string XmlAttribute::valueNarrow() const {
     return platform::utf16ToWindows1252(value);
 }
 
+std::string XmlAttributeView::nameNarrow() const {
+    return platform::utf16ToWindows1252(name);
+}
+
+std::string XmlAttributeView::valueNarrow() const {
+    return platform::utf16ToWindows1252(value);
+}
+
 // --- XmlNode ---------------------------------------------------------------------------------
 
 bool XmlNode::isElement() const {
@@ -426,17 +438,25 @@ XmlNode XmlNode::childByName(std::string_view wanted, int index) const {
 
 std::vector<XmlAttribute> XmlNode::attributes() const {
     std::vector<XmlAttribute> result;
+    for (const XmlAttributeView& attribute : attributeViews()) {
+        result.push_back({std::u16string(attribute.name), std::u16string(attribute.value)});
+    }
+    return result;
+}
+
+std::vector<XmlAttributeView> XmlNode::attributeViews() const {
+    std::vector<XmlAttributeView> result;
     if (!isElement()) {
         return result;
     }
     const xc::DOMNamedNodeMap* map = node_->getAttributes();
     for (XMLSize_t i = 0; map && i < map->getLength(); ++i) {
         const xc::DOMNode* attr = map->item(i);
-        result.push_back({toU16(attr->getNodeName()), toU16(attr->getNodeValue())});
+        result.push_back({viewOf(attr->getNodeName()), viewOf(attr->getNodeValue())});
     }
-    // std::u16string compares char16_t values, which is the code-unit order.
+    // Views of char16_t compare their values, which is the code-unit order.
     std::sort(result.begin(), result.end(),
-              [](const XmlAttribute& a, const XmlAttribute& b) { return a.name < b.name; });
+              [](const XmlAttributeView& a, const XmlAttributeView& b) { return a.name < b.name; });
     return result;
 }
 

@@ -25,6 +25,16 @@ struct XmlAttribute {
     std::string valueNarrow() const;
 };
 
+// An attribute where the document keeps it, for readers that only read it or keep it in another
+// form: a long value is not copied on its way. Valid while the parser that built the document lives.
+struct XmlAttributeView {
+    std::u16string_view name;
+    std::u16string_view value;
+
+    std::string nameNarrow() const;
+    std::string valueNarrow() const;
+};
+
 // A handle on a node of a parsed document; valid while the parser that built the document lives.
 // A default handle is the null node: it has no name, no children and no attributes.
 class XmlNode {
@@ -50,6 +60,8 @@ public:
     // Ascending by name in UTF-16 code-unit order, whatever order the library keeps them in:
     // readers that need one attribute applied before another rely on it.
     std::vector<XmlAttribute> attributes() const;
+    // The same, in the same order, without copies.
+    std::vector<XmlAttributeView> attributeViews() const;
     std::optional<std::u16string> attribute(std::string_view name) const;
     // Empty when absent, and for anything but an element.
     std::string attributeNarrow(std::string_view name) const;

@@ -511,17 +511,28 @@ TEST(DcRop, NotInvertsAndDrawingTwiceRestoresEveryPixel) {
 
 // An inverting pie turns every pixel of its outline and fill once: the pixels that a pie drawn
 // with a black pen and a grey brush on white covers, and no other, come out inverted. The two
-// radial lines meet at the centre and may run over each other and over the ring.
+// radial lines meet at the centre and may run over each other and over the ring; a wide outline
+// also runs over the fill.
 TEST(DcRop, NotInvertsEachPixelOfAPieOnce) {
     const struct {
         const char* name;
         Point start;
         Point end;
         bool brush;
+        std::int32_t penWidth = 1;
     } cases[] = {
-        {"quarter", {40, 20}, {20, 0}, false},         {"quarter with fill", {40, 20}, {20, 0}, true},
-        {"narrow sliver", {40, 18}, {40, 22}, false},  {"narrow sliver with fill", {40, 22}, {40, 18}, true},
-        {"three quarters", {20, 40}, {40, 20}, false}, {"obtuse with fill", {40, 30}, {0, 0}, true},
+        {"quarter", {40, 20}, {20, 0}, false},
+        {"quarter with fill", {40, 20}, {20, 0}, true},
+        {"narrow sliver", {40, 18}, {40, 22}, false},
+        {"narrow sliver with fill", {40, 22}, {40, 18}, true},
+        {"three quarters", {20, 40}, {40, 20}, false},
+        {"obtuse with fill", {40, 30}, {0, 0}, true},
+        {"quarter, 3-pixel pen", {40, 20}, {20, 0}, false, 3},
+        {"quarter with fill, 2-pixel pen", {40, 20}, {20, 0}, true, 2},
+        {"quarter with fill, 3-pixel pen", {40, 20}, {20, 0}, true, 3},
+        {"narrow sliver with fill, 4-pixel pen", {40, 22}, {40, 18}, true, 4},
+        {"three quarters with fill, 5-pixel pen", {20, 40}, {40, 20}, true, 5},
+        {"obtuse with fill, 3-pixel pen", {40, 30}, {0, 0}, true, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -529,7 +540,7 @@ TEST(DcRop, NotInvertsEachPixelOfAPieOnce) {
         Bitmap reference = pixelart::whiteBitmap(41, 41);
         {
             Dc dc(reference);
-            dc.selectPen(Pen::solid(black, 1));
+            dc.selectPen(Pen::solid(black, c.penWidth));
             dc.selectBrush(c.brush ? Brush::solid(grey) : Brush::null());
             draw(dc);
         }
@@ -537,7 +548,7 @@ TEST(DcRop, NotInvertsEachPixelOfAPieOnce) {
         Bitmap bitmap = original;
         Dc dc(bitmap);
         dc.setRop2(Rop2::Not);
-        dc.selectPen(Pen::solid(black, 1));
+        dc.selectPen(Pen::solid(black, c.penWidth));
         dc.selectBrush(c.brush ? Brush::solid(grey) : Brush::null());
         draw(dc);
         int covered = 0;

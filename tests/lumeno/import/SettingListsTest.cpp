@@ -498,6 +498,18 @@ TEST_F(SettingListsTest, TheDisplayLibraryGetsTitleVersionAndDrawingSettings) {
     EXPECT_EQ(messagesSent(), std::vector<std::string>{"PCL=0-9 !!!"});
 }
 
+// A title is kept as it stands, however long, and the display library gets the same text.
+TEST_F(SettingListsTest, ALongTitleIsKeptAsItStands) {
+    SystemSettings& s = systemSettings();
+    const std::string title = " Pumpe \xDC " + std::string(100000, 'x') + ", ";
+    applySystemDef(s, "TITLE", title);
+    EXPECT_EQ(s.title, title);
+    EXPECT_EQ(pagoraModelSettings().mainTitle, title);
+    applySystemDef(s, std::string_view("TITLE"), "Kurz");
+    EXPECT_EQ(s.title, "Kurz");
+    EXPECT_EQ(pagoraModelSettings().mainTitle, "Kurz");
+}
+
 TEST_F(SettingListsTest, MenuLevelsByGroupLetterAndItem) {
     struct LevelCase {
         const char* text;

@@ -47,6 +47,32 @@ TEST(XmlDocument, AttributesComeSortedByUtf16CodeUnits) {
                                                   u"\uFF21"}));
 }
 
+// The views read the document where it keeps each value, also one that entities were expanded into,
+// and give what the copies give, in the same order.
+TEST(XmlDocument, AttributeViewsHoldWhatTheCopiesHold) {
+    XmlParser parser;
+    const auto result = parser.parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                     "<!DOCTYPE E [<!ENTITY w \"Welt\">]>"
+                                     "<E TITLE=\"Hallo &w;, &#228;&#x20AC;\" B=\"\" A=\"" +
+                                         std::string(5000, 'x') + "\"/>",
+                                     "t.xml");
+    ASSERT_TRUE(result.root);
+    const std::vector<XmlAttribute> copies = result.root.attributes();
+    const std::vector<XmlAttributeView> views = result.root.attributeViews();
+    ASSERT_EQ(views.size(), 3u);
+    ASSERT_EQ(copies.size(), views.size());
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        EXPECT_EQ(views[i].name, copies[i].name);
+        EXPECT_EQ(views[i].value, copies[i].value);
+        EXPECT_EQ(views[i].nameNarrow(), copies[i].nameNarrow());
+        EXPECT_EQ(views[i].valueNarrow(), copies[i].valueNarrow());
+    }
+    EXPECT_EQ(views[2].value, u"Hallo Welt, \u00E4\u20AC");
+    EXPECT_EQ(views[2].valueNarrow(), "Hallo Welt, \xE4\x80");
+    EXPECT_EQ(views[0].value.size(), 5000u);
+    EXPECT_TRUE(XmlNode().attributeViews().empty());
+}
+
 TEST(XmlDocument, TextsInUtf16AndWindows1252) {
     XmlParser parser;
     const auto result = parser.parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
