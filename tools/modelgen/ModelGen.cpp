@@ -177,7 +177,11 @@ std::optional<std::uintmax_t> writeModelProject(const std::filesystem::path& fol
     std::error_code error;
     fs::create_directories(folder, error);
     for (const fs::directory_entry& entry : fs::directory_iterator(sample, error)) {
-        if (entry.is_regular_file() && entry.path().filename() != "modul.xml") {
+        // The pictures come along: a visualisation import of the copy needs them as the sample does.
+        if (entry.is_directory()) {
+            fs::copy(entry.path(), folder / entry.path().filename(),
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+        } else if (entry.is_regular_file() && entry.path().filename() != "modul.xml") {
             fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing, error);
         }
     }
