@@ -32,31 +32,31 @@ struct ElementKind {
     const char* name;
     const char* type;
     const char* description;
-    const char* format;
 };
 
-// What a pump module of a plant holds: measured values, set points, states and counters.
+// What a pump module of a plant holds: measured values, set points, states and counters, of the
+// sample's data types.
 constexpr std::array<ElementKind, 12> elementKinds{{
-    {"Drehzahl", "uint16", "Drehzahl der Pumpe in U/min", "%5d rpm"},
-    {"SollDrehzahl", "uint16", "Sollwert der Drehzahl", "%5d rpm"},
-    {"Druck", "int16", "Druck am Ausgang in mbar", "%6d mbar"},
-    {"Temperatur", "int16", "Temperatur der Wicklung in 0.1 °C", "%5.1f °C"},
-    {"Strom", "uint16", "Motorstrom in mA", "%5d mA"},
-    {"Laufzeit", "uint32", "Betriebsstunden", "%8d h"},
-    {"Schaltspiele", "uint32", "Anzahl der Einschaltungen", "%8d"},
-    {"Zustand", "ENUM_PUMPSTATE", "Zustand der Pumpe", "%s"},
-    {"Stoerung", "EBIN_FAULTS", "Anstehende Störungen", "%s"},
-    {"Freigabe", "bool", "Freigabe durch die Anlage", "%d"},
-    {"Rampe", "uint16", "Hochlaufzeit in ms", "%5d ms"},
-    {"Grenzwert", "int16", "Grenzwert der Überwachung", "%6d"},
+    {"Drehzahl", "TFlow", "Drehzahl der Pumpe in U/min"},
+    {"SollDrehzahl", "TFlow", "Sollwert der Drehzahl"},
+    {"Druck", "TPressure", "Druck am Ausgang in mbar"},
+    {"Temperatur", "TTemp", "Temperatur der Wicklung in 0.1 °C"},
+    {"Strom", "TLevel", "Motorstrom in mA"},
+    {"Laufzeit", "TLevel", "Betriebsstunden"},
+    {"Schaltspiele", "TLevel", "Anzahl der Einschaltungen"},
+    {"Zustand", "PumpMode", "Zustand der Pumpe"},
+    {"Stoerung", "PumpFaults", "Anstehende Störungen"},
+    {"Freigabe", "OnOff", "Freigabe durch die Anlage"},
+    {"Rampe", "TLevel", "Hochlaufzeit in ms"},
+    {"Grenzwert", "TLevel", "Grenzwert der Überwachung"},
 }};
 
 // The definitions that every pump's entries name, once in the model.
 void writeParts(Writer& w) {
     for (const char* part : {"Motor", "Ventil"}) {
         w.text += "    <MODUL ID=\"" + std::string(part) + "\" Type=\"0\" DID=\"" + w.did() + "\">\n";
-        w.text += "      <ELEMENT Name=\"Zustand\" ID=\"uint16\" DID=\"" + w.did() +
-                  "\" Sim=\"1\" Desc=\"Zustand\" AssignType=\"PAR\" FormatString=\"%d\"/>\n";
+        w.text += "      <ELEMENT Name=\"Zustand\" ID=\"TLevel\" DID=\"" + w.did() +
+                  "\" Sim=\"1\" Desc=\"Zustand\" AssignType=\"PAR\" FormatString=\"SV=0\"/>\n";
         w.text += "    </MODUL>\n";
     }
 }
@@ -69,7 +69,7 @@ void writeModule(Writer& w, int unit, const std::string& id) {
             const std::string name = std::string(kind.name) + (round == 0 ? "" : std::to_string(round));
             w.text += "      <ELEMENT Name=\"" + name + "\" ID=\"" + kind.type + "\" DID=\"" + w.did() +
                       "\" Sim=\"1\" Cali=\"" + std::to_string(round) + "\" Desc=\"" + kind.description +
-                      "\" AssignType=\"PAR\" FormatString=\"" + kind.format + "\" RtDyn=\"0\" EProfile=\"Standard\"/>\n";
+                      "\" AssignType=\"PAR\" FormatString=\"SV=0\" RtDyn=\"0\" EProfile=\"Standard\"/>\n";
         }
     }
     w.text += "      <SUBMODUL Name=\"Motor\" ID=\"Motor\" CtrID=\"M" + std::to_string(unit) + "\" SmType=\"0\" DID=\"" +
@@ -155,7 +155,8 @@ std::optional<std::string> generateModel(std::string_view sample, int scale, int
     }
     w.text += "  </MODULDEF>\n  <ITABLE>\n";
     for (int unit = 0; unit < scale; ++unit) {
-        w.text += "    <INSTANCE Path=\"System.Pumpe" + std::to_string(unit) + "\" DID=\"" + w.did() + "\"/>\n";
+        w.text += "    <INSTANCE DID=\"" + w.did() + "\" Name=\"Pumpe" + std::to_string(unit) +
+                  ",SollDrehzahl\" Desc=\"Sollwert der Pumpe " + std::to_string(unit) + "\"/>\n";
     }
     w.text += "  </ITABLE>\n";
     const std::size_t afterSystemdef = systemdefEnd + std::string_view("</SYSTEMDEF>").size();
@@ -192,8 +193,10 @@ std::optional<std::uintmax_t> writeModelProject(const std::filesystem::path& fol
     std::error_code error;
     fs::create_directories(folder, error);
     for (const fs::directory_entry& entry : fs::directory_iterator(sample, error)) {
-        if (entry.is_regular_file() && entry.path().filename() != "modul.xml") {
-            fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing, error);
+        // The sample's folders (its bitmaps) come along: the model names what they hold.
+        if (entry.path().filename() != "modul.xml") {
+            fs::copy(entry.path(), folder / entry.path().filename(),
+                     fs::copy_options::overwrite_existing | fs::copy_options::recursive, error);
         }
     }
     std::ofstream file(folder / "modul.xml", std::ios::binary | std::ios::trunc);
