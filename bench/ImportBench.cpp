@@ -1,17 +1,25 @@
-// The model import on generated models of 1, 100 and 1000 times the sample project's bulk, beside
-// a bare DOM parse of the same file by the XML library. Each reports its time and, as the counter
-// peak_MiB, the most memory that it held at once beyond what was held before it began; the
-// import's peak_vs_bare is its peak over the bare parse's, definitions_MiB what of its peak the
-// model keeps as its module and element definitions, and buffers_vs_bare its peak without those
-// over the bare parse's: what the import holds beyond the document and the model. The memory is counted by the operator
-// new that the measuring library puts in, which every C++ allocation of the process goes through,
-// the XML library's included.
+// The model import on generated models of 1, 100 and 1000 times the sample project's bulk, with a
+// definition name of each module's own or with names that repeat, beside a bare DOM parse of the
+// same file by the XML library: the floor for an import that builds the document. The two run
+// interleaved in one case, so that the load of the machine falls on both alike; each case reports
+// the medians of its pairs: the import's time over the bare parse's (import_vs_bare), both per
+// MiB of the file, and the peak ratio. The summary at the end sets each model's cost per MiB
+// beside that of its smallest size, which a linear import keeps near 1.
+//
+// Each also reports, as the counter peak_MiB, the most memory that the import held at once beyond
+// what was held before it began; peak_vs_bare is that over the bare parse's, definitions_MiB what
+// of its peak the model keeps as its module and element definitions, and buffers_vs_bare its peak
+// without those over the bare parse's: what the import holds beyond the document and the model.
+// The memory is counted by the operator new that the measuring library puts in, which every C++
+// allocation of the process goes through, the XML library's included.
 
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ErrorLineSink.h"
 #include "tools/modelgen/ImportMeasure.h"
 #include "tools/modelgen/ModelGen.h"
 
@@ -20,6 +28,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,6 +38,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 namespace xc = XERCES_CPP_NAMESPACE;
@@ -34,6 +47,23 @@ namespace xc = XERCES_CPP_NAMESPACE;
 namespace {
 
 constexpr double mebibyte = 1024.0 * 1024.0;
+// The names of the model whose definitions repeat theirs: a plant's definitions copied many times.
+constexpr int repeatedNames = 10;
+// The sizes of the models, and the one whose cost per MiB the others' are set beside: the
+// smallest at which the costs that each import pays once have faded.
+constexpr std::array<int, 3> scales{1, 100, 1000};
+constexpr int referenceScale = 100;
+
+// No modelling tool reads the run's messages here: they go to the project's log beside the rest,
+// as a user's run writes them there too, rather than to the terminal.
+class LogOnlySink final : public ErrorLineSink {
+public:
+    void sendToModellingTool(std::string_view line) override { log_.addToLog(line); }
+    void addToLog(std::string_view line) override { log_.addToLog(line); }
+
+private:
+    FundelLineSink log_;
+};
 
 // A project folder for each scale, made on first use and removed with the benchmark program's
 // projects, which main owns.
@@ -54,92 +84,146 @@ public:
         double fileMiB = 0;
     };
 
-    const Project& of(int scale) {
-        auto found = projects_.find(scale);
+    // `namesRepeatAfter` 0 gives each module a definition name of its own.
+    const Project& of(int scale, int namesRepeatAfter) {
+        const std::pair key(scale, namesRepeatAfter);
+        auto found = projects_.find(key);
         if (found == projects_.end()) {
-            const fs::path folder = root_ / ("x" + std::to_string(scale));
-            const std::optional<std::uintmax_t> size = writeModelProject(folder, scale);
+            const fs::path folder =
+                root_ / ("x" + std::to_string(scale) + "-r" + std::to_string(namesRepeatAfter));
+            const std::optional<std::uintmax_t> size =
+                writeModelProject(folder, scale, sampleProjectFolder(), namesRepeatAfter);
             if (!size) {
                 throw std::runtime_error("cannot make the model project " + folder.string());
             }
-            found = projects_.emplace(scale, Project{folder, static_cast<double>(*size) / mebibyte}).first;
+            found = projects_.emplace(key, Project{folder, static_cast<double>(*size) / mebibyte}).first;
         }
         return found->second;
     }
 
 private:
     fs::path root_;
-    std::map<int, Project> projects_;
+    std::map<std::pair<int, int>, Project> projects_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+struct Measured {
+    double seconds = 0;
+    std::size_t peak = 0;
 };
 
 // The import as a run of the plug-in does it: read, parse and walk. Making the run and ending it
-// are not timed; the document that the run keeps counts while the import holds it.
-std::size_t importOnce(const fs::path& folder, benchmark::State* state, std::size_t* definitions = nullptr) {
+// are not timed; the document that the run keeps counts while the import holds it. The run's log
+// goes to the project's log file, where a user's goes.
+Measured importOnce(const fs::path& folder, std::size_t* definitions = nullptr) {
     auto fundel = std::make_unique<FundelRun>();
     FDsetProjectFolder(folder);
     auto run = std::make_unique<PlugInRun>();
+    errHandler().setLineSink(std::make_shared<LogOnlySink>());
     std::optional<std::string> failure;
-    if (state) {
-        state->ResumeTiming();
-    }
-    const std::size_t peak = peakAllocationOf([&failure] { failure = importModelXml(); });
-    if (state) {
-        state->PauseTiming();
-        if (failure) {
-            state->SkipWithError(failure->c_str());
-        }
+    Measured measured;
+    const Clock::time_point start = Clock::now();
+    measured.peak = peakAllocationOf([&failure] { failure = importModelXml(); });
+    measured.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (failure) {
+        throw std::runtime_error(*failure);
     }
     if (definitions) {
         *definitions = releasedAllocationOf([] { modelRoots().definitionList.reset(); });
     }
     run.reset();
     fundel.reset();
-    return peak;
+    return measured;
 }
 
 // The document goes with the parser, outside the time, as the import's goes with its run.
-std::size_t bareParseOnce(const fs::path& folder, benchmark::State* state) {
+Measured bareParseOnce(const fs::path& folder) {
     std::shared_ptr<void> document;
-    if (state) {
-        state->ResumeTiming();
-    }
-    const std::size_t peak = peakAllocationOf([&] { document = bareDomParse(folder / "modul.xml"); });
-    if (state) {
-        state->PauseTiming();
-    }
-    return peak;
+    Measured measured;
+    const Clock::time_point start = Clock::now();
+    measured.peak = peakAllocationOf([&] { document = bareDomParse(folder / "modul.xml"); });
+    measured.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return measured;
 }
 
-// Each case first runs once untimed: what the libraries make on first use and keep is no case's.
-template <class Once> std::size_t measure(benchmark::State& state, Projects& projects, const Once& once) {
-    const Projects::Project& project = projects.of(static_cast<int>(state.range(0)));
-    once(project.folder, nullptr);
-    std::size_t peak = 0;
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// What each case found, by model (names repeating or not) and scale, for the summary.
+struct Summary {
+    std::map<int, std::map<int, double>> importPerMiB;
+    std::map<int, std::map<int, double>> importVsBare;
+};
+
+// Each case first runs both once unmeasured: what the libraries make on first use and keep is no
+// case's. Then each iteration times a pair, the bare parse first on even iterations and the import
+// first on odd ones; the iteration's time is the import's.
+void BM_ImportVsBare(benchmark::State& state, Projects& projects, Summary& summary) {
+    const int scale = static_cast<int>(state.range(0));
+    const int namesRepeatAfter = static_cast<int>(state.range(1));
+    const Projects::Project& project = projects.of(scale, namesRepeatAfter);
+    bareParseOnce(project.folder);
+    importOnce(project.folder);
+    std::vector<double> importSeconds;
+    std::vector<double> bareSeconds;
+    std::vector<double> ratios;
+    std::size_t importPeak = 0;
+    std::size_t barePeak = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        peak = std::max(peak, once(project.folder, &state));
-        state.ResumeTiming();
+        Measured import;
+        Measured bare;
+        if (importSeconds.size() % 2 == 0) {
+            bare = bareParseOnce(project.folder);
+            import = importOnce(project.folder);
+        } else {
+            import = importOnce(project.folder);
+            bare = bareParseOnce(project.folder);
+        }
+        state.SetIterationTime(import.seconds);
+        importSeconds.push_back(import.seconds);
+        bareSeconds.push_back(bare.seconds);
+        ratios.push_back(import.seconds / bare.seconds);
+        importPeak = std::max(importPeak, import.peak);
+        barePeak = std::max(barePeak, bare.peak);
     }
-    state.counters["file_MiB"] = project.fileMiB;
-    state.counters["peak_MiB"] = static_cast<double>(peak) / mebibyte;
-    return peak;
-}
-
-void BM_BareDomParse(benchmark::State& state, Projects& projects) {
-    measure(state, projects, bareParseOnce);
-}
-
-void BM_Import(benchmark::State& state, Projects& projects) {
-    const std::size_t peak = measure(
-        state, projects, [](const fs::path& folder, benchmark::State* timed) { return importOnce(folder, timed); });
-    const fs::path& folder = projects.of(static_cast<int>(state.range(0))).folder;
-    const std::size_t barePeak = bareParseOnce(folder, nullptr);
     std::size_t definitions = 0;
-    importOnce(folder, nullptr, &definitions);
-    state.counters["peak_vs_bare"] = static_cast<double>(peak) / static_cast<double>(barePeak);
+    importOnce(project.folder, &definitions);
+    const double importMs = median(importSeconds) * 1000;
+    const double bareMs = median(bareSeconds) * 1000;
+    state.counters["file_MiB"] = project.fileMiB;
+    state.counters["bare_ms"] = bareMs;
+    state.counters["import_vs_bare"] = median(ratios);
+    state.counters["import_ms_per_MiB"] = importMs / project.fileMiB;
+    state.counters["bare_ms_per_MiB"] = bareMs / project.fileMiB;
+    state.counters["peak_MiB"] = static_cast<double>(importPeak) / mebibyte;
+    state.counters["peak_vs_bare"] = static_cast<double>(importPeak) / static_cast<double>(barePeak);
     state.counters["definitions_MiB"] = static_cast<double>(definitions) / mebibyte;
     state.counters["buffers_vs_bare"] =
-        static_cast<double>(peak - std::min(peak, definitions)) / static_cast<double>(barePeak);
+        static_cast<double>(importPeak - std::min(importPeak, definitions)) / static_cast<double>(barePeak);
+    summary.importPerMiB[namesRepeatAfter][scale] = importMs / project.fileMiB;
+    summary.importVsBare[namesRepeatAfter][scale] = median(ratios);
+}
+
+void printSummary(const Summary& summary) {
+    for (const auto& [namesRepeatAfter, byScale] : summary.importPerMiB) {
+        if (byScale.empty()) {
+            continue;
+        }
+        std::printf("%s names:\n", namesRepeatAfter ? "repeated" : "unique");
+        const auto reference = byScale.find(referenceScale);
+        for (const auto& [scale, perMiB] : byScale) {
+            std::printf("  scale %5d: import %.2f x bare, %8.1f ms per MiB", scale,
+                        summary.importVsBare.at(namesRepeatAfter).at(scale), perMiB);
+            if (reference != byScale.end()) {
+                std::printf(", %.2f x that of scale %d", perMiB / reference->second, referenceScale);
+            }
+            std::printf("\n");
+        }
+    }
 }
 
 } // namespace
@@ -150,11 +234,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     Projects projects;
-    for (auto* bench : {benchmark::RegisterBenchmark("BM_BareDomParse", BM_BareDomParse, std::ref(projects)),
-                        benchmark::RegisterBenchmark("BM_Import", BM_Import, std::ref(projects))}) {
-        bench->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-    }
+    Summary summary;
+    benchmark::RegisterBenchmark("BM_ImportVsBare", BM_ImportVsBare, std::ref(projects), std::ref(summary))
+        ->ArgNames({"scale", "repeat"})
+        ->ArgsProduct({{scales.begin(), scales.end()}, {0, repeatedNames}})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
+    printSummary(summary);
     benchmark::Shutdown();
     return 0;
 }

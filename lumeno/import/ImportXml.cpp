@@ -233,8 +233,7 @@ void ImportXml::resolveEnergyProfiles() {
 }
 
 ModulDef* ImportXml::systemDefinition() const {
-    ModulDef* head = modulDefList();
-    return head ? head->findInList("System") : nullptr;
+    return findModulDef("System");
 }
 
 void ImportXml::checkSystemBases() {

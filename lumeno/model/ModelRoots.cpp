@@ -10,6 +10,7 @@ void ModelRoots::resetForRun() {
 
 void ModelRoots::release() {
     definitionList.reset();
+    definitionIndex.clear();
     deviceChain.reset();
     energyProfiles.clear();
     energyGroups.clear();

@@ -23,6 +23,8 @@ struct ModelRoots {
     std::unique_ptr<Device> deviceChain; // the data-type templates
     // The module definitions in file order.
     std::unique_ptr<ModulDef> definitionList;
+    // Its end and its definitions by name, through which newModulDef and findModulDef go.
+    DefinitionIndex definitionIndex;
     // The energy groups and profiles of the model by name, in ascending order; a profile refers
     // to its group, so the profiles go first.
     std::map<std::string, ElementInfo> energyGroups;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -62,6 +63,13 @@ std::string lowered(std::string_view text) {
 int32_t timesClamped(int32_t n, int32_t per) {
     const int64_t product = static_cast<int64_t>(n) * per;
     return static_cast<int32_t>(std::clamp<int64_t>(product, 0, std::numeric_limits<int32_t>::max()));
+}
+
+// A definition that has been in the run's chain changed its link, name or life.
+void noteChainChange(bool listed) {
+    if (listed && RunBinding<ModulDefState>::isBound()) {
+        ++modulDefState().chainChanges;
+    }
 }
 
 } // namespace
@@ -197,6 +205,7 @@ ModulDef::ModulDef(std::string name, std::u16string info)
 }
 
 ModulDef::~ModulDef() {
+    noteChainChange(listed_);
     std::unique_ptr<ModulDef> rest = std::move(next_);
     while (rest) {
         rest = rest->takeNext();
@@ -220,9 +229,25 @@ ModulDefState& modulDefState() {
     return RunBinding<ModulDefState>::current();
 }
 
+void ModulDef::setNext(std::unique_ptr<ModulDef> next) {
+    noteChainChange(listed_);
+    next_ = std::move(next);
+}
+
+std::unique_ptr<ModulDef> ModulDef::takeNext() {
+    noteChainChange(listed_);
+    return std::move(next_);
+}
+
 void ModulDef::setAttr(std::string_view attribute, std::u16string_view value) {
     if (attribute == "ID") {
-        name_ = platform::utf16ToWindows1252(value);
+        std::string name = platform::utf16ToWindows1252(value);
+        if (name != name_) {
+            const std::string previous = std::exchange(name_, std::move(name));
+            if (listed_) {
+                modelRoots().definitionIndex.renamed(*this, previous);
+            }
+        }
     } else if (attribute == "Info") {
         info_ = value;
     } else if (attribute == "VIRT") {
@@ -434,7 +459,8 @@ void ModulDef::markUsed() {
     // Every definition of a name is kept, so that a name given twice is reported rather than one
     // of its definitions dropped without a word.
     const auto markNamed = [](std::string_view name) {
-        for (ModulDef* def = findModulDef(name); def; def = def->next_ ? def->next_->findInList(name) : nullptr) {
+        DefinitionIndex& index = modelRoots().definitionIndex;
+        for (ModulDef* def = index.first(name); def; def = index.nextOfName(*def)) {
             def->markUsed();
         }
     };
@@ -500,21 +526,87 @@ int16_t ModulDef::getAccessMask() const {
     return rootOfFirstBases()->accessMask_;
 }
 
+// --- The chain's index -----------------------------------------------------------------------------
+
+bool DefinitionIndex::current() const {
+    return built_ && generation_ == modulDefState().chainChanges && head_ == modelRoots().definitionList.get();
+}
+
+void DefinitionIndex::bringUpToDate() {
+    if (current()) {
+        return;
+    }
+    byName_.clear();
+    tail_ = nullptr;
+    for (ModulDef* d = modelRoots().definitionList.get(); d; d = d->next_.get()) {
+        d->listed_ = true;
+        add(*d);
+    }
+    head_ = modelRoots().definitionList.get();
+    generation_ = modulDefState().chainChanges;
+    built_ = true;
+}
+
+void DefinitionIndex::add(ModulDef& def) {
+    def.nextSameName_ = nullptr;
+    const auto [named, inserted] = byName_.try_emplace(def.name_, Named{&def, &def});
+    if (!inserted) {
+        named->second.last->nextSameName_ = &def;
+        named->second.last = &def;
+    }
+    tail_ = &def;
+}
+
+ModulDef* DefinitionIndex::first(std::string_view name) {
+    bringUpToDate();
+    const auto named = byName_.find(name);
+    return named == byName_.end() ? nullptr : named->second.first;
+}
+
+ModulDef* DefinitionIndex::nextOfName(const ModulDef& def) {
+    bringUpToDate();
+    return def.nextSameName_;
+}
+
+void DefinitionIndex::append(std::unique_ptr<ModulDef> def) {
+    bringUpToDate();
+    ModulDef& appended = *def;
+    // Linked past setNext: the index follows this change itself.
+    if (tail_) {
+        tail_->next_ = std::move(def);
+    } else {
+        modelRoots().definitionList = std::move(def);
+        head_ = &appended;
+    }
+    appended.listed_ = true;
+    add(appended);
+}
+
+void DefinitionIndex::renamed(ModulDef& def, std::string_view previous) {
+    // The reader names the definition it has just appended: that one moves from the end of its old
+    // name's definitions to the end of its new name's. Any other renaming rebuilds the index.
+    const auto named = current() && &def == tail_ ? byName_.find(previous) : byName_.end();
+    if (named == byName_.end() || named->second.first != &def) {
+        noteChainChange(true);
+        return;
+    }
+    byName_.erase(named);
+    add(def);
+}
+
+void DefinitionIndex::clear() {
+    byName_.clear();
+    head_ = nullptr;
+    tail_ = nullptr;
+    built_ = false;
+}
+
 // --- The run's chain -----------------------------------------------------------------------------
 
 ModulDef* newModulDef(std::string id, std::string_view info) {
     auto def = std::make_unique<ModulDef>(std::move(id), string2wstring(info));
     ModulDef* made = def.get();
-    std::unique_ptr<ModulDef>& head = modelRoots().definitionList;
-    if (!head) {
-        head = std::move(def);
-        return made;
-    }
-    ModulDef* last = head.get();
-    while (last->getNext()) {
-        last = last->getNext();
-    }
-    last->setNext(std::move(def));
+    modelRoots().definitionIndex.append(std::move(def));
     return made;
 }
 
@@ -523,8 +615,7 @@ ModulDef* modulDefList() {
 }
 
 ModulDef* findModulDef(std::string_view name) {
-    ModulDef* head = modulDefList();
-    return head ? head->findInList(name) : nullptr;
+    return modelRoots().definitionIndex.first(name);
 }
 
 ModulDef* lookupModulDef(std::string_view name) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class ElementDef;
@@ -112,8 +113,8 @@ public:
     // --- Chains --------------------------------------------------------------------------------
 
     ModulDef* getNext() const { return next_.get(); }
-    void setNext(std::unique_ptr<ModulDef> next) { next_ = std::move(next); }
-    std::unique_ptr<ModulDef> takeNext() { return std::move(next_); }
+    void setNext(std::unique_ptr<ModulDef> next);
+    std::unique_ptr<ModulDef> takeNext();
 
     // A new entry with the defaults, at the end of the entries.
     SubModulDef* newSubModulEntry();
@@ -305,6 +306,11 @@ private:
     std::unique_ptr<Surface> surfaces_;
     std::unique_ptr<FunctionList> functionLists_;
     std::unique_ptr<ModulDef> next_;
+    // Set once the definition has been in the run's chain: a change to its link or name from then
+    // on makes the chain's index out of date.
+    bool listed_ = false;
+    // The next definition of the chain with the same name, while the chain's index is current.
+    ModulDef* nextSameName_ = nullptr;
     std::u16string info_;
     std::string rem_;
     std::string name_;
@@ -314,11 +320,55 @@ private:
     std::size_t instanceCursor_ = 0;
     std::string baseModules_;
     int16_t virtualFlag_ = 0;
+
+    friend class DefinitionIndex;
+};
+
+// What makes appending to the run's chain of definitions and finding a name in it constant time:
+// the chain's end, and for each name its first and last definition, each one linking to the next
+// of its name in chain order. It describes the chain as it was when last brought up to date; any
+// change to the chain or to a name in it that did not go through it leaves it out of date, and it
+// is built again from the chain at its next use.
+class DefinitionIndex {
+public:
+    // The first definition of the chain with that exact name, or null.
+    ModulDef* first(std::string_view name);
+    // The next definition after `def` in the chain with the same name, or null; `def` is in the
+    // chain.
+    ModulDef* nextOfName(const ModulDef& def);
+    // Puts `def`, which is in no chain, at the end of the chain.
+    void append(std::unique_ptr<ModulDef> def);
+    // After a definition of the chain changed its name from `previous`.
+    void renamed(ModulDef& def, std::string_view previous);
+    // Forgets the chain, which is going.
+    void clear();
+
+private:
+    struct Named {
+        ModulDef* first;
+        ModulDef* last;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+
+    bool current() const;
+    void bringUpToDate();
+    void add(ModulDef& def);
+
+    const ModulDef* head_ = nullptr;
+    ModulDef* tail_ = nullptr;
+    uint64_t generation_ = 0;
+    bool built_ = false;
+    std::unordered_map<std::string, Named, NameHash, std::equal_to<>> byName_;
 };
 
 // What a run counts of its module definitions.
 struct ModulDefState {
     int32_t liveCount = 0;
+    // Counts the changes to the links and names of the definitions that were in the chain.
+    uint64_t chainChanges = 0;
     // Definitions named "System" or "MSystem" met by the checks, and where the last one stands.
     int32_t systemDefCount = 0;
     std::string lastSystemDefContext;

@@ -149,6 +149,10 @@ LanguageTexts::~LanguageTexts() {
 }
 
 LanguageTexts::Section& LanguageTexts::pushSection(std::string name, std::string origin) {
+    // An empty section that goes behind the new one ends every lookup before the older sections.
+    if (head_ && head_->texts_.empty()) {
+        lookupIndex_.clear();
+    }
     auto section = std::make_unique<Section>(std::move(name), std::move(origin));
     section->next_ = std::move(head_);
     head_ = std::move(section);
@@ -157,13 +161,31 @@ LanguageTexts::Section& LanguageTexts::pushSection(std::string name, std::string
 
 void LanguageTexts::addEntry(Section& section, const std::u16string& key, Entry entry) {
     // Every section counts here, the one being filled and those behind an empty one included.
-    for (const Section* s = head_.get(); s; s = s->next()) {
-        if (s->texts_.count(key) != 0) {
-            errHandler().report(platform::utf16ToWindows1252(key), multipleDefine);
-            break;
+    if (everyKey_.count(key) != 0) {
+        errHandler().report(platform::utf16ToWindows1252(key), multipleDefine);
+    }
+    const auto [stored, inserted] = section.texts_.insert_or_assign(key, std::move(entry));
+    everyKey_.insert(stored->first);
+    if (&section == head_.get()) {
+        // The newest section is asked first.
+        lookupIndex_.insert_or_assign(stored->first, &stored->second);
+    } else {
+        lookupIndexCurrent_ = false;
+    }
+}
+
+void LanguageTexts::rebuildLookupIndex() {
+    lookupIndex_.clear();
+    Section* section = head_.get();
+    if (section && section->texts_.empty()) {
+        section = section->next();
+    }
+    for (; section && !section->texts_.empty(); section = section->next()) {
+        for (auto& [key, entry] : section->texts_) {
+            lookupIndex_.try_emplace(key, &entry);
         }
     }
-    section.texts_[key] = std::move(entry);
+    lookupIndexCurrent_ = true;
 }
 
 const LanguageTexts::Section* LanguageTexts::findSection(std::string_view name, const Section* from) const {
@@ -204,42 +226,39 @@ int16_t LanguageTexts::translate(std::string& text, int16_t mark) {
 }
 
 int16_t LanguageTexts::lookup(std::u16string& text, int16_t language, int16_t mark) {
-    if (text.empty()) {
+    // A refused language file leaves an empty section at the head; it ends the lookup, so that a
+    // broken file shows the texts as written rather than those of older sections.
+    if (text.empty() || !head_ || head_->texts_.empty()) {
         return -1;
     }
-    for (Section* section = head_.get(); section; section = section->next()) {
-        // A refused language file leaves an empty section at the head; it ends the lookup, so
-        // that a broken file shows the texts as written rather than those of older sections.
-        if (section->texts_.empty()) {
-            return -1;
-        }
-        const auto found = section->texts_.find(text);
-        if (found == section->texts_.end()) {
-            continue;
-        }
-        Entry& entry = found->second;
-        if (mark != 0 && !entry.translations.empty()) {
-            entry.used = mark;
-        }
-        const WantedNumbers wanted = wantedNumbers(language);
-        const std::u16string_view longText = lastTranslation(entry, wanted.longNumber);
-        const std::u16string_view shortText = lastTranslation(entry, wanted.shortNumber);
-        std::u16string_view choice = chooseForm(longText, shortText, wanted.wantsLong, text);
-
-        const int16_t standard = standardLanguage();
-        const bool hasFallback = standard >= 0 && head_->languages_ && head_->languages_->count() >= standard;
-        if (hasFallback && (isNoText(choice) || choice == text)) {
-            const WantedNumbers fallback = wantedNumbers(standard);
-            choice = chooseForm(lastTranslation(entry, fallback.longNumber),
-                                lastTranslation(entry, fallback.shortNumber), wanted.wantsLong, text);
-        }
-        // Without any translation the text stays as it was written.
-        if (!choice.empty() && choice != std::u16string_view(&noTranslation, 1)) {
-            text = std::u16string(choice);
-        }
-        return entry.number;
+    if (!lookupIndexCurrent_) {
+        rebuildLookupIndex();
     }
-    return -1;
+    const auto found = lookupIndex_.find(text);
+    if (found == lookupIndex_.end()) {
+        return -1;
+    }
+    Entry& entry = *found->second;
+    if (mark != 0 && !entry.translations.empty()) {
+        entry.used = mark;
+    }
+    const WantedNumbers wanted = wantedNumbers(language);
+    const std::u16string_view longText = lastTranslation(entry, wanted.longNumber);
+    const std::u16string_view shortText = lastTranslation(entry, wanted.shortNumber);
+    std::u16string_view choice = chooseForm(longText, shortText, wanted.wantsLong, text);
+
+    const int16_t standard = standardLanguage();
+    const bool hasFallback = standard >= 0 && head_->languages_ && head_->languages_->count() >= standard;
+    if (hasFallback && (isNoText(choice) || choice == text)) {
+        const WantedNumbers fallback = wantedNumbers(standard);
+        choice = chooseForm(lastTranslation(entry, fallback.longNumber),
+                            lastTranslation(entry, fallback.shortNumber), wanted.wantsLong, text);
+    }
+    // Without any translation the text stays as it was written.
+    if (!choice.empty() && choice != std::u16string_view(&noTranslation, 1)) {
+        text = std::u16string(choice);
+    }
+    return entry.number;
 }
 
 uint16_t LanguageTexts::contains(std::u16string_view text) const {

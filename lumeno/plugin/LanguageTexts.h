@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class LanguageTexts {
@@ -119,8 +121,18 @@ private:
                                   int16_t language) const;
     int16_t lookup(std::u16string& text, int16_t language, int16_t mark);
 
+    // The entry that a lookup of each text finds in the sections that follow the head up to the
+    // first empty one, the head included once it holds texts; kept in step as the newest section
+    // is filled, and built again from the sections after a change elsewhere.
+    void rebuildLookupIndex();
+
     int16_t language_ = 0;
     std::unique_ptr<Section> head_;
+    // Views of the keys in the sections' maps, whose nodes stay while the sections do.
+    std::unordered_map<std::u16string_view, Entry*> lookupIndex_;
+    bool lookupIndexCurrent_ = true;
+    // Every key of every section, for the report of a text defined twice.
+    std::unordered_set<std::u16string_view> everyKey_;
     std::vector<std::u16string> xtxtKeys_;
     std::size_t listPosition_ = 0;
     const DisplayTextMetrics* displayMetrics_ = nullptr;

@@ -32,27 +32,36 @@ struct ElementKind {
     const char* name;
     const char* type;
     const char* description;
-    const char* format;
 };
 
-// What a pump module of a plant holds: measured values, set points, states and counters.
+// What a pump module of a plant holds: measured values, set points, states and counters, of the
+// sample's data types.
 constexpr std::array<ElementKind, 12> elementKinds{{
-    {"Drehzahl", "uint16", "Drehzahl der Pumpe in U/min", "%5d U/min"},
-    {"SollDrehzahl", "uint16", "Sollwert der Drehzahl", "%5d U/min"},
-    {"Druck", "int16", "Druck am Ausgang in mbar", "%6d mbar"},
-    {"Temperatur", "int16", "Temperatur der Wicklung in 0.1 °C", "%5.1f °C"},
-    {"Strom", "uint16", "Motorstrom in mA", "%5d mA"},
-    {"Laufzeit", "uint32", "Betriebsstunden", "%8d h"},
-    {"Schaltspiele", "uint32", "Anzahl der Einschaltungen", "%8d"},
-    {"Zustand", "ENUM_PUMPSTATE", "Zustand der Pumpe", "%s"},
-    {"Stoerung", "EBIN_FAULTS", "Anstehende Störungen", "%s"},
-    {"Freigabe", "bool", "Freigabe durch die Anlage", "%d"},
-    {"Rampe", "uint16", "Hochlaufzeit in ms", "%5d ms"},
-    {"Grenzwert", "int16", "Grenzwert der Überwachung", "%6d"},
+    {"Drehzahl", "TFlow", "Drehzahl der Pumpe in U/min"},
+    {"SollDrehzahl", "TFlow", "Sollwert der Drehzahl"},
+    {"Druck", "TPressure", "Druck am Ausgang in mbar"},
+    {"Temperatur", "TTemp", "Temperatur der Wicklung in 0.1 °C"},
+    {"Strom", "TLevel", "Motorstrom in mA"},
+    {"Laufzeit", "TLevel", "Betriebsstunden"},
+    {"Schaltspiele", "TLevel", "Anzahl der Einschaltungen"},
+    {"Zustand", "PumpMode", "Zustand der Pumpe"},
+    {"Stoerung", "PumpFaults", "Anstehende Störungen"},
+    {"Freigabe", "OnOff", "Freigabe durch die Anlage"},
+    {"Rampe", "TLevel", "Hochlaufzeit in ms"},
+    {"Grenzwert", "TLevel", "Grenzwert der Überwachung"},
 }};
 
-void writeModule(Writer& w, int unit) {
-    const std::string id = "Pumpe" + std::to_string(unit);
+// The definitions that every pump's entries name, once in the model.
+void writeParts(Writer& w) {
+    for (const char* part : {"Motor", "Ventil"}) {
+        w.text += "    <MODUL ID=\"" + std::string(part) + "\" Type=\"0\" DID=\"" + w.did() + "\">\n";
+        w.text += "      <ELEMENT Name=\"Zustand\" ID=\"TLevel\" DID=\"" + w.did() +
+                  "\" Sim=\"1\" Desc=\"Zustand\" AssignType=\"PAR\" FormatString=\"SV=0\"/>\n";
+        w.text += "    </MODUL>\n";
+    }
+}
+
+void writeModule(Writer& w, int unit, const std::string& id) {
     w.text += "    <MODUL ID=\"" + id + "\" Info=\"Pumpe " + std::to_string(unit) +
               " mit Drehzahlregelung\" Type=\"0\" DID=\"" + w.did() + "\">\n";
     for (int round = 0; round < 5; ++round) {
@@ -60,12 +69,12 @@ void writeModule(Writer& w, int unit) {
             const std::string name = std::string(kind.name) + (round == 0 ? "" : std::to_string(round));
             w.text += "      <ELEMENT Name=\"" + name + "\" ID=\"" + kind.type + "\" DID=\"" + w.did() +
                       "\" Sim=\"1\" Cali=\"" + std::to_string(round) + "\" Desc=\"" + kind.description +
-                      "\" AssignType=\"1\" FormatString=\"" + kind.format + "\" RtDyn=\"0\" EProfile=\"Standard\"/>\n";
+                      "\" AssignType=\"PAR\" FormatString=\"SV=0\" RtDyn=\"0\" EProfile=\"Standard\"/>\n";
         }
     }
-    w.text += "      <SUBMODUL Name=\"Motor\" ID=\"Motor\" CtrID=\"M" + std::to_string(unit) + "\" DID=\"" + w.did() +
-              "\" Info=\"Antrieb\"/>\n";
-    w.text += "      <SUBMODUL Name=\"Ventil[2]\" ID=\"Ventil\" CtrID=\"V" + std::to_string(unit) + "\" DID=\"" +
+    w.text += "      <SUBMODUL Name=\"Motor\" ID=\"Motor\" CtrID=\"M" + std::to_string(unit) + "\" SmType=\"0\" DID=\"" +
+              w.did() + "\" Info=\"Antrieb\"/>\n";
+    w.text += "      <SUBMODUL Name=\"Ventil[2]\" ID=\"Ventil\" CtrID=\"V" + std::to_string(unit) + "\" SmType=\"0\" DID=\"" +
               w.did() + "\" Info=\"Absperrventile\"/>\n";
     w.text += "      <FUNCTION LANG=\"C\" DID=\"" + w.did() + "\"><![CDATA[\n";
     for (int line = 0; line < 24; ++line) {
@@ -76,7 +85,7 @@ void writeModule(Writer& w, int unit) {
     w.text += "]]></FUNCTION>\n";
     w.text += "      <SURFACE_VIS Nr=\"1\" Desc=\"" + id +
               "\" BKCOL=\"E0E0E0\" FGCOL=\"000000\" PosX=\"10\" "
-              "PosY=\"10\" SizeX=\"400\" SizeY=\"300\" DID=\"" +
+              "PosY=\"-10\" SizeX=\"400\" SizeY=\"-300\" DID=\"" +
               w.did() + "\">\n";
     for (int item = 0; item < 12; ++item) {
         const ElementKind& kind = elementKinds[item];
@@ -99,9 +108,14 @@ void writeTexts(Writer& w, int unit) {
     w.text += "]]>\n";
 }
 
+// The definition name of a pump: its own, or shared with every `namesRepeatAfter`-th pump.
+std::string pumpDefinition(int unit, int namesRepeatAfter) {
+    return "Pumpe" + std::to_string(namesRepeatAfter > 0 ? unit % namesRepeatAfter : unit);
+}
+
 } // namespace
 
-std::optional<std::string> generateModel(std::string_view sample, int scale) {
+std::optional<std::string> generateModel(std::string_view sample, int scale, int namesRepeatAfter) {
     const std::size_t systemdefEnd = sample.find("</SYSTEMDEF>");
     const std::size_t rootEnd = sample.rfind("</");
     if (systemdefEnd == std::string_view::npos || rootEnd == std::string_view::npos || rootEnd < systemdefEnd) {
@@ -135,12 +149,14 @@ std::optional<std::string> generateModel(std::string_view sample, int scale) {
         writeTexts(w, unit);
     }
     w.text += "  </TEXTDEF>\n  <MODULDEF>\n";
+    writeParts(w);
     for (int unit = 0; unit < scale; ++unit) {
-        writeModule(w, unit);
+        writeModule(w, unit, pumpDefinition(unit, namesRepeatAfter));
     }
     w.text += "  </MODULDEF>\n  <ITABLE>\n";
     for (int unit = 0; unit < scale; ++unit) {
-        w.text += "    <INSTANCE Path=\"System.Pumpe" + std::to_string(unit) + "\" DID=\"" + w.did() + "\"/>\n";
+        w.text += "    <INSTANCE DID=\"" + w.did() + "\" Name=\"Pumpe" + std::to_string(unit) +
+                  ",SollDrehzahl\" Desc=\"Sollwert der Pumpe " + std::to_string(unit) + "\"/>\n";
     }
     w.text += "  </ITABLE>\n";
     const std::size_t afterSystemdef = systemdefEnd + std::string_view("</SYSTEMDEF>").size();
@@ -153,8 +169,8 @@ std::optional<std::string> generateModel(std::string_view sample, int scale) {
     if (root != std::string::npos) {
         std::string entries;
         for (int unit = 0; unit < scale; ++unit) {
-            const std::string id = "Pumpe" + std::to_string(unit);
-            entries += "      <SUBMODUL Name=\"" + id + "\" ID=\"" + id + "\" SmType=\"0\" DID=\"" + w.did() + "\"/>\n";
+            entries += "      <SUBMODUL Name=\"Pumpe" + std::to_string(unit) + "\" ID=\"" +
+                       pumpDefinition(unit, namesRepeatAfter) + "\" SmType=\"0\" DID=\"" + w.did() + "\"/>\n";
         }
         w.text.insert(w.text.find('\n', root) + 1, entries);
     }
@@ -166,23 +182,21 @@ std::filesystem::path sampleProjectFolder() {
 }
 
 std::optional<std::uintmax_t> writeModelProject(const std::filesystem::path& folder, int scale,
-                                                const std::filesystem::path& sample) {
+                                                const std::filesystem::path& sample, int namesRepeatAfter) {
     namespace fs = std::filesystem;
     std::ifstream in(sample / "modul.xml", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::optional<std::string> model = generateModel(text, scale);
+    const std::optional<std::string> model = generateModel(text, scale, namesRepeatAfter);
     if (!model) {
         return std::nullopt;
     }
     std::error_code error;
     fs::create_directories(folder, error);
     for (const fs::directory_entry& entry : fs::directory_iterator(sample, error)) {
-        // The pictures come along: a visualisation import of the copy needs them as the sample does.
-        if (entry.is_directory()) {
+        // The sample's folders (its bitmaps) come along: the model names what they hold.
+        if (entry.path().filename() != "modul.xml") {
             fs::copy(entry.path(), folder / entry.path().filename(),
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
-        } else if (entry.is_regular_file() && entry.path().filename() != "modul.xml") {
-            fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing, error);
+                     fs::copy_options::overwrite_existing | fs::copy_options::recursive, error);
         }
     }
     std::ofstream file(folder / "modul.xml", std::ios::binary | std::ios::trunc);

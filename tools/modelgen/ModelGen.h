@@ -13,8 +13,11 @@
 #include <string_view>
 
 // The model of `scale` times the sample's bulk (scale 1 is the sample with one module added).
-// Nothing when the sample has no SYSTEMDEF section in its root element.
-std::optional<std::string> generateModel(std::string_view sample, int scale);
+// Each module has a definition name of its own, or with `namesRepeatAfter` above 0 only that
+// many names are given, each to every namesRepeatAfter-th definition, as a model of many copies
+// of a plant's definitions has them. Nothing when the sample has no SYSTEMDEF section in its
+// root element.
+std::optional<std::string> generateModel(std::string_view sample, int scale, int namesRepeatAfter = 0);
 
 // The sample project of this source tree.
 std::filesystem::path sampleProjectFolder();
@@ -23,4 +26,5 @@ std::filesystem::path sampleProjectFolder();
 // `scale`. Answers the model file's size, nothing when the sample has no model to grow or the
 // folder cannot be written.
 std::optional<std::uintmax_t> writeModelProject(const std::filesystem::path& folder, int scale,
-                                                const std::filesystem::path& sample = sampleProjectFolder());
+                                                const std::filesystem::path& sample = sampleProjectFolder(),
+                                                int namesRepeatAfter = 0);

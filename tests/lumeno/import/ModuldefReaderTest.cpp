@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,81 @@ TEST_F(ModuldefReaderTest, WithoutSystemItsStepsAreLeftOutWithOneMessage) {
     EXPECT_EQ(findModulDef("B")->getInstanceCount(), 0);
     EXPECT_EQ(findModulDef("B")->getSingleInstance(), -1);
     EXPECT_EQ(sentMessages(), std::vector<std::string>{"???\tSDL/|Module System not found"});
+}
+
+// A large model whose names repeat: the import keeps the definitions that the root uses, in file
+// order, and every lookup finds the first definition of its name, as a walk from the start does.
+TEST_F(ModuldefReaderTest, FiveThousandDefinitionsKeepTheirOrderAndTheFirstOfEachNameIsFound) {
+    constexpr int count = 5000;
+    constexpr int names = 1700;
+    // Definition i is named Dn with n = i % names and holds an entry of D(2n + 1) while that is a
+    // name; the root holds D1 to D40, so that only some names are used and the rest are pruned.
+    const auto nameOf = [](int i) { return "D" + std::to_string(i % names); };
+    const auto entryOf = [](int i) {
+        const int n = 2 * (i % names) + 1;
+        return n < names ? "D" + std::to_string(n) : std::string();
+    };
+    std::string moduldef = R"(<MODUL ID="System">)";
+    for (int n = 1; n <= 40; ++n) {
+        moduldef += R"(<SUBMODUL Name="S)" + std::to_string(n) + R"(" ID="D)" + std::to_string(n) + R"(" SmType="0"/>)";
+    }
+    moduldef += "</MODUL>";
+    for (int i = 0; i < count; ++i) {
+        moduldef += R"(<MODUL ID=")" + nameOf(i) + R"(" Info=")" + std::to_string(i) + R"(">)";
+        if (!entryOf(i).empty()) {
+            moduldef += R"(<SUBMODUL Name="E" ID=")" + entryOf(i) + R"(" SmType="0"/>)";
+        }
+        moduldef += "</MODUL>";
+    }
+    // What is used, name by name, as the root reaches it.
+    std::set<std::string> used;
+    std::vector<std::string> reached;
+    for (int n = 1; n <= 40; ++n) {
+        reached.push_back("D" + std::to_string(n));
+    }
+    while (!reached.empty()) {
+        const std::string name = reached.back();
+        reached.pop_back();
+        if (used.insert(name).second) {
+            for (int i = 0; i < count; ++i) {
+                if (nameOf(i) == name && !entryOf(i).empty()) {
+                    reached.push_back(entryOf(i));
+                }
+            }
+        }
+    }
+    std::vector<std::string> expected{"System 0"};
+    std::vector<int> kept;
+    for (int i = 0; i < count; ++i) {
+        if (used.count(nameOf(i))) {
+            expected.push_back(nameOf(i) + " " + std::to_string(i));
+            kept.push_back(i);
+        }
+    }
+    ASSERT_GT(kept.size(), 100u);
+    ASSERT_LT(kept.size(), static_cast<std::size_t>(count));
+
+    import(moduldef);
+
+    std::vector<std::string> order;
+    for (const ModulDef* d = modulDefList(); d; d = d->getNext()) {
+        order.push_back(d->getName() + " " + (d->getName() == "System" ? "0" : d->getInfoText()));
+    }
+    EXPECT_EQ(order, expected);
+    for (int n = 0; n < names; ++n) {
+        const std::string name = "D" + std::to_string(n);
+        const ModulDef* found = findModulDef(name);
+        ASSERT_EQ(found, modulDefList()->findInList(name)) << name;
+        if (!used.count(name)) {
+            EXPECT_EQ(found, nullptr) << name;
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_EQ(found->getInfoText(), std::to_string(n)) << name;
+        if (const SubModulDef* entry = found->getFirstSubModul()) {
+            EXPECT_EQ(entry->getDef(), findModulDef(entry->getId())) << name;
+        }
+    }
 }
 
 } // namespace

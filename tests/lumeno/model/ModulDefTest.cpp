@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,6 +296,60 @@ TEST_F(ModulDefTest, ALongChainIsFreedWithItsEntriesAndCountsBackToZero) {
     modelRoots().definitionList.reset();
     EXPECT_EQ(ModulDef::liveCount(), before);
     EXPECT_EQ(elementDefState().liveCount, 0);
+}
+
+// Whatever changed the chain, a lookup answers what a walk of the chain from its start answers.
+TEST_F(ModulDefTest, LookupsFollowTheChainThroughRenamesDropsAndAFreedChain) {
+    const auto firstByWalk = [](std::string_view name) -> ModulDef* {
+        for (ModulDef* d = modulDefList(); d; d = d->getNext()) {
+            if (d->getName() == name) {
+                return d;
+            }
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const std::vector<Case> cases{
+        {"appended", [] { newModulDef("B", ""); }},
+        {"the last renamed", [] { newModulDef("", "")->setAttr("ID", u"A"); }},
+        {"a middle one renamed", [] { modulDefList()->getNext()->setAttr("ID", u"C"); }},
+        {"the first dropped",
+         [] {
+             std::unique_ptr<ModulDef>& head = modelRoots().definitionList;
+             const std::unique_ptr<ModulDef> dropped = std::move(head);
+             head = dropped->takeNext();
+         }},
+        {"a middle one dropped",
+         [] {
+             ModulDef* first = modulDefList();
+             const std::unique_ptr<ModulDef> dropped = first->takeNext();
+             first->setNext(dropped->takeNext());
+         }},
+        {"appended after drops", [] { newModulDef("A", ""); }},
+        {"the chain freed", [] { modelRoots().definitionList.reset(); }},
+        {"appended to a new chain", [] { newModulDef("C", ""); }},
+        {"a chain put in its place", [] { modelRoots().definitionList = std::make_unique<ModulDef>("B", u""); }},
+        {"appended to that chain", [] { newModulDef("B", ""); }},
+    };
+    for (const char* name : {"A", "B", "A", "C", "B", "A"}) {
+        newModulDef(name, "");
+    }
+    for (const Case& c : cases) {
+        c.apply();
+        for (const char* name : {"A", "B", "C", "D", ""}) {
+            EXPECT_EQ(findModulDef(name), firstByWalk(name)) << c.change << ": " << name;
+        }
+        ModulDef* last = modulDefList();
+        while (last && last->getNext()) {
+            last = last->getNext();
+        }
+        ModulDef* appended = newModulDef("E", "");
+        EXPECT_EQ(last ? last->getNext() : modulDefList(), appended) << c.change;
+        std::unique_ptr<ModulDef> removed = last ? last->takeNext() : std::move(modelRoots().definitionList);
+    }
 }
 
 } // namespace
