@@ -1,6 +1,6 @@
 #include "ActionDump.h"
 
-#include "IconDump.h"
+#include "SurfaceRef.h"
 #include "lumeno/actionobj/AKeyGlobal.h"
 #include "lumeno/actionobj/VisAMenu.h"
 #include "lumeno/actionobj/VisActionCondition.h"

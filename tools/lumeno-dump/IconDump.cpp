@@ -1,4 +1,5 @@
 #include "IconDump.h"
+#include "SurfaceRef.h"
 
 #include "lumeno/elements/Element.h"
 #include "lumeno/fields/VisDisplay.h"
@@ -62,17 +63,6 @@ void printIcon(const std::string& place, const VisIcon& icon) {
 }
 
 } // namespace
-
-std::string surfaceLabel(int16_t type, std::string_view name) {
-    if (type == Surface::SURFACE_VIS) {
-        return shown(name);
-    }
-    std::string kind = surfaceTypeName(type);
-    if (kind.starts_with("SURFACE_")) {
-        kind.erase(0, 8);
-    }
-    return (kind.empty() ? std::to_string(type) : kind) + ":" + shown(name);
-}
 
 void printIcons(Modul& modul) {
     const std::string owner = modulName(&modul);

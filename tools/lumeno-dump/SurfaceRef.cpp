@@ -42,6 +42,15 @@ std::string surfaceKindKeyword(int16_t type) {
     return keyword;
 }
 
+std::string surfaceLabel(int16_t type, std::string_view name) {
+    const std::string shownName = platform::windows1252ToUtf8(name);
+    if (type == Surface::SURFACE_VIS) {
+        return shownName;
+    }
+    const std::string kind = surfaceKindKeyword(type);
+    return (kind.empty() ? std::to_string(type) : kind) + ":" + shownName;
+}
+
 std::optional<NamedSurface> findNamedSurface(Modul& root, std::string_view reference) {
     Modul* modul = &root;
     std::string_view surfacePart = reference;

@@ -25,3 +25,7 @@ std::optional<NamedSurface> findNamedSurface(Modul& root, std::string_view refer
 // The keyword of a surface kind as a reference writes it: the model's keyword without "SURFACE_"
 // ("VIS", "ICON", "CTR", "PRINT", "SIGICON", "SIGNAL").
 std::string surfaceKindKeyword(int16_t type);
+
+// How the dump names a surface beside its module, as a reference names it: a visualisation surface
+// by its name, any other kind as "<KIND>:<name>", since names repeat across kinds.
+std::string surfaceLabel(int16_t type, std::string_view name);
