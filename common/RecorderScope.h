@@ -1,0 +1,54 @@
+#pragma once
+
+// What the recorder files of one recording process share: the last accepted time stamp, against
+// which every file checks the stamps of new records, so that the records of all files run forward
+// together; the private folder of the program's own temporary recording, the only place where a
+// file that does not fit may be replaced; and where problems are reported.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+
+// A packed date (year << 16 | month << 8 | day) and the milliseconds since midnight.
+struct RecordStamp {
+    int32_t date = 0;
+    int32_t time = 0;
+};
+
+// Whether the stamp names a real day and a time of day: month 1 to 12, a day that the month has
+// in that year of the Gregorian calendar, and a time below 86,400,000 ms.
+bool isValidRecordStamp(RecordStamp stamp);
+
+class RecorderScope {
+public:
+    // Gets each problem: the text, an empty context, -100 (the text is the message) and the
+    // category (1 error, 2 warning), as the error handler of the program takes them.
+    using MessageSink =
+        std::function<void(const std::string& text, const std::string& context, int16_t number, int16_t category)>;
+
+    // Without a sink, problems go to the log. Without a private folder, no file is ever replaced.
+    explicit RecorderScope(MessageSink sink = {}, std::filesystem::path privateFolder = {});
+
+    // Accepts a valid stamp that is not earlier than the last accepted one and makes it the last;
+    // any other is replaced by the last accepted stamp. False when it was replaced.
+    bool checkStamp(RecordStamp& stamp);
+    // Sets the last accepted stamp without checking.
+    void resetStamp(RecordStamp stamp);
+    RecordStamp lastStamp() const;
+
+    // Whether the file lies in the private folder, where the program made it and may replace it.
+    bool mayReplace(const std::filesystem::path& file) const;
+
+    void reportError(const std::string& text) const { report(text, 1); }
+    void reportWarning(const std::string& text) const { report(text, 2); }
+
+private:
+    void report(const std::string& text, int16_t category) const;
+
+    MessageSink sink_;
+    std::filesystem::path privateFolder_;
+    mutable std::mutex mutex_;
+    RecordStamp last_;
+};

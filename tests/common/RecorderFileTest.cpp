@@ -1,0 +1,682 @@
+#include "RecordingFixture.h"
+#include "support/TempFolder.h"
+
+#include "common/netcdf_db.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace recording_test;
+
+namespace {
+
+// What `ncdump` prints for the arguments, or "exit <n>" when it failed.
+std::string ncdump(const std::vector<std::string>& arguments) {
+    const TempFolder outputs;
+    const std::string outFile = (outputs / "out").string();
+    std::vector<std::string> all{"ncdump"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "ncdump", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return "not started";
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    }
+    return outputs.read("out");
+}
+
+// Runs `body` in a child process and answers its exit code; the child never returns into the test.
+template <typename Body> int inChild(Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(body());
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+const int32_t day = packedDate(2024, 3, 14);
+
+// Every type once, in mixed areas, with two texts of one length.
+std::shared_ptr<element_table> everyType() {
+    return tableOf({{1, SHORT, 2, M},
+                    {2, ULONG, 4, M},
+                    {3, FLOAT, 4, M},
+                    {4, STRING, 20, M},
+                    {5, STRING, 20, M},
+                    {6, BYTE, 1, M},
+                    {7, CHAR, 1, M},
+                    {8, USHORT, 2, M},
+                    {9, LONG, 4, M},
+                    {10, DATE, 4, M},
+                    {11, TIME, 4, M},
+                    {12, DOUBLE, 8, M},
+                    {13, STRING, 8, M}});
+}
+
+} // namespace
+
+TEST(RecorderFile, ANewFileIsClassicNetcdfWithTheLayoutAndNoAttributes) {
+    const TempFolder dir;
+    ScopeWithReports reports;
+    const auto table = everyType();
+    const gid_vec list = listOf(table, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 999});
+    const std::string path = (dir / "rec_m.nc").string();
+    {
+        netcdf_db file(path, list, 0, reports.scope);
+        ASSERT_TRUE(file.isOpen());
+        for (int k = 0; k < 3; ++k) {
+            Image image(list);
+            image.stamp(day, 1000 * k).set<uint32_t>(2, 4'000'000'000U).text(4, "pump").set<int16_t>(1, -5);
+            EXPECT_TRUE(file.appendRecord(image.values()));
+        }
+    }
+    EXPECT_EQ(ncdump({"-k", path}), "classic\n");
+    EXPECT_EQ(ncdump({"-h", path}), "netcdf rec_m {\n"
+                                    "dimensions:\n"
+                                    "\tendless = UNLIMITED ; // (3 currently)\n"
+                                    "\td20 = 20 ;\n"
+                                    "\td8 = 8 ;\n"
+                                    "variables:\n"
+                                    "\tint timeline(endless) ;\n"
+                                    "\tint dateline(endless) ;\n"
+                                    "\tshort g1(endless) ;\n"
+                                    "\tint g2(endless) ;\n"
+                                    "\tfloat g3(endless) ;\n"
+                                    "\tchar g4(endless, d20) ;\n"
+                                    "\tchar g5(endless, d20) ;\n"
+                                    "\tbyte g6(endless) ;\n"
+                                    "\tbyte g7(endless) ;\n"
+                                    "\tshort g8(endless) ;\n"
+                                    "\tint g9(endless) ;\n"
+                                    "\tint g10(endless) ;\n"
+                                    "\tint g11(endless) ;\n"
+                                    "\tdouble g12(endless) ;\n"
+                                    "\tchar g13(endless, d8) ;\n"
+                                    "}\n");
+    const std::string values = ncdump({"-v", "g2,timeline", path});
+    EXPECT_NE(values.find(" g2 = -294967296, -294967296, -294967296 ;"), std::string::npos) << values;
+    EXPECT_NE(values.find(" timeline = 0, 1000, 2000 ;"), std::string::npos) << values;
+    EXPECT_TRUE(reports.reports.empty());
+}
+
+TEST(RecorderFile, EveryTypeReadsBackWithItsBits) {
+    const TempFolder dir;
+    ScopeWithReports reports;
+    const auto table = everyType();
+    const gid_vec list = listOf(table, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    netcdf_db file((dir / "rec_m.nc").string(), list, 0, reports.scope);
+    Image written(list);
+    written.stamp(day, 5)
+        .set<int16_t>(1, -32768)
+        .set<uint32_t>(2, 0xFFFFFFFFU)
+        .set<float>(3, 2.5F)
+        .text(4, "first text of twenty")
+        .text(5, "second")
+        .set<uint8_t>(6, 255)
+        .set<int8_t>(7, -128)
+        .set<uint16_t>(8, 65535)
+        .set<int32_t>(9, -7)
+        .set<int32_t>(10, day)
+        .set<int32_t>(11, 86'399'999)
+        .set<double>(12, std::ldexp(1.0, 63))
+        .text(13, "12345678");
+    ASSERT_TRUE(file.appendRecord(written.values()));
+    Image read(list, 0xAA);
+    ASSERT_TRUE(file.readRecord(0, read.data()));
+    EXPECT_EQ(read.bytes(), written.bytes());
+}
+
+TEST(RecorderFile, StampsThatAreNoDayOrRunBackwardAreStoredAsThePreviousStamp) {
+    struct Case {
+        const char* name;
+        int32_t date;
+        int32_t time;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a later time", day, 2000, true},
+        {"the same stamp again", day, 2000, true},
+        {"an earlier time", day, 1999, false},
+        {"an earlier day", packedDate(2024, 3, 13), 5000, false},
+        {"31 April", packedDate(2024, 4, 31), 0, false},
+        {"30 February of a leap year", packedDate(2024, 2, 30), 0, false},
+        {"29 February 1900", packedDate(1900, 2, 29), 0, false},
+        {"month 13", packedDate(2024, 13, 1), 0, false},
+        {"day 0", packedDate(2024, 5, 0), 0, false},
+        {"time 86,400,000", packedDate(2024, 5, 1), 86'400'000, false},
+        {"a negative time", packedDate(2024, 5, 1), -1, false},
+        {"the last millisecond of a day", packedDate(2024, 5, 1), 86'399'999, true},
+        {"29 February 2000", packedDate(2000, 2, 29), 0, false},
+    };
+    const TempFolder dir;
+    ScopeWithReports reports;
+    const auto table = tableOf({{1, LONG, 4, M}});
+    const gid_vec list = listOf(table, {1});
+    netcdf_db file((dir / "a_m.nc").string(), list, 0, reports.scope);
+    Image first(list);
+    ASSERT_TRUE(file.appendRecord(first.stamp(day, 1000).values()));
+    int32_t previousDate = day;
+    int32_t previousTime = 1000;
+    for (const Case& c : cases) {
+        Image image(list);
+        ASSERT_TRUE(file.appendRecord(image.stamp(c.date, c.time).values())) << c.name;
+        const int32_t expectedDate = c.kept ? c.date : previousDate;
+        const int32_t expectedTime = c.kept ? c.time : previousTime;
+        EXPECT_EQ(image.date(), expectedDate) << c.name;
+        EXPECT_EQ(image.time(), expectedTime) << c.name;
+        EXPECT_EQ(file.getDate(file.getLastIndex()), expectedDate) << c.name;
+        EXPECT_EQ(file.getTime(file.getLastIndex()), expectedTime) << c.name;
+        previousDate = expectedDate;
+        previousTime = expectedTime;
+    }
+    // 29 February 2000 was a day, but before the stamps already stored.
+    file.clear();
+    Image leap(list);
+    ASSERT_TRUE(file.appendRecord(leap.stamp(packedDate(2000, 2, 29), 0).values()));
+    EXPECT_EQ(leap.date(), packedDate(2000, 2, 29));
+}
+
+TEST(RecorderFile, AllFilesOfTheProcessShareTheLastStamp) {
+    const TempFolder dir;
+    ScopeWithReports reports;
+    const auto table = tableOf({{1, LONG, 4, M}, {2, LONG, 4, E}});
+    const gid_vec measurements = listOf(table, {1});
+    const gid_vec events = listOf(table, {2});
+    netcdf_db measurementFile((dir / "r_m.nc").string(), measurements, 0, reports.scope);
+    netcdf_db eventFile((dir / "r_e.nc").string(), events, 0, reports.scope);
+    Image later(measurements);
+    ASSERT_TRUE(measurementFile.appendRecord(later.stamp(day, 5000).values()));
+    Image earlier(events);
+    ASSERT_TRUE(eventFile.appendRecord(earlier.stamp(day, 4000).values()));
+    EXPECT_EQ(eventFile.getTime(0), 5000);
+}
+
+TEST(RecorderFile, ARecordLimitOfOneKeepsOnlyTheNewestRecord) {
+    const TempFolder dir;
+    ScopeWithReports reports;
+    const auto table = tableOf({{1, LONG, 4, P}});
+    const gid_vec list = listOf(table, {1});
+    netcdf_db file((dir / "r_p.nc").string(), list, 0, reports.scope);
+    EXPECT_EQ(file.getRecordLimit(), 16'777'216);
+    file.setRecordLimit(1);
+    for (int k = 0; k < 5; ++k) {
+        Image image(list);
+        ASSERT_TRUE(file.appendRecord(image.stamp(day, k).set<int32_t>(1, 100 + k).values()));
+    }
+    EXPECT_EQ(file.getLastIndex(), 0);
+    Image read(list);
+    ASSERT_TRUE(file.readRecord(0, read.data()));
+    EXPECT_EQ(read.get<int32_t>(1), 104);
+    EXPECT_EQ(read.time(), 4);
+
+    // Back to a growing log: the next record follows the kept one.
+    file.setRecordLimit(16'777'216);
+    Image next(list);
+    ASSERT_TRUE(file.appendRecord(next.stamp(day, 9).values()));
+    EXPECT_EQ(file.getLastIndex(), 1);
+    EXPECT_NE(ncdump({"-h", (dir / "r_p.nc").string()}).find("// (2 currently)"), std::string::npos);
+}
+
+TEST(RecorderFile, AFileThatDoesNotFitIsReplacedOnlyInThePrivateFolder) {
+    struct Case {
+        const char* name;
+        std::vector<Element> elements;
+        std::vector<int> ids;
+        bool fits;
+    };
+    const std::vector<Element> recorded = {{1, LONG, 4, M}, {2, SHORT, 2, M}, {5, STRING, 10, M}};
+    const Case cases[] = {
+        {"the same list", recorded, {1, 2, 5}, true},
+        {"an element fewer", recorded, {1}, true},
+        {"an element more", {{1, LONG, 4, M}, {2, SHORT, 2, M}, {3, LONG, 4, M}}, {1, 2, 3}, false},
+        {"an element of another type", {{1, LONG, 4, M}, {2, FLOAT, 4, M}}, {1, 2}, false},
+        {"a text of another length", {{1, LONG, 4, M}, {5, STRING, 12, M}}, {1, 5}, false},
+    };
+    for (const bool inPrivateFolder : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (inPrivateFolder ? " (private folder)" : "");
+            const TempFolder dir;
+            ScopeWithReports reports(inPrivateFolder ? dir.path() : std::filesystem::path());
+            const std::string path = (dir / "r_m.nc").string();
+            {
+                const gid_vec list = listOf(tableOf(recorded), {1, 2, 5});
+                netcdf_db file(path, list, 0, reports.scope);
+                for (int k = 0; k < 3; ++k) {
+                    Image image(list);
+                    ASSERT_TRUE(file.appendRecord(image.stamp(day, k).values())) << name;
+                }
+            }
+            const std::string before = dir.read("r_m.nc");
+            const gid_vec list = listOf(tableOf(c.elements), c.ids);
+            netcdf_db file(path, list, 0, reports.scope);
+            if (c.fits) {
+                EXPECT_TRUE(file.isOpen()) << name;
+                EXPECT_EQ(file.getLastIndex(), 2) << name;
+                EXPECT_TRUE(reports.reports.empty()) << name;
+            } else if (inPrivateFolder) {
+                EXPECT_TRUE(file.isOpen()) << name;
+                EXPECT_TRUE(file.isEmpty()) << name;
+                EXPECT_TRUE(reports.reports.empty()) << name;
+            } else {
+                EXPECT_FALSE(file.isOpen()) << name;
+                Image image(list);
+                EXPECT_FALSE(file.appendRecord(image.stamp(day, 9).values())) << name;
+                EXPECT_EQ(dir.read("r_m.nc"), before) << name;
+                ASSERT_EQ(reports.reports.size(), 1u) << name;
+                EXPECT_EQ(reports.reports[0].text.rfind("DB-Problem : " + path + " passt nicht zum Projekt", 0), 0u)
+                    << reports.reports[0].text;
+                EXPECT_EQ(reports.reports[0].category, 1) << name;
+            }
+        }
+    }
+}
+
+TEST(RecorderFile, ATruncatedOrForeignFileIsReportedAndKept) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const TempFolder source;
+    ScopeWithReports sourceReports;
+    const auto table = tableOf({{1, LONG, 4, M}});
+    const gid_vec list = listOf(table, {1});
+    {
+        netcdf_db file((source / "whole.nc").string(), list, 0, sourceReports.scope);
+        for (int k = 0; k < 3; ++k) {
+            Image image(list);
+            file.appendRecord(image.stamp(day, k).values());
+        }
+    }
+    const std::string whole = source.read("whole.nc");
+    const Case cases[] = {
+        {"a text file", "DEVICE_ID 12\n"},
+        {"an empty file", ""},
+        {"a head cut short", whole.substr(0, 20)},
+    };
+    for (const Case& c : cases) {
+        const TempFolder dir;
+        ScopeWithReports reports;
+        dir.write("r_m.nc", c.bytes);
+        const std::string path = (dir / "r_m.nc").string();
+        netcdf_db file(path, list, 0, reports.scope);
+        EXPECT_FALSE(file.isOpen()) << c.name;
+        Image image(list);
+        EXPECT_FALSE(file.appendRecord(image.stamp(day, 9).values())) << c.name;
+        EXPECT_FALSE(file.readRecord(0, image.data())) << c.name;
+        EXPECT_EQ(file.findRecord(day, 9), -1) << c.name;
+        EXPECT_EQ(file.getTime(1), 0) << c.name;
+        EXPECT_EQ(dir.read("r_m.nc"), c.bytes) << c.name;
+        ASSERT_EQ(reports.reports.size(), 1u) << c.name;
+        EXPECT_EQ(reports.reports[0].text.rfind("DB-Problem : " + path, 0), 0u) << reports.reports[0].text;
+        EXPECT_NE(reports.reports[0].text.find("die Datei bleibt unver\xE4ndert"), std::string::npos)
+            << reports.reports[0].text;
+        EXPECT_EQ(reports.reports[0].category, 1) << c.name;
+    }
+}
+
+TEST(RecorderFile, OpeningRepairsStampsThatRunBackward) {
+    const TempFolder dir;
+    const auto table = tableOf({{1, LONG, 4, M}});
+    const gid_vec list = listOf(table, {1});
+    const std::string path = (dir / "r_m.nc").string();
+    {
+        // Two processes' worth of records: the second scope knows nothing of the first's stamps.
+        ScopeWithReports first;
+        netcdf_db file(path, list, 0, first.scope);
+        for (const int32_t time : {1000, 2000, 3000}) {
+            Image image(list);
+            file.appendRecord(image.stamp(day, time).values());
+        }
+        file.close();
+        ScopeWithReports second;
+        second.scope->resetStamp({});
+        netcdf_db again(path, list, 0, second.scope);
+        second.scope->resetStamp({});
+        for (const int32_t time : {500, 4000}) {
+            Image image(list);
+            again.appendRecord(image.stamp(day, time).values());
+        }
+    }
+    ScopeWithReports reports;
+    netcdf_db file(path, list, 0, reports.scope);
+    std::vector<int32_t> times;
+    for (int k = 0; k <= file.getLastIndex(); ++k) {
+        times.push_back(file.getTime(k));
+    }
+    EXPECT_EQ(times, (std::vector<int32_t>{1000, 2000, 3000, 3000, 4000}));
+    EXPECT_EQ(reports.scope->lastStamp().time, 4000);
+}
+
+TEST(RecorderFile, FindRecordProbesToTheRecordAtOrNearAStamp) {
+    const TempFolder dir;
+    ScopeWithReports reports;
+    const auto table = tableOf({{1, LONG, 4, M}});
+    const gid_vec list = listOf(table, {1});
+    netcdf_db file((dir / "r_m.nc").string(), list, 0, reports.scope);
+    EXPECT_EQ(file.findRecord(day, 0), -1);
+    // Stamps 100 ms apart with a gap, over midnight into the next day.
+    std::vector<std::pair<int32_t, int32_t>> stamps;
+    for (int k = 0; k < 500; ++k) {
+        stamps.push_back({day, 86'000'000 + k * 100 + (k > 250 ? 10'000 : 0)});
+    }
+    for (int k = 0; k < 500; ++k) {
+        stamps.push_back({day + 1, k * 100});
+    }
+    for (const auto& [date, time] : stamps) {
+        Image image(list);
+        ASSERT_TRUE(file.appendRecord(image.stamp(date, time).values()));
+    }
+    auto keyOf = [](int32_t date, int32_t time) { return static_cast<int64_t>(date) * 4'294'967'296LL + time; };
+    // What the search must find: the exact record, else with no tolerance the one before (the
+    // first when the stamp lies before it), else the nearer one within the tolerance.
+    auto expected = [&](int64_t key, int64_t tolerance) {
+        const int last = static_cast<int>(stamps.size()) - 1;
+        int below = -1;
+        for (int k = 0; k <= last; ++k) {
+            const int64_t at = keyOf(stamps[k].first, stamps[k].second);
+            if (at == key) {
+                return k;
+            }
+            if (at < key) {
+                below = k;
+            }
+        }
+        if (below == -1) {
+            const int64_t distance = keyOf(stamps[0].first, stamps[0].second) - key;
+            return tolerance == 0 || distance <= tolerance ? 0 : -1;
+        }
+        if (below == last) {
+            const int64_t distance = key - keyOf(stamps[last].first, stamps[last].second);
+            return tolerance == 0 || distance <= tolerance ? last : -1;
+        }
+        if (tolerance == 0) {
+            return below;
+        }
+        const int64_t down = key - keyOf(stamps[below].first, stamps[below].second);
+        const int64_t up = keyOf(stamps[below + 1].first, stamps[below + 1].second) - key;
+        const int nearer = up <= down ? below + 1 : below;
+        return std::min(up, down) <= tolerance ? nearer : -1;
+    };
+    std::vector<std::pair<int32_t, int32_t>> probes = {{day, 0}, {day + 2, 0}, {day, 85'999'990}};
+    for (int k = 0; k < 1000; k += 7) {
+        probes.push_back(stamps[k]);
+        probes.push_back({stamps[k].first, stamps[k].second + 30});
+        probes.push_back({stamps[k].first, stamps[k].second + 60});
+        probes.push_back({stamps[k].first, stamps[k].second + 5000});
+    }
+    probes.push_back(stamps.back());
+    for (const int tolerance : {0, 40, 3000}) {
+        file.setMatchTolerance(tolerance);
+        for (const auto& [date, time] : probes) {
+            EXPECT_EQ(file.findRecord(date, time), expected(keyOf(date, time), tolerance))
+                << "date " << date << " time " << time << " tolerance " << tolerance;
+        }
+    }
+}
+
+TEST(RecorderFile, ReadRangeThinsToTheNearestRecords) {
+    struct Case {
+        const char* name;
+        int from;
+        int to;
+        int count;
+        std::vector<int32_t> records;
+    };
+    const Case cases[] = {
+        {"0 to 10 by 3", 0, 10, 3, {0, 3, 7}},
+        {"4 to 5 by 5", 4, 5, 5, {4, 5}},
+        {"a count of none", 0, 10, 0, {}},
+        {"an end before the start", 6, 2, 5, {}},
+        {"all of them", 0, 10, 11, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    const TempFolder dir;
+    ScopeWithReports reports;
+    const auto table = tableOf({{1, LONG, 4, M}, {2, SHORT, 2, M}, {3, LONG, 4, E}});
+    const gid_vec list = listOf(table, {1, 2});
+    netcdf_db file((dir / "r_m.nc").string(), list, 0, reports.scope);
+    for (int k = 0; k <= 10; ++k) {
+        Image image(list);
+        ASSERT_TRUE(file.appendRecord(image.stamp(day, k * 1000).set<int32_t>(1, k).values()));
+    }
+    // The caller's list holds an element that the file lacks: its bytes are counted, left alone.
+    const gid_vec asked = listOf(table, {3, 1});
+    const std::size_t imageSize = static_cast<std::size_t>(asked.getTotalLength()) + 8;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out{42};
+        const int n = file.readRange(asked, day, c.from * 1000, day, c.to * 1000, c.count, out);
+        ASSERT_EQ(n, static_cast<int>(c.records.size())) << c.name;
+        if (n == 0) {
+            EXPECT_EQ(out, std::vector<uint8_t>{42}) << c.name;
+            continue;
+        }
+        ASSERT_EQ(out.size(), (c.records.size() + 1) * imageSize) << c.name;
+        for (int k = 0; k < n; ++k) {
+            int32_t value = -1;
+            int32_t time = -1;
+            int32_t missing = -1;
+            std::memcpy(&time, out.data() + k * imageSize + 4, 4);
+            std::memcpy(&missing, out.data() + k * imageSize + 8 + asked.getOffset(3), 4);
+            std::memcpy(&value, out.data() + k * imageSize + 8 + asked.getOffset(1), 4);
+            EXPECT_EQ(value, c.records[k]) << c.name << " record " << k;
+            EXPECT_EQ(time, c.records[k] * 1000) << c.name << " record " << k;
+            EXPECT_EQ(missing, 0) << c.name << " record " << k;
+        }
+    }
+    // A stamp with no record near enough gives nothing.
+    file.setMatchTolerance(10);
+    std::vector<uint8_t> out{42};
+    EXPECT_EQ(file.readRange(asked, day, 500, day, 5000, 3, out), 0);
+    EXPECT_EQ(out, std::vector<uint8_t>{42});
+}
+
+TEST(RecorderFile, NoValueMarkersFillEventElementsAndStepOverAllOthers) {
+    const TempFolder dir;
+    ScopeWithReports reports;
+    const auto table = tableOf({{1, BYTE, 1, E},
+                                {2, LONG, 4, M},
+                                {3, CHAR, 1, E},
+                                {4, SHORT, 2, E},
+                                {5, USHORT, 2, P},
+                                {6, USHORT, 2, E},
+                                {7, ULONG, 4, E},
+                                {8, FLOAT, 4, E},
+                                {9, DOUBLE, 8, E},
+                                {10, STRING, 6, E},
+                                {11, TIME, 4, E},
+                                {12, DATE, 4, E},
+                                {13, LONG, 4, E}});
+    const gid_vec list = listOf(table, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    netcdf_db file((dir / "r_e.nc").string(), listOf(table, {1}), 0, reports.scope);
+    const float floatMarker = std::ldexp(1.0F, 63);
+    file.setNovalMarkers(255, -32768, floatMarker, INT32_MIN, 0xFFFFFFFFU, 0xFFFF, -128);
+    Image image(list, 0x11);
+    ASSERT_TRUE(file.readRecordOf(list, -1, image.data()));
+    EXPECT_EQ(image.date(), 0x11111111);
+    EXPECT_EQ(image.time(), 0x11111111);
+    EXPECT_EQ(image.get<uint8_t>(1), 255);
+    EXPECT_EQ(image.get<int32_t>(2), 0x11111111);
+    EXPECT_EQ(image.get<int8_t>(3), -128);
+    EXPECT_EQ(image.get<int16_t>(4), -32768);
+    EXPECT_EQ(image.get<uint16_t>(5), 0x1111);
+    EXPECT_EQ(image.get<uint16_t>(6), 0xFFFF);
+    EXPECT_EQ(image.get<uint32_t>(7), 0xFFFFFFFFU);
+    EXPECT_EQ(image.get<int32_t>(8), INT32_MIN);
+    EXPECT_EQ(image.get<double>(9), std::ldexp(1.0, 63));
+    EXPECT_EQ(image.textOf(10, 6), std::string("\0\x11\x11\x11\x11\x11", 6));
+    EXPECT_EQ(image.get<int32_t>(11), INT32_MIN);
+    EXPECT_EQ(image.get<int32_t>(12), INT32_MIN);
+    EXPECT_EQ(image.get<int32_t>(13), INT32_MIN);
+
+    // Markers until the engine sets its own.
+    netcdf_db fresh((dir / "f_e.nc").string(), listOf(table, {13}), 0, reports.scope);
+    Image own(fresh.getList());
+    ASSERT_TRUE(fresh.readRecord(-1, own.data()));
+    EXPECT_EQ(own.get<int32_t>(13), 18);
+}
+
+TEST(RecorderFile, AKilledRecorderLeavesAFileThatReadsToItsLastRecord) {
+    const TempFolder dir;
+    const auto table = tableOf({{1, LONG, 4, M}, {2, STRING, 12, M}});
+    const gid_vec list = listOf(table, {1, 2});
+    const std::string path = (dir / "r_m.nc").string();
+    const int ended = inChild([&] {
+        ScopeWithReports reports;
+        netcdf_db file(path, list, 0, reports.scope);
+        for (int k = 0; k < 5; ++k) {
+            Image image(list);
+            file.appendRecord(image.stamp(day, k * 10).set<int32_t>(1, k).text(2, "record").values());
+        }
+        ::raise(SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(ended, 128 + SIGKILL);
+    EXPECT_NE(ncdump({"-h", path}).find("endless = UNLIMITED ; // (5 currently)"), std::string::npos);
+    ScopeWithReports reports;
+    netcdf_db file(path, list, 0, reports.scope);
+    ASSERT_EQ(file.getLastIndex(), 4);
+    Image image(list);
+    ASSERT_TRUE(file.readRecord(4, image.data()));
+    EXPECT_EQ(image.get<int32_t>(1), 4);
+    EXPECT_EQ(image.textOf(2, 6), "record");
+    EXPECT_EQ(image.time(), 40);
+}
+
+TEST(RecorderFile, AFailedWriteAnswersFalseAndIsReportedOncePerFile) {
+    const TempFolder dir;
+    const auto table = tableOf({{1, STRING, 4000, M}});
+    const gid_vec list = listOf(table, {1});
+    const std::string path = (dir / "r_m.nc").string();
+    // The child may write no file beyond 64 KiB: the records after that fail.
+    const int outcome = inChild([&] {
+        ScopeWithReports reports;
+        netcdf_db file(path, list, 0, reports.scope);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int failed = 0;
+        for (int k = 0; k < 40; ++k) {
+            Image image(list);
+            if (!file.appendRecord(image.stamp(day, k).values())) {
+                ++failed;
+            }
+        }
+        if (failed == 0) {
+            return 1;
+        }
+        if (reports.reports.size() != 1 || reports.reports[0].text.rfind("DB-Problem : " + path, 0) != 0 ||
+            reports.reports[0].category != 2) {
+            return 2;
+        }
+        return 0;
+    });
+    EXPECT_EQ(outcome, 0);
+}
+
+TEST(RecorderFile, CopyToGoesOnRecordingInTheTemporaryFile) {
+    const TempFolder dir;
+    ScopeWithReports reports;
+    const auto table = tableOf({{1, LONG, 4, M}});
+    const gid_vec list = listOf(table, {1});
+    const std::string temporary = (dir / "temporary_m.nc").string();
+    netcdf_db file(temporary, list, 0, reports.scope);
+    Image image(list);
+    ASSERT_TRUE(file.appendRecord(image.stamp(day, 1).values()));
+
+    ASSERT_TRUE(file.copyTo((dir / "saved_m.nc").string()));
+    EXPECT_EQ(file.getPath(), temporary);
+    EXPECT_TRUE(file.isOpen());
+    ASSERT_TRUE(file.appendRecord(image.stamp(day, 2).values()));
+    EXPECT_EQ(file.getLastIndex(), 1);
+    EXPECT_NE(ncdump({"-h", (dir / "saved_m.nc").string()}).find("// (1 currently)"), std::string::npos);
+
+    // From a saved recording into the temporary one: recording goes on in the copy.
+    netcdf_db saved((dir / "saved_m.nc").string(), list, 0, reports.scope);
+    ASSERT_TRUE(saved.copyTo((dir / "temporary2_m.nc").string()));
+    EXPECT_EQ(saved.getPath(), (dir / "temporary2_m.nc").string());
+    EXPECT_TRUE(saved.isOpen());
+    EXPECT_EQ(saved.getLastIndex(), 0);
+
+    // Between two saved places the file stays closed; a failed copy answers false.
+    netcdf_db other((dir / "saved_m.nc").string(), list, 0, reports.scope);
+    ASSERT_TRUE(other.copyTo((dir / "other_m.nc").string()));
+    EXPECT_FALSE(other.isOpen());
+    EXPECT_FALSE(other.appendRecord(image.stamp(day, 3).values()));
+    EXPECT_FALSE(other.copyTo((dir / "missing" / "x_m.nc").string()));
+}
+
+TEST(RecorderFile, ClearLeavesAnEmptyFileForTheList) {
+    const TempFolder dir;
+    ScopeWithReports reports;
+    const auto table = tableOf({{1, LONG, 4, M}});
+    const gid_vec list = listOf(table, {1});
+    netcdf_db file((dir / "r_m.nc").string(), list, 0, reports.scope);
+    Image image(list);
+    ASSERT_TRUE(file.appendRecord(image.stamp(day, 50).values()));
+    file.clear();
+    EXPECT_TRUE(file.isEmpty());
+    EXPECT_TRUE(file.isOpen());
+    EXPECT_EQ(reports.scope->lastStamp().date, 0);
+    ASSERT_TRUE(file.appendRecord(image.stamp(day, 10).values()));
+    EXPECT_EQ(file.getTime(0), 10);
+}
+
+TEST(RecorderFile, ReadersAndTheRecordingThreadShareAFile) {
+    const TempFolder dir;
+    ScopeWithReports reports;
+    const auto table = tableOf({{1, LONG, 4, M}, {2, DOUBLE, 8, M}});
+    const gid_vec list = listOf(table, {1, 2});
+    netcdf_db measurements((dir / "r_m.nc").string(), list, 0, reports.scope);
+    netcdf_db events((dir / "r_e.nc").string(), list, 0, reports.scope);
+    std::atomic<bool> done{false};
+    std::thread recorder([&] {
+        for (int k = 0; k < 400; ++k) {
+            Image image(list);
+            measurements.appendRecord(image.stamp(day, k * 10).set<int32_t>(1, k).values());
+            events.appendRecord(image.stamp(day, k * 10).set<int32_t>(1, k).values());
+        }
+        done = true;
+    });
+    int reads = 0;
+    while (!done || reads == 0) {
+        const int last = measurements.getLastIndex();
+        if (last >= 0) {
+            const int found = measurements.findRecord(day, last * 10);
+            EXPECT_GE(found, 0);
+            Image image(list);
+            EXPECT_TRUE(events.readRecordOf(list, found, image.data()));
+            ++reads;
+        }
+    }
+    recorder.join();
+    EXPECT_EQ(measurements.getLastIndex(), 399);
+    EXPECT_EQ(events.getLastIndex(), 399);
+    EXPECT_TRUE(reports.reports.empty());
+}
