@@ -1,0 +1,227 @@
+// Appending records to a recorder file against the bare netCDF calls that write the same records:
+// the same layout, creation mode and a sync after each record. Each iteration writes 10,000
+// records of 200 elements of mixed types both ways into fresh files, in alternating order, and
+// times ours; append_ratio is the median of bare time / our time (1.0: no cost of our own).
+
+#include "common/netcdf_db.h"
+
+#include <benchmark/benchmark.h>
+#include <netcdf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+constexpr int recordCount = 10'000;
+constexpr int elementCount = 200;
+constexpr int32_t day = 2024 << 16 | 3 << 8 | 14;
+
+// LONG, SHORT, FLOAT, DOUBLE, BYTE, USHORT, ULONG, CHAR, TIME, DATE, STRING of 16.
+struct Kind {
+    int type;
+    int16_t size;
+};
+constexpr Kind kinds[] = {{6, 4}, {5, 2}, {1, 4}, {7, 8}, {0, 1}, {9, 2}, {10, 4}, {8, 1}, {4, 4}, {3, 4}, {2, 16}};
+
+using Clock = std::chrono::steady_clock;
+
+class Folder {
+public:
+    Folder() {
+        std::random_device random;
+        path_ = std::filesystem::temp_directory_path() / ("recorder-bench-" + std::to_string(random()));
+        std::filesystem::create_directories(path_);
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct Layout {
+    Layout() : table(std::make_shared<element_table>()), list(table) {
+        for (int k = 0; k < elementCount; ++k) {
+            struct_entry entry;
+            entry.id = k + 1;
+            entry.type = kinds[k % std::size(kinds)].type;
+            entry.size = kinds[k % std::size(kinds)].size;
+            entry.area = 1;
+            table->set(entry.id, entry);
+            list.add(entry.id);
+        }
+        image.assign(static_cast<std::size_t>(list.getTotalLength()) + 8, 0);
+        for (std::size_t k = 8; k < image.size(); ++k) {
+            image[k] = static_cast<uint8_t>(k * 7);
+        }
+    }
+
+    void stamp(int record) {
+        const int32_t time = record * 100;
+        std::memcpy(image.data(), &day, 4);
+        std::memcpy(image.data() + 4, &time, 4);
+    }
+
+    std::shared_ptr<element_table> table;
+    gid_vec list;
+    std::vector<uint8_t> image;
+};
+
+void check(int status) {
+    if (status != NC_NOERR) {
+        throw std::runtime_error(nc_strerror(status));
+    }
+}
+
+double appendThroughRecorderFile(Layout& layout, const std::string& path) {
+    const auto scope = std::make_shared<RecorderScope>();
+    netcdf_db file(path, layout.list, 0, scope);
+    const auto start = Clock::now();
+    for (int record = 0; record < recordCount; ++record) {
+        layout.stamp(record);
+        if (!file.appendRecord(layout.image.data() + 8)) {
+            throw std::runtime_error("a record was not written");
+        }
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The layout the recorder file defines, written call by call.
+double appendThroughNetcdf(Layout& layout, const std::string& path) {
+    int file = -1;
+    check(nc_create(path.c_str(), NC_CLOBBER, &file));
+    int axis = -1;
+    int timeline = -1;
+    int dateline = -1;
+    check(nc_def_dim(file, "endless", NC_UNLIMITED, &axis));
+    check(nc_def_var(file, "timeline", NC_INT, 1, &axis, &timeline));
+    check(nc_def_var(file, "dateline", NC_INT, 1, &axis, &dateline));
+    int textDimension = -1;
+    std::vector<int> variables;
+    for (int id : layout.list.ids()) {
+        const struct_entry* entry = layout.list.entry(id);
+        static constexpr nc_type types[] = {NC_BYTE, NC_FLOAT,  NC_CHAR, NC_INT,   NC_INT, NC_SHORT,
+                                            NC_INT,  NC_DOUBLE, NC_BYTE, NC_SHORT, NC_INT};
+        int dimensions[2] = {axis, textDimension};
+        if (entry->type == 2 && textDimension < 0) {
+            check(nc_def_dim(file, "d16", 16, &textDimension));
+            dimensions[1] = textDimension;
+        }
+        int variable = -1;
+        const std::string name = "g" + std::to_string(id);
+        check(nc_def_var(file, name.c_str(), types[entry->type], entry->type == 2 ? 2 : 1, dimensions, &variable));
+        variables.push_back(variable);
+    }
+    check(nc_enddef(file));
+
+    const auto start = Clock::now();
+    for (int record = 0; record < recordCount; ++record) {
+        layout.stamp(record);
+        const std::size_t at = static_cast<std::size_t>(record);
+        int32_t date = 0;
+        int32_t time = 0;
+        std::memcpy(&date, layout.image.data(), 4);
+        std::memcpy(&time, layout.image.data() + 4, 4);
+        check(nc_put_var1_int(file, dateline, &at, &date));
+        check(nc_put_var1_int(file, timeline, &at, &time));
+        const uint8_t* position = layout.image.data() + 8;
+        for (std::size_t k = 0; k < variables.size(); ++k) {
+            const struct_entry* entry = layout.list.entry(layout.list.ids()[k]);
+            switch (entry->type) {
+            case 0:
+            case 8: {
+                signed char value = 0;
+                std::memcpy(&value, position, 1);
+                check(nc_put_var1_schar(file, variables[k], &at, &value));
+                break;
+            }
+            case 5:
+            case 9: {
+                int16_t value = 0;
+                std::memcpy(&value, position, 2);
+                check(nc_put_var1_short(file, variables[k], &at, &value));
+                break;
+            }
+            case 1: {
+                float value = 0;
+                std::memcpy(&value, position, 4);
+                check(nc_put_var1_float(file, variables[k], &at, &value));
+                break;
+            }
+            case 7: {
+                double value = 0;
+                std::memcpy(&value, position, 8);
+                check(nc_put_var1_double(file, variables[k], &at, &value));
+                break;
+            }
+            case 2: {
+                const std::size_t start[2] = {at, 0};
+                const std::size_t count[2] = {1, 16};
+                check(nc_put_vara_text(file, variables[k], start, count, reinterpret_cast<const char*>(position)));
+                break;
+            }
+            default: {
+                int32_t value = 0;
+                std::memcpy(&value, position, 4);
+                check(nc_put_var1_int(file, variables[k], &at, &value));
+                break;
+            }
+            }
+            position += entry->size;
+        }
+        check(nc_sync(file));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    check(nc_close(file));
+    return seconds;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void BM_AppendRecords(benchmark::State& state) {
+    Layout layout;
+    const Folder folder;
+    const std::string ours = (folder / "ours_m.nc").string();
+    const std::string bare = (folder / "bare_m.nc").string();
+    std::vector<double> ourSeconds;
+    std::vector<double> bareSeconds;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        double mine = 0;
+        double theirs = 0;
+        if (ourSeconds.size() % 2 == 0) {
+            theirs = appendThroughNetcdf(layout, bare);
+            mine = appendThroughRecorderFile(layout, ours);
+        } else {
+            mine = appendThroughRecorderFile(layout, ours);
+            theirs = appendThroughNetcdf(layout, bare);
+        }
+        state.SetIterationTime(mine);
+        ourSeconds.push_back(mine);
+        bareSeconds.push_back(theirs);
+        ratios.push_back(theirs / mine);
+    }
+    state.counters["records"] = recordCount;
+    state.counters["elements"] = elementCount;
+    state.counters["ours_ms"] = median(ourSeconds) * 1000;
+    state.counters["bare_ms"] = median(bareSeconds) * 1000;
+    state.counters["append_ratio"] = median(ratios);
+}
+
+BENCHMARK(BM_AppendRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+} // namespace
