@@ -80,7 +80,9 @@ std::string variableName(int id) {
     return "g" + std::to_string(static_cast<unsigned>(id));
 }
 
+// Called without the library's lock held.
 std::string netcdfText(int status) {
+    LibraryLock library(netcdfLibrary);
     return nc_strerror(status);
 }
 
@@ -342,7 +344,7 @@ bool netcdf_db::defineVariables(const gid_vec& list) {
     if (fileId_ < 0) {
         return false;
     }
-    std::vector<std::string> problems;
+    std::vector<int> failures;
     {
         LibraryLock library(netcdfLibrary);
         int axis = -1;
@@ -374,15 +376,15 @@ bool netcdf_db::defineVariables(const gid_vec& list) {
             const int status = nc_def_var(fileId_, variableName(id).c_str(), netcdfTypeOf(storage), dimensionCount,
                                           dimensions, &variable);
             if (status != NC_NOERR) {
-                problems.push_back("DB-Problem : " + netcdfText(status));
+                failures.push_back(status);
                 variable = -1;
             }
             variables_.emplace(id, variable);
         }
     }
     // The error handler is called outside the library's lock: it may take locks of its own.
-    for (const std::string& problem : problems) {
-        scope_->reportWarning(problem);
+    for (const int failure : failures) {
+        scope_->reportWarning("DB-Problem : " + netcdfText(failure));
     }
     return true;
 }

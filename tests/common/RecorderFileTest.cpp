@@ -127,6 +127,29 @@ TEST(RecorderFile, ANewFileIsClassicNetcdfWithTheLayoutAndNoAttributes) {
     EXPECT_TRUE(reports.reports.empty());
 }
 
+TEST(RecorderFile, AnElementThatCannotBeDefinedIsReportedAndLeftOut) {
+    const TempFolder dir;
+    ScopeWithReports reports;
+    // A text of no characters has no dimension of its own in a classic file.
+    const auto table = tableOf({{1, LONG, 4, M}, {2, STRING, 0, M}, {3, SHORT, 2, M}});
+    const gid_vec list = listOf(table, {1, 2, 3});
+    const std::string path = (dir / "r_m.nc").string();
+    netcdf_db file(path, list, 0, reports.scope);
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].text.rfind("DB-Problem : NetCDF: ", 0), 0u) << reports.reports[0].text;
+    EXPECT_EQ(reports.reports[0].category, 2);
+    ASSERT_TRUE(file.isOpen());
+    Image written(list);
+    ASSERT_TRUE(file.appendRecord(written.stamp(day, 1).set<int32_t>(1, 7).set<int16_t>(3, -3).values()));
+    Image read(list);
+    ASSERT_TRUE(file.readRecord(0, read.data()));
+    EXPECT_EQ(read.get<int32_t>(1), 7);
+    EXPECT_EQ(read.get<int16_t>(3), -3);
+    const std::string layout = ncdump({"-h", path});
+    EXPECT_NE(layout.find("\tshort g3(endless) ;"), std::string::npos) << layout;
+    EXPECT_EQ(layout.find("g2"), std::string::npos) << layout;
+}
+
 TEST(RecorderFile, EveryTypeReadsBackWithItsBits) {
     const TempFolder dir;
     ScopeWithReports reports;
