@@ -6,7 +6,6 @@
 #include "platform/Paths.h"
 
 #include <array>
-#include <cctype>
 
 namespace {
 

@@ -56,26 +56,6 @@ nc_type netcdfTypeOf(Storage storage) {
     return NC_NAT;
 }
 
-// Bytes of one value in the file's type; a text takes the element's whole size.
-std::size_t naturalWidth(Storage storage, std::size_t size) {
-    switch (storage) {
-    case Storage::byteValue:
-        return 1;
-    case Storage::shortValue:
-        return 2;
-    case Storage::intValue:
-    case Storage::floatValue:
-        return 4;
-    case Storage::doubleValue:
-        return 8;
-    case Storage::text:
-        return size;
-    case Storage::none:
-        break;
-    }
-    return 0;
-}
-
 std::string variableName(int id) {
     return "g" + std::to_string(static_cast<unsigned>(id));
 }
@@ -84,6 +64,27 @@ std::string variableName(int id) {
 std::string netcdfText(int status) {
     LibraryLock library(netcdfLibrary);
     return nc_strerror(status);
+}
+
+// One value of a record image through the netCDF call of its type. The element's bytes are
+// copied in at most the width of the type, so that an entry smaller than its type never reaches
+// into the next element.
+template <typename T>
+int putValue(int (*put)(int, int, const std::size_t*, const T*), int file, int variable, std::size_t at,
+             const uint8_t* position, std::size_t width) {
+    T value{};
+    std::memcpy(&value, position, std::min(width, sizeof value));
+    return put(file, variable, &at, &value);
+}
+
+// A value that cannot be read leaves its bytes as they were.
+template <typename T>
+void getValue(int (*get)(int, int, const std::size_t*, T*), int file, int variable, std::size_t at, uint8_t* position,
+              std::size_t width) {
+    T value{};
+    if (get(file, variable, &at, &value) == NC_NOERR) {
+        std::memcpy(position, &value, std::min(width, sizeof value));
+    }
 }
 
 int32_t readInt32(const uint8_t* at) {
@@ -103,8 +104,7 @@ int64_t keyOf(int32_t date, int32_t time) {
 } // namespace
 
 // One element of a list as the file keeps it. Each element takes its entry's size in a record
-// image, the layout of the list's value blocks; a value is copied in at most that many bytes, so
-// that an entry smaller than its type never reaches into the next element.
+// image: the layout of the list's value blocks, by which the engine fills them.
 struct netcdf_db::Slot {
     int id = 0;
     int variable = -1;
@@ -523,39 +523,23 @@ bool netcdf_db::appendRecord(uint8_t* values) {
         for (std::size_t k = 0; k < ownSlots_.size() && counted; ++k) {
             const Slot& slot = ownSlots_[k];
             if (slot.variable >= 0) {
-                const std::size_t width = std::min(slot.width, naturalWidth(slot.storage, slot.width));
                 int status = NC_NOERR;
                 switch (slot.storage) {
-                case Storage::byteValue: {
-                    signed char value = 0;
-                    std::memcpy(&value, position, width);
-                    status = nc_put_var1_schar(fileId_, slot.variable, &at, &value);
+                case Storage::byteValue:
+                    status = putValue(nc_put_var1_schar, fileId_, slot.variable, at, position, slot.width);
                     break;
-                }
-                case Storage::shortValue: {
-                    int16_t value = 0;
-                    std::memcpy(&value, position, width);
-                    status = nc_put_var1_short(fileId_, slot.variable, &at, &value);
+                case Storage::shortValue:
+                    status = putValue(nc_put_var1_short, fileId_, slot.variable, at, position, slot.width);
                     break;
-                }
-                case Storage::intValue: {
-                    int32_t value = 0;
-                    std::memcpy(&value, position, width);
-                    status = nc_put_var1_int(fileId_, slot.variable, &at, &value);
+                case Storage::intValue:
+                    status = putValue(nc_put_var1_int, fileId_, slot.variable, at, position, slot.width);
                     break;
-                }
-                case Storage::floatValue: {
-                    float value = 0;
-                    std::memcpy(&value, position, width);
-                    status = nc_put_var1_float(fileId_, slot.variable, &at, &value);
+                case Storage::floatValue:
+                    status = putValue(nc_put_var1_float, fileId_, slot.variable, at, position, slot.width);
                     break;
-                }
-                case Storage::doubleValue: {
-                    double value = 0;
-                    std::memcpy(&value, position, width);
-                    status = nc_put_var1_double(fileId_, slot.variable, &at, &value);
+                case Storage::doubleValue:
+                    status = putValue(nc_put_var1_double, fileId_, slot.variable, at, position, slot.width);
                     break;
-                }
                 case Storage::text: {
                     const std::size_t start[2] = {at, 0};
                     const std::size_t count[2] = {1, slot.width};
@@ -626,7 +610,6 @@ int32_t netcdf_db::getDate(int index) {
     return readStampPart(dateVariable_, index);
 }
 
-// A value that cannot be read leaves its bytes as they were.
 void netcdf_db::readValues(const std::vector<Slot>& slots, int index, uint8_t* image) {
     writeInt32(image, getDate(index));
     writeInt32(image + 4, getTime(index));
@@ -634,56 +617,33 @@ void netcdf_db::readValues(const std::vector<Slot>& slots, int index, uint8_t* i
     uint8_t* position = image + 8;
     LibraryLock library(netcdfLibrary);
     for (const Slot& slot : slots) {
-        if (slot.variable >= 0) {
-            const std::size_t width = std::min(slot.width, naturalWidth(slot.storage, slot.width));
-            switch (slot.storage) {
-            case Storage::byteValue: {
-                signed char value = 0;
-                if (nc_get_var1_schar(fileId_, slot.variable, &at, &value) == NC_NOERR) {
-                    std::memcpy(position, &value, width);
-                }
-                break;
+        switch (slot.variable >= 0 ? slot.storage : Storage::none) {
+        case Storage::byteValue:
+            getValue(nc_get_var1_schar, fileId_, slot.variable, at, position, slot.width);
+            break;
+        case Storage::shortValue:
+            getValue(nc_get_var1_short, fileId_, slot.variable, at, position, slot.width);
+            break;
+        case Storage::intValue:
+            getValue(nc_get_var1_int, fileId_, slot.variable, at, position, slot.width);
+            break;
+        case Storage::floatValue:
+            getValue(nc_get_var1_float, fileId_, slot.variable, at, position, slot.width);
+            break;
+        case Storage::doubleValue:
+            getValue(nc_get_var1_double, fileId_, slot.variable, at, position, slot.width);
+            break;
+        case Storage::text: {
+            std::vector<char> text(slot.width);
+            const std::size_t start[2] = {at, 0};
+            const std::size_t count[2] = {1, slot.width};
+            if (nc_get_vara_text(fileId_, slot.variable, start, count, text.data()) == NC_NOERR) {
+                std::memcpy(position, text.data(), slot.width);
             }
-            case Storage::shortValue: {
-                int16_t value = 0;
-                if (nc_get_var1_short(fileId_, slot.variable, &at, &value) == NC_NOERR) {
-                    std::memcpy(position, &value, width);
-                }
-                break;
-            }
-            case Storage::intValue: {
-                int32_t value = 0;
-                if (nc_get_var1_int(fileId_, slot.variable, &at, &value) == NC_NOERR) {
-                    std::memcpy(position, &value, width);
-                }
-                break;
-            }
-            case Storage::floatValue: {
-                float value = 0;
-                if (nc_get_var1_float(fileId_, slot.variable, &at, &value) == NC_NOERR) {
-                    std::memcpy(position, &value, width);
-                }
-                break;
-            }
-            case Storage::doubleValue: {
-                double value = 0;
-                if (nc_get_var1_double(fileId_, slot.variable, &at, &value) == NC_NOERR) {
-                    std::memcpy(position, &value, width);
-                }
-                break;
-            }
-            case Storage::text: {
-                std::vector<char> text(slot.width);
-                const std::size_t start[2] = {at, 0};
-                const std::size_t count[2] = {1, slot.width};
-                if (nc_get_vara_text(fileId_, slot.variable, start, count, text.data()) == NC_NOERR) {
-                    std::memcpy(position, text.data(), slot.width);
-                }
-                break;
-            }
-            case Storage::none:
-                break;
-            }
+            break;
+        }
+        case Storage::none:
+            break;
         }
         position += slot.width;
     }
