@@ -583,31 +583,26 @@ bool netcdf_db::appendRecord(uint8_t* values) {
 }
 
 int32_t netcdf_db::getTime(int index) {
-    afr_sync::scoped_lock lock(&lock_);
-    if (fileId_ < 0) {
-        return 0;
-    }
-    if (index == 0) {
-        return first_.time;
-    }
-    if (index == lastIndex_) {
-        return last_.time;
-    }
-    return readStampPart(timeVariable_, index);
+    return stampPartAt(index, &RecordStamp::time, &netcdf_db::timeVariable_);
 }
 
 int32_t netcdf_db::getDate(int index) {
+    return stampPartAt(index, &RecordStamp::date, &netcdf_db::dateVariable_);
+}
+
+// The first and the last stamp are kept and answered without reading the file.
+int32_t netcdf_db::stampPartAt(int index, int32_t RecordStamp::*part, int netcdf_db::*variable) {
     afr_sync::scoped_lock lock(&lock_);
     if (fileId_ < 0) {
         return 0;
     }
     if (index == 0) {
-        return first_.date;
+        return first_.*part;
     }
     if (index == lastIndex_) {
-        return last_.date;
+        return last_.*part;
     }
-    return readStampPart(dateVariable_, index);
+    return readStampPart(this->*variable, index);
 }
 
 void netcdf_db::readValues(const std::vector<Slot>& slots, int index, uint8_t* image) {

@@ -67,6 +67,7 @@ private:
     void repairTimeAxis();
     std::string mismatchOf(const gid_vec& list);
     std::vector<Slot> slotsOf(const gid_vec& list) const;
+    int32_t stampPartAt(int index, int32_t RecordStamp::*part, int netcdf_db::*variable);
     int32_t readStampPart(int variable, int index, bool* ok = nullptr);
     void readValues(const std::vector<Slot>& slots, int index, uint8_t* image);
     std::string fileText() const;
