@@ -695,6 +695,8 @@ TEST(RecorderFile, ReadersAndTheRecordingThreadShareAFile) {
             EXPECT_GE(found, 0);
             Image image(list);
             EXPECT_TRUE(events.readRecordOf(list, found, image.data()));
+            std::vector<uint8_t> range;
+            EXPECT_GE(measurements.readRange(list, day, 0, day, last * 10, 20, range), 1);
             ++reads;
         }
     }
