@@ -10,10 +10,6 @@ bool isLeapYear(int year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-int64_t keyOf(RecordStamp stamp) {
-    return static_cast<int64_t>(stamp.date) * 4'294'967'296LL + stamp.time;
-}
-
 std::filesystem::path normalFolder(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::path normal = std::filesystem::weakly_canonical(folder, ec);
@@ -47,7 +43,7 @@ RecorderScope::RecorderScope(MessageSink sink, std::filesystem::path privateFold
 
 bool RecorderScope::checkStamp(RecordStamp& stamp) {
     std::lock_guard lock(mutex_);
-    if (!isValidRecordStamp(stamp) || keyOf(stamp) < keyOf(last_)) {
+    if (!isValidRecordStamp(stamp) || stampKey(stamp) < stampKey(last_)) {
         stamp = last_;
         return false;
     }

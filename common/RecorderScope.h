@@ -17,6 +17,11 @@ struct RecordStamp {
     int32_t time = 0;
 };
 
+// Stamps in their order: the date above the time of day.
+inline int64_t stampKey(RecordStamp stamp) {
+    return static_cast<int64_t>(stamp.date) * 4'294'967'296LL + stamp.time;
+}
+
 // Whether the stamp names a real day and a time of day: month 1 to 12, a day that the month has
 // in that year of the Gregorian calendar, and a time below 86,400,000 ms.
 bool isValidRecordStamp(RecordStamp stamp);

@@ -97,10 +97,6 @@ void writeInt32(uint8_t* at, int32_t value) {
     std::memcpy(at, &value, sizeof value);
 }
 
-int64_t keyOf(int32_t date, int32_t time) {
-    return static_cast<int64_t>(date) * 4'294'967'296LL + time;
-}
-
 } // namespace
 
 // One element of a list as the file keeps it. Each element takes its entry's size in a record
@@ -110,8 +106,6 @@ struct netcdf_db::Slot {
     int variable = -1;
     Storage storage = Storage::none;
     std::size_t width = 0;
-    int area = 0;
-    int type = 0;
 };
 
 netcdf_db::netcdf_db(const std::string& path, const gid_vec& list, int tolerance, std::shared_ptr<RecorderScope> scope)
@@ -140,8 +134,6 @@ std::vector<netcdf_db::Slot> netcdf_db::slotsOf(const gid_vec& list) const {
         slot.id = id;
         slot.storage = storageOf(entry->type);
         slot.width = static_cast<std::size_t>(std::max<int16_t>(entry->size, 0));
-        slot.area = entry->area;
-        slot.type = entry->type;
         if (slot.storage != Storage::none) {
             const auto found = variables_.find(id);
             slot.variable = found == variables_.end() ? -1 : found->second;
@@ -725,19 +717,19 @@ int netcdf_db::findRecord(int32_t date, int32_t time) {
     if (fileId_ < 0 || last == -1) {
         return -1;
     }
-    const int64_t key = keyOf(date, time);
+    const int64_t key = stampKey({date, time});
     if (first_.date == date && first_.time == time) {
         return 0;
     }
     if (last_.date == date && last_.time == time) {
         return last;
     }
-    auto keyAt = [this](int index) { return keyOf(getDate(index), getTime(index)); };
+    auto keyAt = [this](int index) { return stampKey({getDate(index), getTime(index)}); };
 
     int lo = 0;
     int hi = last;
-    int64_t keyLo = keyOf(first_.date, first_.time);
-    int64_t keyHi = keyOf(last_.date, last_.time);
+    int64_t keyLo = stampKey(first_);
+    int64_t keyHi = stampKey(last_);
     if (key < keyLo) {
         hi = lo;
         keyHi = keyLo;
