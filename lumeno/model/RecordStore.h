@@ -5,6 +5,7 @@
 // the read channel itself (blocks of records for an element-id list, and writes to the controller).
 // The main program's objects implement both; tests fake them.
 
+#include "interfaces/PlugInHost.h"
 #include "lumeno/run/PackedDateTime.h"
 
 #include <cstddef>
@@ -31,31 +32,6 @@ public:
     virtual int32_t getRecordDate(int32_t index) = 0;
     // The index of the record at that date and time of day.
     virtual int32_t findRecord(int32_t packedDate, int32_t milliseconds) = 0;
-};
-
-// Records read from the store for an id list: one record per entry, each the 8-byte time stamp
-// (packed date, then milliseconds) followed by the listed elements' values. The block belongs to
-// whoever holds this object.
-struct RecordBlock {
-    std::vector<uint8_t> bytes;
-    // The number of records the channel reports; never trusted past the end of `bytes`.
-    int32_t count = 0;
-
-    // The records that lie wholly inside the bytes, at most `count`; 0 for a record size of 0.
-    int32_t usableCount(std::size_t recordSize) const {
-        if (recordSize == 0 || count <= 0) {
-            return 0;
-        }
-        const std::size_t whole = bytes.size() / recordSize;
-        return whole < static_cast<std::size_t>(count) ? static_cast<int32_t>(whole) : count;
-    }
-    // Record `index`; empty when it is not wholly inside the block.
-    std::span<const uint8_t> record(int32_t index, std::size_t recordSize) const {
-        if (index < 0 || index >= usableCount(recordSize)) {
-            return {};
-        }
-        return std::span<const uint8_t>(bytes).subspan(static_cast<std::size_t>(index) * recordSize, recordSize);
-    }
 };
 
 class RecordChannel {

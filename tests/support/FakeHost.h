@@ -55,10 +55,18 @@ public:
     CConnection* getHostConnection() override { return withConnection ? this : nullptr; }
     int getHostPanelMode() override { return panelMode; }
 
-    void setName(std::string_view name) override { pendingName_ = std::string(name); }
-    void writeValues(const gid_vec& ids, std::span<const uint8_t> values) override {
+    ctr_engine_handle* getHandle() override { return nullptr; }
+    RecordBlock readRecords(const gid_vec&, int32_t, int32_t, int32_t) override { return {}; }
+    RecordBlock readRecordsByTime(const gid_vec&, int32_t, int32_t, int32_t, int32_t, int32_t) override { return {}; }
+    std::span<const uint8_t> readCurrentValues() override { return block; }
+    bool writeValues(const gid_vec& ids, std::span<const uint8_t> values) override {
         writes.push_back({pendingName_, ids.ids(), std::vector<uint8_t>(values.begin(), values.end())});
+        return true;
     }
+    void setName(std::string_view name) override { pendingName_ = std::string(name); }
+    void requestCycle() override {}
+    void sendStepData(int32_t) override {}
+    bool isCyclePending() override { return false; }
 
     int getOnlineState() override { return onlineState; }
     void sendKey(int32_t code) override { keys.push_back(code); }
