@@ -208,57 +208,40 @@ void CCommInterface::setName(std::string name) {
     name_ = std::move(name);
 }
 
-int32_t CCommInterface::writeString(int32_t id, const char* text) {
+template <typename Access> int32_t CCommInterface::onElement(int32_t id, Access access) {
     if (!connection_) {
         return 0;
     }
     const comm_element* element = findValue(id);
-    if (!element) {
-        return -1;
-    }
-    return connection_->writeString(*element, text ? text : "");
+    return element ? access(*element) : -1;
+}
+
+int32_t CCommInterface::writeString(int32_t id, const char* text) {
+    return onElement(id,
+                     [&](const comm_element& element) { return connection_->writeString(element, text ? text : ""); });
 }
 
 int32_t CCommInterface::writeShort(int32_t id, int16_t value) {
-    if (!connection_) {
-        return 0;
-    }
-    const comm_element* element = findValue(id);
-    if (!element) {
-        return -1;
-    }
-    return connection_->writeValue(*element, value, name_);
+    return onElement(id, [&](const comm_element& element) { return connection_->writeValue(element, value, name_); });
 }
 
 int32_t CCommInterface::writeLong(int32_t id, int32_t value) {
-    if (!connection_) {
-        return 0;
-    }
-    const comm_element* element = findValue(id);
-    if (!element) {
-        return -1;
-    }
-    return connection_->writeValue(*element, value, name_);
+    return onElement(id, [&](const comm_element& element) { return connection_->writeValue(element, value, name_); });
 }
 
 int32_t CCommInterface::writeDouble(int32_t id, double value) {
-    if (!connection_) {
-        return 0;
-    }
-    const comm_element* element = findValue(id);
-    if (!element) {
-        return -1;
-    }
-    if (element->kindIndex == kindPar || element->kindIndex == kindSystem) {
-        parameterWritePending_ = true;
-        pendingSince_ = platform::clock().tickCount();
-    }
-    // During playback the controller keeps its value; the operator must learn that the write did
-    // not happen.
-    if (!options_.application || options_.application->recordPanelMode() != 1) {
-        return notWrittenInPlayback;
-    }
-    return connection_->writeValue(*element, value, name_);
+    return onElement(id, [&](const comm_element& element) {
+        if (element.kindIndex == kindPar || element.kindIndex == kindSystem) {
+            parameterWritePending_ = true;
+            pendingSince_ = platform::clock().tickCount();
+        }
+        // During playback the controller keeps its value; the operator must learn that the write
+        // did not happen.
+        if (!options_.application || options_.application->recordPanelMode() != 1) {
+            return notWrittenInPlayback;
+        }
+        return connection_->writeValue(element, value, name_);
+    });
 }
 
 int32_t CCommInterface::readString(int32_t id, std::vector<char>& text) {
@@ -276,20 +259,14 @@ int32_t CCommInterface::readString(int32_t id, std::vector<char>& text) {
     return 0;
 }
 
-int32_t CCommInterface::readDouble(int32_t id, double* value) {
-    if (!value) {
-        return -1;
-    }
+int32_t CCommInterface::readDouble(int32_t id, double& value) {
     if (!connection_) {
-        *value = 0.0;
+        value = 0.0;
+    }
+    return onElement(id, [&](const comm_element& element) {
+        connection_->readValue(element, value);
         return 0;
-    }
-    const comm_element* element = findValue(id);
-    if (!element) {
-        return -1;
-    }
-    connection_->readValue(*element, *value);
-    return 0;
+    });
 }
 
 double CCommInterface::readPlain(const comm_element& element) {
@@ -298,36 +275,24 @@ double CCommInterface::readPlain(const comm_element& element) {
     return value;
 }
 
-int32_t CCommInterface::readShort(int32_t id, int16_t* value) {
-    if (!value) {
-        return -1;
-    }
+int32_t CCommInterface::readShort(int32_t id, int16_t& value) {
     if (!connection_) {
-        *value = 0;
+        value = 0;
+    }
+    return onElement(id, [&](const comm_element& element) {
+        value = static_cast<int16_t>(truncateToInt32(readPlain(element)));
         return 0;
-    }
-    const comm_element* element = findValue(id);
-    if (!element) {
-        return -1;
-    }
-    *value = static_cast<int16_t>(truncateToInt32(readPlain(*element)));
-    return 0;
+    });
 }
 
-int32_t CCommInterface::readLong(int32_t id, int32_t* value) {
-    if (!value) {
-        return -1;
-    }
+int32_t CCommInterface::readLong(int32_t id, int32_t& value) {
     if (!connection_) {
-        *value = 0;
+        value = 0;
+    }
+    return onElement(id, [&](const comm_element& element) {
+        value = truncateToInt32(readPlain(element));
         return 0;
-    }
-    const comm_element* element = findValue(id);
-    if (!element) {
-        return -1;
-    }
-    *value = truncateToInt32(readPlain(*element));
-    return 0;
+    });
 }
 
 double CCommInterface::getValue(int32_t id) {
@@ -469,8 +434,8 @@ bool copyToTargets(const CommInterfaceOptions& options, const std::filesystem::p
                    const std::vector<std::filesystem::path>& targets) {
     const platform::FileContent content = platform::readWholeFile(source);
     if (!content.error.empty()) {
-        reportStructListProblem(options.sink, "Versionsdatei " + shownPath(source) +
-                                                  " kann nicht gelesen werden: " + content.error);
+        reportStructListProblem(options.sink,
+                                "Versionsdatei " + shownPath(source) + " kann nicht gelesen werden: " + content.error);
         return false;
     }
     bool copied = true;

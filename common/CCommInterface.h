@@ -123,9 +123,9 @@ public:
     // id without descriptor `text` is left without any byte.
     virtual int32_t readString(int32_t id, std::vector<char>& text);
     // The incoming value of `value` is the connection's read mode.
-    virtual int32_t readDouble(int32_t id, double* value);
-    virtual int32_t readShort(int32_t id, int16_t* value);
-    virtual int32_t readLong(int32_t id, int32_t* value);
+    virtual int32_t readDouble(int32_t id, double& value);
+    virtual int32_t readShort(int32_t id, int16_t& value);
+    virtual int32_t readLong(int32_t id, int32_t& value);
     // -1.0 for an id without descriptor, 0.0 without connection.
     virtual double getValue(int32_t id);
     // Null without connection.
@@ -182,7 +182,10 @@ private:
     // Null for an id without descriptor, or whose descriptor's address has no offset.
     const comm_element* findValue(int32_t id) const;
     const comm_element* findMessage(int32_t id) const;
-    // Reads into a double preset to 0, the plain reading; 0 without connection.
+    // 0 without connection, -1 for an id that findValue does not find, else what `access` answers
+    // for the element.
+    template <typename Access> int32_t onElement(int32_t id, Access access);
+    // Reads into a double preset to 0, the plain reading.
     double readPlain(const comm_element& element);
 
     CommInterfaceOptions options_;

@@ -25,23 +25,23 @@ bool comm_io_channel::readString(int32_t id, std::vector<char>& text) {
 
 bool comm_io_channel::readChar(int32_t id, int8_t& value) {
     double read = 0.0;
-    commInterface_->readDouble(id, &read);
+    commInterface_->readDouble(id, read);
     value = read == noValue ? noByteValue : static_cast<int8_t>(static_cast<uint32_t>(truncateToInt32(read)) & 0xFFU);
     return true;
 }
 
 bool comm_io_channel::readShort(int32_t id, int16_t& value) {
-    commInterface_->readShort(id, &value);
+    commInterface_->readShort(id, value);
     return true;
 }
 
 bool comm_io_channel::readDouble(int32_t id, double& value) {
-    commInterface_->readDouble(id, &value);
+    commInterface_->readDouble(id, value);
     return true;
 }
 
 bool comm_io_channel::readLong(int32_t id, int32_t& value) {
-    commInterface_->readLong(id, &value);
+    commInterface_->readLong(id, value);
     return true;
 }
 

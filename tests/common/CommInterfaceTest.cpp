@@ -69,10 +69,10 @@ TEST_F(CommInterface, TablesFollowTheStructureListInFileOrder) {
         int16_t forcedType;
     };
     const std::vector<Row> expected{
-        {17, 2, 5, 4, 2, "120", -1},         {18, 3, 1, 19, 4, "4,0.1", 6},   {20, 1, 9, 17, 2, "7", -1},
-        {21, 4, 6, 21, 4, "9", -1},          {22, 2, 2, 4, 11, "130", -1},    {23, 0, 10, 8, 4, "0,1.0;B1B3", -1},
-        {24, 0, 8, 6, 1, "1/2", -1},         {25, 0, 0, 7, 1, "12/0", -1},    {26, 0, 6, 9, 4, "28", -1},
-        {27, 0, 10, 10, 4, "16", -1},        {28, 0, 4, 18, 4, "20", -1},     {29, 5, 7, 2, 8, "140", 7},
+        {17, 2, 5, 4, 2, "120", -1},  {18, 3, 1, 19, 4, "4,0.1", 6}, {20, 1, 9, 17, 2, "7", -1},
+        {21, 4, 6, 21, 4, "9", -1},   {22, 2, 2, 4, 11, "130", -1},  {23, 0, 10, 8, 4, "0,1.0;B1B3", -1},
+        {24, 0, 8, 6, 1, "1/2", -1},  {25, 0, 0, 7, 1, "12/0", -1},  {26, 0, 6, 9, 4, "28", -1},
+        {27, 0, 10, 10, 4, "16", -1}, {28, 0, 4, 18, 4, "20", -1},   {29, 5, 7, 2, 8, "140", 7},
         {31, 0, 1, 8, 4, "B", -1},
     };
     ASSERT_EQ(comm->valueTable().size(), expected.size());
@@ -117,9 +117,9 @@ TEST_F(CommInterface, AShortListLeavesTheMissingIdsUnknown) {
     connection.values["120"] = 5.0;
     const auto comm = make(&connection);
     double value = 0.0;
-    EXPECT_EQ(comm->readDouble(17, &value), 0);
+    EXPECT_EQ(comm->readDouble(17, value), 0);
     EXPECT_EQ(value, 5.0);
-    EXPECT_EQ(comm->readDouble(18, &value), -1);
+    EXPECT_EQ(comm->readDouble(18, value), -1);
     EXPECT_TRUE(comm->ioIds().empty());
     EXPECT_TRUE(comm->burstIds().empty());
 }
@@ -138,19 +138,22 @@ TEST_F(CommInterface, TypedAccessFollowsTheCommonRules) {
     };
     // 17 a parameter, 18 a process value, 20 a flag, 99 no element, 31 an element without offset.
     const std::vector<Case> cases{
-        {"short", comm.get(), 17, 0, 1234.0},  {"cut to 16 bits", comm.get(), 18, 0, 4464.0},
-        {"truncated", comm.get(), 20, 0, -3.0}, {"unknown", comm.get(), 99, -1, 77.0},
-        {"no offset", comm.get(), 31, -1, 77.0}, {"no connection", without.get(), 17, 0, 0.0},
+        {"short", comm.get(), 17, 0, 1234.0},
+        {"cut to 16 bits", comm.get(), 18, 0, 4464.0},
+        {"truncated", comm.get(), 20, 0, -3.0},
+        {"unknown", comm.get(), 99, -1, 77.0},
+        {"no offset", comm.get(), 31, -1, 77.0},
+        {"no connection", without.get(), 17, 0, 0.0},
         {"no connection, unknown", without.get(), 99, 0, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int16_t shortValue = 77;
-        EXPECT_EQ(c.comm->readShort(c.id, &shortValue), c.result);
+        EXPECT_EQ(c.comm->readShort(c.id, shortValue), c.result);
         EXPECT_EQ(shortValue, static_cast<int16_t>(c.value));
     }
     int32_t longValue = 0;
-    EXPECT_EQ(comm->readLong(18, &longValue), 0);
+    EXPECT_EQ(comm->readLong(18, longValue), 0);
     EXPECT_EQ(longValue, 70000);
     EXPECT_EQ(comm->getValue(17), 1234.0);
     EXPECT_EQ(comm->getValue(99), -1.0);
@@ -159,11 +162,11 @@ TEST_F(CommInterface, TypedAccessFollowsTheCommonRules) {
     // The plain reading: every temporary double starts at 0, the caller's double is its mode.
     connection.readModes.clear();
     int16_t shortValue = 0;
-    comm->readShort(17, &shortValue);
-    comm->readLong(17, &longValue);
+    comm->readShort(17, shortValue);
+    comm->readLong(17, longValue);
     comm->getValue(17);
     double mode = 2.0;
-    EXPECT_EQ(comm->readDouble(17, &mode), 0);
+    EXPECT_EQ(comm->readDouble(17, mode), 0);
     EXPECT_EQ(mode, 1234.0);
     EXPECT_EQ(connection.readModes, (std::vector<double>{0.0, 0.0, 0.0, 2.0}));
 
@@ -182,7 +185,8 @@ TEST_F(CommInterface, TypedAccessFollowsTheCommonRules) {
     EXPECT_EQ(without->readString(99, text), -1);
     EXPECT_TRUE(text.empty());
 
-    EXPECT_EQ(comm->getParameterBuffer(), reinterpret_cast<int16_t*>(connection.memoryImage(CConnection::parameterArea)));
+    EXPECT_EQ(comm->getParameterBuffer(),
+              reinterpret_cast<int16_t*>(connection.memoryImage(CConnection::parameterArea)));
     EXPECT_EQ(without->getParameterBuffer(), nullptr);
     EXPECT_EQ(without->getSystemBuffer(), nullptr);
     EXPECT_EQ(without->getStatusBuffer(), nullptr);
@@ -249,8 +253,7 @@ TEST_F(CommInterface, OnTimerReadsParametersWhenTheConnectionComesOnline) {
         int reads;
     };
     const std::vector<Case> cases{
-        {{1, 1, 1}, 1},          {{0, 0, 1, 1}, 1},    {{1, 0, 1, 0, 0, 1}, 3},
-        {{2, 1, 1}, 0},          {{0, 2, 0, 1}, 1},    {{0, 0}, 0},
+        {{1, 1, 1}, 1}, {{0, 0, 1, 1}, 1}, {{1, 0, 1, 0, 0, 1}, 3}, {{2, 1, 1}, 0}, {{0, 2, 0, 1}, 1}, {{0, 0}, 0},
     };
     for (const Case& c : cases) {
         ValueConnection watched;

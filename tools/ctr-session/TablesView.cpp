@@ -10,8 +10,7 @@
 
 namespace {
 
-template <std::size_t N>
-std::string_view nameIn(const std::array<std::string_view, N>& names, int32_t index) {
+template <std::size_t N> std::string_view nameIn(const std::array<std::string_view, N>& names, int32_t index) {
     return index >= 0 && static_cast<std::size_t>(index) < N ? names[static_cast<std::size_t>(index)] : "?";
 }
 
