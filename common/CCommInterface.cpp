@@ -1,6 +1,5 @@
 #include "common/CCommInterface.h"
 
-#include "common/channel.h"
 #include "fundel/Fundel.h"
 #include "interfaces/gid_vec.h"
 #include "platform/Clock.h"
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -68,10 +66,11 @@ constexpr std::size_t deviceIdIndex = 1;
 constexpr std::size_t softwareVersionIndex = 2;
 constexpr std::size_t lastVersionIndex = 6;
 
-std::string versionFileName(const char* pattern, int16_t softwareVersion, int16_t deviceId) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, softwareVersion, deviceId);
-    return name;
+// "struct_%d_%d.lst" and "modul_%d_%d.xml" filled with the software version first.
+std::string versionFileName(std::string_view stem, int16_t softwareVersion, int16_t deviceId,
+                            std::string_view extension) {
+    return std::string(stem) + "_" + std::to_string(softwareVersion) + "_" + std::to_string(deviceId) +
+           std::string(extension);
 }
 
 } // namespace
@@ -396,8 +395,8 @@ void CCommInterface::checkVersionDynamics() {
     if (index == deviceIdIndex || index == softwareVersionIndex) {
         const int16_t softwareVersion = controller[softwareVersionIndex];
         const int16_t deviceId = controller[deviceIdIndex];
-        if (switchToVersionFiles(options_, versionFileName("struct_%d_%d.lst", softwareVersion, deviceId),
-                                 versionFileName("modul_%d_%d.xml", softwareVersion, deviceId))) {
+        if (switchToVersionFiles(options_, versionFileName("struct", softwareVersion, deviceId, ".lst"),
+                                 versionFileName("modul", softwareVersion, deviceId, ".xml"))) {
             return;
         }
     }
@@ -453,9 +452,9 @@ bool copyToTargets(const CommInterfaceOptions& options, const std::filesystem::p
 
 } // namespace
 
-// The program of another platform kept copies beside itself; here they go to the per-user folder.
 // The project gets the files it reads at the next start, and its simulation folder, when it has
-// one, the structure list.
+// one, the structure list. The copies kept beside the program go to the per-user folder: the
+// program's own folder is not the user's to write.
 bool CCommInterface::switchToVersionFiles(const CommInterfaceOptions& options, const std::string& structName,
                                           const std::string& moduleName) {
     std::optional<std::filesystem::path> versionFolder;
@@ -490,19 +489,26 @@ bool CCommInterface::switchToVersionFiles(const CommInterfaceOptions& options, c
         isFolder ? fileIn(*versionFolder, moduleName) : std::nullopt;
     const std::filesystem::path projectFolder = platform::toOsPath(FDgetenv());
     bool copied = true;
+    // Without a per-user folder the copies kept beside the program are left out rather than written
+    // into the working folder.
+    const bool userCopies = !options.userFolder.empty();
     if (structFile) {
-        std::vector<std::filesystem::path> targets{options.userFolder / "struct.lst",
-                                                   platform::resolveIn(projectFolder, "struct.lst", true).path};
+        std::vector<std::filesystem::path> targets{platform::resolveIn(projectFolder, "struct.lst", true).path};
         const platform::ResolvedPath simFolder =
             platform::resolveIn(platform::toOsPath(struct_list::runFolder()), "Sim", false);
         if (!simFolder.path.empty() && std::filesystem::is_directory(simFolder.path, error)) {
             targets.push_back(platform::resolveIn(simFolder.path, "struct.lst", true).path);
         }
+        if (userCopies) {
+            targets.push_back(options.userFolder / "struct.lst");
+        }
         copied = copyToTargets(options, *structFile, targets) && copied;
     }
     if (moduleFile) {
-        const std::vector<std::filesystem::path> targets{platform::resolveIn(projectFolder, "modul.xml", true).path,
-                                                         options.userFolder / "win" / "modul.xml"};
+        std::vector<std::filesystem::path> targets{platform::resolveIn(projectFolder, "modul.xml", true).path};
+        if (userCopies) {
+            targets.push_back(options.userFolder / "win" / "modul.xml");
+        }
         copied = copyToTargets(options, *moduleFile, targets) && copied;
     }
 

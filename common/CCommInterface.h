@@ -103,7 +103,8 @@ public:
     static constexpr int32_t notWrittenInPlayback = -3;
 
     // Reads "struct.lst" of the project's run folder. `connection` and `engine` may be null and
-    // must outlive the interface.
+    // must outlive the interface. With an engine, the run's struct_tables must live: the burst
+    // channel's id list looks its ids up there.
     CCommInterface(CConnection* connection, ExchangeEngine* engine, CommInterfaceOptions options);
     virtual ~CCommInterface();
     CCommInterface(const CCommInterface&) = delete;
