@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -54,6 +55,31 @@ protected:
     std::shared_ptr<FakeApplication> application = std::make_shared<FakeApplication>();
     std::vector<std::string> reported;
 };
+
+TEST(CommInterfaceAddress, OffsetIsTheNumberBeforeBitScaleAndMarks) {
+    const std::vector<std::pair<std::string, int32_t>> cases{
+        {"120", 120}, {"34/3", 34}, {"200,0.1", 200}, {"0,1.0;B1B3", 0}, {"7 B", 7},
+        {"B", -1},    {"", -1},     {",0.5", -1},     {"-4", -1},        {"12x", -1},
+    };
+    for (const auto& [address, offset] : cases) {
+        EXPECT_EQ(elementAddressOffset(address), offset) << address;
+    }
+}
+
+TEST(CommInterfaceAddress, ValuesBeyondALongBecomeTheLongNoValueMarker) {
+    const std::vector<std::pair<double, int32_t>> cases{
+        {-3.7, -3},
+        {70000.9, 70000},
+        {2147483647.5, 2147483647},
+        {-2147483648.9, INT32_MIN},
+        {2147483648.0, INT32_MIN},
+        {9223372036854775808.0, INT32_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), INT32_MIN},
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(truncateToInt32(value), expected) << value;
+    }
+}
 
 TEST_F(CommInterface, TablesFollowTheStructureListInFileOrder) {
     plugIn->forcedTypes = {{"Pump.Flow", 6}, {"Pump.Model", 7}};
