@@ -67,6 +67,16 @@ TEST_F(StructListTest, FixtureGivesIdsTypesSizesAreasKindsPathsAndAddresses) {
         {22, 2, 11, 2, 4, "Root.Name", 1.0F, "130"},
         {23, 10, 4, 1, 8, "Valve.Position", 1.0F, "0,1.0;B1B3"},
         {24, 8, 1, 1, 6, "Key", 1.0F, "1/2"},
+        {25, 0, 1, 1, 7, "Valve.Open", 1.0F, "12/0"},
+        {26, 5, 2, 1, 9, "Valve.Setpoint", 1.0F, "14"},
+        {27, 10, 4, 1, 10, "Pump.Strokes", 1.0F, "16"},
+        {28, 4, 4, 1, 18, "Pump.Runtime", 1.0F, "20"},
+        {29, 7, 8, 2, 2, "Pump.Model", 1.0F, "140"},
+        {30, 5, 2, 3, 14, "Pump.Notice", 1.0F, "24"},
+        {31, 1, 4, 1, 8, "Valve.Flow", 1.0F, "B"},
+        {32, 6, 4, 2, 4, "Pump.Limit", 1.0F, "65534"},
+        {33, 5, 2, 0, 20, "Pump.Fixed", 1.0F, "150"},
+        {26, 6, 4, 1, 9, "Valve.Setpoint", 1.0F, "28"},
     };
     ASSERT_TRUE(list.found());
     ASSERT_EQ(list.entries().size(), expected.size());

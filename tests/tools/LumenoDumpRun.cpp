@@ -55,10 +55,16 @@ bool nothingReported(const Outcome& outcome) {
 // Runs lumeno-dump on the project folder without a shell, its output and errors kept in files
 // outside the project folder.
 Outcome runDump(const std::filesystem::path& project, const std::vector<std::string>& switches) {
+    std::vector<std::string> arguments{"--project", project.string()};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    return runTool(dumpProgram, arguments);
+}
+
+Outcome runTool(const std::string& program, const std::vector<std::string>& switches) {
     const TempFolder outputs;
     const std::string outFile = (outputs / "out").string();
     const std::string errFile = (outputs / "err").string();
-    std::vector<std::string> arguments{dumpProgram, "--project", project.string()};
+    std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
@@ -70,7 +76,7 @@ Outcome runDump(const std::filesystem::path& project, const std::vector<std::str
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, dumpProgram.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     Outcome outcome;
     if (spawned != 0) {

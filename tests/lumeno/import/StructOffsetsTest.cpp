@@ -108,10 +108,19 @@ std::unique_ptr<Modul> visualisedModel() {
     pump->appendElement(element("Pressure", 2, 1));
     pump->appendElement(element("Flow", 4, 24));
     pump->appendElement(element("Alarm", 1, 2));
+    pump->appendElement(element("Strokes", 4, 8));
+    pump->appendElement(element("Runtime", 4, 8));
+    pump->appendElement(element("Model", 8, 1));
+    pump->appendElement(element("Notice", 2, 1));
+    pump->appendElement(element("Limit", 4, 1));
+    pump->appendElement(element("Fixed", 2, 25));
     Modul* valve = root->appendChild(std::make_unique<Modul>("Valve", root.get()));
     valve->appendElement(element("Position", 4, 8));
     valve->appendElement(element("Key", 1, 6));
     valve->appendElement(element("Unlisted", 2, 1));
+    valve->appendElement(element("Open", 1, 6));
+    valve->appendElement(element("Setpoint", 4, 8));
+    valve->appendElement(element("Flow", 4, 8));
     return root;
 }
 
@@ -134,8 +143,9 @@ TEST_F(StructOffsetsTest, RunningModesTakeOffsetsAndIdsFromStructLst) {
                                 {"Valve.Position", 24, 23},
                                 {"Valve.Key", 28, 24},
                                 {"Valve.Unlisted", 0, 0},
+                                {"Valve.Setpoint", 60, 26},
                             });
-        EXPECT_EQ(factory.totalSize, 29) << "the activity state and the missing element keep their bytes";
+        EXPECT_EQ(factory.totalSize, 64) << "the activity state and the missing element keep their bytes";
         EXPECT_TRUE(factory.elementIndices.empty());
         ASSERT_EQ(box.shown.size(), 1U);
         EXPECT_EQ(box.shown[0],

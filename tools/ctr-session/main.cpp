@@ -1,0 +1,122 @@
+// The main program's controller side without windows: the project imported by the plug-in library
+// as the program imports it, the value interface over the connection of a run without controller,
+// and views of what they hold on standard output. Used by tests and by hand; never installed.
+
+#include "SessionApplication.h"
+#include "TablesView.h"
+#include "common/CCommInterface.h"
+#include "common/PlugInCommAnswers.h"
+#include "fundel/Fundel.h"
+#include "interfaces/PlugIn.h"
+#include "interfaces/PlugInModes.h"
+#include "interfaces/struct_list.h"
+#include "lumeno/api/HeadlessHost.h"
+#include "lumeno/api/PlugInRun.h"
+#include "lumeno/import/CompileProgress.h"
+#include "lumeno/import/Factory.h"
+#include "lumeno/run/FatalError.h"
+#include "platform/Paths.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+void usage() {
+    std::cerr << "usage: ctr-session --project <folder> [--tables]\n"
+                 "  --project  the project folder: its modul.xml is imported as the program imports it, and\n"
+                 "             its struct.lst gives the elements exchanged with the controller\n"
+                 "  --tables   the value interface's tables over the connection of a run without controller,\n"
+                 "             TAB-separated: \"value\" id, area class, type, kind, size and address per element\n"
+                 "             in id order; \"message\" id, type, kind, size and address per message element;\n"
+                 "             \"list\" io, recorded, analog and burst, each with its ids in struct.lst order;\n"
+                 "             \"connection\" its kind and online state\n"
+                 "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
+                 "exit code: 0 done; 1 the project has no modul.xml or struct.lst, or its import ended the run;\n"
+                 "2 a usage error or no project folder\n";
+}
+
+// The library's run from piStartLibrary to piStopLibrary, ended on every way out of main.
+class LibraryRun {
+public:
+    LibraryRun() { piStartLibrary(); }
+    ~LibraryRun() { piStopLibrary(); }
+    LibraryRun(const LibraryRun&) = delete;
+    LibraryRun& operator=(const LibraryRun&) = delete;
+};
+
+// The tool is the host of its run: a fatal error's quit request stays in the run for main to see.
+class SessionHost : public HeadlessHost {
+public:
+    void requestQuit(int /*exitCode*/) override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // First thing: everything after it may log.
+    const FundelRun fundel;
+    std::filesystem::path project;
+    bool tables = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--project" && i + 1 < argc) {
+            project = argv[++i];
+        } else if (arg == "--tables") {
+            tables = true;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (project.empty()) {
+        usage();
+        return 2;
+    }
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(project, error);
+    if (error || !std::filesystem::is_directory(folder)) {
+        std::cerr << "ctr-session: no project folder \"" << project.string() << "\"\n";
+        return 2;
+    }
+    FDsetProjectFolder(folder);
+    if (FDresolveFile("modul.xml", false).empty()) {
+        std::cerr << "ctr-session: no modul.xml in \"" << folder.string() << "\"\n";
+        return 1;
+    }
+    if (struct_list::locate("struct.lst").empty()) {
+        std::cerr << "ctr-session: no struct.lst in \"" << struct_list::runFolder() << "\"\n";
+        return 1;
+    }
+
+    // Made before the run, so that it outlives it.
+    SessionHost host;
+    const LibraryRun library;
+    PlugInRun& run = PlugInRun::current();
+    run.setHost(&host);
+    // The switches of a visualisation run, as the program gives them before the import.
+    piCmdVISUALIZE();
+    piCmdIMPORTXML();
+    run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+    // A run without windows keeps no window states.
+    run.factory->keepWindowStates = false;
+    run.factory->import("modul.xml");
+    if (requestedQuitCode()) {
+        return 1;
+    }
+
+    auto application = std::make_shared<SessionApplication>(platform::toOsPath(FDgetenv("KSML_SYS")));
+    CommInterfaceOptions options = defaultCommInterfaceOptions(application);
+    options.sink = [](const std::string& text, const std::string&, int16_t number, int16_t) {
+        printSessionMessage(number, text);
+    };
+    // The connection of a run without controller: never online.
+    CConnection connection;
+    const CCommInterface comm(&connection, nullptr, std::move(options));
+    if (tables) {
+        printTables(comm);
+    }
+    return 0;
+}
