@@ -408,7 +408,7 @@ std::u16string XmlNode::name() const {
 }
 
 std::string XmlNode::nameNarrow() const {
-    return platform::utf16ToWindows1252(name());
+    return node_ ? platform::utf16ToWindows1252(viewOf(node_->getNodeName())) : std::string();
 }
 
 std::vector<XmlNode> XmlNode::children() const {
@@ -450,6 +450,9 @@ std::vector<XmlAttributeView> XmlNode::attributeViews() const {
         return result;
     }
     const xc::DOMNamedNodeMap* map = node_->getAttributes();
+    if (map) {
+        result.reserve(map->getLength());
+    }
     for (XMLSize_t i = 0; map && i < map->getLength(); ++i) {
         const xc::DOMNode* attr = map->item(i);
         result.push_back({viewOf(attr->getNodeName()), viewOf(attr->getNodeValue())});
@@ -460,7 +463,7 @@ std::vector<XmlAttributeView> XmlNode::attributeViews() const {
     return result;
 }
 
-std::optional<std::u16string> XmlNode::attribute(std::string_view name) const {
+std::optional<std::u16string_view> XmlNode::attributeView(std::string_view name) const {
     if (!isElement()) {
         return std::nullopt;
     }
@@ -470,11 +473,19 @@ std::optional<std::u16string> XmlNode::attribute(std::string_view name) const {
     if (!attr) {
         return std::nullopt;
     }
-    return toU16(attr->getValue());
+    return viewOf(attr->getValue());
+}
+
+std::optional<std::u16string> XmlNode::attribute(std::string_view name) const {
+    const std::optional<std::u16string_view> value = attributeView(name);
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::u16string(*value);
 }
 
 std::string XmlNode::attributeNarrow(std::string_view name) const {
-    return platform::utf16ToWindows1252(attribute(name).value_or(u""));
+    return platform::utf16ToWindows1252(attributeView(name).value_or(u""));
 }
 
 std::u16string XmlNode::text() const {
@@ -519,11 +530,16 @@ struct XmlParser::Impl {
     }
     ~Impl() {
         // Everything of the library must go before its platform ends.
+        releaseDocuments();
+        parser.reset();
+        releasePlatform();
+    }
+
+    void releaseDocuments() {
         for (xc::DOMDocument* document : documents) {
             document->release();
         }
-        parser.reset();
-        releasePlatform();
+        documents.clear();
     }
 
     RefusingEntityResolver resolver;
@@ -535,6 +551,10 @@ struct XmlParser::Impl {
 XmlParser::XmlParser() : impl_(std::make_unique<Impl>()) {}
 
 XmlParser::~XmlParser() = default;
+
+void XmlParser::releaseDocuments() {
+    impl_->releaseDocuments();
+}
 
 XmlParser::Result XmlParser::parse(std::string_view text, std::string_view systemId) {
     Result result;
