@@ -12,9 +12,10 @@
 // Each also reports, as the counter peak_MiB, the most memory that the import held at once beyond
 // what was held before it began; peak_vs_bare is that over the bare parse's, definitions_MiB what
 // of its peak the model keeps as its module and element definitions, tree_MiB what the run's model
-// keeps besides them (the pictures, and with the tree the module tree), and
-// buffers_vs_bare its peak without those over the bare parse's: what the import holds beyond the
-// document and the model.
+// keeps besides them (the pictures, and with the tree the module tree), and buffers_vs_bare its
+// peak without the definitions over the bare parse's: what the import holds beyond the document and
+// the model. The peak comes at the end of the walk, while the document and the definitions are
+// held; the document goes before the module tree is built, which is smaller than it.
 // The memory is counted by the operator new that the measuring library puts in, which every C++
 // allocation of the process goes through, the XML library's included.
 
@@ -239,9 +240,8 @@ void measureImportVsBare(benchmark::State& state, Projects& projects, Summary& s
     state.counters["peak_vs_bare"] = static_cast<double>(importPeak) / static_cast<double>(barePeak);
     state.counters["definitions_MiB"] = static_cast<double>(kept.definitions) / mebibyte;
     state.counters["tree_MiB"] = static_cast<double>(kept.tree) / mebibyte;
-    const std::size_t model = kept.definitions + kept.tree;
     state.counters["buffers_vs_bare"] =
-        static_cast<double>(importPeak - std::min(importPeak, model)) / static_cast<double>(barePeak);
+        static_cast<double>(importPeak - std::min(importPeak, kept.definitions)) / static_cast<double>(barePeak);
     Summary::Found& found = summary.found[{withTree, namesRepeatAfter}][scale];
     found.perMiB = importMs / project.fileMiB;
     found.vsBare = median(ratios);
