@@ -40,6 +40,20 @@ std::u16string_view viewOf(const XMLCh* text) {
     return std::u16string_view(reinterpret_cast<const char16_t*>(text));
 }
 
+// An attribute's value is the text node under it, where the document keeps it. The library's own
+// getValue finds that node through a dynamic_cast, for every attribute the readers take; it is
+// left to the rare value that entity references split into several nodes.
+const XMLCh* attributeValueOf(const xc::DOMNode* attr) {
+    const xc::DOMNode* text = attr->getFirstChild();
+    if (!text) {
+        return nullptr;
+    }
+    if (!text->getNextSibling() && text->getNodeType() == xc::DOMNode::TEXT_NODE) {
+        return text->getNodeValue();
+    }
+    return attr->getNodeValue();
+}
+
 std::u16string toU16(const XMLCh* text) {
     return std::u16string(viewOf(text));
 }
@@ -455,7 +469,7 @@ std::vector<XmlAttributeView> XmlNode::attributeViews() const {
     }
     for (XMLSize_t i = 0; map && i < map->getLength(); ++i) {
         const xc::DOMNode* attr = map->item(i);
-        result.push_back({viewOf(attr->getNodeName()), viewOf(attr->getNodeValue())});
+        result.push_back({viewOf(attr->getNodeName()), viewOf(attributeValueOf(attr))});
     }
     // Views of char16_t compare their values, which is the code-unit order.
     std::sort(result.begin(), result.end(),
@@ -473,7 +487,7 @@ std::optional<std::u16string_view> XmlNode::attributeView(std::string_view name)
     if (!attr) {
         return std::nullopt;
     }
-    return viewOf(attr->getValue());
+    return viewOf(attributeValueOf(attr));
 }
 
 std::optional<std::u16string> XmlNode::attribute(std::string_view name) const {
