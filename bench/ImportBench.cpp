@@ -1,25 +1,36 @@
 // The model import on generated models of 1, 100 and 1000 times the sample project's bulk, with a
 // definition name of each module's own or with names that repeat, beside a bare DOM parse of the
-// same file by the XML library: the floor for an import that builds the document. The two run
-// interleaved in one case, so that the load of the machine falls on both alike; each case reports
+// same file by the XML library: the floor for an import that builds the document. Two imports are
+// measured: the reader's alone (BM_ImportVsBare), and the whole import as a visualisation run and
+// lumeno-dump --tree run it (BM_TreeImportVsBare): the factory reads the model and builds the
+// module tree with its instances, elements and surfaces. Each runs interleaved with the bare parse
+// in one case, so that the load of the machine falls on both alike; each case reports
 // the medians of its pairs: the import's time over the bare parse's (import_vs_bare), both per
 // MiB of the file, and the peak ratio. The summary at the end sets each model's cost per MiB
 // beside that of its smallest size, which a linear import keeps near 1.
 //
 // Each also reports, as the counter peak_MiB, the most memory that the import held at once beyond
 // what was held before it began; peak_vs_bare is that over the bare parse's, definitions_MiB what
-// of its peak the model keeps as its module and element definitions, and buffers_vs_bare its peak
-// without those over the bare parse's: what the import holds beyond the document and the model.
+// of its peak the model keeps as its module and element definitions, tree_MiB what the run's model
+// keeps besides them (the pictures, and with the tree the module tree), and buffers_vs_bare its
+// peak without the definitions over the bare parse's: what the import holds beyond the document and
+// the model. The peak comes at the end of the walk, while the document and the definitions are
+// held; the document goes before the module tree is built, which is smaller than it.
 // The memory is counted by the operator new that the measuring library puts in, which every C++
 // allocation of the process goes through, the XML library's included.
 
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
+#include "lumeno/import/CompileProgress.h"
+#include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ErrorLineSink.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/RunModel.h"
 #include "tools/modelgen/ImportMeasure.h"
 #include "tools/modelgen/ModelGen.h"
 
@@ -113,24 +124,45 @@ struct Measured {
     std::size_t peak = 0;
 };
 
-// The import as a run of the plug-in does it: read, parse and walk. Making the run and ending it
-// are not timed; the document that the run keeps counts while the import holds it. The run's log
-// goes to the project's log file, where a user's goes.
-Measured importOnce(const fs::path& folder, std::size_t* definitions = nullptr) {
+// What one import kept, measured after it as it is released: the definitions, and the rest of the
+// run's model.
+struct Kept {
+    std::size_t definitions = 0;
+    std::size_t tree = 0;
+};
+
+// The import as a run of the plug-in does it: read, parse and walk; with `withTree`, as a
+// visualisation run does it, the factory's import that builds the module tree after the walk.
+// Making the run and ending it are not timed; the document that the run keeps counts while the
+// import holds it. The run's log goes to the project's log file, where a user's goes.
+Measured importOnce(const fs::path& folder, bool withTree, Kept* kept = nullptr) {
     auto fundel = std::make_unique<FundelRun>();
     FDsetProjectFolder(folder);
     auto run = std::make_unique<PlugInRun>();
     errHandler().setLineSink(std::make_shared<LogOnlySink>());
     std::optional<std::string> failure;
+    std::function<void()> work = [&failure] { failure = importModelXml(); };
+    if (withTree) {
+        // As lumeno-dump sets its run up: no progress shown, no window placement kept.
+        setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
+        run->factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+        run->factory->keepWindowStates = false;
+        work = [&failure, &run] {
+            if (run->factory->import("modul.xml") != 0 || requestedQuitCode() || !runModel().root) {
+                failure = "the module tree was not built";
+            }
+        };
+    }
     Measured measured;
     const Clock::time_point start = Clock::now();
-    measured.peak = peakAllocationOf([&failure] { failure = importModelXml(); });
+    measured.peak = peakAllocationOf(work);
     measured.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (failure) {
         throw std::runtime_error(*failure);
     }
-    if (definitions) {
-        *definitions = releasedAllocationOf([] { modelRoots().definitionList.reset(); });
+    if (kept) {
+        kept->tree = releasedAllocationOf([] { releaseRunModel(); });
+        kept->definitions = releasedAllocationOf([] { modelRoots().definitionList.reset(); });
     }
     run.reset();
     fundel.reset();
@@ -153,21 +185,26 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// What each case found, by model (names repeating or not) and scale, for the summary.
+// What each case found, by import (with the tree or not), model (names repeating or not) and
+// scale, for the summary.
 struct Summary {
-    std::map<int, std::map<int, double>> importPerMiB;
-    std::map<int, std::map<int, double>> importVsBare;
+    struct Found {
+        double perMiB = 0;
+        double vsBare = 0;
+        double peakVsBare = 0;
+    };
+    std::map<std::pair<bool, int>, std::map<int, Found>> found;
 };
 
 // Each case first runs both once unmeasured: what the libraries make on first use and keep is no
 // case's. Then each iteration times a pair, the bare parse first on even iterations and the import
 // first on odd ones; the iteration's time is the import's.
-void BM_ImportVsBare(benchmark::State& state, Projects& projects, Summary& summary) {
+void measureImportVsBare(benchmark::State& state, Projects& projects, Summary& summary, bool withTree) {
     const int scale = static_cast<int>(state.range(0));
     const int namesRepeatAfter = static_cast<int>(state.range(1));
     const Projects::Project& project = projects.of(scale, namesRepeatAfter);
     bareParseOnce(project.folder);
-    importOnce(project.folder);
+    importOnce(project.folder, withTree);
     std::vector<double> importSeconds;
     std::vector<double> bareSeconds;
     std::vector<double> ratios;
@@ -178,9 +215,9 @@ void BM_ImportVsBare(benchmark::State& state, Projects& projects, Summary& summa
         Measured bare;
         if (importSeconds.size() % 2 == 0) {
             bare = bareParseOnce(project.folder);
-            import = importOnce(project.folder);
+            import = importOnce(project.folder, withTree);
         } else {
-            import = importOnce(project.folder);
+            import = importOnce(project.folder, withTree);
             bare = bareParseOnce(project.folder);
         }
         state.SetIterationTime(import.seconds);
@@ -190,8 +227,8 @@ void BM_ImportVsBare(benchmark::State& state, Projects& projects, Summary& summa
         importPeak = std::max(importPeak, import.peak);
         barePeak = std::max(barePeak, bare.peak);
     }
-    std::size_t definitions = 0;
-    importOnce(project.folder, &definitions);
+    Kept kept;
+    importOnce(project.folder, withTree, &kept);
     const double importMs = median(importSeconds) * 1000;
     const double bareMs = median(bareSeconds) * 1000;
     state.counters["file_MiB"] = project.fileMiB;
@@ -201,25 +238,38 @@ void BM_ImportVsBare(benchmark::State& state, Projects& projects, Summary& summa
     state.counters["bare_ms_per_MiB"] = bareMs / project.fileMiB;
     state.counters["peak_MiB"] = static_cast<double>(importPeak) / mebibyte;
     state.counters["peak_vs_bare"] = static_cast<double>(importPeak) / static_cast<double>(barePeak);
-    state.counters["definitions_MiB"] = static_cast<double>(definitions) / mebibyte;
+    state.counters["definitions_MiB"] = static_cast<double>(kept.definitions) / mebibyte;
+    state.counters["tree_MiB"] = static_cast<double>(kept.tree) / mebibyte;
     state.counters["buffers_vs_bare"] =
-        static_cast<double>(importPeak - std::min(importPeak, definitions)) / static_cast<double>(barePeak);
-    summary.importPerMiB[namesRepeatAfter][scale] = importMs / project.fileMiB;
-    summary.importVsBare[namesRepeatAfter][scale] = median(ratios);
+        static_cast<double>(importPeak - std::min(importPeak, kept.definitions)) / static_cast<double>(barePeak);
+    Summary::Found& found = summary.found[{withTree, namesRepeatAfter}][scale];
+    found.perMiB = importMs / project.fileMiB;
+    found.vsBare = median(ratios);
+    found.peakVsBare = static_cast<double>(importPeak) / static_cast<double>(barePeak);
+}
+
+void BM_ImportVsBare(benchmark::State& state, Projects& projects, Summary& summary) {
+    measureImportVsBare(state, projects, summary, false);
+}
+
+void BM_TreeImportVsBare(benchmark::State& state, Projects& projects, Summary& summary) {
+    measureImportVsBare(state, projects, summary, true);
 }
 
 void printSummary(const Summary& summary) {
-    for (const auto& [namesRepeatAfter, byScale] : summary.importPerMiB) {
+    for (const auto& [kind, byScale] : summary.found) {
+        const auto& [withTree, namesRepeatAfter] = kind;
         if (byScale.empty()) {
             continue;
         }
-        std::printf("%s names:\n", namesRepeatAfter ? "repeated" : "unique");
+        std::printf("%s, %s names:\n", withTree ? "import with the module tree" : "import",
+                    namesRepeatAfter ? "repeated" : "unique");
         const auto reference = byScale.find(referenceScale);
-        for (const auto& [scale, perMiB] : byScale) {
-            std::printf("  scale %5d: import %.2f x bare, %8.1f ms per MiB", scale,
-                        summary.importVsBare.at(namesRepeatAfter).at(scale), perMiB);
+        for (const auto& [scale, found] : byScale) {
+            std::printf("  scale %5d: %.2f x bare, peak %.2f x bare, %8.1f ms per MiB", scale, found.vsBare,
+                        found.peakVsBare, found.perMiB);
             if (reference != byScale.end()) {
-                std::printf(", %.2f x that of scale %d", perMiB / reference->second, referenceScale);
+                std::printf(", %.2f x that of scale %d", found.perMiB / reference->second.perMiB, referenceScale);
             }
             std::printf("\n");
         }
@@ -235,11 +285,14 @@ int main(int argc, char** argv) {
     }
     Projects projects;
     Summary summary;
-    benchmark::RegisterBenchmark("BM_ImportVsBare", BM_ImportVsBare, std::ref(projects), std::ref(summary))
-        ->ArgNames({"scale", "repeat"})
-        ->ArgsProduct({{scales.begin(), scales.end()}, {0, repeatedNames}})
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    for (const auto& [name, measure] : {std::pair("BM_ImportVsBare", &BM_ImportVsBare),
+                                        std::pair("BM_TreeImportVsBare", &BM_TreeImportVsBare)}) {
+        benchmark::RegisterBenchmark(name, measure, std::ref(projects), std::ref(summary))
+            ->ArgNames({"scale", "repeat"})
+            ->ArgsProduct({{scales.begin(), scales.end()}, {0, repeatedNames}})
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     printSummary(summary);
     benchmark::Shutdown();

@@ -204,6 +204,7 @@ int Factory::import(const char* /*modelFileName*/) {
 }
 
 int Factory::CreateSystem(const std::u16string& title) {
+    diagnosis_.reset();
     createInternalPictures(runModel());
     ModulDef* systemDef = lookupModulDef("System");
     if (!systemDef) {
@@ -385,7 +386,12 @@ bool Factory::createElements(ModulDef* def, Modul* modul) {
     if (modul->virt != 0) {
         return true;
     }
-    const bool diagnosis = Define::find("DIAG_ON") || Define::find("KALI_ON");
+    // The defines are read before any module is built: looked up once for the tree, not for each of
+    // its modules, as a model has defines in proportion to its modules.
+    if (!diagnosis_) {
+        diagnosis_ = Define::find("DIAG_ON") || Define::find("KALI_ON");
+    }
+    const bool diagnosis = *diagnosis_;
     ErrHandler& errors = errHandler();
     for (ElementDef* e = def->getFirstElementDef(); e; e = e->next.get()) {
         errors.pushAttribute("Name", e->name);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,4 +70,6 @@ private:
 
     std::unique_ptr<CompileProgress> progress_;
     bool progressOpen_ = false;
+    // Whether the elements get the flags of diagnosis and calibration; set by the first module built.
+    std::optional<bool> diagnosis_;
 };

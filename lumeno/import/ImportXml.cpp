@@ -167,6 +167,9 @@ int ImportXml::readFile(const char* fileName) {
             return fail("file \"" + std::string(fileName) + "\" holds no root element");
         }
         importSections(parsed.root);
+        // Nothing keeps a handle on the document past the walk: its memory is free for the steps
+        // after it and for the module tree.
+        parser.releaseDocuments();
         // The steps that complete state machines, activities and module definitions come in here
         // with the readers of those sections.
         resolveEnergyProfiles();

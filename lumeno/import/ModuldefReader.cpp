@@ -71,7 +71,7 @@ void ModuldefReader::readModulDefs(const XmlNode& node) {
 ModulDef* ModuldefReader::readModulHeader(const XmlNode& node) {
     // In the chain before its attributes are read, still without a name.
     ModulDef* def = newModulDef("", "");
-    for (const XmlAttribute& attribute : node.attributes()) {
+    for (const XmlAttributeView& attribute : node.attributeViews()) {
         def->setAttr(attribute.nameNarrow(), attribute.value);
     }
     return def;
@@ -124,7 +124,7 @@ void ModuldefReader::readSubModul(const XmlNode& node, ModulDef& def) {
     SubModulDef* entry = def.newSubModulEntry();
     pushDid(node);
     entry->setContext(handler.getContextPath());
-    for (const XmlAttribute& attribute : node.attributes()) {
+    for (const XmlAttributeView& attribute : node.attributeViews()) {
         entry->setAttr(attribute.nameNarrow(), attribute.value);
     }
     handler.popContext();
@@ -156,7 +156,7 @@ ElementDef* ModuldefReader::readElementDef(ModulDef& def, const XmlNode& node) {
     ElementDef* element = def.newElementDef();
     pushDid(node);
     element->contextPath = handler.getContextPath();
-    for (const XmlAttribute& attribute : node.attributes()) {
+    for (const XmlAttributeView& attribute : node.attributeViews()) {
         element->setAttr(attribute.nameNarrow(), attribute.value);
     }
     handler.popContext();
@@ -166,7 +166,7 @@ ElementDef* ModuldefReader::readElementDef(ModulDef& def, const XmlNode& node) {
 void ModuldefReader::readSurfaceAttrs(const XmlNode& node, Surface& surface) {
     pushDid(node);
     surface.setContext(errHandler().getContextPath());
-    for (const XmlAttribute& attribute : node.attributes()) {
+    for (const XmlAttributeView& attribute : node.attributeViews()) {
         surface.setAttr(attribute.nameNarrow(), attribute.value);
     }
 }

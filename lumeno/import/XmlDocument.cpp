@@ -40,6 +40,20 @@ std::u16string_view viewOf(const XMLCh* text) {
     return std::u16string_view(reinterpret_cast<const char16_t*>(text));
 }
 
+// An attribute's value is the text node under it, where the document keeps it. The library's own
+// getValue finds that node through a dynamic_cast, for every attribute the readers take; it is
+// left to the rare value that entity references split into several nodes.
+const XMLCh* attributeValueOf(const xc::DOMNode* attr) {
+    const xc::DOMNode* text = attr->getFirstChild();
+    if (!text) {
+        return nullptr;
+    }
+    if (!text->getNextSibling() && text->getNodeType() == xc::DOMNode::TEXT_NODE) {
+        return text->getNodeValue();
+    }
+    return attr->getNodeValue();
+}
+
 std::u16string toU16(const XMLCh* text) {
     return std::u16string(viewOf(text));
 }
@@ -408,7 +422,7 @@ std::u16string XmlNode::name() const {
 }
 
 std::string XmlNode::nameNarrow() const {
-    return platform::utf16ToWindows1252(name());
+    return node_ ? platform::utf16ToWindows1252(viewOf(node_->getNodeName())) : std::string();
 }
 
 std::vector<XmlNode> XmlNode::children() const {
@@ -450,9 +464,12 @@ std::vector<XmlAttributeView> XmlNode::attributeViews() const {
         return result;
     }
     const xc::DOMNamedNodeMap* map = node_->getAttributes();
+    if (map) {
+        result.reserve(map->getLength());
+    }
     for (XMLSize_t i = 0; map && i < map->getLength(); ++i) {
         const xc::DOMNode* attr = map->item(i);
-        result.push_back({viewOf(attr->getNodeName()), viewOf(attr->getNodeValue())});
+        result.push_back({viewOf(attr->getNodeName()), viewOf(attributeValueOf(attr))});
     }
     // Views of char16_t compare their values, which is the code-unit order.
     std::sort(result.begin(), result.end(),
@@ -460,7 +477,7 @@ std::vector<XmlAttributeView> XmlNode::attributeViews() const {
     return result;
 }
 
-std::optional<std::u16string> XmlNode::attribute(std::string_view name) const {
+std::optional<std::u16string_view> XmlNode::attributeView(std::string_view name) const {
     if (!isElement()) {
         return std::nullopt;
     }
@@ -470,11 +487,19 @@ std::optional<std::u16string> XmlNode::attribute(std::string_view name) const {
     if (!attr) {
         return std::nullopt;
     }
-    return toU16(attr->getValue());
+    return viewOf(attributeValueOf(attr));
+}
+
+std::optional<std::u16string> XmlNode::attribute(std::string_view name) const {
+    const std::optional<std::u16string_view> value = attributeView(name);
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::u16string(*value);
 }
 
 std::string XmlNode::attributeNarrow(std::string_view name) const {
-    return platform::utf16ToWindows1252(attribute(name).value_or(u""));
+    return platform::utf16ToWindows1252(attributeView(name).value_or(u""));
 }
 
 std::u16string XmlNode::text() const {
@@ -519,11 +544,16 @@ struct XmlParser::Impl {
     }
     ~Impl() {
         // Everything of the library must go before its platform ends.
+        releaseDocuments();
+        parser.reset();
+        releasePlatform();
+    }
+
+    void releaseDocuments() {
         for (xc::DOMDocument* document : documents) {
             document->release();
         }
-        parser.reset();
-        releasePlatform();
+        documents.clear();
     }
 
     RefusingEntityResolver resolver;
@@ -535,6 +565,10 @@ struct XmlParser::Impl {
 XmlParser::XmlParser() : impl_(std::make_unique<Impl>()) {}
 
 XmlParser::~XmlParser() = default;
+
+void XmlParser::releaseDocuments() {
+    impl_->releaseDocuments();
+}
 
 XmlParser::Result XmlParser::parse(std::string_view text, std::string_view systemId) {
     Result result;

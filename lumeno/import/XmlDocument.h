@@ -76,6 +76,9 @@ public:
     friend bool operator==(const XmlNode&, const XmlNode&) = default;
 
 private:
+    // Where the document keeps the value.
+    std::optional<std::u16string_view> attributeView(std::string_view name) const;
+
     const XERCES_CPP_NAMESPACE::DOMNode* node_ = nullptr;
 };
 
@@ -100,8 +103,8 @@ struct XmlTextForm {
 };
 std::optional<XmlTextForm> xmlTextForm(std::string_view bytes);
 
-// One DOM parser and the documents it has built, which stay alive as long as the parser: model
-// objects keep handles on their elements. Validation is off; neither external DTDs nor external
+// One DOM parser and the documents it has built, which stay alive as long as the parser or until
+// they are released. Validation is off; neither external DTDs nor external
 // entities are loaded (an external entity reads as empty). Entity expansion is bounded in count and
 // in the text it gives, and a document that declares a parameter entity is refused, as is an
 // attribute or a text longer than platform/InputLimits.h allows.
@@ -125,6 +128,9 @@ public:
     // byte-order mark of UTF-8 or UTF-16 decides the encoding, whatever the declaration says. The
     // parser reads the text where it is, without a copy; the caller may free it once this returns.
     Result parse(std::string_view text, std::string_view systemId);
+
+    // Frees every document built so far; each handle on their nodes is invalid after it.
+    void releaseDocuments();
 
 private:
     struct Impl;

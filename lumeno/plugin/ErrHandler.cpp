@@ -107,6 +107,13 @@ std::string ErrHandler::getContextPath() const {
     const std::lock_guard lock(mutex_);
     std::string path;
     std::size_t from = 0;
+    // The import asks for the path of each element it reads: one allocation each, not one for
+    // every part appended.
+    std::size_t length = baseDepth_ > 0 ? baseText_.size() : (sourceName_ ? sourceName_->size() : 3) + 1;
+    for (std::size_t i = baseDepth_; i < context_.size(); ++i) {
+        length += context_[i].size() + 1;
+    }
+    path.reserve(length);
     if (baseDepth_ > 0) {
         path = baseText_;
         from = baseDepth_;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 struct ImportMemory {
@@ -48,6 +50,22 @@ TEST(ImportMemory, TheImportHoldsLittleMoreThanTheDocumentThatTheXmlLibraryBuild
     EXPECT_GT(imported.definitions, *fileSize / 10);
     EXPECT_LE(imported.peak, bare + bare / 10 + imported.definitions)
         << "file " << *fileSize << ", bare parse " << bare << ", definitions " << imported.definitions;
+}
+
+TEST(ImportMemory, TheImportGivesItsDocumentBackOnceTheWalkIsOver) {
+    const TempFolder project;
+    ASSERT_TRUE(writeModelProject(project.path(), 100).has_value());
+    const XmlParser platformUser;
+    importPeak(project);
+    bareDomParse(project / "modul.xml");
+
+    const std::size_t bare = peakAllocationOf([&project] { bareDomParse(project / "modul.xml"); });
+    const TestProjectFolder folder(project.path());
+    auto run = std::make_unique<PlugInRun>();
+    ASSERT_EQ(importModelXml(), std::nullopt);
+    // Everything the run holds after the import: the model it read, not the document as well.
+    const std::size_t held = releasedAllocationOf([&run] { run.reset(); });
+    EXPECT_LT(held, bare / 2) << "held after the import " << held << ", bare parse " << bare;
 }
 
 } // namespace

@@ -71,6 +71,11 @@ TEST(XmlDocument, AttributeViewsHoldWhatTheCopiesHold) {
     EXPECT_EQ(views[2].valueNarrow(), "Hallo Welt, \xE4\x80");
     EXPECT_EQ(views[0].value.size(), 5000u);
     EXPECT_TRUE(XmlNode().attributeViews().empty());
+    // One attribute asked for by name reads the same place.
+    EXPECT_EQ(result.root.attribute("TITLE"), std::u16string(u"Hallo Welt, \u00E4\u20AC"));
+    EXPECT_EQ(result.root.attribute("B"), std::u16string());
+    EXPECT_EQ(result.root.attributeNarrow("TITLE"), "Hallo Welt, \xE4\x80");
+    EXPECT_EQ(result.root.attribute("C"), std::nullopt);
 }
 
 TEST(XmlDocument, TextsInUtf16AndWindows1252) {
