@@ -11,7 +11,7 @@
 
 class engine_rw_channel : public channel, public rw_channel {
 public:
-    engine_rw_channel(ExchangeEngine* engine, const gid_vec& ids);
+    engine_rw_channel(ExchangeEngine& engine, const gid_vec& ids);
 
     // Asks the engine for a handle on the first call only; the engine keeps it.
     ctr_engine_handle* getHandle() override;
@@ -27,5 +27,6 @@ public:
     bool isCyclePending() override;
 
 private:
+    ExchangeEngine& engine_;
     ctr_engine_handle* handle_ = nullptr;
 };

@@ -161,7 +161,7 @@ TEST(DataChannels, LoopbackTextIsCutAtTheElementAndPaddedWithZeros) {
 TEST(DataChannels, ReadChannelAsksForItsHandleOnce) {
     FakeEngine engine;
     const Elements elements;
-    engine_rw_channel readChannel(&engine, elements.list({shortId}));
+    engine_rw_channel readChannel(engine, elements.list({shortId}));
     ctr_engine_handle* first = readChannel.getHandle();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(readChannel.getHandle(), first);
@@ -172,7 +172,7 @@ TEST(DataChannels, ReadChannelAsksForItsHandleOnce) {
 TEST(DataChannels, ReadChannelForwardsToTheEngine) {
     FakeEngine engine;
     const Elements elements;
-    engine_rw_channel readChannel(&engine, elements.list({shortId, doubleId}));
+    engine_rw_channel readChannel(engine, elements.list({shortId, doubleId}));
     const gid_vec asked = elements.list({textId});
 
     engine.records.bytes = {1, 2, 3};
@@ -216,13 +216,13 @@ TEST(DataChannels, ReadChannelPassesTheWriteResultOn) {
     for (const bool answer : {true, false}) {
         FakeEngine engine;
         engine.writeAnswer = answer;
-        engine_rw_channel readChannel(&engine, one);
+        engine_rw_channel readChannel(engine, one);
         EXPECT_EQ(readChannel.writeValues(one, value), answer);
         ASSERT_EQ(engine.writes.size(), 1U);
         EXPECT_EQ(engine.writes[0].ids, std::vector<int>{shortId});
     }
     FakeEngine engine;
-    engine_rw_channel readChannel(&engine, one);
+    engine_rw_channel readChannel(engine, one);
     EXPECT_FALSE(readChannel.writeValues(one, {}));
     EXPECT_TRUE(engine.writes.empty());
 }
