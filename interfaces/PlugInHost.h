@@ -321,7 +321,8 @@ public:
     virtual int16_t prepareProtocolDownload() { return 0; }
     virtual int32_t getProtocolFirstRecord() { return 0; }
     virtual int32_t getProtocolLastRecord() { return 0; }
-    virtual int32_t readProtocolHeader(const std::vector<comm_element>& elements, const std::vector<std::string>& paths) {
+    virtual int32_t readProtocolHeader(const std::vector<comm_element>& elements,
+                                       const std::vector<std::string>& paths) {
         (void)elements;
         (void)paths;
         return 0;
