@@ -9,7 +9,6 @@
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/PlugInSystem.h"
-#include "lumeno/model/RecordStore.h"
 #include "lumeno/run/PackedDateTime.h"
 #include "lumeno/fields/VisDef.h"
 #include "lumeno/charts/VisMNum.h"

@@ -126,7 +126,7 @@ std::vector<netcdf_db::Slot> netcdf_db::slotsOf(const gid_vec& list) const {
     std::vector<Slot> slots;
     slots.reserve(list.ids().size());
     for (int id : list.ids()) {
-        const struct_entry* entry = list.entry(id);
+        const struct_entry* entry = list.findEntry(id);
         if (!entry) {
             continue;
         }
@@ -345,7 +345,7 @@ bool netcdf_db::defineVariables(const gid_vec& list) {
         nc_def_var(fileId_, dateName, NC_INT, 1, &axis, &dateVariable_);
         std::map<std::size_t, int> textDimensions;
         for (int id : list.ids()) {
-            const struct_entry* entry = list.entry(id);
+            const struct_entry* entry = list.findEntry(id);
             const Storage storage = entry ? storageOf(entry->type) : Storage::none;
             if (storage == Storage::none) {
                 continue;
@@ -414,7 +414,7 @@ std::string netcdf_db::mismatchOf(const gid_vec& list) {
         }
     }
     for (int id : list.ids()) {
-        const struct_entry* entry = list.entry(id);
+        const struct_entry* entry = list.findEntry(id);
         const Storage storage = entry ? storageOf(entry->type) : Storage::none;
         if (storage == Storage::none) {
             continue;
@@ -668,7 +668,7 @@ bool netcdf_db::readRecordOf(const gid_vec& list, int index, uint8_t* image) {
 void netcdf_db::fillNoValues(const gid_vec& list, uint8_t* image) const {
     uint8_t* position = image + 8;
     for (int id : list.ids()) {
-        const struct_entry* entry = list.entry(id);
+        const struct_entry* entry = list.findEntry(id);
         if (!entry) {
             continue;
         }

@@ -321,7 +321,8 @@ public:
     virtual int16_t prepareProtocolDownload() { return 0; }
     virtual int32_t getProtocolFirstRecord() { return 0; }
     virtual int32_t getProtocolLastRecord() { return 0; }
-    virtual int32_t readProtocolHeader(const std::vector<comm_element>& elements, const std::vector<std::string>& paths) {
+    virtual int32_t readProtocolHeader(const std::vector<comm_element>& elements,
+                                       const std::vector<std::string>& paths) {
         (void)elements;
         (void)paths;
         return 0;
@@ -347,6 +348,16 @@ public:
     // Image `area` (MemoryArea) of memoryImageSize bytes; null for any other number.
     uint8_t* memoryImage(int area);
     const uint8_t* memoryImage(int area) const;
+
+    // The element's byte offset in an image: the first number of its address. -1 when the address
+    // starts with no number or the value would reach past the end of an image.
+    static int32_t imageOffset(const comm_element& element);
+    // Copies the element's value out of image `area` into `out`, which holds at least the element's
+    // size, in the PC's byte order: reversed by its width where the memory format is 1, texts never.
+    // False, copying nothing, for an element outside the image or a too small `out`.
+    bool readImageValue(int area, const comm_element& element, void* out, std::size_t outSize) const;
+    // The reverse: stores `in` (at least the element's size) in the image in the controller's order.
+    bool writeImageValue(int area, const comm_element& element, const void* in, std::size_t inSize);
 
     // Compares a parameter block's header (its first three shorts, in the controller's order) with
     // the stored length and the project's version and device id, and raises 10030 (length), 10031

@@ -69,6 +69,10 @@ const struct_entry* gid_vec::findElement(int id) {
     return currentTable()->lookup(id);
 }
 
+const struct_entry* gid_vec::findEntry(int id) const {
+    return table_->lookup(id);
+}
+
 gid_vec gid_vec::idsOfArea(int area) const {
     gid_vec result(table_);
     for (int id : ids_) {

@@ -83,8 +83,8 @@ public:
     const std::vector<int>& ids() const { return ids_; }
 
     static const struct_entry* findElement(int id);
-    // The entry of `id` in the table this list looks its ids up in; null for an unlisted id.
-    const struct_entry* entry(int id) const { return table_->lookup(id); }
+    // The entry as this list's own table has it; null for an unlisted id.
+    const struct_entry* findEntry(int id) const;
 
     // The listed ids of one recording record, in this list's order.
     gid_vec parameterIds() const { return idsOfArea(2); }

@@ -231,7 +231,7 @@ void VisMNumDefHisto::rebuildPoints(VisMNum* chart) {
         chart->firstPointTime = cursor;
         chart->lastPointTime = cursor;
     };
-    RecordChannel* channel = system->getReadChannel();
+    rw_channel* channel = system->getReadChannel();
     PlugInHost* host = pluginHost();
     const int64_t viewWidth = system->getViewWidth();
     if (!channel || !host || viewWidth <= 0) {
@@ -275,7 +275,8 @@ void VisMNumDefHisto::rebuildPoints(VisMNum* chart) {
         PackedDateTime end;
         int642Packed(viewStart, start.milliseconds, start.date);
         int642Packed(viewStart + viewWidth, end.milliseconds, end.date);
-        block = channel->readRecordsByTime(*ids.get(), start, end, maxPoints);
+        block = channel->readRecordsByTime(*ids.get(), start.date, start.milliseconds, end.date, end.milliseconds,
+                                           maxPoints);
         usable = block.usableCount(recordSize);
     }
     const int32_t n = usable > maxPoints - 1 ? maxPoints - 1 : usable;

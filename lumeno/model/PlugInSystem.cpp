@@ -106,9 +106,9 @@ Element* PlugInSystem::findSystemElement(std::string_view name) {
 
 // --- Recording state -------------------------------------------------------------------------------
 
-void PlugInSystem::lateInit(RecordChannel* channel) {
+void PlugInSystem::lateInit(rw_channel* channel) {
     readChannel_ = channel;
-    store_ = channel ? channel->getHandle() : nullptr;
+    handle_ = channel ? channel->getHandle() : nullptr;
 }
 
 void PlugInSystem::markFileOpened() {
@@ -137,18 +137,18 @@ int32_t PlugInSystem::graphRate() const {
 
 void PlugInSystem::readRecordTimeSlot(RecordTimeSlot& slot, int32_t index) {
     slot.index = index;
-    slot.milliseconds = store_->getRecordTime(index);
-    slot.date = store_->getRecordDate(index);
+    slot.milliseconds = handle_->getRecordTime(index);
+    slot.date = handle_->getRecordDate(index);
 }
 
 int64_t PlugInSystem::getRecordTime(int32_t index) {
     // An empty recording has no record 0 to read.
-    if (!store_ || recordCount_ <= 0) {
+    if (!handle_ || recordCount_ <= 0) {
         return 0;
     }
     index = std::max(0, std::min(index, recordCount_ - 1));
     if (runMode_ != playbackMode) {
-        return packed2int64(store_->getRecordTime(index), store_->getRecordDate(index));
+        return packed2int64(handle_->getRecordTime(index), handle_->getRecordDate(index));
     }
     auto& [first, second] = recordTimeSlots_;
     const RecordTimeSlot* answer = nullptr;
@@ -175,13 +175,13 @@ int64_t PlugInSystem::getRecordTime(int32_t index) {
 }
 
 int32_t PlugInSystem::findRecordAt(int64_t time) {
-    if (!store_) {
+    if (!handle_) {
         return 0;
     }
     int32_t milliseconds = 0;
     int32_t date = 0;
     int642Packed(time, milliseconds, date);
-    return store_->findRecord(date, milliseconds);
+    return handle_->findRecord(date, milliseconds);
 }
 
 int64_t PlugInSystem::cached(PlaybackCache& cache, int64_t key, const std::function<int64_t()>& compute) {
@@ -220,9 +220,9 @@ int PlugInSystem::beginUpdate() {
     recording_ = runMode_ == liveMode ? hostRecording_ : 0;
     burst_ = hostBurst_;
 
-    recordCount_ = store_ ? std::max(0, store_->getLastIndex() + 1) : 0;
-    playbackPosition_ = store_ ? store_->getPlaybackPosition() : 0;
-    navigationMark_ = store_ ? store_->takeNavigationMark() : 0;
+    recordCount_ = handle_ ? std::max(0, handle_->getLastRecord() + 1) : 0;
+    playbackPosition_ = handle_ ? handle_->getPosition() : 0;
+    navigationMark_ = handle_ ? handle_->takeStepUnit() : 0;
 
     setGraphStart(getRecordTime(0));
     setGraphEnd(getRecordTime(recordCount_ - 1));

@@ -10,9 +10,9 @@
 // record index * graph rate, and the getters without `raw` answer axis times while the stored values
 // stay record times.
 
+#include "interfaces/PlugInHost.h"
 #include "lumeno/elements/EAct.h"
 #include "lumeno/model/HelpElem.h"
-#include "lumeno/model/RecordStore.h"
 #include "lumeno/run/PackedDateTime.h"
 
 #include <array>
@@ -56,11 +56,11 @@ public:
 
     // --- Recording state ---------------------------------------------------------------------
 
-    // Binds the host's read channel and its record store once the host has built its setup; a
+    // Binds the host's read channel and its engine handle once the host has built its setup; a
     // null channel leaves both unbound (an empty recording).
-    void lateInit(RecordChannel* channel);
-    RecordChannel* getReadChannel() const { return readChannel_; }
-    RecordStore* getRecordStore() const { return store_; }
+    void lateInit(rw_channel* channel);
+    rw_channel* getReadChannel() const { return readChannel_; }
+    ctr_engine_handle* getEngineHandle() const { return handle_; }
 
     // The host's flags, written by the main program between cycles and taken over by beginUpdate.
     void setHostPanelMode(int16_t mode) { hostPanelMode_ = mode; }
@@ -90,7 +90,7 @@ public:
     bool isRecording() const { return recording_ != 0; }
     int32_t getRecordCount() const { return recordCount_; }
     int32_t getPlaybackPosition() const { return playbackPosition_; }
-    // The store's navigation mark as this cycle took it.
+    // The engine handle's step unit as this cycle took it.
     int16_t getNavigationMark() const { return navigationMark_; }
 
     // A state above 0 suspends the update step; below it the burst flag answers.
@@ -106,13 +106,13 @@ public:
     // The time stamp of record `index`, clamped to the records there are; 0 while there is none.
     // In playback the last two records asked for are kept.
     int64_t getRecordTime(int32_t index);
-    // The index of the record at that time; 0 without a store.
+    // The index of the record at that time; 0 without an engine handle.
     int32_t findRecordAt(int64_t time);
 
     // --- The update step of a visualisation cycle -----------------------------------------------
 
     // 1 while the protocol state suspends the step (then nothing changes); otherwise takes the
-    // host's flags and the store's state, moves the graph ends and the cursor, and answers 0.
+    // host's flags and the recording's state, moves the graph ends and the cursor, and answers 0.
     int beginUpdate();
     // Only after beginUpdate answered 0: moves the window for the run mode and sets the change flags.
     void stepTimeAxis();
@@ -259,8 +259,8 @@ private:
     HelpElem* lastPendingLink_ = nullptr;
     int16_t linksClosed_ = 0;
 
-    RecordChannel* readChannel_ = nullptr;
-    RecordStore* store_ = nullptr;
+    rw_channel* readChannel_ = nullptr;
+    ctr_engine_handle* handle_ = nullptr;
     int16_t hostPanelMode_ = 0;
     int16_t hostRecording_ = 0;
     int16_t hostBurst_ = 0;

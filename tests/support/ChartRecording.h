@@ -1,12 +1,11 @@
 #pragma once
 
-// A recording as the trend chart reads it, for the chart tests and the chart benchmark: a store
+// A recording as the trend chart reads it, for the chart tests and the chart benchmark: a handle
 // without records, and a read channel that hands out one prepared block for any range and notes
 // what it was asked for.
 
 #include "interfaces/gid_vec.h"
-#include "lumeno/model/RecordStore.h"
-#include "lumeno/run/PackedDateTime.h"
+#include "support/IdleRecording.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,30 +15,19 @@
 
 namespace charttest {
 
-class EmptyStore : public RecordStore {
+class BlockChannel : public IdleReadChannel {
 public:
-    int32_t getLastIndex() override { return -1; }
-    int32_t getPlaybackPosition() override { return 0; }
-    int16_t takeNavigationMark() override { return 0; }
-    int32_t getRecordTime(int32_t) override { return 0; }
-    int32_t getRecordDate(int32_t) override { return 0; }
-    int32_t findRecord(int32_t, int32_t) override { return 0; }
-};
-
-class BlockChannel : public RecordChannel {
-public:
-    RecordStore* getHandle() override { return &store; }
+    ctr_engine_handle* getHandle() override { return &store; }
     RecordBlock readRecords(const gid_vec&, int32_t, int32_t maxCount, int32_t step) override {
         indexReads.push_back({maxCount, step});
         return block;
     }
-    RecordBlock readRecordsByTime(const gid_vec& ids, PackedDateTime, PackedDateTime, int32_t) override {
+    RecordBlock readRecordsByTime(const gid_vec& ids, int32_t, int32_t, int32_t, int32_t, int32_t) override {
         readIds = ids.ids();
         return block;
     }
-    void writeValues(const gid_vec&, std::span<const uint8_t>) override {}
 
-    EmptyStore store;
+    IdleEngineHandle store;
     RecordBlock block;
     // The ids of the last read by time; (count, step) of each read by index.
     std::vector<int> readIds;

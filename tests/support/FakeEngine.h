@@ -6,6 +6,7 @@
 #include "common/ExchangeEngine.h"
 #include "common/channel.h"
 #include "interfaces/gid_vec.h"
+#include "support/IdleRecording.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,26 +18,18 @@
 
 namespace enginetest {
 
-// A handle that only notes the step unit, as the engine's own does.
-class FakeHandle : public ctr_engine_handle {
+// A handle that notes the recording switch, the playback position and the step unit.
+class FakeHandle : public IdleEngineHandle {
 public:
     void startRecording() override { recording = true; }
     void stopRecording() override { recording = false; }
-    void setBurstEvent() override {}
-    void resetBurstEvent() override {}
-    void setReceiveEvent() override {}
-    void resetReceiveEvent() override {}
     bool isRecording() override { return recording; }
-    void recordOnce() override {}
     void clearRecording() override { position = 0; }
     int32_t getLastRecord() override { return lastRecord; }
     int32_t getPosition() override { return position; }
     bool isPlaybackActive() override { return playback; }
     void setPlaybackActive() override { playback = true; }
     void clearPlaybackActive() override { playback = false; }
-    int32_t getRecordTime(int32_t) override { return 0; }
-    int32_t getRecordDate(int32_t) override { return 0; }
-    int32_t findRecord(int32_t, int32_t) override { return 0; }
     void stepForward(int32_t count, int16_t unit) override { move(position + count, unit); }
     void stepBackward(int32_t count, int16_t unit) override { move(position - count, unit); }
     void resetPosition(int16_t unit) override { move(0, unit); }

@@ -6,13 +6,14 @@
 #include "interfaces/PlugInHost.h"
 #include "interfaces/gid_vec.h"
 #include "lumeno/plugin/HostAccess.h"
+#include "support/IdleRecording.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-class FakeHost : public PlugInHost, public rw_channel, public CConnection {
+class FakeHost : public PlugInHost, public IdleReadChannel, public CConnection {
 public:
     struct Write {
         std::string name;
@@ -55,18 +56,12 @@ public:
     CConnection* getHostConnection() override { return withConnection ? this : nullptr; }
     int getHostPanelMode() override { return panelMode; }
 
-    ctr_engine_handle* getHandle() override { return nullptr; }
-    RecordBlock readRecords(const gid_vec&, int32_t, int32_t, int32_t) override { return {}; }
-    RecordBlock readRecordsByTime(const gid_vec&, int32_t, int32_t, int32_t, int32_t, int32_t) override { return {}; }
     std::span<const uint8_t> readCurrentValues() override { return block; }
     bool writeValues(const gid_vec& ids, std::span<const uint8_t> values) override {
         writes.push_back({pendingName_, ids.ids(), std::vector<uint8_t>(values.begin(), values.end())});
         return true;
     }
     void setName(std::string_view name) override { pendingName_ = std::string(name); }
-    void requestCycle() override {}
-    void sendStepData(int32_t) override {}
-    bool isCyclePending() override { return false; }
 
     int getOnlineState() override { return onlineState; }
     void sendKey(int32_t code) override { keys.push_back(code); }

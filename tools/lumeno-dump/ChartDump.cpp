@@ -7,7 +7,6 @@
 #include "lumeno/run/RunModel.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
-#include "lumeno/model/RecordStore.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/run/PackedDateTime.h"
 #include "lumeno/surface/Surface.h"
@@ -37,7 +36,7 @@ constexpr int kindText = 3;
 // Each element gets a curve of its own: numbers a slow wave inside their range, binaries and texts
 // a change every few seconds. The recording is also the host that makes the charts' id lists, and
 // the id lists know every chart element with its size.
-class GeneratedRecording : public RecordStore, public RecordChannel, public PlugInHost {
+class GeneratedRecording : public ctr_engine_handle, public rw_channel, public PlugInHost {
 public:
     static constexpr int32_t recordCount = 600;
     static constexpr int32_t interval = 100;
@@ -67,22 +66,38 @@ public:
     void showPlaybackValues() {
         for (Element* element : elements_) {
             if (element->getElemType() != kindText) {
-                element->setValue(valueAt(*element, getPlaybackPosition()));
+                element->setValue(valueAt(*element, getPosition()));
                 element->updateShownValue();
             }
         }
     }
 
-    // --- The store -----------------------------------------------------------------------------
-    int32_t getLastIndex() override { return recordCount - 1; }
-    int32_t getPlaybackPosition() override { return recordCount - 1; }
-    int16_t takeNavigationMark() override { return 0; }
+    // --- The engine handle: a playback that stands still -----------------------------------------
+    void startRecording() override {}
+    void stopRecording() override {}
+    void setBurstEvent() override {}
+    void resetBurstEvent() override {}
+    void setReceiveEvent() override {}
+    void resetReceiveEvent() override {}
+    bool isRecording() override { return false; }
+    void recordOnce() override {}
+    void clearRecording() override {}
+    int32_t getLastRecord() override { return recordCount - 1; }
+    int32_t getPosition() override { return recordCount - 1; }
+    bool isPlaybackActive() override { return true; }
+    void setPlaybackActive() override {}
+    void clearPlaybackActive() override {}
     int32_t getRecordTime(int32_t index) override { return start + clamp(index) * interval; }
     int32_t getRecordDate(int32_t) override { return date; }
     int32_t findRecord(int32_t, int32_t milliseconds) override { return clamp((milliseconds - start) / interval); }
+    void stepForward(int32_t, int16_t) override {}
+    void stepBackward(int32_t, int16_t) override {}
+    void resetPosition(int16_t) override {}
+    void gotoEnd(int16_t) override {}
+    int16_t takeStepUnit() override { return 0; }
 
     // --- The read channel ----------------------------------------------------------------------
-    RecordStore* getHandle() override { return this; }
+    ctr_engine_handle* getHandle() override { return this; }
     RecordBlock readRecords(const gid_vec& ids, int32_t first, int32_t maxCount, int32_t step) override {
         RecordBlock block;
         for (int32_t index = std::max(first, 0); index < recordCount && block.count < maxCount;
@@ -91,11 +106,11 @@ public:
         }
         return block;
     }
-    RecordBlock readRecordsByTime(const gid_vec& ids, PackedDateTime from, PackedDateTime to,
-                                  int32_t maxCount) override {
+    RecordBlock readRecordsByTime(const gid_vec& ids, int32_t startDate, int32_t startTime, int32_t endDate,
+                                  int32_t endTime, int32_t maxCount) override {
         RecordBlock block;
-        const int64_t first = packed2int64(from);
-        const int64_t last = packed2int64(to);
+        const int64_t first = packed2int64(startTime, startDate);
+        const int64_t last = packed2int64(endTime, endDate);
         for (int32_t index = 0; index < recordCount && block.count < maxCount; ++index) {
             const int64_t time = packed2int64(getRecordTime(index), date);
             if (time >= first && time <= last) {
@@ -104,7 +119,12 @@ public:
         }
         return block;
     }
-    void writeValues(const gid_vec&, std::span<const uint8_t>) override {}
+    std::span<const uint8_t> readCurrentValues() override { return {}; }
+    bool writeValues(const gid_vec&, std::span<const uint8_t>) override { return false; }
+    void setName(std::string_view) override {}
+    void requestCycle() override {}
+    void sendStepData(int32_t) override {}
+    bool isCyclePending() override { return false; }
 
     // --- The host ------------------------------------------------------------------------------
     gid_vec* createGidVec() override { return new gid_vec(table_); }

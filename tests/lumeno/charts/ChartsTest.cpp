@@ -5,7 +5,6 @@
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
-#include "lumeno/model/RecordStore.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"

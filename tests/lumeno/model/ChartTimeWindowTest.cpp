@@ -1,7 +1,7 @@
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/PlugInSystem.h"
-#include "lumeno/model/RecordStore.h"
 #include "lumeno/run/PackedDateTime.h"
+#include "support/IdleRecording.h"
 #include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ int64_t stampAt(int32_t offset) {
 }
 
 // Records on one day, with counters of what was read.
-class FakeStore : public RecordStore {
+class FakeStore : public IdleEngineHandle {
 public:
     // Milliseconds after 10:00 of each record.
     std::vector<int32_t> offsets;
@@ -37,9 +37,9 @@ public:
         }
     }
 
-    int32_t getLastIndex() override { return static_cast<int32_t>(offsets.size()) - 1; }
-    int32_t getPlaybackPosition() override { return playbackPosition; }
-    int16_t takeNavigationMark() override {
+    int32_t getLastRecord() override { return static_cast<int32_t>(offsets.size()) - 1; }
+    int32_t getPosition() override { return playbackPosition; }
+    int16_t takeStepUnit() override {
         const int16_t mark = navigationMark;
         navigationMark = 0;
         return mark;
@@ -66,16 +66,13 @@ public:
     }
 };
 
-class FakeChannel : public RecordChannel {
+class FakeChannel : public IdleReadChannel {
 public:
-    explicit FakeChannel(RecordStore& store) : store_(store) {}
-    RecordStore* getHandle() override { return &store_; }
-    RecordBlock readRecords(const gid_vec&, int32_t, int32_t, int32_t) override { return {}; }
-    RecordBlock readRecordsByTime(const gid_vec&, PackedDateTime, PackedDateTime, int32_t) override { return {}; }
-    void writeValues(const gid_vec&, std::span<const uint8_t>) override {}
+    explicit FakeChannel(ctr_engine_handle& store) : store_(store) {}
+    ctr_engine_handle* getHandle() override { return &store_; }
 
 private:
-    RecordStore& store_;
+    ctr_engine_handle& store_;
 };
 
 // A data block of the exchange: its stamp, then one value byte.
