@@ -109,7 +109,7 @@ double appendThroughNetcdf(Layout& layout, const std::string& path) {
     int textDimension = -1;
     std::vector<int> variables;
     for (int id : layout.list.ids()) {
-        const struct_entry* entry = layout.list.entry(id);
+        const struct_entry* entry = layout.list.findEntry(id);
         static constexpr nc_type types[] = {NC_BYTE, NC_FLOAT,  NC_CHAR, NC_INT,   NC_INT, NC_SHORT,
                                             NC_INT,  NC_DOUBLE, NC_BYTE, NC_SHORT, NC_INT};
         int dimensions[2] = {axis, textDimension};
@@ -136,7 +136,7 @@ double appendThroughNetcdf(Layout& layout, const std::string& path) {
         check(nc_put_var1_int(file, timeline, &at, &time));
         const uint8_t* position = layout.image.data() + 8;
         for (std::size_t k = 0; k < variables.size(); ++k) {
-            const struct_entry* entry = layout.list.entry(layout.list.ids()[k]);
+            const struct_entry* entry = layout.list.findEntry(layout.list.ids()[k]);
             switch (entry->type) {
             case 0:
             case 8: {
