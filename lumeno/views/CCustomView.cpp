@@ -423,11 +423,15 @@ void CCustomView::OnMouseWheel(int32_t delta) {
 
 void CCustomView::OnSize(int32_t /*type*/, int16_t cx, int16_t cy) {
     const bool moved = SizeUpdate(cx, cy) == 1;
-    // The buffer follows the client area whether or not the picture moved.
-    if (window_ && cx > 0 && cy > 0 && (moved || buffer_.width() != cx || buffer_.height() != cy)) {
+    if (!window_ || cx <= 0 || cy <= 0) {
+        return;
+    }
+    // The buffer follows the client area; the window shows what a new size uncovers by itself,
+    // and all of it only when the picture moved.
+    if (moved || buffer_.width() != cx || buffer_.height() != cy) {
         drawBuffer({cx, cy});
     }
-    if (moved && window_) {
+    if (moved) {
         window_->invalidate(nullptr);
     }
 }
@@ -470,6 +474,7 @@ void CCustomView::OnTimer(int32_t /*id*/) {
 void CCustomView::invalidateAll() {
     if (window_) {
         drawBuffer();
+        window_->invalidate(nullptr);
     }
 }
 
@@ -511,9 +516,6 @@ void CCustomView::drawBuffer(platform::Size size) {
         dc.restoreDc(saved);
     }
     drawing_ = false;
-    if (window_) {
-        window_->invalidate(nullptr);
-    }
 }
 
 void CCustomView::OnPaint(platform::Dc& target, const platform::Rect& update) {
@@ -522,6 +524,10 @@ void CCustomView::OnPaint(platform::Dc& target, const platform::Rect& update) {
     }
     target.bitBlt(update.left, update.top, update.right - update.left, update.bottom - update.top, *bufferDc_,
                   update.left, update.top);
+}
+
+void CCustomView::redraw() {
+    invalidateAll();
 }
 
 // --- Making a view ---------------------------------------------------------------------------------
