@@ -238,7 +238,7 @@ public:
 
     // Draws the module's surface of that type and name into the context, which the caller has put
     // in the view's map mode; the module completes the view's mapping from its geometry.
-    void drawSurface(const DrawContext& ctx, const std::string& name, int16_t type);
+    void drawSurface(const DrawContext& ctx, std::string_view name, int16_t type);
     // Sets the titles of all open views again and redraws them.
     void updateViewTitles();
 

@@ -6,7 +6,7 @@
 #include "lumeno/surface/ViewState.h"
 #include "platform/Dc.h"
 
-void Modul::drawSurface(const DrawContext& ctx, const std::string& name, int16_t type) {
+void Modul::drawSurface(const DrawContext& ctx, std::string_view name, int16_t type) {
     Surface* surface = surfaces_ ? surfaces_->findByTypeAndName(type, name) : nullptr;
     // A debug module's diagrams and the energy surfaces are drawn in the view's own mapping.
     if (!(isDebugView && name != "0" && name.find("Energy") == std::string::npos)) {

@@ -487,6 +487,7 @@ void CCustomView::drawBuffer(platform::Size size) {
     drawing_ = true;
     if (size.cx > 0 && size.cy > 0 && (size.cx != buffer_.width() || size.cy != buffer_.height())) {
         bufferDc_.reset();
+        state_.measureDc = nullptr;
         platform::BitmapResult made = platform::Bitmap::create(size.cx, size.cy);
         if (made.ok()) {
             buffer_ = std::move(made.bitmap);
@@ -494,6 +495,8 @@ void CCustomView::drawBuffer(platform::Size size) {
     }
     if (!bufferDc_ && !buffer_.isEmpty()) {
         bufferDc_ = std::make_unique<platform::Dc>(buffer_);
+        // The objects size their texts as the buffer draws them.
+        state_.measureDc = bufferDc_.get();
     }
     if (bufferDc_) {
         platform::Dc& dc = *bufferDc_;
@@ -506,7 +509,6 @@ void CCustomView::drawBuffer(platform::Size size) {
         } else {
             dc.setMapMode(platform::MapMode::Isotropic);
         }
-        state_.measureDc = &dc;
         if (modul_) {
             modul_->drawSurface(DrawContext{state_, dc}, number_, type_);
         }

@@ -51,6 +51,12 @@ CustomViewWindow::CustomViewWindow(platform::MdiChild* frame)
     Bind(wxEVT_KEY_DOWN, &CustomViewWindow::onKeyDown, this);
     Bind(wxEVT_KEY_UP, &CustomViewWindow::onKeyUp, this);
     Bind(wxEVT_CHAR, &CustomViewWindow::onChar, this);
+    // The commands of the view's pop-up menus; what the view does not know goes on to the frame.
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        if (!view_.OnCommand(event.GetId())) {
+            event.Skip();
+        }
+    });
     Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
         view_.OnSetFocus();
         event.Skip();

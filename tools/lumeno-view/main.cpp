@@ -112,6 +112,12 @@ public:
         };
         frame->moved = [view](int x, int y) { view->OnMove2(x, y); };
         frame->activated = [window] { window->SetFocus(); };
+        // The frame's commands reach its view first.
+        frame->Bind(wxEVT_MENU, [view](wxCommandEvent& event) {
+            if (!view->OnCommand(event.GetId())) {
+                event.Skip();
+            }
+        });
         frame->Layout();
         return view;
     }
@@ -151,6 +157,7 @@ public:
         run.views.creator = std::make_unique<ViewCreator>(client_);
         if (!start()) {
             exitCode_ = 1;
+            closeWindows();
             return false;
         }
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { nextStep(); });
@@ -271,6 +278,11 @@ private:
         if (options_.printValues && exitCode_ == 0) {
             printValues();
         }
+        closeWindows();
+        ExitMainLoop();
+    }
+
+    void closeWindows() {
         for (platform::MdiChild* child : client_->windowList()) {
             for (wxWindow* window : child->content()->GetChildren()) {
                 if (auto* view = dynamic_cast<CustomViewWindow*>(window)) {
@@ -280,7 +292,6 @@ private:
             }
         }
         frame_->Destroy();
-        ExitMainLoop();
     }
 
     static void printValues() {
@@ -307,14 +318,27 @@ private:
     int exitCode_ = 0;
 };
 
-// The library's run from piStartLibrary to piStopLibrary, ended on every way out of main.
-class LibraryRun {
-public:
-    LibraryRun() { piStartLibrary(); }
-    ~LibraryRun() { piStopLibrary(); }
-    LibraryRun(const LibraryRun&) = delete;
-    LibraryRun& operator=(const LibraryRun&) = delete;
-};
+// The main loop of the windows, from the first window to the last closed; the exit code.
+int runWindows(const Options& options) {
+    auto* app = new ViewApp(options);
+    wxApp::SetInstance(app);
+    int argc = 1;
+    char name[] = "lumeno-view";
+    char* argv[] = {name, nullptr};
+    if (!wxEntryStart(argc, argv)) {
+        std::cerr << "lumeno-view: no display\n";
+        return 1;
+    }
+    int code = 1;
+    if (app->CallOnInit()) {
+        app->OnRun();
+        code = app->exitCode();
+    } else if (app->exitCode() != 0) {
+        code = app->exitCode();
+    }
+    wxEntryCleanup();
+    return code;
+}
 
 } // namespace
 
@@ -349,24 +373,10 @@ int main(int argc, char** argv) {
     // Made before the run, so that it outlives it; the windows end inside the main loop, before
     // the run ends and writes what they left.
     ViewHost host;
-    const LibraryRun library;
+    piStartLibrary();
     PlugInRun::current().setHost(&host);
-    auto* app = new ViewApp(options);
-    wxApp::SetInstance(app);
-    int argcCopy = 1;
-    char* argvCopy[] = {argv[0], nullptr};
-    if (!wxEntryStart(argcCopy, argvCopy)) {
-        std::cerr << "lumeno-view: no display\n";
-        return 1;
-    }
-    int code = 1;
-    if (app->CallOnInit()) {
-        app->OnRun();
-        code = app->exitCode();
-    } else {
-        code = app->exitCode() != 0 ? app->exitCode() : 1;
-    }
-    wxEntryCleanup();
+    const int code = runWindows(options);
+    piStopLibrary();
     FDCloseQuellanFile();
     return code;
 }

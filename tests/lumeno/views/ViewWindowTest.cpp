@@ -10,9 +10,9 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/surface/Surface.h"
-#include "platform/Files.h"
 #include "platform/ui/MdiClient.h"
 #include "support/PlugInRunTest.h"
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 #include "support/WxSession.h"
 
@@ -20,64 +20,16 @@
 
 #include <wx/frame.h>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 const std::filesystem::path binDir = TEST_BIN_DIR;
 
-void copySample(const std::filesystem::path& folder) {
-    const std::filesystem::path sample = std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo";
-    for (const char* name : {"modul.xml", "config.ini", "statmach.txt"}) {
-        std::filesystem::copy_file(sample / name, folder / name);
-    }
-    std::filesystem::copy(sample / "bmp", folder / "bmp");
-}
-
-struct Finished {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs one of the tools without a shell, its output and errors kept in files outside the project.
-Finished runTool(const std::string& tool, const std::vector<std::string>& switches) {
-    const TempFolder outputs;
-    const std::string outFile = (outputs.path() / "out").string();
-    const std::string errFile = (outputs.path() / "err").string();
-    const std::string program = (binDir / tool).string();
-    std::vector<std::string> arguments{program};
-    arguments.insert(arguments.end(), switches.begin(), switches.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Finished finished;
-    if (spawned != 0) {
-        return finished;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    finished.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    finished.out = platform::readWholeFile(outFile).bytes;
-    finished.err = platform::readWholeFile(errFile).bytes;
-    return finished;
+ProgramOutcome runTool(const std::string& tool, const std::vector<std::string>& switches) {
+    return runProgram((binDir / tool).string(), switches);
 }
 
 // The main program's side for one test: child windows in a client area, each with its view.
@@ -97,10 +49,10 @@ private:
 
 TEST(ViewWindow, TheBackBufferOfASurfaceIsTheDumpsPictureOfIt) {
     const TempFolder project;
-    copySample(project.path());
+    copySampleProject(project.path());
     const TempFolder pictures;
     const std::filesystem::path dumped = pictures.path() / "dump.png";
-    const Finished dump = runTool("lumeno-dump", {"--project", project.path().string(), "--render", "101", "--png",
+    const ProgramOutcome dump = runTool("lumeno-dump", {"--project", project.path().string(), "--render", "101", "--png",
                                                   dumped.string(), "--size", "400x200"});
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
     const platform::BitmapResult expected = platform::Bitmap::load(dumped);
@@ -152,9 +104,9 @@ TEST(ViewWindow, TheBackBufferOfASurfaceIsTheDumpsPictureOfIt) {
 // screen; the picture of the screen is written.
 TEST(ViewWindow, TheDriverShowsTheStartSurfaceAndWritesTheScreen) {
     const TempFolder project;
-    copySample(project.path());
+    copySampleProject(project.path());
     const std::filesystem::path shot = project.path() / "a.png";
-    const Finished viewed = runTool("lumeno-view", {"--project", project.path().string(), "--do",
+    const ProgramOutcome viewed = runTool("lumeno-view", {"--project", project.path().string(), "--do",
                                                     "wait 500; shot " + shot.string(), "--print-values"});
     ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
     EXPECT_EQ(viewed.out, "counter=   0\n");
@@ -167,8 +119,8 @@ TEST(ViewWindow, TheDriverShowsTheStartSurfaceAndWritesTheScreen) {
 // surface counts up, and the field shows it.
 TEST(ViewWindow, DISABLED_ARealClickOnTheIconCountsTheFieldUp) {
     const TempFolder project;
-    copySample(project.path());
-    const Finished viewed = runTool("lumeno-view", {"--project", project.path().string(), "--do",
+    copySampleProject(project.path());
+    const ProgramOutcome viewed = runTool("lumeno-view", {"--project", project.path().string(), "--do",
                                                     "wait 500; click 30,-30; wait 300", "--print-values"});
     ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
     EXPECT_EQ(viewed.out, "counter=   1\n");
