@@ -6,6 +6,7 @@
 
 #include "lumeno/elements/Element.h"
 #include "lumeno/elements/Head.h"
+#include "lumeno/surface/SurfaceView.h"
 
 #include <array>
 #include <cstdint>
@@ -15,9 +16,8 @@
 #include <string_view>
 #include <vector>
 
-class CCustomView;
 class CodeWriter;
-class CWnd;
+struct DrawContext;
 class EmbDisplay;
 class ModulDef;
 class PlugInSystem;
@@ -234,6 +234,14 @@ public:
     // the module name.
     void registerElementUses();
 
+    // --- The module's views ---------------------------------------------------------------------
+
+    // Draws the module's surface of that type and name into the context, which the caller has put
+    // in the view's map mode; the module completes the view's mapping from its geometry.
+    void drawSurface(const DrawContext& ctx, std::string_view name, int16_t type);
+    // Sets the titles of all open views again and redraws them.
+    void updateViewTitles();
+
     // --- Controller ids and export targets ---------------------------------------------------------
 
     // Each of these walks covers this module, its following siblings and their sub-trees.
@@ -270,10 +278,12 @@ public:
     std::map<int, std::string> valueCaseCodes;
     // 1 on the extra "V_" instances of base definitions.
     uint8_t virtualBase = 0;
-    // The windows of the numbered surfaces "1" to "10" of a debug-view module.
-    std::array<CWnd*, 10> numberedViews{};
-    std::map<std::string, CWnd*> signalViews;
-    std::map<std::string, CCustomView*> views;
+    // The views of the numbered surfaces "1" to "10" of a debug-view module.
+    std::array<SurfaceView*, 10> numberedViews{};
+    std::map<std::string, SurfaceView*> signalViews;
+    std::map<std::string, SurfaceView*> views;
+    // The geometry that all views of the module's surfaces share.
+    ViewGeometry viewGeometry;
     int16_t virt = 0;
     // 1 when the sub-module entry was inherited from a base definition.
     int16_t entryMark = 0;
@@ -282,7 +292,7 @@ public:
     std::unique_ptr<Modul> debugView;
     uint8_t isDebugView = 0;
     EmbDisplay* embDisplay = nullptr;
-    CCustomView* mainView = nullptr;
+    SurfaceView* mainView = nullptr;
     // 0 a global-data module, 1 a single instance, n > 1 an instance of an array of n.
     int16_t arraySize = 1;
     int16_t elementTableNumber = -1;
