@@ -16,7 +16,7 @@ PlugInRun::Bindings::Bindings(PlugInRun& r)
       modelImport(r.modelImport), defines(r.defines), embDisplays(r.embDisplays), host(r.host), docOutput(r.docOutput),
       model(r.model), actionKeys(r.actionKeys),
       visObjCopies(r.visObjCopies), vis(r.vis), visDefs(r.visDefs), chartControls(r.chartControls),
-      elemFields(r.elemFields), views(r.views), globalKeys(r.actionKeys) {}
+      elemFields(r.elemFields), views(r.views), globalKeys(r.actionKeys), viewInput(r.viewInput) {}
 
 PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std::make_unique<SystemSettings>()) {
     host.program = &headlessHost;

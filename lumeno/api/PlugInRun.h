@@ -47,6 +47,7 @@
 #include "lumeno/fields/VisDef.h"
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/surface/VisState.h"
+#include "lumeno/views/ViewInputState.h"
 #include "pagora/ModelSettings.h"
 
 #include <cstdint>
@@ -113,6 +114,7 @@ public:
     ElemFieldState elemFields;
     // The open views, newest first, and the main program's maker of their windows.
     OpenViews views;
+    ViewInputState viewInput;
     // Null until the run's start makes it.
     std::unique_ptr<Factory> factory;
 
@@ -154,6 +156,7 @@ private:
         RunBinding<OpenViews> views;
         // The action keys again, as the surface check reaches them.
         RunBinding<GlobalKeySink> globalKeys;
+        RunBinding<ViewInputState> viewInput;
     };
 
     // In this order: the Factory (its progress stops, the window states are written, the model is

@@ -40,6 +40,16 @@ public:
     virtual void showElementMenu(VisObj* object, platform::Point at) = 0;
     virtual void showModulMenu(Modul* modul, platform::Point at) = 0;
     virtual void showModulInfo(Modul* modul) = 0;
+    // The side of another window of the run, where the module's click handling opens a menu:
+    // the module's own window of the surface (its signal view for type SIGNAL), or the window of
+    // a debug module's numbered surface 1 to 10. Null when that window is not open.
+    virtual IconViewHost* ownWindow(Modul* modul, std::string_view surfaceName, int16_t type) = 0;
+    virtual IconViewHost* numberedWindow(Modul* modul, int16_t number) = 0;
+    // Opens the module's signal view of the surface at (0, 0) in its own size, or brings it to the
+    // front, and makes its title the run's current view title.
+    virtual void openSignalView(Modul* modul, std::string_view surfaceName) = 0;
+    // Draws every open window of the module tree afresh after a click.
+    virtual void updateViews() = 0;
 };
 
 class VisIcon : public VisObj {

@@ -50,6 +50,7 @@ struct ChartControlState;
 struct ElemFieldState;
 class GlobalKeySink;
 struct OpenViews;
+struct ViewInputState;
 
 #define LUMENO_RUN_PART(Tag, description)                                                                              \
     template <> struct platform::BindingName<Tag> {                                                                    \
@@ -88,5 +89,6 @@ LUMENO_RUN_PART(ChartControlState, "chart controls");
 LUMENO_RUN_PART(ElemFieldState, "element fields");
 LUMENO_RUN_PART(GlobalKeySink, "global action keys of the surfaces");
 LUMENO_RUN_PART(OpenViews, "open views");
+LUMENO_RUN_PART(ViewInputState, "input of the surface windows");
 
 #undef LUMENO_RUN_PART

@@ -10,6 +10,7 @@
 #include "lumeno/surface/SurfaceView.h"
 #include "lumeno/surface/ViewState.h"
 #include "lumeno/surface/ViewWindow.h"
+#include "lumeno/views/ViewHosts.h"
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"
 
@@ -177,7 +178,12 @@ public:
     void OnOpenDesign();
     void OnOpenEnergy();
     // The spin control of an element field moved by `delta`; answers the notification's result.
+    // The hit test takes the mouse's last position in the view, or `cursor` (view pixels).
     int OnDeltaposSpinNumber(int32_t delta);
+    int OnDeltaposSpinNumber(int32_t delta, platform::Point cursor);
+    // The left Control key's and Shift's state at the key message, which the window tells the
+    // view before it hands it a key or a character.
+    void setKeyState(bool leftControl, bool shift);
     // One of the private messages; false for any other message.
     bool OnPrivateMessage(uint32_t message);
     void DrawFocusRect(platform::Dc& dc);
@@ -216,6 +222,11 @@ private:
     int16_t type_ = 0;
     ViewGeometry own_;
     ViewState state_;
+    // Made after the state, which it becomes the icon and field host of.
+    ViewHosts hosts_{*this, state_};
+    bool leftControl_ = false;
+    bool shift_ = false;
+    platform::Point lastMouse_;
     ViewWindow* window_ = nullptr;
     platform::Bitmap buffer_;
     std::unique_ptr<platform::Dc> bufferDc_;

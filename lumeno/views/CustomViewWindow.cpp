@@ -1,6 +1,7 @@
 #include "lumeno/views/CustomViewWindow.h"
 
 #include "platform/ui/MdiClient.h"
+#include "platform/ui/WindowsKeys.h"
 #include "platform/ui/WxBitmap.h"
 #include "platform/ui/WxText.h"
 
@@ -136,16 +137,28 @@ void CustomViewWindow::onMouse(wxMouseEvent& event) {
 }
 
 void CustomViewWindow::onKeyDown(wxKeyEvent& event) {
-    view_.OnKeyDown(static_cast<uint32_t>(event.GetKeyCode()), 1, event.GetRawKeyFlags());
+    if (event.GetKeyCode() == WXK_CONTROL && platform::isLeftControlKey(event.GetRawKeyCode())) {
+        leftControlDown_ = true;
+    }
+    // The view takes the keys with the PC keyboard's codes, which the models' key numbers use.
+    const platform::WindowsKey key = platform::windowsKeyOf(event);
+    view_.setKeyState(leftControlDown_ && event.ControlDown(), event.ShiftDown());
+    view_.OnKeyDown(static_cast<uint32_t>(key.virtualKey), 1, static_cast<uint32_t>(key.keyData));
     event.Skip();
 }
 
 void CustomViewWindow::onKeyUp(wxKeyEvent& event) {
-    view_.OnKeyUp(static_cast<uint32_t>(event.GetKeyCode()), 1, event.GetRawKeyFlags());
+    if (event.GetKeyCode() == WXK_CONTROL && platform::isLeftControlKey(event.GetRawKeyCode())) {
+        leftControlDown_ = false;
+    }
+    const platform::WindowsKey key = platform::windowsKeyOf(event);
+    view_.setKeyState(leftControlDown_ && event.ControlDown(), event.ShiftDown());
+    view_.OnKeyUp(static_cast<uint32_t>(key.virtualKey), 1, static_cast<uint32_t>(key.keyData));
     event.Skip();
 }
 
 void CustomViewWindow::onChar(wxKeyEvent& event) {
+    view_.setKeyState(leftControlDown_ && event.ControlDown(), event.ShiftDown());
     const wxChar character = event.GetUnicodeKey();
     view_.OnChar(character != WXK_NONE ? static_cast<uint32_t>(character) : static_cast<uint32_t>(event.GetKeyCode()),
                  1, event.GetRawKeyFlags());

@@ -62,6 +62,8 @@ private:
 
     platform::MdiChild* frame_;
     CCustomView view_;
+    // Whether the left Control key is held: the emulated display's codes ask for it alone.
+    bool leftControlDown_ = false;
     std::map<int32_t, std::unique_ptr<wxTimer>> timers_;
     wxButton* closeButton_ = nullptr;
     bool horizontalShown_ = false;

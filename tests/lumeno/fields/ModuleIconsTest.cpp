@@ -78,6 +78,10 @@ public:
     void showElementMenu(VisObj* object, platform::Point) override { elementMenus.push_back(object); }
     void showModulMenu(Modul* modul, platform::Point) override { modulMenus.push_back(modul); }
     void showModulInfo(Modul* modul) override { infos.push_back(modul); }
+    IconViewHost* ownWindow(Modul*, std::string_view, int16_t) override { return nullptr; }
+    IconViewHost* numberedWindow(Modul*, int16_t) override { return nullptr; }
+    void openSignalView(Modul*, std::string_view) override {}
+    void updateViews() override {}
 
     struct Opened {
         Modul* modul;

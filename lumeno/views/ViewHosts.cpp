@@ -1,0 +1,102 @@
+#include "lumeno/views/ViewHosts.h"
+
+#include "lumeno/model/Modul.h"
+#include "lumeno/surface/Surface.h"
+#include "lumeno/surface/SurfaceView.h"
+#include "lumeno/surface/ViewState.h"
+#include "lumeno/surface/ViewWindow.h"
+#include "lumeno/views/ViewInputState.h"
+
+#include <string>
+
+namespace {
+
+SurfaceView* viewIn(const std::map<std::string, SurfaceView*>& views, std::string_view name) {
+    const auto found = views.find(std::string(name));
+    return found != views.end() ? found->second : nullptr;
+}
+
+} // namespace
+
+IconViewHost* iconHostOf(SurfaceView* view) {
+    return view ? view->viewState().iconViews : nullptr;
+}
+
+ViewHosts::ViewHosts(SurfaceView& view, ViewState& state) : view_(view), state_(state) {
+    state.iconViews = this;
+    state.elemFields = this;
+}
+
+bool ViewHosts::savedPlacement(Modul* /*modul*/, std::string_view /*surfaceName*/, platform::Rect& /*frame*/) {
+    reportNotDone("the saved placement of a module's window");
+    return false;
+}
+
+void ViewHosts::openModulSurface(Modul* modul, std::string_view surfaceName, const platform::Rect& frame) {
+    if (!modul) {
+        return;
+    }
+    if (SurfaceView* open = viewIn(modul->views, surfaceName); open && open->window()) {
+        open->window()->raiseFrame();
+        return;
+    }
+    const std::string name(surfaceName);
+    SurfaceView* opened = openSurfaceView(modul->getName().c_str(), modul, name, Surface::SURFACE_VIS);
+    if (opened && opened->window()) {
+        opened->window()->setFramePlacement(frame);
+    }
+}
+
+void ViewHosts::showElementMenu(VisObj* /*object*/, platform::Point /*at*/) {
+    reportNotDone("the element pop-up menu");
+}
+
+void ViewHosts::showModulMenu(Modul* /*modul*/, platform::Point /*at*/) {
+    reportNotDone("the module pop-up menu");
+}
+
+void ViewHosts::showModulInfo(Modul* /*modul*/) {
+    reportNotDone("the module's information box");
+}
+
+IconViewHost* ViewHosts::ownWindow(Modul* modul, std::string_view surfaceName, int16_t type) {
+    if (!modul) {
+        return nullptr;
+    }
+    return iconHostOf(viewIn(type == Surface::SIGNAL ? modul->signalViews : modul->views, surfaceName));
+}
+
+IconViewHost* ViewHosts::numberedWindow(Modul* modul, int16_t number) {
+    if (!modul || number < 1 || number > static_cast<int16_t>(modul->numberedViews.size())) {
+        return nullptr;
+    }
+    return iconHostOf(modul->numberedViews[static_cast<std::size_t>(number - 1)]);
+}
+
+void ViewHosts::openSignalView(Modul* /*modul*/, std::string_view /*surfaceName*/) {
+    reportNotDone("the module's signal view");
+}
+
+void ViewHosts::updateViews() {
+    for (SurfaceView* view : openViews().views) {
+        view->redraw();
+    }
+}
+
+std::unique_ptr<SpinControl> ViewHosts::makeSpinControl(const platform::Rect& /*rect*/) {
+    reportNotDone("the spin button of an element field");
+    return nullptr;
+}
+
+void ViewHosts::addTool(int32_t id, const platform::Rect& rect, std::u16string_view text) {
+    state_.toolTips.add(id, rect, text);
+}
+
+void ViewHosts::updateTool(int32_t id, const platform::Rect& rect, std::u16string_view text) {
+    state_.toolTips.update(id, rect, text);
+}
+
+platform::Point ViewHosts::scrollPosition() const {
+    const Modul* modul = view_.getModulPtr();
+    return modul ? platform::Point{modul->viewGeometry.horOffset, modul->viewGeometry.vertOffset} : platform::Point{};
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The view's side of its objects' seams: what the module icons and the module's click handling ask
+// of the windows (IconViewHost) and what the element fields ask (ElemFieldHost). The view makes
+// one and hands it to its view state; the windows' menus and a field's spin button are not made
+// here yet and are told once per run.
+
+#include "lumeno/fields/VisElem.h"
+#include "lumeno/fields/VisIcon.h"
+
+class SurfaceView;
+class ViewState;
+
+class ViewHosts : public IconViewHost, public ElemFieldHost {
+public:
+    // Becomes the icon and field host of `state`, the view state of `view`.
+    ViewHosts(SurfaceView& view, ViewState& state);
+    ViewHosts(const ViewHosts&) = delete;
+    ViewHosts& operator=(const ViewHosts&) = delete;
+
+    // --- IconViewHost --------------------------------------------------------------------------
+    bool savedPlacement(Modul* modul, std::string_view surfaceName, platform::Rect& frame) override;
+    void openModulSurface(Modul* modul, std::string_view surfaceName, const platform::Rect& frame) override;
+    void showElementMenu(VisObj* object, platform::Point at) override;
+    void showModulMenu(Modul* modul, platform::Point at) override;
+    void showModulInfo(Modul* modul) override;
+    IconViewHost* ownWindow(Modul* modul, std::string_view surfaceName, int16_t type) override;
+    IconViewHost* numberedWindow(Modul* modul, int16_t number) override;
+    void openSignalView(Modul* modul, std::string_view surfaceName) override;
+    void updateViews() override;
+
+    // --- ElemFieldHost -------------------------------------------------------------------------
+    std::unique_ptr<SpinControl> makeSpinControl(const platform::Rect& rect) override;
+    void addTool(int32_t id, const platform::Rect& rect, std::u16string_view text) override;
+    void updateTool(int32_t id, const platform::Rect& rect, std::u16string_view text) override;
+    platform::Point scrollPosition() const override;
+
+private:
+    SurfaceView& view_;
+    ViewState& state_;
+};
+
+// The icon host of a view, which its state names; null for none.
+IconViewHost* iconHostOf(SurfaceView* view);

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the surface windows of a run share about clicks beside what the run's open views keep
+// (OpenViews: the pressed and captured objects, the clicked module, the focus rectangle): where
+// the pressed objects were found, the object awaiting a release, each module's active object that
+// the pop-up commands act on, and the requests the commands leave for the main program.
+
+#include "lumeno/views/ViewCommands.h"
+#include "platform/DcTypes.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+class Modul;
+class VisObj;
+
+struct ViewInputState {
+    // Where the module's click handling found the pressed element field and the pressed object
+    // (OpenViews), in surface coordinates of the module that found them.
+    platform::Point pressedFieldPoint;
+    platform::Point pressedObjectPoint;
+    // The object that took a press and waits for its release.
+    VisObj* awaitingRelease = nullptr;
+    // The object of each module that its last click chose; the pop-up commands act on it.
+    std::map<const Modul*, VisObj*> activeObjects;
+
+    // What the pop-up commands left for the main program.
+    ViewRequests requests;
+
+    // What the windows could not do because the part that does it is missing, told once each.
+    std::set<std::string, std::less<>> reported;
+};
+
+// The current run's.
+ViewInputState& viewInputState();
+
+// The module's active object; null when it has none.
+VisObj* activeObjectOf(const Modul* modul);
+
+// Tells once per run, as a warning, that `what` was not done.
+void reportNotDone(std::string_view what);
