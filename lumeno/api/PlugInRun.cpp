@@ -13,6 +13,7 @@ PlugInRun::Bindings::Bindings(PlugInRun& r)
       elementDefs(r.elementDefs), modulDefs(r.modulDefs), assigns(r.assigns), elements(r.elements),
       systemTitle(r.systemTitle), recordTexts(r.recordTexts), missingProjectIni(r.missingProjectIni),
       modelImport(r.modelImport), defines(r.defines), embDisplays(r.embDisplays), host(r.host), docOutput(r.docOutput),
+      windowStates(r.windowStates), modulWindows(r.modulWindows),
       model(r.model), actionKeys(r.actionKeys),
       visObjCopies(r.visObjCopies), vis(r.vis), visDefs(r.visDefs), chartControls(r.chartControls),
       elemFields(r.elemFields), globalKeys(r.actionKeys) {}

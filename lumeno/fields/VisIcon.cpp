@@ -888,3 +888,9 @@ int clickFullView(ViewState& view, VisIcon& full, IconClick button, platform::Po
     host.showModulMenu(full.clickedModul(view), atView);
     return 1;
 }
+
+void VisFull::onKeyDown(const DrawContext& ctx, Modul* modul, int16_t virtualKey, std::string_view surface) {
+    if (Modul* shown = getModul(); shown && shown != modul) {
+        shown->handleKeyDown(ctx, virtualKey, surface);
+    }
+}

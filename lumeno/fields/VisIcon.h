@@ -191,6 +191,7 @@ public:
     int16_t countBarFields() override;
     int16_t getType() const override { return VisType::Full; }
     void checkSurfaceKind(Surface* surface) override;
+    void onKeyDown(const DrawContext& ctx, Modul* modul, int16_t virtualKey, std::string_view surface) override;
     bool bindToInstance(Modul* instance) override;
 
     Surface* shownSurface() const override;

@@ -18,6 +18,7 @@
 class CCustomView;
 class CodeWriter;
 class CWnd;
+struct DrawContext;
 class EmbDisplay;
 class ModulDef;
 class PlugInSystem;
@@ -234,6 +235,48 @@ public:
     // the module name.
     void registerElementUses();
 
+    // --- Surfaces, their drawing and keys ----------------------------------------------------------
+
+    // The module's surface of the type and name; null when there is none.
+    Surface* findSurface(int16_t type, std::string_view name) const;
+    Surface* findCtrSurface(std::string_view name) const;
+    // The first object of that surface; null without the surface or without objects.
+    VisObj* findFirstVisObj(int16_t type, std::string_view name) const;
+    // Lets the first object of that surface prepare its diagram.
+    void callDiagramHook(int16_t type, std::string_view name);
+    // The drawing size of a diagram picture on that surface, scaled by its zoom; the out values
+    // stay as they are without one.
+    void getSurfaceExtent(std::string_view name, int16_t type, int16_t* width, int16_t* height);
+    // Draws the static picture of the surface into the context, as the view's back buffer or a
+    // picture of it takes it; the caller has set the map mode. The view's state records the module
+    // and surface drawn. No window message is handled while it draws.
+    void drawSurface(const DrawContext& ctx, std::string_view name, int16_t type);
+    // Brings the objects of every open view of this module's tree up to date: the sub-modules
+    // first, then the debug view, then the module's own views, numbered views and signal views.
+    void updateViews();
+    // A key pressed in a view of the visualisation surface `name` (a Windows virtual-key code): the
+    // surface's action keys and icons, key elements and full views react; then every open view of
+    // the tree is brought up to date.
+    void handleKeyDown(const DrawContext& ctx, int16_t virtualKey, std::string_view name);
+    // The module's embedded display, handed down to the sub-modules that are not independent and
+    // bound to the display objects of its surfaces.
+    void setEmbDisplay(EmbDisplay* display);
+
+    // --- Windows of the surfaces --------------------------------------------------------------------
+
+    // Gives each module of this module's tree and its following siblings that has no embedded
+    // display and is no array its copy of a display definition: its definition's, the root the one
+    // without owner, or, while no module has one yet, the newest. Each copy is numbered, announced to
+    // the simulation library (not in the controller export) and handed down the tree.
+    void assignEmbDisplay();
+
+    // The title of a view of the surface: for a debug view the menu text of "EnergyView" (an energy
+    // surface) or "ModulDebug" and ": "; then the display name of the module (of the module a debug
+    // view belongs to), its outer modules' descriptions joined with "." when the SYSTEMDEF setting
+    // WK is set, else its own; then `appended`. The root module's title is also kept as the root
+    // information.
+    std::string composeViewTitle(std::string_view surfaceNumber, std::string_view appended);
+
     // --- Controller ids and export targets ---------------------------------------------------------
 
     // Each of these walks covers this module, its following siblings and their sub-trees.
@@ -322,6 +365,18 @@ private:
     std::unique_ptr<Modul> firstChild_;
     std::unique_ptr<Modul> next_;
 };
+
+// The window state of the last run for `modul`'s surface (number text, type) and the module-view
+// flag: 1 when the window is to be opened, 2 when it was left closed (its surface not AutoOpen),
+// 0 when none is known. On 1 and 2 the out values take its place and size (width and height);
+// on 0 they keep what the caller preset. A state found is kept in the run's list, marked open on 1.
+int16_t openModulSurface(Modul* modul, std::string_view surface, int16_t type, int16_t* left, int16_t* top,
+                         int16_t* width, int16_t* height, int16_t moduleView);
+
+// Whether a pressed key (Windows virtual-key code) is the key that the model names with `modelKey`
+// for an action key or icon, and for a key element.
+bool isActionKey(int16_t virtualKey, int16_t modelKey);
+bool isElementKey(int16_t virtualKey, int16_t modelKey);
 
 // Every module name in a C name is cut to the Ctr setting NL (5 without settings), counted per
 // level.

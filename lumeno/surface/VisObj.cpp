@@ -287,6 +287,10 @@ bool VisObj::conditionHolds() const {
     return true;
 }
 
+void VisObj::onKeyDown(const DrawContext&, Modul*, int16_t, std::string_view) {}
+
+void VisObj::setDiagramZoom(double) {}
+
 // --- The base's own ------------------------------------------------------------------------------
 
 int VisObj::visibilityChanged() {
