@@ -5,6 +5,7 @@
 #include "lumeno/charts/BuiltInVisDefs.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/run/RunTimeLog.h"
+#include "lumeno/views/CCustomView.h"
 #include "platform/Clock.h"
 
 PlugInRun::Bindings::Bindings(PlugInRun& r)
@@ -16,7 +17,7 @@ PlugInRun::Bindings::Bindings(PlugInRun& r)
       windowStates(r.windowStates), modulWindows(r.modulWindows),
       model(r.model), actionKeys(r.actionKeys),
       visObjCopies(r.visObjCopies), vis(r.vis), visDefs(r.visDefs), chartControls(r.chartControls),
-      elemFields(r.elemFields), globalKeys(r.actionKeys) {}
+      elemFields(r.elemFields), views(r.views), globalKeys(r.actionKeys) {}
 
 PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std::make_unique<SystemSettings>()) {
     host.program = &headlessHost;
@@ -28,6 +29,10 @@ PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std:
     connectFatalErrorReporter();
     createLanguageObjects();
     languages.texts->setDisplayMetrics(&embDisplays);
+    views.create = [](const char* title, Modul* modul, const std::string& number, int16_t type) -> SurfaceView* {
+        return createCustomView(title, modul, number, type);
+    };
+    views.recordWindowState = recordSurfaceViewState;
 }
 
 PlugInRun::~PlugInRun() {

@@ -45,6 +45,7 @@
 #include "lumeno/actionobj/AKeyGlobal.h"
 #include "lumeno/charts/ChartControls.h"
 #include "lumeno/surface/CloneVisObj.h"
+#include "lumeno/surface/SurfaceView.h"
 #include "lumeno/fields/VisDef.h"
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/surface/VisState.h"
@@ -114,6 +115,8 @@ public:
     VisDefList visDefs;
     ChartControlState chartControls;
     ElemFieldState elemFields;
+    // The open views, newest first, and the main program's maker of their windows.
+    OpenViews views;
     // Null until the run's start makes it.
     std::unique_ptr<Factory> factory;
 
@@ -154,6 +157,7 @@ private:
         RunBinding<VisDefList> visDefs;
         RunBinding<ChartControlState> chartControls;
         RunBinding<ElemFieldState> elemFields;
+        RunBinding<OpenViews> views;
         // The action keys again, as the surface check reaches them.
         RunBinding<GlobalKeySink> globalKeys;
     };

@@ -181,7 +181,7 @@ void ActionUserFunc::execute(Modul* modul) {
     } else if ((number == 6 || number == 7) && modul && getSurface()) {
         const auto view = modul->views.find(getSurface()->getName());
         if (view != modul->views.end() && view->second) {
-            lumenoHost().sendViewMessage(view->second, number == 6 ? focusOnMessage : focusOffMessage);
+            lumenoHost().sendViewMessage(view->second->customView(), number == 6 ? focusOnMessage : focusOffMessage);
         }
     } else if (number >= 100) {
         if (CConnection* connection = getHostConnection()) {

@@ -250,7 +250,7 @@ void ActionClose::execute(Modul* modul) {
     if (const Surface* shown = getSurface()) {
         const auto view = modul->views.find(shown->getName());
         if (view != modul->views.end() && view->second) {
-            lumenoHost().closeView(view->second);
+            lumenoHost().closeView(view->second->customView());
         }
     }
     Action::execute(modul);

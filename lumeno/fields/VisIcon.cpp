@@ -894,3 +894,12 @@ void VisFull::onKeyDown(const DrawContext& ctx, Modul* modul, int16_t virtualKey
         shown->handleKeyDown(ctx, virtualKey, surface);
     }
 }
+
+void VisFull::openChart(const DrawContext* ctx) {
+    Surface* shown = modul ? shownSurface() : nullptr;
+    for (VisObj* object = shown ? shown->getFirstVisObj() : nullptr; object; object = object->getNext()) {
+        if (object->getType() == VisType::MNum) {
+            object->openChart(ctx);
+        }
+    }
+}

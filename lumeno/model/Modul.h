@@ -6,6 +6,7 @@
 
 #include "lumeno/elements/Element.h"
 #include "lumeno/elements/Head.h"
+#include "lumeno/surface/SurfaceView.h"
 
 #include <array>
 #include <cstdint>
@@ -15,9 +16,7 @@
 #include <string_view>
 #include <vector>
 
-class CCustomView;
 class CodeWriter;
-class CWnd;
 struct DrawContext;
 class EmbDisplay;
 class ModulDef;
@@ -254,6 +253,8 @@ public:
     // Brings the objects of every open view of this module's tree up to date: the sub-modules
     // first, then the debug view, then the module's own views, numbered views and signal views.
     void updateViews();
+    // Sets the titles of all open views again and redraws them.
+    void updateViewTitles();
     // A key pressed in a view of the visualisation surface `name` (a Windows virtual-key code): the
     // surface's action keys and icons, key elements and full views react; then every open view of
     // the tree is brought up to date.
@@ -276,6 +277,30 @@ public:
     // WK is set, else its own; then `appended`. The root module's title is also kept as the root
     // information.
     std::string composeViewTitle(std::string_view surfaceNumber, std::string_view appended);
+    // Opens the view of the visualisation surface (or finds the one open), places its window and
+    // brings it to the front: at (x, y) with the saved size when width and height are not 0, else
+    // as large as the surface's objects; then as the surface's PosX, PosY, SizeX and SizeY say.
+    // Null when the mode makes no views or no window could be made.
+    SurfaceView* openView(int32_t x, int32_t y, int32_t width, int32_t height, const std::string& surface);
+    // The same for the numbered surfaces "1" to "10" of a debug module, in its table of ten.
+    void openNumberedView(int32_t x, int32_t y, int32_t width, int32_t height, const std::string& surface);
+    // The same for a signal surface; an empty name lets the operator choose among the module's
+    // signal surfaces when it has more than one.
+    SurfaceView* openSignalView(int32_t x, int32_t y, int32_t width, int32_t height, std::string surface);
+    // Opens the windows of this module's tree and its following siblings that were open at the end
+    // of the last run or whose surfaces are AutoOpen. Windows opened so run no enter actions.
+    void openStartViews();
+    // Takes the view out of the table of numbered views.
+    void forgetView(SurfaceView* view);
+    // 0 when the module has the surface with at least one object, else 1.
+    int16_t isSurfaceEmpty(std::string_view surface, int16_t type) const;
+    // This module when it has the surface, else the nearest outer one that has it; null for none.
+    Modul* findModulWithSurface(int16_t type, std::string_view surface);
+    // With tool tips on, the open visualisation views of this module, its following siblings and
+    // their sub-modules take their objects' tool tips again (in the new language).
+    void applyVisLanguage();
+    // A view of the surface scrolled: its objects' tool tips move by the module's offsets.
+    void applyScrollOffset(int16_t type, std::string_view surface);
 
     // --- Controller ids and export targets ---------------------------------------------------------
 
@@ -313,10 +338,12 @@ public:
     std::map<int, std::string> valueCaseCodes;
     // 1 on the extra "V_" instances of base definitions.
     uint8_t virtualBase = 0;
-    // The windows of the numbered surfaces "1" to "10" of a debug-view module.
-    std::array<CWnd*, 10> numberedViews{};
-    std::map<std::string, CWnd*> signalViews;
-    std::map<std::string, CCustomView*> views;
+    // The views of the numbered surfaces "1" to "10" of a debug-view module.
+    std::array<SurfaceView*, 10> numberedViews{};
+    std::map<std::string, SurfaceView*> signalViews;
+    std::map<std::string, SurfaceView*> views;
+    // The geometry that all views of the module's surfaces share.
+    ViewGeometry viewGeometry;
     int16_t virt = 0;
     // 1 when the sub-module entry was inherited from a base definition.
     int16_t entryMark = 0;
@@ -325,7 +352,7 @@ public:
     std::unique_ptr<Modul> debugView;
     uint8_t isDebugView = 0;
     EmbDisplay* embDisplay = nullptr;
-    CCustomView* mainView = nullptr;
+    SurfaceView* mainView = nullptr;
     // 0 a global-data module, 1 a single instance, n > 1 an instance of an array of n.
     int16_t arraySize = 1;
     int16_t elementTableNumber = -1;
@@ -354,6 +381,13 @@ public:
 
 private:
     Modul* root();
+    // Updates the objects of the surface that one open view shows, in the view's back buffer;
+    // `mapped` gives the buffer the module's mapping, `signal` walks a signal surface's visible
+    // objects only.
+    void updateViewObjects(SurfaceView& view, Surface* surface, bool mapped, bool signal);
+    // Opens the window of one of the module's surfaces at the start when the last run left it open
+    // or it is AutoOpen.
+    void openIfMarked(Surface& surface);
 
     Modul* outer_;
     ModulDef* definition_ = nullptr;

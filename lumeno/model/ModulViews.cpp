@@ -3,10 +3,15 @@
 
 #include "lumeno/model/Modul.h"
 
+#include "lumeno/model/BoxModules.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/surface/Surface.h"
+#include "lumeno/surface/SurfaceView.h"
 #include "lumeno/surface/ViewState.h"
+#include "lumeno/surface/ViewWindow.h"
 #include "lumeno/surface/VisObj.h"
+#include "platform/Codec.h"
+#include "platform/Dc.h"
 
 namespace {
 
@@ -29,6 +34,17 @@ constexpr int16_t f12 = 123;
 bool isCursorKey(int16_t virtualKey, int16_t modelKey) {
     return (virtualKey == vk::up && modelKey == 328) || (virtualKey == vk::down && modelKey == 336) ||
            (virtualKey == vk::left && modelKey == 331) || (virtualKey == vk::right && modelKey == 333);
+}
+
+// Surface units as a view shows them: one unit a pixel, y upwards, the origin moved by the module's
+// scroll offsets. The drawing of a view leaves the map mode to its caller.
+void applyViewMapping(platform::Dc& dc, const ViewGeometry& geometry, bool withMapMode) {
+    if (withMapMode) {
+        dc.setMapMode(platform::MapMode::Isotropic);
+    }
+    dc.setWindowExt(100, 100);
+    dc.setWindowOrg(geometry.horOffset, -geometry.vertOffset);
+    dc.setViewportExt(100, -100);
 }
 
 } // namespace
@@ -59,7 +75,8 @@ bool isActionKey(int16_t virtualKey, int16_t modelKey) {
 }
 
 bool isElementKey(int16_t virtualKey, int16_t modelKey) {
-    if (isCursorKey(virtualKey, modelKey)) {
+    // Digits, letters and the keys between them are their own codes.
+    if (isCursorKey(virtualKey, modelKey) || (virtualKey >= 48 && virtualKey <= 122 && modelKey == virtualKey)) {
         return true;
     }
     if (virtualKey >= vk::f1 && virtualKey <= vk::f10) {
@@ -71,8 +88,7 @@ bool isElementKey(int16_t virtualKey, int16_t modelKey) {
     if (virtualKey == vk::f12) {
         return modelKey == 13 || modelKey == 390;
     }
-    // Digits, letters and the keys between them are their own codes.
-    return virtualKey >= 48 && virtualKey <= 122 && modelKey == virtualKey;
+    return false;
 }
 
 Surface* Modul::findSurface(int16_t type, std::string_view name) const {
@@ -102,16 +118,20 @@ void Modul::getSurfaceExtent(std::string_view name, int16_t type, int16_t* width
 
 void Modul::drawSurface(const DrawContext& ctx, std::string_view name, int16_t type) {
     ctx.view.modul = this;
+    // A debug module's diagrams are drawn in the view's own mapping; its main and energy surfaces
+    // scroll with the module.
+    if (!isDebugView || name == "0" || name.find("Energy") != std::string_view::npos) {
+        applyViewMapping(ctx.dc, viewGeometry, false);
+    }
     Surface* surface = findSurface(type, name);
     if (surfaces_) {
         ctx.view.surface = surface;
     }
     VisObj* first = surface ? surface->getFirstVisObj() : nullptr;
-    if (!first) {
-        return;
+    if (first) {
+        first->drawConnections(ctx);
+        first->evalConditions(ctx.view);
     }
-    first->drawConnections(ctx);
-    first->evalConditions(ctx.view);
     // The HTML documentation shows an emulated display as a picture of its own.
     const bool skipDisplayObjects = skipDisplays != 0 && hasMode(MODE_EXPORT_HTML | MODE_EXPORT_QHTML);
     for (VisObj* object = first; object; object = object->nextVisible()) {
@@ -119,6 +139,11 @@ void Modul::drawSurface(const DrawContext& ctx, std::string_view name, int16_t t
             continue;
         }
         object->drawStatic(ctx);
+    }
+    if (isBoxModul(this)) {
+        if (const auto view = views.find(std::string(name)); view != views.end() && view->second) {
+            view->second->setButtonPos();
+        }
     }
 }
 
@@ -128,6 +153,89 @@ void Modul::updateViews() {
     }
     if (debugView) {
         debugView->updateViews();
+    }
+    for (const auto& [label, view] : views) {
+        if (view) {
+            updateViewObjects(*view, findSurface(Surface::SURFACE_VIS, view->getSurfaceLabel()), true, false);
+        }
+    }
+    if (isDebugView) {
+        for (std::size_t n = 0; n < numberedViews.size(); ++n) {
+            if (SurfaceView* view = numberedViews[n]) {
+                updateViewObjects(*view, findSurface(Surface::SURFACE_VIS, std::to_string(n + 1)), false, false);
+            }
+        }
+    }
+    if (!surfaces_) {
+        return;
+    }
+    for (const auto& [label, view] : signalViews) {
+        if (view) {
+            updateViewObjects(*view, findSurface(Surface::SIGNAL, view->getSurfaceLabel()), true, true);
+        }
+    }
+}
+
+void Modul::updateViewObjects(SurfaceView& view, Surface* surface, bool mapped, bool signal) {
+    ViewState& state = view.viewState();
+    state.modul = this;
+    if (surfaces_) {
+        state.surface = surface;
+    }
+    platform::Dc* dc = view.backBuffer();
+    if (!dc) {
+        return;
+    }
+    VisObj* first = surface ? surface->getFirstVisObj() : nullptr;
+    const int saved = dc->saveDc();
+    if (mapped) {
+        applyViewMapping(*dc, viewGeometry, true);
+    }
+    const DrawContext ctx{state, *dc};
+    bool appeared = false;
+    if (first) {
+        first->evalConditions(state);
+    }
+    if (signal) {
+        for (VisObj* object = first; object; object = object->nextVisible()) {
+            object->visibilityChanged();
+            object->update(ctx);
+        }
+    } else {
+        for (VisObj* object = first; object; object = object->getNext()) {
+            // An object that appeared or vanished changes what lies under it: the whole picture is
+            // drawn again.
+            if (object->visibilityChanged()) {
+                appeared = true;
+            }
+            if (object->getVisible()) {
+                object->update(ctx);
+            }
+        }
+    }
+    dc->restoreDc(saved);
+    if (appeared) {
+        view.redraw();
+    } else if (ViewWindow* window = view.window()) {
+        window->invalidate(nullptr);
+    }
+}
+
+void Modul::updateViewTitles() {
+    for (const auto& [label, view] : views) {
+        if (!view) {
+            continue;
+        }
+        if (ViewWindow* window = view->window()) {
+            window->setFrameTitle(platform::windows1252ToUtf16(composeViewTitle(label, "")));
+        }
+        view->redraw();
+    }
+    if (debugView) {
+        debugView->updateViewTitles();
+    }
+    for (Modul* child = firstChild_.get(); child; child = child->getNext()) {
+        child->updateViewTitles();
     }
 }
 

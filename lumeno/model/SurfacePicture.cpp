@@ -99,8 +99,9 @@ std::optional<std::u16string> saveSurfacePicture(Modul& modul, std::string_view 
         dc.setMapMode(platform::MapMode::Isotropic);
         dc.setWindowExt(100, 100);
         dc.setViewportExt(100, -100);
-        // The box's upper left corner is the picture's first pixel.
-        dc.setViewportOrg(-box.left, box.top);
+        // The box's upper left corner is the picture's first pixel, whatever the module's views
+        // are scrolled to: the drawing moves the window origin by their offsets.
+        dc.setViewportOrg(modul.viewGeometry.horOffset - box.left, box.top + modul.viewGeometry.vertOffset);
         modul.drawSurface(DrawContext{view, dc}, surfaceNumber, type);
     }
     std::error_code ignored;

@@ -51,6 +51,7 @@ struct VisDefList;
 struct ChartControlState;
 struct ElemFieldState;
 class GlobalKeySink;
+struct OpenViews;
 
 #define LUMENO_RUN_PART(Tag, description)                                                                              \
     template <> struct platform::BindingName<Tag> {                                                                    \
@@ -90,5 +91,6 @@ LUMENO_RUN_PART(VisDefList, "display definitions");
 LUMENO_RUN_PART(ChartControlState, "chart controls");
 LUMENO_RUN_PART(ElemFieldState, "element fields");
 LUMENO_RUN_PART(GlobalKeySink, "global action keys of the surfaces");
+LUMENO_RUN_PART(OpenViews, "open views");
 
 #undef LUMENO_RUN_PART

@@ -20,6 +20,7 @@ class ElemFieldHost;
 class IconViewHost;
 class Modul;
 class Surface;
+class SurfaceView;
 class VisObj;
 namespace platform {
 class Dc;
@@ -52,6 +53,8 @@ public:
     // none. A module icon switches them to the module it shows for the time it draws it.
     Modul* modul = nullptr;
     Surface* surface = nullptr;
+    // The view whose state this is; null for a picture drawn without a view.
+    SurfaceView* shownIn = nullptr;
     // The context that sizes texts for the view; null where nothing has set one (headless runs),
     // and then the sizes are estimated from the font codes.
     platform::Dc* measureDc = nullptr;

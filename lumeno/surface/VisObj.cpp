@@ -291,6 +291,8 @@ void VisObj::onKeyDown(const DrawContext&, Modul*, int16_t, std::string_view) {}
 
 void VisObj::setDiagramZoom(double) {}
 
+void VisObj::openChart(const DrawContext*) {}
+
 // --- The base's own ------------------------------------------------------------------------------
 
 int VisObj::visibilityChanged() {

@@ -20,6 +20,7 @@
 #include "platform/Codec.h"
 #include "support/ActionSupport.h"
 #include "support/FakeHost.h"
+#include "support/FakeSurfaceView.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
 #include "support/TestHost.h"
@@ -332,6 +333,7 @@ TEST_F(CallActions, UserFunctionsActOnThePcByTheirNumberModulo256) {
     };
     int viewToken = 0;
     auto* view = reinterpret_cast<CCustomView*>(&viewToken);
+    FakeSurfaceView shownView(view);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         const CaseRun caseRun(lineSink);
@@ -348,7 +350,7 @@ TEST_F(CallActions, UserFunctionsActOnThePcByTheirNumberModulo256) {
         const std::vector<uint32_t>& sent = viewHost.sent;
         Modul modul("A", nullptr);
         Surface surface(Surface::SURFACE_VIS);
-        modul.views[surface.getName()] = view;
+        modul.views[surface.getName()] = &shownView;
 
         int runs = 0;
         auto chain = actionWith("USERFUNC", {{"FuncNr", c.number}});

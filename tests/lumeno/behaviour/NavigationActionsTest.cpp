@@ -11,6 +11,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/surface/Surface.h"
 #include "support/ActionSupport.h"
+#include "support/FakeSurfaceView.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
 #include "support/TestHost.h"
@@ -608,7 +609,8 @@ TEST_F(NavigationActions, CloseAsksTheWindowOfTheShownSurfaceToCloseAndTheChainG
     // The view is the main program's; only its identity matters here.
     int viewStorage = 0;
     auto* view = reinterpret_cast<CCustomView*>(&viewStorage);
-    motor->views["1"] = view;
+    FakeSurfaceView shownView(view);
+    motor->views["1"] = &shownView;
     Surface shown(Surface::SURFACE_CTR);
     shown.setAttr("Nr", u"1");
     Surface other(Surface::SURFACE_CTR);
@@ -654,7 +656,8 @@ TEST_F(NavigationActions, TheOtherNavigationActionsChangeNothingOnThePcAndPassTh
     const ClosingHost host;
     const std::vector<CCustomView*>& closed = host.closed;
     int viewStorage = 0;
-    motor->views["1"] = reinterpret_cast<CCustomView*>(&viewStorage);
+    FakeSurfaceView shownView(reinterpret_cast<CCustomView*>(&viewStorage));
+    motor->views["1"] = &shownView;
     Surface shown(Surface::SURFACE_CTR);
     shown.setAttr("Nr", u"1");
     for (const char* tag : {"OPEN", "GOTOPAGE", "GOTOSURFACE", "CALLSURFACE", "RETURN"}) {

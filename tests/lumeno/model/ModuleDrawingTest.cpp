@@ -188,8 +188,6 @@ TEST_F(ModuleDrawingTest, AnActionKeyRunsWhenItsCodeOrItsNumberMatches) {
 }
 
 TEST_F(ModuleDrawingTest, AKeyElementTakesItsKeyAndABinaryOneSendsIt) {
-    FakeHost host;
-    host.onlineState = 1;
     DBin* type = newDBin();
     type->setAttr("ID", "KeyType");
     type->setAttr("NumSel", "2");
@@ -215,7 +213,8 @@ TEST_F(ModuleDrawingTest, AKeyElementTakesItsKeyAndABinaryOneSendsIt) {
     for (const Case& c : cases) {
         CaseRun caseRun(lineSink);
         setModeFlag(c.mode);
-        host.keys.clear();
+        FakeHost host;
+        host.onlineState = 1;
         std::unique_ptr<Element> element;
         if (c.binary) {
             element = std::make_unique<EBin>(type, &definition, std::make_unique<AKey>(c.assignString, nullptr));

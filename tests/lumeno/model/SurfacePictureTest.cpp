@@ -104,8 +104,7 @@ TEST_F(SurfacePictureTest, NothingIsWrittenWithoutAPictureToMake) {
 TEST_F(SurfacePictureTest, AnUnwritableFolderLeavesNoPicture) {
     dir.write("jpg", "a file where the folder should be");
     EXPECT_FALSE(save("0", "Pump_0.").has_value());
-    ASSERT_FALSE(lineSink->logLines.empty());
-    EXPECT_EQ(lineSink->logLines.back().rfind("saveWindow: ", 0), 0U) << lineSink->logLines.back();
+    EXPECT_NE(dir.read("Common.log").find("saveWindow: "), std::string::npos);
 }
 
 } // namespace

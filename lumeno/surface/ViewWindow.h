@@ -1,0 +1,50 @@
+#pragma once
+
+// What the window of a surface view does for it. The view keeps its state and decides; the window
+// only carries that out on the screen. Tests put a recording fake in the window's place.
+
+#include "platform/DcTypes.h"
+
+#include <cstdint>
+#include <string>
+
+class ViewWindow {
+public:
+    enum class Bar { Horizontal, Vertical };
+
+    virtual ~ViewWindow() = default;
+
+    // Copies the part of the back buffer to the screen at the next paint; null for all of it.
+    virtual void invalidate(const platform::Rect* rect) = 0;
+    // Keeps the mouse's events for the view while a button is held, and lets them go.
+    virtual void captureMouse() = 0;
+    virtual void releaseMouse() = 0;
+    virtual bool leftButtonDown() const = 0;
+
+    // The scroll bars: shown or hidden (which can size the client area again and so run the
+    // view's size pass inside this call), and their positions 0..100.
+    virtual void showScrollBar(Bar bar, bool show) = 0;
+    virtual void setScrollPos(Bar bar, int32_t position) = 0;
+    virtual int32_t scrollPos(Bar bar) const = 0;
+    virtual platform::Size clientSize() const = 0;
+
+    // A repeating timer that reaches the view's OnTimer with its id.
+    virtual void startTimer(int32_t id, int32_t milliseconds) = 0;
+    virtual void stopTimer(int32_t id) = 0;
+
+    // The child window that holds the view: its title, its normal placement in the client area
+    // of the main window, raising it without activating it, and asking it to close (carried out
+    // after the work under way returns).
+    virtual std::u16string frameTitle() const = 0;
+    virtual void setFrameTitle(const std::u16string& title) = 0;
+    virtual platform::Rect framePlacement() const = 0;
+    virtual void setFramePlacement(const platform::Rect& placement) = 0;
+    virtual void raiseFrame() = 0;
+    virtual void closeFrame() = 0;
+    // Ends the view's own window (not the frame).
+    virtual void destroy() = 0;
+
+    // The close button of the about and version boxes: made disabled on the first call, then
+    // placed (view pixels), labelled and enabled.
+    virtual void placeCloseButton(const platform::Rect& rect, const std::u16string& text, bool enabled) = 0;
+};
