@@ -7,8 +7,8 @@
 #include "lumeno/model/BoxModules.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/DlgTexts.h"
-#include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
@@ -414,8 +414,7 @@ void Modul::openIfMarked(Surface& surface) {
     int16_t width = 0;
     int16_t height = 0;
     const std::string& name = surface.getName();
-    const int16_t found =
-        openModulSurface(this, name, surface.getType(), &left, &top, &width, &height, isDebugView);
+    const int16_t found = openModulSurface(this, name, surface.getType(), &left, &top, &width, &height, isDebugView);
     if (found != 1 && !surface.autoOpen) {
         return;
     }

@@ -173,8 +173,8 @@ void endWindowStatesAscii() {
     for (const WindowState* state = list.head.get(); state; state = state->next.get()) {
         if (state->open == 0) {
             const WindowStateKey key{state->moduleName, state->surfaceNumber, state->surfaceType, state->moduleView};
-            list.pending += windowStatePair(key, {state->left, state->top, state->right, state->bottom, state->zoom},
-                                            false);
+            list.pending +=
+                windowStatePair(key, {state->left, state->top, state->right, state->bottom, state->zoom}, false);
         }
     }
     list.pending += versionMark;

@@ -6,7 +6,8 @@ void CCustomView::saveWindow(const char* name, std::u16string& html) {
     if (!modul_ || !name) {
         return;
     }
-    if (std::optional<std::u16string> text = saveSurfacePicture(*modul_, number_, type_, name, surfacePictureFolder())) {
+    if (std::optional<std::u16string> text =
+            saveSurfacePicture(*modul_, number_, type_, name, surfacePictureFolder())) {
         html = std::move(*text);
     }
 }

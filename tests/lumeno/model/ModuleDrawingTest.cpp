@@ -142,12 +142,12 @@ TEST_F(ModuleDrawingTest, ActionKeys) {
         bool element;
     };
     const Case cases[] = {
-        {38, 328, true, true},   {40, 336, true, true},   {37, 331, true, true},   {39, 333, true, true},
-        {13, 13, true, false},   {27, 27, true, false},   {32, 32, true, false},   {112, 315, true, true},
-        {121, 324, true, true},  {112, 340, true, false}, {121, 349, true, false}, {112, 631, true, false},
+        {38, 328, true, true},   {40, 336, true, true},    {37, 331, true, true},   {39, 333, true, true},
+        {13, 13, true, false},   {27, 27, true, false},    {32, 32, true, false},   {112, 315, true, true},
+        {121, 324, true, true},  {112, 340, true, false},  {121, 349, true, false}, {112, 631, true, false},
         {121, 640, true, false}, {113, 315, false, false}, {122, 325, true, false}, {122, 27, false, true},
-        {123, 326, true, false}, {123, 390, true, true},  {123, 13, false, true},  {65, 65, false, true},
-        {48, 48, false, true},   {122, 122, false, true}, {47, 47, false, false}, {65, 66, false, false},
+        {123, 326, true, false}, {123, 390, true, true},   {123, 13, false, true},  {65, 65, false, true},
+        {48, 48, false, true},   {122, 122, false, true},  {47, 47, false, false},  {65, 66, false, false},
         {38, 38, false, false},
     };
     for (const Case& c : cases) {

@@ -31,7 +31,9 @@ public:
         return 0;
     }
     void startChart() override { log_.push_back("start " + name_); }
-    void openChart(const DrawContext* ctx) override { log_.push_back(std::string(ctx ? "chart drawn " : "chart ") + name_); }
+    void openChart(const DrawContext* ctx) override {
+        log_.push_back(std::string(ctx ? "chart drawn " : "chart ") + name_);
+    }
     void update(const DrawContext&) override { log_.push_back("update " + name_); }
 
 private:
@@ -224,8 +226,8 @@ TEST_F(ModuleWindowsTest, ChartsLoadAndDrawOnceIntoTheViewsPicture) {
     withPictures = true;
     pumpSurface().appendVisObj(std::make_unique<NotingObject>("chart", log));
     pump->openView(0, 0, 0, 0, "0");
-    EXPECT_EQ(log, (std::vector<std::string>{"enter a", "start a", "chart drawn a", "start chart",
-                                             "chart drawn chart"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"enter a", "start a", "chart drawn a", "start chart", "chart drawn chart"}));
 }
 
 TEST_F(ModuleWindowsTest, StartViewsOpenAsTheLastRunLeftThemAndRunNoEnterActions) {
@@ -295,9 +297,10 @@ TEST_F(ModuleWindowsTest, ASignalSurfaceIsChosenThroughThePanelsOrReportedOnce) 
     }
     EXPECT_EQ(pump->openSignalView(0, 0, 0, 0, ""), nullptr);
     EXPECT_EQ(pump->openSignalView(0, 0, 0, 0, ""), nullptr);
-    const auto warnings = std::count_if(lineSink->toolLines.begin(), lineSink->toolLines.end(), [](const std::string& l) {
-        return l.find("signal surface could not be chosen") != std::string::npos;
-    });
+    const auto warnings =
+        std::count_if(lineSink->toolLines.begin(), lineSink->toolLines.end(), [](const std::string& l) {
+            return l.find("signal surface could not be chosen") != std::string::npos;
+        });
     EXPECT_EQ(warnings, 1);
     struct Second : SurfaceChoice {
         std::string choose(const std::string& key, const std::vector<Entry>& entries) override {
@@ -320,7 +323,8 @@ TEST_F(ModuleWindowsTest, UpdatesRunSubModulesFirst) {
     Modul* valve = root.appendChild(std::make_unique<Modul>("Valve", u"Ventil", u"", &root, nullptr));
     Modul* inner = pump->appendChild(std::make_unique<Modul>("Inner", u"Innen", u"", pump, nullptr));
     for (Modul* modul : {&root, pump, valve, inner}) {
-        addSurface(*modul, Surface::SURFACE_VIS, "0").appendVisObj(std::make_unique<NotingObject>(modul->getName(), log));
+        addSurface(*modul, Surface::SURFACE_VIS, "0")
+            .appendVisObj(std::make_unique<NotingObject>(modul->getName(), log));
         modul->openView(0, 0, 0, 0, "0");
     }
     log.clear();

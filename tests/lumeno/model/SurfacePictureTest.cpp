@@ -1,5 +1,5 @@
-#include "lumeno/model/Modul.h"
 #include "lumeno/model/SurfacePicture.h"
+#include "lumeno/model/Modul.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/shapes/VisRect.h"
@@ -66,7 +66,8 @@ TEST_F(SurfacePictureTest, ThePictureIsTheBoxAroundTheObjectsOnTheSurfacesBackgr
         int x, y;
         const char* colour;
     };
-    for (const Probe& p : {Probe{10, 20, "RED"}, Probe{40, 10, "LBLUE"}, Probe{5, 5, "GLOBALBK"}, Probe{45, 25, "GLOBALBK"}}) {
+    for (const Probe& p :
+         {Probe{10, 20, "RED"}, Probe{40, 10, "LBLUE"}, Probe{5, 5, "GLOBALBK"}, Probe{45, 25, "GLOBALBK"}}) {
         EXPECT_EQ(platform::colorOf(picture.bitmap.pixel(p.x, p.y)),
                   static_cast<platform::Color>(VisObj::resolveColor(view, p.colour)))
             << p.x << "," << p.y;
@@ -91,8 +92,8 @@ TEST_F(SurfacePictureTest, NothingIsWrittenWithoutAPictureToMake) {
         const char* surface;
         const char* name;
     };
-    for (const Case& c : {Case{"1", "Empty."}, Case{"7", "Missing."}, Case{"0", "../Out."}, Case{"0", "a\\b."},
-                          Case{"0", ""}}) {
+    for (const Case& c :
+         {Case{"1", "Empty."}, Case{"7", "Missing."}, Case{"0", "../Out."}, Case{"0", "a\\b."}, Case{"0", ""}}) {
         EXPECT_FALSE(save(c.surface, c.name).has_value()) << c.surface << " " << c.name;
     }
     runModel().aboutBox = pump;

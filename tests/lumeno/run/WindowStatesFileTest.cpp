@@ -51,8 +51,8 @@ protected:
     };
     Opened open(std::string_view surface, int16_t moduleView = 0) {
         Opened o{0, -1, -1, -1, -1};
-        o.answer = openModulSurface(pump, surface, Surface::SURFACE_VIS, &o.left, &o.top, &o.width, &o.height,
-                                    moduleView);
+        o.answer =
+            openModulSurface(pump, surface, Surface::SURFACE_VIS, &o.left, &o.top, &o.width, &o.height, moduleView);
         return o;
     }
 
