@@ -23,6 +23,8 @@ packages=(
     libcurl4-openssl-dev
     # tests that need a display, and the peers of the end-to-end checks
     xvfb xauth libxml2-utils tidy
+    # real mouse and key events for the window tests and the view driver
+    libxtst-dev
     # number formatting is checked under a German locale built at test time
     locales
 )

@@ -423,11 +423,15 @@ void CCustomView::OnMouseWheel(int32_t delta) {
 
 void CCustomView::OnSize(int32_t /*type*/, int16_t cx, int16_t cy) {
     const bool moved = SizeUpdate(cx, cy) == 1;
-    // The buffer follows the client area whether or not the picture moved.
-    if (window_ && cx > 0 && cy > 0 && (moved || buffer_.width() != cx || buffer_.height() != cy)) {
+    if (!window_ || cx <= 0 || cy <= 0) {
+        return;
+    }
+    // The buffer follows the client area; the window shows what a new size uncovers by itself,
+    // and all of it only when the picture moved.
+    if (moved || buffer_.width() != cx || buffer_.height() != cy) {
         drawBuffer({cx, cy});
     }
-    if (moved && window_) {
+    if (moved) {
         window_->invalidate(nullptr);
     }
 }
@@ -470,6 +474,7 @@ void CCustomView::OnTimer(int32_t /*id*/) {
 void CCustomView::invalidateAll() {
     if (window_) {
         drawBuffer();
+        window_->invalidate(nullptr);
     }
 }
 
@@ -482,6 +487,7 @@ void CCustomView::drawBuffer(platform::Size size) {
     drawing_ = true;
     if (size.cx > 0 && size.cy > 0 && (size.cx != buffer_.width() || size.cy != buffer_.height())) {
         bufferDc_.reset();
+        state_.measureDc = nullptr;
         platform::BitmapResult made = platform::Bitmap::create(size.cx, size.cy);
         if (made.ok()) {
             buffer_ = std::move(made.bitmap);
@@ -489,6 +495,8 @@ void CCustomView::drawBuffer(platform::Size size) {
     }
     if (!bufferDc_ && !buffer_.isEmpty()) {
         bufferDc_ = std::make_unique<platform::Dc>(buffer_);
+        // The objects size their texts as the buffer draws them.
+        state_.measureDc = bufferDc_.get();
     }
     if (bufferDc_) {
         platform::Dc& dc = *bufferDc_;
@@ -501,7 +509,6 @@ void CCustomView::drawBuffer(platform::Size size) {
         } else {
             dc.setMapMode(platform::MapMode::Isotropic);
         }
-        state_.measureDc = &dc;
         if (modul_) {
             modul_->drawSurface(DrawContext{state_, dc}, number_, type_);
         }
@@ -511,9 +518,6 @@ void CCustomView::drawBuffer(platform::Size size) {
         dc.restoreDc(saved);
     }
     drawing_ = false;
-    if (window_) {
-        window_->invalidate(nullptr);
-    }
 }
 
 void CCustomView::OnPaint(platform::Dc& target, const platform::Rect& update) {
@@ -522,6 +526,10 @@ void CCustomView::OnPaint(platform::Dc& target, const platform::Rect& update) {
     }
     target.bitBlt(update.left, update.top, update.right - update.left, update.bottom - update.top, *bufferDc_,
                   update.left, update.top);
+}
+
+void CCustomView::redraw() {
+    invalidateAll();
 }
 
 // --- Making a view ---------------------------------------------------------------------------------

@@ -142,10 +142,10 @@ public:
     // The picture of the view; sized to the window's client area when it draws.
     platform::Dc* backBuffer() override { return bufferDc_.get(); }
     const platform::Bitmap& backBufferImage() const { return buffer_; }
-    // Draws the surface into the back buffer (the module, then the simulation) and asks the window
-    // to show it. Sizes the buffer to `size`; an empty size keeps the buffer's.
+    // Draws the surface into the back buffer (the module, then the simulation). Sizes the buffer to
+    // `size`; an empty size keeps the buffer's.
     void drawBuffer(platform::Size size = {});
-    void redraw() override { drawBuffer(); }
+    void redraw() override;
     // Copies the part `update` of the back buffer onto the window's context.
     void OnPaint(platform::Dc& target, const platform::Rect& update);
 

@@ -1,14 +1,8 @@
 #include "tools/LumenoDumpRun.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/ProgramRun.h"
 
 #include <sstream>
-
-extern char** environ;
 
 namespace {
 
@@ -26,11 +20,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 // A copy of the sample project, so that the run's log stays out of the source tree.
 void copySample(const TempFolder& folder) {
-    const std::filesystem::path sample = std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo";
-    for (const char* name : {"modul.xml", "config.ini", "statmach.txt"}) {
-        std::filesystem::copy_file(sample / name, folder / name);
-    }
-    std::filesystem::copy(sample / "bmp", folder / "bmp");
+    copySampleProject(folder.path());
 }
 
 // The lines for the modelling tool taken out of standard output.
@@ -55,33 +45,13 @@ bool nothingReported(const Outcome& outcome) {
 // Runs lumeno-dump on the project folder without a shell, its output and errors kept in files
 // outside the project folder.
 Outcome runDump(const std::filesystem::path& project, const std::vector<std::string>& switches) {
-    const TempFolder outputs;
-    const std::string outFile = (outputs / "out").string();
-    const std::string errFile = (outputs / "err").string();
-    std::vector<std::string> arguments{dumpProgram, "--project", project.string()};
+    std::vector<std::string> arguments{"--project", project.string()};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, dumpProgram.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const ProgramOutcome ran = runProgram(dumpProgram, arguments);
     Outcome outcome;
-    if (spawned != 0) {
-        return outcome;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = outputs.read("out");
-    outcome.err = outputs.read("err");
+    outcome.exitCode = ran.exitCode;
+    outcome.out = ran.out;
+    outcome.err = ran.err;
     separateToolLines(outcome);
     return outcome;
 }

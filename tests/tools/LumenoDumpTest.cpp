@@ -184,6 +184,7 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
         "TTemp DNum Digits=5 Dez=1 Unit=°C Low=-20 High=80 Alarm1=-10,70 Alarm2=-20,80 Default=20 Step=-1 FTYPE=-1\n"
         "TFlow DNum Digits=0 Dez=0 Unit=m³/h Low=0 High=250.75 Alarm1=5,240 Alarm2=0,250 Default=0 Step=-1 FTYPE=6\n"
         "TPressure DNum Digits=6 Dez=2 Unit=bar Low=-1 High=16 Alarm1=0,10 Alarm2=0,16 Default=1 Step=0.05 FTYPE=-1\n"
+        "TCounter DNum Digits=4 Dez=0 Unit= Low=0 High=1000 Alarm1=0,1000 Alarm2=0,1000 Default=0 Step=-1 FTYPE=-1\n"
         "PumpMode DBin NumSel=3 Default=Aus FTYPE=-1\n"
         "  0 Aus|Pumpe steht|OFF\n"
         "  1 Hand|Pumpe läuft von Hand|MANUAL\n"
@@ -233,6 +234,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT level type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT pump type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT mode type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT counter type=TCounter assign=1 bytes=2 signed=1 ctype=short\n"
                         "  SURFACE SURFACE_CTR 102\n"
                         "  SURFACE SURFACE_CTR 0\n"
                         "  SURFACE SURFACE_CTR 5000\n"
@@ -250,6 +252,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  SURFACE SURFACE_VIS 101\n"
                         "  SURFACE SURFACE_PRINT Report\n"
                         "  SURFACE SURFACE_VIS Main\n"
+                        "  SURFACE SURFACE_VIS 0\n"
                         "MODUL PumpDef instances=2 single=0\n"
                         "  SUBMODUL Motor def=MotorDef size=1 index=0 smType=0\n"
                         "  ELEMENT Mode type=PumpMode assign=1 bytes=1 signed=0 ctype=unsigned char\n"
@@ -331,7 +334,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_EQ(tree.exitCode, 0);
     EXPECT_EQ(tree.err, "");
     EXPECT_TRUE(nothingReported(tree));
-    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t5\tPumpenstation\n"
+    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t6\tPumpenstation\n"
                         "Root.Pump\tPumpDef\tPump\t2\t0\t0\t6\tFörderpumpe\n"
                         "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t3\t\n"
                         "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t6\tFörderpumpe\n"
@@ -382,7 +385,7 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
     EXPECT_EQ(lines["Root.Tank.Pressure"],
               "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=58");
     EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=150");
-    EXPECT_EQ(lines.size(), 37u);
+    EXPECT_EQ(lines.size(), 38u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
@@ -441,6 +444,7 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
                             "System\tSURFACE_VIS\t101\tunset\tunset\tunset\tunset\t0xFFFFFF\tunset\tPERM\t010\t12\n"
                             "System\tSURFACE_PRINT\tReport\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
                             "System\tSURFACE_VIS\tMain\t20\t-10\t640\t-480\t0xE0E0E0\tunset\tPERM\t010\t2\n"
+                            "System\tSURFACE_VIS\t0\tunset\tunset\t400\t-300\tunset\tunset\tPERM\t010\t3\n"
                             "PumpDef\tSURFACE_ICON\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n"
                             "PumpDef\tSIGNAL\tFlow\tunset\tunset\tunset\tunset\t0xFFFFFF\t0x000000\tPERM\t010\t2\n"
                             "PumpDef\tSURFACE_VIS\tPump\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t100\t3\n"
@@ -461,6 +465,7 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
     EXPECT_EQ(numeric.err, "");
     EXPECT_EQ(numeric.out, "System.level\t 25.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "System.mode\t  0.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
+                           "System.counter\t   0 \t   0 ... 1000 \t5\t-32768\n"
                            "PumpDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "MotorDef.Temp\t 20.0 °C\t-20.0 ...  80.0 °C\t5\t-3276.8\n"
                            "DoserDef.Reserve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
@@ -553,6 +558,7 @@ TEST(LumenoDump, TheSampleShowsItsPicturesAndTheObjectsOfItsSurfaces) {
                            "System/VIS:101: 23 2 3 1 5 4 2 34 17 17 35 38\n"
                            "System/PRINT:Report: 5\n"
                            "System/VIS:Main: 5 4\n"
+                           "System/VIS:0: 17 11 2\n"
                            "PumpDef/ICON:0: 4\n"
                            "PumpDef/SIGNAL:Flow: 25 24\n"
                            "PumpDef/VIS:Pump: 3 5 11\n"
@@ -812,6 +818,7 @@ TEST(LumenoDump, TheSampleBindsItsElementFields) {
                            "Root/104\tPC_SYSTIME\tVNText1\t-\n"
                            "Root/104\tlevel\tVNBar1\tlevel\n"
                            "Root/104\tpump\tPumpLamp\tpump\n"
+                           "Root/0\tcounter\tVNText1\tcounter\n"
                            "Root.Pump/Pump\tFlush\tPumpLamp\tFlush\n"
                            "Root.Pump2/Pump\tFlush\tPumpLamp\tFlush\n"
                            "Root.Doser/Pump\tFlush\tPumpLamp\tFlush\n");
@@ -843,6 +850,7 @@ TEST(LumenoDump, TheSampleListsItsActionObjectsAndGlobalKeys) {
                            "Root/101\t17\tAKEY\t316\t5 21\n"
                            "Root/101\t35\t-\t0\t5\n"
                            "Root/101\t38\t-\t0\t6\n"
+                           "Root/0\t17\tAICON\t322\t6\n"
                            "global\tSystem/5000\t-\t1\n"
                            "global\tSystem/109\t17\t1\n");
 }

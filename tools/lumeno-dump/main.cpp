@@ -697,12 +697,9 @@ bool renderSurface(Modul& root, std::string_view name, const std::filesystem::pa
         dc.fillRect({0, 0, size.cx, size.cy},
                     platform::Brush::solid(background == noColour ? platform::rgb(255, 255, 255)
                                                                   : static_cast<platform::Color>(background)));
-        mapAsView(dc, 0, 0);
-        for (VisObj* object = surface->getFirstVisObj(); object; object = object->nextVisible()) {
-            if (object->getVisible()) {
-                object->drawStatic(ctx);
-            }
-        }
+        // The module draws as into its view, from the geometry its views share (unscrolled here).
+        dc.setMapMode(platform::MapMode::Isotropic);
+        modul.drawSurface(ctx, surface->getName(), surface->getType());
     }
     return savePicture(image.bitmap, png);
 }

@@ -1,0 +1,260 @@
+#include "lumeno/views/CustomViewWindow.h"
+
+#include "platform/ui/MdiClient.h"
+#include "platform/ui/WxBitmap.h"
+#include "platform/ui/WxText.h"
+
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/sizer.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+namespace {
+
+// The button and key states that a mouse message carries.
+uint32_t mouseFlags(const wxMouseEvent& event) {
+    return (event.LeftIsDown() ? 0x1U : 0U) | (event.RightIsDown() ? 0x2U : 0U) | (event.ShiftDown() ? 0x4U : 0U) |
+           (event.ControlDown() ? 0x8U : 0U);
+}
+
+int orientation(ViewWindow::Bar bar) {
+    return bar == ViewWindow::Bar::Horizontal ? wxHORIZONTAL : wxVERTICAL;
+}
+
+// A bar runs over 0..100 with a thumb of 10.
+constexpr int thumb = 10;
+
+} // namespace
+
+CustomViewWindow::CustomViewWindow(platform::MdiChild* frame)
+    : wxWindow(frame->content(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+               wxHSCROLL | wxVSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
+      frame_(frame) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(this, 1, wxEXPAND);
+    frame->content()->SetSizer(sizer);
+    view_.attachWindow(this);
+    view_.OnCreate();
+
+    Bind(wxEVT_PAINT, &CustomViewWindow::onPaint, this);
+    Bind(wxEVT_SIZE, &CustomViewWindow::onSize, this);
+    for (const auto type : {wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP,
+                            wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE}) {
+        Bind(type, &CustomViewWindow::onScroll, this);
+    }
+    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_MOTION,
+                            wxEVT_MOUSEWHEEL}) {
+        Bind(type, &CustomViewWindow::onMouse, this);
+    }
+    Bind(wxEVT_KEY_DOWN, &CustomViewWindow::onKeyDown, this);
+    Bind(wxEVT_KEY_UP, &CustomViewWindow::onKeyUp, this);
+    Bind(wxEVT_CHAR, &CustomViewWindow::onChar, this);
+    // The commands of the view's pop-up menus; what the view does not know goes on to the frame.
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        if (!view_.OnCommand(event.GetId())) {
+            event.Skip();
+        }
+    });
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        view_.OnSetFocus();
+        event.Skip();
+    });
+}
+
+CustomViewWindow::~CustomViewWindow() {
+    for (auto& [id, timer] : timers_) {
+        timer->Stop();
+    }
+    view_.OnDestroy();
+    view_.attachWindow(nullptr);
+}
+
+bool CustomViewWindow::TryBefore(wxEvent& event) {
+    view_.beforeMessage();
+    return wxWindow::TryBefore(event);
+}
+
+// --- Events ----------------------------------------------------------------------------------------
+
+void CustomViewWindow::onPaint(wxPaintEvent& /*event*/) {
+    wxPaintDC dc(this);
+    const platform::Bitmap& buffer = view_.backBufferImage();
+    if (!buffer.isEmpty()) {
+        dc.DrawBitmap(platform::toWxBitmap(buffer), 0, 0);
+    }
+}
+
+void CustomViewWindow::onSize(wxSizeEvent& event) {
+    const wxSize size = GetClientSize();
+    view_.OnSize(0, static_cast<int16_t>(size.x), static_cast<int16_t>(size.y));
+    event.Skip();
+}
+
+void CustomViewWindow::onScroll(wxScrollWinEvent& event) {
+    const wxEventType type = event.GetEventType();
+    int32_t code = -1;
+    if (type == wxEVT_SCROLLWIN_LINEUP) {
+        code = CCustomView::lineUp;
+    } else if (type == wxEVT_SCROLLWIN_LINEDOWN) {
+        code = CCustomView::lineDown;
+    } else if (type == wxEVT_SCROLLWIN_PAGEUP) {
+        code = CCustomView::pageUp;
+    } else if (type == wxEVT_SCROLLWIN_PAGEDOWN) {
+        code = CCustomView::pageDown;
+    } else {
+        code = CCustomView::thumbPosition;
+    }
+    if (event.GetOrientation() == wxHORIZONTAL) {
+        view_.OnHScroll(code, event.GetPosition());
+    } else {
+        view_.OnVScroll(code, event.GetPosition());
+    }
+}
+
+void CustomViewWindow::onMouse(wxMouseEvent& event) {
+    const platform::Point point{event.GetX(), event.GetY()};
+    const uint32_t flags = mouseFlags(event);
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_LEFT_DOWN) {
+        SetFocus();
+        view_.OnLButtonDown(flags, point);
+    } else if (type == wxEVT_LEFT_UP) {
+        view_.OnLButtonUp(flags, point);
+    } else if (type == wxEVT_LEFT_DCLICK) {
+        view_.OnLButtonDblClk(flags, point);
+    } else if (type == wxEVT_RIGHT_DOWN) {
+        view_.OnRButtonDown(flags, point);
+    } else if (type == wxEVT_MOTION) {
+        view_.OnMouseMove(flags, point);
+    } else if (type == wxEVT_MOUSEWHEEL && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL) {
+        view_.OnMouseWheel(event.GetWheelRotation());
+        return;
+    }
+    event.Skip();
+}
+
+void CustomViewWindow::onKeyDown(wxKeyEvent& event) {
+    view_.OnKeyDown(static_cast<uint32_t>(event.GetKeyCode()), 1, event.GetRawKeyFlags());
+    event.Skip();
+}
+
+void CustomViewWindow::onKeyUp(wxKeyEvent& event) {
+    view_.OnKeyUp(static_cast<uint32_t>(event.GetKeyCode()), 1, event.GetRawKeyFlags());
+    event.Skip();
+}
+
+void CustomViewWindow::onChar(wxKeyEvent& event) {
+    const wxChar character = event.GetUnicodeKey();
+    view_.OnChar(character != WXK_NONE ? static_cast<uint32_t>(character) : static_cast<uint32_t>(event.GetKeyCode()),
+                 1, event.GetRawKeyFlags());
+    event.Skip();
+}
+
+// --- What the view asks of its window ----------------------------------------------------------------
+
+void CustomViewWindow::invalidate(const platform::Rect* rect) {
+    if (rect) {
+        const wxRect area(rect->left, rect->top, rect->width(), rect->height());
+        Refresh(false, &area);
+    } else {
+        Refresh(false);
+    }
+}
+
+void CustomViewWindow::captureMouse() {
+    if (!HasCapture()) {
+        CaptureMouse();
+    }
+}
+
+void CustomViewWindow::releaseMouse() {
+    if (HasCapture()) {
+        ReleaseMouse();
+    }
+}
+
+bool CustomViewWindow::leftButtonDown() const {
+    return wxGetMouseState().LeftIsDown();
+}
+
+void CustomViewWindow::showScrollBar(Bar bar, bool show) {
+    bool& shown = bar == Bar::Horizontal ? horizontalShown_ : verticalShown_;
+    if (shown == show) {
+        return;
+    }
+    shown = show;
+    // A range of 0 hides the bar; showing or hiding sizes the client area, which reaches the
+    // view's size pass at once.
+    SetScrollbar(orientation(bar), show ? GetScrollPos(orientation(bar)) : 0, thumb, show ? 100 + thumb : 0);
+}
+
+void CustomViewWindow::setScrollPos(Bar bar, int32_t position) {
+    SetScrollPos(orientation(bar), position);
+}
+
+int32_t CustomViewWindow::scrollPos(Bar bar) const {
+    return GetScrollPos(orientation(bar));
+}
+
+platform::Size CustomViewWindow::clientSize() const {
+    const wxSize size = GetClientSize();
+    return {size.x, size.y};
+}
+
+void CustomViewWindow::startTimer(int32_t id, int32_t milliseconds) {
+    auto& timer = timers_[id];
+    if (!timer) {
+        timer = std::make_unique<wxTimer>();
+        timer->Bind(wxEVT_TIMER, [this, id](wxTimerEvent&) { view_.OnTimer(id); });
+    }
+    timer->Start(milliseconds);
+}
+
+void CustomViewWindow::stopTimer(int32_t id) {
+    if (const auto found = timers_.find(id); found != timers_.end()) {
+        found->second->Stop();
+    }
+}
+
+std::u16string CustomViewWindow::frameTitle() const {
+    return frame_->title();
+}
+
+void CustomViewWindow::setFrameTitle(const std::u16string& title) {
+    frame_->setTitle(title);
+}
+
+platform::Rect CustomViewWindow::framePlacement() const {
+    return frame_->placement();
+}
+
+void CustomViewWindow::setFramePlacement(const platform::Rect& placement) {
+    frame_->setPlacement(placement);
+}
+
+void CustomViewWindow::raiseFrame() {
+    if (auto* client = dynamic_cast<platform::MdiClient*>(frame_->GetParent())) {
+        client->raise(frame_);
+    }
+}
+
+void CustomViewWindow::closeFrame() {
+    frame_->requestClose();
+}
+
+void CustomViewWindow::destroy() {
+    CallAfter([this] { Destroy(); });
+}
+
+void CustomViewWindow::placeCloseButton(const platform::Rect& rect, const std::u16string& text, bool enabled) {
+    if (!closeButton_) {
+        closeButton_ = new wxButton(this, CCustomView::closeButtonCommand, platform::toWxString(text));
+        closeButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { view_.OnCommand(CCustomView::closeButtonCommand); });
+    }
+    closeButton_->SetLabel(platform::toWxString(text));
+    closeButton_->SetSize(rect.left, rect.top, rect.width(), rect.height());
+    closeButton_->Enable(enabled);
+    closeButton_->Show(rect.width() > 0);
+}

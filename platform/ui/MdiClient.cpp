@@ -1,0 +1,252 @@
+#include "platform/ui/MdiClient.h"
+
+#include "platform/ui/WxText.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+constexpr int captionHeight = 22;
+// The band along the right and lower edges that sizes the child.
+constexpr int edge = 6;
+
+wxRect toWx(const Rect& rect) {
+    return {rect.left, rect.top, rect.width(), rect.height()};
+}
+
+} // namespace
+
+// --- A child ---------------------------------------------------------------------------------------
+
+MdiChild::MdiChild(MdiClient* client, std::int32_t id, const std::u16string& title, const Rect& rect)
+    : wxPanel(client, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_RAISED), client_(client), id_(id),
+      normal_(rect) {
+    caption_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, captionHeight));
+    caption_->SetBackgroundColour(wxColour(70, 100, 150));
+    titleText_ = new wxStaticText(caption_, wxID_ANY, toWxString(title));
+    titleText_->SetForegroundColour(*wxWHITE);
+    auto* sizeButton = new wxButton(caption_, wxID_ANY, "[]", wxDefaultPosition, wxSize(captionHeight, captionHeight - 2),
+                                    wxBU_EXACTFIT);
+    auto* closeButton = new wxButton(caption_, wxID_ANY, "x", wxDefaultPosition, wxSize(captionHeight, captionHeight - 2),
+                                     wxBU_EXACTFIT);
+    auto* captionSizer = new wxBoxSizer(wxHORIZONTAL);
+    captionSizer->Add(titleText_, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    captionSizer->Add(sizeButton, 0, wxALIGN_CENTER_VERTICAL);
+    captionSizer->Add(closeButton, 0, wxALIGN_CENTER_VERTICAL);
+    caption_->SetSizer(captionSizer);
+
+    content_ = new wxPanel(this, wxID_ANY);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(caption_, 0, wxEXPAND);
+    sizer->Add(content_, 1, wxEXPAND | wxRIGHT | wxBOTTOM, edge);
+    SetSizer(sizer);
+
+    sizeButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { toggleMaximised(); });
+    closeButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { requestClose(); });
+    bindDrag(caption_);
+    bindDrag(titleText_);
+    Bind(wxEVT_LEFT_DOWN, &MdiChild::onEdgeDown, this);
+    Bind(wxEVT_MOTION, &MdiChild::onMotion, this);
+    Bind(wxEVT_LEFT_UP, &MdiChild::onUp, this);
+    showPlacement();
+}
+
+void MdiChild::bindDrag(wxWindow* window) {
+    window->Bind(wxEVT_LEFT_DOWN, &MdiChild::onCaptionDown, this);
+    window->Bind(wxEVT_MOTION, &MdiChild::onMotion, this);
+    window->Bind(wxEVT_LEFT_UP, &MdiChild::onUp, this);
+    window->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { toggleMaximised(); });
+}
+
+std::u16string MdiChild::title() const {
+    return fromWxString(titleText_->GetLabel());
+}
+
+void MdiChild::setTitle(const std::u16string& title) {
+    titleText_->SetLabel(toWxString(title));
+    client_->layout_.setTitle(id_, title);
+}
+
+void MdiChild::setPlacement(const Rect& rect) {
+    client_->placed(this, rect);
+}
+
+void MdiChild::showPlacement() {
+    const wxRect rect = maximised_ ? wxRect(wxPoint(0, 0), client_->GetClientSize()) : toWx(normal_);
+    SetSize(rect);
+    Layout();
+}
+
+void MdiChild::toggleMaximised() {
+    maximised_ = !maximised_;
+    showPlacement();
+}
+
+void MdiChild::requestClose() {
+    // The handlers of the event under way may still use the child.
+    CallAfter([this] {
+        if (canClose && !canClose()) {
+            return;
+        }
+        if (closing) {
+            closing();
+        }
+        client_->removeChild(this);
+    });
+}
+
+void MdiChild::onCaptionDown(wxMouseEvent& event) {
+    client_->activate(this);
+    if (maximised_) {
+        return;
+    }
+    drag_ = Drag::Move;
+    dragStart_ = wxGetMousePosition();
+    dragRect_ = normal_;
+    static_cast<wxWindow*>(event.GetEventObject())->CaptureMouse();
+}
+
+void MdiChild::onEdgeDown(wxMouseEvent& event) {
+    client_->activate(this);
+    const wxSize size = GetSize();
+    if (maximised_ || (event.GetX() < size.x - 2 * edge && event.GetY() < size.y - 2 * edge)) {
+        return;
+    }
+    drag_ = Drag::Size;
+    dragStart_ = wxGetMousePosition();
+    dragRect_ = normal_;
+    CaptureMouse();
+}
+
+void MdiChild::onMotion(wxMouseEvent& event) {
+    if (drag_ == Drag::None || !event.LeftIsDown()) {
+        return;
+    }
+    const wxPoint delta = wxGetMousePosition() - dragStart_;
+    Rect rect = dragRect_;
+    if (drag_ == Drag::Move) {
+        rect = {rect.left + delta.x, rect.top + delta.y, rect.right + delta.x, rect.bottom + delta.y};
+    } else {
+        rect.right += delta.x;
+        rect.bottom += delta.y;
+    }
+    client_->placed(this, rect);
+    if (drag_ == Drag::Move && moved) {
+        moved(normal_.left, normal_.top);
+    }
+}
+
+void MdiChild::onUp(wxMouseEvent& event) {
+    if (drag_ == Drag::None) {
+        return;
+    }
+    drag_ = Drag::None;
+    auto* window = static_cast<wxWindow*>(event.GetEventObject());
+    if (window->HasCapture()) {
+        window->ReleaseMouse();
+    }
+}
+
+// --- The client area ----------------------------------------------------------------------------
+
+MdiClient::MdiClient(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
+    SetBackgroundColour(wxColour(128, 128, 128));
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        for (MdiChild* c : windowList()) {
+            if (c->maximised()) {
+                c->showPlacement();
+            }
+        }
+        event.Skip();
+    });
+}
+
+MdiChild* MdiClient::addChild(const std::u16string& title, const Rect& rect) {
+    const wxSize client = GetClientSize();
+    const std::int32_t id = layout_.add(title, rect, {client.x, client.y});
+    auto* made = new MdiChild(this, id, title, layout_.find(id)->rect);
+    showLayout();
+    return made;
+}
+
+MdiChild* MdiClient::child(std::int32_t id) const {
+    for (wxWindow* window : GetChildren()) {
+        auto* c = dynamic_cast<MdiChild*>(window);
+        if (c && c->id() == id) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<MdiChild*> MdiClient::windowList() const {
+    std::vector<MdiChild*> list;
+    for (const MdiLayout::Child& entry : layout_.children()) {
+        if (MdiChild* c = child(entry.id)) {
+            list.push_back(c);
+        }
+    }
+    return list;
+}
+
+MdiChild* MdiClient::activeChild() const {
+    return layout_.active() ? child(*layout_.active()) : nullptr;
+}
+
+void MdiClient::activate(MdiChild* c) {
+    const bool wasActive = layout_.active() == c->id();
+    layout_.activate(c->id());
+    showLayout();
+    if (!wasActive && c->activated) {
+        c->activated();
+    }
+}
+
+void MdiClient::raise(MdiChild* c) {
+    layout_.raise(c->id());
+    c->Raise();
+}
+
+void MdiClient::cascade() {
+    const wxSize client = GetClientSize();
+    layout_.cascade({client.x, client.y});
+    showLayout();
+}
+
+void MdiClient::tile() {
+    const wxSize client = GetClientSize();
+    layout_.tile({client.x, client.y});
+    showLayout();
+}
+
+void MdiClient::placed(MdiChild* c, const Rect& rect) {
+    layout_.place(c->id(), rect);
+    c->normal_ = layout_.find(c->id())->rect;
+    c->showPlacement();
+}
+
+void MdiClient::removeChild(MdiChild* c) {
+    layout_.remove(c->id());
+    c->Destroy();
+    if (MdiChild* next = activeChild(); next && next->activated) {
+        next->activated();
+    }
+}
+
+void MdiClient::showLayout() {
+    for (const std::int32_t id : layout_.zOrder()) {
+        if (MdiChild* c = child(id)) {
+            c->normal_ = layout_.find(id)->rect;
+            c->showPlacement();
+            c->Raise();
+        }
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+
+// The client area of a main window with child windows of its own making: each child is a panel
+// with a caption, a size button and a close button, that the mouse moves by its caption and sizes
+// by its lower right corner. Where the children lie, which is on top and which is active is the
+// layout's (MdiLayout); these classes only show it and report the mouse.
+
+#include "platform/MdiLayout.h"
+
+#include <wx/panel.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxButton;
+class wxStaticText;
+
+namespace platform {
+
+class MdiClient;
+
+class MdiChild : public wxPanel {
+public:
+    MdiChild(MdiClient* client, std::int32_t id, const std::u16string& title, const Rect& rect);
+
+    std::int32_t id() const { return id_; }
+    // Where the view of the child goes.
+    wxWindow* content() const { return content_; }
+    std::u16string title() const;
+    void setTitle(const std::u16string& title);
+    // The child's place in the client area when it is not maximised.
+    Rect placement() const { return normal_; }
+    void setPlacement(const Rect& rect);
+    bool maximised() const { return maximised_; }
+    void toggleMaximised();
+    // Asks to close: `canClose` decides (a child without one closes), then `closing` runs and the
+    // child goes. The request is carried out after the event under way.
+    void requestClose();
+
+    // What the host is told: the child may close (false keeps it), it closes, it moved, it was
+    // activated.
+    std::function<bool()> canClose;
+    std::function<void()> closing;
+    std::function<void(int x, int y)> moved;
+    std::function<void()> activated;
+
+private:
+    friend class MdiClient;
+    void onCaptionDown(wxMouseEvent& event);
+    void onMotion(wxMouseEvent& event);
+    void onUp(wxMouseEvent& event);
+    void onEdgeDown(wxMouseEvent& event);
+    void bindDrag(wxWindow* window);
+    void showPlacement();
+
+    MdiClient* client_;
+    std::int32_t id_;
+    wxPanel* caption_ = nullptr;
+    wxStaticText* titleText_ = nullptr;
+    wxWindow* content_ = nullptr;
+    Rect normal_;
+    bool maximised_ = false;
+    enum class Drag { None, Move, Size } drag_ = Drag::None;
+    wxPoint dragStart_;
+    Rect dragRect_;
+};
+
+class MdiClient : public wxPanel {
+public:
+    explicit MdiClient(wxWindow* parent);
+
+    // A new child on top, active; an empty rectangle lets the layout place it.
+    MdiChild* addChild(const std::u16string& title, const Rect& rect);
+    // Null for an id that is gone.
+    MdiChild* child(std::int32_t id) const;
+    // The children in the order of the window list.
+    std::vector<MdiChild*> windowList() const;
+    MdiChild* activeChild() const;
+    void activate(MdiChild* child);
+    // On top without being activated.
+    void raise(MdiChild* child);
+    void cascade();
+    void tile();
+
+    const MdiLayout& layout() const { return layout_; }
+
+private:
+    friend class MdiChild;
+    void placed(MdiChild* child, const Rect& rect);
+    void removeChild(MdiChild* child);
+    // Shows every child where the layout has it, in its z-order.
+    void showLayout();
+
+    MdiLayout layout_;
+};
+
+} // namespace platform

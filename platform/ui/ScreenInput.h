@@ -1,0 +1,48 @@
+#pragma once
+
+// Real input and pictures of the X screen, for the drivers that work a program's windows as a user
+// would: the mouse and keys go through the X server (the XTest extension), so the windows get the
+// same events as from the devices.
+
+#include "platform/Bitmap.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class ScreenInput {
+public:
+    // Opens its own connection to the display the program shows on; check ok() before use.
+    ScreenInput();
+    ~ScreenInput();
+    ScreenInput(const ScreenInput&) = delete;
+    ScreenInput& operator=(const ScreenInput&) = delete;
+
+    // Empty when the display and its XTest extension are there, else why not.
+    const std::string& error() const { return error_; }
+    bool ok() const { return error_.empty(); }
+
+    // Moves the pointer to the screen point and presses and releases a button there (1 left,
+    // 3 right); twice for a double click.
+    void click(int x, int y, int button, bool doubleClick);
+    // Presses and releases the key of an X key name ("Return", "F10", "a"); false for an unknown
+    // name.
+    bool key(std::string_view name);
+    // Types each character of a Latin-1 text, with Shift where the keyboard needs it; false when a
+    // character has no key.
+    bool type(std::u16string_view text);
+
+private:
+    bool press(unsigned long keysym);
+
+    struct Display;
+    std::unique_ptr<Display> display_;
+    std::string error_;
+};
+
+// The whole screen as the X server shows it.
+BitmapResult grabScreen();
+
+} // namespace platform

@@ -1,0 +1,129 @@
+// The surface view in a real window on the display that xvfb-run provides: what it draws, and the
+// view driver working the sample's windows with real X events.
+
+#include "lumeno/views/CustomViewWindow.h"
+
+#include "fundel/Fundel.h"
+#include "lumeno/api/PlugInRun.h"
+#include "lumeno/import/CompileProgress.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/surface/Surface.h"
+#include "platform/ui/MdiClient.h"
+#include "support/PlugInRunTest.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+#include "support/WxSession.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::filesystem::path binDir = TEST_BIN_DIR;
+
+ProgramOutcome runTool(const std::string& tool, const std::vector<std::string>& switches) {
+    return runProgram((binDir / tool).string(), switches);
+}
+
+// The main program's side for one test: child windows in a client area, each with its view.
+class TestCreator : public CCreateView {
+public:
+    explicit TestCreator(platform::MdiClient* client) : client_(client) {}
+    CCustomView* createView(const char* title) override {
+        platform::MdiChild* frame = client_->addChild(platform::windows1252ToUtf16(title), {0, 0, 500, 300});
+        auto* window = new CustomViewWindow(frame);
+        frame->Layout();
+        return &window->view();
+    }
+
+private:
+    platform::MdiClient* client_;
+};
+
+TEST(ViewWindow, TheBackBufferOfASurfaceIsTheDumpsPictureOfIt) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    const TempFolder pictures;
+    const std::filesystem::path dumped = pictures.path() / "dump.png";
+    const ProgramOutcome dump = runTool("lumeno-dump", {"--project", project.path().string(), "--render", "101", "--png",
+                                                  dumped.string(), "--size", "400x200"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const platform::BitmapResult expected = platform::Bitmap::load(dumped);
+    ASSERT_TRUE(expected.ok()) << expected.error;
+
+    const WxSession wx;
+    if (!wx.ok()) {
+        GTEST_SKIP() << "no display";
+    }
+    const TestProjectFolder folder(project.path());
+    {
+        PlugInRun run;
+        setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
+        run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+        run.factory->keepWindowStates = false;
+        run.factory->import("modul.xml");
+        ASSERT_NE(runModel().root, nullptr);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "ViewWindow", wxPoint(0, 0), wxSize(700, 500));
+        auto* client = new platform::MdiClient(frame);
+        frame->Show();
+        run.views.creator = std::make_unique<TestCreator>(client);
+
+        Modul& root = *runModel().root;
+        auto* view = static_cast<CCustomView*>(openSurfaceView("Root: 101", &root, "101", Surface::SURFACE_VIS));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(openViews().views.front(), view);
+        EXPECT_EQ(view->getModulPtr(), &root);
+        ASSERT_NE(dynamic_cast<CustomViewWindow*>(view->window()), nullptr);
+        // As the view's window of that size draws it, unscrolled.
+        view->drawBuffer({400, 200});
+        const platform::Bitmap& buffer = view->backBufferImage();
+        ASSERT_EQ(buffer.width(), 400);
+        ASSERT_EQ(buffer.height(), 200);
+        int differing = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                differing += platform::colorOf(buffer.pixel(x, y)) != platform::colorOf(expected.bitmap.pixel(x, y));
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        // The view ends with its window, before the run.
+        delete dynamic_cast<CustomViewWindow*>(view->window());
+        EXPECT_TRUE(openViews().views.empty());
+        delete frame;
+    }
+}
+
+// The view driver opens the root's main surface, the sample's start surface, and shows it on the
+// screen; the picture of the screen is written.
+TEST(ViewWindow, TheDriverShowsTheStartSurfaceAndWritesTheScreen) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    const std::filesystem::path shot = project.path() / "a.png";
+    const ProgramOutcome viewed = runTool("lumeno-view", {"--project", project.path().string(), "--do",
+                                                    "wait 500; shot " + shot.string(), "--print-values"});
+    ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
+    EXPECT_EQ(viewed.out, "counter=   0\n");
+    const platform::BitmapResult screen = platform::Bitmap::load(shot);
+    ASSERT_TRUE(screen.ok()) << screen.error;
+    EXPECT_GT(screen.bitmap.width(), 400);
+}
+
+// Enabled once a click in a view reaches the module: a real click on the icon of the start
+// surface counts up, and the field shows it.
+TEST(ViewWindow, DISABLED_ARealClickOnTheIconCountsTheFieldUp) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    const ProgramOutcome viewed = runTool("lumeno-view", {"--project", project.path().string(), "--do",
+                                                    "wait 500; click 30,-30; wait 300", "--print-values"});
+    ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
+    EXPECT_EQ(viewed.out, "counter=   1\n");
+}
+
+} // namespace

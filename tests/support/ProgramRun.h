@@ -1,0 +1,66 @@
+#pragma once
+
+// Running one of the built programs as it is, without a shell, for the tests of its output: its
+// standard output and errors are kept in files outside any project folder. The programs work on
+// copies of the sample project, so that their logs stay out of the source tree.
+
+#include "support/TempFolder.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+struct ProgramOutcome {
+    // -1 when the program did not start or did not end by itself.
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+inline ProgramOutcome runProgram(const std::string& program, const std::vector<std::string>& switches) {
+    const TempFolder outputs;
+    const std::string outFile = (outputs / "out").string();
+    const std::string errFile = (outputs / "err").string();
+    std::vector<std::string> arguments{program};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ProgramOutcome outcome;
+    if (spawned != 0) {
+        return outcome;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = outputs.read("out");
+    outcome.err = outputs.read("err");
+    return outcome;
+}
+
+// Copies the sample project's model, settings and pictures into `folder`.
+inline void copySampleProject(const std::filesystem::path& folder) {
+    const std::filesystem::path sample = std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo";
+    for (const char* name : {"modul.xml", "config.ini", "statmach.txt"}) {
+        std::filesystem::copy_file(sample / name, folder / name);
+    }
+    std::filesystem::copy(sample / "bmp", folder / "bmp");
+}

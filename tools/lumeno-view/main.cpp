@@ -1,0 +1,382 @@
+// Opens a project's surfaces in windows as the main program does, works them with real mouse and
+// key events and prints what their fields show: the driver of the window tests and a way to look
+// at a surface by hand.
+
+#include "fundel/Fundel.h"
+#include "interfaces/PlugIn.h"
+#include "lumeno/api/PlugInRun.h"
+#include "lumeno/fields/VisElem.h"
+#include "lumeno/import/CompileProgress.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/surface/Surface.h"
+#include "lumeno/views/CustomViewWindow.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+#include "platform/Trim.h"
+#include "platform/ui/MdiClient.h"
+#include "platform/ui/ScreenInput.h"
+#include "platform/ui/WxText.h"
+#include "tools/lumeno-dump/SurfaceRef.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+void usage() {
+    std::cerr << "usage: lumeno-view --project DIR [--open MODULE:SURFACE] [--do \"STEP; ...\"] [--print-values]\n"
+                 "  --open          opens that surface too (MODULE a full name as \"Root.Tank\")\n"
+                 "  --do            steps, one after another: click X,Y | rclick X,Y | dclick X,Y (surface\n"
+                 "                  units of the view opened last), key NAME (an X key name), type TEXT,\n"
+                 "                  wait MS, shot FILE (the screen as PNG)\n"
+                 "  --print-values  at the end, prints <reference>=<shown text> for each field of the views\n";
+}
+
+struct Options {
+    std::filesystem::path project;
+    std::vector<std::string> open;
+    std::vector<std::string> steps;
+    bool printValues = false;
+};
+
+std::vector<std::string> splitSteps(const std::string& text) {
+    std::vector<std::string> steps;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(';', start), text.size());
+        const std::string step(platform::trimmed(std::string_view(text).substr(start, end - start)));
+        if (!step.empty()) {
+            steps.push_back(step);
+        }
+        start = end + 1;
+    }
+    return steps;
+}
+
+// The host side of the run: views are told their messages and closed through their windows.
+class ViewHost : public HeadlessHost {
+public:
+    void sendViewMessage(CCustomView* view, uint32_t message) override { view->OnPrivateMessage(message); }
+    void closeView(CCustomView* view) override {
+        if (auto* window = dynamic_cast<CustomViewWindow*>(view->window())) {
+            window->frame()->requestClose();
+        }
+    }
+    void invalidateSurface(Surface* surface) override {
+        for (SurfaceView* view : openViews().views) {
+            if (view->viewState().surface == surface) {
+                view->redraw();
+            }
+        }
+    }
+    void requestQuit(int /*exitCode*/) override {
+        if (wxTheApp) {
+            wxTheApp->ExitMainLoop();
+        }
+    }
+};
+
+// Each view in a child window of the client area, which acts towards it as the main program's
+// child frames do.
+class ViewCreator : public CCreateView {
+public:
+    explicit ViewCreator(platform::MdiClient* client) : client_(client) {}
+
+    CCustomView* createView(const char* title) override {
+        platform::MdiChild* frame = client_->addChild(platform::windows1252ToUtf16(title), {});
+        auto* window = new CustomViewWindow(frame);
+        CCustomView* view = &window->view();
+        frame->canClose = [view] {
+            // The main surface of the root stays while the program runs.
+            Modul* modul = view->getModulPtr();
+            if (modul && !modul->getOuter() && view->isSurfaceVis() && view->getSurfaceLabel() == "0") {
+                showRuntimeMessageNr(30001);
+                return false;
+            }
+            return true;
+        };
+        frame->closing = [view, window] {
+            view->OnClose2();
+            window->Destroy();
+        };
+        frame->moved = [view](int x, int y) { view->OnMove2(x, y); };
+        frame->activated = [window] { window->SetFocus(); };
+        // The frame's commands reach its view first.
+        frame->Bind(wxEVT_MENU, [view](wxCommandEvent& event) {
+            if (!view->OnCommand(event.GetId())) {
+                event.Skip();
+            }
+        });
+        frame->Layout();
+        return view;
+    }
+
+private:
+    platform::MdiClient* client_;
+};
+
+// Opens a surface of a module in a child window sized to the surface's own size.
+CCustomView* openSurface(Modul& modul, Surface& surface) {
+    const std::string title = modul.getFullNameNarrow(5) + ": " + surface.getName();
+    auto* view = static_cast<CCustomView*>(
+        openSurfaceView(title.c_str(), &modul, surface.getName(), surface.getType()));
+    if (!view) {
+        return nullptr;
+    }
+    if (surface.sizeX != Surface::notSet && surface.sizeY != Surface::notSet) {
+        view->setFensterbreite(static_cast<int16_t>(surface.sizeX), surface.getName(), false);
+        view->setFensterhoehe(static_cast<int16_t>(surface.sizeY), surface.getName(), false);
+        if (ViewWindow* window = view->window()) {
+            // Room for the caption and the edges around the client area.
+            window->setFramePlacement({0, 0, surface.sizeX + 12, -surface.sizeY + 34});
+        }
+    }
+    return view;
+}
+
+class ViewApp : public wxApp {
+public:
+    explicit ViewApp(Options options) : options_(std::move(options)) {}
+
+    bool OnInit() override {
+        frame_ = new wxFrame(nullptr, wxID_ANY, "lumeno-view", wxPoint(0, 0), wxSize(1024, 768));
+        client_ = new platform::MdiClient(frame_);
+        frame_->Show();
+        PlugInRun& run = PlugInRun::current();
+        run.views.creator = std::make_unique<ViewCreator>(client_);
+        if (!start()) {
+            exitCode_ = 1;
+            closeWindows();
+            return false;
+        }
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { nextStep(); });
+        CallAfter([this] { nextStep(); });
+        return true;
+    }
+
+    int exitCode() const { return exitCode_; }
+
+private:
+    // The plug-in's start as the main program sees it: the model imported, then the main surface
+    // of the root opened, then what was asked for.
+    bool start() {
+        PlugInRun& run = PlugInRun::current();
+        setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
+        run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+        run.factory->import("modul.xml");
+        if (requestedQuitCode() || !runModel().root) {
+            std::cerr << "lumeno-view: no module tree in \"" << options_.project.string() << "\"\n";
+            return false;
+        }
+        Modul& root = *runModel().root;
+        Surface* main = root.getFirstSurface() ? root.getFirstSurface()->findByTypeAndName(Surface::SURFACE_VIS, "0")
+                                               : nullptr;
+        if (main) {
+            last_ = openSurface(root, *main);
+        }
+        for (const std::string& reference : options_.open) {
+            std::string path = reference;
+            const std::size_t colon = path.find(':');
+            if (colon != std::string::npos) {
+                path[colon] = '/';
+            }
+            const std::optional<NamedSurface> named = findNamedSurface(root, path);
+            if (!named) {
+                return false;
+            }
+            last_ = openSurface(*named->modul, *named->surface);
+        }
+        return true;
+    }
+
+    // The surface point as a point of the screen, through the view's module geometry.
+    std::optional<wxPoint> screenPoint(const std::string& argument) {
+        auto* window = last_ ? dynamic_cast<CustomViewWindow*>(last_->window()) : nullptr;
+        const std::size_t comma = argument.find(',');
+        if (!window || comma == std::string::npos || !last_->getModulPtr()) {
+            return std::nullopt;
+        }
+        const ViewGeometry& g = last_->getModulPtr()->viewGeometry;
+        const int x = platform::atoiC(argument.substr(0, comma)) - g.horOffset;
+        const int y = -platform::atoiC(argument.substr(comma + 1)) - g.vertOffset;
+        return window->ClientToScreen(wxPoint(x, y));
+    }
+
+    // Runs the next step; a step that waits comes back through the timer.
+    void nextStep() {
+        while (next_ < options_.steps.size()) {
+            const std::string step = options_.steps[next_++];
+            const std::size_t blank = step.find(' ');
+            const std::string verb = step.substr(0, blank);
+            const std::string argument =
+                blank == std::string::npos ? std::string() : std::string(platform::trimmed(step.substr(blank + 1)));
+            int pause = 0;
+            if (verb == "wait") {
+                pause = platform::atoiC(argument);
+            } else if (verb == "click" || verb == "rclick" || verb == "dclick") {
+                const std::optional<wxPoint> point = screenPoint(argument);
+                if (!point || !input().ok()) {
+                    return fail(step, point ? input().error() : "no view or no point X,Y");
+                }
+                input().click(point->x, point->y, verb == "rclick" ? 3 : 1, verb == "dclick");
+                pause = 200;
+            } else if (verb == "key") {
+                if (!input().ok() || !input().key(argument)) {
+                    return fail(step, input().ok() ? "unknown key name" : input().error());
+                }
+                pause = 100;
+            } else if (verb == "type") {
+                if (!input().ok() || !input().type(platform::windows1252ToUtf16(argument))) {
+                    return fail(step, input().ok() ? "a character without a key" : input().error());
+                }
+                pause = 100;
+            } else if (verb == "shot") {
+                platform::BitmapResult screen = platform::grabScreen();
+                const platform::SaveResult saved =
+                    screen.ok() ? screen.bitmap.savePng(argument) : platform::SaveResult{screen.error};
+                if (!saved.ok()) {
+                    return fail(step, saved.error);
+                }
+            } else {
+                return fail(step, "unknown step");
+            }
+            if (pause > 0) {
+                timer_.StartOnce(pause);
+                return;
+            }
+        }
+        finish();
+    }
+
+    platform::ScreenInput& input() {
+        if (!input_) {
+            input_.emplace();
+        }
+        return *input_;
+    }
+
+    void fail(const std::string& step, const std::string& why) {
+        std::cerr << "lumeno-view: step \"" << step << "\": " << why << '\n';
+        exitCode_ = 1;
+        finish();
+    }
+
+    // The fields' texts, then the views closed as the main program closes them at its end: each
+    // view ends (its window state recorded) before its frame, then the frame window.
+    void finish() {
+        if (options_.printValues && exitCode_ == 0) {
+            printValues();
+        }
+        closeWindows();
+        ExitMainLoop();
+    }
+
+    void closeWindows() {
+        for (platform::MdiChild* child : client_->windowList()) {
+            for (wxWindow* window : child->content()->GetChildren()) {
+                if (auto* view = dynamic_cast<CustomViewWindow*>(window)) {
+                    view->view().OnClose2();
+                    delete view;
+                }
+            }
+        }
+        frame_->Destroy();
+    }
+
+    static void printValues() {
+        std::vector<SurfaceView*> views(openViews().views.rbegin(), openViews().views.rend());
+        for (SurfaceView* view : views) {
+            view->redraw();
+            for (const VisObjOfSurface& entry : view->objectList()) {
+                const auto* field = dynamic_cast<const VisElem*>(entry.object);
+                if (field && field->getElement()) {
+                    std::cout << field->getNameText() << '='
+                              << platform::utf16ToUtf8(field->getElement()->getShownValueText(0)) << '\n';
+                }
+            }
+        }
+    }
+
+    Options options_;
+    wxFrame* frame_ = nullptr;
+    platform::MdiClient* client_ = nullptr;
+    CCustomView* last_ = nullptr;
+    std::size_t next_ = 0;
+    wxTimer timer_;
+    std::optional<platform::ScreenInput> input_;
+    int exitCode_ = 0;
+};
+
+// The main loop of the windows, from the first window to the last closed; the exit code.
+int runWindows(const Options& options) {
+    auto* app = new ViewApp(options);
+    wxApp::SetInstance(app);
+    int argc = 1;
+    char name[] = "lumeno-view";
+    char* argv[] = {name, nullptr};
+    if (!wxEntryStart(argc, argv)) {
+        std::cerr << "lumeno-view: no display\n";
+        return 1;
+    }
+    int code = 1;
+    if (app->CallOnInit()) {
+        app->OnRun();
+        code = app->exitCode();
+    } else if (app->exitCode() != 0) {
+        code = app->exitCode();
+    }
+    wxEntryCleanup();
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // First thing: everything after it may log.
+    const FundelRun fundel;
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--project" && i + 1 < argc) {
+            options.project = argv[++i];
+        } else if (arg == "--open" && i + 1 < argc) {
+            options.open.emplace_back(argv[++i]);
+        } else if (arg == "--do" && i + 1 < argc) {
+            const std::vector<std::string> steps = splitSteps(argv[++i]);
+            options.steps.insert(options.steps.end(), steps.begin(), steps.end());
+        } else if (arg == "--print-values") {
+            options.printValues = true;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(options.project, error);
+    if (options.project.empty() || error || !std::filesystem::is_directory(folder)) {
+        usage();
+        return 2;
+    }
+    FDsetProjectFolder(folder);
+
+    // Made before the run, so that it outlives it; the windows end inside the main loop, before
+    // the run ends and writes what they left.
+    ViewHost host;
+    piStartLibrary();
+    PlugInRun::current().setHost(&host);
+    const int code = runWindows(options);
+    piStopLibrary();
+    FDCloseQuellanFile();
+    return code;
+}
