@@ -27,3 +27,11 @@ LUMENO_API void piSetDesktopSize(short width, short height);
 LUMENO_API void piSetWindowPlacement(const WindowPlacement* placement);
 LUMENO_API void piGetWindowPlacement(WindowPlacement* placement);
 LUMENO_API short piIsWindowPlacementLoaded();
+
+// The window states of the surface windows ("Windowstates.ascii"). The main program calls
+// piWriteWindowStatesAscii when its main frame closes, before its child windows are destroyed (each
+// view then writes its state), and piCloseWindowStatesAscii after them. piSetDelWindowStates asks
+// for both window-state files to be deleted at the end of the run.
+LUMENO_API void piWriteWindowStatesAscii();
+LUMENO_API void piCloseWindowStatesAscii();
+LUMENO_API void piSetDelWindowStates();

@@ -578,6 +578,11 @@ SaveResult Bitmap::savePng(const std::filesystem::path& path) const {
     return encodeAndWrite(*this, path, "png", !isEmpty() && hasTransparency(*this), nullptr, nullptr);
 }
 
+SaveResult Bitmap::savePng(const std::filesystem::path& path, int compressionLevel) const {
+    const std::string value = std::to_string(std::clamp(compressionLevel, 0, 9));
+    return encodeAndWrite(*this, path, "png", !isEmpty() && hasTransparency(*this), "compression", value.c_str());
+}
+
 SaveResult Bitmap::saveJpeg(const std::filesystem::path& path, int quality) const {
     const std::string value = std::to_string(std::clamp(quality, 0, 100));
     return encodeAndWrite(*this, path, "jpeg", false, "quality", value.c_str());

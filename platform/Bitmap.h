@@ -56,6 +56,8 @@ public:
     // Each writes the whole file under a temporary name beside the target and renames it, so the
     // target is either the old file or the complete new one. The error names the file.
     SaveResult savePng(const std::filesystem::path& path) const;
+    // At a zlib compression level from 0 (none) to 9 (smallest); levels outside are clamped.
+    SaveResult savePng(const std::filesystem::path& path, int compressionLevel) const;
     SaveResult saveJpeg(const std::filesystem::path& path, int quality) const;
     SaveResult saveBmp(const std::filesystem::path& path) const;
 

@@ -3,6 +3,7 @@
 #include "lumeno/behaviour/ActionClasses.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/elements/Assign.h"
+#include "lumeno/model/Modul.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageTexts.h"
@@ -200,4 +201,10 @@ void VisActionIcon::checkSurfaceKind(Surface* surface) {
         }
     }
     VisActionList::checkSurfaceKind(surface);
+}
+
+void VisActionIcon::onKeyDown(const DrawContext&, Modul* modul, int16_t virtualKey, std::string_view) {
+    if (isActionKey(virtualKey, static_cast<int16_t>(key)) || virtualKey == key) {
+        runActions(modul);
+    }
 }

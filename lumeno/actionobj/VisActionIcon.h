@@ -47,6 +47,7 @@ public:
     int isOperable() override { return isIcon() ? 1 : 0; }
     int isClickable() override { return isIcon() ? 1 : 0; }
     void checkSurfaceKind(Surface* surface) override;
+    void onKeyDown(const DrawContext& ctx, Modul* modul, int16_t virtualKey, std::string_view surface) override;
 
     VisPict* picture = nullptr;
     VisPict* pressedPicture = nullptr;

@@ -14,6 +14,7 @@ PlugInRun::Bindings::Bindings(PlugInRun& r)
       elementDefs(r.elementDefs), modulDefs(r.modulDefs), assigns(r.assigns), elements(r.elements),
       systemTitle(r.systemTitle), recordTexts(r.recordTexts), missingProjectIni(r.missingProjectIni),
       modelImport(r.modelImport), defines(r.defines), embDisplays(r.embDisplays), host(r.host), docOutput(r.docOutput),
+      windowStates(r.windowStates), modulWindows(r.modulWindows),
       model(r.model), actionKeys(r.actionKeys),
       visObjCopies(r.visObjCopies), vis(r.vis), visDefs(r.visDefs), chartControls(r.chartControls),
       elemFields(r.elemFields), views(r.views), globalKeys(r.actionKeys), viewInput(r.viewInput) {}
@@ -31,6 +32,7 @@ PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std:
     views.create = [](const char* title, Modul* modul, const std::string& number, int16_t type) -> SurfaceView* {
         return createCustomView(title, modul, number, type);
     };
+    views.recordWindowState = recordSurfaceViewState;
 }
 
 PlugInRun::~PlugInRun() {

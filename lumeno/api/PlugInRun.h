@@ -30,9 +30,11 @@
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/RunTimeLog.h"
 #include "lumeno/run/SystemSettings.h"
+#include "lumeno/run/WindowStateList.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/model/ModulWindows.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostAccess.h"
@@ -104,6 +106,8 @@ public:
     // The main program's side of the run, the data block it last handed over and the run's host.
     HostAccess host;
     DocOutput docOutput;
+    WindowStateList windowStates;
+    ModulWindowState modulWindows;
     RunModel model;
     ActionKeyList actionKeys;
     VisObjCopies visObjCopies;
@@ -146,6 +150,8 @@ private:
         RunBinding<EmbDisplays> embDisplays;
         RunBinding<HostAccess> host;
         RunBinding<DocOutput> docOutput;
+        RunBinding<WindowStateList> windowStates;
+        RunBinding<ModulWindowState> modulWindows;
         RunBinding<RunModel> model;
         RunBinding<ActionKeyList> actionKeys;
         RunBinding<VisObjCopies> visObjCopies;

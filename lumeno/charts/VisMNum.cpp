@@ -1,5 +1,6 @@
 #include "lumeno/charts/VisMNum.h"
 
+#include "fundel/Fundel.h"
 #include "lumeno/elements/ENum.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/run/FatalError.h"
@@ -555,6 +556,13 @@ void VisMNum::updateControls(ViewState& view, PlugInSystem& system) {
         if (ScrollBarWindow* window = controls.verticalBar.barWindow()) {
             window->setBar(controls.vertical, true);
         }
+    }
+}
+
+void VisMNum::openChart(const DrawContext* ctx) {
+    loadSettings(FDgetProjectFolder());
+    if (ctx) {
+        drawChart(*ctx);
     }
 }
 

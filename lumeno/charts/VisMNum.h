@@ -90,6 +90,7 @@ public:
     void drawDynamic(const DrawContext& ctx) override;
     void update(const DrawContext& ctx) override;
     void drawChart(const DrawContext& ctx) override;
+    void openChart(const DrawContext* ctx) override;
     int onInput(const DrawContext& ctx, int32_t x, int32_t y, int32_t event) override;
     void check() override;
     void setVisible(int visible) override;

@@ -658,6 +658,22 @@ void VisElem::resetState() {
     VisObj::resetState();
 }
 
+void VisElem::onKeyDown(const DrawContext& ctx, Modul*, int16_t virtualKey, std::string_view) {
+    const Assign* assign = element_ ? element_->getAssign() : nullptr;
+    // Only a key element (assign "KEY") takes keys; its assign string is the key's model code.
+    if (!assign || assign->getType() != 23) {
+        return;
+    }
+    const auto keyCode = static_cast<int16_t>(platform::atoiC(assign->getAssignString()));
+    if (hasMode(MODE_VISUALIZE) && !hasMode(MODE_SIMULATE) && virtualKey == keyCode) {
+        onInput(ctx, 0, 0, 1);
+        onInput(ctx, 0, 0, 3);
+    }
+    if (auto* bin = dynamic_cast<EBin*>(element_); bin && isElementKey(virtualKey, keyCode)) {
+        bin->sendKeyCode();
+    }
+}
+
 ElemFieldState& elemFieldState() {
     return RunBinding<ElemFieldState>::current();
 }

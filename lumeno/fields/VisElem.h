@@ -108,6 +108,7 @@ public:
     int isClickable() override { return 1; }
     void resetState() override;
     void checkSurfaceKind(Surface* surface) override;
+    void onKeyDown(const DrawContext& ctx, Modul* modul, int16_t virtualKey, std::string_view surface) override;
     // Only element fields have it: the element's access test for the mode (1 passes).
     virtual int testPwdLevel(int16_t mode);
 

@@ -888,3 +888,18 @@ int clickFullView(ViewState& view, VisIcon& full, IconClick button, platform::Po
     host.showModulMenu(full.clickedModul(view), atView);
     return 1;
 }
+
+void VisFull::onKeyDown(const DrawContext& ctx, Modul* modul, int16_t virtualKey, std::string_view surface) {
+    if (Modul* shown = getModul(); shown && shown != modul) {
+        shown->handleKeyDown(ctx, virtualKey, surface);
+    }
+}
+
+void VisFull::openChart(const DrawContext* ctx) {
+    Surface* shown = modul ? shownSurface() : nullptr;
+    for (VisObj* object = shown ? shown->getFirstVisObj() : nullptr; object; object = object->getNext()) {
+        if (object->getType() == VisType::MNum) {
+            object->openChart(ctx);
+        }
+    }
+}

@@ -201,6 +201,8 @@ public:
     int16_t countBarFields() override;
     int16_t getType() const override { return VisType::Full; }
     void checkSurfaceKind(Surface* surface) override;
+    void onKeyDown(const DrawContext& ctx, Modul* modul, int16_t virtualKey, std::string_view surface) override;
+    void openChart(const DrawContext* ctx) override;
     bool bindToInstance(Modul* instance) override;
 
     Surface* shownSurface() const override;

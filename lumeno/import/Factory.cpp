@@ -290,6 +290,7 @@ int Factory::CreateSystem(const std::u16string& title) {
     }
     root->checkSurfaceConditions();
     root->registerElementUses();
+    root->assignEmbDisplay();
     root->bindIconDisplays();
 
     if (hasMode(MODE_EXPORT_CTR)) {

@@ -234,13 +234,73 @@ public:
     // the module name.
     void registerElementUses();
 
-    // --- The module's views ---------------------------------------------------------------------
+    // --- Surfaces, their drawing and keys ----------------------------------------------------------
 
-    // Draws the module's surface of that type and name into the context, which the caller has put
-    // in the view's map mode; the module completes the view's mapping from its geometry.
+    // The module's surface of the type and name; null when there is none.
+    Surface* findSurface(int16_t type, std::string_view name) const;
+    Surface* findCtrSurface(std::string_view name) const;
+    // The first object of that surface; null without the surface or without objects.
+    VisObj* findFirstVisObj(int16_t type, std::string_view name) const;
+    // Lets the first object of that surface prepare its diagram.
+    void callDiagramHook(int16_t type, std::string_view name);
+    // The drawing size of a diagram picture on that surface, scaled by its zoom; the out values
+    // stay as they are without one.
+    void getSurfaceExtent(std::string_view name, int16_t type, int16_t* width, int16_t* height);
+    // Draws the static picture of the surface into the context, as the view's back buffer or a
+    // picture of it takes it; the caller has set the map mode. The view's state records the module
+    // and surface drawn. No window message is handled while it draws.
     void drawSurface(const DrawContext& ctx, std::string_view name, int16_t type);
+    // Brings the objects of every open view of this module's tree up to date: the sub-modules
+    // first, then the debug view, then the module's own views, numbered views and signal views.
+    void updateViews();
     // Sets the titles of all open views again and redraws them.
     void updateViewTitles();
+    // A key pressed in a view of the visualisation surface `name` (a Windows virtual-key code): the
+    // surface's action keys and icons, key elements and full views react; then every open view of
+    // the tree is brought up to date.
+    void handleKeyDown(const DrawContext& ctx, int16_t virtualKey, std::string_view name);
+    // The module's embedded display, handed down to the sub-modules that are not independent and
+    // bound to the display objects of its surfaces.
+    void setEmbDisplay(EmbDisplay* display);
+
+    // --- Windows of the surfaces --------------------------------------------------------------------
+
+    // Gives each module of this module's tree and its following siblings that has no embedded
+    // display and is no array its copy of a display definition: its definition's, the root the one
+    // without owner, or, while no module has one yet, the newest. Each copy is numbered, announced to
+    // the simulation library (not in the controller export) and handed down the tree.
+    void assignEmbDisplay();
+
+    // The title of a view of the surface: for a debug view the menu text of "EnergyView" (an energy
+    // surface) or "ModulDebug" and ": "; then the display name of the module (of the module a debug
+    // view belongs to), its outer modules' descriptions joined with "." when the SYSTEMDEF setting
+    // WK is set, else its own; then `appended`. The root module's title is also kept as the root
+    // information.
+    std::string composeViewTitle(std::string_view surfaceNumber, std::string_view appended);
+    // Opens the view of the visualisation surface (or finds the one open), places its window and
+    // brings it to the front: at (x, y) with the saved size when width and height are not 0, else
+    // as large as the surface's objects; then as the surface's PosX, PosY, SizeX and SizeY say.
+    // Null when the mode makes no views or no window could be made.
+    SurfaceView* openView(int32_t x, int32_t y, int32_t width, int32_t height, const std::string& surface);
+    // The same for the numbered surfaces "1" to "10" of a debug module, in its table of ten.
+    void openNumberedView(int32_t x, int32_t y, int32_t width, int32_t height, const std::string& surface);
+    // The same for a signal surface; an empty name lets the operator choose among the module's
+    // signal surfaces when it has more than one.
+    SurfaceView* openSignalView(int32_t x, int32_t y, int32_t width, int32_t height, std::string surface);
+    // Opens the windows of this module's tree and its following siblings that were open at the end
+    // of the last run or whose surfaces are AutoOpen. Windows opened so run no enter actions.
+    void openStartViews();
+    // Takes the view out of the table of numbered views.
+    void forgetView(SurfaceView* view);
+    // 0 when the module has the surface with at least one object, else 1.
+    int16_t isSurfaceEmpty(std::string_view surface, int16_t type) const;
+    // This module when it has the surface, else the nearest outer one that has it; null for none.
+    Modul* findModulWithSurface(int16_t type, std::string_view surface);
+    // With tool tips on, the open visualisation views of this module, its following siblings and
+    // their sub-modules take their objects' tool tips again (in the new language).
+    void applyVisLanguage();
+    // A view of the surface scrolled: its objects' tool tips move by the module's offsets.
+    void applyScrollOffset(int16_t type, std::string_view surface);
 
     // --- Controller ids and export targets ---------------------------------------------------------
 
@@ -321,6 +381,13 @@ public:
 
 private:
     Modul* root();
+    // Updates the objects of the surface that one open view shows, in the view's back buffer;
+    // `mapped` gives the buffer the module's mapping, `signal` walks a signal surface's visible
+    // objects only.
+    void updateViewObjects(SurfaceView& view, Surface* surface, bool mapped, bool signal);
+    // Opens the window of one of the module's surfaces at the start when the last run left it open
+    // or it is AutoOpen.
+    void openIfMarked(Surface& surface);
 
     Modul* outer_;
     ModulDef* definition_ = nullptr;
@@ -332,6 +399,18 @@ private:
     std::unique_ptr<Modul> firstChild_;
     std::unique_ptr<Modul> next_;
 };
+
+// The window state of the last run for `modul`'s surface (number text, type) and the module-view
+// flag: 1 when the window is to be opened, 2 when it was left closed (its surface not AutoOpen),
+// 0 when none is known. On 1 and 2 the out values take its place and size (width and height);
+// on 0 they keep what the caller preset. A state found is kept in the run's list, marked open on 1.
+int16_t openModulSurface(Modul* modul, std::string_view surface, int16_t type, int16_t* left, int16_t* top,
+                         int16_t* width, int16_t* height, int16_t moduleView);
+
+// Whether a pressed key (Windows virtual-key code) is the key that the model names with `modelKey`
+// for an action key or icon, and for a key element.
+bool isActionKey(int16_t virtualKey, int16_t modelKey);
+bool isElementKey(int16_t virtualKey, int16_t modelKey);
 
 // Every module name in a C name is cut to the Ctr setting NL (5 without settings), counted per
 // level.

@@ -9,6 +9,7 @@
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/surface/SurfaceView.h"
 #include "lumeno/surface/CloneVisObj.h"
 #include "lumeno/surface/VisObj.h"
 #include "lumeno/surface/VisState.h"
@@ -370,6 +371,19 @@ void Surface::checkConditions() {
         if (s->firstObject_) {
             s->firstObject_->checkCondition();
         }
+    }
+}
+
+void Surface::applyLanguage(const std::map<std::string, SurfaceView*>& views) {
+    for (Surface* s = this; s; s = s->next_.get()) {
+        s->addTooltips(views, 0, 0);
+    }
+}
+
+void Surface::addTooltips(const std::map<std::string, SurfaceView*>& views, int16_t dx, int16_t dy) {
+    const auto view = views.find(name_);
+    if (type_ == SURFACE_VIS && firstObject_ && view != views.end() && view->second) {
+        firstObject_->addTooltip(view->second->viewState(), dx, dy);
     }
 }
 

@@ -11,6 +11,7 @@
 // Operations on the objects are asked of the first object only: the chain passes them on.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ class EmbDisplay;
 class Modul;
 class ModulDef;
 class Surface;
+class SurfaceView;
 class VisObj;
 
 // Where the generated C of the controller's surfaces goes.
@@ -184,6 +186,12 @@ public:
     void bind(Modul* modul);
     void checkConditions();
     void bindEmbDisplays(EmbDisplay* display);
+    // Each visualisation surface from this one on that has objects and an open view in `views`
+    // (a module's table of open views by surface name) lets its objects add their tool tips to
+    // that view again.
+    void applyLanguage(const std::map<std::string, SurfaceView*>& views);
+    // The same for this surface alone, the tool tips moved by (dx, dy).
+    void addTooltips(const std::map<std::string, SurfaceView*>& views, int16_t dx, int16_t dy);
     VisObj* findIconDisplay();
     // On the print surfaces only.
     void markPrintSurface();

@@ -287,6 +287,12 @@ bool VisObj::conditionHolds() const {
     return true;
 }
 
+void VisObj::onKeyDown(const DrawContext&, Modul*, int16_t, std::string_view) {}
+
+void VisObj::setDiagramZoom(double) {}
+
+void VisObj::openChart(const DrawContext*) {}
+
 // --- The base's own ------------------------------------------------------------------------------
 
 int VisObj::visibilityChanged() {

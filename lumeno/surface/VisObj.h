@@ -159,6 +159,17 @@ public:
     virtual ConditionRole refreshCondition(Modul* modul);
     // Whether an opening condition holds now; asked only of a bracket whose objects may be shown.
     virtual bool conditionHolds() const;
+    // A key pressed in a view of `modul`'s surface `surface`, as a Windows virtual-key code: an
+    // action key or icon runs its actions, the field of a key element takes the key, a full view
+    // hands it to the module it shows; other kinds do nothing. Does not pass the call on.
+    virtual void onKeyDown(const DrawContext& ctx, Modul* modul, int16_t virtualKey, std::string_view surface);
+    // In a view just opened: a chart takes its saved settings and draws itself once into `ctx` (none
+    // while the view has no picture); a full view lets the charts of the surface it shows do so.
+    // Does not pass the call on.
+    virtual void openChart(const DrawContext* ctx);
+    // The zoom in percent that a diagram picture's window was left with; other kinds ignore it.
+    // Does not pass the call on.
+    virtual void setDiagramZoom(double zoom);
 
     // --- The base's own ---------------------------------------------------------------------------
 

@@ -192,6 +192,12 @@ public:
     // rectangle in view pixels; null when none.
     VisObj* getClickVisObj(platform::Point point, platform::Rect* rect);
 
+    // --- Pictures for the documentation -----------------------------------------------------------
+    // Writes the shown surface as the picture `name` followed by "png" into the documentation's
+    // picture folder and sets `html` to the text that shows it; `html` stays as it was when no
+    // picture results.
+    void saveWindow(const char* name, std::u16string& html);
+
 private:
     // The module's surface of the type and number of the view, and its first object.
     VisObj* firstObject() const;

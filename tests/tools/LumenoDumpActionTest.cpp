@@ -81,7 +81,7 @@ TEST(LumenoDumpIcons, EachIconOfTheSampleSaysWhatItShows) {
              "Root/110 12 name=Tank module=Root.Tank objects=2 shows=ICON:0 offset=(20,-20) zoom=100 label=(0,-60) "
              "level=2",
              "Root/110 14 name=Tank module=Root.Tank objects=1 shows=0 offset=(100,-20) zoom=100 size=30x40",
-             "Root/110 22 display=-1 name=Bedien at=(160,-10) size=128x64 zoom=1",
+             "Root/110 22 display=0 name=Bedien at=(160,-10) size=128x64 zoom=1",
              "Root/CTR:111 14 name=Tank module=Root.Tank objects=1 shows=0 offset=(0,0) zoom=100 size=30x40",
              "Root.Pump2/SIGNAL:Flow 25 name=Motor module=Root.Pump2.Motor objects=1 shows=SIGICON:0 "
              "offset=(100,-20) zoom=100",

@@ -297,6 +297,8 @@ TEST_F(ViewGeometry, AfterADragTheTitlesAreRenewedOnceTheButtonIsUp) {
     addSurface(*child, u"0");
     FakeViewWindow window;
     auto view = open(child, "0", window);
+    // The titles are renewed through the modules' tables of open views, where opening puts a view.
+    child->views["0"] = view.get();
     setModeFlag(MODE_VISUALIZE);
     view->OnMove2(10, 10);
     window.leftDown = true;

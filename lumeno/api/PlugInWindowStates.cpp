@@ -1,0 +1,16 @@
+#include "interfaces/PlugIn.h"
+
+#include "lumeno/run/SystemSettings.h"
+#include "lumeno/run/WindowStateList.h"
+
+void piWriteWindowStatesAscii() {
+    beginWindowStatesAscii();
+}
+
+void piCloseWindowStatesAscii() {
+    endWindowStatesAscii();
+}
+
+void piSetDelWindowStates() {
+    systemSettings().deleteWindowStates = 1;
+}

@@ -1,0 +1,473 @@
+// A module's windows: where the views of its surfaces open, from the window states of the last
+// run and the surfaces' own settings.
+
+#include "lumeno/model/ModulWindows.h"
+
+#include "interfaces/CLang.h"
+#include "lumeno/model/BoxModules.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/RunBinding.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/run/SystemSettings.h"
+#include "lumeno/run/WindowStateList.h"
+#include "lumeno/surface/Surface.h"
+#include "lumeno/surface/SurfaceView.h"
+#include "lumeno/surface/ViewState.h"
+#include "lumeno/surface/ViewWindow.h"
+#include "lumeno/surface/VisObj.h"
+#include "platform/Codec.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Numbers.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+int16_t openModulSurface(Modul* modul, std::string_view surfaceNumber, int16_t type, int16_t* left, int16_t* top,
+                         int16_t* width, int16_t* height, int16_t moduleView) {
+    if (!modul) {
+        return 0;
+    }
+    Surface* surface = modul->findSurface(type, surfaceNumber);
+    const bool autoOpen = surface && surface->autoOpen;
+    const WindowStateKey key{modul->getCName(), std::string(surfaceNumber), type, moduleView};
+    const auto giveOut = [&](const WindowStateRect& rect) {
+        *left = rect.left;
+        *top = rect.top;
+        *width = static_cast<int16_t>(rect.right - rect.left);
+        *height = static_cast<int16_t>(rect.bottom - rect.top);
+    };
+    WindowStateList& list = windowStateList();
+    // A state recorded in this run (a view closed and opened again) wins over the file's.
+    if (WindowState* state = findWindowState(list.head.get(), key)) {
+        giveOut({state->left, state->top, state->right, state->bottom, state->zoom});
+        state->setOpen(1);
+        return 1;
+    }
+    const std::optional<WindowStateEntry> entry = findWindowStateEntry(list.fileText, key);
+    if (!entry) {
+        return 0;
+    }
+    if (entry->hasZoom && surface && surface->getFirstVisObj()) {
+        surface->getFirstVisObj()->setDiagramZoom(entry->rect.zoom);
+    }
+    const bool open = entry->open || autoOpen;
+    storeWindowState(key, entry->rect, open ? 1 : 0);
+    giveOut(entry->rect);
+    return open ? 1 : 2;
+}
+
+bool isBoxModul(const Modul* modul) {
+    const RunModel& model = runModel();
+    return modul && (modul == model.aboutBox || modul == model.vdmBox);
+}
+
+ModulWindowState& modulWindowState() {
+    return RunBinding<ModulWindowState>::current();
+}
+
+std::string Modul::composeViewTitle(std::string_view surfaceNumber, std::string_view appended) {
+    std::string title;
+    Modul* named = this;
+    if (isDebugView != 0) {
+        const bool energy = surfaceNumber.find("Energy") != std::string_view::npos;
+        const CLang* menu = hostMenuTexts();
+        const std::u16string prefix = menu ? menu->getText(energy ? "EnergyView" : "ModulDebug") : std::u16string();
+        // The menu table's texts narrowed as the title bar of the original took them.
+        for (const char16_t c : prefix) {
+            title += static_cast<char>(c & 0xFF);
+        }
+        title += ": ";
+        if (outer_) {
+            named = outer_;
+        }
+    }
+    title += named->getFullNameNarrow(systemSettings().viewOption != 0 ? 3 : 4);
+    title += appended;
+    if (!outer_) {
+        std::u16string info = platform::windows1252ToUtf16(title);
+        info.resize(std::min<std::size_t>(info.size(), 99));
+        modulWindowState().rootInfo = std::move(info);
+    }
+    return title;
+}
+
+namespace {
+
+// The simulation library's entry that learns of each embedded display a module got.
+using NewScreenEntry = void (*)(int16_t number, int16_t sizeY, int16_t sizeX, int16_t expBmp, const char* instance);
+
+void announceDisplay(const EmbDisplay& display, const std::string& instance) {
+    platform::DynamicLibrary& library = systemSettings().simDll;
+    if (hasMode(MODE_EXPORT_CTR) || !library.loaded()) {
+        return;
+    }
+    if (auto* newScreen = reinterpret_cast<NewScreenEntry>(library.symbol("NewScreen"))) {
+        newScreen(static_cast<int16_t>(display.number), static_cast<int16_t>(display.sy),
+                  static_cast<int16_t>(display.sx), static_cast<int16_t>(display.expBmp), instance.c_str());
+    }
+}
+
+} // namespace
+
+void Modul::assignEmbDisplay() {
+    std::list<EmbDisplay>& assigned = modulWindowState().assignedDisplays;
+    // A module, then the walk of its next sibling, then that of its first sub-module: the siblings
+    // of a chain come before all their sub-modules, whose chains follow from the last sibling's.
+    std::vector<Modul*> chain;
+    for (Modul* modul = this; modul; modul = modul->getNext()) {
+        chain.push_back(modul);
+        if (modul->embDisplay || modul->arraySize != 1) {
+            continue;
+        }
+        const std::list<EmbDisplay>& definitions = embDisplayList();
+        const EmbDisplay* chosen = nullptr;
+        for (const EmbDisplay& definition : definitions) {
+            if ((definition.getOwner() && definition.getOwner() == modul->definition_) ||
+                (!definition.getOwner() && !modul->outer_)) {
+                chosen = &definition;
+                break;
+            }
+        }
+        if (!chosen && !definitions.empty() && assigned.empty()) {
+            chosen = &definitions.front();
+        }
+        if (chosen) {
+            int32_t number = 0;
+            for (const EmbDisplay& display : assigned) {
+                number = std::max(number, display.number + 1);
+            }
+            EmbDisplay& copy = assigned.emplace_front(*chosen);
+            copy.number = number;
+            announceDisplay(copy, modul->getName());
+            modul->setEmbDisplay(&copy);
+        }
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if ((*it)->firstChild_) {
+            (*it)->firstChild_->assignEmbDisplay();
+        }
+    }
+}
+
+void recordSurfaceViewState(SurfaceView& view, const platform::Rect& placement, double zoom) {
+    Modul* modul = view.getModulPtr();
+    if (!modul) {
+        return;
+    }
+    recordViewWindowState({modul->getCName(), view.getSurfaceLabel(), view.getSurfaceType(), modul->isDebugView},
+                          {static_cast<int16_t>(placement.left), static_cast<int16_t>(placement.top),
+                           static_cast<int16_t>(placement.right), static_cast<int16_t>(placement.bottom), zoom});
+}
+
+// --- Opening views ------------------------------------------------------------------------------
+
+namespace {
+
+// Views are made in the running modes and in the exports that draw surfaces; the controller and
+// picture exports alone make none.
+constexpr uint16_t modesWithViews =
+    MODE_VISUALIZE | MODE_EXPORT_JAVA | MODE_EXPORT_XML | MODE_EXPORT_HTML | MODE_EXPORT_QHTML | MODE_SIMULATE;
+// The frame's size is corrected at most this often until its client area has the surface's size.
+constexpr int sizeCorrections = 5;
+
+bool isSet(int32_t value) {
+    return value != Surface::notSet;
+}
+
+// The frame of a view: with a saved size at the saved place; else as large as the surface's objects
+// (surface y grows upwards, so the lowest point at -400 gives a frame 450 high).
+platform::Rect frameRect(int32_t x, int32_t y, int32_t width, int32_t height, platform::Rect surface) {
+    if (width != 0 && height != 0) {
+        return {x, y, x + width, y + height};
+    }
+    platform::Rect rect = surface;
+    rect.left = 0;
+    if (rect.top < 0) {
+        rect.bottom += rect.top;
+        rect.top = 0;
+    }
+    rect.bottom = 50 - rect.bottom;
+    rect.right += 20;
+    return rect;
+}
+
+// The surface's own place and size, the frame corrected until its client area has the size asked.
+void placeFrame(ViewWindow& window, platform::Rect& rect, const Surface& surface) {
+    if (isSet(surface.posX)) {
+        if (!isSet(surface.sizeX)) {
+            rect.right += surface.posX - rect.left;
+        }
+        rect.left = surface.posX;
+    }
+    if (isSet(surface.posY)) {
+        const int32_t top = std::abs(surface.posY);
+        if (!isSet(surface.sizeY)) {
+            rect.bottom += top - rect.top;
+        }
+        rect.top = top;
+    }
+    window.setFramePlacement(rect);
+    const bool sizeX = isSet(surface.sizeX) && surface.sizeX != 0;
+    const bool sizeY = isSet(surface.sizeY) && surface.sizeY != 0;
+    for (int pass = 0; pass < sizeCorrections; ++pass) {
+        const platform::Size client = window.clientSize();
+        if ((!sizeX || client.cx == surface.sizeX) && (!sizeY || client.cy == std::abs(surface.sizeY))) {
+            break;
+        }
+        const platform::Rect frame = window.framePlacement();
+        const int32_t borderX = (frame.right - frame.left) - client.cx;
+        const int32_t borderY = (frame.bottom - frame.top) - client.cy;
+        if (sizeX) {
+            rect.right = rect.left + surface.sizeX + borderX;
+        }
+        if (sizeY) {
+            rect.bottom = rect.top + std::abs(surface.sizeY) + borderY;
+        }
+        window.setFramePlacement(rect);
+    }
+    if (surface.topmost) {
+        window.raiseFrame();
+    }
+}
+
+void showWideSurface(ViewWindow& window, const platform::Rect& rect) {
+    if (systemSettings().desktopWidth < rect.right) {
+        window.showScrollBar(ViewWindow::Bar::Horizontal, true);
+    }
+}
+
+} // namespace
+
+SurfaceView* Modul::openView(int32_t x, int32_t y, int32_t width, int32_t height, const std::string& surfaceName) {
+    SurfaceView* view = nullptr;
+    if (const auto open = views.find(surfaceName); open != views.end()) {
+        view = open->second;
+    }
+    if (!view && hasMode(modesWithViews)) {
+        const std::string title = composeViewTitle(surfaceName, "");
+        view = openSurfaceView(title.c_str(), this, surfaceName, Surface::SURFACE_VIS);
+        if (!view) {
+            return nullptr;
+        }
+        views[surfaceName] = view;
+        Surface* surface = findSurface(Surface::SURFACE_VIS, surfaceName);
+        VisObj* first = surface ? surface->getFirstVisObj() : nullptr;
+        ViewState& state = view->viewState();
+        platform::Rect extent = first ? first->getAbsRect(state) : platform::Rect{};
+        if (isBoxModul(this)) {
+            extent.bottom -= 30;
+        }
+        view->setFensterhoehe(static_cast<int16_t>(extent.bottom), surfaceName, false);
+        view->setFensterbreite(static_cast<int16_t>(extent.right), surfaceName, false);
+        platform::Rect rect = frameRect(x, y, width, height, extent);
+        if (ViewWindow* window = view->window()) {
+            if (surface) {
+                placeFrame(*window, rect, *surface);
+            }
+            showWideSurface(*window, rect);
+            if (isBoxModul(this)) {
+                const int32_t shift = systemSettings().desktopWidth / 2 - (rect.right - rect.left) / 2;
+                rect = {rect.left + shift, rect.top + 200, rect.right + shift, rect.bottom + 200};
+            }
+            window->setFramePlacement(rect);
+        }
+        if (first && systemSettings().getTooltipMode() > 0) {
+            first->addTooltip(state, 0, 0);
+        }
+        if (first && modulWindowState().interactiveOpen && outer_) {
+            first->runEnterActions(this);
+        }
+        platform::Dc* picture = view->backBuffer();
+        const std::optional<DrawContext> ctx =
+            picture ? std::optional<DrawContext>(DrawContext{state, *picture}) : std::nullopt;
+        for (VisObj* object = first; object; object = object->getNext()) {
+            object->startChart();
+            object->openChart(ctx ? &*ctx : nullptr);
+        }
+    }
+    const auto open = views.find(surfaceName);
+    if (open == views.end() || !open->second) {
+        return nullptr;
+    }
+    if (ViewWindow* window = open->second->window()) {
+        window->raiseFrame();
+    }
+    return open->second;
+}
+
+void Modul::openNumberedView(int32_t x, int32_t y, int32_t width, int32_t height, const std::string& surfaceName) {
+    const int32_t n = platform::atoiC(surfaceName);
+    Surface* surface = findSurface(Surface::SURFACE_VIS, surfaceName);
+    VisObj* first = surface ? surface->getFirstVisObj() : nullptr;
+    if (n < 1 || n > static_cast<int32_t>(numberedViews.size()) || !first) {
+        return;
+    }
+    SurfaceView*& slot = numberedViews[static_cast<std::size_t>(n - 1)];
+    if (!slot && hasMode(modesWithViews)) {
+        const std::string title = composeViewTitle(surfaceName, surfaceName);
+        slot = openSurfaceView(title.c_str(), this, surfaceName, Surface::SURFACE_VIS);
+        if (!slot) {
+            return;
+        }
+        first->fitDiagram(nullptr);
+        const platform::Rect extent = first->getAbsRect(slot->viewState());
+        platform::Rect rect;
+        if (width > 0 && height > 0) {
+            rect = {0, 0, width, height};
+            slot->setFensterhoehe(static_cast<int16_t>(height - 50), surfaceName, true);
+            slot->setFensterbreite(static_cast<int16_t>(width - 20), surfaceName, true);
+        } else {
+            rect = {0, 0, extent.right + 50, 50 - extent.bottom};
+            slot->setFensterhoehe(static_cast<int16_t>(rect.bottom), surfaceName, true);
+            slot->setFensterbreite(static_cast<int16_t>(rect.right), surfaceName, true);
+        }
+        if (ViewWindow* window = slot->window()) {
+            showWideSurface(*window, rect);
+            window->setFramePlacement({x, y, x + rect.right, y + rect.bottom});
+        }
+    }
+    if (slot && slot->window()) {
+        slot->window()->raiseFrame();
+    }
+}
+
+SurfaceView* Modul::openSignalView(int32_t x, int32_t y, int32_t width, int32_t height, std::string surfaceName) {
+    ModulWindowState& windows = modulWindowState();
+    if (surfaceName.empty()) {
+        std::vector<SurfaceChoice::Entry> entries;
+        for (Surface* s = surfaces_.get(); s; s = s->getNext()) {
+            if (s->getType() == Surface::SIGNAL) {
+                entries.push_back({s->getName(), s->getDescription()});
+            }
+        }
+        if (entries.size() == 1) {
+            surfaceName = entries.front().name;
+        } else if (entries.size() > 1) {
+            if (windows.signalChoice) {
+                surfaceName = windows.signalChoice->choose("SigSelect", entries);
+            } else if (!windows.noChoiceReported) {
+                windows.noChoiceReported = true;
+                errHandler().send(ErrHandler::Severity::Warning,
+                                  {ErrHandler::freeText, "No main program: a signal surface could not be chosen"}, "");
+            }
+        }
+    }
+    if (const auto open = signalViews.find(surfaceName); open != signalViews.end() && open->second) {
+        if (ViewWindow* window = open->second->window()) {
+            window->raiseFrame();
+        }
+        return open->second;
+    }
+    Surface* surface = findSurface(Surface::SIGNAL, surfaceName);
+    VisObj* first = surface ? surface->getFirstVisObj() : nullptr;
+    if (!first || !hasMode(modesWithViews)) {
+        return nullptr;
+    }
+    const std::string title = composeViewTitle(surfaceName, "");
+    SurfaceView* view = openSurfaceView(title.c_str(), this, surfaceName, Surface::SIGNAL);
+    if (!view) {
+        return nullptr;
+    }
+    signalViews[surfaceName] = view;
+    const platform::Rect extent = first->getAbsRect(view->viewState());
+    view->setFensterhoehe(static_cast<int16_t>(extent.bottom), surfaceName, false);
+    view->setFensterbreite(static_cast<int16_t>(extent.right), surfaceName, false);
+    const platform::Rect rect = frameRect(x, y, width, height, extent);
+    if (ViewWindow* window = view->window()) {
+        showWideSurface(*window, rect);
+        window->setFramePlacement(rect);
+    }
+    return view;
+}
+
+void Modul::openStartViews() {
+    ModulWindowState& windows = modulWindowState();
+    std::vector<Modul*> pending{this};
+    // The module's surfaces, then the walk of its next sibling, its debug view and its first
+    // sub-module; a stack keeps that order without nesting.
+    while (!pending.empty()) {
+        Modul* modul = pending.back();
+        pending.pop_back();
+        if (!isBoxModul(modul)) {
+            for (Surface* surface = modul->surfaces_.get(); surface; surface = surface->getNext()) {
+                windows.interactiveOpen = false;
+                modul->openIfMarked(*surface);
+                windows.interactiveOpen = true;
+            }
+        }
+        for (Modul* next : {modul->firstChild_.get(), modul->debugView.get(), modul->next_.get()}) {
+            if (next) {
+                pending.push_back(next);
+            }
+        }
+    }
+}
+
+void Modul::openIfMarked(Surface& surface) {
+    int16_t left = 0;
+    int16_t top = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+    const std::string& name = surface.getName();
+    const int16_t found = openModulSurface(this, name, surface.getType(), &left, &top, &width, &height, isDebugView);
+    if (found != 1 && !surface.autoOpen) {
+        return;
+    }
+    if (surface.getType() == Surface::SURFACE_VIS) {
+        if (isDebugView && name != "0" && name.find("Energy") == std::string::npos) {
+            openNumberedView(left, top, width, height, name);
+        } else {
+            openView(left, top, width, height, name);
+        }
+    } else if (surface.getType() == Surface::SIGNAL) {
+        openSignalView(left, top, width, height, name);
+    }
+}
+
+void Modul::forgetView(SurfaceView* view) {
+    for (SurfaceView*& numbered : numberedViews) {
+        if (numbered == view) {
+            numbered = nullptr;
+        }
+    }
+}
+
+int16_t Modul::isSurfaceEmpty(std::string_view surface, int16_t type) const {
+    return findFirstVisObj(type, surface) ? 0 : 1;
+}
+
+Modul* Modul::findModulWithSurface(int16_t type, std::string_view surface) {
+    for (Modul* modul = this; modul; modul = modul->outer_) {
+        if (modul->findSurface(type, surface)) {
+            return modul;
+        }
+    }
+    return nullptr;
+}
+
+void Modul::applyVisLanguage() {
+    if (systemSettings().getTooltipMode() <= 0) {
+        return;
+    }
+    for (Modul* modul = this; modul; modul = modul->next_.get()) {
+        if (modul->surfaces_) {
+            modul->surfaces_->applyLanguage(modul->views);
+        }
+        if (modul->firstChild_) {
+            modul->firstChild_->applyVisLanguage();
+        }
+    }
+}
+
+void Modul::applyScrollOffset(int16_t type, std::string_view surfaceName) {
+    Surface* surface = findSurface(type, surfaceName);
+    if (surface && (viewGeometry.horPos != 0 || viewGeometry.vertPos != 0)) {
+        surface->addTooltips(views, static_cast<int16_t>(-viewGeometry.horOffset),
+                             static_cast<int16_t>(-viewGeometry.vertOffset));
+    }
+}

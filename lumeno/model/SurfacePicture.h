@@ -1,0 +1,32 @@
+#pragma once
+
+// The picture of a module's surface that the HTML documentation shows, as a view saves it: the
+// surface drawn on its background, as large as the box around its objects, written as a PNG at
+// the compression level that the Desk setting PCL names, and the HTML text that shows it.
+
+#include "platform/DcTypes.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class Modul;
+class Surface;
+class ViewState;
+
+// The box around all objects of the surface in surface coordinates (y up, top above bottom): the
+// smallest left, the largest top, the largest right and the smallest bottom of their rectangles.
+// Empty for a surface without objects.
+platform::Rect surfaceObjectBox(const Surface& surface, const ViewState& view);
+
+// The folder of the documentation's pictures: "doc/jpg" beside the project folder.
+std::filesystem::path surfacePictureFolder();
+
+// Draws the surface (type, number text) of `modul` and writes it to `folder` as `name` followed
+// by "png" (the name ends with its point); answers the HTML text that shows the picture. None, and
+// nothing written, for the about-box module, for a surface without objects, for a name that is no
+// plain file name, or when the picture cannot be made or written (the reason is logged).
+std::optional<std::u16string> saveSurfacePicture(Modul& modul, std::string_view surfaceNumber, int16_t type,
+                                                 std::string_view name, const std::filesystem::path& folder);

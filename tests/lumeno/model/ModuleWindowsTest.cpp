@@ -1,0 +1,401 @@
+#include "interfaces/CLang.h"
+#include "lumeno/codegen/EmbDisplay.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulWindows.h"
+#include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/run/SystemSettings.h"
+#include "lumeno/run/WindowStateList.h"
+#include "lumeno/surface/Surface.h"
+#include "lumeno/surface/SurfaceView.h"
+#include "lumeno/surface/VisObj.h"
+#include "support/FakeViewWindow.h"
+#include "support/PlugInRunTest.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An object of the given rectangle that notes what the opening and the updates ask of it.
+class NotingObject : public VisObj {
+public:
+    NotingObject(std::string name, std::vector<std::string>& log, platform::Rect rect = {})
+        : name_(std::move(name)), log_(log), rect_(rect) {}
+    platform::Rect getRect(const ViewState&) override { return rect_; }
+    int runEnterActions(Modul*) override {
+        log_.push_back("enter " + name_);
+        return 0;
+    }
+    void startChart() override { log_.push_back("start " + name_); }
+    void openChart(const DrawContext* ctx) override {
+        log_.push_back(std::string(ctx ? "chart drawn " : "chart ") + name_);
+    }
+    void update(const DrawContext&) override { log_.push_back("update " + name_); }
+
+private:
+    std::string name_;
+    std::vector<std::string>& log_;
+    platform::Rect rect_;
+};
+
+// A condition that shows the objects after it while `holds` is true.
+class TestCondition : public NotingObject {
+public:
+    TestCondition(std::vector<std::string>& log, const bool& holds) : NotingObject("condition", log), holds_(holds) {}
+    ConditionRole refreshCondition(Modul*) override { return ConditionRole::opening; }
+    bool conditionHolds() const override { return holds_; }
+    void update(const DrawContext&) override {}
+
+private:
+    const bool& holds_;
+};
+
+// A view whose window's client area is its frame less a border of 8 x 30 pixels, or stays as it is
+// when `stubborn`.
+class TestSurfaceView : public SurfaceView {
+public:
+    TestSurfaceView(Modul* modul, std::string number, int16_t type, bool withPicture)
+        : modul_(modul), number_(std::move(number)), type_(type) {
+        if (withPicture) {
+            picture_ = pixelart::whiteBitmap(8, 8);
+            dc_ = std::make_unique<platform::Dc>(picture_);
+        }
+    }
+    CCustomView* customView() override { return nullptr; }
+    Modul* getModulPtr() const override { return modul_; }
+    std::string getSurfaceLabel() const override { return number_; }
+    int16_t getSurfaceType() const override { return type_; }
+    ViewState& viewState() override { return state_; }
+    const std::vector<VisObjOfSurface>& objectList() const override { return objects_; }
+    VisObj* focusedObject() const override { return nullptr; }
+    int16_t getFensterbreite(const std::string&, bool) const override { return width; }
+    int16_t getFensterhoehe(const std::string&, bool) const override { return height; }
+    void setFensterbreite(int16_t value, const std::string&, bool moduleView) override {
+        width = value;
+        ownExtent = moduleView;
+    }
+    void setFensterhoehe(int16_t value, const std::string&, bool) override { height = value; }
+    int16_t SizeUpdate(int16_t, int16_t) override { return 0; }
+    void setButtonPos() override {}
+    void redraw() override { ++redrawn; }
+    platform::Dc* backBuffer() override { return dc_.get(); }
+    ViewWindow* window() const override { return const_cast<Frame*>(&frame); }
+
+    // The window is the test's to inspect; the view hands it out from its const getter.
+    struct Frame : FakeViewWindow {
+        void setFramePlacement(const platform::Rect& rect) override {
+            FakeViewWindow::setFramePlacement(rect);
+            ++placed;
+            if (!stubborn) {
+                client = {rect.right - rect.left - 8, rect.bottom - rect.top - 30};
+            }
+        }
+        bool stubborn = false;
+        int placed = 0;
+    } frame;
+    int16_t width = 0;
+    int16_t height = 0;
+    bool ownExtent = false;
+    int redrawn = 0;
+
+private:
+    Modul* modul_;
+    std::string number_;
+    int16_t type_;
+    ViewState state_;
+    std::vector<VisObjOfSurface> objects_;
+    platform::Bitmap picture_;
+    std::unique_ptr<platform::Dc> dc_;
+};
+
+class ModuleWindowsTest : public RunTest {
+protected:
+    ModuleWindowsTest() {
+        setModeFlag(MODE_VISUALIZE);
+        openViews().create = [this](const char* title, Modul* modul, const std::string& number, int16_t type) {
+            titles.emplace_back(title);
+            made.push_back(std::make_unique<TestSurfaceView>(modul, number, type, withPictures));
+            return made.back().get();
+        };
+    }
+    Surface& addSurface(Modul& modul, int16_t type, const char* number) {
+        auto surface = std::make_unique<Surface>(type);
+        surface->setAttr("Nr", platform::windows1252ToUtf16(number));
+        return *modul.appendSurface(std::move(surface));
+    }
+    // Pump's surface "0" with one object from (0, 0) to (100, -400).
+    Surface& pumpSurface() {
+        Surface& surface = addSurface(*pump, Surface::SURFACE_VIS, "0");
+        surface.appendVisObj(std::make_unique<NotingObject>("a", log, platform::Rect{0, 0, 100, -400}));
+        return surface;
+    }
+    TestSurfaceView& lastView() { return *made.back(); }
+
+    // The root's display name is its information text.
+    Modul root{"Root", u"", u"Anlage", nullptr, nullptr};
+    Modul* pump = root.appendChild(std::make_unique<Modul>("Pump", u"Pumpe", u"", &root, nullptr));
+    std::vector<std::string> log;
+    std::vector<std::string> titles;
+    std::vector<std::unique_ptr<TestSurfaceView>> made;
+    bool withPictures = false;
+};
+
+TEST_F(ModuleWindowsTest, AViewWithoutSavedSizeIsAsLargeAsItsSurface) {
+    pumpSurface();
+    SurfaceView* view = pump->openView(0, 0, 0, 0, "0");
+    ASSERT_EQ(view, &lastView());
+    EXPECT_EQ(pump->views.at("0"), view);
+    EXPECT_EQ(titles, std::vector<std::string>{"Pumpe"});
+    EXPECT_EQ(lastView().width, 100);
+    EXPECT_EQ(lastView().height, -400);
+    EXPECT_FALSE(lastView().ownExtent);
+    EXPECT_EQ(lastView().frame.placement, (platform::Rect{0, 0, 120, 450}));
+    // Opened again, the same view comes to the front.
+    EXPECT_EQ(pump->openView(5, 5, 10, 10, "0"), view);
+    EXPECT_EQ(made.size(), 1U);
+    EXPECT_EQ(lastView().frame.raised, 2);
+}
+
+TEST_F(ModuleWindowsTest, PlacesFromTheSavedStateAndTheSurfaceSettings) {
+    struct Case {
+        int32_t posX, posY, sizeX, sizeY;
+        int32_t x, y, width, height;
+        platform::Rect placed;
+    };
+    const int32_t unset = Surface::notSet;
+    const Case cases[] = {
+        {unset, unset, unset, unset, 10, 20, 300, 200, {10, 20, 310, 220}},
+        {50, unset, unset, unset, 10, 20, 300, 200, {50, 20, 350, 220}},
+        {unset, -70, unset, unset, 10, 20, 300, 200, {10, 70, 310, 270}},
+        {unset, unset, 300, -200, 0, 0, 0, 0, {0, 0, 308, 230}},
+        {40, 60, 300, 200, 0, 0, 0, 0, {40, 60, 348, 290}},
+    };
+    for (const Case& c : cases) {
+        CaseRun caseRun(lineSink);
+        setModeFlag(MODE_VISUALIZE);
+        openViews().create = [this](const char*, Modul* modul, const std::string& number, int16_t type) {
+            made.push_back(std::make_unique<TestSurfaceView>(modul, number, type, false));
+            return made.back().get();
+        };
+        Modul modul("Pump", nullptr);
+        Surface& surface = addSurface(modul, Surface::SURFACE_VIS, "0");
+        surface.appendVisObj(std::make_unique<NotingObject>("a", log, platform::Rect{0, 0, 100, -400}));
+        surface.posX = c.posX;
+        surface.posY = c.posY;
+        surface.sizeX = c.sizeX;
+        surface.sizeY = c.sizeY;
+        ASSERT_NE(modul.openView(c.x, c.y, c.width, c.height, "0"), nullptr);
+        EXPECT_EQ(lastView().frame.placement, c.placed) << c.posX << " " << c.posY << " " << c.sizeX;
+        const platform::Size client = lastView().frame.client;
+        if (c.sizeX != unset) {
+            EXPECT_EQ(client.cx, c.sizeX);
+            EXPECT_EQ(client.cy, std::abs(c.sizeY));
+        }
+        modul.views.clear();
+    }
+}
+
+TEST_F(ModuleWindowsTest, TheSizeIsCorrectedAtMostFiveTimes) {
+    Surface& surface = pumpSurface();
+    surface.sizeX = 300;
+    surface.sizeY = -200;
+    openViews().create = [this](const char*, Modul* modul, const std::string& number, int16_t type) {
+        made.push_back(std::make_unique<TestSurfaceView>(modul, number, type, false));
+        made.back()->frame.stubborn = true;
+        return made.back().get();
+    };
+    ASSERT_NE(pump->openView(0, 0, 0, 0, "0"), nullptr);
+    // The first placement, five corrections and the final placement.
+    EXPECT_EQ(lastView().frame.placed, 7);
+}
+
+TEST_F(ModuleWindowsTest, EnterActionsRunWhenAnOperatorOpensASubModulesView) {
+    pumpSurface();
+    Surface& rootSurface = addSurface(root, Surface::SURFACE_VIS, "0");
+    rootSurface.appendVisObj(std::make_unique<NotingObject>("root", log));
+    pump->openView(0, 0, 0, 0, "0");
+    root.openView(0, 0, 0, 0, "0");
+    EXPECT_EQ(log, (std::vector<std::string>{"enter a", "start a", "chart a", "start root", "chart root"}));
+}
+
+TEST_F(ModuleWindowsTest, ChartsLoadAndDrawOnceIntoTheViewsPicture) {
+    withPictures = true;
+    pumpSurface().appendVisObj(std::make_unique<NotingObject>("chart", log));
+    pump->openView(0, 0, 0, 0, "0");
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"enter a", "start a", "chart drawn a", "start chart", "chart drawn chart"}));
+}
+
+TEST_F(ModuleWindowsTest, StartViewsOpenAsTheLastRunLeftThemAndRunNoEnterActions) {
+    pumpSurface();
+    Surface& closed = addSurface(*pump, Surface::SURFACE_VIS, "1");
+    closed.appendVisObj(std::make_unique<NotingObject>("closed", log));
+    Surface& automatic = addSurface(*pump, Surface::SURFACE_VIS, "2");
+    automatic.appendVisObj(std::make_unique<NotingObject>("auto", log));
+    automatic.autoOpen = true;
+    dir.write("Windowstates.ascii",
+              "Modul, SurfaceNr, SurfaceTyp, ModulView: Pump, 0, 0, 0\r\n"
+              "links, oben, rechts, unten, zoom: (10, 20, 310, 220, 100.000000000000000 open)\r\n"
+              "Modul, SurfaceNr, SurfaceTyp, ModulView: Pump, 1, 0, 0\r\n"
+              "links, oben, rechts, unten, zoom: (0, 0, 50, 50, 100.000000000000000 closed)\r\nVersion 1");
+    readWindowStatesAscii();
+    root.openStartViews();
+    ASSERT_EQ(made.size(), 2U);
+    EXPECT_EQ(made[0]->getSurfaceLabel(), "0");
+    EXPECT_EQ(made[0]->frame.placement, (platform::Rect{10, 20, 310, 220}));
+    EXPECT_EQ(made[1]->getSurfaceLabel(), "2");
+    EXPECT_TRUE(modulWindowState().interactiveOpen);
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.rfind("enter", 0), std::string::npos) << line;
+    }
+}
+
+TEST_F(ModuleWindowsTest, NoViewIsMadeInTheControllerAndPictureExports) {
+    pumpSurface();
+    for (uint16_t mode : {MODE_EXPORT_CTR, MODE_EXPORT_JPG}) {
+        CaseRun caseRun(lineSink);
+        setModeFlag(mode);
+        openViews().create = [this](const char*, Modul* modul, const std::string& number, int16_t type) {
+            made.push_back(std::make_unique<TestSurfaceView>(modul, number, type, false));
+            return made.back().get();
+        };
+        EXPECT_EQ(pump->openView(0, 0, 0, 0, "0"), nullptr) << mode;
+        EXPECT_TRUE(made.empty()) << mode;
+    }
+}
+
+TEST_F(ModuleWindowsTest, NumberedViewsOneToTen) {
+    dir.write("menues.txt", platform::encodeUtf16Le(u":ModulDebug\r\nModul-Debug\r\nModule debug\r\n", true));
+    CLang menu("menues.txt", dir.path());
+    setHostMenuTexts(&menu);
+    auto made = std::make_unique<Modul>("Debug", pump);
+    Modul& debug = *made;
+    pump->debugView = std::move(made);
+    debug.isDebugView = 1;
+    for (const char* number : {"0", "1", "10", "11"}) {
+        addSurface(debug, Surface::SURFACE_VIS, number).appendVisObj(std::make_unique<NotingObject>(number, log));
+    }
+    for (const char* number : {"0", "1", "10", "11", "1"}) {
+        debug.openNumberedView(0, 0, 0, 0, number);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Modul-Debug: Pumpe1", "Modul-Debug: Pumpe10"}));
+    EXPECT_NE(debug.numberedViews[0], nullptr);
+    EXPECT_NE(debug.numberedViews[9], nullptr);
+    EXPECT_TRUE(this->made.front()->ownExtent);
+    debug.forgetView(debug.numberedViews[9]);
+    EXPECT_EQ(debug.numberedViews[9], nullptr);
+    setHostMenuTexts(nullptr);
+}
+
+TEST_F(ModuleWindowsTest, ASignalSurfaceIsChosenThroughThePanelsOrReportedOnce) {
+    for (const char* number : {"S1", "S2"}) {
+        addSurface(*pump, Surface::SIGNAL, number).appendVisObj(std::make_unique<NotingObject>(number, log));
+    }
+    EXPECT_EQ(pump->openSignalView(0, 0, 0, 0, ""), nullptr);
+    EXPECT_EQ(pump->openSignalView(0, 0, 0, 0, ""), nullptr);
+    const auto warnings =
+        std::count_if(lineSink->toolLines.begin(), lineSink->toolLines.end(), [](const std::string& l) {
+            return l.find("signal surface could not be chosen") != std::string::npos;
+        });
+    EXPECT_EQ(warnings, 1);
+    struct Second : SurfaceChoice {
+        std::string choose(const std::string& key, const std::vector<Entry>& entries) override {
+            asked = key;
+            return entries.at(1).name;
+        }
+        std::string asked;
+    } choice;
+    modulWindowState().signalChoice = &choice;
+    SurfaceView* view = pump->openSignalView(0, 0, 0, 0, "");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(choice.asked, "SigSelect");
+    EXPECT_EQ(view->getSurfaceLabel(), "S2");
+    EXPECT_EQ(pump->signalViews.at("S2"), view);
+    modulWindowState().signalChoice = nullptr;
+}
+
+TEST_F(ModuleWindowsTest, UpdatesRunSubModulesFirst) {
+    withPictures = true;
+    Modul* valve = root.appendChild(std::make_unique<Modul>("Valve", u"Ventil", u"", &root, nullptr));
+    Modul* inner = pump->appendChild(std::make_unique<Modul>("Inner", u"Innen", u"", pump, nullptr));
+    for (Modul* modul : {&root, pump, valve, inner}) {
+        addSurface(*modul, Surface::SURFACE_VIS, "0")
+            .appendVisObj(std::make_unique<NotingObject>(modul->getName(), log));
+        modul->openView(0, 0, 0, 0, "0");
+    }
+    log.clear();
+    root.updateViews();
+    EXPECT_EQ(log, (std::vector<std::string>{"update Inner", "update Pump", "update Valve", "update Root"}));
+    // Nothing appeared or vanished: each view shows its updated picture.
+    for (const auto& view : made) {
+        EXPECT_EQ(view->redrawn, 0);
+        EXPECT_EQ(view->frame.invalidated.size(), 1U);
+    }
+}
+
+TEST_F(ModuleWindowsTest, AnObjectThatAppearsOrVanishesDrawsTheWholeViewAgain) {
+    withPictures = true;
+    Surface& surface = pumpSurface();
+    bool holds = true;
+    surface.appendVisObj(std::make_unique<TestCondition>(log, holds));
+    surface.appendVisObj(std::make_unique<NotingObject>("b", log));
+    pump->openView(0, 0, 0, 0, "0");
+    root.updateViews();
+    EXPECT_EQ(lastView().redrawn, 0);
+    holds = false;
+    log.clear();
+    root.updateViews();
+    EXPECT_EQ(log, std::vector<std::string>{"update a"});
+    EXPECT_EQ(lastView().redrawn, 1);
+    root.updateViews();
+    EXPECT_EQ(lastView().redrawn, 1);
+}
+
+TEST_F(ModuleWindowsTest, TitlesAreRenewed) {
+    pumpSurface();
+    pump->openView(0, 0, 0, 0, "0");
+    systemSettings().viewOption = 1;
+    root.updateViewTitles();
+    EXPECT_EQ(lastView().frame.title, u"Anlage.Pumpe");
+    EXPECT_EQ(lastView().redrawn, 1);
+}
+
+TEST_F(ModuleWindowsTest, TheRootsTitleIsTheRootInformation) {
+    addSurface(root, Surface::SURFACE_VIS, "0").appendVisObj(std::make_unique<NotingObject>("root", log));
+    root.openView(0, 0, 0, 0, "0");
+    EXPECT_EQ(modulWindowState().rootInfo, u"Anlage");
+}
+
+TEST_F(ModuleWindowsTest, EmbeddedDisplaysAreNumberedAndHandedDown) {
+    EmbDisplay system;
+    registerEmbDisplay(system);
+    Modul* independent = pump->appendChild(std::make_unique<Modul>("Alone", pump));
+    independent->smType = 1;
+    Modul* array = root.appendChild(std::make_unique<Modul>("Array", &root));
+    array->arraySize = 3;
+    root.assignEmbDisplay();
+    ASSERT_NE(root.embDisplay, nullptr);
+    EXPECT_EQ(root.embDisplay->number, 0);
+    EXPECT_EQ(pump->embDisplay, root.embDisplay);
+    EXPECT_EQ(independent->embDisplay, nullptr);
+    EXPECT_EQ(array->embDisplay, root.embDisplay);
+    EXPECT_EQ(modulWindowState().assignedDisplays.size(), 1U);
+}
+
+TEST_F(ModuleWindowsTest, AClosingViewRecordsItsPlace) {
+    pumpSurface();
+    SurfaceView* view = pump->openView(0, 0, 0, 0, "0");
+    recordSurfaceViewState(*view, {1, 2, 3, 4}, 100.0);
+    const WindowState* state = windowStateList().head.get();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->moduleName, "Pump");
+    EXPECT_EQ(state->surfaceNumber, "0");
+    EXPECT_EQ(state->right, 3);
+    EXPECT_EQ(state->open, 0);
+}
+
+} // namespace
