@@ -77,7 +77,7 @@ std::string Modul::composeViewTitle(std::string_view surfaceNumber, std::string_
         const bool energy = surfaceNumber.find("Energy") != std::string_view::npos;
         const CLang* menu = hostMenuTexts();
         const std::u16string prefix = menu ? menu->getText(energy ? "EnergyView" : "ModulDebug") : std::u16string();
-        // The menu table's texts narrowed as the title bar of the original took them.
+        // The title bar takes the menu table's texts narrowed byte by byte.
         for (const char16_t c : prefix) {
             title += static_cast<char>(c & 0xFF);
         }
