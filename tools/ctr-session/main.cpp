@@ -16,6 +16,7 @@
 #include "lumeno/import/Factory.h"
 #include "lumeno/run/FatalError.h"
 #include "platform/Paths.h"
+#include "tools/ToolRun.h"
 
 #include <filesystem>
 #include <iostream>
@@ -38,14 +39,6 @@ void usage() {
                  "2 a usage error or no project folder\n";
 }
 
-// The library's run from piStartLibrary to piStopLibrary, ended on every way out of main.
-class LibraryRun {
-public:
-    LibraryRun() { piStartLibrary(); }
-    ~LibraryRun() { piStopLibrary(); }
-    LibraryRun(const LibraryRun&) = delete;
-    LibraryRun& operator=(const LibraryRun&) = delete;
-};
 
 // The tool is the host of its run: a fatal error's quit request stays in the run for main to see.
 class SessionHost : public HeadlessHost {
@@ -75,13 +68,11 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::absolute(project, error);
-    if (error || !std::filesystem::is_directory(folder)) {
-        std::cerr << "ctr-session: no project folder \"" << project.string() << "\"\n";
+    const std::optional<std::filesystem::path> entered = enterProjectFolder("ctr-session", project);
+    if (!entered) {
         return 2;
     }
-    FDsetProjectFolder(folder);
+    const std::filesystem::path& folder = *entered;
     if (FDresolveFile("modul.xml", false).empty()) {
         std::cerr << "ctr-session: no modul.xml in \"" << folder.string() << "\"\n";
         return 1;

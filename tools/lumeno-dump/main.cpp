@@ -59,6 +59,7 @@
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/Numbers.h"
+#include "tools/ToolRun.h"
 
 #include <algorithm>
 #include <charconv>
@@ -771,14 +772,6 @@ private:
     std::streambuf* previous_;
 };
 
-// The library's run from piStartLibrary to piStopLibrary, ended on every way out of main.
-class LibraryRun {
-public:
-    LibraryRun() { piStartLibrary(); }
-    ~LibraryRun() { piStopLibrary(); }
-    LibraryRun(const LibraryRun&) = delete;
-    LibraryRun& operator=(const LibraryRun&) = delete;
-};
 
 } // namespace
 
@@ -900,13 +893,11 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::absolute(project, error);
-    if (error || !std::filesystem::is_directory(folder)) {
-        std::cerr << "lumeno-dump: no project folder \"" << project.string() << "\"\n";
+    const std::optional<std::filesystem::path> entered = enterProjectFolder("lumeno-dump", project);
+    if (!entered) {
         return 2;
     }
-    FDsetProjectFolder(folder);
+    const std::filesystem::path& folder = *entered;
 
     // The run begins once the project folder is known: it reads the project's language files. The
     // tool starts and stops the library's run through the same pair as the main program.
