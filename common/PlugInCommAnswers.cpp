@@ -1,6 +1,7 @@
 #include "common/PlugInCommAnswers.h"
 
 #include "fundel/Fundel.h"
+#include "interfaces/PlugIn.h"
 #include "interfaces/PlugInMessages.h"
 #include "platform/Paths.h"
 #include "platform/UserFolders.h"
@@ -27,7 +28,9 @@ int16_t PlugInCommAnswers::userVersDynMbox() {
     return 0;
 }
 
-void PlugInCommAnswers::setDelWindowStates() {}
+void PlugInCommAnswers::setDelWindowStates() {
+    piSetDelWindowStates();
+}
 
 CommInterfaceOptions defaultCommInterfaceOptions(std::shared_ptr<CommApplication> application) {
     CommInterfaceOptions options;
