@@ -260,10 +260,12 @@ private:
         finish();
     }
 
-    // The module's update cycle once the events of a step have been handled, so that the fields
-    // show what the step changed.
+    // The update cycle of the run once the events of a step have been handled: the elements take
+    // their values as shown ones, then the views draw what changed, so that the fields show what
+    // the step did.
     void updateAfterInput() {
         if (inputSent_ && runModel().root) {
+            runModel().root->updateShownValues();
             runModel().root->updateViews();
         }
         inputSent_ = false;
