@@ -97,6 +97,30 @@ TEST_F(KeyMappingInView, KeysReachTheEmulatedDisplayOnlyWhenTheModuleHasOne) {
     }
 }
 
+// An object of the surface that records the keys the module hands it.
+class KeyRecorder : public Recorder {
+public:
+    KeyRecorder() : Recorder({0, 0, 10, -10}) {}
+    void onKeyDown(const DrawContext&, Modul*, int16_t virtualKey, std::string_view shown) override {
+        keys.emplace_back(virtualKey, std::string(shown));
+    }
+    std::vector<std::pair<int16_t, std::string>> keys;
+};
+
+TEST_F(KeyMappingInView, TheModulesObjectsGetTheKeyCodeOnlyWithADisplay) {
+    KeyRecorder* recorder = place(*surface, std::make_unique<KeyRecorder>());
+    CCustomView& v = open();
+    v.setKeyState(true, false);
+    v.OnKeyDown('A', 1, 30);
+    EXPECT_TRUE(recorder->keys.empty()) << "without a display the module gets no key";
+    root.embDisplay = &display;
+    v.OnKeyDown('A', 1, 30);
+    v.setKeyState(false, false);
+    v.OnKeyDown('A', 1, 30);
+    EXPECT_EQ(recorder->keys, (std::vector<std::pair<int16_t, std::string>>{{601, "0"}, {65, "0"}}));
+    EXPECT_EQ(keys.queued, (std::vector<std::pair<int16_t, int16_t>>{{2, 601}}));
+}
+
 TEST_F(KeyMappingInView, F10CountsAsAPressWhenItGoesDownAndWhenItGoesUp) {
     root.embDisplay = &display;
     CCustomView& v = open();
