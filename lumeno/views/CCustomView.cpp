@@ -4,6 +4,7 @@
 #include "interfaces/CCreateView.h"
 #include "lumeno/charts/VisMNum.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/SurfacePicture.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/SystemSettings.h"
@@ -38,18 +39,10 @@ bool isDebugModul(const Modul* modul) {
 // none when that surface has no objects.
 std::optional<platform::Rect> boxObjectsRect(Modul& modul, ViewState& view) {
     Surface* first = modul.getFirstSurface();
-    VisObj* object = first ? first->getFirstVisObj() : nullptr;
-    if (!object) {
+    if (!first || !first->getFirstVisObj()) {
         return std::nullopt;
     }
-    platform::Rect rect = object->getRect(view);
-    for (object = object->getNext(); object; object = object->getNext()) {
-        const platform::Rect r = object->getRect(view);
-        rect.left = std::min(rect.left, r.left);
-        rect.top = std::max(rect.top, r.top);
-        rect.right = std::max(rect.right, r.right);
-        rect.bottom = std::min(rect.bottom, r.bottom);
-    }
+    platform::Rect rect = surfaceObjectBox(*first, view);
     rect.bottom -= 30;
     return rect;
 }

@@ -62,6 +62,14 @@ private:
     std::unique_ptr<DrawContext> context_;
 };
 
+// A click can change a diagram's size: the view takes the extent the module gives it now, and its
+// scrolling follows.
+void fetchDiagramExtent(CCustomView& view) {
+    ViewGeometry& own = view.ownGeometry();
+    view.getModulPtr()->getSurfaceExtent(view.getSurfaceLabel(), view.getSurfaceType(), &own.width, &own.height);
+    view.SizeUpdate(own.clientWidth, own.clientHeight);
+}
+
 } // namespace
 
 // --- Mouse -----------------------------------------------------------------------------------------
@@ -76,9 +84,7 @@ void CCustomView::OnLButtonDown(uint32_t /*flags*/, platform::Point point) {
     }
     pressButton(InputContext(*this).get(), *modul_, number_, type_, surfacePointOf(point, moduleOffset(modul_)), 1);
     if (hasOwnGeometry()) {
-        // A click can change a diagram's size; its extent comes from the module's drawing.
-        reportNotDone("the extent of a diagram surface after a click");
-        SizeUpdate(own_.clientWidth, own_.clientHeight);
+        fetchDiagramExtent(*this);
     }
 }
 
@@ -90,8 +96,7 @@ void CCustomView::OnRButtonDown(uint32_t /*flags*/, platform::Point point) {
     }
     pressButton(InputContext(*this).get(), *modul_, number_, type_, surfacePointOf(point, moduleOffset(modul_)), 2);
     if (hasOwnGeometry()) {
-        reportNotDone("the extent of a diagram surface after a click");
-        SizeUpdate(own_.clientWidth, own_.clientHeight);
+        fetchDiagramExtent(*this);
     }
 }
 
@@ -128,7 +133,8 @@ void CCustomView::setKeyState(bool leftControl, bool shift) {
 }
 
 void CCustomView::OnKeyDown(uint32_t key, uint32_t /*repeat*/, uint32_t keyData) {
-    pressKey(modul_, number_, static_cast<int32_t>(key), static_cast<int32_t>(keyData), leftControl_, shift_);
+    pressKey(InputContext(*this).get(), modul_, number_, static_cast<int32_t>(key), static_cast<int32_t>(keyData),
+             leftControl_, shift_);
 }
 
 void CCustomView::OnKeyUp(uint32_t key, uint32_t /*repeat*/, uint32_t /*flags*/) {

@@ -27,9 +27,17 @@ ViewHosts::ViewHosts(SurfaceView& view, ViewState& state) : view_(view), state_(
     state.elemFields = this;
 }
 
-bool ViewHosts::savedPlacement(Modul* /*modul*/, std::string_view /*surfaceName*/, platform::Rect& /*frame*/) {
-    reportNotDone("the saved placement of a module's window");
-    return false;
+bool ViewHosts::savedPlacement(Modul* modul, std::string_view surfaceName, platform::Rect& frame) {
+    int16_t left = 0;
+    int16_t top = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+    if (::openModulSurface(modul, surfaceName, Surface::SURFACE_VIS, &left, &top, &width, &height,
+                           modul ? modul->isDebugView : 0) != 1) {
+        return false;
+    }
+    frame = {left, top, left + width, top + height};
+    return true;
 }
 
 void ViewHosts::openModulSurface(Modul* modul, std::string_view surfaceName, const platform::Rect& frame) {
@@ -78,8 +86,8 @@ void ViewHosts::openSignalView(Modul* /*modul*/, std::string_view /*surfaceName*
 }
 
 void ViewHosts::updateViews() {
-    for (SurfaceView* view : openViews().views) {
-        view->redraw();
+    if (Modul* modul = view_.getModulPtr()) {
+        modul->getRoot()->updateViews();
     }
 }
 

@@ -88,14 +88,13 @@ void dragLeft(const DrawContext& ctx, Modul& modul, std::string_view surface, in
     }
 }
 
-void pressKey(Modul* modul, std::string_view /*surface*/, int32_t virtualKey, int32_t keyData, bool leftControl,
-              bool shift) {
+void pressKey(const DrawContext& ctx, Modul* modul, std::string_view surface, int32_t virtualKey, int32_t keyData,
+              bool leftControl, bool shift) {
     const ViewKeyCode key = viewKeyCode(virtualKey, keyData, leftControl, shift);
     if (!modul || !modul->embDisplay) {
         return;
     }
-    // The module's own key handling (touch keys, key-bound fields and full views) is not there yet.
-    reportNotDone("the module's handling of a key");
+    modul->handleKeyDown(ctx, key.code, surface);
     if (key.toDisplay) {
         if (DisplayKeyQueue* keys = displayKeys()) {
             keys->putKeyInQueue(static_cast<int16_t>(modul->embDisplay->number), key.code);

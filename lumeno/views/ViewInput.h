@@ -32,8 +32,9 @@ void doubleClickLeft(const DrawContext& ctx, Modul& modul, std::string_view surf
 void dragLeft(const DrawContext& ctx, Modul& modul, std::string_view surface, int16_t type, platform::Point at);
 
 // A key goes down in the window of the module's surface; nothing without an embedded display.
-void pressKey(Modul* modul, std::string_view surface, int32_t virtualKey, int32_t keyData, bool leftControl,
-              bool shift);
+// The module's key handling gets the key's code first, then the display's queue.
+void pressKey(const DrawContext& ctx, Modul* modul, std::string_view surface, int32_t virtualKey, int32_t keyData,
+              bool leftControl, bool shift);
 // A key goes up.
 void releaseKey(Modul* modul);
 // A typed character goes to the emulated display while the display takes the typing (not Tab).

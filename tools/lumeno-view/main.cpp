@@ -12,6 +12,7 @@
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/RunModel.h"
+#include "lumeno/run/WindowStateList.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/views/CustomViewWindow.h"
 #include "platform/Codec.h"
@@ -126,23 +127,18 @@ private:
     platform::MdiClient* client_;
 };
 
-// Opens a surface of a module in a child window sized to the surface's own size.
+// Opens a surface of a module where the window states of the last run put it, as the start views
+// open; a surface without a saved state gets its own size.
 CCustomView* openSurface(Modul& modul, Surface& surface) {
-    const std::string title = modul.getFullNameNarrow(5) + ": " + surface.getName();
-    auto* view = static_cast<CCustomView*>(
-        openSurfaceView(title.c_str(), &modul, surface.getName(), surface.getType()));
-    if (!view) {
-        return nullptr;
-    }
-    if (surface.sizeX != Surface::notSet && surface.sizeY != Surface::notSet) {
-        view->setFensterbreite(static_cast<int16_t>(surface.sizeX), surface.getName(), false);
-        view->setFensterhoehe(static_cast<int16_t>(surface.sizeY), surface.getName(), false);
-        if (ViewWindow* window = view->window()) {
-            // Room for the caption and the edges around the client area.
-            window->setFramePlacement({0, 0, surface.sizeX + 12, -surface.sizeY + 34});
-        }
-    }
-    return view;
+    int16_t left = 0;
+    int16_t top = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+    openModulSurface(&modul, surface.getName(), surface.getType(), &left, &top, &width, &height, modul.isDebugView);
+    SurfaceView* view = surface.getType() == Surface::SIGNAL
+                            ? modul.openSignalView(left, top, width, height, surface.getName())
+                            : modul.openView(left, top, width, height, surface.getName());
+    return dynamic_cast<CCustomView*>(view);
 }
 
 class ViewApp : public wxApp {
@@ -168,8 +164,8 @@ public:
     int exitCode() const { return exitCode_; }
 
 private:
-    // The plug-in's start as the main program sees it: the model imported, then the main surface
-    // of the root opened, then what was asked for.
+    // The plug-in's start as the main program sees it: the model imported, the window states of the
+    // last run read and the start views opened where they stood, then what was asked for.
     bool start() {
         PlugInRun& run = PlugInRun::current();
         setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
@@ -180,10 +176,11 @@ private:
             return false;
         }
         Modul& root = *runModel().root;
-        Surface* main = root.getFirstSurface() ? root.getFirstSurface()->findByTypeAndName(Surface::SURFACE_VIS, "0")
-                                               : nullptr;
-        if (main) {
-            last_ = openSurface(root, *main);
+        readWindowStatesAscii();
+        root.openStartViews();
+        // The root's main surface is open whenever the program runs, saved or not.
+        if (root.findSurface(Surface::SURFACE_VIS, "0")) {
+            last_ = dynamic_cast<CCustomView*>(root.openView(0, 0, 0, 0, "0"));
         }
         for (const std::string& reference : options_.open) {
             std::string path = reference;
@@ -215,6 +212,7 @@ private:
 
     // Runs the next step; a step that waits comes back through the timer.
     void nextStep() {
+        updateAfterInput();
         while (next_ < options_.steps.size()) {
             const std::string step = options_.steps[next_++];
             const std::size_t blank = step.find(' ');
@@ -230,16 +228,19 @@ private:
                     return fail(step, point ? input().error() : "no view or no point X,Y");
                 }
                 input().click(point->x, point->y, verb == "rclick" ? 3 : 1, verb == "dclick");
+                inputSent_ = true;
                 pause = 200;
             } else if (verb == "key") {
                 if (!input().ok() || !input().key(argument)) {
                     return fail(step, input().ok() ? "unknown key name" : input().error());
                 }
+                inputSent_ = true;
                 pause = 100;
             } else if (verb == "type") {
                 if (!input().ok() || !input().type(platform::windows1252ToUtf16(argument))) {
                     return fail(step, input().ok() ? "a character without a key" : input().error());
                 }
+                inputSent_ = true;
                 pause = 100;
             } else if (verb == "shot") {
                 platform::BitmapResult screen = platform::grabScreen();
@@ -259,6 +260,17 @@ private:
         finish();
     }
 
+    // The update cycle of the run once the events of a step have been handled: the elements take
+    // their values as shown ones, then the views draw what changed, so that the fields show what
+    // the step did.
+    void updateAfterInput() {
+        if (inputSent_ && runModel().root) {
+            runModel().root->updateShownValues();
+            runModel().root->updateViews();
+        }
+        inputSent_ = false;
+    }
+
     platform::ScreenInput& input() {
         if (!input_) {
             input_.emplace();
@@ -275,6 +287,7 @@ private:
     // The fields' texts, then the views closed as the main program closes them at its end: each
     // view ends (its window state recorded) before its frame, then the frame window.
     void finish() {
+        updateAfterInput();
         if (options_.printValues && exitCode_ == 0) {
             printValues();
         }
@@ -282,7 +295,9 @@ private:
         ExitMainLoop();
     }
 
+    // The states of the views still open go to the file as they close; the closed ones follow.
     void closeWindows() {
+        piWriteWindowStatesAscii();
         for (platform::MdiChild* child : client_->windowList()) {
             for (wxWindow* window : child->content()->GetChildren()) {
                 if (auto* view = dynamic_cast<CustomViewWindow*>(window)) {
@@ -291,6 +306,7 @@ private:
                 }
             }
         }
+        piCloseWindowStatesAscii();
         frame_->Destroy();
     }
 
@@ -315,6 +331,7 @@ private:
     std::size_t next_ = 0;
     wxTimer timer_;
     std::optional<platform::ScreenInput> input_;
+    bool inputSent_ = false;
     int exitCode_ = 0;
 };
 

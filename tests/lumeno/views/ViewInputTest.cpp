@@ -1,6 +1,7 @@
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/fields/VisBinDefs.h"
 #include "lumeno/run/SystemSettings.h"
+#include "lumeno/run/WindowStateList.h"
 #include "lumeno/surface/SurfaceView.h"
 #include "lumeno/views/CCustomView.h"
 #include "lumeno/views/ViewInputState.h"
@@ -95,6 +96,30 @@ TEST_F(KeyMappingInView, KeysReachTheEmulatedDisplayOnlyWhenTheModuleHasOne) {
             EXPECT_EQ(keys.queued, withDisplay ? c.queued : decltype(c.queued){}) << c.name << withDisplay;
         }
     }
+}
+
+// An object of the surface that records the keys the module hands it.
+class KeyRecorder : public Recorder {
+public:
+    KeyRecorder() : Recorder({0, 0, 10, -10}) {}
+    void onKeyDown(const DrawContext&, Modul*, int16_t virtualKey, std::string_view shown) override {
+        keys.emplace_back(virtualKey, std::string(shown));
+    }
+    std::vector<std::pair<int16_t, std::string>> keys;
+};
+
+TEST_F(KeyMappingInView, TheModulesObjectsGetTheKeyCodeOnlyWithADisplay) {
+    KeyRecorder* recorder = place(*surface, std::make_unique<KeyRecorder>());
+    CCustomView& v = open();
+    v.setKeyState(true, false);
+    v.OnKeyDown('A', 1, 30);
+    EXPECT_TRUE(recorder->keys.empty()) << "without a display the module gets no key";
+    root.embDisplay = &display;
+    v.OnKeyDown('A', 1, 30);
+    v.setKeyState(false, false);
+    v.OnKeyDown('A', 1, 30);
+    EXPECT_EQ(recorder->keys, (std::vector<std::pair<int16_t, std::string>>{{601, "0"}, {65, "0"}}));
+    EXPECT_EQ(keys.queued, (std::vector<std::pair<int16_t, int16_t>>{{2, 601}}));
 }
 
 TEST_F(KeyMappingInView, F10CountsAsAPressWhenItGoesDownAndWhenItGoesUp) {
@@ -244,6 +269,24 @@ TEST_F(ViewClicksInView, CommandsOutsideThePopUpMenusAreNotTaken) {
     EXPECT_FALSE(v.OnCommand(1037));
     EXPECT_TRUE(v.OnCommand(CCustomView::openTaskviewCommand));
     EXPECT_TRUE(viewInputState().requests.openTaskView);
+}
+
+using ModuleWindowPlacement = ViewInput;
+
+// A module icon opens its module's window where the window states say; a module without a state
+// gets none, and the icon chooses the place itself.
+TEST_F(ModuleWindowPlacement, TheSavedStateGivesTheFrame) {
+    Modul inner{"Tank", &root};
+    addSurface(inner, Surface::SURFACE_VIS, u"0");
+    CCustomView& v = open();
+    IconViewHost* host = iconHostOf(&v);
+    ASSERT_NE(host, nullptr);
+    platform::Rect frame{1, 2, 3, 4};
+    EXPECT_FALSE(host->savedPlacement(&inner, "0", frame));
+    EXPECT_EQ(frame, (platform::Rect{1, 2, 3, 4}));
+    storeWindowState({inner.getCName(), "0", Surface::SURFACE_VIS, 0}, {100, 60, 508, 390, 100.0}, 0);
+    ASSERT_TRUE(host->savedPlacement(&inner, "0", frame));
+    EXPECT_EQ(frame, (platform::Rect{100, 60, 508, 390}));
 }
 
 } // namespace

@@ -20,7 +20,11 @@
 
 #include <wx/frame.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,15 +119,73 @@ TEST(ViewWindow, TheDriverShowsTheStartSurfaceAndWritesTheScreen) {
     EXPECT_GT(screen.bitmap.width(), 400);
 }
 
-// Enabled once a click in a view reaches the module: a real click on the icon of the start
-// surface counts up, and the field shows it.
-TEST(ViewWindow, DISABLED_ARealClickOnTheIconCountsTheFieldUp) {
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The start surface's window leaves its place in Windowstates.ascii; the next run opens it there and
+// leaves the same place again.
+TEST(ViewWindow, TheNextRunReopensTheStartSurfaceWhereItStood) {
     const TempFolder project;
     copySampleProject(project.path());
-    const ProgramOutcome viewed = runTool("lumeno-view", {"--project", project.path().string(), "--do",
-                                                    "wait 500; click 30,-30; wait 300", "--print-values"});
+    const std::filesystem::path states = project.path() / "Windowstates.ascii";
+    const std::vector<std::string> shot{"--project", project.path().string(), "--do",
+                                        "wait 500; shot " + (project.path() / "a.png").string()};
+    const ProgramOutcome first = runTool("lumeno-view", shot);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string written = readText(states);
+    const std::string header = "Modul, SurfaceNr, SurfaceTyp, ModulView: Root, 0, 0, 0\r\n";
+    ASSERT_EQ(written.substr(0, header.size()), header) << written;
+    EXPECT_TRUE(written.ends_with("Version 1")) << written;
+
+    // Moved elsewhere, as a user would have left it.
+    const std::size_t at = written.find('(');
+    int left = -1;
+    int top = -1;
+    int right = 0;
+    int bottom = 0;
+    ASSERT_EQ(std::sscanf(written.c_str() + at, "(%d, %d, %d, %d,", &left, &top, &right, &bottom), 4) << written;
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 0);
+    const std::size_t zoom = written.find(", 100.", at);
+    std::string moved = written;
+    moved.replace(at, zoom - at,
+                  "(100, 60, " + std::to_string(right + 100) + ", " + std::to_string(bottom + 60));
+    {
+        std::ofstream out(states, std::ios::binary | std::ios::trunc);
+        out << moved;
+    }
+
+    const ProgramOutcome second = runTool("lumeno-view", {"--project", project.path().string(), "--do", "wait 300"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(readText(states), moved);
+}
+
+// The driver's own lines of standard output, without the lines the run sends to the modelling
+// tool ("[COMMON." tags: a warning of something the windows leave out may come with a click).
+std::string valueLines(const std::string& out) {
+    std::istringstream lines(out);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("[COMMON.")) {
+            kept += line + '\n';
+        }
+    }
+    return kept;
+}
+
+// A real click on the icon of the start surface counts up, and the field shows it. The driver gets
+// a 24-bit screen of its own: on the tests' shared screen the window of another test running at the
+// same time could lie over the icon and take the click.
+TEST(ViewWindow, ARealClickOnTheIconCountsTheFieldUp) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    const ProgramOutcome viewed = runProgram(
+        "/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", (binDir / "lumeno-view").string(), "--project",
+                              project.path().string(), "--do", "wait 500; click 30,-30; wait 300", "--print-values"});
     ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
-    EXPECT_EQ(viewed.out, "counter=   1\n");
+    EXPECT_EQ(valueLines(viewed.out), "counter=   1\n");
 }
 
 } // namespace
