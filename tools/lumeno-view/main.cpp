@@ -21,6 +21,7 @@
 #include "platform/ui/MdiClient.h"
 #include "platform/ui/ScreenInput.h"
 #include "platform/ui/WxText.h"
+#include "tools/ToolRun.h"
 #include "tools/lumeno-dump/SurfaceRef.h"
 
 #include <wx/app.h>
@@ -379,21 +380,23 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::absolute(options.project, error);
-    if (options.project.empty() || error || !std::filesystem::is_directory(folder)) {
+    if (options.project.empty()) {
         usage();
         return 2;
     }
-    FDsetProjectFolder(folder);
+    if (!enterProjectFolder("lumeno-view", options.project)) {
+        return 2;
+    }
 
     // Made before the run, so that it outlives it; the windows end inside the main loop, before
     // the run ends and writes what they left.
     ViewHost host;
-    piStartLibrary();
-    PlugInRun::current().setHost(&host);
-    const int code = runWindows(options);
-    piStopLibrary();
+    int code = 0;
+    {
+        const LibraryRun library;
+        PlugInRun::current().setHost(&host);
+        code = runWindows(options);
+    }
     FDCloseQuellanFile();
     return code;
 }
