@@ -8,9 +8,11 @@
 // could not do.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct AssignEquation;
@@ -38,6 +40,13 @@ public:
     virtual void requestQuit(int exitCode) = 0;
     // The value editor of a binary element; null when none can be shown, which counts as a cancel.
     virtual std::unique_ptr<EBinDlg> makeBinDialog() = 0;
+    // Asks the operator for a file to write, in a save dialog titled `title` that lists the files of
+    // `pattern` under `filterName`, adds `defaultExtension` to a name without one and refuses a
+    // read-only file. None when the operator cancels or no dialog can be shown.
+    virtual std::optional<std::filesystem::path> askSaveFileName(std::u16string_view title,
+                                                                 std::u16string_view filterName,
+                                                                 std::string_view pattern,
+                                                                 std::string_view defaultExtension) = 0;
 
     // --- The controller connection and the simulation ----------------------------------------
 

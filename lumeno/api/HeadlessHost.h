@@ -27,6 +27,10 @@ public:
     // The request stays in the run (requestedQuitCode) for a loop that starts later.
     void requestQuit(int exitCode) override;
     std::unique_ptr<EBinDlg> makeBinDialog() override;
+    // None: nobody is there to choose a file.
+    std::optional<std::filesystem::path> askSaveFileName(std::u16string_view title, std::u16string_view filterName,
+                                                         std::string_view pattern,
+                                                         std::string_view defaultExtension) override;
 
     // Offline.
     bool isOnline() override;
@@ -53,6 +57,7 @@ private:
     std::atomic<bool> invalidateReported_{false};
     std::atomic<bool> quitReported_{false};
     std::atomic<bool> binDialogReported_{false};
+    std::atomic<bool> saveDialogReported_{false};
     std::atomic<bool> levelReported_{false};
     std::atomic<bool> documentationLanguageReported_{false};
     std::atomic<bool> simulationLanguageReported_{false};

@@ -51,11 +51,13 @@
 #include "lumeno/surface/VisState.h"
 #include "lumeno/views/ViewInputState.h"
 #include "pagora/ModelSettings.h"
+#include "platform/Process.h"
 
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 class PlugInRun {
 public:
@@ -121,6 +123,8 @@ public:
     ViewInputState viewInput;
     // Null until the run's start makes it.
     std::unique_ptr<Factory> factory;
+    // The project commands still running after their wait; the end of the run waits for them.
+    std::vector<platform::Process> runningCommands;
 
 private:
     // Each part made current for its subsystem's accessor while the run lives; made after the

@@ -29,6 +29,18 @@ public:
     // From now on the characters typed into the window being drawn go to the emulated display,
     // and the keyboard no longer operates the window's objects.
     virtual void switchOnDisplayInput() = 0;
+
+    // What the controller shows, fed by the main program. An emulation that draws only the PC's own
+    // screens takes none of it.
+    // A block of `lines` lines of `width` characters, drawn one below the other `lineHeight` pixels
+    // apart; the cursor stands at the column and row when neither is negative.
+    virtual void setText(int16_t /*column*/, int16_t /*row*/, std::string_view /*text*/, int16_t /*width*/,
+                         int16_t /*lines*/, int16_t /*lineHeight*/) {}
+    virtual void setPixel(int16_t /*x*/, int16_t /*y*/) {}
+    virtual int16_t orientation() { return 0; }
+    virtual void clear(int16_t /*display*/) {}
+    // Between the controller's live screen and the one a playback shows.
+    virtual void switchPlayback(bool /*playback*/) {}
 };
 
 class VisDisplay : public VisObj {

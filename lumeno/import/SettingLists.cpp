@@ -522,6 +522,21 @@ void parseDesk(SystemSettings& s, std::string_view list) {
     parseList(s, SettingList::Desk, list);
 }
 
+int16_t menuItemLevel(const SystemSettings& s, std::string_view id) {
+    if (id.empty()) {
+        return -1;
+    }
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(id[0])));
+    for (const MenuGroup& group : menuGroups) {
+        if (group.letter == letter) {
+            const int item = platform::atoiC(id.substr(1));
+            return item >= 1 && item <= group.items ? s.menuLevels[static_cast<std::size_t>(group.firstEntry + item - 2)]
+                                                    : int16_t{-1};
+        }
+    }
+    return -1;
+}
+
 void parseMenuLevels(SystemSettings& s, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));

@@ -27,6 +27,9 @@ void parseDesk(SystemSettings& settings, std::string_view list);
 // Items "<group letter><number>:<level>" (groups F, V, C, S, W, A and "?", letters in either
 // case) set the access level of that menu item; anything else between them is skipped.
 void parseMenuLevels(SystemSettings& settings, std::string_view text);
+// The level that the menu levels give the menu item `id`: a letter of any case and the item's
+// number, read from the second character on ("c8"); -1 for an id that names no item.
+int16_t menuItemLevel(const SystemSettings& settings, std::string_view id);
 
 // --- The key table ------------------------------------------------------------------------------
 

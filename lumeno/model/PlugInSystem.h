@@ -66,6 +66,9 @@ public:
     void setHostPanelMode(int16_t mode) { hostPanelMode_ = mode; }
     void setHostRecording(int16_t recording) { hostRecording_ = recording; }
     void setHostBurst(int16_t burst) { hostBurst_ = burst; }
+    // Whether the main program shows its print preview; the views ask.
+    void setPreviewOpen(int16_t open) { previewOpen_ = open; }
+    bool isPreviewOpen() const { return previewOpen_ != 0; }
     void setOnline(int16_t online) { online_ = online; }
     bool isOnline() const { return online_ != 0; }
     // In cursor mode the visible window starts at the cursor.
@@ -163,6 +166,9 @@ public:
     // The length of the burst graph in ms; 0 or less while the simulation has not told it.
     void setBurstGraphTime(int64_t time) { burstGraphTime_ = time; }
     int64_t getBurstGraphTime() const { return burstGraphTime_; }
+    // The length of a burst recording in ms, as the simulation last told it.
+    void setBurstTime(int64_t time) { burstTime_ = time; }
+    int64_t getBurstTime() const { return burstTime_; }
 
     // --- The time window -------------------------------------------------------------------------
 
@@ -264,6 +270,7 @@ private:
     int16_t hostPanelMode_ = 0;
     int16_t hostRecording_ = 0;
     int16_t hostBurst_ = 0;
+    int16_t previewOpen_ = 0;
     bool hasDataBlock_ = false;
     PackedDateTime dataBlockStamp_;
 
@@ -296,6 +303,7 @@ private:
     int16_t minZoomLevel_ = 0;
     int16_t maxZoomLevel_ = zoomLevels - 1;
     int64_t burstGraphTime_ = 0;
+    int64_t burstTime_ = 0;
     std::array<int32_t, 4> steps_{1, 10, 100, 1};
 
     int32_t cursorIndex_ = 0;

@@ -1,0 +1,186 @@
+#include "lumeno/api/CsvExport.h"
+
+#include "interfaces/gid_vec.h"
+#include "lumeno/elements/EBin.h"
+#include "lumeno/elements/Element.h"
+#include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/run/PackedDateTime.h"
+#include "platform/ByteOrder.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int numericElement = 1;
+constexpr int binaryElement = 2;
+constexpr int stringElement = 3;
+constexpr int16_t forcedFloat = 6;
+constexpr std::size_t stampLength = 8;
+constexpr const char* lineEnd = "\r\n";
+
+char separatorOf(const CsvOptions& options) {
+    return options.comma ? ',' : ';';
+}
+
+std::string narrow(std::u16string_view text) {
+    return platform::utf16ToWindows1252(text);
+}
+
+// The column's bytes of the record; empty when they do not lie wholly inside it.
+std::span<const uint8_t> valueBytes(const CsvColumn& column, std::span<const uint8_t> record) {
+    if (column.offset < 0 || column.size <= 0) {
+        return {};
+    }
+    const std::size_t start = stampLength + static_cast<std::size_t>(column.offset);
+    const auto size = static_cast<std::size_t>(column.size);
+    if (start > record.size() || size > record.size() - start) {
+        return {};
+    }
+    return record.subspan(start, size);
+}
+
+uint32_t unsignedValue(std::span<const uint8_t> bytes) {
+    uint32_t value = 0;
+    for (std::size_t i = std::min<std::size_t>(bytes.size(), 4); i > 0; --i) {
+        value = (value << 8) | bytes[i - 1];
+    }
+    return value;
+}
+
+// The number of a numeric element's bytes, in display units; none for a size no number has.
+std::optional<double> numericValue(Element& element, std::span<const uint8_t> bytes) {
+    double x = 0.0;
+    switch (bytes.size()) {
+    case 1:
+        x = bytes[0];
+        break;
+    case 2:
+        x = platform::loadLittleEndian<int16_t>(bytes.data());
+        break;
+    case 4:
+        x = element.getForcedType() == forcedFloat ? platform::floatFromBits(platform::loadLittleEndian<uint32_t>(bytes.data()))
+                                                   : platform::loadLittleEndian<int32_t>(bytes.data());
+        break;
+    case 8:
+        x = platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(bytes.data()));
+        break;
+    default:
+        return std::nullopt;
+    }
+    for (int32_t d = 0; d < element.getDecimals(); ++d) {
+        x *= 0.1;
+    }
+    if (bytes.size() <= 2) {
+        x = static_cast<float>(x);
+    }
+    return x;
+}
+
+std::string numericField(Element& element, std::span<const uint8_t> bytes, const CsvOptions& options) {
+    const std::optional<double> x = numericValue(element, bytes);
+    if (!x) {
+        return {};
+    }
+    const int decimals = std::clamp(element.getDecimals(), 0, 20);
+    std::string text = platform::formatC("%.*f", decimals, *x);
+    if (!options.comma) {
+        std::replace(text.begin(), text.end(), '.', ',');
+    }
+    return text;
+}
+
+std::string binaryField(Element& element, std::span<const uint8_t> bytes, const CsvOptions& options) {
+    if (bytes.empty()) {
+        return {};
+    }
+    if (element.getNumSel() > 0) {
+        const int value = bytes[0];
+        return options.selectionTexts ? narrow(element.getSelTextW(value)) : std::to_string(value);
+    }
+    const auto* binary = dynamic_cast<const EBin*>(&element);
+    return binary ? binary->formatBitString(unsignedValue(bytes)) : std::string();
+}
+
+std::string stringField(std::span<const uint8_t> bytes) {
+    const auto* first = reinterpret_cast<const char*>(bytes.data());
+    const std::string text(first, ::strnlen(first, bytes.size()));
+    return text.empty() ? " " : text;
+}
+
+std::string valueField(const CsvColumn& column, std::span<const uint8_t> record, const CsvOptions& options) {
+    const std::span<const uint8_t> bytes = valueBytes(column, record);
+    if (bytes.empty()) {
+        return {};
+    }
+    switch (column.element->getElemType()) {
+    case numericElement:
+        return numericField(*column.element, bytes, options);
+    case binaryElement:
+        return binaryField(*column.element, bytes, options);
+    case stringElement:
+        return stringField(bytes);
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+std::vector<CsvColumn> csvColumns(const std::vector<Element*>& exportList, const gid_vec& ids) {
+    std::vector<CsvColumn> columns;
+    columns.reserve(exportList.size());
+    for (Element* element : exportList) {
+        const int32_t id = element->getElementId();
+        const struct_entry* entry = ids.findEntry(id);
+        columns.push_back({element, entry ? ids.getOffset(id) : -1, entry ? entry->size : 0});
+    }
+    return columns;
+}
+
+bool isCsvSelected(const Element& element, uint16_t groupMask) {
+    return (element.getComTypeX() & groupMask) != 0;
+}
+
+std::string csvHeader(const std::vector<CsvColumn>& columns, uint16_t groupMask, const CsvOptions& options) {
+    const char separator = separatorOf(options);
+    std::string names = narrow(dlgTexts().getText("Datum")) + separator + narrow(dlgTexts().getText("Zeit")) + separator;
+    std::string units = std::string("[-]") + separator + "[-]" + separator;
+    for (const CsvColumn& column : columns) {
+        if (!isCsvSelected(*column.element, groupMask)) {
+            continue;
+        }
+        names += column.element->getName() + separator;
+        std::string unit = narrow(column.element->getUnit(0));
+        if (unit == " ") {
+            unit = "-";
+        }
+        units += "[" + unit + "]" + separator;
+    }
+    return names + lineEnd + units + lineEnd;
+}
+
+std::string csvLine(const std::vector<CsvColumn>& columns, uint16_t groupMask, std::span<const uint8_t> record,
+                    const CsvOptions& options) {
+    const char separator = separatorOf(options);
+    std::string line;
+    if (record.size() >= stampLength) {
+        const int32_t date = platform::loadLittleEndian<int32_t>(record.data());
+        const int32_t milliseconds = platform::loadLittleEndian<int32_t>(record.data() + 4);
+        line = platform::formatC("%02d.%02d.%04d", date & 0xFF, (date >> 8) & 0xFF, (date >> 16) & 0xFFFF);
+        line += separator;
+        line += formatTimeOfDay(milliseconds, 1);
+    } else {
+        line += separator;
+    }
+    line += separator;
+    for (const CsvColumn& column : columns) {
+        if (isCsvSelected(*column.element, groupMask)) {
+            line += valueField(column, record, options);
+            line += separator;
+        }
+    }
+    return line + lineEnd;
+}

@@ -1,0 +1,355 @@
+// The element services of the plug-in: look-ups by path, the range check of an entered value, the
+// value intake of each data exchange and the refresh of the views, the trend window, the clock
+// elements, the protocol element table and the feed of the emulated device display.
+
+#include "interfaces/PlugInServices.h"
+
+#include "fundel/Fundel.h"
+#include "lumeno/api/ElementPath.h"
+#include "lumeno/api/ParameterProtocol.h"
+#include "lumeno/import/ParamFileReader.h"
+#include "lumeno/codegen/EmbDisplay.h"
+#include "lumeno/elements/ENum.h"
+#include "lumeno/fields/VisDisplay.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/model/PlugInSystem.h"
+#include "lumeno/plugin/HostAccess.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/run/SystemSettings.h"
+#include "lumeno/surface/VisState.h"
+#include "lumeno/views/ViewInputState.h"
+#include "platform/Clock.h"
+#include "platform/Codec.h"
+#include "platform/Files.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr int numericElement = 1;
+constexpr int binaryElement = 2;
+constexpr int32_t messageValueRefused = 30069;
+constexpr int32_t messageWindowRefused = 10057;
+constexpr int32_t messageProtocolWritten = 30064;
+constexpr int32_t messageProtocolNotWritten = 30065;
+constexpr std::size_t timeStampLength = 8;
+// The assign types whose elements a protocol logs, in the order of the table.
+constexpr int16_t protocolAssignTypes[] = {6, 7, 8, 9, 16, 31, 20, 18, 19, 24};
+constexpr std::size_t rtcTextLength = 11;
+
+// A value text as the range check reads it: the number at its start, 0 when there is none.
+double leadingNumber(std::string_view text) {
+    return platform::atofC(text);
+}
+
+// Refuses the value: the standard value as `standardText`, a line end and the path go with
+// message 30069.
+short refuse(const std::string& standardText, std::string_view path) {
+    showRuntimeMessageText(messageValueRefused, standardText + "\n" + std::string(path));
+    return 1;
+}
+
+short checkNumeric(Element& element, std::string_view path, std::string_view text) {
+    const int32_t decimals = element.getDecimals();
+    // A value may begin with a digit or "-" only: "+5" is no entry of a value.
+    const bool signOk = !text.empty() && ((text[0] >= '0' && text[0] <= '9') || text[0] == '-');
+    const auto within = [&](double x) { return signOk && x >= element.getLow() && x <= element.getHigh(); };
+    const double entered = leadingNumber(text);
+    if (within(divideByTens(entered, decimals))) {
+        return 0;
+    }
+    // The same number as the controller stores it: a text beyond the C type wraps as the target does.
+    if (within(divideByTens(element.castToCType(entered), decimals))) {
+        return 0;
+    }
+    char format[16];
+    std::snprintf(format, sizeof format, "%%.%df", static_cast<int>(std::clamp(decimals, 0, 20)));
+    char standard[64];
+    std::snprintf(standard, sizeof standard, format, element.getStdValue());
+    return refuse(standard, path);
+}
+
+short checkBinary(Element& element, std::string_view path, std::string_view text) {
+    const int selections = element.getNumSel();
+    const uint32_t bits = static_cast<uint32_t>(std::min(std::abs(selections), 32));
+    const uint32_t limit = selections < 0 ? (bits == 32 ? 0xFFFFFFFFU : (1U << bits) - 1U)
+                                          : static_cast<uint32_t>(selections - 1);
+    // Cut to 32 bits as the controller's unsigned value.
+    const auto value = static_cast<uint32_t>(platform::truncateToInt64(leadingNumber(text)));
+    if (value <= limit) {
+        return 0;
+    }
+    const auto standard = static_cast<uint32_t>(platform::truncateToInt64(element.getStdValue()));
+    return refuse(platform::formatC("%X", standard), path);
+}
+
+// The model is loaded while the module tree stands.
+Modul* loadedRoot() {
+    return runModel().root.get();
+}
+
+const EmbDisplay* firstEmbDisplay() {
+    const std::list<EmbDisplay>& displays = embDisplayList();
+    return displays.empty() ? nullptr : &displays.back();
+}
+
+// The emulation of the views; null in a headless run, which has no display to feed.
+DisplayEmulation* displayEmulation() {
+    DisplayEmulation* emulation = visState().displayEmulation;
+    if (!emulation) {
+        reportNotDone("feeding the emulated device display");
+    }
+    return emulation;
+}
+
+} // namespace
+
+double piGetElemSV(const char* path, std::string& text) {
+    Element* element = findElementByPath(path);
+    if (!element) {
+        return -1;
+    }
+    char buffer[32];
+    double result = -1;
+    if (element->getElemType() == numericElement) {
+        const double scaled = multiplyByTens(element->getStdValue(), element->getDecimals());
+        const int32_t whole = platform::truncateToInt32(scaled);
+        std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(whole));
+        result = whole;
+    } else if (element->getElemType() == binaryElement) {
+        const auto value = static_cast<uint32_t>(platform::truncateToInt64(element->getStdValue()));
+        std::snprintf(buffer, sizeof buffer, "%lu", static_cast<unsigned long>(value));
+        result = value;
+    } else {
+        return -1;
+    }
+    text = buffer;
+    return result;
+}
+
+std::u16string piGetElemDesc(const char* path) {
+    Element* element = findElementByPath(path);
+    return element ? element->getDesc() : std::u16string();
+}
+
+short piGetElemForcedTyp(const char* name) {
+    Modul* root = loadedRoot();
+    if (!root || !name) {
+        return -1;
+    }
+    Element* element = root->findElementRef(name);
+    if (!element) {
+        element = root->findElementInTree(name);
+    }
+    return element ? element->getForcedType() : int16_t{-1};
+}
+
+short piElemBereichPrfg(const char* path, std::u16string_view valueText) {
+    Element* element = findElementByPath(path);
+    if (!element) {
+        return 0;
+    }
+    const std::string text = platform::utf16ToWindows1252(valueText);
+    switch (element->getElemType()) {
+    case numericElement:
+        return checkNumeric(*element, path, text);
+    case binaryElement:
+        return checkBinary(*element, path, text);
+    default:
+        return 0;
+    }
+}
+
+void piUpdateAllElements(std::span<const uint8_t> block) {
+    Modul* root = loadedRoot();
+    if (!root) {
+        return;
+    }
+    HostAccess& host = hostAccess();
+    host.valueBlock = block.size() >= timeStampLength ? block.subspan(timeStampLength) : std::span<const uint8_t>();
+    if (PlugInSystem* system = plugInSystem()) {
+        system->noteDataBlock(block);
+    }
+    root->readAllFromImage();
+    host.valueBlock = {};
+
+    SystemSettings& settings = systemSettings();
+    // The notifier may queue further events; those wait for the next block.
+    std::vector<SystemEvent> events;
+    events.swap(settings.eventList);
+    if (settings.eventNotifier) {
+        for (const SystemEvent& event : events) {
+            settings.eventNotifier(event.kind, true, event.text.c_str());
+        }
+    }
+    root->evalAllOutputEquations();
+    if (hasMode(MODE_SIMULATE)) {
+        root->evalSimEquations();
+    }
+}
+
+void piUpdateVis() {
+    Modul* root = loadedRoot();
+    if (!root) {
+        return;
+    }
+    PlugInSystem* system = plugInSystem();
+    if (system && system->beginUpdate() == 0) {
+        system->stepTimeAxis();
+        system->endUpdate();
+    }
+    root->updateShownValues();
+    root->updateViews();
+    if (system) {
+        system->setUpdateAll(false);
+    }
+}
+
+void piClearModul() {
+    for (SurfaceView* view : openViews().views) {
+        view->redraw();
+    }
+}
+
+void piOpenFile() {
+    if (PlugInSystem* system = plugInSystem()) {
+        system->markFileOpened();
+    }
+}
+
+void piSetRtcTime(std::string text) {
+    if (Element* element = systemSettings().rtcTimeElement) {
+        std::string cut = text.substr(0, rtcTextLength);
+        element->setValueFromText(cut);
+    }
+}
+
+void piSetRtcDate(std::string text) {
+    if (Element* element = systemSettings().rtcDateElement) {
+        std::string cut = text.substr(0, rtcTextLength);
+        element->setValueFromText(cut);
+    }
+}
+
+void piSetGrStartEnd(int32_t startMs, int32_t startDate, int32_t endMs, int32_t endDate, bool fixed) {
+    PlugInSystem* system = plugInSystem();
+    if (!system) {
+        return;
+    }
+    if (!system->setFixedWindow({startMs, startDate}, {endMs, endDate}, fixed)) {
+        showRuntimeMessageNr(messageWindowRefused);
+    }
+}
+
+void piSetDisplaytext(short column, short row, const char* text, short width, short lines) {
+    if (!text || width <= 0 || lines <= 0) {
+        return;
+    }
+    const EmbDisplay* display = firstEmbDisplay();
+    const int16_t lineHeight = display ? static_cast<int16_t>(display->cy) : int16_t{8};
+    if (DisplayEmulation* emulation = displayEmulation()) {
+        const std::size_t length = static_cast<std::size_t>(width) * static_cast<std::size_t>(lines);
+        const std::string_view block(text, ::strnlen(text, length));
+        emulation->setText(column, row, block, width, lines, lineHeight);
+    }
+}
+
+void piSetDisplayPixel(short x, short y) {
+    if (DisplayEmulation* emulation = displayEmulation()) {
+        emulation->setPixel(x, y);
+    }
+}
+
+short piGetDispOrientation() {
+    DisplayEmulation* emulation = displayEmulation();
+    return emulation ? emulation->orientation() : int16_t{0};
+}
+
+short piIsDisplayGrafic() {
+    const EmbDisplay* display = firstEmbDisplay();
+    return display && display->bitsPerPixel > 0 && display->expBmp != 0 ? 1 : 0;
+}
+
+void piClearDisplay() {
+    const EmbDisplay* display = firstEmbDisplay();
+    if (!display) {
+        return;
+    }
+    if (DisplayEmulation* emulation = displayEmulation()) {
+        emulation->clear(static_cast<int16_t>(display->number));
+    }
+}
+
+void piSwitchPlaybackScreen(bool playback) {
+    if (DisplayEmulation* emulation = displayEmulation()) {
+        emulation->switchPlayback(playback);
+    }
+}
+
+void piWriteParameterProt(const char* path) {
+    Modul* root = loadedRoot();
+    const std::filesystem::path file =
+        path ? platform::resolveIn(FDgetProjectFolder(), path, true).path : std::filesystem::path();
+    if (file.empty() || !platform::writeFileAtomic(file, root ? parameterProtocol(*root) : std::string())) {
+        showRuntimeMessageNr(messageProtocolNotWritten);
+        return;
+    }
+    showRuntimeMessageNr(messageProtocolWritten);
+}
+
+int piImportParXml(const char* file, parHeader& header, std::vector<parValue>& values) {
+    if (!file) {
+        return static_cast<int>(ParamFileResult::NotFound);
+    }
+    const platform::ResolvedPath resolved = platform::resolveIn(FDgetProjectFolder(), file, false);
+    return static_cast<int>(readParamFile(resolved.path.empty() ? platform::toOsPath(file) : resolved.path, header, values));
+}
+
+short piBuildProtElemTab() {
+    ElementState& elements = elementState();
+    Modul* root = loadedRoot();
+    if (!elements.protElemList.empty() || !root) {
+        return 0;
+    }
+    for (const int16_t type : protocolAssignTypes) {
+        root->addProtElements(type);
+    }
+    return 0;
+}
+
+short piGetProtElem(short n, std::string& name) {
+    const std::vector<ProtElemEntry>& table = elementState().protElemList;
+    if (n < 0 || static_cast<std::size_t>(n) >= table.size()) {
+        name.clear();
+        return 0;
+    }
+    name = table[static_cast<std::size_t>(n)].name;
+    return static_cast<short>(table[static_cast<std::size_t>(n)].bits);
+}
+
+short piGetProtElem2(short key1, short value, short key2, std::string& name) {
+    const std::vector<ProtElemEntry>& table = elementState().protElemList;
+    if (table.empty()) {
+        name.clear();
+        return static_cast<short>(std::abs(static_cast<int32_t>(value)) * 8);
+    }
+    // The keys an element gives when it adds itself: its protocol kind and its data offset.
+    for (const ProtElemEntry& entry : table) {
+        if (entry.kind == key1 && entry.offset == key2) {
+            name = entry.name;
+            return static_cast<short>(entry.bits);
+        }
+    }
+    return 0;
+}
+
+std::string piGetSystemDatum() {
+    const platform::LocalTime now = platform::clock().localTime();
+    return platform::formatC("%02d.%02d.%04d", now.day, now.month, now.year);
+}

@@ -1,0 +1,109 @@
+#include "lumeno/import/ParamFileReader.h"
+
+#include "lumeno/import/XmlDocument.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/run/RunTimeLog.h"
+#include "platform/Codec.h"
+#include "platform/Files.h"
+
+namespace {
+
+// Attribute values are narrowed by keeping each character's low byte, as the saved files were.
+std::string lowBytes(std::u16string_view text) {
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (const char16_t c : text) {
+        narrow += static_cast<char>(c & 0xFF);
+    }
+    return narrow;
+}
+
+// "Pump.Level" becomes "Root.Pump.Level" when the tree knows the module "Pump".
+std::string absoluteName(std::string name) {
+    const std::size_t dot = name.find('.');
+    Modul* root = runModel().root.get();
+    if (!root || dot == std::string::npos || name.starts_with("Root.")) {
+        return name;
+    }
+    int16_t inIndependent = 0;
+    Modul* modul = root->findModulByName(std::string_view(name).substr(0, dot), &inIndependent);
+    if (!modul) {
+        return name;
+    }
+    return platform::utf16ToWindows1252(modul->getFullName(5)) + name.substr(dot);
+}
+
+void readHeader(const XmlNode& node, parHeader& header) {
+    for (const XmlAttribute& attribute : node.attributes()) {
+        const std::string name = attribute.nameNarrow();
+        if (name == "PARAM_LEN") {
+            header.paramLength = lowBytes(attribute.value);
+        } else if (name == "GERAET_ID") {
+            header.deviceId = lowBytes(attribute.value);
+        } else if (name == "PARAM_VER") {
+            header.paramVersion = lowBytes(attribute.value);
+        }
+    }
+}
+
+// An entry stays open from its Name to its Wert: a second Name before a Wert renames it.
+void readEntries(const XmlNode& node, std::vector<parValue>& values, bool& open) {
+    for (const XmlNode& entry : node.children()) {
+        if (!entry.isElement()) {
+            continue;
+        }
+        const bool system = entry.nameNarrow() == "SYS_ELEM";
+        // Ascending names: Name comes before Wert.
+        for (const XmlAttribute& attribute : entry.attributes()) {
+            const std::string name = attribute.nameNarrow();
+            if (name == "Name") {
+                if (!open) {
+                    values.emplace_back();
+                    open = true;
+                }
+                values.back().path = absoluteName(lowBytes(attribute.value));
+                if (system) {
+                    values.back().kind = parValue::systemKind;
+                }
+            } else if (name == "Wert" && open) {
+                values.back().value = attribute.value;
+                open = false;
+            }
+        }
+    }
+}
+
+} // namespace
+
+ParamFileResult readParamText(std::string_view text, std::string_view where, parHeader& header,
+                              std::vector<parValue>& values) {
+    XmlParser parser;
+    const XmlParser::Result parsed = parser.parse(text, where);
+    if (parsed.fatalError || !parsed.root) {
+        const std::string message = parsed.fatalError ? parsed.fatalError->describe() : std::string(where);
+        errHandler().send(ErrHandler::Severity::Log, "An error occured during xml parsing: " + message + "\r\n");
+        return ParamFileResult::Broken;
+    }
+    printLaufzeit("Parameters importieren");
+    std::vector<parValue> read;
+    bool open = false;
+    for (const XmlNode& child : parsed.root.children()) {
+        if (child.isElement()) {
+            readHeader(child, header);
+            readEntries(child, read, open);
+        }
+    }
+    values.insert(values.end(), read.begin(), read.end());
+    return ParamFileResult::Read;
+}
+
+ParamFileResult readParamFile(const std::filesystem::path& file, parHeader& header, std::vector<parValue>& values) {
+    const platform::FileContent content = platform::readWholeFile(file);
+    if (!content.error.empty()) {
+        errHandler().send(ErrHandler::Severity::Log, "Datei \"" + file.string() + "\" nicht gefunden!\r\n");
+        return ParamFileResult::NotFound;
+    }
+    return readParamText(content.bytes, file.string(), header, values);
+}
