@@ -25,7 +25,9 @@ struct ProgramOutcome {
     std::string err;
 };
 
-inline ProgramOutcome runProgram(const std::string& program, const std::vector<std::string>& switches) {
+// `input`, when given, is the file the program reads as its standard input.
+inline ProgramOutcome runProgram(const std::string& program, const std::vector<std::string>& switches,
+                                 const std::filesystem::path& input = {}) {
     const TempFolder outputs;
     const std::string outFile = (outputs / "out").string();
     const std::string errFile = (outputs / "err").string();
@@ -40,6 +42,9 @@ inline ProgramOutcome runProgram(const std::string& program, const std::vector<s
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!input.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+    }
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -1,0 +1,285 @@
+#include "interfaces/PlugInServices.h"
+
+#include "lumeno/api/CsvExport.h"
+#include "lumeno/api/ElementPath.h"
+#include "lumeno/api/ProjectCommand.h"
+#include "lumeno/elements/Element.h"
+#include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/plugin/RuntimeMessageBox.h"
+#include "lumeno/run/SystemSettings.h"
+#include "platform/ByteOrder.h"
+#include "support/FakeHost.h"
+#include "support/TestHost.h"
+#include "ServiceTestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The export list's elements, each with its id, its size in the records and its place in them.
+struct Listed {
+    const char* path;
+    int32_t id;
+    int16_t size;
+};
+constexpr Listed listed[] = {{"setpoint", 1, 2}, {"temp", 2, 2}, {"mode", 3, 1}, {"label", 4, 8}, {"mask", 5, 1}};
+constexpr std::size_t recordSize = 8 + 2 + 2 + 1 + 8 + 1;
+
+// 12 March 2026, 08:30:05.250, then setpoint 12.50, temp 12.5, mode 2, label "ab;c", mask 5.
+std::vector<uint8_t> record(int32_t second = 5) {
+    std::vector<uint8_t> bytes(recordSize, 0);
+    platform::storeLittleEndian<int32_t>(bytes.data(), 2026 << 16 | 3 << 8 | 12);
+    platform::storeLittleEndian<int32_t>(bytes.data() + 4, ((8 * 60 + 30) * 60 + second) * 1000 + 250);
+    platform::storeLittleEndian<int16_t>(bytes.data() + 8, 1250);
+    platform::storeLittleEndian<int16_t>(bytes.data() + 10, 125);
+    bytes[12] = 2;
+    std::memcpy(bytes.data() + 13, "ab;c", 4);
+    bytes[21] = 5;
+    return bytes;
+}
+
+// A main program whose recording holds `count` copies of the record, read in the pieces asked for.
+class RecordingHost : public FakeHost {
+public:
+    RecordBlock readRecords(const gid_vec&, int32_t first, int32_t maxCount, int32_t) override {
+        ++reads;
+        RecordBlock block;
+        const int32_t n = std::max(0, std::min(maxCount, count - first));
+        for (int32_t i = 0; i < n; ++i) {
+            const std::vector<uint8_t> one = record();
+            block.bytes.insert(block.bytes.end(), one.begin(), one.end());
+        }
+        block.count = n;
+        return block;
+    }
+    int32_t count = 0;
+    int reads = 0;
+};
+
+class CsvExport : public ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        setRuntimeMessageBox(&box);
+        dlgTexts().setLanguage(1);
+        std::vector<Element*>& exportList = elementState().comTypeXElements;
+        exportList.clear();
+        for (const Listed& l : listed) {
+            Element* element = findElementByPath(l.path);
+            ASSERT_NE(element, nullptr) << l.path;
+            element->setElementId(l.id);
+            exportList.push_back(element);
+            host.listElement(l.id, l.size);
+        }
+    }
+    void TearDown() override { setRuntimeMessageBox(nullptr); }
+
+    std::string read(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    RecordingHost host;
+    RecordingMessageBox box;
+};
+
+TEST_F(CsvExport, BothSeparatorsByteForByte) {
+    struct Case {
+        bool comma;
+        bool selectionTexts;
+        short mask;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, false, 7,
+         "Datum,Zeit,setpoint,temp,mode,label,mask,\r\n"
+         "[-],[-],[bar],[-],[-],[],[-],\r\n"
+         "12.03.2026,08:30:05,12.50,12.5,2,ab;c,101,\r\n"},
+        {false, true, 7,
+         "Datum;Zeit;setpoint;temp;mode;label;mask;\r\n"
+         "[-];[-];[bar];[-];[-];[];[-];\r\n"
+         "12.03.2026;08:30:05;12,50;12,5;Auto;ab;c;101;\r\n"},
+        // Group 2 is the temperature alone.
+        {false, false, 2,
+         "Datum;Zeit;temp;\r\n"
+         "[-];[-];[-];\r\n"
+         "12.03.2026;08:30:05;12,5;\r\n"},
+        // No group still writes the heads and the date and time.
+        {true, false, 0,
+         "Datum,Zeit,\r\n"
+         "[-],[-],\r\n"
+         "12.03.2026,08:30:05,\r\n"},
+    };
+    host.count = 1;
+    for (const Case& c : cases) {
+        piSetKommaAlsTrenner(c.comma);
+        piSetSelektionsTextInCSV(c.selectionTexts);
+        const std::filesystem::path file = dir.path() / "out.csv";
+        piWriteCSV(c.mask, file.c_str());
+        EXPECT_EQ(read(file), c.expected) << c.comma << " " << c.mask;
+    }
+    EXPECT_TRUE(box.shown.empty()) << "a given path is exported without a message";
+}
+
+TEST_F(CsvExport, EightByteNumbersAreDoublesAndOtherSizesLeaveTheirFieldEmpty) {
+    Element* setpoint = findElementByPath("setpoint");
+    struct Case {
+        int32_t size;
+        std::vector<uint8_t> bytes;
+        const char* field;
+    };
+    std::vector<uint8_t> eight(8);
+    platform::storeLittleEndian<uint64_t>(eight.data(), platform::doubleBits(1250.0));
+    std::vector<uint8_t> four(4);
+    platform::storeLittleEndian<int32_t>(four.data(), -70000);
+    const Case cases[] = {
+        {8, eight, "12.50"},
+        {4, four, "-700.00"},
+        {1, {200}, "2.00"},
+        {3, {1, 2, 3}, ""},
+        {2, {1}, ""}, // the record ends inside the value
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = record();
+        bytes.resize(8);
+        bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
+        const std::vector<CsvColumn> columns{{setpoint, 0, c.size}, {setpoint, 0, 0}};
+        EXPECT_EQ(csvLine(columns, 1, bytes, {}), std::string("12.03.2026,08:30:05,") + c.field + ",,\r\n") << c.size;
+    }
+}
+
+TEST_F(CsvExport, EveryRecordIsExportedInPieces) {
+    host.count = 70000;
+    const std::filesystem::path file = dir.path() / "all.csv";
+    piWriteCSV(1, file.c_str());
+    const std::string text = read(file);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 70000);
+    EXPECT_EQ(host.reads, 2);
+}
+
+TEST_F(CsvExport, NoRecordsNoFile) {
+    host.count = 0;
+    const std::filesystem::path file = dir.path() / "none.csv";
+    piWriteCSV(1, file.c_str());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(CsvExport, AFileThatCannotBeWrittenIsReported) {
+    host.count = 1;
+    piWriteCSV(1, (dir.path() / "missing" / "x.csv").c_str());
+    EXPECT_EQ(box.shown.size(), 1U);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+}
+
+TEST_F(CsvExport, TheProjectScriptGetsPathAndSeparatorAsTyped) {
+    dir.write("export_post.sh", "printf '%s\\n' \"$1\" \"$2\" \"$#\" > args.txt\n");
+    host.count = 1;
+    for (const bool comma : {true, false}) {
+        piSetKommaAlsTrenner(comma);
+        const std::filesystem::path file = dir.path() / "my \"data\"; $(touch pwned) .csv";
+        piWriteCSV(1, file.c_str());
+        EXPECT_EQ(read(dir.path() / "args.txt"), file.native() + "\n" + (comma ? "," : ";") + "\n2\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "pwned"));
+}
+
+TEST_F(CsvExport, AChosenFileIsToldDoneAndACancelWritesNothing) {
+    class ChoosingHost : public TestHost {
+    public:
+        std::optional<std::filesystem::path> askSaveFileName(std::u16string_view title, std::u16string_view filter,
+                                                             std::string_view pattern,
+                                                             std::string_view extension) override {
+            asked.push_back({std::u16string(title), std::u16string(filter), std::string(pattern), std::string(extension)});
+            return chosen;
+        }
+        struct Ask {
+            std::u16string title;
+            std::u16string filter;
+            std::string pattern;
+            std::string extension;
+        };
+        std::vector<Ask> asked;
+        std::optional<std::filesystem::path> chosen;
+    } program;
+    host.count = 1;
+    piWriteCSV(1, nullptr);
+    ASSERT_EQ(program.asked.size(), 1U);
+    EXPECT_EQ(program.asked[0].filter, u"CSV (*.csv)");
+    EXPECT_EQ(program.asked[0].pattern, "*.csv");
+    EXPECT_EQ(program.asked[0].extension, ".csv");
+    EXPECT_FALSE(program.asked[0].title.empty());
+    EXPECT_TRUE(box.shown.empty());
+
+    program.chosen = dir.path() / "chosen.csv";
+    piWriteCSV(1, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(*program.chosen));
+    EXPECT_EQ(box.shown.size(), 1U) << "export done";
+}
+
+TEST_F(CsvExport, GroupListsBecomeMasks) {
+    struct Case {
+        std::string list;
+        short mask;
+    };
+    const Case cases[] = {
+        {"1,3 5", 21},         {"1\t2\r\n16", static_cast<short>(0x8003)}, {"", 0},  {"17", 0},
+        {"0", 0},              {"33", 1},                                   {"x,2", 2}, {std::string(200, '1'), 0},
+        {std::string(201, ' '), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(piGetAsciiExportMask(c.list.c_str()), c.mask) << c.list.substr(0, 20);
+    }
+    EXPECT_EQ(piGetAsciiExportMask(nullptr), 0);
+}
+
+TEST_F(CsvExport, TheEventTextListsTheMarkedElements) {
+    findElementByPath("temp")->setValue(21.5);
+    findElementByPath("mode")->setValue(1);
+    // A binary element's unit is a dash.
+    EXPECT_EQ(piGetEvtExport(), u"\nTemperatur:\t\t21.5 [ ]\nBetriebsart:\t\tHand [-]");
+}
+
+TEST_F(CsvExport, CommandsAreSplitIntoWordsAndNothingElse) {
+    struct Case {
+        std::string command;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"a b  c", {"a", "b", "c"}},
+        {"x \"my file.csv\" \";\"", {"x", "my file.csv", ";"}},
+        {"say $(id) `id` %PATH% a&b|c>d", {"say", "$(id)", "`id`", "%PATH%", "a&b|c>d"}},
+        {"\"\" \"a\"b\"c\"", {"", "abc"}},
+        {"open \"to the end", {"open", "to the end"}},
+        {"\t ", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(splitCommandWords(c.command), c.words) << c.command;
+    }
+}
+
+TEST_F(CsvExport, ACommandRunsInItsFolderWithoutAShellAndAnswersItsExitCode) {
+    dir.write("show.sh", "pwd > where.txt; printf '%s|' \"$@\" > args.txt; exit 3\n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    EXPECT_EQ(piExecuteCmd(platform::utf8ToUtf16(dir.path().string()), u"/bin/sh show.sh \"a b\" $HOME ;"), 3);
+    EXPECT_EQ(std::filesystem::current_path(), before) << "only the child's folder changes";
+    EXPECT_EQ(dir.read("args.txt"), "a b|$HOME|;|");
+    EXPECT_EQ(dir.read("where.txt"), dir.path().string() + "\n");
+
+    EXPECT_EQ(piExecuteCmd(platform::utf8ToUtf16(dir.path().string()), u"no-such-program-here"), -1);
+    EXPECT_EQ(piExecuteCmd(u"", u""), -1);
+    // Still running after the wait: the caller goes on, the program is not ended.
+    EXPECT_EQ(runProjectCommand(dir.path(), {"/bin/sh", "-c", "sleep 1; echo done > late.txt"}, 50), -2);
+    EXPECT_EQ(run.runningCommands.size(), 1U);
+    run.runningCommands.front().wait();
+    EXPECT_EQ(dir.read("late.txt"), "done\n");
+}
+
+} // namespace

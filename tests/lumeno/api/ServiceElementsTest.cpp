@@ -1,0 +1,225 @@
+#include "interfaces/PlugInServices.h"
+
+#include "lumeno/api/ElementPath.h"
+#include "lumeno/elements/Element.h"
+#include "lumeno/model/PlugInSystem.h"
+#include "lumeno/plugin/RuntimeMessageBox.h"
+#include "lumeno/run/SystemSettings.h"
+#include "platform/Clock.h"
+#include "ServiceTestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ServiceElements : public ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        setRuntimeMessageBox(&box);
+    }
+    void TearDown() override { setRuntimeMessageBox(nullptr); }
+
+    RecordingMessageBox box;
+};
+
+TEST_F(ServiceElements, PathsNameElementsFromTheRoot) {
+    struct Case {
+        const char* path;
+        const char* name; // null: none
+    };
+    for (const Case& c : {Case{"setpoint", "setpoint"}, Case{"Root.setpoint", "setpoint"}, Case{"Pump.Level", "Level"},
+                          Case{"Level", "Level"}, Case{"Root.Pump.Level", "Level"}, Case{"Pump.nothing", nullptr},
+                          Case{"Nowhere.Level", nullptr}, Case{"", nullptr}}) {
+        const Element* element = findElementByPath(c.path);
+        ASSERT_EQ(element != nullptr, c.name != nullptr) << c.path;
+        if (element) {
+            EXPECT_EQ(element->getName(), c.name) << c.path;
+        }
+    }
+    EXPECT_EQ(findElementByPath(nullptr), nullptr);
+}
+
+TEST_F(ServiceElements, TheStandardValueInControllerUnits) {
+    struct Case {
+        const char* path;
+        double result;
+        const char* text;
+    };
+    for (const Case& c : {Case{"setpoint", 125, "125"}, Case{"Pump.Level", 250, "250"}, Case{"mode", 2, "2"},
+                          Case{"mask", 5, "5"}, Case{"label", -1, "unchanged"}, Case{"nothing", -1, "unchanged"}}) {
+        std::string text = "unchanged";
+        EXPECT_EQ(piGetElemSV(c.path, text), c.result) << c.path;
+        EXPECT_EQ(text, c.text) << c.path;
+    }
+    EXPECT_EQ(piGetElemDesc("Pump.Level"), u"Pegel");
+    EXPECT_EQ(piGetElemDesc("nothing"), u"");
+    EXPECT_EQ(piGetElemForcedTyp("setpoint"), -1);
+    EXPECT_EQ(piGetElemForcedTyp("nothing"), -1);
+}
+
+TEST_F(ServiceElements, TheRangeCheckAcceptsWhatTheElementTakes) {
+    struct Case {
+        const char* path;
+        const char16_t* text;
+        short result;
+        const char16_t* message; // of a refusal
+    };
+    const Case cases[] = {
+        {"setpoint", u"999", 0, nullptr},    // 9.99
+        {"setpoint", u"1000", 0, nullptr},   // 10.00, the high limit itself
+        {"setpoint", u"0", 0, nullptr},
+        {"setpoint", u"1001", 1, u"1.25\nsetpoint"},
+        {"setpoint", u"-1", 1, u"1.25\nsetpoint"},
+        {"setpoint", u"+5", 1, u"1.25\nsetpoint"}, // a value begins with a digit or "-"
+        {"setpoint", u"", 1, u"1.25\nsetpoint"},
+        {"Pump.Level", u"1001", 1, u"2.50\nPump.Level"},
+        {"mode", u"3", 0, nullptr}, // four selections: 0 to 3
+        {"mode", u"4", 1, u"2\nmode"},
+        {"mask", u"7", 0, nullptr}, // a mask of three bits: 0 to 7
+        {"mask", u"8", 1, u"5\nmask"},
+        {"label", u"anything", 0, nullptr},
+        {"nothing", u"1", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        box.shown.clear();
+        EXPECT_EQ(piElemBereichPrfg(c.path, c.text), c.result) << c.path;
+        if (c.message) {
+            ASSERT_EQ(box.shown.size(), 1U) << c.path;
+            EXPECT_NE(box.shown[0].find(c.message), std::u16string::npos) << platform::utf16ToUtf8(box.shown[0]);
+        } else {
+            EXPECT_TRUE(box.shown.empty()) << c.path;
+        }
+    }
+}
+
+TEST_F(ServiceElements, TheProtocolTableIsBuiltOnceInPassOrderSubModulesFirst) {
+    std::string name = "x";
+    EXPECT_EQ(piGetProtElem(0, name), 0);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(piGetProtElem2(1, -5, 0, name), 40) << "without a table: |value| * 8";
+
+    EXPECT_EQ(piBuildProtElemTab(), 0);
+    EXPECT_EQ(piBuildProtElemTab(), 0);
+    std::vector<std::string> names;
+    for (short n = 0; piGetProtElem(n, name) != 0; ++n) {
+        names.push_back(name);
+    }
+    // Pass DI (sub-module first), DO, AI, PROC.
+    const std::vector<std::string> expected{"Pump.dry", "Root.fault", "Root.run", "Root.temp", "Root.work"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(piGetProtElem(0, name), 8);
+    EXPECT_EQ(piGetProtElem(99, name), 0);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(piGetProtElem2(99, 1, 99, name), 0);
+}
+
+TEST_F(ServiceElements, TheTrendWindowRefusesAReversedStretch) {
+    // 1 January 2026 and the day before.
+    const int32_t day = 2026 << 16 | 1 << 8 | 1;
+    const int32_t dayBefore = 2025 << 16 | 12 << 8 | 31;
+    piSetGrStartEnd(0, day, 0, dayBefore, true);
+    ASSERT_EQ(box.shown.size(), 1U);
+    EXPECT_FALSE(plugInSystem()->isWindowFixed());
+}
+
+TEST_F(ServiceElements, TodaysDate) {
+    platform::FakeClock clock;
+    clock.time.year = 2026;
+    clock.time.month = 3;
+    clock.time.day = 7;
+    platform::setClock(&clock);
+    EXPECT_EQ(piGetSystemDatum(), "07.03.2026");
+    platform::setClock(nullptr);
+}
+
+TEST_F(ServiceElements, ValueBlocksReachTheElementsAndTheirEventsTheNotifier) {
+    struct Event {
+        int16_t kind;
+        bool withList;
+        std::u16string text;
+    };
+    static std::vector<Event> events;
+    events.clear();
+    systemSettings().eventNotifier = [](int16_t kind, bool withList, const char16_t* text) {
+        events.push_back({kind, withList, text});
+    };
+    systemSettings().eventList.push_back({5, u"high"});
+    piUpdateAllElements(std::vector<uint8_t>(4, 0)); // too short for anything
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_EQ(events[0].kind, 5);
+    EXPECT_TRUE(events[0].withList);
+    EXPECT_EQ(events[0].text, u"high");
+    EXPECT_TRUE(systemSettings().eventList.empty());
+
+    plugInSystem()->setUpdateAll(true);
+    piUpdateVis();
+    EXPECT_FALSE(plugInSystem()->isUpdateAll());
+}
+
+TEST_F(ServiceElements, WithoutADisplayEmulationTheFeedIsDroppedAndTold) {
+    piSetDisplaytext(0, 0, "HELLO", 5, 1);
+    piSetDisplayPixel(1, 1);
+    EXPECT_EQ(piGetDispOrientation(), 0);
+    EXPECT_EQ(piIsDisplayGrafic(), 0);
+    piClearDisplay();
+    piSwitchPlaybackScreen(true);
+    // Told once, as a warning.
+    int told = 0;
+    for (const std::string& line : lineSink->toolLines) {
+        told += line.find("emulated device display") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(ServiceElements, ParameterFilesAnswerWhetherTheyWereRead) {
+    dir.write("params.xml", "<?xml version=\"1.0\"?>\n<SDL><PAR_HEADER PARAM_LEN=\"12\" GERAET_ID=\"4711\" "
+                            "PARAM_VER=\"3\"/><PARAMETERS><ELEMENT Name=\"Pump.Level\" Wert=\"250\"/>"
+                            "<SYS_ELEM Name=\"clock\" Wert=\"1\"/><ELEMENT Name=\"Root.setpoint\"/>"
+                            "<ELEMENT Name=\"setpoint\" Wert=\"125\"/></PARAMETERS></SDL>");
+    dir.write("broken.xml", "<SDL><PAR_HEADER PARAM_LEN=\"12\"");
+    struct Case {
+        const char* file;
+        int result;
+        std::size_t values;
+    };
+    for (const Case& c : {Case{"params.xml", 1, 3}, Case{"broken.xml", 0, 0}, Case{"missing.xml", -1, 0}}) {
+        parHeader header;
+        std::vector<parValue> values;
+        EXPECT_EQ(piImportParXml(c.file, header, values), c.result) << c.file;
+        EXPECT_EQ(values.size(), c.values) << c.file;
+    }
+    parHeader header;
+    std::vector<parValue> values;
+    ASSERT_EQ(piImportParXml("params.xml", header, values), 1);
+    EXPECT_EQ(header.paramLength + "/" + header.deviceId + "/" + header.paramVersion, "12/4711/3");
+    // A name of a known module becomes absolute; an entry without a value is renamed by the next.
+    EXPECT_EQ(values[0].path, "Root.Pump.Level");
+    EXPECT_EQ(values[0].value, u"250");
+    EXPECT_EQ(values[1].kind, parValue::systemKind);
+    EXPECT_EQ(values[2].path, "setpoint");
+    EXPECT_EQ(values[2].value, u"125");
+    EXPECT_EQ(values[2].kind, parValue::parameterKind);
+    EXPECT_EQ(piImportParXml(nullptr, header, values), -1);
+}
+
+TEST_F(ServiceElements, TheParameterProtocolListsTheParametersModuleByModule) {
+    piSetKommaAlsTrenner(false);
+    piWriteParameterProt("protocol.txt");
+    ASSERT_EQ(box.shown.size(), 1U);
+    const std::string text = dir.read("protocol.txt");
+    // The sub-module first; a binary value and a string have no unit column.
+    EXPECT_EQ(text.find("\r\nPump\r\nLevel;Pegel; 2,50; bar\r\n"), 0U) << text;
+    EXPECT_NE(text.find("\r\nRoot\r\nsetpoint;Sollwert; 1,25; bar\r\nmode;Betriebsart;Auto\r\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("temp;"), std::string::npos) << "an analog input is no parameter";
+
+    piWriteParameterProt("missing/protocol.txt");
+    EXPECT_EQ(box.shown.size(), 2U);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+}
+
+} // namespace
