@@ -185,6 +185,7 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
         "TFlow DNum Digits=0 Dez=0 Unit=m³/h Low=0 High=250.75 Alarm1=5,240 Alarm2=0,250 Default=0 Step=-1 FTYPE=6\n"
         "TPressure DNum Digits=6 Dez=2 Unit=bar Low=-1 High=16 Alarm1=0,10 Alarm2=0,16 Default=1 Step=0.05 FTYPE=-1\n"
         "TCounter DNum Digits=4 Dez=0 Unit= Low=0 High=1000 Alarm1=0,1000 Alarm2=0,1000 Default=0 Step=-1 FTYPE=-1\n"
+        "TSetpoint DNum Digits=5 Dez=2 Unit= Low=0 High=10 Alarm1=0,10 Alarm2=0,10 Default=1.25 Step=-1 FTYPE=-1\n"
         "PumpMode DBin NumSel=3 Default=Aus FTYPE=-1\n"
         "  0 Aus|Pumpe steht|OFF\n"
         "  1 Hand|Pumpe läuft von Hand|MANUAL\n"
@@ -235,6 +236,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT pump type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT mode type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT counter type=TCounter assign=1 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT setpoint type=TSetpoint assign=1 bytes=2 signed=1 ctype=short\n"
                         "  SURFACE SURFACE_CTR 102\n"
                         "  SURFACE SURFACE_CTR 0\n"
                         "  SURFACE SURFACE_CTR 5000\n"
@@ -334,7 +336,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_EQ(tree.exitCode, 0);
     EXPECT_EQ(tree.err, "");
     EXPECT_TRUE(nothingReported(tree));
-    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t6\tPumpenstation\n"
+    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t7\tPumpenstation\n"
                         "Root.Pump\tPumpDef\tPump\t2\t0\t0\t6\tFörderpumpe\n"
                         "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t3\t\n"
                         "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t6\tFörderpumpe\n"
@@ -385,7 +387,8 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
     EXPECT_EQ(lines["Root.Tank.Pressure"],
               "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=58");
     EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=150");
-    EXPECT_EQ(lines.size(), 38u);
+    EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=164");
+    EXPECT_EQ(lines.size(), 39u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
@@ -466,6 +469,7 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
     EXPECT_EQ(numeric.out, "System.level\t 25.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "System.mode\t  0.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "System.counter\t   0 \t   0 ... 1000 \t5\t-32768\n"
+                           "System.setpoint\t 1.25 \t 0.00 ... 10.00 \t5\t-327.68\n"
                            "PumpDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "MotorDef.Temp\t 20.0 °C\t-20.0 ...  80.0 °C\t5\t-3276.8\n"
                            "DoserDef.Reserve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"

@@ -3,6 +3,7 @@
 
 #include "ActionDump.h"
 #include "Calls.h"
+#include "ServiceCalls.h"
 #include "ChartDump.h"
 #include "IconDump.h"
 #include "SetValues.h"
@@ -920,6 +921,7 @@ int main(int argc, char** argv) {
     if (calls) {
         CallTable table;
         registerStartCalls(table);
+        registerServiceCalls(table);
         return runCalls(folder, simulate, table);
     }
 

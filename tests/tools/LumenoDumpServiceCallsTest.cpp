@@ -1,0 +1,79 @@
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+#include "tools/LumenoDumpRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// lumeno-dump --calls on a copy of the sample, its standard input the given lines.
+Outcome runCalls(const TempFolder& project, const std::string& lines) {
+    const TempFolder inputs;
+    inputs.write("calls.txt", lines);
+    const ProgramOutcome ran =
+        runProgram(TEST_BIN_DIR "/lumeno-dump", {"--project", project.path().string(), "--calls"}, inputs / "calls.txt");
+    Outcome outcome;
+    outcome.exitCode = ran.exitCode;
+    outcome.out = ran.out;
+    outcome.err = ran.err;
+    separateToolLines(outcome);
+    return outcome;
+}
+
+// The lines of `text` that answer a call.
+std::string answers(const std::string& text) {
+    std::string lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        if (line.find(" -> ") != std::string::npos) {
+            lines += line + '\n';
+        }
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+TEST(LumenoDumpServiceCalls, RatesRangeCheckAndMenuLevelsOfTheSample) {
+    const TempFolder project;
+    copySample(project);
+    const Outcome outcome = runCalls(project, "piSetRates 10 20 1 10 10 10\n"
+                                              "piGetRates\n"
+                                              "piElemBereichPrfg setpoint 1001\n"
+                                              "piElemBereichPrfg setpoint 999\n"
+                                              "piElemBereichPrfg setpoint +5\n"
+                                              "piGetElemSV setpoint\n"
+                                              "piGetPwdLevelMenuItem c8\n"
+                                              "piGetPwdLevelMenuItem f1\n"
+                                              "piGetPwdLevelMenuItem C3\n");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(answers(outcome.out), "piSetRates -> -\n"
+                                    "piGetRates -> - 10 20 1 10 10 10\n"
+                                    "piElemBereichPrfg -> 1\n"
+                                    "piElemBereichPrfg -> 0\n"
+                                    "piElemBereichPrfg -> 1\n"
+                                    "piGetElemSV -> 125 \"125\"\n"
+                                    "piGetPwdLevelMenuItem -> -1\n"
+                                    "piGetPwdLevelMenuItem -> 2\n"
+                                    "piGetPwdLevelMenuItem -> 5\n")
+        << outcome.err;
+    // The refusals show the standard value and the path.
+    EXPECT_EQ(occurrences(outcome.out + outcome.err, "1.25\nsetpoint"), 2U) << outcome.out << outcome.err;
+    const std::string settings = project.read("config.ini");
+    for (const char* key : {"AcquisitionRate=10", "tGraLimit=10", "tGraCompressed=10", "DisplayRate=20",
+                            "ParameterUpdate=1"}) {
+        EXPECT_NE(settings.find(key), std::string::npos) << key << "\n" << settings;
+    }
+}
+
+TEST(LumenoDumpServiceCalls, WordsThatAnExportDoesNotTakeAreRefused) {
+    const TempFolder project;
+    copySample(project);
+    const Outcome outcome = runCalls(project, "piSetRates 10 20\npiGetSoftName x\npiGetSoftName 1\n");
+    EXPECT_EQ(answers(outcome.out), "piGetSoftName -> \"Pumpenstation Demo\"\n");
+    EXPECT_EQ(occurrences(outcome.err, "input line "), 2U) << outcome.err;
+}
+
+} // namespace
