@@ -10,7 +10,6 @@
 #include "lumeno/elements/ENum.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulWindows.h"
-#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/run/ProjectIni.h"
@@ -18,13 +17,13 @@
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/ViewState.h"
-#include "lumeno/views/ViewInputState.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 #include "platform/Trim.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>

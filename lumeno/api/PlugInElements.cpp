@@ -7,10 +7,10 @@
 #include "fundel/Fundel.h"
 #include "lumeno/api/ElementPath.h"
 #include "lumeno/api/ParameterProtocol.h"
-#include "lumeno/import/ParamFileReader.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/ENum.h"
 #include "lumeno/fields/VisDisplay.h"
+#include "lumeno/import/ParamFileReader.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/HostAccess.h"
@@ -26,9 +26,10 @@
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
+#include <cstring>
 
 namespace {
 
@@ -43,11 +44,6 @@ constexpr std::size_t timeStampLength = 8;
 constexpr int16_t protocolAssignTypes[] = {6, 7, 8, 9, 16, 31, 20, 18, 19, 24};
 constexpr std::size_t rtcTextLength = 11;
 
-// A value text as the range check reads it: the number at its start, 0 when there is none.
-double leadingNumber(std::string_view text) {
-    return platform::atofC(text);
-}
-
 // Refuses the value: the standard value as `standardText`, a line end and the path go with
 // message 30069.
 short refuse(const std::string& standardText, std::string_view path) {
@@ -60,7 +56,8 @@ short checkNumeric(Element& element, std::string_view path, std::string_view tex
     // A value may begin with a digit or "-" only: "+5" is no entry of a value.
     const bool signOk = !text.empty() && ((text[0] >= '0' && text[0] <= '9') || text[0] == '-');
     const auto within = [&](double x) { return signOk && x >= element.getLow() && x <= element.getHigh(); };
-    const double entered = leadingNumber(text);
+    // The number at the text's start, 0 when there is none.
+    const double entered = platform::atofC(text);
     if (within(divideByTens(entered, decimals))) {
         return 0;
     }
@@ -68,11 +65,7 @@ short checkNumeric(Element& element, std::string_view path, std::string_view tex
     if (within(divideByTens(element.castToCType(entered), decimals))) {
         return 0;
     }
-    char format[16];
-    std::snprintf(format, sizeof format, "%%.%df", static_cast<int>(std::clamp(decimals, 0, 20)));
-    char standard[64];
-    std::snprintf(standard, sizeof standard, format, element.getStdValue());
-    return refuse(standard, path);
+    return refuse(platform::formatC("%.*f", std::clamp(decimals, 0, 20), element.getStdValue()), path);
 }
 
 short checkBinary(Element& element, std::string_view path, std::string_view text) {
@@ -81,7 +74,7 @@ short checkBinary(Element& element, std::string_view path, std::string_view text
     const uint32_t limit = selections < 0 ? (bits == 32 ? 0xFFFFFFFFU : (1U << bits) - 1U)
                                           : static_cast<uint32_t>(selections - 1);
     // Cut to 32 bits as the controller's unsigned value.
-    const auto value = static_cast<uint32_t>(platform::truncateToInt64(leadingNumber(text)));
+    const auto value = static_cast<uint32_t>(platform::truncateToInt64(platform::atofC(text)));
     if (value <= limit) {
         return 0;
     }
@@ -94,9 +87,10 @@ Modul* loadedRoot() {
     return runModel().root.get();
 }
 
+// The newest definition heads the list.
 const EmbDisplay* firstEmbDisplay() {
     const std::list<EmbDisplay>& displays = embDisplayList();
-    return displays.empty() ? nullptr : &displays.back();
+    return displays.empty() ? nullptr : &displays.front();
 }
 
 // The emulation of the views; null in a headless run, which has no display to feed.
@@ -115,22 +109,18 @@ double piGetElemSV(const char* path, std::string& text) {
     if (!element) {
         return -1;
     }
-    char buffer[32];
-    double result = -1;
     if (element->getElemType() == numericElement) {
-        const double scaled = multiplyByTens(element->getStdValue(), element->getDecimals());
-        const int32_t whole = platform::truncateToInt32(scaled);
-        std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(whole));
-        result = whole;
-    } else if (element->getElemType() == binaryElement) {
-        const auto value = static_cast<uint32_t>(platform::truncateToInt64(element->getStdValue()));
-        std::snprintf(buffer, sizeof buffer, "%lu", static_cast<unsigned long>(value));
-        result = value;
-    } else {
-        return -1;
+        const int32_t whole =
+            platform::truncateToInt32(multiplyByTens(element->getStdValue(), element->getDecimals()));
+        text = std::to_string(whole);
+        return whole;
     }
-    text = buffer;
-    return result;
+    if (element->getElemType() == binaryElement) {
+        const auto value = static_cast<uint32_t>(platform::truncateToInt64(element->getStdValue()));
+        text = std::to_string(value);
+        return value;
+    }
+    return -1;
 }
 
 std::u16string piGetElemDesc(const char* path) {
@@ -273,7 +263,8 @@ short piGetDispOrientation() {
 
 short piIsDisplayGrafic() {
     const EmbDisplay* display = firstEmbDisplay();
-    return display && display->bitsPerPixel > 0 && display->expBmp != 0 ? 1 : 0;
+    // A display whose pictures go to the controller draws graphics, not only characters.
+    return display && display->expBmp > 0 ? 1 : 0;
 }
 
 void piClearDisplay() {

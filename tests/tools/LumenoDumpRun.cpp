@@ -50,8 +50,9 @@ Outcome runDump(const std::filesystem::path& project, const std::vector<std::str
     return runTool(dumpProgram, arguments);
 }
 
-Outcome runTool(const std::string& program, const std::vector<std::string>& switches) {
-    const ProgramOutcome ran = runProgram(program, switches);
+Outcome runTool(const std::string& program, const std::vector<std::string>& switches,
+                const std::filesystem::path& input) {
+    const ProgramOutcome ran = runProgram(program, switches, input);
     Outcome outcome;
     outcome.exitCode = ran.exitCode;
     outcome.out = ran.out;

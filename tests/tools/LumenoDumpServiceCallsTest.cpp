@@ -1,4 +1,3 @@
-#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
 
@@ -12,14 +11,8 @@ namespace {
 Outcome runCalls(const TempFolder& project, const std::string& lines) {
     const TempFolder inputs;
     inputs.write("calls.txt", lines);
-    const ProgramOutcome ran =
-        runProgram(TEST_BIN_DIR "/lumeno-dump", {"--project", project.path().string(), "--calls"}, inputs / "calls.txt");
-    Outcome outcome;
-    outcome.exitCode = ran.exitCode;
-    outcome.out = ran.out;
-    outcome.err = ran.err;
-    separateToolLines(outcome);
-    return outcome;
+    return runTool(TEST_BIN_DIR "/lumeno-dump", {"--project", project.path().string(), "--calls"},
+                   inputs / "calls.txt");
 }
 
 // The lines of `text` that answer a call.

@@ -1,7 +1,10 @@
 #include "interfaces/PlugInServices.h"
 
 #include "lumeno/api/ElementPath.h"
+#include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Element.h"
+#include "lumeno/fields/VisDisplay.h"
+#include "lumeno/surface/VisState.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/RuntimeMessageBox.h"
 #include "lumeno/run/SystemSettings.h"
@@ -158,6 +161,32 @@ TEST_F(ServiceElements, ValueBlocksReachTheElementsAndTheirEventsTheNotifier) {
     plugInSystem()->setUpdateAll(true);
     piUpdateVis();
     EXPECT_FALSE(plugInSystem()->isUpdateAll());
+}
+
+TEST_F(ServiceElements, TheControllersDisplayTextGoesToTheEmulationLineByLine) {
+    class Feed : public DisplayEmulation {
+    public:
+        void copyImage(platform::Dc&, int16_t, int32_t, int32_t) override {}
+        bool imageChanged(int16_t) const override { return false; }
+        void putMouseClickInQueue(int32_t, int32_t, int32_t, int16_t) override {}
+        void switchOnDisplayInput() override {}
+        void setText(int16_t column, int16_t row, std::string_view text, int16_t width, int16_t lines,
+                     int16_t lineHeight) override {
+            texts.push_back(std::to_string(column) + "," + std::to_string(row) + ":" + std::string(text) + ":" +
+                            std::to_string(width) + "x" + std::to_string(lines) + "/" + std::to_string(lineHeight));
+        }
+        std::vector<std::string> texts;
+    } feed;
+    visState().displayEmulation = &feed;
+    piSetDisplaytext(2, 1, "ABCDEFGH and more", 4, 2);
+    piSetDisplaytext(0, 0, "x", 0, 1);
+    EmbDisplay display;
+    display.cy = 12;
+    registerEmbDisplay(display);
+    piSetDisplaytext(-1, -1, "AB", 2, 1);
+    visState().displayEmulation = nullptr;
+    // Without a definition the lines stand 8 pixels apart, else its character height.
+    EXPECT_EQ(feed.texts, (std::vector<std::string>{"2,1:ABCDEFGH:4x2/8", "-1,-1:AB:2x1/12"}));
 }
 
 TEST_F(ServiceElements, WithoutADisplayEmulationTheFeedIsDroppedAndTold) {
