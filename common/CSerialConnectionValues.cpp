@@ -212,13 +212,13 @@ double CSerialConnection::readElement(const comm_element& element, const Address
         double raw = 0.0;
         switch (integer->width) {
         case 1:
-            raw = integer->isSigned ? static_cast<int8_t>(at[0]) : at[0];
+            raw = integer->isSigned ? static_cast<double>(static_cast<int8_t>(at[0])) : at[0];
             break;
         case 2:
-            raw = integer->isSigned ? static_cast<int16_t>(load16()) : load16();
+            raw = integer->isSigned ? static_cast<double>(static_cast<int16_t>(load16())) : load16();
             break;
         default:
-            raw = integer->isSigned ? static_cast<int32_t>(load32()) : load32();
+            raw = integer->isSigned ? static_cast<double>(static_cast<int32_t>(load32())) : load32();
             break;
         }
         return mode == 2 ? raw * address.scale : raw;
@@ -454,13 +454,12 @@ bool CSerialConnection::readProtocolRecordPlain(const std::vector<comm_element>&
                 if (element.address.find(mark) == std::string::npos || ++*seen != 2) {
                     continue;
                 }
-                double asFloat = 1.0;
-                readValue(element, asFloat);
+                const float asFloat = static_cast<float>(value);
                 float stored = 0.0F;
                 if (*base < 0.0F) {
-                    *base = static_cast<float>(asFloat);
+                    *base = asFloat;
                 } else {
-                    stored = static_cast<float>(asFloat) - *base;
+                    stored = asFloat - *base;
                 }
                 platform::storeLittleEndian(out + at, platform::floatBits(stored));
                 relative = true;
