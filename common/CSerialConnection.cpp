@@ -66,7 +66,16 @@ CSerialConnection::CSerialConnection(int port, SerialConnectionOptions options)
         std::lock_guard line(lineLock_);
         sendFrame(ctrcmd::start, 0, startData.data(), static_cast<int>(startData.size()));
     }
-    reader_.start([this](const platform::StopToken& stop) { readerCycle(stop); });
+    if (options_.readerThread) {
+        reader_.start([this](const platform::StopToken& stop) { readerCycle(stop); });
+    } else {
+        applyTimeouts();
+    }
+}
+
+void CSerialConnection::pollCycle(bool parameterCycle) {
+    std::lock_guard line(lineLock_);
+    pollOnce(parameterCycle, ++cycles_);
 }
 
 CSerialConnection::~CSerialConnection() {
@@ -112,7 +121,7 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
             return -1;
         }
         if (got <= 0) {
-            pause(100);
+            pause(options_.timing.retryPause);
         }
         if (got == 1 && answer == acknowledge) {
             return 0;
@@ -137,7 +146,7 @@ int CSerialConnection::receiveAnswer(uint8_t* buffer) {
             break;
         }
         if (got < 0) {
-            pause(100);
+            pause(options_.timing.retryPause);
         }
     }
     if (got != 1) {
@@ -203,11 +212,16 @@ int CSerialConnection::readMemory(uint8_t command, int area, int offset, int len
 
 // --- The reader thread -----------------------------------------------------------------------
 
-void CSerialConnection::readerCycle(const platform::StopToken& stop) {
+void CSerialConnection::applyTimeouts() {
     const SerialTiming& t = options_.timing;
     setTimeouts({static_cast<uint32_t>(t.readIntervalTimeout), static_cast<uint32_t>(t.readTotalTimeoutMultiplier),
                  static_cast<uint32_t>(t.readTotalTimeoutConstant), static_cast<uint32_t>(t.writeTotalTimeoutMultiplier),
                  static_cast<uint32_t>(t.writeTotalTimeoutConstant)});
+}
+
+void CSerialConnection::readerCycle(const platform::StopToken& stop) {
+    const SerialTiming& t = options_.timing;
+    applyTimeouts();
     if (!pause(300)) {
         return;
     }

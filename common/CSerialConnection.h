@@ -64,6 +64,8 @@ struct SerialTiming {
     int readTotalTimeoutConstant = 300;
     int writeTotalTimeoutMultiplier = 20;
     int writeTotalTimeoutConstant = 300;
+    // Not a setting: the pause after a read that gave nothing or failed, before the next try.
+    int retryPause = 100;
 };
 
 // The nine keys through `lookup` (section "General", key, default text), read as atoi does.
@@ -81,6 +83,8 @@ struct SerialConnectionOptions {
     SerialTiming timing;
     // The device of a port number.
     std::function<std::string(int)> devicePath;
+    // False: no reader thread; the owner drives the polls with pollCycle (the fuzz targets do).
+    bool readerThread = true;
     // The numbered run-time messages; may be null.
     RuntimeMessageSink* messages = nullptr;
     // The text of a run-time message, for getErrorText.
@@ -147,6 +151,9 @@ public:
     // `length` bytes of memory `area` from `offset` into `buffer`: 0 or -1.
     int readMemory(uint8_t command, int area, int offset, int length, uint8_t* buffer);
 
+    // One poll cycle now, as the reader thread runs it, for a connection without one.
+    void pollCycle(bool parameterCycle);
+
     bool openFailed() const { return openFailed_; }
     int flagOffset() const { return flagOffset_.load(); }
     int comStyle() const { return options_.comStyle; }
@@ -162,6 +169,7 @@ private:
     // The scale behind the first ",", the offset, and for an element of size 1 a bit number.
     static Address parseAddress(const comm_element& element);
 
+    void applyTimeouts();
     void readerCycle(const platform::StopToken& stop);
     void pollOnce(bool parameterCycle, uint64_t cycle);
     // False, leaving the images as they were, for an answer that does not fit them.

@@ -31,6 +31,7 @@ inline SerialTiming fastTiming() {
     timing.readIntervalTimeout = 20;
     timing.readTotalTimeoutMultiplier = 1;
     timing.readTotalTimeoutConstant = 40;
+    timing.retryPause = 10;
     return timing;
 }
 
