@@ -361,6 +361,11 @@ bool CSerialConnection::readLongAnswer(const uint8_t* first, int n, int statusLe
 
 // --- Requests of the rest of the system ------------------------------------------------------
 
+int32_t CSerialConnection::getOnlineState() {
+    deliverPendingMessages();
+    return online_.load();
+}
+
 int32_t CSerialConnection::readParameters() {
     if (online_ == 0) {
         return -1;

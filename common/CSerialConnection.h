@@ -126,7 +126,8 @@ public:
     int32_t writeString(const comm_element& element, const char* text) override;
     // 0 written; -1 offline, without an offset, or when the controller did not acknowledge.
     int32_t writeValue(const comm_element& element, double value, std::string_view source) override;
-    int32_t getOnlineState() override { return online_.load(); }
+    // Also raises, on the owner's thread, the messages of the reader thread.
+    int32_t getOnlineState() override;
     int32_t supportsMode(int32_t mode) override { return mode == 1 ? 1 : 0; }
     bool getErrorText(std::u16string& text) override;
     bool canClose(std::u16string& reason) override;

@@ -20,14 +20,38 @@ std::string serialDeviceOfPort(int number, const std::filesystem::path& toolFold
 }
 
 CSerialInterface::CSerialInterface(std::function<std::string(int)> devicePath, RuntimeMessageSink* messages)
-    : devicePath_(std::move(devicePath)), messages_(messages) {}
+    : devicePath_(std::move(devicePath)), messages_(messages), owner_(std::this_thread::get_id()) {}
 
 CSerialInterface::~CSerialInterface() {
     close();
 }
 
 void CSerialInterface::raise(int32_t number) {
-    if (messages_) {
+    if (!messages_) {
+        return;
+    }
+    if (std::this_thread::get_id() != owner_) {
+        std::lock_guard lock(pendingLock_);
+        pending_.push_back(number);
+        if (pending_.size() > maxPendingMessages) {
+            pending_.pop_front();
+        }
+        return;
+    }
+    deliverPendingMessages();
+    messages_->raiseMessage(number);
+}
+
+void CSerialInterface::deliverPendingMessages() {
+    if (!messages_ || std::this_thread::get_id() != owner_) {
+        return;
+    }
+    std::deque<int32_t> numbers;
+    {
+        std::lock_guard lock(pendingLock_);
+        numbers.swap(pending_);
+    }
+    for (const int32_t number : numbers) {
         messages_->raiseMessage(number);
     }
 }

@@ -8,6 +8,9 @@
 #include "platform/SerialPort.h"
 
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,7 +26,9 @@ public:
     static constexpr int highestPort = 6;
 
     // `devicePath` turns a port number into the device to open; `messages` gets the numbered
-    // run-time messages and may be null.
+    // run-time messages and may be null. Messages go to it only on the thread that made the
+    // interface: those of another thread wait for deliverPendingMessages there, because the sink
+    // reaches the plug-in, which a worker must not call.
     CSerialInterface(std::function<std::string(int)> devicePath, RuntimeMessageSink* messages);
     ~CSerialInterface();
     CSerialInterface(const CSerialInterface&) = delete;
@@ -44,6 +49,10 @@ public:
     // Drops what is pending in both directions.
     void purge();
     void setTimeouts(const platform::SerialTimeouts& timeouts);
+    // On the thread that made the interface: raises what other threads raised meanwhile (at most
+    // the last maxPendingMessages, so that a line that fails every cycle cannot pile them up).
+    void deliverPendingMessages();
+    static constexpr std::size_t maxPendingMessages = 16;
     bool isPortOpen() const { return port_.isOpen(); }
     int portNumber() const { return portNumber_; }
     int baudRate() const { return baudRate_; }
@@ -59,6 +68,9 @@ private:
 
     std::function<std::string(int)> devicePath_;
     RuntimeMessageSink* messages_;
+    const std::thread::id owner_;
+    std::mutex pendingLock_;
+    std::deque<int32_t> pending_;
     platform::SerialPort port_;
     int portNumber_ = 0;
     int baudRate_ = 38400;

@@ -354,3 +354,25 @@ TEST(SerialConnection, TheTimingKeysAreReadWithTheirDefaults) {
     EXPECT_EQ(timing.writeTotalTimeoutMultiplier, 20);
     EXPECT_EQ(timing.writeTotalTimeoutConstant, 300);
 }
+
+TEST(SerialConnection, TheReaderThreadsMessagesReachTheSinkOnTheOwnersThread) {
+    RecordedMessages messages;
+    auto controller = std::make_unique<ctrsim::Controller>(ctrsim::SerialController(ctrsim::demoSerialState()).handler(),
+                                                           ctrsim::Framing::Serial);
+    SerialConnectionOptions options;
+    options.timing = fastTiming();
+    options.messages = &messages;
+    options.devicePath = [path = controller->devicePath()](int) { return path; };
+    CSerialConnection connection(1, std::move(options));
+    // The line goes away: every read of the reader thread fails.
+    controller.reset();
+    const uint64_t cycles = connection.pollCycles();
+    ASSERT_TRUE(eventually([&] { return connection.pollCycles() > cycles + 3; }));
+    EXPECT_TRUE(messages.numbers.empty());
+    EXPECT_EQ(connection.getOnlineState(), 0);
+    ASSERT_FALSE(messages.numbers.empty());
+    EXPECT_LE(messages.numbers.size(), CSerialInterface::maxPendingMessages);
+    for (const int32_t number : messages.numbers) {
+        EXPECT_TRUE(number == 10013 || number == 10016) << number;
+    }
+}
