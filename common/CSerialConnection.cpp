@@ -215,7 +215,8 @@ int CSerialConnection::readMemory(uint8_t command, int area, int offset, int len
 void CSerialConnection::applyTimeouts() {
     const SerialTiming& t = options_.timing;
     setTimeouts({static_cast<uint32_t>(t.readIntervalTimeout), static_cast<uint32_t>(t.readTotalTimeoutMultiplier),
-                 static_cast<uint32_t>(t.readTotalTimeoutConstant), static_cast<uint32_t>(t.writeTotalTimeoutMultiplier),
+                 static_cast<uint32_t>(t.readTotalTimeoutConstant),
+                 static_cast<uint32_t>(t.writeTotalTimeoutMultiplier),
                  static_cast<uint32_t>(t.writeTotalTimeoutConstant)});
 }
 

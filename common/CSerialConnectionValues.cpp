@@ -7,9 +7,9 @@
 #include "platform/ByteOrder.h"
 #include "platform/Numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <optional>
 #include <tuple>
 
@@ -107,8 +107,8 @@ CSerialConnection::Address CSerialConnection::parseAddress(const comm_element& e
 
 const uint8_t* CSerialConnection::areaPlace(int16_t areaClass, int32_t offset, std::size_t width) const {
     const bool status = areaClass == 0 || areaClass == 1;
-    const std::size_t start = static_cast<std::size_t>(areaClass == 1 ? flagOffset_.load() : 0) +
-                              static_cast<std::size_t>(offset);
+    const std::size_t start =
+        static_cast<std::size_t>(areaClass == 1 ? flagOffset_.load() : 0) + static_cast<std::size_t>(offset);
     if (offset < 0 || start + width > memoryImageSize) {
         return nullptr;
     }
@@ -330,8 +330,9 @@ int32_t CSerialConnection::writeValue(const comm_element& element, double value,
         if (element.forcedType == forcedDouble) {
             return sendWrite(ctrcmd::writeOutput, {{analogOutput}, {address.offset}, WriteWord(value), {0}});
         }
-        return sendWrite(ctrcmd::writeOutput,
-                         {{analogOutput}, {address.offset}, {element.forcedType == forcedFloat ? floatWord : integer}, {0}});
+        return sendWrite(
+            ctrcmd::writeOutput,
+            {{analogOutput}, {address.offset}, {element.forcedType == forcedFloat ? floatWord : integer}, {0}});
     default:
         return 0;
     }
@@ -449,8 +450,8 @@ bool CSerialConnection::readProtocolRecordPlain(const std::vector<comm_element>&
         bool relative = false;
         if (size == 4) {
             // The second element of each group is a running total; the download shows its growth.
-            for (auto [mark, seen, base] : {std::tuple{"34", &seen34, &plain_.base34},
-                                            std::tuple{"40", &seen40, &plain_.base40}}) {
+            for (auto [mark, seen, base] :
+                 {std::tuple{"34", &seen34, &plain_.base34}, std::tuple{"40", &seen40, &plain_.base40}}) {
                 if (element.address.find(mark) == std::string::npos || ++*seen != 2) {
                     continue;
                 }

@@ -9,11 +9,11 @@
 
 #include <cstdint>
 #include <deque>
-#include <mutex>
-#include <thread>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 // The device of a COM port number (1 to 6) for a program whose tool folder is `toolFolder`: key
 // "COMn" of section "Devices" in the per-user "cclSerial.ini", else in the tool folder's, else

@@ -102,8 +102,8 @@ std::optional<double> ENum::valueFromBlock() const {
     if (getForcedType() == forcedFloat || (settings && settings->floatTrendValues)) {
         return static_cast<double>(platform::floatFromBits(word));
     }
-    const double raw = !isSignedType && size == 4 ? static_cast<double>(word)
-                                                  : static_cast<double>(static_cast<int32_t>(word));
+    const double raw =
+        !isSignedType && size == 4 ? static_cast<double>(word) : static_cast<double>(static_cast<int32_t>(word));
     return dividedByTen(raw, dez);
 }
 

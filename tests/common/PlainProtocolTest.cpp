@@ -74,8 +74,7 @@ TEST(PlainProtocol, RepeatedSecondsAdvanceBySecondsAndAGrowingTotalIsRelative) {
     }
     SerialRig rig(state);
     ASSERT_TRUE(rig.online());
-    const std::vector<comm_element> elements = {serialElement(6, 6, 4, "10/34", 0),
-                                                serialElement(6, 6, 4, "14/34", 0)};
+    const std::vector<comm_element> elements = {serialElement(6, 6, 4, "10/34", 0), serialElement(6, 6, 4, "14/34", 0)};
     const std::vector<Record> records = download(rig, elements, 16);
     ASSERT_EQ(records.size(), 3U);
     const int32_t time = 9000 + 4 * 60000 + 3 * 3600000;
@@ -84,7 +83,8 @@ TEST(PlainProtocol, RepeatedSecondsAdvanceBySecondsAndAGrowingTotalIsRelative) {
         SCOPED_TRACE(i);
         EXPECT_EQ(records[i].time, time + static_cast<int32_t>(i) * 1000);
         EXPECT_EQ(platform::loadLittleEndian<int32_t>(records[i].values.data()), 1);
-        const float relative = platform::floatFromBits(platform::loadLittleEndian<uint32_t>(records[i].values.data() + 4));
+        const float relative =
+            platform::floatFromBits(platform::loadLittleEndian<uint32_t>(records[i].values.data() + 4));
         EXPECT_EQ(relative, growth[i]);
     }
 }

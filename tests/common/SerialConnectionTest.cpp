@@ -357,8 +357,8 @@ TEST(SerialConnection, TheTimingKeysAreReadWithTheirDefaults) {
 
 TEST(SerialConnection, TheReaderThreadsMessagesReachTheSinkOnTheOwnersThread) {
     RecordedMessages messages;
-    auto controller = std::make_unique<ctrsim::Controller>(ctrsim::SerialController(ctrsim::demoSerialState()).handler(),
-                                                           ctrsim::Framing::Serial);
+    auto controller = std::make_unique<ctrsim::Controller>(
+        ctrsim::SerialController(ctrsim::demoSerialState()).handler(), ctrsim::Framing::Serial);
     SerialConnectionOptions options;
     options.timing = fastTiming();
     options.messages = &messages;

@@ -10,14 +10,26 @@ using ctrsim::Bytes;
 
 namespace {
 
-enum Type { tByte = 0, tFloat = 1, tString = 2, tDate = 3, tTime = 4, tShort = 5, tLong = 6, tDouble = 7, tChar = 8,
-            tUShort = 9, tULong = 10 };
+enum Type {
+    tByte = 0,
+    tFloat = 1,
+    tString = 2,
+    tDate = 3,
+    tTime = 4,
+    tShort = 5,
+    tLong = 6,
+    tDouble = 7,
+    tChar = 8,
+    tUShort = 9,
+    tULong = 10
+};
 enum Kind { kPar = 4, kDi = 6, kDo = 7, kAi = 8, kAo = 9, kCnt = 10, kFlag = 17, kTi = 18 };
 
 // Puts `bytes` at `at` of the status block of the controller (0 .. 31 inputs and outputs, then
 // the flags), in the order they are given.
 void putStatus(SerialRig& rig, std::size_t at, const Bytes& bytes) {
-    rig.model.change([&](ctrsim::SerialControllerState& s) { std::copy(bytes.begin(), bytes.end(), s.status.begin() + at); });
+    rig.model.change(
+        [&](ctrsim::SerialControllerState& s) { std::copy(bytes.begin(), bytes.end(), s.status.begin() + at); });
     rig.cycles(3);
 }
 

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SerialLine line(data, size);
     CSerialConnection& connection = *line.connection;
     const comm_element elements[] = {
-        fuzz::serialElement(1, 8, 2, "0,0.1", 0), fuzz::serialElement(4, 18, 4, "250", 0),
+        fuzz::serialElement(1, 8, 2, "0,0.1", 0),  fuzz::serialElement(4, 18, 4, "250", 0),
         fuzz::serialElement(7, 17, 8, "65530", 1), fuzz::serialElement(1, 4, 4, "65532", 2),
         fuzz::serialElement(0, 6, 1, "255/7", 1),
     };

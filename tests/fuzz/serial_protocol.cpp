@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SerialLine line(data, size);
     CSerialConnection& connection = *line.connection;
     const std::vector<comm_element> elements = {
-        fuzz::serialElement(0, 6, 1, "10", 0), fuzz::serialElement(6, 6, 4, "20/34", 0),
+        fuzz::serialElement(0, 6, 1, "10", 0),    fuzz::serialElement(6, 6, 4, "20/34", 0),
         fuzz::serialElement(6, 6, 4, "24/34", 0), fuzz::serialElement(7, 17, 8, "30,40", 1),
         fuzz::serialElement(1, 8, 2, "3", 0),
     };

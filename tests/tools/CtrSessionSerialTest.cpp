@@ -52,9 +52,9 @@ TEST(CtrSessionSerial, ReadsTheFixturesValuesAndIsOnline) {
     copySerialLinkProject(project);
     ctrsim::SerialController model(ctrsim::demoSerialState());
     ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
-    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device",
-                                                     controller.devicePath(), "--fetch-params", "--read", "--seconds",
-                                                     "1"});
+    const Outcome outcome =
+        runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
+                                 "--fetch-params", "--read", "--seconds", "1"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, fixtureValues + "online 1\n");
 }
@@ -66,11 +66,27 @@ TEST(CtrSessionSerial, WritesKeysFunctionsAndParametersInBothByteOrders) {
         copySerialLinkProject(project);
         ctrsim::SerialController model(ctrsim::demoSerialState(memoryFormat));
         ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
-        const Outcome outcome = runTool(
-            sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(), "--mf",
-                             std::to_string(memoryFormat), "--fetch-params", "--write", "7=4321", "--write", "8=0.75",
-                             "--write", "9=901", "--key", "300", "--cfunc", "5", "--send-params", "--read", "--seconds",
-                             "1"});
+        const Outcome outcome = runTool(sessionProgram, {"--project",
+                                                         project.path().string(),
+                                                         "--device",
+                                                         controller.devicePath(),
+                                                         "--mf",
+                                                         std::to_string(memoryFormat),
+                                                         "--fetch-params",
+                                                         "--write",
+                                                         "7=4321",
+                                                         "--write",
+                                                         "8=0.75",
+                                                         "--write",
+                                                         "9=901",
+                                                         "--key",
+                                                         "300",
+                                                         "--cfunc",
+                                                         "5",
+                                                         "--send-params",
+                                                         "--read",
+                                                         "--seconds",
+                                                         "1"});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         const std::vector<std::string> out = lines(outcome.out);
         ASSERT_EQ(out.size(), 12U) << outcome.out;
@@ -126,8 +142,8 @@ TEST(CtrSessionSerial, BadSerialSwitchesAreUsageErrors) {
     const TempFolder project;
     copySerialLinkProject(project);
     const std::vector<std::vector<std::string>> cases = {
-        {"--style", "3"}, {"--mf", "2"}, {"--seconds", "-1"}, {"--write", "7"}, {"--write", "x=1"},
-        {"--key", "abc"}, {"--device"},
+        {"--style", "3"},   {"--mf", "2"},    {"--seconds", "-1"}, {"--write", "7"},
+        {"--write", "x=1"}, {"--key", "abc"}, {"--device"},
     };
     for (const std::vector<std::string>& extra : cases) {
         std::vector<std::string> switches = {"--project", project.path().string()};

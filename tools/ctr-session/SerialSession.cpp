@@ -136,8 +136,8 @@ SwitchResult parseSerialSwitch(int argc, char** argv, int& index, SessionOptions
         int32_t lowest;
         int32_t highest;
     };
-    const Number numbers[] = {{"--style", 1, 2}, {"--mf", 0, 1}, {"--baud", 1, 4000000}, {"--key", 0, 383},
-                              {"--cfunc", 0, 255}};
+    const Number numbers[] = {
+        {"--style", 1, 2}, {"--mf", 0, 1}, {"--baud", 1, 4000000}, {"--key", 0, 383}, {"--cfunc", 0, 255}};
     for (const Number& number : numbers) {
         if (arg != number.name) {
             continue;
@@ -186,9 +186,8 @@ std::unique_ptr<CConnection> makeConnection(const SessionOptions& options, Runti
     serial.comStyle = options.comStyle;
     serial.memoryFormat = options.memoryFormat;
     serial.baudRate = options.baudRate;
-    serial.timing = readSerialTiming([](const char* key, const char* defaultText) {
-        return piGetProjectIniString("General", key, defaultText);
-    });
+    serial.timing = readSerialTiming(
+        [](const char* key, const char* defaultText) { return piGetProjectIniString("General", key, defaultText); });
     serial.devicePath = [device = options.device](int) { return device; };
     serial.messages = &messages;
     serial.messageText = [](int32_t number) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // A simulated controller on a pseudo-terminal: it speaks the controller's side of the connection
-// library's frames, or of the serial connection's own. The library opens devicePath() like a serial port; the simulator reads the
-// request frames from the other side and answers each with whatever its handler returns, so that
-// tests can script acknowledges, answers, silence, garbage, wrong check bytes and bursts.
+// library's frames, or of the serial connection's own. The connection opens devicePath() like a
+// serial port; the simulator reads the request frames from the other side and answers each with
+// whatever its handler returns, so that tests can script acknowledges, answers, silence, garbage,
+// wrong check bytes and bursts.
 
 #include <atomic>
 #include <condition_variable>

@@ -94,8 +94,8 @@ void SerialController::applyWrite(const Request& request) {
     const std::size_t offset = word(data, 4);
     if (kind == 1 && offset < state_.status.size()) {
         const uint8_t mask = static_cast<uint8_t>(word(data, 12));
-        state_.status[offset] = static_cast<uint8_t>(word(data, 8) != 0 ? state_.status[offset] | mask
-                                                                         : state_.status[offset] & ~mask);
+        state_.status[offset] =
+            static_cast<uint8_t>(word(data, 8) != 0 ? state_.status[offset] | mask : state_.status[offset] & ~mask);
     } else if (kind == 2 && data.size() == 16) {
         storeNumber(state_.status, offset, word(data, 8), 2);
     }
@@ -119,8 +119,8 @@ Bytes SerialController::answer(const Request& request) {
             append(Bytes(pendingLong_.begin(), pendingLong_.begin() + static_cast<std::ptrdiff_t>(n)));
             pendingLong_.erase(pendingLong_.begin(), pendingLong_.begin() + static_cast<std::ptrdiff_t>(n));
         } else if (state_.comStyle == 0) {
-            append(Bytes(state_.status.begin(),
-                         state_.status.begin() + static_cast<std::ptrdiff_t>(std::min(state_.status.size(), maxAnswerData))));
+            append(Bytes(state_.status.begin(), state_.status.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                            state_.status.size(), maxAnswerData))));
         } else {
             append(longAnswer(request.cmd1 == 153));
         }
@@ -161,7 +161,8 @@ Bytes SerialController::answer(const Request& request) {
         if (at + request.data.size() > state_.parameters.size()) {
             state_.parameters.resize(at + request.data.size());
         }
-        std::copy(request.data.begin(), request.data.end(), state_.parameters.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy(request.data.begin(), request.data.end(),
+                  state_.parameters.begin() + static_cast<std::ptrdiff_t>(at));
         break;
     }
     case 137:
@@ -185,21 +186,21 @@ SerialControllerState demoSerialState(int memoryFormat, int comStyle) {
         }
     };
     Bytes& status = state.status;
-    put(status, 0, 1234, 2);    // Tank.Level
-    status[2] = 0x08;           // Tank.Full, bit 3
-    status[3] = 0x01;           // Pump.On, bit 0
-    put(status, 4, 750, 2);     // Pump.Speed
-    put(status, 8, 123456, 4);  // Pump.Strokes
+    put(status, 0, 1234, 2);        // Tank.Level
+    status[2] = 0x08;               // Tank.Full, bit 3
+    status[3] = 0x01;               // Pump.On, bit 0
+    put(status, 4, 750, 2);         // Pump.Speed
+    put(status, 8, 123456, 4);      // Pump.Strokes
     put(status, 12, 0x020F1E00, 4); // Pump.Runtime 02:15:30.000: ms, s, min, h from the low byte
-    put(status, 32, 4500, 4);   // Ctrl.Setpoint, the flag block's first value
+    put(status, 32, 4500, 4);       // Ctrl.Setpoint, the flag block's first value
     uint64_t gain = 0;
     const double gainValue = 2.5;
     std::memcpy(&gain, &gainValue, sizeof gain);
-    put(status, 40, gain, 8);   // Ctrl.Gain
+    put(status, 40, gain, 8); // Ctrl.Gain
     Bytes& parameters = state.parameters;
-    put(parameters, 0, 64, 2);  // the parameter image's length
-    put(parameters, 8, 900, 4); // Ctrl.Limit
-    parameters[12] = 3;         // Ctrl.Mode
+    put(parameters, 0, 64, 2);                          // the parameter image's length
+    put(parameters, 8, 900, 4);                         // Ctrl.Limit
+    parameters[12] = 3;                                 // Ctrl.Mode
     put(parameters, 14, static_cast<uint16_t>(-42), 2); // Ctrl.Offset
 
     // A plain protocol of three records: the clock block (seconds, minutes, hours, day, month - 1,

@@ -36,8 +36,9 @@ std::optional<int> number(std::string_view text, int max) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: ctrsim [--response MS] [--late CMD1:MS]\n"
-                         "       ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]\n");
+    std::fprintf(stderr,
+                 "usage: ctrsim [--response MS] [--late CMD1:MS]\n"
+                 "       ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]\n");
     return 2;
 }
 

@@ -79,8 +79,13 @@ TEST_F(ENumExchangeTest, TheValueComesFromTheBlockByItsCType) {
         FakeHost host;
         host.setBlockSize(24);
         std::copy(c.bytes.begin(), c.bytes.end(), host.block.begin() + 8);
-        ENum& e = makeNum({.dez = c.dez, .low = -1e12, .high = 1e12, .forcedType = c.forcedType,
-                           .byteSize = c.byteSize, .isSigned = c.isSigned, .assignType = 8});
+        ENum& e = makeNum({.dez = c.dez,
+                           .low = -1e12,
+                           .high = 1e12,
+                           .forcedType = c.forcedType,
+                           .byteSize = c.byteSize,
+                           .isSigned = c.isSigned,
+                           .assignType = 8});
         e.setElementId(5);
         e.setImageOffset(8);
         e.readFromImage();
