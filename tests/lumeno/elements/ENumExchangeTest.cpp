@@ -33,8 +33,34 @@ public:
     int saves = 0;
 };
 
+// An assign whose equations give fixed values.
+class ScriptedAssign : public Assign {
+public:
+    ScriptedAssign(int16_t type, double input, double output) : Assign(type), input_(input), output_(output) {}
+    int evalInputEquation(double* value) const override {
+        *value = input_;
+        return 1;
+    }
+    void evalOutputEquation(double* value) const override { *value = output_; }
+
+private:
+    double input_;
+    double output_;
+};
+
 class ENumExchangeTest : public NumericElementTest {
 protected:
+    ENum& makeWithEquations(int16_t assignType, double input, double output) {
+        DNum* device = newDNum();
+        device->setAttr("ID", u"EQ" + platform::windows1252ToUtf16(nextNumber()));
+        device->dez = 1;
+        device->low = -100.0;
+        device->high = 100.0;
+        ElementDef& def = newDefinition("Equation" + nextNumber(), "EQ" + nextNumber());
+        def.formatString = u"EI=\"Sim.E\"";
+        return keep(std::make_unique<ENum>(device, &def, std::make_unique<ScriptedAssign>(assignType, input, output)));
+    }
+
     void SetUp() override {
         dir.write("DlgTexte.txt",
                   platform::encodeUtf16Le(u":INFO46\r\nnot exchanged\r\n:INFO25\r\nout of range\r\n", true));
@@ -242,4 +268,19 @@ TEST_F(ENumExchangeTest, OnlyAnalogAndCounterElementsReachTheCalibration) {
         EXPECT_EQ(calibrated.getKaliData(block.data()), 0);
         EXPECT_EQ(host.asked.back().first, type);
     }
+}
+
+TEST_F(ENumExchangeTest, EquationsRoundTheInputToTheDecimalsAndComputeTheOutput) {
+    FakeHost host;
+    ENum& local = makeWithEquations(0, 2.345, 0.0);
+    local.evalInputEquation();
+    EXPECT_DOUBLE_EQ(local.getValue(), 2.3);
+    ENum& exchanged = makeWithEquations(4, 2.36, 0.0);
+    exchanged.setElementId(9);
+    exchanged.evalInputEquation();
+    ASSERT_EQ(host.writes.size(), 1U);
+    EXPECT_DOUBLE_EQ(platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(host.writes[0].values.data())), 2.4);
+    ENum& output = makeWithEquations(3, 0.0, 42.5);
+    output.evalOutputEquation();
+    EXPECT_EQ(output.getValue(), 42.5);
 }
