@@ -2,7 +2,9 @@
 // as the program imports it, the value interface over the connection of a run without controller,
 // and views of what they hold on standard output. Used by tests and by hand; never installed.
 
+#include "SerialSession.h"
 #include "SessionApplication.h"
+#include "SessionOptions.h"
 #include "TablesView.h"
 #include "common/CCommInterface.h"
 #include "common/PlugInCommAnswers.h"
@@ -26,7 +28,7 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: ctr-session --project <folder> [--tables]\n"
+    std::cerr << "usage: ctr-session --project <folder> [--tables] [serial switches]\n"
                  "  --project  the project folder: its modul.xml is imported as the program imports it, and\n"
                  "             its struct.lst gives the elements exchanged with the controller\n"
                  "  --tables   the value interface's tables over the connection of a run without controller,\n"
@@ -34,7 +36,8 @@ void usage() {
                  "             in id order; \"message\" id, type, kind, size and address per message element;\n"
                  "             \"list\" io, recorded, analog and burst, each with its ids in struct.lst order;\n"
                  "             \"connection\" its kind and online state\n"
-                 "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
+              << serialUsage()
+              << "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
                  "exit code: 0 done; 1 the project has no modul.xml or struct.lst, or its import ended the run;\n"
                  "2 a usage error or no project folder\n";
 }
@@ -51,23 +54,22 @@ public:
 int main(int argc, char** argv) {
     // First thing: everything after it may log.
     const FundelRun fundel;
-    std::filesystem::path project;
-    bool tables = false;
+    SessionOptions options;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--project" && i + 1 < argc) {
-            project = argv[++i];
-        } else if (arg == "--tables") {
-            tables = true;
-        } else {
+        SwitchResult result = parseBaseSwitch(argc, argv, i, options);
+        if (result == SwitchResult::NotMine) {
+            result = parseSerialSwitch(argc, argv, i, options);
+        }
+        if (result != SwitchResult::Taken) {
             usage();
             return 2;
         }
     }
-    if (project.empty()) {
+    if (options.project.empty()) {
         usage();
         return 2;
     }
+    const std::filesystem::path& project = options.project;
     const std::optional<std::filesystem::path> entered = enterProjectFolder("ctr-session", project);
     if (!entered) {
         return 2;
@@ -99,15 +101,16 @@ int main(int argc, char** argv) {
     }
 
     auto application = std::make_shared<SessionApplication>(platform::toOsPath(FDgetenv("KSML_SYS")));
-    CommInterfaceOptions options = defaultCommInterfaceOptions(application);
-    options.sink = [](const std::string& text, const std::string&, int16_t number, int16_t) {
+    CommInterfaceOptions commOptions = defaultCommInterfaceOptions(application);
+    commOptions.sink = [](const std::string& text, const std::string&, int16_t number, int16_t) {
         printSessionMessage(number, text);
     };
-    // The connection of a run without controller: never online.
-    CConnection connection;
-    const CCommInterface comm(&connection, nullptr, std::move(options));
-    if (tables) {
+    // With a device the session is a receiving record panel: writes go to the controller.
+    application->setPanelMode(options.device.empty() ? 0 : 1);
+    const std::unique_ptr<CConnection> connection = makeConnection(options, *application);
+    CCommInterface comm(connection.get(), nullptr, std::move(commOptions));
+    if (options.tables) {
         printTables(comm);
     }
-    return 0;
+    return options.device.empty() ? 0 : runSerialSession(options, *connection, comm);
 }
