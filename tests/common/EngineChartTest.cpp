@@ -1,0 +1,122 @@
+// The plug-in's run bound to a real exchange engine: the run-time system takes the engine's read
+// channel and handle, and a trend chart draws its points from a recording the engine opened.
+
+#include "EngineFixture.h"
+#include "support/ChartElement.h"
+#include "support/FakeHost.h"
+#include "support/PlugInRunTest.h"
+
+#include "lumeno/charts/VisMNum.h"
+#include "lumeno/charts/VisMNumDefs.h"
+#include "lumeno/fields/VisDef.h"
+#include "lumeno/model/PlugInSystem.h"
+#include "lumeno/run/PackedDateTime.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/run/SystemSettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+using charttest::ChartElement;
+
+namespace {
+
+constexpr int32_t testDate = 2024 << 16 | 3 << 8 | 5;
+constexpr int32_t tenOClock = 36'000'000;
+
+int64_t stampAt(int32_t offset) {
+    return packed2int64(tenOClock + offset, testDate);
+}
+
+const std::vector<EngineElement> recorded = {{1, FLOAT, 4, AI, M}, {2, BYTE, 1, DI, M}, {3, CHAR, 1, AI, M}};
+
+// A saved recording of nine records: points every second, no value at 2 s, a gap between 5 s and
+// 7.5 s, the valve switching at every record and a text byte at 8.5 s.
+void writeFixtureRecording(const std::string& indexPath) {
+    const auto table = engineTable(recorded);
+    ctr_database database(indexPath, allOf(table, recorded), 0, std::make_shared<RecorderScope>(),
+                          [] { return ctr_database::versions{1, 1, 4.6, true}; });
+    netcdf_db* file = database.getMeasurementFile();
+    const float noValue = static_cast<float>(noFloatValue);
+    const float levels[] = {20, 30, noValue, 50, 50, 50, 40, 30, 20};
+    const int32_t offsets[] = {0, 1000, 2000, 3000, 4000, 5000, 7500, 8500, 9500};
+    for (int k = 0; k < 9; ++k) {
+        Image image(file->getList());
+        image.stamp(testDate, tenOClock + offsets[k])
+            .set<float>(1, levels[k])
+            .set<uint8_t>(2, static_cast<uint8_t>(k % 2))
+            .set<char>(3, k == 7 ? 'x' : 0);
+        ASSERT_TRUE(file->appendRecord(image.values()));
+    }
+}
+
+// The host's id lists know the elements as the structure list gives them, as the program's do.
+class EngineHost : public FakeHost {
+public:
+    explicit EngineHost(std::shared_ptr<const element_table> table) : table_(std::move(table)) {}
+    gid_vec* createGidVec() override { return new gid_vec(table_); }
+
+private:
+    std::shared_ptr<const element_table> table_;
+};
+
+class EngineChart : public RunTest {
+protected:
+    EngineChart() : setup(recorded), host(setup.table) {
+        number.floatType = true;
+        systemSettings().tGraLimit = 1000;
+    }
+
+    EngineUnderTest setup;
+    EngineHost host;
+    ChartElement number{"level", 1, 4, 1};
+    ChartElement binary{"valve", 2, 1, 2};
+    ChartElement text{"note", 3, 1, 3};
+    VisMNum chart;
+};
+
+} // namespace
+
+TEST_F(EngineChart, ATrendChartRebuildsFromTheRecordingTheEngineOpened) {
+    const TempFolder saved;
+    writeFixtureRecording((saved / "run.qlf").string());
+    ctr_engine& engine = setup.engine;
+    ASSERT_TRUE(engine.open((saved / "run.qlf").string()));
+
+    runModel().system = std::make_unique<PlugInSystem>(u"System");
+    PlugInSystem* system = runModel().system.get();
+    rw_channel* channel = engine.createRwChannel(setup.ids);
+    system->lateInit(channel);
+    EXPECT_EQ(system->getReadChannel(), channel);
+    ASSERT_NE(system->getEngineHandle(), nullptr);
+    EXPECT_EQ(system->getEngineHandle()->getLastRecord(), 8);
+    EXPECT_EQ(system->getEngineHandle()->getRecordTime(6), tenOClock + 7500);
+    EXPECT_EQ(system->getEngineHandle()->getRecordDate(6), testDate);
+    system->setRunMode(PlugInSystem::playbackMode);
+    system->setGraphStart(stampAt(0));
+    system->setGraphEnd(stampAt(10'000));
+    system->setViewStart(stampAt(0), true);
+    system->setViewWidth(10'000);
+    system->setCursorTime(stampAt(9'500));
+
+    chart.setDefinition(findVisDef("VMNHisto1"));
+    chart.setElements({"level", "valve", "note"}, {&number, &binary, &text});
+    chart.sizeWidth = 300;
+    chart.sizeHeight = 100;
+    chart.allocateBuffers();
+    static_cast<VisMNumDefHisto*>(chart.chartDef())->rebuildPoints(&chart);
+
+    ASSERT_EQ(chart.pointCount, 9);
+    const float xs[] = {0.0F, 0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 10.75F, 0.85F, 0.95F};
+    const float levels[] = {0.2F, 0.3F, 5.0F, 0.5F, 0.5F, 0.5F, 0.4F, 0.3F, 0.2F};
+    for (std::size_t k = 0; k < 9; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_FLOAT_EQ(chart.times[k], xs[k]);
+        EXPECT_FLOAT_EQ(chart.values[0][k], levels[k]);
+        EXPECT_FLOAT_EQ(chart.values[1][k], static_cast<float>(10 + k % 2));
+        EXPECT_FLOAT_EQ(chart.values[2][k], k == 7 ? 200.0F : 100.0F);
+    }
+    EXPECT_EQ(chart.firstPointTime, stampAt(0));
+    EXPECT_EQ(chart.lastPointTime, stampAt(9'500));
+    system->lateInit(nullptr);
+}
