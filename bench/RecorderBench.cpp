@@ -2,7 +2,12 @@
 // the same layout, creation mode and a sync after each record. Each iteration writes 10,000
 // records of 200 elements of mixed types both ways into fresh files, in alternating order, and
 // times ours; append_ratio is the median of bare time / our time (1.0: no cost of our own).
+//
+// The exchange engine recording 500 elements from an online source, acquisition and store period
+// 100 ms, for 10 s: cpu_share is the process's processor time over the wall time.
 
+#include "common/ctr_engine.h"
+#include "common/loopback_io_channel.h"
 #include "common/netcdf_db.h"
 
 #include <benchmark/benchmark.h>
@@ -10,10 +15,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -49,14 +56,16 @@ private:
     std::filesystem::path path_;
 };
 
+// Measured values; with `parameterEvery` n, every n-th element is a parameter.
 struct Layout {
-    Layout() : table(std::make_shared<element_table>()), list(table) {
-        for (int k = 0; k < elementCount; ++k) {
+    explicit Layout(int count = elementCount, int parameterEvery = 0)
+        : table(std::make_shared<element_table>()), list(table) {
+        for (int k = 0; k < count; ++k) {
             struct_entry entry;
             entry.id = k + 1;
             entry.type = kinds[k % std::size(kinds)].type;
             entry.size = kinds[k % std::size(kinds)].size;
-            entry.area = 1;
+            entry.area = parameterEvery > 0 && k % parameterEvery == 0 ? 2 : 1;
             table->set(entry.id, entry);
             list.add(entry.id);
         }
@@ -223,5 +232,44 @@ void BM_AppendRecords(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AppendRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The loopback source's block, online: every read answers the bytes it holds.
+class OnlineBlockSource : public loopback_io_channel {
+public:
+    using loopback_io_channel::loopback_io_channel;
+    int16_t isOnline() override { return 1; }
+};
+
+void BM_EngineCpuShare(benchmark::State& state) {
+    constexpr auto duration = std::chrono::seconds(10);
+    const Layout layout(500, 5);
+    const Folder folder;
+    EngineEnvironment environment;
+    environment.scope = std::make_shared<RecorderScope>();
+    ctr_engine engine(layout.list, 0, (folder / "").string(), std::move(environment));
+    OnlineBlockSource source(&engine, layout.list);
+    engine.setRecordOptions(1, 1, 7);
+    engine.setAcquisitionPeriod(100);
+    engine.setStorePeriod(100);
+    engine.attachChannel(&source);
+    engine.startRecording();
+    double share = 0;
+    for (auto _ : state) {
+        const std::clock_t cpuStart = std::clock();
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(duration);
+        const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(wall);
+        share = cpu / wall;
+    }
+    engine.stopRecording();
+    engine.detachChannel();
+    state.counters["elements"] = 500;
+    state.counters["records"] = engine.getLastRecord() + 1;
+    state.counters["cpu_share"] = share;
+}
+
+BENCHMARK(BM_EngineCpuShare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
