@@ -314,45 +314,52 @@ void ctr_engine::fillNoValues() {
 }
 
 // A DOUBLE gets the float marker as a double in all eight bytes, as the recorder files fill it;
-// the other four-byte numbers the long marker.
+// the other four-byte numbers the long marker. A byte of an input or output among the measured
+// values is 0. A text keeps its bytes unless `emptyText`.
+void ctr_engine::writeMarker(char* at, const Place& place, bool measured, bool emptyText) const {
+    auto putMarker = [&](const auto& marker) { std::memcpy(at, &marker, std::min(place.size, sizeof marker)); };
+    switch (place.type) {
+    case BYTE:
+        putMarker(measured && (place.kind == DI || place.kind == DO) ? uint8_t{0} : markers_.byteMarker);
+        break;
+    case FLOAT:
+    case LONG:
+    case DATE:
+    case TIME:
+        putMarker(markers_.longMarker);
+        break;
+    case DOUBLE:
+        putMarker(static_cast<double>(markers_.floatMarker));
+        break;
+    case SHORT:
+        putMarker(markers_.shortMarker);
+        break;
+    case USHORT:
+        putMarker(markers_.ushortMarker);
+        break;
+    case ULONG:
+        putMarker(markers_.ulongMarker);
+        break;
+    case CHAR:
+        putMarker(markers_.charMarker);
+        break;
+    case STRING:
+        if (emptyText) {
+            *at = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void ctr_engine::fillNoValuesInto(std::vector<char>* measurement, std::vector<char>* parameter,
                                   std::vector<char>* event) {
     std::vector<char>* targets[] = {parameter, measurement, event};
     for (const auto& [index, place] : allPlaces_) {
         std::vector<char>* target = targets[index];
-        if (!target || place.at + place.size > target->size()) {
-            continue;
-        }
-        char* at = target->data() + place.at;
-        auto putMarker = [&](const auto& marker) { std::memcpy(at, &marker, std::min(place.size, sizeof marker)); };
-        switch (place.type) {
-        case BYTE:
-            putMarker(index == measurements && (place.kind == DI || place.kind == DO) ? uint8_t{0}
-                                                                                         : markers_.byteMarker);
-            break;
-        case FLOAT:
-        case LONG:
-        case DATE:
-        case TIME:
-            putMarker(markers_.longMarker);
-            break;
-        case DOUBLE:
-            putMarker(static_cast<double>(markers_.floatMarker));
-            break;
-        case SHORT:
-            putMarker(markers_.shortMarker);
-            break;
-        case USHORT:
-            putMarker(markers_.ushortMarker);
-            break;
-        case ULONG:
-            putMarker(markers_.ulongMarker);
-            break;
-        case CHAR:
-            putMarker(markers_.charMarker);
-            break;
-        default: // a STRING keeps its text
-            break;
+        if (target && place.at + place.size <= target->size()) {
+            writeMarker(target->data() + place.at, place, index == measurements, false);
         }
     }
 }
@@ -892,39 +899,7 @@ int ctr_engine::writeEventRecord() {
 void ctr_engine::fillBurstMarkers() {
     Block& block = blocks_[measurements];
     for (const Place& place : block.places) {
-        char* at = block.bytes.data() + place.at;
-        auto putMarker = [&](const auto& marker) { std::memcpy(at, &marker, std::min(place.size, sizeof marker)); };
-        switch (place.type) {
-        case BYTE:
-            putMarker(place.kind == DI || place.kind == DO ? uint8_t{0} : markers_.byteMarker);
-            break;
-        case FLOAT:
-        case LONG:
-        case DATE:
-        case TIME:
-            putMarker(markers_.longMarker);
-            break;
-        case DOUBLE:
-            putMarker(static_cast<double>(markers_.floatMarker));
-            break;
-        case SHORT:
-            putMarker(markers_.shortMarker);
-            break;
-        case USHORT:
-            putMarker(markers_.ushortMarker);
-            break;
-        case ULONG:
-            putMarker(markers_.ulongMarker);
-            break;
-        case CHAR:
-            putMarker(markers_.charMarker);
-            break;
-        case STRING:
-            *at = 0;
-            break;
-        default:
-            break;
-        }
+        writeMarker(block.bytes.data() + place.at, place, true, true);
     }
 }
 

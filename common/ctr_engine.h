@@ -215,6 +215,7 @@ private:
     // Reads the element by its type into the block; true when its bytes changed.
     bool readElement(const Place& place, std::vector<char>& bytes);
     void fillNoValuesInto(std::vector<char>* measurement, std::vector<char>* parameter, std::vector<char>* event);
+    void writeMarker(char* at, const Place& place, bool measured, bool emptyText) const;
     void fillBurstMarkers();
     void writePeriodicRecord();
     // Stops only the exchange thread, for attach, detach and bursts.

@@ -28,12 +28,12 @@ int64_t stampAt(int32_t offset) {
     return packed2int64(tenOClock + offset, testDate);
 }
 
-const std::vector<EngineElement> recorded = {{1, FLOAT, 4, AI, M}, {2, BYTE, 1, DI, M}, {3, CHAR, 1, AI, M}};
+const std::vector<recording_test::Element> recorded = {{1, FLOAT, 4, M, AI}, {2, BYTE, 1, M, DI}, {3, CHAR, 1, M, AI}};
 
 // A saved recording of nine records: points every second, no value at 2 s, a gap between 5 s and
 // 7.5 s, the valve switching at every record and a text byte at 8.5 s.
 void writeFixtureRecording(const std::string& indexPath) {
-    const auto table = engineTable(recorded);
+    const auto table = tableOf(recorded);
     ctr_database database(indexPath, allOf(table, recorded), 0, std::make_shared<RecorderScope>(),
                           [] { return ctr_database::versions{1, 1, 4.6, true}; });
     netcdf_db* file = database.getMeasurementFile();

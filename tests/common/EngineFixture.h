@@ -27,32 +27,9 @@ using namespace recording_test;
 // Kinds of the structure list, by their index.
 enum Kind { LOCAL = 0, PAR = 4, DI = 6, DO = 7, AI = 8, EVT = 13, MSG = 14, CONST = 20 };
 
-struct EngineElement {
-    int32_t id;
-    int type;
-    int16_t size;
-    int kind;
-    int area;
-};
-
-inline std::shared_ptr<element_table> engineTable(const std::vector<EngineElement>& elements) {
-    auto table = std::make_shared<element_table>();
-    for (const EngineElement& element : elements) {
-        struct_entry entry;
-        entry.id = element.id;
-        entry.type = element.type;
-        entry.size = element.size;
-        entry.kind = element.kind;
-        entry.area = element.area;
-        entry.path = "M.e" + std::to_string(element.id);
-        table->set(element.id, entry);
-    }
-    return table;
-}
-
-inline gid_vec allOf(const std::shared_ptr<element_table>& table, const std::vector<EngineElement>& elements) {
+inline gid_vec allOf(const std::shared_ptr<element_table>& table, const std::vector<Element>& elements) {
     gid_vec list(table);
-    for (const EngineElement& element : elements) {
+    for (const Element& element : elements) {
         list.add(element.id);
     }
     return list;
@@ -176,8 +153,8 @@ private:
 // An engine whose temporary recording lies in a folder of its own, which is the scope's private
 // folder too.
 struct EngineUnderTest {
-    explicit EngineUnderTest(const std::vector<EngineElement>& elements, int eventTolerance = 250)
-        : table(engineTable(elements)), ids(allOf(table, elements)), reports(folder.path()),
+    explicit EngineUnderTest(const std::vector<Element>& elements, int eventTolerance = 250)
+        : table(tableOf(elements)), ids(allOf(table, elements)), reports(folder.path()),
           engine(ids, eventTolerance, folder.path().string(),
                  EngineEnvironment{reports.scope, [] { return ctr_database::versions{12, 3, 4.6, true}; }}) {}
 

@@ -8,15 +8,15 @@ using namespace enginetest;
 
 namespace {
 
-const std::vector<EngineElement> elements = {
-    {1, LONG, 4, PAR, P},
-    {2, SHORT, 2, PAR, P},
-    {10, LONG, 4, AI, M},
-    {11, DOUBLE, 8, AI, M},
-    {12, STRING, 4, AI, M},
-    {13, BYTE, 1, DI, M},
-    {14, SHORT, 2, AI, M},
-    {30, STRING, 8, EVT, E},
+const std::vector<Element> elements = {
+    {1, LONG, 4, P, PAR},
+    {2, SHORT, 2, P, PAR},
+    {10, LONG, 4, M, AI},
+    {11, DOUBLE, 8, M, AI},
+    {12, STRING, 4, M, AI},
+    {13, BYTE, 1, M, DI},
+    {14, SHORT, 2, M, AI},
+    {30, STRING, 8, E, EVT},
 };
 
 const int32_t day = packedDate(2024, 3, 14);

@@ -11,9 +11,9 @@ using namespace enginetest;
 
 namespace {
 
-const std::vector<EngineElement> elements = {
-    {1, LONG, 4, PAR, P},   {10, LONG, 4, AI, M}, {11, LONG, 4, AI, M},   {12, LONG, 4, AI, M},
-    {13, LONG, 4, AI, M},   {14, LONG, 4, AI, M}, {30, STRING, 8, EVT, E},
+const std::vector<Element> elements = {
+    {1, LONG, 4, P, PAR},   {10, LONG, 4, M, AI}, {11, LONG, 4, M, AI},   {12, LONG, 4, M, AI},
+    {13, LONG, 4, M, AI},   {14, LONG, 4, M, AI}, {30, STRING, 8, E, EVT},
 };
 const std::vector<int> measured = {10, 11, 12, 13, 14};
 

@@ -15,31 +15,31 @@ using namespace enginetest;
 
 namespace {
 
-const std::vector<EngineElement> elements = {
+const std::vector<Element> elements = {
     // parameters
-    {1, LONG, 4, PAR, P},
-    {2, SHORT, 2, PAR, P},
-    {3, STRING, 8, PAR, P},
-    {4, FLOAT, 4, PAR, P},
+    {1, LONG, 4, P, PAR},
+    {2, SHORT, 2, P, PAR},
+    {3, STRING, 8, P, PAR},
+    {4, FLOAT, 4, P, PAR},
     // measured values
-    {10, BYTE, 1, DI, M},
-    {11, BYTE, 1, AI, M},
-    {12, FLOAT, 4, AI, M},
-    {13, DOUBLE, 8, AI, M},
-    {14, LONG, 4, CONST, M},
-    {15, LONG, 4, AI, M},
-    {16, USHORT, 2, AI, M},
-    {17, ULONG, 4, AI, M},
-    {18, CHAR, 1, AI, M},
-    {19, DATE, 4, AI, M},
-    {20, TIME, 4, AI, M},
-    {21, STRING, 6, AI, M},
+    {10, BYTE, 1, M, DI},
+    {11, BYTE, 1, M, AI},
+    {12, FLOAT, 4, M, AI},
+    {13, DOUBLE, 8, M, AI},
+    {14, LONG, 4, M, CONST},
+    {15, LONG, 4, M, AI},
+    {16, USHORT, 2, M, AI},
+    {17, ULONG, 4, M, AI},
+    {18, CHAR, 1, M, AI},
+    {19, DATE, 4, M, AI},
+    {20, TIME, 4, M, AI},
+    {21, STRING, 6, M, AI},
     // events
-    {30, STRING, 16, EVT, E},
-    {31, BYTE, 1, EVT, E},
+    {30, STRING, 16, E, EVT},
+    {31, BYTE, 1, E, EVT},
     // neither recorded nor exchanged
-    {40, DOUBLE, 8, MSG, NONE},
-    {41, LONG, 4, LOCAL, NONE},
+    {40, DOUBLE, 8, NONE, MSG},
+    {41, LONG, 4, NONE, LOCAL},
 };
 
 constexpr float floatMarker = 9223372036854775808.0F;
