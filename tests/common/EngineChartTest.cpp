@@ -6,6 +6,7 @@
 #include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
 
+#include "interfaces/PlugIn.h"
 #include "lumeno/charts/VisMNum.h"
 #include "lumeno/charts/VisMNumDefs.h"
 #include "lumeno/fields/VisDef.h"
@@ -51,10 +52,14 @@ void writeFixtureRecording(const std::string& indexPath) {
 }
 
 // The host's id lists know the elements as the structure list gives them, as the program's do.
+// Its read channel is the engine's, as the set-up's is.
 class EngineHost : public FakeHost {
 public:
     explicit EngineHost(std::shared_ptr<const element_table> table) : table_(std::move(table)) {}
     gid_vec* createGidVec() override { return new gid_vec(table_); }
+    rw_channel* getHostChannel() override { return channel; }
+
+    rw_channel* channel = nullptr;
 
 private:
     std::shared_ptr<const element_table> table_;
@@ -86,7 +91,8 @@ TEST_F(EngineChart, ATrendChartRebuildsFromTheRecordingTheEngineOpened) {
     runModel().system = std::make_unique<PlugInSystem>(u"System");
     PlugInSystem* system = runModel().system.get();
     rw_channel* channel = engine.createRwChannel(setup.ids);
-    system->lateInit(channel);
+    host.channel = channel;
+    piLateInit();
     EXPECT_EQ(system->getReadChannel(), channel);
     ASSERT_NE(system->getEngineHandle(), nullptr);
     EXPECT_EQ(system->getEngineHandle()->getLastRecord(), 8);
@@ -118,5 +124,9 @@ TEST_F(EngineChart, ATrendChartRebuildsFromTheRecordingTheEngineOpened) {
     }
     EXPECT_EQ(chart.firstPointTime, stampAt(0));
     EXPECT_EQ(chart.lastPointTime, stampAt(9'500));
-    system->lateInit(nullptr);
+    // Without a read channel the system holds neither.
+    host.channel = nullptr;
+    piLateInit();
+    EXPECT_EQ(system->getReadChannel(), nullptr);
+    EXPECT_EQ(system->getEngineHandle(), nullptr);
 }
