@@ -15,8 +15,21 @@
 namespace {
 
 enum Type { BYTE, FLOAT, STRING, DATE, TIME, SHORT, LONG, DOUBLE, CHAR, USHORT, ULONG };
-enum Kind { PAR = 4, DI = 6, DO = 7, AI = 8, AO = 9, CNT = 10, EVT = 13, MSG = 14, FLAG = 17, TI = 18, PROCESS = 19,
-            CONST = 20, SYSTEM = 21 };
+enum Kind {
+    PAR = 4,
+    DI = 6,
+    DO = 7,
+    AI = 8,
+    AO = 9,
+    CNT = 10,
+    EVT = 13,
+    MSG = 14,
+    FLAG = 17,
+    TI = 18,
+    PROCESS = 19,
+    CONST = 20,
+    SYSTEM = 21
+};
 
 // The kinds whose values go to the controller.
 bool isControllerKind(int kind) {
@@ -150,15 +163,16 @@ void ctr_engine::writeStamp(std::vector<char>& bytes, int32_t date, int32_t time
 
 ctr_engine::ctr_engine(const gid_vec& allIds, int eventTolerance, const std::string& tempFolder,
                        EngineEnvironment environment)
-    : allIds_(allIds), scope_(std::move(environment.scope)),
-      blocks_{makeBlock(allIds.parameterIds()), makeBlock(allIds.measurementIds()), makeBlock(allIds.eventIds())},
+    : allIds_(allIds),
+      scope_(std::move(environment.scope)), blocks_{makeBlock(allIds.parameterIds()),
+                                                    makeBlock(allIds.measurementIds()), makeBlock(allIds.eventIds())},
       eventTolerance_(eventTolerance) {
     if (!scope_) {
         scope_ = std::make_shared<RecorderScope>();
     }
     const std::string indexPath = (std::filesystem::path(tempFolder) / environment.temporaryName).string();
-    database_ = std::make_unique<ctr_database>(indexPath, allIds_, eventTolerance, scope_,
-                                              std::move(environment.versions));
+    database_ =
+        std::make_unique<ctr_database>(indexPath, allIds_, eventTolerance, scope_, std::move(environment.versions));
     for (int id : allIds_.ids()) {
         for (BlockIndex index : {parameters, measurements, events}) {
             const auto& places = blocks_[index].places;
@@ -293,8 +307,7 @@ void ctr_engine::setNovalMarkers(uint8_t byteMarker, int16_t shortMarker, float 
         platform::CriticalSectionLock hold(lock_);
         markers_ = {byteMarker, shortMarker, floatMarker, longMarker, ulongMarker, ushortMarker, charMarker};
     }
-    database_->setNovalMarkers(byteMarker, shortMarker, floatMarker, longMarker, ulongMarker, ushortMarker,
-                               charMarker);
+    database_->setNovalMarkers(byteMarker, shortMarker, floatMarker, longMarker, ulongMarker, ushortMarker, charMarker);
 }
 
 void ctr_engine::setForcedTypes(const std::map<int32_t, int16_t>& forcedTypes) {

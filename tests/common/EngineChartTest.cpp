@@ -35,8 +35,9 @@ const std::vector<recording_test::Element> recorded = {{1, FLOAT, 4, M, AI}, {2,
 // 7.5 s, the valve switching at every record and a text byte at 8.5 s.
 void writeFixtureRecording(const std::string& indexPath) {
     const auto table = tableOf(recorded);
-    ctr_database database(indexPath, allOf(table, recorded), 0, std::make_shared<RecorderScope>(),
-                          [] { return ctr_database::versions{1, 1, 4.6, true}; });
+    ctr_database database(indexPath, allOf(table, recorded), 0, std::make_shared<RecorderScope>(), [] {
+        return ctr_database::versions{1, 1, 4.6, true};
+    });
     netcdf_db* file = database.getMeasurementFile();
     const float noValue = static_cast<float>(noFloatValue);
     const float levels[] = {20, 30, noValue, 50, 50, 50, 40, 30, 20};

@@ -156,7 +156,9 @@ struct EngineUnderTest {
     explicit EngineUnderTest(const std::vector<Element>& elements, int eventTolerance = 250)
         : table(tableOf(elements)), ids(allOf(table, elements)), reports(folder.path()),
           engine(ids, eventTolerance, folder.path().string(),
-                 EngineEnvironment{reports.scope, [] { return ctr_database::versions{12, 3, 4.6, true}; }}) {}
+                 EngineEnvironment{reports.scope, [] {
+                                       return ctr_database::versions{12, 3, 4.6, true};
+                                   }}) {}
 
     TempFolder folder;
     std::shared_ptr<element_table> table;

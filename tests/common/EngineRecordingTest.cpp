@@ -9,14 +9,8 @@ using namespace enginetest;
 namespace {
 
 const std::vector<Element> elements = {
-    {1, LONG, 4, P, PAR},
-    {2, SHORT, 2, P, PAR},
-    {10, LONG, 4, M, AI},
-    {11, DOUBLE, 8, M, AI},
-    {12, STRING, 4, M, AI},
-    {13, BYTE, 1, M, DI},
-    {14, SHORT, 2, M, AI},
-    {30, STRING, 8, E, EVT},
+    {1, LONG, 4, P, PAR},   {2, SHORT, 2, P, PAR}, {10, LONG, 4, M, AI},  {11, DOUBLE, 8, M, AI},
+    {12, STRING, 4, M, AI}, {13, BYTE, 1, M, DI},  {14, SHORT, 2, M, AI}, {30, STRING, 8, E, EVT},
 };
 
 const int32_t day = packedDate(2024, 3, 14);
@@ -207,8 +201,8 @@ TEST(EngineRecording, ReadRecordsTakesEveryStepthRecordAndTheEventsOfItsStamp) {
         EXPECT_EQ(engine.readRecords(list, c.first, c.count, c.step).count, c.expected) << c.first << " " << c.step;
     }
 
-    const RecordBlock byTime = engine.readRecordsByTime(list, day, (10 * 3600 + 4) * 1000, day,
-                                                        (10 * 3600 + 8) * 1000, 100);
+    const RecordBlock byTime =
+        engine.readRecordsByTime(list, day, (10 * 3600 + 4) * 1000, day, (10 * 3600 + 8) * 1000, 100);
     ASSERT_EQ(byTime.count, 5);
     const char* third = reinterpret_cast<const char*>(byTime.record(2, size).data());
     EXPECT_EQ(readAt<int32_t>(third, 8 + list.getOffset(10)), 6);
@@ -229,7 +223,7 @@ TEST(EngineRecording, PlaybackMovesStayInsideTheRecording) {
         int32_t n;
         int32_t expected;
     };
-    const Case cases[] = {{3, 'b', 5, 0},  {95, 'f', 10, 99}, {10, 'b', 4, 6},  {10, 'f', -20, 99},
+    const Case cases[] = {{3, 'b', 5, 0},   {95, 'f', 10, 99}, {10, 'b', 4, 6}, {10, 'f', -20, 99},
                           {50, 'f', 0, 50}, {50, 'e', 0, 99},  {50, 'r', 0, 0}, {0, 'f', 2147483647, 99}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.move) + std::to_string(c.from));

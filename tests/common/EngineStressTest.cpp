@@ -12,8 +12,8 @@ using namespace enginetest;
 namespace {
 
 const std::vector<Element> elements = {
-    {1, LONG, 4, P, PAR},   {10, LONG, 4, M, AI}, {11, LONG, 4, M, AI},   {12, LONG, 4, M, AI},
-    {13, LONG, 4, M, AI},   {14, LONG, 4, M, AI}, {30, STRING, 8, E, EVT},
+    {1, LONG, 4, P, PAR}, {10, LONG, 4, M, AI}, {11, LONG, 4, M, AI},    {12, LONG, 4, M, AI},
+    {13, LONG, 4, M, AI}, {14, LONG, 4, M, AI}, {30, STRING, 8, E, EVT},
 };
 const std::vector<int> measured = {10, 11, 12, 13, 14};
 

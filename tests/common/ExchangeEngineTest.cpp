@@ -326,8 +326,8 @@ TEST(ExchangeEngine, StepDataGoesOnlyToTheCheckerOfThisUser) {
     source.parameterImage = {3, 0, 'P'};
     engine.attachChannel(&source);
 
-    const std::vector<uint8_t> expected = {7, 0, 0, 0, 2, 0, 1, 0, 3, 0, 0, 0, 10, 0, 'a', 'b', 'c',
-                                           3, 0, 'P', 0, 0, 0, 0, 0, 0, 0, 0, 'p', 'q'};
+    const std::vector<uint8_t> expected = {7,   0,   0, 0, 2,   0, 1, 0, 3, 0, 0, 0, 10, 0,   'a',
+                                           'b', 'c', 3, 0, 'P', 0, 0, 0, 0, 0, 0, 0, 0,  'p', 'q'};
     EXPECT_EQ(engine.stepDataMessage(7), expected);
 
     const TempFolder runtime;

@@ -48,8 +48,8 @@ TEST(CtrSessionRecording, LeavesTheTemporaryRecordingInTheFolder) {
     const TempFolder records;
     const std::filesystem::path folder = records / "R";
     const Outcome outcome =
-        runTool(sessionProgram, {"--project", project.path().string(), "--record-dir", folder.string(), "--acq",
-                                 "100", "--store", "200", "--seconds", "2", "--event", "6=Pumpe an"});
+        runTool(sessionProgram, {"--project", project.path().string(), "--record-dir", folder.string(), "--acq", "100",
+                                 "--store", "200", "--seconds", "2", "--event", "6=Pumpe an"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')), "recording " + (folder / "temporary.qlf").string());
 
@@ -78,18 +78,16 @@ TEST(CtrSessionRecording, LeavesTheTemporaryRecordingInTheFolder) {
     EXPECT_EQ(recordsOf(folder / "temporary_e.nc"), 1);
     EXPECT_NE(ncdump({"-v", "g6", (folder / "temporary_e.nc").string()}).find("g6 =\n  \"Pumpe an\" ;"),
               std::string::npos);
-    EXPECT_NE(outcome.out.find("records\t1\t" + std::to_string(measured) + "\t1\n"), std::string::npos)
-        << outcome.out;
+    EXPECT_NE(outcome.out.find("records\t1\t" + std::to_string(measured) + "\t1\n"), std::string::npos) << outcome.out;
 }
 
 TEST(CtrSessionRecording, AKilledRecorderLeavesFilesThatReadToTheirLastRecord) {
     const TempFolder project;
     copyRecordingProject(project);
     const TempFolder records;
-    platform::Process session =
-        platform::Process::start(sessionProgram, {"--project", project.path().string(), "--record-dir",
-                                                  records.path().string(), "--acq", "20", "--store", "50",
-                                                  "--seconds", "60"});
+    platform::Process session = platform::Process::start(
+        sessionProgram, {"--project", project.path().string(), "--record-dir", records.path().string(), "--acq", "20",
+                         "--store", "50", "--seconds", "60"});
     ASSERT_TRUE(session.started());
     const std::filesystem::path measurements = records / "temporary_m.nc";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -143,7 +143,6 @@ int recordSession(CConnection& connection, CommInterfaceOptions options, const R
     ctr_database& database = engine.getDatabase();
     std::cout << "recording " << database.getIndexPath() << "\n"
               << "records\t" << recordCount(database.getParameterFile()) << "\t"
-              << recordCount(database.getMeasurementFile()) << "\t" << recordCount(database.getEventFile())
-              << "\n";
+              << recordCount(database.getMeasurementFile()) << "\t" << recordCount(database.getEventFile()) << "\n";
     return 0;
 }
