@@ -351,3 +351,34 @@ TEST(EngineRecording, OpeningARecordingLoadsItsLastParametersAndAFailureKeepsEve
     EXPECT_EQ(engine.getDatabase().getParameterFile()->getPath(), (other / "temporary_p.nc").string());
     EXPECT_FALSE(setup.reports.reports.empty());
 }
+
+TEST(EngineRecording, ADamagedRecordingIsReportedAndReadsAsNoRecords) {
+    const std::string header = "# controller database v1.0 *DO NOT EDIT*\n";
+    struct Case {
+        std::string name;
+        std::string index;
+        bool opens;
+        std::string measurementFile; // the file the engine reads after it
+    };
+    const Case cases[] = {
+        {"header", "# controller database v2.0\nx_p.nc\nx_m.nc\nx_e.nc\n", false, "temporary_m.nc"},
+        {"lines", header + "x_p.nc\n", false, "temporary_m.nc"},
+        {"leaving", header + "../x_p.nc\n../x_m.nc\n/tmp/x_e.nc\n", true, "leaving_m.nc"},
+        {"truncated", header + "t_p.nc\nt_m.nc\nt_e.nc\n", true, "t_m.nc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineUnderTest setup(elements);
+        ctr_engine& engine = setup.engine;
+        const TempFolder other;
+        other.write(c.name + ".qlf", c.index);
+        other.write("t_m.nc", std::string("CDF\x01\0\0", 6));
+        EXPECT_EQ(engine.open((other / (c.name + ".qlf")).string()), c.opens);
+        EXPECT_FALSE(setup.reports.reports.empty());
+        const std::string path = engine.getDatabase().getMeasurementFile()->getPath();
+        EXPECT_EQ(std::filesystem::path(path).filename(), c.measurementFile);
+        EXPECT_EQ(engine.readRecords(setup.ids.measurementIds(), 0, 10, 1).count, 0);
+        // The damaged file is kept as it was.
+        EXPECT_EQ(other.read("t_m.nc"), std::string("CDF\x01\0\0", 6));
+    }
+}
