@@ -5,6 +5,7 @@
 #include "support/ChartElement.h"
 #include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
+#include "support/TrendFixture.h"
 
 #include "interfaces/PlugIn.h"
 #include "lumeno/charts/VisMNum.h"
@@ -31,23 +32,19 @@ int64_t stampAt(int32_t offset) {
 
 const std::vector<recording_test::Element> recorded = {{1, FLOAT, 4, M, AI}, {2, BYTE, 1, M, DI}, {3, CHAR, 1, M, AI}};
 
-// A saved recording of nine records: points every second, no value at 2 s, a gap between 5 s and
-// 7.5 s, the valve switching at every record and a text byte at 8.5 s.
+// The trend tests' recording, saved.
 void writeFixtureRecording(const std::string& indexPath) {
     const auto table = tableOf(recorded);
     ctr_database database(indexPath, allOf(table, recorded), 0, std::make_shared<RecorderScope>(), [] {
         return ctr_database::versions{1, 1, 4.6, true};
     });
     netcdf_db* file = database.getMeasurementFile();
-    const float noValue = static_cast<float>(noFloatValue);
-    const float levels[] = {20, 30, noValue, 50, 50, 50, 40, 30, 20};
-    const int32_t offsets[] = {0, 1000, 2000, 3000, 4000, 5000, 7500, 8500, 9500};
-    for (int k = 0; k < 9; ++k) {
+    for (const charttest::TrendRecord& record : charttest::trendRecords()) {
         Image image(file->getList());
-        image.stamp(testDate, tenOClock + offsets[k])
-            .set<float>(1, levels[k])
-            .set<uint8_t>(2, static_cast<uint8_t>(k % 2))
-            .set<char>(3, k == 7 ? 'x' : 0);
+        image.stamp(testDate, tenOClock + record.offset)
+            .set<float>(1, record.level)
+            .set<uint8_t>(2, record.valve)
+            .set<uint8_t>(3, record.note);
         ASSERT_TRUE(file->appendRecord(image.values()));
     }
 }
@@ -113,16 +110,7 @@ TEST_F(EngineChart, ATrendChartRebuildsFromTheRecordingTheEngineOpened) {
     chart.allocateBuffers();
     static_cast<VisMNumDefHisto*>(chart.chartDef())->rebuildPoints(&chart);
 
-    ASSERT_EQ(chart.pointCount, 9);
-    const float xs[] = {0.0F, 0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 10.75F, 0.85F, 0.95F};
-    const float levels[] = {0.2F, 0.3F, 5.0F, 0.5F, 0.5F, 0.5F, 0.4F, 0.3F, 0.2F};
-    for (std::size_t k = 0; k < 9; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_FLOAT_EQ(chart.times[k], xs[k]);
-        EXPECT_FLOAT_EQ(chart.values[0][k], levels[k]);
-        EXPECT_FLOAT_EQ(chart.values[1][k], static_cast<float>(10 + k % 2));
-        EXPECT_FLOAT_EQ(chart.values[2][k], k == 7 ? 200.0F : 100.0F);
-    }
+    charttest::expectTrendPoints(chart);
     EXPECT_EQ(chart.firstPointTime, stampAt(0));
     EXPECT_EQ(chart.lastPointTime, stampAt(9'500));
     // Without a read channel the system holds neither.

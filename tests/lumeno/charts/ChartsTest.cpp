@@ -20,6 +20,7 @@
 #include "lumeno/surface/VisState.h"
 #include "support/ChartElement.h"
 #include "support/ChartRecording.h"
+#include "support/TrendFixture.h"
 #include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
 #include "support/VisObjSupport.h"
@@ -452,11 +453,8 @@ protected:
 
     // The fixture recording: points every second, no value at 2 s, a gap between 5 s and 7.5 s.
     void addFixtureRecords() {
-        const float noValue = static_cast<float>(noFloatValue);
-        const float levels[] = {20, 30, noValue, 50, 50, 50, 40, 30, 20};
-        const int32_t offsets[] = {0, 1000, 2000, 3000, 4000, 5000, 7500, 8500, 9500};
-        for (int k = 0; k < 9; ++k) {
-            addRecord(offsets[k], levels[k], static_cast<uint8_t>(k % 2), k == 7 ? 'x' : 0);
+        for (const charttest::TrendRecord& record : charttest::trendRecords()) {
+            addRecord(record.offset, record.level, record.valve, record.note);
         }
     }
 
@@ -475,16 +473,7 @@ TEST_F(TrendChart, RebuildReadsValuesGapsAndNoValuePoints) {
     auto* histo = static_cast<VisMNumDefHisto*>(chart.chartDef());
     histo->rebuildPoints(&chart);
     EXPECT_EQ(channel.readIds, (std::vector<int>{1, 2, 3}));
-    ASSERT_EQ(chart.pointCount, 9);
-    const float xs[] = {0.0F, 0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 10.75F, 0.85F, 0.95F};
-    const float levels[] = {0.2F, 0.3F, 5.0F, 0.5F, 0.5F, 0.5F, 0.4F, 0.3F, 0.2F};
-    for (std::size_t k = 0; k < 9; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_FLOAT_EQ(chart.times[k], xs[k]);
-        EXPECT_FLOAT_EQ(chart.values[0][k], levels[k]);
-        EXPECT_FLOAT_EQ(chart.values[1][k], static_cast<float>(10 + k % 2));
-        EXPECT_FLOAT_EQ(chart.values[2][k], k == 7 ? 200.0F : 100.0F);
-    }
+    charttest::expectTrendPoints(chart);
     EXPECT_EQ(chart.firstPointTime, stampAt(0));
     EXPECT_EQ(chart.lastPointTime, stampAt(9'500));
     EXPECT_EQ(chart.lastViewWidth, 10'000);
