@@ -501,34 +501,29 @@ bool ctr_engine::readElement(const Place& place, std::vector<char>& bytes) {
     std::size_t width = 0;
     std::vector<char> text;
     const char* source = value;
+    // Each read fills a value of the width its operation hands over.
+    auto read = [&](auto initial, auto operation) {
+        auto v = initial;
+        (attached_->*operation)(place.id, v);
+        std::memcpy(value, &v, width = sizeof v);
+        return v;
+    };
     switch (place.type) {
     case BYTE:
-    case CHAR: {
-        int8_t v = 0;
-        attached_->readChar(place.id, v);
-        std::memcpy(value, &v, width = sizeof v);
+    case CHAR:
+        read(int8_t{0}, &io_channel::readChar);
         break;
-    }
     case SHORT:
-    case USHORT: {
-        int16_t v = 0;
-        attached_->readShort(place.id, v);
-        std::memcpy(value, &v, width = sizeof v);
+    case USHORT:
+        read(int16_t{0}, &io_channel::readShort);
         break;
-    }
     case DATE:
-    case TIME: {
-        int32_t v = 0;
-        attached_->readLong(place.id, v);
-        std::memcpy(value, &v, width = sizeof v);
+    case TIME:
+        read(int32_t{0}, &io_channel::readLong);
         break;
-    }
-    case DOUBLE: {
-        double v = 0.0; // the plain reading
-        attached_->readDouble(place.id, v);
-        std::memcpy(value, &v, width = sizeof v);
+    case DOUBLE:
+        read(0.0, &io_channel::readDouble); // the plain reading
         break;
-    }
     case STRING:
         attached_->readString(place.id, text);
         text.resize(place.size, 0);
@@ -540,14 +535,11 @@ bool ctr_engine::readElement(const Place& place, std::vector<char>& bytes) {
     case ULONG:
         if (place.forcedType == 6 || isPlaybackOfOldFormat()) {
             // The preset is the read mode: 1.0 a float, 2.0 a scaled value.
-            double v = place.forcedType == 6 ? 1.0 : 2.0;
-            attached_->readDouble(place.id, v);
+            const double v = read(place.forcedType == 6 ? 1.0 : 2.0, &io_channel::readDouble);
             const float stored = toStoredFloat(v, markers_.floatMarker);
             std::memcpy(value, &stored, width = sizeof stored);
         } else {
-            int32_t v = 0;
-            attached_->readLong(place.id, v);
-            std::memcpy(value, &v, width = sizeof v);
+            read(int32_t{0}, &io_channel::readLong);
         }
         break;
     default:
