@@ -1,5 +1,7 @@
 #include "platform/SerialPort.h"
 
+#include "platform/ProfileFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -413,6 +415,18 @@ void SerialPort::clearStop() {
 
 std::string defaultComPortDevice(int number) {
     return "/dev/ttyS" + std::to_string(number - 1);
+}
+
+std::string mappedComPortDevice(int number, const std::filesystem::path& userFile,
+                                const std::filesystem::path& toolFile) {
+    const std::string key = "COM" + std::to_string(number);
+    std::string device = defaultComPortDevice(number);
+    for (const std::filesystem::path* file : {&toolFile, &userFile}) {
+        if (!file->empty()) {
+            device = readProfileString(*file, "Devices", key, device);
+        }
+    }
+    return device;
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -105,5 +106,13 @@ private:
 // The device that stands for a Windows COM port number ("COM1" is /dev/ttyS0) unless a setting
 // names another one.
 std::string defaultComPortDevice(int number);
+
+// The settings file whose section "Devices" maps COM port numbers to devices (key "COMn").
+constexpr const char* comPortMapFileName = "cclSerial.ini";
+// The device of a COM port number: key "COMn" of section "Devices" in `userFile`, else in
+// `toolFile` (either may be empty), else the system default. The connection library and the
+// serial connection both go through it, so that a port means one device to both.
+std::string mappedComPortDevice(int number, const std::filesystem::path& userFile,
+                                const std::filesystem::path& toolFile);
 
 } // namespace platform

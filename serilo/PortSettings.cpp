@@ -17,7 +17,6 @@ namespace serilo {
 namespace {
 
 constexpr const char* section = "General";
-constexpr const char* settingsFileName = "cclSerial.ini";
 // A value no settings file holds, to tell a missing key from an empty value.
 constexpr const char* missingValue = "\x01missing\x01";
 
@@ -68,20 +67,15 @@ void SettingsFile::writeInt(const std::string& key, int value) const {
 }
 
 std::string SettingsFile::comPortDevice(int number) const {
-    const std::string key = "COM" + std::to_string(number);
-    const std::string fallback =
-        toolFile_.empty()
-            ? platform::defaultComPortDevice(number)
-            : platform::readProfileString(toolFile_, "Devices", key, platform::defaultComPortDevice(number));
-    return platform::readProfileString(userFile_, "Devices", key, fallback);
+    return platform::mappedComPortDevice(number, userFile_, toolFile_);
 }
 
 std::filesystem::path defaultUserSettingsFile() {
-    return platform::userConfigFolder() / settingsFileName;
+    return platform::userConfigFolder() / platform::comPortMapFileName;
 }
 
 std::filesystem::path defaultToolSettingsFile() {
-    return std::filesystem::path(platform::windows1252ToUtf8(FDgetenv("KSML_SYS"))) / settingsFileName;
+    return std::filesystem::path(platform::windows1252ToUtf8(FDgetenv("KSML_SYS"))) / platform::comPortMapFileName;
 }
 
 bool isLineFormat(int dataBits, int parity, int stopBits) {

@@ -7,11 +7,14 @@
 
 #include "lumeno/elements/Element.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class DNum;
 
@@ -113,6 +116,35 @@ public:
     // x moved up onto the step grid from Low, within Low ... High.
     double snapToStep(double x);
 
+    // --- Exchange with the controller, calibration and linearity protocol ------------------------
+
+    // Takes the value from the data block of the last transfer and moves the history values.
+    void readFromImage() override;
+    // Sends x to the controller through the host's channel; a local element takes it itself.
+    void putValue(double x) override;
+    void setToStdVal() override;
+    void evalOutputEquation() override;
+    void evalInputEquation() override;
+
+    // The calibration services of the host's connection, for analog inputs, analog outputs and
+    // counters only; any other element does nothing and getKaliData answers its assign type.
+    static constexpr std::size_t kaliBlockSize = 104;
+    int16_t getKaliData(uint8_t* block);
+    void setKaliData(uint8_t* block);
+    void getKaliStd(int16_t* first, int16_t* second, int16_t* third, int16_t* fourth);
+    void getPhysAct(int32_t* value);
+
+    void delLinearDaten() override;
+    void addLinearDaten(const std::string& set, const std::string& measured) override;
+    void getLinearDaten(int n, std::string& out) override;
+    void getLinearDaten3(int n, std::string& set, std::string& measured, std::string& deviation) override;
+    void getLinearDatum(std::string& out) override;
+    // Writes the list into the calibration block with today's date; a value that 16 bits cannot
+    // hold refuses the save (message 30025).
+    void saveLinearDaten() override;
+    // Reads the list from the calibration block while the list is empty.
+    void loadLinearDaten() override;
+
     // --- Start-value texts ------------------------------------------------------------------------
 
     // Reads a decimal ("§" first: in display units), hexadecimal, binary or NOVALUE text; `out`
@@ -156,6 +188,12 @@ private:
     std::string literalFor(double value) const;
     // Reports, once, that no widening divides the scale at the element's decimals.
     void reportUnfitScale();
+    // The value at the element's place in the data block, by its C type; nothing off the block.
+    std::optional<double> valueFromBlock() const;
+    bool isCalibrated() const;
+    // The element's description in the current language as 8-bit text.
+    std::string kaliName();
+    void addLinearEntry(double set, double measured);
 
     int32_t digits_ = 0;
     int32_t hexWidth_ = 0;
@@ -189,6 +227,9 @@ private:
     int previousYZoomIndex_ = 0;
     float yOffset_ = 0.0F;
     float previousYOffset_ = 0.0F;
+    // Set value, measured value, deviation.
+    std::vector<std::array<std::string, 3>> linearData_;
+    std::string linearDate_ = "---";
 };
 
 // The number of divisions of min ... max into equal 1-2-5 steps of 2 or more controller units;

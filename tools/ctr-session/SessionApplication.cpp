@@ -21,7 +21,7 @@ SessionApplication::SessionApplication(const std::filesystem::path& toolFolder)
     : menuTexts_("menues.txt", toolFolder) {}
 
 int SessionApplication::recordPanelMode() {
-    return 0;
+    return panelMode_;
 }
 
 int SessionApplication::startMode() {

@@ -13,8 +13,9 @@ class SessionApplication : public CommApplication {
 public:
     explicit SessionApplication(const std::filesystem::path& toolFolder);
 
-    // 0: no record panel.
+    // 0 (no record panel) until set.
     int recordPanelMode() override;
+    void setPanelMode(int mode) { panelMode_ = mode; }
     // 1: a visualisation with a controller.
     int startMode() override;
     std::u16string menuText(std::string_view key) override;
@@ -31,6 +32,7 @@ public:
 private:
     CLang menuTexts_;
     bool quitRequested_ = false;
+    int panelMode_ = 0;
 };
 
 // Prints a problem that the value interface reports as a run-time message: "message <n>: <text>".

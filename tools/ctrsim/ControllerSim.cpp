@@ -117,7 +117,26 @@ Delay lateAcknowledge(uint8_t cmd1, int lateMs, int responseMs) {
     };
 }
 
-Controller::Controller(Handler handler) : handler_(std::move(handler)) {
+std::optional<Fault::Kind> faultKind(const std::string& name) {
+    if (name == "drop") {
+        return Fault::Kind::Drop;
+    }
+    if (name == "garble") {
+        return Fault::Kind::Garble;
+    }
+    if (name == "late-ack") {
+        return Fault::Kind::LateAcknowledge;
+    }
+    if (name == "late-answer") {
+        return Fault::Kind::LateAnswer;
+    }
+    if (name == "noise") {
+        return Fault::Kind::Noise;
+    }
+    return std::nullopt;
+}
+
+Controller::Controller(Handler handler, Framing framing) : handler_(std::move(handler)), framing_(framing) {
     // Both sides are made close-on-exec as they are opened: a program started by another thread
     // in between would otherwise keep the line open.
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
@@ -179,6 +198,43 @@ void Controller::queueReply(Bytes reply) {
     queuedReplies_.push_back(std::move(reply));
 }
 
+void Controller::addFault(const Fault& fault) {
+    std::lock_guard lock(mutex_);
+    faults_.push_back(fault);
+}
+
+Bytes Controller::applyFaults(const Request& request, Bytes reply, int& lateMs, std::size_t& splitAt) {
+    for (Fault& fault : faults_) {
+        if (fault.cmd1 != request.cmd1 || fault.count <= 0 || reply.empty()) {
+            continue;
+        }
+        --fault.count;
+        // The byte that a fault hits: inside the answer behind the acknowledge when there is one.
+        const std::size_t middle = reply.size() > 1 ? 1 + (reply.size() - 1) / 2 : 0;
+        switch (fault.kind) {
+        case Fault::Kind::Drop:
+            reply.erase(reply.begin() + static_cast<std::ptrdiff_t>(middle));
+            break;
+        case Fault::Kind::Garble:
+            reply[middle] ^= 0x24;
+            break;
+        case Fault::Kind::LateAcknowledge:
+            lateMs = fault.lateMs;
+            splitAt = 0;
+            break;
+        case Fault::Kind::LateAnswer:
+            lateMs = fault.lateMs;
+            splitAt = 1;
+            break;
+        case Fault::Kind::Noise:
+            reply.insert(reply.begin(), {0x13, 0x55, 0x00, 0xFE});
+            break;
+        }
+        break;
+    }
+    return reply;
+}
+
 void Controller::send(const Bytes& bytes) {
     writeAll(bytes);
 }
@@ -225,21 +281,31 @@ void Controller::writeAll(const Bytes& bytes) {
 }
 
 void Controller::takeFrames(Bytes& pending) {
-    while (!pending.empty() && pending.size() >= std::size_t{pending[0]} + 6) {
-        const std::size_t length = std::size_t{pending[0]} + 6;
+    const bool serial = framing_ == Framing::Serial;
+    const std::size_t overhead = serial ? 4 : 6;
+    while (!pending.empty() && pending.size() >= std::size_t{pending[0]} + overhead) {
+        const std::size_t length = std::size_t{pending[0]} + overhead;
         Request request;
         request.frame.assign(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length));
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length));
         request.length = request.frame[0];
-        request.dst = request.frame[1];
-        request.src = request.frame[2];
-        request.cmd1 = request.frame[3];
-        request.cmd2 = request.frame[4];
-        request.data.assign(request.frame.begin() + 5, request.frame.end() - 1);
+        if (serial) {
+            request.cmd1 = request.frame[1];
+            request.cmd2 = request.frame[2];
+            request.data.assign(request.frame.begin() + 3, request.frame.end() - 1);
+        } else {
+            request.dst = request.frame[1];
+            request.src = request.frame[2];
+            request.cmd1 = request.frame[3];
+            request.cmd2 = request.frame[4];
+            request.data.assign(request.frame.begin() + 5, request.frame.end() - 1);
+        }
         request.checkOk = sum(request.frame) == acknowledge;
 
         Bytes reply;
         int busyMs = 0;
+        int lateMs = 0;
+        std::size_t splitAt = 0;
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request);
@@ -252,10 +318,19 @@ void Controller::takeFrames(Bytes& pending) {
             } else if (handler_) {
                 reply = handler_(request);
             }
+            reply = applyFaults(request, std::move(reply), lateMs, splitAt);
         }
         requestArrived_.notify_all();
         if (busyMs > 0 && !waitBusy(busyMs)) {
             return;
+        }
+        if (lateMs > 0) {
+            const std::size_t first = std::min(splitAt, reply.size());
+            writeAll(Bytes(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(first)));
+            if (!waitBusy(lateMs)) {
+                return;
+            }
+            reply.erase(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(first));
         }
         writeAll(reply);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 // A simulated controller on a pseudo-terminal: it speaks the controller's side of the connection
-// library's frames. The library opens devicePath() like a serial port; the simulator reads the
+// library's frames, or of the serial connection's own. The library opens devicePath() like a serial port; the simulator reads the
 // request frames from the other side and answers each with whatever its handler returns, so that
 // tests can script acknowledges, answers, silence, garbage, wrong check bytes and bursts.
 
@@ -23,6 +23,11 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t acknowledge = 0xAA;
 constexpr uint8_t refusal = 0x55;
+
+// How requests are framed: the connection library's [len][dst][src][cmd1][cmd2][data][check], or
+// the serial connection's [len][command][sub][data][check] (its command and sub-command arrive as
+// cmd1 and cmd2, dst and src stay 0).
+enum class Framing { Library, Serial };
 
 // One request frame as it arrived: [len][dst][src][cmd1][cmd2][data × len][check].
 struct Request {
@@ -85,9 +90,22 @@ using Delay = std::function<int(const Request&)>;
 // late, however often the sequence runs.
 Delay lateAcknowledge(uint8_t cmd1, int lateMs, int responseMs = 0);
 
+// What goes wrong on the line for the replies to a command: a byte dropped from the reply, one
+// byte changed, the acknowledge or the answer after it sent `lateMs` late, or noise bytes before
+// it. Each fault hits the next `count` requests with command `cmd1`.
+struct Fault {
+    enum class Kind { Drop, Garble, LateAcknowledge, LateAnswer, Noise };
+    Kind kind = Kind::Drop;
+    uint8_t cmd1 = 0;
+    int count = 1;
+    int lateMs = 1000;
+};
+// "drop", "garble", "late-ack", "late-answer" or "noise"; nothing for another name.
+std::optional<Fault::Kind> faultKind(const std::string& name);
+
 class Controller {
 public:
-    explicit Controller(Handler handler = standardController());
+    explicit Controller(Handler handler = standardController(), Framing framing = Framing::Library);
     // Stops the simulator's thread and closes the pseudo-terminal.
     ~Controller();
     Controller(const Controller&) = delete;
@@ -100,6 +118,7 @@ public:
     void setDelay(Delay delay);
     // The next requests get these replies, one each, before the handler is asked again.
     void queueReply(Bytes reply);
+    void addFault(const Fault& fault);
     // Sends bytes unasked, e.g. burst blocks.
     void send(const Bytes& bytes);
 
@@ -116,6 +135,9 @@ public:
 private:
     void run();
     void takeFrames(Bytes& pending);
+    // The reply as the faults for its request change it; `lateMs` and `splitAt` tell when and
+    // where its bytes are held back.
+    Bytes applyFaults(const Request& request, Bytes reply, int& lateMs, std::size_t& splitAt);
     void writeAll(const Bytes& bytes);
     // False when the simulator is stopped meanwhile.
     bool waitBusy(int ms) const;
@@ -130,6 +152,8 @@ private:
     mutable std::condition_variable requestArrived_;
     Handler handler_;
     Delay delay_;
+    Framing framing_;
+    std::vector<Fault> faults_;
     std::deque<Bytes> queuedReplies_;
     std::vector<Request> requests_;
     std::mutex writeMutex_;

@@ -2,18 +2,27 @@
 // acknowledges requests on it until it is interrupted.
 //
 //   ctrsim [--response MS] [--late CMD1:MS]
+//   ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]
 //
+// --serial: the serial connection's frames, answered by a controller holding the values of
+//         tests/fixtures/serial-link (in the byte order of --mf, in the communication style of
+//         --style); --fault: the replies to the next COUNT requests with command CMD suffer KIND:
+//         drop (a byte lost), garble (a byte changed), late-ack, late-answer (a second late) or
+//         noise (bytes before the reply).
 // --response: every request is answered MS milliseconds after it arrived.
 // --late: a request with command CMD1 is answered MS milliseconds late, unless it repeats the
 //         request before it; the library's repeats then meet a controller that answers both.
 
 #include "tools/ctrsim/ControllerSim.h"
+#include "tools/ctrsim/SerialController.h"
 
 #include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -27,7 +36,8 @@ std::optional<int> number(std::string_view text, int max) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: ctrsim [--response MS] [--late CMD1:MS]\n");
+    std::fprintf(stderr, "usage: ctrsim [--response MS] [--late CMD1:MS]\n"
+                         "       ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]\n");
     return 2;
 }
 
@@ -38,8 +48,16 @@ int main(int argc, char** argv) {
     int responseMs = 0;
     std::optional<int> lateCommand;
     int lateMs = 0;
+    bool serial = false;
+    int memoryFormat = 0;
+    int style = 2;
+    std::vector<ctrsim::Fault> faults;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
+        if (option == "--serial") {
+            serial = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return usage();
         }
@@ -61,9 +79,31 @@ int main(int argc, char** argv) {
                 return usage();
             }
             lateMs = *ms;
+        } else if (option == "--mf" || option == "--style") {
+            const std::optional<int> parsed = number(value, 2);
+            if (!parsed || (option == "--style" && *parsed == 0)) {
+                return usage();
+            }
+            (option == "--mf" ? memoryFormat : style) = *parsed;
+        } else if (option == "--fault") {
+            const std::size_t first = value.find(':');
+            const std::size_t second = value.find(':', first == std::string_view::npos ? first : first + 1);
+            if (second == std::string_view::npos) {
+                return usage();
+            }
+            const std::optional<ctrsim::Fault::Kind> kind = ctrsim::faultKind(std::string(value.substr(0, first)));
+            const std::optional<int> command = number(value.substr(first + 1, second - first - 1), 255);
+            const std::optional<int> count = number(value.substr(second + 1), 1000000);
+            if (!kind || !command || !count) {
+                return usage();
+            }
+            faults.push_back({*kind, static_cast<uint8_t>(*command), *count, 1000});
         } else {
             return usage();
         }
+    }
+    if (!serial && (memoryFormat != 0 || style != 2 || !faults.empty())) {
+        return usage();
     }
 
     sigset_t signals;
@@ -76,7 +116,12 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < memory.size(); ++i) {
         memory[i] = static_cast<uint8_t>(i * 7);
     }
-    ctrsim::Controller controller(ctrsim::standardController(memory));
+    ctrsim::SerialController serialController(ctrsim::demoSerialState(memoryFormat, style - 1));
+    ctrsim::Controller controller(serial ? serialController.handler() : ctrsim::standardController(memory),
+                                  serial ? ctrsim::Framing::Serial : ctrsim::Framing::Library);
+    for (const ctrsim::Fault& fault : faults) {
+        controller.addFault(fault);
+    }
     if (controller.devicePath().empty()) {
         std::fprintf(stderr, "ctrsim: no pseudo-terminal\n");
         return 1;

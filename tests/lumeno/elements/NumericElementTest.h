@@ -29,10 +29,10 @@ struct NumShape {
     double alarm1Low = 0.0;
     double alarm1High = 100.0;
     double defaultValue = 0.0;
-    std::u16string unit;
-    std::u16string format;
+    std::u16string unit{};
+    std::u16string format{};
     // Empty: a name of its own.
-    std::string name;
+    std::string name{};
     int16_t assignType = 1;
 };
 

@@ -1,0 +1,490 @@
+#include "common/CSerialConnection.h"
+
+#include "common/CCommInterface.h"
+#include "platform/ByteOrder.h"
+#include "platform/Clock.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t acknowledge = 0xAA;
+constexpr int32_t portNotOpened = 10043;
+constexpr std::size_t statusCopyLength = 256;
+constexpr std::array<uint8_t, 10> startData{6, 3, 1, 8, 0, 4, 8, 30, 8, 34};
+constexpr int longAnswerHead = 10;
+
+uint8_t byteSum(const uint8_t* bytes, std::size_t n) {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sum += bytes[i];
+    }
+    return static_cast<uint8_t>(sum);
+}
+
+} // namespace
+
+SerialTiming readSerialTiming(const std::function<std::string(const char*, const char*)>& lookup) {
+    SerialTiming timing;
+    const struct {
+        const char* key;
+        int SerialTiming::*field;
+    } keys[] = {
+        {"ErrorTime", &SerialTiming::errorTime},
+        {"ResponseTime", &SerialTiming::responseTime},
+        {"CtrResponseTime", &SerialTiming::ctrResponseTime},
+        {"DelayBetweenRequests", &SerialTiming::delayBetweenRequests},
+        {"ReadIntervalTimeout", &SerialTiming::readIntervalTimeout},
+        {"ReadTotalTimeoutMultiplier", &SerialTiming::readTotalTimeoutMultiplier},
+        {"ReadTotalTimeoutConstant", &SerialTiming::readTotalTimeoutConstant},
+        {"WriteTotalTimeoutMultiplier", &SerialTiming::writeTotalTimeoutMultiplier},
+        {"WriteTotalTimeoutConstant", &SerialTiming::writeTotalTimeoutConstant},
+    };
+    for (const auto& key : keys) {
+        const std::string defaultText = std::to_string(timing.*key.field);
+        // A negative pause would wait forever in the port's arithmetic; it counts as none.
+        timing.*key.field = std::max(0, platform::atoiC(lookup(key.key, defaultText.c_str())));
+    }
+    return timing;
+}
+
+// --- Construction ----------------------------------------------------------------------------
+
+CSerialConnection::CSerialConnection(int port, SerialConnectionOptions options)
+    : CSerialInterface(options.devicePath, options.messages), options_(std::move(options)), port_(port) {
+    memoryFormat = options_.memoryFormat;
+    if (openPort(port) != 0) {
+        openFailed_ = true;
+        return;
+    }
+    setLineSettings(options_.baudRate == 9600 ? 9600 : 38400, 8, 0, 0);
+    if (options_.comStyle == 0) {
+        std::lock_guard line(lineLock_);
+        sendFrame(ctrcmd::start, 0, startData.data(), static_cast<int>(startData.size()));
+    }
+    if (options_.readerThread) {
+        reader_.start([this](const platform::StopToken& stop) { readerCycle(stop); });
+    } else {
+        applyTimeouts();
+    }
+}
+
+void CSerialConnection::pollCycle(bool parameterCycle) {
+    std::lock_guard line(lineLock_);
+    pollOnce(parameterCycle, ++cycles_);
+}
+
+CSerialConnection::~CSerialConnection() {
+    stop_ = true;
+    stopEvent_.set();
+    stopWaits();
+    reader_.requestStop();
+    reader_.join();
+    close();
+}
+
+bool CSerialConnection::pause(int ms) {
+    if (ms <= 0) {
+        return !stopping();
+    }
+    return !stopEvent_.wait(static_cast<uint32_t>(ms));
+}
+
+// --- The line --------------------------------------------------------------------------------
+
+int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* data, int n) {
+    if (n < 0 || n > maxFrameData) {
+        return -1;
+    }
+    std::array<uint8_t, maxFrameData + 4> frame{};
+    frame[0] = static_cast<uint8_t>(n);
+    frame[1] = command;
+    frame[2] = sub;
+    if (n > 0) {
+        std::memcpy(frame.data() + 3, data, static_cast<std::size_t>(n));
+    }
+    frame[static_cast<std::size_t>(n) + 3] =
+        static_cast<uint8_t>(acknowledge - byteSum(frame.data(), static_cast<std::size_t>(n) + 3));
+
+    std::lock_guard line(lineLock_);
+    uint8_t answer = 0;
+    int got = 0;
+    for (int attempt = 0; attempt < frameTries && !stopping(); ++attempt) {
+        write(frame.data(), n + 4);
+        pause(options_.timing.responseTime);
+        got = read(&answer, 1);
+        if (stopping()) {
+            return -1;
+        }
+        if (got <= 0) {
+            pause(options_.timing.retryPause);
+        }
+        if (got == 1 && answer == acknowledge) {
+            return 0;
+        }
+        if (got == 0 || got == 1) {
+            pause(options_.timing.errorTime);
+            purge();
+        }
+    }
+    return -1;
+}
+
+int CSerialConnection::receiveAnswer(uint8_t* buffer) {
+    uint8_t length = 0;
+    int got = 0;
+    for (int attempt = 0; attempt < lengthTries; ++attempt) {
+        got = read(&length, 1);
+        if (stopping()) {
+            return 0;
+        }
+        if (got == 1) {
+            break;
+        }
+        if (got < 0) {
+            pause(options_.timing.retryPause);
+        }
+    }
+    if (got != 1) {
+        return -1;
+    }
+    uint8_t head[2];
+    if (read(head, 2) != 2) {
+        return -1;
+    }
+    if (length > 0 && read(buffer, length) != length) {
+        return -1;
+    }
+    uint8_t check = 0;
+    if (read(&check, 1) != 1) {
+        return -1;
+    }
+    const uint8_t sum = static_cast<uint8_t>(length + byteSum(head, 2) + byteSum(buffer, length) + check);
+    if (sum != acknowledge) {
+        purge();
+        return -1;
+    }
+    return length;
+}
+
+int CSerialConnection::readMemory(uint8_t command, int area, int offset, int length, uint8_t* buffer) {
+    uint32_t address = static_cast<uint32_t>(offset) + static_cast<uint32_t>(area) * 65536U;
+    int done = 0;
+    int emptyAnswers = 0;
+    while (done < length) {
+        const int chunk = std::min(maxMemoryChunk, length - done);
+        std::array<uint8_t, 4> word{};
+        platform::storeLittleEndian(word.data(), address);
+        std::array<uint8_t, 256> answer{};
+        int n = -1;
+        {
+            std::lock_guard line(lineLock_);
+            if (sendFrame(command, static_cast<uint8_t>(chunk), word.data(), 4) != 0) {
+                return -1;
+            }
+            pause(options_.timing.ctrResponseTime);
+            n = receiveAnswer(answer.data());
+            pause(options_.timing.delayBetweenRequests);
+        }
+        if (n < 0 || stopping()) {
+            return -1;
+        }
+        if (n == 0) {
+            // A controller that answers without data would otherwise be asked for ever while the
+            // line lock keeps every other exchange waiting.
+            if (++emptyAnswers >= emptyMemoryAnswers) {
+                return -1;
+            }
+            continue;
+        }
+        // Bytes beyond what was asked for have no place in the caller's buffer.
+        n = std::min(n, length - done);
+        std::memcpy(buffer + done, answer.data(), static_cast<std::size_t>(n));
+        done += n;
+        address += static_cast<uint32_t>(n);
+    }
+    return 0;
+}
+
+// --- The reader thread -----------------------------------------------------------------------
+
+void CSerialConnection::applyTimeouts() {
+    const SerialTiming& t = options_.timing;
+    setTimeouts({static_cast<uint32_t>(t.readIntervalTimeout), static_cast<uint32_t>(t.readTotalTimeoutMultiplier),
+                 static_cast<uint32_t>(t.readTotalTimeoutConstant), static_cast<uint32_t>(t.writeTotalTimeoutMultiplier),
+                 static_cast<uint32_t>(t.writeTotalTimeoutConstant)});
+}
+
+void CSerialConnection::readerCycle(const platform::StopToken& stop) {
+    const SerialTiming& t = options_.timing;
+    applyTimeouts();
+    if (!pause(300)) {
+        return;
+    }
+    {
+        std::lock_guard images(imageLock_);
+        std::memset(memoryImage(displayArea), 0, memoryImageSize);
+    }
+    keyReleaseTime_ = 0;
+    uint64_t cycle = 0;
+    while (!stopping() && !stop.stopRequested()) {
+        ++cycle;
+        {
+            std::lock_guard line(lineLock_);
+            const bool parameterCycle = parameterRequest_.wait(0);
+            if (parameterCycle) {
+                parameterRequest_.reset();
+            }
+            pollOnce(parameterCycle, cycle);
+        }
+        const uint32_t release = keyReleaseTime_.load();
+        if (release != 0 && static_cast<int32_t>(platform::clock().tickCount() - release) >= 0) {
+            keyReleaseTime_ = 0;
+            std::lock_guard line(lineLock_);
+            sendFrame(ctrcmd::displayControl, 255, nullptr, 0);
+        }
+        ++cycles_;
+        pause(t.delayBetweenRequests);
+    }
+}
+
+void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
+    if (cycle >= 4 && (cycle - 4) % 3 == 0 && options_.displayGraphic) {
+        takeDisplayUpdate();
+        std::array<uint8_t, displayLength> display{};
+        if (readMemory(ctrcmd::readMemory, 0, displayOffset, displayLength, display.data()) == 0) {
+            std::lock_guard images(imageLock_);
+            std::memcpy(memoryImage(displayArea), display.data(), display.size());
+            setDisplayUpdate();
+        }
+    }
+    if (sendFrame(parameterCycle ? ctrcmd::pollWithParameters : ctrcmd::poll, 0, nullptr, 0) != 0) {
+        online_ = 0;
+        return;
+    }
+    pause(options_.timing.ctrResponseTime);
+    std::array<uint8_t, 256> answer{};
+    const int n = receiveAnswer(answer.data());
+    if (n > 0 && takeAnswer(answer.data(), n, parameterCycle)) {
+        online_ = 1;
+    }
+}
+
+bool CSerialConnection::takeAnswer(const uint8_t* answer, int n, bool parameterCycle) {
+    if (options_.comStyle != 0 && n >= 2 && answer[0] == 0 && answer[1] == 1) {
+        if (n < longAnswerHead) {
+            return false;
+        }
+        auto headNumber = [&](int at) {
+            const uint16_t raw = platform::loadLittleEndian<uint16_t>(answer + at);
+            return static_cast<int>(reversedOrder() ? platform::byteSwap(raw) : raw);
+        };
+        const int ioLength = headNumber(2);
+        const int flagLength = headNumber(4);
+        const int paramLength = headNumber(6);
+        const bool beyondImage = ioLength + flagLength > static_cast<int>(memoryImageSize) ||
+                                 paramLength > static_cast<int>(memoryImageSize);
+        const bool beyondList = (options_.ioLength > 0 && ioLength > options_.ioLength) ||
+                                (options_.flagLength > 0 && flagLength > options_.flagLength) ||
+                                (options_.paramLength > 0 && paramLength > options_.paramLength);
+        if (beyondImage || beyondList) {
+            return false;
+        }
+        if (!readLongAnswer(answer, n, ioLength + flagLength, paramLength)) {
+            return false;
+        }
+        if (!parameterCycle) {
+            flagOffset_ = ioLength;
+        } else {
+            parameterDone_.set();
+        }
+        return true;
+    }
+    std::lock_guard images(imageLock_);
+    if (options_.comStyle != 0) {
+        flagOffset_ = answer[0];
+        if (n > 4) {
+            std::memcpy(memoryImage(statusArea), answer + 4, std::min<std::size_t>(n - 4, statusCopyLength));
+        }
+        return true;
+    }
+    std::memcpy(memoryImage(statusArea), answer, std::min<std::size_t>(n, statusCopyLength));
+    flagOffset_ = 0;
+    return true;
+}
+
+bool CSerialConnection::readLongAnswer(const uint8_t* first, int n, int statusLength, int paramLength) {
+    // The parts are gathered first and reach the images together, so that a broken continuation
+    // leaves the images as the last whole answer made them.
+    std::vector<uint8_t> status(static_cast<std::size_t>(statusLength));
+    std::vector<uint8_t> params(static_cast<std::size_t>(paramLength));
+    std::size_t statusDone = 0;
+    std::size_t paramsDone = 0;
+    std::array<uint8_t, 256> answer{};
+    std::memcpy(answer.data(), first, static_cast<std::size_t>(n));
+    std::size_t at = longAnswerHead;
+    std::size_t length = static_cast<std::size_t>(n);
+    int frame = 1;
+    for (;;) {
+        const std::size_t statusPart = std::min(status.size() - statusDone, length - at);
+        std::memcpy(status.data() + statusDone, answer.data() + at, statusPart);
+        statusDone += statusPart;
+        at += statusPart;
+        const std::size_t paramPart = std::min(params.size() - paramsDone, length - at);
+        std::memcpy(params.data() + paramsDone, answer.data() + at, paramPart);
+        paramsDone += paramPart;
+        if (statusDone == status.size() && paramsDone == params.size()) {
+            break;
+        }
+        if (frame > 255 || sendFrame(ctrcmd::poll, static_cast<uint8_t>(frame), nullptr, 0) != 0) {
+            return false;
+        }
+        ++frame;
+        pause(options_.timing.ctrResponseTime);
+        const int next = receiveAnswer(answer.data());
+        // An empty continuation would ask for ever.
+        if (next <= 0) {
+            return false;
+        }
+        length = static_cast<std::size_t>(next);
+        at = 0;
+    }
+    std::lock_guard images(imageLock_);
+    std::memcpy(memoryImage(statusArea), status.data(), status.size());
+    std::memcpy(memoryImage(parameterArea), params.data(), params.size());
+    return true;
+}
+
+// --- Requests of the rest of the system ------------------------------------------------------
+
+int32_t CSerialConnection::getOnlineState() {
+    deliverPendingMessages();
+    return online_.load();
+}
+
+int32_t CSerialConnection::readParameters() {
+    if (online_ == 0) {
+        return -1;
+    }
+    parameterDone_.reset();
+    parameterRequest_.set();
+    platform::Event* events[] = {&parameterDone_, &stopEvent_};
+    if (platform::waitAny(events, parameterWaitMs) != 0) {
+        return -2;
+    }
+    parameterDone_.reset();
+    return 0;
+}
+
+int32_t CSerialConnection::sendParameterBlock(int16_t* block) {
+    const uint16_t raw = platform::loadLittleEndian<uint16_t>(block);
+    const int16_t length = static_cast<int16_t>(reversedOrder() ? platform::byteSwap(raw) : raw);
+    if (length < 0) {
+        return negativeLength;
+    }
+    uint8_t* image = memoryImage(parameterArea);
+    // The block becomes the image in both cases, so that what goes out is the block the caller
+    // gave, and the image shows what the controller was sent.
+    {
+        std::lock_guard images(imageLock_);
+        std::memmove(image, block, static_cast<std::size_t>(length));
+    }
+    if (online_ == 0) {
+        return -1;
+    }
+    std::lock_guard line(lineLock_);
+    int piece = 0;
+    for (int sent = 0; sent < length; sent += maxFrameData, ++piece) {
+        const int n = std::min(maxFrameData, length - sent);
+        if (sendFrame(ctrcmd::parameterPiece, static_cast<uint8_t>(piece), image + sent, n) != 0) {
+            return pieceFailed;
+        }
+    }
+    return 0;
+}
+
+int32_t CSerialConnection::sendParameters() {
+    return sendParameterBlock(reinterpret_cast<int16_t*>(memoryImage(parameterArea)));
+}
+
+void CSerialConnection::sendKey(int32_t code) {
+    if (protocolLock_) {
+        return;
+    }
+    std::lock_guard line(lineLock_);
+    sendFrame(ctrcmd::displayControl, 254, nullptr, 0);
+    sendFrame(ctrcmd::key, static_cast<uint8_t>(code >= 256 ? code - 128 : code), nullptr, 0);
+    const uint32_t release = platform::clock().tickCount() + keyReleaseMs;
+    keyReleaseTime_ = release == 0 ? 1 : release;
+}
+
+void CSerialConnection::execCFunc(int32_t number) {
+    if (online_ == 0) {
+        return;
+    }
+    std::lock_guard line(lineLock_);
+    sendFrame(ctrcmd::cFunction, static_cast<uint8_t>(number), nullptr, 0);
+}
+
+void CSerialConnection::lock() {
+    lineLock_.lock();
+    protocolLock_ = true;
+}
+
+void CSerialConnection::unlock() {
+    protocolLock_ = false;
+    lineLock_.unlock();
+}
+
+bool CSerialConnection::canClose(std::u16string& reason) {
+    if (protocolLock_) {
+        reason = u"Der Download der Protokolldaten ist noch nicht beendet.";
+        return false;
+    }
+    return true;
+}
+
+bool CSerialConnection::getErrorText(std::u16string& text) {
+    if (!openFailed_) {
+        return false;
+    }
+    std::u16string format = options_.messageText ? options_.messageText(portNotOpened) : std::u16string(u"%d");
+    const std::u16string number = platform::windows1252ToUtf16(std::to_string(port_));
+    const std::size_t at = format.find(u"%d");
+    if (at != std::u16string::npos) {
+        format.replace(at, 2, number);
+    }
+    text = format;
+    return true;
+}
+
+int32_t CSerialConnection::getProtocolKind() {
+    lock();
+    std::array<uint8_t, 256> answer{};
+    int n = -1;
+    if (sendFrame(ctrcmd::protocolHeader, 0, nullptr, 0) == 0) {
+        pause(options_.timing.ctrResponseTime);
+        n = receiveAnswer(answer.data());
+    }
+    unlock();
+    if (n < 5) {
+        return 0;
+    }
+    return std::memcmp(answer.data(), "PROT", 4) == 0 ? 1 : 2;
+}
+
+int32_t CSerialConnection::requestProtocol(int32_t record) {
+    std::lock_guard line(lineLock_);
+    std::array<uint8_t, 4> data{};
+    platform::storeLittleEndian(data.data(), record);
+    if (sendFrame(ctrcmd::protocolRecord, 0, data.data(), 4) != 0) {
+        return -1;
+    }
+    pause(options_.timing.ctrResponseTime);
+    std::array<uint8_t, 256> answer{};
+    return receiveAnswer(answer.data());
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+// One COM port as the serial connection uses it: opened blocking by its number, 8N1 at the stored
+// baud rate, with the Windows-style time-outs the connection's reads count on. The number becomes
+// a device through the same "[Devices]" map as the connection library's.
+
+#include "interfaces/PlugInHost.h"
+#include "platform/SerialPort.h"
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// The device of a COM port number (1 to 6) for a program whose tool folder is `toolFolder`: key
+// "COMn" of section "Devices" in the per-user "cclSerial.ini", else in the tool folder's, else
+// the system default.
+std::string serialDeviceOfPort(int number, const std::filesystem::path& toolFolder);
+
+class CSerialInterface {
+public:
+    static constexpr int lowestPort = 1;
+    static constexpr int highestPort = 6;
+
+    // `devicePath` turns a port number into the device to open; `messages` gets the numbered
+    // run-time messages and may be null. Messages go to it only on the thread that made the
+    // interface: those of another thread wait for deliverPendingMessages there, because the sink
+    // reaches the plug-in, which a worker must not call.
+    CSerialInterface(std::function<std::string(int)> devicePath, RuntimeMessageSink* messages);
+    ~CSerialInterface();
+    CSerialInterface(const CSerialInterface&) = delete;
+    CSerialInterface& operator=(const CSerialInterface&) = delete;
+
+    // Remembers the number and opens the port blocking.
+    int openPort(int port);
+    // 0 success; -1 with 10011 when the port is already open, -1 with 10010 for a number outside
+    // 1 to 6; -2 when the device cannot be opened.
+    int open(int port, int overlapped);
+    // Stores the line settings and applies them to the open port.
+    void setLineSettings(int baud, uint8_t dataBits, uint8_t parity, uint8_t stopBits);
+    void close();
+    // The bytes moved; -1 with 10012 (read) or 10015 (write) on a closed port, -2 with 10013 or
+    // 10016 when the device fails. A read that is stopped moves nothing.
+    int read(void* buffer, int n);
+    int write(const void* buffer, int n);
+    // Drops what is pending in both directions.
+    void purge();
+    void setTimeouts(const platform::SerialTimeouts& timeouts);
+    // On the thread that made the interface: raises what other threads raised meanwhile (at most
+    // the last maxPendingMessages, so that a line that fails every cycle cannot pile them up).
+    void deliverPendingMessages();
+    static constexpr std::size_t maxPendingMessages = 16;
+    bool isPortOpen() const { return port_.isOpen(); }
+    int portNumber() const { return portNumber_; }
+    int baudRate() const { return baudRate_; }
+
+protected:
+    // Ends the reads and writes that wait, now and later, so that a closing owner is not held up
+    // by a silent line.
+    void stopWaits() { port_.stop(); }
+    intptr_t portHandle() const { return port_.handle(); }
+
+private:
+    void raise(int32_t number);
+
+    std::function<std::string(int)> devicePath_;
+    RuntimeMessageSink* messages_;
+    const std::thread::id owner_;
+    std::mutex pendingLock_;
+    std::deque<int32_t> pending_;
+    platform::SerialPort port_;
+    int portNumber_ = 0;
+    int baudRate_ = 38400;
+    uint8_t dataBits_ = 8;
+    uint8_t parity_ = 0;
+    uint8_t stopBits_ = 0;
+    // 0 blocking reads and writes; nothing switches it.
+    int overlapped_ = 0;
+};

@@ -1,0 +1,138 @@
+// ctr-session on the serial link: the simulated controller on a pseudo-terminal holds the values of
+// the serial-link fixture, and the session reads, writes and downloads as a receiving panel does.
+
+#include "support/TempFolder.h"
+#include "tools/LumenoDumpRun.h"
+#include "tools/ctrsim/ControllerSim.h"
+#include "tools/ctrsim/SerialController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
+
+void copySerialLinkProject(const TempFolder& folder) {
+    const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "serial-link";
+    for (const char* name : {"modul.xml", "struct.lst", "statmach.txt", "config.ini"}) {
+        std::filesystem::copy_file(fixture / name, folder / name);
+    }
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        found.push_back(line);
+    }
+    return found;
+}
+
+const std::string fixtureValues = "1\tTank.Level\t1234\n"
+                                  "2\tTank.Full\t1\n"
+                                  "3\tPump.On\t1\n"
+                                  "4\tPump.Speed\t750\n"
+                                  "5\tPump.Strokes\t123456\n"
+                                  "6\tPump.Runtime\t8130000\n"
+                                  "7\tCtrl.Setpoint\t4500\n"
+                                  "8\tCtrl.Gain\t2.5\n"
+                                  "9\tCtrl.Limit\t900\n"
+                                  "10\tCtrl.Mode\t3\n"
+                                  "11\tCtrl.Offset\t-42\n";
+
+} // namespace
+
+TEST(CtrSessionSerial, ReadsTheFixturesValuesAndIsOnline) {
+    const TempFolder project;
+    copySerialLinkProject(project);
+    ctrsim::SerialController model(ctrsim::demoSerialState());
+    ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device",
+                                                     controller.devicePath(), "--fetch-params", "--read", "--seconds",
+                                                     "1"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, fixtureValues + "online 1\n");
+}
+
+TEST(CtrSessionSerial, WritesKeysFunctionsAndParametersInBothByteOrders) {
+    for (const int memoryFormat : {0, 1}) {
+        SCOPED_TRACE(memoryFormat);
+        const TempFolder project;
+        copySerialLinkProject(project);
+        ctrsim::SerialController model(ctrsim::demoSerialState(memoryFormat));
+        ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+        const Outcome outcome = runTool(
+            sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(), "--mf",
+                             std::to_string(memoryFormat), "--fetch-params", "--write", "7=4321", "--write", "8=0.75",
+                             "--write", "9=901", "--key", "300", "--cfunc", "5", "--send-params", "--read", "--seconds",
+                             "1"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        const std::vector<std::string> out = lines(outcome.out);
+        ASSERT_EQ(out.size(), 12U) << outcome.out;
+        EXPECT_EQ(out[6], "7\tCtrl.Setpoint\t4321");
+        EXPECT_EQ(out[7], "8\tCtrl.Gain\t0.75");
+        EXPECT_EQ(out[8], "9\tCtrl.Limit\t901");
+        EXPECT_EQ(out[11], "online 1");
+        const ctrsim::SerialControllerState state = model.state();
+        EXPECT_EQ(state.keys, (std::vector<uint8_t>{172}));
+        EXPECT_EQ(state.cFunctions, (std::vector<uint8_t>{5}));
+        // The parameter image went back whole, with the written limit in the controller's order.
+        const std::size_t lowByte = memoryFormat == 1 ? 11 : 8;
+        const std::size_t secondByte = memoryFormat == 1 ? 10 : 9;
+        EXPECT_EQ(state.parameters[lowByte], 901 & 0xFF);
+        EXPECT_EQ(state.parameters[secondByte], 901 >> 8);
+    }
+}
+
+TEST(CtrSessionSerial, ThePlainProtocolArrivesAsThreeRecords) {
+    const TempFolder project;
+    copySerialLinkProject(project);
+    ctrsim::SerialController model(ctrsim::demoSerialState());
+    ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device",
+                                                     controller.devicePath(), "--protocol", "--seconds", "0.5"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::vector<std::string> out = lines(outcome.out);
+    ASSERT_EQ(out.size(), 4U) << outcome.out;
+    const std::string date = std::to_string(2026 << 16 | 3 << 8 | 7);
+    const int time = 5000 + 4 * 60000 + 3 * 3600000;
+    const std::string stamps[] = {date + " " + std::to_string(time), date + " " + std::to_string(time + 1000),
+                                  date + " " + std::to_string(time + 1000)};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(out[i].rfind("record " + stamps[i] + " ", 0), 0U) << out[i];
+    }
+    EXPECT_EQ(out[3], "online 1");
+}
+
+TEST(CtrSessionSerial, ASilentDeviceStaysOfflineAndReadsNoValues) {
+    const TempFolder project;
+    copySerialLinkProject(project);
+    ctrsim::Controller controller([](const ctrsim::Request&) { return ctrsim::Bytes{}; }, ctrsim::Framing::Serial);
+    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device",
+                                                     controller.devicePath(), "--read", "--seconds", "0.5"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::vector<std::string> out = lines(outcome.out);
+    ASSERT_EQ(out.size(), 12U);
+    EXPECT_EQ(out[0], "1\tTank.Level\tnovalue");
+    EXPECT_EQ(out[11], "online 0");
+}
+
+TEST(CtrSessionSerial, BadSerialSwitchesAreUsageErrors) {
+    const TempFolder project;
+    copySerialLinkProject(project);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--style", "3"}, {"--mf", "2"}, {"--seconds", "-1"}, {"--write", "7"}, {"--write", "x=1"},
+        {"--key", "abc"}, {"--device"},
+    };
+    for (const std::vector<std::string>& extra : cases) {
+        std::vector<std::string> switches = {"--project", project.path().string()};
+        switches.insert(switches.end(), extra.begin(), extra.end());
+        const Outcome outcome = runTool(sessionProgram, switches);
+        EXPECT_EQ(outcome.exitCode, 2) << extra[0];
+    }
+}

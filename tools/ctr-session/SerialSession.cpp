@@ -1,0 +1,248 @@
+#include "SerialSession.h"
+
+#include "common/CSerialConnection.h"
+#include "interfaces/PlugIn.h"
+#include "interfaces/PlugInMessages.h"
+#include "interfaces/struct_list.h"
+#include "platform/ByteOrder.h"
+#include "platform/Clock.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+constexpr double maxSeconds = 24.0 * 3600.0;
+
+std::optional<int32_t> intArgument(std::string_view text, int32_t lowest, int32_t highest) {
+    const std::optional<int32_t> value = platform::parseIntStrict(text);
+    if (!value || *value < lowest || *value > highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The seconds since `start`.
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void waitUntil(std::chrono::steady_clock::time_point start, double seconds) {
+    const double left = seconds - secondsSince(start);
+    if (left > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    }
+}
+
+std::string hexText(const uint8_t* bytes, std::size_t n) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(n * 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+void printProtocol(CConnection& connection, CCommInterface& comm) {
+    const int32_t kind = connection.getProtocolKind();
+    if (kind != 2) {
+        std::cout << "protocol " << kind << '\n';
+        return;
+    }
+    std::size_t size = 8;
+    for (const comm_element& element : comm.ioList()) {
+        size += static_cast<std::size_t>(std::max(element.size, 0));
+    }
+    std::vector<char> record(size);
+    // Polling pauses for the download, as it does for the program's.
+    connection.lock();
+    while (connection.readProtocolRecordPlain(comm.ioList(), record.data())) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+        std::cout << "record " << platform::loadLittleEndian<int32_t>(bytes) << ' '
+                  << platform::loadLittleEndian<int32_t>(bytes + 4) << ' ' << hexText(bytes + 8, size - 8) << '\n';
+    }
+    connection.unlock();
+}
+
+void printValues(CCommInterface& comm) {
+    const double noValue = std::ldexp(1.0, 63);
+    const struct_list list("struct.lst", nullptr);
+    for (const struct_entry& entry : list.entries()) {
+        double value = 0.0;
+        const int32_t result = comm.readDouble(entry.id, value);
+        std::cout << entry.id << '\t' << entry.path << '\t'
+                  << (result != 0 || value == noValue ? std::string("novalue") : platform::formatC("%.10g", value))
+                  << '\n';
+    }
+}
+
+} // namespace
+
+SwitchResult parseSerialSwitch(int argc, char** argv, int& index, SessionOptions& options) {
+    const std::string_view arg = argv[index];
+    auto flag = [&](std::string_view name, bool& target) {
+        if (arg != name) {
+            return false;
+        }
+        target = true;
+        return true;
+    };
+    if (flag("--fetch-params", options.fetchParams) || flag("--send-params", options.sendParams) ||
+        flag("--protocol", options.protocol) || flag("--read", options.read)) {
+        return SwitchResult::Taken;
+    }
+    const bool withValue = arg == "--device" || arg == "--seconds" || arg == "--style" || arg == "--mf" ||
+                           arg == "--baud" || arg == "--write" || arg == "--key" || arg == "--cfunc";
+    if (!withValue) {
+        return SwitchResult::NotMine;
+    }
+    if (index + 1 >= argc) {
+        return SwitchResult::Error;
+    }
+    const std::string_view value = argv[++index];
+    if (arg == "--device") {
+        options.device = value;
+        return value.empty() ? SwitchResult::Error : SwitchResult::Taken;
+    }
+    if (arg == "--seconds") {
+        const std::optional<double> seconds = platform::parseDoubleStrict(value);
+        if (!seconds || !(*seconds >= 0.0 && *seconds <= maxSeconds)) {
+            return SwitchResult::Error;
+        }
+        options.seconds = *seconds;
+        return SwitchResult::Taken;
+    }
+    if (arg == "--write") {
+        const std::size_t equals = value.find('=');
+        const std::optional<int32_t> id =
+            equals == std::string_view::npos ? std::nullopt : intArgument(value.substr(0, equals), 1, maxElementId);
+        const std::optional<double> number =
+            id ? platform::parseDoubleStrict(value.substr(equals + 1)) : std::optional<double>();
+        if (!number) {
+            return SwitchResult::Error;
+        }
+        options.writes.emplace_back(*id, *number);
+        return SwitchResult::Taken;
+    }
+    struct Number {
+        std::string_view name;
+        int32_t lowest;
+        int32_t highest;
+    };
+    const Number numbers[] = {{"--style", 1, 2}, {"--mf", 0, 1}, {"--baud", 1, 4000000}, {"--key", 0, 383},
+                              {"--cfunc", 0, 255}};
+    for (const Number& number : numbers) {
+        if (arg != number.name) {
+            continue;
+        }
+        const std::optional<int32_t> parsed = intArgument(value, number.lowest, number.highest);
+        if (!parsed) {
+            return SwitchResult::Error;
+        }
+        if (arg == "--style") {
+            options.comStyle = *parsed - 1;
+        } else if (arg == "--mf") {
+            options.memoryFormat = *parsed;
+        } else if (arg == "--baud") {
+            options.baudRate = *parsed;
+        } else if (arg == "--key") {
+            options.keys.push_back(*parsed);
+        } else {
+            options.cFunctions.push_back(*parsed);
+        }
+    }
+    return SwitchResult::Taken;
+}
+
+const char* serialUsage() {
+    return "  --device PATH     talk to the controller on that serial device, as a receiving record panel\n"
+           "  --seconds S       stay on the line S seconds (default 0): the steps below run once online\n"
+           "  --style 1|2       the communication style (default 2)\n"
+           "  --mf 0|1          the controller's memory format: 1 most significant byte first (default 0)\n"
+           "  --baud N          9600, anything else runs the line at 38400 (default 38400)\n"
+           "  --fetch-params    read the parameters from the controller\n"
+           "  --write ID=VALUE  write an element's value (repeatable)\n"
+           "  --key N           send a key of the display (repeatable)\n"
+           "  --cfunc N         run the controller's C function N (repeatable)\n"
+           "  --send-params     send the parameter image\n"
+           "  --protocol        read the plain protocol: \"record <packed date> <ms> <hex>\" per record\n"
+           "  --read            last: \"<id>\\t<path>\\t<value>\" per struct.lst line (\"%.10g\" or\n"
+           "                    \"novalue\"), then \"online <state>\"\n";
+}
+
+std::unique_ptr<CConnection> makeConnection(const SessionOptions& options, RuntimeMessageSink& messages) {
+    if (options.device.empty()) {
+        // The connection of a run without controller: never online.
+        return std::make_unique<CConnection>();
+    }
+    SerialConnectionOptions serial;
+    serial.comStyle = options.comStyle;
+    serial.memoryFormat = options.memoryFormat;
+    serial.baudRate = options.baudRate;
+    serial.timing = readSerialTiming([](const char* key, const char* defaultText) {
+        return piGetProjectIniString("General", key, defaultText);
+    });
+    serial.devicePath = [device = options.device](int) { return device; };
+    serial.messages = &messages;
+    serial.messageText = [](int32_t number) {
+        std::u16string text;
+        piGetMessageText(number, text, nullptr, nullptr);
+        return text;
+    };
+    struct_header header;
+    const struct_list list("struct.lst", &header);
+    serial.ioLength = header.ioLen(0);
+    serial.flagLength = header.flagLen(0);
+    serial.paramLength = header.paramLen(0);
+    return std::make_unique<CSerialConnection>(CSerialInterface::lowestPort, std::move(serial));
+}
+
+int runSerialSession(const SessionOptions& options, CConnection& connection, CCommInterface& comm) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::u16string error; connection.getErrorText(error)) {
+        std::cerr << "ctr-session: " << platform::utf16ToUtf8(error) << '\n';
+    }
+    while (connection.getOnlineState() == 0 && secondsSince(start) < options.seconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    int failures = 0;
+    auto step = [&](const char* name, int32_t result) {
+        if (result != 0) {
+            std::cerr << "ctr-session: " << name << " answered " << result << '\n';
+            ++failures;
+        }
+    };
+    if (connection.getOnlineState() != 0) {
+        if (options.fetchParams) {
+            step("--fetch-params", comm.readParametersFromCtr());
+        }
+        for (const auto& [id, value] : options.writes) {
+            step("--write", comm.writeDouble(id, value));
+        }
+        for (const int32_t key : options.keys) {
+            connection.sendKey(key);
+        }
+        for (const int32_t number : options.cFunctions) {
+            connection.execCFunc(number);
+        }
+        if (options.sendParams) {
+            step("--send-params", comm.writeParametersToCtr());
+        }
+        if (options.protocol) {
+            printProtocol(connection, comm);
+        }
+    }
+    waitUntil(start, options.seconds);
+    if (options.read) {
+        printValues(comm);
+    }
+    std::cout << "online " << connection.getOnlineState() << '\n';
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The session's serial link: its switches, the connection they choose, and what the session does
+// on the line once the controller is online.
+
+#include "SessionOptions.h"
+#include "common/CCommInterface.h"
+
+#include <memory>
+
+// --device, --seconds, --style, --mf, --baud, --fetch-params, --write, --key, --cfunc,
+// --send-params, --protocol and --read.
+SwitchResult parseSerialSwitch(int argc, char** argv, int& index, SessionOptions& options);
+// The usage lines of those switches.
+const char* serialUsage();
+
+// The serial connection on the device that --device names, else the connection of a run without
+// controller. `messages` gets the connection's run-time messages and outlives it.
+std::unique_ptr<CConnection> makeConnection(const SessionOptions& options, RuntimeMessageSink& messages);
+
+// Waits until the connection is online (within --seconds), does what the switches ask in their
+// order, prints the values with --read and then "online <state>". 0 done, 1 when a step failed.
+int runSerialSession(const SessionOptions& options, CConnection& connection, CCommInterface& comm);

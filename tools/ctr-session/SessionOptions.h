@@ -1,0 +1,49 @@
+#pragma once
+
+// What ctr-session was asked to do, from its command line. Each group of switches is parsed by the
+// file that acts on it; main asks each parser in turn, so that a new group needs only its own
+// parser and fields.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct SessionOptions {
+    std::filesystem::path project;
+    bool tables = false;
+
+    // --- The serial link (SerialSession.cpp) ---------------------------------------------------
+    // Empty: the connection of a run without controller.
+    std::string device;
+    // How long the session stays on the line.
+    double seconds = 0.0;
+    // Without a model the settings' defaults: the second style, the PC's order, 38400 baud.
+    int comStyle = 1;
+    int memoryFormat = 0;
+    int baudRate = 38400;
+    bool fetchParams = false;
+    std::vector<std::pair<int32_t, double>> writes;
+    std::vector<int32_t> keys;
+    std::vector<int32_t> cFunctions;
+    bool sendParams = false;
+    bool protocol = false;
+    bool read = false;
+
+    // --- The recording (RecordingSession.cpp); it lasts --seconds --------------------------------
+    // Empty: no recording.
+    std::filesystem::path recordDir;
+    int acquisitionMs = 1000;
+    int storeMs = 999;
+    // Element id and text of each event written half way.
+    std::vector<std::pair<int32_t, std::string>> events;
+};
+
+// What a switch parser makes of argument `index`: not its switch, taken (index moved past its
+// value), or a usage error.
+enum class SwitchResult { NotMine, Taken, Error };
+
+// The project folder and --tables.
+SwitchResult parseBaseSwitch(int argc, char** argv, int& index, SessionOptions& options);
