@@ -96,38 +96,28 @@ void CSerialInterface::close() {
     port_.close();
 }
 
-int CSerialInterface::read(void* buffer, int n) {
-    const platform::SerialPort::Result result = port_.read(static_cast<uint8_t*>(buffer), n);
+int CSerialInterface::moved(const platform::SerialPort::Result& result, int32_t closedMessage, int32_t failedMessage) {
     switch (result.status) {
     case platform::SerialPort::Status::Done:
         return result.count;
     case platform::SerialPort::Status::Stopped:
         return 0;
     case platform::SerialPort::Status::NotOpen:
-        raise(readOnClosedPort);
+        raise(closedMessage);
         return -1;
     case platform::SerialPort::Status::Failed:
         break;
     }
-    raise(readFailed);
+    raise(failedMessage);
     return -2;
 }
 
+int CSerialInterface::read(void* buffer, int n) {
+    return moved(port_.read(static_cast<uint8_t*>(buffer), n), readOnClosedPort, readFailed);
+}
+
 int CSerialInterface::write(const void* buffer, int n) {
-    const platform::SerialPort::Result result = port_.write(static_cast<const uint8_t*>(buffer), n);
-    switch (result.status) {
-    case platform::SerialPort::Status::Done:
-        return result.count;
-    case platform::SerialPort::Status::Stopped:
-        return 0;
-    case platform::SerialPort::Status::NotOpen:
-        raise(writeOnClosedPort);
-        return -1;
-    case platform::SerialPort::Status::Failed:
-        break;
-    }
-    raise(writeFailed);
-    return -2;
+    return moved(port_.write(static_cast<const uint8_t*>(buffer), n), writeOnClosedPort, writeFailed);
 }
 
 void CSerialInterface::purge() {

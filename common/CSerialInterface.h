@@ -65,6 +65,8 @@ protected:
 
 private:
     void raise(int32_t number);
+    // The bytes a read or write moved, or its failure with the message for it.
+    int moved(const platform::SerialPort::Result& result, int32_t closedMessage, int32_t failedMessage);
 
     std::function<std::string(int)> devicePath_;
     RuntimeMessageSink* messages_;
