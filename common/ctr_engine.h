@@ -71,12 +71,9 @@ public:
     bool attachChannel(io_channel* channel);
     // A loopback channel over the parameter ids becomes the data source again. True.
     bool detachChannel();
-    io_channel* getAttachedChannel() const { return attached_; }
     void setAcquisitionPeriod(int16_t ms);
-    int getAcquisitionPeriod() const { return acquisitionPeriod_.load(); }
     // A different period while recording restarts the recording thread's wait.
     void setStorePeriod(int ms);
-    int getStorePeriod() const { return storePeriod_.load(); }
     void setEventTolerance(int ms);
 
     // Only the third int has an effect: flag 1 keeps a single parameter record, else flag 8 up to
@@ -108,7 +105,6 @@ public:
     bool removeMessageChannel(message_channel* channel) override;
     // The playback flag is set and the open recording was written by a version below 4.035.
     bool isPlaybackOfOldFormat() const;
-    double getRecordingVersion() const { return recordingVersion_.load(); }
 
     // --- Channels ------------------------------------------------------------------------------
 
