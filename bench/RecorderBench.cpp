@@ -2,8 +2,22 @@
 // the same layout, creation mode and a sync after each record. Each iteration writes 10,000
 // records of 200 elements of mixed types both ways into fresh files, in alternating order, and
 // times ours; append_ratio is the median of bare time / our time (1.0: no cost of our own).
+//
+// The exchange engine recording 500 elements from an online source, acquisition and store period
+// 100 ms, for 10 s: cpu_share is the process's processor time over the wall time. EngineCpuShare
+// takes them from memory; EngineOnSerialCpuShare from the simulated controller on a
+// pseudo-terminal through the serial connection and the value interface, the simulator's thread
+// counted too (an upper bound).
 
+#include "common/CSerialConnection.h"
+#include "common/PlugInCommAnswers.h"
+#include "common/comm_io_channel.h"
+#include "common/ctr_engine.h"
+#include "common/loopback_io_channel.h"
 #include "common/netcdf_db.h"
+#include "fundel/Fundel.h"
+#include "tools/ctrsim/ControllerSim.h"
+#include "tools/ctrsim/SerialController.h"
 
 #include <benchmark/benchmark.h>
 #include <netcdf.h>
@@ -11,9 +25,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -49,14 +66,16 @@ private:
     std::filesystem::path path_;
 };
 
+// Measured values; with `parameterEvery` n, every n-th element is a parameter.
 struct Layout {
-    Layout() : table(std::make_shared<element_table>()), list(table) {
-        for (int k = 0; k < elementCount; ++k) {
+    explicit Layout(int count = elementCount, int parameterEvery = 0)
+        : table(std::make_shared<element_table>()), list(table) {
+        for (int k = 0; k < count; ++k) {
             struct_entry entry;
             entry.id = k + 1;
             entry.type = kinds[k % std::size(kinds)].type;
             entry.size = kinds[k % std::size(kinds)].size;
-            entry.area = 1;
+            entry.area = parameterEvery > 0 && k % parameterEvery == 0 ? 2 : 1;
             table->set(entry.id, entry);
             list.add(entry.id);
         }
@@ -223,5 +242,119 @@ void BM_AppendRecords(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AppendRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The loopback source's block, online: every read answers the bytes it holds.
+class OnlineBlockSource : public loopback_io_channel {
+public:
+    using loopback_io_channel::loopback_io_channel;
+    int16_t isOnline() override { return 1; }
+};
+
+// Records from `source` for ten seconds and answers the process's share of processor time.
+double recordTenSeconds(ctr_engine& engine, io_channel& source, benchmark::State& state) {
+    engine.setRecordOptions(1, 1, 7);
+    engine.setAcquisitionPeriod(100);
+    engine.setStorePeriod(100);
+    engine.attachChannel(&source);
+    engine.startRecording();
+    double share = 0;
+    for (auto _ : state) {
+        const std::clock_t cpuStart = std::clock();
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(wall);
+        share = cpu / wall;
+    }
+    engine.stopRecording();
+    engine.detachChannel();
+    state.counters["elements"] = 500;
+    state.counters["records"] = engine.getLastRecord() + 1;
+    return share;
+}
+
+void BM_EngineCpuShare(benchmark::State& state) {
+    const Layout layout(500, 5);
+    const Folder folder;
+    EngineEnvironment environment;
+    environment.scope = std::make_shared<RecorderScope>();
+    ctr_engine engine(layout.list, 0, (folder / "").string(), std::move(environment));
+    OnlineBlockSource source(&engine, layout.list);
+    state.counters["cpu_share"] = recordTenSeconds(engine, source, state);
+}
+
+// The program around the value interface: nobody to ask, nothing to show.
+class QuietApplication : public CommApplication {
+public:
+    int recordPanelMode() override { return 1; }
+    int startMode() override { return 1; }
+    std::u16string menuText(std::string_view) override { return {}; }
+    bool askYesNo(const std::u16string&, const std::u16string&) override { return false; }
+    void showText(const std::u16string&) override {}
+    void raiseMessage(int32_t) override {}
+    void requestQuit() override {}
+};
+
+// A struct.lst of 500 elements: the simulated controller's eleven, again and again under new ids.
+void writeStructList(const std::filesystem::path& path) {
+    static constexpr const char* templates[] = {
+        "FLOAT\t2\tM0\tAI\tLevel\t1.0000\t0,0.1",  "BYTE\t1\tM0\tDI\tFull\t1.0000\t2/3",
+        "BYTE\t1\tM0\tDO\tOn\t1.0000\t3/0",        "FLOAT\t2\tM0\tAO\tSpeed\t1.0000\t4,0.1",
+        "ULONG\t4\tM0\tCNT\tStrokes\t1.0000\t8",   "TIME\t4\tM0\tTI\tRuntime\t1.0000\t12",
+        "FLOAT\t4\tM0\tFLAG\tSetpoint\t1.0000\t0", "DOUBLE\t8\tM0\tFLAG\tGain\t1.0000\t8",
+        "FLOAT\t4\tP0\tPAR\tLimit\t1.0000\t8",     "BYTE\t1\tP0\tPAR\tMode\t1.0000\t12",
+        "SHORT\t2\tP0\tPAR\tOffset\t1.0000\t14"};
+    std::ofstream out(path, std::ios::binary);
+    out << "64 ParamLen\r\n0 ProcLen\r\n32 FlagLen\r\n32 IOLen\r\n1 CtrID\r\n0 Param_align_corr\r\n"
+           "0 Proc_align_corr\r\n4 Alignment\r\n----------\r\n";
+    for (int k = 0; k < 500; ++k) {
+        char id[8];
+        std::snprintf(id, sizeof id, "%06d", k + 1);
+        std::string line = templates[k % std::size(templates)];
+        // Each element a path of its own.
+        const std::size_t name = line.find('\t', line.find('\t', line.find('\t', line.find('\t') + 1) + 1) + 1);
+        line.insert(name + 1, "E" + std::to_string(k) + ".");
+        out << id << '\t' << line << "\r\n";
+    }
+}
+
+void BM_EngineOnSerialCpuShare(benchmark::State& state) {
+    const FundelRun fundel;
+    const Folder folder;
+    writeStructList(folder / "struct.lst");
+    FDsetProjectFolder(folder / "");
+    std::filesystem::create_directories(folder / "temp");
+
+    ctrsim::SerialController model(ctrsim::demoSerialState());
+    ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+    struct_header header;
+    struct_tables tables;
+    gid_vec allIds(tables.table());
+    for (const struct_entry& entry : tables.list()->entries()) {
+        allIds.add(entry.id);
+    }
+    const struct_list list("struct.lst", &header);
+    SerialConnectionOptions serial;
+    serial.devicePath = [path = controller.devicePath()](int) { return path; };
+    serial.ioLength = header.ioLen(0);
+    serial.flagLength = header.flagLen(0);
+    serial.paramLength = header.paramLen(0);
+    CSerialConnection connection(1, std::move(serial));
+
+    EngineEnvironment environment;
+    environment.scope = std::make_shared<RecorderScope>();
+    ctr_engine engine(allIds, 0, (folder / "temp").string(), std::move(environment));
+    CommInterfaceOptions options;
+    options.plugIn = std::make_shared<PlugInCommAnswers>();
+    options.application = std::make_shared<QuietApplication>();
+    CCommInterface comm(&connection, &engine, std::move(options));
+    comm_io_channel source(&engine, allIds, &comm);
+    state.counters["cpu_share"] = recordTenSeconds(engine, source, state);
+    state.counters["online"] = connection.getOnlineState();
+}
+
+BENCHMARK(BM_EngineCpuShare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EngineOnSerialCpuShare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

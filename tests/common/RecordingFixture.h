@@ -22,6 +22,7 @@ struct Element {
     int type;
     int16_t size;
     int area;
+    int kind = 0; // LOCAL
 };
 
 inline std::shared_ptr<element_table> tableOf(const std::vector<Element>& elements) {
@@ -32,6 +33,8 @@ inline std::shared_ptr<element_table> tableOf(const std::vector<Element>& elemen
         entry.type = element.type;
         entry.size = element.size;
         entry.area = element.area;
+        entry.kind = element.kind;
+        entry.path = "M.e" + std::to_string(element.id);
         table->set(element.id, entry);
     }
     return table;

@@ -31,6 +31,14 @@ struct SessionOptions {
     bool sendParams = false;
     bool protocol = false;
     bool read = false;
+
+    // --- The recording (RecordingSession.cpp); it lasts --seconds --------------------------------
+    // Empty: no recording.
+    std::filesystem::path recordDir;
+    int acquisitionMs = 1000;
+    int storeMs = 999;
+    // Element id and text of each event written half way.
+    std::vector<std::pair<int32_t, std::string>> events;
 };
 
 // What a switch parser makes of argument `index`: not its switch, taken (index moved past its

@@ -2,6 +2,7 @@
 // as the program imports it, the value interface over the connection of a run without controller,
 // and views of what they hold on standard output. Used by tests and by hand; never installed.
 
+#include "RecordingSession.h"
 #include "SerialSession.h"
 #include "SessionApplication.h"
 #include "SessionOptions.h"
@@ -28,7 +29,7 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: ctr-session --project <folder> [--tables] [serial switches]\n"
+    std::cerr << "usage: ctr-session --project <folder> [--tables] [serial switches] [recording switches]\n"
                  "  --project  the project folder: its modul.xml is imported as the program imports it, and\n"
                  "             its struct.lst gives the elements exchanged with the controller\n"
                  "  --tables   the value interface's tables over the connection of a run without controller,\n"
@@ -36,7 +37,7 @@ void usage() {
                  "             in id order; \"message\" id, type, kind, size and address per message element;\n"
                  "             \"list\" io, recorded, analog and burst, each with its ids in struct.lst order;\n"
                  "             \"connection\" its kind and online state\n"
-              << serialUsage()
+              << serialUsage() << recordingUsage()
               << "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
                  "exit code: 0 done; 1 the project has no modul.xml or struct.lst, or its import ended the run;\n"
                  "2 a usage error or no project folder\n";
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
         SwitchResult result = parseBaseSwitch(argc, argv, i, options);
         if (result == SwitchResult::NotMine) {
             result = parseSerialSwitch(argc, argv, i, options);
+        }
+        if (result == SwitchResult::NotMine) {
+            result = parseRecordingSwitch(argc, argv, i, options);
         }
         if (result != SwitchResult::Taken) {
             usage();
@@ -108,6 +112,9 @@ int main(int argc, char** argv) {
     // With a device the session is a receiving record panel: writes go to the controller.
     application->setPanelMode(options.device.empty() ? 0 : 1);
     const std::unique_ptr<CConnection> connection = makeConnection(options, *application);
+    if (!options.recordDir.empty()) {
+        return recordSession(options, *connection, std::move(commOptions));
+    }
     CCommInterface comm(connection.get(), nullptr, std::move(commOptions));
     if (options.tables) {
         printTables(comm);

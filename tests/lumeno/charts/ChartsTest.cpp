@@ -18,7 +18,9 @@
 #include "lumeno/charts/VisMNum.h"
 #include "lumeno/charts/VisMNumDefs.h"
 #include "lumeno/surface/VisState.h"
+#include "support/ChartElement.h"
 #include "support/ChartRecording.h"
+#include "support/TrendFixture.h"
 #include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
 #include "support/VisObjSupport.h"
@@ -391,39 +393,7 @@ int64_t stampAt(int32_t offset) {
     return packed2int64(tenOClock + offset, testDate);
 }
 
-// An element of a chosen kind whose scale is 0 ... 100.
-class ChartElement : public Element {
-public:
-    ChartElement(std::string name, int type, int16_t size, int32_t id)
-        : Element(std::move(name), size, std::make_unique<Assign>(int16_t{1})), type_(type), size_(size) {
-        setElementId(id);
-    }
-    int getElemType() const override { return type_; }
-    int16_t getByteSize() const override { return size_; }
-    int isSigned() const override { return 1; }
-    void getCType(std::string& out) override { out = floatType ? "float" : "int"; }
-    double normalize(double x) override { return x / 100.0; }
-    double getShownValue() override { return shown; }
-    double getShownValueClamped() override { return shown; }
-    double getAlarm1Min() override { return 20.0; }
-    double getAlarm1Max() override { return 80.0; }
-    int getSelectionCount() override { return 2; }
-    std::u16string getSelTextW(int index) override { return index == 0 ? u"off" : u"on"; }
-    int getYZoomIndex() override { return zoomIndex; }
-    void setYZoomIndex(int index) override { zoomIndex = index; }
-    double getYOffset() override { return yOffset; }
-    void setYOffset(float offset) override { yOffset = offset; }
-    bool fitsStep(int, int16_t) override { return true; }
-
-    bool floatType = false;
-    double shown = 0.0;
-    int zoomIndex = 0;
-    float yOffset = 0.0F;
-
-private:
-    int type_;
-    int16_t size_;
-};
+using charttest::ChartElement;
 
 using charttest::BlockChannel;
 using charttest::putLittle;
@@ -483,11 +453,8 @@ protected:
 
     // The fixture recording: points every second, no value at 2 s, a gap between 5 s and 7.5 s.
     void addFixtureRecords() {
-        const float noValue = static_cast<float>(noFloatValue);
-        const float levels[] = {20, 30, noValue, 50, 50, 50, 40, 30, 20};
-        const int32_t offsets[] = {0, 1000, 2000, 3000, 4000, 5000, 7500, 8500, 9500};
-        for (int k = 0; k < 9; ++k) {
-            addRecord(offsets[k], levels[k], static_cast<uint8_t>(k % 2), k == 7 ? 'x' : 0);
+        for (const charttest::TrendRecord& record : charttest::trendRecords()) {
+            addRecord(record.offset, record.level, record.valve, record.note);
         }
     }
 
@@ -506,16 +473,7 @@ TEST_F(TrendChart, RebuildReadsValuesGapsAndNoValuePoints) {
     auto* histo = static_cast<VisMNumDefHisto*>(chart.chartDef());
     histo->rebuildPoints(&chart);
     EXPECT_EQ(channel.readIds, (std::vector<int>{1, 2, 3}));
-    ASSERT_EQ(chart.pointCount, 9);
-    const float xs[] = {0.0F, 0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 10.75F, 0.85F, 0.95F};
-    const float levels[] = {0.2F, 0.3F, 5.0F, 0.5F, 0.5F, 0.5F, 0.4F, 0.3F, 0.2F};
-    for (std::size_t k = 0; k < 9; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_FLOAT_EQ(chart.times[k], xs[k]);
-        EXPECT_FLOAT_EQ(chart.values[0][k], levels[k]);
-        EXPECT_FLOAT_EQ(chart.values[1][k], static_cast<float>(10 + k % 2));
-        EXPECT_FLOAT_EQ(chart.values[2][k], k == 7 ? 200.0F : 100.0F);
-    }
+    charttest::expectTrendPoints(chart);
     EXPECT_EQ(chart.firstPointTime, stampAt(0));
     EXPECT_EQ(chart.lastPointTime, stampAt(9'500));
     EXPECT_EQ(chart.lastViewWidth, 10'000);

@@ -1,0 +1,121 @@
+// The plug-in's run bound to a real exchange engine: the run-time system takes the engine's read
+// channel and handle, and a trend chart draws its points from a recording the engine opened.
+
+#include "EngineFixture.h"
+#include "support/ChartElement.h"
+#include "support/FakeHost.h"
+#include "support/PlugInRunTest.h"
+#include "support/TrendFixture.h"
+
+#include "interfaces/PlugIn.h"
+#include "lumeno/charts/VisMNum.h"
+#include "lumeno/charts/VisMNumDefs.h"
+#include "lumeno/fields/VisDef.h"
+#include "lumeno/model/PlugInSystem.h"
+#include "lumeno/run/PackedDateTime.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/run/SystemSettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+using charttest::ChartElement;
+
+namespace {
+
+constexpr int32_t testDate = 2024 << 16 | 3 << 8 | 5;
+constexpr int32_t tenOClock = 36'000'000;
+
+int64_t stampAt(int32_t offset) {
+    return packed2int64(tenOClock + offset, testDate);
+}
+
+const std::vector<recording_test::Element> recorded = {{1, FLOAT, 4, M, AI}, {2, BYTE, 1, M, DI}, {3, CHAR, 1, M, AI}};
+
+// The trend tests' recording, saved.
+void writeFixtureRecording(const std::string& indexPath) {
+    const auto table = tableOf(recorded);
+    ctr_database database(indexPath, allOf(table, recorded), 0, std::make_shared<RecorderScope>(), [] {
+        return ctr_database::versions{1, 1, 4.6, true};
+    });
+    netcdf_db* file = database.getMeasurementFile();
+    for (const charttest::TrendRecord& record : charttest::trendRecords()) {
+        Image image(file->getList());
+        image.stamp(testDate, tenOClock + record.offset)
+            .set<float>(1, record.level)
+            .set<uint8_t>(2, record.valve)
+            .set<uint8_t>(3, record.note);
+        ASSERT_TRUE(file->appendRecord(image.values()));
+    }
+}
+
+// The host's id lists know the elements as the structure list gives them, as the program's do.
+// Its read channel is the engine's, as the set-up's is.
+class EngineHost : public FakeHost {
+public:
+    explicit EngineHost(std::shared_ptr<const element_table> table) : table_(std::move(table)) {}
+    gid_vec* createGidVec() override { return new gid_vec(table_); }
+    rw_channel* getHostChannel() override { return channel; }
+
+    rw_channel* channel = nullptr;
+
+private:
+    std::shared_ptr<const element_table> table_;
+};
+
+class EngineChart : public RunTest {
+protected:
+    EngineChart() : setup(recorded), host(setup.table) {
+        number.floatType = true;
+        systemSettings().tGraLimit = 1000;
+    }
+
+    EngineUnderTest setup;
+    EngineHost host;
+    ChartElement number{"level", 1, 4, 1};
+    ChartElement binary{"valve", 2, 1, 2};
+    ChartElement text{"note", 3, 1, 3};
+    VisMNum chart;
+};
+
+} // namespace
+
+TEST_F(EngineChart, ATrendChartRebuildsFromTheRecordingTheEngineOpened) {
+    const TempFolder saved;
+    writeFixtureRecording((saved / "run.qlf").string());
+    ctr_engine& engine = setup.engine;
+    ASSERT_TRUE(engine.open((saved / "run.qlf").string()));
+
+    runModel().system = std::make_unique<PlugInSystem>(u"System");
+    PlugInSystem* system = runModel().system.get();
+    rw_channel* channel = engine.createRwChannel(setup.ids);
+    host.channel = channel;
+    piLateInit();
+    EXPECT_EQ(system->getReadChannel(), channel);
+    ASSERT_NE(system->getEngineHandle(), nullptr);
+    EXPECT_EQ(system->getEngineHandle()->getLastRecord(), 8);
+    EXPECT_EQ(system->getEngineHandle()->getRecordTime(6), tenOClock + 7500);
+    EXPECT_EQ(system->getEngineHandle()->getRecordDate(6), testDate);
+    system->setRunMode(PlugInSystem::playbackMode);
+    system->setGraphStart(stampAt(0));
+    system->setGraphEnd(stampAt(10'000));
+    system->setViewStart(stampAt(0), true);
+    system->setViewWidth(10'000);
+    system->setCursorTime(stampAt(9'500));
+
+    chart.setDefinition(findVisDef("VMNHisto1"));
+    chart.setElements({"level", "valve", "note"}, {&number, &binary, &text});
+    chart.sizeWidth = 300;
+    chart.sizeHeight = 100;
+    chart.allocateBuffers();
+    static_cast<VisMNumDefHisto*>(chart.chartDef())->rebuildPoints(&chart);
+
+    charttest::expectTrendPoints(chart);
+    EXPECT_EQ(chart.firstPointTime, stampAt(0));
+    EXPECT_EQ(chart.lastPointTime, stampAt(9'500));
+    // Without a read channel the system holds neither.
+    host.channel = nullptr;
+    piLateInit();
+    EXPECT_EQ(system->getReadChannel(), nullptr);
+    EXPECT_EQ(system->getEngineHandle(), nullptr);
+}

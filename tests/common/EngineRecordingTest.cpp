@@ -1,0 +1,384 @@
+#include "EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace enginetest;
+
+namespace {
+
+const std::vector<Element> elements = {
+    {1, LONG, 4, P, PAR},   {2, SHORT, 2, P, PAR}, {10, LONG, 4, M, AI},  {11, DOUBLE, 8, M, AI},
+    {12, STRING, 4, M, AI}, {13, BYTE, 1, M, DI},  {14, SHORT, 2, M, AI}, {30, STRING, 8, E, EVT},
+};
+
+const int32_t day = packedDate(2024, 3, 14);
+
+int lastIndexOf(netcdf_db* file) {
+    return file ? file->getLastIndex() : -2;
+}
+
+// Appends measurement records one second apart from 10:00:00 on: record k has the stamp of second
+// k and the value k for element 10.
+void writeRecords(ctr_engine& engine, int count, int first = 0) {
+    netcdf_db* file = engine.getDatabase().getMeasurementFile();
+    const gid_vec list = file->getList();
+    for (int k = first; k < first + count; ++k) {
+        Image image(list);
+        image.stamp(day, (10 * 3600 + k) * 1000).set<int32_t>(10, k);
+        ASSERT_TRUE(file->appendRecord(image.values()));
+    }
+}
+
+} // namespace
+
+TEST(EngineRecording, WhileRecordingOneMeasurementRecordIsWrittenPerStorePeriod) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    ScriptedSource source(setup.ids);
+    source.setNumber(10, 17);
+    engine.setAcquisitionPeriod(20);
+    engine.setStorePeriod(100);
+    engine.attachChannel(&source);
+    netcdf_db* file = engine.getDatabase().getMeasurementFile();
+    engine.startRecording();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    engine.stopRecording();
+    const int written = file->getLastIndex() + 1;
+    EXPECT_GE(written, 6);
+    EXPECT_LE(written, 11);
+    EXPECT_EQ(engine.getRecordingModified(), 1);
+    // Each record is the block of an exchange cycle: its value and its stamp.
+    Image last(file->getList());
+    ASSERT_TRUE(file->readRecord(file->getLastIndex(), last.data()));
+    EXPECT_EQ(last.get<int32_t>(10), 17);
+    EXPECT_EQ(last.date(), readAt<int32_t>(engine.parameterBlock().data(), 0));
+    // Stopped: no more records.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(file->getLastIndex() + 1, written);
+    engine.detachChannel();
+}
+
+TEST(EngineRecording, RecordOnceWritesExactlyOneRecordAStorePeriodLater) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    engine.setStorePeriod(150);
+    netcdf_db* file = engine.getDatabase().getMeasurementFile();
+    engine.recordOnce();
+    EXPECT_FALSE(engine.isRecording());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(file->getLastIndex(), -1);
+    ASSERT_TRUE(eventually([&] { return file->getLastIndex() == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(file->getLastIndex(), 0);
+}
+
+TEST(EngineRecording, ANewStorePeriodRestartsTheWait) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    netcdf_db* file = engine.getDatabase().getMeasurementFile();
+    engine.setStorePeriod(20000);
+    engine.startRecording();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    engine.setStorePeriod(20000);
+    engine.setStorePeriod(50);
+    EXPECT_TRUE(engine.isRecording());
+    ASSERT_TRUE(eventually([&] { return file->getLastIndex() >= 2; }, 3000));
+    engine.stopRecording();
+}
+
+TEST(EngineRecording, AnEventLongAfterTheLastRecordWritesAMeasurementRecordFirst) {
+    struct Case {
+        int secondsLater;
+        int tolerance;
+        int measurementRecords;
+    };
+    const Case cases[] = {{5, 4000, 2}, {5, 6000, 1}, {0, 250, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secondsLater);
+        platform::FakeClock clock;
+        const ClockScope scope(clock);
+        clock.time = at(10, 0, 0);
+        EngineUnderTest setup(elements, c.tolerance);
+        ctr_engine& engine = setup.engine;
+        ASSERT_EQ(engine.writeMeasurementRecord(), 1);
+        clock.time = at(10, 0, c.secondsLater, 100);
+        gid_vec list(setup.table);
+        list.add(30);
+        ASSERT_TRUE(engine.writeValues(list, "Alarm\0\0\0"));
+        EXPECT_EQ(lastIndexOf(engine.getDatabase().getMeasurementFile()) + 1, c.measurementRecords);
+        netcdf_db* events = engine.getDatabase().getEventFile();
+        ASSERT_EQ(events->getLastIndex(), 0);
+        EXPECT_EQ(events->getTime(0), ((10 * 60) * 60 + c.secondsLater) * 1000 + 100);
+    }
+}
+
+TEST(EngineRecording, OptionFlagOneKeepsOnlyTheNewestParameterRecord) {
+    struct Case {
+        int flags;
+        int records;
+    };
+    for (const Case& c : {Case{1, 1}, Case{8, 3}, Case{7, 1}}) {
+        SCOPED_TRACE(c.flags);
+        EngineUnderTest setup(elements);
+        ctr_engine& engine = setup.engine;
+        engine.setRecordOptions(4, 5, c.flags);
+        int first = 0;
+        int second = 0;
+        int flags = 0;
+        engine.getRecordOptions(first, second, flags);
+        EXPECT_EQ(first, 4);
+        EXPECT_EQ(second, 5);
+        EXPECT_EQ(flags, c.flags);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(engine.writeParameterRecord(), 1);
+        }
+        EXPECT_EQ(lastIndexOf(engine.getDatabase().getParameterFile()) + 1, c.records);
+    }
+}
+
+TEST(EngineRecording, AChangedParameterWritesOneParameterRecordWhileRecordingWithFlagFour) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    engine.setRecordOptions(1, 1, 12);
+    engine.setAnalysisMode(true);
+    ASSERT_TRUE(eventually([&] { return !engine.isCyclePending(); }));
+    ScriptedSource source(setup.ids);
+    engine.attachChannel(&source);
+    engine.setStorePeriod(60000);
+    auto cycle = [&] {
+        engine.requestCycle();
+        ASSERT_TRUE(eventually([&] { return !engine.isCyclePending(); }));
+    };
+    netcdf_db* parameters = engine.getDatabase().getParameterFile();
+    source.setNumber(1, 5);
+    cycle(); // not recording: no record
+    EXPECT_EQ(parameters->getLastIndex(), -1);
+    engine.startRecording();
+    source.setNumber(1, 6);
+    cycle();
+    EXPECT_EQ(parameters->getLastIndex(), 0);
+    cycle(); // the same value again
+    EXPECT_EQ(parameters->getLastIndex(), 0);
+    source.setNumber(2, 3);
+    cycle();
+    EXPECT_EQ(parameters->getLastIndex(), 1);
+    engine.stopRecording();
+    engine.detachChannel();
+}
+
+TEST(EngineRecording, ReadRecordsTakesEveryStepthRecordAndTheEventsOfItsStamp) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    // An event with the stamp of record 6; the stamps of all files run forward together.
+    writeRecords(engine, 7);
+    Image event(setup.ids.eventIds());
+    event.stamp(day, (10 * 3600 + 6) * 1000).text(30, "Ventil");
+    ASSERT_TRUE(engine.getDatabase().getEventFile()->appendRecord(event.values()));
+    writeRecords(engine, 13, 7);
+
+    gid_vec list(setup.table);
+    for (int id : {30, 10, 1}) {
+        list.add(id);
+    }
+    const RecordBlock block = engine.readRecords(list, 0, 10, 3);
+    ASSERT_EQ(block.count, 6);
+    const std::size_t size = static_cast<std::size_t>(list.getTotalLength()) + 8;
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        const auto record = block.record(k, size);
+        const char* bytes = reinterpret_cast<const char*>(record.data());
+        EXPECT_EQ(readAt<int32_t>(bytes, 4), (10 * 3600 + 3 * k) * 1000);
+        EXPECT_EQ(readAt<int32_t>(bytes, 8 + list.getOffset(10)), 3 * k);
+        EXPECT_EQ(std::string(bytes + 8, 6) == "Ventil", k == 2);
+    }
+    struct Case {
+        int32_t first, count, step, expected;
+    };
+    for (const Case& c : {Case{19, 5, 1, 1}, Case{20, 5, 1, 0}, Case{-1, 5, 1, 0}, Case{0, 0, 1, 0},
+                          Case{0, 100, 0, 20}, Case{5, 100, 7, 2}}) {
+        EXPECT_EQ(engine.readRecords(list, c.first, c.count, c.step).count, c.expected) << c.first << " " << c.step;
+    }
+
+    const RecordBlock byTime =
+        engine.readRecordsByTime(list, day, (10 * 3600 + 4) * 1000, day, (10 * 3600 + 8) * 1000, 100);
+    ASSERT_EQ(byTime.count, 5);
+    const char* third = reinterpret_cast<const char*>(byTime.record(2, size).data());
+    EXPECT_EQ(readAt<int32_t>(third, 8 + list.getOffset(10)), 6);
+    EXPECT_EQ(std::string(third + 8, 6), "Ventil");
+}
+
+TEST(EngineRecording, PlaybackMovesStayInsideTheRecording) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    engine.stepForward(5);
+    EXPECT_EQ(engine.getPosition(), 0) << "empty";
+    engine.gotoEnd();
+    EXPECT_EQ(engine.getPosition(), 0);
+    writeRecords(engine, 100);
+    struct Case {
+        int32_t from;
+        char move;
+        int32_t n;
+        int32_t expected;
+    };
+    const Case cases[] = {{3, 'b', 5, 0},   {95, 'f', 10, 99}, {10, 'b', 4, 6}, {10, 'f', -20, 99},
+                          {50, 'f', 0, 50}, {50, 'e', 0, 99},  {50, 'r', 0, 0}, {0, 'f', 2147483647, 99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.move) + std::to_string(c.from));
+        engine.resetPosition();
+        engine.stepForward(c.from);
+        ASSERT_EQ(engine.getPosition(), c.from);
+        switch (c.move) {
+        case 'f':
+            engine.stepForward(c.n);
+            break;
+        case 'b':
+            engine.stepBackward(c.n);
+            break;
+        case 'e':
+            engine.gotoEnd();
+            break;
+        default:
+            engine.resetPosition();
+        }
+        EXPECT_EQ(engine.getPosition(), c.expected);
+    }
+    engine.stepForward(40);
+    engine.clearRecording();
+    EXPECT_EQ(engine.getPosition(), 0);
+    EXPECT_TRUE(engine.isEmpty());
+}
+
+TEST(EngineRecording, PlaybackReadsTheRecordAtThePosition) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    engine.setNovalMarkers(255, -32768, 9223372036854775808.0F, INT32_MIN, 0xFFFFFFFF, 0xFFFF, -128);
+    gid_vec list(setup.table);
+    for (int id : {10, 1}) {
+        list.add(id);
+    }
+    engine.setPlaybackActive();
+    std::vector<char> block(16, 'x');
+    engine.readCurrentValues(list, block.data());
+    EXPECT_EQ(std::string(block.begin(), block.end()), std::string(16, 'x')) << "an empty recording";
+
+    writeRecords(engine, 5);
+    engine.stepForward(3);
+    engine.readCurrentValues(list, block.data());
+    EXPECT_EQ(readAt<int32_t>(block.data(), 4), (10 * 3600 + 3) * 1000);
+    EXPECT_EQ(readAt<int32_t>(block.data(), 8), 3);
+    // No parameter record at all: the parameters show their markers.
+    EXPECT_EQ(readAt<int32_t>(block.data(), 12), INT32_MIN);
+    engine.clearPlaybackActive();
+}
+
+TEST(EngineRecording, ABurstStopsTheExchangeAndWritesItsRecordsWhileRecording) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    engine.setNovalMarkers(255, -32768, 9223372036854775808.0F, INT32_MIN, 0xFFFFFFFF, 0xFFFF, -128);
+    ScriptedSource source(setup.ids);
+    source.setNumber(10, 1);
+    engine.setAcquisitionPeriod(5);
+    engine.attachChannel(&source);
+    const gid_vec m = setup.ids.measurementIds();
+    ASSERT_TRUE(eventually([&] { return valueAt(engine.measurementBlock(), m, 10) == 1; }));
+
+    gid_vec burst(setup.table);
+    for (int id : {14, 10}) {
+        burst.add(id);
+    }
+    burst_write_channel* channel = engine.createBurstWriteChannel(burst);
+    EXPECT_EQ(engine.getBurstWriteChannel(), channel);
+    channel->begin();
+    const std::vector<char> block = engine.measurementBlock();
+    EXPECT_EQ(valueAt(block, m, 10), INT32_MIN);
+    EXPECT_EQ(readAt<uint8_t>(block.data(), 8 + m.getOffset(13)), 0) << "a DI byte";
+    EXPECT_EQ(readAt<char>(block.data(), 8 + m.getOffset(12)), 0) << "an empty text";
+    const int reads = source.readsOf(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(source.readsOf(10), reads) << "no cycle during a burst";
+
+    netcdf_db* file = engine.getDatabase().getMeasurementFile();
+    Image record(burst);
+    record.stamp(day, 36'000'000).set<int16_t>(14, 7).set<int32_t>(10, 99);
+    channel->write(reinterpret_cast<const char*>(record.data()));
+    EXPECT_EQ(file->getLastIndex(), -1) << "not recording";
+    engine.setStorePeriod(60000);
+    engine.startRecording();
+    channel->write(reinterpret_cast<const char*>(record.data()));
+    ASSERT_EQ(file->getLastIndex(), 0);
+    Image stored(file->getList());
+    ASSERT_TRUE(file->readRecord(0, stored.data()));
+    EXPECT_EQ(stored.time(), 36'000'000);
+    EXPECT_EQ(stored.get<int16_t>(14), 7);
+    EXPECT_EQ(stored.get<int32_t>(10), 99);
+    channel->end();
+    engine.stopRecording();
+    ASSERT_TRUE(eventually([&] { return source.readsOf(10) > reads; }));
+    engine.detachChannel();
+}
+
+TEST(EngineRecording, OpeningARecordingLoadsItsLastParametersAndAFailureKeepsEverything) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    const TempFolder other;
+    {
+        // A saved recording with two parameter records.
+        EngineUnderTest saved(elements);
+        saved.engine.setRecordOptions(1, 1, 8);
+        netcdf_db* parameters = saved.engine.getDatabase().getParameterFile();
+        for (int32_t value : {5, 6}) {
+            Image image(parameters->getList());
+            image.stamp(day, 1000 * value).set<int32_t>(1, value);
+            ASSERT_TRUE(parameters->appendRecord(image.values()));
+        }
+        for (const char* name : {"temporary.qlf", "temporary_p.nc", "temporary_m.nc", "temporary_e.nc"}) {
+            std::filesystem::copy_file(saved.folder / name, other / name);
+        }
+    }
+    engine.stepForward(3);
+    ASSERT_TRUE(engine.open((other / "temporary.qlf").string()));
+    EXPECT_EQ(engine.getPosition(), 0);
+    const gid_vec p = setup.ids.parameterIds();
+    EXPECT_EQ(valueAt(engine.parameterBlock(), p, 1), 6);
+    EXPECT_EQ(engine.getDatabase().getParameterFile()->getRecordLimit(), 1);
+
+    other.write("broken.qlf", "not an index file\n");
+    EXPECT_FALSE(engine.open((other / "broken.qlf").string()));
+    EXPECT_EQ(valueAt(engine.parameterBlock(), p, 1), 6);
+    EXPECT_EQ(engine.getDatabase().getParameterFile()->getPath(), (other / "temporary_p.nc").string());
+    EXPECT_FALSE(setup.reports.reports.empty());
+}
+
+TEST(EngineRecording, ADamagedRecordingIsReportedAndReadsAsNoRecords) {
+    const std::string header = "# controller database v1.0 *DO NOT EDIT*\n";
+    struct Case {
+        std::string name;
+        std::string index;
+        bool opens;
+        std::string measurementFile; // the file the engine reads after it
+    };
+    const Case cases[] = {
+        {"header", "# controller database v2.0\nx_p.nc\nx_m.nc\nx_e.nc\n", false, "temporary_m.nc"},
+        {"lines", header + "x_p.nc\n", false, "temporary_m.nc"},
+        {"leaving", header + "../x_p.nc\n../x_m.nc\n/tmp/x_e.nc\n", true, "leaving_m.nc"},
+        {"truncated", header + "t_p.nc\nt_m.nc\nt_e.nc\n", true, "t_m.nc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineUnderTest setup(elements);
+        ctr_engine& engine = setup.engine;
+        const TempFolder other;
+        other.write(c.name + ".qlf", c.index);
+        other.write("t_m.nc", std::string("CDF\x01\0\0", 6));
+        EXPECT_EQ(engine.open((other / (c.name + ".qlf")).string()), c.opens);
+        EXPECT_FALSE(setup.reports.reports.empty());
+        const std::string path = engine.getDatabase().getMeasurementFile()->getPath();
+        EXPECT_EQ(std::filesystem::path(path).filename(), c.measurementFile);
+        EXPECT_EQ(engine.readRecords(setup.ids.measurementIds(), 0, 10, 1).count, 0);
+        // The damaged file is kept as it was.
+        EXPECT_EQ(other.read("t_m.nc"), std::string("CDF\x01\0\0", 6));
+    }
+}

@@ -1,0 +1,88 @@
+// The whole way of a controller's value into the plug-in's element: the simulated controller on a
+// pseudo-terminal, the serial connection, the value interface, the comm_io_channel, the exchange
+// engine's cycle and block, its read channel, and the numeric element reading its value from the
+// block it is handed.
+
+#include "CommFakes.h"
+#include "SerialRig.h"
+#include "support/FakeHost.h"
+#include "tests/lumeno/elements/NumericElementTest.h"
+
+#include "common/comm_io_channel.h"
+#include "common/ctr_engine.h"
+#include "lumeno/plugin/HostAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class EngineSerial : public NumericElementTest {
+protected:
+    EngineSerial() {
+        const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "serial-link";
+        std::filesystem::copy_file(fixture / "struct.lst", dir / "struct.lst");
+        std::filesystem::create_directories(dir / "temp");
+    }
+};
+
+} // namespace
+
+TEST_F(EngineSerial, TheControllersValuesReachTheNumericElements) {
+    SerialRig rig;
+    ASSERT_TRUE(rig.online());
+    struct_tables tables;
+    const std::shared_ptr<const element_table> table = tables.table();
+    gid_vec allIds(table);
+    for (const struct_entry& entry : tables.list()->entries()) {
+        allIds.add(entry.id);
+    }
+    EngineEnvironment environment;
+    environment.scope =
+        std::make_shared<RecorderScope>([](const std::string&, const std::string&, int16_t, int16_t) {}, dir / "temp");
+    ctr_engine engine(allIds, 0, (dir / "temp").string(), std::move(environment));
+    engine.setNovalMarkers(255, -32768, 9223372036854775808.0F, INT32_MIN, 0xFFFFFFFF, 0xFFFF, -128);
+    engine.fillNoValues();
+    // The plug-in's answer for the double: forced type 7.
+    engine.setForcedTypes({{8, 7}});
+    engine.setAcquisitionPeriod(20);
+    CommInterfaceOptions options;
+    options.plugIn = std::make_shared<FakePlugInAnswers>();
+    options.application = std::make_shared<FakeApplication>();
+    CCommInterface comm(rig.connection.get(), &engine, std::move(options));
+    comm_io_channel source(&engine, allIds, &comm);
+    engine.attachChannel(&source);
+
+    gid_vec list(table);
+    for (int id : {5, 8, 11}) {
+        list.add(id);
+    }
+    rw_channel* channel = engine.createRwChannel(list);
+    // Pump.Strokes (ULONG), Ctrl.Gain (DOUBLE) and the parameter Ctrl.Offset (SHORT).
+    ENum& strokes = makeNum({.dez = 0, .low = 0, .high = 1e9, .byteSize = 4, .isSigned = 0, .assignType = 8});
+    ENum& gain = makeNum({.dez = 1, .low = 0, .high = 100, .forcedType = 7, .byteSize = 8, .assignType = 8});
+    ENum& offset = makeNum({.dez = 0, .low = -100, .high = 100, .byteSize = 2, .assignType = 8});
+    ENum* elements[] = {&strokes, &gain, &offset};
+    int place = 8;
+    for (int k = 0; k < 3; ++k) {
+        elements[k]->setElementId(list.ids()[static_cast<std::size_t>(k)]);
+        elements[k]->setImageOffset(place);
+        place += list.findEntry(list.ids()[static_cast<std::size_t>(k)])->size;
+    }
+    FakeHost host;
+    ASSERT_TRUE(eventually(
+        [&] {
+            // The main frame's timer: the parameters are read once the controller is online.
+            comm.onTimer();
+            hostAccess().valueBlock = channel->readCurrentValues();
+            for (ENum* element : elements) {
+                element->readFromImage();
+            }
+            return strokes.getValue() == 123456 && gain.getValue() == 2.5 && offset.getValue() == -42;
+        },
+        5000))
+        << strokes.getValue() << " " << gain.getValue() << " " << offset.getValue();
+    engine.detachChannel();
+    hostAccess().valueBlock = {};
+}

@@ -1,0 +1,107 @@
+// ctr-session recording the simulated controller over the serial link, as the program does: the
+// serial connection, the value interface, the exchange engine and its recording, read back with
+// ncdump.
+
+#include "support/TempFolder.h"
+#include "tools/LumenoDumpRun.h"
+#include "tools/ctrsim/ControllerSim.h"
+#include "tools/ctrsim/SerialController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
+
+void copySerialLinkProject(const TempFolder& folder) {
+    const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "serial-link";
+    for (const char* name : {"modul.xml", "struct.lst", "statmach.txt", "config.ini"}) {
+        std::filesystem::copy_file(fixture / name, folder / name);
+    }
+}
+
+std::string ncdump(const std::vector<std::string>& arguments) {
+    const Outcome outcome = runTool("/usr/bin/ncdump", arguments);
+    return outcome.exitCode == 0 ? outcome.out : "exit " + std::to_string(outcome.exitCode) + ": " + outcome.err;
+}
+
+// The values of a variable as ncdump prints them, in record order.
+std::vector<std::string> valuesOf(const std::filesystem::path& file, const std::string& variable) {
+    const std::string text = ncdump({"-v", variable, file.string()});
+    const std::size_t start = text.find(" " + variable + " =");
+    if (start == std::string::npos) {
+        return {};
+    }
+    const std::size_t from = start + variable.size() + 3;
+    std::istringstream in(text.substr(from, text.find(';', from) - from));
+    std::vector<std::string> values;
+    for (std::string value; std::getline(in, value, ',');) {
+        values.push_back(value.substr(value.find_first_not_of(" \n"),
+                                      value.find_last_not_of(" \n") - value.find_first_not_of(" \n") + 1));
+    }
+    return values;
+}
+
+// Records three seconds of the controller with a store period of 200 ms; the records hold only what
+// the controller holds, or the no-value markers from before it came online.
+void recordAndCheck(ctrsim::Controller& controller) {
+    const TempFolder project;
+    copySerialLinkProject(project);
+    const TempFolder records;
+    const std::filesystem::path folder = records / "R";
+    const Outcome outcome =
+        runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
+                                 "--record-dir", folder.string(), "--store", "200", "--acq", "100", "--seconds", "3"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    ASSERT_TRUE(std::filesystem::exists(folder / "temporary.qlf"));
+    const std::filesystem::path measurements = folder / "temporary_m.nc";
+    EXPECT_EQ(ncdump({"-k", measurements.string()}), "classic\n");
+    // About fifteen records; a loaded machine may lose some periods.
+    const std::vector<std::string> strokes = valuesOf(measurements, "g5");
+    EXPECT_GE(strokes.size(), 10U);
+    EXPECT_LE(strokes.size(), 16U);
+    struct Case {
+        std::string variable;
+        std::string controllerValue;
+        std::string marker;
+    };
+    // An input's byte has no marker of its own: 0.
+    const Case cases[] = {{"g2", "1", "0"}, {"g5", "123456", "-1"}, {"g8", "2.5", "9.22337203685478e+18"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable);
+        const std::vector<std::string> values = valuesOf(measurements, c.variable);
+        ASSERT_FALSE(values.empty());
+        for (const std::string& value : values) {
+            EXPECT_TRUE(value == c.controllerValue || value == c.marker) << value;
+        }
+        EXPECT_EQ(values.back(), c.controllerValue);
+    }
+    // The options 7 keep the newest parameter record only: the controller's parameters.
+    EXPECT_EQ(valuesOf(folder / "temporary_p.nc", "g10"), std::vector<std::string>{"3"});
+    EXPECT_EQ(valuesOf(folder / "temporary_p.nc", "g11"), std::vector<std::string>{"-42"});
+}
+
+} // namespace
+
+TEST(CtrSessionSerialRecording, RecordsTheControllersValues) {
+    ctrsim::SerialController model(ctrsim::demoSerialState());
+    ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+    recordAndCheck(controller);
+}
+
+TEST(CtrSessionSerialRecording, RecordsOnlyTheControllersValuesWhileTheLineFails) {
+    for (const ctrsim::Fault::Kind kind : {ctrsim::Fault::Kind::Drop, ctrsim::Fault::Kind::Garble,
+                                           ctrsim::Fault::Kind::Noise, ctrsim::Fault::Kind::LateAnswer}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        ctrsim::SerialController model(ctrsim::demoSerialState());
+        ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+        // The first polls fail; the connection comes online after them.
+        controller.addFault({kind, 18, 2, 300});
+        recordAndCheck(controller);
+    }
+}
