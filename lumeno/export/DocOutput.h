@@ -19,9 +19,17 @@ public:
     virtual void writeass(std::u16string_view text) = 0;
 };
 
+// The menu page of the documentation that lists the surfaces' pictures per module.
+class HtmlVisMenu {
+public:
+    virtual ~HtmlVisMenu() = default;
+    virtual void writeVisMenuAll(std::u16string_view text) = 0;
+};
+
 struct DocOutput {
     // Not owned; null while no documentation is written.
     HtmlElementTable* htmlTable = nullptr;
+    HtmlVisMenu* visMenu = nullptr;
 };
 // The current run's.
 DocOutput& docOutput();

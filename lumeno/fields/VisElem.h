@@ -9,6 +9,7 @@
 #include "lumeno/surface/DrawToolkit.h"
 #include "lumeno/fields/VisFormat.h"
 #include "lumeno/surface/VisObj.h"
+#include "lumeno/surface/ViewWindow.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,21 +19,6 @@
 class Element;
 class VisDef;
 class VisElemDef;
-
-// The spin button of a numeric field that is edited in place; the views make it (a window
-// control), the field only asks for it and moves it.
-class SpinControl {
-public:
-    virtual ~SpinControl() = default;
-    // False once the control's window was destroyed; the field then makes a new one.
-    virtual bool exists() const = 0;
-    virtual void setRange(double low, double high) = 0;
-    virtual void setPosition(double value) = 0;
-    // Where the control lies in the view's client area (left, top, right, bottom; y downwards).
-    virtual void moveTo(const platform::Rect& rect) = 0;
-    virtual void enable(bool enabled) = 0;
-    virtual void redrawNow() = 0;
-};
 
 // What a view gives its element fields: the spin buttons, the tool tips and the scroll position.
 // Null in a view state that no window shows (headless runs, tests without a fake).

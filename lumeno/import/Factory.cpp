@@ -442,8 +442,8 @@ Modul* Factory::createBoxModule(Modul* root, std::string_view name, std::u16stri
     return box;
 }
 
-void Factory::buildDebugView(Modul* /*modul*/) {
-    // Every module gets its debug view here once the debug views are built.
+void Factory::buildDebugView(Modul* modul) {
+    ::buildDebugView(modul, debugViewHooks);
 }
 
 void Factory::abandonTree() {

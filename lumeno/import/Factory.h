@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumeno/import/CompileProgress.h"
+#include "lumeno/views/DebugView.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,8 @@ public:
     // Off: the end of the run leaves the window-state files as they are. A tool that imports in a
     // window mode to draw without a main window has no placement to keep.
     bool keepWindowStates = true;
+    // What the state machines and activities add to every module's debug view.
+    DebugViewHooks debugViewHooks;
 
 private:
     void numberStructOffsets(Modul* modul);

@@ -203,6 +203,20 @@ void ElementDef::setDesc(std::u16string_view value) {
 
 // --- Checks -------------------------------------------------------------------------------------
 
+void ElementDef::checkLanguageElement(const ModulDef* definition) {
+    if (!definition || definition->getName() != "MSysInfo") {
+        return;
+    }
+    for (ElementDef* def = this; def; def = def->next.get()) {
+        const Device* device = def->getDevice();
+        if (def->name == "Language" && device && device->getType() == 2 &&
+            def->formatString.find(u"EV=1") == std::u16string::npos) {
+            errHandler().sendMessage("Element(Language): im FormatString EV=1 setzen", def->contextPath,
+                                     ErrHandler::freeText);
+        }
+    }
+}
+
 void ElementDef::check() {
     for (ElementDef* def = this; def; def = def->next.get()) {
         def->checkOwn();

@@ -17,6 +17,7 @@ class Assign;
 class Device;
 class Element;
 class Modul;
+class ModulDef;
 
 class ElementDef {
 public:
@@ -45,6 +46,10 @@ public:
 
     // Checks this definition and every following one; each check runs whatever the others found.
     void check();
+    // Reports, for this definition and every following one, a binary element "Language" of the
+    // system-information module `definition` ("MSysInfo") whose FormatString lacks "EV=1": the
+    // language is chosen from its selection table. Nothing for a null definition.
+    void checkLanguageElement(const ModulDef* definition);
     // Judges each blank-separated word of the ComType; reports under `context`, or under the
     // definition's context path when `context` is empty.
     void checkComType(const std::string& context) const;

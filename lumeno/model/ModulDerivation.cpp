@@ -352,6 +352,7 @@ void ModulDef::checkAll() {
         checkRtxt(d->info_, d->context_);
         if (d->elementDefs_) {
             d->elementDefs_->check();
+            d->elementDefs_->checkLanguageElement(d);
         }
         if (d->subModules_) {
             d->subModules_->check();

@@ -174,6 +174,8 @@ constexpr uint16_t modesWithViews =
     MODE_VISUALIZE | MODE_EXPORT_JAVA | MODE_EXPORT_XML | MODE_EXPORT_HTML | MODE_EXPORT_QHTML | MODE_SIMULATE;
 // The frame's size is corrected at most this often until its client area has the surface's size.
 constexpr int sizeCorrections = 5;
+// The documentation's pictures of state machines and signals are this wide and high.
+constexpr int32_t docPictureSize = 2000;
 
 bool isSet(int32_t value) {
     return value != Surface::notSet;
@@ -235,6 +237,35 @@ void placeFrame(ViewWindow& window, platform::Rect& rect, const Surface& surface
     }
 }
 
+// The emulated display of the module on the view that hosts it, and the documentation's pictures
+// of its state machines and signals there.
+void makeEmbeddedDisplay(SurfaceView& view, const EmbDisplay& display) {
+    ModulWindowState& windows = modulWindowState();
+    if (!windows.displays) {
+        if (!windows.noDisplayReported) {
+            windows.noDisplayReported = true;
+            errHandler().send(ErrHandler::Severity::Log, "No display emulation: an embedded display is not shown\r\n");
+        }
+        return;
+    }
+    const bool html = hasMode(MODE_EXPORT_HTML);
+    const DisplayRequest request{html ? 0 : display.number,
+                                 display.sx,
+                                 display.sy,
+                                 display.zoom,
+                                 html,
+                                 display.expBmp,
+                                 display.fbmPath,
+                                 display.bkCol,
+                                 display.fgCol,
+                                 display.bh,
+                                 display.bitsPerPixel,
+                                 systemSettings().dtdOption};
+    windows.displays->make_display(view, request);
+    windows.displays->make_smdoku(view, docPictureSize, docPictureSize);
+    windows.displays->make_signaldoku(view, docPictureSize, docPictureSize);
+}
+
 void showWideSurface(ViewWindow& window, const platform::Rect& rect) {
     if (systemSettings().desktopWidth < rect.right) {
         window.showScrollBar(ViewWindow::Bar::Horizontal, true);
@@ -248,6 +279,12 @@ SurfaceView* Modul::openView(int32_t x, int32_t y, int32_t width, int32_t height
     if (const auto open = views.find(surfaceName); open != views.end()) {
         view = open->second;
     }
+    // The documentation shows a surface as a new window draws it: an open one is made anew. Its
+    // window ends after the work under way, so it leaves the table now.
+    if (view && hasMode(MODE_EXPORT_HTML | MODE_EXPORT_QHTML) && view->DestroyWindow()) {
+        views.erase(surfaceName);
+        view = nullptr;
+    }
     if (!view && hasMode(modesWithViews)) {
         const std::string title = composeViewTitle(surfaceName, "");
         view = openSurfaceView(title.c_str(), this, surfaceName, Surface::SURFACE_VIS);
@@ -255,6 +292,10 @@ SurfaceView* Modul::openView(int32_t x, int32_t y, int32_t width, int32_t height
             return nullptr;
         }
         views[surfaceName] = view;
+        if (embDisplay && !mainView) {
+            mainView = view;
+            makeEmbeddedDisplay(*view, *embDisplay);
+        }
         Surface* surface = findSurface(Surface::SURFACE_VIS, surfaceName);
         VisObj* first = surface ? surface->getFirstVisObj() : nullptr;
         ViewState& state = view->viewState();
@@ -268,6 +309,9 @@ SurfaceView* Modul::openView(int32_t x, int32_t y, int32_t width, int32_t height
         if (ViewWindow* window = view->window()) {
             if (surface) {
                 placeFrame(*window, rect, *surface);
+                if (!surface->sizeable) {
+                    window->fixFrameSize();
+                }
             }
             showWideSurface(*window, rect);
             if (isBoxModul(this)) {

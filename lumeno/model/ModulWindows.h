@@ -24,6 +24,37 @@ public:
     virtual std::string choose(const std::string& titleKey, const std::vector<Entry>& entries) = 0;
 };
 
+// What the display emulation is asked to make on the view that hosts a module's emulated display:
+// the values of the module's embedded display definition, the display's number (0 in the HTML
+// export) and the Desk setting DTD.
+struct DisplayRequest {
+    int32_t number = 0;
+    int32_t sx = 0;
+    int32_t sy = 0;
+    int32_t zoom = 0;
+    bool htmlExport = false;
+    int32_t expBmp = 0;
+    std::string fbmPath;
+    int32_t bkCol = 0;
+    int32_t fgCol = 0;
+    int32_t bh = 0;
+    int32_t bitsPerPixel = 0;
+    int32_t dtd = 0;
+
+    bool operator==(const DisplayRequest&) const = default;
+};
+
+// The display emulation's side of the module windows; the emulation library fills it.
+class DisplayViews {
+public:
+    virtual ~DisplayViews() = default;
+    // The emulated display on the view, and the pictures of the state machines and signals that
+    // the documentation draws there, each `width` by `height`.
+    virtual void make_display(SurfaceView& view, const DisplayRequest& request) = 0;
+    virtual void make_smdoku(SurfaceView& view, int32_t width, int32_t height) = 0;
+    virtual void make_signaldoku(SurfaceView& view, int32_t width, int32_t height) = 0;
+};
+
 struct ModulWindowState {
     // Set except while the start windows open: a window opened at the start runs no enter actions.
     bool interactiveOpen = true;
@@ -36,6 +67,10 @@ struct ModulWindowState {
     SurfaceChoice* signalChoice = nullptr;
     // Whether a choice that could not be asked was reported already.
     bool noChoiceReported = false;
+    // Makes the emulated displays on their views; null while no emulation is bound.
+    DisplayViews* displays = nullptr;
+    // Whether a display that could not be made was reported already.
+    bool noDisplayReported = false;
 };
 // The current run's.
 ModulWindowState& modulWindowState();

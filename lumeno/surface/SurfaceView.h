@@ -69,6 +69,8 @@ public:
     // Places the close button of the about and version boxes under their objects.
     virtual void setButtonPos() = 0;
 
+    // Ends the view's window after the work under way; false when the view refuses to end.
+    virtual bool DestroyWindow() = 0;
     // Draws the view's picture again and shows it.
     virtual void redraw() = 0;
     // What draws the view's picture: null while the view has no window.

@@ -6,11 +6,37 @@
 #include "platform/DcTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+// The spin button of a numeric field that is edited in place; the view's window makes it (a
+// control of its own), the field only asks for it and moves it.
+class SpinControl {
+public:
+    virtual ~SpinControl() = default;
+    // False once the control's window was destroyed; the field then makes a new one.
+    virtual bool exists() const = 0;
+    virtual void setRange(double low, double high) = 0;
+    virtual void setPosition(double value) = 0;
+    // Where the control lies in the view's client area (left, top, right, bottom; y downwards).
+    virtual void moveTo(const platform::Rect& rect) = 0;
+    virtual void enable(bool enabled) = 0;
+    virtual void redrawNow() = 0;
+};
 
 class ViewWindow {
 public:
     enum class Bar { Horizontal, Vertical };
+    // An entry of a pop-up menu: a command with its text, or a separator (command 0).
+    struct MenuItem {
+        int32_t command = 0;
+        std::u16string text;
+
+        bool operator==(const MenuItem&) const = default;
+    };
+    // The control id of the fields' spin buttons, which their notifications carry.
+    static constexpr int32_t spinControlId = 1524;
 
     virtual ~ViewWindow() = default;
 
@@ -43,6 +69,16 @@ public:
     virtual void closeFrame() = 0;
     // Ends the view's own window (not the frame).
     virtual void destroy() = 0;
+    // The frame loses its sizing border and its maximise box: the operator cannot size it.
+    virtual void fixFrameSize() = 0;
+
+    // Shows the pop-up menu at the client point (y down) until the operator chooses an entry or
+    // leaves it; a chosen command reaches the view's OnCommand after the menu has closed and the
+    // work under way has returned.
+    virtual void popupMenu(const std::vector<MenuItem>& items, platform::Point at) = 0;
+    // A spin button as a child control at `rect` (client area, y down); its steps reach the view's
+    // OnDeltaposSpinNumber with the mouse's position. Null when none can be made.
+    virtual std::unique_ptr<SpinControl> makeSpinControl(const platform::Rect& rect) = 0;
 
     // The close button of the about and version boxes: made disabled on the first call, then
     // placed (view pixels), labelled and enabled.

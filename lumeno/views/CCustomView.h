@@ -73,7 +73,7 @@ public:
     void SetModul(Modul* modul, std::string number, int16_t type);
     // Refused (false) while the frame has no title and the view shows the main surface "0";
     // otherwise the window is ended.
-    bool DestroyWindow();
+    bool DestroyWindow() override;
     // While the window ends: records the window state and lets the charts save their settings.
     void OnDestroy();
     // The child window moved (sets the run's moved flag), and closes (leaves the run's list).

@@ -7,9 +7,15 @@
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/menu.h>
+#include <wx/spinbutt.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -25,6 +31,53 @@ int orientation(ViewWindow::Bar bar) {
 
 // A bar runs over 0..100 with a thumb of 10.
 constexpr int thumb = 10;
+
+// A field's spin button: a control of the view's window, which may end before the field that made
+// it (the field then makes a new one) or after it (the control goes with the field).
+class WxSpinControl : public SpinControl {
+public:
+    explicit WxSpinControl(wxSpinButton* button) : button_(button) {}
+    ~WxSpinControl() override {
+        if (button_) {
+            button_->Destroy();
+        }
+    }
+    bool exists() const override { return button_ != nullptr; }
+    void setRange(double low, double high) override {
+        if (button_) {
+            button_->SetRange(clamped(low), clamped(high));
+        }
+    }
+    void setPosition(double value) override {
+        if (button_) {
+            // The control's position is a 16-bit number, as the value was given to it.
+            button_->SetValue(static_cast<int16_t>(value));
+        }
+    }
+    void moveTo(const platform::Rect& rect) override {
+        if (button_) {
+            button_->SetSize(rect.left, rect.top, rect.width(), rect.height());
+        }
+    }
+    void enable(bool enabled) override {
+        if (button_) {
+            button_->Enable(enabled);
+        }
+    }
+    void redrawNow() override {
+        if (button_) {
+            button_->Refresh();
+            button_->Update();
+        }
+    }
+
+private:
+    static int clamped(double value) {
+        return static_cast<int>(std::clamp(value, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+    }
+
+    wxWeakRef<wxSpinButton> button_;
+};
 
 } // namespace
 
@@ -270,4 +323,40 @@ void CustomViewWindow::placeCloseButton(const platform::Rect& rect, const std::u
     closeButton_->SetSize(rect.left, rect.top, rect.width(), rect.height());
     closeButton_->Enable(enabled);
     closeButton_->Show(rect.width() > 0);
+}
+
+void CustomViewWindow::fixFrameSize() {
+    frame_->setSizeable(false);
+}
+
+void CustomViewWindow::popupMenu(const std::vector<MenuItem>& items, platform::Point at) {
+    wxMenu menu;
+    for (const MenuItem& item : items) {
+        if (item.command == 0) {
+            menu.AppendSeparator();
+        } else {
+            menu.Append(item.command, platform::toWxString(item.text));
+        }
+    }
+    const int chosen = GetPopupMenuSelectionFromUser(menu, wxPoint(at.x, at.y));
+    if (chosen != wxID_NONE) {
+        // As a posted command: the click that opened the menu finishes first.
+        CallAfter([this, chosen] { view_.OnCommand(chosen); });
+    }
+}
+
+std::unique_ptr<SpinControl> CustomViewWindow::makeSpinControl(const platform::Rect& rect) {
+    auto* button = new wxSpinButton(this, spinControlId, wxPoint(rect.left, rect.top), wxSize(rect.width(), rect.height()),
+                                    wxSP_VERTICAL | wxSP_ARROW_KEYS);
+    // Each step is the view's to carry out on the field under the mouse, which the control
+    // covers the end of.
+    const auto step = [this](wxSpinEvent& event, int32_t delta) {
+        const wxPoint mouse = ScreenToClient(wxGetMousePosition());
+        view_.OnDeltaposSpinNumber(delta, {mouse.x, mouse.y});
+        event.Skip();
+    };
+    button->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent& event) { step(event, 1); });
+    button->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent& event) { step(event, -1); });
+    button->Show();
+    return std::make_unique<WxSpinControl>(button);
 }

@@ -46,6 +46,9 @@ public:
     void closeFrame() override;
     void destroy() override;
     void placeCloseButton(const platform::Rect& rect, const std::u16string& text, bool enabled) override;
+    void fixFrameSize() override;
+    void popupMenu(const std::vector<MenuItem>& items, platform::Point at) override;
+    std::unique_ptr<SpinControl> makeSpinControl(const platform::Rect& rect) override;
 
 protected:
     // Every event passes the view's check for a finished frame drag first.

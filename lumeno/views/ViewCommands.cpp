@@ -86,6 +86,7 @@ private:
         void setFensterhoehe(int16_t, const std::string&, bool) override {}
         int16_t SizeUpdate(int16_t, int16_t) override { return 0; }
         void setButtonPos() override {}
+        bool DestroyWindow() override { return false; }
         void redraw() override {}
         platform::Dc* backBuffer() override { return nullptr; }
         ViewWindow* window() const override { return nullptr; }

@@ -1,10 +1,14 @@
 #include "lumeno/views/ViewHosts.h"
 
+#include "lumeno/elements/Element.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/SurfaceView.h"
 #include "lumeno/surface/ViewState.h"
 #include "lumeno/surface/ViewWindow.h"
+#include "lumeno/views/CCustomView.h"
+#include "lumeno/views/ModulMenus.h"
 #include "lumeno/views/ViewInputState.h"
 
 #include <string>
@@ -55,16 +59,36 @@ void ViewHosts::openModulSurface(Modul* modul, std::string_view surfaceName, con
     }
 }
 
-void ViewHosts::showElementMenu(VisObj* /*object*/, platform::Point /*at*/) {
-    reportNotDone("the element pop-up menu");
+void ViewHosts::showElementMenu(VisObj* object, platform::Point at) {
+    // The element menu opens where the right button went down in this view.
+    if (const CCustomView* custom = view_.customView()) {
+        at = custom->lastRightClick();
+    }
+    showMenu(elementMenuEntries(currentMenuFacts(), elementMenuFactsOf(object)), at);
 }
 
-void ViewHosts::showModulMenu(Modul* /*modul*/, platform::Point /*at*/) {
-    reportNotDone("the module pop-up menu");
+void ViewHosts::showModulMenu(Modul* modul, platform::Point at) {
+    if (modul) {
+        showMenu(modulMenuEntries(currentMenuFacts()), at);
+    }
 }
 
-void ViewHosts::showModulInfo(Modul* /*modul*/) {
-    reportNotDone("the module's information box");
+void ViewHosts::showMenu(const std::vector<MenuEntry>& entries, platform::Point at) {
+    ViewWindow* window = view_.window();
+    if (!window) {
+        reportNotDone("a pop-up menu (no window)");
+        return;
+    }
+    // What runs while the menu is open must not leave the operator a different access level.
+    const int16_t level = elementState().accessLevel;
+    window->popupMenu(menuItems(entries, hostMenuTexts()), at);
+    elementState().accessLevel = level;
+}
+
+void ViewHosts::showModulInfo(Modul* modul) {
+    if (modul) {
+        ::showModulInfo(*modul);
+    }
 }
 
 IconViewHost* ViewHosts::ownWindow(Modul* modul, std::string_view surfaceName, int16_t type) {
@@ -91,9 +115,9 @@ void ViewHosts::updateViews() {
     }
 }
 
-std::unique_ptr<SpinControl> ViewHosts::makeSpinControl(const platform::Rect& /*rect*/) {
-    reportNotDone("the spin button of an element field");
-    return nullptr;
+std::unique_ptr<SpinControl> ViewHosts::makeSpinControl(const platform::Rect& rect) {
+    ViewWindow* window = view_.window();
+    return window ? window->makeSpinControl(rect) : nullptr;
 }
 
 void ViewHosts::addTool(int32_t id, const platform::Rect& rect, std::u16string_view text) {

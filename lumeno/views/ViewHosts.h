@@ -2,11 +2,13 @@
 
 // The view's side of its objects' seams: what the module icons and the module's click handling ask
 // of the windows (IconViewHost) and what the element fields ask (ElemFieldHost). The view makes
-// one and hands it to its view state; the windows' menus and a field's spin button are not made
-// here yet and are told once per run.
+// one and hands it to its view state; its window shows the menus and makes the spin buttons.
 
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/fields/VisIcon.h"
+#include "lumeno/views/ModulMenus.h"
+
+#include <vector>
 
 class SurfaceView;
 class ViewState;
@@ -36,6 +38,9 @@ public:
     platform::Point scrollPosition() const override;
 
 private:
+    // Shows the menu in the view's window; the access level is the same afterwards.
+    void showMenu(const std::vector<MenuEntry>& entries, platform::Point at);
+
     SurfaceView& view_;
     ViewState& state_;
 };

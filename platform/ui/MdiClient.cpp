@@ -31,13 +31,13 @@ MdiChild::MdiChild(MdiClient* client, std::int32_t id, const std::u16string& tit
     caption_->SetBackgroundColour(wxColour(70, 100, 150));
     titleText_ = new wxStaticText(caption_, wxID_ANY, toWxString(title));
     titleText_->SetForegroundColour(*wxWHITE);
-    auto* sizeButton = new wxButton(caption_, wxID_ANY, "[]", wxDefaultPosition, wxSize(captionHeight, captionHeight - 2),
+    sizeButton_ = new wxButton(caption_, wxID_ANY, "[]", wxDefaultPosition, wxSize(captionHeight, captionHeight - 2),
                                     wxBU_EXACTFIT);
     auto* closeButton = new wxButton(caption_, wxID_ANY, "x", wxDefaultPosition, wxSize(captionHeight, captionHeight - 2),
                                      wxBU_EXACTFIT);
     auto* captionSizer = new wxBoxSizer(wxHORIZONTAL);
     captionSizer->Add(titleText_, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-    captionSizer->Add(sizeButton, 0, wxALIGN_CENTER_VERTICAL);
+    captionSizer->Add(sizeButton_, 0, wxALIGN_CENTER_VERTICAL);
     captionSizer->Add(closeButton, 0, wxALIGN_CENTER_VERTICAL);
     caption_->SetSizer(captionSizer);
 
@@ -47,7 +47,7 @@ MdiChild::MdiChild(MdiClient* client, std::int32_t id, const std::u16string& tit
     sizer->Add(content_, 1, wxEXPAND | wxRIGHT | wxBOTTOM, edge);
     SetSizer(sizer);
 
-    sizeButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { toggleMaximised(); });
+    sizeButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { toggleMaximised(); });
     closeButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { requestClose(); });
     bindDrag(caption_);
     bindDrag(titleText_);
@@ -83,7 +83,19 @@ void MdiChild::showPlacement() {
     Layout();
 }
 
+void MdiChild::setSizeable(bool sizeable) {
+    sizeable_ = sizeable;
+    sizeButton_->Show(sizeable);
+    caption_->Layout();
+    if (!sizeable && maximised_) {
+        toggleMaximised();
+    }
+}
+
 void MdiChild::toggleMaximised() {
+    if (!sizeable_ && !maximised_) {
+        return;
+    }
     maximised_ = !maximised_;
     showPlacement();
 }
@@ -115,7 +127,7 @@ void MdiChild::onCaptionDown(wxMouseEvent& event) {
 void MdiChild::onEdgeDown(wxMouseEvent& event) {
     client_->activate(this);
     const wxSize size = GetSize();
-    if (maximised_ || (event.GetX() < size.x - 2 * edge && event.GetY() < size.y - 2 * edge)) {
+    if (maximised_ || !sizeable_ || (event.GetX() < size.x - 2 * edge && event.GetY() < size.y - 2 * edge)) {
         return;
     }
     drag_ = Drag::Size;

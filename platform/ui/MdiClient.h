@@ -34,6 +34,9 @@ public:
     void setPlacement(const Rect& rect);
     bool maximised() const { return maximised_; }
     void toggleMaximised();
+    // Without its size button and sizing edge the child keeps the size it is given.
+    void setSizeable(bool sizeable);
+    bool sizeable() const { return sizeable_; }
     // Asks to close: `canClose` decides (a child without one closes), then `closing` runs and the
     // child goes. The request is carried out after the event under way.
     void requestClose();
@@ -58,9 +61,11 @@ private:
     std::int32_t id_;
     wxPanel* caption_ = nullptr;
     wxStaticText* titleText_ = nullptr;
+    wxButton* sizeButton_ = nullptr;
     wxWindow* content_ = nullptr;
     Rect normal_;
     bool maximised_ = false;
+    bool sizeable_ = true;
     enum class Drag { None, Move, Size } drag_ = Drag::None;
     wxPoint dragStart_;
     Rect dragRect_;

@@ -24,6 +24,7 @@ public:
     void setFensterhoehe(int16_t /*value*/, const std::string& /*number*/, bool /*moduleView*/) override {}
     int16_t SizeUpdate(int16_t /*cx*/, int16_t /*cy*/) override { return 0; }
     void setButtonPos() override {}
+    bool DestroyWindow() override { return true; }
     void redraw() override {}
     platform::Dc* backBuffer() override { return nullptr; }
     ViewWindow* window() const override { return nullptr; }

@@ -6,6 +6,7 @@
 #include "lumeno/surface/ViewWindow.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,11 +46,21 @@ public:
     void raiseFrame() override { ++raised; }
     void closeFrame() override { ++closeRequests; }
     void destroy() override { ++destroyed; }
+    void fixFrameSize() override { ++sizeFixed; }
+    void popupMenu(const std::vector<MenuItem>& items, platform::Point at) override { menus.push_back({items, at}); }
+    std::unique_ptr<SpinControl> makeSpinControl(const platform::Rect& rect) override {
+        spinRects.push_back(rect);
+        return nullptr;
+    }
 
     void placeCloseButton(const platform::Rect& rect, const std::u16string& text, bool enabled) override {
         buttons.push_back({rect, text, enabled});
     }
 
+    struct Menu {
+        std::vector<MenuItem> items;
+        platform::Point at;
+    };
     struct Button {
         platform::Rect rect;
         std::u16string text;
@@ -73,5 +84,8 @@ public:
     int raised = 0;
     int closeRequests = 0;
     int destroyed = 0;
+    int sizeFixed = 0;
+    std::vector<Menu> menus;
+    std::vector<platform::Rect> spinRects;
     std::vector<Button> buttons;
 };

@@ -230,6 +230,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  SUBMODUL Pump2 def=PumpDef size=1 index=1 smType=0\n"
                         "  SUBMODUL Tank def=TankDef size=1 index=0 smType=0\n"
                         "  SUBMODUL Doser def=DoserDef size=1 index=0 smType=0\n"
+                        "  SUBMODUL Station def=StationDef size=1 index=0 smType=0\n"
                         "  ELEMENT StartTime type=TStartTime assign=31 bytes=4 signed=1 ctype=long\n"
                         "  ELEMENT ServiceDate type=TServiceDate assign=31 bytes=4 signed=1 ctype=long\n"
                         "  ELEMENT level type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
@@ -285,6 +286,12 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  SURFACE SURFACE_ICON 0\n"
                         "  SURFACE SIGNAL Flow\n"
                         "  SURFACE SURFACE_VIS Pump\n"
+                        "MODUL StationDef instances=1 single=0\n"
+                        "  ELEMENT Setpoint type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT Address type=TCounter assign=17 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT Alarm type=OnOff assign=6 bytes=1 signed=1 ctype=char\n"
+                        "  ELEMENT Horn type=OnOff assign=7 bytes=1 signed=1 ctype=char\n"
+                        "  ELEMENT Ready type=OnOff assign=16 bytes=1 signed=0 ctype=unsigned char\n"
                         "MODUL TankDef instances=1 single=0\n"
                         "  ELEMENT Level type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT Pressure type=TPressure assign=1 bytes=2 signed=1 ctype=short\n"
@@ -324,7 +331,10 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "DoserDef.Flush\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "DoserDef.Note\tEStr\t                \tVentil 'A'\\2\t{(QL_char)'V', (QL_char)'e', (QL_char)'n', "
               "(QL_char)'t', (QL_char)'i', (QL_char)'l', (QL_char)' ', (QL_char)39, (QL_char)'A', (QL_char)39, "
-              "(QL_char)92, (QL_char)'2', (QL_char)0}\n");
+              "(QL_char)92, (QL_char)'2', (QL_char)0}\n"
+              "StationDef.Alarm\tEBin\tAus\tAus\t{(char)0, }\n"
+              "StationDef.Horn\tEBin\tAus\tAus\t{(char)0, }\n"
+              "StationDef.Ready\tEBin\tAus\tAus\t{(unsigned char)0, }\n");
 }
 
 // The tree in pre-order: the array's second instance is its own sibling, the derived definition's
@@ -343,7 +353,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
                         "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t3\t\n"
                         "Root.Tank\tTankDef\tTank\t1\t0\t0\t3\t\n"
                         "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t8\tDosierpumpe\n"
-                        "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t3\t\n");
+                        "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t3\t\n"
+                        "Root.Station\tStationDef\tStation\t1\t0\t0\t5\tStation\n");
 
     struct Case {
         const char* reference;
@@ -379,16 +390,16 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
     for (std::string line; std::getline(in, line);) {
         lines[line.substr(0, line.find('\t'))] = line;
     }
-    EXPECT_EQ(lines["Root.Pump.Mode"], "Root.Pump.Mode\tassign=1\tdesc=Betriebsart\tstd=0\tprot=1\tas=1\toffset=108");
+    EXPECT_EQ(lines["Root.Pump.Mode"], "Root.Pump.Mode\tassign=1\tdesc=Betriebsart\tstd=0\tprot=1\tas=1\toffset=112");
     EXPECT_EQ(lines["Root.Pump2.Mode"],
-              "Root.Pump2.Mode\tassign=1\tdesc=Betriebsart der zweiten Pumpe\tstd=0\tprot=1\tas=1\toffset=67");
+              "Root.Pump2.Mode\tassign=1\tdesc=Betriebsart der zweiten Pumpe\tstd=0\tprot=1\tas=1\toffset=71");
     EXPECT_EQ(lines["Root.Doser.Reserve"],
-              "Root.Doser.Reserve\tassign=1\tdesc=Reserve im Beh\xC3\xA4lter\tstd=20\tprot=1\tas=1\toffset=8");
+              "Root.Doser.Reserve\tassign=1\tdesc=Reserve im Beh\xC3\xA4lter\tstd=20\tprot=1\tas=1\toffset=12");
     EXPECT_EQ(lines["Root.Tank.Pressure"],
-              "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=58");
-    EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=150");
-    EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=164");
-    EXPECT_EQ(lines.size(), 39u);
+              "Root.Tank.Pressure	assign=1	desc=Druck am Boden	std=-327.68	prot=0	as=	offset=62");
+    EXPECT_EQ(lines["Root.level"], "Root.level	assign=1	desc=Pegel	std=25	prot=0	as=	offset=154");
+    EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint	assign=1	desc=Sollwert	std=1.25	prot=0	as=	offset=168");
+    EXPECT_EQ(lines.size(), 44u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
@@ -475,6 +486,8 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
                            "DoserDef.Reserve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "DoserDef.Dose\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "DoserDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
+                           "StationDef.Setpoint\t 40.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
+                           "StationDef.Address\t   1 \t   0 ... 1000 \t5\t-32768\n"
                            "TankDef.Level\t 50.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "TankDef.Pressure\t     - bar\t -1.00 ...  16.00 bar\t2\t-327.68\n"
                            "TankDef.Curve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n");

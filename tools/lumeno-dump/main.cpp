@@ -5,6 +5,7 @@
 #include "Calls.h"
 #include "ServiceCalls.h"
 #include "ChartDump.h"
+#include "DebugViewDump.h"
 #include "IconDump.h"
 #include "SetValues.h"
 #include "SizeArgument.h"
@@ -84,8 +85,10 @@ void usage() {
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render [MODULE/]SURFACE --png FILE\n"
                  "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
                  "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
-                 "                   [--action-records] [--run-actions]\n"
-                 "       lumeno-dump --project <folder> --calls [--sim]\n"
+                 "                   [--action-records] [--run-actions] [--debug-view MODULE]
+"
+                 "       lumeno-dump --project <folder> --calls [--sim]
+"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -148,6 +151,10 @@ void usage() {
                  "              type codes of the action chain (\"-\" for none), TAB-separated; then per entry of\n"
                  "              the global action keys, newest first: \"global\", definition and surface, the\n"
                  "              key object's type (\"-\" for a surface's own entry) and the flag\n"
+                 "  --debug-view MODULE  the objects of the debug view of MODULE (instance name or full name),\n"
+                 "              its surface \"0\" and its energy surface: surface, type, x, y, width, height (\"-\"\n"
+                 "              without a size of its own), text or reference (\"<name> (unbound)\" for a field\n"
+                 "              without its element), display definition and options, TAB-separated\n"
                  "  --icons     per module of the tree in pre-order: its icon and signal-icon surfaces, which\n"
                  "              icons of it show (\"<module>/ICON:<name> surface objects=<n>\"); then each object on\n"
                  "              its surfaces that shows another module: a module icon (12, that module's icon\n"
@@ -818,6 +825,7 @@ int main(int argc, char** argv) {
     bool fields = false;
     bool actionObjects = false;
     bool icons = false;
+    std::optional<std::string> debugView;
     bool actionRecords = false;
     bool runActions = false;
     std::optional<std::string> signals;
@@ -888,6 +896,8 @@ int main(int argc, char** argv) {
             actionObjects = true;
         } else if (arg == "--icons") {
             icons = true;
+        } else if (arg == "--debug-view" && i + 1 < argc) {
+            debugView = argv[++i];
         } else if (arg == "--action-records") {
             actionRecords = true;
         } else if (arg == "--run-actions") {
@@ -956,7 +966,8 @@ int main(int argc, char** argv) {
     }
     // Without the definition "System" the model has no tree; the views of its definitions still work.
     if (!runModel().root &&
-        (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals)) {
+        (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals ||
+         debugView)) {
         std::cerr << "lumeno-dump: no module tree\n";
         return 1;
     }
@@ -1029,6 +1040,9 @@ int main(int argc, char** argv) {
     }
     if (icons) {
         printIcons(*runModel().root);
+    }
+    if (debugView && !printDebugView(*runModel().root, *debugView)) {
+        return 1;
     }
     if (actionRecords) {
         printActionRecords(*runModel().root);

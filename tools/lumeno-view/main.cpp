@@ -7,7 +7,9 @@
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/import/CompileProgress.h"
+#include "lumeno/elements/Element.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/run/FatalError.h"
@@ -41,7 +43,8 @@ void usage() {
                  "  --open          opens that surface too (MODULE a full name as \"Root.Tank\")\n"
                  "  --do            steps, one after another: click X,Y | rclick X,Y | dclick X,Y (surface\n"
                  "                  units of the view opened last), key NAME (an X key name), type TEXT,\n"
-                 "                  wait MS, shot FILE (the screen as PNG)\n"
+                 "                  wait MS, shot FILE (the screen as PNG), level N (the access level),\n"
+                 "                  command N (a menu command for the view opened last, as if chosen)\n"
                  "  --print-values  at the end, prints <reference>=<shown text> for each field of the views\n";
 }
 
@@ -152,9 +155,13 @@ public:
         frame_->Show();
         PlugInRun& run = PlugInRun::current();
         run.views.creator = std::make_unique<ViewCreator>(client_);
+        // The menu texts are the main program's, handed to the library as it starts.
+        menuTexts_.emplace("menues.txt", FDgetenv("KSML_SYS"));
+        setHostMenuTexts(&*menuTexts_);
         if (!start()) {
             exitCode_ = 1;
             closeWindows();
+            setHostMenuTexts(nullptr);
             return false;
         }
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { nextStep(); });
@@ -243,6 +250,13 @@ private:
                 }
                 inputSent_ = true;
                 pause = 100;
+            } else if (verb == "level") {
+                setAccessLevel(static_cast<int16_t>(platform::atoiC(argument)));
+            } else if (verb == "command") {
+                if (!last_ || !last_->OnCommand(platform::atoiC(argument))) {
+                    return fail(step, last_ ? "no command of the view" : "no view");
+                }
+                inputSent_ = true;
             } else if (verb == "shot") {
                 platform::BitmapResult screen = platform::grabScreen();
                 const platform::SaveResult saved =
@@ -293,6 +307,7 @@ private:
             printValues();
         }
         closeWindows();
+        setHostMenuTexts(nullptr);
         ExitMainLoop();
     }
 
@@ -326,6 +341,7 @@ private:
     }
 
     Options options_;
+    std::optional<CLang> menuTexts_;
     wxFrame* frame_ = nullptr;
     platform::MdiClient* client_ = nullptr;
     CCustomView* last_ = nullptr;

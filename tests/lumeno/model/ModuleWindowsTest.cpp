@@ -81,6 +81,10 @@ public:
     void setFensterhoehe(int16_t value, const std::string&, bool) override { height = value; }
     int16_t SizeUpdate(int16_t, int16_t) override { return 0; }
     void setButtonPos() override {}
+    bool DestroyWindow() override {
+        ++destroyRequests;
+        return !refuseDestroy;
+    }
     void redraw() override { ++redrawn; }
     platform::Dc* backBuffer() override { return dc_.get(); }
     ViewWindow* window() const override { return const_cast<Frame*>(&frame); }
@@ -101,6 +105,8 @@ public:
     int16_t height = 0;
     bool ownExtent = false;
     int redrawn = 0;
+    int destroyRequests = 0;
+    bool refuseDestroy = false;
 
 private:
     Modul* modul_;
@@ -399,3 +405,110 @@ TEST_F(ModuleWindowsTest, AClosingViewRecordsItsPlace) {
 }
 
 } // namespace
+
+TEST_F(ModuleWindowsTest, TheHtmlExportsMakeAnOpenViewAnew) {
+    struct Case {
+        uint16_t mode;
+        bool refused;
+        std::size_t views;
+    };
+    const Case cases[] = {
+        {MODE_VISUALIZE, false, 1},
+        {MODE_EXPORT_HTML, false, 2},
+        {MODE_EXPORT_QHTML, false, 2},
+        {MODE_EXPORT_HTML, true, 1},
+    };
+    for (const Case& c : cases) {
+        CaseRun caseRun(lineSink);
+        setModeFlag(c.mode);
+        made.clear();
+        openViews().create = [this](const char*, Modul* modul, const std::string& number, int16_t type) {
+            made.push_back(std::make_unique<TestSurfaceView>(modul, number, type, false));
+            return made.back().get();
+        };
+        Modul modul("Pump", nullptr);
+        addSurface(modul, Surface::SURFACE_VIS, "0");
+        SurfaceView* first = modul.openView(0, 0, 0, 0, "0");
+        ASSERT_NE(first, nullptr);
+        made.front()->refuseDestroy = c.refused;
+        SurfaceView* second = modul.openView(0, 0, 0, 0, "0");
+        EXPECT_EQ(made.size(), c.views) << c.mode;
+        EXPECT_EQ(second, made.back().get()) << c.mode;
+        EXPECT_EQ(modul.views.at("0"), second) << c.mode;
+        EXPECT_EQ(made.front()->destroyRequests, c.mode == MODE_VISUALIZE ? 0 : 1) << c.mode;
+    }
+}
+
+TEST_F(ModuleWindowsTest, AnUnsizeableSurfaceFixesItsFrame) {
+    for (const bool sizeable : {true, false}) {
+        CaseRun caseRun(lineSink);
+        setModeFlag(MODE_VISUALIZE);
+        openViews().create = [this](const char*, Modul* modul, const std::string& number, int16_t type) {
+            made.push_back(std::make_unique<TestSurfaceView>(modul, number, type, false));
+            return made.back().get();
+        };
+        Modul modul("Pump", nullptr);
+        addSurface(modul, Surface::SURFACE_VIS, "0").sizeable = sizeable;
+        ASSERT_NE(modul.openView(0, 0, 0, 0, "0"), nullptr);
+        EXPECT_EQ(lastView().frame.sizeFixed, sizeable ? 0 : 1);
+    }
+}
+
+// The emulation's side: what it was asked to make, in order.
+struct RecordingDisplays : DisplayViews {
+    void make_display(SurfaceView& view, const DisplayRequest& request) override {
+        calls.push_back("display " + view.getSurfaceLabel() + " " + std::to_string(request.number));
+        requests.push_back(request);
+    }
+    void make_smdoku(SurfaceView&, int32_t width, int32_t height) override {
+        calls.push_back("smdoku " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    void make_signaldoku(SurfaceView&, int32_t width, int32_t height) override {
+        calls.push_back("signaldoku " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    std::vector<std::string> calls;
+    std::vector<DisplayRequest> requests;
+};
+
+TEST_F(ModuleWindowsTest, TheFirstViewOfAModuleWithADisplayHostsTheEmulatedDisplay) {
+    EmbDisplay display;
+    display.number = 3;
+    display.sx = 240;
+    display.sy = 128;
+    display.bitsPerPixel = 4;
+    display.fbmPath = "fonts";
+    pump->embDisplay = &display;
+    systemSettings().dtdOption = 1;
+    addSurface(*pump, Surface::SURFACE_VIS, "0");
+    addSurface(*pump, Surface::SURFACE_VIS, "1");
+
+    // Without an emulation nothing is made; the log is told, the modelling tool not.
+    pump->openView(0, 0, 0, 0, "0");
+    EXPECT_EQ(pump->mainView, pump->views.at("0"));
+    EXPECT_TRUE(modulWindowState().noDisplayReported);
+    EXPECT_TRUE(lineSink->toolLines.empty());
+    pump->views.clear();
+    pump->mainView = nullptr;
+
+    RecordingDisplays displays;
+    modulWindowState().displays = &displays;
+    SurfaceView* host = pump->openView(0, 0, 0, 0, "1");
+    pump->openView(0, 0, 0, 0, "0");
+    EXPECT_EQ(pump->mainView, host);
+    EXPECT_EQ(displays.calls, (std::vector<std::string>{"display 1 3", "smdoku 2000x2000", "signaldoku 2000x2000"}));
+    ASSERT_EQ(displays.requests.size(), 1U);
+    const DisplayRequest& made = displays.requests.front();
+    EXPECT_EQ(made, (DisplayRequest{3, 240, 128, display.zoom, false, display.expBmp, "fonts", display.bkCol,
+                                    display.fgCol, display.bh, 4, 1}));
+
+    // The HTML export draws the display as number 0.
+    setModeFlag(MODE_EXPORT_HTML);
+    pump->views.clear();
+    pump->mainView = nullptr;
+    pump->openView(0, 0, 0, 0, "0");
+    ASSERT_EQ(displays.requests.size(), 2U);
+    EXPECT_EQ(displays.requests.back().number, 0);
+    EXPECT_TRUE(displays.requests.back().htmlExport);
+    modulWindowState().displays = nullptr;
+    pump->embDisplay = nullptr;
+}

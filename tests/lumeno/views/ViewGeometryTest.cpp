@@ -371,4 +371,52 @@ TEST_F(ViewGeometry, TheAboutBoxGetsItsCloseButtonUnderItsObjects) {
     EXPECT_EQ(recorded, 0);
 }
 
+// A diagram whose size a click changes, as a state-machine picture's does when a state opens.
+class GrowingDiagram : public VisObj {
+public:
+    void getExtent(int16_t& cx, int16_t& cy) override {
+        cx = width;
+        cy = height;
+        ++asked;
+    }
+    platform::Rect getRect(const ViewState&) override { return {0, 0, 10, -10}; }
+    int16_t width = 300;
+    int16_t height = -200;
+    int asked = 0;
+};
+
+TEST_F(ViewGeometry, AClickInADiagramViewTakesTheDiagramsNewExtent) {
+    debug.isDebugView = 1;
+    auto* diagram = new GrowingDiagram;
+    addSurface(debug, u"3").appendVisObj(std::unique_ptr<VisObj>(diagram));
+    addSurface(debug, u"0").appendVisObj(std::make_unique<GrowingDiagram>());
+    FakeViewWindow window;
+    auto view = open(&debug, "3", window);
+    view->setFensterbreite(300, "3", true);
+    view->setFensterhoehe(-200, "3", true);
+    view->SizeUpdate(400, 300);
+    EXPECT_FALSE(window.horizontalShown);
+
+    diagram->width = 800;
+    diagram->height = -900;
+    view->OnLButtonDown(0, {5, 5});
+    EXPECT_EQ(diagram->asked, 1);
+    EXPECT_EQ(view->ownGeometry().width, 800);
+    EXPECT_EQ(view->ownGeometry().height, -900);
+    // The bars follow the larger diagram at once.
+    EXPECT_TRUE(window.horizontalShown);
+    EXPECT_TRUE(window.verticalShown);
+    view->OnLButtonUp(0, {5, 5});
+    view->OnRButtonDown(0, {5, 5});
+    EXPECT_EQ(diagram->asked, 2);
+
+    // The main surface of a debug module keeps the module's extent: a click asks nothing.
+    FakeViewWindow mainWindow;
+    auto main = open(&debug, "0", mainWindow);
+    const int16_t before = debug.viewGeometry.width;
+    main->OnLButtonDown(0, {5, 5});
+    EXPECT_EQ(debug.viewGeometry.width, before);
+    EXPECT_EQ(diagram->asked, 2);
+}
+
 } // namespace

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/spinbutt.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -186,6 +187,62 @@ TEST(ViewWindow, ARealClickOnTheIconCountsTheFieldUp) {
                               project.path().string(), "--do", "wait 500; click 30,-30; wait 300", "--print-values"});
     ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
     EXPECT_EQ(valueLines(viewed.out), "counter=   1\n");
+}
+
+// The module menu of the start surface's right click, on the driver's own screen: it shows, the
+// Escape key closes it, and the information command shows the root's box (on standard error, as the
+// driver shows its boxes).
+TEST(ViewWindow, ARightClickShowsTheModuleMenuAndItsInformationCommandTheBox) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    const std::filesystem::path shot = project.path() / "m.png";
+    const ProgramOutcome viewed = runProgram(
+        "/usr/bin/xvfb-run",
+        {"-a", "-s", "-screen 0 1280x1024x24", (binDir / "lumeno-view").string(), "--project", project.path().string(),
+         "--do", "level 10; rclick 300,-200; wait 300; shot " + shot.string() + "; key Escape; command 1024"});
+    ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
+    const platform::BitmapResult screen = platform::Bitmap::load(shot);
+    ASSERT_TRUE(screen.ok()) << screen.error;
+    EXPECT_NE(viewed.err.find("Instanzname:\nRoot\n\n"), std::string::npos) << viewed.err;
+    EXPECT_NE(viewed.err.find("Modul-ID:\nSystem"), std::string::npos) << viewed.err;
+}
+
+// A field's spin button is a control of the view's window with the fields' control id, placed,
+// ranged and set as the field asks; it is gone with the window.
+TEST(ViewWindow, TheSpinButtonIsAControlOfTheViewsWindow) {
+    const WxSession wx;
+    if (!wx.ok()) {
+        GTEST_SKIP() << "no display";
+    }
+    const TempFolder folder;
+    const TestProjectFolder projectFolder(folder.path());
+    PlugInRun run;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "ViewWindow", wxPoint(0, 0), wxSize(500, 400));
+    auto* client = new platform::MdiClient(frame);
+    frame->Show();
+    platform::MdiChild* child = client->addChild(u"spin", {0, 0, 400, 300});
+    auto* window = new CustomViewWindow(child);
+    std::unique_ptr<SpinControl> spin = window->makeSpinControl({100, 20, 110, 38});
+    ASSERT_NE(spin, nullptr);
+    EXPECT_TRUE(spin->exists());
+    auto* button = dynamic_cast<wxSpinButton*>(window->FindWindow(ViewWindow::spinControlId));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetPosition(), wxPoint(100, 20));
+    spin->setRange(-5, 250.75);
+    spin->setPosition(42.9);
+    EXPECT_EQ(button->GetMin(), -5);
+    EXPECT_EQ(button->GetMax(), 250);
+    EXPECT_EQ(button->GetValue(), 42);
+    spin->moveTo({50, 60, 60, 78});
+    EXPECT_EQ(button->GetPosition(), wxPoint(50, 60));
+    // A step reaches the view, which finds no field without a module and leaves all as it was.
+    wxSpinEvent up(wxEVT_SPIN_UP, ViewWindow::spinControlId);
+    up.SetEventObject(button);
+    button->ProcessWindowEvent(up);
+    delete window;
+    EXPECT_FALSE(spin->exists());
+    spin.reset();
+    delete frame;
 }
 
 } // namespace

@@ -1,0 +1,140 @@
+// The documentation's surface pictures: once per module definition, sorted by surface number text,
+// named after the instance and the clock, and listed on the menu page under the module.
+
+#include "lumeno/views/SysInfoPictures.h"
+
+#include "lumeno/export/DocOutput.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/shapes/VisRect.h"
+#include "lumeno/surface/Surface.h"
+#include "lumeno/views/CCustomView.h"
+#include "platform/Clock.h"
+#include "platform/Codec.h"
+#include "support/PlugInRunTest.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RecordingMenu : HtmlVisMenu {
+    void writeVisMenuAll(std::u16string_view text) override { written.emplace_back(text); }
+    std::vector<std::u16string> written;
+};
+
+class SysInfoPictures : public RunTest {
+protected:
+    SysInfoPictures() {
+        // The pictures go beside the project folder.
+        std::filesystem::create_directories(dir.path() / "project");
+        FDsetProjectFolder(dir.path() / "project");
+        platform::setClock(&clock);
+        clock.ticks = 4711;
+        setModeFlag(MODE_EXPORT_HTML);
+        docOutput().visMenu = &menu;
+        openViews().create = [this](const char*, Modul* modul, const std::string& number, int16_t type) {
+            openViews().handOver = {modul, number, type};
+            views.push_back(std::make_unique<CCustomView>());
+            views.back()->SetModul(modul, number, type);
+            return static_cast<SurfaceView*>(views.back().get());
+        };
+        pumpDef.docMark = -1;
+        tankDef.docMark = -1;
+    }
+    ~SysInfoPictures() override {
+        views.clear();
+        docOutput().visMenu = nullptr;
+        platform::setClock(nullptr);
+    }
+    static void addSurface(Modul& modul, const char16_t* number, bool withObject) {
+        auto surface = std::make_unique<Surface>(Surface::SURFACE_VIS);
+        surface->setAttr("Nr", number);
+        if (withObject) {
+            surface->appendVisObj(std::make_unique<VisRect>(0, -20, 20, 20, 1, 1, "RED"));
+        }
+        modul.appendSurface(std::move(surface));
+    }
+    std::filesystem::path pictures() const { return dir.path() / "doc" / "jpg"; }
+
+    platform::FakeClock clock;
+    RecordingMenu menu;
+    std::vector<std::unique_ptr<CCustomView>> views;
+    ModulDef pumpDef{"PumpDef", u""};
+    ModulDef tankDef{"TankDef", u""};
+    Modul root{"Root", nullptr};
+};
+
+TEST_F(SysInfoPictures, EachDefinitionOnceInSurfaceNumberOrder) {
+    Modul& first = *root.appendChild(std::make_unique<Modul>("Pump1", u"", u"", &root, &pumpDef));
+    addSurface(first, u"2", true);
+    addSurface(first, u"10", true);
+    auto icon = std::make_unique<Surface>(Surface::SURFACE_ICON);
+    icon->setAttr("Nr", u"0");
+    first.appendSurface(std::move(icon));
+    Modul& second = *root.appendChild(std::make_unique<Modul>("Pump2", u"", u"", &root, &pumpDef));
+    addSurface(second, u"2", true);
+
+    writeSysInfoDoc(root);
+    ASSERT_EQ(menu.written.size(), 1U);
+    const std::u16string& text = menu.written.front();
+    EXPECT_TRUE(text.starts_with(u"<br><H3>Modul: Pump1<br><H4>")) << platform::utf16ToUtf8(text);
+    const std::size_t ten = text.find(u"(10)");
+    const std::size_t two = text.find(u"(2)");
+    ASSERT_NE(ten, std::u16string::npos);
+    ASSERT_NE(two, std::u16string::npos);
+    EXPECT_LT(ten, two);
+    // Both taken within one tick: the second picture takes the next number.
+    EXPECT_LT(text.find(u"jpg\\Pump14712.png"), text.find(u"jpg\\Pump14711.png"));
+    EXPECT_TRUE(std::filesystem::exists(pictures() / "Pump14711.png"));
+    EXPECT_TRUE(std::filesystem::exists(pictures() / "Pump14712.png"));
+    EXPECT_FALSE(std::filesystem::exists(pictures() / "Pump24711.png"));
+    EXPECT_EQ(pumpDef.docMark, 1);
+}
+
+TEST_F(SysInfoPictures, NothingIsListedWithoutPicturesAndEveryDefinitionIsMarked) {
+    Modul& tank = *root.appendChild(std::make_unique<Modul>("Tank", u"", u"", &root, &tankDef));
+    addSurface(tank, u"0", false);
+    Modul& inner = *tank.appendChild(std::make_unique<Modul>("Pump", u"", u"", &tank, &pumpDef));
+    addSurface(inner, u"0", true);
+    // No view can be made: the surface is left out without a word of the documentation's (the run
+    // tells once that it has no main program to make windows).
+    openViews().create = nullptr;
+    writeSysInfoDoc(root);
+    EXPECT_TRUE(menu.written.empty());
+    EXPECT_EQ(tankDef.docMark, 1);
+    EXPECT_EQ(pumpDef.docMark, 1);
+    for (const std::string& line : lineSink->toolLines) {
+        EXPECT_NE(line.find("No main program"), std::string::npos) << line;
+    }
+}
+
+TEST_F(SysInfoPictures, PictureNamesKeepLettersDigitsAndUnderscores) {
+    struct Case {
+        const char* instance;
+        const char* name;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"Pump_1", "Pump_14711.", false},
+        {"../x", "___x4711.", true},
+        {"Tank[2]", "Tank_2_4711.", true},
+        {"Zul\xE4ufe", "Zul_ufe4711.", true},
+    };
+    for (const Case& c : cases) {
+        lineSink->toolLines.clear();
+        EXPECT_EQ(surfacePictureName(c.instance, 4711), c.name) << c.instance;
+        EXPECT_EQ(!lineSink->toolLines.empty(), c.reported) << c.instance;
+    }
+    Modul& odd = *root.appendChild(std::make_unique<Modul>("a/b", u"", u"", &root, &tankDef));
+    addSurface(odd, u"0", true);
+    writeSysInfoDoc(root);
+    EXPECT_TRUE(std::filesystem::exists(pictures() / "a_b4711.png"));
+}
+
+} // namespace

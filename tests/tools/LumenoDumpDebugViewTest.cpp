@@ -1,0 +1,59 @@
+// --debug-view lists what a module's debug view shows: the columns of its surface "0" and its energy
+// surface.
+
+#include "support/TempFolder.h"
+#include "tools/LumenoDumpRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The sample's Station: a flag, a digital input and output, a system parameter and a parameter in
+// the columns Globals, IO and Param; the energy group's own sums of the module, which it does not
+// have, stay unbound.
+TEST(LumenoDumpDebugView, TheStationsColumnsAndEnergySurface) {
+    const TempFolder project;
+    copySample(project);
+    const std::string value = "\tVNText1 MD=7 PD=-100,0 NC=13 DL=15 SN=1\n";
+    const std::string energy = "\tVNText1 MD=7 PD=-100,0 NC=13 DL=15\n";
+    for (const char* name : {"Station", "Root.Station"}) {
+        const Outcome dumped = runDump(project.path(), {"--debug-view", name});
+        ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+        EXPECT_TRUE(nothingReported(dumped)) << dumped.toolLines.front();
+        EXPECT_EQ(dumped.out, "0\t2\t10\t-50\t250\t40\tBLACK\t-\n"
+                              "0\t5\t20\t-3\t-\t-\tGlobals\t-\n"
+                              "0\t5\t20\t-26\t-\t-\tFlag:\t-\n"
+                              "0\t11\t150\t-40\t-\t-\tRoot.Station.Ready" + value +
+                              "0\t2\t270\t-70\t250\t60\tBLACK\t-\n"
+                              "0\t5\t280\t-3\t-\t-\tIO\t-\n"
+                              "0\t5\t280\t-26\t-\t-\tDI:\t-\n"
+                              "0\t11\t410\t-40\t-\t-\tRoot.Station.Alarm" + value +
+                              "0\t5\t280\t-46\t-\t-\tDO:\t-\n"
+                              "0\t11\t410\t-60\t-\t-\tRoot.Station.Horn" + value +
+                              "0\t2\t530\t-70\t250\t60\tBLACK\t-\n"
+                              "0\t5\t540\t-3\t-\t-\tParam\t-\n"
+                              "0\t5\t540\t-26\t-\t-\tSys:\t-\n"
+                              "0\t11\t670\t-40\t-\t-\tRoot.Station.Address" + value +
+                              "0\t5\t540\t-46\t-\t-\tPar:\t-\n"
+                              "0\t11\t670\t-60\t-\t-\tRoot.Station.Setpoint" + value +
+                              "Energy_DebugStation\t5\t20\t-26\t-\t-\tCO:\t-\n"
+                              "Energy_DebugStation\t11\t150\t-40\t-\t-\tEnergy_Overall_F\xC3\xB6rderung (unbound)" +
+                              energy +
+                              "Energy_DebugStation\t11\t150\t-60\t-\t-\tEnergy_Sum_F\xC3\xB6rderung (unbound)" + energy +
+                              "Energy_DebugStation\t2\t10\t-70\t250\t60\tBLACK\t-\n"
+                              "Energy_DebugStation\t5\t20\t-3\t-\t-\tF\xC3\xB6rderung\t-\n")
+            << name;
+    }
+}
+
+TEST(LumenoDumpDebugView, AnUnknownModuleEndsWithCode1) {
+    const TempFolder project;
+    copySample(project);
+    const Outcome dumped = runDump(project.path(), {"--debug-view", "Nowhere"});
+    EXPECT_EQ(dumped.exitCode, 1);
+    EXPECT_NE(dumped.err.find("\"Nowhere\""), std::string::npos) << dumped.err;
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "DebugViewDump.h"
+
+#include "lumeno/fields/VisElem.h"
+#include "lumeno/fields/VisIcon.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/shapes/VisRect.h"
+#include "lumeno/shapes/VisText.h"
+#include "lumeno/surface/Surface.h"
+#include "platform/Codec.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+Modul* findModul(Modul& root, std::string_view name) {
+    const std::u16string fullName = platform::utf8ToUtf16(name);
+    std::vector<Modul*> pending{&root};
+    while (!pending.empty()) {
+        Modul* modul = pending.back();
+        pending.pop_back();
+        if (modul->getName() == name || modul->getFullName(5) == fullName) {
+            return modul;
+        }
+        std::vector<Modul*> children;
+        for (Modul* child = modul->getFirstChild(); child; child = child->getNext()) {
+            children.push_back(child);
+        }
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return nullptr;
+}
+
+struct Line {
+    int32_t x = 0;
+    int32_t y = 0;
+    std::string width = "-";
+    std::string height = "-";
+    std::string text = "-";
+    std::string options = "-";
+};
+
+Line lineOf(VisObj& object) {
+    Line line;
+    if (auto* rect = dynamic_cast<VisRect*>(&object)) {
+        line = {rect->posX, rect->posY, std::to_string(rect->sizeX), std::to_string(rect->sizeY), rect->color, "-"};
+    } else if (auto* text = dynamic_cast<VisText*>(&object)) {
+        line = {text->posX, text->posY, "-", "-", platform::utf16ToUtf8(text->displayText), "-"};
+    } else if (auto* field = dynamic_cast<VisElem*>(&object)) {
+        const std::string reference = field->getElement() ? field->getNameText() : field->getElementName() + " (unbound)";
+        line = {field->posX, field->posY, "-", "-", platform::windows1252ToUtf8(reference),
+                field->getDefinitionName() + " " + field->getOptionText()};
+    } else if (auto* icon = dynamic_cast<VisIcon*>(&object)) {
+        line = {icon->offset.x, icon->offset.y, "-", "-", platform::windows1252ToUtf8(icon->name),
+                "surface=" + platform::windows1252ToUtf8(icon->surfaceName)};
+    }
+    return line;
+}
+
+void printSurface(const Surface& surface) {
+    for (VisObj* object = surface.getFirstVisObj(); object; object = object->getNext()) {
+        const Line line = lineOf(*object);
+        std::cout << platform::windows1252ToUtf8(surface.getName()) << '\t' << object->getType() << '\t' << line.x
+                  << '\t' << line.y << '\t' << line.width << '\t' << line.height << '\t' << line.text << '\t'
+                  << line.options << '\n';
+    }
+}
+
+} // namespace
+
+bool printDebugView(Modul& root, std::string_view name) {
+    Modul* modul = findModul(root, name);
+    if (!modul || !modul->debugView) {
+        std::cerr << "lumeno-dump: the module tree has no module \"" << name << "\" with a debug view\n";
+        return false;
+    }
+    Modul& debug = *modul->debugView;
+    for (const std::string& shown : {std::string("0"), "Energy_Debug" + modul->getName()}) {
+        if (const Surface* surface = debug.findSurface(Surface::SURFACE_VIS, shown)) {
+            printSurface(*surface);
+        }
+    }
+    return true;
+}
