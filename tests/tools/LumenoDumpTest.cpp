@@ -396,9 +396,9 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
     EXPECT_EQ(lines["Root.Doser.Reserve"],
               "Root.Doser.Reserve\tassign=1\tdesc=Reserve im Beh\xC3\xA4lter\tstd=20\tprot=1\tas=1\toffset=12");
     EXPECT_EQ(lines["Root.Tank.Pressure"],
-              "Root.Tank.Pressure	assign=1	desc=Druck am Boden	std=-327.68	prot=0	as=	offset=62");
-    EXPECT_EQ(lines["Root.level"], "Root.level	assign=1	desc=Pegel	std=25	prot=0	as=	offset=154");
-    EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint	assign=1	desc=Sollwert	std=1.25	prot=0	as=	offset=168");
+              "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=62");
+    EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=154");
+    EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=168");
     EXPECT_EQ(lines.size(), 44u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});

@@ -85,10 +85,8 @@ void usage() {
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render [MODULE/]SURFACE --png FILE\n"
                  "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
                  "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
-                 "                   [--action-records] [--run-actions] [--debug-view MODULE]
-"
-                 "       lumeno-dump --project <folder> --calls [--sim]
-"
+                 "                   [--action-records] [--run-actions] [--debug-view MODULE]\n"
+                 "       lumeno-dump --project <folder> --calls [--sim]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
