@@ -40,7 +40,7 @@ TEST_F(LumenoDumpCalls, StepsACsvSequencePrintingClocksAndValues) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "piOpenSequence -> -\n"
                        "channel cycle\nchannel step 100\npiDoNextStep -> -\n"
-                       "stepValue=1.5\nstepText=eins   \n"
+                       "stepValue=1.5\nstepText=eins    \n"
                        "channel cycle\nchannel step 200\npiDoNextStep -> -\n"
                        "stepValue=2\n"
                        "channel cycle\nchannel step 0\npiDoNextStep -> -\n"

@@ -235,6 +235,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT pump type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT mode type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT counter type=TCounter assign=1 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT stepValue type=TLevel assign=0 bytes=4 signed=1 ctype=long\n"
+                        "  ELEMENT stepText type=TNote assign=0 bytes=4 signed=1 ctype=QL_char\n"
                         "  SURFACE SURFACE_CTR 102\n"
                         "  SURFACE SURFACE_CTR 0\n"
                         "  SURFACE SURFACE_CTR 5000\n"
@@ -305,6 +307,7 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "System.StartTime\tETim\t--:--:--\t06:30:00\t{(long)102629376, }\n"
               "System.ServiceDate\tEDat\t01.03.2024\t01.03.2024\t{(long)132645376, }\n"
               "System.pump\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
+              "System.stepText\tEStr\t                \t-\t{(QL_char)'-', (QL_char)0}\n"
               "PumpDef.Mode\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "PumpDef.Faults\tEBin\t0000\t0000\t{(unsigned char)0, }\n"
               "PumpDef.Label\tEStr\t                    \tPumpe\t{(QL_char)'P', (QL_char)'u', (QL_char)'m', "
@@ -334,7 +337,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_EQ(tree.exitCode, 0);
     EXPECT_EQ(tree.err, "");
     EXPECT_TRUE(nothingReported(tree));
-    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t6\tPumpenstation\n"
+    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t8\tPumpenstation\n"
                         "Root.Pump\tPumpDef\tPump\t2\t0\t0\t6\tFörderpumpe\n"
                         "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t3\t\n"
                         "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t6\tFörderpumpe\n"
@@ -385,7 +388,7 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
     EXPECT_EQ(lines["Root.Tank.Pressure"],
               "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=58");
     EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=150");
-    EXPECT_EQ(lines.size(), 38u);
+    EXPECT_EQ(lines.size(), 40u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
@@ -466,6 +469,7 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
     EXPECT_EQ(numeric.out, "System.level\t 25.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "System.mode\t  0.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "System.counter\t   0 \t   0 ... 1000 \t5\t-32768\n"
+                           "System.stepValue\t  0.0 %\t  0.0 ... 100.0 %\t5\t-214748364.8\n"
                            "PumpDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "MotorDef.Temp\t 20.0 °C\t-20.0 ...  80.0 °C\t5\t-3276.8\n"
                            "DoserDef.Reserve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"

@@ -74,7 +74,10 @@ void registerStartStop(CallTable& table) {
     });
     table.add("piSetFlag", [](const CallWords& words) {
         expectWords(words, 2);
-        piSetFlag(intWord(words, 0), intWord(words, 1));
+        // In their order, so that the first word that does not read is the one named.
+        const int32_t first = intWord(words, 0);
+        const int32_t second = intWord(words, 1);
+        piSetFlag(first, second);
         return none();
     });
 }

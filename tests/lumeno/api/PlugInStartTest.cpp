@@ -128,13 +128,13 @@ TEST_F(PlugInStart, OpensTheRootSurfaceFirstAndTheStartViewsOnlyOutsideTheExport
     EXPECT_EQ(made[0]->getSurfaceLabel(), "0");
     EXPECT_EQ(made[1]->getSurfaceLabel(), "101");
 
+    // The views of the first run stay while it lives.
+    const std::size_t visualised = made.size();
     CaseRun exporting(lineSink);
-    titles.clear();
-    made.clear();
     SetUp();
     setModeFlag(MODE_IMPORT_XML | MODE_EXPORT_CTR);
     ASSERT_FALSE(start());
-    EXPECT_LE(titles.size(), 1u) << "at most the root's surface \"0\"";
+    EXPECT_LE(made.size() - visualised, 1u) << "at most the root's surface \"0\"";
 }
 
 TEST_F(PlugInStart, TheLibraryReachesTheMainProgramThroughTheHeldObjects) {
