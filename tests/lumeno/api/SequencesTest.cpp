@@ -176,7 +176,7 @@ TEST_F(Sequences, AnUnreadableFileLeavesTheSequenceEmptyAndABadLineIsLogged) {
               std::vector<std::u16string>{u"no file " + platform::utf8ToUtf16((dir / "missing.csv").string())});
     EXPECT_TRUE(sequenceState().steps.empty());
     open("bad.csv", "0;stepValue;1\nsoon;stepValue;2\n");
-    EXPECT_TRUE(lineSink->logged("bad.csv, line 2: no time in seconds"));
+    EXPECT_NE(dir.read("Common.log").find("bad.csv, line 2: no time in seconds"), std::string::npos);
     // ".csv" is told by its case: this is the text form.
     open("upper.CSV", "0;stepValue;1\n");
     EXPECT_EQ(sequenceState().steps.size(), 0u);
@@ -187,7 +187,7 @@ TEST_F(Sequences, ACycleThatDoesNotEndIsGivenUp) {
     sequenceState().cycleLimit = std::chrono::milliseconds(30);
     piGetCurStepData();
     EXPECT_EQ(record.calls, std::vector<std::string>{"cycle"}) << "no step data after a cycle given up";
-    EXPECT_TRUE(lineSink->logged("the data cycle did not end within 30 ms"));
+    EXPECT_NE(dir.read("Common.log").find("the data cycle did not end within 30 ms"), std::string::npos);
     record.pendingPolls = 3;
     piGetCurStepData();
     EXPECT_EQ(record.calls.back(), "step 0");

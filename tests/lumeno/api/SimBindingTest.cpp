@@ -63,7 +63,8 @@ TEST_F(SimBinding, ALibraryThatLacksNamesIsToldTwiceAndEndsTheRun) {
     EXPECT_NE(piGetSimDllInst(), nullptr);
     EXPECT_NE(simEntries().start_sim, nullptr) << "the names there stay bound until the run ends";
     EXPECT_EQ(simEntries().simReset, nullptr);
-    EXPECT_TRUE(lineSink->logged("piLoadSimDLL: " + (dir.path() / "sim.so").string())) << "the path is logged";
+    EXPECT_NE(dir.read("Common.log").find("piLoadSimDLL: " + (dir.path() / "sim.so").string()), std::string::npos)
+        << "the path is logged";
 }
 
 TEST_F(SimBinding, InAnExportJobTheMissingNamesGoToTheErrorHandlerOnly) {
