@@ -9,6 +9,7 @@
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/spinbutt.h>
+#include <wx/gdicmn.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -359,4 +360,8 @@ std::unique_ptr<SpinControl> CustomViewWindow::makeSpinControl(const platform::R
     button->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent& event) { step(event, -1); });
     button->Show();
     return std::make_unique<WxSpinControl>(button);
+}
+
+int32_t CustomViewWindow::colourDepth() const {
+    return wxDisplayDepth();
 }

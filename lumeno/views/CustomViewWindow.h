@@ -49,6 +49,7 @@ public:
     void fixFrameSize() override;
     void popupMenu(const std::vector<MenuItem>& items, platform::Point at) override;
     std::unique_ptr<SpinControl> makeSpinControl(const platform::Rect& rect) override;
+    int32_t colourDepth() const override;
 
 protected:
     // Every event passes the view's check for a finished frame drag first.

@@ -9,10 +9,7 @@ namespace {
 
 // lumeno-dump --calls on a copy of the sample, its standard input the given lines.
 Outcome runCalls(const TempFolder& project, const std::string& lines) {
-    const TempFolder inputs;
-    inputs.write("calls.txt", lines);
-    return runTool(TEST_BIN_DIR "/lumeno-dump", {"--project", project.path().string(), "--calls"},
-                   inputs / "calls.txt");
+    return runDumpWithInput(project.path(), {"--calls"}, lines);
 }
 
 // The lines of `text` that answer a call.

@@ -238,6 +238,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT mode type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT counter type=TCounter assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT setpoint type=TSetpoint assign=1 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT stepValue type=TLevel assign=0 bytes=4 signed=1 ctype=long\n"
+                        "  ELEMENT stepText type=TNote assign=0 bytes=4 signed=1 ctype=QL_char\n"
                         "  SURFACE SURFACE_CTR 102\n"
                         "  SURFACE SURFACE_CTR 0\n"
                         "  SURFACE SURFACE_CTR 5000\n"
@@ -314,6 +316,7 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "System.StartTime\tETim\t--:--:--\t06:30:00\t{(long)102629376, }\n"
               "System.ServiceDate\tEDat\t01.03.2024\t01.03.2024\t{(long)132645376, }\n"
               "System.pump\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
+              "System.stepText\tEStr\t                \t-\t{(QL_char)'-', (QL_char)0}\n"
               "PumpDef.Mode\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "PumpDef.Faults\tEBin\t0000\t0000\t{(unsigned char)0, }\n"
               "PumpDef.Label\tEStr\t                    \tPumpe\t{(QL_char)'P', (QL_char)'u', (QL_char)'m', "
@@ -346,7 +349,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_EQ(tree.exitCode, 0);
     EXPECT_EQ(tree.err, "");
     EXPECT_TRUE(nothingReported(tree));
-    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t7\tPumpenstation\n"
+    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t9\tPumpenstation\n"
                         "Root.Pump\tPumpDef\tPump\t2\t0\t0\t6\tFörderpumpe\n"
                         "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t3\t\n"
                         "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t6\tFörderpumpe\n"
@@ -399,7 +402,7 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
               "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=62");
     EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=154");
     EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=168");
-    EXPECT_EQ(lines.size(), 44u);
+    EXPECT_EQ(lines.size(), 46u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
@@ -481,6 +484,7 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
                            "System.mode\t  0.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "System.counter\t   0 \t   0 ... 1000 \t5\t-32768\n"
                            "System.setpoint\t 1.25 \t 0.00 ... 10.00 \t5\t-327.68\n"
+                           "System.stepValue\t  0.0 %\t  0.0 ... 100.0 %\t5\t-214748364.8\n"
                            "PumpDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "MotorDef.Temp\t 20.0 °C\t-20.0 ...  80.0 °C\t5\t-3276.8\n"
                            "DoserDef.Reserve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
