@@ -35,8 +35,3 @@ LUMENO_API short piIsWindowPlacementLoaded();
 LUMENO_API void piWriteWindowStatesAscii();
 LUMENO_API void piCloseWindowStatesAscii();
 LUMENO_API void piSetDelWindowStates();
-
-// Binds the run's system object to the host's read channel and the engine handle it gives, once the
-// host has built its set-up: the charts and the record store read the recording through them from
-// then on. Nothing while the model defines no system.
-LUMENO_API void piLateInit();

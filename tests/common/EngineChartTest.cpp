@@ -8,6 +8,7 @@
 #include "support/TrendFixture.h"
 
 #include "interfaces/PlugIn.h"
+#include "interfaces/PlugInStart.h"
 #include "lumeno/charts/VisMNum.h"
 #include "lumeno/charts/VisMNumDefs.h"
 #include "lumeno/fields/VisDef.h"
