@@ -108,13 +108,11 @@ bool hasModulPointers() {
 }
 
 void raiseSelMaxSize(int32_t size) {
-    for (Define& define : runDefineList()) {
-        if (define.name == "QL_SELMAXSIZE") {
-            if (Define::getValue(define.name) < size) {
-                define.data = std::to_string(size);
-            }
-            return;
+    if (Define* define = runDefineList().find("QL_SELMAXSIZE")) {
+        if (platform::atoiC(define->data) < size) {
+            define->data = std::to_string(size);
         }
+        return;
     }
     addDefine(Define("QL_SELMAXSIZE", std::to_string(size), "", false));
 }
