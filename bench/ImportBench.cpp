@@ -5,9 +5,11 @@
 // lumeno-dump --tree run it (BM_TreeImportVsBare): the factory reads the model and builds the
 // module tree with its instances, elements and surfaces. Each runs interleaved with the bare parse
 // in one case, so that the load of the machine falls on both alike; each case reports
-// the medians of its pairs: the import's time over the bare parse's (import_vs_bare), both per
-// MiB of the file, and the peak ratio. The summary at the end sets each model's cost per MiB
-// beside that of its smallest size, which a linear import keeps near 1.
+// the medians of its pairs: the import's time over the bare parse's (import_vs_bare), the same for
+// the processor time of each (import_cpu_vs_bare, which holds on a loaded machine where the wall
+// times also hold the waits for a processor), both per MiB of the file, and the peak ratio. The
+// summary at the end sets each model's cost per MiB beside that of its smallest size, which a
+// linear import keeps near 1.
 //
 // Each also reports, as the counter peak_MiB, the most memory that the import held at once beyond
 // what was held before it began; peak_vs_bare is that over the bare parse's, definitions_MiB what
@@ -42,6 +44,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -121,8 +124,15 @@ using Clock = std::chrono::steady_clock;
 
 struct Measured {
     double seconds = 0;
+    // The processor time of the process meanwhile: on a shared machine the wall time of either
+    // side also holds the time it waited for a processor.
+    double cpuSeconds = 0;
     std::size_t peak = 0;
 };
+
+double cpuSecondsSince(std::clock_t start) {
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
 
 // What one import kept, measured after it as it is released: the definitions, and the rest of the
 // run's model.
@@ -154,9 +164,11 @@ Measured importOnce(const fs::path& folder, bool withTree, Kept* kept = nullptr)
         };
     }
     Measured measured;
+    const std::clock_t cpuStart = std::clock();
     const Clock::time_point start = Clock::now();
     measured.peak = peakAllocationOf(work);
     measured.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    measured.cpuSeconds = cpuSecondsSince(cpuStart);
     if (failure) {
         throw std::runtime_error(*failure);
     }
@@ -173,9 +185,11 @@ Measured importOnce(const fs::path& folder, bool withTree, Kept* kept = nullptr)
 Measured bareParseOnce(const fs::path& folder) {
     std::shared_ptr<void> document;
     Measured measured;
+    const std::clock_t cpuStart = std::clock();
     const Clock::time_point start = Clock::now();
     measured.peak = peakAllocationOf([&] { document = bareDomParse(folder / "modul.xml"); });
     measured.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    measured.cpuSeconds = cpuSecondsSince(cpuStart);
     return measured;
 }
 
@@ -191,6 +205,7 @@ struct Summary {
     struct Found {
         double perMiB = 0;
         double vsBare = 0;
+        double cpuVsBare = 0;
         double peakVsBare = 0;
     };
     std::map<std::pair<bool, int>, std::map<int, Found>> found;
@@ -208,6 +223,7 @@ void measureImportVsBare(benchmark::State& state, Projects& projects, Summary& s
     std::vector<double> importSeconds;
     std::vector<double> bareSeconds;
     std::vector<double> ratios;
+    std::vector<double> cpuRatios;
     std::size_t importPeak = 0;
     std::size_t barePeak = 0;
     for (auto _ : state) {
@@ -224,6 +240,7 @@ void measureImportVsBare(benchmark::State& state, Projects& projects, Summary& s
         importSeconds.push_back(import.seconds);
         bareSeconds.push_back(bare.seconds);
         ratios.push_back(import.seconds / bare.seconds);
+        cpuRatios.push_back(import.cpuSeconds / bare.cpuSeconds);
         importPeak = std::max(importPeak, import.peak);
         barePeak = std::max(barePeak, bare.peak);
     }
@@ -234,6 +251,7 @@ void measureImportVsBare(benchmark::State& state, Projects& projects, Summary& s
     state.counters["file_MiB"] = project.fileMiB;
     state.counters["bare_ms"] = bareMs;
     state.counters["import_vs_bare"] = median(ratios);
+    state.counters["import_cpu_vs_bare"] = median(cpuRatios);
     state.counters["import_ms_per_MiB"] = importMs / project.fileMiB;
     state.counters["bare_ms_per_MiB"] = bareMs / project.fileMiB;
     state.counters["peak_MiB"] = static_cast<double>(importPeak) / mebibyte;
@@ -245,6 +263,7 @@ void measureImportVsBare(benchmark::State& state, Projects& projects, Summary& s
     Summary::Found& found = summary.found[{withTree, namesRepeatAfter}][scale];
     found.perMiB = importMs / project.fileMiB;
     found.vsBare = median(ratios);
+    found.cpuVsBare = median(cpuRatios);
     found.peakVsBare = static_cast<double>(importPeak) / static_cast<double>(barePeak);
 }
 
@@ -266,8 +285,8 @@ void printSummary(const Summary& summary) {
                     namesRepeatAfter ? "repeated" : "unique");
         const auto reference = byScale.find(referenceScale);
         for (const auto& [scale, found] : byScale) {
-            std::printf("  scale %5d: %.2f x bare, peak %.2f x bare, %8.1f ms per MiB", scale, found.vsBare,
-                        found.peakVsBare, found.perMiB);
+            std::printf("  scale %5d: %.2f x bare (processor time %.2f x), peak %.2f x bare, %8.1f ms per MiB", scale,
+                        found.vsBare, found.cpuVsBare, found.peakVsBare, found.perMiB);
             if (reference != byScale.end()) {
                 std::printf(", %.2f x that of scale %d", found.perMiB / reference->second.perMiB, referenceScale);
             }

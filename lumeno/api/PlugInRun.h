@@ -104,7 +104,7 @@ public:
     // What the run tells the display emulation and the HTML writer of its model.
     PagoraRun pagora;
     ModelImport modelImport;
-    std::list<Define> defines;
+    DefineList defines;
     EmbDisplays embDisplays;
     // Answers for the main program while it has not set itself.
     HeadlessHost headlessHost;
@@ -158,7 +158,7 @@ private:
         RunBinding<RecordTexts> recordTexts;
         RunBinding<MissingProjectIniReports> missingProjectIni;
         RunBinding<ModelImport> modelImport;
-        RunBinding<std::list<Define>> defines;
+        RunBinding<DefineList> defines;
         RunBinding<EmbDisplays> embDisplays;
         RunBinding<HostAccess> host;
         RunBinding<HostInterfaceHolders> hostInterfaces;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -54,12 +55,7 @@ int Define::setAttribute(const std::string& attribute, const std::string& value)
 }
 
 const Define* Define::find(std::string_view wanted) {
-    for (const Define& define : runDefineList()) {
-        if (define.name == wanted) {
-            return &define;
-        }
-    }
-    return nullptr;
+    return std::as_const(runDefineList()).find(wanted);
 }
 
 int32_t Define::getValue(std::string_view wanted) {
@@ -78,13 +74,34 @@ void addDefine(Define define) {
         errHandler().sendMessage(define.name, define.context, 105);
         define.name += "_err";
     }
-    runDefineList().push_front(std::move(define));
+    runDefineList().pushFront(std::move(define));
 }
 
-const std::list<Define>& defineList() {
+void DefineList::clear() {
+    newestByName_.clear();
+    defines_.clear();
+}
+
+Define& DefineList::pushFront(Define define) {
+    Define& added = defines_.emplace_front(std::move(define));
+    newestByName_.insert_or_assign(added.name, &added);
+    return added;
+}
+
+const Define* DefineList::find(std::string_view name) const {
+    const auto found = newestByName_.find(name);
+    return found == newestByName_.end() ? nullptr : found->second;
+}
+
+Define* DefineList::find(std::string_view name) {
+    const auto found = newestByName_.find(name);
+    return found == newestByName_.end() ? nullptr : found->second;
+}
+
+const DefineList& defineList() {
     return runDefineList();
 }
 
-std::list<Define>& runDefineList() {
-    return RunBinding<std::list<Define>>::current();
+DefineList& runDefineList() {
+    return RunBinding<DefineList>::current();
 }

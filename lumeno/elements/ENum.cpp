@@ -49,19 +49,9 @@ ENum::ENum(DNum* device, ElementDef* definition, std::unique_ptr<Assign> assign)
         step_ = fromControllerUnits(1.0);
     }
     getHexMask();
-    // A precision below 0 is no valid conversion; such a template shows whole numbers.
-    const int32_t dez = std::max(getDecimals(), 0);
-    if (isFloatType() && getDecimals() == 0) {
-        fmtValue_ = "%e";
-        fmtValueZero_ = "%e";
-        fmtValueUnit_ = "%e %s";
-    } else {
-        fmtValue_ = platform::formatC("%%%d.%dlf", digits_, dez);
-        fmtValueZero_ = platform::formatC("%%0%d.%dlf", digits_, dez);
-        fmtValueUnit_ = platform::formatC("%%%d.%dlf %%s", digits_, dez);
-    }
-    fmtHex_ = platform::formatC("%%%dXh", hexWidth_);
-    fmtHexZero_ = platform::formatC("%%0%dXh", hexWidth_);
+    // The value texts keep the forms chosen here, as the element was built.
+    scientificFormat_ = isFloatType() && getDecimals() == 0;
+    hexFormatWidth_ = hexWidth_;
 }
 
 ENum::~ENum() = default;
@@ -448,8 +438,24 @@ std::string ENum::rangeMarker(double x) const {
     return {};
 }
 
-std::string ENum::formatNumber(const std::string& format, double x) const {
-    return platform::formatC(format.c_str(), x);
+// The width and precision are passed as arguments rather than written into a format text for
+// each element: an element holds no texts of its own for them.
+std::string ENum::formatNumber(double x, bool leadingZeros) const {
+    if (scientificFormat_) {
+        return platform::formatC("%e", x);
+    }
+    // A precision below 0 is no valid conversion; such a template shows whole numbers.
+    const int32_t dez = std::max(getDecimals(), 0);
+    return leadingZeros ? platform::formatC("%0*.*lf", digits_, dez, x) : platform::formatC("%*.*lf", digits_, dez, x);
+}
+
+std::string ENum::formatNumberWithUnit(double x) const {
+    const std::string unit = platform::utf16ToWindows1252(unit_);
+    if (scientificFormat_) {
+        return platform::formatC("%e %s", x, unit.c_str());
+    }
+    const int32_t dez = std::max(getDecimals(), 0);
+    return platform::formatC("%*.*lf %s", digits_, dez, x, unit.c_str());
 }
 
 std::u16string ENum::formatValue(double x, int withUnit, int leadingZeros, int scaled) {
@@ -463,7 +469,7 @@ std::u16string ENum::formatValue(double x, int withUnit, int leadingZeros, int s
     } else {
         std::string narrow = rangeMarker(x);
         if (narrow.empty()) {
-            narrow = formatNumber(leadingZeros != 0 ? fmtValueZero_ : fmtValue_, x);
+            narrow = formatNumber(x, leadingZeros != 0);
             if (showsDecimalComma()) {
                 std::replace(narrow.begin(), narrow.end(), '.', ',');
             }
@@ -502,21 +508,22 @@ std::u16string ENum::getShownValueHexText(int leadingZeros) {
         } else {
             raw = static_cast<uint32_t>(platform::truncateToInt64(shownValue_));
         }
-        narrow = platform::formatC((leadingZeros != 0 ? fmtHexZero_ : fmtHex_).c_str(), raw);
+        narrow = leadingZeros != 0 ? platform::formatC("%0*Xh", hexFormatWidth_, raw)
+                                   : platform::formatC("%*Xh", hexFormatWidth_, raw);
     }
     return platform::windows1252ToUtf16(narrow);
 }
 
 std::string ENum::getLowText() {
-    return platform::formatC(fmtValueUnit_.c_str(), low_, platform::utf16ToWindows1252(unit_).c_str());
+    return formatNumberWithUnit(low_);
 }
 
 std::string ENum::getHighText() {
-    return platform::formatC(fmtValueUnit_.c_str(), high_, platform::utf16ToWindows1252(unit_).c_str());
+    return formatNumberWithUnit(high_);
 }
 
 std::string ENum::getRangeText(int withUnit) {
-    std::string text = formatNumber(fmtValue_, low_) + " ... " + formatNumber(fmtValue_, high_);
+    std::string text = formatNumber(low_) + " ... " + formatNumber(high_);
     if (withUnit != 0) {
         text += ' ';
         text += narrowUnit();
@@ -525,7 +532,7 @@ std::string ENum::getRangeText(int withUnit) {
 }
 
 std::u16string ENum::getStdValueText() {
-    std::u16string text = platform::windows1252ToUtf16(formatNumber(fmtValue_, stdValue_)) + u" " + getUnit(0);
+    std::u16string text = platform::windows1252ToUtf16(formatNumber(stdValue_)) + u" " + getUnit(0);
     if (isNoValue(stdValue_)) {
         text += u" (NOVALUE)";
     }
@@ -533,7 +540,7 @@ std::u16string ENum::getStdValueText() {
 }
 
 std::string ENum::getValueInfoText() {
-    std::string text = formatNumber(fmtValue_, value_) + " " + narrowUnit();
+    std::string text = formatNumber(value_) + " " + narrowUnit();
     if (isNoValue(value_)) {
         text += " (NOVALUE)";
     }
@@ -541,7 +548,7 @@ std::string ENum::getValueInfoText() {
 }
 
 std::string ENum::getStdValueDocText() {
-    return formatNumber(fmtValue_, stdValue_) + " " + narrowUnit();
+    return formatNumber(stdValue_) + " " + narrowUnit();
 }
 
 // The unit goes behind the number as text: a unit such as "%" must not be read as a conversion.
@@ -551,7 +558,7 @@ std::string ENum::formatWithUnit(double x) {
 }
 
 std::string ENum::getTextAtFraction(double fraction, int) {
-    return formatNumber(fmtValue_, alarm2Min_ + (alarm2Max_ - alarm2Min_) * fraction);
+    return formatNumber(alarm2Min_ + (alarm2Max_ - alarm2Min_) * fraction);
 }
 
 std::string ENum::getInputMask() {

@@ -175,8 +175,11 @@ private:
     // The value multiplied by 10, Dez times.
     double toControllerUnits(double x) const;
     double fromControllerUnits(double x) const;
-    // x through one of the element's own formats, which take one double.
-    std::string formatNumber(const std::string& format, double x) const;
+    // x with the element's digits and decimals (in scientific form for a float without decimals),
+    // padded with zeros to the digits on request.
+    std::string formatNumber(double x, bool leadingZeros = false) const;
+    // The same, without zeros, then a blank and the unit in the code page.
+    std::string formatNumberWithUnit(double x) const;
     std::string rangeMarker(double x) const;
     // The unit in the current language, in the code page.
     std::string narrowUnit();
@@ -198,11 +201,6 @@ private:
     int32_t digits_ = 0;
     int32_t hexWidth_ = 0;
     std::u16string unit_;
-    std::string fmtValue_;
-    std::string fmtValueZero_;
-    std::string fmtHex_;
-    std::string fmtHexZero_;
-    std::string fmtValueUnit_;
     double low_ = 0.0;
     double high_ = 0.0;
     double alarm1Min_ = 0.0;
@@ -223,6 +221,9 @@ private:
     TemplateValues template_;
     int16_t scaleDivisions_ = 1;
     bool scaleUnfitReported_ = false;
+    // Whether the value texts are in scientific form, and the hexadecimal texts' width.
+    bool scientificFormat_ = false;
+    int32_t hexFormatWidth_ = 0;
     int yZoomIndex_ = 0;
     int previousYZoomIndex_ = 0;
     float yOffset_ = 0.0F;

@@ -109,13 +109,11 @@ bool hasModulPointers() {
 }
 
 void raiseSelMaxSize(int32_t size) {
-    for (Define& define : runDefineList()) {
-        if (define.name == "QL_SELMAXSIZE") {
-            if (Define::getValue(define.name) < size) {
-                define.data = std::to_string(size);
-            }
-            return;
+    if (Define* define = runDefineList().find("QL_SELMAXSIZE")) {
+        if (platform::atoiC(define->data) < size) {
+            define->data = std::to_string(size);
         }
+        return;
     }
     addDefine(Define("QL_SELMAXSIZE", std::to_string(size), "", false));
 }
@@ -201,11 +199,27 @@ Element::~Element() {
     }
 }
 
-std::string Element::reportContext() const {
-    if (!errorContext_.empty()) {
-        return errorContext_;
+const std::string& Element::getErrorContext() const {
+    return errorContextIsDefinitions_ ? definition_->contextPath : errorContext_;
+}
+
+void Element::setErrorContext(std::string context) {
+    errorContextIsDefinitions_ = definition_ && !context.empty() && context == definition_->contextPath;
+    errorContext_ = errorContextIsDefinitions_ ? std::string() : std::move(context);
+}
+
+Element::CodeNames& Element::codeNames() {
+    if (!codeNames_) {
+        codeNames_ = std::make_unique<CodeNames>();
     }
-    return definition_ ? definition_->contextPath : fullName_;
+    return *codeNames_;
+}
+
+std::string Element::reportContext() const {
+    if (const std::string& context = getErrorContext(); !context.empty()) {
+        return context;
+    }
+    return definition_ ? definition_->contextPath : getFullName();
 }
 
 int16_t Element::getForcedType() const {
@@ -390,7 +404,7 @@ void Element::checkLimits() {
     }
     if (assign_) {
         passComTypePToAssign(definition_ ? definition_->comTypeP : 0);
-        checkAssignKey(fullName_);
+        checkAssignKey(getFullName());
         const int16_t type = assign_->getType();
         if ((forcedType == forcedFloat || forcedType == forcedDouble) && isDirectIoType(type)) {
             errors.report(getName(), floatOnDirectIo);
@@ -408,7 +422,7 @@ void Element::checkLimits() {
     if (deviceType >= 2 && deviceType <= 5) {
         const std::u16string& format = definition_->formatString;
         if (format.find(u"HV=") != std::u16string::npos || format.find(u"LV=") != std::u16string::npos) {
-            errors.sendMessage(formatted("Elem(%s)-FormatString: HV,LV not supported", getName()), fullName_,
+            errors.sendMessage(formatted("Elem(%s)-FormatString: HV,LV not supported", getName()), getFullName(),
                                ErrHandler::freeText);
         }
     }
@@ -437,7 +451,7 @@ void Element::checkSelections() {
     const auto report = [&](int limit, const char* format) {
         char text[200];
         std::snprintf(text, sizeof text, format, getName().c_str(), numSel < 0 ? -numSel : numSel, limit);
-        errHandler().sendMessage(text, fullName_, ErrHandler::freeText);
+        errHandler().sendMessage(text, getFullName(), ErrHandler::freeText);
     };
     if (numSel < 0 && -numSel > maxMultiSelections) {
         report(maxMultiSelections, "Multiselektive EBin(%s): Anzahl der Selektionen(%d) \xfc"
@@ -571,7 +585,7 @@ int16_t Element::sumDataSize(int16_t offset) const {
 }
 
 void Element::setIndexName(const std::string& prefix) {
-    indexName_ = prefix.empty() ? getName() : prefix + "_" + getName();
+    codeNames().indexName = prefix.empty() ? getName() : prefix + "_" + getName();
 }
 
 double Element::fractionOfRange(double x) {

@@ -55,13 +55,14 @@ public:
     void setAssign(std::unique_ptr<Assign> assign) { assign_ = std::move(assign); }
     ElementDef* getDefinition() const { return definition_; }
     // Where reports about the element point; empty until the element factory sets it.
-    const std::string& getErrorContext() const { return errorContext_; }
-    void setErrorContext(std::string context) { errorContext_ = std::move(context); }
+    const std::string& getErrorContext() const;
+    // Most elements report where their definition stands: they point at its path, not a copy.
+    void setErrorContext(std::string context);
     const std::string& getAssignText() const { return assignText_; }
     const std::string& getComTypeLetters() const { return comTypeLetters_; }
     int16_t getInheritedFromBase() const { return inheritedFromBase_; }
-    const std::string& getFullName() const { return fullName_; }
-    void setFullName(std::string fullName) { fullName_ = std::move(fullName); }
+    std::string getFullName() const { return codeNames_ ? codeNames_->fullName : std::string(); }
+    void setFullName(std::string fullName) { codeNames().fullName = std::move(fullName); }
     uint16_t getComTypeB() const { return comTypeB_; }
     uint16_t getComTypeC() const { return comTypeC_; }
     uint16_t getComTypeD() const { return comTypeD_; }
@@ -75,8 +76,8 @@ public:
     int16_t getPointerTableNumber() const { return pointerTableNumber_; }
     void setPointerTableNumber(int16_t number) { pointerTableNumber_ = number; }
     // The C expression by which actions and sequence diagrams name the element in generated code.
-    std::string getCVariable() const { return cVariableText_; }
-    void setCVariable(std::string text) { cVariableText_ = std::move(text); }
+    std::string getCVariable() const { return codeNames_ ? codeNames_->cVariable : std::string(); }
+    void setCVariable(std::string text) { codeNames().cVariable = std::move(text); }
     // Non-zero while the value is forced.
     int16_t getForceFlag() const { return forceFlag_; }
     void setForceFlag(int16_t flag) { forceFlag_ = flag; }
@@ -122,7 +123,7 @@ public:
     int16_t sumDataSize(int16_t offset) const;
     // The element's name behind `prefix` and "_"; the plain name with an empty prefix.
     void setIndexName(const std::string& prefix);
-    const std::string& getIndexName() const { return indexName_; }
+    std::string getIndexName() const { return codeNames_ ? codeNames_->indexName : std::string(); }
     // (x - Low) / (High - Low) for a numeric element with a range; 0 otherwise.
     double fractionOfRange(double x);
     // The forced C type of the definition's template; -1 without one.
@@ -284,26 +285,31 @@ private:
     void checkNumericRange();
     void checkSelections();
 
+    // The names that code generation gives the element: few elements of a run get them, so they
+    // live apart, made on the first name set.
+    struct CodeNames {
+        std::string fullName;
+        std::string cVariable;
+        std::string indexName;
+    };
+    CodeNames& codeNames();
+
     std::unique_ptr<Assign> assign_;
     std::unique_ptr<Element> next_;
     int32_t imageOffset_ = 0;
     int32_t elementId_ = 0;
     int16_t visNumber_ = -10;
-    std::string cAddressText_;
     std::string assignText_;
     std::string comTypeLetters_;
-    std::string structListText_;
-    std::string fullName_;
-    std::string cVariableText_;
+    std::unique_ptr<CodeNames> codeNames_;
     int16_t tableIndex_ = -10;
     int16_t inheritedFromBase_ = 0;
     int16_t pointerTableNumber_ = -1;
     int16_t forceFlag_ = 0;
     ElementDef* definition_ = nullptr;
-    std::string indexName_;
-    std::string cAccessText_;
-    std::string globalPathText_;
     std::string errorContext_;
+    // Set while the element's report place is its definition's path.
+    bool errorContextIsDefinitions_ = false;
     uint16_t useFlags_ = 0;
     uint16_t comTypeB_ = 0;
     uint16_t comTypeC_ = 0;

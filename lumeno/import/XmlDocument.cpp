@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -229,11 +230,34 @@ private:
     std::size_t textRun_ = 0;
 };
 
+// Where the first byte above 127 stands; the size when there is none. A model file is mostly
+// ASCII, which is valid UTF-8 whatever follows, so it is passed over eight bytes at a time.
+std::size_t firstNonAscii(std::string_view text) {
+    constexpr uint64_t highBits = 0x8080808080808080ULL;
+    std::size_t at = 0;
+    for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & highBits) != 0) {
+            break;
+        }
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
+        ++at;
+    }
+    return at;
+}
+
 // The library decodes UTF-8 a block ahead of the scanner and reports a broken sequence where the
 // scanner stands, showing the byte as a character; the text itself tells the place and the byte.
 // Nothing when the text is UTF-8 throughout.
 std::optional<XmlParseError> invalidUtf8Error(std::string_view text, std::string_view systemId) {
-    const std::optional<std::size_t> bad = platform::firstInvalidUtf8(text);
+    // Each ASCII byte is a sequence of its own: the decoding may start at the first other byte.
+    const std::size_t firstOther = firstNonAscii(text);
+    std::optional<std::size_t> bad = platform::firstInvalidUtf8(text.substr(firstOther));
+    if (bad) {
+        *bad += firstOther;
+    }
     if (!bad) {
         return std::nullopt;
     }
