@@ -2,6 +2,7 @@
 // switch. Used by tests, the demo and by hand; never installed.
 
 #include "ActionDump.h"
+#include "Calls.h"
 #include "ChartDump.h"
 #include "IconDump.h"
 #include "SetValues.h"
@@ -83,6 +84,7 @@ void usage() {
                  "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
                  "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
                  "                   [--action-records] [--run-actions]\n"
+                 "       lumeno-dump --project <folder> --calls [--sim]\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -172,6 +174,14 @@ void usage() {
                  "  --signals   the signal functions that the module definition DEF's signal-flow surfaces\n"
                  "              become in a design compilation: per function its head line, then its code\n"
                  "Every view sees one import, whichever is asked: the model as a visualisation run imports it,\n"
+                 "  --calls     the main program's start calls into the library on a host without windows (with\n"
+                 "              --sim the project's simulation library sim.so is loaded and the run simulates),\n"
+                 "              then one call per line of standard input, \"<export> <words>\" printing\n"
+                 "              \"<export> -> <result> <outs>\" (\"-\" for no result) and \"value NAME\" printing\n"
+                 "              \"NAME=<value>\"; words are split at blanks, \"...\" keeps blanks (\\\" and \\\\ inside);\n"
+                 "              what the library asks of the host's channel prints as \"channel cycle\" and\n"
+                 "              \"channel step <clock>\"; then the stop calls. Exit code: the quit code the run\n"
+                 "              asked for, else 0\n"
                  "with the module tree built and the pictures loaded (a missing one ends the run). --targets,\n"
                  "--emit and --action-records import as the controller export does instead, and go with none of\n"
                  "--render, --charts, --icons and --run-actions.\n"
@@ -810,6 +820,8 @@ int main(int argc, char** argv) {
     bool actionRecords = false;
     bool runActions = false;
     std::optional<std::string> signals;
+    bool calls = false;
+    bool simulate = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -881,6 +893,10 @@ int main(int argc, char** argv) {
             runActions = true;
         } else if (arg == "--signals" && i + 1 < argc) {
             signals = argv[++i];
+        } else if (arg == "--calls") {
+            calls = true;
+        } else if (arg == "--sim") {
+            simulate = true;
         } else {
             usage();
             return 2;
@@ -889,7 +905,9 @@ int main(int argc, char** argv) {
     // The controller export's views and the drawn ones need imports of their own (below).
     const bool controllerViews = targets || emit || actionRecords;
     if (project.empty() || render.has_value() != png.has_value() || (!setValues.empty() && !render) ||
-        (controllerViews && (render || charts || icons || runActions))) {
+        (controllerViews && (render || charts || icons || runActions)) || (simulate && !calls) ||
+        // --calls goes with --project and --sim alone.
+        (calls && argc != (simulate ? 5 : 4))) {
         usage();
         return 2;
     }
@@ -898,6 +916,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path& folder = *entered;
+    // The calls make their own start, as the main program does; no view goes with them.
+    if (calls) {
+        CallTable table;
+        registerStartCalls(table);
+        return runCalls(folder, simulate, table);
+    }
 
     // The run begins once the project folder is known: it reads the project's language files. The
     // tool starts and stops the library's run through the same pair as the main program.

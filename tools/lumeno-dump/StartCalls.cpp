@@ -1,0 +1,3 @@
+#include "Calls.h"
+
+void registerStartCalls(CallTable& /*table*/) {}
