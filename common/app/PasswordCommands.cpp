@@ -1,15 +1,8 @@
 #include "common/app/PasswordCommands.h"
 
-#include <algorithm>
+#include "common/app/Latin1.h"
 
-std::string passwordBytes(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-    }
-    return bytes;
-}
+#include <algorithm>
 
 PasswordCommands::PasswordCommands(CPasswdList& list, SettingsAccess& settings, PasswordDialogs& dialogs,
                                    AccessCalls& calls, Sleep sleep)
@@ -46,7 +39,7 @@ void PasswordCommands::onPasswordEnter() {
     if (pause.count() > 0 && sleep_) {
         sleep_(pause);
     }
-    const int16_t level = levelOf(passwordBytes(*entry));
+    const int16_t level = levelOf(narrowLatin1(*entry));
     // Every confirmed entry sets the level: a wrong one takes away the rights the user had.
     calls_.setPwdLevel(level);
     if (level == 0) {
@@ -74,7 +67,7 @@ void PasswordCommands::onPasswordChange() {
     }
     for (const auto& [level, text] : *changes) {
         if (level >= 1 && level <= highest) {
-            list_.setPassword(level, passwordBytes(text));
+            list_.setPassword(level, narrowLatin1(text));
         }
     }
 }

@@ -66,6 +66,3 @@ private:
     Sleep sleep_;
     int failures_ = 0;
 };
-
-// A dialog's UTF-16 text as the list's 8-bit text: the low byte of each code unit.
-std::string passwordBytes(std::u16string_view text);

@@ -127,3 +127,13 @@ std::string SingleInstance::handOver(const std::vector<std::string>& arguments) 
     }
     return error;
 }
+
+InstanceGate::Outcome SingleInstanceGate::check(const CommandLine& commandLine) {
+    if (instance_.role() != SingleInstance::Role::Second) {
+        return Outcome::Alone;
+    }
+    if (commandLine.recordingArgument() && instance_.handOver(commandLine.arguments()).empty()) {
+        return Outcome::HandedOver;
+    }
+    return Outcome::Refused;
+}

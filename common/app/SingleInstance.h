@@ -9,6 +9,7 @@
 // then the arguments as UTF-8, each followed by a NUL byte. A frame of another type, another
 // length than it says, more than 64 KiB of payload or text that is not UTF-8 is dropped.
 
+#include "common/app/StartSteps.h"
 #include "platform/LocalServer.h"
 
 #include <atomic>
@@ -67,4 +68,17 @@ private:
     std::unique_ptr<platform::LocalListener> listener_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
+};
+
+// The rule as the start asks it: a second start hands a command line that names a recording to
+// the first and ends; any other second start is refused.
+class SingleInstanceGate : public InstanceGate {
+public:
+    explicit SingleInstanceGate(std::optional<std::filesystem::path> folder = platform::privateRuntimeFolder())
+        : instance_(std::move(folder)) {}
+    Outcome check(const CommandLine& commandLine) override;
+    SingleInstance& instance() { return instance_; }
+
+private:
+    SingleInstance instance_;
 };

@@ -1,5 +1,6 @@
 #include "common/app/StartSteps.h"
 
+#include "common/app/HostObjects.h"
 #include "interfaces/CCreateView.h"
 #include "platform/Codec.h"
 
@@ -34,6 +35,10 @@ bool readable(const std::string& name) {
 }
 
 } // namespace
+
+std::unique_ptr<CCreateView> HeadlessStartWindows::makeViewCreator() {
+    return std::make_unique<HostViewCreator>(HostViewCreator::MakeChild());
+}
 
 CommonStart::CommonStart(const CommandLine& commandLine, CommonAppState& state, StartCalls& calls,
                          StartWindows& windows, InstanceGate& instances)

@@ -104,6 +104,29 @@ public:
     virtual void dispatch(int32_t command, std::string_view text) = 0;
 };
 
+// The export modes' windows: none. Without a display there is no desktop size, and the plug-in's
+// views have no window to go into.
+class HeadlessStartWindows : public StartWindows {
+public:
+    std::optional<std::pair<int, int>> desktopSize() override { return std::nullopt; }
+    void showMessageWindow(bool, std::u16string_view, std::u16string_view, bool) override {}
+    void destroyMessageWindow(bool) override {}
+    void showVersionBox() override {}
+    bool createMainFrame() override { return true; }
+    std::unique_ptr<CCreateView> makeViewCreator() override;
+    void setMainTitle(std::u16string_view) override {}
+    void createPanels(StartMode) override {}
+    void relabelMenu() override {}
+    void showMainWindow(bool, const std::optional<WindowPlacement>&) override {}
+    void startTimers() override {}
+    void enterFullScreen() override {}
+    void hideBars() override {}
+    void updateMainWindow() override {}
+    void raiseMainWindow() override {}
+    void swallowSystemKeys() override {}
+    void dispatch(int32_t, std::string_view) override {}
+};
+
 // The one-instance rule as the start asks it.
 class InstanceGate {
 public:
