@@ -14,6 +14,18 @@ bool usable(std::string_view secret) {
     return secret.find('\0') == std::string_view::npos;
 }
 
+// The method and cost of the hashes this program makes ("$y$j9T$"). A stored hash that asks for
+// another cost is not ours: a file could otherwise make each check take any time and memory.
+std::string ourParameters() {
+    char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+    if (!crypt_gensalt_rn("$y$", 0, nullptr, 0, setting, sizeof setting) || setting[0] == '*') {
+        return "$y$";
+    }
+    const std::string text(setting);
+    const std::size_t end = text.find('$', 3);
+    return end == std::string::npos ? "$y$" : text.substr(0, end + 1);
+}
+
 } // namespace
 
 std::string hashSecret(std::string_view secret) {
@@ -35,7 +47,7 @@ std::string hashSecret(std::string_view secret) {
 }
 
 bool secretMatches(std::string_view secret, std::string_view hash) {
-    if (!usable(secret) || !usable(hash) || !hash.starts_with("$y$")) {
+    if (!usable(secret) || !usable(hash) || !hash.starts_with(ourParameters())) {
         return false;
     }
     auto data = std::make_unique<crypt_data>();

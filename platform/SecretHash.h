@@ -12,7 +12,7 @@ namespace platform {
 // A new hash of `secret` under fresh random salt; empty when the system could not make one.
 std::string hashSecret(std::string_view secret);
 
-// Whether `secret` gives `hash`. False for anything that is not a hash of this form.
+// Whether `secret` gives `hash`. False for anything that is not a hash of this form and cost.
 bool secretMatches(std::string_view secret, std::string_view hash);
 
 } // namespace platform
