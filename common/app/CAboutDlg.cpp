@@ -3,9 +3,9 @@
 #include "platform/Codec.h"
 #include "platform/ui/WxText.h"
 
+#include <wx/artprov.h>
 #include <wx/font.h>
 #include <wx/icon.h>
-#include <wx/artprov.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -56,7 +56,8 @@ CAboutDlg::CAboutDlg(wxWindow* parent, bool versionOnly, const std::u16string& c
         }
     }
     top->Add(new wxStaticBitmap(this, iconId, picture), 0, wxALL, 10);
-    auto* title = new wxStaticText(this, titleId, platform::toWxString(titleText(versionOnly, softName, softNameWithVersion)));
+    auto* title =
+        new wxStaticText(this, titleId, platform::toWxString(titleText(versionOnly, softName, softNameWithVersion)));
     title->SetFont(wxFont(wxFontInfo(18).Bold().FaceName("Arial")));
     top->Add(title, 1, wxALL | wxALIGN_CENTRE_VERTICAL, 10);
     sizer->Add(top, 0, wxEXPAND);

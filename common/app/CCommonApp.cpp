@@ -114,9 +114,9 @@ bool CCommonApp::createMainFrame() {
                                 [this](std::string_view accessId) { return mayRunCommand(accessId, calls_); });
     SetTopWindow(mainFrame_);
     passwordDialogs_ = std::make_unique<WxPasswordDialogs>(mainFrame_, *state_.menuTexts);
-    passwordCommands_ = std::make_unique<PasswordCommands>(
-        state_.passwordList, settingsAccess_, *passwordDialogs_, calls_,
-        [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+    passwordCommands_ =
+        std::make_unique<PasswordCommands>(state_.passwordList, settingsAccess_, *passwordDialogs_, calls_,
+                                           [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
     return true;
 }
 
@@ -194,7 +194,8 @@ void CCommonApp::swallowSystemKeys() {
     if (mainFrame_) {
         mainFrame_->swallowSystemKeys();
         // Outside its own windows the desktop decides; a kiosk's desktop settings do the rest.
-        calls_.addToLog("Common: Alt+F4, Alt+Tab, Alt+Esc, Strg+Esc und die Windows-Tasten sind im Programm gesperrt\r\n");
+        calls_.addToLog(
+            "Common: Alt+F4, Alt+Tab, Alt+Esc, Strg+Esc und die Windows-Tasten sind im Programm gesperrt\r\n");
     }
 }
 

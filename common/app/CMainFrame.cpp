@@ -59,7 +59,9 @@ void CMainFrame::setMenuBarOf(const Menu& menu) {
                 dropDown->AppendSeparator();
                 continue;
             }
-            wxMenuItem* entry = dropDown->Append(wxIdOfCommand(item.command), platform::toWxString(item.text));
+            // The keys come from table 128; a key named after a tab would be the toolkit's own.
+            const std::u16string label = item.text.substr(0, item.text.find(u'\t'));
+            wxMenuItem* entry = dropDown->Append(wxIdOfCommand(item.command), platform::toWxString(label));
             entry->Enable(item.enabled);
         }
         bar->Append(dropDown, platform::toWxString(top.text));

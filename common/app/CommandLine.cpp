@@ -60,7 +60,7 @@ StartMode CommandLine::startMode() const {
 }
 
 bool CommandLine::hasConflict() const {
-    static constexpr std::array<std::string_view, 8> others{"/VIS",     "/EXPHTML", "/EXPQHTML", "/EXPJPG",
+    static constexpr std::array<std::string_view, 8> others{"/VIS",    "/EXPHTML", "/EXPQHTML", "/EXPJPG",
                                                             "/EXPXML", "/EXPJAVA", "/SIM",      "/PCAPPL"};
     if (!has("/EXPCTR")) {
         return false;

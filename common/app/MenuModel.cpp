@@ -12,11 +12,11 @@ MenuItem separator() {
 }
 
 // Every command number of the menus, the command keys and the bars: its place here gives its id.
-constexpr int32_t knownCommands[] = {
-    57600, 57601, 57603, 57604, 184,   32788, 57609, 32810, 32847, 57665, 59392, 59393, 32804, 32805,
-    194,   32812, 32813, 32814, 32815, 32822, 32816, 32775, 32817, 32794, 186,   108,   32845, 32846,
-    57650, 57651, 57649, 32801, 32802, 32803, 57664, 189,   32821, 32806, 32807, 32831, 57602, 57607,
-    32844, 32835, 32836, 1004,  1066,  1065,  57648, 57666, 57634, 57635, 57636, 57637, 57638};
+constexpr int32_t knownCommands[] = {57600, 57601, 57603, 57604, 184,   32788, 57609, 32810, 32847, 57665, 59392,
+                                     59393, 32804, 32805, 194,   32812, 32813, 32814, 32815, 32822, 32816, 32775,
+                                     32817, 32794, 186,   108,   32845, 32846, 57650, 57651, 57649, 32801, 32802,
+                                     32803, 57664, 189,   32821, 32806, 32807, 32831, 57602, 57607, 32844, 32835,
+                                     32836, 1004,  1066,  1065,  57648, 57666, 57634, 57635, 57636, 57637, 57638};
 // Ids from here on are ours; the toolkit's own lie below and its stock ids in 5000 to 6000.
 constexpr int firstCommandId = 10000;
 
@@ -96,10 +96,16 @@ const std::vector<TopMenuInfo>& menuTable() {
         {"FILE",
          "Datei",
          {{57600, "F_NEW", "Neu", "F1"},
-          {57601, "F_OPEN", "\xD6" "ffnen", "F2"},
+          {57601, "F_OPEN",
+           "\xD6"
+           "ffnen",
+           "F2"},
           {57603, "F_SAVE", "Speichern", "F3"},
           {57604, "F_SAVEAS", "SpeichernAls", "F4"},
-          {184, "F_CLOSE", "Schlie\xDF" "en", ""},
+          {184, "F_CLOSE",
+           "Schlie\xDF"
+           "en",
+           ""},
           {32788, "F_PRINT", "Drucken", "F6"},
           {57609, "F_PRINTPREVIEW", "Druckvorschau", "F7"},
           {32810, "F_ASCIIEXPORT", "ASCIIexport", "F8"},
@@ -131,13 +137,19 @@ const std::vector<TopMenuInfo>& menuTable() {
           {32846, "S_EVENTNOTIFY", "Notifier", ""}}},
         {"WINDOW",
          "Fenster",
-         {{57650, "W_CASCADE", "\xDC" "berlappend", ""},
+         {{57650, "W_CASCADE",
+           "\xDC"
+           "berlappend",
+           ""},
           {57651, "W_TILEHOR", "Nebeneinander", ""},
           {57649, "W_ARRANGE", "SymboleAnordnen", ""}}},
         {"AUTHORIZE",
          "Passwort",
          {{32801, "A_AUTHORIZE", "Eingabe", ""},
-          {32802, "A_LOCK", "R\xFC" "cksetzen", ""},
+          {32802, "A_LOCK",
+           "R\xFC"
+           "cksetzen",
+           ""},
           {32803, "A_PASSWORDS", "Aendern", ""}}},
         {"?", "", {{57664, "?_ABOUT", "ueber", ""}, {189, "?_HELP", "Hilfe", "?2"}}},
     };
@@ -174,10 +186,18 @@ int32_t commandOfWxId(int id) {
 
 const std::vector<CommandKey>& commandKeys128() {
     static const std::vector<CommandKey> keys = {
-        {true, false, 'N', 57600},    {true, false, 'O', 57601},   {true, false, 'S', 57603},
-        {true, false, 'P', 32788},    {true, false, 'L', 32817},   {true, false, 'T', 186},
-        {true, false, 'D', 32821},    {true, false, keyF11, 32806}, {true, false, keyF12, 32807},
-        {true, true, keyEscape, 194}, {false, false, keyF10, inertCommand}, {true, false, keyF4, inertCommand},
+        {true, false, 'N', 57600},
+        {true, false, 'O', 57601},
+        {true, false, 'S', 57603},
+        {true, false, 'P', 32788},
+        {true, false, 'L', 32817},
+        {true, false, 'T', 186},
+        {true, false, 'D', 32821},
+        {true, false, keyF11, 32806},
+        {true, false, keyF12, 32807},
+        {true, true, keyEscape, 194},
+        {false, false, keyF10, inertCommand},
+        {true, false, keyF4, inertCommand},
         {true, false, keyF6, inertCommand},
     };
     return keys;

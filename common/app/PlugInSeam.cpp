@@ -40,7 +40,7 @@ void piSetQLCallCommon(void* context, int32_t (*callback)(void* context, int16_t
               callback);
 }
 void piSetExitFunction(int16_t (*exitFunction)()) {
-    SEAM_CALL("_Z17piSetExitFunctionPFsvE", void(int16_t (*)()), void(), exitFunction);
+    SEAM_CALL("_Z17piSetExitFunctionPFsvE", void(int16_t(*)()), void(), exitFunction);
 }
 void piUninstallApiDll() {
     SEAM_CALL("_Z17piUninstallApiDllv", void(), void());

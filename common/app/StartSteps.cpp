@@ -124,8 +124,7 @@ bool CommonStart::initInstance() {
     state_.mailTexts->setLanguage(state_.language);
 
     const std::u16string title = modeTitle(false);
-    windows_.showMessageWindow(false, messageText(*state_.menuTexts, state_.startMode, "Startet"), title,
-                               interactive);
+    windows_.showMessageWindow(false, messageText(*state_.menuTexts, state_.startMode, "Startet"), title, interactive);
     if (!windows_.createMainFrame()) {
         state_.startResult = 0;
         return false;
@@ -305,9 +304,9 @@ int CommonStart::exitInstance() {
 std::string startBanner(const std::tm& now) {
     static constexpr std::array<const char*, 7> days{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                      "Thursday", "Friday", "Saturday"};
-    static constexpr std::array<const char*, 12> months{"January", "February", "March",     "April",
-                                                        "May",     "June",     "July",      "August",
-                                                        "September", "October", "November", "December"};
+    static constexpr std::array<const char*, 12> months{"January",   "February", "March",    "April",
+                                                        "May",       "June",     "July",     "August",
+                                                        "September", "October",  "November", "December"};
     char time[128];
     std::snprintf(time, sizeof time, " on %s, %s %02d, %d (%02d:%02d:%02d)\r\n",
                   days[static_cast<std::size_t>(now.tm_wday % 7)], months[static_cast<std::size_t>(now.tm_mon % 12)],

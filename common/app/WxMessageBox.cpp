@@ -50,7 +50,8 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
         dialog = new wxMessageDialog(parent, message, caption, flags | wxYES_NO | wxCANCEL);
         break;
     case 4:
-        dialog = new wxMessageDialog(parent, message, caption, flags | wxYES_NO | (defaultButton == 1 ? wxNO_DEFAULT : 0));
+        dialog =
+            new wxMessageDialog(parent, message, caption, flags | wxYES_NO | (defaultButton == 1 ? wxNO_DEFAULT : 0));
         break;
     case 5:
         dialog = new wxMessageDialog(parent, message, caption, flags | wxOK | wxCANCEL);

@@ -71,17 +71,15 @@ TEST(CommandLine, RecordingNamesAreCutAfterTheirExtension) {
         std::optional<std::string> name;
     };
     const std::vector<Case> cases = {
-        {"/REC_FILE=/rec/run.qlf", "/rec/run.qlf"},
-        {"/REC_FILE=\"/rec/my run.QLF\"", "/rec/my run.QLF"},
-        {"/REC_FILE=/rec/a.QLF.qlf", "/rec/a.QLF"},
-        {"/REC_FILE=/rec/a.qlfx /P=x", "/rec/a.qlf"},
-        {"/REC_FILE=/rec/run.nc", std::nullopt},
-        {"/REC_FILE=", std::nullopt},
+        {"/REC_FILE=/rec/run.qlf", "/rec/run.qlf"}, {"/REC_FILE=\"/rec/my run.QLF\"", "/rec/my run.QLF"},
+        {"/REC_FILE=/rec/a.QLF.qlf", "/rec/a.QLF"}, {"/REC_FILE=/rec/a.qlfx /P=x", "/rec/a.qlf"},
+        {"/REC_FILE=/rec/run.nc", std::nullopt},    {"/REC_FILE=", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(recordingFileName(c.argument), c.name) << c.argument;
     }
-    const CommandLine line = CommandLine::fromArgv(3, std::array<const char*, 3>{"common", "/VIS", "/REC_FILE=x.qlf"}.data());
+    const CommandLine line =
+        CommandLine::fromArgv(3, std::array<const char*, 3>{"common", "/VIS", "/REC_FILE=x.qlf"}.data());
     EXPECT_EQ(line.recordingArgument(), "/REC_FILE=x.qlf");
     EXPECT_FALSE(CommandLine({"/VIS"}).recordingArgument());
 }

@@ -37,8 +37,9 @@ TEST(StartSteps, ACrashIsReportedInTheLogAndEndsTheProcessByItsSignal) {
              volatile int* nowhere = nullptr;
              *nowhere = 1;
          },
-         SIGSEGV, "The thread tried to read from or write to a virtual address for which it does not have the "
-                  "appropriate access. \n"},
+         SIGSEGV,
+         "The thread tried to read from or write to a virtual address for which it does not have the "
+         "appropriate access. \n"},
         {"integer division",
          [] {
              volatile int zero = 0;

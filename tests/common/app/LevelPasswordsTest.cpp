@@ -35,9 +35,7 @@ struct Login {
         settings.values[MapSettings::name("Passwort", "Level" + std::to_string(level))] =
             CPasswdList::olderStoredForm(password);
     }
-    std::string stored(int level) {
-        return settings.read("Passwort", "Level" + std::to_string(level), "<none>");
-    }
+    std::string stored(int level) { return settings.read("Passwort", "Level" + std::to_string(level), "<none>"); }
 };
 
 TEST(LevelPasswords, LoginTakesTheLowestMatchingLevelAndTheServiceCodeOnlyWhenNoneMatched) {

@@ -75,8 +75,9 @@ TEST(MenuModel, RelabellingSetsEveryTextAndRemovesOnlyOnce) {
     EXPECT_FALSE(menu.find(32847)->enabled);
 
     // A language switch sets the texts again; the list is not read again.
-    relabeller.relabelMenu(menu, "FILE;VIEW", [](std::string_view key) { return u"<" + platform::windows1252ToUtf16(key) + u">"; },
-                           u"Pump");
+    relabeller.relabelMenu(
+        menu, "FILE;VIEW", [](std::string_view key) { return u"<" + platform::windows1252ToUtf16(key) + u">"; },
+        u"Pump");
     EXPECT_EQ(topKeywords(menu), (std::vector<std::string>{"FILE", "VIEW", "SETTINGS", "WINDOW", "AUTHORIZE", "?"}));
     EXPECT_EQ(menu.tops[0].text, u"<Datei>");
     EXPECT_EQ(menu.find(32803)->text, u"<Aendern>");

@@ -122,9 +122,9 @@ public:
     void relabelMenu() override { note("relabel menu"); }
     void showMainWindow(bool maximized, const std::optional<WindowPlacement>& placement) override {
         note(maximized ? "show maximized"
-                       : placement ? "show at " + std::to_string(placement->normalTop) + "-" +
-                                         std::to_string(placement->normalBottom)
-                                   : "show");
+             : placement
+                 ? "show at " + std::to_string(placement->normalTop) + "-" + std::to_string(placement->normalBottom)
+                 : "show");
     }
     void startTimers() override { note("timers"); }
     void enterFullScreen() override { note("full screen"); }

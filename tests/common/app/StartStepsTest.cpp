@@ -9,9 +9,8 @@ namespace {
 
 struct Start {
     explicit Start(std::vector<std::string> arguments)
-        : line(std::move(arguments)),
-          state(std::make_unique<CLang>("menues.txt", VORLANE_DATA_DIR), std::make_unique<CLang>(),
-                std::make_unique<CLang>(), settings) {}
+        : line(std::move(arguments)), state(std::make_unique<CLang>("menues.txt", VORLANE_DATA_DIR),
+                                            std::make_unique<CLang>(), std::make_unique<CLang>(), settings) {}
 
     bool init() { return start.initInstance(); }
     int end() { return start.exitInstance(); }
@@ -29,37 +28,38 @@ struct Start {
 TEST(StartSteps, AVisualisationStartRunsItsStepsInOrder) {
     Start run({"/VIS"});
     EXPECT_TRUE(run.init());
-    EXPECT_TRUE(inOrder(run.log, {
-                                     "piSetPwdLevel 9",
-                                     "piSetLanguage 2",
-                                     "piCheckVersion",
-                                     "piLoadSimDLL",
-                                     "instance check",
-                                     "piSetExitFunction",
-                                     "piSetMenLang",
-                                     "start window \"Visualisation starting ...\" \"Pump - Visualisation\" shown",
-                                     "main frame",
-                                     "piSetQLCallCommon",
-                                     "piWriteToLogFile der Schalter /VIS ist aktiviert\r\n",
-                                     "piCmdVISUALIZE",
-                                     "piWriteToLogFile der Schalter /IMPXML ist aktiviert\r\n",
-                                     "piCmdIMPORTXML",
-                                     "piSetCmdPath nopath",
-                                     "piSetDesktopSize 1280 1024",
-                                     "piWriteToLogFile Bildschirmaufl\xF6sung: 1280 x 1024\r\n",
-                                     "piSetSimDllBetriebsart 1",
-                                     "piInitPlugIn with views",
-                                     "title Pump V1.20 - Visualisation",
-                                     "panels",
-                                     "relabel menu",
-                                     "show",
-                                     "start window gone",
-                                     "piLateInit",
-                                     "timers",
-                                     "update",
-                                     "piPrintLaufzeit open Main Window",
-                                     "FDCloseQuellanFile",
-                                 }))
+    EXPECT_TRUE(inOrder(run.log,
+                        {
+                            "piSetPwdLevel 9",
+                            "piSetLanguage 2",
+                            "piCheckVersion",
+                            "piLoadSimDLL",
+                            "instance check",
+                            "piSetExitFunction",
+                            "piSetMenLang",
+                            "start window \"Visualisation starting ...\" \"Pump - Visualisation\" shown",
+                            "main frame",
+                            "piSetQLCallCommon",
+                            "piWriteToLogFile der Schalter /VIS ist aktiviert\r\n",
+                            "piCmdVISUALIZE",
+                            "piWriteToLogFile der Schalter /IMPXML ist aktiviert\r\n",
+                            "piCmdIMPORTXML",
+                            "piSetCmdPath nopath",
+                            "piSetDesktopSize 1280 1024",
+                            "piWriteToLogFile Bildschirmaufl\xF6sung: 1280 x 1024\r\n",
+                            "piSetSimDllBetriebsart 1",
+                            "piInitPlugIn with views",
+                            "title Pump V1.20 - Visualisation",
+                            "panels",
+                            "relabel menu",
+                            "show",
+                            "start window gone",
+                            "piLateInit",
+                            "timers",
+                            "update",
+                            "piPrintLaufzeit open Main Window",
+                            "FDCloseQuellanFile",
+                        }))
         << testing::PrintToString(run.log);
     EXPECT_EQ(run.state.startMode, StartMode::Visualize);
     EXPECT_EQ(run.state.burstButtonOption, 3);
@@ -68,10 +68,10 @@ TEST(StartSteps, AVisualisationStartRunsItsStepsInOrder) {
     EXPECT_TRUE(run.state.passwordList.isLoaded());
 
     EXPECT_EQ(run.end(), 0);
-    EXPECT_TRUE(inOrder(run.log, {"end window \"Visualisation ending ...\" \"Pump - Visualisation\" shown",
-                                  "lastLog \n", "FDCloseQuellanFile", "piUninstallApiDll", "piFinishExport",
-                                  "ini GENERAL/VisLanguage=2", "end window gone",
-                                  "piPrintLaufzeit CCommonApp::ExitInstance()"}))
+    EXPECT_TRUE(
+        inOrder(run.log, {"end window \"Visualisation ending ...\" \"Pump - Visualisation\" shown", "lastLog \n",
+                          "FDCloseQuellanFile", "piUninstallApiDll", "piFinishExport", "ini GENERAL/VisLanguage=2",
+                          "end window gone", "piPrintLaufzeit CCommonApp::ExitInstance()"}))
         << testing::PrintToString(run.log);
     EXPECT_TRUE(run.settings.read("Passwort", "Level9", "").starts_with("#$y$"));
 }
@@ -145,9 +145,9 @@ TEST(StartSteps, TheExitCodeSaysWhetherTheStartRanThroughWithoutErrors) {
         bool frameMade;
         int code;
     };
-    for (const Case& c : {Case{"clean", 0, false, true, 0}, Case{"a model error", 1, false, true, 1},
-                          Case{"the plug-in did not start", 0, true, true, 1},
-                          Case{"no main window", 0, false, false, 1}}) {
+    for (const Case& c :
+         {Case{"clean", 0, false, true, 0}, Case{"a model error", 1, false, true, 1},
+          Case{"the plug-in did not start", 0, true, true, 1}, Case{"no main window", 0, false, false, 1}}) {
         Start run({"/EXPHTML"});
         run.calls.errors = c.errors;
         run.calls.initFails = c.initFails;
@@ -168,7 +168,8 @@ TEST(StartSteps, CustomerVersionKeepsLevel0AndSkipsTheVersionCheck) {
 
     Start development({"/VIS"});
     development.init();
-    EXPECT_TRUE(inOrder(development.log, {"piSetPwdLevel 9", "log Zugangsstufe 9 ohne Anmeldung (Start ohne /CUST_VERS)\r\n"}));
+    EXPECT_TRUE(
+        inOrder(development.log, {"piSetPwdLevel 9", "log Zugangsstufe 9 ohne Anmeldung (Start ohne /CUST_VERS)\r\n"}));
 }
 
 TEST(StartSteps, ASecondInstanceEndsWithoutTheExitWork) {
@@ -231,8 +232,8 @@ TEST(StartSteps, AStoredPlacementIsMadeUsable) {
         int desktop;
         int correctedBottom;
     };
-    for (const Case& c : {Case{100, 250, 1024, 500}, Case{100, 700, 1024, 700}, Case{300, 1100, 1024, 924},
-                          Case{600, 650, 800, 700}}) {
+    for (const Case& c :
+         {Case{100, 250, 1024, 500}, Case{100, 700, 1024, 700}, Case{300, 1100, 1024, 924}, Case{600, 650, 800, 700}}) {
         WindowPlacement placement;
         placement.normalTop = c.top;
         placement.normalBottom = c.bottom;
