@@ -1,6 +1,7 @@
 #include "common/app/CChildFrame.h"
 
 #include "common/app/MenuModel.h"
+#include "interfaces/PlugIn.h"
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/views/CustomViewWindow.h"
 #include "platform/ui/MdiClient.h"
@@ -84,4 +85,17 @@ bool CChildFrame::canClose() {
         return false;
     }
     return true;
+}
+
+void closeAllViews(platform::MdiClient& client) {
+    piWriteWindowStatesAscii();
+    for (platform::MdiChild* child : client.windowList()) {
+        for (wxWindow* window : child->content()->GetChildren()) {
+            if (auto* view = dynamic_cast<CustomViewWindow*>(window)) {
+                view->view().OnClose2();
+                delete view;
+            }
+        }
+    }
+    piCloseWindowStatesAscii();
 }

@@ -57,3 +57,8 @@ private:
     ChildFrameHost& host_;
     CustomViewWindow* window_ = nullptr;
 };
+
+// Ends the views of every child of the client area as the program's end does: the states of the
+// views still open go to "Windowstates.ascii" as each ends, before its window goes; the closed
+// ones' records follow.
+void closeAllViews(platform::MdiClient& client);

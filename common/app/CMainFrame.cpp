@@ -150,16 +150,7 @@ void CMainFrame::closeViews() {
         return;
     }
     viewsClosed_ = true;
-    piWriteWindowStatesAscii();
-    for (platform::MdiChild* child : client_->windowList()) {
-        for (wxWindow* window : child->content()->GetChildren()) {
-            if (auto* view = dynamic_cast<CustomViewWindow*>(window)) {
-                view->view().OnClose2();
-                delete view;
-            }
-        }
-    }
-    piCloseWindowStatesAscii();
+    closeAllViews(*client_);
 }
 
 void CMainFrame::onClose(wxCloseEvent& event) {

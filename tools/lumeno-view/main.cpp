@@ -275,18 +275,8 @@ private:
         ExitMainLoop();
     }
 
-    // The states of the views still open go to the file as they close; the closed ones follow.
     void closeWindows() {
-        piWriteWindowStatesAscii();
-        for (platform::MdiChild* child : client_->windowList()) {
-            for (wxWindow* window : child->content()->GetChildren()) {
-                if (auto* view = dynamic_cast<CustomViewWindow*>(window)) {
-                    view->view().OnClose2();
-                    delete view;
-                }
-            }
-        }
-        piCloseWindowStatesAscii();
+        closeAllViews(*client_);
         frame_->Destroy();
     }
 

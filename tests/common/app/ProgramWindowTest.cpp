@@ -106,15 +106,24 @@ bool haveDisplay() {
            std::filesystem::exists("/usr/bin/xwd");
 }
 
+// A copy of the sample project and a private run-time folder of the test's own, so that the
+// program's one-instance rule sees only the test's starts.
+struct SampleRun {
+    SampleRun() { copySampleProject(project.path()); }
+    std::string path() const { return "/P=" + project.path().string(); }
+
+    TempFolder project;
+    TempFolder runtime;
+    const ScopedVariable folder{"XDG_RUNTIME_DIR", runtime.path().c_str()};
+};
+
 TEST(StartSteps, TheMainWindowShowsItsTitleMenuBarAndTheStartSurface) {
     if (!haveDisplay()) {
         GTEST_SKIP() << "no X display";
     }
-    TempFolder project;
-    TempFolder runtime;
-    copySampleProject(project.path());
-    const ScopedVariable folder("XDG_RUNTIME_DIR", runtime.path().c_str());
-    Background first({"/P=" + project.path().string()});
+    SampleRun run;
+    const TempFolder& project = run.project;
+    Background first({run.path()});
 
     const std::string title = waitForWindow(" - Visuali");
     ASSERT_FALSE(title.empty()) << "no main window";
@@ -140,15 +149,13 @@ TEST(SingleInstance, ASecondStartHandsItsRecordingToTheFirstAndEnds) {
     if (!haveDisplay()) {
         GTEST_SKIP() << "no X display";
     }
-    TempFolder project;
-    TempFolder runtime;
-    copySampleProject(project.path());
-    const ScopedVariable folder("XDG_RUNTIME_DIR", runtime.path().c_str());
-    Background first({"/P=" + project.path().string()});
+    SampleRun run;
+    const TempFolder& project = run.project;
+    Background first({run.path()});
     ASSERT_FALSE(waitForWindow(" - Visuali").empty()) << "no main window";
 
     const std::string missing = (project.path() / "missing.qlf").string();
-    const ProgramOutcome second = runProgram(program, {"/P=" + project.path().string(), "/REC_FILE=" + missing});
+    const ProgramOutcome second = runProgram(program, {run.path(), "/REC_FILE=" + missing});
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.err.find("30003"), std::string::npos) << second.err;
     // The first says it cannot open the recording.
@@ -156,7 +163,7 @@ TEST(SingleInstance, ASecondStartHandsItsRecordingToTheFirstAndEnds) {
     runProgram("/usr/bin/xdotool", {"key", "Return"});
 
     // A start without a recording is refused with a message.
-    Background third({"/P=" + project.path().string()});
+    Background third({run.path()});
     EXPECT_FALSE(waitForWindow("30003", 15).empty());
     runProgram("/usr/bin/xdotool", {"key", "Return"});
     EXPECT_EQ(third.wait(), 1);
