@@ -16,6 +16,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -65,7 +66,12 @@ int main(int argc, char** argv) {
         LibraryStartCalls calls;
         SingleInstanceGate gate;
         const bool windows = (isInteractive(line.startMode()) || line.has("/SHOWVERS")) && !line.hasConflict();
-        if (windows) {
+        const int tableQuit = std::max({state.menuTexts->quitCode(), state.mailTexts->quitCode(),
+                                        state.modemTexts->quitCode()});
+        if (tableQuit != 0) {
+            // A text table that is no UTF-16 file was reported; the program cannot show its texts.
+            code = tableQuit;
+        } else if (windows) {
             code = runWindows(argc, argv, line, state, calls, gate);
         } else {
             HeadlessStartWindows none;

@@ -32,18 +32,10 @@ CCommonApp::~CCommonApp() = default;
 
 bool CCommonApp::OnInit() {
     piSetRuntimeMessageBox(&messageBox_);
-    if (!start_.initInstance()) {
+    // Without a main window (the version box) the program ends here.
+    if (!start_.initInstance() || !mainFrame_) {
         OnExit();
         return false;
-    }
-    if (mainFrame_ && gate_.instance().role() == SingleInstance::Role::First) {
-        const std::string error = gate_.instance().listen([this](std::vector<std::string> arguments) {
-            // The listener's thread only queues the hand-over for the UI thread.
-            CallAfter([this, arguments = std::move(arguments)] { start_.openRecordingFromCommandLine(arguments); });
-        });
-        if (!error.empty()) {
-            calls_.addToLog("Common: no hand-over from other starts: " + error + "\r\n");
-        }
     }
     // A termination signal closes the main window as its close command does.
     platform::catchTerminationSignals();
@@ -113,6 +105,16 @@ bool CCommonApp::createMainFrame() {
     mainFrame_ = new CMainFrame([this](int32_t command) { return onApplicationCommand(command); },
                                 [this](std::string_view accessId) { return mayRunCommand(accessId, calls_); });
     SetTopWindow(mainFrame_);
+    if (gate_.instance().role() == SingleInstance::Role::First) {
+        const std::string error = gate_.instance().listen([this](std::vector<std::string> arguments) {
+            // The listener's thread only queues the hand-over for the UI thread, which takes it once
+            // the start has run.
+            CallAfter([this, arguments = std::move(arguments)] { start_.openRecordingFromCommandLine(arguments); });
+        });
+        if (!error.empty()) {
+            calls_.addToLog("Common: no hand-over from other starts: " + error + "\r\n");
+        }
+    }
     passwordDialogs_ = std::make_unique<WxPasswordDialogs>(mainFrame_, *state_.menuTexts);
     passwordCommands_ =
         std::make_unique<PasswordCommands>(state_.passwordList, settingsAccess_, *passwordDialogs_, calls_,

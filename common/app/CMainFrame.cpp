@@ -174,9 +174,10 @@ void CMainFrame::onCharHook(wxKeyEvent& event) {
 }
 
 void CMainFrame::onIdle(wxIdleEvent& event) {
-    // The last child closed: the main window's own menu comes back.
+    // The first child opened, or the last one closed: the bar follows.
     const bool children = !client_->windowList().empty();
-    if (shownMenu_ == 130 && !children) {
+    const int wanted = children && !fullScreen_ ? 130 : 128;
+    if (wanted != shownMenu_) {
         showMenus();
     }
     event.Skip();

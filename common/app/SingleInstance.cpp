@@ -118,7 +118,7 @@ std::string SingleInstance::handOver(const std::vector<std::string>& arguments) 
         return "the command line does not fit into a hand-over";
     }
     std::string error;
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         error = platform::sendToSocketAt(*folder_ / socketName, *frame);
         if (error.empty()) {
             return {};

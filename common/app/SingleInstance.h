@@ -57,7 +57,7 @@ public:
     // `received` on that thread, which must pass them on to the UI thread itself. Answers why it
     // cannot listen, empty when it does.
     std::string listen(std::function<void(std::vector<std::string>)> received);
-    // Second instance: sends the arguments to the first, trying for about a second while the
+    // Second instance: sends the arguments to the first, trying for about ten seconds while the
     // first is still starting. Answers why nothing was sent, empty when it was.
     std::string handOver(const std::vector<std::string>& arguments);
 
