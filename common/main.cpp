@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
         LibraryStartCalls calls;
         SingleInstanceGate gate;
         const bool windows = (isInteractive(line.startMode()) || line.has("/SHOWVERS")) && !line.hasConflict();
-        const int tableQuit = std::max({state.menuTexts->quitCode(), state.mailTexts->quitCode(),
-                                        state.modemTexts->quitCode()});
+        const int tableQuit =
+            std::max({state.menuTexts->quitCode(), state.mailTexts->quitCode(), state.modemTexts->quitCode()});
         if (tableQuit != 0) {
             // A text table that is no UTF-16 file was reported; the program cannot show its texts.
             code = tableQuit;

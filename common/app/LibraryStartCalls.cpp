@@ -7,9 +7,9 @@
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/PlugInModes.h"
+#include "platform/Environment.h"
 
 #include <array>
-#include <cstdlib>
 
 namespace {
 
@@ -49,7 +49,7 @@ void LibraryStartCalls::closeQuellanFile() {
     FDCloseQuellanFile();
 }
 bool LibraryStartCalls::clearToolFolderVariable() {
-    return ::unsetenv("KSML_SYS") == 0;
+    return platform::removeEnvironmentVariable("KSML_SYS");
 }
 void LibraryStartCalls::setPwdLevel(int16_t level) {
     seam::piSetPwdLevel(level);

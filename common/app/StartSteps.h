@@ -9,9 +9,9 @@
 
 #include "common/app/CommonAppState.h"
 #include "interfaces/WindowPlacement.h"
+#include "platform/Clock.h"
 
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,7 +170,7 @@ private:
 };
 
 // The first lines of the log: the compiler's version and the start time, in the "C" locale.
-std::string startBanner(const std::tm& now);
+std::string startBanner(const platform::LocalTime& now);
 // A stored main-window placement made usable: less than 200 pixels high it gets 400, and a bottom
 // below the desktop ends 100 pixels above the desktop's bottom.
 WindowPlacement correctedPlacement(WindowPlacement placement, int desktopHeight);

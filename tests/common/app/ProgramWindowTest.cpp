@@ -125,7 +125,7 @@ TEST(StartSteps, TheMainWindowShowsItsTitleMenuBarAndTheStartSurface) {
     const TempFolder& project = run.project;
     Background first({run.path()});
 
-    const std::string title = waitForWindow(" - Visuali");
+    const std::string title = waitForWindow(" V[0-9.]+ - Visuali");
     ASSERT_FALSE(title.empty()) << "no main window";
     EXPECT_TRUE(title.ends_with(" - Visualisierung") || title.ends_with(" - Visualisation")) << title;
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -152,7 +152,7 @@ TEST(SingleInstance, ASecondStartHandsItsRecordingToTheFirstAndEnds) {
     SampleRun run;
     const TempFolder& project = run.project;
     Background first({run.path()});
-    ASSERT_FALSE(waitForWindow(" - Visuali").empty()) << "no main window";
+    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
 
     const std::string missing = (project.path() / "missing.qlf").string();
     const ProgramOutcome second = runProgram(program, {run.path(), "/REC_FILE=" + missing});
