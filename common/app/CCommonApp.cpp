@@ -25,8 +25,7 @@ constexpr int signalPollMs = 200;
 
 CCommonApp::CCommonApp(const CommandLine& commandLine, CommonAppState& state, LibraryStartCalls& calls,
                        SingleInstanceGate& gate)
-    : commandLine_(commandLine), state_(state), calls_(calls), gate_(gate),
-      start_(commandLine, state, calls, *this, gate) {}
+    : state_(state), calls_(calls), gate_(gate), start_(commandLine, state, calls, *this, gate) {}
 
 CCommonApp::~CCommonApp() = default;
 

@@ -54,7 +54,6 @@ private:
     bool onApplicationCommand(int32_t command);
     void showAbout(bool versionOnly);
 
-    const CommandLine& commandLine_;
     CommonAppState& state_;
     LibraryStartCalls& calls_;
     SingleInstanceGate& gate_;
