@@ -6,14 +6,18 @@
 #include "platform/Paths.h"
 #include "platform/UserFolders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 struct FundelState {
     std::recursive_mutex mutex;
     std::filesystem::path projectFolder;
     bool projectFolderSet = false;
+    // The program's arguments as FDinit got them, the program's name left out.
+    std::vector<std::string> arguments;
     platform::AppendOnlyFile log;
     bool logOpenTried = false;
     std::filesystem::path logPath;
@@ -112,6 +116,14 @@ public:
 };
 
 void FDinit(int argc, const char* const* argv) {
+    {
+        FundelState& s = state();
+        std::lock_guard lock(s.mutex);
+        s.arguments.clear();
+        for (int i = 1; i < argc; ++i) {
+            s.arguments.emplace_back(argv[i]);
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.starts_with("/P=") && arg.size() > 3) {
@@ -121,6 +133,13 @@ void FDinit(int argc, const char* const* argv) {
     }
     std::error_code ec;
     FDsetProjectFolder(std::filesystem::current_path(ec));
+}
+
+bool FDhasArgumentStartingWith(std::string_view prefix) {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    return std::any_of(s.arguments.begin(), s.arguments.end(),
+                       [prefix](const std::string& argument) { return argument.starts_with(prefix); });
 }
 
 void FDsetProjectFolder(const std::filesystem::path& folder) {

@@ -48,6 +48,9 @@ private:
 
 // Takes the project folder from the first argument that begins with "/P=", else the working folder.
 FUNDEL_API void FDinit(int argc, const char* const* argv);
+// Whether an argument that FDinit got (the program's name not counted) begins with `prefix`.
+// Case-sensitive, and only at an argument's start: a path holding "/EXPCTR" is no switch.
+FUNDEL_API bool FDhasArgumentStartingWith(std::string_view prefix);
 FUNDEL_API void FDsetProjectFolder(const std::filesystem::path& folder);
 FUNDEL_API std::filesystem::path FDgetProjectFolder();
 

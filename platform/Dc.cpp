@@ -157,6 +157,14 @@ std::int32_t Dc::width() const {
 std::int32_t Dc::height() const {
     return surface_->height();
 }
+void Dc::drawWithCairo(const std::function<void(cairo_t*)>& draw) {
+    cairo_t* cr = surface_->beginCairo();
+    cairo_save(cr);
+    draw(cr);
+    cairo_restore(cr);
+    surface_->endCairo();
+}
+
 Bitmap* Dc::bitmap() {
     return surface_->bitmap();
 }

@@ -14,6 +14,7 @@
 #include "platform/DcTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,6 +51,9 @@ public:
     std::int32_t pixelsPerInch() const { return pixelsPerInch_; }
     // The bitmap drawn into; null on a window or page, whose pixels cannot be read back.
     Bitmap* bitmap();
+    // Lets outside drawing code (the simulation library's) draw with Cairo into the device, in
+    // device pixels, clipped to the device; the context's state is put back after.
+    void drawWithCairo(const std::function<void(cairo_t*)>& draw);
 
     // Mapping. Setters answer the previous value. Extents are ignored in MapMode::Text and refused
     // when zero; in MapMode::Isotropic the viewport extent shrinks on one axis so that both axes

@@ -23,6 +23,8 @@ public:
     bool load(const std::string& name);
     void unload();
     bool loaded() const noexcept { return handle_ != nullptr; }
+    // The loader's handle, for a caller that binds names of its own; null while nothing is loaded.
+    void* handle() const noexcept { return handle_; }
 
     // The address of an exported symbol, or nullptr (error() then says why).
     void* symbol(const std::string& name);

@@ -8,6 +8,7 @@
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/SystemSettings.h"
+#include "lumeno/plugin/SimLibrary.h"
 
 #include <string>
 
@@ -20,7 +21,7 @@ int16_t visLanguage() {
 
 // The simulation's documentation follows the visualisation language.
 void passVisLanguageToSimulation() {
-    lumenoHost().setSimulationDocumentationLanguage(visLanguage());
+    passDocumentationLanguageToSimulation(visLanguage());
 }
 
 // The documentation language of an export job: the global settings' and the documentation
@@ -36,7 +37,7 @@ void setDokuLanguageFromCode(const char* code, bool toSimulation) {
     LumenoHost& host = lumenoHost();
     host.setDocumentationLanguage(number);
     if (toSimulation) {
-        host.setSimulationDocumentationLanguage(number);
+        passDocumentationLanguageToSimulation(number);
     }
 }
 

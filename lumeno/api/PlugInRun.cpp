@@ -13,7 +13,8 @@ PlugInRun::Bindings::Bindings(PlugInRun& r)
       modes(r.modes), languages(r.languages), settings(r.settings), modelRoots(r.modelRoots), deviceIds(r.deviceIds),
       elementDefs(r.elementDefs), modulDefs(r.modulDefs), assigns(r.assigns), elements(r.elements),
       systemTitle(r.systemTitle), recordTexts(r.recordTexts), missingProjectIni(r.missingProjectIni),
-      modelImport(r.modelImport), defines(r.defines), embDisplays(r.embDisplays), host(r.host), docOutput(r.docOutput),
+      modelImport(r.modelImport), defines(r.defines), embDisplays(r.embDisplays), host(r.host),
+      hostInterfaces(r.hostInterfaces), simLibrary(r.simLibrary), sequence(r.sequence), docOutput(r.docOutput),
       windowStates(r.windowStates), modulWindows(r.modulWindows),
       model(r.model), actionKeys(r.actionKeys),
       visObjCopies(r.visObjCopies), vis(r.vis), visDefs(r.visDefs), chartControls(r.chartControls),
@@ -42,6 +43,9 @@ PlugInRun::~PlugInRun() {
 void PlugInRun::end() {
     factory.reset();
     releaseRunModel();
+    // Nothing may call into the simulation library once it is unloaded with the settings.
+    views.simDraw = nullptr;
+    simLibrary.entries = {};
     settings.reset();
     modelRoots.release();
     modelImport.importer.reset();

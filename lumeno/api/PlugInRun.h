@@ -29,6 +29,7 @@
 #include "lumeno/run/RecordTime.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/RunTimeLog.h"
+#include "lumeno/run/StimSequence.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/run/WindowStateList.h"
 #include "lumeno/model/ElementDef.h"
@@ -38,10 +39,12 @@
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostAccess.h"
+#include "lumeno/plugin/HostObjects.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/plugin/SimLibrary.h"
 #include "lumeno/actionobj/AKeyGlobal.h"
 #include "lumeno/charts/ChartControls.h"
 #include "lumeno/surface/CloneVisObj.h"
@@ -105,6 +108,11 @@ public:
     HeadlessHost headlessHost;
     // The main program's side of the run, the data block it last handed over and the run's host.
     HostAccess host;
+    // The main program's objects from piInitPlugIn on, and its call-backs.
+    HostInterfaceHolders hostInterfaces;
+    // The simulation library's entry points while it is bound, and the sequence that steps it.
+    SimLibrary simLibrary;
+    SequenceState sequence;
     DocOutput docOutput;
     WindowStateList windowStates;
     ModulWindowState modulWindows;
@@ -149,6 +157,9 @@ private:
         RunBinding<std::list<Define>> defines;
         RunBinding<EmbDisplays> embDisplays;
         RunBinding<HostAccess> host;
+        RunBinding<HostInterfaceHolders> hostInterfaces;
+        RunBinding<SimLibrary> simLibrary;
+        RunBinding<SequenceState> sequence;
         RunBinding<DocOutput> docOutput;
         RunBinding<WindowStateList> windowStates;
         RunBinding<ModulWindowState> modulWindows;
@@ -166,8 +177,8 @@ private:
     };
 
     // In this order: the Factory (its progress stops, the window states are written, the model is
-    // released), the model if no Factory released it, the settings (the simulation library is
-    // unloaded with them), the model's definitions and templates, the model file's importer and
+    // released), the model if no Factory released it, the simulation library's entry points, the
+    // settings (the simulation library is unloaded with them), the model's definitions and templates, the model file's importer and
     // parser, the language objects and text tables. The error handler goes last, as everything
     // before may still report.
     void end();

@@ -4,6 +4,7 @@
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/plugin/SimLibrary.h"
 #include "platform/Numbers.h"
 
 namespace {
@@ -151,7 +152,7 @@ namespace {
 bool outputWritable(bool needsConnection) {
     LumenoHost& host = lumenoHost();
     if (hasMode(MODE_NOEMB)) {
-        return host.diagnosisMode() != 0;
+        return simulationDiagnosisMode() != 0;
     }
     if (!hasMode(MODE_VISUALIZE)) {
         return false;

@@ -17,6 +17,7 @@
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/plugin/SimLibrary.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
@@ -128,7 +129,7 @@ ElementState& elementState() {
 void setAccessLevel(int16_t level) {
     ElementState& state = elementState();
     state.accessLevel = level;
-    lumenoHost().passLevelToSimulation(level);
+    passLevelToSimulation(level);
 }
 
 // --- Construction ------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include <functional>
 #include <string_view>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -22,6 +23,9 @@ public:
 struct DocOutput {
     // Not owned; null while no documentation is written.
     HtmlElementTable* htmlTable = nullptr;
+    // The HTML documentation export of the documentation jobs; 0 when it is done. Unset while the
+    // build has none.
+    std::function<int()> generateDocumentation;
 };
 // The current run's.
 DocOutput& docOutput();

@@ -17,6 +17,12 @@ public:
     virtual void close() = 0;
     // The step under way ("xml-Import ...", "Create System ..."), in 8-bit text.
     virtual void setProcessStep(const std::string& step) = 0;
+    // The end of a design compilation: returns once the user confirmed it, at once when
+    // `automaticEnd` is set. A display without a user to confirm returns at once.
+    virtual void waitForContinue(bool automaticEnd) { (void)automaticEnd; }
+    // The user cancelled the design compilation: the display stops whatever waits on it. The
+    // caller ends the process.
+    virtual void cancel() {}
 };
 
 // One line per change on a console stream (standard error by default); nothing at all when it

@@ -49,6 +49,9 @@ public:
     int32_t totalSize = 0;               // running byte offset of the offset assignment
     std::vector<int32_t> elementIndices; // in the order of assignment
     int16_t errorCode = 0;               // 10 when a module could not be built
+    // What shows the import's and the compilation's progress; the end of a design compilation
+    // waits for its confirmation there.
+    CompileProgress& progress() { return *progress_; }
     // Off: the end of the run leaves the window-state files as they are. A tool that imports in a
     // window mode to draw without a main window has no placement to keep.
     bool keepWindowStates = true;

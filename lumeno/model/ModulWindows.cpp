@@ -10,6 +10,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/plugin/SimLibrary.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/run/WindowStateList.h"
@@ -19,7 +20,6 @@
 #include "lumeno/surface/ViewWindow.h"
 #include "lumeno/surface/VisObj.h"
 #include "platform/Codec.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
@@ -98,18 +98,14 @@ std::string Modul::composeViewTitle(std::string_view surfaceNumber, std::string_
 
 namespace {
 
-// The simulation library's entry that learns of each embedded display a module got.
-using NewScreenEntry = void (*)(int16_t number, int16_t sizeY, int16_t sizeX, int16_t expBmp, const char* instance);
-
+// The simulation library learns of each embedded display a module got.
 void announceDisplay(const EmbDisplay& display, const std::string& instance) {
-    platform::DynamicLibrary& library = systemSettings().simDll;
-    if (hasMode(MODE_EXPORT_CTR) || !library.loaded()) {
+    const SimNewScreenFn newScreen = simEntries().NewScreen;
+    if (hasMode(MODE_EXPORT_CTR) || !newScreen) {
         return;
     }
-    if (auto* newScreen = reinterpret_cast<NewScreenEntry>(library.symbol("NewScreen"))) {
-        newScreen(static_cast<int16_t>(display.number), static_cast<int16_t>(display.sy),
-                  static_cast<int16_t>(display.sx), static_cast<int16_t>(display.expBmp), instance.c_str());
-    }
+    newScreen(static_cast<int16_t>(display.number), static_cast<int16_t>(display.sy), static_cast<int16_t>(display.sx),
+              static_cast<int16_t>(display.expBmp), instance.c_str(), 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "lumeno/plugin/LanguageList.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
+#include "lumeno/plugin/SimLibrary.h"
 #include "platform/Numbers.h"
 
 namespace {
@@ -47,7 +48,7 @@ void LanguageSettings::setVisLanguageByCode(std::string_view code) {
     if (LanguageTexts* texts = languageTexts()) {
         texts->setLanguage(visLanguage_);
     }
-    lumenoHost().setSimulationDocumentationLanguage(visLanguage_);
+    passDocumentationLanguageToSimulation(visLanguage_);
     switchTextTables(visLanguage_);
 }
 

@@ -23,12 +23,14 @@ struct FatalFormat {
 };
 
 // Every code the library ends a run with has its row, so that the end always says what went wrong.
-constexpr std::array<FatalFormat, 19> fatalFormats{{
+constexpr std::array<FatalFormat, 20> fatalFormats{{
     {-105, "Import: unexpected expression (%s)"},
     // The text is the whole message: a free text of its caller's.
     {-100, "%s"},
     // The error handler's file errors come formatted from their numbered text.
     {-39, "%s"},
+    // The version check's texts are whole messages too.
+    {-38, "%s"},
     {-32, "getFile: couldn't open \"%s\""},
     {-31, "ExportFile: couldn't open \"%s\" for Export"},
     {-30, "File %s undefined\n"},

@@ -47,4 +47,8 @@ public:
     // The close button of the about and version boxes: made disabled on the first call, then
     // placed (view pixels), labelled and enabled.
     virtual void placeCloseButton(const platform::Rect& rect, const std::u16string& text, bool enabled) = 0;
+
+    // Bits per pixel of the screen the window shows on; a window without a screen answers full
+    // colour.
+    virtual int32_t colourDepth() const { return 24; }
 };

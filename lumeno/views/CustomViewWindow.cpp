@@ -7,6 +7,7 @@
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/gdicmn.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -270,4 +271,8 @@ void CustomViewWindow::placeCloseButton(const platform::Rect& rect, const std::u
     closeButton_->SetSize(rect.left, rect.top, rect.width(), rect.height());
     closeButton_->Enable(enabled);
     closeButton_->Show(rect.width() > 0);
+}
+
+int32_t CustomViewWindow::colourDepth() const {
+    return wxDisplayDepth();
 }

@@ -46,6 +46,7 @@ public:
     void closeFrame() override;
     void destroy() override;
     void placeCloseButton(const platform::Rect& rect, const std::u16string& text, bool enabled) override;
+    int32_t colourDepth() const override;
 
 protected:
     // Every event passes the view's check for a finished frame drag first.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,13 @@ struct ProgramOutcome {
     std::string err;
 };
 
-inline ProgramOutcome runProgram(const std::string& program, const std::vector<std::string>& switches) {
+// `input`, when given, is the program's standard input; otherwise it inherits the test's.
+inline ProgramOutcome runProgram(const std::string& program, const std::vector<std::string>& switches,
+                                 const std::optional<std::string>& input = std::nullopt) {
     const TempFolder outputs;
     const std::string outFile = (outputs / "out").string();
     const std::string errFile = (outputs / "err").string();
+    const std::string inFile = (outputs / "in").string();
     std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
     std::vector<char*> argv;
@@ -40,6 +44,10 @@ inline ProgramOutcome runProgram(const std::string& program, const std::vector<s
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (input) {
+        outputs.write("in", *input);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inFile.c_str(), O_RDONLY, 0);
+    }
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -32,6 +32,16 @@ public:
         }
     }
 
+    // Whether a line of the log holds `part`.
+    bool logged(std::string_view part) const {
+        for (const std::string& line : logLines) {
+            if (line.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::vector<std::string> toolLines;
     std::vector<std::string> logLines;
 };

@@ -8,6 +8,15 @@ namespace {
 
 const std::string dumpProgram = TEST_BIN_DIR "/lumeno-dump";
 
+Outcome outcomeOf(const ProgramOutcome& ran) {
+    Outcome outcome;
+    outcome.exitCode = ran.exitCode;
+    outcome.out = ran.out;
+    outcome.err = ran.err;
+    separateToolLines(outcome);
+    return outcome;
+}
+
 } // namespace
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
@@ -50,12 +59,14 @@ Outcome runDump(const std::filesystem::path& project, const std::vector<std::str
     return runTool(dumpProgram, arguments);
 }
 
+
+Outcome runDumpWithInput(const std::filesystem::path& project, const std::vector<std::string>& switches,
+                         const std::string& input) {
+    std::vector<std::string> arguments{"--project", project.string()};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    return outcomeOf(runProgram(dumpProgram, arguments, input));
+}
+
 Outcome runTool(const std::string& program, const std::vector<std::string>& switches) {
-    const ProgramOutcome ran = runProgram(program, switches);
-    Outcome outcome;
-    outcome.exitCode = ran.exitCode;
-    outcome.out = ran.out;
-    outcome.err = ran.err;
-    separateToolLines(outcome);
-    return outcome;
+    return outcomeOf(runProgram(program, switches));
 }

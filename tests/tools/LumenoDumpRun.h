@@ -26,6 +26,9 @@ bool nothingReported(const Outcome& outcome);
 // Runs lumeno-dump on the project folder without a shell, its output and errors kept in files
 // outside the project folder.
 Outcome runDump(const std::filesystem::path& project, const std::vector<std::string>& switches);
+// The same with `input` as the program's standard input (--calls).
+Outcome runDumpWithInput(const std::filesystem::path& project, const std::vector<std::string>& switches,
+                         const std::string& input);
 // Runs `program`, a full path, the same way, with `switches` as its arguments.
 Outcome runTool(const std::string& program, const std::vector<std::string>& switches);
 

@@ -1,7 +1,9 @@
 #include "CallHost.h"
 
 #include "interfaces/gid_vec.h"
+#include "platform/Codec.h"
 
+#include <iostream>
 #include <ostream>
 
 RecordBlock PrintingChannel::readRecords(const gid_vec& /*ids*/, int32_t /*first*/, int32_t /*maxCount*/,
@@ -56,4 +58,19 @@ int32_t CallIdLists::getLength(gid_vec* ids) {
 
 CCustomView* WindowlessViews::createView(const char* /*title*/) {
     return nullptr;
+}
+
+int16_t printHostExit() {
+    std::cout << "host exit\n";
+    return 0;
+}
+
+int32_t printHostCommand(void* /*context*/, int16_t number, char* text) {
+    std::cout << "host command " << number << ' ' << (text ? text : "") << '\n';
+    return 0;
+}
+
+void printHostEvent(int16_t number, bool raised, const char16_t* text) {
+    std::cout << "host event " << number << ' ' << (raised ? 1 : 0) << ' '
+              << (text ? platform::utf16ToUtf8(text) : std::string()) << '\n';
 }

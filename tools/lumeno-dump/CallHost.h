@@ -70,3 +70,8 @@ class WindowlessViews : public CCreateView {
 public:
     CCustomView* createView(const char* title) override;
 };
+
+// The main program's call-backs, each printing its call on standard output.
+int16_t printHostExit();
+int32_t printHostCommand(void* context, int16_t number, char* text);
+void printHostEvent(int16_t number, bool raised, const char16_t* text);

@@ -1,12 +1,12 @@
 #include "Calls.h"
 
 #include "CallHost.h"
+#include "interfaces/PlugInModes.h"
+#include "interfaces/PlugInSimulation.h"
+#include "interfaces/PlugInStart.h"
 #include "interfaces/gid_vec.h"
 #include "lumeno/api/HeadlessHost.h"
 #include "lumeno/api/PlugInRun.h"
-#include "lumeno/import/CompileProgress.h"
-#include "lumeno/import/Factory.h"
-#include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/FatalError.h"
 #include "tools/ToolRun.h"
 
@@ -21,19 +21,55 @@ public:
     void requestQuit(int /*exitCode*/) override {}
 };
 
+// The main program's mode word for the run.
+void modeCalls(bool simulate) {
+    piCmdIMPORTXML();
+    if (simulate) {
+        piCmdSIMULATE();
+    } else {
+        piCmdVISUALIZE();
+    }
+}
+
+// As the main program ends: the main window closes, then the program.
+void stopCalls() {
+    piAbortDesComp();
+    piEndThreads();
+    piFinishExport();
+    piUninstallApiDll();
+}
+
 } // namespace
 
-int runCalls(const std::filesystem::path& /*folder*/, bool simulate, const CallTable& table) {
+int runCalls(const std::filesystem::path& folder, bool simulate, const CallTable& table) {
     // The main program keeps the element list that its id lists are made over.
     const struct_tables elementList;
     CallsHost program;
     const LibraryRun library;
-    PlugInRun& run = PlugInRun::current();
-    run.setHost(&program);
-    setModeFlag(MODE_IMPORT_XML | (simulate ? MODE_SIMULATE : MODE_VISUALIZE));
-    run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
-    run.factory->keepWindowStates = false;
-    run.factory->import("modul.xml");
-    runCallLines(table, std::cin, std::cout, std::cerr);
-    return requestedQuitCode().value_or(0);
+    PlugInRun::current().setHost(&program);
+
+    // The main program's start calls, in its order.
+    piCheckVersion();
+    if (simulate) {
+        piLoadSimDLL();
+    }
+    piSetExitFunction(printHostExit);
+    piSetQLCallCommon(nullptr, printHostCommand);
+    modeCalls(simulate);
+    piSetCmdPath(folder.string().c_str());
+    piSetSimDllBetriebsart(0);
+    const bool failed = piInitPlugIn(new CallGetSystem(std::cout), new WindowlessViews, new CallIdLists);
+    if (PlugInRun::current().factory) {
+        // A run without windows has no placement to keep: the project keeps its window states.
+        PlugInRun::current().factory->keepWindowStates = false;
+    }
+    if (failed) {
+        std::cerr << "lumeno-dump: piInitPlugIn failed: no module tree in \"" << folder.string() << "\"\n";
+    } else {
+        piLateInit();
+        runCallLines(table, std::cin, std::cout, std::cerr);
+    }
+    stopCalls();
+    std::cout.flush();
+    return requestedQuitCode().value_or(failed ? 1 : 0);
 }

@@ -33,6 +33,20 @@ void printValue(std::string_view name, std::ostream& out, std::ostream& err) {
 
 } // namespace
 
+namespace {
+
+// The word at `index` read by `parse`, which answers none for a word that does not read.
+template <typename Parse> auto parsedWord(const CallWords& words, std::size_t index, const char* kind, Parse parse) {
+    const std::string& word = textWord(words, index);
+    const auto value = parse(word);
+    if (!value) {
+        throw CallWordError("word " + std::to_string(index + 1) + " \"" + word + "\" is no " + kind);
+    }
+    return *value;
+}
+
+} // namespace
+
 const std::string& textWord(const CallWords& words, std::size_t index) {
     if (index >= words.size()) {
         throw CallWordError("word " + std::to_string(index + 1) + " is missing");
@@ -41,21 +55,11 @@ const std::string& textWord(const CallWords& words, std::size_t index) {
 }
 
 int32_t intWord(const CallWords& words, std::size_t index) {
-    const std::string& word = textWord(words, index);
-    const std::optional<int32_t> value = platform::parseIntStrict(word);
-    if (!value) {
-        throw CallWordError("word " + std::to_string(index + 1) + " \"" + word + "\" is no integer");
-    }
-    return *value;
+    return parsedWord(words, index, "integer", [](std::string_view word) { return platform::parseIntStrict(word); });
 }
 
 double doubleWord(const CallWords& words, std::size_t index) {
-    const std::string& word = textWord(words, index);
-    const std::optional<double> value = platform::parseDoubleStrict(word);
-    if (!value) {
-        throw CallWordError("word " + std::to_string(index + 1) + " \"" + word + "\" is no number");
-    }
-    return *value;
+    return parsedWord(words, index, "number", [](std::string_view word) { return platform::parseDoubleStrict(word); });
 }
 
 void expectWords(const CallWords& words, std::size_t count) {

@@ -1,0 +1,343 @@
+// A simulation library for the tests and the demo, in place of the one that the modelling tool
+// generates from a model. It exports the entry points the plug-in binds and writes one line per
+// call, "<name> <arguments>", to the file that $SIMLIB_TRACE names (nothing when it is unset); the
+// polls of simIsRunning are left out, their number being the caller's timing. A step runs 50 ms
+// on a thread of its own. Built twice: sim.so with every entry point, and sim-partial.so without
+// simReset and html_sim (SIMLIB_PARTIAL).
+
+#include "interfaces/SimDll.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <type_traits>
+
+#define SIMLIB_API extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// What the library keeps between calls; one per loaded library, ended when it is unloaded.
+struct Simulation {
+    std::mutex traceMutex;
+    std::thread step;
+    std::atomic<bool> running{false};
+    int16_t singleMode = 0;
+    int16_t trace = 0;
+    uint16_t level = 0;
+    SimExitFunction exitFunction = nullptr;
+    SimCommandCallback command = nullptr;
+
+    ~Simulation() { joinStep(); }
+
+    void joinStep() {
+        if (step.joinable()) {
+            step.join();
+        }
+    }
+};
+
+Simulation simulation;
+
+std::string text(const char* value) {
+    return value ? std::string(value) : std::string("(null)");
+}
+
+// Wide texts as far as they are ASCII; other characters as "?".
+std::string text(const char16_t* value) {
+    if (!value) {
+        return "(null)";
+    }
+    std::string out;
+    for (; *value; ++value) {
+        out += *value < 0x80 ? static_cast<char>(*value) : '?';
+    }
+    return out;
+}
+
+template <typename T> std::string word(const T& value) {
+    // Images and buffers (char*) show as pointers; only the texts given in are written out.
+    if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, const char16_t*>) {
+        return text(value);
+    } else if constexpr (std::is_pointer_v<T>) {
+        return value ? "ptr" : "null";
+    } else if constexpr (std::is_integral_v<T> && sizeof(T) == 1) {
+        return std::to_string(static_cast<int>(value));
+    } else {
+        std::ostringstream out;
+        out << value;
+        return out.str();
+    }
+}
+
+template <typename... Args> void trace(const char* name, const Args&... args) {
+    const char* path = std::getenv("SIMLIB_TRACE");
+    if (!path || !*path) {
+        return;
+    }
+    std::string line = name;
+    ((line += ' ', line += word(args)), ...);
+    line += '\n';
+    const std::lock_guard lock(simulation.traceMutex);
+    if (std::FILE* file = std::fopen(path, "a")) {
+        std::fputs(line.c_str(), file);
+        std::fclose(file);
+    }
+}
+
+void writeName(char* buffer, int32_t capacity, const std::string& name) {
+    if (!buffer || capacity <= 0) {
+        return;
+    }
+    const std::size_t length = std::min<std::size_t>(name.size(), static_cast<std::size_t>(capacity - 1));
+    name.copy(buffer, length);
+    buffer[length] = '\0';
+}
+
+} // namespace
+
+SIMLIB_API void SetString(void) {
+    trace("SetString");
+}
+SIMLIB_API void ChangeSignal(void) {
+    trace("ChangeSignal");
+}
+SIMLIB_API void setParamBuf(void) {
+    trace("setParamBuf");
+}
+SIMLIB_API void setSystemBuf(void) {
+    trace("setSystemBuf");
+}
+SIMLIB_API void setSimSema(void) {
+    trace("setSimSema");
+}
+SIMLIB_API void setStatusBuf(void) {
+    trace("setStatusBuf");
+}
+SIMLIB_API void setTimeZoom(void) {
+    trace("setTimeZoom");
+}
+
+SIMLIB_API void AddDokTabLine(const char* definition, int32_t surface, int16_t first, int16_t second,
+                              const char16_t* value, void* data, int32_t last) {
+    trace("AddDokTabLine", definition, surface, first, second, value, data, last);
+}
+
+SIMLIB_API void setPasswort(uint16_t level) {
+    simulation.level = level;
+    trace("setPasswort", level);
+}
+
+SIMLIB_API void SIM_GetDtElements(void* table, char* out, int32_t capacity) {
+    trace("SIM_GetDtElements", table, capacity);
+    writeName(out, capacity, "elements");
+}
+
+SIMLIB_API void SimSetDokuLang(uint16_t language) {
+    trace("SimSetDokuLang", language);
+}
+
+SIMLIB_API int64_t SimGetBurstGraTime(void) {
+    trace("SimGetBurstGraTime");
+    return 0;
+}
+
+SIMLIB_API void SimDraw(cairo_t* context) {
+    trace("SimDraw", context);
+}
+SIMLIB_API void SimResetSurface(void) {
+    trace("SimResetSurface");
+}
+SIMLIB_API void InitializeFlags(void) {
+    trace("InitializeFlags");
+}
+SIMLIB_API void InitializeProc(void) {
+    trace("InitializeProc");
+}
+SIMLIB_API void setMode(uint16_t mode) {
+    trace("setMode", mode);
+}
+SIMLIB_API void Sim_UninstallApiDll(void) {
+    trace("Sim_UninstallApiDll");
+}
+SIMLIB_API void SimMinMaxReset(void) {
+    trace("SimMinMaxReset");
+}
+
+SIMLIB_API int16_t SimGetActTaskState(int16_t task, int16_t* first, int16_t* second, int16_t* third, int16_t* fourth,
+                                      char* name, int32_t capacity) {
+    trace("SimGetActTaskState", task, capacity);
+    int16_t* values[] = {first, second, third, fourth};
+    for (int16_t i = 0; i < 4; ++i) {
+        if (values[i]) {
+            *values[i] = static_cast<int16_t>(task * 10 + i + 1);
+        }
+    }
+    writeName(name, capacity, "Task" + std::to_string(task));
+    return task;
+}
+
+SIMLIB_API void sendParamData(char* image) {
+    trace("sendParamData", image);
+}
+SIMLIB_API void sendSystemData(char* image) {
+    trace("sendSystemData", image);
+}
+SIMLIB_API void sendProcData(char* image) {
+    trace("sendProcData", image);
+}
+SIMLIB_API void getProcData(char* image) {
+    trace("getProcData", image);
+}
+SIMLIB_API void getParamData(char* image) {
+    trace("getParamData", image);
+}
+SIMLIB_API void start_sim(void) {
+    trace("start_sim");
+}
+SIMLIB_API void SimExecCFunc(uint8_t function) {
+    trace("SimExecCFunc", function);
+}
+
+SIMLIB_API void SimGetKaliStd(int16_t kind, const char* element, int16_t* first, int16_t* second, int16_t* third,
+                              int16_t* fourth) {
+    trace("SimGetKaliStd", kind, element);
+    int16_t* values[] = {first, second, third, fourth};
+    for (int16_t i = 0; i < 4; ++i) {
+        if (values[i]) {
+            *values[i] = static_cast<int16_t>(i + 1);
+        }
+    }
+}
+
+SIMLIB_API void SimGetPhysWert(int16_t kind, const char* element, int32_t* value) {
+    trace("SimGetPhysWert", kind, element);
+    if (value) {
+        *value = kind;
+    }
+}
+
+SIMLIB_API int16_t SimGetKaliData(int16_t kind, const char* element, uint8_t* data) {
+    trace("SimGetKaliData", kind, element, data);
+    return kind;
+}
+
+SIMLIB_API void SimSetKaliData(int16_t kind, const char* element, uint8_t* data) {
+    trace("SimSetKaliData", kind, element, data);
+}
+
+SIMLIB_API void SimSysmem2com(void) {
+    trace("SimSysmem2com");
+}
+
+SIMLIB_API void SetQlCallCommon(void* context, SimCommandCallback callback) {
+    simulation.command = callback;
+    trace("SetQlCallCommon", context, callback);
+}
+
+SIMLIB_API void end_sim(void) {
+    simulation.joinStep();
+    trace("end_sim");
+}
+
+SIMLIB_API void SimGetBurstRate(void) {
+    trace("SimGetBurstRate");
+}
+
+SIMLIB_API int64_t SimGetBurstTime(void) {
+    trace("SimGetBurstTime");
+    return 0;
+}
+
+SIMLIB_API void SimGetBurstConfig(void** config) {
+    trace("SimGetBurstConfig");
+    if (config) {
+        *config = nullptr;
+    }
+}
+
+SIMLIB_API void SimSetExitFunction(SimExitFunction exitFunction) {
+    simulation.exitFunction = exitFunction;
+    trace("SimSetExitFunction", exitFunction);
+}
+
+SIMLIB_API void simTrace(void) {
+    simulation.trace = simulation.trace != 0 ? 0 : 1;
+    trace("simTrace");
+}
+
+SIMLIB_API void simSingleMode(void) {
+    simulation.singleMode = simulation.singleMode != 0 ? 0 : 1;
+    trace("simSingleMode");
+}
+
+SIMLIB_API int16_t simIsSingleModeActive(void) {
+    trace("simIsSingleModeActive");
+    return simulation.singleMode;
+}
+
+SIMLIB_API int16_t isDiagModus(void) {
+    trace("isDiagModus");
+    return 0;
+}
+
+SIMLIB_API void SIM_GetDtLine(void* table, int32_t* line, char* first, char* second, char* third, int32_t capacity) {
+    trace("SIM_GetDtLine", table, line ? *line : -1, capacity);
+    writeName(first, capacity, "");
+    writeName(second, capacity, "");
+    writeName(third, capacity, "");
+}
+
+SIMLIB_API void NewScreen(int16_t number, int16_t sizeY, int16_t sizeX, int16_t expBmp, const char* instance,
+                          int32_t reserved) {
+    trace("NewScreen", number, sizeY, sizeX, expBmp, instance, reserved);
+}
+
+SIMLIB_API void VererbeDokTab(const char* derived, const char* base) {
+    trace("VererbeDokTab", derived, base);
+}
+
+SIMLIB_API void AddModToDef(const char* definition, const char16_t* instance, uint16_t flags) {
+    trace("AddModToDef", definition, instance, flags);
+}
+
+SIMLIB_API void AddDokTabInstanceNr(const char* definition, uint16_t count) {
+    trace("AddDokTabInstanceNr", definition, count);
+}
+
+#ifndef SIMLIB_PARTIAL
+SIMLIB_API void html_sim(int32_t language) {
+    trace("html_sim", language);
+}
+#endif
+
+SIMLIB_API void simDoSingleStep(void) {
+    trace("simDoSingleStep");
+    simulation.joinStep();
+    simulation.running = true;
+    simulation.step = std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        simulation.running = false;
+    });
+}
+
+SIMLIB_API bool simIsRunning(void) {
+    return simulation.running;
+}
+
+#ifndef SIMLIB_PARTIAL
+SIMLIB_API void simReset(void) {
+    simulation.joinStep();
+    trace("simReset");
+}
+
+// Every entry point has the type the plug-in binds it with.
+#define SIMLIB_CHECK_TYPE(name, type) static_assert(std::is_same_v<decltype(&name), type>, #name);
+SIM_DLL_ENTRIES(SIMLIB_CHECK_TYPE)
+#undef SIMLIB_CHECK_TYPE
+#endif
