@@ -7,6 +7,8 @@
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/PlugInModes.h"
+#include "interfaces/PlugInSimulation.h"
+#include "interfaces/PlugInStart.h"
 #include "platform/Environment.h"
 
 #include <array>
@@ -71,16 +73,16 @@ int LibraryStartCalls::runtimeQuestion(int32_t number, int32_t style) {
     return piRuntimeMessage(number, style);
 }
 void LibraryStartCalls::checkVersion() {
-    seam::piCheckVersion();
+    piCheckVersion();
 }
 void LibraryStartCalls::loadSimDll() {
-    seam::piLoadSimDLL();
+    piLoadSimDLL();
 }
 void LibraryStartCalls::setExitFunction() {
-    seam::piSetExitFunction(exitCallback);
+    piSetExitFunction(exitCallback);
 }
 void LibraryStartCalls::setDesCompAuto(int16_t on) {
-    seam::piSetDesCompAuto(on);
+    piSetDesCompAuto(on);
 }
 
 void LibraryStartCalls::modeCall(std::string_view name, std::string_view value) {
@@ -122,7 +124,7 @@ std::string LibraryStartCalls::softName(int16_t kind) {
     return seam::piGetSoftName(kind);
 }
 void LibraryStartCalls::setQLCallCommon() {
-    seam::piSetQLCallCommon(nullptr, callCommon);
+    piSetQLCallCommon(nullptr, callCommon);
 }
 void LibraryStartCalls::setCmdPath(std::string_view path) {
     piSetCmdPath(text(path).c_str());
@@ -131,14 +133,14 @@ void LibraryStartCalls::setDesktopSize(int16_t width, int16_t height) {
     piSetDesktopSize(width, height);
 }
 void LibraryStartCalls::setSimDllBetriebsart(int16_t mode) {
-    seam::piSetSimDllBetriebsart(mode);
+    piSetSimDllBetriebsart(mode);
 }
 bool LibraryStartCalls::initPlugIn(std::unique_ptr<CCreateView> viewCreator) {
     // Made in this order; the plug-in owns them from here on.
     auto* lists = new HostGidVec();
     CCreateView* creator = viewCreator.release();
     auto* system = new HostSystem(systemSetup_);
-    return seam::piInitPlugIn(system, creator, lists);
+    return piInitPlugIn(system, creator, lists);
 }
 int32_t LibraryStartCalls::burstButtonOption() {
     return seam::piGetBurstButtonOption();
@@ -155,7 +157,7 @@ WindowPlacement LibraryStartCalls::windowPlacement() {
     return placement;
 }
 void LibraryStartCalls::lateInit() {
-    seam::piLateInit();
+    piLateInit();
 }
 bool LibraryStartCalls::onlyFullScreenMode() {
     return seam::piOnlyFullScreenMode();
@@ -179,10 +181,10 @@ void LibraryStartCalls::togglePseudoDiagflag() {
     seam::piTogglePseudoDiagflag();
 }
 void LibraryStartCalls::uninstallApiDll() {
-    seam::piUninstallApiDll();
+    piUninstallApiDll();
 }
 void LibraryStartCalls::finishExport() {
-    seam::piFinishExport();
+    piFinishExport();
 }
 int32_t LibraryStartCalls::errorNr() {
     return piGetErrorNr();

@@ -1,7 +1,6 @@
 #include "common/app/PlugInSeam.h"
 
 #include "fundel/Fundel.h"
-#include "interfaces/HostInterfaces.h"
 #include "platform/DynamicLibrary.h"
 
 namespace seam {
@@ -21,45 +20,6 @@ template <typename Function> Function* exported(const char* name) {
     }                                                                                                                  \
     return fallback
 
-bool piInitPlugIn(CGetSystem* system, CCreateView* viewCreator, CGidVec* idListBuilder) {
-    if (auto* function = exported<bool(CGetSystem*, CCreateView*, CGidVec*)>(
-            "_Z12piInitPlugInP10CGetSystemP11CCreateViewP7CGidVec")) {
-        return function(system, viewCreator, idListBuilder);
-    }
-    FDaddToLogFile("Common: the plug-in library has no piInitPlugIn\r\n");
-    delete system;
-    delete viewCreator;
-    delete idListBuilder;
-    return true;
-}
-void piLateInit() {
-    SEAM_CALL("_Z10piLateInitv", void(), void());
-}
-void piSetQLCallCommon(void* context, int32_t (*callback)(void* context, int16_t number, char* text)) {
-    SEAM_CALL("_Z17piSetQLCallCommonPvPFiS_sPcE", void(void*, int32_t (*)(void*, int16_t, char*)), void(), context,
-              callback);
-}
-void piSetExitFunction(int16_t (*exitFunction)()) {
-    SEAM_CALL("_Z17piSetExitFunctionPFsvE", void(int16_t(*)()), void(), exitFunction);
-}
-void piUninstallApiDll() {
-    SEAM_CALL("_Z17piUninstallApiDllv", void(), void());
-}
-void piFinishExport() {
-    SEAM_CALL("_Z14piFinishExportv", void(), void());
-}
-void piSetDesCompAuto(int16_t automatic) {
-    SEAM_CALL("_Z16piSetDesCompAutos", void(int16_t), void(), automatic);
-}
-void piCheckVersion() {
-    SEAM_CALL("_Z14piCheckVersionv", void(), void());
-}
-void piLoadSimDLL() {
-    SEAM_CALL("_Z12piLoadSimDLLv", void(), void());
-}
-void piSetSimDllBetriebsart(int16_t mode) {
-    SEAM_CALL("_Z22piSetSimDllBetriebsarts", void(int16_t), void(), mode);
-}
 bool piShowPassLevelOKMesBox() {
     SEAM_CALL("_Z23piShowPassLevelOKMesBoxv", bool(), true);
 }

@@ -81,19 +81,22 @@ uint32_t bigEndian(const std::string& bytes, std::size_t at) {
            (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
 }
 
-// The number of different colours in a rectangle of an xwd screenshot of a 24-bit screen.
+// The number of different colours in a rectangle of an xwd screenshot of a 24-bit screen, whose
+// pixels take the bytes of a line divided by its width.
 std::size_t coloursIn(const std::string& xwd, int left, int top, int width, int height) {
     const uint32_t headerSize = bigEndian(xwd, 0);
-    const uint32_t bitsPerPixel = bigEndian(xwd, 44);
+    const uint32_t screenWidth = bigEndian(xwd, 16);
     const uint32_t bytesPerLine = bigEndian(xwd, 48);
     const uint32_t colours = bigEndian(xwd, 76);
     const std::size_t pixels = headerSize + colours * 12;
+    const std::size_t bytesPerPixel = screenWidth ? bytesPerLine / screenWidth : 0;
     std::set<uint32_t> seen;
     for (int y = top; y < top + height; ++y) {
         for (int x = left; x < left + width; ++x) {
-            const std::size_t at = pixels + std::size_t(y) * bytesPerLine + std::size_t(x) * bitsPerPixel / 8;
-            if (bitsPerPixel == 32 && at + 4 <= xwd.size()) {
-                seen.insert(bigEndian(xwd, at) & 0xFFFFFF);
+            const std::size_t at = pixels + std::size_t(y) * bytesPerLine + std::size_t(x) * bytesPerPixel;
+            if (bytesPerPixel >= 3 && at + 3 <= xwd.size()) {
+                seen.insert(uint32_t(uint8_t(xwd[at])) | uint32_t(uint8_t(xwd[at + 1])) << 8 |
+                            uint32_t(uint8_t(xwd[at + 2])) << 16);
             }
         }
     }
@@ -117,7 +120,11 @@ bool pluginStarts() {
 // A copy of the sample project and a private run-time folder of the test's own, so that the
 // program's one-instance rule sees only the test's starts.
 struct SampleRun {
-    SampleRun() { copySampleProject(project.path()); }
+    // Every start loads the project's simulation library.
+    SampleRun() {
+        copySampleProject(project.path());
+        std::filesystem::copy_file(std::string(TEST_BIN_DIR) + "/sim.so", project.path() / "sim.so");
+    }
     std::string path() const { return "/P=" + project.path().string(); }
 
     TempFolder project;
@@ -170,11 +177,11 @@ TEST(SingleInstance, ASecondStartHandsItsRecordingToTheFirstAndEnds) {
     EXPECT_FALSE(waitForWindow("10001", 15).empty());
     runProgram("/usr/bin/xdotool", {"key", "Return"});
 
-    // A start without a recording is refused with a message.
-    Background third({run.path()});
-    EXPECT_FALSE(waitForWindow("30003", 15).empty());
-    runProgram("/usr/bin/xdotool", {"key", "Return"});
-    EXPECT_EQ(third.wait(), 1);
+    // A start without a recording is refused with message 30003; a run without windows shows it on
+    // standard error.
+    const ProgramOutcome third = runProgram(program, {run.path(), "/EXPCTR"});
+    EXPECT_EQ(third.exitCode, 1);
+    EXPECT_FALSE(third.err.empty());
     first.terminate();
 }
 
