@@ -1,20 +1,86 @@
-#include "fundel/Fundel.h"
-#include "interfaces/PlugIn.h"
+// The main program: the interactive modes run the start and end steps with windows, the export
+// modes (and a command line that cannot start) without opening a display.
 
+#include "common/app/CCommonApp.h"
+#include "common/app/CommonAppState.h"
+#include "common/app/LibraryStartCalls.h"
+#include "common/app/SettingsAccess.h"
+#include "common/app/SingleInstance.h"
+#include "common/app/StartSteps.h"
+#include "fundel/Fundel.h"
+#include "interfaces/CLang.h"
+#include "interfaces/PlugIn.h"
+#include "interfaces/gid_vec.h"
+#include "platform/CrashReporter.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+// The tables beside the program: menu, mail and modem texts.
+std::unique_ptr<CLang> table(const char* name) {
+    return std::make_unique<CLang>(name, FDgetenv("KSML_SYS"));
+}
+
+int runWindows(int argc, char** argv, const CommandLine& line, CommonAppState& state, LibraryStartCalls& calls,
+               SingleInstanceGate& gate) {
+    auto* app = new CCommonApp(line, state, calls, gate);
+    wxApp::SetInstance(app);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "Common: no display\n");
+        return 1;
+    }
+    if (app->CallOnInit()) {
+        app->OnRun();
+        app->OnExit();
+    }
+    const int code = app->exitCode();
+    wxEntryCleanup();
+    return code;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    platform::installCrashReporter();
     // The basic functions' run comes first and goes last: everything after it logs.
     const FundelRun fundel;
     FDinit(argc, argv);
-    FDaddToLogFile("Common gestartet\r\n");
+    platform::setCrashReportFile(FDgetLogFilePath());
     if (piStartLibrary() != 0) {
         std::fprintf(stderr, "Common: the plug-in library did not start\n");
         return 1;
     }
-    std::printf("Common: project folder %s\n", FDgetProjectFolder().c_str());
-    std::printf("Common: log file %s\n", FDgetLogFilePath().c_str());
+    const CommandLine line = CommandLine::fromArgv(argc, argv);
+    int code = 1;
+    {
+        ProjectSettingsAccess settings;
+        CommonAppState state(table("menues.txt"), table("Mail.txt"), table("ModemTexte.txt"), settings);
+        // The element list of struct.lst, read when the plug-in first asks for an id list.
+        struct_tables elements;
+        LibraryStartCalls calls;
+        SingleInstanceGate gate;
+        const bool windows = (isInteractive(line.startMode()) || line.has("/SHOWVERS")) && !line.hasConflict();
+        const int tableQuit =
+            std::max({state.menuTexts->quitCode(), state.mailTexts->quitCode(), state.modemTexts->quitCode()});
+        if (tableQuit != 0) {
+            // A text table that is no UTF-16 file was reported; the program cannot show its texts.
+            code = tableQuit;
+        } else if (windows) {
+            code = runWindows(argc, argv, line, state, calls, gate);
+        } else {
+            HeadlessStartWindows none;
+            CommonStart start(line, state, calls, none, gate);
+            start.initInstance();
+            code = start.exitInstance();
+        }
+    }
     piStopLibrary();
     FDCloseQuellanFile();
-    return 0;
+    return code;
 }

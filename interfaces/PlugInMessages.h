@@ -27,3 +27,8 @@ LUMENO_API std::string piGetVisText(short n);
 LUMENO_API void piErrorHSendMessage(std::string text, std::string context, short number, short category);
 // The number of errors reported so far.
 LUMENO_API short piGetErrorNr();
+
+// Where the run's message boxes are shown from now on: the main program's top-most box once its
+// windows stand; null puts the headless box (log and standard error) back. Not owned.
+class RuntimeMessageBox;
+LUMENO_API void piSetRuntimeMessageBox(RuntimeMessageBox* box);

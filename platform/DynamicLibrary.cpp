@@ -126,3 +126,11 @@ void* DynamicLibrary::symbol(const std::string& name) {
 }
 
 } // namespace platform
+
+namespace platform {
+
+void* processSymbol(const std::string& name) {
+    return ::dlsym(RTLD_DEFAULT, name.c_str());
+}
+
+} // namespace platform

@@ -37,3 +37,11 @@ private:
 };
 
 } // namespace platform
+
+namespace platform {
+
+// The address of a symbol that the running program or a library it has loaded exports; nullptr
+// when none does.
+void* processSymbol(const std::string& name);
+
+} // namespace platform

@@ -11,4 +11,8 @@ std::optional<std::string> environmentVariable(const char* name) {
     return std::nullopt;
 }
 
+bool removeEnvironmentVariable(const char* name) {
+    return name && ::unsetenv(name) == 0;
+}
+
 } // namespace platform

@@ -12,4 +12,7 @@ namespace platform {
 // set to "" can still switch a thing on.
 std::optional<std::string> environmentVariable(const char* name);
 
+// Takes the variable out of the process environment; false when that failed.
+bool removeEnvironmentVariable(const char* name);
+
 } // namespace platform

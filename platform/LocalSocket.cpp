@@ -1,13 +1,11 @@
 #include "platform/LocalSocket.h"
 
+#include "platform/LocalServer.h"
+
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
-#include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
@@ -15,26 +13,6 @@ namespace platform {
 namespace {
 
 constexpr const char* ourName = "vorlane";
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-std::string systemError(const std::string& what) {
-    return what + ": " + std::strerror(errno);
-}
 
 } // namespace
 
@@ -60,37 +38,7 @@ std::string sendToUserSocket(std::string_view name, std::string_view bytes) {
     if (!folder) {
         return "no private run-time folder (XDG_RUNTIME_DIR)";
     }
-    const std::string path = (*folder / name).string();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path)) {
-        return "socket path too long: " + path;
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.get() < 0) {
-        return systemError("socket");
-    }
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        return systemError("nobody listens on " + path);
-    }
-    ucred peer{};
-    socklen_t size = sizeof(peer);
-    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
-        return "the listener on " + path + " belongs to another user";
-    }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::send(socket.get(), bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return systemError("writing to " + path);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return {};
+    return sendToSocketAt(*folder / name, bytes);
 }
 
 } // namespace platform

@@ -25,6 +25,10 @@ packages=(
     xvfb xauth libxml2-utils tidy
     # real mouse and key events for the window tests and the view driver
     libxtst-dev
+    # screenshots and window questions of the program's own window tests (xwd, xwininfo, xdotool)
+    x11-apps x11-utils xdotool
+    # salted hashes of the level passwords (yescrypt through crypt_rn)
+    libcrypt-dev
     # number formatting is checked under a German locale built at test time
     locales
 )

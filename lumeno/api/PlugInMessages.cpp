@@ -52,3 +52,7 @@ short piGetErrorNr() {
     const int count = errHandler().getErrorCount();
     return static_cast<short>(std::min(count, static_cast<int>(std::numeric_limits<short>::max())));
 }
+
+void piSetRuntimeMessageBox(RuntimeMessageBox* box) {
+    setRuntimeMessageBox(box);
+}

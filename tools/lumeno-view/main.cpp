@@ -2,6 +2,7 @@
 // key events and prints what their fields show: the driver of the window tests and a way to look
 // at a surface by hand.
 
+#include "common/app/CChildFrame.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
 #include "lumeno/api/PlugInRun.h"
@@ -10,8 +11,8 @@
 #include "lumeno/elements/Element.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/model/ModulWindows.h"
 #include "lumeno/plugin/ModeFlags.h"
-#include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/WindowStateList.h"
@@ -92,40 +93,18 @@ public:
     }
 };
 
-// Each view in a child window of the client area, which acts towards it as the main program's
-// child frames do.
-class ViewCreator : public CCreateView {
+// Each view in a child window of the client area, as the main program's child frames hold them;
+// the frames' questions are answered from the run.
+class ViewCreator : public CCreateView, public ChildFrameHost {
 public:
     explicit ViewCreator(platform::MdiClient* client) : client_(client) {}
 
     CCustomView* createView(const char* title) override {
-        platform::MdiChild* frame = client_->addChild(platform::windows1252ToUtf16(title), {});
-        auto* window = new CustomViewWindow(frame);
-        CCustomView* view = &window->view();
-        frame->canClose = [view] {
-            // The main surface of the root stays while the program runs.
-            Modul* modul = view->getModulPtr();
-            if (modul && !modul->getOuter() && view->isSurfaceVis() && view->getSurfaceLabel() == "0") {
-                showRuntimeMessageNr(30001);
-                return false;
-            }
-            return true;
-        };
-        frame->closing = [view, window] {
-            view->OnClose2();
-            window->Destroy();
-        };
-        frame->moved = [view](int x, int y) { view->OnMove2(x, y); };
-        frame->activated = [window] { window->SetFocus(); };
-        // The frame's commands reach its view first.
-        frame->Bind(wxEVT_MENU, [view](wxCommandEvent& event) {
-            if (!view->OnCommand(event.GetId())) {
-                event.Skip();
-            }
-        });
-        frame->Layout();
-        return view;
+        return &CChildFrame::create(*client_, platform::windows1252ToUtf16(title), *this)->view();
     }
+    std::u16string rootInfo() override { return modulWindowState().rootInfo; }
+    void childMouseActivated(bool) override {}
+    void childActivated() override {}
 
 private:
     platform::MdiClient* client_;
@@ -311,18 +290,8 @@ private:
         ExitMainLoop();
     }
 
-    // The states of the views still open go to the file as they close; the closed ones follow.
     void closeWindows() {
-        piWriteWindowStatesAscii();
-        for (platform::MdiChild* child : client_->windowList()) {
-            for (wxWindow* window : child->content()->GetChildren()) {
-                if (auto* view = dynamic_cast<CustomViewWindow*>(window)) {
-                    view->view().OnClose2();
-                    delete view;
-                }
-            }
-        }
-        piCloseWindowStatesAscii();
+        closeAllViews(*client_);
         frame_->Destroy();
     }
 

@@ -1,0 +1,71 @@
+#pragma once
+
+// The application object of the interactive modes: the toolkit's application, whose start runs the
+// start steps with its windows and whose end runs the end steps. The run's state, the plug-in's
+// calls and the one-instance rule are made by the program's main and handed in.
+
+#include "common/app/LibraryStartCalls.h"
+#include "common/app/SettingsAccess.h"
+#include "common/app/SingleInstance.h"
+#include "common/app/StartSteps.h"
+#include "common/app/WxMessageBox.h"
+
+#include <wx/app.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+class CMainFrame;
+class CStartMess;
+class PasswordCommands;
+class WxPasswordDialogs;
+
+class CCommonApp : public wxApp, public StartWindows {
+public:
+    CCommonApp(const CommandLine& commandLine, CommonAppState& state, LibraryStartCalls& calls,
+               SingleInstanceGate& gate);
+    ~CCommonApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+    // The exit code of the run, once OnExit ran (or the start failed).
+    int exitCode() const { return exitCode_; }
+
+    // StartWindows
+    std::optional<std::pair<int, int>> desktopSize() override;
+    void showMessageWindow(bool end, std::u16string_view text, std::u16string_view title, bool visible) override;
+    void destroyMessageWindow(bool end) override;
+    void showVersionBox() override;
+    bool createMainFrame() override;
+    std::unique_ptr<CCreateView> makeViewCreator() override;
+    void setMainTitle(std::u16string_view title) override;
+    void createPanels(StartMode mode) override;
+    void relabelMenu() override;
+    void showMainWindow(bool maximized, const std::optional<WindowPlacement>& placement) override;
+    void startTimers() override;
+    void enterFullScreen() override;
+    void hideBars() override;
+    void updateMainWindow() override;
+    void raiseMainWindow() override;
+    void swallowSystemKeys() override;
+    void dispatch(int32_t command, std::string_view text) override;
+
+private:
+    bool onApplicationCommand(int32_t command);
+    void showAbout(bool versionOnly);
+
+    CommonAppState& state_;
+    LibraryStartCalls& calls_;
+    SingleInstanceGate& gate_;
+    CommonStart start_;
+    WxRuntimeMessageBox messageBox_;
+    ProjectSettingsAccess settingsAccess_;
+    CMainFrame* mainFrame_ = nullptr;
+    CStartMess* startMessage_ = nullptr;
+    CStartMess* endMessage_ = nullptr;
+    std::unique_ptr<WxPasswordDialogs> passwordDialogs_;
+    std::unique_ptr<PasswordCommands> passwordCommands_;
+    wxTimer signalTimer_;
+    bool exitDone_ = false;
+    int exitCode_ = 1;
+};

@@ -1,0 +1,213 @@
+#include "common/app/LibraryStartCalls.h"
+
+#include "common/app/HostObjects.h"
+#include "common/app/PlugInSeam.h"
+#include "common/app/SettingsAccess.h"
+#include "fundel/Fundel.h"
+#include "interfaces/PlugIn.h"
+#include "interfaces/PlugInMessages.h"
+#include "interfaces/PlugInModes.h"
+#include "interfaces/PlugInSimulation.h"
+#include "interfaces/PlugInStart.h"
+#include "platform/Environment.h"
+
+#include <array>
+
+namespace {
+
+std::string text(std::string_view view) {
+    return std::string(view);
+}
+
+// The exit function the plug-in hands the simulation library: the simulation may not end the
+// program on its own.
+int16_t exitCallback() {
+    return 0;
+}
+
+// The command dispatcher's entry for the plug-in and the simulation library. Its commands belong to
+// the main frame; until it handles them, each is written to the log.
+int32_t callCommon(void* /*context*/, int16_t number, char* argument) {
+    std::string line = "callCommon " + std::to_string(number);
+    if (argument) {
+        line += std::string(" ") + argument;
+    }
+    FDaddToLogFile(line + "\r\n");
+    return 0;
+}
+
+} // namespace
+
+LibraryStartCalls::LibraryStartCalls(std::function<CSystemSetup*()> systemSetup)
+    : systemSetup_(std::move(systemSetup)) {}
+
+void LibraryStartCalls::addToLog(std::string_view line) {
+    FDaddToLogFile(text(line));
+}
+void LibraryStartCalls::lastLogMessage(std::string_view line) {
+    FDlastLogFileMess(text(line));
+}
+void LibraryStartCalls::closeQuellanFile() {
+    FDCloseQuellanFile();
+}
+bool LibraryStartCalls::clearToolFolderVariable() {
+    return platform::removeEnvironmentVariable("KSML_SYS");
+}
+void LibraryStartCalls::setPwdLevel(int16_t level) {
+    seam::piSetPwdLevel(level);
+}
+void LibraryStartCalls::setLanguage(int32_t language) {
+    seam::piSetLanguage(language);
+}
+int32_t LibraryStartCalls::getLanguage() {
+    return seam::piGetLanguage();
+}
+void LibraryStartCalls::runtimeMessage(int32_t number, std::string_view extra) {
+    if (extra.empty()) {
+        piRuntimeMessage(number);
+    } else {
+        piRuntimeMessage(number, text(extra).c_str());
+    }
+}
+int LibraryStartCalls::runtimeQuestion(int32_t number, int32_t style) {
+    return piRuntimeMessage(number, style);
+}
+void LibraryStartCalls::checkVersion() {
+    piCheckVersion();
+}
+void LibraryStartCalls::loadSimDll() {
+    piLoadSimDLL();
+}
+void LibraryStartCalls::setExitFunction() {
+    piSetExitFunction(exitCallback);
+}
+void LibraryStartCalls::setDesCompAuto(int16_t on) {
+    piSetDesCompAuto(on);
+}
+
+void LibraryStartCalls::modeCall(std::string_view name, std::string_view value) {
+    struct Call {
+        std::string_view name;
+        void (*plain)();
+        void (*withLanguage)(const char*);
+    };
+    static constexpr std::array<Call, 12> calls{{
+        {"piCmdVISUALIZE", piCmdVISUALIZE, nullptr},
+        {"piCmdSIMULATE", piCmdSIMULATE, nullptr},
+        {"piCmdNOEMB", piCmdNOEMB, nullptr},
+        {"piCmdEXPORTHTML", nullptr, piCmdEXPORTHTML},
+        {"piCmdEXPORTQHTML", nullptr, piCmdEXPORTQHTML},
+        {"piCmdEXPORTCTR", piCmdEXPORTCTR, nullptr},
+        {"piCmdEXPORTJPG", piCmdEXPORTJPG, nullptr},
+        {"piCmdEXPORTJAVA", piCmdEXPORTJAVA, nullptr},
+        {"piCmdEXPORTXML", piCmdEXPORTXML, nullptr},
+        {"piCmdIMPORTXML", piCmdIMPORTXML, nullptr},
+        {"piCmdREC_FILE", piCmdREC_FILE, nullptr},
+        {"piCmdNOSTATUS", piCmdNOSTATUS, nullptr},
+    }};
+    for (const Call& call : calls) {
+        if (call.name == name) {
+            if (call.plain) {
+                call.plain();
+            } else {
+                call.withLanguage(text(value).c_str());
+            }
+            return;
+        }
+    }
+}
+
+void LibraryStartCalls::setMenLang(CLang& menuTexts) {
+    seam::piSetMenLang(&menuTexts);
+}
+std::string LibraryStartCalls::softName(int16_t kind) {
+    return seam::piGetSoftName(kind);
+}
+void LibraryStartCalls::setQLCallCommon() {
+    piSetQLCallCommon(nullptr, callCommon);
+}
+void LibraryStartCalls::setCmdPath(std::string_view path) {
+    piSetCmdPath(text(path).c_str());
+}
+void LibraryStartCalls::setDesktopSize(int16_t width, int16_t height) {
+    piSetDesktopSize(width, height);
+}
+void LibraryStartCalls::setSimDllBetriebsart(int16_t mode) {
+    piSetSimDllBetriebsart(mode);
+}
+bool LibraryStartCalls::initPlugIn(std::unique_ptr<CCreateView> viewCreator) {
+    // Made in this order; the plug-in owns them from here on.
+    auto* lists = new HostGidVec();
+    CCreateView* creator = viewCreator.release();
+    auto* system = new HostSystem(systemSetup_);
+    return piInitPlugIn(system, creator, lists);
+}
+int32_t LibraryStartCalls::burstButtonOption() {
+    return seam::piGetBurstButtonOption();
+}
+std::string LibraryStartCalls::comDllName() {
+    return seam::piGetComDllName();
+}
+bool LibraryStartCalls::isWindowPlacementLoaded() {
+    return piIsWindowPlacementLoaded() != 0;
+}
+WindowPlacement LibraryStartCalls::windowPlacement() {
+    WindowPlacement placement;
+    piGetWindowPlacement(&placement);
+    return placement;
+}
+void LibraryStartCalls::lateInit() {
+    piLateInit();
+}
+bool LibraryStartCalls::onlyFullScreenMode() {
+    return seam::piOnlyFullScreenMode();
+}
+bool LibraryStartCalls::toolbarVisible() {
+    return seam::piToolbarVisible();
+}
+void LibraryStartCalls::printLaufzeit(std::string_view where) {
+    seam::piPrintLaufzeit(text(where).c_str());
+}
+void LibraryStartCalls::openGrSurface() {
+    seam::piOpenGrSurface();
+}
+void LibraryStartCalls::writeToLogFile(std::string_view line) {
+    seam::piWriteToLogFile(text(line).c_str());
+}
+bool LibraryStartCalls::isForceModeActive() {
+    return seam::piIsForceModeActive() != 0;
+}
+void LibraryStartCalls::togglePseudoDiagflag() {
+    seam::piTogglePseudoDiagflag();
+}
+void LibraryStartCalls::uninstallApiDll() {
+    piUninstallApiDll();
+}
+void LibraryStartCalls::finishExport() {
+    piFinishExport();
+}
+int32_t LibraryStartCalls::errorNr() {
+    return piGetErrorNr();
+}
+void LibraryStartCalls::writeProjectIniString(std::string_view section, std::string_view key, std::string_view value) {
+    ProjectSettingsAccess().write(section, key, value);
+}
+std::string LibraryStartCalls::projectIniString(std::string_view section, std::string_view key,
+                                                std::string_view defaultValue) {
+    return ProjectSettingsAccess().read(section, key, defaultValue);
+}
+int16_t LibraryStartCalls::getPwdLevel() {
+    return seam::piGetPwdLevel();
+}
+bool LibraryStartCalls::showPassLevelOKMesBox() {
+    return seam::piShowPassLevelOKMesBox();
+}
+int16_t LibraryStartCalls::pwdLevelOfMenuItem(std::string_view accessId) {
+    return seam::piGetPwdLevelMenuItem(text(accessId).c_str());
+}
+int16_t LibraryStartCalls::currentPwdLevel() {
+    return seam::piGetPwdLevel();
+}
+void LibraryStartCalls::runtimeMessage(int32_t number) {
+    piRuntimeMessage(number);
+}

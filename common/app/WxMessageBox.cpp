@@ -1,0 +1,77 @@
+#include "common/app/WxMessageBox.h"
+
+#include "platform/ui/WxText.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
+int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view title, int32_t style) {
+    const int32_t buttons = style & 0xF;
+    const int32_t icon = style & 0xF0;
+    const int32_t defaultButton = (style >> 8) & 0xF;
+    long flags = wxSTAY_ON_TOP | wxCENTRE;
+    switch (icon) {
+    case 0x10:
+        flags |= wxICON_ERROR;
+        break;
+    case 0x20:
+        flags |= wxICON_QUESTION;
+        break;
+    case 0x30:
+        flags |= wxICON_WARNING;
+        break;
+    case 0x40:
+        flags |= wxICON_INFORMATION;
+        break;
+    default:
+        break;
+    }
+    // Each box kind as the toolkit's buttons and the answers they stand for: yes, no, cancel, OK.
+    struct Answers {
+        int yes = 6;
+        int no = 7;
+        int cancel = 2;
+        int ok = 1;
+    } answers;
+    wxMessageDialog* dialog = nullptr;
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    const wxString message = platform::toWxString(text);
+    const wxString caption = platform::toWxString(title);
+    switch (buttons) {
+    case 1:
+        dialog = new wxMessageDialog(parent, message, caption, flags | wxOK | wxCANCEL);
+        break;
+    case 2:
+        dialog = new wxMessageDialog(parent, message, caption, flags | wxYES_NO | wxCANCEL);
+        dialog->SetYesNoCancelLabels("Abort", "Retry", "Ignore");
+        answers = {3, 4, 5, 1};
+        break;
+    case 3:
+        dialog = new wxMessageDialog(parent, message, caption, flags | wxYES_NO | wxCANCEL);
+        break;
+    case 4:
+        dialog =
+            new wxMessageDialog(parent, message, caption, flags | wxYES_NO | (defaultButton == 1 ? wxNO_DEFAULT : 0));
+        break;
+    case 5:
+        dialog = new wxMessageDialog(parent, message, caption, flags | wxOK | wxCANCEL);
+        dialog->SetOKCancelLabels("Retry", "Cancel");
+        answers.ok = 4;
+        break;
+    default:
+        dialog = new wxMessageDialog(parent, message, caption, flags | wxOK);
+        break;
+    }
+    const int pressed = dialog->ShowModal();
+    dialog->Destroy();
+    switch (pressed) {
+    case wxID_YES:
+        return answers.yes;
+    case wxID_NO:
+        return answers.no;
+    case wxID_CANCEL:
+        return answers.cancel;
+    default:
+        return answers.ok;
+    }
+}

@@ -1,0 +1,188 @@
+// The program with its windows on the test's X display: the main window, its screenshot, and a
+// second start handing a recording over to it.
+
+#include "support/ProgramRun.h"
+#include "support/ScopedVariable.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <signal.h>
+#include <thread>
+
+namespace {
+
+const std::string program = std::string(TEST_BIN_DIR) + "/common";
+
+// A program started without waiting for it; ended by SIGTERM at the latest when the test ends.
+class Background {
+public:
+    explicit Background(const std::vector<std::string>& switches) {
+        std::vector<std::string> arguments{program};
+        arguments.insert(arguments.end(), switches.begin(), switches.end());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+            pid_ = 0;
+        }
+    }
+    ~Background() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Asks the program to end as its close command would, and answers its exit code.
+    int terminate() {
+        ::kill(pid_, SIGTERM);
+        return wait();
+    }
+    // Waits up to 20 s for the program's end; its exit code, -1 when it did not end by itself (it is
+    // then killed when the test ends).
+    int wait() {
+        for (int i = 0; i < 200; ++i) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// The names of the visible windows whose name holds `part`, asked again until one shows.
+std::string waitForWindow(const std::string& part, int seconds = 30) {
+    for (int i = 0; i < seconds * 5; ++i) {
+        const ProgramOutcome found =
+            runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", part, "getwindowname", "%@"});
+        if (found.exitCode == 0 && !found.out.empty()) {
+            return found.out.substr(0, found.out.find('\n'));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+}
+
+uint32_t bigEndian(const std::string& bytes, std::size_t at) {
+    return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+           (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+// The number of different colours in a rectangle of an xwd screenshot of a 24-bit screen, whose
+// pixels take the bytes of a line divided by its width.
+std::size_t coloursIn(const std::string& xwd, int left, int top, int width, int height) {
+    const uint32_t headerSize = bigEndian(xwd, 0);
+    const uint32_t screenWidth = bigEndian(xwd, 16);
+    const uint32_t bytesPerLine = bigEndian(xwd, 48);
+    const uint32_t colours = bigEndian(xwd, 76);
+    const std::size_t pixels = headerSize + colours * 12;
+    const std::size_t bytesPerPixel = screenWidth ? bytesPerLine / screenWidth : 0;
+    std::set<uint32_t> seen;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            const std::size_t at = pixels + std::size_t(y) * bytesPerLine + std::size_t(x) * bytesPerPixel;
+            if (bytesPerPixel >= 3 && at + 3 <= xwd.size()) {
+                seen.insert(uint32_t(uint8_t(xwd[at])) | uint32_t(uint8_t(xwd[at + 1])) << 8 |
+                            uint32_t(uint8_t(xwd[at + 2])) << 16);
+            }
+        }
+    }
+    return seen.size();
+}
+
+bool haveDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display && std::filesystem::exists("/usr/bin/xdotool") &&
+           std::filesystem::exists("/usr/bin/xwd");
+}
+
+// Whether the plug-in library the program loads can start a run with the program's host objects;
+// without it the program ends its start with message 10004.
+bool pluginStarts() {
+    const ProgramOutcome symbols =
+        runProgram("/usr/bin/nm", {"-D", "--defined-only", std::string(TEST_BIN_DIR) + "/liblumeno.so"});
+    return symbols.out.find("piInitPlugIn") != std::string::npos;
+}
+
+// A copy of the sample project and a private run-time folder of the test's own, so that the
+// program's one-instance rule sees only the test's starts.
+struct SampleRun {
+    // Every start loads the project's simulation library.
+    SampleRun() {
+        copySampleProject(project.path());
+        std::filesystem::copy_file(std::string(TEST_BIN_DIR) + "/sim.so", project.path() / "sim.so");
+    }
+    std::string path() const { return "/P=" + project.path().string(); }
+
+    TempFolder project;
+    TempFolder runtime;
+    const ScopedVariable folder{"XDG_RUNTIME_DIR", runtime.path().c_str()};
+};
+
+TEST(StartSteps, TheMainWindowShowsItsTitleMenuBarAndTheStartSurface) {
+    if (!haveDisplay() || !pluginStarts()) {
+        GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
+    }
+    SampleRun run;
+    const TempFolder& project = run.project;
+    Background first({run.path()});
+
+    const std::string title = waitForWindow(" V[0-9.]+ - Visuali");
+    ASSERT_FALSE(title.empty()) << "no main window";
+    EXPECT_TRUE(title.ends_with(" - Visualisierung") || title.ends_with(" - Visualisation")) << title;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    const std::string shot = (project.path() / "screen.xwd").string();
+    ASSERT_EQ(runProgram("/usr/bin/xwd", {"-root", "-silent", "-out", shot}).exitCode, 0);
+    std::ifstream in(shot, std::ios::binary);
+    const std::string xwd{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(xwd.size(), 100u);
+    EXPECT_EQ(bigEndian(xwd, 16), 1280u);
+    // The frame's menu bar and the surface in its child window draw more than a plain background.
+    EXPECT_GT(coloursIn(xwd, 0, 0, 1024, 700), 20u);
+
+    EXPECT_EQ(first.terminate(), 0);
+    std::ifstream log(project.path() / "Common.log");
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("der Schalter /VIS ist aktiviert"), std::string::npos);
+}
+
+TEST(SingleInstance, ASecondStartHandsItsRecordingToTheFirstAndEnds) {
+    if (!haveDisplay() || !pluginStarts()) {
+        GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
+    }
+    SampleRun run;
+    const TempFolder& project = run.project;
+    Background first({run.path()});
+    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
+
+    const std::string missing = (project.path() / "missing.qlf").string();
+    const ProgramOutcome second = runProgram(program, {run.path(), "/REC_FILE=" + missing});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.err.find("30003"), std::string::npos) << second.err;
+    // The first says it cannot open the recording.
+    EXPECT_FALSE(waitForWindow("10001", 15).empty());
+    runProgram("/usr/bin/xdotool", {"key", "Return"});
+
+    // A start without a recording is refused with message 30003; a run without windows shows it on
+    // standard error.
+    const ProgramOutcome third = runProgram(program, {run.path(), "/EXPCTR"});
+    EXPECT_EQ(third.exitCode, 1);
+    EXPECT_FALSE(third.err.empty());
+    first.terminate();
+}
+
+} // namespace

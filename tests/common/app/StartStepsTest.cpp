@@ -1,0 +1,290 @@
+#include "StartFakes.h"
+
+#include "common/app/StartSteps.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Start {
+    explicit Start(std::vector<std::string> arguments)
+        : line(std::move(arguments)), state(std::make_unique<CLang>("menues.txt", VORLANE_DATA_DIR),
+                                            std::make_unique<CLang>(), std::make_unique<CLang>(), settings) {}
+
+    bool init() { return start.initInstance(); }
+    int end() { return start.exitInstance(); }
+
+    CallList log;
+    MapSettings settings;
+    CommandLine line;
+    CommonAppState state;
+    RecordedCalls calls{log};
+    RecordedWindows windows{log};
+    FixedGate gate{log};
+    CommonStart start{line, state, calls, windows, gate};
+};
+
+TEST(StartSteps, AVisualisationStartRunsItsStepsInOrder) {
+    Start run({"/VIS"});
+    EXPECT_TRUE(run.init());
+    EXPECT_TRUE(inOrder(run.log,
+                        {
+                            "piSetPwdLevel 9",
+                            "piSetLanguage 2",
+                            "piCheckVersion",
+                            "piLoadSimDLL",
+                            "instance check",
+                            "piSetExitFunction",
+                            "piSetMenLang",
+                            "start window \"Visualisation starting ...\" \"Pump - Visualisation\" shown",
+                            "main frame",
+                            "piSetQLCallCommon",
+                            "piWriteToLogFile der Schalter /VIS ist aktiviert\r\n",
+                            "piCmdVISUALIZE",
+                            "piWriteToLogFile der Schalter /IMPXML ist aktiviert\r\n",
+                            "piCmdIMPORTXML",
+                            "piSetCmdPath nopath",
+                            "piSetDesktopSize 1280 1024",
+                            "piWriteToLogFile Bildschirmaufl\xF6sung: 1280 x 1024\r\n",
+                            "piSetSimDllBetriebsart 1",
+                            "piInitPlugIn with views",
+                            "title Pump V1.20 - Visualisation",
+                            "panels",
+                            "relabel menu",
+                            "show",
+                            "start window gone",
+                            "piLateInit",
+                            "timers",
+                            "update",
+                            "piPrintLaufzeit open Main Window",
+                            "FDCloseQuellanFile",
+                        }))
+        << testing::PrintToString(run.log);
+    EXPECT_EQ(run.state.startMode, StartMode::Visualize);
+    EXPECT_EQ(run.state.burstButtonOption, 3);
+    EXPECT_EQ(run.state.connectionLibraryName, "serilo.so");
+    // The level passwords were read, the defaults stand.
+    EXPECT_TRUE(run.state.passwordList.isLoaded());
+
+    EXPECT_EQ(run.end(), 0);
+    EXPECT_TRUE(
+        inOrder(run.log, {"end window \"Visualisation ending ...\" \"Pump - Visualisation\" shown", "lastLog \n",
+                          "FDCloseQuellanFile", "piUninstallApiDll", "piFinishExport", "ini GENERAL/VisLanguage=2",
+                          "end window gone", "piPrintLaufzeit CCommonApp::ExitInstance()"}))
+        << testing::PrintToString(run.log);
+    EXPECT_TRUE(run.settings.read("Passwort", "Level9", "").starts_with("#$y$"));
+}
+
+TEST(StartSteps, TheSwitchesSetTheModeWord) {
+    struct Case {
+        std::vector<std::string> arguments;
+        CallList calls;
+        CallList absent;
+        bool keepsRunning;
+    };
+    const std::vector<Case> cases = {
+        {{"/SIM", "/EXPHTML"},
+         {"piCmdVISUALIZE", "piCmdSIMULATE", "piCmdIMPORTXML", "piSetSimDllBetriebsart 2"},
+         {"piCmdEXPORTHTML"},
+         true},
+        {{"/EXPHTML=EN", "/P=/home/me/my plant"},
+         {"piCmdEXPORTHTML EN", "piCmdIMPORTXML", "piSetCmdPath /home/me/my plant", "piSetSimDllBetriebsart 3"},
+         {"relabel menu", "panels"},
+         false},
+        {{"/EXPCTR", "/IMPXML", "/NO_STATUS"},
+         {"piSetDesCompAuto 1", "piCmdNOSTATUS", "piCmdEXPORTCTR", "piCmdIMPORTXML"},
+         {"piSetQLCallCommon"},
+         false},
+        {{"/PCAPPL", "/EXPJPG", "/EXPXML", "/NO_BREAK"},
+         {"piSetDesCompAuto 1", "piCmdVISUALIZE", "piCmdNOEMB", "piCmdEXPORTJPG", "piCmdEXPORTXML", "piCmdIMPORTXML"},
+         {"piCmdNOSTATUS"},
+         true},
+        {{"/EXPQHTML", "/REC_FILE=/nowhere/x.qlf"},
+         {"piCmdEXPORTQHTML", "piCmdIMPORTXML", "piCmdREC_FILE"},
+         {"message 10001 /nowhere/x.qlf"},
+         false},
+        {{"/EXPJAVA", "/DIS_SYSKEYS"}, {"piCmdEXPORTJAVA", "swallow system keys"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        Start run(c.arguments);
+        EXPECT_EQ(run.init(), c.keepsRunning) << testing::PrintToString(c.arguments);
+        EXPECT_TRUE(inOrder(run.log, c.calls)) << testing::PrintToString(run.log);
+        for (const std::string& call : c.absent) {
+            EXPECT_FALSE(holds(run.log, call)) << call;
+        }
+        EXPECT_EQ(run.end(), 0);
+    }
+}
+
+TEST(StartSteps, ExportModesShowNoWindowAndHaveNoModeTitle) {
+    Start run({"/EXPCTR"});
+    run.windows.desktop.reset();
+    EXPECT_FALSE(run.init());
+    EXPECT_TRUE(holds(run.log, "start window \"\" \"Pump - \" hidden"));
+    EXPECT_TRUE(holds(run.log, "piSetDesktopSize 800 600"));
+    EXPECT_TRUE(holds(run.log, "piWriteToLogFile Keine Bildschirmaufl\xF6sung ermittelbar. 800 x 600\r\n"));
+    EXPECT_FALSE(holds(run.log, "show"));
+    EXPECT_EQ(run.end(), 0);
+}
+
+TEST(StartSteps, ConflictingSwitchesEndWithMessage10028AndExitCode1) {
+    Start run({"/EXPCTR", "/SIM"});
+    EXPECT_FALSE(run.init());
+    EXPECT_TRUE(holds(run.log, "message 10028 " + CommandLine::conflictText()));
+    EXPECT_FALSE(holds(run.log, "piLoadSimDLL"));
+    EXPECT_FALSE(holds(run.log, "piInitPlugIn with views"));
+    EXPECT_EQ(run.end(), 1);
+}
+
+TEST(StartSteps, TheExitCodeSaysWhetherTheStartRanThroughWithoutErrors) {
+    struct Case {
+        const char* name;
+        int32_t errors;
+        bool initFails;
+        bool frameMade;
+        int code;
+    };
+    for (const Case& c :
+         {Case{"clean", 0, false, true, 0}, Case{"a model error", 1, false, true, 1},
+          Case{"the plug-in did not start", 0, true, true, 1}, Case{"no main window", 0, false, false, 1}}) {
+        Start run({"/EXPHTML"});
+        run.calls.errors = c.errors;
+        run.calls.initFails = c.initFails;
+        run.windows.frameMade = c.frameMade;
+        run.init();
+        EXPECT_EQ(run.end(), c.code) << c.name;
+        EXPECT_EQ(holds(run.log, "message 10004"), c.initFails) << c.name;
+    }
+}
+
+TEST(StartSteps, CustomerVersionKeepsLevel0AndSkipsTheVersionCheck) {
+    Start run({"/CUST_VERS"});
+    run.calls.toolFolderCleared = false;
+    run.init();
+    EXPECT_FALSE(holds(run.log, "piSetPwdLevel 9"));
+    EXPECT_FALSE(holds(run.log, "piCheckVersion"));
+    EXPECT_TRUE(holds(run.log, "log \r\nKonnte KSML_SYS fuer Kundenversion nicht zuruecksetzen"));
+
+    Start development({"/VIS"});
+    development.init();
+    EXPECT_TRUE(
+        inOrder(development.log, {"piSetPwdLevel 9", "log Zugangsstufe 9 ohne Anmeldung (Start ohne /CUST_VERS)\r\n"}));
+}
+
+TEST(StartSteps, ASecondInstanceEndsWithoutTheExitWork) {
+    struct Case {
+        InstanceGate::Outcome outcome;
+        bool message;
+    };
+    for (const Case& c : {Case{InstanceGate::Outcome::HandedOver, false}, Case{InstanceGate::Outcome::Refused, true}}) {
+        Start run({"/REC_FILE=x.qlf"});
+        run.gate.outcome = c.outcome;
+        EXPECT_FALSE(run.init());
+        EXPECT_EQ(holds(run.log, "message 30003"), c.message);
+        EXPECT_FALSE(holds(run.log, "piSetExitFunction"));
+        EXPECT_EQ(run.end(), 1);
+        EXPECT_FALSE(holds(run.log, "piUninstallApiDll"));
+        EXPECT_EQ(run.settings.writes, 0);
+    }
+}
+
+TEST(StartSteps, ShowVersionsShowsTheBoxAndKeepsRunningUntilItCloses) {
+    Start run({"/SHOWVERS", "/SIM"});
+    EXPECT_TRUE(run.init());
+    EXPECT_TRUE(holds(run.log, "version box"));
+    EXPECT_FALSE(holds(run.log, "main frame"));
+}
+
+TEST(StartSteps, ARecordingOfTheCommandLineIsOpenedInTheInteractiveModes) {
+    TempFolder folder;
+    folder.write("run.qlf", "x");
+    const std::string name = (folder.path() / "run.qlf").string();
+    struct Case {
+        std::string argument;
+        CallList calls;
+    };
+    const std::vector<Case> cases = {
+        {"/REC_FILE=\"" + name + "\"", {"piOpenGrSurface", "dispatch 5 " + name, "dispatch 17  "}},
+        {"/REC_FILE=" + folder.path().string() + "/missing.qlf",
+         {"message 10001 " + folder.path().string() + "/missing.qlf"}},
+        {"/REC_FILE=run.nc", {"message 30022 /REC_FILE=run.nc"}},
+    };
+    for (const Case& c : cases) {
+        Start run({"/SIM", c.argument});
+        EXPECT_TRUE(run.init());
+        EXPECT_TRUE(inOrder(run.log, c.calls)) << testing::PrintToString(run.log);
+
+        // The same name handed over by a second start.
+        run.log.clear();
+        run.start.openRecordingFromCommandLine({"/VIS", c.argument});
+        CallList handed = c.calls;
+        handed.erase(std::remove(handed.begin(), handed.end(), "piOpenGrSurface"), handed.end());
+        handed.push_back("raise");
+        EXPECT_TRUE(inOrder(run.log, handed)) << testing::PrintToString(run.log);
+    }
+}
+
+TEST(StartSteps, AStoredPlacementIsMadeUsable) {
+    struct Case {
+        int top;
+        int bottom;
+        int desktop;
+        int correctedBottom;
+    };
+    for (const Case& c :
+         {Case{100, 250, 1024, 500}, Case{100, 700, 1024, 700}, Case{300, 1100, 1024, 924}, Case{600, 650, 800, 700}}) {
+        WindowPlacement placement;
+        placement.normalTop = c.top;
+        placement.normalBottom = c.bottom;
+        EXPECT_EQ(correctedPlacement(placement, c.desktop).normalBottom, c.correctedBottom) << c.top << "-" << c.bottom;
+    }
+    Start run({"/VIS"});
+    WindowPlacement stored;
+    stored.normalTop = 100;
+    stored.normalBottom = 250;
+    run.calls.placement = stored;
+    run.init();
+    EXPECT_TRUE(holds(run.log, "show at 100-500"));
+
+    Start maximized({"/VIS", "/MAXIMIZED"});
+    maximized.calls.placement = stored;
+    maximized.init();
+    EXPECT_TRUE(holds(maximized.log, "show maximized"));
+}
+
+TEST(StartSteps, TheEndLeavesTheForceModeWhenTheUserSaysYes) {
+    for (int answer : {6, 7}) {
+        Start run({"/VIS"});
+        run.calls.forceMode = true;
+        run.calls.answer = answer;
+        run.init();
+        run.end();
+        EXPECT_TRUE(holds(run.log, "question 30047 262148"));
+        EXPECT_EQ(holds(run.log, "piTogglePseudoDiagflag"), answer == 6);
+    }
+}
+
+TEST(StartSteps, TheBannerIsWrittenInTheCLocale) {
+    platform::LocalTime time;
+    time.year = 2008;
+    time.month = 3;
+    time.day = 7;
+    time.dayOfWeek = 5;
+    time.hour = 13;
+    time.minute = 45;
+    time.second = 3;
+    EXPECT_EQ(startBanner(time),
+              "//generated by Vorlane, VorlaneComp Version 4.6.0s on Friday, March 07, 2008 (13:45:03)\r\n\r\n");
+}
+
+TEST(StartSteps, TheTemporaryRecordingsNameIsTheBoundStates) {
+    EXPECT_EQ(piGetTemporaryFilename(true), "");
+    Start run({"/VIS"});
+    EXPECT_EQ(piGetTemporaryFilename(false), "temporary");
+    EXPECT_EQ(piGetTemporaryFilename(true), "temporary.qlf");
+    run.state.temporaryRecordingBase = "temporary2";
+    EXPECT_EQ(piGetTemporaryFilename(true), "temporary2.qlf");
+}
+
+} // namespace

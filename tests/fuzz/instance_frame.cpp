@@ -1,0 +1,15 @@
+// A hand-over from another start of the program: the frame read from the user's socket.
+
+#include "FuzzTarget.h"
+
+#include "common/app/SingleInstance.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string frame(fuzz::bytesOf(data, size));
+    const std::optional<std::vector<std::string>> arguments = handover::decode(frame);
+    if (arguments) {
+        // What was taken is what the sender built.
+        fuzz::check(handover::encode(*arguments) == frame, "a frame that does not rebuild");
+    }
+    return 0;
+}
