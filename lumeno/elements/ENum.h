@@ -113,6 +113,13 @@ public:
     // x moved up onto the step grid from Low, within Low ... High.
     double snapToStep(double x);
 
+    // --- Value editing ----------------------------------------------------------------------------
+
+    // Edits the value in place over the field's rectangle (left, top, right, bottom in the window)
+    // when the Desk setting DE is on, else in the value dialog; the first two arguments are the
+    // field's. An accepted value goes to the controller, or into a local element.
+    void openValueEditor(int mask, int unused, int left, int top, int right, int bottom) override;
+
     // --- Start-value texts ------------------------------------------------------------------------
 
     // Reads a decimal ("§" first: in display units), hexadecimal, binary or NOVALUE text; `out`
@@ -156,6 +163,9 @@ private:
     std::string literalFor(double value) const;
     // Reports, once, that no widening divides the scale at the element's decimals.
     void reportUnfitScale();
+    // An edited value to the controller (forced in force mode for an analog output), or into a
+    // local element.
+    void writeEditedValue(double x);
 
     int32_t digits_ = 0;
     int32_t hexWidth_ = 0;

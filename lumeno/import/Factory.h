@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumeno/dialogs/CStrukturPanel.h"
 #include "lumeno/import/CompileProgress.h"
 
 #include <cstdint>
@@ -52,6 +53,8 @@ public:
     // Off: the end of the run leaves the window-state files as they are. A tool that imports in a
     // window mode to draw without a main window has no placement to keep.
     bool keepWindowStates = true;
+    // The structure panel of the module tree, whose window piOpenTreeView shows.
+    CStrukturPanel strukturPanel;
 
 private:
     void numberStructOffsets(Modul* modul);
