@@ -17,7 +17,13 @@
 
 struct AssignEquation;
 class CCustomView;
+class CKaliDlg;
 class EBinDlg;
+class EDatDlg;
+class ElemEdit;
+class ENumDlg;
+class EStrDlg;
+class ETimDlg;
 class Surface;
 
 class LumenoHost {
@@ -47,6 +53,14 @@ public:
                                                                  std::u16string_view filterName,
                                                                  std::string_view pattern,
                                                                  std::string_view defaultExtension) = 0;
+    // The value dialogs of numeric, text, time (mode 0 to 2) and date elements, the in-place
+    // editor and the calibration dialog; null when none can be shown, which counts as a cancel.
+    virtual std::unique_ptr<ENumDlg> makeNumDialog() = 0;
+    virtual std::unique_ptr<EStrDlg> makeStrDialog() = 0;
+    virtual std::unique_ptr<ETimDlg> makeTimeDialog(int32_t mode) = 0;
+    virtual std::unique_ptr<EDatDlg> makeDateDialog(int32_t mode) = 0;
+    virtual std::unique_ptr<ElemEdit> makeInPlaceEdit() = 0;
+    virtual std::unique_ptr<CKaliDlg> makeKaliDialog() = 0;
 
     // --- The controller connection and the simulation ----------------------------------------
 

@@ -35,3 +35,8 @@ LUMENO_API short piIsWindowPlacementLoaded();
 LUMENO_API void piWriteWindowStatesAscii();
 LUMENO_API void piCloseWindowStatesAscii();
 LUMENO_API void piSetDelWindowStates();
+
+// The structure panel of the module tree: true makes its window when none exists and shows it,
+// false destroys it; nothing without a run's factory. Whether its window exists.
+LUMENO_API void piOpenTreeView(bool show);
+LUMENO_API bool piTreeViewIsVisible();

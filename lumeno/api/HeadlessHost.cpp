@@ -1,7 +1,12 @@
 #include "lumeno/api/HeadlessHost.h"
 
 #include "lumeno/elements/Assign.h"
+#include "lumeno/elements/CKaliDlg.h"
 #include "lumeno/elements/EBinDlg.h"
+#include "lumeno/elements/EDatDlg.h"
+#include "lumeno/elements/ENumDlg.h"
+#include "lumeno/elements/EStrDlg.h"
+#include "lumeno/elements/ElemEdit.h"
 #include "lumeno/elements/Formula.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
@@ -41,6 +46,36 @@ std::optional<std::filesystem::path> HeadlessHost::askSaveFileName(std::u16strin
                                                                    std::string_view, std::string_view) {
     reportOnce(saveDialogReported_, "No main program: no file was asked for");
     return std::nullopt;
+}
+
+std::unique_ptr<ENumDlg> HeadlessHost::makeNumDialog() {
+    reportOnce(numDialogReported_, "No main program: the value dialog of a numeric element was not shown");
+    return nullptr;
+}
+
+std::unique_ptr<EStrDlg> HeadlessHost::makeStrDialog() {
+    reportOnce(strDialogReported_, "No main program: the value dialog of a text element was not shown");
+    return nullptr;
+}
+
+std::unique_ptr<ETimDlg> HeadlessHost::makeTimeDialog(int32_t /*mode*/) {
+    reportOnce(timeDialogReported_, "No main program: the value dialog of a time element was not shown");
+    return nullptr;
+}
+
+std::unique_ptr<EDatDlg> HeadlessHost::makeDateDialog(int32_t /*mode*/) {
+    reportOnce(dateDialogReported_, "No main program: the value dialog of a date element was not shown");
+    return nullptr;
+}
+
+std::unique_ptr<ElemEdit> HeadlessHost::makeInPlaceEdit() {
+    reportOnce(inPlaceEditReported_, "No main program: the in-place editor of an element was not shown");
+    return nullptr;
+}
+
+std::unique_ptr<CKaliDlg> HeadlessHost::makeKaliDialog() {
+    reportOnce(kaliDialogReported_, "No main program: the calibration dialog was not shown");
+    return nullptr;
 }
 
 bool HeadlessHost::isOnline() {

@@ -31,6 +31,12 @@ public:
     std::optional<std::filesystem::path> askSaveFileName(std::u16string_view title, std::u16string_view filterName,
                                                          std::string_view pattern,
                                                          std::string_view defaultExtension) override;
+    std::unique_ptr<ENumDlg> makeNumDialog() override;
+    std::unique_ptr<EStrDlg> makeStrDialog() override;
+    std::unique_ptr<ETimDlg> makeTimeDialog(int32_t mode) override;
+    std::unique_ptr<EDatDlg> makeDateDialog(int32_t mode) override;
+    std::unique_ptr<ElemEdit> makeInPlaceEdit() override;
+    std::unique_ptr<CKaliDlg> makeKaliDialog() override;
 
     // Offline.
     bool isOnline() override;
@@ -58,6 +64,12 @@ private:
     std::atomic<bool> quitReported_{false};
     std::atomic<bool> binDialogReported_{false};
     std::atomic<bool> saveDialogReported_{false};
+    std::atomic<bool> numDialogReported_{false};
+    std::atomic<bool> strDialogReported_{false};
+    std::atomic<bool> timeDialogReported_{false};
+    std::atomic<bool> dateDialogReported_{false};
+    std::atomic<bool> inPlaceEditReported_{false};
+    std::atomic<bool> kaliDialogReported_{false};
     std::atomic<bool> levelReported_{false};
     std::atomic<bool> documentationLanguageReported_{false};
     std::atomic<bool> simulationLanguageReported_{false};

@@ -144,6 +144,12 @@ public:
     void saveLinearDaten() override;
     // Reads the list from the calibration block while the list is empty.
     void loadLinearDaten() override;
+    // --- Value editing ----------------------------------------------------------------------------
+
+    // Edits the value in place over the field's rectangle (left, top, right, bottom in the window)
+    // when the Desk setting DE is on, else in the value dialog; the first two arguments are the
+    // field's. An accepted value goes to the controller, or into a local element.
+    void openValueEditor(int mask, int unused, int left, int top, int right, int bottom) override;
 
     // --- Start-value texts ------------------------------------------------------------------------
 
@@ -197,6 +203,9 @@ private:
     // The element's description in the current language as 8-bit text.
     std::string kaliName();
     void addLinearEntry(double set, double measured);
+    // An edited value to the controller (forced in force mode for an analog output), or into a
+    // local element.
+    void writeEditedValue(double x);
 
     int32_t digits_ = 0;
     int32_t hexWidth_ = 0;

@@ -3,6 +3,7 @@
 #include "lumeno/elements/DStr.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/elements/Utf8Decode.h"
+#include "lumeno/elements/Utf8Encode.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -120,20 +121,12 @@ bool EStr::buildCharInitializer(std::u16string& text, std::u16string& shownText)
     std::size_t bytes = 0;
     for (const char16_t c : inner) {
         if (c >= 0x80 && utf8) {
-            const char16_t k = katakanaReplace(c);
-            if (k < 0x80) {
-                appendCode(initializer, k);
-                bytes += 1;
-            } else if (k < 0x800) {
-                appendCode(initializer, 0xC0U | (k >> 6));
-                appendCode(initializer, 0x80U | (k & 0x3FU));
-                bytes += 2;
-            } else {
-                appendCode(initializer, 0xE0U | (k >> 12));
-                appendCode(initializer, 0x80U | ((k >> 6) & 0x3FU));
-                appendCode(initializer, 0x80U | (k & 0x3FU));
-                bytes += 3;
+            std::string encoded;
+            encodeUtf8Char(c, encoded);
+            for (const char byte : encoded) {
+                appendCode(initializer, static_cast<unsigned char>(byte));
             }
+            bytes += encoded.size();
             continue;
         }
         // A backslash or quote would change the character constant, and a control character may

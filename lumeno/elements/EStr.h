@@ -51,6 +51,9 @@ public:
     // Writes `text` (at most MaxChar characters, one byte each, and a terminating zero) to the
     // controller unless the assign type is 0, then stores it padded. Nothing without an assign.
     void putText(std::u16string_view text);
+    // In place over the field's rectangle (DE on) or in the text dialog; the accepted text goes to
+    // the controller in the encoding of UC, or into a local element.
+    void openValueEditor(int mask, int unused, int left, int top, int right, int bottom) override;
     // Takes the text at the element's offset in the host's data block, in the encoding of UC.
     void readFromImage() override;
     // The first character in the code page ('?' when the code page lacks it); the value is then empty.

@@ -342,6 +342,8 @@ struct ElementState {
     // The largest MaxChar of the string elements built so far: the controller's text tables hold
     // texts of at least this length.
     int32_t largestMaxChar = 0;
+    // A button of a calibration dialog changed the block; the dialog's next valid tick sends it.
+    bool kaliChanged = false;
 };
 // The current run's.
 ElementState& elementState();

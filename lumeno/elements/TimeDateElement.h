@@ -34,6 +34,10 @@ public:
     // area (or the real-time clock) that is not exchanged cannot be written: message 30046.
     void putValue(double x) override;
 
+    // In place over the field's rectangle (DE on) or in the element's dialog; the accepted text
+    // is read as a time or date and written.
+    void openValueEditor(int mask, int unused, int left, int top, int right, int bottom) override;
+
     // --- Texts and sizes ------------------------------------------------------------------------
 
     std::u16string getValueText(int withUnit) override;
@@ -76,6 +80,8 @@ protected:
 
 private:
     static constexpr const char* cTypeName = "long";
+    // A time or date text as the editors accept it, written to the controller or taken locally.
+    void writeEditedText(const std::string& text);
     struct StdValues;
 
     bool isClockElement() const;

@@ -2,6 +2,7 @@
 
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Assign.h"
+#include "lumeno/elements/CKaliDlg.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/EDat.h"
 #include "lumeno/elements/ENum.h"
@@ -557,8 +558,9 @@ void VisElem::calibrate() {
     if (!element_ || !testPwdLevel(1)) {
         return;
     }
-    // The calibration dialog of the numeric elements is not part of the plug-in yet: a passed
-    // access test opens nothing.
+    if (auto* numeric = dynamic_cast<ENum*>(element_)) {
+        openCalibration(*numeric);
+    }
 }
 
 // --- Tool tips -----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Device.h"
 #include "lumeno/run/FatalError.h"
+#include "lumeno/import/CStatusWindow.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/run/RecordTime.h"
 #include "lumeno/run/RunModel.h"
@@ -81,7 +82,8 @@ constexpr uint16_t windowStateJobs =
 
 std::unique_ptr<CompileProgress> defaultProgress() {
     const bool headless = hasMode(MODES_HEADLESS) && !isRunningMode();
-    return std::make_unique<ConsoleProgress>(!headless || hasMode(MODE_NOSTATUS));
+    // The export modes show the progress window in its console form; the others show none.
+    return std::make_unique<CStatusWindow>(!headless || hasMode(MODE_NOSTATUS) ? nullptr : stderr);
 }
 
 bool isExchanged(const Element& element) {

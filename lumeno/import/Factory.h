@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumeno/dialogs/CStrukturPanel.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/views/DebugView.h"
 
@@ -58,6 +59,8 @@ public:
     bool keepWindowStates = true;
     // What the state machines and activities add to every module's debug view.
     DebugViewHooks debugViewHooks;
+    // The structure panel of the module tree, whose window piOpenTreeView shows.
+    CStrukturPanel strukturPanel;
 
 private:
     void numberStructOffsets(Modul* modul);

@@ -52,6 +52,8 @@ constexpr std::array<FatalFormat, 20> fatalFormats{{
 constexpr int32_t fatalRuntimeMessage = 10028;
 constexpr int quitExitCode = 1;
 
+} // namespace
+
 void requestQuit(int exitCode) {
     {
         QuitState& s = quitState();
@@ -60,8 +62,6 @@ void requestQuit(int exitCode) {
     }
     lumenoHost().requestQuit(exitCode);
 }
-
-} // namespace
 
 std::optional<std::string_view> fatalFormat(int16_t code) {
     const auto it =

@@ -26,6 +26,8 @@ void reportFatalError(int16_t code, const std::string& text, std::string context
 // The same with the message made by the caller, e.g. its code's format followed by a reason.
 void reportFatalMessage(std::string message, std::string context, bool endProcess);
 
+// Asks the run's host to end its loop with `exitCode`; the request stays in the run as well.
+void requestQuit(int exitCode);
 // The exit code of the last quit request, for a host whose loop starts after the request came.
 std::optional<int> requestedQuitCode();
 

@@ -97,6 +97,9 @@ struct OpenViews {
     std::function<void(SurfaceView& view, const platform::Rect& placement, double zoom)> recordWindowState;
     // The simulation library's drawing over a view's picture; unset while no simulation is bound.
     std::function<void(platform::Dc& dc)> simDraw;
+    // A view's window was activated by the mouse: the structure panel selects its module. Unset
+    // while no panel is open.
+    std::function<void(const Modul* modul)> modulActivated;
 
     std::list<SurfaceView*> views;
     // Set when a child window moved; the titles are renewed once the mouse button is up.

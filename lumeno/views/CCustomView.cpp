@@ -199,6 +199,10 @@ void CCustomView::OnClose2() {
 void CCustomView::OnMDIActivate(int32_t /*activate*/, void* /*activated*/, void* /*deactivated*/) {}
 
 int CCustomView::OnMouseActivate() {
+    OpenViews& views = openViews();
+    if (views.modulActivated && modul_) {
+        views.modulActivated(modul_);
+    }
     return 1;
 }
 

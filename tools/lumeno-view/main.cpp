@@ -6,12 +6,21 @@
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
 #include "lumeno/api/PlugInRun.h"
+#include "lumeno/dialogs/CSurfaceSelect.h"
+#include "lumeno/dialogs/DialogWindows.h"
+#include "lumeno/elements/CKaliDlg.h"
+#include "lumeno/elements/EBinDlg.h"
+#include "lumeno/elements/EDatDlg.h"
+#include "lumeno/elements/ENumDlg.h"
+#include "lumeno/elements/EStrDlg.h"
+#include "lumeno/elements/ElemEdit.h"
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/model/ModulWindows.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/RunModel.h"
@@ -26,6 +35,7 @@
 #include "platform/ui/WxText.h"
 #include "tools/ToolRun.h"
 #include "tools/lumeno-dump/SurfaceRef.h"
+#include "tools/lumeno-view/EchoController.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -40,8 +50,9 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: lumeno-view --project DIR [--open MODULE:SURFACE] [--do \"STEP; ...\"] [--print-values]\n"
+    std::cerr << "usage: lumeno-view --project DIR [--open MODULE:SURFACE] [--tree] [--do \"STEP; ...\"] [--print-values]\n"
                  "  --open          opens that surface too (MODULE a full name as \"Root.Tank\")\n"
+                 "  --tree          opens the structure panel at the start\n"
                  "  --do            steps, one after another: click X,Y | rclick X,Y | dclick X,Y (surface\n"
                  "                  units of the view opened last), key NAME (an X key name), type TEXT,\n"
                  "                  wait MS, shot FILE (the screen as PNG), level N (the access level),\n"
@@ -54,6 +65,7 @@ struct Options {
     std::vector<std::string> open;
     std::vector<std::string> steps;
     bool printValues = false;
+    bool tree = false;
 };
 
 std::vector<std::string> splitSteps(const std::string& text) {
@@ -91,6 +103,14 @@ public:
             wxTheApp->ExitMainLoop();
         }
     }
+    // The value editors in their windows.
+    std::unique_ptr<EBinDlg> makeBinDialog() override { return makeBinDialogWindow(); }
+    std::unique_ptr<ENumDlg> makeNumDialog() override { return makeNumDialogWindow(); }
+    std::unique_ptr<EStrDlg> makeStrDialog() override { return makeStrDialogWindow(); }
+    std::unique_ptr<ETimDlg> makeTimeDialog(int32_t mode) override { return makeTimeDialogWindow(mode); }
+    std::unique_ptr<EDatDlg> makeDateDialog(int32_t mode) override { return makeDateDialogWindow(mode); }
+    std::unique_ptr<ElemEdit> makeInPlaceEdit() override { return makeInPlaceEditWindow(); }
+    std::unique_ptr<CKaliDlg> makeKaliDialog() override { return makeKaliDialogWindow(); }
 };
 
 // Each view in a child window of the client area, as the main program's child frames hold them;
@@ -163,6 +183,12 @@ private:
             return false;
         }
         Modul& root = *runModel().root;
+        echo_.numberElements(root);
+        hostAccess().host = &echo_;
+        modulWindowState().signalChoice = &signalChoice_;
+        CStrukturPanel& panel = run.factory->strukturPanel;
+        panel.makeWindow = makeStrukturPanelWindow;
+        panel.makeSelect = [] { return makeSurfaceSelectWindow("SurfSelect"); };
         readWindowStatesAscii();
         root.openStartViews();
         // The root's main surface is open whenever the program runs, saved or not.
@@ -180,6 +206,9 @@ private:
                 return false;
             }
             last_ = openSurface(*named->modul, *named->surface);
+        }
+        if (options_.tree) {
+            piOpenTreeView(true);
         }
         return true;
     }
@@ -291,6 +320,11 @@ private:
     }
 
     void closeWindows() {
+        piOpenTreeView(false);
+        modulWindowState().signalChoice = nullptr;
+        if (hostAccess().host == &echo_) {
+            hostAccess().host = nullptr;
+        }
         closeAllViews(*client_);
         frame_->Destroy();
     }
@@ -319,6 +353,8 @@ private:
     std::optional<platform::ScreenInput> input_;
     bool inputSent_ = false;
     int exitCode_ = 0;
+    EchoController echo_;
+    SurfaceSelectChoice signalChoice_;
 };
 
 // The main loop of the windows, from the first window to the last closed; the exit code.
@@ -360,6 +396,8 @@ int main(int argc, char** argv) {
             options.steps.insert(options.steps.end(), steps.begin(), steps.end());
         } else if (arg == "--print-values") {
             options.printValues = true;
+        } else if (arg == "--tree") {
+            options.tree = true;
         } else {
             usage();
             return 2;

@@ -2,7 +2,12 @@
 
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/elements/Assign.h"
+#include "lumeno/elements/CKaliDlg.h"
 #include "lumeno/elements/EBinDlg.h"
+#include "lumeno/elements/EDatDlg.h"
+#include "lumeno/elements/ENumDlg.h"
+#include "lumeno/elements/EStrDlg.h"
+#include "lumeno/elements/ElemEdit.h"
 #include "lumeno/elements/Formula.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostAccess.h"
@@ -50,6 +55,18 @@ const Operation reportedOperations[] = {
     {"requestQuit", [](LumenoHost& h) { h.requestQuit(1); }, "No main program: no main loop was asked to quit"},
     {"makeBinDialog", [](LumenoHost& h) { EXPECT_EQ(h.makeBinDialog(), nullptr); },
      "No main program: the value editor of a binary element was not shown"},
+    {"makeNumDialog", [](LumenoHost& h) { EXPECT_EQ(h.makeNumDialog(), nullptr); },
+     "No main program: the value dialog of a numeric element was not shown"},
+    {"makeStrDialog", [](LumenoHost& h) { EXPECT_EQ(h.makeStrDialog(), nullptr); },
+     "No main program: the value dialog of a text element was not shown"},
+    {"makeTimeDialog", [](LumenoHost& h) { EXPECT_EQ(h.makeTimeDialog(2), nullptr); },
+     "No main program: the value dialog of a time element was not shown"},
+    {"makeDateDialog", [](LumenoHost& h) { EXPECT_EQ(h.makeDateDialog(0), nullptr); },
+     "No main program: the value dialog of a date element was not shown"},
+    {"makeInPlaceEdit", [](LumenoHost& h) { EXPECT_EQ(h.makeInPlaceEdit(), nullptr); },
+     "No main program: the in-place editor of an element was not shown"},
+    {"makeKaliDialog", [](LumenoHost& h) { EXPECT_EQ(h.makeKaliDialog(), nullptr); },
+     "No main program: the calibration dialog was not shown"},
     {"passLevelToSimulation", [](LumenoHost& h) { h.passLevelToSimulation(3); },
      "No main program: the access level was not passed to the simulation"},
     {"setDocumentationLanguage", [](LumenoHost& h) { h.setDocumentationLanguage(2); },

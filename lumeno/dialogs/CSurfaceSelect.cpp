@@ -1,0 +1,36 @@
+#include "lumeno/dialogs/CSurfaceSelect.h"
+
+#include "lumeno/elements/ValueDialog.h"
+#include "platform/Codec.h"
+
+#include <algorithm>
+
+std::u16string CSurfaceSelect::title() const {
+    return valuedialog::caption(titleKey_);
+}
+
+void CSurfaceSelect::addSurface(const std::string& name, const std::u16string& description) {
+    const auto at = std::upper_bound(names_.begin(), names_.end(), name);
+    const auto index = at - names_.begin();
+    // Each byte of the name becomes one character, as the list shows it.
+    lines_.insert(lines_.begin() + index, valuedialog::widen(name) + u": " + description);
+    names_.insert(at, name);
+}
+
+std::string CSurfaceSelect::selectedName() const {
+    return selected_ >= 0 && selected_ < count() ? names_[static_cast<std::size_t>(selected_)] : std::string();
+}
+
+std::string chooseSurface(CSurfaceSelect* dialog, const std::vector<SurfaceChoice::Entry>& entries) {
+    if (entries.size() < 2) {
+        return entries.empty() ? std::string() : entries.front().name;
+    }
+    if (!dialog) {
+        return {};
+    }
+    for (const SurfaceChoice::Entry& entry : entries) {
+        dialog->addSurface(entry.name, entry.description);
+    }
+    dialog->selectFirst();
+    return dialog->doModal() == valuedialog::idOk ? dialog->selectedName() : std::string();
+}

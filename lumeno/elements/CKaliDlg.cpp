@@ -1,0 +1,371 @@
+#include "lumeno/elements/CKaliDlg.h"
+
+#include "interfaces/PlugInHost.h"
+#include "lumeno/elements/Assign.h"
+#include "lumeno/elements/ENum.h"
+#include "lumeno/elements/ValueDialog.h"
+#include "lumeno/model/DateValue.h"
+#include "lumeno/plugin/HostAccess.h"
+#include "lumeno/run/PackedDateTime.h"
+#include "platform/ByteOrder.h"
+#include "platform/Clock.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+#include "platform/Trim.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+constexpr int16_t analogIn = 8;
+constexpr int16_t analogOut = 9;
+constexpr int16_t counter = 10;
+constexpr char noDateText[] = "--.--.----";
+
+bool isCalibrated(int16_t assignType) {
+    return assignType == analogIn || assignType == analogOut || assignType == counter;
+}
+
+// Days since 1 January 1970 of a civil date.
+int64_t dayNumber(int32_t year, int32_t month, int32_t day) {
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+std::u16string replacePercentD(std::u16string text, int32_t number) {
+    const std::size_t at = text.find(u"%d");
+    if (at != std::u16string::npos) {
+        text.replace(at, 2, platform::windows1252ToUtf16(std::to_string(number)));
+    }
+    return text;
+}
+
+std::u16string lineBreaksOf(std::u16string text) {
+    for (std::size_t at = text.find(u"\\n"); at != std::u16string::npos; at = text.find(u"\\n", at + 1)) {
+        text.replace(at, 2, u"\n");
+    }
+    return text;
+}
+
+std::u16string number16(int32_t v) {
+    return platform::windows1252ToUtf16(std::to_string(v));
+}
+
+// A field of at most 19 characters, as the dialog reads its controls.
+std::string fieldText(const std::u16string& text) {
+    return valuedialog::lowBytes(std::u16string_view(text).substr(0, std::min<std::size_t>(text.size(), 19)));
+}
+
+// The calibration services of the connection, asked with the element's Desc as 8-bit text.
+class ConnectionKaliLink : public KaliLink {
+public:
+    explicit ConnectionKaliLink(ENum& element) : element_(element) {}
+
+    void readBlock(KaliBlock& block) override {
+        if (CConnection* c = connection()) {
+            c->getKaliData(element_.getAssignType(), name().c_str(), block.bytes.data());
+        }
+    }
+    void writeBlock(KaliBlock& block) override {
+        if (CConnection* c = connection()) {
+            c->setKaliData(element_.getAssignType(), name().c_str(), block.bytes.data());
+        }
+    }
+    void readStandard(int16_t& lowLogical, int16_t& fullLogical, int16_t& lowPhysical,
+                      int16_t& fullPhysical) override {
+        if (CConnection* c = connection()) {
+            c->getKaliStd(element_.getAssignType(), name().c_str(), &lowLogical, &fullLogical, &lowPhysical,
+                          &fullPhysical);
+        }
+    }
+    int32_t readPhysicalActual() override {
+        int32_t value = 0;
+        if (CConnection* c = connection()) {
+            c->getPhysAct(element_.getAssignType(), name().c_str(), &value);
+        }
+        return value;
+    }
+
+private:
+    CConnection* connection() const {
+        return isCalibrated(element_.getAssignType()) ? getHostConnection() : nullptr;
+    }
+    std::string name() const { return valuedialog::lowBytes(element_.getDesc()); }
+
+    ENum& element_;
+};
+
+} // namespace
+
+// --- KaliBlock ---------------------------------------------------------------------------------
+
+int16_t KaliBlock::get16(std::size_t at) const {
+    return static_cast<int16_t>(platform::loadLittleEndian<uint16_t>(bytes.data() + at));
+}
+
+void KaliBlock::set16(std::size_t at, int16_t v) {
+    platform::storeLittleEndian(bytes.data() + at, static_cast<uint16_t>(v));
+}
+
+int32_t KaliBlock::date() const {
+    return static_cast<int32_t>(platform::loadLittleEndian<uint32_t>(bytes.data() + 8));
+}
+
+void KaliBlock::setDate(int32_t packed) {
+    platform::storeLittleEndian(bytes.data() + 8, static_cast<uint32_t>(packed));
+}
+
+std::unique_ptr<KaliLink> makeConnectionKaliLink(ENum& element) {
+    return std::make_unique<ConnectionKaliLink>(element);
+}
+
+// --- Checks and texts --------------------------------------------------------------------------
+
+std::string CKaliDlg::logicalText(const std::u16string& formatted) {
+    const std::string narrow = valuedialog::lowBytes(formatted);
+    if (narrow.find('\xFF') == std::string::npos) {
+        return narrow;
+    }
+    return narrow.find('\xAD') != std::string::npos ? "overflow" : "underflow";
+}
+
+bool CKaliDlg::isFieldValid(const std::string& text, bool points) {
+    bool digitSeen = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digitSeen = true;
+        } else if (c == '-' || c == ' ') {
+            if (digitSeen) {
+                return false;
+            }
+        } else if (!(c == '.' && points)) {
+            return false;
+        }
+    }
+    return digitSeen;
+}
+
+int32_t CKaliDlg::daysBetween(const std::string& from, const std::string& to) {
+    int32_t a = 0;
+    int32_t b = 0;
+    if (!parseDateText(from, a) || !parseDateText(to, b) || a == noDateValue || b == noDateValue) {
+        return 0;
+    }
+    const auto days = [](int32_t v) { return dayNumber(v >> 16, ((v >> 8) & 0xFF) + 1, (v & 0xFF) + 1); };
+    return static_cast<int32_t>(days(b) - days(a));
+}
+
+// --- The dialog --------------------------------------------------------------------------------
+
+void CKaliDlg::prepare(ENum& element, KaliLink& link) {
+    element_ = &element;
+    link_ = &link;
+    link.readBlock(opened_);
+    const KaliBlock& b = opened_;
+    fullLogical = platform::windows1252ToUtf16(logicalText(element.formatValue(b.fullLogical(), 0, 0, 1)));
+    lowLogical = platform::windows1252ToUtf16(logicalText(element.formatValue(b.lowLogical(), 0, 0, 1)));
+    fullPhysical = b.fullPhysical();
+    lowPhysical = b.lowPhysical();
+    const std::string lastDate = formatPackedDate(b.date(), true);
+    const platform::LocalTime now = platform::clock().localTime();
+    today = platform::formatC("%02d.%02d.%04d", now.day, now.month, now.year);
+    timeNow = platform::formatC("%02d:%02d:%02d", now.hour, now.minute, now.second);
+    const int16_t v = b.validityDays();
+    if (v < 0) {
+        state = valuedialog::caption("KaliDlg_IDC_DATUM_MESS_UNG");
+        validityDays = 0;
+    } else {
+        const auto r = static_cast<int16_t>(v - daysBetween(lastDate, today));
+        if (r > 0) {
+            state = replacePercentD(valuedialog::caption("KaliDlg_IDC_DATUM_MESS"), r);
+            validityDays = r;
+        } else {
+            if (lastDate != noDateText) {
+                state = replacePercentD(valuedialog::caption("KaliDlg_IDC_DATUM_MESS_UNG_KALI"), -r);
+            }
+            validityDays = 360;
+        }
+    }
+    lastKali = platform::windows1252ToUtf16(lastDate);
+}
+
+void CKaliDlg::toControls() {
+    controls.lowLogical = lowLogical;
+    controls.fullLogical = fullLogical;
+    controls.lowPhysical = number16(lowPhysical);
+    controls.fullPhysical = number16(fullPhysical);
+    controls.lastKali = lastKali;
+    controls.validity = number16(validityDays);
+    controls.state = state;
+}
+
+bool CKaliDlg::fromControls() {
+    const auto integer = [](const std::u16string& text, int16_t& out) {
+        const std::string narrow(platform::trimmed(valuedialog::lowBytes(text)));
+        int32_t v = 0;
+        const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), v);
+        if (narrow.empty() || error != std::errc() || end != narrow.data() + narrow.size() || v < -32768 ||
+            v > 32767) {
+            return false;
+        }
+        out = static_cast<int16_t>(v);
+        return true;
+    };
+    int16_t low = 0;
+    int16_t full = 0;
+    int16_t days = 0;
+    if (!integer(controls.lowPhysical, low) || !integer(controls.fullPhysical, full) ||
+        !integer(controls.validity, days)) {
+        return false;
+    }
+    lowLogical = controls.lowLogical;
+    fullLogical = controls.fullLogical;
+    lowPhysical = low;
+    fullPhysical = full;
+    validityDays = days;
+    lastKali = controls.lastKali;
+    state = controls.state;
+    return true;
+}
+
+void CKaliDlg::setLabels() {
+    if (!element_) {
+        return;
+    }
+    const Assign* assign = element_->getAssign();
+    controls.header = platform::windows1252ToUtf16(element_->getName() + " " +
+                                                    (assign ? assign->getDescription() : std::string()));
+    controls.unit = element_->getUnit(0);
+}
+
+void CKaliDlg::onInit() {
+    toControls();
+    setLabels();
+    Controls& c = controls;
+    c.logicalLabel = valuedialog::caption("KaliDlg_IDC_logisch");
+    c.physicalLabel = valuedialog::caption("KaliDlg_IDC_physikalisch");
+    c.fullLabel = valuedialog::caption("KaliDlg_IDC_IDC_full");
+    c.lowLabel = valuedialog::caption("KaliDlg_IDC_low");
+    c.actLabel = valuedialog::caption("KaliDlg_IDC_ACT");
+    c.lastKaliLabel = valuedialog::caption("KaliDlg_IDC_LAST_KALI");
+    c.stateLabel = valuedialog::caption("KaliDlg_IDC_IDC_KALI_REST");
+    c.validityLabel = lineBreaksOf(valuedialog::caption("KaliDlg_IDC_IDC_GULT_DAUR"));
+    c.daysLabel = valuedialog::caption("KaliDlg_IDC_UNIT4");
+    c.okText = valuedialog::caption("OK");
+    c.cancelText = valuedialog::caption("Abbrechen");
+    c.standardValuesText = valuedialog::caption("KaliDlg_IDC_SET");
+    c.highPointText = valuedialog::caption("KaliDlg_IDC_KALIHIGH");
+    c.lowPointText = valuedialog::caption("KaliDlg_IDC_KALILOW");
+    c.caption = valuedialog::caption("Kalibrierung");
+}
+
+void CKaliDlg::onTimer() {
+    if (!element_ || !link_) {
+        return;
+    }
+    controls.actPhysical = number16(link_->readPhysicalActual());
+    controls.actLogical = platform::windows1252ToUtf16(logicalText(element_->getValueText(0)));
+    const struct {
+        const std::u16string& text;
+        bool points;
+    } checks[] = {{controls.lowLogical, true},
+                  {controls.lowPhysical, false},
+                  {controls.fullLogical, true},
+                  {controls.fullPhysical, false},
+                  {controls.validity, false}};
+    for (const auto& check : checks) {
+        if (!isFieldValid(fieldText(check.text), check.points)) {
+            return;
+        }
+    }
+    if (!fromControls()) {
+        return;
+    }
+    setLabels();
+    bool& changed = elementState().kaliChanged;
+    if (changed) {
+        storeCalibration();
+        changed = false;
+    }
+}
+
+void CKaliDlg::onStandardValues() {
+    if (!element_ || !link_) {
+        return;
+    }
+    int16_t lowLog = 0;
+    int16_t fullLog = 100;
+    int16_t lowPhys = 0;
+    int16_t fullPhys = 100;
+    link_->readStandard(lowLog, fullLog, lowPhys, fullPhys);
+    controls.fullPhysical = number16(fullPhys);
+    controls.lowPhysical = number16(lowPhys);
+    controls.fullLogical = element_->formatValue(fullLog, 0, 0, 1);
+    controls.lowLogical = element_->formatValue(lowLog, 0, 0, 1);
+    fromControls();
+    elementState().kaliChanged = true;
+}
+
+void CKaliDlg::onHighPoint() {
+    fullPhysical = static_cast<int16_t>(platform::atoiC(controls.actPhysical));
+    controls.fullPhysical = number16(fullPhysical);
+    elementState().kaliChanged = true;
+}
+
+void CKaliDlg::onLowPoint() {
+    lowPhysical = static_cast<int16_t>(platform::atoiC(controls.actPhysical));
+    controls.lowPhysical = number16(lowPhysical);
+    elementState().kaliChanged = true;
+}
+
+bool CKaliDlg::onOk() {
+    if (!fromControls()) {
+        return false;
+    }
+    storeCalibration();
+    return true;
+}
+
+void CKaliDlg::onCancel() {
+    if (link_) {
+        link_->writeBlock(opened_);
+    }
+}
+
+void CKaliDlg::storeCalibration() {
+    if (!element_ || !link_) {
+        return;
+    }
+    KaliBlock b;
+    link_->readBlock(b);
+    b.setFullLogical(element_->textToRaw(fullLogical));
+    b.setLowLogical(element_->textToRaw(lowLogical));
+    b.setFullPhysical(fullPhysical);
+    b.setLowPhysical(lowPhysical);
+    int32_t date = noDateValue;
+    parseDateText(today, date);
+    b.setDate(date);
+    b.setValidityDays(validityDays);
+    link_->writeBlock(b);
+}
+
+void openCalibration(ENum& element) {
+    if (element.getElemType() != 1 || !isCalibrated(element.getAssignType())) {
+        return;
+    }
+    std::unique_ptr<CKaliDlg> dialog = lumenoHost().makeKaliDialog();
+    if (!dialog) {
+        return;
+    }
+    const std::unique_ptr<KaliLink> link = makeConnectionKaliLink(element);
+    dialog->prepare(element, *link);
+    if (dialog->doModal() == valuedialog::idOk) {
+        return;
+    }
+    dialog->onCancel();
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+// The calibration dialog of an analog input, analog output or counter element: the two points of
+// its linear conversion, tied to live raw values while the dialog is open. Every change made by a
+// button goes to the controller with the next 300 ms tick whose fields are valid; OK stores the
+// block with today's date, Cancel writes back the block read at opening. The rules live here and
+// work on the texts of the controls, which the window shows and reads back around every handler.
+
+#include <array>
+#include <memory>
+#include <cstdint>
+#include <string>
+
+class ENum;
+
+// The block's fields that the dialog uses (the first 14 bytes, PC byte order); the rest of the
+// block goes back as it came.
+struct KaliBlock {
+    static constexpr std::size_t size = 104;
+    std::array<uint8_t, size> bytes{};
+
+    int16_t lowLogical() const { return get16(0); }
+    int16_t fullLogical() const { return get16(2); }
+    int16_t lowPhysical() const { return get16(4); }
+    int16_t fullPhysical() const { return get16(6); }
+    int32_t date() const;
+    int16_t validityDays() const { return get16(12); }
+    void setLowLogical(int16_t v) { set16(0, v); }
+    void setFullLogical(int16_t v) { set16(2, v); }
+    void setLowPhysical(int16_t v) { set16(4, v); }
+    void setFullPhysical(int16_t v) { set16(6, v); }
+    void setDate(int32_t packed);
+    void setValidityDays(int16_t v) { set16(12, v); }
+
+private:
+    int16_t get16(std::size_t at) const;
+    void set16(std::size_t at, int16_t v);
+};
+
+// How the dialog reaches the element's calibration on the controller.
+class KaliLink {
+public:
+    virtual ~KaliLink() = default;
+    virtual void readBlock(KaliBlock& block) = 0;
+    virtual void writeBlock(KaliBlock& block) = 0;
+    // Overwrites the four values when the element has standard ones.
+    virtual void readStandard(int16_t& lowLogical, int16_t& fullLogical, int16_t& lowPhysical,
+                              int16_t& fullPhysical) = 0;
+    virtual int32_t readPhysicalActual() = 0;
+};
+// The element's calibration through the host's current connection, for assign types 8, 9 and 10.
+std::unique_ptr<KaliLink> makeConnectionKaliLink(ENum& element);
+
+class CKaliDlg {
+public:
+    static constexpr int resourceId = 4158;
+    static constexpr int timerId = 4112;
+    static constexpr uint32_t timerPeriodMs = 300;
+    enum ControlId : int {
+        idHeader = 1083,
+        idFullLogical = 1065,
+        idFullPhysical = 1068,
+        idLowLogical = 1067,
+        idLowPhysical = 1066,
+        idActLogical = 1076,
+        idActPhysical = 1077,
+        idLastKali = 1084,
+        idState = 1085,
+        idValidity = 1086,
+        idStandardValues = 1074,
+        idHighPoint = 1078,
+        idLowPoint = 1075,
+    };
+
+    struct Controls {
+        std::u16string caption, header, unit;
+        std::u16string logicalLabel, physicalLabel, fullLabel, lowLabel, actLabel, lastKaliLabel, stateLabel,
+            validityLabel, daysLabel, okText, cancelText, standardValuesText, highPointText, lowPointText;
+        std::u16string fullLogical, lowLogical, fullPhysical, lowPhysical, validity;
+        std::u16string actLogical, actPhysical, lastKali, state;
+    };
+
+    virtual ~CKaliDlg() = default;
+    virtual int doModal() = 0;
+
+    // Binds the element and reads its block into the fields; `today` is "dd.mm.yyyy" of the
+    // local clock, `now` its time.
+    void prepare(ENum& element, KaliLink& link);
+    // The controls from the fields (the dialog's data exchange), then labels and captions.
+    void onInit();
+    void onTimer();
+    void onStandardValues();
+    void onHighPoint();
+    void onLowPoint();
+    // OK: the controls are taken over (false when a number is not an integer) and the block stored.
+    bool onOk();
+    // Cancel: the block read at opening goes back.
+    void onCancel();
+    // Builds the block from the fields and today's date and sends it.
+    void storeCalibration();
+
+    // The fields.
+    int16_t fullPhysical = 0;
+    std::u16string lastKali;
+    int16_t validityDays = 0;
+    std::u16string state;
+    std::u16string fullLogical;
+    std::u16string lowLogical;
+    int16_t lowPhysical = 0;
+    std::string today;
+    std::string timeNow;
+
+    Controls controls;
+
+    // The 8-bit logical text of a raw value: "overflow" or "underflow" for the element's
+    // out-of-range form.
+    static std::string logicalText(const std::u16string& formatted);
+    // The check of a field: digits, "-", blanks and (`points`) "."; no "-" or blank after the first
+    // digit; at least one digit.
+    static bool isFieldValid(const std::string& text, bool points);
+    // Days from one "dd.mm.yyyy" to another, truncated; 0 when either is no date.
+    static int32_t daysBetween(const std::string& from, const std::string& to);
+
+private:
+    void toControls();
+    bool fromControls();
+    void setLabels();
+
+    ENum* element_ = nullptr;
+    KaliLink* link_ = nullptr;
+    KaliBlock opened_;
+};
+
+// The calibration command of an element field: opens the dialog for a numeric element of assign
+// type 8, 9 or 10, does nothing for any other.
+void openCalibration(ENum& element);

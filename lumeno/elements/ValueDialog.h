@@ -1,0 +1,36 @@
+#pragma once
+
+// What the value dialogs of the elements share: the two settings that shape every one of them, the
+// captions by key of the dialog text table, and the answers of a modal run. The dialogs' windows
+// belong to the user interface, which the run's host makes; without one a dialog never opens and
+// counts as cancelled.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace valuedialog {
+
+inline constexpr int idOk = 1;
+inline constexpr int idCancel = 2;
+
+// The no-value marker of numeric and selection values in the dialogs.
+inline constexpr double noValue = 9223372036854775808.0;
+
+struct Settings {
+    // SYSTEMDEF ES: 0 hides the Standard button.
+    bool standardShown = true;
+    // Desk SNS=: off hides the NoValue check box.
+    bool noValueAllowed = true;
+};
+// The run's settings; the defaults without any.
+Settings settings();
+
+// The dialog text of `key`; empty for a missing key, which still becomes the caption.
+std::u16string caption(std::string_view key);
+
+// Keeps the low byte of each character, as the dialogs narrow what the operator typed.
+std::string lowBytes(std::u16string_view text);
+std::u16string widen(std::string_view text);
+
+} // namespace valuedialog

@@ -1,0 +1,307 @@
+// The value editors of numeric, time, date and text elements: in place over the value field when
+// the Desk setting DE is on, else the element's value dialog. What the operator accepted goes to
+// the controller, or straight into a local element.
+
+#include "lumeno/elements/EDat.h"
+#include "lumeno/elements/EDatDlg.h"
+#include "lumeno/elements/ENum.h"
+#include "lumeno/elements/ENumDlg.h"
+#include "lumeno/elements/EStr.h"
+#include "lumeno/elements/EStrDlg.h"
+#include "lumeno/elements/ETim.h"
+#include "lumeno/elements/ETimDlg.h"
+#include "lumeno/elements/ElemEdit.h"
+#include "lumeno/elements/Utf8Encode.h"
+#include "lumeno/model/DateValue.h"
+#include "lumeno/model/TimeTexts.h"
+#include "lumeno/plugin/HostAccess.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/SystemSettings.h"
+#include "platform/ByteOrder.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+#include "platform/Trim.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int32_t valueByEquation = 30032;
+constexpr int32_t notANumber = 30024;
+constexpr int32_t valueOutOfRange = 30025;
+constexpr int32_t notATime = 30054;
+constexpr int32_t notADate = 30055;
+constexpr int16_t analogOut = 9;
+// The controller counts the years of its dates from 1980.
+constexpr int32_t controllerDateBase = 1980 << 16;
+// The in-place field's text buffer holds 19 characters and the zero.
+constexpr std::size_t inPlaceChars = 19;
+
+bool inPlaceEditing() {
+    const SystemSettings* settings = systemSettingsIfAny();
+    return settings && settings->inPlaceEdit != 0;
+}
+
+bool hasEquation(const Element& element) {
+    const Assign* assign = element.getAssign();
+    return assign && assign->getEquationKind() != 0;
+}
+
+// The rectangle of the in-place field.
+platform::Rect fieldRect(int left, int top, int right, int bottom) {
+    return {left, top, right, bottom};
+}
+
+std::string narrowedEntry(const std::u16string& text) {
+    return valuedialog::lowBytes(std::u16string_view(text).substr(0, std::min(text.size(), inPlaceChars)));
+}
+
+std::u16string trailingBlanksRemoved(std::u16string_view text) {
+    text = text.substr(0, std::min(text.find(u'\0'), text.size()));
+    while (!text.empty() && text.back() == u' ') {
+        text.remove_suffix(1);
+    }
+    return std::u16string(text);
+}
+
+} // namespace
+
+// --- ENum --------------------------------------------------------------------------------------
+
+void ENum::writeEditedValue(double x) {
+    if (getAssignType() != 0) {
+        putValue(x);
+        const SystemSettings* settings = systemSettingsIfAny();
+        if (getAssignType() == analogOut && settings && settings->forceMode != 0) {
+            setForceFlag(1);
+        }
+        return;
+    }
+    shownValue_ = x;
+    setValue(x);
+}
+
+void ENum::openValueEditor(int, int, int left, int top, int right, int bottom) {
+    if (inPlaceEditing()) {
+        std::unique_ptr<ElemEdit> edit = lumenoHost().makeInPlaceEdit();
+        if (!edit) {
+            return;
+        }
+        if (value_ == noFloatValue) {
+            edit->text = u"-----";
+        } else {
+            std::u16string text(platform::trimmed(numericEditText(value_, getDecimals(), getForcedType())));
+            text.resize(std::min<std::size_t>(text.size(), 20));
+            edit->text = text;
+        }
+        if (hasEquation(*this)) {
+            showRuntimeMessageNr(valueByEquation);
+            return;
+        }
+        if (edit->run(fieldRect(left, top, right + 8, bottom), ElemEdit::idNumber, 0) != 1 || !getAssign()) {
+            return;
+        }
+        std::string entry = narrowedEntry(edit->text);
+        if (!ElemEdit::isNumber(entry)) {
+            showRuntimeMessageNr(notANumber);
+            return;
+        }
+        double x = platform::atofC(entry);
+        if (!isNoValue(x) && (x < low_ || x > high_)) {
+            showRuntimeMessageNr(valueOutOfRange);
+            return;
+        }
+        writeEditedValue(snapToStep(x));
+        return;
+    }
+    if (!getAssign()) {
+        return;
+    }
+    if (hasEquation(*this)) {
+        showRuntimeMessageNr(valueByEquation);
+        return;
+    }
+    std::unique_ptr<ENumDlg> dialog = lumenoHost().makeNumDialog();
+    if (!dialog) {
+        return;
+    }
+    dialog->title = getDesc();
+    dialog->info = getInfo();
+    dialog->unit = getUnit(0);
+    dialog->range = platform::windows1252ToUtf16(getRangeText(0));
+    dialog->value = getValue();
+    dialog->low = low_;
+    dialog->high = high_;
+    dialog->standard = isNoValue(stdValue_) ? noFloatValue : stdValue_;
+    dialog->decimals = getDecimals();
+    dialog->step = step_;
+    dialog->forcedType = getForcedType();
+    if (dialog->doModal() != valuedialog::idOk) {
+        return;
+    }
+    double x = dialog->value;
+    if (x == noFloatValue) {
+        x = getTypeLimit();
+    }
+    writeEditedValue(snapToStep(x));
+}
+
+// --- ETim and EDat -----------------------------------------------------------------------------
+
+void TimeDateElement::writeEditedText(const std::string& text) {
+    const bool isTime = getElemType() == 4;
+    const int16_t assignType = getAssignType();
+    int32_t parsed = 0;
+    if (isTime) {
+        parseTimeText(text, assignType == 0 ? 1 : 0, parsed);
+    } else {
+        parseDateText(text, parsed);
+        if (assignType != 0) {
+            parsed -= controllerDateBase;
+        }
+    }
+    if (assignType != 0) {
+        putValue(parsed);
+        const SystemSettings* settings = systemSettingsIfAny();
+        if (assignType == analogOut && settings && settings->forceMode != 0) {
+            setForceFlag(1);
+        }
+        return;
+    }
+    shownValue_ = parsed;
+    setValue(shownValue_);
+}
+
+void TimeDateElement::openValueEditor(int, int, int left, int top, int right, int bottom) {
+    const bool isTime = getElemType() == 4;
+    if (inPlaceEditing()) {
+        std::unique_ptr<ElemEdit> edit = lumenoHost().makeInPlaceEdit();
+        if (!edit) {
+            return;
+        }
+        edit->text = getShownValueText(0);
+        if (hasEquation(*this)) {
+            showRuntimeMessageNr(valueByEquation);
+            return;
+        }
+        if (edit->run(fieldRect(left, top, right, bottom), ElemEdit::idNumber, 0) != 1 || !getAssign()) {
+            return;
+        }
+        const std::string entry = narrowedEntry(edit->text);
+        if (isTime ? !ElemEdit::isTime(entry) : !ElemEdit::isDate(entry)) {
+            showRuntimeMessageNr(isTime ? notATime : notADate);
+            return;
+        }
+        writeEditedText(entry);
+        return;
+    }
+    if (!getAssign()) {
+        return;
+    }
+    if (hasEquation(*this)) {
+        showRuntimeMessageNr(valueByEquation);
+        return;
+    }
+    const std::string shown = platform::utf16ToWindows1252(getShownValueText(0));
+    const std::string standard = platform::utf16ToWindows1252(getStdValueText());
+    std::string result;
+    if (isTime) {
+        std::unique_ptr<ETimDlg> dialog = lumenoHost().makeTimeDialog(static_cast<const ETim*>(this)->getTimeType());
+        if (!dialog) {
+            return;
+        }
+        dialog->title = getDesc();
+        dialog->info = getInfo();
+        dialog->value = shown;
+        dialog->standard = standard;
+        if (dialog->doModal() != valuedialog::idOk) {
+            return;
+        }
+        result = dialog->value;
+    } else {
+        std::unique_ptr<EDatDlg> dialog =
+            lumenoHost().makeDateDialog(static_cast<const EDat*>(this)->hasLongYear() ? 1 : 0);
+        if (!dialog) {
+            return;
+        }
+        dialog->title = getDesc();
+        dialog->info = getInfo();
+        dialog->value = shown;
+        dialog->standard = standard;
+        if (dialog->doModal() != valuedialog::idOk) {
+            return;
+        }
+        result = dialog->value;
+    }
+    writeEditedText(result);
+}
+
+// --- EStr --------------------------------------------------------------------------------------
+
+void EStr::openValueEditor(int, int, int left, int top, int right, int bottom) {
+    const std::u16string current = trailingBlanksRemoved(valueBuffer_);
+    std::u16string entered;
+    if (inPlaceEditing()) {
+        std::unique_ptr<ElemEdit> edit = lumenoHost().makeInPlaceEdit();
+        if (!edit) {
+            return;
+        }
+        edit->text = current;
+        if (edit->run(fieldRect(left, top, right, bottom), ElemEdit::idText, maxChar_) != 1) {
+            return;
+        }
+        entered = edit->text.substr(0, static_cast<std::size_t>(std::max(maxChar_ - 1, int32_t{0})));
+    } else {
+        std::unique_ptr<EStrDlg> dialog = lumenoHost().makeStrDialog();
+        if (!dialog) {
+            return;
+        }
+        dialog->title = getDesc();
+        dialog->info = getInfo();
+        dialog->maxChar = maxChar_;
+        dialog->value = current;
+        if (dialog->doModal() != valuedialog::idOk) {
+            return;
+        }
+        entered = dialog->value;
+    }
+    if (!getAssign()) {
+        return;
+    }
+    std::u16string text = current;
+    if (getAssignType() != 0) {
+        const auto size = static_cast<std::size_t>(2 * std::max(maxChar_, int32_t{0}) + 2);
+        std::vector<uint8_t> block(size, 0);
+        const int16_t unicode = systemSettingsIfAny() ? systemSettingsIfAny()->unicode : int16_t{0};
+        std::size_t at = 0;
+        for (const char16_t c : entered) {
+            if (unicode == 1) {
+                if (at + 2 > size) {
+                    break;
+                }
+                platform::storeLittleEndian(block.data() + at, static_cast<uint16_t>(c));
+                at += 2;
+            } else if (unicode == 2) {
+                std::string bytes;
+                encodeUtf8Char(c, bytes);
+                if (at + bytes.size() > size) {
+                    break;
+                }
+                std::copy(bytes.begin(), bytes.end(), block.begin() + static_cast<std::ptrdiff_t>(at));
+                at += bytes.size();
+            } else {
+                if (at + 1 > size) {
+                    break;
+                }
+                block[at++] = static_cast<uint8_t>(c & 0xFF);
+            }
+        }
+        writeElementValue(getElementId(), getEiText(), block);
+    } else {
+        text = entered;
+    }
+    while (static_cast<int64_t>(text.size()) <= maxChar_ / 2) {
+        text += u' ';
+    }
+    setText(text);
+}

@@ -1,0 +1,170 @@
+#include "lumeno/import/CStatusWindow.h"
+
+#include "lumeno/model/Modul.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/run/FatalError.h"
+#include "platform/Codec.h"
+#include "platform/Dc.h"
+#include "platform/Numbers.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr platform::Color black = platform::rgb(0, 0, 0);
+constexpr platform::Color white = platform::rgb(255, 255, 255);
+constexpr platform::Color grey = platform::rgb(0x80, 0x80, 0x80);
+constexpr platform::Color green = platform::rgb(0, 0xFF, 0);
+constexpr platform::Color red = platform::rgb(0xFF, 0, 0);
+constexpr platform::Color buttonFace = platform::rgb(0xF0, 0xF0, 0xF0);
+
+int errorCount() {
+    return errHandler().getErrorCount();
+}
+
+} // namespace
+
+void CStatusWindow::open(const std::string& title) {
+    writeLine(title);
+}
+
+void CStatusWindow::setProcessStep(const std::string& step) {
+    stepText_ = step.substr(0, std::min<std::size_t>(step.size(), 99));
+    cancel_.rect = {140, buttonRow_, 140 + 90, buttonRow_ + 30};
+    cancel_.visible = true;
+    writeLine("Process: " + stepText_);
+}
+
+void CStatusWindow::addTarget(Modul* modul) {
+    if (!modul) {
+        return;
+    }
+    targets_.push_back(modul);
+    nameWidth_ = std::max(nameWidth_, static_cast<int16_t>(std::min<std::size_t>(modul->getCName().size(), 32767)));
+}
+
+void CStatusWindow::setTargets(int16_t count) {
+    targetCount_ = count;
+    buttonRow_ = static_cast<int16_t>(count * 20 + 140);
+    resize();
+    continue_.rect = {30, buttonRow_, 30 + 90, buttonRow_ + 30};
+    cancel_.rect = {140, buttonRow_, 140 + 90, buttonRow_ + 30};
+    cancel_.visible = true;
+    for (int i = 0; i < static_cast<int>(targets_.size()) && i < count; ++i) {
+        const bool selected = (selectionMask_ >> (i % 32) & 1U) != 0;
+        writeLine(platform::formatC("Target: %s %s%s", targets_[static_cast<std::size_t>(i)]->getCName().c_str(),
+                                    targets_[static_cast<std::size_t>(i)]->ctrDir.c_str(),
+                                    selected ? "" : " (not exported)"));
+    }
+}
+
+void CStatusWindow::nextTarget() {
+    stepText_ = "Export ...";
+    ++currentTarget_;
+    if (currentTarget_ >= 2 && currentTarget_ - 2 < static_cast<int16_t>(targets_.size())) {
+        const auto done = static_cast<std::size_t>(currentTarget_ - 2);
+        writeLine(platform::formatC("Target %s: %s", targets_[done]->getCName().c_str(),
+                                    stateOf(static_cast<int>(done)).c_str()));
+    }
+    writeLine("Process: " + stepText_);
+}
+
+void CStatusWindow::finish() {
+    cancel_.enabled = false;
+    cancel_.visible = false;
+    resize();
+    stepText_ = "Finish ...";
+    refreshErrorText(true);
+    currentTarget_ = finished;
+    writeLine("Process: " + stepText_);
+    writeLine(errorText_);
+}
+
+void CStatusWindow::waitForContinue(bool automaticEnd) {
+    if (automaticEnd) {
+        return;
+    }
+    continue_.rect = {30, buttonRow_, 30 + 90, buttonRow_ + 30};
+    continue_.visible = true;
+    continue_.enabled = true;
+    cancel_.enabled = false;
+    cancel_.visible = false;
+    stepText_ = "Press Button ...";
+    // Nobody can press it here: the wait ends as Continue would end it.
+    stopFlag_ = 1;
+}
+
+void CStatusWindow::cancel() {
+    stopFlag_ = 1;
+    requestQuit(1);
+}
+
+void CStatusWindow::resize() {
+    size_.cx = nameWidth_ <= 20 ? 300 : nameWidth_ * 10 + 160;
+    size_.cy = targetCount_ * 20 + 220;
+}
+
+void CStatusWindow::refreshErrorText(bool final) {
+    const int count = errorCount();
+    if (count == 1) {
+        errorText_ = platform::formatC("%d Error", count);
+    } else if (count > 1) {
+        errorText_ = platform::formatC("%d Errors", count);
+    } else if (final) {
+        errorText_ = "no Errors";
+    }
+}
+
+std::string CStatusWindow::stateOf(int i) const {
+    if (i < currentTarget_ - 1) {
+        return errorCount() == 0 ? "ok" : "passed";
+    }
+    return "...";
+}
+
+std::vector<CStatusWindow::Text> CStatusWindow::picture() {
+    std::vector<Text> texts;
+    texts.push_back({30, 30, black, "Process:"});
+    texts.push_back({100, 30, white, stepText_});
+    const int32_t stateColumn = nameWidth_ * 10 + 80;
+    if (targetCount_ >= 2) {
+        for (int i = 0; i < targetCount_ && i < static_cast<int>(targets_.size()); ++i) {
+            const int32_t y = 60 + 20 * i;
+            const bool selected = (selectionMask_ >> (i % 32) & 1U) != 0;
+            Modul* target = targets_[static_cast<std::size_t>(i)];
+            texts.push_back({30, y, selected ? black : grey, target->getCName()});
+            texts.push_back({nameWidth_ * 10 + 30, y, selected ? black : grey, target->ctrDir});
+            if (selected) {
+                texts.push_back({stateColumn, y, white, stateOf(i)});
+            }
+        }
+        const int32_t y = 60 + 20 * targetCount_ + 20;
+        texts.push_back({30, y, black, "Simulation"});
+        if (targetCount_ < currentTarget_ - 1) {
+            texts.push_back({stateColumn, y, white, errorCount() == 0 ? "ok" : "passed"});
+        }
+    }
+    if (targetCount_ == 1) {
+        texts.push_back({30, 60, black, "Project"});
+    }
+    refreshErrorText(false);
+    texts.push_back({30, buttonRow_ - 30, errorCount() == 0 ? green : red, errorText_});
+    return texts;
+}
+
+void CStatusWindow::paint(platform::Dc& dc) {
+    dc.setBkColor(buttonFace);
+    for (const Text& text : picture()) {
+        dc.setTextColor(text.color);
+        dc.textOut(text.x, text.y, std::string_view(text.text));
+    }
+}
+
+void CStatusWindow::writeLine(const std::string& text) {
+    if (!out_ || text.empty()) {
+        return;
+    }
+    const std::string line = platform::windows1252ToUtf8(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fflush(out_);
+}

@@ -1,0 +1,159 @@
+#include "lumeno/import/CStatusWindow.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/SystemSettings.h"
+#include "tests/support/PlugInRunTest.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr platform::Color black = platform::rgb(0, 0, 0);
+constexpr platform::Color grey = platform::rgb(0x80, 0x80, 0x80);
+constexpr platform::Color green = platform::rgb(0, 0xFF, 0);
+constexpr platform::Color red = platform::rgb(0xFF, 0, 0);
+
+class ProgressWindow : public RunTest {
+protected:
+    ProgressWindow() { systemSettings().nameLength = 40; }
+
+    Modul* target(const std::string& name, const std::string& folder = "") {
+        Modul* m = root.appendChild(std::make_unique<Modul>(name, &root));
+        m->ctrDir = folder;
+        return m;
+    }
+    static const CStatusWindow::Text* find(const std::vector<CStatusWindow::Text>& texts, const std::string& text) {
+        for (const CStatusWindow::Text& t : texts) {
+            if (t.text == text) {
+                return &t;
+            }
+        }
+        return nullptr;
+    }
+    void countErrors(int n) {
+        for (int i = 0; i < n; ++i) {
+            errHandler().sendMessage("x" + std::to_string(i), "ctx", ErrHandler::freeText);
+        }
+    }
+
+    Modul root{"Root", nullptr};
+};
+
+} // namespace
+
+TEST_F(ProgressWindow, SizeFollowsTheNameWidthAndTheTargets) {
+    struct Case {
+        std::string name;
+        int16_t targets;
+        platform::Size size;
+    } cases[] = {
+        {std::string(25, 'N'), 3, {410, 280}},
+        {std::string(20, 'N'), 3, {300, 280}},
+        {"Pump", 1, {300, 240}},
+    };
+    for (const Case& c : cases) {
+        CStatusWindow window(nullptr);
+        window.addTarget(target(c.name));
+        window.addTarget(nullptr);
+        EXPECT_EQ(window.nameWidth(), static_cast<int16_t>(c.name.size()));
+        EXPECT_EQ(window.size(), (platform::Size{300, 200}));
+        window.setTargets(c.targets);
+        EXPECT_EQ(window.size(), c.size) << c.name;
+        EXPECT_EQ(window.continueButton().rect.top, c.targets * 20 + 140);
+    }
+}
+
+TEST_F(ProgressWindow, ErrorTextOnlyFinishSaysNoErrors) {
+    struct Case {
+        int errors;
+        std::string text;
+        platform::Color colour;
+    } cases[] = {{0, "no Errors", green}, {1, "1 Error", red}, {4, "4 Errors", red}};
+    for (const Case& c : cases) {
+        const CaseRun caseRun(lineSink);
+        CStatusWindow window(nullptr);
+        countErrors(c.errors);
+        const std::vector<CStatusWindow::Text> before = window.picture();
+        EXPECT_EQ(before.back().text, c.errors == 0 ? "" : c.text);
+        window.finish();
+        EXPECT_EQ(window.currentTarget(), CStatusWindow::finished);
+        EXPECT_EQ(window.stepText(), "Finish ...");
+        EXPECT_FALSE(window.cancelButton().visible);
+        const std::vector<CStatusWindow::Text> after = window.picture();
+        EXPECT_EQ(after.back().text, c.text);
+        EXPECT_EQ(after.back().color, c.colour);
+    }
+}
+
+TEST_F(ProgressWindow, TargetsShowTheirStateAndASingleTargetShowsProject) {
+    CStatusWindow window(nullptr);
+    window.addTarget(target("First", "ctr1"));
+    window.addTarget(target("Second", "ctr2"));
+    window.addTarget(target("Third", "ctr3"));
+    window.setSelectionMask(0x5);
+    window.setTargets(3);
+    window.nextTarget();
+    window.nextTarget();
+    EXPECT_EQ(window.stepText(), "Export ...");
+    const std::vector<CStatusWindow::Text> texts = window.picture();
+    const std::string first = root.getFirstChild()->getCName();
+    const std::string second = root.getFirstChild()->getNext()->getCName();
+    ASSERT_NE(find(texts, first), nullptr);
+    EXPECT_EQ(find(texts, first)->color, black);
+    EXPECT_EQ(find(texts, second)->color, grey);
+    EXPECT_EQ(find(texts, "ctr2")->color, grey);
+    EXPECT_NE(find(texts, "ok"), nullptr);
+    EXPECT_EQ(find(texts, "ok")->y, 60);
+    // The third target is under way; the second, not exported, shows no state.
+    EXPECT_EQ(find(texts, "...")->y, 100);
+    EXPECT_NE(find(texts, "Simulation"), nullptr);
+    EXPECT_EQ(find(texts, "Project"), nullptr);
+
+    CStatusWindow single(nullptr);
+    single.addTarget(target("Only"));
+    single.setTargets(1);
+    const std::vector<CStatusWindow::Text> one = single.picture();
+    EXPECT_NE(find(one, "Project"), nullptr);
+    EXPECT_EQ(find(one, "Simulation"), nullptr);
+}
+
+TEST_F(ProgressWindow, ConsoleFormPrintsLinesAndNeverWaits) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    CStatusWindow window(out);
+    window.open("Design Compilation (Version 4.6.0s)");
+    window.setProcessStep("xml-Import ...");
+    window.addTarget(target("Pump", "ctr"));
+    window.setTargets(1);
+    window.finish();
+    window.waitForContinue(false);
+    EXPECT_EQ(window.stopFlag(), 1);
+    EXPECT_EQ(window.stepText(), "Press Button ...");
+    EXPECT_TRUE(window.continueButton().enabled);
+    std::rewind(out);
+    std::string printed;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out)) {
+        printed += buffer;
+    }
+    std::fclose(out);
+    EXPECT_NE(printed.find("Design Compilation (Version 4.6.0s)\n"), std::string::npos);
+    EXPECT_NE(printed.find("Process: xml-Import ...\n"), std::string::npos);
+    EXPECT_NE(printed.find("Process: Finish ...\nno Errors\n"), std::string::npos);
+
+    CStatusWindow automatic(nullptr);
+    automatic.waitForContinue(true);
+    EXPECT_EQ(automatic.stopFlag(), -1);
+}
+
+TEST_F(ProgressWindow, CancelAsksTheRunToQuitWithOne) {
+    CStatusWindow window(nullptr);
+    window.cancel();
+    EXPECT_EQ(window.stopFlag(), 1);
+    EXPECT_EQ(requestedQuitCode(), 1);
+}
