@@ -103,6 +103,9 @@ CustomViewWindow::CustomViewWindow(platform::MdiChild* frame)
                             wxEVT_MOUSEWHEEL}) {
         Bind(type, &CustomViewWindow::onMouse, this);
     }
+    // A dialog that a press opens takes the mouse from the view; the view learns of the button's
+    // release from the button state it asks for, so losing the capture changes nothing.
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
     Bind(wxEVT_KEY_DOWN, &CustomViewWindow::onKeyDown, this);
     Bind(wxEVT_KEY_UP, &CustomViewWindow::onKeyUp, this);
     Bind(wxEVT_CHAR, &CustomViewWindow::onChar, this);

@@ -37,6 +37,7 @@
 #include "tools/lumeno-dump/SurfaceRef.h"
 #include "tools/lumeno-view/EchoController.h"
 
+#include <wx/dialog.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -247,12 +248,14 @@ private:
                 inputSent_ = true;
                 pause = 200;
             } else if (verb == "key") {
+                focusOpenDialog();
                 if (!input().ok() || !input().key(argument)) {
                     return fail(step, input().ok() ? "unknown key name" : input().error());
                 }
                 inputSent_ = true;
                 pause = 100;
             } else if (verb == "type") {
+                focusOpenDialog();
                 if (!input().ok() || !input().type(platform::windows1252ToUtf16(argument))) {
                     return fail(step, input().ok() ? "a character without a key" : input().error());
                 }
@@ -310,6 +313,10 @@ private:
     // The fields' texts, then the views closed as the main program closes them at its end: each
     // view ends (its window state recorded) before its frame, then the frame window.
     void finish() {
+        if (cancelOpenDialog()) {
+            CallAfter([this] { finish(); });
+            return;
+        }
         updateAfterInput();
         if (options_.printValues && exitCode_ == 0) {
             printValues();
@@ -317,6 +324,33 @@ private:
         closeWindows();
         setHostMenuTexts(nullptr);
         ExitMainLoop();
+    }
+
+    // A dialog that the steps left open runs its modal loop inside this one, a child of the frame
+    // that the end destroys: it is cancelled first, and the end comes once its loop has returned.
+    static bool cancelOpenDialog() {
+        wxDialog* dialog = openDialog();
+        if (dialog) {
+            dialog->EndModal(wxID_CANCEL);
+        }
+        return dialog != nullptr;
+    }
+
+    static wxDialog* openDialog() {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+
+    // Keys go to an open dialog, as a window manager gives it the focus; the bare X server of the
+    // tests has none, and its focus follows the pointer.
+    static void focusOpenDialog() {
+        if (wxDialog* dialog = openDialog()) {
+            dialog->Raise();
+        }
     }
 
     void closeWindows() {
