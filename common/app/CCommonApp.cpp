@@ -5,7 +5,7 @@
 #include "common/app/CStartMess.h"
 #include "common/app/HostObjects.h"
 #include "common/app/PasswordDialogs.h"
-#include "common/app/PlugInSeam.h"
+#include "interfaces/PlugInServices.h"
 #include "interfaces/PlugInMessages.h"
 #include "platform/Codec.h"
 #include "platform/TerminationSignals.h"
@@ -73,7 +73,7 @@ std::optional<std::pair<int, int>> CCommonApp::desktopSize() {
 void CCommonApp::showMessageWindow(bool end, std::u16string_view text, std::u16string_view title, bool visible) {
     CStartMess*& window = end ? endMessage_ : startMessage_;
     if (!window) {
-        window = new CStartMess(std::u16string(text), std::u16string(title), seam::piGetIconPath());
+        window = new CStartMess(std::u16string(text), std::u16string(title), piGetIconPath());
     }
     window->Show(visible);
     if (visible) {
@@ -92,7 +92,7 @@ void CCommonApp::destroyMessageWindow(bool end) {
 void CCommonApp::showAbout(bool versionOnly) {
     const std::string name = calls_.softName(1);
     std::u16string caption = state_.menuTexts->getText("ueber") + u" " + platform::windows1252ToUtf16(name);
-    CAboutDlg box(mainFrame_, versionOnly, caption, name, calls_.softName(2), seam::piGetIconPath());
+    CAboutDlg box(mainFrame_, versionOnly, caption, name, calls_.softName(2), piGetIconPath());
     box.ShowModal();
 }
 
@@ -141,7 +141,7 @@ void CCommonApp::relabelMenu() {
     if (!mainFrame_) {
         return;
     }
-    const std::string disabled = seam::piGetDisabledMenuItems();
+    const std::string disabled = piGetDisabledMenuItems();
     const std::u16string name = platform::windows1252ToUtf16(calls_.softName(1));
     const auto textOf = [this](std::string_view key) { return state_.menuTexts->getText(key); };
     state_.menus.relabelMenu(mainFrame_->childMenu(), disabled, textOf, name);
@@ -218,7 +218,7 @@ bool CCommonApp::onApplicationCommand(int32_t command) {
         passwordCommands_->onPasswordChange();
         return true;
     case 57664:
-        if (seam::piUserAboutbox() == 0) {
+        if (piUserAboutbox() == 0) {
             showAbout(false);
         }
         return true;

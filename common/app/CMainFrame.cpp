@@ -1,6 +1,6 @@
 #include "common/app/CMainFrame.h"
 
-#include "common/app/PlugInSeam.h"
+#include "interfaces/PlugInServices.h"
 #include "interfaces/PlugIn.h"
 #include "lumeno/views/CustomViewWindow.h"
 #include "platform/ui/MdiClient.h"
@@ -90,7 +90,7 @@ void CMainFrame::setFullScreen(bool on) {
 }
 
 std::u16string CMainFrame::rootInfo() {
-    return seam::piGetRootinfo();
+    return piGetRootinfo();
 }
 
 void CMainFrame::childMouseActivated(bool /*specialView*/) {

@@ -1,7 +1,7 @@
 #include "common/app/LibraryStartCalls.h"
 
 #include "common/app/HostObjects.h"
-#include "common/app/PlugInSeam.h"
+#include "interfaces/PlugInServices.h"
 #include "common/app/SettingsAccess.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
@@ -54,13 +54,13 @@ bool LibraryStartCalls::clearToolFolderVariable() {
     return platform::removeEnvironmentVariable("KSML_SYS");
 }
 void LibraryStartCalls::setPwdLevel(int16_t level) {
-    seam::piSetPwdLevel(level);
+    piSetPwdLevel(level);
 }
 void LibraryStartCalls::setLanguage(int32_t language) {
-    seam::piSetLanguage(language);
+    piSetLanguage(language);
 }
 int32_t LibraryStartCalls::getLanguage() {
-    return seam::piGetLanguage();
+    return piGetLanguage();
 }
 void LibraryStartCalls::runtimeMessage(int32_t number, std::string_view extra) {
     if (extra.empty()) {
@@ -118,10 +118,10 @@ void LibraryStartCalls::modeCall(std::string_view name, std::string_view value) 
 }
 
 void LibraryStartCalls::setMenLang(CLang& menuTexts) {
-    seam::piSetMenLang(&menuTexts);
+    piSetMenLang(&menuTexts);
 }
 std::string LibraryStartCalls::softName(int16_t kind) {
-    return seam::piGetSoftName(kind);
+    return piGetSoftName(kind);
 }
 void LibraryStartCalls::setQLCallCommon() {
     piSetQLCallCommon(nullptr, callCommon);
@@ -143,10 +143,10 @@ bool LibraryStartCalls::initPlugIn(std::unique_ptr<CCreateView> viewCreator) {
     return piInitPlugIn(system, creator, lists);
 }
 int32_t LibraryStartCalls::burstButtonOption() {
-    return seam::piGetBurstButtonOption();
+    return piGetBurstButtonOption();
 }
 std::string LibraryStartCalls::comDllName() {
-    return seam::piGetComDllName();
+    return piGetComDllName();
 }
 bool LibraryStartCalls::isWindowPlacementLoaded() {
     return piIsWindowPlacementLoaded() != 0;
@@ -160,25 +160,25 @@ void LibraryStartCalls::lateInit() {
     piLateInit();
 }
 bool LibraryStartCalls::onlyFullScreenMode() {
-    return seam::piOnlyFullScreenMode();
+    return piOnlyFullScreenMode();
 }
 bool LibraryStartCalls::toolbarVisible() {
-    return seam::piToolbarVisible();
+    return piToolbarVisible();
 }
 void LibraryStartCalls::printLaufzeit(std::string_view where) {
-    seam::piPrintLaufzeit(text(where).c_str());
+    piPrintLaufzeit(text(where).c_str());
 }
 void LibraryStartCalls::openGrSurface() {
-    seam::piOpenGrSurface();
+    piOpenGrSurface();
 }
 void LibraryStartCalls::writeToLogFile(std::string_view line) {
-    seam::piWriteToLogFile(text(line).c_str());
+    piWriteToLogFile(text(line).c_str());
 }
 bool LibraryStartCalls::isForceModeActive() {
-    return seam::piIsForceModeActive() != 0;
+    return piIsForceModeActive() != 0;
 }
 void LibraryStartCalls::togglePseudoDiagflag() {
-    seam::piTogglePseudoDiagflag();
+    piTogglePseudoDiagflag();
 }
 void LibraryStartCalls::uninstallApiDll() {
     piUninstallApiDll();
@@ -197,16 +197,16 @@ std::string LibraryStartCalls::projectIniString(std::string_view section, std::s
     return ProjectSettingsAccess().read(section, key, defaultValue);
 }
 int16_t LibraryStartCalls::getPwdLevel() {
-    return seam::piGetPwdLevel();
+    return piGetPwdLevel();
 }
 bool LibraryStartCalls::showPassLevelOKMesBox() {
-    return seam::piShowPassLevelOKMesBox();
+    return piShowPassLevelOKMesBox();
 }
 int16_t LibraryStartCalls::pwdLevelOfMenuItem(std::string_view accessId) {
-    return seam::piGetPwdLevelMenuItem(text(accessId).c_str());
+    return piGetPwdLevelMenuItem(text(accessId).c_str());
 }
 int16_t LibraryStartCalls::currentPwdLevel() {
-    return seam::piGetPwdLevel();
+    return piGetPwdLevel();
 }
 void LibraryStartCalls::runtimeMessage(int32_t number) {
     piRuntimeMessage(number);

@@ -143,15 +143,21 @@ TEST(StartSteps, TheMainWindowShowsItsTitleMenuBarAndTheStartSurface) {
     const std::string title = waitForWindow(" V[0-9.]+ - Visuali");
     ASSERT_FALSE(title.empty()) << "no main window";
     EXPECT_TRUE(title.ends_with(" - Visualisierung") || title.ends_with(" - Visualisation")) << title;
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-
+    // The frame's menu bar and the surface in its child window draw more than a plain background;
+    // on a loaded machine the drawing may follow the title by some seconds.
     const std::string shot = (project.path() / "screen.xwd").string();
-    ASSERT_EQ(runProgram("/usr/bin/xwd", {"-root", "-silent", "-out", shot}).exitCode, 0);
-    std::ifstream in(shot, std::ios::binary);
-    const std::string xwd{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string xwd;
+    for (int attempt = 0; attempt < 15; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_EQ(runProgram("/usr/bin/xwd", {"-root", "-silent", "-out", shot}).exitCode, 0);
+        std::ifstream in(shot, std::ios::binary);
+        xwd.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (xwd.size() > 100 && coloursIn(xwd, 0, 0, 1024, 700) > 20) {
+            break;
+        }
+    }
     ASSERT_GT(xwd.size(), 100u);
     EXPECT_EQ(bigEndian(xwd, 16), 1280u);
-    // The frame's menu bar and the surface in its child window draw more than a plain background.
     EXPECT_GT(coloursIn(xwd, 0, 0, 1024, 700), 20u);
 
     EXPECT_EQ(first.terminate(), 0);
