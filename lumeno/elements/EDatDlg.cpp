@@ -6,18 +6,7 @@
 void EDatDlg::onInit() {
     const valuedialog::Settings settings = valuedialog::settings();
     Controls& c = controls;
-    c.okText = valuedialog::caption("OK");
-    c.cancelText = valuedialog::caption("Abbrechen");
-    c.valueLabel = valuedialog::caption("AktWert");
-    c.infoLabel = valuedialog::caption("Information");
-    c.standardText = valuedialog::caption("Standard");
-    c.noValueText = valuedialog::caption("NOVAL");
-    c.info = info;
-    if (!parseDateOnly(standard) && !settings.noValueAllowed) {
-        c.standardEnabled = false;
-    }
-    c.noValueVisible = settings.noValueAllowed;
-    c.standardVisible = settings.standardShown;
+    valuedialog::fillCommonControls(c, settings, info, parseDateOnly(standard).has_value());
     const platform::LocalTime now = platform::clock().localTime();
     c.picker = {now.year, now.month, now.day, 0, 0, 0};
     std::string text = value;

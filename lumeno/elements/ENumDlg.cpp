@@ -62,19 +62,9 @@ std::u16string ENumDlg::numericText(double x) const {
 void ENumDlg::onInit() {
     settings_ = valuedialog::settings();
     Controls& c = controls;
-    c.info = info;
+    valuedialog::fillCommonControls(c, settings_, info, standard != valuedialog::noValue);
     c.unit = unit;
     c.range = range;
-    c.okText = valuedialog::caption("OK");
-    c.cancelText = valuedialog::caption("Abbrechen");
-    c.valueLabel = valuedialog::caption("AktWert");
-    c.infoLabel = valuedialog::caption("Information");
-    c.standardText = valuedialog::caption("Standard");
-    c.noValueText = valuedialog::caption("NOVAL");
-    if (standard == valuedialog::noValue && !settings_.noValueAllowed) {
-        c.standardEnabled = false;
-    }
-    c.noValueVisible = settings_.noValueAllowed;
     c.spinLow = truncateTo32(low);
     c.spinHigh = truncateTo32(high);
     c.spinPosition = static_cast<int16_t>(truncateTo32(value));
@@ -83,7 +73,6 @@ void ENumDlg::onInit() {
         c.unitInSymbolFont = true;
     }
     c.caption = title;
-    c.standardVisible = settings_.standardShown;
     if (value == valuedialog::noValue) {
         c.editText = numericText(standard == valuedialog::noValue ? 0.0 : standard);
         if (settings_.noValueAllowed) {

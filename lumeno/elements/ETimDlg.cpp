@@ -155,18 +155,7 @@ void CDateTimeCtrlMs::spin(int steps, PickerTime& time) {
 void ETimDlg::onInit() {
     const valuedialog::Settings settings = valuedialog::settings();
     Controls& c = controls;
-    c.okText = valuedialog::caption("OK");
-    c.cancelText = valuedialog::caption("Abbrechen");
-    c.valueLabel = valuedialog::caption("AktWert");
-    c.infoLabel = valuedialog::caption("Information");
-    c.standardText = valuedialog::caption("Standard");
-    c.noValueText = valuedialog::caption("NOVAL");
-    c.info = info;
-    if (!parseTimeOnly(standard) && !settings.noValueAllowed) {
-        c.standardEnabled = false;
-    }
-    c.noValueVisible = settings.noValueAllowed;
-    c.standardVisible = settings.standardShown;
+    valuedialog::fillCommonControls(c, settings, info, parseTimeOnly(standard).has_value());
     c.picker = pickerNow();
     int32_t year = 2000;
     std::string text = value;

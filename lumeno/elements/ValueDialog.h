@@ -29,6 +29,25 @@ Settings settings();
 // The dialog text of `key`; empty for a missing key, which still becomes the caption.
 std::u16string caption(std::string_view key);
 
+// Fills what every value dialog shows alike: the captions of its buttons and labels, the info
+// text, and the Standard button and NoValue box as the settings and the standard value allow (a
+// standard that is no value cannot be chosen where no value is not allowed).
+template <class Controls>
+void fillCommonControls(Controls& c, const Settings& s, const std::u16string& info, bool standardIsValue) {
+    c.okText = caption("OK");
+    c.cancelText = caption("Abbrechen");
+    c.valueLabel = caption("AktWert");
+    c.infoLabel = caption("Information");
+    c.standardText = caption("Standard");
+    c.noValueText = caption("NOVAL");
+    c.info = info;
+    if (!standardIsValue && !s.noValueAllowed) {
+        c.standardEnabled = false;
+    }
+    c.noValueVisible = s.noValueAllowed;
+    c.standardVisible = s.standardShown;
+}
+
 // Keeps the low byte of each character, as the dialogs narrow what the operator typed.
 std::string lowBytes(std::u16string_view text);
 std::u16string widen(std::string_view text);

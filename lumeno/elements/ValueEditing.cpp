@@ -22,6 +22,7 @@
 #include "platform/Numbers.h"
 #include "platform/Trim.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -204,36 +205,27 @@ void TimeDateElement::openValueEditor(int, int, int left, int top, int right, in
     }
     const std::string shown = platform::utf16ToWindows1252(getShownValueText(0));
     const std::string standard = platform::utf16ToWindows1252(getStdValueText());
-    std::string result;
-    if (isTime) {
-        std::unique_ptr<ETimDlg> dialog = lumenoHost().makeTimeDialog(static_cast<const ETim*>(this)->getTimeType());
+    // The picker's text when the operator confirmed it; none when no dialog could be shown or it
+    // was cancelled.
+    const auto run = [&](auto dialog) -> std::optional<std::string> {
         if (!dialog) {
-            return;
+            return std::nullopt;
         }
         dialog->title = getDesc();
         dialog->info = getInfo();
         dialog->value = shown;
         dialog->standard = standard;
         if (dialog->doModal() != valuedialog::idOk) {
-            return;
+            return std::nullopt;
         }
-        result = dialog->value;
-    } else {
-        std::unique_ptr<EDatDlg> dialog =
-            lumenoHost().makeDateDialog(static_cast<const EDat*>(this)->hasLongYear() ? 1 : 0);
-        if (!dialog) {
-            return;
-        }
-        dialog->title = getDesc();
-        dialog->info = getInfo();
-        dialog->value = shown;
-        dialog->standard = standard;
-        if (dialog->doModal() != valuedialog::idOk) {
-            return;
-        }
-        result = dialog->value;
+        return dialog->value;
+    };
+    const std::optional<std::string> result =
+        isTime ? run(lumenoHost().makeTimeDialog(static_cast<const ETim*>(this)->getTimeType()))
+               : run(lumenoHost().makeDateDialog(static_cast<const EDat*>(this)->hasLongYear() ? 1 : 0));
+    if (result) {
+        writeEditedText(*result);
     }
-    writeEditedText(result);
 }
 
 // --- EStr --------------------------------------------------------------------------------------
