@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -47,16 +48,20 @@ std::filesystem::path folderOf(const std::string& indexPath) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-std::filesystem::path temporaryParentFolder(const std::filesystem::path& given) {
+// Where the private folder of the temporary recording may be made, in the order tried: the given
+// folder, else $TMPDIR when it names a folder, then /tmp.
+std::vector<std::filesystem::path> temporaryParents(const std::filesystem::path& given) {
     if (!given.empty()) {
-        return given;
+        return {given};
     }
+    std::vector<std::filesystem::path> parents;
     const std::string fromEnvironment = platform::environmentVariable("TMPDIR").value_or("");
     std::error_code error;
     if (!fromEnvironment.empty() && std::filesystem::is_directory(fromEnvironment, error)) {
-        return fromEnvironment;
+        parents.emplace_back(fromEnvironment);
     }
-    return "/tmp";
+    parents.emplace_back("/tmp");
+    return parents;
 }
 
 } // namespace
@@ -118,12 +123,20 @@ SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, Syst
     }
 
     // 6. The engine over the temporary recording in a folder of the set-up's own.
-    const std::filesystem::path parent = temporaryParentFolder(options_.temporaryParent);
-    if (const std::optional<std::filesystem::path> folder = platform::makePrivateFolder(parent, "vorlane-")) {
-        tempFolder_ = *folder;
-    } else {
+    for (const std::filesystem::path& parent : temporaryParents(options_.temporaryParent)) {
+        if (const std::optional<std::filesystem::path> folder = platform::makePrivateFolder(parent, "vorlane-")) {
+            tempFolder_ = *folder;
+            ownsTempFolder_ = true;
+            break;
+        }
         FDaddToLogFile("No private folder for the temporary recording in \"" + parent.string() + "\"\r\n");
-        tempFolder_ = parent;
+    }
+    if (tempFolder_.empty()) {
+        // Nothing is recorded then: the engine's files cannot be made in a folder that is not there,
+        // and no shared folder is used in its place.
+        const std::filesystem::path parent = temporaryParents(options_.temporaryParent).back();
+        plugIn.runtimeMessage(messageFileNotWritten, parent.string());
+        tempFolder_ = parent / "vorlane-unavailable";
     }
     EngineEnvironment environment;
     const StructListMessageSink sink = options_.comm.sink;
@@ -261,7 +274,7 @@ void SystemSetup::removeTemporaryFiles() {
         platform::removeFileEvenIfReadOnly(tempFolder_ / (base + suffix));
     }
     // The private folder goes with everything left in it: the other base's files too.
-    if (tempFolder_ != temporaryParentFolder(options_.temporaryParent)) {
+    if (ownsTempFolder_) {
         std::error_code error;
         std::filesystem::remove_all(tempFolder_, error);
     }

@@ -18,7 +18,6 @@
 #include "platform/Thread.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -202,6 +201,8 @@ private:
     std::function<uint8_t()> panelModeSource_;
 
     std::filesystem::path tempFolder_;
+    // False only when no private folder could be made.
+    bool ownsTempFolder_ = false;
     std::string ownTemporaryBase_ = "temporary";
     int32_t ownOpenResult_ = 0;
     int32_t ownStartupStage_ = 0;
