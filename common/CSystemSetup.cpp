@@ -66,16 +66,6 @@ std::vector<std::filesystem::path> temporaryParents(const std::filesystem::path&
 
 } // namespace
 
-// The numbered run-time messages of the connection, raised through the plug-in.
-class SystemSetup::Messages : public RuntimeMessageSink {
-public:
-    explicit Messages(SetupPlugIn& plugIn) : plugIn_(plugIn) {}
-    void raiseMessage(int32_t number) override { plugIn_.runtimeMessage(number, {}); }
-
-private:
-    SetupPlugIn& plugIn_;
-};
-
 struct SystemSetup::SimEntries {
     SimSetBufFn setParamBuf = nullptr;
     SimSetBufFn setSystemBuf = nullptr;
@@ -86,7 +76,7 @@ struct SystemSetup::SimEntries {
 
 SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, SystemSetupOptions options)
     : simulated_(simulated), libraryName_(std::move(connectionLibraryName)), options_(std::move(options)),
-      messages_(std::make_unique<Messages>(*options_.plugIn)),
+      messages_(*options_.comm.application),
       table_(struct_tables::exists() ? struct_tables::current().table() : nullptr),
       tables_(table_ ? nullptr : std::make_unique<struct_tables>(options_.comm.sink)),
       // 1. The list of every element.
@@ -205,7 +195,7 @@ void SystemSetup::chooseConnection() {
     }
     if (plugIn.isCommunikationsDllUsed() != 0) {
         if (options_.libraryConnection) {
-            connection_ = options_.libraryConnection(libraryName_, plugIn, *messages_);
+            connection_ = options_.libraryConnection(libraryName_, plugIn, messages_);
         }
         if (!connection_) {
             plugIn.runtimeMessage(messageLibraryMissing, libraryName_);
@@ -216,8 +206,8 @@ void SystemSetup::chooseConnection() {
         kind_ = ConnectionKind::Library;
     } else {
         const int comPort = port_ + 1;
-        connection_ = options_.serialConnection ? options_.serialConnection(comPort, header_, *messages_)
-                                                : makeSerialConnection(comPort, header_, *messages_);
+        connection_ = options_.serialConnection ? options_.serialConnection(comPort, header_, messages_)
+                                                : makeSerialConnection(comPort, header_, messages_);
         kind_ = ConnectionKind::Serial;
     }
     connection_->memoryFormat = plugIn.getMemoryFormat();
@@ -225,29 +215,25 @@ void SystemSetup::chooseConnection() {
 
 void SystemSetup::bindSimulation() {
     SetupPlugIn& plugIn = *options_.plugIn;
-    auto simulation = std::make_unique<CSimConnection>(plugIn, *messages_);
+    auto simulation = std::make_unique<CSimConnection>(plugIn, messages_);
     kind_ = ConnectionKind::Simulation;
     // Without a library, or without one of the entry points, that step is left out: the images
     // still keep the values written.
     if (sim_->setSimSema) {
         sim_->setSimSema(simulation->getCriticalSection());
     }
-    struct Buffer {
-        SimSetBufFn set;
-        int area;
-        int32_t refused;
+    // False when the library refuses the image.
+    auto offer = [&simulation](SimSetBufFn set, int area) {
+        return !set || set(reinterpret_cast<char*>(simulation->memoryImage(area)), static_cast<int32_t>(simImageSize)) != 0;
     };
-    const Buffer buffers[] = {
-        {sim_->setStatusBuf, CConnection::statusArea, messageSimStatusRefused},
-        {sim_->setParamBuf, CConnection::parameterArea, messageSimParamRefused},
-        {sim_->setSystemBuf, CConnection::systemArea, messageSimSystemRefused},
-    };
-    for (const Buffer& buffer : buffers) {
-        if (buffer.set &&
-            buffer.set(reinterpret_cast<char*>(simulation->memoryImage(buffer.area)),
-                       static_cast<int32_t>(simImageSize)) == 0) {
-            plugIn.runtimeMessage(buffer.refused, {});
-        }
+    if (!offer(sim_->setStatusBuf, CConnection::statusArea)) {
+        plugIn.runtimeMessage(messageSimStatusRefused, {});
+    }
+    if (!offer(sim_->setParamBuf, CConnection::parameterArea)) {
+        plugIn.runtimeMessage(messageSimParamRefused, {});
+    }
+    if (!offer(sim_->setSystemBuf, CConnection::systemArea)) {
+        plugIn.runtimeMessage(messageSimSystemRefused, {});
     }
     simulation->setChangeSignal(sim_->changeSignal);
     connection_ = std::move(simulation);
