@@ -54,6 +54,24 @@ std::optional<std::u16string> shownBy(LanguageTexts& texts, const std::u16string
     return shown;
 }
 
+// `read` as shown now: translated anew by the store, if there is one, into its selected language.
+// The holder's `copies` keep in `shown` a translation that differs from the text as read; they are
+// made for it.
+template <typename Copies>
+const std::u16string& shownAnew(const std::u16string& read, std::unique_ptr<Copies>& copies,
+                                std::optional<std::u16string> Copies::*shown) {
+    if (LanguageTexts* texts = languageTexts()) {
+        std::optional<std::u16string> translated = shownBy(*texts, read);
+        if (translated && !copies) {
+            copies = std::make_unique<Copies>();
+        }
+        if (copies) {
+            (*copies).*shown = std::move(translated);
+        }
+    }
+    return copies && (*copies).*shown ? *((*copies).*shown) : read;
+}
+
 } // namespace
 
 Head::Head(std::string_view name, std::u16string_view desc, std::u16string_view info)
@@ -131,15 +149,7 @@ void Head::setInfo(std::u16string_view info) {
 }
 
 const std::u16string& Head::getDesc() {
-    if (LanguageTexts* texts = languageTexts()) {
-        std::optional<std::u16string> shown = shownBy(*texts, *desc_);
-        if (shown) {
-            copies().descShown = std::move(shown);
-        } else if (copies_) {
-            copies_->descShown.reset();
-        }
-    }
-    return copies_ && copies_->descShown ? *copies_->descShown : *desc_;
+    return shownAnew(*desc_, copies_, &Copies::descShown);
 }
 
 const std::u16string& Head::getDescLang(int16_t language) {
@@ -150,15 +160,7 @@ const std::u16string& Head::getDescLang(int16_t language) {
 }
 
 const std::u16string& Head::getInfo() {
-    if (LanguageTexts* texts = languageTexts()) {
-        std::optional<std::u16string> shown = shownBy(*texts, *info_);
-        if (shown) {
-            copies().infoShown = std::move(shown);
-        } else if (copies_) {
-            copies_->infoShown.reset();
-        }
-    }
-    return copies_ && copies_->infoShown ? *copies_->infoShown : *info_;
+    return shownAnew(*info_, copies_, &Copies::infoShown);
 }
 
 void Head::getInfoLang(std::u16string& out, int16_t language) {
