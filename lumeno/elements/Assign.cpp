@@ -69,13 +69,14 @@ void Assign::setSimEquation(const std::string& simText, Modul* modul) {
         // Views may still hold the old equation's results; it goes with the run.
         state.retiredEquations.push_back(std::move(*inputEquation_));
     }
-    inputEquation_ =
-        AssignEquation{simText, modul, contextPath_, std::make_shared<Formula>(simText, modul, contextPath_)};
+    inputEquation_ = std::make_unique<AssignEquation>(
+        AssignEquation{simText, modul, contextPath_, std::make_shared<Formula>(simText, modul, contextPath_)});
     simText_ = simText;
 }
 
 void Assign::setOutputEquation(const std::string& text, Modul* modul) {
-    outputEquation_ = AssignEquation{text, modul, contextPath_, std::make_shared<Formula>(text, modul, contextPath_)};
+    outputEquation_ = std::make_unique<AssignEquation>(
+        AssignEquation{text, modul, contextPath_, std::make_shared<Formula>(text, modul, contextPath_)});
 }
 
 int16_t Assign::getEquationKind() const {
@@ -91,7 +92,7 @@ int Assign::evalInputEquation(double* /*value*/) const {
     return 0;
 }
 
-int Assign::evaluate(const std::optional<AssignEquation>& equation, double* value) {
+int Assign::evaluate(const AssignEquation* equation, double* value) {
     if (!equation) {
         return 0;
     }

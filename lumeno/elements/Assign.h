@@ -51,7 +51,7 @@ public:
     // --- Answers of the kinds -------------------------------------------------------------------
 
     virtual bool isWritable() const { return false; }
-    bool hasInputEquation() const { return inputEquation_.has_value(); }
+    bool hasInputEquation() const { return inputEquation_ != nullptr; }
     virtual std::string getAssignString() const { return assignString_; }
     virtual std::string getSimText() const { return simText_; }
     // Leaves `value` as it is unless the kind evaluates an output equation.
@@ -94,8 +94,9 @@ public:
     void setContextPath(std::string context) { contextPath_ = std::move(context); }
     bool isOnController() const { return onController_ != 0; }
     bool isInGamma() const { return inGamma_ != 0; }
-    const std::optional<AssignEquation>& getInputEquation() const { return inputEquation_; }
-    const std::optional<AssignEquation>& getOutputEquation() const { return outputEquation_; }
+    // Null without one.
+    const AssignEquation* getInputEquation() const { return inputEquation_.get(); }
+    const AssignEquation* getOutputEquation() const { return outputEquation_.get(); }
 
     // Whether the value belongs to the image exchanged with the controller: every kind is, except
     // flags whose assign string does not say 1.
@@ -118,7 +119,7 @@ public:
 protected:
     void setOutputEquation(const std::string& text, Modul* modul);
     // Evaluates `equation` into `value`; 1 when it was evaluated, 0 when nobody evaluates.
-    static int evaluate(const std::optional<AssignEquation>& equation, double* value);
+    static int evaluate(const AssignEquation* equation, double* value);
     void replaceAssignString(std::string text) { assignString_ = std::move(text); }
 
 private:
@@ -127,8 +128,9 @@ private:
     int16_t type_ = 0;
     std::string assignString_;
     std::string simText_ = "---";
-    std::optional<AssignEquation> inputEquation_;
-    std::optional<AssignEquation> outputEquation_;
+    // Few assigns have an equation: made when one is set, so that the others do not carry its room.
+    std::unique_ptr<AssignEquation> inputEquation_;
+    std::unique_ptr<AssignEquation> outputEquation_;
     int32_t binDataIndex_ = 0;
     uint8_t inGamma_ = 0;
     std::string contextPath_;

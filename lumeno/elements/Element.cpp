@@ -134,8 +134,7 @@ void setAccessLevel(int16_t level) {
 
 Element::Element(ElementDef* definition, std::unique_ptr<Assign> assign)
     : Head(definition ? std::string_view(definition->name) : std::string_view(),
-           definition ? std::u16string_view(definition->desc) : std::u16string_view(),
-           definition ? std::u16string_view(definition->info) : std::u16string_view()),
+           definition ? &definition->desc : nullptr, definition ? &definition->info : nullptr),
       assign_(std::move(assign)), definition_(definition) {
     if (definition) {
         parseFormatString(definition->formatString, definition->contextPath);

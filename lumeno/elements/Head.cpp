@@ -41,10 +41,85 @@ std::u16string copyVariant(const std::u16string& text, int16_t language, int16_t
     return out;
 }
 
+// The text as the store shows it; none when it shows as read.
+std::optional<std::u16string> shownBy(LanguageTexts& texts, const std::u16string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    std::u16string shown = text;
+    texts.translate(shown);
+    if (shown == text) {
+        return std::nullopt;
+    }
+    return shown;
+}
+
+// `read` as shown now: translated anew by the store, if there is one, into its selected language.
+// The holder's `copies` keep in `shown` a translation that differs from the text as read; they are
+// made for it.
+template <typename Copies>
+const std::u16string& shownAnew(const std::u16string& read, std::unique_ptr<Copies>& copies,
+                                std::optional<std::u16string> Copies::*shown) {
+    if (LanguageTexts* texts = languageTexts()) {
+        std::optional<std::u16string> translated = shownBy(*texts, read);
+        if (translated && !copies) {
+            copies = std::make_unique<Copies>();
+        }
+        if (copies) {
+            (*copies).*shown = std::move(translated);
+        }
+    }
+    return copies && (*copies).*shown ? *((*copies).*shown) : read;
+}
+
 } // namespace
 
 Head::Head(std::string_view name, std::u16string_view desc, std::u16string_view info)
-    : name_(name), desc_(desc), info_(info), displayName_(name), descLang_(desc), infoLang_(info) {
+    : name_(name), displayName_(name), copies_(std::make_unique<Copies>()) {
+    copies_->desc = desc;
+    copies_->info = info;
+    desc_ = &copies_->desc;
+    info_ = &copies_->info;
+    translateShown();
+}
+
+Head::Head(std::string_view name, const std::u16string* desc, const std::u16string* info)
+    : name_(name), displayName_(name), desc_(desc), info_(info) {
+    if (!desc_ || !info_) {
+        copies();
+        desc_ = desc_ ? desc_ : &copies_->desc;
+        info_ = info_ ? info_ : &copies_->info;
+    }
+    translateShown();
+}
+
+Head::Head(std::string_view name) : name_(name), displayName_(name), copies_(std::make_unique<Copies>()) {
+    desc_ = &copies_->desc;
+    info_ = &copies_->info;
+}
+
+Head::~Head() = default;
+
+Head::Copies& Head::copies() {
+    if (!copies_) {
+        copies_ = std::make_unique<Copies>();
+    }
+    return *copies_;
+}
+
+void Head::copyTexts() {
+    Copies& own = copies();
+    if (desc_ != &own.desc) {
+        own.desc = *desc_;
+        desc_ = &own.desc;
+    }
+    if (info_ != &own.info) {
+        own.info = *info_;
+        info_ = &own.info;
+    }
+}
+
+void Head::translateShown() {
     LanguageTexts* texts = languageTexts();
     if (!texts) {
         return;
@@ -53,16 +128,28 @@ Head::Head(std::string_view name, std::u16string_view desc, std::u16string_view 
         texts->setLanguage(settings->getVisLanguage());
     }
     texts->translate(displayName_);
-    texts->translate(descLang_);
-    texts->translate(infoLang_);
+    std::optional<std::u16string> desc = shownBy(*texts, *desc_);
+    std::optional<std::u16string> info = shownBy(*texts, *info_);
+    if (desc || info) {
+        copies().descShown = std::move(desc);
+        copies_->infoShown = std::move(info);
+    }
+}
+
+void Head::setDesc(std::u16string_view desc) {
+    copyTexts();
+    copies_->desc = desc;
+    copies_->descShown.reset();
+}
+
+void Head::setInfo(std::u16string_view info) {
+    copyTexts();
+    copies_->info = info;
+    copies_->infoShown.reset();
 }
 
 const std::u16string& Head::getDesc() {
-    if (LanguageTexts* texts = languageTexts()) {
-        descLang_ = desc_;
-        texts->translate(descLang_);
-    }
-    return descLang_;
+    return shownAnew(*desc_, copies_, &Copies::descShown);
 }
 
 const std::u16string& Head::getDescLang(int16_t language) {
@@ -73,11 +160,7 @@ const std::u16string& Head::getDescLang(int16_t language) {
 }
 
 const std::u16string& Head::getInfo() {
-    if (LanguageTexts* texts = languageTexts()) {
-        infoLang_ = info_;
-        texts->translate(infoLang_);
-    }
-    return infoLang_;
+    return shownAnew(*info_, copies_, &Copies::infoShown);
 }
 
 void Head::getInfoLang(std::u16string& out, int16_t language) {
@@ -88,17 +171,17 @@ void Head::getInfoLang(std::u16string& out, int16_t language) {
 }
 
 std::u16string Head::copyDesc(int16_t language) const {
-    return copyTranslated(desc_, language);
+    return copyTranslated(*desc_, language);
 }
 
 std::u16string Head::copyInfo(int16_t language) const {
-    return copyTranslated(info_, language);
+    return copyTranslated(*info_, language);
 }
 
 std::u16string Head::copyDescVariant(int16_t language, int16_t n) const {
-    return copyVariant(desc_, language, n);
+    return copyVariant(*desc_, language, n);
 }
 
 std::u16string Head::copyInfoVariant(int16_t language, int16_t n) const {
-    return copyVariant(info_, language, n);
+    return copyVariant(*info_, language, n);
 }

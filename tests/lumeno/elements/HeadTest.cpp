@@ -113,4 +113,49 @@ TEST_F(HeadTest, WithoutAStoreTheTextsStayAsGiven) {
     EXPECT_EQ(head.copyInfoVariant(english, 3), u"");
 }
 
+// An element reads the texts of its definition where the definition keeps them; a change of its
+// own leaves the definition's texts alone.
+TEST_F(HeadTest, TextsOfADefinitionAreReadWhereTheyStand) {
+    languageSettings()->setVisLanguage(german);
+    const std::u16string desc = u"RTXT_D";
+    const std::u16string info = u"Plain";
+    Head head("Pumpe", &desc, &info);
+    EXPECT_EQ(&head.getRawDesc(), &desc);
+    EXPECT_EQ(&head.getRawInfo(), &info);
+    EXPECT_EQ(head.getDisplayName(), "Pumpe");
+    texts().setLanguage(english);
+    EXPECT_EQ(head.getDesc(), u"Description");
+    EXPECT_EQ(head.getInfo(), u"Plain");
+
+    head.setDesc(u"Own");
+    EXPECT_EQ(head.getRawDesc(), u"Own");
+    EXPECT_EQ(head.getDesc(), u"Own");
+    EXPECT_EQ(head.getRawInfo(), u"Plain");
+    EXPECT_NE(&head.getRawInfo(), &info);
+    EXPECT_EQ(desc, u"RTXT_D");
+    head.setInfo(u"RTXT_I");
+    EXPECT_EQ(head.getInfo(), u"Hint");
+    EXPECT_EQ(info, u"Plain");
+
+    const Head without("Motor", nullptr, nullptr);
+    EXPECT_EQ(without.getRawDesc(), u"");
+    EXPECT_EQ(without.getRawInfo(), u"");
+}
+
+// Without a store later on, the texts show as translated when the holder was made.
+TEST_F(HeadTest, TheConstructionsTranslationOutlivesTheStore) {
+    languageSettings()->setVisLanguage(english);
+    const std::u16string desc = u"RTXT_D";
+    const std::u16string info = u"RTXT_I";
+    Head shared("Pumpe", &desc, &info);
+    Head own("Pumpe", u"RTXT_D", u"Plain");
+    destroyLanguageObjects();
+    EXPECT_EQ(shared.getDesc(), u"Description");
+    EXPECT_EQ(shared.getInfo(), u"Hint");
+    EXPECT_EQ(own.getDesc(), u"Description");
+    EXPECT_EQ(own.getInfo(), u"Plain");
+    own.setDesc(u"Changed");
+    EXPECT_EQ(own.getDesc(), u"Changed");
+}
+
 } // namespace
