@@ -76,8 +76,9 @@ public:
     virtual void postMainWindowMessage(int32_t message) = 0;
     // The value interface's key lock.
     virtual bool keyLocked() = 0;
-    // The project's parameter version and device id, which a parameter image's head must carry.
-    virtual void getParamCheck(int32_t& version, int32_t& deviceId) = 0;
+    // The project's parameter version and device id, which a parameter image's head must carry;
+    // false when the project gives none (then only the length is checked).
+    virtual bool getParamCheck(int32_t& version, int32_t& deviceId) = 0;
     // A text of the menu text table ("Playback", "Protokoll").
     virtual std::u16string menuText(std::string_view key) = 0;
     // 0: graphic bytes hold 8 pixels of a column; otherwise 8 pixels of a row.
@@ -232,6 +233,7 @@ private:
     int writeOwnImage(const comm_element& element, int32_t offset, double value);
 
     void showCentred(const std::string& text, int width);
+    int16_t swapIfReversed(int16_t value) const;
 
     DllConnectionOptions options_;
     BusLayout bus_;

@@ -30,9 +30,10 @@ public:
         posted.push_back(message);
     }
     bool keyLocked() override { return keysLocked; }
-    void getParamCheck(int32_t& version, int32_t& deviceId) override {
+    bool getParamCheck(int32_t& version, int32_t& deviceId) override {
         version = paramVersion;
         deviceId = paramDevice;
+        return true;
     }
     std::u16string menuText(std::string_view key) override { return std::u16string(key.begin(), key.end()); }
     int displayOrientation() override { return orientation; }
