@@ -196,7 +196,7 @@ bool CDllConnection::pause(int ms) {
     if (stopping()) {
         return false;
     }
-    if (ms <= 0) {
+    if (ms <= 0 || !options_.pauses) {
         return true;
     }
     return !stopEvent_.wait(static_cast<uint32_t>(ms));

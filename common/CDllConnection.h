@@ -101,6 +101,8 @@ struct DllConnectionOptions {
     int acquisitionRateMs = 1000;
     // False: no receive thread; the owner drives the cycles with runCycle (tests, fuzz targets).
     bool receiveThread = true;
+    // False: the pauses between requests are not waited (fuzz targets, where no line needs them).
+    bool pauses = true;
 };
 
 class CDllConnection : public CConnection {
