@@ -4,6 +4,7 @@
 #include "platform/ByteOrder.h"
 
 #include <chrono>
+#include <optional>
 #include <cstring>
 #include <thread>
 
@@ -526,4 +527,28 @@ TEST(LibraryConnection, KeysCFunctionsConfigureAndClosing) {
     EXPECT_FALSE(rig.connection->canClose(reason));
     EXPECT_EQ(reason, u"text 30060");
     EXPECT_EQ(rig.connection->getComHandle(), 5);
+}
+
+TEST(LibraryConnection, RunLengthDataDecodeWithinTheBufferOnly) {
+    struct Case {
+        Bytes in;
+        std::size_t room;
+        std::optional<Bytes> out;
+    };
+    const Case cases[] = {
+        {{0xC3, 0x41, 0x42}, 8, Bytes{0x41, 0x41, 0x41, 0x42}},
+        {{0xC0, 0x41, 0xC1, 0xC5}, 8, Bytes{0xC5}},
+        {{0xC3, 0x41, 0x42}, 3, std::nullopt},
+        // A count without the byte to repeat.
+        {{0x41, 0xC3}, 8, std::nullopt},
+        {{0xFF, 0x00, 0xFF, 0x00}, 126, Bytes(126, 0)},
+    };
+    for (const Case& c : cases) {
+        Bytes buffer(c.room, 0xEE);
+        const std::optional<std::size_t> written = decodeRunLength(c.in, buffer);
+        ASSERT_EQ(written.has_value(), c.out.has_value());
+        if (written) {
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*written)), *c.out);
+        }
+    }
 }
