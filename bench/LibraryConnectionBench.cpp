@@ -10,6 +10,7 @@
 // 115,200 baud, so the fixed pauses between them are left aside; the frames allow 0.949.
 
 #include "common/CDllConnection.h"
+#include "support/SilentDllHost.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/LibraryBus.h"
 
@@ -26,20 +27,6 @@ namespace {
 
 constexpr int flagShare = 1000;
 constexpr int processShare = 1016;
-
-class SilentHost : public DllConnectionHost {
-public:
-    void raiseMessage(int32_t, const std::string&) override {}
-    std::u16string messageText(int32_t) override { return {}; }
-    void postMainWindowMessage(int32_t) override {}
-    bool keyLocked() override { return false; }
-    bool getParamCheck(int32_t&, int32_t&) override { return false; }
-    std::u16string menuText(std::string_view) override { return {}; }
-    int displayOrientation() override { return 0; }
-    void clearDisplay() override {}
-    void setDisplayText(int, int, const std::string&, int, int) override {}
-    void setDisplayPixel(int, int) override {}
-};
 
 // The library's settings, naming the simulator's device as COM1, in a folder of their own.
 std::filesystem::path writeLibrarySettings(const std::string& device) {
@@ -78,7 +65,7 @@ void Polling(benchmark::State& state) {
         return static_cast<int>((request.frame.size() + 1 + 246) * 10 * 1000 / 115200);
     });
     const std::filesystem::path settings = writeLibrarySettings(controller.devicePath());
-    SilentHost host;
+    SilentDllHost host;
     DllConnectionOptions options;
     options.host = &host;
     options.controllers = head;

@@ -139,12 +139,7 @@ TEST(LibraryConnection, TheParameterImageGoesToEachControllerFromItsOwnOffset) {
 }
 
 TEST(LibraryConnection, ImageSendingCutsPiecesOf240Bytes) {
-    struct_header head;
-    for (auto [list, value] : {std::pair{struct_header::List::ParamLen, 500}, {struct_header::List::CtrID, 1},
-                               {struct_header::List::IOLen, 32}, {struct_header::List::FlagLen, 16},
-                               {struct_header::List::ProcLen, 16}}) {
-        head.append(list, value);
-    }
+    const struct_header head = oneControllerHead(500, 32, 16, 16);
     LibraryRig rig(ctrsim::demoBusState(), head);
     rig.connection->runCycle();
     std::vector<int16_t> block = numberedBlock(500, 500);
@@ -355,13 +350,7 @@ TEST(LibraryConnection, SharesBeyondTheHeadOrAnImageDropTheAnswer) {
 }
 
 TEST(LibraryConnection, LongSharesComeInContinuationsNumberedFromOne) {
-    struct_header head = busHead();
-    head = struct_header();
-    for (auto [list, value] : {std::pair{struct_header::List::ParamLen, 100}, {struct_header::List::CtrID, 1},
-                               {struct_header::List::IOLen, 32}, {struct_header::List::FlagLen, 1000},
-                               {struct_header::List::ProcLen, 1100}}) {
-        head.append(list, value);
-    }
+    const struct_header head = oneControllerHead(100, 32, 1000, 1100);
     ctrsim::LibraryBusState state = ctrsim::demoBusState();
     state.controllers.resize(1);
     state.controllers[0].flags = Bytes(1000);
@@ -383,12 +372,7 @@ TEST(LibraryConnection, LongSharesComeInContinuationsNumberedFromOne) {
 }
 
 TEST(LibraryConnection, AFailedContinuationRepeatsThePollFiveTimesThenTheLinkFails) {
-    struct_header head;
-    for (auto [list, value] : {std::pair{struct_header::List::ParamLen, 100}, {struct_header::List::CtrID, 1},
-                               {struct_header::List::IOLen, 300}, {struct_header::List::FlagLen, 16},
-                               {struct_header::List::ProcLen, 16}}) {
-        head.append(list, value);
-    }
+    const struct_header head = oneControllerHead(100, 300, 16, 16);
     ctrsim::LibraryBusState state = ctrsim::demoBusState();
     state.controllers.resize(1);
     state.controllers[0].status = Bytes(300, 1);

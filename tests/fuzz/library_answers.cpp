@@ -6,21 +6,16 @@
 
 #include "FuzzTarget.h"
 #include "support/FakeCclLibrary.h"
+#include "support/SilentDllHost.h"
 
 #include <cmath>
 
 namespace {
 
-class QuietHost : public DllConnectionHost {
+// Pixels must land on the display the descriptor describes.
+class QuietHost : public SilentDllHost {
 public:
-    void raiseMessage(int32_t, const std::string&) override {}
-    std::u16string messageText(int32_t) override { return {}; }
-    void postMainWindowMessage(int32_t) override {}
-    bool keyLocked() override { return false; }
-    bool getParamCheck(int32_t&, int32_t&) override { return false; }
-    std::u16string menuText(std::string_view) override { return {}; }
     int displayOrientation() override { return orientation; }
-    void clearDisplay() override {}
     void setDisplayText(int, int, const std::string& text, int, int) override { fuzz::keep(text.size()); }
     void setDisplayPixel(int x, int y) override {
         fuzz::check(x >= 0 && y >= 0 && x < 4096 && y < 4096, "a pixel off the display");
