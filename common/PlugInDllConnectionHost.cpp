@@ -5,14 +5,14 @@
 #include "interfaces/PlugInServices.h"
 #include "platform/Codec.h"
 
-PlugInDllConnectionHost::PlugInDllConnectionHost(RuntimeMessageSink* messages, std::function<void(int32_t)> post,
+PlugInDllConnectionHost::PlugInDllConnectionHost(MessageSink messages, std::function<void(int32_t)> post,
                                                  std::function<bool()> keyLocked,
                                                  std::function<std::u16string(std::string_view)> menuText)
-    : messages_(messages), post_(std::move(post)), keyLocked_(std::move(keyLocked)), menuText_(std::move(menuText)) {}
+    : messages_(std::move(messages)), post_(std::move(post)), keyLocked_(std::move(keyLocked)), menuText_(std::move(menuText)) {}
 
 void PlugInDllConnectionHost::raiseMessage(int32_t number, const std::string& text) {
     if (messages_) {
-        messages_->raiseMessage(number);
+        messages_(number, text);
     } else if (text.empty()) {
         piRuntimeMessage(number);
     } else {
@@ -66,9 +66,8 @@ void PlugInDllConnectionHost::setDisplayPixel(int x, int y) {
     piSetDisplayPixel(static_cast<short>(x), static_cast<short>(y));
 }
 
-DllConnectionOptions libraryConnectionOptions(const struct_header& head, DllConnectionHost& host) {
+DllConnectionOptions plugInLibraryOptions(const struct_header& head) {
     DllConnectionOptions options;
-    options.host = &host;
     options.controllers = head;
     options.memoryFormat = piGetMemoryFormat();
     options.language = piGetLanguage();
@@ -76,7 +75,31 @@ DllConnectionOptions libraryConnectionOptions(const struct_header& head, DllConn
     return options;
 }
 
-std::unique_ptr<CDllConnection> makeLibraryConnection(const std::string& libraryName, const struct_header& head,
-                                                      DllConnectionHost& host) {
-    return std::make_unique<CDllConnection>(libraryName, libraryConnectionOptions(head, host));
+namespace {
+
+// The host first, so that it outlives the connection that asks it.
+struct OwnHost {
+    explicit OwnHost(PlugInDllConnectionHost::MessageSink messages) : host(std::move(messages)) {}
+    PlugInDllConnectionHost host;
+};
+
+class PlugInLibraryConnection : private OwnHost, public CDllConnection {
+public:
+    PlugInLibraryConnection(const std::string& libraryName, DllConnectionOptions options,
+                            PlugInDllConnectionHost::MessageSink messages)
+        : OwnHost(std::move(messages)), CDllConnection(libraryName, withHost(std::move(options), host)) {}
+
+private:
+    static DllConnectionOptions withHost(DllConnectionOptions options, DllConnectionHost& host) {
+        options.host = &host;
+        return options;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<CDllConnection> makePlugInLibraryConnection(const std::string& libraryName,
+                                                            DllConnectionOptions options,
+                                                            PlugInDllConnectionHost::MessageSink messages) {
+    return std::make_unique<PlugInLibraryConnection>(libraryName, std::move(options), std::move(messages));
 }

@@ -13,11 +13,14 @@
 
 class PlugInDllConnectionHost : public DllConnectionHost {
 public:
+    // A numbered run-time message with its added text.
+    using MessageSink = std::function<void(int32_t number, const std::string& text)>;
+
     // `messages` takes the numbered messages in place of the plug-in when given; `post` queues a
     // message to the main window (nothing without it); `keyLocked` tells the value interface's key
     // lock (never locked without it); `menuText` looks a key up in the menu text table (the key
     // itself without it).
-    PlugInDllConnectionHost(RuntimeMessageSink* messages = nullptr, std::function<void(int32_t)> post = {},
+    PlugInDllConnectionHost(MessageSink messages = {}, std::function<void(int32_t)> post = {},
                             std::function<bool()> keyLocked = {},
                             std::function<std::u16string(std::string_view)> menuText = {});
 
@@ -33,16 +36,18 @@ public:
     void setDisplayPixel(int x, int y) override;
 
 private:
-    RuntimeMessageSink* messages_;
+    MessageSink messages_;
     std::function<void(int32_t)> post_;
     std::function<bool()> keyLocked_;
     std::function<std::u16string(std::string_view)> menuText_;
 };
 
-// The options of a library connection for the controllers of `head`, taken from the plug-in on the
-// caller's thread: its language, acquisition rate and memory format.
-DllConnectionOptions libraryConnectionOptions(const struct_header& head, DllConnectionHost& host);
+// The options of a library connection for the controllers of `head` from the plug-in's exports,
+// taken on the caller's thread: its language, acquisition rate and memory format.
+DllConnectionOptions plugInLibraryOptions(const struct_header& head);
 
-// The library connection over `libraryName` with those options. `host` must outlive it.
-std::unique_ptr<CDllConnection> makeLibraryConnection(const std::string& libraryName, const struct_header& head,
-                                                      DllConnectionHost& host);
+// The library connection over `libraryName` with `options`, asking a PlugInDllConnectionHost of its
+// own that hands its messages to `messages`.
+std::unique_ptr<CDllConnection> makePlugInLibraryConnection(const std::string& libraryName,
+                                                            DllConnectionOptions options,
+                                                            PlugInDllConnectionHost::MessageSink messages);

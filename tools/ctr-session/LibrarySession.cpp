@@ -7,22 +7,6 @@
 
 #include <string_view>
 
-namespace {
-
-// The host first, so that it outlives the connection that asks it.
-struct SessionHostHolder {
-    explicit SessionHostHolder(RuntimeMessageSink& messages) : host(&messages) {}
-    PlugInDllConnectionHost host;
-};
-
-class SessionLibraryConnection : private SessionHostHolder, public CDllConnection {
-public:
-    SessionLibraryConnection(RuntimeMessageSink& messages, const struct_header& head)
-        : SessionHostHolder(messages), CDllConnection(piGetComDllName(), libraryConnectionOptions(head, host)) {}
-};
-
-} // namespace
-
 SwitchResult parseLibrarySwitch(int /*argc*/, char** argv, int& index, SessionOptions& options) {
     if (std::string_view(argv[index]) != "--library") {
         return SwitchResult::NotMine;
@@ -41,5 +25,6 @@ const char* libraryUsage() {
 std::unique_ptr<CConnection> makeLibrarySessionConnection(RuntimeMessageSink& messages) {
     struct_header head;
     const struct_list list("struct.lst", &head);
-    return std::make_unique<SessionLibraryConnection>(messages, head);
+    return makePlugInLibraryConnection(piGetComDllName(), plugInLibraryOptions(head),
+                                       [&messages](int32_t number, const std::string&) { messages.raiseMessage(number); });
 }
