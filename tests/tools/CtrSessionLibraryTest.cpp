@@ -59,6 +59,26 @@ TEST(CtrSessionLibrary, ReadsBothControllersValuesAndTheirParameters) {
     EXPECT_EQ(outcome.err.find("message"), std::string::npos) << outcome.err;
 }
 
+TEST(CtrSessionLibrary, RecordsBothControllersThroughTheSetUpAndSavesWhatNcdumpReads) {
+    ctrsim::LibraryBus bus(ctrsim::demoBusState());
+    ctrsim::Controller controller(bus.handler());
+    const BusSession session(controller);
+    const TempFolder saved;
+    const std::filesystem::path target = saved / "S" / "run.qlf";
+    std::filesystem::create_directories(target.parent_path());
+    const Outcome outcome =
+        runTool(sessionProgram, {"--project", session.project.path().string(), "--library", "--fetch-params",
+                                 "--read", "--record", "--seconds", "3", "--save", target.string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out.substr(0, busValues.size()), busValues);
+    EXPECT_NE(outcome.out.find("online 1\nrecording run.qlf "), std::string::npos) << outcome.out;
+    const Outcome dump = runTool("/usr/bin/ncdump", {(saved / "S" / "run_m.nc").string()});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    // Both controllers' counters reached the recording.
+    EXPECT_NE(dump.out.find("4711"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("815"), std::string::npos) << dump.out;
+}
+
 TEST(CtrSessionLibrary, WritesReachTheControllerWhoseShareHoldsThem) {
     ctrsim::LibraryBus bus(ctrsim::demoBusState());
     ctrsim::Controller controller(bus.handler());
