@@ -17,9 +17,10 @@ SwitchResult parseLibrarySwitch(int /*argc*/, char** argv, int& index, SessionOp
 
 const char* libraryUsage() {
     return "  --library         talk to the controllers of struct.lst's head through the connection library the\n"
-           "                    project names (its port from the library's settings), as a receiving record\n"
-           "                    panel; --seconds, --fetch-params, --write, --key, --cfunc, --send-params and\n"
-           "                    --read work as with --device\n";
+           "                    project names (its port from the library's own settings), as a receiving\n"
+           "                    record panel; --seconds, --fetch-params, --write, --key, --cfunc, --send-params\n"
+           "                    and --read work as with --device. With --record, --save or --open the set-up\n"
+           "                    chooses the connection as the program does (the project's Desk setting CD)\n";
 }
 
 std::unique_ptr<CConnection> makeLibrarySessionConnection(RuntimeMessageSink& messages) {
