@@ -8,6 +8,7 @@
 // only call made beside another is cclCloseConnection, whose purpose is to end a read that waits.
 
 #include "common/BusLayout.h"
+#include "common/ElementAddress.h"
 #include "interfaces/PlugInHost.h"
 #include "interfaces/struct_list.h"
 #include "platform/DynamicLibrary.h"
@@ -197,12 +198,6 @@ private:
         std::array<uint8_t, 8> bytes{};
         bool refetch = true;
     };
-    struct Address {
-        int32_t offset = -1;
-        int bit = -1;
-        double scale = 1.0;
-    };
-    static Address parseAddress(const comm_element& element);
 
     void start();
     void receiveLoop(const platform::StopToken& stop);
@@ -231,7 +226,7 @@ private:
         int32_t offset = 0;
     };
     template <typename ShareLength> Target shareTarget(int32_t offset, ShareLength shareLength) const;
-    double readElement(const comm_element& element, const Address& address, int mode) const;
+    double readElement(const comm_element& element, const ElementAddress& address, int mode) const;
     int writeOwnImage(const comm_element& element, int32_t offset, double value);
 
     void showCentred(const std::string& text, int width);

@@ -5,6 +5,7 @@
 #include "common/CCommInterface.h"
 #include "common/CDllConnection.h"
 #include "common/CSerialConnection.h"
+#include "common/ElementAddress.h"
 #include "common/ElementCodes.h"
 #include "platform/ByteOrder.h"
 #include "platform/Numbers.h"
@@ -33,10 +34,6 @@ int areaOf(int16_t areaClass) {
     default:
         return CConnection::parameterArea;
     }
-}
-
-bool isDelimiter(char c, bool withComma) {
-    return c == '/' || c == ' ' || c == '\t' || (withComma && c == ',');
 }
 
 // The width a value of the type takes in the image.
@@ -83,45 +80,6 @@ private:
 
 } // namespace
 
-CDllConnection::Address CDllConnection::parseAddress(const comm_element& element) {
-    Address address;
-    address.offset = elementAddressOffset(element.address);
-    const std::string& text = element.address;
-    if (address.offset < 0) {
-        return address;
-    }
-    std::size_t at = 0;
-    while (at < text.size() && isDelimiter(text[at], true)) {
-        ++at;
-    }
-    while (at < text.size() && !isDelimiter(text[at], true)) {
-        ++at;
-    }
-    // A one-byte element's second token is its bit; a text with a point has none.
-    if (element.size == 1 && text.find('.') == std::string::npos && at < text.size() && text[at] != ',') {
-        std::size_t begin = at;
-        while (begin < text.size() && isDelimiter(text[begin], false)) {
-            ++begin;
-        }
-        std::size_t end = begin;
-        while (end < text.size() && !isDelimiter(text[end], true)) {
-            ++end;
-        }
-        const std::optional<int32_t> bit = platform::parseIntStrict(std::string_view(text).substr(begin, end - begin));
-        if (bit && *bit >= 0 && *bit <= 7) {
-            address.bit = *bit;
-        }
-    }
-    const std::size_t comma = text.find(',');
-    if (comma != std::string::npos) {
-        const std::optional<double> scale = platform::parseDoubleStrict(std::string_view(text).substr(comma + 1));
-        if (scale) {
-            address.scale = *scale;
-        }
-    }
-    return address;
-}
-
 // --- Reading ---------------------------------------------------------------------------------
 
 int32_t CDllConnection::readString(const comm_element& element, char* out, int32_t length) {
@@ -133,7 +91,7 @@ int32_t CDllConnection::readString(const comm_element& element, char* out, int32
         out[length - 1] = '\0';
         return 0;
     }
-    const int32_t offset = parseAddress(element).offset;
+    const int32_t offset = parseElementAddress(element).offset;
     if (offset < 0) {
         return -1;
     }
@@ -152,7 +110,7 @@ void CDllConnection::readValue(const comm_element& element, double& value) {
         value = noValue;
         return;
     }
-    const Address address = parseAddress(element);
+    const ElementAddress address = parseElementAddress(element);
     if (address.offset < 0) {
         value = -1;
         return;
@@ -161,7 +119,7 @@ void CDllConnection::readValue(const comm_element& element, double& value) {
     value = readElement(element, address, mode);
 }
 
-double CDllConnection::readElement(const comm_element& element, const Address& address, int mode) const {
+double CDllConnection::readElement(const comm_element& element, const ElementAddress& address, int mode) const {
     const uint8_t* image = memoryImage(areaOf(element.areaClass));
     const auto offset = static_cast<std::size_t>(address.offset);
     const std::size_t width = element.typeIndex == typeFloat ? 4 : widthOf(element.typeIndex);
@@ -190,8 +148,8 @@ double CDllConnection::readElement(const comm_element& element, const Address& a
     if (element.typeIndex == typeDate) {
         return int32At();
     }
-    if (address.bit >= 0) {
-        return (at[0] >> address.bit) & 1;
+    if (address.bit) {
+        return (at[0] >> *address.bit) & 1;
     }
     switch (element.typeIndex) {
     case typeByte:
@@ -259,20 +217,13 @@ int32_t CDllConnection::writeValue(const comm_element& element, double value, st
     const int32_t kind = element.kindIndex;
     const bool parameterKind = kind == kindPar || kind == kindSystem;
     const bool online = online_.load();
-    const Address address = parseAddress(element);
+    const ElementAddress address = parseElementAddress(element);
     if ((!online && !parameterKind) || address.offset < 0) {
         return -1;
     }
     const int32_t type = element.typeIndex;
     const int16_t forced = element.forcedType;
-    if (forced != forcedFloat && forced != forcedDouble && address.scale != 1.0) {
-        if (address.scale > 0) {
-            for (double n = 1; n * address.scale < 1; n *= 10) {
-                value *= 10;
-            }
-        }
-        value = std::trunc(value);
-    }
+    value = scaleForController(value, address, forced);
     const int32_t offset = address.offset;
     WriteData data(reversedOrder());
     // Outputs: the controller follows from the thousands of the offset.
@@ -280,7 +231,7 @@ int32_t CDllConnection::writeValue(const comm_element& element, double value, st
         return offset / controllerStride < bus_.count() ? Target{offset / controllerStride, offset % controllerStride}
                                                         : Target{0, offset};
     };
-    if (address.bit >= 0) {
+    if (address.bit) {
         if (kind != kindDo) {
             return 0;
         }
@@ -288,7 +239,7 @@ int32_t CDllConnection::writeValue(const comm_element& element, double value, st
         data.add32(digitalOutput);
         data.add32(target.offset);
         data.add32(truncateToInt32(value));
-        data.add32(1 << address.bit);
+        data.add32(1 << *address.bit);
         return sendWrite(bus_.address(target.controller), ctrcmd::writeOutput, data.bytes());
     }
     auto addValue = [&](bool asDouble) {
@@ -398,7 +349,7 @@ int32_t CDllConnection::writeString(const comm_element& element, const char* tex
     if (!online && kind != kindPar && kind != kindSystem) {
         return -1;
     }
-    const int32_t offset = parseAddress(element).offset;
+    const int32_t offset = parseElementAddress(element).offset;
     if (offset < 0) {
         return -1;
     }

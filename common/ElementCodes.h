@@ -1,25 +1,14 @@
 #pragma once
 
-// The numbers by which a connection tells an element's type, kind and forced type apart (its
-// comm_element), and the words that say which output a write command of 138 sets.
+// The numbers by which a connection tells an element's kind and forced type apart (its
+// comm_element; the type indices are ElementType), and the words that say which output a write
+// command of 138 sets.
+
+#include "common/ElementAddress.h"
 
 #include <cstdint>
 
 namespace elementcode {
-
-enum Type : int32_t {
-    typeByte = 0,
-    typeFloat = 1,
-    typeString = 2,
-    typeDate = 3,
-    typeTime = 4,
-    typeShort = 5,
-    typeLong = 6,
-    typeDouble = 7,
-    typeChar = 8,
-    typeUShort = 9,
-    typeULong = 10,
-};
 
 enum Kind : int32_t {
     kindPar = 4,
