@@ -4,9 +4,9 @@
 // Polling: each controller holds 2 KB of shares (status, flags, process data), so every poll is
 // continued in answers of 240 bytes; the acquisition rate is 100 ms. The simulator answers at the
 // pace of a 115,200-baud line (a pseudo-terminal moves bytes at once, which would poll far more
-// often than a line lets). The receive thread runs for 10 s. cpu_share is the process's CPU time over the wall time (the simulator's thread included,
-// so it is an upper bound of the connection's). payload_share is the continued answers' payload
-// over the bytes their exchanges put on the line (requests, acknowledges, answer frames), all at
+// often than a line lets). The receive thread runs for 10 s. cpu_share is the process's CPU time over the wall time
+// (the simulator's thread included, so it is an upper bound of the connection's). payload_share is the continued
+// answers' payload over the bytes their exchanges put on the line (requests, acknowledges, answer frames), all at
 // 115,200 baud, so the fixed pauses between them are left aside; the frames allow 0.949.
 
 #include "common/CDllConnection.h"
@@ -90,10 +90,9 @@ void Polling(benchmark::State& state) {
     std::filesystem::remove_all(settings);
     const ctrsim::LibraryBusState after = bus.state();
     state.counters["cpu_share"] = wallSeconds > 0 ? cpuSeconds / wallSeconds : 0;
-    state.counters["payload_share"] =
-        after.continuedLineBytes > 0
-            ? static_cast<double>(after.continuedPayload) / static_cast<double>(after.continuedLineBytes)
-            : 0;
+    state.counters["payload_share"] = after.continuedLineBytes > 0 ? static_cast<double>(after.continuedPayload) /
+                                                                         static_cast<double>(after.continuedLineBytes)
+                                                                   : 0;
     state.counters["cycles"] = static_cast<double>(cycles);
     state.counters["online"] = online;
 }

@@ -80,7 +80,9 @@ std::optional<CyclicHead> readCyclicHead(std::span<const uint8_t> answer) {
     if (answer.size() < CyclicHead::size || answer[0] != 0 || answer[1] != 1) {
         return std::nullopt;
     }
-    auto word = [&](std::size_t at) { return static_cast<int>(platform::loadLittleEndian<uint16_t>(answer.data() + at)); };
+    auto word = [&](std::size_t at) {
+        return static_cast<int>(platform::loadLittleEndian<uint16_t>(answer.data() + at));
+    };
     CyclicHead head;
     head.statusLength = word(2);
     head.flagLength = word(4);
@@ -116,8 +118,7 @@ bool sharesFit(const BusLayout& bus, int k, const CyclicHead& head, std::size_t 
 
 bool placeShares(const BusLayout& bus, int k, const CyclicHead& head, std::span<const uint8_t> shares,
                  const ShareImages& images) {
-    if (shares.size() != static_cast<std::size_t>(head.sharesLength()) ||
-        !sharesFit(bus, k, head, images.imageSize)) {
+    if (shares.size() != static_cast<std::size_t>(head.sharesLength()) || !sharesFit(bus, k, head, images.imageSize)) {
         return false;
     }
     std::size_t at = 0;
@@ -189,7 +190,8 @@ void forEachDisplayPixel(const DisplayFormat& format, int orientation, std::span
                          const std::function<void(int, int)>& pixel) {
     const int width = format.width;
     const int height = format.height;
-    const std::size_t limit = std::min(block.size(), static_cast<std::size_t>(height) * static_cast<std::size_t>(width / 8 + 1));
+    const std::size_t limit =
+        std::min(block.size(), static_cast<std::size_t>(height) * static_cast<std::size_t>(width / 8 + 1));
     const std::size_t skip = width % 8 != 0 ? static_cast<std::size_t>(8 - width % 8) : 0;
     std::size_t at = 0;
     if (orientation != 0) {

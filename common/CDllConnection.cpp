@@ -385,8 +385,7 @@ void CDllConnection::setControllerOnline(int k, bool online) {
 int CDllConnection::poll(int k, uint8_t address, int request) {
     std::lock_guard guard(lock_);
     const uint8_t command = request == 1 ? ctrcmd::pollWithParameters : ctrcmd::poll;
-    if ((request != 0 && request != 1) ||
-        library_->sendCommand(0, address, command, 0, nullptr, 0) != 0) {
+    if ((request != 0 && request != 1) || library_->sendCommand(0, address, command, 0, nullptr, 0) != 0) {
         setControllerOnline(k, false);
         linkFailed_ = true;
         return -4;
@@ -416,10 +415,10 @@ int CDllConnection::distribute(int k, uint8_t address, uint8_t command, int n) {
         return -3;
     }
     const auto total = static_cast<std::size_t>(head->sharesLength());
-    std::vector<uint8_t> shares(answer_.begin() + CyclicHead::size,
-                                answer_.begin() + CyclicHead::size +
-                                    std::min<std::ptrdiff_t>(n - static_cast<int>(CyclicHead::size),
-                                                             static_cast<std::ptrdiff_t>(total)));
+    std::vector<uint8_t> shares(
+        answer_.begin() + CyclicHead::size,
+        answer_.begin() + CyclicHead::size +
+            std::min<std::ptrdiff_t>(n - static_cast<int>(CyclicHead::size), static_cast<std::ptrdiff_t>(total)));
     const std::size_t blocks = total / maxFrameData;
     const int continuationPause =
         total > static_cast<std::size_t>(maxFrameData) ? blockPauseMs_ / static_cast<int>(blocks) : blockPauseMs_;
@@ -440,7 +439,7 @@ int CDllConnection::distribute(int k, uint8_t address, uint8_t command, int n) {
         shares.insert(shares.end(), next.begin(), next.begin() + static_cast<std::ptrdiff_t>(take));
     }
     std::lock_guard images(imageMutex_);
-    const ShareImages target{memoryImage(statusArea),  memoryImage(flagArea),    memoryImage(parameterArea),
+    const ShareImages target{memoryImage(statusArea), memoryImage(flagArea),    memoryImage(parameterArea),
                              memoryImage(systemArea), memoryImage(processArea), memoryImageSize};
     return placeShares(bus_, k, *head, shares, target) ? 0 : -3;
 }
@@ -557,7 +556,8 @@ void CDllConnection::versionAndDescriptor(int k, uint8_t address) {
         DisplayState& state = displays_[static_cast<std::size_t>(k)];
         state.bytes = bytes;
         state.refetch = false;
-        CConnection::getDisplayDescriptor(static_cast<uint32_t>(k))->data.assign(readDisplayFormat(bytes).bufferSize + 256, 0);
+        CConnection::getDisplayDescriptor(static_cast<uint32_t>(k))
+            ->data.assign(readDisplayFormat(bytes).bufferSize + 256, 0);
     }
     lastOnlineSet_ = onlineBits_.load();
 }
@@ -712,14 +712,13 @@ int32_t CDllConnection::sendImage(uint8_t command, const uint8_t* block, int are
     // lies outside the block sends nothing at all.
     std::vector<Piece> pieces;
     for (int k = 0; k < bus_.count(); ++k) {
-        const int length = system ? blockLength
-                           : area == parameterArea ? bus_.paramLen(k)
-                                                   : bus_.procLen(k);
+        const int length = system ? blockLength : area == parameterArea ? bus_.paramLen(k) : bus_.procLen(k);
         const int32_t from = system ? 6 : area == parameterArea ? bus_.paramSendOffset(k) : bus_.processSendOffset(k);
         if (length < headLength) {
             continue;
         }
-        if (from < 0 || static_cast<std::size_t>(from) + static_cast<std::size_t>(length - headLength) > memoryImageSize) {
+        if (from < 0 ||
+            static_cast<std::size_t>(from) + static_cast<std::size_t>(length - headLength) > memoryImageSize) {
             return -2;
         }
         pieces.push_back({k, length, from});
@@ -727,13 +726,14 @@ int32_t CDllConnection::sendImage(uint8_t command, const uint8_t* block, int are
     std::lock_guard guard(lock_);
     for (const Piece& piece : pieces) {
         std::vector<uint8_t> buffer(static_cast<std::size_t>(piece.length));
-        int16_t head[4] = {static_cast<int16_t>(piece.length), headShort(1), headShort(2),
-                           static_cast<int16_t>(area == parameterArea ? bus_.paramAlignCorr(piece.k)
-                                                                      : bus_.procAlignCorr(piece.k))};
+        int16_t head[4] = {
+            static_cast<int16_t>(piece.length), headShort(1), headShort(2),
+            static_cast<int16_t>(area == parameterArea ? bus_.paramAlignCorr(piece.k) : bus_.procAlignCorr(piece.k))};
         for (int i = 0; i < headLength / 2; ++i) {
             platform::storeLittleEndian(buffer.data() + 2 * i, reversedOrder() ? swapShort(head[i]) : head[i]);
         }
-        std::memcpy(buffer.data() + headLength, block + piece.from, buffer.size() - static_cast<std::size_t>(headLength));
+        std::memcpy(buffer.data() + headLength, block + piece.from,
+                    buffer.size() - static_cast<std::size_t>(headLength));
         int number = 0;
         for (std::size_t sent = 0; sent < buffer.size(); sent += maxFrameData, ++number) {
             const std::size_t n = std::min<std::size_t>(maxFrameData, buffer.size() - sent);

@@ -175,7 +175,7 @@ double CDllConnection::readElement(const comm_element& element, const ElementAdd
         kind == kindTi) {
         const int32_t number = int32At();
         const bool none = kind == kindCnt || kind == kindTi ? (number & 0xFFFF) == 0x8001
-                                                           : static_cast<uint32_t>(number) == 0x80000001U;
+                                                            : static_cast<uint32_t>(number) == 0x80000001U;
         if (none) {
             return noValue;
         }
@@ -255,20 +255,21 @@ int32_t CDllConnection::writeValue(const comm_element& element, double value, st
     };
     const auto width = static_cast<int32_t>(widthOf(type));
     if (kind == kindFlag || kind == kindProcess) {
-        const Target target =
-            kind == kindFlag ? shareTarget(offset, [&](int k) {
-                const int alignment = bus_.alignment();
-                return (std::max(0, bus_.flagLen(k)) + alignment - 1) / alignment * alignment;
-            })
-                             : shareTarget(offset, [&](int k) { return bus_.procLen(k); });
+        const Target target = kind == kindFlag ? shareTarget(offset,
+                                                             [&](int k) {
+                                                                 const int alignment = bus_.alignment();
+                                                                 return (std::max(0, bus_.flagLen(k)) + alignment - 1) /
+                                                                        alignment * alignment;
+                                                             })
+                                               : shareTarget(offset, [&](int k) { return bus_.procLen(k); });
         if (target.controller < 0) {
             return -1;
         }
         data.add32(target.offset);
         addValue(type == typeDouble);
         data.add32(width);
-        return sendWrite(bus_.address(target.controller), kind == kindFlag ? ctrcmd::writeFlag : ctrcmd::writeProcessValue,
-                         data.bytes());
+        return sendWrite(bus_.address(target.controller),
+                         kind == kindFlag ? ctrcmd::writeFlag : ctrcmd::writeProcessValue, data.bytes());
     }
     if (parameterKind) {
         writeOwnImage(element, offset, value);
@@ -287,9 +288,8 @@ int32_t CDllConnection::writeValue(const comm_element& element, double value, st
         data.add32(width);
         data.add32(static_cast<int32_t>(name.size() + 1));
         data.addBytes(name.c_str(), name.size() + 1);
-        return sendWrite(bus_.address(target.controller), kind == kindPar ? ctrcmd::writeParameterValue
-                                                                          : ctrcmd::writeSystemValue,
-                         data.bytes());
+        return sendWrite(bus_.address(target.controller),
+                         kind == kindPar ? ctrcmd::writeParameterValue : ctrcmd::writeSystemValue, data.bytes());
     }
     if (kind == kindAo) {
         const Target target = outputTarget();
@@ -396,8 +396,8 @@ int32_t CDllConnection::writeString(const comm_element& element, const char* tex
         data.addBytes(bytes.data(), bytes.size());
         result = sendWrite(bus_.address(target.controller), command, data.bytes());
     }
-    const int area = kind == kindSystem ? systemArea
-                     : kind == kindPar  ? parameterArea
+    const int area = kind == kindSystem    ? systemArea
+                     : kind == kindPar     ? parameterArea
                      : kind == kindProcess ? processArea
                                            : flagArea;
     std::lock_guard images(imageMutex_);

@@ -8,7 +8,8 @@
 PlugInDllConnectionHost::PlugInDllConnectionHost(MessageSink messages, std::function<void(int32_t)> post,
                                                  std::function<bool()> keyLocked,
                                                  std::function<std::u16string(std::string_view)> menuText)
-    : messages_(std::move(messages)), post_(std::move(post)), keyLocked_(std::move(keyLocked)), menuText_(std::move(menuText)) {}
+    : messages_(std::move(messages)), post_(std::move(post)), keyLocked_(std::move(keyLocked)),
+      menuText_(std::move(menuText)) {}
 
 void PlugInDllConnectionHost::raiseMessage(int32_t number, const std::string& text) {
     if (messages_) {

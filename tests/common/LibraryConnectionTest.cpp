@@ -4,8 +4,8 @@
 #include "platform/ByteOrder.h"
 
 #include <chrono>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 using ctrsim::Bytes;
@@ -58,18 +58,18 @@ TEST(LibraryConnection, ACycleDistributesBothControllersSharesIntoTheImages) {
         double expected;
     };
     const Case cases[] = {
-        {libraryElement(FLOAT, AI, 0, 2, "0,0.1"), 0, 215},
-        {libraryElement(FLOAT, AI, 0, 2, "0,0.1"), 2, 21.5},
-        {libraryElement(BYTE, DI, 0, 1, "2/3"), 0, 1},
-        {libraryElement(BYTE, DI, 0, 1, "2/2"), 0, 0},
-        {libraryElement(FLOAT, AI, 0, 2, "1000"), 0, 642},
-        {libraryElement(BYTE, DO, 0, 1, "1003/1"), 0, 1},
-        {libraryElement(LONG, FLAG, 1, 4, "0"), 0, 4711},
+        {serialElement(FLOAT, AI, 2, "0,0.1", 0), 0, 215},
+        {serialElement(FLOAT, AI, 2, "0,0.1", 0), 2, 21.5},
+        {serialElement(BYTE, DI, 1, "2/3", 0), 0, 1},
+        {serialElement(BYTE, DI, 1, "2/2", 0), 0, 0},
+        {serialElement(FLOAT, AI, 2, "1000", 0), 0, 642},
+        {serialElement(BYTE, DO, 1, "1003/1", 0), 0, 1},
+        {serialElement(LONG, FLAG, 4, "0", 1), 0, 4711},
         // Controller 2's flags follow controller 1's FlagLen rounded up to the alignment.
-        {libraryElement(LONG, FLAG, 1, 4, "16"), 0, 815},
-        {libraryElement(LONG, PROCESS, 3, 4, "8"), 0, 3600},
+        {serialElement(LONG, FLAG, 4, "16", 1), 0, 815},
+        {serialElement(LONG, PROCESS, 4, "8", 3), 0, 3600},
         // Controller 2's process data without its own head: from ProcLen[0] − Proc_align_corr[0].
-        {libraryElement(LONG, PROCESS, 3, 4, "16"), 0, 7200},
+        {serialElement(LONG, PROCESS, 4, "16", 3), 0, 7200},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rig.read(c.element, c.mode), c.expected) << c.element.address;
@@ -87,10 +87,10 @@ TEST(LibraryConnection, AParameterReadPollsWith153AndPutsTheSumOfTheBlockLengths
     EXPECT_EQ(rig.connection->getStoredParamLength(), 180);
     ASSERT_EQ(rig.connection->readParameters(), 0);
     EXPECT_FALSE(rig.sent(153).empty());
-    EXPECT_EQ(rig.read(libraryElement(FLOAT, PAR, 2, 4, "8")), 1200);
-    EXPECT_EQ(rig.read(libraryElement(SHORT, PAR, 2, 2, "12")), -5);
+    EXPECT_EQ(rig.read(serialElement(FLOAT, PAR, 4, "8", 2)), 1200);
+    EXPECT_EQ(rig.read(serialElement(SHORT, PAR, 2, "12", 2)), -5);
     // Controller 2's parameter data, without its head, from ParamLen[0] − Param_align_corr[0] − 2.
-    EXPECT_EQ(rig.read(libraryElement(FLOAT, PAR, 2, 4, "100")), 450);
+    EXPECT_EQ(rig.read(serialElement(FLOAT, PAR, 4, "100", 2)), 450);
     EXPECT_EQ(platform::loadLittleEndian<int16_t>(rig.connection->memoryImage(CConnection::parameterArea)), 180);
     EXPECT_TRUE(rig.host.messages.empty());
 
@@ -174,16 +174,16 @@ TEST(LibraryConnection, WritesGoToTheControllerWhoseShareHoldsTheElement) {
         std::vector<uint32_t> words;
     };
     const Case cases[] = {
-        {libraryElement(BYTE, DO, 0, 1, "12/3"), 1, 138, 1, {1, 12, 1, 8}},
-        {libraryElement(BYTE, DO, 0, 1, "12.3/3"), 1, 0, 0, {}},
-        {libraryElement(BYTE, DO, 0, 1, "1012/3"), 1, 138, 2, {1, 12, 1, 8}},
-        {libraryElement(FLOAT, AO, 0, 2, "1004"), 12, 138, 2, {2, 4, 12, 0}},
-        {libraryElement(LONG, FLAG, 1, 4, "20"), 9, 137, 2, {4, 9, 4}},
-        {libraryElement(LONG, PROCESS, 3, 4, "20"), 9, 145, 2, {4, 9, 4}},
+        {serialElement(BYTE, DO, 1, "12/3", 0), 1, 138, 1, {1, 12, 1, 8}},
+        {serialElement(BYTE, DO, 1, "12.3/3", 0), 1, 0, 0, {}},
+        {serialElement(BYTE, DO, 1, "1012/3", 0), 1, 138, 2, {1, 12, 1, 8}},
+        {serialElement(FLOAT, AO, 2, "1004", 0), 12, 138, 2, {2, 4, 12, 0}},
+        {serialElement(LONG, FLAG, 4, "20", 1), 9, 137, 2, {4, 9, 4}},
+        {serialElement(LONG, PROCESS, 4, "20", 3), 9, 145, 2, {4, 9, 4}},
         // Factor 0.1: 2.57 goes as 25, with the writer's name and its terminator counted.
-        {libraryElement(FLOAT, PAR, 2, 4, "8,0.1"), 2.57, 143, 1, {8, 25, 4, 5}},
-        {libraryElement(LONG, PAR, 2, 4, "120"), 3, 143, 2, {20, 3, 4, 5}},
-        {libraryElement(SHORT, SYSTEM, 4, 2, "2"), 6, 149, 1, {2, 6, 2, 5}},
+        {serialElement(FLOAT, PAR, 4, "8,0.1", 2), 2.57, 143, 1, {8, 25, 4, 5}},
+        {serialElement(LONG, PAR, 4, "120", 2), 3, 143, 2, {20, 3, 4, 5}},
+        {serialElement(SHORT, SYSTEM, 2, "2", 4), 6, 149, 1, {2, 6, 2, 5}},
     };
     for (const Case& c : cases) {
         LibraryRig rig;
@@ -219,24 +219,24 @@ TEST(LibraryConnection, AWriteTheControllerDoesNotAcknowledgeAnswersMinusOne) {
     rig.state->handler = [&](const ctrsim::Request& request) {
         return request.cmd1 == 143 || request.cmd1 == 138 ? Bytes{} : rig.bus.handler()(request);
     };
-    EXPECT_EQ(rig.connection->writeValue(libraryElement(LONG, PAR, 2, 4, "8"), 3, "x"), -1);
-    EXPECT_EQ(rig.connection->writeValue(libraryElement(BYTE, DO, 0, 1, "3/0"), 1, "x"), -1);
-    EXPECT_EQ(rig.connection->writeValue(libraryElement(BYTE, DO, 0, 1, "3/0"), 1, "x"), -1);
+    EXPECT_EQ(rig.connection->writeValue(serialElement(LONG, PAR, 4, "8", 2), 3, "x"), -1);
+    EXPECT_EQ(rig.connection->writeValue(serialElement(BYTE, DO, 1, "3/0", 0), 1, "x"), -1);
+    EXPECT_EQ(rig.connection->writeValue(serialElement(BYTE, DO, 1, "3/0", 0), 1, "x"), -1);
     // The own image keeps the parameter anyway.
     EXPECT_EQ(platform::loadLittleEndian<int32_t>(rig.connection->memoryImage(CConnection::parameterArea) + 8), 3);
 }
 
 TEST(LibraryConnection, OfflineReadsHaveNoValueAndOnlyParameterWritesAreKept) {
     LibraryRig rig;
-    EXPECT_EQ(rig.read(libraryElement(FLOAT, AI, 0, 2, "0")), libraryNoValue);
-    EXPECT_EQ(rig.connection->writeValue(libraryElement(FLOAT, AO, 0, 2, "4"), 1, "x"), -1);
-    EXPECT_EQ(rig.connection->writeValue(libraryElement(SHORT, PAR, 2, 2, "20"), 300, "x"), 0);
+    EXPECT_EQ(rig.read(serialElement(FLOAT, AI, 2, "0", 0)), libraryNoValue);
+    EXPECT_EQ(rig.connection->writeValue(serialElement(FLOAT, AO, 2, "4", 0), 1, "x"), -1);
+    EXPECT_EQ(rig.connection->writeValue(serialElement(SHORT, PAR, 2, "20", 2), 300, "x"), 0);
     EXPECT_EQ(platform::loadLittleEndian<int16_t>(rig.connection->memoryImage(CConnection::parameterArea) + 20), 300);
     EXPECT_TRUE(rig.sent(143).empty());
     char text[5] = {};
-    EXPECT_EQ(rig.connection->readString(libraryElement(STRING, AI, 0, 5, "0"), text, 5), 0);
+    EXPECT_EQ(rig.connection->readString(serialElement(STRING, AI, 5, "0", 0), text, 5), 0);
     EXPECT_STREQ(text, "----");
-    EXPECT_EQ(rig.connection->writeString(libraryElement(STRING, AO, 0, 4, "0"), "ab"), -1);
+    EXPECT_EQ(rig.connection->writeString(serialElement(STRING, AO, 4, "0", 0), "ab"), -1);
 }
 
 TEST(LibraryConnection, AMissingLibraryLeavesTheConnectionOfflineWithMessage10009) {
@@ -284,8 +284,10 @@ TEST(LibraryConnection, TheDisplayTellsBurstPlaybackProtocolOfflineAndNoDisplay)
         int width;
     };
     const Case cases[] = {
-        {1, 1, true, "  -- Burst --  ", 20},       {0, 0, true, "  -- Playback --  ", 20},
-        {3, 0, true, "  -- Protokoll --  ", 20},   {1, 0, false, "  -- Offline --  ", 20},
+        {1, 1, true, "  -- Burst --  ", 20},
+        {0, 0, true, "  -- Playback --  ", 20},
+        {3, 0, true, "  -- Protokoll --  ", 20},
+        {1, 0, false, "  -- Offline --  ", 20},
     };
     for (const Case& c : cases) {
         LibraryRig rig;
@@ -345,7 +347,7 @@ TEST(LibraryConnection, SharesBeyondTheHeadOrAnImageDropTheAnswer) {
         LibraryRig rig(state);
         rig.connection->runCycle();
         EXPECT_EQ(rig.connection->onlineControllers(), 1u) << c.what;
-        EXPECT_EQ(rig.read(libraryElement(FLOAT, AI, 0, 2, "1000")), libraryNoValue) << c.what;
+        EXPECT_EQ(rig.read(serialElement(FLOAT, AI, 2, "1000", 0)), libraryNoValue) << c.what;
     }
 }
 
@@ -452,7 +454,7 @@ TEST(LibraryConnection, NoTwoLibraryCallsRunAtOnce) {
     ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 1; }));
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
     while (std::chrono::steady_clock::now() < end) {
-        rig.connection->writeValue(libraryElement(BYTE, DO, 0, 1, "3/0"), 1, "x");
+        rig.connection->writeValue(serialElement(BYTE, DO, 1, "3/0", 0), 1, "x");
         rig.connection->getComHandle();
         rig.connection->sendKey(13);
     }

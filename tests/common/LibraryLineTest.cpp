@@ -38,11 +38,11 @@ TEST(LibraryConnection, OnTheLineBothControllersComeOnlineAndTakeTheirParameterP
     LineRig rig;
     ASSERT_TRUE(eventually([&] { return rig.connection->onlineControllers() == 3; }, 5000));
     double value = 0;
-    rig.connection->readValue(libraryElement(FLOAT, AI, 0, 2, "1000"), value);
+    rig.connection->readValue(serialElement(FLOAT, AI, 2, "1000", 0), value);
     EXPECT_EQ(value, 642);
     ASSERT_EQ(rig.connection->readParameters(), 0);
     value = 0;
-    rig.connection->readValue(libraryElement(FLOAT, PAR, 2, 4, "100"), value);
+    rig.connection->readValue(serialElement(FLOAT, PAR, 4, "100", 2), value);
     EXPECT_EQ(value, 450);
 
     ASSERT_EQ(rig.connection->sendParameters(), 0);
@@ -52,10 +52,10 @@ TEST(LibraryConnection, OnTheLineBothControllersComeOnlineAndTakeTheirParameterP
     EXPECT_EQ(state.controllers[1].params.size(), 80u);
     EXPECT_EQ(state.controllers[1].params[10] | state.controllers[1].params[11] << 8, 450);
 
-    EXPECT_EQ(rig.connection->writeValue(libraryElement(LONG, FLAG, 1, 4, "16"), 99, "t"), 0);
+    EXPECT_EQ(rig.connection->writeValue(serialElement(LONG, FLAG, 4, "16", 1), 99, "t"), 0);
     EXPECT_TRUE(eventually([&] {
         double count = 0;
-        rig.connection->readValue(libraryElement(LONG, FLAG, 1, 4, "16"), count);
+        rig.connection->readValue(serialElement(LONG, FLAG, 4, "16", 1), count);
         return count == 99;
     }));
     EXPECT_TRUE(rig.host.messages.empty());

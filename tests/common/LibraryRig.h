@@ -85,24 +85,14 @@ inline struct_header busHead(std::vector<int> paramLengths = {100, 80}, int coun
 // One controller (address 1) with these share lengths.
 inline struct_header oneControllerHead(int paramLen, int ioLen, int flagLen, int procLen) {
     struct_header head;
-    for (auto [list, value] : {std::pair{struct_header::List::ParamLen, paramLen}, {struct_header::List::CtrID, 1},
-                               {struct_header::List::IOLen, ioLen}, {struct_header::List::FlagLen, flagLen},
+    for (auto [list, value] : {std::pair{struct_header::List::ParamLen, paramLen},
+                               {struct_header::List::CtrID, 1},
+                               {struct_header::List::IOLen, ioLen},
+                               {struct_header::List::FlagLen, flagLen},
                                {struct_header::List::ProcLen, procLen}}) {
         head.append(list, value);
     }
     return head;
-}
-
-inline comm_element libraryElement(int32_t type, int32_t kind, int16_t areaClass, int32_t size, std::string address,
-                                   int16_t forcedType = 0) {
-    comm_element element;
-    element.typeIndex = type;
-    element.kindIndex = kind;
-    element.areaClass = areaClass;
-    element.size = size;
-    element.address = std::move(address);
-    element.forcedType = forcedType;
-    return element;
 }
 
 inline const double libraryNoValue = std::ldexp(1.0, 63);

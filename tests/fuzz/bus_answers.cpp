@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     struct_header head;
-    const struct_header::List lists[] = {struct_header::List::ParamLen,       struct_header::List::ProcLen,
-                                         struct_header::List::FlagLen,        struct_header::List::IOLen,
-                                         struct_header::List::CtrID,          struct_header::List::ParamAlignCorr,
+    const struct_header::List lists[] = {struct_header::List::ParamLen,     struct_header::List::ProcLen,
+                                         struct_header::List::FlagLen,      struct_header::List::IOLen,
+                                         struct_header::List::CtrID,        struct_header::List::ParamAlignCorr,
                                          struct_header::List::ProcAlignCorr};
     for (std::size_t i = 0; i < headShorts; ++i) {
         head.append(lists[i % 7], platform::loadLittleEndian<int16_t>(data + 2 * i));
@@ -29,8 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     constexpr std::size_t imageSize = 65536;
     std::vector<uint8_t> images(5 * imageSize);
-    const ShareImages target{images.data(), images.data() + imageSize, images.data() + 2 * imageSize,
-                             images.data() + 3 * imageSize, images.data() + 4 * imageSize, imageSize};
+    const ShareImages target{images.data(),
+                             images.data() + imageSize,
+                             images.data() + 2 * imageSize,
+                             images.data() + 3 * imageSize,
+                             images.data() + 4 * imageSize,
+                             imageSize};
     const std::optional<CyclicHead> cyclic = readCyclicHead(std::span(data + at, CyclicHead::size));
     at += CyclicHead::size;
     if (cyclic) {

@@ -5,6 +5,7 @@
 // many bytes behind the acknowledge (answer frames, or burst blocks after command 144).
 
 #include "FuzzTarget.h"
+#include "SerialFuzz.h"
 #include "support/FakeCclLibrary.h"
 #include "support/SilentDllHost.h"
 
@@ -22,16 +23,6 @@ public:
     }
     int orientation = 0;
 };
-
-comm_element element(int32_t type, int32_t kind, int16_t areaClass, int32_t size, std::string address) {
-    comm_element e;
-    e.typeIndex = type;
-    e.kindIndex = kind;
-    e.areaClass = areaClass;
-    e.size = size;
-    e.address = std::move(address);
-    return e;
-}
 
 } // namespace
 
@@ -84,9 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     connection.setBurstMode((mode >> 2) & 1);
     connection.setDisplaySource(1);
     const comm_element elements[] = {
-        element(1, 8, 0, 2, "0,0.1"),   element(4, 18, 0, 4, "1996"), element(7, 17, 1, 8, "65528"),
-        element(1, 4, 2, 4, "65532"),   element(0, 6, 0, 1, "1003/7"), element(6, 19, 3, 4, "16"),
-        element(2, 4, 2, 16, "65530"),
+        fuzz::serialElement(1, 8, 2, "0,0.1", 0),  fuzz::serialElement(4, 18, 4, "1996", 0),
+        fuzz::serialElement(7, 17, 8, "65528", 1), fuzz::serialElement(1, 4, 4, "65532", 2),
+        fuzz::serialElement(0, 6, 1, "1003/7", 0), fuzz::serialElement(6, 19, 4, "16", 3),
+        fuzz::serialElement(2, 4, 16, "65530", 2),
     };
     for (int cycle = 0; cycle < 3 && at < size; ++cycle) {
         connection.runCycle();

@@ -78,7 +78,8 @@ public:
         request.cmd2 = static_cast<uint8_t>(cmd2);
         request.data.assign(data, data + length);
         request.checkOk = true;
-        request.frame = ctrsim::concat({{length, request.dst, request.src, request.cmd1, request.cmd2}, request.data, {0}});
+        request.frame =
+            ctrsim::concat({{length, request.dst, request.src, request.cmd1, request.cmd2}, request.data, {0}});
         std::lock_guard lock(state_->mutex);
         state_->requests.push_back(request);
         state_->requestTimes.push_back(std::chrono::steady_clock::now());

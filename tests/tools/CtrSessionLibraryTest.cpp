@@ -37,8 +37,8 @@ struct BusSession {
         for (const char* name : {"modul.xml", "struct.lst", "statmach.txt"}) {
             std::filesystem::copy_file(fixture / name, project / name);
         }
-        config.write("vorlane/cclSerial.ini", "[General]\r\nPort=1\r\nDelayPerByte=50\r\n[Devices]\r\nCOM1=" +
-                                                  controller.devicePath() + "\r\n");
+        config.write("vorlane/cclSerial.ini",
+                     "[General]\r\nPort=1\r\nDelayPerByte=50\r\n[Devices]\r\nCOM1=" + controller.devicePath() + "\r\n");
     }
     TempFolder project;
     TempFolder config;
@@ -67,8 +67,8 @@ TEST(CtrSessionLibrary, RecordsBothControllersThroughTheSetUpAndSavesWhatNcdumpR
     const std::filesystem::path target = saved / "S" / "run.qlf";
     std::filesystem::create_directories(target.parent_path());
     const Outcome outcome =
-        runTool(sessionProgram, {"--project", session.project.path().string(), "--library", "--fetch-params",
-                                 "--read", "--record", "--seconds", "3", "--save", target.string()});
+        runTool(sessionProgram, {"--project", session.project.path().string(), "--library", "--fetch-params", "--read",
+                                 "--record", "--seconds", "3", "--save", target.string()});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out.substr(0, busValues.size()), busValues);
     EXPECT_NE(outcome.out.find("online 1\nrecording run.qlf "), std::string::npos) << outcome.out;
@@ -106,8 +106,8 @@ TEST(CtrSessionLibrary, ACutOrNoisyLineStillEndsOnline) {
     controller.addFault({ctrsim::Fault::Kind::Noise, 18, 2});
     controller.addFault({ctrsim::Fault::Kind::Garble, 139, 1});
     const BusSession session(controller);
-    const Outcome outcome = runTool(sessionProgram, {"--project", session.project.path().string(), "--library",
-                                                     "--read", "--seconds", "4"});
+    const Outcome outcome = runTool(
+        sessionProgram, {"--project", session.project.path().string(), "--library", "--read", "--seconds", "4"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_NE(outcome.out.find("8\tBoiler.Temp\t642\n"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("online 1\n"), std::string::npos) << outcome.out;

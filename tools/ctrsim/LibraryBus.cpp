@@ -247,8 +247,8 @@ void LibraryBus::applyWrite(BusController& controller, const Request& request) {
         const uint32_t value = word(data, 8);
         if (what == 1 && offset < controller.status.size()) {
             const auto mask = static_cast<uint8_t>(word(data, 12));
-            controller.status[offset] = static_cast<uint8_t>(value != 0 ? controller.status[offset] | mask
-                                                                        : controller.status[offset] & ~mask);
+            controller.status[offset] =
+                static_cast<uint8_t>(value != 0 ? controller.status[offset] | mask : controller.status[offset] & ~mask);
         } else if (what == 2) {
             store(controller.status, offset, value, 2);
         }
@@ -284,8 +284,8 @@ LibraryBusState demoBusState(bool compressed) {
     auto head = [](uint16_t length) {
         Bytes block(length, 0);
         put16(block, 0, length);
-        put16(block, 2, 7);  // device id
-        put16(block, 4, 3);  // version
+        put16(block, 2, 7); // device id
+        put16(block, 4, 3); // version
         return block;
     };
     BusController first;
