@@ -182,7 +182,6 @@ public:
     // --- The bus -----------------------------------------------------------------------------
 
     const BusLayout& bus() const { return bus_; }
-    bool libraryLoaded() const { return library_ != nullptr; }
     // Bit k: controller k answered its last poll.
     uint32_t onlineControllers() const { return onlineBits_.load(); }
     // The value interface's burst recording; null until it exists.

@@ -8,7 +8,6 @@
 #include "common/ElementAddress.h"
 #include "common/ElementCodes.h"
 #include "platform/ByteOrder.h"
-#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
