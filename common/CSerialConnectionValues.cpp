@@ -5,6 +5,7 @@
 #include "common/CCommInterface.h"
 #include "common/CSerialConnection.h"
 #include "common/ElementAddress.h"
+#include "common/ElementCodes.h"
 #include "platform/ByteOrder.h"
 #include "platform/Numbers.h"
 
@@ -16,19 +17,7 @@
 
 namespace {
 
-enum Kind : int32_t {
-    kindPar = 4,
-    kindDo = 7,
-    kindAo = 9,
-    kindCnt = 10,
-    kindFlag = 17,
-    kindTi = 18,
-};
-
-constexpr int16_t forcedFloat = 6;
-constexpr int16_t forcedDouble = 7;
-constexpr int32_t digitalOutput = 1;
-constexpr int32_t analogOutput = 2;
+using namespace elementcode;
 constexpr std::array<int, 8> plainBlockOffsets{0, 6, 9, 10, 18, 18, 22, 30};
 constexpr std::size_t plainStatusLength = 256;
 constexpr std::size_t recordHead = 8;

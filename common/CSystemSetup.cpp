@@ -1,5 +1,6 @@
 #include "common/CSystemSetup.h"
 
+#include "common/PlugInDllConnectionHost.h"
 #include "common/CSerialConnection.h"
 #include "common/comm_io_channel.h"
 #include "fundel/Fundel.h"
@@ -195,7 +196,17 @@ void SystemSetup::chooseConnection() {
     }
     if (plugIn.isCommunikationsDllUsed() != 0) {
         if (options_.libraryConnection) {
-            connection_ = options_.libraryConnection(libraryName_, plugIn, messages_);
+            connection_ = options_.libraryConnection(libraryName_, header_, plugIn, messages_);
+        } else {
+            // A library that cannot be loaded is reported by the connection, which stays offline.
+            DllConnectionOptions library;
+            library.controllers = header_;
+            library.memoryFormat = plugIn.getMemoryFormat();
+            library.language = plugIn.getLanguage();
+            library.acquisitionRateMs = plugIn.getAcqRate();
+            connection_ = makePlugInLibraryConnection(
+                libraryName_, std::move(library),
+                [&plugIn](int32_t number, const std::string& text) { plugIn.runtimeMessage(number, text); });
         }
         if (!connection_) {
             plugIn.runtimeMessage(messageLibraryMissing, libraryName_);

@@ -40,6 +40,8 @@ public:
     // Non-zero: the project talks to its controllers through the connection library.
     virtual int16_t isCommunikationsDllUsed() = 0;
     virtual int getMemoryFormat() = 0;
+    // The program's language, 1 the first.
+    virtual int getLanguage() { return 1; }
     virtual NoValueMarkers getNovalMarkers() = 0;
     // Short 0 becomes 1, shorts 1 to 6 the project's DEVICE_ID, VERS_SOFT, VERS_KALI, VERS_SYSTEM,
     // VERS_PARAM and VERS_PROC.
@@ -89,10 +91,11 @@ struct SystemSetupOptions {
     // The folder in which the private folder of the temporary recording is made; empty: $TMPDIR,
     // else /tmp.
     std::filesystem::path temporaryParent;
-    // Makes the connection over the connection library of that name; unset: no such connection can
-    // be made (message 10009 and the dummy connection).
-    std::function<std::unique_ptr<CConnection>(const std::string& libraryName, SetupPlugIn& plugIn,
-                                               RuntimeMessageSink& messages)>
+    // Makes the connection over the connection library of that name for the controllers of the
+    // list's head; unset: the library connection with the plug-in's answers (CDllConnection). A
+    // maker that answers null: no such connection (message 10009 and the dummy connection).
+    std::function<std::unique_ptr<CConnection>(const std::string& libraryName, const struct_header& head,
+                                               SetupPlugIn& plugIn, RuntimeMessageSink& messages)>
         libraryConnection;
     // Makes the serial connection on that COM port number; unset: CSerialConnection with the
     // project's settings (makeSerialConnection).

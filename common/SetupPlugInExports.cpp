@@ -43,6 +43,7 @@ public:
     int32_t getStoreRate() override { return piGetStoreRate(); }
     int16_t isCommunikationsDllUsed() override { return piIsCommunikationsDllUsed(); }
     int getMemoryFormat() override { return piGetMemoryFormat(); }
+    int getLanguage() override { return piGetLanguage(); }
     NoValueMarkers getNovalMarkers() override {
         NoValueMarkers markers;
         markers.byteMarker = static_cast<uint8_t>(piGetNovalByte());

@@ -79,7 +79,8 @@ protected:
             serialPorts.push_back(port);
             return std::make_unique<CConnection>();
         };
-        o.libraryConnection = [this](const std::string& name, SetupPlugIn&, RuntimeMessageSink&) {
+        o.libraryConnection = [this](const std::string& name, const struct_header&, SetupPlugIn&,
+                                     RuntimeMessageSink&) {
             libraryNames.push_back(name);
             return std::make_unique<ValueConnection>();
         };
@@ -157,9 +158,24 @@ TEST_F(SystemSetupTest, TheLibraryAndSerialKindsTakeTheMemoryFormatTheOthersKeep
 TEST_F(SystemSetupTest, AMissingLibraryConnectionIsReportedAndLeavesTheDummy) {
     plugIn->libraryUsed = 1;
     SystemSetupOptions o = options();
-    o.libraryConnection = nullptr;
+    o.libraryConnection = [](const std::string&, const struct_header&, SetupPlugIn&, RuntimeMessageSink&) {
+        return std::unique_ptr<CConnection>();
+    };
     const auto setup = make(false, std::move(o));
     EXPECT_EQ(setup->connectionKind(), ConnectionKind::Dummy);
+    ASSERT_EQ(plugIn->messages.size(), 1U);
+    EXPECT_EQ(plugIn->messages[0], std::make_pair(10009, std::string("cclSerial.dll")));
+}
+
+TEST_F(SystemSetupTest, WithoutAMakerTheLibraryConnectionIsTheProgramsOwn) {
+    plugIn->libraryUsed = 1;
+    SystemSetupOptions o = options();
+    o.libraryConnection = nullptr;
+    const auto setup = make(false, std::move(o));
+    // The library file is not there: the connection says so and stays offline.
+    EXPECT_EQ(setup->connectionKind(), ConnectionKind::Library);
+    EXPECT_EQ(setup->getConnection()->getKind(), "DLLCONNECTION");
+    EXPECT_EQ(setup->getConnection()->getOnlineState(), 0);
     ASSERT_EQ(plugIn->messages.size(), 1U);
     EXPECT_EQ(plugIn->messages[0], std::make_pair(10009, std::string("cclSerial.dll")));
 }

@@ -15,6 +15,7 @@
 
 class CConnection;
 class RuntimeMessageSink;
+class struct_header;
 class SetupPlugIn;
 
 struct SessionOptions {
@@ -38,6 +39,9 @@ struct SessionOptions {
     bool protocol = false;
     bool read = false;
 
+    // --- The library connection (LibrarySession.cpp) ----------------------------------------------
+    bool library = false;
+
     // --- The recording (RecordingSession.cpp); it lasts --seconds --------------------------------
     // Empty: no recording.
     std::filesystem::path recordDir;
@@ -55,9 +59,9 @@ struct SessionOptions {
     std::filesystem::path saveAs;
     std::filesystem::path openFile;
     // Makes the connection over the connection library for the set-up, when the project uses
-    // one; unset: the set-up reports the library missing.
-    std::function<std::unique_ptr<CConnection>(const std::string& libraryName, SetupPlugIn& plugIn,
-                                               RuntimeMessageSink& messages)>
+    // one; unset: the library connection with the plug-in's answers.
+    std::function<std::unique_ptr<CConnection>(const std::string& libraryName, const struct_header& head,
+                                               SetupPlugIn& plugIn, RuntimeMessageSink& messages)>
         libraryConnection;
 };
 

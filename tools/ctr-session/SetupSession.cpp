@@ -3,6 +3,7 @@
 #include "SerialSession.h"
 #include "common/CSystemSetup.h"
 #include "common/app/HostObjects.h"
+#include "interfaces/PlugInServices.h"
 #include "interfaces/PlugInStart.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/HostObjects.h"
@@ -83,7 +84,7 @@ bool wantsSetup(const SessionOptions& options) {
 
 int runSetupSession(const SessionOptions& options, SessionApplication& application, CommInterfaceOptions commOptions) {
     // Writes reach the controller, or the simulation, as from a receiving record panel.
-    application.setPanelMode(options.simulate || !options.device.empty() ? 1 : 0);
+    application.setPanelMode(options.simulate || !options.device.empty() || options.library ? 1 : 0);
     SystemSetupOptions setupOptions;
     setupOptions.startMode = options.simulate ? 2 : 1;
     setupOptions.plugIn = defaultSetupPlugIn();
@@ -93,7 +94,7 @@ int runSetupSession(const SessionOptions& options, SessionApplication& applicati
     setupOptions.serialConnection = [&options](int, const struct_header&, RuntimeMessageSink& messages) {
         return makeConnection(options, messages);
     };
-    SystemSetup setup(options.simulate, {}, std::move(setupOptions));
+    SystemSetup setup(options.simulate, piGetComDllName(), std::move(setupOptions));
     setup.setPanelModeSource([&application] { return static_cast<uint8_t>(application.recordPanelMode()); });
     setup.setNovalMarkers();
     setup.getEngine()->fillNoValues();

@@ -2,6 +2,7 @@
 // as the program imports it, the value interface over the connection of a run without controller,
 // and views of what they hold on standard output. Used by tests and by hand; never installed.
 
+#include "LibrarySession.h"
 #include "RecordingSession.h"
 #include "SerialSession.h"
 #include "SessionApplication.h"
@@ -39,7 +40,7 @@ void usage() {
                  "             in id order; \"message\" id, type, kind, size and address per message element;\n"
                  "             \"list\" io, recorded, analog and burst, each with its ids in struct.lst order;\n"
                  "             \"connection\" its kind and online state\n"
-              << serialUsage() << recordingUsage() << setupUsage()
+              << serialUsage() << libraryUsage() << recordingUsage() << setupUsage()
               << "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
                  "exit code: 0 done; 1 the project has no modul.xml or struct.lst, or its import ended the run;\n"
                  "2 a usage error or no project folder\n";
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
             result = parseSerialSwitch(argc, argv, i, options);
         }
         if (result == SwitchResult::NotMine) {
+            result = parseLibrarySwitch(argc, argv, i, options);
+        }
+        if (result == SwitchResult::NotMine) {
             result = parseRecordingSwitch(argc, argv, i, options);
         }
         if (result == SwitchResult::NotMine) {
@@ -74,7 +78,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (options.project.empty()) {
+    if (options.project.empty() || (options.library && !options.device.empty())) {
         usage();
         return 2;
     }
@@ -124,8 +128,10 @@ int main(int argc, char** argv) {
         return runSetupSession(options, *application, std::move(commOptions));
     }
     // With a device the session is a receiving record panel: writes go to the controller.
-    application->setPanelMode(options.device.empty() ? 0 : 1);
-    const std::unique_ptr<CConnection> connection = makeConnection(options, *application);
+    const bool withController = !options.device.empty() || options.library;
+    application->setPanelMode(withController ? 1 : 0);
+    const std::unique_ptr<CConnection> connection =
+        options.library ? makeLibrarySessionConnection(*application) : makeConnection(options, *application);
     if (!options.recordDir.empty()) {
         return recordSession(options, *connection, std::move(commOptions));
     }
@@ -133,5 +139,5 @@ int main(int argc, char** argv) {
     if (options.tables) {
         printTables(comm);
     }
-    return options.device.empty() ? 0 : runSerialSession(options, *connection, comm);
+    return withController ? runSerialSession(options, *connection, comm) : 0;
 }

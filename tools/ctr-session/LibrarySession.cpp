@@ -1,0 +1,32 @@
+#include "LibrarySession.h"
+
+#include "common/PlugInDllConnectionHost.h"
+#include "interfaces/PlugIn.h"
+#include "interfaces/PlugInServices.h"
+#include "interfaces/struct_list.h"
+
+#include <string_view>
+
+SwitchResult parseLibrarySwitch(int /*argc*/, char** argv, int& index, SessionOptions& options) {
+    if (std::string_view(argv[index]) != "--library") {
+        return SwitchResult::NotMine;
+    }
+    options.library = true;
+    return SwitchResult::Taken;
+}
+
+const char* libraryUsage() {
+    return "  --library         talk to the controllers of struct.lst's head through the connection library the\n"
+           "                    project names (its port from the library's own settings), as a receiving\n"
+           "                    record panel; --seconds, --fetch-params, --write, --key, --cfunc, --send-params\n"
+           "                    and --read work as with --device. With --record, --save or --open the set-up\n"
+           "                    chooses the connection as the program does (the project's Desk setting CD)\n";
+}
+
+std::unique_ptr<CConnection> makeLibrarySessionConnection(RuntimeMessageSink& messages) {
+    struct_header head;
+    const struct_list list("struct.lst", &head);
+    return makePlugInLibraryConnection(
+        piGetComDllName(), plugInLibraryOptions(head),
+        [&messages](int32_t number, const std::string&) { messages.raiseMessage(number); });
+}
