@@ -10,12 +10,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 class wxWindow;
 class CConnection;
-class CCommInterface;
 
 // The texts of the record panel's fields as its state formats them.
 struct RecordTexts {
@@ -169,14 +169,12 @@ public:
     virtual void run(int32_t command) = 0;
 };
 
-// The system set-up, its connection, value interface and engine, as the frame and the
-// application's commands use them.
+// The system set-up, its connection, value interface (CCommInterface) and engine, as the frame
+// and the application's commands use them.
 class SetupSeam {
 public:
     virtual ~SetupSeam() = default;
     virtual CConnection* connection() = 0;
-    // Null when the set-up has none.
-    virtual CCommInterface* commInterface() = 0;
     virtual int isOnline() = 0;
     virtual std::string recordingName() = 0;
     virtual void applyRates() = 0;
@@ -185,17 +183,27 @@ public:
     virtual bool engineBurst() = 0;
     virtual void writeMeasurementRecord() = 0;
     // The current values block of the read channel; empty without one.
-    virtual std::pair<const uint8_t*, std::size_t> currentValues() = 0;
+    virtual std::span<const uint8_t> currentValues() = 0;
     // Opens a recording index file; answers 0 when it was opened, -1 otherwise.
     virtual int32_t openRecording(const std::string& name) = 0;
     virtual void returnToTemporaryRecording() = 0;
     // Saves the current recording under `name`; < 0 on failure.
     virtual int32_t saveRecording(const std::string& name) = 0;
-    // Burst records through the value interface.
+
+    // The value interface; each does nothing (answers false) when the set-up has none.
+    virtual bool hasCommInterface() = 0;
+    virtual void commOnTimer() = 0;
+    virtual void flushPendingParameterWrite() = 0;
+    virtual void updateOnlineStatus() = 0;
+    virtual bool isRecordingModified() = 0;
+    virtual void setRecordingModified(bool modified) = 0;
+    virtual bool hasBurstChannel() = 0;
+    virtual void startProtocolDownload() = 0;
+    virtual void abortProtocolDownload() = 0;
     virtual void activateBurstChannel() = 0;
     virtual void beginBurstRecord() = 0;
     virtual void endBurstRecord() = 0;
-    virtual void writeBurstRecord(std::string_view kind, const void* burstConfig, const char* data) = 0;
+    virtual void writeBurstRecord(std::string_view kind, void* burstConfig, const char* data) = 0;
 };
 
 // The simulated clock's dialog: the date and time the user chose, none after Cancel.
