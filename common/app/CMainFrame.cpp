@@ -292,6 +292,8 @@ void CMainFrame::enterFullScreen() {
     SetSize(screen.x - 4, screen.y - 4, screen.width + 8, screen.height + 8);
     Maximize();
     Layout();
+    // The hidden bars may have held the focus; the keys must still reach the frame.
+    client_->SetFocus();
 }
 
 void CMainFrame::leaveFullScreen() {
