@@ -30,12 +30,11 @@ std::string folderWithSeparator(const std::string& name) {
 
 } // namespace
 
-std::pair<int32_t, int32_t> packSimClock(const SimClockValue& value) {
-    const auto date = static_cast<int32_t>((uint32_t(value.year) << 16) | (uint32_t(value.month) << 8) |
-                                           uint32_t(value.day));
-    const auto time = static_cast<int32_t>((uint32_t(value.hour) << 24) | (uint32_t(value.minute) << 16) |
-                                           (uint32_t(value.second) << 8));
-    return {date, time};
+SimClock simClockOf(const SimClockValue& value) {
+    SimClock clock;
+    clock.setDate({value.year, value.month, value.day});
+    clock.setTime({value.hour, value.minute, value.second});
+    return clock;
 }
 
 RecordingDocument::RecordingDocument(FrameCalls& calls, SettingsAccess& settings, CommonAppState& state,
@@ -399,8 +398,7 @@ void AppCommands::rates() {
 
 void AppCommands::systemTime() {
     if (const std::optional<SimClockValue> value = dialogs_.askSimClock()) {
-        const auto [date, time] = packSimClock(*value);
-        calls_.setSimRTC(time, date);
+        calls_.applySimClock(simClockOf(*value));
     }
 }
 

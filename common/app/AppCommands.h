@@ -11,6 +11,7 @@
 #include "common/app/FrameServices.h"
 #include "common/app/MenuModel.h"
 #include "common/app/SettingsAccess.h"
+#include "common/app/SimPanelLogic.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,9 +43,8 @@ public:
     virtual void setWaitCursor(bool on) = 0;
 };
 
-// A date and time of the simulated clock packed as the simulation library takes them: the date as
-// year << 16 | month << 8 | day, the time as hour << 24 | minute << 16 | second << 8.
-std::pair<int32_t, int32_t> packSimClock(const SimClockValue& value);
+// The simulated clock's dialog values as the clock that packs them for the simulation library.
+SimClock simClockOf(const SimClockValue& value);
 
 class RecordingDocument {
 public:

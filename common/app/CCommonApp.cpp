@@ -2,6 +2,7 @@
 
 #include "common/app/CAboutDlg.h"
 #include "common/app/CMainFrame.h"
+#include "common/app/SimulationParts.h"
 #include "common/app/WxAppDialogs.h"
 #include "fundel/Fundel.h"
 #include "platform/Process.h"
@@ -32,7 +33,13 @@ constexpr int signalPollMs = 200;
 CCommonApp::CCommonApp(const CommandLine& commandLine, CommonAppState& state, LibraryStartCalls& calls,
                        SingleInstanceGate& gate)
     : state_(state), calls_(calls), gate_(gate), commandLine_(commandLine),
-      start_(commandLine, state, calls, *this, gate), services_(programFrameServices()) {}
+      start_(commandLine, state, calls, *this, gate), services_(programFrameServices()) {
+    // The set-up's simulation parts need the program's texts and settings.
+    services_.simPanel = [this](wxWindow* parent) {
+        return makeSimPanelPart(parent, settingsAccess_, *state_.menuTexts);
+    };
+    services_.simClock = [this](wxWindow* parent) { return makeSimClockPart(parent, *state_.menuTexts); };
+}
 
 CCommonApp::~CCommonApp() = default;
 

@@ -1,11 +1,12 @@
 #include "common/app/FrameCalls.h"
 
+#include "common/app/SimPanelLogic.h"
+
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/PlugInServices.h"
 #include "interfaces/PlugInSimulation.h"
 #include "interfaces/PlugInStart.h"
-#include "platform/DynamicLibrary.h"
 
 namespace {
 
@@ -215,14 +216,8 @@ Rates LibraryFrameCalls::getDefaultRates() {
 void LibraryFrameCalls::setRates(const Rates& r) {
     piSetRates(r.acquisition, r.display, r.update, r.timeGraphic, r.compressedGraphic, r.burstGraphic);
 }
-bool LibraryFrameCalls::setSimRTC(int32_t time, int32_t date) {
-    using SetSimRtc = void (*)(int32_t, int32_t);
-    auto* entry = reinterpret_cast<SetSimRtc>(platform::librarySymbol(piGetSimDllInst(), "setSimRTC"));
-    if (!entry) {
-        return false;
-    }
-    entry(time, date);
-    return true;
+bool LibraryFrameCalls::applySimClock(const SimClock& clock) {
+    return clock.applyTo(piGetSimDllInst());
 }
 bool LibraryFrameCalls::userAboutbox() {
     return piUserAboutbox() != 0;

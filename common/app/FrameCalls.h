@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+class SimClock;
 namespace platform {
 class Dc;
 }
@@ -116,9 +117,9 @@ public:
     virtual Rates getRates() = 0;
     virtual Rates getDefaultRates() = 0;
     virtual void setRates(const Rates& rates) = 0;
-    // The simulation library's "setSimRTC" with (time, date); false when no library is loaded or
+    // Hands the clock to the simulation library's "setSimRTC"; false when no library is loaded or
     // it lacks that entry point.
-    virtual bool setSimRTC(int32_t time, int32_t date) = 0;
+    virtual bool applySimClock(const SimClock& clock) = 0;
     virtual bool userAboutbox() = 0;
 };
 
@@ -188,6 +189,6 @@ public:
     Rates getRates() override;
     Rates getDefaultRates() override;
     void setRates(const Rates& rates) override;
-    bool setSimRTC(int32_t time, int32_t date) override;
+    bool applySimClock(const SimClock& clock) override;
     bool userAboutbox() override;
 };

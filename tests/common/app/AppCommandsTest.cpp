@@ -178,7 +178,9 @@ TEST(AppCommands, ModeItemsLeaveTheMenu) {
 }
 
 TEST(AppCommands, SystemTimeIsPackedForTheSimulation) {
-    EXPECT_EQ(packSimClock({2015, 12, 31, 23, 59, 58}), (std::pair<int32_t, int32_t>{0x7DF0C1F, 0x173B3A00}));
+    const SimClock clock = simClockOf({2015, 12, 31, 23, 59, 58});
+    EXPECT_EQ(clock.packedDate(), 0x7DF0C1F);
+    EXPECT_EQ(clock.packedTime(), 0x173B3A00);
     AppRig rig;
     rig.dialogs.clock = SimClockValue{2015, 12, 31, 23, 59, 58};
     rig.commands.runCommand(108);

@@ -150,10 +150,10 @@ public:
         note("piSetRates");
         rates = value;
     }
-    bool setSimRTC(int32_t time, int32_t date) override {
+    bool applySimClock(const SimClock& clock) override {
         char line[64];
-        std::snprintf(line, sizeof line, "setSimRTC 0x%X 0x%X", static_cast<unsigned>(time),
-                      static_cast<unsigned>(date));
+        std::snprintf(line, sizeof line, "setSimRTC 0x%X 0x%X", static_cast<unsigned>(clock.packedTime()),
+                      static_cast<unsigned>(clock.packedDate()));
         note(line);
         return true;
     }
