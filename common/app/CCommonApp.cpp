@@ -70,7 +70,12 @@ int CCommonApp::OnExit() {
     if (!exitDone_) {
         exitDone_ = true;
         ui_.close();
-        calls_.setDispatcher(nullptr);
+        if (dispatcher_) {
+            // The plug-in and the simulation library keep the dispatcher: they get the logging one
+            // back before it goes.
+            calls_.setDispatcher(nullptr);
+            calls_.setQLCallCommon();
+        }
         signalTimer_.Stop();
         exitCode_ = start_.exitInstance();
         piSetRuntimeMessageBox(nullptr);

@@ -35,9 +35,6 @@ void LibraryFrameCalls::setPwdLevel(int16_t level) {
 bool LibraryFrameCalls::testPwdLevel(int16_t level) {
     return piTestPwdLevel(level) != 0;
 }
-int16_t LibraryFrameCalls::pwdLevelOfMenuItem(std::string_view accessId) {
-    return piGetPwdLevelMenuItem(text(accessId).c_str());
-}
 double LibraryFrameCalls::getMultinumCursorpos() {
     return piGetMultinumCursorpos();
 }
@@ -156,9 +153,6 @@ bool LibraryFrameCalls::maxRecordsErreicht() {
 void LibraryFrameCalls::openGrSurface() {
     piOpenGrSurface();
 }
-std::u16string LibraryFrameCalls::dlgText(std::string_view key) {
-    return piGetDlgText(text(key).c_str());
-}
 int16_t LibraryFrameCalls::languageNames(std::u16string& names) {
     return piGetSpecTxt(names);
 }
@@ -218,7 +212,4 @@ void LibraryFrameCalls::setRates(const Rates& r) {
 }
 bool LibraryFrameCalls::applySimClock(const SimClock& clock) {
     return clock.applyTo(piGetSimDllInst());
-}
-bool LibraryFrameCalls::userAboutbox() {
-    return piUserAboutbox() != 0;
 }

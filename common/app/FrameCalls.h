@@ -47,7 +47,6 @@ public:
     virtual int16_t getPwdLevel() = 0;
     virtual void setPwdLevel(int16_t level) = 0;
     virtual bool testPwdLevel(int16_t level) = 0;
-    virtual int16_t pwdLevelOfMenuItem(std::string_view accessId) = 0;
 
     // The timers.
     virtual double getMultinumCursorpos() = 0;
@@ -94,7 +93,6 @@ public:
     virtual void openSequence(std::u16string_view path) = 0;
     virtual bool maxRecordsErreicht() = 0;
     virtual void openGrSurface() = 0;
-    virtual std::u16string dlgText(std::string_view key) = 0;
     // The language names separated by commas; answers the current language's position (1-based).
     virtual int16_t languageNames(std::u16string& names) = 0;
 
@@ -120,7 +118,6 @@ public:
     // Hands the clock to the simulation library's "setSimRTC"; false when no library is loaded or
     // it lacks that entry point.
     virtual bool applySimClock(const SimClock& clock) = 0;
-    virtual bool userAboutbox() = 0;
 };
 
 // Over the plug-in library's exports.
@@ -131,7 +128,6 @@ public:
     int16_t getPwdLevel() override;
     void setPwdLevel(int16_t level) override;
     bool testPwdLevel(int16_t level) override;
-    int16_t pwdLevelOfMenuItem(std::string_view accessId) override;
     double getMultinumCursorpos() override;
     int16_t getMultinumCursorid() override;
     bool getVMNumUpdateall() override;
@@ -171,7 +167,6 @@ public:
     void openSequence(std::u16string_view path) override;
     bool maxRecordsErreicht() override;
     void openGrSurface() override;
-    std::u16string dlgText(std::string_view key) override;
     int16_t languageNames(std::u16string& names) override;
     int16_t getAsciiExportMask(const std::string& list) override;
     void getRecRates(int32_t& storeRate, int32_t& eventTolerance) override;
@@ -190,5 +185,4 @@ public:
     Rates getDefaultRates() override;
     void setRates(const Rates& rates) override;
     bool applySimClock(const SimClock& clock) override;
-    bool userAboutbox() override;
 };

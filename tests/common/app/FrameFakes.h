@@ -51,7 +51,6 @@ public:
         level = value;
     }
     bool testPwdLevel(int16_t value) override { return level >= value; }
-    int16_t pwdLevelOfMenuItem(std::string_view) override { return -1; }
     double getMultinumCursorpos() override { return cursor; }
     int16_t getMultinumCursorid() override { return 0; }
     bool getVMNumUpdateall() override { return updateAll; }
@@ -105,7 +104,6 @@ public:
     }
     bool maxRecordsErreicht() override { return false; }
     void openGrSurface() override { note("piOpenGrSurface"); }
-    std::u16string dlgText(std::string_view) override { return u"Realwert"; }
     int16_t languageNames(std::u16string& names) override {
         names = u"Deutsch,English";
         return 2;
@@ -157,7 +155,6 @@ public:
         note(line);
         return true;
     }
-    bool userAboutbox() override { return false; }
 
     std::vector<int> answers;
     int16_t level = 9;
