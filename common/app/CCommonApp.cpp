@@ -45,13 +45,14 @@ CCommonApp::~CCommonApp() = default;
 
 bool CCommonApp::OnInit() {
     piSetRuntimeMessageBox(&messageBox_);
+    // A termination signal closes the main window as its close command does, also one that comes
+    // while the start still runs: it is taken once the main loop runs.
+    platform::catchTerminationSignals();
     // Without a main window (the version box) the program ends here.
     if (!start_.initInstance() || !mainFrame_) {
         OnExit();
         return false;
     }
-    // A termination signal closes the main window as its close command does.
-    platform::catchTerminationSignals();
     signalTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (platform::terminationRequested()) {
             signalTimer_.Stop();

@@ -60,7 +60,8 @@ public:
     void postCloseView(CCustomView* view);
 
     void setFullScreen(bool on);
-    bool fullScreen() const { return controller_ ? controller_->fullScreen() : fullScreen_; }
+    // Whether the window is in full screen now.
+    bool fullScreen() const { return fullScreen_; }
     // Alt+F4, Alt+Tab, Alt+Esc, Ctrl+Esc and the Super keys do nothing in the program's windows.
     void swallowSystemKeys() { swallowSystemKeys_ = true; }
 

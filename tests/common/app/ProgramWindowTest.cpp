@@ -43,6 +43,7 @@ public:
             ::waitpid(pid_, nullptr, 0);
         }
     }
+    pid_t pid() const { return pid_; }
     // Asks the program to end as its close command would, and answers its exit code.
     int terminate() {
         ::kill(pid_, SIGTERM);
@@ -194,9 +195,11 @@ TEST(SingleInstance, ASecondStartHandsItsRecordingToTheFirstAndEnds) {
     first.terminate();
 }
 
-// The window's id and its geometry ("x y width height") as xdotool reports them.
-std::string windowId(const std::string& part) {
-    const ProgramOutcome found = runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", part});
+// The id of a visible window of the process whose name holds `part`, and its geometry ("x y width
+// height") as xdotool reports them. Other tests' programs may show on the same display.
+std::string windowId(const std::string& part, pid_t pid) {
+    const ProgramOutcome found = runProgram(
+        "/usr/bin/xdotool", {"search", "--all", "--pid", std::to_string(pid), "--onlyvisible", "--name", part});
     return found.out.substr(0, found.out.find('\n'));
 }
 
@@ -238,14 +241,25 @@ std::string anyLanguage(std::string_view key) {
     return pattern + ")$";
 }
 
-TEST(MainFrameWindow, CtrlTOpensTheRatesDialogAndEscapeClosesIt) {
-    if (!haveDisplay() || !pluginStarts()) {
-        GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
+// The program on a copy of the sample project, its main window shown.
+class MainFrameWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveDisplay() || !pluginStarts()) {
+            GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
+        }
+        std::filesystem::remove(run.project.path() / "Windowstates.ascii");
+        program = std::make_unique<Background>(std::vector<std::string>{run.path()});
+        ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
+        frame = windowId(" V[0-9.]+ - Visuali", program->pid());
+        ASSERT_FALSE(frame.empty());
     }
     SampleRun run;
-    Background program({run.path()});
-    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
-    const std::string frame = windowId(" V[0-9.]+ - Visuali");
+    std::unique_ptr<Background> program;
+    std::string frame;
+};
+
+TEST_F(MainFrameWindow, CtrlTOpensTheRatesDialogAndEscapeClosesIt) {
     const std::string rates = anyLanguage("Raten");
     pressKeys(frame, "ctrl+t");
     EXPECT_FALSE(waitForWindow(rates, 15).empty()) << rates;
@@ -253,20 +267,13 @@ TEST(MainFrameWindow, CtrlTOpensTheRatesDialogAndEscapeClosesIt) {
     bool gone = false;
     for (int i = 0; i < 50 && !gone; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        gone = windowId(rates).empty();
+        gone = windowId(rates, program->pid()).empty();
     }
     EXPECT_TRUE(gone);
-    EXPECT_EQ(program.terminate(), 0);
+    EXPECT_EQ(program->terminate(), 0);
 }
 
-TEST(MainFrameWindow, CtrlAltEscCoversTheScreenAndComesBack) {
-    if (!haveDisplay() || !pluginStarts()) {
-        GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
-    }
-    SampleRun run;
-    Background program({run.path()});
-    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
-    const std::string frame = windowId(" V[0-9.]+ - Visuali");
+TEST_F(MainFrameWindow, CtrlAltEscCoversTheScreenAndComesBack) {
     const std::string before = geometryOf(frame);
     // Four pixels beyond each edge of the 1280 x 1024 screen.
     const std::string full = "-4 -4 1288 1032";
@@ -283,20 +290,13 @@ TEST(MainFrameWindow, CtrlAltEscCoversTheScreenAndComesBack) {
         now = geometryOf(frame);
     }
     EXPECT_EQ(now, before);
-    EXPECT_EQ(program.terminate(), 0);
+    EXPECT_EQ(program->terminate(), 0);
 }
 
-TEST(MainFrameWindow, SigtermClosesThroughTheCloseWritingTheWindowStates) {
-    if (!haveDisplay() || !pluginStarts()) {
-        GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
-    }
-    SampleRun run;
+TEST_F(MainFrameWindow, SigtermClosesThroughTheCloseWritingTheWindowStates) {
     const std::filesystem::path states = run.project.path() / "Windowstates.ascii";
-    std::filesystem::remove(states);
-    Background program({run.path()});
-    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
     EXPECT_FALSE(std::filesystem::exists(states));
-    EXPECT_EQ(program.terminate(), 0);
+    EXPECT_EQ(program->terminate(), 0);
     ASSERT_TRUE(std::filesystem::exists(states));
     EXPECT_GT(std::filesystem::file_size(states), 0u);
 }
