@@ -250,9 +250,13 @@ protected:
         }
         std::filesystem::remove(run.project.path() / "Windowstates.ascii");
         program = std::make_unique<Background>(std::vector<std::string>{run.path()});
-        ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
-        frame = windowId(" V[0-9.]+ - Visuali", program->pid());
-        ASSERT_FALSE(frame.empty());
+        for (int i = 0; i < 150 && frame.empty(); ++i) {
+            frame = windowId(" V[0-9.]+ - Visuali", program->pid());
+            if (frame.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
+        ASSERT_FALSE(frame.empty()) << "no main window";
     }
     SampleRun run;
     std::unique_ptr<Background> program;
