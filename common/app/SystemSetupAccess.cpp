@@ -1,0 +1,80 @@
+#include "common/app/SystemSetupAccess.h"
+
+#include "common/CSystemSetup.h"
+
+CConnection* SystemSetupAccess::connection() {
+    return setup_.getConnection();
+}
+int SystemSetupAccess::isOnline() {
+    return setup_.isOnline();
+}
+std::string SystemSetupAccess::recordingName() {
+    return setup_.getRecordingName();
+}
+void SystemSetupAccess::applyRates() {
+    setup_.applyRates();
+}
+bool SystemSetupAccess::isPlaybackOfOldFormat() {
+    ctr_engine* engine = setup_.getEngine();
+    return engine && engine->isPlaybackOfOldFormat();
+}
+bool SystemSetupAccess::engineBurst() {
+    // The engine keeps its burst flag to itself so far.
+    return false;
+}
+void SystemSetupAccess::writeMeasurementRecord() {
+    if (ctr_engine* engine = setup_.getEngine()) {
+        engine->writeMeasurementRecord();
+    }
+}
+std::span<const uint8_t> SystemSetupAccess::currentValues() {
+    rw_channel* channel = setup_.getReadChannel();
+    return channel ? channel->readCurrentValues() : std::span<const uint8_t>();
+}
+int32_t SystemSetupAccess::openRecording(const std::string& name) {
+    setup_.openRecording(name.c_str());
+    // A recording without measurement records leaves the live one current ("---").
+    return name == setup_.getRecordingName() ? 0 : -1;
+}
+void SystemSetupAccess::returnToTemporaryRecording() {
+    setup_.closeRecording();
+}
+int32_t SystemSetupAccess::saveRecording(const std::string& name) {
+    return setup_.saveRecording(name);
+}
+bool SystemSetupAccess::hasCommInterface() {
+    return setup_.getCommInterface() != nullptr;
+}
+void SystemSetupAccess::commOnTimer() {
+    if (CCommInterface* comm = setup_.getCommInterface()) {
+        comm->onTimer();
+    }
+}
+void SystemSetupAccess::flushPendingParameterWrite() {
+    if (CCommInterface* comm = setup_.getCommInterface()) {
+        comm->flushPendingParameterWrite();
+    }
+}
+void SystemSetupAccess::updateOnlineStatus() {
+    if (CCommInterface* comm = setup_.getCommInterface()) {
+        comm->updateOnlineStatus();
+    }
+}
+bool SystemSetupAccess::isRecordingModified() {
+    CCommInterface* comm = setup_.getCommInterface();
+    return comm && comm->isRecordingModified();
+}
+void SystemSetupAccess::setRecordingModified(bool modified) {
+    if (CCommInterface* comm = setup_.getCommInterface()) {
+        comm->setRecordingModified(modified);
+    }
+}
+bool SystemSetupAccess::hasBurstChannel() {
+    CCommInterface* comm = setup_.getCommInterface();
+    return comm && comm->hasBurstChannel();
+}
+void SystemSetupAccess::activateBurstChannel() {
+    if (CCommInterface* comm = setup_.getCommInterface()) {
+        comm->activateBurstChannel();
+    }
+}
