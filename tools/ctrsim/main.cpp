@@ -3,17 +3,21 @@
 //
 //   ctrsim [--response MS] [--late CMD1:MS]
 //   ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]
+//   ctrsim --modem [--dial-answer TEXT] [--id TEXT]
 //
 // --serial: the serial connection's frames, answered by a controller holding the values of
 //         tests/fixtures/serial-link (in the byte order of --mf, in the communication style of
 //         --style); --fault: the replies to the next COUNT requests with command CMD suffer KIND:
 //         drop (a byte lost), garble (a byte changed), late-ack, late-answer (a second late) or
 //         noise (bytes before the reply).
+// --modem: a modem in front of the controller: AT commands until a dial connects (or gets TEXT,
+//         e.g. "NO CARRIER"), then the library's frames; command 40 answers the identification TEXT.
 // --response: every request is answered MS milliseconds after it arrived.
 // --late: a request with command CMD1 is answered MS milliseconds late, unless it repeats the
 //         request before it; the library's repeats then meet a controller that answers both.
 
 #include "tools/ctrsim/ControllerSim.h"
+#include "tools/ctrsim/ModemFront.h"
 #include "tools/ctrsim/SerialController.h"
 
 #include <charconv>
@@ -38,7 +42,8 @@ std::optional<int> number(std::string_view text, int max) {
 int usage() {
     std::fprintf(stderr,
                  "usage: ctrsim [--response MS] [--late CMD1:MS]\n"
-                 "       ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]\n");
+                 "       ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]\n"
+                 "       ctrsim --modem [--dial-answer TEXT] [--id TEXT]\n");
     return 2;
 }
 
@@ -53,10 +58,17 @@ int main(int argc, char** argv) {
     int memoryFormat = 0;
     int style = 2;
     std::vector<ctrsim::Fault> faults;
+    bool modem = false;
+    ctrsim::ModemFront::Options modemOptions;
+    std::string identification = "CTRSIM";
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (option == "--serial") {
             serial = true;
+            continue;
+        }
+        if (option == "--modem") {
+            modem = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -86,6 +98,10 @@ int main(int argc, char** argv) {
                 return usage();
             }
             (option == "--mf" ? memoryFormat : style) = *parsed;
+        } else if (option == "--dial-answer") {
+            modemOptions.dialAnswer = std::string(value);
+        } else if (option == "--id") {
+            identification = std::string(value);
         } else if (option == "--fault") {
             const std::size_t first = value.find(':');
             const std::size_t second = value.find(':', first == std::string_view::npos ? first : first + 1);
@@ -106,6 +122,9 @@ int main(int argc, char** argv) {
     if (!serial && (memoryFormat != 0 || style != 2 || !faults.empty())) {
         return usage();
     }
+    if (modem && serial) {
+        return usage();
+    }
 
     sigset_t signals;
     sigemptyset(&signals);
@@ -118,8 +137,13 @@ int main(int argc, char** argv) {
         memory[i] = static_cast<uint8_t>(i * 7);
     }
     ctrsim::SerialController serialController(ctrsim::demoSerialState(memoryFormat, style - 1));
-    ctrsim::Controller controller(serial ? serialController.handler() : ctrsim::standardController(memory),
+    ctrsim::Controller controller(serial  ? serialController.handler()
+                                  : modem ? ctrsim::modemController(identification)
+                                          : ctrsim::standardController(memory),
                                   serial ? ctrsim::Framing::Serial : ctrsim::Framing::Library);
+    if (modem) {
+        controller.setModemFront(std::make_shared<ctrsim::ModemFront>(modemOptions));
+    }
     for (const ctrsim::Fault& fault : faults) {
         controller.addFault(fault);
     }
