@@ -12,6 +12,7 @@
 #include "interfaces/Export.h"
 #include "platform/Binding.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,11 @@ struct CommonAppState {
     std::unique_ptr<CLang> modemTexts;
     CPasswdList passwordList;
     MenuRelabeller menus;
+
+    // Counts the parts of the run that are ready: the main frame, the record panel and the system
+    // set-up each add 1 at the end of their creation; 3 when all are. The command dispatcher reads
+    // it on the simulation library's thread.
+    std::atomic<int32_t> startupStage{0};
 
     bool isMode(StartMode mode) const { return startMode == mode; }
 

@@ -1,5 +1,7 @@
 #include "common/app/LibraryStartCalls.h"
 
+#include "common/app/CommandDispatcher.h"
+#include "common/app/ExitCallback.h"
 #include "common/app/HostObjects.h"
 #include "interfaces/PlugInServices.h"
 #include "common/app/SettingsAccess.h"
@@ -19,15 +21,9 @@ std::string text(std::string_view view) {
     return std::string(view);
 }
 
-// The exit function the plug-in hands the simulation library: the simulation may not end the
-// program on its own.
-int16_t exitCallback() {
-    return 0;
-}
-
-// The command dispatcher's entry for the plug-in and the simulation library. Its commands belong to
-// the main frame; until it handles them, each is written to the log.
-int32_t callCommon(void* /*context*/, int16_t number, char* argument) {
+// The command dispatcher's entry while no dispatcher is registered (the modes without windows):
+// each command is written to the log.
+int32_t logCommand(void* /*context*/, int16_t number, char* argument) {
     std::string line = "callCommon " + std::to_string(number);
     if (argument) {
         line += std::string(" ") + argument;
@@ -124,7 +120,11 @@ std::string LibraryStartCalls::softName(int16_t kind) {
     return piGetSoftName(kind);
 }
 void LibraryStartCalls::setQLCallCommon() {
-    piSetQLCallCommon(nullptr, callCommon);
+    if (dispatcher_) {
+        piSetQLCallCommon(dispatcher_, callCommon);
+    } else {
+        piSetQLCallCommon(nullptr, logCommand);
+    }
 }
 void LibraryStartCalls::setCmdPath(std::string_view path) {
     piSetCmdPath(text(path).c_str());

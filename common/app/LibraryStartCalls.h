@@ -10,6 +10,7 @@
 #include <functional>
 
 class CSystemSetup;
+class CommandDispatcher;
 
 class LibraryStartCalls : public StartCalls, public AccessCalls, public MenuAccessCalls {
 public:
@@ -66,6 +67,11 @@ public:
     int16_t currentPwdLevel() override;
     void runtimeMessage(int32_t number) override;
 
+    // The dispatcher registered with the plug-in from then on; without one the commands are only
+    // logged.
+    void setDispatcher(CommandDispatcher* dispatcher) { dispatcher_ = dispatcher; }
+
 private:
     std::function<CSystemSetup*()> systemSetup_;
+    CommandDispatcher* dispatcher_ = nullptr;
 };

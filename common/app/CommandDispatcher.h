@@ -1,0 +1,80 @@
+#pragma once
+
+// The command dispatcher that the plug-in library and the project's simulation library call
+// (callCommon): commands 1 to 19 close the program, export CSV, open, save and close recordings,
+// switch the force mode, recording and playback, start programs, change rates, level and
+// language, and write burst records. It runs on its caller's thread, usually the simulation
+// library's: the plug-in's calls, the record panel and the dialogs are reached on the UI thread,
+// and the caller waits for them; the burst commands' work on the value interface and the engine
+// stays on the caller.
+
+#include "common/app/AppCommands.h"
+#include "common/app/CommonAppState.h"
+#include "common/app/FrameCalls.h"
+#include "common/app/FrameMessages.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class MainFrameController;
+
+class UiThread {
+public:
+    virtual ~UiThread() = default;
+    virtual bool isUiThread() = 0;
+    // Runs `work` on the UI thread and returns once it has run; on the UI thread at once. Work that
+    // comes while the program closes is not run.
+    virtual void runAndWait(const std::function<void()>& work) = 0;
+    // True once the program closes: waits for the UI end then.
+    virtual bool closing() = 0;
+};
+
+// The words of a command text: separated by blanks and tabs; a double-quoted part belongs to its
+// word without its quotes. An unclosed quote runs to the end.
+std::vector<std::string> commandWords(std::string_view text);
+
+class CommandDispatcher {
+public:
+    // The longest text argument taken; a longer one is refused.
+    static constexpr std::size_t maxArgument = 64 * 1024;
+
+    struct Actions {
+        // Queues the main window's close.
+        std::function<void()> postClose;
+        std::function<void(uint32_t ms)> pause;
+        // Starts a program without waiting for it; empty when it started, else why not.
+        std::function<std::string(const std::vector<std::string>& words)> startProgram;
+        // A plain message box with OK.
+        std::function<void(const std::u16string& text)> messageBox;
+    };
+
+    CommandDispatcher(FrameCalls& calls, CommonAppState& state, bool pcApplication, UiThread& ui,
+                      FrameMessageSink& messages, std::function<MainFrameController*()> frame,
+                      RecordingDocument& document, Actions actions);
+
+    // One command; `argument` may be null (it counts as empty). Command 2 overwrites the
+    // argument's text with the column list.
+    int32_t call(int16_t command, char* argument);
+
+private:
+    int32_t csvExport(char* argument, const std::string& text);
+    void burstRecordWithoutData();
+    void burstBegin();
+    void burstRecord(const char* data);
+    void burstEnd();
+
+    FrameCalls& calls_;
+    CommonAppState& state_;
+    bool pcApplication_;
+    UiThread& ui_;
+    FrameMessageSink& messages_;
+    std::function<MainFrameController*()> frame_;
+    RecordingDocument& document_;
+    Actions actions_;
+    void* burstConfig_ = nullptr;
+};
+
+// The entry the plug-in library is given with the dispatcher as its context.
+int32_t callCommon(void* context, int16_t command, char* argument);

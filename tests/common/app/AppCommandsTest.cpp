@@ -1,0 +1,252 @@
+// The application's commands with scripted dialogs and answers.
+
+#include "FrameFakes.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+struct AppRig : FrameRig {
+    explicit AppRig(StartMode mode = StartMode::Visualize)
+        : FrameRig(mode), commands(calls, settings, state, dialogs, document, services, [this] { return &setup; },
+                                   [this] { return &frame; }) {
+        frame.setSystemSetup(&setup);
+        frame.createPanels(services, nullptr);
+    }
+    AppCommands commands;
+};
+
+constexpr int yes = 6;
+constexpr int no = 7;
+constexpr int cancel = 2;
+
+TEST(AppCommands, NewWithRecordsAsksAndCancelKeepsEverything) {
+    AppRig rig;
+    rig.panel->currentRecord = 12;
+    rig.state.recordingName = "temporary.qlf";
+    rig.calls.answers = {cancel};
+    rig.commands.runCommand(57600);
+    EXPECT_TRUE(holds(rig.notes, "question 30018 262147"));
+    EXPECT_FALSE(holds(rig.notes, "back to temporary"));
+    EXPECT_FALSE(holds(rig.notes, "piSetInitialZoom"));
+}
+
+TEST(AppCommands, NewAnsweredNoStartsANewTemporaryRecording) {
+    AppRig rig;
+    rig.panel->currentRecord = 12;
+    rig.calls.answers = {no};
+    rig.commands.runCommand(57600);
+    EXPECT_TRUE(holds(rig.notes, "back to temporary"));
+    EXPECT_TRUE(holds(rig.notes, "piSetInitialZoom"));
+    EXPECT_FALSE(holds(rig.notes, "save dialog /project/"));
+}
+
+TEST(AppCommands, NewAnsweredYesAsksForAFileFirst) {
+    AppRig rig;
+    rig.panel->currentRecord = 12;
+    rig.calls.answers = {yes};
+    rig.dialogs.files = {std::string("/nonexistent-folder/kept.qlf")};
+    rig.commands.runCommand(57600);
+    const auto save = std::find(rig.notes.begin(), rig.notes.end(), "save /nonexistent-folder/kept.qlf");
+    const auto back = std::find(rig.notes.begin(), rig.notes.end(), "back to temporary");
+    ASSERT_NE(save, rig.notes.end());
+    EXPECT_LT(save, back);
+    EXPECT_EQ(rig.settings.values["General/PATH"], "/nonexistent-folder/");
+}
+
+TEST(AppCommands, SaveOnTheTemporaryRecordingIsSaveAsOnANamedOneWritesAtOnce) {
+    AppRig rig;
+    rig.commands.runCommand(57603);
+    EXPECT_TRUE(holds(rig.notes, "save dialog /project/"));
+    rig.notes.clear();
+    rig.state.recordingName = "/nonexistent-folder/named.qlf";
+    rig.commands.runCommand(57603);
+    EXPECT_FALSE(holds(rig.notes, "save dialog /project/"));
+    EXPECT_TRUE(holds(rig.notes, "save /nonexistent-folder/named.qlf"));
+}
+
+TEST(AppCommands, SaveAsOntoAnExistingFileAsksWhetherToOverwrite) {
+    TempFolder folder;
+    const std::string existing = (folder.path() / "old.qlf").string();
+    std::ofstream(existing) << "x";
+    const std::string other = (folder.path() / "new.qlf").string();
+    {
+        // No: the dialog again.
+        AppRig rig;
+        rig.dialogs.files = {existing, other};
+        rig.calls.answers = {no};
+        rig.commands.runCommand(57604);
+        EXPECT_EQ(countOf(rig.notes, "question 30062 262147"), 1u);
+        EXPECT_TRUE(holds(rig.notes, "save " + other));
+    }
+    {
+        AppRig rig;
+        rig.dialogs.files = {existing};
+        rig.calls.answers = {yes};
+        rig.commands.runCommand(57604);
+        EXPECT_TRUE(holds(rig.notes, "save " + existing));
+    }
+    {
+        AppRig rig;
+        rig.dialogs.files = {existing};
+        rig.calls.answers = {cancel};
+        rig.commands.runCommand(57604);
+        EXPECT_FALSE(holds(rig.notes, "save " + existing));
+        EXPECT_EQ(rig.state.recordingName, "temporary.qlf");
+    }
+}
+
+TEST(AppCommands, ThePresetNameSkipsTheDialogAndNoFileNameCancels) {
+    AppRig rig;
+    rig.document.presetRecordingName = "/nonexistent-folder/p.qlf";
+    EXPECT_EQ(rig.document.chooseRecordingFile(false), 1);
+    EXPECT_EQ(rig.state.recordingName, "/nonexistent-folder/p.qlf");
+    rig.document.presetRecordingName = std::string(RecordingDocument::noFileName);
+    EXPECT_EQ(rig.document.chooseRecordingFile(false), 2);
+    EXPECT_FALSE(holds(rig.notes, "open dialog /project/"));
+}
+
+TEST(AppCommands, OpenInsideOpenIsRefused) {
+    AppRig rig;
+    struct Reentering : ScriptedDialogs {
+        using ScriptedDialogs::ScriptedDialogs;
+        std::optional<std::string> chooseRecordingFile(bool, const std::u16string&, const std::string&) override {
+            inner();
+            return std::nullopt;
+        }
+        std::function<void()> inner;
+    };
+    Reentering dialogs(rig.notes);
+    RecordingDocument document(rig.calls, rig.settings, rig.state, dialogs, [&] { return &rig.setup; },
+                               [&] { return rig.frame.recordPanel(); }, "/project/");
+    dialogs.inner = [&] { document.openRecording(); };
+    document.openRecording();
+    EXPECT_TRUE(holds(rig.notes, "message 30052"));
+}
+
+TEST(AppCommands, OpenRunsItsStepsInOrder) {
+    AppRig rig;
+    rig.dialogs.files = {std::string("/data/b.qlf")};
+    rig.commands.runCommand(57601);
+    const Notes expected{"open dialog /project/", "piOpenGrSurface", "open /data/b.qlf", "piClearModul",
+                         "piSetVMNumUpdateall 1"};
+    EXPECT_EQ(Notes(rig.notes.end() - 5, rig.notes.end()), expected);
+}
+
+TEST(AppCommands, MenuStates) {
+    AppRig rig;
+    EXPECT_TRUE(rig.commands.commandState(57600)->enabled);
+    EXPECT_FALSE(rig.commands.commandState(57601)->enabled);
+    EXPECT_FALSE(rig.commands.commandState(57603)->enabled);
+    EXPECT_FALSE(rig.commands.commandState(57604)->enabled);
+    EXPECT_FALSE(rig.commands.commandState(189)->enabled);
+    rig.panel->mode = 2;
+    rig.panel->currentRecord = 1;
+    rig.setup.modified = true;
+    rig.settings.values["General/HELPFILE"] = "help.pdf";
+    EXPECT_FALSE(rig.commands.commandState(57600)->enabled);
+    EXPECT_TRUE(rig.commands.commandState(57601)->enabled);
+    EXPECT_TRUE(rig.commands.commandState(57603)->enabled);
+    EXPECT_TRUE(rig.commands.commandState(57604)->enabled);
+    EXPECT_TRUE(rig.commands.commandState(189)->enabled);
+    EXPECT_TRUE(rig.commands.commandState(32794)->enabled);
+    AppRig simulation(StartMode::Simulate);
+    EXPECT_FALSE(simulation.commands.commandState(32794)->enabled);
+    EXPECT_FALSE(rig.commands.commandState(4711));
+}
+
+TEST(AppCommands, ModeItemsLeaveTheMenu) {
+    struct Case {
+        StartMode mode;
+        bool systemTime;
+        bool sequence;
+    };
+    for (const Case& c : {Case{StartMode::Visualize, false, false}, Case{StartMode::Simulate, true, true},
+                          Case{StartMode::PcApplication, true, false}}) {
+        Menu menu = childMenu130();
+        const std::size_t settingsItems = menu.tops[3].items.size();
+        removeModeItems(menu, c.mode);
+        removeModeItems(menu, c.mode);
+        EXPECT_EQ(menu.holds(108), c.systemTime);
+        EXPECT_EQ(menu.holds(32847), c.sequence);
+        EXPECT_EQ(menu.tops[3].items.size(), c.systemTime ? settingsItems : settingsItems - 2);
+    }
+}
+
+TEST(AppCommands, SystemTimeIsPackedForTheSimulation) {
+    EXPECT_EQ(packSimClock({2015, 12, 31, 23, 59, 58}), (std::pair<int32_t, int32_t>{0x7DF0C1F, 0x173B3A00}));
+    AppRig rig;
+    rig.dialogs.clock = SimClockValue{2015, 12, 31, 23, 59, 58};
+    rig.commands.runCommand(108);
+    EXPECT_TRUE(holds(rig.notes, "setSimRTC 0x173B3A00 0x7DF0C1F"));
+}
+
+TEST(AppCommands, PrintPreviewPortRatesSequenceAndHelp) {
+    AppRig rig;
+    rig.calls.printSelected = false;
+    rig.commands.runCommand(57607);
+    rig.commands.runCommand(57609);
+    EXPECT_TRUE(holds(rig.notes, "message 30008"));
+    EXPECT_TRUE(holds(rig.notes, "message 30010"));
+    rig.calls.printSelected = true;
+    rig.dialogs.printOutcome = AppDialogs::PrintOutcome::NoPrinter;
+    rig.commands.runCommand(32788);
+    EXPECT_TRUE(holds(rig.notes, "message 10006"));
+
+    rig.dialogs.port = 2;
+    rig.commands.runCommand(32794);
+    EXPECT_TRUE(holds(rig.notes, "port dialog 0"));
+    EXPECT_TRUE(holds(rig.notes, "message 30011"));
+    EXPECT_EQ(rig.settings.values["General/PORT"], "2");
+
+    rig.commands.runCommand(186);
+    EXPECT_FALSE(holds(rig.notes, "piSetRates"));
+    rig.dialogs.editedRates = Rates{1, 2, 3, 4, 5, 6};
+    rig.commands.runCommand(186);
+    EXPECT_EQ(rig.calls.rates, (Rates{1, 2, 3, 4, 5, 6}));
+
+    rig.dialogs.sequence = "/seq/steps.csv";
+    rig.commands.runCommand(32847);
+    EXPECT_EQ(rig.settings.values["General/PATH"], "/seq");
+    EXPECT_TRUE(holds(rig.notes, "piOpenSequence /seq/steps.csv"));
+
+    rig.settings.values["General/HELPFILE"] = "missing-help.pdf";
+    rig.commands.runCommand(189);
+    EXPECT_TRUE(holds(rig.notes, "message 10001 missing-help.pdf"));
+}
+
+TEST(AppCommands, TheModemRunsOnlyOnTheLibraryConnection) {
+    for (const std::string kind : {"SERIAL", "DLLCONNECTION"}) {
+        AppRig rig;
+        Notes asked;
+        struct Modem : ModemSeam {
+            explicit Modem(Notes& notes) : notes(notes) {}
+            ModemRequest run(const ModemRequest& request) override {
+                notes.push_back("modem port " + std::to_string(request.port) + " " +
+                                platform::utf16ToUtf8(request.callNumber));
+                ModemRequest result = request;
+                result.callNumber = u"0815";
+                return result;
+            }
+            Notes& notes;
+        };
+        rig.services.modem = [&](wxWindow*) { return std::make_unique<Modem>(asked); };
+        rig.setup.link.kind = kind;
+        rig.settings.values["General/PORT"] = "2";
+        rig.commands.runCommand(32775);
+        if (kind == "SERIAL") {
+            EXPECT_TRUE(asked.empty());
+        } else {
+            EXPECT_EQ(asked, (Notes{"modem port 3 p2"}));
+            EXPECT_EQ(rig.settings.values["Modem/CallNum"], "0815");
+            EXPECT_TRUE(holds(rig.notes, "connection locked"));
+            EXPECT_TRUE(holds(rig.notes, "connection unlocked"));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The main frame's timers, panel positions and close, driven with fakes.
+
+#include "FrameFakes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TimerRig : FrameRig {
+    TimerRig() {
+        frame.setSystemSetup(&setup);
+        frame.createPanels(services, nullptr);
+    }
+};
+
+TEST(MainFrameTimer, TheFirstTickUpdatesTextsButNeitherElementsNorSurfaces) {
+    TimerRig rig;
+    rig.panel->count = 3;
+    rig.frame.onTimer(MainFrameController::updateTimer);
+    EXPECT_TRUE(holds(rig.notes, "panel texts 3"));
+    EXPECT_TRUE(holds(rig.notes, "piSetActDBTime 12:00:00.000 01.02.2026"));
+    EXPECT_FALSE(holds(rig.notes, "piUpdateAllElements"));
+    EXPECT_FALSE(holds(rig.notes, "piUpdateVis"));
+    EXPECT_EQ(rig.window.panes[3].size(), 5u);
+
+    // From the second tick on the elements follow each tick, the surfaces every fifth (550 / 100).
+    for (int tick = 0; tick < 5; ++tick) {
+        rig.frame.onTimer(MainFrameController::updateTimer);
+    }
+    EXPECT_EQ(countOf(rig.notes, "piUpdateAllElements"), 5u);
+    EXPECT_EQ(countOf(rig.notes, "piUpdateVis"), 1u);
+}
+
+TEST(MainFrameTimer, TheDividerIsTheDisplayRateOverTheStimulationRate) {
+    struct Case {
+        int32_t display;
+        int32_t stimulation;
+        int16_t divider;
+    };
+    for (const Case& c : {Case{550, 100, 5}, Case{100, 100, 1}, Case{50, 100, 1}, Case{1000, 100, 10},
+                          Case{550, 0, 1}}) {
+        EXPECT_EQ(updateDividerFor(c.display, c.stimulation), c.divider) << c.display << " / " << c.stimulation;
+    }
+    TimerRig rig;
+    EXPECT_EQ(rig.frame.updateDivider(), 5);
+    // A changed display rate is taken at the next tick.
+    rig.calls.displayRate = 100;
+    rig.frame.onTimer(MainFrameController::updateTimer);
+    EXPECT_EQ(rig.frame.updateDivider(), 1);
+}
+
+TEST(MainFrameTimer, APanelPositionBeyondTheDesktopBecomes100) {
+    struct Case {
+        int x, y;
+        std::pair<int, int> expected;
+    };
+    for (const Case& c : {Case{5000, 300, {100, 300}}, Case{300, 5000, {300, 100}}, Case{1280, 1024, {1280, 1024}},
+                          Case{1281, 1025, {100, 100}}}) {
+        EXPECT_EQ(recordPanelPosition(c.x, c.y, std::pair<int, int>{1280, 1024}), c.expected);
+    }
+    FrameRig rig;
+    rig.settings.values["GENERAL/ConPanelx"] = "5000";
+    rig.settings.values["GENERAL/ConPanel"] = "1";
+    rig.frame.createPanels(rig.services, nullptr);
+    ASSERT_NE(rig.panel, nullptr);
+    EXPECT_EQ(rig.panel->position, (std::pair<int, int>{100, 100}));
+    EXPECT_TRUE(rig.panel->shown);
+}
+
+TEST(MainFrameTimer, TheRecordLimitIsReportedOnceUntilTheCountDrops) {
+    TimerRig rig;
+    rig.calls.maxRecords = 10;
+    rig.panel->count = 10;
+    rig.frame.onTimer(MainFrameController::updateTimer);
+    rig.frame.onTimer(MainFrameController::updateTimer);
+    EXPECT_EQ(countOf(rig.notes, "send 1034"), 1u);
+    rig.panel->count = 9;
+    rig.frame.onTimer(MainFrameController::updateTimer);
+    rig.panel->count = 11;
+    rig.frame.onTimer(MainFrameController::updateTimer);
+    EXPECT_EQ(countOf(rig.notes, "send 1034"), 2u);
+}
+
+TEST(MainFrameTimer, TheSecondTimerOnlyOpensWindowsAndNeverTheClock) {
+    TimerRig rig;
+    Notes opened;
+    struct Opener : OpenedWindowSeam {
+        Opener(Notes& notes, std::string name) : notes(notes), name(std::move(name)) {}
+        bool hasWindow() override { return made; }
+        void create() override {
+            made = true;
+            notes.push_back(name + " created");
+        }
+        void refresh() override { notes.push_back(name + " refreshed"); }
+        void show() override { notes.push_back(name + " shown"); }
+        Notes& notes;
+        std::string name;
+        bool made = false;
+    };
+    rig.services.linearProt = [&](wxWindow*) { return std::make_unique<Opener>(opened, "linear"); };
+    rig.services.taskView = [&](wxWindow*) { return std::make_unique<Opener>(opened, "tasks"); };
+    rig.frame.createPanels(rig.services, nullptr);
+    rig.calls.openLinearProt = true;
+    rig.calls.openTaskview = true;
+    rig.frame.onTimer(MainFrameController::clockTimer);
+    rig.calls.openLinearProt = true;
+    rig.frame.onTimer(MainFrameController::clockTimer);
+    EXPECT_EQ(opened, (Notes{"linear created", "linear refreshed", "linear shown", "tasks created", "tasks shown",
+                             "linear refreshed", "linear shown"}));
+    EXPECT_TRUE(rig.window.panes[3].empty());
+    EXPECT_FALSE(holds(rig.notes, "piSysmem2com"));
+}
+
+TEST(MainFrameTimer, TheOnlineStateReachesThePaneOnlyWhenItChanges) {
+    TimerRig rig;
+    rig.frame.onTimer(MainFrameController::clockTimer);
+    rig.setup.online = 1;
+    rig.frame.onTimer(MainFrameController::clockTimer);
+    rig.frame.onTimer(MainFrameController::clockTimer);
+    EXPECT_EQ(countOf(rig.notes, "connection 0"), 1u);
+    EXPECT_EQ(countOf(rig.notes, "connection 1"), 1u);
+}
+
+TEST(MainFrameTimer, StartupStageCountsTheFrame) {
+    FrameRig rig;
+    rig.frame.frameCreated();
+    EXPECT_EQ(rig.state.startupStage.load(), 1);
+    EXPECT_FALSE(rig.window.toolButtons[32835]);
+    EXPECT_FALSE(rig.window.toolButtons[32836]);
+}
+
+TEST(MainFrameTimer, TheCloseRunsInItsOrder) {
+    TimerRig rig;
+    EXPECT_TRUE(rig.frame.onClose());
+    const Notes expected{"piSetWindowPlacement", "piEndThreads", "timers stopped", "piWriteWindowStatesAscii",
+                         "views and frame destroyed", "piCloseWindowStatesAscii", "piAbortDesComp"};
+    EXPECT_EQ(Notes(rig.notes.end() - 7, rig.notes.end()), expected);
+}
+
+TEST(MainFrameTimer, TheCloseIsKeptByAConnectionOrByCancel) {
+    {
+        TimerRig rig;
+        rig.setup.link.closable = false;
+        EXPECT_FALSE(rig.frame.onClose());
+        EXPECT_TRUE(holds(rig.notes, "message 30017 busy"));
+        EXPECT_FALSE(holds(rig.notes, "piEndThreads"));
+    }
+    {
+        TimerRig rig;
+        // Records in the temporary recording: the save question, answered Cancel.
+        rig.panel->currentRecord = 4;
+        rig.calls.answers = {2};
+        EXPECT_FALSE(rig.frame.onClose());
+        EXPECT_TRUE(holds(rig.notes, "question 30018 262147"));
+        EXPECT_FALSE(holds(rig.notes, "piEndThreads"));
+        EXPECT_FALSE(holds(rig.notes, "views and frame destroyed"));
+    }
+}
+
+TEST(MainFrameTimer, TheSetUpsErrorTextIsReportedAtHandOver) {
+    FrameRig rig;
+    rig.setup.link.errorText = u"COM3 fehlt";
+    rig.frame.setSystemSetup(&rig.setup);
+    EXPECT_TRUE(holds(rig.notes, "message 30015 COM3 fehlt"));
+}
+
+} // namespace
