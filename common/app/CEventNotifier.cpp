@@ -1,8 +1,6 @@
 #include "common/app/CEventNotifier.h"
 
 #include "interfaces/CLang.h"
-#include "interfaces/PlugInServices.h"
-#include "interfaces/PlugInStart.h"
 #include "platform/ui/WxText.h"
 
 #include <wx/artprov.h>
@@ -47,13 +45,9 @@ private:
 
 } // namespace
 
-CEventNotifier::CEventNotifier(wxWindow* parent, const CLang& menuTexts, CLang& mailTexts,
-                               SettingsAccess& projectSettings, std::function<bool()> online)
-    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(width, mailHeight)), menuTexts_(menuTexts) {
-    piSetMailLang(&mailTexts);
-    ports_.online = std::move(online);
-    notifier_ = std::make_unique<EventReporter>(menuTexts, mailTexts, projectSettings, ports_);
-    piSetEvtNofifier(eventNotifierCallback);
+CEventNotifier::CEventNotifier(wxWindow* parent, const CLang& menuTexts, EventReporter& notifier)
+    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(width, mailHeight)), menuTexts_(menuTexts),
+      notifier_(notifier) {
 
     events_ = new wxStaticBox(this, 1160, wxEmptyString, wxPoint(10, 5), wxSize(width - 30, 100));
     for (std::size_t i = 0; i < eventBoxes_.size(); ++i) {
@@ -88,11 +82,6 @@ CEventNotifier::CEventNotifier(wxWindow* parent, const CLang& menuTexts, CLang& 
     initDialog();
 }
 
-CEventNotifier::~CEventNotifier() {
-    // The end is reported while the texts and the run are still there.
-    notifier_.reset();
-}
-
 void CEventNotifier::initDialog() {
     auto text = [this](const char* key) { return platform::toWxString(menuTexts_.getText(key)); };
     SetTitle(text("Notifier"));
@@ -113,7 +102,7 @@ void CEventNotifier::initDialog() {
 }
 
 void CEventNotifier::fillControls() {
-    const NotifierSettings& settings = notifier_->settings();
+    const NotifierSettings& settings = notifier_.settings();
     for (std::size_t i = 0; i < eventBoxes_.size(); ++i) {
         eventBoxes_[i]->SetValue(settings.report[i]);
     }
@@ -179,7 +168,7 @@ wxWindow* CEventNotifier::controlOf(NotifierField field) const {
 void CEventNotifier::onApply() {
     WxQuestions questions(this);
     NotifierField failed = NotifierField::None;
-    if (!notifier_->apply(readControls(), questions, &failed)) {
+    if (!notifier_.apply(readControls(), questions, &failed)) {
         if (wxWindow* control = controlOf(failed)) {
             control->SetFocus();
         }
@@ -189,7 +178,7 @@ void CEventNotifier::onApply() {
 void CEventNotifier::onOk() {
     WxQuestions questions(this);
     NotifierField failed = NotifierField::None;
-    if (notifier_->apply(readControls(), questions, &failed)) {
+    if (notifier_.apply(readControls(), questions, &failed)) {
         Hide();
     } else if (wxWindow* control = controlOf(failed)) {
         control->SetFocus();

@@ -1,20 +1,16 @@
 #pragma once
 
 // The event notifier's dialog (template 203): made hidden with the main frame and kept for its
-// whole life, shown by the command "Ereignis-Benachrichtigung". It owns the notifier, so the
-// program's start is reported when it is made and the end when it goes; the plug-in's system
-// events reach it through the callback it registers.
+// whole life, shown by the command "Ereignis-Benachrichtigung". It edits the settings of the
+// notifier's reports, which its owner keeps (EventNotifierPart).
 
 #include "common/app/EventReporter.h"
 
 #include <wx/dialog.h>
 
 #include <array>
-#include <functional>
-#include <memory>
 
 class CLang;
-class SettingsAccess;
 class wxButton;
 class wxCheckBox;
 class wxRadioButton;
@@ -28,12 +24,9 @@ public:
     static constexpr int mailHeight = 418;
     static constexpr int programHeight = 288;
 
-    // `online` answers whether the controller connection is online.
-    CEventNotifier(wxWindow* parent, const CLang& menuTexts, CLang& mailTexts, SettingsAccess& projectSettings,
-                   std::function<bool()> online);
-    ~CEventNotifier() override;
+    CEventNotifier(wxWindow* parent, const CLang& menuTexts, EventReporter& notifier);
 
-    EventReporter& notifier() { return *notifier_; }
+    EventReporter& notifier() { return notifier_; }
     // Sets the texts and controls anew, as after a switch of the language.
     void initDialog();
     // The dialog's layout for the chosen mode: the fields of the mail or of the program.
@@ -48,8 +41,7 @@ private:
     wxWindow* controlOf(NotifierField field) const;
 
     const CLang& menuTexts_;
-    NotifierPorts ports_;
-    std::unique_ptr<EventReporter> notifier_;
+    EventReporter& notifier_;
     wxStaticBox* events_ = nullptr;
     std::array<wxCheckBox*, 6> eventBoxes_{};
     wxRadioButton* mail_ = nullptr;
