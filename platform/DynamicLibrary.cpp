@@ -133,7 +133,11 @@ void* processSymbol(const std::string& name) {
     return ::dlsym(RTLD_DEFAULT, name.c_str());
 }
 
-void* symbolOfHandle(void* handle, const std::string& name) {
+} // namespace platform
+
+namespace platform {
+
+void* librarySymbol(void* handle, const std::string& name) {
     return handle ? ::dlsym(handle, name.c_str()) : nullptr;
 }
 

@@ -43,8 +43,13 @@ namespace platform {
 // The address of a symbol that the running program or a library it has loaded exports; nullptr
 // when none does.
 void* processSymbol(const std::string& name);
-// The address of a symbol of the library that a loader's handle stands for; nullptr when the handle
-// is null or the library lacks the symbol.
-void* symbolOfHandle(void* handle, const std::string& name);
+
+} // namespace platform
+
+namespace platform {
+
+// The address of a symbol that the library of the loader's `handle` exports; nullptr for a null
+// handle or a name it does not export.
+void* librarySymbol(void* handle, const std::string& name);
 
 } // namespace platform

@@ -89,6 +89,11 @@ bool CChildFrame::canClose() {
 
 void closeAllViews(platform::MdiClient& client) {
     piWriteWindowStatesAscii();
+    endAllViews(client);
+    piCloseWindowStatesAscii();
+}
+
+void endAllViews(platform::MdiClient& client) {
     for (platform::MdiChild* child : client.windowList()) {
         for (wxWindow* window : child->content()->GetChildren()) {
             if (auto* view = dynamic_cast<CustomViewWindow*>(window)) {
@@ -97,5 +102,4 @@ void closeAllViews(platform::MdiClient& client) {
             }
         }
     }
-    piCloseWindowStatesAscii();
 }

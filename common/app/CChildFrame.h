@@ -62,3 +62,5 @@ private:
 // views still open go to "Windowstates.ascii" as each ends, before its window goes; the closed
 // ones' records follow.
 void closeAllViews(platform::MdiClient& client);
+// The same without the window-state file's start and end, for a caller that writes them itself.
+void endAllViews(platform::MdiClient& client);

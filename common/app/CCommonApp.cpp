@@ -2,6 +2,9 @@
 
 #include "common/app/CAboutDlg.h"
 #include "common/app/CMainFrame.h"
+#include "common/app/WxAppDialogs.h"
+#include "fundel/Fundel.h"
+#include "platform/Process.h"
 #include "common/app/CStartMess.h"
 #include "common/app/HostObjects.h"
 #include "common/app/PasswordDialogs.h"
@@ -13,8 +16,11 @@
 #include "platform/ui/WxText.h"
 
 #include <wx/display.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -25,7 +31,8 @@ constexpr int signalPollMs = 200;
 
 CCommonApp::CCommonApp(const CommandLine& commandLine, CommonAppState& state, LibraryStartCalls& calls,
                        SingleInstanceGate& gate)
-    : state_(state), calls_(calls), gate_(gate), start_(commandLine, state, calls, *this, gate) {}
+    : state_(state), calls_(calls), gate_(gate), commandLine_(commandLine),
+      start_(commandLine, state, calls, *this, gate), services_(programFrameServices()) {}
 
 CCommonApp::~CCommonApp() = default;
 
@@ -55,6 +62,8 @@ bool CCommonApp::OnInit() {
 int CCommonApp::OnExit() {
     if (!exitDone_) {
         exitDone_ = true;
+        ui_.close();
+        calls_.setDispatcher(nullptr);
         signalTimer_.Stop();
         exitCode_ = start_.exitInstance();
         piSetRuntimeMessageBox(nullptr);
@@ -104,11 +113,14 @@ bool CCommonApp::createMainFrame() {
     mainFrame_ = new CMainFrame([this](int32_t command) { return onApplicationCommand(command); },
                                 [this](std::string_view accessId) { return mayRunCommand(accessId, calls_); });
     SetTopWindow(mainFrame_);
+    createFrameWork();
     if (gate_.instance().role() == SingleInstance::Role::First) {
         const std::string error = gate_.instance().listen([this](std::vector<std::string> arguments) {
             // The listener's thread only queues the hand-over for the UI thread, which takes it once
             // the start has run.
             CallAfter([this, arguments = std::move(arguments)] { start_.openRecordingFromCommandLine(arguments); });
+        }, [this](outside::Message message) {
+            CallAfter([this, message = std::move(message)] { onOutsideMessage(message); });
         });
         if (!error.empty()) {
             calls_.addToLog("Common: no hand-over from other starts: " + error + "\r\n");
@@ -133,8 +145,12 @@ void CCommonApp::setMainTitle(std::u16string_view title) {
     }
 }
 
-void CCommonApp::createPanels(StartMode /*mode*/) {
-    // The record, simulation, data-export and notifier panels come with the main frame's own work.
+void CCommonApp::createPanels(StartMode mode) {
+    if (!controller_) {
+        return;
+    }
+    controller_->createPanels(services_, mainFrame_);
+    mainFrame_->setDialogButtons(controller_->dialogButtonsShown(), mode == StartMode::Visualize);
 }
 
 void CCommonApp::relabelMenu() {
@@ -146,6 +162,8 @@ void CCommonApp::relabelMenu() {
     const auto textOf = [this](std::string_view key) { return state_.menuTexts->getText(key); };
     state_.menus.relabelMenu(mainFrame_->childMenu(), disabled, textOf, name);
     state_.menus.relabelMenu(mainFrame_->mainMenu(), disabled, textOf, name);
+    removeModeItems(mainFrame_->childMenu(), state_.startMode);
+    removeModeItems(mainFrame_->mainMenu(), state_.startMode);
     mainFrame_->showMenus();
 }
 
@@ -165,7 +183,9 @@ void CCommonApp::showMainWindow(bool maximized, const std::optional<WindowPlacem
 }
 
 void CCommonApp::startTimers() {
-    // The update and clock timers come with the main frame's own work.
+    if (mainFrame_) {
+        mainFrame_->startTimers(frameCalls_.getStimulationRate());
+    }
 }
 
 void CCommonApp::enterFullScreen() {
@@ -175,7 +195,9 @@ void CCommonApp::enterFullScreen() {
 }
 
 void CCommonApp::hideBars() {
-    // The main frame has no bars yet.
+    if (mainFrame_) {
+        mainFrame_->hideBars();
+    }
 }
 
 void CCommonApp::updateMainWindow() {
@@ -201,12 +223,103 @@ void CCommonApp::swallowSystemKeys() {
 }
 
 void CCommonApp::dispatch(int32_t command, std::string_view text) {
-    // The recording commands belong to the main frame's dispatcher; until it takes them, the
-    // request is written to the log.
-    calls_.addToLog("callCommon " + std::to_string(command) + " " + std::string(text) + "\r\n");
+    if (!dispatcher_) {
+        return;
+    }
+    std::vector<char> argument(text.begin(), text.end());
+    argument.push_back('\0');
+    dispatcher_->call(static_cast<int16_t>(command), argument.data());
+}
+
+void CCommonApp::setSystemSetup(SetupSeam* setup) {
+    setup_ = setup;
+    if (controller_) {
+        controller_->setSystemSetup(setup);
+    }
+}
+
+void CCommonApp::onOutsideMessage(const outside::Message& message) {
+    if (!controller_) {
+        return;
+    }
+    switch (message.type) {
+    case outside::nextStep:
+        controller_->onMessage({frame_message::nextStep, message.steps, {}});
+        return;
+    case outside::stepData:
+        controller_->onMessage({frame_message::stepData, 0, {}});
+        return;
+    case outside::measurementRecord:
+        controller_->onMessage({frame_message::measurementRecord, 0, {}});
+        return;
+    case outside::sequenceFile: {
+        // Only an existing regular file becomes the stimulation sequence.
+        std::error_code error;
+        if (std::filesystem::is_regular_file(std::filesystem::path(message.path), error)) {
+            frameCalls_.openSequence(platform::utf8ToUtf16(message.path));
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void CCommonApp::createFrameWork() {
+    const auto textOf = [this](std::string_view key) { return state_.menuTexts->getText(key); };
+    messages_ = std::make_unique<WxFrameMessages>(ui_, [this](const FrameMessage& message) {
+        if (controller_) {
+            controller_->onMessage(message);
+        }
+    });
+    appDialogs_ = std::make_unique<WxAppDialogs>([this]() -> wxWindow* { return mainFrame_; }, textOf, frameCalls_,
+                                                 services_);
+    document_ = std::make_unique<RecordingDocument>(
+        frameCalls_, settingsAccess_, state_, *appDialogs_, [this] { return setup_; },
+        [this] { return controller_ ? controller_->recordPanel() : nullptr; }, FDgetProjectFolder().string() + "/");
+    controller_ = std::make_unique<MainFrameController>(
+        frameCalls_, settingsAccess_, state_, *mainFrame_, *messages_, [this] { return document_->querySaveRecording(); },
+        [this](int16_t command, std::string argument) {
+            std::vector<char> buffer(argument.begin(), argument.end());
+            buffer.push_back('\0');
+            return dispatcher_ ? dispatcher_->call(command, buffer.data()) : 0;
+        });
+    controller_->setRelabelMenu([this] { relabelMenu(); });
+    controller_->setClosing([this] { ui_.close(); });
+    appCommands_ = std::make_unique<AppCommands>(frameCalls_, settingsAccess_, state_, *appDialogs_, *document_,
+                                                 services_, [this] { return setup_; },
+                                                 [this] { return controller_.get(); });
+    CommandDispatcher::Actions actions;
+    actions.postClose = [this] {
+        ui_.post([this] {
+            if (wxWindow* top = GetTopWindow()) {
+                top->Close();
+            }
+        });
+    };
+    actions.pause = [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    actions.startProgram = [](const std::vector<std::string>& words) {
+        return platform::startDetached(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
+    };
+    actions.messageBox = [this](const std::u16string& text) {
+        wxMessageBox(platform::toWxString(text), wxEmptyString, wxOK, mainFrame_);
+    };
+    dispatcher_ = std::make_unique<CommandDispatcher>(frameCalls_, state_, commandLine_.has("/PCAPPL"), ui_,
+                                                      *messages_, [this] { return controller_.get(); }, *document_,
+                                                      std::move(actions));
+    calls_.setDispatcher(dispatcher_.get());
+    mainFrame_->setController(controller_.get(),
+                              [this](int32_t command) { return appCommands_->commandState(command); });
+    controller_->frameCreated();
+    if (setup_) {
+        controller_->setSystemSetup(setup_);
+    }
 }
 
 bool CCommonApp::onApplicationCommand(int32_t command) {
+    if (appCommands_ && appCommands_->runCommand(command)) {
+        return true;
+    }
     switch (command) {
     case 32801:
         passwordCommands_->onPasswordEnter();

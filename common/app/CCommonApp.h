@@ -4,7 +4,13 @@
 // start steps with its windows and whose end runs the end steps. The run's state, the plug-in's
 // calls and the one-instance rule are made by the program's main and handed in.
 
+#include "common/app/AppCommands.h"
+#include "common/app/CommandDispatcher.h"
+#include "common/app/FrameCalls.h"
+#include "common/app/FrameServices.h"
 #include "common/app/LibraryStartCalls.h"
+#include "common/app/MainFrameController.h"
+#include "common/app/WxUiThread.h"
 #include "common/app/SettingsAccess.h"
 #include "common/app/SingleInstance.h"
 #include "common/app/StartSteps.h"
@@ -18,6 +24,7 @@
 class CMainFrame;
 class CStartMess;
 class PasswordCommands;
+class WxAppDialogs;
 class WxPasswordDialogs;
 
 class CCommonApp : public wxApp, public StartWindows {
@@ -50,13 +57,21 @@ public:
     void swallowSystemKeys() override;
     void dispatch(int32_t command, std::string_view text) override;
 
+    // The system set-up, once the start made it; the frame reports its connection's error (30015).
+    void setSystemSetup(SetupSeam* setup);
+
 private:
     bool onApplicationCommand(int32_t command);
+    // The frame's work, the application's commands and the dispatcher, made with the main frame.
+    void createFrameWork();
+    // A message of an outside program of the same user, taken from the socket.
+    void onOutsideMessage(const outside::Message& message);
     void showAbout(bool versionOnly);
 
     CommonAppState& state_;
     LibraryStartCalls& calls_;
     SingleInstanceGate& gate_;
+    const CommandLine& commandLine_;
     CommonStart start_;
     WxRuntimeMessageBox messageBox_;
     ProjectSettingsAccess settingsAccess_;
@@ -65,6 +80,16 @@ private:
     CStartMess* endMessage_ = nullptr;
     std::unique_ptr<WxPasswordDialogs> passwordDialogs_;
     std::unique_ptr<PasswordCommands> passwordCommands_;
+    LibraryFrameCalls frameCalls_;
+    FrameServices services_;
+    WxUiThread ui_;
+    std::unique_ptr<WxFrameMessages> messages_;
+    std::unique_ptr<WxAppDialogs> appDialogs_;
+    std::unique_ptr<RecordingDocument> document_;
+    std::unique_ptr<MainFrameController> controller_;
+    std::unique_ptr<AppCommands> appCommands_;
+    std::unique_ptr<CommandDispatcher> dispatcher_;
+    SetupSeam* setup_ = nullptr;
     wxTimer signalTimer_;
     bool exitDone_ = false;
     int exitCode_ = 1;

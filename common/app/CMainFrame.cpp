@@ -1,13 +1,22 @@
 #include "common/app/CMainFrame.h"
 
+#include "common/app/CComnStatusBar.h"
 #include "interfaces/PlugInServices.h"
 #include "interfaces/PlugIn.h"
 #include "lumeno/views/CustomViewWindow.h"
+#include "platform/Codec.h"
 #include "platform/ui/MdiClient.h"
 #include "platform/ui/WxText.h"
 
 #include <wx/accel.h>
+#include <wx/artprov.h>
+#include <wx/display.h>
+#include <wx/dnd.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/tglbtn.h>
+#include <wx/toolbar.h>
 
 namespace {
 
@@ -30,13 +39,109 @@ int wxKeyOf(int key) {
     }
 }
 
+// The commands whose items carry a check mark.
+bool isCheckable(int32_t command) {
+    switch (command) {
+    case 59392:
+    case 32804:
+    case 32805:
+    case 32806:
+    case 32821:
+    case 32844:
+    case 194:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Tool bar 128, separators as 0.
+constexpr int32_t toolBar128[] = {57600, 0,     57607, 0,     57664, 0, 32804, 32805,
+                                  32844, 0,     32806, 32807, 32821, 0, 32835, 32836};
+constexpr std::array<int32_t, 3> dialogBar128{1004, 1066, 1065};
+
+wxBitmap toolPicture(int32_t command) {
+    const wxSize size(16, 16);
+    const char* art = wxART_EXECUTABLE_FILE;
+    switch (command) {
+    case 57600:
+        art = wxART_NEW;
+        break;
+    case 57607:
+        art = wxART_PRINT;
+        break;
+    case 57664:
+        art = wxART_INFORMATION;
+        break;
+    case 32804:
+        art = wxART_LIST_VIEW;
+        break;
+    case 32805:
+        art = wxART_REPORT_VIEW;
+        break;
+    case 32844:
+        art = wxART_FOLDER;
+        break;
+    case 32806:
+        art = wxART_GO_DOWN;
+        break;
+    case 32807:
+        art = wxART_GO_FORWARD;
+        break;
+    case 32821:
+        art = wxART_WARNING;
+        break;
+    case 32835:
+        art = wxART_MINUS;
+        break;
+    case 32836:
+        art = wxART_PLUS;
+        break;
+    default:
+        break;
+    }
+    return wxArtProvider::GetBitmap(art, wxART_TOOLBAR, size);
+}
+
+// Dropped files go to the frame's work: the first one only.
+class RecordingDropTarget : public wxFileDropTarget {
+public:
+    explicit RecordingDropTarget(CMainFrame& frame) : frame_(frame) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        if (!names.empty() && frame_.controller()) {
+            const wxScopedCharBuffer name = names[0].utf8_str();
+            frame_.controller()->onDrop(std::string(name.data(), name.length()));
+        }
+        return true;
+    }
+
+private:
+    CMainFrame& frame_;
+};
+
 } // namespace
 
 CMainFrame::CMainFrame(CommandHandler applicationCommands, AccessCheck mayRun)
     : wxFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1024, 768)),
-      applicationCommands_(std::move(applicationCommands)), mayRun_(std::move(mayRun)), menu128_(mainMenu128()),
-      menu130_(childMenu130()) {
+      applicationCommands_(std::move(applicationCommands)), mayRun_(std::move(mayRun)),
+      updateTimer_(this, MainFrameController::updateTimer), clockTimer_(this, MainFrameController::clockTimer),
+      menu128_(mainMenu128()), menu130_(childMenu130()) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    reBar_ = new wxPanel(this);
+    auto* bands = new wxBoxSizer(wxHORIZONTAL);
+    reBar_->SetSizer(bands);
+    buildToolBar();
+    buildDialogBar();
+    bands->Add(toolBar_, 0, wxALIGN_CENTRE_VERTICAL);
+    bands->Add(dialogBar_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 8);
+    sizer->Add(reBar_, 0, wxEXPAND);
     client_ = new platform::MdiClient(this);
+    sizer->Add(client_, 1, wxEXPAND);
+    SetSizer(sizer);
+    statusBar_ = new CComnStatusBar(this);
+    SetStatusBar(statusBar_);
+    SetDropTarget(new RecordingDropTarget(*this));
+
     std::vector<wxAcceleratorEntry> keys;
     for (const CommandKey& key : commandKeys128()) {
         const int flags = (key.control ? wxACCEL_CTRL : 0) | (key.alt ? wxACCEL_ALT : 0);
@@ -44,10 +149,55 @@ CMainFrame::CMainFrame(CommandHandler applicationCommands, AccessCheck mayRun)
     }
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
     Bind(wxEVT_MENU, &CMainFrame::onMenu, this);
+    Bind(wxEVT_TOOL, &CMainFrame::onMenu, this);
+    Bind(wxEVT_TOGGLEBUTTON, &CMainFrame::onMenu, this);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::onUpdateUi, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::onClose, this);
     Bind(wxEVT_CHAR_HOOK, &CMainFrame::onCharHook, this);
     Bind(wxEVT_IDLE, &CMainFrame::onIdle, this);
+    Bind(wxEVT_TIMER, &CMainFrame::onTimer, this);
     showMenus();
+}
+
+void CMainFrame::buildToolBar() {
+    if (!toolBar_) {
+        toolBar_ = new wxToolBar(reBar_, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
+        toolBar_->SetToolBitmapSize(wxSize(16, 16));
+    }
+    toolBar_->ClearTools();
+    for (const int32_t command : toolBar128) {
+        if (command == 0) {
+            toolBar_->AddSeparator();
+            continue;
+        }
+        if (const auto shown = toolShown_.find(command); shown != toolShown_.end() && !shown->second) {
+            continue;
+        }
+        toolBar_->AddTool(wxIdOfCommand(command), wxEmptyString, toolPicture(command),
+                          wxEmptyString, isCheckable(command) ? wxITEM_CHECK : wxITEM_NORMAL);
+    }
+    toolBar_->Realize();
+}
+
+void CMainFrame::buildDialogBar() {
+    dialogBar_ = new wxPanel(reBar_);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    const std::array<const wxChar*, 3> labels{wxT("Live"), wxT("Play"), wxT("Burst")};
+    for (std::size_t i = 0; i < dialogBar128.size(); ++i) {
+        dialogButtons_[i] = new wxToggleButton(dialogBar_, wxIdOfCommand(dialogBar128[i]), labels[i]);
+        row->Add(dialogButtons_[i], 0, wxRIGHT, 2);
+    }
+    dialogBar_->SetSizer(row);
+}
+
+void CMainFrame::setDialogButtons(const std::array<bool, 3>& shown, bool receiveChecked) {
+    for (std::size_t i = 0; i < dialogButtons_.size(); ++i) {
+        dialogButtons_[i]->Show(shown[i]);
+    }
+    dialogButtons_[0]->SetValue(receiveChecked);
+    reBar_->Layout();
+    Layout();
 }
 
 void CMainFrame::setMenuBarOf(const Menu& menu) {
@@ -61,7 +211,9 @@ void CMainFrame::setMenuBarOf(const Menu& menu) {
             }
             // The keys come from table 128; a key named after a tab would be the toolkit's own.
             const std::u16string label = item.text.substr(0, item.text.find(u'\t'));
-            wxMenuItem* entry = dropDown->Append(wxIdOfCommand(item.command), platform::toWxString(label));
+            wxMenuItem* entry = dropDown->Append(wxIdOfCommand(item.command), platform::toWxString(label),
+                                                 wxEmptyString, isCheckable(item.command) ? wxITEM_CHECK
+                                                                                          : wxITEM_NORMAL);
             entry->Enable(item.enabled);
         }
         bar->Append(dropDown, platform::toWxString(top.text));
@@ -72,10 +224,19 @@ void CMainFrame::setMenuBarOf(const Menu& menu) {
 }
 
 void CMainFrame::showMenus() {
+    if (fullScreen()) {
+        // Full screen has no menu bar; leaving it brings the bar back.
+        return;
+    }
     const bool children = !client_->windowList().empty();
-    const int wanted = children && !fullScreen_ ? 130 : 128;
+    const int wanted = children ? 130 : 128;
     setMenuBarOf(wanted == 130 ? menu130_ : menu128_);
     shownMenu_ = wanted;
+}
+
+void CMainFrame::setController(MainFrameController* controller, StateOfCommand applicationStates) {
+    controller_ = controller;
+    applicationStates_ = std::move(applicationStates);
 }
 
 CCustomView* CMainFrame::createChildView(const std::u16string& title) {
@@ -83,24 +244,181 @@ CCustomView* CMainFrame::createChildView(const std::u16string& title) {
     return &child->view();
 }
 
+void CMainFrame::postCloseView(CCustomView* view) {
+    CallAfter([this, view] {
+        for (platform::MdiChild* child : client_->windowList()) {
+            for (wxWindow* window : child->content()->GetChildren()) {
+                if (auto* shown = dynamic_cast<CustomViewWindow*>(window); shown && &shown->view() == view) {
+                    child->requestClose();
+                    return;
+                }
+            }
+        }
+    });
+}
+
 void CMainFrame::setFullScreen(bool on) {
-    fullScreen_ = on;
-    ShowFullScreen(on);
+    if (controller_) {
+        if (on) {
+            controller_->enterFullScreen();
+        } else {
+            controller_->leaveFullScreen();
+        }
+    } else if (on) {
+        enterFullScreen();
+    } else {
+        leaveFullScreen();
+    }
+}
+
+void CMainFrame::enterFullScreen() {
+    if (fullScreen_) {
+        return;
+    }
+    fullScreen_ = true;
+    wxMenuBar* bar = GetMenuBar();
+    SetMenuBar(nullptr);
+    delete bar;
+    shownMenu_ = 0;
+    toolBarWasVisible_ = reBar_->IsShown();
+    statusBarWasVisible_ = statusBar_->IsShown();
+    reBar_->Hide();
+    statusBar_->Hide();
+    savedWindowRect_ = GetRect();
+    SetWindowStyleFlag(GetWindowStyleFlag() & ~wxCAPTION);
+    // The screen and four pixels more on each side, so no border shows, also where no window
+    // manager maximises the window.
+    const wxRect screen = wxDisplay::GetCount() > 0 ? wxDisplay(0u).GetGeometry() : wxRect(0, 0, 1024, 768);
+    SetSize(screen.x - 4, screen.y - 4, screen.width + 8, screen.height + 8);
+    Maximize();
+    Layout();
+    // The hidden bars may have held the focus; the keys must still reach the frame.
+    client_->SetFocus();
+}
+
+void CMainFrame::leaveFullScreen() {
+    if (!fullScreen_) {
+        return;
+    }
+    fullScreen_ = false;
+    SetWindowStyleFlag(GetWindowStyleFlag() | wxCAPTION);
+    Maximize(false);
     showMenus();
+    reBar_->Show(toolBarWasVisible_);
+    statusBar_->Show(statusBarWasVisible_);
+    SetSize(savedWindowRect_);
+    Layout();
 }
 
 std::u16string CMainFrame::rootInfo() {
     return piGetRootinfo();
 }
 
-void CMainFrame::childMouseActivated(bool /*specialView*/) {
-    // The tool bar with the buttons of the special views comes with the main frame's bars.
+void CMainFrame::childMouseActivated(bool specialView) {
+    showToolButton(32835, specialView);
+    showToolButton(32836, specialView);
 }
 
 void CMainFrame::childActivated() {
-    if (shownMenu_ != 130 && !fullScreen_) {
+    if (shownMenu_ != 130 && !fullScreen()) {
         showMenus();
     }
+}
+
+void CMainFrame::setConnectionState(int state) {
+    statusBar_->setConnectionState(state);
+}
+
+void CMainFrame::setPaneText(int pane, const std::u16string& text) {
+    if (pane >= 0 && pane < statusBar_->GetFieldsCount()) {
+        statusBar_->SetStatusText(platform::toWxString(text), pane);
+    }
+}
+
+void CMainFrame::setButtonTips(const std::array<std::u16string, 3>& tips) {
+    for (std::size_t i = 0; i < dialogButtons_.size(); ++i) {
+        const wxString tip = platform::toWxString(tips[i].substr(0, 240));
+        if (dialogButtons_[i]->GetToolTipText() != tip) {
+            dialogButtons_[i]->SetToolTip(tip);
+        }
+    }
+}
+
+void CMainFrame::showToolButton(int32_t command, bool shown) {
+    const auto known = toolShown_.find(command);
+    if (known != toolShown_.end() && known->second == shown) {
+        return;
+    }
+    toolShown_[command] = shown;
+    buildToolBar();
+    reBar_->Layout();
+}
+
+WindowPlacement CMainFrame::placement() {
+    const wxRect rect = fullScreen() ? savedWindowRect_ : GetRect();
+    WindowPlacement placement;
+    placement.showCmd = IsMaximized() ? 3 : 1;
+    placement.normalLeft = rect.x;
+    placement.normalTop = rect.y;
+    placement.normalRight = rect.x + rect.width;
+    placement.normalBottom = rect.y + rect.height;
+    return placement;
+}
+
+void CMainFrame::startTimers(int updatePeriodMs) {
+    updateTimer_.Start(updatePeriodMs > 0 ? updatePeriodMs : 100);
+    clockTimer_.Start(1000);
+}
+
+void CMainFrame::stopTimers() {
+    updateTimer_.Stop();
+    clockTimer_.Stop();
+}
+
+void CMainFrame::hideBars() {
+    dialogBar_->Hide();
+    toolBar_->Hide();
+    reBar_->Layout();
+    Layout();
+}
+
+bool CMainFrame::dialogBarShown() {
+    return dialogBar_->IsShown();
+}
+
+void CMainFrame::toggleBars() {
+    dialogBar_->Show(!dialogBar_->IsShown());
+    toolBar_->Show(!toolBar_->IsShown());
+    reBar_->Show(dialogBar_->IsShown() || toolBar_->IsShown());
+    reBar_->Layout();
+    Layout();
+}
+
+void CMainFrame::sendToActiveView(int32_t message) {
+    if (platform::MdiChild* active = client_->activeChild()) {
+        for (wxWindow* window : active->content()->GetChildren()) {
+            if (auto* view = dynamic_cast<CustomViewWindow*>(window)) {
+                view->view().OnPrivateMessage(static_cast<uint32_t>(message));
+                return;
+            }
+        }
+    }
+}
+
+std::optional<std::pair<int, int>> CMainFrame::desktopClientSize() {
+    if (wxDisplay::GetCount() == 0) {
+        return std::nullopt;
+    }
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    return std::pair<int, int>{area.GetWidth(), area.GetHeight()};
+}
+
+void CMainFrame::destroyWithViews() {
+    if (!viewsClosed_) {
+        viewsClosed_ = true;
+        endAllViews(*client_);
+    }
+    Destroy();
 }
 
 void CMainFrame::onMenu(wxCommandEvent& event) {
@@ -135,13 +453,40 @@ void CMainFrame::onMenu(wxCommandEvent& event) {
     case 57651:
         client_->tile();
         return;
-    case 194:
-        setFullScreen(!fullScreen_);
-        return;
     default:
-        if (!applicationCommands_ || !applicationCommands_(command)) {
-            event.Skip();
-        }
+        break;
+    }
+    if (controller_ && controller_->runCommand(command)) {
+        return;
+    }
+    if (command == 194) {
+        setFullScreen(!fullScreen());
+        return;
+    }
+    if (!applicationCommands_ || !applicationCommands_(command)) {
+        event.Skip();
+    }
+}
+
+void CMainFrame::onUpdateUi(wxUpdateUIEvent& event) {
+    const int32_t command = commandOfWxId(event.GetId());
+    if (command == 0) {
+        event.Skip();
+        return;
+    }
+    std::optional<CommandState> state;
+    if (controller_) {
+        state = controller_->commandState(command);
+    }
+    if (!state && applicationStates_) {
+        state = applicationStates_(command);
+    }
+    if (!state) {
+        return;
+    }
+    event.Enable(state->enabled);
+    if (isCheckable(command)) {
+        event.Check(state->checked);
     }
 }
 
@@ -154,7 +499,17 @@ void CMainFrame::closeViews() {
 }
 
 void CMainFrame::onClose(wxCloseEvent& event) {
-    (void)event;
+    if (controller_) {
+        if (!controller_->onClose() && event.CanVeto()) {
+            event.Veto();
+            return;
+        }
+        if (!IsBeingDeleted()) {
+            // The close could not be refused: the frame goes all the same.
+            destroyWithViews();
+        }
+        return;
+    }
     closeViews();
     Destroy();
 }
@@ -175,10 +530,18 @@ void CMainFrame::onCharHook(wxKeyEvent& event) {
 
 void CMainFrame::onIdle(wxIdleEvent& event) {
     // The first child opened, or the last one closed: the bar follows.
-    const bool children = !client_->windowList().empty();
-    const int wanted = children && !fullScreen_ ? 130 : 128;
-    if (wanted != shownMenu_) {
-        showMenus();
+    if (!fullScreen()) {
+        const bool children = !client_->windowList().empty();
+        const int wanted = children ? 130 : 128;
+        if (wanted != shownMenu_) {
+            showMenus();
+        }
     }
     event.Skip();
+}
+
+void CMainFrame::onTimer(wxTimerEvent& event) {
+    if (controller_) {
+        controller_->onTimer(event.GetId());
+    }
 }

@@ -217,7 +217,7 @@ void LibraryFrameCalls::setRates(const Rates& r) {
 }
 bool LibraryFrameCalls::setSimRTC(int32_t time, int32_t date) {
     using SetSimRtc = void (*)(int32_t, int32_t);
-    auto* entry = reinterpret_cast<SetSimRtc>(platform::symbolOfHandle(piGetSimDllInst(), "setSimRTC"));
+    auto* entry = reinterpret_cast<SetSimRtc>(platform::librarySymbol(piGetSimDllInst(), "setSimRTC"));
     if (!entry) {
         return false;
     }

@@ -222,7 +222,8 @@ public:
 };
 
 // The makers of the parts, each given the main frame as parent; an empty maker leaves its part
-// out. The set-up is not made here: the application hands it over (setSystemSetup).
+// out. The frame deletes the parts when it closes, right after asking for its own destruction:
+// their windows, children of the frame, still exist then and go with it. The set-up is not made here: the application hands it over (setSystemSetup).
 struct FrameServices {
     std::function<std::unique_ptr<RecordPanelSeam>(wxWindow* parent)> recordPanel;
     std::function<std::unique_ptr<SimPanelSeam>(wxWindow* parent)> simPanel;

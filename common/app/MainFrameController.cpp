@@ -301,13 +301,28 @@ bool MainFrameController::onClose() {
     if (querySaveRecording_ && querySaveRecording_() == 2) {
         return false;
     }
+    if (closing_) {
+        closing_();
+    }
     calls_.endThreads();
     window_.stopTimers();
     calls_.writeWindowStatesAscii();
     window_.destroyWithViews();
+    releaseParts();
     calls_.closeWindowStatesAscii();
     calls_.abortDesComp();
     return true;
+}
+
+void MainFrameController::releaseParts() {
+    recordPanel_.reset();
+    simPanel_.reset();
+    dataExport_.reset();
+    eventNotifier_.reset();
+    protDownload_.reset();
+    linearProt_.reset();
+    taskView_.reset();
+    parameterCommands_.reset();
 }
 
 bool MainFrameController::isBurstActive() {

@@ -86,6 +86,11 @@ public:
     void switchForceMode(bool on);
     // Relabels the menu (the application's work) and the panels' texts after a language switch.
     void setRelabelMenu(std::function<void()> relabel) { relabelMenu_ = std::move(relabel); }
+    // Runs once the close is certain, before the plug-in's threads end: what workers wait for on
+    // the UI thread must let them go then.
+    void setClosing(std::function<void()> closing) { closing_ = std::move(closing); }
+    // Deletes the parts; their windows, children of the frame, may still exist.
+    void releaseParts();
 
     int16_t updateDivider() const { return updateDivider_; }
     SetupSeam* systemSetup() const { return setup_; }
@@ -110,6 +115,7 @@ private:
     std::function<int()> querySaveRecording_;
     std::function<int32_t(int16_t, std::string)> dispatch_;
     std::function<void()> relabelMenu_;
+    std::function<void()> closing_;
 
     SetupSeam* setup_ = nullptr;
     std::unique_ptr<RecordPanelSeam> recordPanel_;

@@ -6,8 +6,6 @@
 
 namespace handover {
 
-namespace {
-
 void putLittleEndian(std::string& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -21,8 +19,6 @@ uint32_t takeLittleEndian(std::string_view bytes) {
     }
     return value;
 }
-
-} // namespace
 
 std::optional<std::string> encode(const std::vector<std::string>& arguments) {
     std::string payload;
@@ -64,6 +60,59 @@ std::optional<std::vector<std::string>> decode(std::string_view frame) {
 
 } // namespace handover
 
+namespace outside {
+
+std::optional<Message> decode(std::string_view frame) {
+    if (frame.size() < handover::headerSize) {
+        return std::nullopt;
+    }
+    Message message;
+    message.type = handover::takeLittleEndian(frame.substr(0, 4));
+    const uint32_t length = handover::takeLittleEndian(frame.substr(4, 4));
+    const std::string_view payload = frame.substr(handover::headerSize);
+    if (payload.size() != length) {
+        return std::nullopt;
+    }
+    switch (message.type) {
+    case nextStep:
+        if (length != 4) {
+            return std::nullopt;
+        }
+        message.steps = handover::takeLittleEndian(payload);
+        return message;
+    case stepData:
+    case measurementRecord:
+        if (length != 0) {
+            return std::nullopt;
+        }
+        return message;
+    case sequenceFile:
+        if (length == 0 || length > maxPath || payload.find('\0') != std::string_view::npos ||
+            platform::firstInvalidUtf8(payload)) {
+            return std::nullopt;
+        }
+        message.path = std::string(payload);
+        return message;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string encode(const Message& message) {
+    std::string payload;
+    if (message.type == nextStep) {
+        handover::putLittleEndian(payload, message.steps);
+    } else if (message.type == sequenceFile) {
+        payload = message.path;
+    }
+    std::string frame;
+    handover::putLittleEndian(frame, message.type);
+    handover::putLittleEndian(frame, static_cast<uint32_t>(payload.size()));
+    return frame + payload;
+}
+
+} // namespace outside
+
 SingleInstance::SingleInstance(std::optional<std::filesystem::path> folder) : folder_(std::move(folder)) {
     if (!folder_) {
         return;
@@ -84,7 +133,8 @@ SingleInstance::~SingleInstance() {
     }
 }
 
-std::string SingleInstance::listen(std::function<void(std::vector<std::string>)> received) {
+std::string SingleInstance::listen(std::function<void(std::vector<std::string>)> received,
+                                   std::function<void(outside::Message)> outsideMessage) {
     if (role_ != Role::First) {
         return "not the first instance";
     }
@@ -93,7 +143,7 @@ std::string SingleInstance::listen(std::function<void(std::vector<std::string>)>
     if (!listener_) {
         return error;
     }
-    thread_ = std::thread([this, received = std::move(received)] {
+    thread_ = std::thread([this, received = std::move(received), outsideMessage = std::move(outsideMessage)] {
         while (!stop_) {
             // Short waits, so that the end of the program is never kept waiting long.
             const std::optional<std::string> frame =
@@ -103,6 +153,8 @@ std::string SingleInstance::listen(std::function<void(std::vector<std::string>)>
             }
             if (std::optional<std::vector<std::string>> arguments = handover::decode(*frame)) {
                 received(std::move(*arguments));
+            } else if (std::optional<outside::Message> message = outside::decode(*frame); message && outsideMessage) {
+                outsideMessage(std::move(*message));
             }
         }
     });

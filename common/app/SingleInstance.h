@@ -32,6 +32,29 @@ std::optional<std::string> encode(const std::vector<std::string>& arguments);
 std::optional<std::vector<std::string>> decode(std::string_view frame);
 } // namespace handover
 
+// Outside programs of the same user reach the running program over the same socket, with frames of
+// their own types and the same head: 1037 steps the simulation (a payload of 4 bytes, the step
+// count little-endian), 1038 fetches the step's data and 1078 writes the current values into the
+// measurement file (no payload each), 1 opens a stimulation sequence (the file's path as UTF-8, at
+// most 4096 bytes). Frames of other types or lengths are dropped.
+namespace outside {
+constexpr uint32_t sequenceFile = 1;
+constexpr uint32_t nextStep = 1037;
+constexpr uint32_t stepData = 1038;
+constexpr uint32_t measurementRecord = 1078;
+constexpr std::size_t maxPath = 4096;
+
+struct Message {
+    uint32_t type = 0;
+    uint32_t steps = 0;
+    std::string path;
+    bool operator==(const Message&) const = default;
+};
+
+std::optional<Message> decode(std::string_view frame);
+std::string encode(const Message& message);
+} // namespace outside
+
 class SingleInstance {
 public:
     enum class Role {
@@ -56,7 +79,9 @@ public:
     // First instance: listens on a thread of its own; each valid hand-over's arguments go to
     // `received` on that thread, which must pass them on to the UI thread itself. Answers why it
     // cannot listen, empty when it does.
-    std::string listen(std::function<void(std::vector<std::string>)> received);
+    // Outside messages go to `outsideMessage` the same way.
+    std::string listen(std::function<void(std::vector<std::string>)> received,
+                       std::function<void(outside::Message)> outsideMessage = {});
     // Second instance: sends the arguments to the first, trying for about ten seconds while the
     // first is still starting. Answers why nothing was sent, empty when it was.
     std::string handOver(const std::vector<std::string>& arguments);

@@ -1,4 +1,5 @@
-// A hand-over from another start of the program: the frame read from the user's socket.
+// A frame read from the user's socket: a hand-over from another start of the program, or an outside
+// program's message.
 
 #include "FuzzTarget.h"
 
@@ -10,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (arguments) {
         // What was taken is what the sender built.
         fuzz::check(handover::encode(*arguments) == frame, "a frame that does not rebuild");
+    }
+    if (const std::optional<outside::Message> message = outside::decode(frame)) {
+        fuzz::check(outside::encode(*message) == frame, "an outside message that does not rebuild");
     }
     return 0;
 }

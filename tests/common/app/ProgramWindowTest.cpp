@@ -1,6 +1,8 @@
 // The program with its windows on the test's X display: the main window, its screenshot, and a
 // second start handing a recording over to it.
 
+#include "interfaces/CLang.h"
+#include "platform/Codec.h"
 #include "support/ProgramRun.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <signal.h>
 #include <thread>
 
@@ -189,6 +192,113 @@ TEST(SingleInstance, ASecondStartHandsItsRecordingToTheFirstAndEnds) {
     EXPECT_EQ(third.exitCode, 1);
     EXPECT_FALSE(third.err.empty());
     first.terminate();
+}
+
+// The window's id and its geometry ("x y width height") as xdotool reports them.
+std::string windowId(const std::string& part) {
+    const ProgramOutcome found = runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", part});
+    return found.out.substr(0, found.out.find('\n'));
+}
+
+std::string geometryOf(const std::string& window) {
+    const ProgramOutcome shape = runProgram("/usr/bin/xdotool", {"getwindowgeometry", "--shell", window});
+    std::string x, y, width, height;
+    std::istringstream lines(shape.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        (key == "X" ? x : key == "Y" ? y : key == "WIDTH" ? width : key == "HEIGHT" ? height : line) = value;
+    }
+    return x + " " + y + " " + width + " " + height;
+}
+
+// Presses keys in the window: the window gets the input focus first, as no window manager gives it.
+void pressKeys(const std::string& window, const std::string& keys) {
+    runProgram("/usr/bin/xdotool", {"windowfocus", "--sync", window});
+    runProgram("/usr/bin/xdotool", {"key", keys});
+}
+
+// A window-name pattern for a text of the menu table in any of its languages.
+std::string anyLanguage(std::string_view key) {
+    CLang table("menues.txt", VORLANE_DATA_DIR);
+    std::string pattern;
+    for (int language = 1; language <= 2; ++language) {
+        table.setLanguage(language);
+        std::string text = platform::utf16ToUtf8(table.getText(key));
+        std::string escaped;
+        for (const char c : text) {
+            if (std::string_view(".[]()*+?^$|\\").find(c) != std::string_view::npos) {
+                escaped.push_back('\\');
+            }
+            escaped.push_back(c);
+        }
+        pattern += (pattern.empty() ? "^(" : "|") + escaped;
+    }
+    return pattern + ")$";
+}
+
+TEST(MainFrameWindow, CtrlTOpensTheRatesDialogAndEscapeClosesIt) {
+    if (!haveDisplay() || !pluginStarts()) {
+        GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
+    }
+    SampleRun run;
+    Background program({run.path()});
+    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
+    const std::string frame = windowId(" V[0-9.]+ - Visuali");
+    const std::string rates = anyLanguage("Raten");
+    pressKeys(frame, "ctrl+t");
+    EXPECT_FALSE(waitForWindow(rates, 15).empty()) << rates;
+    runProgram("/usr/bin/xdotool", {"key", "Escape"});
+    bool gone = false;
+    for (int i = 0; i < 50 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        gone = windowId(rates).empty();
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(program.terminate(), 0);
+}
+
+TEST(MainFrameWindow, CtrlAltEscCoversTheScreenAndComesBack) {
+    if (!haveDisplay() || !pluginStarts()) {
+        GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
+    }
+    SampleRun run;
+    Background program({run.path()});
+    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
+    const std::string frame = windowId(" V[0-9.]+ - Visuali");
+    const std::string before = geometryOf(frame);
+    // Four pixels beyond each edge of the 1280 x 1024 screen.
+    const std::string full = "-4 -4 1288 1032";
+    std::string now;
+    pressKeys(frame, "ctrl+alt+Escape");
+    for (int i = 0; i < 50 && now != full; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        now = geometryOf(frame);
+    }
+    EXPECT_EQ(now, full);
+    pressKeys(frame, "ctrl+alt+Escape");
+    for (int i = 0; i < 50 && now != before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        now = geometryOf(frame);
+    }
+    EXPECT_EQ(now, before);
+    EXPECT_EQ(program.terminate(), 0);
+}
+
+TEST(MainFrameWindow, SigtermClosesThroughTheCloseWritingTheWindowStates) {
+    if (!haveDisplay() || !pluginStarts()) {
+        GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
+    }
+    SampleRun run;
+    const std::filesystem::path states = run.project.path() / "Windowstates.ascii";
+    std::filesystem::remove(states);
+    Background program({run.path()});
+    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
+    EXPECT_FALSE(std::filesystem::exists(states));
+    EXPECT_EQ(program.terminate(), 0);
+    ASSERT_TRUE(std::filesystem::exists(states));
+    EXPECT_GT(std::filesystem::file_size(states), 0u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -147,6 +148,61 @@ TEST(SingleInstance, WithoutARuntimeFolderThePrivateFolderIsInTheTemporaryFolder
     EXPECT_EQ(folder->parent_path(), temporary.path());
     EXPECT_EQ(folder->filename(), "vorlane-" + std::to_string(::geteuid()));
     EXPECT_TRUE(openFolderRefused);
+}
+
+} // namespace
+
+namespace {
+
+std::string frameOf(uint32_t type, std::string_view payload) {
+    std::string frame;
+    for (const uint32_t value : {type, static_cast<uint32_t>(payload.size())}) {
+        for (int i = 0; i < 4; ++i) {
+            frame.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
+    }
+    return frame + std::string(payload);
+}
+
+TEST(SingleInstance, OutsideMessagesAreTakenOnlyWithTheirLengths) {
+    struct Case {
+        std::string frame;
+        std::optional<outside::Message> message;
+    };
+    const std::string twelve("\x0C\x00\x00\x00", 4);
+    const std::vector<Case> cases{
+        {frameOf(1037, twelve), outside::Message{1037, 12, {}}},
+        {frameOf(1037, "ab"), std::nullopt},
+        {frameOf(1038, ""), outside::Message{1038, 0, {}}},
+        {frameOf(1078, "x"), std::nullopt},
+        {frameOf(1078, ""), outside::Message{1078, 0, {}}},
+        {frameOf(1, "/tmp/seq.csv"), outside::Message{1, 0, "/tmp/seq.csv"}},
+        {frameOf(1, ""), std::nullopt},
+        {frameOf(1, std::string("a\0b", 3)), std::nullopt},
+        {frameOf(1, "\xFF\xFE"), std::nullopt},
+        {frameOf(1, std::string(outside::maxPath + 1, 'a')), std::nullopt},
+        {frameOf(1036, ""), std::nullopt},
+        {frameOf(1038, "").substr(0, 6), std::nullopt},
+        {frameOf(1037, twelve) + "x", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(outside::decode(c.frame), c.message) << c.frame.size();
+        if (c.message) {
+            EXPECT_EQ(outside::encode(*c.message), c.frame);
+        }
+    }
+}
+
+TEST(SingleInstance, AnOutsideMessageReachesTheFirstInstance) {
+    TempFolder folder;
+    SingleInstance first(folder.path());
+    std::promise<outside::Message> got;
+    ASSERT_EQ(first.listen([](std::vector<std::string>) {}, [&](outside::Message message) { got.set_value(message); }),
+              "");
+    EXPECT_EQ(platform::sendToSocketAt(folder.path() / SingleInstance::socketName, outside::encode({1038, 0, {}})), "");
+    std::future<outside::Message> message = got.get_future();
+    ASSERT_EQ(message.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(message.get().type, 1038u);
 }
 
 } // namespace

@@ -1,0 +1,144 @@
+// The small dialogs and the status bar: their ids, texts and what OK and Reset All give back.
+
+#include "common/app/CComSelect.h"
+#include "common/app/CComnStatusBar.h"
+#include "common/app/CLanguageSelect.h"
+#include "common/app/CRateSettings.h"
+#include "common/app/CRealwert.h"
+#include "common/app/SmallDialogTexts.h"
+#include "interfaces/CLang.h"
+#include "platform/ui/WxText.h"
+#include "support/WxSession.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+
+namespace {
+
+bool haveDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+TextOfKey tableTexts(CLang& table) {
+    return [&table](std::string_view key) { return table.getText(key); };
+}
+
+TEST(SmallDialogs, TextsLoseTheirAccessMarksAndListsSplitAtCommas) {
+    EXPECT_EQ(withoutAccessMarks(u"Seiten&ansicht"), u"Seitenansicht");
+    EXPECT_EQ(withoutAccessMarks(u"A && B"), u"A & B");
+    EXPECT_EQ(splitNames(u"Deutsch,English,"), (std::vector<std::u16string>{u"Deutsch", u"English"}));
+    EXPECT_TRUE(splitNames(u"").empty());
+}
+
+TEST(SmallDialogs, TheTextTableHoldsTheDialogsKeys) {
+    CLang table("menues.txt", VORLANE_DATA_DIR);
+    table.setLanguage(1);
+    for (const char* key : {"Raten", "ResetAll", "aquisitionRate", "displayRate", "parameterUpdate", "timeGraphic",
+                            "compressedGraphic", "burstGraphic", "PortSelection", "Schnittstelle", "Sprachauswahl",
+                            "Abbrechen", "ReportSpeichern", "ReportLaden", "OpenSequence", "Druckvorschau",
+                            "Playback", "TT_RecPanel_Empfang", "TT_RecPanel_Wiedergabe", "TT_RecPanel_Burst"}) {
+        EXPECT_FALSE(table.getText(key).empty()) << key;
+    }
+}
+
+class SmallDialogWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveDisplay() || !session.ok()) {
+            GTEST_SKIP() << "no X display";
+        }
+        table.setLanguage(1);
+        frame = new wxFrame(nullptr, wxID_ANY, wxT("host"));
+    }
+    void TearDown() override {
+        if (frame) {
+            frame->Destroy();
+        }
+    }
+    WxSession session;
+    CLang table{"menues.txt", VORLANE_DATA_DIR};
+    wxFrame* frame = nullptr;
+};
+
+TEST_F(SmallDialogWindows, TheRatesDialogShowsDefaultsWithoutStoringThem) {
+    int defaultsAsked = 0;
+    CRateSettings dialog(frame, tableTexts(table), [&] {
+        ++defaultsAsked;
+        return Rates{100, 200, 3, 400, 500, -600};
+    });
+    EXPECT_EQ(platform::fromWxString(dialog.GetTitle()), withoutAccessMarks(table.getText("Raten")));
+    dialog.rates = Rates{10, 20, 1, 30, 40, 50};
+    dialog.TransferDataToWindow();
+    auto* display = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(1074));
+    auto* burst = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(1085));
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(display->GetValue(), "20");
+    EXPECT_FALSE(burst->IsEditable());
+    dialog.resetAll();
+    EXPECT_EQ(defaultsAsked, 1);
+    EXPECT_EQ(display->GetValue(), "200");
+    EXPECT_EQ(burst->GetValue(), "-600");
+    // Nothing is stored until OK: the rates are the old ones still.
+    EXPECT_EQ(dialog.rates, (Rates{10, 20, 1, 30, 40, 50}));
+    dialog.TransferDataFromWindow();
+    EXPECT_EQ(dialog.rates, (Rates{100, 200, 3, 400, 500, -600}));
+    for (const int id : CRateSettings::labelIds) {
+        EXPECT_NE(dynamic_cast<wxStaticText*>(dialog.FindWindow(id)), nullptr) << id;
+    }
+    EXPECT_NE(dynamic_cast<wxButton*>(dialog.FindWindow(CRateSettings::resetAllId)), nullptr);
+}
+
+TEST_F(SmallDialogWindows, TheLanguageListPreselectsTheCurrentName) {
+    CLanguageSelect dialog(frame, tableTexts(table));
+    dialog.setLanguageList(u"Deutsch,English", 2);
+    dialog.TransferDataFromWindow();
+    EXPECT_EQ(dialog.getSelection(), u"English");
+}
+
+TEST_F(SmallDialogWindows, ThePortListHoldsSixPorts) {
+    CComSelect dialog(frame, tableTexts(table));
+    auto* list = dynamic_cast<wxChoice*>(dialog.FindWindow(CComSelect::listId));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCount(), 6u);
+    EXPECT_EQ(list->GetString(5), "COM6");
+    dialog.portIndex = 2;
+    dialog.TransferDataToWindow();
+    list->SetSelection(4);
+    dialog.TransferDataFromWindow();
+    EXPECT_EQ(dialog.portIndex, 4);
+}
+
+TEST_F(SmallDialogWindows, TheRealValueDialogExchangesItsTexts) {
+    CRealwert dialog(frame, u"Realwert eingeben");
+    dialog.value = u"12.5";
+    dialog.caption = u"Druck";
+    dialog.unit = u"bar";
+    dialog.TransferDataToWindow();
+    auto* value = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(CRealwert::valueId));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(dynamic_cast<wxStaticText*>(dialog.FindWindow(CRealwert::unitId))->GetLabel(), "bar");
+    value->ChangeValue("13");
+    dialog.TransferDataFromWindow();
+    EXPECT_EQ(dialog.value, u"13");
+}
+
+TEST_F(SmallDialogWindows, TheConnectionPaneIsEmptyUntilAStateIsKnown) {
+    auto* bar = new CComnStatusBar(frame);
+    frame->SetStatusBar(bar);
+    EXPECT_EQ(bar->GetFieldsCount(), CComnStatusBar::paneCount);
+    EXPECT_EQ(bar->connectionState(), 2);
+    bar->setConnectionState(1);
+    EXPECT_EQ(bar->connectionState(), 1);
+    EXPECT_EQ(bar->GetStatusText(1), "Recordfile:");
+}
+
+} // namespace
