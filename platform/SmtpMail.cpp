@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 namespace platform {
 
@@ -77,11 +76,6 @@ std::size_t readUpload(char* buffer, std::size_t size, std::size_t count, void* 
     return n;
 }
 
-void initialiseOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 bool isPlainMailAddress(const std::string& address) {
@@ -99,7 +93,7 @@ std::string sendMail(const MailMessage& message, uint32_t timeoutMs) {
         hasLineEnd(message.userName)) {
         return "mail server, user name or subject refused: it is empty or holds a line end";
     }
-    initialiseOnce();
+    // The library sets itself up with its first handle.
     CURL* curl = curl_easy_init();
     if (!curl) {
         return "the mail library could not be started";

@@ -1,5 +1,6 @@
 #include "common/app/CModemComDlg.h"
 
+#include "common/app/DialogTexts.h"
 #include "common/app/ModemDirectoryDialogs.h"
 #include "common/app/PasswordDialogs.h"
 #include "interfaces/CLang.h"
@@ -36,10 +37,6 @@ enum : int {
     portId = 1064,
 };
 
-wxString textOf(const CLang& texts, const char* key) {
-    return platform::toWxString(texts.getText(key));
-}
-
 // The method letter of a dialling method: pulse or tone.
 std::u16string methodLetter(int method) {
     return method == 0 ? u"p" : u"t";
@@ -60,22 +57,22 @@ CModemComDlg::CModemComDlg(wxWindow* parent, CLang& modemTexts, const ModemReque
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 6, 8);
-    grid->Add(new wxButton(this, numberButtonId, textOf(texts_, "Telefonnummer")));
+    grid->Add(new wxButton(this, numberButtonId, tableText(texts_, "Telefonnummer")));
     number_ = new wxStaticText(this, numberId, platform::toWxString(request.callNumber), wxDefaultPosition,
                                wxSize(200, -1));
     grid->Add(number_, 0, wxALIGN_CENTRE_VERTICAL);
-    grid->Add(new wxButton(this, callbackButtonId, textOf(texts_, "R\xFC" "ckrufnummer")));
+    grid->Add(new wxButton(this, callbackButtonId, tableText(texts_, "R\xFC" "ckrufnummer")));
     callbackNumber_ = new wxStaticText(this, callbackNumberId, platform::toWxString(request.callbackNumber),
                                        wxDefaultPosition, wxSize(200, -1));
     grid->Add(callbackNumber_, 0, wxALIGN_CENTRE_VERTICAL);
-    callback_ = new wxCheckBox(this, callbackBoxId, textOf(texts_, "R\xFC" "ckruf"));
+    callback_ = new wxCheckBox(this, callbackBoxId, tableText(texts_, "R\xFC" "ckruf"));
     grid->Add(callback_);
     grid->AddSpacer(0);
-    grid->Add(new wxStaticText(this, deviceLabelId, textOf(texts_, "Ger\xE4teverbindung")));
+    grid->Add(new wxStaticText(this, deviceLabelId, tableText(texts_, "Ger\xE4teverbindung")));
     online_ = new wxStaticText(this, onlineId, "OFFLINE");
     grid->Add(online_);
     sizer->Add(grid, 0, wxALL, 10);
-    auto* status = new wxStaticText(this, statusLabelId, textOf(texts_, "Status"));
+    auto* status = new wxStaticText(this, statusLabelId, tableText(texts_, "Status"));
     status->Hide();
     log_ = new wxTextCtrl(this, logId, wxEmptyString, wxDefaultPosition, wxSize(380, 140),
                           wxTE_MULTILINE | wxTE_READONLY);
@@ -90,10 +87,10 @@ CModemComDlg::CModemComDlg(wxWindow* parent, CLang& modemTexts, const ModemReque
     auto* baud = new wxStaticText(this, baudId, wxString::Format("%d Baud", request.baudrate));
     baud->Hide();
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, dialId, textOf(texts_, "Anrufen")), 0, wxRIGHT, 5);
-    buttons->Add(new wxButton(this, hangUpId, textOf(texts_, "Auflegen")), 0, wxRIGHT, 5);
-    buttons->Add(new wxButton(this, parameterId, textOf(texts_, "Parameter")), 0, wxRIGHT, 5);
-    buttons->Add(new wxButton(this, closeId, textOf(texts_, "Beenden")));
+    buttons->Add(new wxButton(this, dialId, tableText(texts_, "Anrufen")), 0, wxRIGHT, 5);
+    buttons->Add(new wxButton(this, hangUpId, tableText(texts_, "Auflegen")), 0, wxRIGHT, 5);
+    buttons->Add(new wxButton(this, parameterId, tableText(texts_, "Parameter")), 0, wxRIGHT, 5);
+    buttons->Add(new wxButton(this, closeId, tableText(texts_, "Beenden")));
     sizer->Add(buttons, 0, wxALL, 10);
     SetSizerAndFit(sizer);
 
@@ -139,7 +136,7 @@ void CModemComDlg::onNumber() {
     if (directory.ShowModal() != wxID_OK || directory.currentNumber().empty()) {
         return;
     }
-    SetTitle(textOf(texts_, "Modemverbindung") + platform::toWxString(directory.currentName()));
+    SetTitle(tableText(texts_, "Modemverbindung") + platform::toWxString(directory.currentName()));
     number_->SetLabel(platform::toWxString(methodLetter(directory.method()) + directory.currentNumber()));
     handInputs();
 }

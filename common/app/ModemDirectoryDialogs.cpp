@@ -1,5 +1,6 @@
 #include "common/app/ModemDirectoryDialogs.h"
 
+#include "common/app/DialogTexts.h"
 #include "interfaces/CLang.h"
 #include "platform/ui/WxText.h"
 
@@ -15,27 +16,12 @@
 
 namespace {
 
-wxString textOf(const CLang& texts, const char* key) {
-    return platform::toWxString(texts.getText(key));
-}
-
-// OK and the table's "Abbrechen" below the dialog's controls.
-void finish(wxDialog* dialog, wxSizer* sizer, const CLang& texts) {
-    wxSizer* buttons = dialog->CreateButtonSizer(wxOK | wxCANCEL);
-    if (auto* cancel = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL))) {
-        cancel->SetLabel(textOf(texts, "Abbrechen"));
-    }
-    sizer->Add(buttons, 0, wxALL | wxALIGN_CENTRE, 10);
-    dialog->SetSizerAndFit(sizer);
-    dialog->Centre();
-}
-
 // A group "Wahlverfahren" with the pulse and tone buttons, `method` chosen.
 wxSizer* methodGroup(wxWindow* parent, const CLang& texts, int pulseId, int toneId, int method,
                      wxRadioButton*& pulse, wxRadioButton*& tone) {
-    auto* box = new wxStaticBoxSizer(new wxStaticBox(parent, 1028, textOf(texts, "Wahlverfahren")), wxHORIZONTAL);
-    pulse = new wxRadioButton(parent, pulseId, textOf(texts, "Puls"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    tone = new wxRadioButton(parent, toneId, textOf(texts, "Ton"));
+    auto* box = new wxStaticBoxSizer(new wxStaticBox(parent, 1028, tableText(texts, "Wahlverfahren")), wxHORIZONTAL);
+    pulse = new wxRadioButton(parent, pulseId, tableText(texts, "Puls"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    tone = new wxRadioButton(parent, toneId, tableText(texts, "Ton"));
     box->Add(pulse, 0, wxALL, 5);
     box->Add(tone, 0, wxALL, 5);
     pulse->SetValue(method == 0);
@@ -87,7 +73,7 @@ void CListOfNums::onDblClk(wxListEvent& event) {
 }
 
 CNumListDlg::CNumListDlg(wxWindow* parent, const CLang& modemTexts, int method)
-    : wxDialog(parent, wxID_ANY, textOf(modemTexts, "Modemverzeichnis")), texts_(modemTexts),
+    : wxDialog(parent, wxID_ANY, tableText(modemTexts, "Modemverzeichnis")), texts_(modemTexts),
       directory_(loadModemList()), method_(method) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* nameField = new wxStaticText(this, 1016, wxEmptyString);
@@ -97,9 +83,9 @@ CNumListDlg::CNumListDlg(wxWindow* parent, const CLang& modemTexts, int method)
     sizer->Add(nameField, 0, wxLEFT | wxRIGHT, 10);
     sizer->Add(methodGroup(this, modemTexts, 1012, 1013, method, pulse_, tone_), 0, wxALL, 10);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* add = new wxButton(this, 1010, textOf(modemTexts, "Hinzuf\xFCgen"));
-    auto* remove = new wxButton(this, 1009, textOf(modemTexts, "L\xF6schen"));
-    auto* change = new wxButton(this, 1011, textOf(modemTexts, "\xC4ndern"));
+    auto* add = new wxButton(this, 1010, tableText(modemTexts, "Hinzuf\xFCgen"));
+    auto* remove = new wxButton(this, 1009, tableText(modemTexts, "L\xF6schen"));
+    auto* change = new wxButton(this, 1011, tableText(modemTexts, "\xC4ndern"));
     for (wxButton* button : {add, remove, change}) {
         row->Add(button, 0, wxRIGHT, 5);
     }
@@ -107,7 +93,7 @@ CNumListDlg::CNumListDlg(wxWindow* parent, const CLang& modemTexts, int method)
     add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onAdd(); });
     remove->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onDelete(); });
     change->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onChange(); });
-    finish(this, sizer, modemTexts);
+    finishWithOkCancel(this, sizer, modemTexts);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { takeAndEnd(); }, wxID_OK);
 }
 
@@ -147,7 +133,7 @@ void CNumListDlg::onDelete() {
     }
     const std::u16string question =
         ModemDirectory::deleteQuestion(texts_.getText("WirklichL\xF6schen"), current->name);
-    wxMessageDialog ask(this, platform::toWxString(question), textOf(texts_, "EintragL\xF6schen"), wxYES_NO);
+    wxMessageDialog ask(this, platform::toWxString(question), tableText(texts_, "EintragL\xF6schen"), wxYES_NO);
     if (ask.ShowModal() == wxID_YES) {
         directory_.remove();
         list_->fill(directory_.entries());
@@ -155,18 +141,18 @@ void CNumListDlg::onDelete() {
 }
 
 CEntryDlg::CEntryDlg(wxWindow* parent, const CLang& modemTexts, const ModemEntry& entry)
-    : wxDialog(parent, wxID_ANY, textOf(modemTexts, "Eingabefenster")) {
+    : wxDialog(parent, wxID_ANY, tableText(modemTexts, "Eingabefenster")) {
     auto* grid = new wxFlexGridSizer(2, 8, 8);
-    grid->Add(new wxStaticText(this, 1029, textOf(modemTexts, "Name")));
+    grid->Add(new wxStaticText(this, 1029, tableText(modemTexts, "Name")));
     name_ = new wxTextCtrl(this, 1017, platform::toWxString(entry.name), wxDefaultPosition, wxSize(200, -1));
     grid->Add(name_);
-    grid->Add(new wxStaticText(this, 1030, textOf(modemTexts, "Modemnummer")));
+    grid->Add(new wxStaticText(this, 1030, tableText(modemTexts, "Modemnummer")));
     number_ = new wxTextCtrl(this, 1006, platform::toWxString(entry.number), wxDefaultPosition, wxSize(200, -1), 0,
                              wxTextValidator(wxFILTER_DIGITS));
     grid->Add(number_);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 0, wxALL, 10);
-    finish(this, sizer, modemTexts);
+    finishWithOkCancel(this, sizer, modemTexts);
 }
 
 ModemEntry CEntryDlg::entry() const {
@@ -174,13 +160,13 @@ ModemEntry CEntryDlg::entry() const {
 }
 
 CEntryCallbackDlg::CEntryCallbackDlg(wxWindow* parent, const CLang& modemTexts, int method)
-    : wxDialog(parent, wxID_ANY, textOf(modemTexts, "R\xFC" "ckrufnummer")) {
+    : wxDialog(parent, wxID_ANY, tableText(modemTexts, "R\xFC" "ckrufnummer")) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(methodGroup(this, modemTexts, 1012, 1021, method, pulse_, tone_), 0, wxALL, 10);
-    sizer->Add(new wxStaticText(this, 1031, textOf(modemTexts, "EigeneModemnummer")), 0, wxLEFT | wxRIGHT, 10);
+    sizer->Add(new wxStaticText(this, 1031, tableText(modemTexts, "EigeneModemnummer")), 0, wxLEFT | wxRIGHT, 10);
     number_ = new wxTextCtrl(this, 1005, wxEmptyString, wxDefaultPosition, wxSize(200, -1));
     sizer->Add(number_, 0, wxALL, 10);
-    finish(this, sizer, modemTexts);
+    finishWithOkCancel(this, sizer, modemTexts);
 }
 
 std::u16string CEntryCallbackDlg::number() const {
@@ -195,7 +181,7 @@ CParamDlg::CParamDlg(wxWindow* parent, const CLang& modemTexts, const ModemComma
     : wxDialog(parent, wxID_ANY, "Parameter") {
     auto* grid = new wxFlexGridSizer(2, 8, 8);
     auto row = [&](int labelId, const char* key, int editId, const std::u16string& value) {
-        grid->Add(new wxStaticText(this, labelId, textOf(modemTexts, key)));
+        grid->Add(new wxStaticText(this, labelId, tableText(modemTexts, key)));
         auto* edit = new wxTextCtrl(this, editId, platform::toWxString(value), wxDefaultPosition, wxSize(220, -1));
         grid->Add(edit);
         return edit;
@@ -205,11 +191,11 @@ CParamDlg::CParamDlg(wxWindow* parent, const CLang& modemTexts, const ModemComma
     init_ = row(1041, "Init", 1037, commands.init);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 0, wxALL, 10);
-    ctrIdRequest_ = new wxCheckBox(this, 1003, textOf(modemTexts, "CtrIDRequest"));
+    ctrIdRequest_ = new wxCheckBox(this, 1003, tableText(modemTexts, "CtrIDRequest"));
     // Checked whatever is stored.
     ctrIdRequest_->SetValue(true);
     sizer->Add(ctrIdRequest_, 0, wxLEFT | wxRIGHT, 10);
-    finish(this, sizer, modemTexts);
+    finishWithOkCancel(this, sizer, modemTexts);
 }
 
 ModemCommands CParamDlg::commands() const {
