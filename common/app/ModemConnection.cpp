@@ -17,7 +17,10 @@ constexpr uint8_t identificationCommand = 40;
 constexpr uint8_t passwordCommand = 41;
 
 // Run-time messages.
-constexpr int32_t passwordMessages[] = {10059, 10060, 10061};
+// Sending the password ended with -1, -2 or -3.
+constexpr int32_t passwordPortClosedMessage = 10059;
+constexpr int32_t passwordWriteMessage = 10060;
+constexpr int32_t passwordReadMessage = 10061;
 constexpr int32_t plainAnswerMessage = 10063;
 constexpr int32_t callbackFailedMessage = 10064;
 constexpr int32_t answerReadMessage = 10065;
@@ -275,8 +278,18 @@ bool ModemConnection::logIn(const platform::StopToken& stop) {
     std::vector<uint8_t> data(password.begin(), password.end());
     data.push_back(0);
     const int result = sendFrame(passwordCommand, 0, data.data(), static_cast<uint8_t>(data.size()));
-    if (result <= -1 && result >= -3) {
-        ui_.runtimeMessage(passwordMessages[-result - 1]);
+    switch (result) {
+    case portClosed:
+        ui_.runtimeMessage(passwordPortClosedMessage);
+        break;
+    case writeFailed:
+        ui_.runtimeMessage(passwordWriteMessage);
+        break;
+    case readFailed:
+        ui_.runtimeMessage(passwordReadMessage);
+        break;
+    default:
+        break;
     }
     if (!pause(stop, timing_.afterPassword)) {
         return false;

@@ -317,6 +317,11 @@ TEST(EventNotifierProgram, AProgramNamedForStartAndEndRunsTwice) {
         platform::utf8ToUtf16("\"" + (project / "runs.txt").string() + "\" \"" + (project / "event.txt").string() + "\"");
     run.project.write(mailSettingsFileName, encipherMailSettings(settings, defaultMailSettingsKey));
     Background program({run.path()});
+    // The start's report, before the window shows: another test's window on the display must not
+    // count as this program's.
+    for (int i = 0; i < 300 && run.project.read("runs.txt").find("--\n") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
     EXPECT_EQ(program.terminate(), 0);
     const std::string runs = run.project.read("runs.txt");
