@@ -22,7 +22,8 @@ std::string headerText(const std::string& text) {
     std::string encoded = "=?UTF-8?B?";
     std::size_t i = 0;
     for (; i + 2 < text.size(); i += 3) {
-        const uint32_t v = uint32_t(uint8_t(text[i])) << 16 | uint32_t(uint8_t(text[i + 1])) << 8 | uint8_t(text[i + 2]);
+        const uint32_t v =
+            uint32_t(uint8_t(text[i])) << 16 | uint32_t(uint8_t(text[i + 1])) << 8 | uint8_t(text[i + 2]);
         for (int shift = 18; shift >= 0; shift -= 6) {
             encoded += digits[(v >> shift) & 0x3F];
         }
@@ -101,8 +102,8 @@ std::string sendMail(const MailMessage& message, uint32_t timeoutMs) {
     const std::string url =
         message.server.find("://") == std::string::npos ? "smtp://" + message.server : message.server;
     Upload upload;
-    upload.data = "From: <" + message.from + ">\r\nTo: <" + message.to + ">\r\nSubject: " +
-                  headerText(message.subject) +
+    upload.data = "From: <" + message.from + ">\r\nTo: <" + message.to +
+                  ">\r\nSubject: " + headerText(message.subject) +
                   "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"
                   "Content-Transfer-Encoding: 8bit\r\n\r\n" +
                   bodyText(message.body);
@@ -130,8 +131,8 @@ std::string sendMail(const MailMessage& message, uint32_t timeoutMs) {
     if (result == CURLE_OK) {
         return {};
     }
-    return std::string("mail to ") + message.to + " via " + url + " failed: " +
-           (error[0] ? error : curl_easy_strerror(result));
+    return std::string("mail to ") + message.to + " via " + url +
+           " failed: " + (error[0] ? error : curl_easy_strerror(result));
 }
 
 } // namespace platform

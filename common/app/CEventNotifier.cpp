@@ -17,12 +17,12 @@ namespace {
 
 // The controls of the template: check boxes of events 1 to 6, labels and edits of the fields.
 constexpr std::array<int, 6> eventIds{1147, 1151, 1148, 1152, 1149, 1150};
-constexpr std::array<const char*, 6> eventKeys{"ProgStart", "ProgEnd", "Online", "Offline", "ActiveSysEvt",
-                                               "InactiveSysEvt"};
+constexpr std::array<const char*, 6> eventKeys{"ProgStart", "ProgEnd",      "Online",
+                                               "Offline",   "ActiveSysEvt", "InactiveSysEvt"};
 constexpr std::array<int, 8> labelIds{1162, 1163, 1164, 1165, 1166, 1168, 1170, 1171};
 constexpr std::array<int, 8> editIds{1153, 1154, 1155, 1156, 1167, 1169, 1157, 1158};
-constexpr std::array<const char*, 8> fieldKeys{"Server", "Absender", "Benutzername", "MailPass",
-                                               "Recipient", "Betreff", "Program", "Param"};
+constexpr std::array<const char*, 8> fieldKeys{"Server",    "Absender", "Benutzername", "MailPass",
+                                               "Recipient", "Betreff",  "Program",      "Param"};
 constexpr int firstProgramField = 6;
 constexpr int width = 420;
 constexpr int rowTop = 150;
@@ -53,8 +53,8 @@ CEventNotifier::CEventNotifier(wxWindow* parent, const CLang& menuTexts, EventRe
     for (std::size_t i = 0; i < eventBoxes_.size(); ++i) {
         const int column = static_cast<int>(i % 2);
         const int row = static_cast<int>(i / 2);
-        eventBoxes_[i] =
-            new wxCheckBox(this, eventIds[i], wxEmptyString, wxPoint(20 + column * 190, 25 + row * 25), wxSize(180, -1));
+        eventBoxes_[i] = new wxCheckBox(this, eventIds[i], wxEmptyString, wxPoint(20 + column * 190, 25 + row * 25),
+                                        wxSize(180, -1));
     }
     mail_ = new wxRadioButton(this, 1145, wxEmptyString, wxPoint(20, 115), wxSize(180, -1), wxRB_GROUP);
     program_ = new wxRadioButton(this, 1161, wxEmptyString, wxPoint(210, 115), wxSize(180, -1));
@@ -107,9 +107,9 @@ void CEventNotifier::fillControls() {
         eventBoxes_[i]->SetValue(settings.report[i]);
     }
     (settings.useMail ? mail_ : program_)->SetValue(true);
-    const std::array<const std::u16string*, 8> fields{&settings.server,    &settings.sender,  &settings.userName,
-                                                      &settings.password,  &settings.recipient, &settings.subject,
-                                                      &settings.program,   &settings.parameter};
+    const std::array<const std::u16string*, 8> fields{&settings.server,   &settings.sender,    &settings.userName,
+                                                      &settings.password, &settings.recipient, &settings.subject,
+                                                      &settings.program,  &settings.parameter};
     for (std::size_t i = 0; i < edits_.size(); ++i) {
         edits_[i]->ChangeValue(platform::toWxString(*fields[i]));
     }

@@ -84,9 +84,7 @@ public:
         return true;
     }
     bool HasPage(int page) override { return page == 1; }
-    void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override {
-        *minPage = *maxPage = *from = *to = 1;
-    }
+    void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override { *minPage = *maxPage = *from = *to = 1; }
     bool failed() const { return failed_; }
 
 private:
@@ -176,11 +174,16 @@ bool CLinearprot::create() {
     }
     sizer->Add(buttons, 0, wxALL, 4);
     SetSizerAndFit(sizer);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onNewProtocol(); }, newProtocolId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onNewPoint(); }, newPointId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onEndRecording(); }, endRecordingId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onPrint(); }, printId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onCloseButton(); }, wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { onNewProtocol(); }, newProtocolId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { onNewPoint(); }, newPointId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { onEndRecording(); }, endRecordingId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { onPrint(); }, printId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { onCloseButton(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
         takeComment();
         exchangeComment(true);

@@ -53,19 +53,24 @@ struct PasswordExchange {
 CModemComDlg::CModemComDlg(wxWindow* parent, CLang& modemTexts, const ModemRequest& request, ModemTiming timing)
     : wxDialog(parent, wxID_ANY, platform::toWxString(request.name)), texts_(modemTexts), request_(request) {
     texts_.setLanguage(request.language);
-    connection_ = std::make_unique<ModemConnection>(request.connectionLibraryName, static_cast<ModemUi&>(*this), timing);
+    connection_ =
+        std::make_unique<ModemConnection>(request.connectionLibraryName, static_cast<ModemUi&>(*this), timing);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 6, 8);
     grid->Add(new wxButton(this, numberButtonId, tableText(texts_, "Telefonnummer")));
-    number_ = new wxStaticText(this, numberId, platform::toWxString(request.callNumber), wxDefaultPosition,
-                               wxSize(200, -1));
+    number_ =
+        new wxStaticText(this, numberId, platform::toWxString(request.callNumber), wxDefaultPosition, wxSize(200, -1));
     grid->Add(number_, 0, wxALIGN_CENTRE_VERTICAL);
-    grid->Add(new wxButton(this, callbackButtonId, tableText(texts_, "R\xFC" "ckrufnummer")));
+    grid->Add(new wxButton(this, callbackButtonId,
+                           tableText(texts_, "R\xFC"
+                                             "ckrufnummer")));
     callbackNumber_ = new wxStaticText(this, callbackNumberId, platform::toWxString(request.callbackNumber),
                                        wxDefaultPosition, wxSize(200, -1));
     grid->Add(callbackNumber_, 0, wxALIGN_CENTRE_VERTICAL);
-    callback_ = new wxCheckBox(this, callbackBoxId, tableText(texts_, "R\xFC" "ckruf"));
+    callback_ = new wxCheckBox(this, callbackBoxId,
+                               tableText(texts_, "R\xFC"
+                                                 "ckruf"));
     grid->Add(callback_);
     grid->AddSpacer(0);
     grid->Add(new wxStaticText(this, deviceLabelId, tableText(texts_, "Ger\xE4teverbindung")));
@@ -74,8 +79,8 @@ CModemComDlg::CModemComDlg(wxWindow* parent, CLang& modemTexts, const ModemReque
     sizer->Add(grid, 0, wxALL, 10);
     auto* status = new wxStaticText(this, statusLabelId, tableText(texts_, "Status"));
     status->Hide();
-    log_ = new wxTextCtrl(this, logId, wxEmptyString, wxDefaultPosition, wxSize(380, 140),
-                          wxTE_MULTILINE | wxTE_READONLY);
+    log_ =
+        new wxTextCtrl(this, logId, wxEmptyString, wxDefaultPosition, wxSize(380, 140), wxTE_MULTILINE | wxTE_READONLY);
     sizer->Add(log_, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
     auto* port = new wxChoice(this, portId);
     for (int n = 1; n <= 7; ++n) {
@@ -94,14 +99,21 @@ CModemComDlg::CModemComDlg(wxWindow* parent, CLang& modemTexts, const ModemReque
     sizer->Add(buttons, 0, wxALL, 10);
     SetSizerAndFit(sizer);
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onNumber(); }, numberButtonId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onDial(); }, dialId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onHangUp(); }, hangUpId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onCallbackNumber(); }, callbackButtonId);
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { onCallbackBox(); }, callbackBoxId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { editModemCommands(this, texts_, applicationProfilePath()); },
-         parameterId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, closeId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { onNumber(); }, numberButtonId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { onDial(); }, dialId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { onHangUp(); }, hangUpId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { onCallbackNumber(); }, callbackButtonId);
+    Bind(
+        wxEVT_CHECKBOX, [this](wxCommandEvent&) { onCallbackBox(); }, callbackBoxId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { editModemCommands(this, texts_, applicationProfilePath()); },
+        parameterId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, closeId);
 
     // The commands are read before the thread starts, so it never sees half of them.
     connection_->setCommands(readModemCommands(applicationProfilePath()));

@@ -212,8 +212,7 @@ bool EventReporter::apply(const NotifierSettings& edited, NotifierQuestions& que
     return true;
 }
 
-std::optional<std::u16string> EventReporter::reportText(int16_t event, bool withElementList,
-                                                        std::u16string_view text) {
+std::optional<std::u16string> EventReporter::reportText(int16_t event, bool withElementList, std::u16string_view text) {
     const char* key = titleKey(event);
     if (!key || !settings_.report[static_cast<std::size_t>(event) - 1]) {
         return std::nullopt;
@@ -299,9 +298,8 @@ void EventReporter::startProgram() {
     }
     const std::filesystem::path program = platform::toOsPath(named);
     const std::u16string folder = platform::utf8ToUtf16(program.parent_path().string());
-    const std::u16string command =
-        u"\"" + platform::utf8ToUtf16(program.string()) + u"\"" + (settings_.parameter.empty() ? u"" : u" ") +
-        settings_.parameter;
+    const std::u16string command = u"\"" + platform::utf8ToUtf16(program.string()) + u"\"" +
+                                   (settings_.parameter.empty() ? u"" : u" ") + settings_.parameter;
     const short result = ports_.executeCommand(folder, command);
     if (result == -1) {
         ports_.log("Event report not started: " + platform::utf16ToUtf8(command) + "\r\n");

@@ -2,7 +2,6 @@
 
 #include "platform/Files.h"
 
-
 namespace {
 
 constexpr std::string_view endMarker = " {END}";

@@ -42,9 +42,9 @@ uint8_t checkByte(const std::vector<uint8_t>& bytes) {
 }
 
 uint64_t nowMs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 bool holds(const std::string& text, std::string_view part) {
@@ -222,8 +222,8 @@ int ModemConnection::sendAT(std::string_view text) {
     // The count goes over as one byte: a longer command is not sent at all rather than cut.
     lastAtWrite_ = nowMs();
     if (text.size() > 255 ||
-        calls_.write(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned char>(text.size()), 100) !=
-            static_cast<int>(text.size())) {
+        calls_.write(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned char>(text.size()),
+                     100) != static_cast<int>(text.size())) {
         ui_.runtimeMessage(atWriteMessage);
         return -1;
     }
@@ -266,7 +266,8 @@ bool ModemConnection::logIn(const platform::StopToken& stop) {
     }
     std::string password(8, ' ');
     if (length > 0) {
-        const std::string identification(reinterpret_cast<const char*>(answer.data()), static_cast<std::size_t>(length));
+        const std::string identification(reinterpret_cast<const char*>(answer.data()),
+                                         static_cast<std::size_t>(length));
         const std::optional<std::u16string> entered = ui_.askPassword(identification, stop);
         if (stop.stopRequested()) {
             return false;

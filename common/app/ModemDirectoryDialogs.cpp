@@ -17,8 +17,8 @@
 namespace {
 
 // A group "Wahlverfahren" with the pulse and tone buttons, `method` chosen.
-wxSizer* methodGroup(wxWindow* parent, const CLang& texts, int pulseId, int toneId, int method,
-                     wxRadioButton*& pulse, wxRadioButton*& tone) {
+wxSizer* methodGroup(wxWindow* parent, const CLang& texts, int pulseId, int toneId, int method, wxRadioButton*& pulse,
+                     wxRadioButton*& tone) {
     auto* box = new wxStaticBoxSizer(new wxStaticBox(parent, 1028, tableText(texts, "Wahlverfahren")), wxHORIZONTAL);
     pulse = new wxRadioButton(parent, pulseId, tableText(texts, "Puls"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     tone = new wxRadioButton(parent, toneId, tableText(texts, "Ton"));
@@ -41,8 +41,8 @@ wxString header(const CLang& texts, const char* key) {
 } // namespace
 
 CListOfNums::CListOfNums(CNumListDlg& owner, wxStaticText& nameField, const CLang& modemTexts)
-    : wxListCtrl(&owner, id, wxDefaultPosition, wxSize(310, 180), wxLC_REPORT | wxLC_SINGLE_SEL),
-      owner_(owner), nameField_(nameField) {
+    : wxListCtrl(&owner, id, wxDefaultPosition, wxSize(310, 180), wxLC_REPORT | wxLC_SINGLE_SEL), owner_(owner),
+      nameField_(nameField) {
     InsertColumn(0, header(modemTexts, "Name"), wxLIST_FORMAT_LEFT, 150);
     InsertColumn(1, header(modemTexts, "Telefonnummer"), wxLIST_FORMAT_LEFT, 150);
     Bind(wxEVT_LIST_ITEM_SELECTED, &CListOfNums::onItemChanging, this);
@@ -94,7 +94,8 @@ CNumListDlg::CNumListDlg(wxWindow* parent, const CLang& modemTexts, int method)
     remove->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onDelete(); });
     change->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onChange(); });
     finishWithOkCancel(this, sizer, modemTexts);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { takeAndEnd(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { takeAndEnd(); }, wxID_OK);
 }
 
 CNumListDlg::~CNumListDlg() {
@@ -131,8 +132,7 @@ void CNumListDlg::onDelete() {
     if (!current) {
         return;
     }
-    const std::u16string question =
-        ModemDirectory::deleteQuestion(texts_.getText("WirklichL\xF6schen"), current->name);
+    const std::u16string question = ModemDirectory::deleteQuestion(texts_.getText("WirklichL\xF6schen"), current->name);
     wxMessageDialog ask(this, platform::toWxString(question), tableText(texts_, "EintragL\xF6schen"), wxYES_NO);
     if (ask.ShowModal() == wxID_YES) {
         directory_.remove();
@@ -160,7 +160,9 @@ ModemEntry CEntryDlg::entry() const {
 }
 
 CEntryCallbackDlg::CEntryCallbackDlg(wxWindow* parent, const CLang& modemTexts, int method)
-    : wxDialog(parent, wxID_ANY, tableText(modemTexts, "R\xFC" "ckrufnummer")) {
+    : wxDialog(parent, wxID_ANY,
+               tableText(modemTexts, "R\xFC"
+                                     "ckrufnummer")) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(methodGroup(this, modemTexts, 1012, 1021, method, pulse_, tone_), 0, wxALL, 10);
     sizer->Add(new wxStaticText(this, 1031, tableText(modemTexts, "EigeneModemnummer")), 0, wxLEFT | wxRIGHT, 10);

@@ -46,9 +46,9 @@ std::string mailSettingsText(const NotifierSettings& settings) {
         text += flag ? "1\t" : "0\t";
     }
     text += settings.useMail ? "1" : "0";
-    for (const std::u16string* field : {&settings.server, &settings.sender, &settings.userName, &settings.password,
-                                        &settings.recipient, &settings.subject, &settings.program,
-                                        &settings.parameter}) {
+    for (const std::u16string* field :
+         {&settings.server, &settings.sender, &settings.userName, &settings.password, &settings.recipient,
+          &settings.subject, &settings.program, &settings.parameter}) {
         text += '\t';
         text += narrowLatin1(*field);
     }

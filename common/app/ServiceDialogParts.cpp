@@ -85,7 +85,7 @@ public:
         }
     }
     void refresh() override {
-        if constexpr (requires(Window& w) { w.refresh(); }) {
+        if constexpr (requires(Window & w) { w.refresh(); }) {
             if (window_) {
                 window_->refresh();
             }

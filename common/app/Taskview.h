@@ -30,8 +30,8 @@ struct TaskTable {
     std::array<std::string, taskCount> taskNames;
 
     // The plug-in's answer for one task: actual, maximum, minimum, run count and name.
-    using Fetch = std::function<void(int16_t task, int16_t& act, int16_t& max, int16_t& min, int16_t& run,
-                                     std::string& name)>;
+    using Fetch =
+        std::function<void(int16_t task, int16_t& act, int16_t& max, int16_t& min, int16_t& run, std::string& name)>;
     // Asks for the tasks in order and stops after the first whose name is empty or begins with "?".
     void refresh(const Fetch& fetch);
     // The tasks shown: those before the first empty or "?" name.

@@ -12,9 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string comment(fuzz::nextLine(input));
     const std::string_view text = input;
     fuzz::keep(findLinProtComment(text, instance).has_value());
-    if (instance.empty() || instance.find('\n') != std::string::npos ||
-        !isStorableLinProtComment(comment, instance) || instance.find(" : ") != std::string::npos ||
-        instance.find(" {END}") != std::string::npos) {
+    if (instance.empty() || instance.find('\n') != std::string::npos || !isStorableLinProtComment(comment, instance) ||
+        instance.find(" : ") != std::string::npos || instance.find(" {END}") != std::string::npos) {
         return 0;
     }
     const std::string saved = replaceLinProtComment(text, instance, comment);

@@ -20,10 +20,10 @@
 class FakeSmtpServer {
 public:
     struct Mail {
-        std::string from;       // the MAIL FROM argument
-        std::string to;         // the RCPT TO argument
-        std::string login;      // the AUTH PLAIN credentials, base64 as sent
-        std::string data;       // header and body as sent
+        std::string from;  // the MAIL FROM argument
+        std::string to;    // the RCPT TO argument
+        std::string login; // the AUTH PLAIN credentials, base64 as sent
+        std::string data;  // header and body as sent
         std::vector<std::string> commands;
     };
 

@@ -109,9 +109,17 @@ TEST(EventNotifierSettingsFile, FieldsReadAsTheyStand) {
         // Fewer fields: the flags keep their defaults, the missing texts are empty.
         {"1\t0", {true, false, false, false, false, false}, true, u"", u""},
         {"2\t-1\tx\t\t+3\t0\t0\tsmtp\ts\tu\tp\tr\tsub\tprog\t-x -y",
-         {true, false, false, false, true, false}, false, u"smtp", u"-x -y"},
+         {true, false, false, false, true, false},
+         false,
+         u"smtp",
+         u"-x -y"},
         {"", none, true, u"", u""},
-        {"1\t1\t1\t1\t1\t1\t1\tm\xFC" "nchen", {true, true, true, true, true, true}, true, u"m\u00FCnchen", u""},
+        {"1\t1\t1\t1\t1\t1\t1\tm\xFC"
+         "nchen",
+         {true, true, true, true, true, true},
+         true,
+         u"m\u00FCnchen",
+         u""},
     };
     for (const Case& c : cases) {
         NotifierSettings settings;
@@ -276,8 +284,7 @@ TEST_F(EventNotifierTest, AReportCarriesTitleElementValueUnitAndList) {
         {6, false, u"solo", mailTexts.getText("SysEvtOff") + u"\n:\t [solo]"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(notifier.reportText(c.event, c.withList, c.text), c.expected)
-            << platform::utf16ToUtf8(c.text);
+        EXPECT_EQ(notifier.reportText(c.event, c.withList, c.text), c.expected) << platform::utf16ToUtf8(c.text);
     }
     ports.online = [] { return false; };
     EXPECT_FALSE(notifier.reportText(5, false, u"Druck\n1\n"));
@@ -325,8 +332,7 @@ TEST_F(EventNotifierTest, AddressesThatCouldCarryMoreAreRefusedAndLogged) {
         writeSettings(settings);
         ports.logged.clear();
         EventReporter notifier(menuTexts, mailTexts, projectSettings, ports);
-        EXPECT_NE(ports.logged.find("Event report not sent: mail address refused"), std::string::npos)
-            << ports.logged;
+        EXPECT_NE(ports.logged.find("Event report not sent: mail address refused"), std::string::npos) << ports.logged;
     }
     EXPECT_TRUE(server.mails().empty());
 }
@@ -342,8 +348,7 @@ TEST_F(EventNotifierTest, AFailedMailIsLogged) {
     settings.subject = u"s";
     writeSettings(settings);
     EventReporter notifier(menuTexts, mailTexts, projectSettings, ports);
-    EXPECT_NE(ports.logged.find("Event report not sent: mail to a@b via smtp://127.0.0.1:1 failed"),
-              std::string::npos)
+    EXPECT_NE(ports.logged.find("Event report not sent: mail to a@b via smtp://127.0.0.1:1 failed"), std::string::npos)
         << ports.logged;
 }
 

@@ -37,8 +37,7 @@ public:
         std::lock_guard lock(mutex_);
         messages.push_back(number);
     }
-    std::optional<std::u16string> askPassword(const std::string& identification,
-                                              const platform::StopToken&) override {
+    std::optional<std::u16string> askPassword(const std::string& identification, const platform::StopToken&) override {
         std::lock_guard lock(mutex_);
         identifications.push_back(identification);
         return password;

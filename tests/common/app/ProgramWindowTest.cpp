@@ -313,8 +313,8 @@ TEST(EventNotifierProgram, AProgramNamedForStartAndEndRunsTwice) {
     settings.report[1] = true;
     settings.useMail = false;
     settings.program = platform::utf8ToUtf16(std::string(TEST_BIN_DIR) + "/record_run");
-    settings.parameter =
-        platform::utf8ToUtf16("\"" + (project / "runs.txt").string() + "\" \"" + (project / "event.txt").string() + "\"");
+    settings.parameter = platform::utf8ToUtf16("\"" + (project / "runs.txt").string() + "\" \"" +
+                                               (project / "event.txt").string() + "\"");
     run.project.write(mailSettingsFileName, encipherMailSettings(settings, defaultMailSettingsKey));
     Background program({run.path()});
     // The start's report, before the window shows: another test's window on the display must not

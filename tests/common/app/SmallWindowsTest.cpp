@@ -44,9 +44,8 @@ TEST(SmallWindowsTaskview, TheListStopsAtTheFirstEmptyOrQuestionMarkName) {
     }
     EXPECT_EQ(TaskTable::rowText(12, 345, -6, 32000), ":     12    345     -6  32000");
     TaskTable table;
-    table.refresh([](int16_t, int16_t&, int16_t&, int16_t&, int16_t&, std::string& name) {
-        name = std::string(30, 'N');
-    });
+    table.refresh(
+        [](int16_t, int16_t&, int16_t&, int16_t&, int16_t&, std::string& name) { name = std::string(30, 'N'); });
     EXPECT_EQ(table.taskNames[0].size(), 19u);
 }
 
@@ -104,10 +103,10 @@ TEST(SmallWindowsPreview, ScrollRules) {
         std::string message;
     };
     const Case cases[] = {
-        {PreviewScroll::LineBack, false, 49, ""},      {PreviewScroll::LineForward, true, 51, ""},
-        {PreviewScroll::PageBack, false, 40, ""},      {PreviewScroll::PageForward, true, 60, ""},
-        {PreviewScroll::Thumb, false, 77, ""},         {PreviewScroll::ToStart, false, 50, "TOP"},
-        {PreviewScroll::ToStart, true, 50, "LEFT"},    {PreviewScroll::ToEnd, false, 50, "BOTTOM"},
+        {PreviewScroll::LineBack, false, 49, ""},   {PreviewScroll::LineForward, true, 51, ""},
+        {PreviewScroll::PageBack, false, 40, ""},   {PreviewScroll::PageForward, true, 60, ""},
+        {PreviewScroll::Thumb, false, 77, ""},      {PreviewScroll::ToStart, false, 50, "TOP"},
+        {PreviewScroll::ToStart, true, 50, "LEFT"}, {PreviewScroll::ToEnd, false, 50, "BOTTOM"},
         {PreviewScroll::ToEnd, true, 50, "RIGHT"},
     };
     for (const Case& c : cases) {
