@@ -1,7 +1,13 @@
 #include "common/app/FrameServices.h"
+#include "common/app/ServiceDialogParts.h"
 
 FrameServices programFrameServices() {
     FrameServices services;
     // Each part sets its maker below, one line each.
+    services.eventNotifier = makeEventNotifierPart;
+    services.linearProt = makeLinearProtPart;
+    services.taskView = makeTaskViewPart;
+    services.printPreview = makePrintPreviewPart;
+    services.modem = makeModemPart;
     return services;
 }

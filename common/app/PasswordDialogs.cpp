@@ -1,5 +1,6 @@
 #include "common/app/PasswordDialogs.h"
 
+#include "common/app/DialogTexts.h"
 #include "interfaces/CLang.h"
 #include "platform/Codec.h"
 #include "platform/ui/WxText.h"
@@ -10,32 +11,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-namespace {
-
-wxString textOf(const CLang& texts, const char* key) {
-    return platform::toWxString(texts.getText(key));
-}
-
-// OK and the table's "Abbrechen" below the dialog's controls.
-void finish(wxDialog* dialog, wxSizer* sizer, const CLang& texts) {
-    wxSizer* buttons = dialog->CreateButtonSizer(wxOK | wxCANCEL);
-    if (auto* cancel = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL))) {
-        cancel->SetLabel(textOf(texts, "Abbrechen"));
-    }
-    sizer->Add(buttons, 0, wxALL | wxALIGN_CENTRE, 10);
-    dialog->SetSizerAndFit(sizer);
-    dialog->Centre();
-}
-
-} // namespace
-
 CPasswdSet::CPasswdSet(wxWindow* parent, const CLang& menuTexts)
-    : wxDialog(parent, wxID_ANY, textOf(menuTexts, "Zugangsberechtigung")) {
+    : wxDialog(parent, wxID_ANY, tableText(menuTexts, "Zugangsberechtigung")) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, promptId, textOf(menuTexts, "passw_set") + ":"), 0, wxALL, 10);
+    sizer->Add(new wxStaticText(this, promptId, tableText(menuTexts, "passw_set") + ":"), 0, wxALL, 10);
     entry_ = new wxTextCtrl(this, entryId, wxEmptyString, wxDefaultPosition, wxSize(240, -1), wxTE_PASSWORD);
     sizer->Add(entry_, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-    finish(this, sizer, menuTexts);
+    finishWithOkCancel(this, sizer, menuTexts);
     entry_->SetFocus();
 }
 
@@ -44,14 +26,14 @@ std::u16string CPasswdSet::entry() const {
 }
 
 CPassRes::CPassRes(wxWindow* parent, const CLang& menuTexts)
-    : wxDialog(parent, wxID_ANY, textOf(menuTexts, "Berechtigungruecksetzen")) {
+    : wxDialog(parent, wxID_ANY, tableText(menuTexts, "Berechtigungruecksetzen")) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, questionId, textOf(menuTexts, "passw_res")), 0, wxALL, 10);
-    finish(this, sizer, menuTexts);
+    sizer->Add(new wxStaticText(this, questionId, tableText(menuTexts, "passw_res")), 0, wxALL, 10);
+    finishWithOkCancel(this, sizer, menuTexts);
 }
 
 CPassChange::CPassChange(wxWindow* parent, const CLang& menuTexts, int highestLevel)
-    : wxDialog(parent, wxID_ANY, textOf(menuTexts, "Passwortaendern")), texts_(menuTexts) {
+    : wxDialog(parent, wxID_ANY, tableText(menuTexts, "Passwortaendern")), texts_(menuTexts) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     list_ = new wxListBox(this, listId, wxDefaultPosition, wxSize(240, 180));
     for (int level = 1; level <= highestLevel; ++level) {
@@ -59,7 +41,7 @@ CPassChange::CPassChange(wxWindow* parent, const CLang& menuTexts, int highestLe
     }
     list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { onListDblClk(); });
     sizer->Add(list_, 1, wxEXPAND | wxALL, 10);
-    finish(this, sizer, menuTexts);
+    finishWithOkCancel(this, sizer, menuTexts);
 }
 
 std::u16string CPassChange::lineOf(int level) const {
@@ -85,18 +67,18 @@ void CPassChange::onListDblClk() {
 }
 
 CPasswDlg::CPasswDlg(wxWindow* parent, const CLang& modemTexts, const std::u16string& controller)
-    : wxDialog(parent, wxID_ANY, textOf(modemTexts, "Passworteingabe")) {
+    : wxDialog(parent, wxID_ANY, tableText(modemTexts, "Passworteingabe")) {
     auto* grid = new wxFlexGridSizer(2, 8, 8);
-    grid->Add(new wxStaticText(this, controllerLabelId, textOf(modemTexts, "Steuerungskennung")));
+    grid->Add(new wxStaticText(this, controllerLabelId, tableText(modemTexts, "Steuerungskennung")));
     grid->Add(new wxTextCtrl(this, controllerId, platform::toWxString(controller), wxDefaultPosition, wxSize(200, -1),
                              wxTE_READONLY));
-    grid->Add(new wxStaticText(this, passwordLabelId, textOf(modemTexts, "Passwort")));
+    grid->Add(new wxStaticText(this, passwordLabelId, tableText(modemTexts, "Passwort")));
     password_ = new wxTextCtrl(this, passwordId, wxEmptyString, wxDefaultPosition, wxSize(200, -1), wxTE_PASSWORD);
     password_->SetMaxLength(8);
     grid->Add(password_);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 0, wxALL, 10);
-    finish(this, sizer, modemTexts);
+    finishWithOkCancel(this, sizer, modemTexts);
 }
 
 std::u16string CPasswDlg::password() const {

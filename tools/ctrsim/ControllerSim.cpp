@@ -1,5 +1,7 @@
 #include "tools/ctrsim/ControllerSim.h"
 
+#include "tools/ctrsim/ModemFront.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -244,6 +246,12 @@ void Controller::send(const Bytes& bytes) {
     writeAll(bytes);
 }
 
+void Controller::setModemFront(std::shared_ptr<ModemFront> modem) {
+    modem->setWriter([this](const Bytes& bytes) { writeAll(bytes); });
+    std::lock_guard lock(mutex_);
+    modem_ = std::move(modem);
+}
+
 std::vector<Request> Controller::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -390,7 +398,17 @@ void Controller::run() {
         }
         bytesReceived_ += static_cast<std::size_t>(n);
         lastByte = std::chrono::steady_clock::now();
-        pending.insert(pending.end(), chunk, chunk + n);
+        std::shared_ptr<ModemFront> modem;
+        {
+            std::lock_guard lock(mutex_);
+            modem = modem_;
+        }
+        if (modem) {
+            const Bytes passed = modem->receive(Bytes(chunk, chunk + n));
+            pending.insert(pending.end(), passed.begin(), passed.end());
+        } else {
+            pending.insert(pending.end(), chunk, chunk + n);
+        }
         takeFrames(pending);
     }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -104,6 +105,8 @@ struct Fault {
 // "drop", "garble", "late-ack", "late-answer" or "noise"; nothing for another name.
 std::optional<Fault::Kind> faultKind(const std::string& name);
 
+class ModemFront;
+
 class Controller {
 public:
     explicit Controller(Handler handler = standardController(), Framing framing = Framing::Library);
@@ -125,6 +128,9 @@ public:
     void addFault(const Fault& fault);
     // Sends bytes unasked, e.g. burst blocks.
     void send(const Bytes& bytes);
+    // Puts a modem in front: the line's bytes reach the controller only while it is connected.
+    // Set before the program talks on the line.
+    void setModemFront(std::shared_ptr<ModemFront> modem);
 
     std::vector<Request> requests() const;
     std::size_t requestCount() const;
@@ -161,6 +167,7 @@ private:
     std::vector<Fault> faults_;
     std::deque<Bytes> queuedReplies_;
     std::vector<Request> requests_;
+    std::shared_ptr<ModemFront> modem_;
     std::mutex writeMutex_;
     std::atomic<std::size_t> bytesReceived_{0};
     std::atomic<std::size_t> bytesSent_{0};

@@ -4,6 +4,7 @@
 //   ctrsim [--response MS] [--late CMD1:MS]
 //   ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]
 //   ctrsim --bus [--plain-display] [--fault KIND:CMD:COUNT]... [--response MS]
+//   ctrsim --modem [--dial-answer TEXT] [--id TEXT]
 //
 // --serial: the serial connection's frames, answered by a controller holding the values of
 //         tests/fixtures/serial-link (in the byte order of --mf, in the communication style of
@@ -13,12 +14,15 @@
 // --bus:  two controllers (addresses 1 and 2) on the connection library's frames, holding the
 //         values of tests/fixtures/bus; controller 2's graphic display is run-length compressed
 //         unless --plain-display.
+// --modem: a modem in front of the controller: AT commands until a dial connects (or gets TEXT,
+//         e.g. "NO CARRIER"), then the library's frames; command 40 answers the identification TEXT.
 // --response: every request is answered MS milliseconds after it arrived.
 // --late: a request with command CMD1 is answered MS milliseconds late, unless it repeats the
 //         request before it; the library's repeats then meet a controller that answers both.
 
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/LibraryBus.h"
+#include "tools/ctrsim/ModemFront.h"
 #include "tools/ctrsim/SerialController.h"
 
 #include <charconv>
@@ -44,7 +48,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: ctrsim [--response MS] [--late CMD1:MS]\n"
                  "       ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]\n"
-                 "       ctrsim --bus [--plain-display] [--fault KIND:CMD:COUNT]... [--response MS]\n");
+                 "       ctrsim --bus [--plain-display] [--fault KIND:CMD:COUNT]... [--response MS]\n"
+                 "       ctrsim --modem [--dial-answer TEXT] [--id TEXT]\n");
     return 2;
 }
 
@@ -61,10 +66,17 @@ int main(int argc, char** argv) {
     int memoryFormat = 0;
     int style = 2;
     std::vector<ctrsim::Fault> faults;
+    bool modem = false;
+    ctrsim::ModemFront::Options modemOptions;
+    std::string identification = "CTRSIM";
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (option == "--serial" || option == "--bus" || option == "--plain-display") {
             (option == "--serial" ? serial : option == "--bus" ? bus : plainDisplay) = true;
+            continue;
+        }
+        if (option == "--modem") {
+            modem = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -94,6 +106,10 @@ int main(int argc, char** argv) {
                 return usage();
             }
             (option == "--mf" ? memoryFormat : style) = *parsed;
+        } else if (option == "--dial-answer") {
+            modemOptions.dialAnswer = std::string(value);
+        } else if (option == "--id") {
+            identification = std::string(value);
         } else if (option == "--fault") {
             const std::size_t first = value.find(':');
             const std::size_t second = value.find(':', first == std::string_view::npos ? first : first + 1);
@@ -115,6 +131,9 @@ int main(int argc, char** argv) {
         (plainDisplay && !bus)) {
         return usage();
     }
+    if (modem && (serial || bus)) {
+        return usage();
+    }
 
     sigset_t signals;
     sigemptyset(&signals);
@@ -128,12 +147,16 @@ int main(int argc, char** argv) {
     }
     ctrsim::SerialController serialController(ctrsim::demoSerialState(memoryFormat, style - 1));
     ctrsim::LibraryBus libraryBus(ctrsim::demoBusState(!plainDisplay));
-    ctrsim::Controller controller(serial ? serialController.handler()
-                                  : bus  ? libraryBus.handler()
-                                         : ctrsim::standardController(memory),
+    ctrsim::Controller controller(serial  ? serialController.handler()
+                                  : bus   ? libraryBus.handler()
+                                  : modem ? ctrsim::modemController(identification)
+                                          : ctrsim::standardController(memory),
                                   serial ? ctrsim::Framing::Serial : ctrsim::Framing::Library);
     if (bus) {
         controller.setAliveHandler(libraryBus.aliveHandler());
+    }
+    if (modem) {
+        controller.setModemFront(std::make_shared<ctrsim::ModemFront>(modemOptions));
     }
     for (const ctrsim::Fault& fault : faults) {
         controller.addFault(fault);

@@ -1,6 +1,7 @@
 // The program with its windows on the test's X display: the main window, its screenshot, and a
 // second start handing a recording over to it.
 
+#include "common/app/NotifierSettings.h"
 #include "interfaces/CLang.h"
 #include "platform/Codec.h"
 #include "support/ProgramRun.h"
@@ -303,6 +304,34 @@ TEST_F(MainFrameWindow, SigtermClosesThroughTheCloseWritingTheWindowStates) {
     EXPECT_EQ(program->terminate(), 0);
     ASSERT_TRUE(std::filesystem::exists(states));
     EXPECT_GT(std::filesystem::file_size(states), 0u);
+}
+
+TEST(EventNotifierProgram, AProgramNamedForStartAndEndRunsTwice) {
+    if (!haveDisplay() || !pluginStarts()) {
+        GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
+    }
+    SampleRun run;
+    const std::filesystem::path& project = run.project.path();
+    NotifierSettings settings;
+    settings.report[0] = true;
+    settings.report[1] = true;
+    settings.useMail = false;
+    settings.program = platform::utf8ToUtf16(std::string(TEST_BIN_DIR) + "/record_run");
+    settings.parameter = platform::utf8ToUtf16("\"" + (project / "runs.txt").string() + "\" \"" +
+                                               (project / "event.txt").string() + "\"");
+    run.project.write(mailSettingsFileName, encipherMailSettings(settings, defaultMailSettingsKey));
+    Background program({run.path()});
+    // The start's report, before the window shows: another test's window on the display must not
+    // count as this program's.
+    for (int i = 0; i < 300 && run.project.read("runs.txt").find("--\n") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
+    EXPECT_EQ(program.terminate(), 0);
+    const std::string runs = run.project.read("runs.txt");
+    const std::string folder = "cwd=" + std::string(TEST_BIN_DIR) + "\n";
+    EXPECT_EQ(runs, folder + "text=Programmstart\n--\n" + folder + "text=Programmende\n--\n");
+    EXPECT_EQ(run.project.read("event.txt"), "Programmende");
 }
 
 } // namespace
