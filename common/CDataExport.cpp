@@ -188,7 +188,7 @@ bool isValidExportName(std::string_view name) {
 
 std::string storedFolder(std::string_view folder) {
     std::string stored(platform::trimmed(folder));
-    if (stored.empty() || (stored.back() != '/' && stored.back() != '\\')) {
+    if (!stored.empty() && stored.back() != '/' && stored.back() != '\\') {
         stored += '/';
     }
     return stored;

@@ -52,7 +52,7 @@ int parseRecordSettings(std::string_view text, DataStorageSettings& settings);
 std::string expandNamePattern(std::string_view pattern, const platform::LocalTime& now);
 // Letters, digits, "_" and "-" only, at least one.
 bool isValidExportName(std::string_view name);
-// A folder as stored: trimmed, ending in a separator.
+// A folder as stored: trimmed, ending in a separator unless empty.
 std::string storedFolder(std::string_view folder);
 // Seconds from `now` to the export's first moment: its time of day plus whole periods, the next
 // one after now. Without a period (a count of 0) the time of day alone.
