@@ -115,7 +115,22 @@ std::string exportPath(const ExportSchedule& schedule, const char* extension) {
     return schedule.folder + expandNamePattern(schedule.pattern, platform::clock().localTime()) + extension;
 }
 
+constexpr std::array<DataStorageText, 30> dialogTexts = {{
+    {0, "Datenspeicherung"}, {1, "OK"},           {1143, "Apply"},      {2, "Abbrechen"},
+    {1119, "Datenbank"},     {1124, "ASCIIexport"}, {1129, "Aufzeichnung"}, {1104, "Autosave"},
+    {1106, "Autosave"},      {1120, "Um"},          {1125, "Um"},          {1113, "Alle"},
+    {1114, "Alle"},          {1122, "Dateiname"},   {1127, "Dateiname"},   {1123, "Pfad"},
+    {1128, "Pfad"},          {1134, "Semikolon"},   {1138, "exceldeutsch"}, {1135, "Komma"},
+    {1139, "excelenglisch"}, {1136, "EBinSelektion"}, {1137, "EBinWert"},  {1118, "RecAutostart"},
+    {1130, "speicherRate"},  {1140, "Standard"},    {1142, "Standard"},    {1132, "eventtoleranz"},
+    {3, "Ordnerauswahl"},    {4, "MAX_RECORDS_EXCEEDED"},
+}};
+
 } // namespace
+
+std::span<const DataStorageText> dataStorageTexts() {
+    return dialogTexts;
+}
 
 std::string formatRecordSettings(const DataStorageSettings& settings) {
     const ExportSchedule& db = settings.database;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,14 @@ struct DataStorageSettings {
     int32_t storeRate = 0;
     int32_t eventTolerance = 0;
 };
+
+// The dialog's texts: each control and the key of its text in the menu text table (id 0: the
+// title, 1: OK, 2: Cancel).
+struct DataStorageText {
+    int id;
+    const char* key;
+};
+std::span<const DataStorageText> dataStorageTexts();
 
 // The settings file's one line: 25 fields, each followed by "?".
 std::string formatRecordSettings(const DataStorageSettings& settings);

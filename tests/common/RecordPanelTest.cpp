@@ -4,6 +4,8 @@
 #include "PanelFakes.h"
 
 #include "common/CConPanel.h"
+#include "common/CDataExport.h"
+#include "interfaces/CLang.h"
 
 #include <gtest/gtest.h>
 
@@ -432,4 +434,21 @@ TEST_F(RecordPanel, OnlyTheFifthMoveOnIsStored) {
     EXPECT_EQ(calls.settingWrites.size(), 4U);
     panel.onClose();
     EXPECT_EQ(calls.settings["GENERAL/ConPanel"], "0");
+}
+
+TEST(RecordPanelTexts, TheMenuTextTableHoldsEveryKeyOfThePanelAndTheDataStorageDialog) {
+    const CLang table("menues.txt", VORLANE_DATA_DIR);
+    std::vector<std::string> keys = {"RecPanel", "Receiving", "Playback", "RecordPanel_StartEnd", "MAX_RECORDS_EXCEEDED",
+                                     "INVALID_INTERVALL", "INVALID_FILE", "INVALID_PATH", "INVALID_STORERATE"};
+    for (const PanelControlSpec& spec : panelControlSpecs()) {
+        if (spec.tipKey) {
+            keys.emplace_back(spec.tipKey);
+        }
+    }
+    for (const DataStorageText& text : dataStorageTexts()) {
+        keys.emplace_back(text.key);
+    }
+    for (const std::string& key : keys) {
+        EXPECT_FALSE(table.getText(key).empty()) << key;
+    }
 }
