@@ -11,6 +11,15 @@
 #include <utility>
 #include <vector>
 
+// One action of --panel.
+struct PanelAction {
+    enum Kind { Receive, Record, Single, Clear, Burst, Playback, First, Last, Step, Goto, Ratio, Tick, Wait };
+    Kind kind = Receive;
+    // The steps of step:, the number of goto:, the milliseconds of wait:.
+    int32_t number = 0;
+    double ratio = 0.0;
+};
+
 struct SessionOptions {
     std::filesystem::path project;
     bool tables = false;
@@ -39,6 +48,10 @@ struct SessionOptions {
     int storeMs = 999;
     // Element id and text of each event written half way.
     std::vector<std::pair<int32_t, std::string>> events;
+
+    // --- The record panel (PanelSession.cpp); empty: no panel ------------------------------------
+    std::vector<PanelAction> panelActions;
+    int stepMs = 100;
 };
 
 // What a switch parser makes of argument `index`: not its switch, taken (index moved past its

@@ -1,0 +1,30 @@
+#pragma once
+
+// The record panel without its window: its actions run one per step over the set-up's recording,
+// with the data-storage settings of the project beside it, and the panel's texts printed at the
+// end.
+
+#include "SessionOptions.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CConPanel;
+class CDataExport;
+
+// The actions of a comma-separated list; none when one is not an action.
+std::optional<std::vector<PanelAction>> parsePanelActions(std::string_view list);
+
+// --panel and --step-ms.
+SwitchResult parsePanelSwitch(int argc, char** argv, int& index, SessionOptions& options);
+const char* panelUsage();
+
+// Runs the actions on the panel, one per step; between them `idle` is called every 100 ms at most
+// (the main frame's timer: the connection, the panel's requests and texts). Then prints
+// "panel <count> <current> <newest time> <newest date> <time> <date>".
+void runPanelActions(const std::vector<PanelAction>& actions, int stepMs, CConPanel& panel,
+                     CDataExport& exportSettings, const std::function<void()>& idle);
