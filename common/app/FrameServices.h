@@ -1,0 +1,233 @@
+#pragma once
+
+// What the main frame and the application's commands reach of the run-time's panels, dialogs and
+// the system set-up: one small interface per part, each with only the operations the frame calls.
+// The parts are built in their own files; the application hands the frame a FrameServices whose
+// makers create them. A part whose maker is empty is absent: the frame skips every call to it, as
+// it skips a panel that the start mode does not create.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class wxWindow;
+class CConnection;
+class CCommInterface;
+
+// The texts of the record panel's fields as its state formats them.
+struct RecordTexts {
+    std::string currentNumber;
+    // The number of records, also as a number for the record-limit check.
+    std::string count;
+    int32_t countValue = 0;
+    std::string lastTime;
+    std::string lastDate;
+    std::string currentTime;
+    std::string currentDate;
+};
+
+// The record panel (its window and state) with its navigation state.
+class RecordPanelSeam {
+public:
+    virtual ~RecordPanelSeam() = default;
+
+    // The window, placed at the stored position and shown or hidden.
+    virtual void setPosition(int x, int y) = 0;
+    virtual void showWindow(bool visible) = 0;
+    virtual bool isShown() = 0;
+
+    // 1 receiving, 2 playback (others the panel's own).
+    virtual int getMode() = 0;
+    // The receive sub-state: 2 burst.
+    virtual int receiveState() = 0;
+    // The online state the panel saw last.
+    virtual int lastOnlineState() = 0;
+    virtual bool isRecording() = 0;
+
+    virtual void receiveIfIdle(int onlineState) = 0;
+    virtual void onTimer(int onlineState) = 0;
+    virtual void updateTexts(const RecordTexts& texts) = 0;
+    virtual void stepOnTimer() = 0;
+    virtual void layoutTexts() = 0;
+
+    virtual void onReceiveCommand() = 0;
+    virtual void onPlayback() = 0;
+    virtual void onBurst() = 0;
+    virtual void onReceive() = 0;
+    virtual void toggleRecording() = 0;
+    virtual void toggleRecordingAndRefresh() = 0;
+    virtual void confirmClearRecording() = 0;
+    virtual void clearRecording() = 0;
+    virtual void resetRecording() = 0;
+    virtual void startRecording() = 0;
+    virtual void stopRecording() = 0;
+    virtual void startBurst() = 0;
+    virtual void onProtocolDownloadStart() = 0;
+    virtual void onProtocolDownloadEnd() = 0;
+    // Runs `work` holding the panel's synchronisation object (waiting without limit).
+    virtual void runLocked(const std::function<void()>& work) = 0;
+
+    // The record position (CConPanelImp).
+    virtual bool isPlaybackActive() = 0;
+    virtual int32_t getPosition() = 0;
+    virtual int32_t getCurrentRecordNumber() = 0;
+    virtual void seekToRatio(double ratio, int32_t cursorId) = 0;
+    virtual RecordTexts recordTexts() = 0;
+    // The "Grafikdaten" dialog: asks for a record number and seeks to it.
+    virtual void gotoRecordDialog() = 0;
+};
+
+// The simulation panel.
+class SimPanelSeam {
+public:
+    virtual ~SimPanelSeam() = default;
+    virtual void showWindow(bool visible) = 0;
+    virtual bool isShown() = 0;
+    virtual void updateSingleModeCheck() = 0;
+    virtual void initTexts() = 0;
+};
+
+// The data-storage dialog and its automatic export.
+class DataExportSeam {
+public:
+    virtual ~DataExportSeam() = default;
+    virtual void showWindow() = 0;
+    virtual void autoStartRecording() = 0;
+    // The record limit was reached.
+    virtual void onExportTimer() = 0;
+    // Sets the dialog's texts again after a language switch.
+    virtual void initTexts() = 0;
+};
+
+// The event notifier.
+class EventNotifierSeam {
+public:
+    virtual ~EventNotifierSeam() = default;
+    virtual void showWindow() = 0;
+    // 3 online, 4 offline (the notifier's event numbers).
+    virtual void onEvent(int event) = 0;
+    virtual void initTexts() = 0;
+};
+
+// The progress dialog of a protocol download.
+class ProtDownloadSeam {
+public:
+    virtual ~ProtDownloadSeam() = default;
+    virtual bool hasWindow() = 0;
+    // Makes the window and shows it.
+    virtual void create() = 0;
+    virtual void destroyWindow() = 0;
+    virtual void setProgress(int32_t records) = 0;
+    virtual void setTotal(int32_t records) = 0;
+};
+
+// A window that timer 4113 opens when the plug-in asks for it: the linear protocol (refreshed
+// first) or the task view.
+class OpenedWindowSeam {
+public:
+    virtual ~OpenedWindowSeam() = default;
+    virtual bool hasWindow() = 0;
+    virtual void create() = 0;
+    virtual void refresh() {}
+    virtual void show() = 0;
+};
+
+// The print preview's window, made once.
+class PrintPreviewSeam {
+public:
+    virtual ~PrintPreviewSeam() = default;
+    // Does nothing when its window is open already.
+    virtual void open() = 0;
+};
+
+// What the modem dialog gets and gives back.
+struct ModemRequest {
+    std::string connectionLibraryName;
+    int32_t language = 0;
+    // 1-based.
+    int32_t port = 1;
+    int32_t baudrate = 0;
+    intptr_t portHandle = 0;
+    std::u16string callNumber;
+    std::u16string name;
+    std::u16string callbackNumber;
+};
+class ModemSeam {
+public:
+    virtual ~ModemSeam() = default;
+    // Shows the dialog modally; the numbers it ends with (also after Cancel).
+    virtual ModemRequest run(const ModemRequest& request) = 0;
+};
+
+// The parameter commands 32812 to 32815 and 32822 (access keys C1 to C5).
+class ParameterCommandsSeam {
+public:
+    virtual ~ParameterCommandsSeam() = default;
+    virtual void run(int32_t command) = 0;
+};
+
+// The system set-up, its connection, value interface and engine, as the frame and the
+// application's commands use them.
+class SetupSeam {
+public:
+    virtual ~SetupSeam() = default;
+    virtual CConnection* connection() = 0;
+    // Null when the set-up has none.
+    virtual CCommInterface* commInterface() = 0;
+    virtual int isOnline() = 0;
+    virtual std::string recordingName() = 0;
+    virtual void applyRates() = 0;
+    // The engine's flags; false without an engine.
+    virtual bool isPlaybackOfOldFormat() = 0;
+    virtual bool engineBurst() = 0;
+    virtual void writeMeasurementRecord() = 0;
+    // The current values block of the read channel; empty without one.
+    virtual std::pair<const uint8_t*, std::size_t> currentValues() = 0;
+    // Opens a recording index file; answers 0 when it was opened, -1 otherwise.
+    virtual int32_t openRecording(const std::string& name) = 0;
+    virtual void returnToTemporaryRecording() = 0;
+    // Saves the current recording under `name`; < 0 on failure.
+    virtual int32_t saveRecording(const std::string& name) = 0;
+    // Burst records through the value interface.
+    virtual void activateBurstChannel() = 0;
+    virtual void beginBurstRecord() = 0;
+    virtual void endBurstRecord() = 0;
+    virtual void writeBurstRecord(std::string_view kind, const void* burstConfig, const char* data) = 0;
+};
+
+// The simulated clock's dialog: the date and time the user chose, none after Cancel.
+struct SimClockValue {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+class SimClockSeam {
+public:
+    virtual ~SimClockSeam() = default;
+    virtual std::optional<SimClockValue> run() = 0;
+};
+
+// The makers of the parts, each given the main frame as parent; an empty maker leaves its part
+// out. The set-up is not made here: the application hands it over (setSystemSetup).
+struct FrameServices {
+    std::function<std::unique_ptr<RecordPanelSeam>(wxWindow* parent)> recordPanel;
+    std::function<std::unique_ptr<SimPanelSeam>(wxWindow* parent)> simPanel;
+    std::function<std::unique_ptr<DataExportSeam>(wxWindow* parent)> dataExport;
+    std::function<std::unique_ptr<EventNotifierSeam>(wxWindow* parent)> eventNotifier;
+    std::function<std::unique_ptr<ProtDownloadSeam>(wxWindow* parent)> protDownload;
+    std::function<std::unique_ptr<OpenedWindowSeam>(wxWindow* parent)> linearProt;
+    std::function<std::unique_ptr<OpenedWindowSeam>(wxWindow* parent)> taskView;
+    std::function<std::unique_ptr<PrintPreviewSeam>()> printPreview;
+    std::function<std::unique_ptr<ModemSeam>(wxWindow* parent)> modem;
+    std::function<std::unique_ptr<ParameterCommandsSeam>(wxWindow* parent)> parameterCommands;
+    std::function<std::unique_ptr<SimClockSeam>(wxWindow* parent)> simClock;
+};
+
+// The parts the program is built with; each part's files add its maker here.
+FrameServices programFrameServices();
