@@ -105,6 +105,8 @@ public:
     bool removeMessageChannel(message_channel* channel) override;
     // The playback flag is set and the open recording was written by a version below 4.035.
     bool isPlaybackOfOldFormat() const;
+    // The program version that wrote the open recording; -1.0 while unknown.
+    void setRecordingVersion(double version) { recordingVersion_.store(version); }
 
     // --- Channels ------------------------------------------------------------------------------
 
