@@ -1,7 +1,13 @@
 #include "PanelSession.h"
 
+#include "SerialSession.h"
+#include "SessionApplication.h"
 #include "common/CConPanel.h"
+#include "common/CConPanelCalls.h"
 #include "common/CDataExport.h"
+#include "common/CSystemSetup.h"
+#include "fundel/Fundel.h"
+#include "platform/Codec.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
@@ -12,6 +18,7 @@
 namespace {
 
 constexpr auto idlePeriod = std::chrono::milliseconds(100);
+constexpr auto onlineWait = std::chrono::seconds(5);
 // A step or a wait of more than an hour is a typing error.
 constexpr int32_t longestWaitMs = 3'600'000;
 
@@ -119,6 +126,61 @@ void run(const PanelAction& action, CConPanel& panel, CDataExport& exportSetting
     }
 }
 
+// The panel's program: the menu texts of the session, its messages on standard error, the set-up's
+// connection and value interface.
+class SessionPanelHost : public ConPanelHost {
+public:
+    SessionPanelHost(SessionApplication& application, SystemSetup& setup) : application_(application), setup_(setup) {}
+
+    std::u16string menuText(std::string_view key) override { return application_.menuText(key); }
+    void showMessage(const std::u16string& text) override { application_.showText(text); }
+    bool pcApplMode() override { return false; }
+    int16_t burstButtonOption() override { return 1; }
+    CConnection* connection() override { return setup_.getConnection(); }
+    bool hasCommInterface() override { return setup_.getCommInterface() != nullptr; }
+    void activateBurstChannel() override {
+        if (CCommInterface* comm = setup_.getCommInterface()) {
+            comm->activateBurstChannel();
+        }
+    }
+    // The session has no burst records of its own.
+    void beginBurstRecord() override {}
+    void endBurstRecord() override {}
+    void countStartUpStep() override {}
+
+private:
+    SessionApplication& application_;
+    SystemSetup& setup_;
+};
+
+// The export timers as the session runs them: armed, and fired by the action tick.
+class SessionExportHost : public DataExportHost {
+public:
+    SessionExportHost(SessionApplication& application, SystemSetup& setup) : application_(application), setup_(setup) {}
+
+    std::u16string menuText(std::string_view key) override { return application_.menuText(key); }
+    void showMessage(const std::u16string& text) override { application_.showText(text); }
+    void startTimer(int, int64_t) override {}
+    void killTimer(int) override {}
+    bool saveRecording(const std::string& path) override {
+        setup_.setExportWhileRecording(true);
+        if (setup_.saveRecording(path) < 0) {
+            return false;
+        }
+        // The copy runs beside the recording; the session waits for it to report it.
+        setup_.waitForCopy();
+        const std::optional<int> copied = setup_.takeCopyResult();
+        const bool saved = !copied || *copied == 0;
+        std::cout << (saved ? "exported " : "not exported ") << path << '\n';
+        return saved;
+    }
+    int32_t onlineState() override { return setup_.isOnline(); }
+
+private:
+    SessionApplication& application_;
+    SystemSetup& setup_;
+};
+
 } // namespace
 
 std::optional<std::vector<PanelAction>> parsePanelActions(std::string_view list) {
@@ -183,4 +245,51 @@ void runPanelActions(const std::vector<PanelAction>& actions, int stepMs, CConPa
     std::cout << "panel " << imp.formatCount() << ' ' << imp.formatCurrentNumber() << ' ' << imp.formatNewestTime()
               << ' ' << imp.formatNewestDate() << ' ' << imp.formatCurrentTime() << ' ' << imp.formatCurrentDate()
               << '\n';
+}
+
+int panelSession(const SessionOptions& options, SessionApplication& application, CommInterfaceOptions commOptions,
+                 const std::function<int(SystemSetup&)>& save) {
+    SystemSetupOptions setupOptions;
+    setupOptions.startMode = 1;
+    setupOptions.plugIn = defaultSetupPlugIn();
+    setupOptions.comm = std::move(commOptions);
+    if (!options.device.empty()) {
+        setupOptions.serialConnection = [&options](int, const struct_header&, RuntimeMessageSink& messages) {
+            return makeConnection(options, messages);
+        };
+    }
+    SystemSetup setup(false, std::string(), std::move(setupOptions));
+    setup.setNovalMarkers();
+
+    LibraryConPanelCalls calls;
+    CConPanelImp imp(setup, calls);
+    SessionPanelHost panelHost(application, setup);
+    CConPanel panel(imp, calls, panelHost);
+    setup.setPanelModeSource([&panel] { return static_cast<uint8_t>(panel.getMode()); });
+    SessionExportHost exportHost(application, setup);
+    CDataExport exportSettings(calls, panel, exportHost);
+    // The store rate and event tolerance of the settings file, as the program's frame hands them on.
+    setup.applyRates();
+    exportSettings.onCreate();
+
+    CCommInterface* comm = setup.getCommInterface();
+    const std::function<void()> idle = [&] {
+        application.setPanelMode(panel.getMode());
+        if (comm) {
+            comm->updateOnlineStatus();
+            comm->onTimer();
+        }
+        panel.onTimer(setup.isOnline());
+        panel.updateTextsFromRecording();
+    };
+    // A device's values come once it is online: the actions wait for that, for a few seconds at most.
+    if (!options.device.empty()) {
+        const auto end = std::chrono::steady_clock::now() + onlineWait;
+        while (setup.isOnline() == 0 && std::chrono::steady_clock::now() < end) {
+            idleFor(idlePeriod.count(), idle);
+        }
+    }
+    runPanelActions(options.panelActions, options.stepMs, panel, exportSettings, idle);
+    imp.stopRecording();
+    return save ? save(setup) : 0;
 }

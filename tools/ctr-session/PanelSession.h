@@ -15,6 +15,8 @@
 
 class CConPanel;
 class CDataExport;
+class SessionApplication;
+struct CommInterfaceOptions;
 
 // The actions of a comma-separated list; none when one is not an action.
 std::optional<std::vector<PanelAction>> parsePanelActions(std::string_view list);
@@ -28,3 +30,9 @@ const char* panelUsage();
 // "panel <count> <current> <newest time> <newest date> <time> <date>".
 void runPanelActions(const std::vector<PanelAction>& actions, int stepMs, CConPanel& panel,
                      CDataExport& exportSettings, const std::function<void()>& idle);
+
+// The program's set-up over the device of --device (else the project's connection), the record
+// panel and the data-storage settings of the project's recordsettings.txt over it, the actions
+// run and the panel line printed. `save` is called with the set-up once the line is out. 0 done.
+int panelSession(const SessionOptions& options, SessionApplication& application, CommInterfaceOptions commOptions,
+                 const std::function<int(class SystemSetup&)>& save);

@@ -2,6 +2,7 @@
 // as the program imports it, the value interface over the connection of a run without controller,
 // and views of what they hold on standard output. Used by tests and by hand; never installed.
 
+#include "PanelSession.h"
 #include "RecordingSession.h"
 #include "SerialSession.h"
 #include "SessionApplication.h"
@@ -37,7 +38,7 @@ void usage() {
                  "             in id order; \"message\" id, type, kind, size and address per message element;\n"
                  "             \"list\" io, recorded, analog and burst, each with its ids in struct.lst order;\n"
                  "             \"connection\" its kind and online state\n"
-              << serialUsage() << recordingUsage()
+              << serialUsage() << recordingUsage() << panelUsage()
               << "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
                  "exit code: 0 done; 1 the project has no modul.xml or struct.lst, or its import ended the run;\n"
                  "2 a usage error or no project folder\n";
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
         }
         if (result == SwitchResult::NotMine) {
             result = parseRecordingSwitch(argc, argv, i, options);
+        }
+        if (result == SwitchResult::NotMine) {
+            result = parsePanelSwitch(argc, argv, i, options);
         }
         if (result != SwitchResult::Taken) {
             usage();
@@ -111,6 +115,9 @@ int main(int argc, char** argv) {
     };
     // With a device the session is a receiving record panel: writes go to the controller.
     application->setPanelMode(options.device.empty() ? 0 : 1);
+    if (!options.panelActions.empty()) {
+        return panelSession(options, *application, std::move(commOptions), {});
+    }
     const std::unique_ptr<CConnection> connection = makeConnection(options, *application);
     if (!options.recordDir.empty()) {
         return recordSession(options, *connection, std::move(commOptions));
