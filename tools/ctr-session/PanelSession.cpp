@@ -247,25 +247,11 @@ void runPanelActions(const std::vector<PanelAction>& actions, int stepMs, CConPa
               << '\n';
 }
 
-int panelSession(const SessionOptions& options, SessionApplication& application, CommInterfaceOptions commOptions,
-                 const std::function<int(SystemSetup&)>& save) {
-    SystemSetupOptions setupOptions;
-    setupOptions.startMode = 1;
-    setupOptions.plugIn = defaultSetupPlugIn();
-    setupOptions.comm = std::move(commOptions);
-    if (!options.device.empty()) {
-        setupOptions.serialConnection = [&options](int, const struct_header&, RuntimeMessageSink& messages) {
-            return makeConnection(options, messages);
-        };
-    }
-    SystemSetup setup(false, std::string(), std::move(setupOptions));
-    setup.setNovalMarkers();
-
+int runPanelSession(const SessionOptions& options, SessionApplication& application, SystemSetup& setup) {
     LibraryConPanelCalls calls;
     CConPanelImp imp(setup, calls);
     SessionPanelHost panelHost(application, setup);
     CConPanel panel(imp, calls, panelHost);
-    setup.setPanelModeSource([&panel] { return static_cast<uint8_t>(panel.getMode()); });
     SessionExportHost exportHost(application, setup);
     CDataExport exportSettings(calls, panel, exportHost);
     // The store rate and event tolerance of the settings file, as the program's frame hands them on.
@@ -291,5 +277,5 @@ int panelSession(const SessionOptions& options, SessionApplication& application,
     }
     runPanelActions(options.panelActions, options.stepMs, panel, exportSettings, idle);
     imp.stopRecording();
-    return save ? save(setup) : 0;
+    return 0;
 }

@@ -16,7 +16,7 @@
 class CConPanel;
 class CDataExport;
 class SessionApplication;
-struct CommInterfaceOptions;
+class SystemSetup;
 
 // The actions of a comma-separated list; none when one is not an action.
 std::optional<std::vector<PanelAction>> parsePanelActions(std::string_view list);
@@ -31,8 +31,8 @@ const char* panelUsage();
 void runPanelActions(const std::vector<PanelAction>& actions, int stepMs, CConPanel& panel,
                      CDataExport& exportSettings, const std::function<void()>& idle);
 
-// The program's set-up over the device of --device (else the project's connection), the record
-// panel and the data-storage settings of the project's recordsettings.txt over it, the actions
-// run and the panel line printed. `save` is called with the set-up once the line is out. 0 done.
-int panelSession(const SessionOptions& options, SessionApplication& application, CommInterfaceOptions commOptions,
-                 const std::function<int(class SystemSetup&)>& save);
+// The record panel and the data-storage settings of the project's recordsettings.txt over the
+// set-up: once the device is online (a few seconds at most) the actions run and the panel line is
+// printed; recording is off at the end. The store rate and event tolerance come from the settings,
+// as in the program. 0 done.
+int runPanelSession(const SessionOptions& options, SessionApplication& application, SystemSetup& setup);

@@ -6,10 +6,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+class CConnection;
+class RuntimeMessageSink;
+class SetupPlugIn;
 
 // One action of --panel.
 struct PanelAction {
@@ -52,6 +58,19 @@ struct SessionOptions {
     // --- The record panel (PanelSession.cpp); empty: no panel ------------------------------------
     std::vector<PanelAction> panelActions;
     int stepMs = 100;
+    // --- The system set-up (SetupSession.cpp) ----------------------------------------------------
+    // The project's simulation library instead of a controller.
+    bool simulate = false;
+    // Record into the set-up's temporary recording for --seconds.
+    bool recordLive = false;
+    // Empty: not asked.
+    std::filesystem::path saveAs;
+    std::filesystem::path openFile;
+    // Makes the connection over the connection library for the set-up, when the project uses
+    // one; unset: the set-up reports the library missing.
+    std::function<std::unique_ptr<CConnection>(const std::string& libraryName, SetupPlugIn& plugIn,
+                                               RuntimeMessageSink& messages)>
+        libraryConnection;
 };
 
 // What a switch parser makes of argument `index`: not its switch, taken (index moved past its

@@ -7,12 +7,14 @@
 #include "SerialSession.h"
 #include "SessionApplication.h"
 #include "SessionOptions.h"
+#include "SetupSession.h"
 #include "TablesView.h"
 #include "common/CCommInterface.h"
 #include "common/PlugInCommAnswers.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInModes.h"
+#include "interfaces/PlugInSimulation.h"
 #include "interfaces/struct_list.h"
 #include "lumeno/api/HeadlessHost.h"
 #include "lumeno/api/PlugInRun.h"
@@ -38,7 +40,7 @@ void usage() {
                  "             in id order; \"message\" id, type, kind, size and address per message element;\n"
                  "             \"list\" io, recorded, analog and burst, each with its ids in struct.lst order;\n"
                  "             \"connection\" its kind and online state\n"
-              << serialUsage() << recordingUsage() << panelUsage()
+              << serialUsage() << recordingUsage() << setupUsage() << panelUsage()
               << "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
                  "exit code: 0 done; 1 the project has no modul.xml or struct.lst, or its import ended the run;\n"
                  "2 a usage error or no project folder\n";
@@ -64,6 +66,9 @@ int main(int argc, char** argv) {
         }
         if (result == SwitchResult::NotMine) {
             result = parseRecordingSwitch(argc, argv, i, options);
+        }
+        if (result == SwitchResult::NotMine) {
+            result = parseSetupSwitch(argc, argv, i, options);
         }
         if (result == SwitchResult::NotMine) {
             result = parsePanelSwitch(argc, argv, i, options);
@@ -97,8 +102,14 @@ int main(int argc, char** argv) {
     const LibraryRun library;
     PlugInRun& run = PlugInRun::current();
     run.setHost(&host);
-    // The switches of a visualisation run, as the program gives them before the import.
-    piCmdVISUALIZE();
+    // The switches of a visualisation or simulation run, as the program gives them before the
+    // import; the simulation library is loaded first.
+    if (options.simulate) {
+        piLoadSimDLL();
+        piCmdSIMULATE();
+    } else {
+        piCmdVISUALIZE();
+    }
     piCmdIMPORTXML();
     run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
     // A run without windows keeps no window states.
@@ -113,11 +124,11 @@ int main(int argc, char** argv) {
     commOptions.sink = [](const std::string& text, const std::string&, int16_t number, int16_t) {
         printSessionMessage(number, text);
     };
+    if (wantsSetup(options)) {
+        return runSetupSession(options, *application, std::move(commOptions));
+    }
     // With a device the session is a receiving record panel: writes go to the controller.
     application->setPanelMode(options.device.empty() ? 0 : 1);
-    if (!options.panelActions.empty()) {
-        return panelSession(options, *application, std::move(commOptions), {});
-    }
     const std::unique_ptr<CConnection> connection = makeConnection(options, *application);
     if (!options.recordDir.empty()) {
         return recordSession(options, *connection, std::move(commOptions));

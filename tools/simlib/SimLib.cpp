@@ -107,6 +107,15 @@ void writeName(char* buffer, int32_t capacity, const std::string& name) {
     buffer[length] = '\0';
 }
 
+// 1 for an image, 0 when $SIMLIB_REFUSE names it ("status", "param", "system", in any list).
+int32_t accepts(const char* buffer, const char* image, int32_t size) {
+    const char* refused = std::getenv("SIMLIB_REFUSE");
+    if (refused && std::strstr(refused, buffer)) {
+        return 0;
+    }
+    return image && size > 0 ? 1 : 0;
+}
+
 } // namespace
 
 SIMLIB_API void SetString(int32_t offset, const char* value, int32_t size, int32_t area) {
@@ -140,11 +149,11 @@ SIMLIB_API void ChangeSignal(int32_t offset, const void* value, int32_t sizeCode
 SIMLIB_API int32_t setParamBuf(char* image, int32_t size) {
     simulation.parameterImage = image;
     trace("setParamBuf", image, size);
-    return image && size > 0 ? 1 : 0;
+    return accepts("param", image, size);
 }
 SIMLIB_API int32_t setSystemBuf(char* image, int32_t size) {
     trace("setSystemBuf", image, size);
-    return image && size > 0 ? 1 : 0;
+    return accepts("system", image, size);
 }
 SIMLIB_API void setSimSema(SimSema* lock) {
     simulation.lock = lock;
@@ -152,7 +161,7 @@ SIMLIB_API void setSimSema(SimSema* lock) {
 }
 SIMLIB_API int32_t setStatusBuf(char* image, int32_t size) {
     trace("setStatusBuf", image, size);
-    return image && size > 0 ? 1 : 0;
+    return accepts("status", image, size);
 }
 SIMLIB_API void setTimeZoom(int32_t factor) {
     trace("setTimeZoom", factor);
