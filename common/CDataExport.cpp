@@ -234,7 +234,10 @@ int64_t exportPeriodMs(const ExportSchedule& schedule) {
 // --- CDataExport -----------------------------------------------------------------------------------
 
 CDataExport::CDataExport(ConPanelCalls& calls, CConPanel& panel, DataExportHost& host)
-    : calls_(calls), panel_(panel), host_(host) {
+    : CDataExport(calls, [&panel] { return &panel; }, host) {}
+
+CDataExport::CDataExport(ConPanelCalls& calls, std::function<CConPanel*()> panel, DataExportHost& host)
+    : calls_(calls), panel_(std::move(panel)), host_(host) {
     const platform::LocalTime now = platform::clock().localTime();
     for (ExportSchedule* schedule : {&settings_.database, &settings_.csv}) {
         schedule->hour = now.hour;
@@ -349,7 +352,7 @@ void CDataExport::onTimer(int id) {
         startTimer(id, exportPeriodMs(schedule));
         (id == databaseTimer ? databasePeriodic_ : csvPeriodic_) = true;
     }
-    if (panel_.getMode() != playbackMode) {
+    if (!inPlayback()) {
         if (id == databaseTimer) {
             exportDatabase();
         } else {
@@ -374,30 +377,40 @@ void CDataExport::exportCsv() {
         return;
     }
     if (!settings_.database.on) {
-        panel_.resetRecording();
+        if (CConPanel* panel = panel_()) {
+            panel->resetRecording();
+        }
     }
 }
 
+bool CDataExport::inPlayback() const {
+    const CConPanel* panel = panel_();
+    return panel && panel->getMode() == playbackMode;
+}
+
 void CDataExport::autoStartRecording() {
-    if (panel_.getMode() == playbackMode || panel_.isRecording() || !settings_.autoStart) {
+    CConPanel* panel = panel_();
+    if (!panel || panel->getMode() == playbackMode || panel->isRecording() || !settings_.autoStart) {
         return;
     }
     if (host_.onlineState() != 0) {
-        panel_.toggleRecording();
+        panel->toggleRecording();
     }
 }
 
 void CDataExport::onRecordLimit() {
     if (!settings_.database.on && !settings_.csv.on) {
-        panel_.setLastRequest(2);
-        panel_.onReceive();
+        if (CConPanel* panel = panel_()) {
+            panel->setLastRequest(2);
+            panel->onReceive();
+        }
         host_.showMessage(host_.menuText("MAX_RECORDS_EXCEEDED"));
         return;
     }
-    if (settings_.csv.on && panel_.getMode() != playbackMode) {
+    if (settings_.csv.on && !inPlayback()) {
         exportCsv();
     }
-    if (settings_.database.on && panel_.getMode() != playbackMode) {
+    if (settings_.database.on && !inPlayback()) {
         exportDatabase();
     }
 }

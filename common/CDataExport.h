@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -112,6 +113,9 @@ public:
     // The defaults, then the settings file; the rates and CSV options go to the plug-in. Stored
     // settings that fail the check switch both exports off.
     CDataExport(ConPanelCalls& calls, CConPanel& panel, DataExportHost& host);
+    // The main frame makes the settings before the panel: `panel` answers it once it exists, null
+    // before (no export is then skipped for playback, and recording is not started).
+    CDataExport(ConPanelCalls& calls, std::function<CConPanel*()> panel, DataExportHost& host);
 
     const DataStorageSettings& settings() const { return settings_; }
 
@@ -143,9 +147,10 @@ private:
     void exportCsv();
     void startTimer(int id, int64_t ms);
     void killTimer(int id);
+    bool inPlayback() const;
 
     ConPanelCalls& calls_;
-    CConPanel& panel_;
+    std::function<CConPanel*()> panel_;
     DataExportHost& host_;
     DataStorageSettings settings_;
     bool databaseArmed_ = false;

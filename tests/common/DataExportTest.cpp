@@ -375,3 +375,21 @@ TEST_F(DataExport, TheRecordLimitExportsOrReturnsToLiveValues) {
     EXPECT_EQ(calls.csvWrites.size(), 1U);
     EXPECT_EQ(host.saves.size(), 1U);
 }
+
+TEST_F(DataExport, BeforeThePanelExistsExportsRunAndNothingStartsRecording) {
+    writeSettings("1?12?0?0?1?2?rec?" + folder() + "?1?8?0?0?0?1?csv?" + folder() + "?1?1?1?100?500?0?0?1?1?");
+    CConPanel* none = nullptr;
+    CDataExport early(calls, [&none] { return none; }, host);
+    early.onCreate();
+    early.onTimer(1037);
+    early.onTimer(1038);
+    EXPECT_EQ(host.saves.size(), 1U);
+    EXPECT_EQ(calls.csvWrites.size(), 1U);
+    early.autoStartRecording();
+    EXPECT_FALSE(recording.recording);
+    // Once it exists, the settings reach it.
+    none = &panel;
+    panel.onReceive();
+    early.autoStartRecording();
+    EXPECT_TRUE(recording.recording);
+}
