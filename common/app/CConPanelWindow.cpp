@@ -140,7 +140,7 @@ void CConPanelWindow::createControls() {
         wxWindow* button = face.id == cursorModeButton
                                ? static_cast<wxWindow*>(new wxToggleButton(this, face.id, face.face,
                                                                            wxDefaultPosition, wxSize(36, -1)))
-                               : new wxButton(this, face.id, face.face, wxDefaultPosition, wxSize(36, -1));
+                               : new wxButton(this, face.id, face.face, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
         navigation->Add(button, 0, wxRIGHT, 2);
     }
     playback->Add(navigation, 0, wxALL, 2);
