@@ -13,6 +13,7 @@
 
 #include "common/CommFakes.h"
 #include "common/SetupFakes.h"
+#include "support/TempFolder.h"
 
 #include "common/CSystemSetup.h"
 #include "fundel/Fundel.h"
@@ -24,7 +25,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -39,25 +39,6 @@ constexpr int textCount = 4;
 constexpr int numberCount = 4;
 
 using Clock = std::chrono::steady_clock;
-
-class Folder {
-public:
-    explicit Folder(const char* name) {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 std::string structList() {
     std::ostringstream list;
@@ -123,9 +104,9 @@ double rateOver(const Writer& writer, std::chrono::milliseconds window) {
 }
 
 void BM_SaveWhileRecording(benchmark::State& state) {
-    const Folder project("save-bench-project-");
-    const Folder temporary("save-bench-temp-");
-    const Folder saved("save-bench-saved-");
+    const TempFolder project;
+    const TempFolder temporary;
+    const TempFolder saved;
     const FundelRun fundel;
     FDsetProjectFolder(project.path());
     std::ofstream(project.path() / "struct.lst") << structList();

@@ -81,6 +81,15 @@ public:
         schedule.minute = minute;
         schedule.second = second;
     }
+    // Fields `first` to `first` + 7 of one export.
+    void schedule(int first, ExportSchedule& schedule) const {
+        flag(first, schedule.on);
+        time(first + 1, schedule);
+        flag(first + 4, schedule.every);
+        number(first + 5, schedule.count);
+        text(first + 6, schedule.pattern);
+        text(first + 7, schedule.folder);
+    }
 
 private:
     std::vector<std::string_view> fields_;
@@ -111,6 +120,12 @@ std::optional<CDataExport::CheckFailure> checkExport(const ExportSchedule& sched
     return std::nullopt;
 }
 
+// The eight fields of one export.
+std::string formatSchedule(const ExportSchedule& schedule) {
+    return flag(schedule.on) + number(schedule.hour) + number(schedule.minute) + number(schedule.second) +
+           flag(schedule.every) + number(schedule.count) + text(schedule.pattern) + text(schedule.folder);
+}
+
 std::string exportPath(const ExportSchedule& schedule, const char* extension) {
     return schedule.folder + expandNamePattern(schedule.pattern, platform::clock().localTime()) + extension;
 }
@@ -133,43 +148,27 @@ std::span<const DataStorageText> dataStorageTexts() {
 }
 
 std::string formatRecordSettings(const DataStorageSettings& settings) {
-    const ExportSchedule& db = settings.database;
-    const ExportSchedule& csv = settings.csv;
-    return flag(db.on) + number(db.hour) + number(db.minute) + number(db.second) + flag(db.every) +
-           number(db.count) + text(db.pattern) + text(db.folder) + flag(csv.on) + number(csv.hour) +
-           number(csv.minute) + number(csv.second) + flag(csv.every) + number(csv.count) + text(csv.pattern) +
-           text(csv.folder) + flag(settings.comma) + flag(settings.selectionTexts) + flag(settings.autoStart) +
-           number(settings.storeRate) + number(settings.eventTolerance) + flag(db.minutes) + flag(csv.minutes) +
-           flag(db.atTime) + flag(csv.atTime);
+    return formatSchedule(settings.database) + formatSchedule(settings.csv) + flag(settings.comma) +
+           flag(settings.selectionTexts) + flag(settings.autoStart) + number(settings.storeRate) +
+           number(settings.eventTolerance) + flag(settings.database.minutes) + flag(settings.csv.minutes) +
+           flag(settings.database.atTime) + flag(settings.csv.atTime);
 }
 
 int parseRecordSettings(std::string_view line, DataStorageSettings& settings) {
     std::vector<std::string_view> fields = splitFields(line);
     const int count = static_cast<int>(fields.size());
     const FieldReader read(std::move(fields));
-    ExportSchedule& db = settings.database;
-    ExportSchedule& csv = settings.csv;
-    read.flag(1, db.on);
-    read.time(2, db);
-    read.flag(5, db.every);
-    read.number(6, db.count);
-    read.text(7, db.pattern);
-    read.text(8, db.folder);
-    read.flag(9, csv.on);
-    read.time(10, csv);
-    read.flag(13, csv.every);
-    read.number(14, csv.count);
-    read.text(15, csv.pattern);
-    read.text(16, csv.folder);
+    read.schedule(1, settings.database);
+    read.schedule(9, settings.csv);
     read.flag(17, settings.comma);
     read.flag(18, settings.selectionTexts);
     read.flag(19, settings.autoStart);
     read.number(20, settings.storeRate);
     read.number(21, settings.eventTolerance);
-    read.flag(22, db.minutes);
-    read.flag(23, csv.minutes);
-    read.flag(24, db.atTime);
-    read.flag(25, csv.atTime);
+    read.flag(22, settings.database.minutes);
+    read.flag(23, settings.csv.minutes);
+    read.flag(24, settings.database.atTime);
+    read.flag(25, settings.csv.atTime);
     return count;
 }
 

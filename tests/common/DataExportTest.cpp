@@ -1,6 +1,7 @@
 // The data-storage settings: their file, the checks of stored and entered values, the name
 // patterns, the timers of the two automatic exports and what each export does.
 
+#include "EngineFixture.h"
 #include "PanelFakes.h"
 #include "support/PlugInRunTest.h"
 
@@ -14,6 +15,7 @@
 #include <sstream>
 
 using namespace paneltest;
+using enginetest::at;
 
 namespace {
 
@@ -24,26 +26,13 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-platform::LocalTime at(int hour, int minute, int second) {
-    platform::LocalTime time;
-    time.year = 2024;
-    time.month = 3;
-    time.day = 5;
-    time.hour = hour;
-    time.minute = minute;
-    time.second = second;
-    return time;
-}
-
 class DataExport : public ::testing::Test {
 protected:
     DataExport() {
         clock.time = at(9, 30, 0);
-        platform::setClock(&clock);
         std::filesystem::create_directories(dir.path() / "out");
         recording.fill(5);
     }
-    ~DataExport() override { platform::setClock(nullptr); }
 
     std::string folder() const { return (dir.path() / "out").string() + "/"; }
     void writeSettings(const std::string& line) const { dir.write("recordsettings.txt", line); }
@@ -67,6 +56,7 @@ protected:
     TempFolder dir;
     TestProjectFolder project{dir.path()};
     platform::FakeClock clock;
+    enginetest::ClockScope clockScope{clock};
     MemoryRecording recording;
     FakePanelCalls calls;
     FakePanelHost panelHost;
@@ -182,9 +172,9 @@ TEST_F(DataExport, DamagedFilesSwitchTheExportsOff) {
 
 TEST_F(DataExport, NamePatternsAndTheirCheck) {
     const platform::LocalTime now = at(14, 7, 0);
-    EXPECT_EQ(expandNamePattern("  data_%d_%t ", now), "data_240305_1407");
-    EXPECT_EQ(expandNamePattern("%D%T%x%", now), "2403051407%x%");
-    for (const char* name : {"data_240305_1407", "A-b_9"}) {
+    EXPECT_EQ(expandNamePattern("  data_%d_%t ", now), "data_240314_1407");
+    EXPECT_EQ(expandNamePattern("%D%T%x%", now), "2403141407%x%");
+    for (const char* name : {"data_240314_1407", "A-b_9"}) {
         EXPECT_TRUE(isValidExportName(name)) << name;
     }
     for (const char* name : {"a.b", "a b", "", "../x", "a/b", "a?b", "\xe4"}) {
@@ -279,7 +269,7 @@ TEST_F(DataExport, TimersStartOneShotThenRunWithTheirPeriod) {
     exportSettings.onTimer(1037);
     EXPECT_EQ(host.timers, (std::map<int, int64_t>{{1037, 7'200'000}}));
     EXPECT_TRUE(exportSettings.isPeriodic(1037));
-    EXPECT_EQ(host.saves, (std::vector<std::string>{folder() + "rec_240305.qlf"}));
+    EXPECT_EQ(host.saves, (std::vector<std::string>{folder() + "rec_240314.qlf"}));
     exportSettings.onTimer(1037);
     EXPECT_EQ(host.saves.size(), 2U);
     // A timer that is not armed does nothing.
