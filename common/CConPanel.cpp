@@ -29,6 +29,12 @@ constexpr std::array<int, 4> chartFields = {startTimeField, startDateField, endT
 constexpr int cursorModeIcon = 179;
 constexpr int normalModeIcon = 178;
 constexpr int singleRecordPauseMs = 30;
+// The question before clearing (yes and no, top-most) and its answer no; the message for a chart
+// window field that is too short.
+constexpr int32_t clearQuestion = 30013;
+constexpr int32_t questionStyle = 0x40004;
+constexpr int answerNo = 7;
+constexpr int32_t shortFieldMessage = 10057;
 
 // The leading number of the text from `at` on, as the C library reads it; 0 for none.
 int32_t numberAt(std::string_view text, std::size_t at) {
@@ -65,7 +71,7 @@ std::u16string lineBreaks(std::u16string_view text) {
 
 namespace {
 
-constexpr std::array<PanelControlSpec, 31> controlSpecs = {{
+constexpr std::array<PanelControlRow, 31> controlRows = {{
         {playbackButton, 158, "TT_RecPanel_Wiedergabe"},
         {firstButton, 141, "TT_RecPanel_Left_Button"},
         {backButton, 142, "TT_RecPanel_GoLeft_Button"},
@@ -101,8 +107,8 @@ constexpr std::array<PanelControlSpec, 31> controlSpecs = {{
 
 } // namespace
 
-std::span<const PanelControlSpec> panelControlSpecs() {
-    return controlSpecs;
+std::span<const PanelControlRow> panelControlRows() {
+    return controlRows;
 }
 
 int32_t parsePanelTime(std::string_view text) {
@@ -131,8 +137,8 @@ int32_t parsePanelDate(std::string_view text) {
 
 CConPanel::CConPanel(CConPanelImp& imp, ConPanelCalls& calls, ConPanelHost& host)
     : imp_(imp), calls_(calls), host_(host) {
-    for (const PanelControlSpec& spec : panelControlSpecs()) {
-        controls_[spec.id].icon = spec.icon;
+    for (const PanelControlRow& row : panelControlRows()) {
+        controls_[row.id].icon = row.icon;
     }
     for (int mirror : {receiveMirror, playbackMirror, burstMirror}) {
         controls_[mirror];
@@ -198,9 +204,9 @@ void CConPanel::layoutTexts() {
     title_ = host_.menuText("RecPanel");
     setText(receivingGroup, host_.menuText("Receiving"));
     setText(playbackGroup, host_.menuText("Playback"));
-    for (const PanelControlSpec& spec : panelControlSpecs()) {
-        if (spec.tipKey) {
-            at(spec.id).tip = host_.menuText(spec.tipKey);
+    for (const PanelControlRow& row : panelControlRows()) {
+        if (row.tipKey) {
+            at(row.id).tip = host_.menuText(row.tipKey);
         }
     }
     dirty_ = true;
@@ -254,7 +260,7 @@ void CConPanel::toggleRecordingAndRefresh() {
 }
 
 void CConPanel::confirmClearRecording() {
-    if (calls_.runtimeQuestion(clearQuestion, questionStyle) != answerNo) {
+    if (calls_.askRuntimeQuestion(clearQuestion, questionStyle) != answerNo) {
         clearRecording();
         calls_.setVMNumUpdateall(true);
     }
@@ -572,7 +578,7 @@ bool CConPanel::onChartFieldsLeft(const std::string& startTime, const std::strin
                                   const std::string& endTime, const std::string& endDate) {
     for (const std::string* text : {&startTime, &startDate, &endTime, &endDate}) {
         if (text->size() < 8) {
-            calls_.runtimeMessage(shortFieldMessage);
+            calls_.showRuntimeMessage(shortFieldMessage);
             return false;
         }
     }

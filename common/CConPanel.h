@@ -72,12 +72,12 @@ struct PanelControl {
 };
 
 // The panel's row of the control table: its id, icon and tool-tip key.
-struct PanelControlSpec {
+struct PanelControlRow {
     int id;
     int icon;
     const char* tipKey;
 };
-std::span<const PanelControlSpec> panelControlSpecs();
+std::span<const PanelControlRow> panelControlRows();
 
 // What the panel needs of the program around it.
 class ConPanelHost {
@@ -112,10 +112,6 @@ public:
     static constexpr int runStopped = 0;
     static constexpr int runForward = 1;
     static constexpr int runBackward = 2;
-    static constexpr int32_t clearQuestion = 30013;
-    static constexpr int32_t shortFieldMessage = 10057;
-    static constexpr int32_t questionStyle = 0x40004;
-    static constexpr int answerNo = 7;
 
     CConPanel(CConPanelImp& imp, ConPanelCalls& calls, ConPanelHost& host);
     CConPanel(const CConPanel&) = delete;

@@ -85,11 +85,11 @@ std::u16string LibraryConPanelCalls::dlgText(std::string_view key) {
     return piGetDlgText(std::string(key).c_str());
 }
 
-void LibraryConPanelCalls::runtimeMessage(int32_t number) {
+void LibraryConPanelCalls::showRuntimeMessage(int32_t number) {
     piRuntimeMessage(number);
 }
 
-int LibraryConPanelCalls::runtimeQuestion(int32_t number, int32_t style) {
+int LibraryConPanelCalls::askRuntimeQuestion(int32_t number, int32_t style) {
     return piRuntimeMessage(number, style);
 }
 

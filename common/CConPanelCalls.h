@@ -39,9 +39,9 @@ public:
 
     // --- Texts and messages --------------------------------------------------------------------
     virtual std::u16string dlgText(std::string_view key) = 0;
-    virtual void runtimeMessage(int32_t number) = 0;
+    virtual void showRuntimeMessage(int32_t number) = 0;
     // Answers the pressed button (6 yes, 7 no).
-    virtual int runtimeQuestion(int32_t number, int32_t style) = 0;
+    virtual int askRuntimeQuestion(int32_t number, int32_t style) = 0;
 
     // --- Record rates and the CSV export --------------------------------------------------------
     virtual void getRecRates(int32_t& storeRate, int32_t& eventTolerance) = 0;
@@ -79,8 +79,8 @@ public:
     int64_t packed2int64(int32_t milliseconds, int32_t packedDate) override;
     void int642Packed(int64_t stamp, int32_t& milliseconds, int32_t& packedDate) override;
     std::u16string dlgText(std::string_view key) override;
-    void runtimeMessage(int32_t number) override;
-    int runtimeQuestion(int32_t number, int32_t style) override;
+    void showRuntimeMessage(int32_t number) override;
+    int askRuntimeQuestion(int32_t number, int32_t style) override;
     void getRecRates(int32_t& storeRate, int32_t& eventTolerance) override;
     void setRecRates(int32_t storeRate, int32_t eventTolerance) override;
     int32_t recDefaultStoreRate() override;

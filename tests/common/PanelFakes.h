@@ -137,8 +137,8 @@ public:
         ::int642Packed(stamp, milliseconds, packedDate);
     }
     std::u16string dlgText(std::string_view key) override { return std::u16string(key.begin(), key.end()); }
-    void runtimeMessage(int32_t number) override { messages.push_back(number); }
-    int runtimeQuestion(int32_t number, int32_t style) override {
+    void showRuntimeMessage(int32_t number) override { messages.push_back(number); }
+    int askRuntimeQuestion(int32_t number, int32_t style) override {
         questions.push_back({number, style});
         return answer;
     }

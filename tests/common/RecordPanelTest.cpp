@@ -440,9 +440,9 @@ TEST(RecordPanelTexts, TheMenuTextTableHoldsEveryKeyOfThePanelAndTheDataStorageD
     const CLang table("menues.txt", VORLANE_DATA_DIR);
     std::vector<std::string> keys = {"RecPanel", "Receiving", "Playback", "RecordPanel_StartEnd", "MAX_RECORDS_EXCEEDED",
                                      "INVALID_INTERVALL", "INVALID_FILE", "INVALID_PATH", "INVALID_STORERATE"};
-    for (const PanelControlSpec& spec : panelControlSpecs()) {
-        if (spec.tipKey) {
-            keys.emplace_back(spec.tipKey);
+    for (const PanelControlRow& row : panelControlRows()) {
+        if (row.tipKey) {
+            keys.emplace_back(row.tipKey);
         }
     }
     for (const DataStorageText& text : dataStorageTexts()) {

@@ -230,8 +230,11 @@ const char* panelUsage() {
            "                    receive, record (the record button), single, clear, burst, playback, first,\n"
            "                    last, step:N (N records on, or back when negative), goto:N (the record\n"
            "                    numbered N, counted from 1), ratio:F (F of the recording, 0 to 1), tick (each\n"
-           "                    armed export timer of recordsettings.txt fires once), wait:MS; then prints\n"
-           "                    \"panel <count> <current> <newest time> <newest date> <time> <date>\"\n"
+           "                    armed export timer of recordsettings.txt fires once; a database export\n"
+           "                    prints \"exported <file>\" or \"not exported <file>\"), wait:MS. They start once\n"
+           "                    the device is online (5 s at most), record at recordsettings.txt's store rate,\n"
+           "                    and end with \"panel <count> <current> <newest time> <newest date> <time>\n"
+           "                    <date>\"\n"
            "  --step-ms MS      the time between two actions (default 100)\n";
 }
 
