@@ -4,6 +4,7 @@
 
 #include "common/CCommInterface.h"
 #include "common/CSerialConnection.h"
+#include "common/ElementAddress.h"
 #include "platform/ByteOrder.h"
 #include "platform/Numbers.h"
 
@@ -14,20 +15,6 @@
 #include <tuple>
 
 namespace {
-
-enum Type : int32_t {
-    typeByte = 0,
-    typeFloat = 1,
-    typeString = 2,
-    typeDate = 3,
-    typeTime = 4,
-    typeShort = 5,
-    typeLong = 6,
-    typeDouble = 7,
-    typeChar = 8,
-    typeUShort = 9,
-    typeULong = 10,
-};
 
 enum Kind : int32_t {
     kindPar = 4,
@@ -70,39 +57,11 @@ std::optional<IntegerType> otherInteger(int32_t type) {
     }
 }
 
-std::optional<int> bitNumber(std::string_view text) {
-    const std::optional<int32_t> bit = platform::parseIntStrict(text);
-    if (!bit || *bit < 0 || *bit > 7) {
-        return std::nullopt;
-    }
-    return *bit;
-}
-
 } // namespace
 
 CSerialConnection::Address CSerialConnection::parseAddress(const comm_element& element) {
-    Address address;
-    const std::string_view text = element.address;
-    const std::size_t comma = text.find(',');
-    if (comma != std::string_view::npos) {
-        address.scale = platform::atofC(text.substr(comma + 1));
-    }
-    const std::size_t start = text.find_first_not_of("/ \t,");
-    if (start == std::string_view::npos) {
-        return address;
-    }
-    const std::size_t end = text.find_first_of("/ \t,", start);
-    const std::optional<int32_t> offset = platform::parseIntStrict(text.substr(start, end - start));
-    // A token that is no number has no place in an image either.
-    address.offset = offset && *offset >= 0 ? *offset : -1;
-    if (element.size == 1 && end != std::string_view::npos) {
-        const std::size_t bitStart = text.find_first_not_of("/ \t", end);
-        if (bitStart != std::string_view::npos && text[bitStart] != ',') {
-            const std::size_t bitEnd = text.find_first_of("/ \t,", bitStart);
-            address.bit = bitNumber(text.substr(bitStart, bitEnd - bitStart));
-        }
-    }
-    return address;
+    const ElementAddress parsed = parseElementAddress(element, BitRule::AnyText);
+    return Address{parsed.offset, parsed.bit, parsed.scale};
 }
 
 const uint8_t* CSerialConnection::areaPlace(int16_t areaClass, int32_t offset, std::size_t width) const {

@@ -11,20 +11,6 @@
 
 namespace {
 
-enum Type : int32_t {
-    typeByte = 0,
-    typeFloat = 1,
-    typeString = 2,
-    typeDate = 3,
-    typeTime = 4,
-    typeShort = 5,
-    typeLong = 6,
-    typeDouble = 7,
-    typeChar = 8,
-    typeUShort = 9,
-    typeULong = 10,
-};
-
 // The kinds whose FLOAT values the library keeps as 32-bit integers; the others as 16-bit ones.
 bool isWideFloatKind(int32_t kind) {
     constexpr int32_t par = 4, cnt = 10, flag = 17, ti = 18, process = 19, system = 21;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -47,29 +48,23 @@ std::filesystem::path folderOf(const std::string& indexPath) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-std::filesystem::path temporaryParentFolder(const std::filesystem::path& given) {
+// Where the private folder of the temporary recording may be made, in the order tried: the given
+// folder, else $TMPDIR when it names a folder, then /tmp.
+std::vector<std::filesystem::path> temporaryParents(const std::filesystem::path& given) {
     if (!given.empty()) {
-        return given;
+        return {given};
     }
+    std::vector<std::filesystem::path> parents;
     const std::string fromEnvironment = platform::environmentVariable("TMPDIR").value_or("");
     std::error_code error;
     if (!fromEnvironment.empty() && std::filesystem::is_directory(fromEnvironment, error)) {
-        return fromEnvironment;
+        parents.emplace_back(fromEnvironment);
     }
-    return "/tmp";
+    parents.emplace_back("/tmp");
+    return parents;
 }
 
 } // namespace
-
-// The numbered run-time messages of the connection, raised through the plug-in.
-class SystemSetup::Messages : public RuntimeMessageSink {
-public:
-    explicit Messages(SetupPlugIn& plugIn) : plugIn_(plugIn) {}
-    void raiseMessage(int32_t number) override { plugIn_.runtimeMessage(number, {}); }
-
-private:
-    SetupPlugIn& plugIn_;
-};
 
 struct SystemSetup::SimEntries {
     SimSetBufFn setParamBuf = nullptr;
@@ -81,7 +76,7 @@ struct SystemSetup::SimEntries {
 
 SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, SystemSetupOptions options)
     : simulated_(simulated), libraryName_(std::move(connectionLibraryName)), options_(std::move(options)),
-      messages_(std::make_unique<Messages>(*options_.plugIn)),
+      messages_(*options_.comm.application),
       table_(struct_tables::exists() ? struct_tables::current().table() : nullptr),
       tables_(table_ ? nullptr : std::make_unique<struct_tables>(options_.comm.sink)),
       // 1. The list of every element.
@@ -118,12 +113,20 @@ SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, Syst
     }
 
     // 6. The engine over the temporary recording in a folder of the set-up's own.
-    const std::filesystem::path parent = temporaryParentFolder(options_.temporaryParent);
-    if (const std::optional<std::filesystem::path> folder = platform::makePrivateFolder(parent, "vorlane-")) {
-        tempFolder_ = *folder;
-    } else {
+    for (const std::filesystem::path& parent : temporaryParents(options_.temporaryParent)) {
+        if (const std::optional<std::filesystem::path> folder = platform::makePrivateFolder(parent, "vorlane-")) {
+            tempFolder_ = *folder;
+            ownsTempFolder_ = true;
+            break;
+        }
         FDaddToLogFile("No private folder for the temporary recording in \"" + parent.string() + "\"\r\n");
-        tempFolder_ = parent;
+    }
+    if (tempFolder_.empty()) {
+        // Nothing is recorded then: the engine's files cannot be made in a folder that is not there,
+        // and no shared folder is used in its place.
+        const std::filesystem::path parent = temporaryParents(options_.temporaryParent).back();
+        plugIn.runtimeMessage(messageFileNotWritten, parent.string());
+        tempFolder_ = parent / "vorlane-unavailable";
     }
     EngineEnvironment environment;
     const StructListMessageSink sink = options_.comm.sink;
@@ -192,7 +195,7 @@ void SystemSetup::chooseConnection() {
     }
     if (plugIn.isCommunikationsDllUsed() != 0) {
         if (options_.libraryConnection) {
-            connection_ = options_.libraryConnection(libraryName_, plugIn, *messages_);
+            connection_ = options_.libraryConnection(libraryName_, plugIn, messages_);
         }
         if (!connection_) {
             plugIn.runtimeMessage(messageLibraryMissing, libraryName_);
@@ -203,8 +206,8 @@ void SystemSetup::chooseConnection() {
         kind_ = ConnectionKind::Library;
     } else {
         const int comPort = port_ + 1;
-        connection_ = options_.serialConnection ? options_.serialConnection(comPort, header_, *messages_)
-                                                : makeSerialConnection(comPort, header_, *messages_);
+        connection_ = options_.serialConnection ? options_.serialConnection(comPort, header_, messages_)
+                                                : makeSerialConnection(comPort, header_, messages_);
         kind_ = ConnectionKind::Serial;
     }
     connection_->memoryFormat = plugIn.getMemoryFormat();
@@ -212,29 +215,25 @@ void SystemSetup::chooseConnection() {
 
 void SystemSetup::bindSimulation() {
     SetupPlugIn& plugIn = *options_.plugIn;
-    auto simulation = std::make_unique<CSimConnection>(plugIn, *messages_);
+    auto simulation = std::make_unique<CSimConnection>(plugIn, messages_);
     kind_ = ConnectionKind::Simulation;
     // Without a library, or without one of the entry points, that step is left out: the images
     // still keep the values written.
     if (sim_->setSimSema) {
         sim_->setSimSema(simulation->getCriticalSection());
     }
-    struct Buffer {
-        SimSetBufFn set;
-        int area;
-        int32_t refused;
+    // False when the library refuses the image.
+    auto offer = [&simulation](SimSetBufFn set, int area) {
+        return !set || set(reinterpret_cast<char*>(simulation->memoryImage(area)), static_cast<int32_t>(simImageSize)) != 0;
     };
-    const Buffer buffers[] = {
-        {sim_->setStatusBuf, CConnection::statusArea, messageSimStatusRefused},
-        {sim_->setParamBuf, CConnection::parameterArea, messageSimParamRefused},
-        {sim_->setSystemBuf, CConnection::systemArea, messageSimSystemRefused},
-    };
-    for (const Buffer& buffer : buffers) {
-        if (buffer.set &&
-            buffer.set(reinterpret_cast<char*>(simulation->memoryImage(buffer.area)),
-                       static_cast<int32_t>(simImageSize)) == 0) {
-            plugIn.runtimeMessage(buffer.refused, {});
-        }
+    if (!offer(sim_->setStatusBuf, CConnection::statusArea)) {
+        plugIn.runtimeMessage(messageSimStatusRefused, {});
+    }
+    if (!offer(sim_->setParamBuf, CConnection::parameterArea)) {
+        plugIn.runtimeMessage(messageSimParamRefused, {});
+    }
+    if (!offer(sim_->setSystemBuf, CConnection::systemArea)) {
+        plugIn.runtimeMessage(messageSimSystemRefused, {});
     }
     simulation->setChangeSignal(sim_->changeSignal);
     connection_ = std::move(simulation);
@@ -261,7 +260,7 @@ void SystemSetup::removeTemporaryFiles() {
         platform::removeFileEvenIfReadOnly(tempFolder_ / (base + suffix));
     }
     // The private folder goes with everything left in it: the other base's files too.
-    if (tempFolder_ != temporaryParentFolder(options_.temporaryParent)) {
+    if (ownsTempFolder_) {
         std::error_code error;
         std::filesystem::remove_all(tempFolder_, error);
     }

@@ -18,7 +18,6 @@
 #include "platform/Thread.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -83,7 +82,8 @@ struct SystemSetupOptions {
     // 1 visualisation; the program's start mode (the simulated flag is the constructor's).
     int startMode = 1;
     std::shared_ptr<SetupPlugIn> plugIn;
-    // The value interface's collaborators.
+    // The value interface's collaborators; its application also gets the connection's numbered
+    // run-time messages. Both plugIn and comm.application must be set.
     CommInterfaceOptions comm;
     SetupSharedValues shared;
     // The folder in which the private folder of the temporary recording is made; empty: $TMPDIR,
@@ -170,8 +170,6 @@ public:
     int32_t openResult() const { return *openResult_; }
 
 private:
-    class Messages;
-
     void chooseConnection();
     void bindSimulation();
     // Copies the three data files of the recording under `fromBase` in the temporary folder to the
@@ -182,7 +180,8 @@ private:
     bool simulated_;
     std::string libraryName_;
     SystemSetupOptions options_;
-    std::unique_ptr<Messages> messages_;
+    // The program's: the connection raises its messages there.
+    RuntimeMessageSink& messages_;
     std::shared_ptr<const element_table> table_;
     std::unique_ptr<struct_tables> tables_;
 
@@ -202,6 +201,8 @@ private:
     std::function<uint8_t()> panelModeSource_;
 
     std::filesystem::path tempFolder_;
+    // False only when no private folder could be made.
+    bool ownsTempFolder_ = false;
     std::string ownTemporaryBase_ = "temporary";
     int32_t ownOpenResult_ = 0;
     int32_t ownStartupStage_ = 0;

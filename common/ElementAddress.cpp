@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-ElementAddress parseElementAddress(const comm_element& element) {
+ElementAddress parseElementAddress(const comm_element& element, BitRule rule) {
     ElementAddress address;
     const std::string_view text = element.address;
     const std::size_t comma = text.find(',');
@@ -20,7 +20,8 @@ ElementAddress parseElementAddress(const comm_element& element) {
     // A token that is no number has no place in an image, as the value interface sees it too.
     const std::optional<int32_t> offset = platform::parseIntStrict(text.substr(start, end - start));
     address.offset = offset && *offset >= 0 ? *offset : -1;
-    if (element.size == 1 && end != std::string_view::npos && text.find('.') == std::string_view::npos) {
+    const bool bitAllowed = rule == BitRule::AnyText || text.find('.') == std::string_view::npos;
+    if (element.size == 1 && end != std::string_view::npos && bitAllowed) {
         const std::size_t bitStart = text.find_first_not_of("/ \t", end);
         if (bitStart != std::string_view::npos && text[bitStart] != ',') {
             const std::size_t bitEnd = text.find_first_of("/ \t,", bitStart);

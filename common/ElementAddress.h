@@ -8,16 +8,35 @@
 #include <cstdint>
 #include <optional>
 
+// The type indices of struct.lst's type names, as the connections decode values by them.
+enum ElementType : int32_t {
+    typeByte = 0,
+    typeFloat = 1,
+    typeString = 2,
+    typeDate = 3,
+    typeTime = 4,
+    typeShort = 5,
+    typeLong = 6,
+    typeDouble = 7,
+    typeChar = 8,
+    typeUShort = 9,
+    typeULong = 10,
+};
+
 struct ElementAddress {
     // -1 when the text starts with no offset.
     int32_t offset = -1;
-    // Only for an element of one byte, and not when the text holds a ".".
+    // Only for an element of one byte (see BitRule).
     std::optional<int> bit;
     double scale = 1.0;
 };
 
+// Whether a text with a "." names a bit: the serial kind reads one in "12.3/3", the library and
+// simulation kinds do not.
+enum class BitRule { AnyText, NotWithPoint };
+
 // Tokens are split at "/", blank, tab and comma; the number behind the first comma is the scale.
-ElementAddress parseElementAddress(const comm_element& element);
+ElementAddress parseElementAddress(const comm_element& element, BitRule rule = BitRule::NotWithPoint);
 
 // A value as the controller counts it: unless the element is forced to float or double (6, 7),
 // a scale other than 1 makes the value a whole number of steps; a positive scale below 1 first

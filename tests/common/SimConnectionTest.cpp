@@ -1,5 +1,6 @@
 #include "common/CSimConnection.h"
 
+#include "SerialRig.h"
 #include "SetupFakes.h"
 
 #include <gtest/gtest.h>
@@ -36,14 +37,7 @@ void recordChange(int32_t offset, const void* value, int32_t sizeCode, int32_t a
 
 comm_element element(int32_t type, int32_t kind, int16_t areaClass, std::string address, int32_t size = 4,
                      int16_t forced = -1) {
-    comm_element e;
-    e.typeIndex = type;
-    e.kindIndex = kind;
-    e.areaClass = areaClass;
-    e.address = std::move(address);
-    e.size = size;
-    e.forcedType = forced;
-    return e;
+    return serialElement(type, kind, size, std::move(address), areaClass, forced);
 }
 
 std::vector<uint8_t> bytesOf(int32_t value, std::size_t width) {

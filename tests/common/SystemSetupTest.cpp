@@ -1,6 +1,8 @@
 #include "common/CSystemSetup.h"
 
 #include "SetupFakes.h"
+#include "common/app/AppFakes.h"
+#include "common/app/CommonAppState.h"
 #include "fundel/Fundel.h"
 #include "platform/DynamicLibrary.h"
 #include "support/TempFolder.h"
@@ -271,6 +273,19 @@ TEST_F(SystemSetupTest, SavesWhileRecordingAlternateTheTemporaryBaseAndCopyOnATh
     handle->stopRecording();
     EXPECT_EQ(std::count(plugIn->calls.begin(), plugIn->calls.end(), "clearModul"), 3);
     EXPECT_EQ(std::count(plugIn->calls.begin(), plugIn->calls.end(), "setVMNumUpdateall 1"), 3);
+}
+
+TEST_F(SystemSetupTest, ThePlugInAsksForTheTemporaryNameOfTheMoment) {
+    MapSettings settings;
+    CommonAppState state(std::make_unique<CLang>(), std::make_unique<CLang>(), std::make_unique<CLang>(), settings);
+    SystemSetupOptions o = options();
+    o.shared.temporaryBase = &state.temporaryRecordingBase;
+    const auto setup = make(false, std::move(o));
+    writeRecords(*setup, 1);
+    setup->setExportWhileRecording(true);
+    ASSERT_EQ(setup->saveRecording((saved / "run.qlf").string()), 0);
+    EXPECT_EQ(piGetTemporaryFilename(true), "temporary2.qlf");
+    EXPECT_EQ(piGetTemporaryFilename(false), "temporary2");
 }
 
 TEST_F(SystemSetupTest, AFailedCopyWhileRecordingIsReportedWhenItsResultIsTaken) {

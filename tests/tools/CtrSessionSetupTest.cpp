@@ -158,3 +158,26 @@ TEST(CtrSessionSetupSwitches, WantTheirValues) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CtrSessionSetupDemo, TheSampleProjectRunsOnTheSimulationThroughItsStructureList) {
+    const TempFolder project;
+    copySample(project);
+    std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "struct.lst",
+                               project / "struct.lst");
+    std::filesystem::copy_file(std::string(TEST_BIN_DIR) + "/sim.so", project / "sim.so");
+    const TempFolder temporary;
+    const SessionEnvironment environment(project / "trace", temporary.path());
+    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--sim", "--write",
+                                                     "36=42.5", "--read"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    // Every entry of the list names an element of the model: nothing is reported missing.
+    EXPECT_EQ(outcome.toolLines, std::vector<std::string>{}) << outcome.err;
+    // Tank.Level counts tenths; the simulation is told of the 32-bit parameter at its offset.
+    EXPECT_NE(outcome.out.find("36\tTank.Level\t425\n"), std::string::npos) << outcome.out;
+    const std::vector<std::string> trace = linesOf(project.read("trace"));
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "ChangeSignal 156 0x000001A9 -4 3"), trace.end());
+}
+
+} // namespace

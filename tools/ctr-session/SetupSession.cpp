@@ -5,6 +5,7 @@
 #include "common/CSystemSetup.h"
 #include "common/app/HostObjects.h"
 #include "interfaces/PlugInStart.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/HostObjects.h"
 
 #include <iostream>
@@ -18,19 +19,26 @@ void printRecording(SystemSetup& setup) {
               << '\n';
 }
 
-// The plug-in reaches the set-up through its host objects while the set-up lives.
+// The plug-in reaches the set-up through its host objects while the set-up lives, as it does in
+// the program after piInitPlugIn.
 class PlugInSees {
 public:
-    explicit PlugInSees(SystemSetup& setup) {
-        hostInterfaces().system = std::make_unique<HostSystem>([&setup]() -> CSystemSetup* { return &setup; });
+    explicit PlugInSees(SystemSetup& setup) : previousHost_(hostAccess().host) {
+        HostInterfaceHolders& holders = hostInterfaces();
+        holders.system = std::make_unique<HostSystem>([&setup]() -> CSystemSetup* { return &setup; });
+        hostAccess().host = &holders.host;
         piLateInit();
     }
     ~PlugInSees() {
         hostInterfaces().system.reset();
+        hostAccess().host = previousHost_;
         piLateInit();
     }
     PlugInSees(const PlugInSees&) = delete;
     PlugInSees& operator=(const PlugInSees&) = delete;
+
+private:
+    PlugInHost* previousHost_;
 };
 
 } // namespace

@@ -35,8 +35,6 @@ struct Simulation {
     uint16_t level = 0;
     SimExitFunction exitFunction = nullptr;
     SimCommandCallback command = nullptr;
-    SimSema* lock = nullptr;
-    char* parameterImage = nullptr;
     // The linearisation tables that SimSetKaliData stored, by element name.
     std::mutex kaliMutex;
     std::map<std::string, std::vector<uint8_t>> kali;
@@ -147,7 +145,6 @@ SIMLIB_API void ChangeSignal(int32_t offset, const void* value, int32_t sizeCode
 }
 
 SIMLIB_API int32_t setParamBuf(char* image, int32_t size) {
-    simulation.parameterImage = image;
     trace("setParamBuf", image, size);
     return accepts("param", image, size);
 }
@@ -156,7 +153,6 @@ SIMLIB_API int32_t setSystemBuf(char* image, int32_t size) {
     return accepts("system", image, size);
 }
 SIMLIB_API void setSimSema(SimSema* lock) {
-    simulation.lock = lock;
     trace("setSimSema", lock);
 }
 SIMLIB_API int32_t setStatusBuf(char* image, int32_t size) {
