@@ -84,7 +84,8 @@ float toStoredFloat(double value, float marker) {
 
 } // namespace
 
-// The handle through which the record panel and the plug-in drive recording and playback.
+// The handle through which the record panel and the plug-in drive recording and playback. A move
+// stores its unit before the position changes: an update that sees the new position also sees why.
 class EngineHandle : public ctr_engine_handle {
 public:
     explicit EngineHandle(ctr_engine& engine) : engine_(engine) {}
@@ -116,20 +117,20 @@ public:
         return file ? file->findRecord(packedDate, milliseconds) : -1;
     }
     void stepForward(int32_t count, int16_t unit) override {
-        engine_.stepForward(count);
         engine_.setStepUnit(unit);
+        engine_.stepForward(count);
     }
     void stepBackward(int32_t count, int16_t unit) override {
-        engine_.stepBackward(count);
         engine_.setStepUnit(unit);
+        engine_.stepBackward(count);
     }
     void resetPosition(int16_t unit) override {
-        engine_.resetPosition();
         engine_.setStepUnit(unit);
+        engine_.resetPosition();
     }
     void gotoEnd(int16_t unit) override {
-        engine_.gotoEnd();
         engine_.setStepUnit(unit);
+        engine_.gotoEnd();
     }
     int16_t takeStepUnit() override { return engine_.takeStepUnit(); }
 

@@ -139,6 +139,10 @@ public:
     bool isRecording();
     void setBurstEvent() { burstEvent_.set(); }
     void resetBurstEvent() { burstEvent_.reset(); }
+    // Set by the record panel when a burst starts; the recording thread writes no periodic record
+    // while it is set.
+    void setBurstFlag(bool on) { burst_.store(on); }
+    bool getBurstFlag() const { return burst_.load(); }
     void setReceiveEvent() { receiveEvent_.set(); }
     void resetReceiveEvent() { receiveEvent_.reset(); }
     // The recorder lock, which the record panel takes while it starts, stops or reads the recording.

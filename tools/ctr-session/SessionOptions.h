@@ -18,6 +18,15 @@ class RuntimeMessageSink;
 class struct_header;
 class SetupPlugIn;
 
+// One action of --panel.
+struct PanelAction {
+    enum Kind { Receive, Record, Single, Clear, Burst, Playback, First, Last, Step, Goto, Ratio, Tick, Wait };
+    Kind kind = Receive;
+    // The steps of step:, the number of goto:, the milliseconds of wait:.
+    int32_t number = 0;
+    double ratio = 0.0;
+};
+
 struct SessionOptions {
     std::filesystem::path project;
     bool tables = false;
@@ -50,6 +59,9 @@ struct SessionOptions {
     // Element id and text of each event written half way.
     std::vector<std::pair<int32_t, std::string>> events;
 
+    // --- The record panel (PanelSession.cpp); empty: no panel ------------------------------------
+    std::vector<PanelAction> panelActions;
+    int stepMs = 100;
     // --- The system set-up (SetupSession.cpp) ----------------------------------------------------
     // The project's simulation library instead of a controller.
     bool simulate = false;

@@ -1,5 +1,6 @@
 #include "SetupSession.h"
 
+#include "PanelSession.h"
 #include "SerialSession.h"
 #include "common/CSystemSetup.h"
 #include "common/app/HostObjects.h"
@@ -79,7 +80,8 @@ const char* setupUsage() {
 }
 
 bool wantsSetup(const SessionOptions& options) {
-    return options.simulate || options.recordLive || !options.saveAs.empty() || !options.openFile.empty();
+    return options.simulate || options.recordLive || !options.saveAs.empty() || !options.openFile.empty() ||
+           !options.panelActions.empty();
 }
 
 int runSetupSession(const SessionOptions& options, SessionApplication& application, CommInterfaceOptions commOptions) {
@@ -116,7 +118,10 @@ int runSetupSession(const SessionOptions& options, SessionApplication& applicati
         setup.getEngine()->writeParameterRecord();
         handle->startRecording();
     }
-    if (runSerialSession(options, *setup.getConnection(), *setup.getCommInterface()) != 0) {
+    const int stepsResult = options.panelActions.empty()
+                                ? runSerialSession(options, *setup.getConnection(), *setup.getCommInterface())
+                                : runPanelSession(options, application, setup);
+    if (stepsResult != 0) {
         result = 1;
     }
     if (options.recordLive) {

@@ -3,6 +3,7 @@
 // and views of what they hold on standard output. Used by tests and by hand; never installed.
 
 #include "LibrarySession.h"
+#include "PanelSession.h"
 #include "RecordingSession.h"
 #include "SerialSession.h"
 #include "SessionApplication.h"
@@ -40,7 +41,7 @@ void usage() {
                  "             in id order; \"message\" id, type, kind, size and address per message element;\n"
                  "             \"list\" io, recorded, analog and burst, each with its ids in struct.lst order;\n"
                  "             \"connection\" its kind and online state\n"
-              << serialUsage() << libraryUsage() << recordingUsage() << setupUsage()
+              << serialUsage() << libraryUsage() << recordingUsage() << setupUsage() << panelUsage()
               << "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
                  "exit code: 0 done; 1 the project has no modul.xml or struct.lst, or its import ended the run;\n"
                  "2 a usage error or no project folder\n";
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
         }
         if (result == SwitchResult::NotMine) {
             result = parseSetupSwitch(argc, argv, i, options);
+        }
+        if (result == SwitchResult::NotMine) {
+            result = parsePanelSwitch(argc, argv, i, options);
         }
         if (result != SwitchResult::Taken) {
             usage();
