@@ -148,7 +148,7 @@ void piSetExitFunction(int16_t (*exitFunction)()) {
 }
 
 void piSetEvtNofifier(void (*notifier)(int16_t number, bool raised, const char16_t* text)) {
-    hostInterfaces().callbacks.eventNotifier = notifier;
+    systemSettings().eventNotifier = notifier;
 }
 
 void piEndThreads() {

@@ -33,8 +33,6 @@ private:
 
 // What the main program registered for the plug-in to call.
 struct HostCallbacks {
-    // Told of the events that piUpdateAllElements finds; null until piSetEvtNofifier.
-    void (*eventNotifier)(int16_t number, bool raised, const char16_t* text) = nullptr;
     // Kept for the simulation library, which calls it with its context; the plug-in never does.
     int32_t (*command)(void* context, int16_t number, char* text) = nullptr;
     void* commandContext = nullptr;

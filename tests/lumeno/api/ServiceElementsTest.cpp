@@ -1,4 +1,5 @@
 #include "interfaces/PlugInServices.h"
+#include "interfaces/PlugInStart.h"
 
 #include "lumeno/api/ElementPath.h"
 #include "lumeno/codegen/EmbDisplay.h"
@@ -147,9 +148,8 @@ TEST_F(ServiceElements, ValueBlocksReachTheElementsAndTheirEventsTheNotifier) {
     };
     static std::vector<Event> events;
     events.clear();
-    systemSettings().eventNotifier = [](int16_t kind, bool withList, const char16_t* text) {
-        events.push_back({kind, withList, text});
-    };
+    // Registered as the main program does, so the events reach what it gave.
+    piSetEvtNofifier([](int16_t kind, bool withList, const char16_t* text) { events.push_back({kind, withList, text}); });
     systemSettings().eventList.push_back({5, u"high"});
     piUpdateAllElements(std::vector<uint8_t>(4, 0)); // too short for anything
     ASSERT_EQ(events.size(), 1U);
