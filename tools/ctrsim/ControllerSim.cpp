@@ -188,6 +188,11 @@ void Controller::setHandler(Handler handler) {
     handler_ = std::move(handler);
 }
 
+void Controller::setAliveHandler(std::function<Bytes()> handler) {
+    std::lock_guard lock(mutex_);
+    aliveHandler_ = std::move(handler);
+}
+
 void Controller::setDelay(Delay delay) {
     std::lock_guard lock(mutex_);
     delay_ = std::move(delay);
@@ -283,7 +288,22 @@ void Controller::writeAll(const Bytes& bytes) {
 void Controller::takeFrames(Bytes& pending) {
     const bool serial = framing_ == Framing::Serial;
     const std::size_t overhead = serial ? 4 : 6;
-    while (!pending.empty() && pending.size() >= std::size_t{pending[0]} + overhead) {
+    for (;;) {
+        if (!serial && pending.size() >= 3 && pending[0] == 'L' && pending[1] == 'I' && pending[2] == 'V') {
+            pending.erase(pending.begin(), pending.begin() + 3);
+            Bytes reply;
+            {
+                std::lock_guard lock(mutex_);
+                if (aliveHandler_) {
+                    reply = aliveHandler_();
+                }
+            }
+            writeAll(reply);
+            continue;
+        }
+        if (pending.empty() || pending.size() < std::size_t{pending[0]} + overhead) {
+            break;
+        }
         const std::size_t length = std::size_t{pending[0]} + overhead;
         Request request;
         request.frame.assign(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length));

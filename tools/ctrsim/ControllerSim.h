@@ -116,6 +116,9 @@ public:
     const std::string& devicePath() const { return devicePath_; }
 
     void setHandler(Handler handler);
+    // The three raw bytes "LIV" that a burst reader writes while a burst is silent are no frame (a
+    // frame from the program never has source 0x56): they go to this handler, whose bytes are sent.
+    void setAliveHandler(std::function<Bytes()> handler);
     void setDelay(Delay delay);
     // The next requests get these replies, one each, before the handler is asked again.
     void queueReply(Bytes reply);
@@ -152,6 +155,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable requestArrived_;
     Handler handler_;
+    std::function<Bytes()> aliveHandler_;
     Delay delay_;
     Framing framing_;
     std::vector<Fault> faults_;

@@ -3,17 +3,22 @@
 //
 //   ctrsim [--response MS] [--late CMD1:MS]
 //   ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]
+//   ctrsim --bus [--plain-display] [--fault KIND:CMD:COUNT]... [--response MS]
 //
 // --serial: the serial connection's frames, answered by a controller holding the values of
 //         tests/fixtures/serial-link (in the byte order of --mf, in the communication style of
 //         --style); --fault: the replies to the next COUNT requests with command CMD suffer KIND:
 //         drop (a byte lost), garble (a byte changed), late-ack, late-answer (a second late) or
 //         noise (bytes before the reply).
+// --bus:  two controllers (addresses 1 and 2) on the connection library's frames, holding the
+//         values of tests/fixtures/bus; controller 2's graphic display is run-length compressed
+//         unless --plain-display.
 // --response: every request is answered MS milliseconds after it arrived.
 // --late: a request with command CMD1 is answered MS milliseconds late, unless it repeats the
 //         request before it; the library's repeats then meet a controller that answers both.
 
 #include "tools/ctrsim/ControllerSim.h"
+#include "tools/ctrsim/LibraryBus.h"
 #include "tools/ctrsim/SerialController.h"
 
 #include <charconv>
@@ -38,7 +43,8 @@ std::optional<int> number(std::string_view text, int max) {
 int usage() {
     std::fprintf(stderr,
                  "usage: ctrsim [--response MS] [--late CMD1:MS]\n"
-                 "       ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]\n");
+                 "       ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]\n"
+                 "       ctrsim --bus [--plain-display] [--fault KIND:CMD:COUNT]... [--response MS]\n");
     return 2;
 }
 
@@ -50,13 +56,15 @@ int main(int argc, char** argv) {
     std::optional<int> lateCommand;
     int lateMs = 0;
     bool serial = false;
+    bool bus = false;
+    bool plainDisplay = false;
     int memoryFormat = 0;
     int style = 2;
     std::vector<ctrsim::Fault> faults;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
-        if (option == "--serial") {
-            serial = true;
+        if (option == "--serial" || option == "--bus" || option == "--plain-display") {
+            (option == "--serial" ? serial : option == "--bus" ? bus : plainDisplay) = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -103,7 +111,8 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (!serial && (memoryFormat != 0 || style != 2 || !faults.empty())) {
+    if ((serial && bus) || (!serial && (memoryFormat != 0 || style != 2)) || (!serial && !bus && !faults.empty()) ||
+        (plainDisplay && !bus)) {
         return usage();
     }
 
@@ -118,8 +127,14 @@ int main(int argc, char** argv) {
         memory[i] = static_cast<uint8_t>(i * 7);
     }
     ctrsim::SerialController serialController(ctrsim::demoSerialState(memoryFormat, style - 1));
-    ctrsim::Controller controller(serial ? serialController.handler() : ctrsim::standardController(memory),
+    ctrsim::LibraryBus libraryBus(ctrsim::demoBusState(!plainDisplay));
+    ctrsim::Controller controller(serial ? serialController.handler()
+                                  : bus  ? libraryBus.handler()
+                                         : ctrsim::standardController(memory),
                                   serial ? ctrsim::Framing::Serial : ctrsim::Framing::Library);
+    if (bus) {
+        controller.setAliveHandler(libraryBus.aliveHandler());
+    }
     for (const ctrsim::Fault& fault : faults) {
         controller.addFault(fault);
     }
