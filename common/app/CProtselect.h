@@ -3,7 +3,7 @@
 // The protocol selection dialog (template 183): a thin box over ProtocolSelection, with the menu
 // texts of its table.
 
-#include "common/app/ProtocolSelection.h"
+#include "common/ProtocolSelection.h"
 
 #include <wx/dialog.h>
 

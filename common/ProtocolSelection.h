@@ -5,7 +5,9 @@
 // date and time range (offered but not available).
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ProtocolSelection {
@@ -25,6 +27,9 @@ public:
     // The dialog opens on the first line with all records.
     void open();
     void selectLine(int line);
+    // Selects the line that shows protocol `protocol` (in the order added); no line for another.
+    void selectProtocol(int protocol);
+    std::size_t protocolCount() const { return names_.size(); }
     void chooseRange(int range);
     void setFromText(std::u16string text) { from_ = std::move(text); }
     void setToText(std::u16string text) { to_ = std::move(text); }
@@ -56,3 +61,8 @@ private:
     int32_t first_ = 0;
     int32_t last_ = 0;
 };
+
+// Chooses as an operator would: protocol `protocol` (in the order added) with all its records, or
+// with the records from the first to the second of `range`. True when OK closed the dialog.
+bool chooseInSelection(ProtocolSelection& selection, int protocol,
+                       const std::optional<std::pair<int32_t, int32_t>>& range);

@@ -1,4 +1,4 @@
-#include "common/app/ProtocolSelection.h"
+#include "common/ProtocolSelection.h"
 
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -60,6 +60,16 @@ void ProtocolSelection::selectLine(int line) {
     updateRange();
 }
 
+void ProtocolSelection::selectProtocol(int protocol) {
+    int line = -1;
+    for (int candidate = 0; static_cast<std::size_t>(candidate) < names_.size(); ++candidate) {
+        if (protocolOfLine(candidate) == protocol) {
+            line = candidate;
+        }
+    }
+    selectLine(line);
+}
+
 void ProtocolSelection::chooseRange(int range) {
     range_ = range;
     updateRange();
@@ -99,4 +109,18 @@ ProtocolSelection::OkResult ProtocolSelection::ok() {
         }
     }
     return OkResult::Invalid;
+}
+
+bool chooseInSelection(ProtocolSelection& selection, int protocol,
+                       const std::optional<std::pair<int32_t, int32_t>>& range) {
+    selection.open();
+    selection.selectProtocol(protocol);
+    if (range) {
+        selection.chooseRange(ProtocolSelection::recordRange);
+        const std::string from = std::to_string(range->first);
+        const std::string to = std::to_string(range->second);
+        selection.setFromText(std::u16string(from.begin(), from.end()));
+        selection.setToText(std::u16string(to.begin(), to.end()));
+    }
+    return selection.ok() == ProtocolSelection::OkResult::Close;
 }

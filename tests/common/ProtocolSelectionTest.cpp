@@ -1,4 +1,4 @@
-#include "common/app/ProtocolSelection.h"
+#include "common/ProtocolSelection.h"
 
 #include <gtest/gtest.h>
 
