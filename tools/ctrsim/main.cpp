@@ -3,7 +3,7 @@
 //
 //   ctrsim [--response MS] [--late CMD1:MS]
 //   ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]
-//   ctrsim --bus [--plain-display] [--fault KIND:CMD:COUNT]... [--response MS]
+//   ctrsim --bus [--plain-display] [--protocols] [--fault KIND:CMD:COUNT]... [--response MS]
 //
 // --serial: the serial connection's frames, answered by a controller holding the values of
 //         tests/fixtures/serial-link (in the byte order of --mf, in the communication style of
@@ -12,13 +12,14 @@
 //         noise (bytes before the reply).
 // --bus:  two controllers (addresses 1 and 2) on the connection library's frames, holding the
 //         values of tests/fixtures/bus; controller 2's graphic display is run-length compressed
-//         unless --plain-display.
+//         unless --plain-display; --protocols: bus address 0 keeps three protocols (ProtocolStore.h).
 // --response: every request is answered MS milliseconds after it arrived.
 // --late: a request with command CMD1 is answered MS milliseconds late, unless it repeats the
 //         request before it; the library's repeats then meet a controller that answers both.
 
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/LibraryBus.h"
+#include "tools/ctrsim/ProtocolStore.h"
 #include "tools/ctrsim/SerialController.h"
 
 #include <charconv>
@@ -44,7 +45,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: ctrsim [--response MS] [--late CMD1:MS]\n"
                  "       ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]\n"
-                 "       ctrsim --bus [--plain-display] [--fault KIND:CMD:COUNT]... [--response MS]\n");
+                 "       ctrsim --bus [--plain-display] [--protocols] [--fault KIND:CMD:COUNT]... [--response MS]\n");
     return 2;
 }
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     bool serial = false;
     bool bus = false;
     bool plainDisplay = false;
+    bool protocols = false;
     int memoryFormat = 0;
     int style = 2;
     std::vector<ctrsim::Fault> faults;
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
         const std::string_view option = argv[i];
         if (option == "--serial" || option == "--bus" || option == "--plain-display") {
             (option == "--serial" ? serial : option == "--bus" ? bus : plainDisplay) = true;
+            continue;
+        }
+        if (option == "--protocols") {
+            protocols = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -112,7 +118,7 @@ int main(int argc, char** argv) {
         }
     }
     if ((serial && bus) || (!serial && (memoryFormat != 0 || style != 2)) || (!serial && !bus && !faults.empty()) ||
-        (plainDisplay && !bus)) {
+        ((plainDisplay || protocols) && !bus)) {
         return usage();
     }
 
@@ -128,9 +134,11 @@ int main(int argc, char** argv) {
     }
     ctrsim::SerialController serialController(ctrsim::demoSerialState(memoryFormat, style - 1));
     ctrsim::LibraryBus libraryBus(ctrsim::demoBusState(!plainDisplay));
-    ctrsim::Controller controller(serial ? serialController.handler()
-                                  : bus  ? libraryBus.handler()
-                                         : ctrsim::standardController(memory),
+    ctrsim::ProtocolStore protocolStore(ctrsim::demoProtocols());
+    ctrsim::Controller controller(serial      ? serialController.handler()
+                                  : protocols ? protocolStore.wrap(libraryBus.handler())
+                                  : bus       ? libraryBus.handler()
+                                              : ctrsim::standardController(memory),
                                   serial ? ctrsim::Framing::Serial : ctrsim::Framing::Library);
     if (bus) {
         controller.setAliveHandler(libraryBus.aliveHandler());
