@@ -39,6 +39,19 @@ struct SessionOptions {
     int storeMs = 999;
     // Element id and text of each event written half way.
     std::vector<std::pair<int32_t, std::string>> events;
+
+    // --- Protocol downloads and parameter files (DownloadSession.cpp) ---------------------------
+    bool download = false;
+    // The protocol chosen (in the directory's order) and its records; all without --from/--to.
+    int select = 0;
+    std::optional<int32_t> from;
+    std::optional<int32_t> to;
+    std::filesystem::path loadParams;
+    std::filesystem::path saveParams;
+    // What a model would give: the project's device id and parameter version, the protocol rate.
+    std::optional<int32_t> deviceId;
+    std::optional<int32_t> paramVersion;
+    std::optional<int32_t> protocolRate;
 };
 
 // What a switch parser makes of argument `index`: not its switch, taken (index moved past its

@@ -2,6 +2,7 @@
 // as the program imports it, the value interface over the connection of a run without controller,
 // and views of what they hold on standard output. Used by tests and by hand; never installed.
 
+#include "DownloadSession.h"
 #include "RecordingSession.h"
 #include "SerialSession.h"
 #include "SessionApplication.h"
@@ -37,7 +38,7 @@ void usage() {
                  "             in id order; \"message\" id, type, kind, size and address per message element;\n"
                  "             \"list\" io, recorded, analog and burst, each with its ids in struct.lst order;\n"
                  "             \"connection\" its kind and online state\n"
-              << serialUsage() << recordingUsage()
+              << serialUsage() << recordingUsage() << downloadUsage()
               << "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
                  "exit code: 0 done; 1 the project has no modul.xml or struct.lst, or its import ended the run;\n"
                  "2 a usage error or no project folder\n";
@@ -64,12 +65,15 @@ int main(int argc, char** argv) {
         if (result == SwitchResult::NotMine) {
             result = parseRecordingSwitch(argc, argv, i, options);
         }
+        if (result == SwitchResult::NotMine) {
+            result = parseDownloadSwitch(argc, argv, i, options);
+        }
         if (result != SwitchResult::Taken) {
             usage();
             return 2;
         }
     }
-    if (options.project.empty()) {
+    if (options.project.empty() || !checkDownloadSwitches(options)) {
         usage();
         return 2;
     }
@@ -109,9 +113,12 @@ int main(int argc, char** argv) {
     commOptions.sink = [](const std::string& text, const std::string&, int16_t number, int16_t) {
         printSessionMessage(number, text);
     };
+    SessionProtocolServices protocolServices(options);
+    protocolServices.apply(commOptions);
     // With a device the session is a receiving record panel: writes go to the controller.
     application->setPanelMode(options.device.empty() ? 0 : 1);
     const std::unique_ptr<CConnection> connection = makeConnection(options, *application);
+    protocolServices.attach(*connection);
     if (!options.recordDir.empty()) {
         return recordSession(options, *connection, std::move(commOptions));
     }
@@ -119,5 +126,8 @@ int main(int argc, char** argv) {
     if (options.tables) {
         printTables(comm);
     }
-    return options.device.empty() ? 0 : runSerialSession(options, *connection, comm);
+    if (options.device.empty()) {
+        return protocolServices.runParameterSteps(comm) == 0 ? 0 : 1;
+    }
+    return runSerialSession(options, *connection, comm, [&] { return protocolServices.runParameterSteps(comm); });
 }
