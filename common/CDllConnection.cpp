@@ -198,7 +198,7 @@ bool CDllConnection::pause(int ms) {
     if (stopping()) {
         return false;
     }
-    if (ms <= 0) {
+    if (ms <= 0 || !options_.pauses) {
         return true;
     }
     return !stopEvent_.wait(static_cast<uint32_t>(ms));
@@ -647,6 +647,10 @@ intptr_t CDllConnection::getComHandle() {
     return library_->getComHandle();
 }
 
+int16_t CDllConnection::swapIfReversed(int16_t value) const {
+    return reversedOrder() ? swapShort(value) : value;
+}
+
 int32_t CDllConnection::readParameters() {
     if (!online_.load()) {
         return -1;
@@ -664,10 +668,16 @@ int32_t CDllConnection::readParameters() {
         std::lock_guard images(imageMutex_);
         std::memcpy(head.data(), memoryImage(parameterArea), head.size());
     }
-    int32_t version = 0;
-    int32_t deviceId = 0;
+    // Without the project's values the head's own pass, so that only its length is compared.
+    int32_t version = swapIfReversed(platform::loadLittleEndian<int16_t>(head.data() + 4));
+    int32_t deviceId = swapIfReversed(platform::loadLittleEndian<int16_t>(head.data() + 2));
     if (options_.host) {
-        options_.host->getParamCheck(version, deviceId);
+        int32_t projectVersion = 0;
+        int32_t projectDevice = 0;
+        if (options_.host->getParamCheck(projectVersion, projectDevice)) {
+            version = projectVersion;
+            deviceId = projectDevice;
+        }
         struct HostMessages : RuntimeMessageSink {
             explicit HostMessages(DllConnectionHost& host) : host(host) {}
             void raiseMessage(int32_t number) override { host.raiseMessage(number, ""); }

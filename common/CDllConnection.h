@@ -77,8 +77,9 @@ public:
     virtual void postMainWindowMessage(int32_t message) = 0;
     // The value interface's key lock.
     virtual bool keyLocked() = 0;
-    // The project's parameter version and device id, which a parameter image's head must carry.
-    virtual void getParamCheck(int32_t& version, int32_t& deviceId) = 0;
+    // The project's parameter version and device id, which a parameter image's head must carry;
+    // false when the project gives none (then only the length is checked).
+    virtual bool getParamCheck(int32_t& version, int32_t& deviceId) = 0;
     // A text of the menu text table ("Playback", "Protokoll").
     virtual std::u16string menuText(std::string_view key) = 0;
     // 0: graphic bytes hold 8 pixels of a column; otherwise 8 pixels of a row.
@@ -101,6 +102,8 @@ struct DllConnectionOptions {
     int acquisitionRateMs = 1000;
     // False: no receive thread; the owner drives the cycles with runCycle (tests, fuzz targets).
     bool receiveThread = true;
+    // False: the pauses between requests are not waited (fuzz targets, where no line needs them).
+    bool pauses = true;
 };
 
 class CDllConnection : public CConnection {
@@ -247,6 +250,7 @@ private:
     int writeOwnImage(const comm_element& element, int32_t offset, double value);
 
     void showCentred(const std::string& text, int width);
+    int16_t swapIfReversed(int16_t value) const;
 
     // The protocol's exchanges, each under the lock: a head or entry head of protocol `index`.
     int readProtocolPart(int index, uint8_t part, std::span<uint8_t> into);

@@ -5,6 +5,7 @@
 #include "common/CCommInterface.h"
 #include "common/CDllConnection.h"
 #include "common/CSerialConnection.h"
+#include "common/ElementCodes.h"
 #include "platform/ByteOrder.h"
 #include "platform/Numbers.h"
 
@@ -14,35 +15,7 @@
 
 namespace {
 
-enum Type : int32_t {
-    typeByte = 0,
-    typeFloat = 1,
-    typeString = 2,
-    typeDate = 3,
-    typeTime = 4,
-    typeShort = 5,
-    typeLong = 6,
-    typeDouble = 7,
-    typeChar = 8,
-    typeUShort = 9,
-    typeULong = 10,
-};
-
-enum Kind : int32_t {
-    kindPar = 4,
-    kindDo = 7,
-    kindAo = 9,
-    kindCnt = 10,
-    kindFlag = 17,
-    kindTi = 18,
-    kindProcess = 19,
-    kindSystem = 21,
-};
-
-constexpr int16_t forcedFloat = 6;
-constexpr int16_t forcedDouble = 7;
-constexpr int32_t digitalOutput = 1;
-constexpr int32_t analogOutput = 2;
+using namespace elementcode;
 constexpr int32_t controllerStride = 1000;
 
 const double noValue = std::ldexp(1.0, 63);

@@ -4,6 +4,7 @@
 #include "platform/ByteOrder.h"
 
 #include <chrono>
+#include <optional>
 #include <cstring>
 #include <thread>
 
@@ -138,12 +139,7 @@ TEST(LibraryConnection, TheParameterImageGoesToEachControllerFromItsOwnOffset) {
 }
 
 TEST(LibraryConnection, ImageSendingCutsPiecesOf240Bytes) {
-    struct_header head;
-    for (auto [list, value] : {std::pair{struct_header::List::ParamLen, 500}, {struct_header::List::CtrID, 1},
-                               {struct_header::List::IOLen, 32}, {struct_header::List::FlagLen, 16},
-                               {struct_header::List::ProcLen, 16}}) {
-        head.append(list, value);
-    }
+    const struct_header head = oneControllerHead(500, 32, 16, 16);
     LibraryRig rig(ctrsim::demoBusState(), head);
     rig.connection->runCycle();
     std::vector<int16_t> block = numberedBlock(500, 500);
@@ -354,13 +350,7 @@ TEST(LibraryConnection, SharesBeyondTheHeadOrAnImageDropTheAnswer) {
 }
 
 TEST(LibraryConnection, LongSharesComeInContinuationsNumberedFromOne) {
-    struct_header head = busHead();
-    head = struct_header();
-    for (auto [list, value] : {std::pair{struct_header::List::ParamLen, 100}, {struct_header::List::CtrID, 1},
-                               {struct_header::List::IOLen, 32}, {struct_header::List::FlagLen, 1000},
-                               {struct_header::List::ProcLen, 1100}}) {
-        head.append(list, value);
-    }
+    const struct_header head = oneControllerHead(100, 32, 1000, 1100);
     ctrsim::LibraryBusState state = ctrsim::demoBusState();
     state.controllers.resize(1);
     state.controllers[0].flags = Bytes(1000);
@@ -382,12 +372,7 @@ TEST(LibraryConnection, LongSharesComeInContinuationsNumberedFromOne) {
 }
 
 TEST(LibraryConnection, AFailedContinuationRepeatsThePollFiveTimesThenTheLinkFails) {
-    struct_header head;
-    for (auto [list, value] : {std::pair{struct_header::List::ParamLen, 100}, {struct_header::List::CtrID, 1},
-                               {struct_header::List::IOLen, 300}, {struct_header::List::FlagLen, 16},
-                               {struct_header::List::ProcLen, 16}}) {
-        head.append(list, value);
-    }
+    const struct_header head = oneControllerHead(100, 300, 16, 16);
     ctrsim::LibraryBusState state = ctrsim::demoBusState();
     state.controllers.resize(1);
     state.controllers[0].status = Bytes(300, 1);
@@ -526,4 +511,28 @@ TEST(LibraryConnection, KeysCFunctionsConfigureAndClosing) {
     EXPECT_FALSE(rig.connection->canClose(reason));
     EXPECT_EQ(reason, u"text 30060");
     EXPECT_EQ(rig.connection->getComHandle(), 5);
+}
+
+TEST(LibraryConnection, RunLengthDataDecodeWithinTheBufferOnly) {
+    struct Case {
+        Bytes in;
+        std::size_t room;
+        std::optional<Bytes> out;
+    };
+    const Case cases[] = {
+        {{0xC3, 0x41, 0x42}, 8, Bytes{0x41, 0x41, 0x41, 0x42}},
+        {{0xC0, 0x41, 0xC1, 0xC5}, 8, Bytes{0xC5}},
+        {{0xC3, 0x41, 0x42}, 3, std::nullopt},
+        // A count without the byte to repeat.
+        {{0x41, 0xC3}, 8, std::nullopt},
+        {{0xFF, 0x00, 0xFF, 0x00}, 126, Bytes(126, 0)},
+    };
+    for (const Case& c : cases) {
+        Bytes buffer(c.room, 0xEE);
+        const std::optional<std::size_t> written = decodeRunLength(c.in, buffer);
+        ASSERT_EQ(written.has_value(), c.out.has_value());
+        if (written) {
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*written)), *c.out);
+        }
+    }
 }

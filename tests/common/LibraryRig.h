@@ -30,9 +30,10 @@ public:
         posted.push_back(message);
     }
     bool keyLocked() override { return keysLocked; }
-    void getParamCheck(int32_t& version, int32_t& deviceId) override {
+    bool getParamCheck(int32_t& version, int32_t& deviceId) override {
         version = paramVersion;
         deviceId = paramDevice;
+        return true;
     }
     std::u16string menuText(std::string_view key) override { return std::u16string(key.begin(), key.end()); }
     int displayOrientation() override { return orientation; }
@@ -78,6 +79,17 @@ inline struct_header busHead(std::vector<int> paramLengths = {100, 80}, int coun
         head.append(struct_header::List::ProcAlignCorr, 0);
     }
     head.setAlignment(4);
+    return head;
+}
+
+// One controller (address 1) with these share lengths.
+inline struct_header oneControllerHead(int paramLen, int ioLen, int flagLen, int procLen) {
+    struct_header head;
+    for (auto [list, value] : {std::pair{struct_header::List::ParamLen, paramLen}, {struct_header::List::CtrID, 1},
+                               {struct_header::List::IOLen, ioLen}, {struct_header::List::FlagLen, flagLen},
+                               {struct_header::List::ProcLen, procLen}}) {
+        head.append(list, value);
+    }
     return head;
 }
 

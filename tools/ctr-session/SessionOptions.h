@@ -32,6 +32,9 @@ struct SessionOptions {
     bool protocol = false;
     bool read = false;
 
+    // --- The library connection (LibrarySession.cpp) ----------------------------------------------
+    bool library = false;
+
     // --- The recording (RecordingSession.cpp); it lasts --seconds --------------------------------
     // Empty: no recording.
     std::filesystem::path recordDir;

@@ -3,6 +3,7 @@
 // and views of what they hold on standard output. Used by tests and by hand; never installed.
 
 #include "DownloadSession.h"
+#include "LibrarySession.h"
 #include "RecordingSession.h"
 #include "SerialSession.h"
 #include "SessionApplication.h"
@@ -38,7 +39,7 @@ void usage() {
                  "             in id order; \"message\" id, type, kind, size and address per message element;\n"
                  "             \"list\" io, recorded, analog and burst, each with its ids in struct.lst order;\n"
                  "             \"connection\" its kind and online state\n"
-              << serialUsage() << recordingUsage() << downloadUsage()
+              << serialUsage() << libraryUsage() << recordingUsage() << downloadUsage()
               << "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
                  "exit code: 0 done; 1 the project has no modul.xml or struct.lst, or its import ended the run;\n"
                  "2 a usage error or no project folder\n";
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
             result = parseSerialSwitch(argc, argv, i, options);
         }
         if (result == SwitchResult::NotMine) {
+            result = parseLibrarySwitch(argc, argv, i, options);
+        }
+        if (result == SwitchResult::NotMine) {
             result = parseRecordingSwitch(argc, argv, i, options);
         }
         if (result == SwitchResult::NotMine) {
@@ -73,7 +77,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (options.project.empty() || !checkDownloadSwitches(options)) {
+    if (options.project.empty() || (options.library && !options.device.empty()) || !checkDownloadSwitches(options)) {
         usage();
         return 2;
     }
@@ -116,8 +120,10 @@ int main(int argc, char** argv) {
     SessionProtocolServices protocolServices(options);
     protocolServices.apply(commOptions);
     // With a device the session is a receiving record panel: writes go to the controller.
-    application->setPanelMode(options.device.empty() ? 0 : 1);
-    const std::unique_ptr<CConnection> connection = makeConnection(options, *application);
+    const bool withController = !options.device.empty() || options.library;
+    application->setPanelMode(withController ? 1 : 0);
+    const std::unique_ptr<CConnection> connection =
+        options.library ? makeLibrarySessionConnection(*application) : makeConnection(options, *application);
     protocolServices.attach(*connection);
     if (!options.recordDir.empty()) {
         return recordSession(options, *connection, std::move(commOptions));
@@ -126,7 +132,7 @@ int main(int argc, char** argv) {
     if (options.tables) {
         printTables(comm);
     }
-    if (options.device.empty()) {
+    if (!withController) {
         return protocolServices.runParameterSteps(comm) == 0 ? 0 : 1;
     }
     return runSerialSession(options, *connection, comm, [&] { return protocolServices.runParameterSteps(comm); });

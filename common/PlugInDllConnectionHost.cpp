@@ -1,0 +1,82 @@
+#include "common/PlugInDllConnectionHost.h"
+
+#include "interfaces/PlugIn.h"
+#include "interfaces/PlugInMessages.h"
+#include "interfaces/PlugInServices.h"
+#include "platform/Codec.h"
+
+PlugInDllConnectionHost::PlugInDllConnectionHost(RuntimeMessageSink* messages, std::function<void(int32_t)> post,
+                                                 std::function<bool()> keyLocked,
+                                                 std::function<std::u16string(std::string_view)> menuText)
+    : messages_(messages), post_(std::move(post)), keyLocked_(std::move(keyLocked)), menuText_(std::move(menuText)) {}
+
+void PlugInDllConnectionHost::raiseMessage(int32_t number, const std::string& text) {
+    if (messages_) {
+        messages_->raiseMessage(number);
+    } else if (text.empty()) {
+        piRuntimeMessage(number);
+    } else {
+        piRuntimeMessage(number, text.c_str());
+    }
+}
+
+std::u16string PlugInDllConnectionHost::messageText(int32_t number) {
+    std::u16string text;
+    piGetMessageText(number, text, nullptr, nullptr);
+    return text;
+}
+
+void PlugInDllConnectionHost::postMainWindowMessage(int32_t message) {
+    if (post_) {
+        post_(message);
+    }
+}
+
+bool PlugInDllConnectionHost::keyLocked() {
+    return keyLocked_ && keyLocked_();
+}
+
+bool PlugInDllConnectionHost::getParamCheck(int32_t& version, int32_t& deviceId) {
+    // A project without defines leaves both as they are.
+    constexpr int32_t untouched = INT32_MIN;
+    version = untouched;
+    deviceId = untouched;
+    piGetParamCheck(&version, &deviceId);
+    return version != untouched || deviceId != untouched;
+}
+
+std::u16string PlugInDllConnectionHost::menuText(std::string_view key) {
+    return menuText_ ? menuText_(key) : platform::windows1252ToUtf16(std::string(key));
+}
+
+int PlugInDllConnectionHost::displayOrientation() {
+    return piGetDispOrientation();
+}
+
+void PlugInDllConnectionHost::clearDisplay() {
+    piClearDisplay();
+}
+
+void PlugInDllConnectionHost::setDisplayText(int column, int row, const std::string& text, int width, int lines) {
+    piSetDisplaytext(static_cast<short>(column), static_cast<short>(row), text.c_str(), static_cast<short>(width),
+                     static_cast<short>(lines));
+}
+
+void PlugInDllConnectionHost::setDisplayPixel(int x, int y) {
+    piSetDisplayPixel(static_cast<short>(x), static_cast<short>(y));
+}
+
+DllConnectionOptions libraryConnectionOptions(const struct_header& head, DllConnectionHost& host) {
+    DllConnectionOptions options;
+    options.host = &host;
+    options.controllers = head;
+    options.memoryFormat = piGetMemoryFormat();
+    options.language = piGetLanguage();
+    options.acquisitionRateMs = piGetAcqRate();
+    return options;
+}
+
+std::unique_ptr<CDllConnection> makeLibraryConnection(const std::string& libraryName, const struct_header& head,
+                                                      DllConnectionHost& host) {
+    return std::make_unique<CDllConnection>(libraryName, libraryConnectionOptions(head, host));
+}

@@ -1,0 +1,110 @@
+// The library connection as the program makes it: the connection library loaded by name, talking
+// over a pseudo-terminal to ctrsim's two controllers.
+
+#include "LibraryRig.h"
+#include "SerialRig.h"
+
+#include "support/ScopedVariable.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+enum : int32_t { FLOAT = 1, LONG = 6 };
+enum : int32_t { PAR = 4, AI = 8, FLAG = 17 };
+
+struct LineRig {
+    explicit LineRig(ctrsim::LibraryBusState state = ctrsim::demoBusState()) : bus(std::move(state)) {
+        controller.setAliveHandler(bus.aliveHandler());
+        config.write("vorlane/cclSerial.ini",
+                     "[General]\r\nPort=1\r\n[Devices]\r\nCOM1=" + controller.devicePath() + "\r\n");
+        DllConnectionOptions options;
+        options.host = &host;
+        options.controllers = busHead();
+        options.acquisitionRateMs = 40;
+        connection = std::make_unique<CDllConnection>(TEST_BIN_DIR "/libserilo.so", std::move(options));
+    }
+
+    ctrsim::LibraryBus bus;
+    ctrsim::Controller controller{bus.handler()};
+    TempFolder config;
+    ScopedVariable configHome{"XDG_CONFIG_HOME", config.path().c_str()};
+    RecordingDllHost host;
+    std::unique_ptr<CDllConnection> connection;
+};
+
+} // namespace
+
+TEST(LibraryConnection, OnTheLineBothControllersComeOnlineAndTakeTheirParameterPieces) {
+    LineRig rig;
+    ASSERT_TRUE(eventually([&] { return rig.connection->onlineControllers() == 3; }, 5000));
+    double value = 0;
+    rig.connection->readValue(libraryElement(FLOAT, AI, 0, 2, "1000"), value);
+    EXPECT_EQ(value, 642);
+    ASSERT_EQ(rig.connection->readParameters(), 0);
+    value = 0;
+    rig.connection->readValue(libraryElement(FLOAT, PAR, 2, 4, "100"), value);
+    EXPECT_EQ(value, 450);
+
+    ASSERT_EQ(rig.connection->sendParameters(), 0);
+    const ctrsim::LibraryBusState state = rig.bus.state();
+    // Each controller's block came back whole: its own head and its data.
+    EXPECT_EQ(state.controllers[0].params.size(), 100u);
+    EXPECT_EQ(state.controllers[1].params.size(), 80u);
+    EXPECT_EQ(state.controllers[1].params[10] | state.controllers[1].params[11] << 8, 450);
+
+    EXPECT_EQ(rig.connection->writeValue(libraryElement(LONG, FLAG, 1, 4, "16"), 99, "t"), 0);
+    EXPECT_TRUE(eventually([&] {
+        double count = 0;
+        rig.connection->readValue(libraryElement(LONG, FLAG, 1, 4, "16"), count);
+        return count == 99;
+    }));
+    EXPECT_TRUE(rig.host.messages.empty());
+}
+
+TEST(LibraryConnection, OnTheLineTheCompressedDisplayArrivesInBlocks) {
+    LineRig rig;
+    ASSERT_TRUE(eventually([&] { return rig.connection->onlineControllers() == 3; }, 5000));
+    rig.connection->setDisplaySource(1);
+    ASSERT_TRUE(eventually(
+        [&] {
+            rig.host.pixels.clear();
+            rig.connection->updateDisplay();
+            return rig.host.pixels.size() == 64u + 64u + 30u;
+        },
+        5000));
+    EXPECT_EQ(rig.host.texts.front().text.substr(0, 21), "Tank 21.5 l   Pump on");
+}
+
+TEST(LibraryConnection, OnTheLineABurstIsRecordedAndKeptAliveWithLiv) {
+    ctrsim::LibraryBusState state = ctrsim::demoBusState();
+    state.controllers[0].burstBlocks = {ctrsim::Bytes{'a'}, ctrsim::Bytes{'b', 'c'}};
+    LineRig rig(state);
+    struct Records : BurstRecordSink {
+        int32_t beginBurstRecord() override { return 0; }
+        int32_t writeBurstRecord(std::string_view group, std::span<const uint8_t> block) override {
+            std::lock_guard lock(mutex);
+            blocks.push_back(std::string(group) + std::string(block.begin(), block.end()));
+            return 0;
+        }
+        int32_t endBurstRecord() override { return 0; }
+        std::vector<std::string> taken() {
+            std::lock_guard lock(mutex);
+            return blocks;
+        }
+        std::mutex mutex;
+        std::vector<std::string> blocks;
+    } records;
+    rig.connection->setBurstRecordSink(&records);
+    // Before the first cycle reaches controller 1.
+    rig.connection->setBurstMode(1);
+    EXPECT_TRUE(eventually([&] { return records.taken() == std::vector<std::string>{"Ba", "Bbc"}; }, 5000));
+    std::u16string reason;
+    EXPECT_FALSE(rig.connection->canClose(reason));
+    // A silent round lasts as long as the library's eleven empty reads; the sixth writes "LIV",
+    // which the controller answers.
+    EXPECT_TRUE(eventually([&] { return rig.bus.state().aliveAnswers >= 1; }, 40000));
+    rig.connection->setBurstMode(0);
+    EXPECT_TRUE(eventually([&] { return rig.connection->canClose(reason); }, 10000));
+    EXPECT_EQ(records.taken().size(), 2u);
+    EXPECT_TRUE(rig.host.posted.empty());
+}
