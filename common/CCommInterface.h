@@ -214,6 +214,7 @@ private:
     void downloadPlain();
     // Hands a record to the burst channel; a full buffer goes into the recording first.
     void keepDownloadedRecord(const std::vector<char>& record, int32_t capacity);
+    void flushDownloadedRecords();
     void prepareBurstDescriptors(const char* group);
     void fillBurstRecord(std::span<const uint8_t> data);
 

@@ -1,6 +1,6 @@
 #include "common/CCommInterface.h"
 
-#include "common/CommElementTypes.h"
+#include "common/ElementCodes.h"
 #include "common/channel.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-using namespace commtype;
+using namespace elementcode;
 
 namespace {
 
@@ -26,11 +26,11 @@ template <typename T> void storeMarker(char* value, std::size_t size, T marker) 
 }
 
 bool isAnalog(int32_t kind) {
-    return kind == AI || kind == AO;
+    return kind == kindAi || kind == kindAo;
 }
 
 bool isCountingKind(int32_t kind) {
-    return kind == CNT || kind == TI || kind == FLAG || kind == PROCESS;
+    return kind == kindCnt || kind == kindTi || kind == kindFlag || kind == kindProcess;
 }
 
 // The number behind the first "," of an address; none without one.
@@ -55,29 +55,29 @@ int32_t millisecondsOf(const platform::LocalTime& time) {
 void fillNoValueMarkers(const comm_element& element, char* value, const NoValueMarkers& markers) {
     const auto size = static_cast<std::size_t>(std::max(element.size, 0));
     switch (element.typeIndex) {
-    case BYTE:
+    case typeByte:
         storeMarker(value, size, markers.byteMarker);
         break;
-    case FLOAT:
-    case DOUBLE:
-    case LONG:
-    case DATE:
-    case TIME:
+    case typeFloat:
+    case typeDouble:
+    case typeLong:
+    case typeDate:
+    case typeTime:
         storeMarker(value, size, markers.longMarker);
         break;
-    case SHORT:
+    case typeShort:
         storeMarker(value, size, markers.shortMarker);
         break;
-    case ULONG:
+    case typeULong:
         storeMarker(value, size, markers.ulongMarker);
         break;
-    case USHORT:
+    case typeUShort:
         storeMarker(value, size, markers.ushortMarker);
         break;
-    case CHAR:
+    case typeChar:
         storeMarker(value, size, markers.charMarker);
         break;
-    case STRING:
+    case typeString:
         if (size > 0) {
             std::memset(value, '-', size - 1);
             value[size - 1] = 0;
@@ -125,12 +125,12 @@ void CCommInterface::prepareBurstDescriptors(const char* group) {
     burstDescriptors_ = recordedList_;
     for (comm_element& element : burstDescriptors_) {
         element.inProtocol = element.address.find(groupText) != std::string::npos;
-        const bool scaledOutside = !element.inProtocol && element.kindIndex != DI && element.kindIndex != DO &&
-                                   (element.typeIndex == FLOAT || element.typeIndex == ULONG);
+        const bool scaledOutside = !element.inProtocol && element.kindIndex != kindDi && element.kindIndex != kindDo &&
+                                   (element.typeIndex == typeFloat || element.typeIndex == typeULong);
         const bool scaledInside =
             element.inProtocol &&
-            (element.typeIndex == FLOAT || element.typeIndex == ULONG || element.typeIndex == SHORT ||
-             element.typeIndex == USHORT) &&
+            (element.typeIndex == typeFloat || element.typeIndex == typeULong || element.typeIndex == typeShort ||
+             element.typeIndex == typeUShort) &&
             (isAnalog(element.kindIndex) || isCountingKind(element.kindIndex));
         if (scaledOutside || scaledInside) {
             if (const std::optional<float> scale = scaleOf(element.address)) {
@@ -170,12 +170,12 @@ void CCommInterface::fillBurstRecord(std::span<const uint8_t> data) {
         char* value = burstRecord_.data() + recordOffset;
         recordOffset += size;
         if (!element.inProtocol) {
-            if (element.kindIndex == DI || element.kindIndex == DO) {
+            if (element.kindIndex == kindDi || element.kindIndex == kindDo) {
                 if (size > 0) {
                     value[0] = 0;
                 }
-            } else if (element.typeIndex != STRING && element.typeIndex != LONG && element.typeIndex != DATE &&
-                       element.typeIndex != TIME) {
+            } else if (element.typeIndex != typeString && element.typeIndex != typeLong && element.typeIndex != typeDate &&
+                       element.typeIndex != typeTime) {
                 fillNoValueMarkers(element, value, markers_);
             }
             continue;
@@ -186,12 +186,12 @@ void CCommInterface::fillBurstRecord(std::span<const uint8_t> data) {
         std::size_t advance = 0;
         bool aligned = false;
         switch (element.typeIndex) {
-        case BYTE:
-        case CHAR:
+        case typeByte:
+        case typeChar:
             width = advance = 1;
             break;
-        case FLOAT:
-        case ULONG:
+        case typeFloat:
+        case typeULong:
             if (isAnalog(element.kindIndex)) {
                 width = advance = 2;
                 aligned = true;
@@ -200,19 +200,19 @@ void CCommInterface::fillBurstRecord(std::span<const uint8_t> data) {
                 aligned = true;
             }
             break;
-        case SHORT:
-        case USHORT:
+        case typeShort:
+        case typeUShort:
             if (isAnalog(element.kindIndex) || isCountingKind(element.kindIndex)) {
                 width = advance = 2;
                 aligned = true;
             }
             break;
-        case DATE:
-        case TIME:
+        case typeDate:
+        case typeTime:
             width = 4;
             advance = size;
             break;
-        case DOUBLE:
+        case typeDouble:
             width = advance = 8;
             aligned = true;
             break;

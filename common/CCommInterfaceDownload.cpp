@@ -103,9 +103,18 @@ void CCommInterface::keepDownloadedRecord(const std::vector<char>& record, int32
         return;
     }
     // A full buffer goes into the recording, so that a long protocol loses no record.
-    burstChannel_->endBuffered();
+    flushDownloadedRecords();
     burstChannel_->beginBuffered(0, capacity);
     burstChannel_->add(record.data());
+}
+
+void CCommInterface::flushDownloadedRecords() {
+    // The records carry the protocol's own, earlier stamps; nothing else is recorded during the
+    // burst, so the recording takes them from here on.
+    if (engine_) {
+        engine_->restartRecordTimeline();
+    }
+    burstChannel_->endBuffered();
 }
 
 void CCommInterface::downloadWithHeader() {
@@ -147,7 +156,7 @@ void CCommInterface::downloadWithHeader() {
     if (engine_) {
         engine_->setBurstEvent();
     }
-    burstChannel_->endBuffered();
+    flushDownloadedRecords();
     window.notify(messageDownloadEnded, 0);
     connection_->unlock();
     if (options_.protocolPlugIn) {
@@ -195,7 +204,7 @@ void CCommInterface::downloadPlain() {
         ++count;
         window.notify(messageRecordsSoFar, count);
     }
-    burstChannel_->endBuffered();
+    flushDownloadedRecords();
     window.notify(messageDownloadEnded, 0);
     connection_->unlock();
 }

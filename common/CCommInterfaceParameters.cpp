@@ -1,6 +1,6 @@
 #include "common/CCommInterface.h"
 
-#include "common/CommElementTypes.h"
+#include "common/ElementCodes.h"
 #include "fundel/Fundel.h"
 #include "platform/ByteOrder.h"
 #include "platform/Codec.h"
@@ -15,7 +15,7 @@
 #include <optional>
 #include <set>
 
-using namespace commtype;
+using namespace elementcode;
 
 namespace {
 
@@ -64,11 +64,11 @@ template <typename T> T loadNumber(const uint8_t* at, bool reversed) {
 }
 
 bool takesPart(const struct_entry& entry, bool systemParameters, bool processValues) {
-    return (entry.kind == SYSTEM && systemParameters) || entry.kind == PAR || (entry.kind == PROCESS && processValues);
+    return (entry.kind == kindSystem && systemParameters) || entry.kind == kindPar || (entry.kind == kindProcess && processValues);
 }
 
 int16_t listKindOf(int kind) {
-    return kind == SYSTEM ? parValue::systemKind : kind == PROCESS ? parValue::processKind : parValue::parameterKind;
+    return kind == kindSystem ? parValue::systemKind : kind == kindProcess ? parValue::processKind : parValue::parameterKind;
 }
 
 // The plug-in's UTF-8: the size of the sequence follows the character before its replacement.
@@ -235,7 +235,7 @@ void CCommInterface::importParametersXml(const char* path, int length) {
         }
         const auto standardValue = [&] {
             std::string text = plugIn->standardValueText(entry.path);
-            if (entry.type == FLOAT || entry.type == DOUBLE || entry.type == ULONG) {
+            if (entry.type == typeFloat || entry.type == typeDouble || entry.type == typeULong) {
                 if (const std::size_t point = text.find('.'); point != std::string::npos) {
                     text.erase(point, 1);
                 }
@@ -260,20 +260,20 @@ void CCommInterface::importParametersXml(const char* path, int length) {
             text = found->value;
         }
 
-        uint8_t* at = (entry.kind == SYSTEM ? system : entry.kind == PROCESS ? process : parameters).data() + offset;
+        uint8_t* at = (entry.kind == kindSystem ? system : entry.kind == kindProcess ? process : parameters).data() + offset;
         const int32_t integer = platform::atoiC(std::u16string_view(text));
         int16_t forcedType = 0;
         if (const auto value = values_.find(entry.id); value != values_.end()) {
             forcedType = value->second.forcedType;
         }
         switch (entry.type) {
-        case BYTE:
-        case CHAR:
+        case typeByte:
+        case typeChar:
             if (size >= 1) {
                 at[0] = static_cast<uint8_t>(integer);
             }
             break;
-        case STRING: {
+        case typeString: {
             std::string bytes;
             const int16_t code = plugIn->uniCode();
             if (code == 1) {
@@ -287,8 +287,8 @@ void CCommInterface::importParametersXml(const char* path, int length) {
             std::memcpy(at, bytes.data(), std::min(size, bytes.size()));
             break;
         }
-        case SHORT:
-        case USHORT:
+        case typeShort:
+        case typeUShort:
             if (size >= 2) {
                 storeNumber(at, static_cast<int16_t>(integer), reversed);
             }
@@ -304,7 +304,7 @@ void CCommInterface::importParametersXml(const char* path, int length) {
             }
             break;
         }
-        if (entry.kind == PROCESS) {
+        if (entry.kind == kindProcess) {
             processImported = true;
         }
     }
@@ -417,8 +417,8 @@ void CCommInterface::saveParameters(int /*length*/) {
         if (offset < 0) {
             continue;
         }
-        const uint8_t* image = entry.kind == SYSTEM ? system : parameters;
-        if (entry.kind == PROCESS) {
+        const uint8_t* image = entry.kind == kindSystem ? system : parameters;
+        if (entry.kind == kindProcess) {
             image = process;
             offset += static_cast<int64_t>(processStart) - (visualisesController ? 0 : 8);
         }
@@ -435,22 +435,22 @@ void CCommInterface::saveParameters(int /*length*/) {
         std::u16string text;
         const auto fits = [&](std::size_t width) { return size >= width; };
         switch (entry.type) {
-        case BYTE:
+        case typeByte:
             number = std::to_string(at[0]);
             break;
-        case CHAR:
+        case typeChar:
             number = std::to_string(static_cast<int8_t>(at[0]));
             break;
-        case SHORT:
+        case typeShort:
             number = fits(2) ? std::to_string(loadNumber<int16_t>(at, reversed)) : "0";
             break;
-        case USHORT:
+        case typeUShort:
             number = fits(2) ? std::to_string(loadNumber<uint16_t>(at, reversed)) : "0";
             break;
-        case ULONG:
+        case typeULong:
             number = fits(4) ? std::to_string(loadNumber<uint32_t>(at, reversed)) : "0";
             break;
-        case STRING:
+        case typeString:
             if (code == 1) {
                 std::u16string units;
                 const std::size_t room = (blockSize - static_cast<std::size_t>(offset)) / 2;
@@ -485,7 +485,7 @@ void CCommInterface::saveParameters(int /*length*/) {
         parValue value;
         value.path = entry.path;
         value.kind = listKindOf(entry.kind);
-        value.value = entry.type == STRING ? text : platform::windows1252ToUtf16(number);
+        value.value = entry.type == typeString ? text : platform::windows1252ToUtf16(number);
         list.push_back(std::move(value));
     }
     // The list stands in reverse element order.

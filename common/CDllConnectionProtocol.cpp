@@ -1,7 +1,7 @@
 #include "common/CDllConnection.h"
 
 #include "common/CCommInterface.h"
-#include "common/CommElementTypes.h"
+#include "common/ElementCodes.h"
 #include "platform/ByteOrder.h"
 #include "platform/Codec.h"
 
@@ -40,9 +40,9 @@ int bitOf(const std::string& address) {
 }
 
 bool takesProtocolValue(int32_t kind) {
-    using namespace commtype;
-    return kind == AI || kind == AO || kind == DI || kind == DO || kind == FLAG || kind == PROCESS || kind == CNT ||
-           kind == TI;
+    using namespace elementcode;
+    return kind == kindAi || kind == kindAo || kind == kindDi || kind == kindDo || kind == kindFlag || kind == kindProcess || kind == kindCnt ||
+           kind == kindTi;
 }
 
 // "Protokoll_ID%d" in the operator's language, with the protocol's number in place of its "%d".
@@ -170,11 +170,11 @@ int32_t CDllConnection::readProtocolHeader(const std::vector<comm_element>& elem
             }
             uint8_t* at = memoryImage(element.areaClass == 1 ? flagArea : element.areaClass == 3 ? processArea : statusArea) +
                           address.offset;
-            if (element.typeIndex == commtype::CHAR) {
+            if (element.typeIndex == elementcode::typeChar) {
                 at[0] = static_cast<uint8_t>(markers.charMarker);
-            } else if (element.typeIndex == commtype::USHORT && size >= 2) {
+            } else if (element.typeIndex == elementcode::typeUShort && size >= 2) {
                 storeMarker(at, markers.ushortMarker, reversed);
-            } else if (element.typeIndex == commtype::ULONG && size >= 4) {
+            } else if (element.typeIndex == elementcode::typeULong && size >= 4) {
                 storeMarker(at, markers.ulongMarker, reversed);
             } else if (size == 1) {
                 at[0] = markers.byteMarker;
@@ -300,12 +300,12 @@ bool CDllConnection::readProtocolRecord(const std::vector<comm_element>& element
         if (address.offset < 0) {
             continue;
         }
-        const double value = readElement(element, address, element.forcedType == commtype::forcedFloat ? 1 : 0);
+        const double value = readElement(element, address, element.forcedType == elementcode::forcedFloat ? 1 : 0);
         if (size == 1) {
             place[0] = static_cast<char>(truncateToInt32(value));
         } else if (size == 2) {
             platform::storeLittleEndian(place, static_cast<int16_t>(truncateToInt32(value)));
-        } else if (size == 4 && element.forcedType == commtype::forcedFloat) {
+        } else if (size == 4 && element.forcedType == elementcode::forcedFloat) {
             platform::storeLittleEndian(place, platform::floatBits(static_cast<float>(value)));
         } else if (size == 4) {
             platform::storeLittleEndian(place, truncateToInt32(value));

@@ -75,4 +75,7 @@ public:
     virtual int writeParameterRecord() = 0;
     // Has the recording thread take the records of a burst.
     virtual void setBurstEvent() = 0;
+    // A protocol download brings records of its own, earlier time: from now on the recording takes
+    // stamps from the first of them on, rather than only those after its last record.
+    virtual void restartRecordTimeline() {}
 };

@@ -94,6 +94,8 @@ public:
     bool removeMessageChannel(message_channel* channel) override;
     // The playback flag is set and the open recording was written by a version below 4.035.
     bool isPlaybackOfOldFormat() const;
+    // The program version that wrote the open recording; -1.0 while unknown.
+    void setRecordingVersion(double version) { recordingVersion_.store(version); }
 
     // --- Channels ------------------------------------------------------------------------------
 
@@ -125,6 +127,7 @@ public:
     void recordOnce();
     bool isRecording();
     void setBurstEvent() override { burstEvent_.set(); }
+    void restartRecordTimeline() override;
     void resetBurstEvent() { burstEvent_.reset(); }
     void setReceiveEvent() { receiveEvent_.set(); }
     void resetReceiveEvent() { receiveEvent_.reset(); }

@@ -25,6 +25,29 @@ typedef struct _cairo cairo_t;
 
 /* Entries the plug-in binds but never calls (the main program binds its own). */
 typedef void (*SimBoundOnlyFn)(void);
+
+/* The lock that the main program shares with the simulation: both sides enter it around every
+ * access to the three images. It is re-entrant, and the main program calls ChangeSignal and
+ * SetString while it holds it. */
+typedef struct SimSema {
+    void* context;
+    void (*enter)(void* context);
+    void (*leave)(void* context);
+} SimSema;
+typedef void (*SimSetSimSemaFn)(SimSema* lock);
+/* The status, parameter or system image, and its size in bytes; 0 refuses it. */
+typedef int32_t (*SimSetBufFn)(char* image, int32_t size);
+/* A value changed in an image: its offset as the simulation counts it, the stored value, the size
+ * code (-1 one byte, -2 16 bit, -4 32 bit, -8 double, 0 to 7 the bit that changed) and the area
+ * code (1 inputs and outputs, 2 flags, 3 parameters, 4 process values, 5 system parameters). */
+typedef void (*SimChangeSignalFn)(int32_t offset, const void* value, int32_t sizeCode, int32_t area);
+/* A text written into an image: offset and area as for ChangeSignal, the element's size. */
+typedef void (*SimSetStringFn)(int32_t offset, const char* text, int32_t size, int32_t area);
+/* The time-lapse factor: 1, 5, 10 or 20. */
+typedef void (*SimSetTimeZoomFn)(int32_t factor);
+/* The simulated clock: time hour << 24 | minute << 16 | second << 8, date year << 16 | month << 8
+ * | day. Not among the entries below: only the main program binds it. */
+typedef void (*SimSetSimRTCFn)(int32_t time, int32_t date);
 typedef void (*SimVoidFn)(void);
 
 typedef void (*SimAddDokTabLineFn)(const char* definition, int32_t surface, int16_t first, int16_t second,
@@ -62,13 +85,13 @@ typedef bool (*SimIsRunningFn)(void);
 
 /* The 51 entries in the order they are bound: X(name, type) for each. */
 #define SIM_DLL_ENTRIES(X)                                                                                             \
-    X(SetString, SimBoundOnlyFn)                                                                                       \
-    X(ChangeSignal, SimBoundOnlyFn)                                                                                    \
-    X(setParamBuf, SimBoundOnlyFn)                                                                                     \
-    X(setSystemBuf, SimBoundOnlyFn)                                                                                    \
-    X(setSimSema, SimBoundOnlyFn)                                                                                      \
-    X(setStatusBuf, SimBoundOnlyFn)                                                                                    \
-    X(setTimeZoom, SimBoundOnlyFn)                                                                                     \
+    X(SetString, SimSetStringFn)                                                                                       \
+    X(ChangeSignal, SimChangeSignalFn)                                                                                 \
+    X(setParamBuf, SimSetBufFn)                                                                                        \
+    X(setSystemBuf, SimSetBufFn)                                                                                       \
+    X(setSimSema, SimSetSimSemaFn)                                                                                     \
+    X(setStatusBuf, SimSetBufFn)                                                                                       \
+    X(setTimeZoom, SimSetTimeZoomFn)                                                                                   \
     X(AddDokTabLine, SimAddDokTabLineFn)                                                                               \
     X(setPasswort, SimSetPasswortFn)                                                                                   \
     X(SIM_GetDtElements, SimGetDtElementsFn)                                                                           \

@@ -134,3 +134,11 @@ void* processSymbol(const std::string& name) {
 }
 
 } // namespace platform
+
+namespace platform {
+
+void* librarySymbol(void* handle, const std::string& name) {
+    return handle ? ::dlsym(handle, name.c_str()) : nullptr;
+}
+
+} // namespace platform

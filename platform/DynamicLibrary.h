@@ -45,3 +45,11 @@ namespace platform {
 void* processSymbol(const std::string& name);
 
 } // namespace platform
+
+namespace platform {
+
+// The address of a symbol that the library of the loader's `handle` exports; nullptr for a null
+// handle or a name it does not export.
+void* librarySymbol(void* handle, const std::string& name);
+
+} // namespace platform

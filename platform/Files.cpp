@@ -10,6 +10,7 @@
 #include <system_error>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -140,6 +141,82 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
         ::unlink(temporary.c_str());
     }
     return ok;
+}
+
+bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target, std::string* error) {
+    auto fail = [error](int code) {
+        if (error) {
+            *error = std::generic_category().message(code);
+        }
+        return false;
+    };
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return fail(errno);
+    }
+    struct stat info {};
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int code = S_ISDIR(info.st_mode) ? EISDIR : (errno != 0 ? errno : EINVAL);
+        ::close(in);
+        return fail(code);
+    }
+    std::string temporary;
+    const int out = createTemporaryBeside(target, temporary);
+    if (out < 0) {
+        const int code = errno;
+        ::close(in);
+        return fail(code);
+    }
+    int code = 0;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            code = n < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t written = 0; code == 0 && written < n;) {
+            const ssize_t w = ::write(out, buffer.data() + written, static_cast<std::size_t>(n - written));
+            if (w < 0 && errno == EINTR) {
+                continue;
+            }
+            code = w > 0 ? 0 : (w < 0 ? errno : EIO);
+            written += w > 0 ? w : 0;
+        }
+        if (code != 0) {
+            break;
+        }
+    }
+    ::close(in);
+    if (code == 0 && ::fchmod(out, (info.st_mode & 0777) | S_IRUSR | S_IWUSR) != 0) {
+        code = errno;
+    }
+    if (code == 0 && ::fsync(out) != 0) {
+        code = errno;
+    }
+    if (::close(out) != 0 && code == 0) {
+        code = errno;
+    }
+    if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        code = errno;
+    }
+    if (code != 0) {
+        ::unlink(temporary.c_str());
+        return fail(code);
+    }
+    return true;
+}
+
+std::optional<std::filesystem::path> makePrivateFolder(const std::filesystem::path& parent, std::string_view prefix) {
+    std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
+    // mkdtemp makes the folder with mode 0700 whatever the umask.
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(pattern);
 }
 
 bool isReadableFile(const std::filesystem::path& path) {

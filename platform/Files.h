@@ -40,6 +40,17 @@ bool canCreateFilesIn(const std::filesystem::path& folder);
 // True when the file is gone, also when it was not there.
 bool removeFileEvenIfReadOnly(const std::filesystem::path& path);
 
+// Copies the file to `target` through a temporary file beside it that is flushed to the disk and
+// then renamed, so a failed or interrupted copy leaves the old target whole. The copy is writable
+// for its owner whatever the source's mode. False, with the system's text in `error` when given,
+// when anything failed; the temporary file is then removed again.
+bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target,
+                    std::string* error = nullptr);
+
+// Makes a new folder under `parent` that only the user may enter (mode 0700), named `prefix`
+// followed by six random characters. Nothing when it could not be made.
+std::optional<std::filesystem::path> makePrivateFolder(const std::filesystem::path& parent, std::string_view prefix);
+
 // A file that is only ever written at its end, like a log: each text goes after what is there,
 // even when another program appends to the same file meanwhile. Not inherited by started programs.
 class AppendOnlyFile {

@@ -149,7 +149,7 @@ TEST(ProtocolDownloadLibrary, RecordsReachTheRecordingWithTheirStampsAndValues) 
             EXPECT_EQ(platform::loadLittleEndian<int32_t>(records[n].data()), 0x07D80307);
             EXPECT_EQ(platform::loadLittleEndian<int32_t>(records[n].data() + 4), times[n]) << n;
             EXPECT_EQ(platform::loadLittleEndian<int16_t>(records[n].data() + 8), 100 + static_cast<int>(n));
-            EXPECT_EQ(records[n][10], static_cast<char>(n));
+            EXPECT_EQ(records[n][10], static_cast<char>(n | (n % 2) << 3));
         }
         // The ring runs from place 6 round its end to place 2.
         const std::vector<uint32_t> expected =

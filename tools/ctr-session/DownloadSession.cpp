@@ -269,9 +269,26 @@ int SessionProtocolServices::runParameterSteps(CCommInterface& comm) {
     return failures;
 }
 
-int SessionProtocolServices::runDownload(CCommInterface& comm) {
+int SessionProtocolServices::runDownload(CCommInterface& comm, ctr_engine_handle* handle) {
+    // The engine keeps a download's records only while it records.
+    const bool recordForDownload = handle && !handle->isRecording();
+    if (recordForDownload) {
+        handle->startRecording();
+    }
     comm.startProtocolDownload();
     comm.waitForProtocolDownload();
+    if (recordForDownload) {
+        handle->stopRecording();
+    }
     std::cout << "download " << window_->records() << '\n';
     return 0;
+}
+
+int SessionProtocolServices::runSteps(CConnection& connection, CCommInterface& comm, ctr_engine_handle* handle) {
+    attach(connection);
+    int failures = runParameterSteps(comm);
+    if (options_.download) {
+        failures += runDownload(comm, handle);
+    }
+    return failures;
 }

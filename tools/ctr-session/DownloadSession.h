@@ -37,8 +37,11 @@ public:
 
     // --load-params and --save-params, in that order; the number of steps that failed.
     int runParameterSteps(CCommInterface& comm);
-    // --download: the download runs to its end; prints "download <records>". 0 when it ran.
-    int runDownload(CCommInterface& comm);
+    // --download: the download runs to its end, recording while it runs when `handle` is given;
+    // prints "download <records>". 0 when it ran.
+    int runDownload(CCommInterface& comm, ctr_engine_handle* handle);
+    // What the session does once online: attach, the parameter steps, then the download.
+    int runSteps(CConnection& connection, CCommInterface& comm, ctr_engine_handle* handle);
 
 private:
     const SessionOptions& options_;

@@ -6,10 +6,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+class CConnection;
+class RuntimeMessageSink;
+class SetupPlugIn;
 
 struct SessionOptions {
     std::filesystem::path project;
@@ -42,6 +48,20 @@ struct SessionOptions {
     int storeMs = 999;
     // Element id and text of each event written half way.
     std::vector<std::pair<int32_t, std::string>> events;
+
+    // --- The system set-up (SetupSession.cpp) ----------------------------------------------------
+    // The project's simulation library instead of a controller.
+    bool simulate = false;
+    // Record into the set-up's temporary recording for --seconds.
+    bool recordLive = false;
+    // Empty: not asked.
+    std::filesystem::path saveAs;
+    std::filesystem::path openFile;
+    // Makes the connection over the connection library for the set-up, when the project uses
+    // one; unset: the set-up reports the library missing.
+    std::function<std::unique_ptr<CConnection>(const std::string& libraryName, SetupPlugIn& plugIn,
+                                               RuntimeMessageSink& messages)>
+        libraryConnection;
 
     // --- Protocol downloads and parameter files (DownloadSession.cpp) ---------------------------
     bool download = false;

@@ -8,12 +8,14 @@
 #include "SerialSession.h"
 #include "SessionApplication.h"
 #include "SessionOptions.h"
+#include "SetupSession.h"
 #include "TablesView.h"
 #include "common/CCommInterface.h"
 #include "common/PlugInCommAnswers.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInModes.h"
+#include "interfaces/PlugInSimulation.h"
 #include "interfaces/struct_list.h"
 #include "lumeno/api/HeadlessHost.h"
 #include "lumeno/api/PlugInRun.h"
@@ -39,7 +41,7 @@ void usage() {
                  "             in id order; \"message\" id, type, kind, size and address per message element;\n"
                  "             \"list\" io, recorded, analog and burst, each with its ids in struct.lst order;\n"
                  "             \"connection\" its kind and online state\n"
-              << serialUsage() << libraryUsage() << recordingUsage() << downloadUsage()
+              << serialUsage() << libraryUsage() << recordingUsage() << setupUsage() << downloadUsage()
               << "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
                  "exit code: 0 done; 1 the project has no modul.xml or struct.lst, or its import ended the run;\n"
                  "2 a usage error or no project folder\n";
@@ -68,6 +70,9 @@ int main(int argc, char** argv) {
         }
         if (result == SwitchResult::NotMine) {
             result = parseRecordingSwitch(argc, argv, i, options);
+        }
+        if (result == SwitchResult::NotMine) {
+            result = parseSetupSwitch(argc, argv, i, options);
         }
         if (result == SwitchResult::NotMine) {
             result = parseDownloadSwitch(argc, argv, i, options);
@@ -101,8 +106,14 @@ int main(int argc, char** argv) {
     const LibraryRun library;
     PlugInRun& run = PlugInRun::current();
     run.setHost(&host);
-    // The switches of a visualisation run, as the program gives them before the import.
-    piCmdVISUALIZE();
+    // The switches of a visualisation or simulation run, as the program gives them before the
+    // import; the simulation library is loaded first.
+    if (options.simulate) {
+        piLoadSimDLL();
+        piCmdSIMULATE();
+    } else {
+        piCmdVISUALIZE();
+    }
     piCmdIMPORTXML();
     run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
     // A run without windows keeps no window states.
@@ -119,6 +130,17 @@ int main(int argc, char** argv) {
     };
     SessionProtocolServices protocolServices(options);
     protocolServices.apply(commOptions);
+    if (options.library) {
+        options.libraryConnection = [](const std::string&, SetupPlugIn&, RuntimeMessageSink& messages) {
+            return makeLibrarySessionConnection(messages);
+        };
+    }
+    if (wantsSetup(options)) {
+        return runSetupSession(options, *application, std::move(commOptions),
+                               [&](CConnection& connection, CCommInterface& comm, ctr_engine_handle& handle) {
+                                   return protocolServices.runSteps(connection, comm, &handle);
+                               });
+    }
     // With a device the session is a receiving record panel: writes go to the controller.
     const bool withController = !options.device.empty() || options.library;
     application->setPanelMode(withController ? 1 : 0);
@@ -135,5 +157,6 @@ int main(int argc, char** argv) {
     if (!withController) {
         return protocolServices.runParameterSteps(comm) == 0 ? 0 : 1;
     }
-    return runSerialSession(options, *connection, comm, [&] { return protocolServices.runParameterSteps(comm); });
+    return runSerialSession(options, *connection, comm,
+                            [&] { return protocolServices.runSteps(*connection, comm, nullptr); });
 }

@@ -160,17 +160,23 @@ ProtocolStoreState demoProtocols(int memoryFormat) {
         put16(bytes, 0, value, memoryFormat);
         return bytes;
     };
+    const auto value32 = [&](uint32_t value) {
+        Bytes bytes = concat({value16(static_cast<uint16_t>(value & 0xFFFF)), value16(static_cast<uint16_t>(value >> 16))});
+        return memoryFormat == 1 ? Bytes{bytes[2], bytes[3], bytes[0], bytes[1]} : bytes;
+    };
     SimProtocol first;
     first.ringSize = 8;
-    // The first controller's analog value at status offset 0 and its state byte at 2.
-    first.columns = {{1, 2, 0}, {1, 1, 2}};
+    // The first controller's analog value at status offset 0, its byte at 2 (bit 3: the tank is
+    // full), its flag at 0 and its process value at 8.
+    first.columns = {{1, 2, 0}, {1, 1, 2}, {2, 4, 0}, {3, 4, 8}};
     first.ring.assign(8, Bytes());
     const int seconds[5] = {30, 31, 31, 31, 33};
     // The ring's oldest record lies at place 6: the records run round its end.
     for (int n = 0; n < 5; ++n) {
         const std::size_t place = static_cast<std::size_t>((6 + n) % 8);
-        first.ring[place] = concat({protocolStamp(2008, 3, 7, 13, 45, seconds[n]),
-                                    value16(static_cast<uint16_t>(100 + n)), Bytes{static_cast<uint8_t>(n)}});
+        first.ring[place] = concat({protocolStamp(2008, 3, 7, 13, 45, seconds[n]), value16(static_cast<uint16_t>(100 + n)),
+                                    Bytes{static_cast<uint8_t>(n | (n % 2) << 3)}, value32(static_cast<uint32_t>(1000 + n)),
+                                    value32(static_cast<uint32_t>(50 + n))});
     }
     first.firstIndex = 6;
     first.lastIndex = 2;
@@ -179,8 +185,9 @@ ProtocolStoreState demoProtocols(int memoryFormat) {
     second.firstIndex = 0;
     second.lastIndex = 1;
     for (int n = 0; n < 2; ++n) {
-        second.ring[static_cast<std::size_t>(n)] = concat({protocolStamp(2009, 1, 2, 8, 0, n),
-                                                           value16(static_cast<uint16_t>(200 + n)), Bytes{9}});
+        second.ring[static_cast<std::size_t>(n)] =
+            concat({protocolStamp(2009, 1, 2, 8, 0, n), value16(static_cast<uint16_t>(200 + n)), Bytes{9},
+                    value32(2000), value32(60)});
     }
     SimProtocol third = second;
     state.protocols = {first, second, third};

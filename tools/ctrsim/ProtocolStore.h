@@ -65,8 +65,9 @@ private:
     Bytes selected_;
 };
 
-// Three protocols over tests/fixtures/bus's elements: protocol 0 holds five records of 7 March
-// 2008 from 13:45:30 on (two of them with the same stamp), 1 and 2 two records each.
+// Three protocols over tests/fixtures/bus's first controller (Tank.Level, Tank.Full, Tank.Count,
+// Pump.Hours): protocol 0 holds five records of 7 March 2008 from 13:45:30 on (three of them in
+// the same second), 1 and 2 two records each.
 ProtocolStoreState demoProtocols(int memoryFormat = 0);
 
 } // namespace ctrsim

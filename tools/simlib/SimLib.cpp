@@ -12,11 +12,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #define SIMLIB_API extern "C" __attribute__((visibility("default")))
 
@@ -32,6 +35,11 @@ struct Simulation {
     uint16_t level = 0;
     SimExitFunction exitFunction = nullptr;
     SimCommandCallback command = nullptr;
+    SimSema* lock = nullptr;
+    char* parameterImage = nullptr;
+    // The linearisation tables that SimSetKaliData stored, by element name.
+    std::mutex kaliMutex;
+    std::map<std::string, std::vector<uint8_t>> kali;
 
     ~Simulation() { joinStep(); }
 
@@ -99,28 +107,68 @@ void writeName(char* buffer, int32_t capacity, const std::string& name) {
     buffer[length] = '\0';
 }
 
+// 1 for an image, 0 when $SIMLIB_REFUSE names it ("status", "param", "system", in any list).
+int32_t accepts(const char* buffer, const char* image, int32_t size) {
+    const char* refused = std::getenv("SIMLIB_REFUSE");
+    if (refused && std::strstr(refused, buffer)) {
+        return 0;
+    }
+    return image && size > 0 ? 1 : 0;
+}
+
 } // namespace
 
-SIMLIB_API void SetString(void) {
-    trace("SetString");
+SIMLIB_API void SetString(int32_t offset, const char* value, int32_t size, int32_t area) {
+    trace("SetString", offset, value, size, area);
 }
-SIMLIB_API void ChangeSignal(void) {
-    trace("ChangeSignal");
+
+// The stored value as the size code says; a bit's byte for a bit number.
+SIMLIB_API void ChangeSignal(int32_t offset, const void* value, int32_t sizeCode, int32_t area) {
+    std::string shown = "null";
+    if (value) {
+        char bytes[8] = {};
+        const std::size_t width = sizeCode == -8 ? 8 : sizeCode == -4 ? 4 : sizeCode == -2 ? 2 : 1;
+        std::memcpy(bytes, value, width);
+        char hex[24];
+        if (width == 8) {
+            double number;
+            std::memcpy(&number, bytes, 8);
+            std::snprintf(hex, sizeof hex, "%g", number);
+        } else {
+            uint32_t number = 0;
+            for (std::size_t i = width; i-- > 0;) {
+                number = number << 8 | static_cast<uint8_t>(bytes[i]);
+            }
+            std::snprintf(hex, sizeof hex, "0x%0*X", static_cast<int>(width * 2), number);
+        }
+        shown = hex;
+    }
+    trace("ChangeSignal", offset, shown.c_str(), sizeCode, area);
 }
-SIMLIB_API void setParamBuf(void) {
-    trace("setParamBuf");
+
+SIMLIB_API int32_t setParamBuf(char* image, int32_t size) {
+    simulation.parameterImage = image;
+    trace("setParamBuf", image, size);
+    return accepts("param", image, size);
 }
-SIMLIB_API void setSystemBuf(void) {
-    trace("setSystemBuf");
+SIMLIB_API int32_t setSystemBuf(char* image, int32_t size) {
+    trace("setSystemBuf", image, size);
+    return accepts("system", image, size);
 }
-SIMLIB_API void setSimSema(void) {
-    trace("setSimSema");
+SIMLIB_API void setSimSema(SimSema* lock) {
+    simulation.lock = lock;
+    trace("setSimSema", lock);
 }
-SIMLIB_API void setStatusBuf(void) {
-    trace("setStatusBuf");
+SIMLIB_API int32_t setStatusBuf(char* image, int32_t size) {
+    trace("setStatusBuf", image, size);
+    return accepts("status", image, size);
 }
-SIMLIB_API void setTimeZoom(void) {
-    trace("setTimeZoom");
+SIMLIB_API void setTimeZoom(int32_t factor) {
+    trace("setTimeZoom", factor);
+}
+// Only the main program binds it.
+SIMLIB_API void setSimRTC(int32_t time, int32_t date) {
+    trace("setSimRTC", time, date);
 }
 
 SIMLIB_API void AddDokTabLine(const char* definition, int32_t surface, int16_t first, int16_t second,
@@ -222,13 +270,30 @@ SIMLIB_API void SimGetPhysWert(int16_t kind, const char* element, int32_t* value
     }
 }
 
+// A calibration block is 104 bytes; the library keeps what was set for each element and answers
+// it back, zeros for an element never set.
+constexpr std::size_t kaliBlockSize = 104;
+
 SIMLIB_API int16_t SimGetKaliData(int16_t kind, const char* element, uint8_t* data) {
     trace("SimGetKaliData", kind, element, data);
+    if (data) {
+        const std::lock_guard lock(simulation.kaliMutex);
+        const auto found = simulation.kali.find(text(element));
+        if (found != simulation.kali.end()) {
+            std::memcpy(data, found->second.data(), kaliBlockSize);
+        } else {
+            std::memset(data, 0, kaliBlockSize);
+        }
+    }
     return kind;
 }
 
 SIMLIB_API void SimSetKaliData(int16_t kind, const char* element, uint8_t* data) {
     trace("SimSetKaliData", kind, element, data);
+    if (data) {
+        const std::lock_guard lock(simulation.kaliMutex);
+        simulation.kali[text(element)].assign(data, data + kaliBlockSize);
+    }
 }
 
 SIMLIB_API void SimSysmem2com(void) {

@@ -1,0 +1,467 @@
+#include "common/CSystemSetup.h"
+
+#include "SetupFakes.h"
+#include "fundel/Fundel.h"
+#include "platform/DynamicLibrary.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <netcdf.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// Two controllers; one element of each kind that the recordings and the simulation use.
+constexpr const char* twoControllerList = "100 ParamLen\n"
+                                          "80 ParamLen\n"
+                                          "32 IOLen\n"
+                                          "32 IOLen\n"
+                                          "16 FlagLen\n"
+                                          "16 FlagLen\n"
+                                          "1 CtrID\n"
+                                          "2 CtrID\n"
+                                          "----------------------------------------\n"
+                                          "000001\tSHORT\t2\tP0\tPAR\tPump.Pressure\t1.0000\t8\n"
+                                          "000002\tDATE\t4\tP0\tPAR\tPump.Service\t1.0000\t12\n"
+                                          "000003\tFLOAT\t2\tM0\tAI\tPump.Flow\t1.0000\t0\n"
+                                          "000004\tBYTE\t1\tM0\tDI\tPump.Running\t1.0000\t4/0\n"
+                                          "000005\tSTRING\t16\tE0\tEVT\tPump.Event\t1.0000\t20\n";
+
+// The number of records of a recorder file, read with the netCDF library itself; -1 when it does
+// not open.
+long recordsIn(const std::filesystem::path& path) {
+    int file = 0;
+    if (nc_open(path.c_str(), NC_NOWRITE, &file) != NC_NOERR) {
+        return -1;
+    }
+    int unlimited = -1;
+    std::size_t length = 0;
+    const bool ok = nc_inq_unlimdim(file, &unlimited) == NC_NOERR && unlimited >= 0 &&
+                    nc_inq_dimlen(file, unlimited, &length) == NC_NOERR;
+    nc_close(file);
+    return ok ? static_cast<long>(length) : -1;
+}
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SystemSetupTest : public ::testing::Test {
+protected:
+    SystemSetupTest() {
+        FDsetProjectFolder(project.path());
+        project.write("struct.lst", twoControllerList);
+    }
+
+    SystemSetupOptions options() {
+        SystemSetupOptions o;
+        o.startMode = startMode;
+        o.plugIn = plugIn;
+        o.comm.plugIn = std::make_shared<FakePlugInAnswers>();
+        o.comm.application = application;
+        o.comm.userFolder = user.path();
+        o.comm.toolFolder = tool.path();
+        o.shared.temporaryBase = &temporaryBase;
+        o.shared.openResult = &openResult;
+        o.shared.startupStage = &startupStage;
+        o.temporaryParent = temp.path();
+        o.serialConnection = [this](int port, const struct_header&, RuntimeMessageSink&) {
+            serialPorts.push_back(port);
+            return std::make_unique<CConnection>();
+        };
+        o.libraryConnection = [this](const std::string& name, SetupPlugIn&, RuntimeMessageSink&) {
+            libraryNames.push_back(name);
+            return std::make_unique<ValueConnection>();
+        };
+        return o;
+    }
+    std::unique_ptr<SystemSetup> make(bool simulated = false, SystemSetupOptions o = {}) {
+        if (!o.plugIn) {
+            o = options();
+        }
+        return std::make_unique<SystemSetup>(simulated, "cclSerial.dll", std::move(o));
+    }
+    // Measurement records in the live recording, written as the recording thread writes them.
+    static void writeRecords(SystemSetup& setup, int count) {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(setup.getEngine()->writeMeasurementRecord(), 1);
+        }
+    }
+
+    TempFolder project;
+    TempFolder user;
+    TempFolder tool;
+    TempFolder temp;
+    TempFolder saved;
+    FundelRun fundel;
+    int startMode = 1;
+    std::string temporaryBase = "temporary";
+    int32_t openResult = -1;
+    int32_t startupStage = 0;
+    std::vector<int> serialPorts;
+    std::vector<std::string> libraryNames;
+    std::shared_ptr<FakeSetupPlugIn> plugIn = std::make_shared<FakeSetupPlugIn>();
+    std::shared_ptr<FakeApplication> application = std::make_shared<FakeApplication>();
+};
+
+TEST_F(SystemSetupTest, ChoosesTheConnectionByPortModeAndLibrary) {
+    struct Case {
+        const char* port;
+        int startMode;
+        bool simulated;
+        int16_t library;
+        ConnectionKind kind;
+        std::vector<int32_t> messages;
+        std::vector<int> serialPorts;
+    };
+    const std::vector<Case> cases{
+        {"3", 1, false, 0, ConnectionKind::Serial, {}, {4}},
+        {"12", 1, false, 0, ConnectionKind::Dummy, {30006}, {}},
+        {"10", 2, true, 0, ConnectionKind::Dummy, {30006}, {}},
+        // An export mode has no controller and says nothing about it.
+        {"0", 3, false, 0, ConnectionKind::Dummy, {}, {}},
+        {"0", 1, false, 1, ConnectionKind::Library, {}, {}},
+        {"0", 2, true, 1, ConnectionKind::Simulation, {}, {}},
+    };
+    for (const Case& c : cases) {
+        plugIn->settings["General/PORT"] = c.port;
+        plugIn->libraryUsed = c.library;
+        plugIn->messages.clear();
+        serialPorts.clear();
+        startMode = c.startMode;
+        const auto setup = make(c.simulated);
+        EXPECT_EQ(setup->connectionKind(), c.kind) << c.port << " " << c.startMode;
+        EXPECT_EQ(plugIn->messageNumbers(), c.messages) << c.port << " " << c.startMode;
+        EXPECT_EQ(serialPorts, c.serialPorts) << c.port;
+    }
+}
+
+TEST_F(SystemSetupTest, TheLibraryAndSerialKindsTakeTheMemoryFormatTheOthersKeepZero) {
+    plugIn->memoryFormat = 1;
+    plugIn->libraryUsed = 1;
+    EXPECT_EQ(make()->getConnection()->memoryFormat, 1);
+    EXPECT_EQ(libraryNames, std::vector<std::string>{"cclSerial.dll"});
+    EXPECT_EQ(make(true)->getConnection()->memoryFormat, 0);
+}
+
+TEST_F(SystemSetupTest, AMissingLibraryConnectionIsReportedAndLeavesTheDummy) {
+    plugIn->libraryUsed = 1;
+    SystemSetupOptions o = options();
+    o.libraryConnection = nullptr;
+    const auto setup = make(false, std::move(o));
+    EXPECT_EQ(setup->connectionKind(), ConnectionKind::Dummy);
+    ASSERT_EQ(plugIn->messages.size(), 1U);
+    EXPECT_EQ(plugIn->messages[0], std::make_pair(10009, std::string("cclSerial.dll")));
+}
+
+TEST_F(SystemSetupTest, ConstructionBuildsTheListsTheEngineAndTheLiveRecording) {
+    const auto setup = make();
+    EXPECT_EQ(startupStage, 1);
+    EXPECT_STREQ(setup->getRecordingName(), "---");
+    // 100 + 80 over both controllers.
+    EXPECT_EQ(setup->getStoredParamLength(), 180);
+    EXPECT_EQ(setup->getConnection()->getStoredParamLength(), 180);
+    EXPECT_EQ(setup->allIds().ids(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(setup->getStructHeader().targetCount(), 2);
+    ASSERT_NE(setup->getEngine(), nullptr);
+    ASSERT_NE(setup->getReadChannel(), nullptr);
+    EXPECT_EQ(setup->getEngineHandle(), setup->getReadChannel()->getHandle());
+    EXPECT_EQ(setup->getEngineHandle()->getLastRecord(), -1);
+    EXPECT_EQ(setup->isOnline(), 0);
+    EXPECT_NE(setup->getCommInterface(), nullptr);
+    make();
+    EXPECT_EQ(startupStage, 2);
+}
+
+TEST_F(SystemSetupTest, TheTemporaryRecordingLivesInAPrivateFolderThatGoesWithTheSetup) {
+    std::filesystem::path folder;
+    {
+        const auto setup = make();
+        folder = setup->getTempFolder();
+        ASSERT_EQ(setup->getTempFolder().back(), '/');
+        EXPECT_EQ(folder.parent_path().parent_path(), temp.path());
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700U);
+        EXPECT_TRUE(std::filesystem::exists(setup->temporaryIndexPath()));
+        EXPECT_EQ(std::filesystem::path(setup->temporaryIndexPath()).filename(), "temporary.qlf");
+        // Two set-ups never share their files.
+        const auto other = make();
+        EXPECT_NE(other->getTempFolder(), setup->getTempFolder());
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
+TEST_F(SystemSetupTest, PanelModeFollowsTheMainFrame) {
+    const auto setup = make();
+    application->panelMode = 2;
+    EXPECT_EQ(setup->getPanelMode(), 0);
+    setup->setMainFrame(reinterpret_cast<CMainFrame*>(setup.get()));
+    EXPECT_EQ(setup->getPanelMode(), 2);
+    setup->setPanelModeSource([] { return uint8_t{1}; });
+    EXPECT_EQ(setup->getPanelMode(), 1);
+}
+
+TEST_F(SystemSetupTest, SavingAnEmptyRecordingAnswersMinusOneAndChangesNothing) {
+    const auto setup = make();
+    EXPECT_EQ(setup->saveRecording((saved / "run.qlf").string()), -1);
+    EXPECT_STREQ(setup->getRecordingName(), "---");
+    EXPECT_FALSE(std::filesystem::exists(saved / "run.qlf"));
+}
+
+TEST_F(SystemSetupTest, SavingCopiesTheThreeFilesAndCountsAsSaved) {
+    const auto setup = make();
+    writeRecords(*setup, 3);
+    setup->getCommInterface()->setRecordingModified(true);
+    ASSERT_EQ(setup->saveRecording((saved / "run.qlf").string()), 0);
+    EXPECT_STREQ(setup->getRecordingName(), "run.qlf");
+    EXPECT_FALSE(setup->getCommInterface()->isRecordingModified());
+    for (const char* name : {"run.qlf", "run_p.nc", "run_m.nc", "run_e.nc"}) {
+        EXPECT_TRUE(std::filesystem::exists(saved / name)) << name;
+    }
+    // The saved files hold the records; no temporary copy is left beside them.
+    EXPECT_EQ(recordsIn(saved / "run_m.nc"), 3);
+    for (const auto& entry : std::filesystem::directory_iterator(saved.path())) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
+    // The live recording goes on in its own files.
+    EXPECT_EQ(setup->getEngineHandle()->getLastRecord(), 2);
+}
+
+TEST_F(SystemSetupTest, AFailedSaveIsReportedAndKeepsTheRecordingModified) {
+    const auto setup = make();
+    writeRecords(*setup, 2);
+    setup->getCommInterface()->setRecordingModified(true);
+    const std::string target = (saved / "missing" / "run.qlf").string();
+    EXPECT_LT(setup->saveRecording(target), 0);
+    EXPECT_TRUE(setup->getCommInterface()->isRecordingModified());
+    EXPECT_STREQ(setup->getRecordingName(), "---");
+    ASSERT_FALSE(plugIn->messages.empty());
+    EXPECT_EQ(plugIn->messages.back().first, 10001);
+}
+
+TEST_F(SystemSetupTest, SavesWhileRecordingAlternateTheTemporaryBaseAndCopyOnAThread) {
+    const auto setup = make();
+    ctr_engine_handle* handle = setup->getEngineHandle();
+    handle->startRecording();
+    const std::vector<std::string> bases{"temporary2", "temporary", "temporary2"};
+    for (std::size_t i = 0; i < bases.size(); ++i) {
+        writeRecords(*setup, 2);
+        setup->setExportWhileRecording(true);
+        const std::string target = (saved / ("run" + std::to_string(i) + ".qlf")).string();
+        ASSERT_EQ(setup->saveRecording(target), 0);
+        EXPECT_EQ(temporaryBase, bases[i]);
+        EXPECT_FALSE(setup->isExportWhileRecording());
+        EXPECT_TRUE(handle->isRecording());
+        setup->waitForCopy();
+        EXPECT_EQ(setup->takeCopyResult(), std::optional<int>(0));
+        EXPECT_EQ(setup->takeCopyResult(), std::nullopt);
+        EXPECT_TRUE(std::filesystem::exists(saved / ("run" + std::to_string(i) + "_m.nc")));
+        EXPECT_EQ(std::filesystem::path(setup->temporaryIndexPath()).filename(), bases[i] + ".qlf");
+    }
+    handle->stopRecording();
+    EXPECT_EQ(std::count(plugIn->calls.begin(), plugIn->calls.end(), "clearModul"), 3);
+    EXPECT_EQ(std::count(plugIn->calls.begin(), plugIn->calls.end(), "setVMNumUpdateall 1"), 3);
+}
+
+TEST_F(SystemSetupTest, AFailedCopyWhileRecordingIsReportedWhenItsResultIsTaken) {
+    const auto setup = make();
+    writeRecords(*setup, 2);
+    setup->getCommInterface()->setRecordingModified(true);
+    setup->setExportWhileRecording(true);
+    // The index file can be written, its data files cannot: they are folders.
+    for (const char* name : {"run_p.nc", "run_m.nc", "run_e.nc"}) {
+        std::filesystem::create_directories(saved / name / "x");
+    }
+    ASSERT_EQ(setup->saveRecording((saved / "run.qlf").string()), 0);
+    setup->waitForCopy();
+    EXPECT_EQ(setup->takeCopyResult(), std::optional<int>(-2));
+    EXPECT_TRUE(setup->getCommInterface()->isRecordingModified());
+    ASSERT_FALSE(plugIn->messages.empty());
+    EXPECT_EQ(plugIn->messages.back().first, 10001);
+}
+
+TEST_F(SystemSetupTest, ACopyStillRunningIsWaitedForBeforeTheFilesGo) {
+    std::filesystem::path folder;
+    {
+        const auto setup = make();
+        folder = setup->getTempFolder();
+        writeRecords(*setup, 50);
+        setup->setExportWhileRecording(true);
+        ASSERT_EQ(setup->saveRecording((saved / "run.qlf").string()), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(recordsIn(saved / "run_m.nc"), 50);
+}
+
+TEST_F(SystemSetupTest, OpeningASavedRecordingCopiesItInAndNamesIt) {
+    {
+        const auto first = make();
+        writeRecords(*first, 4);
+        ASSERT_EQ(first->saveRecording((saved / "run.qlf").string()), 0);
+    }
+    const auto setup = make();
+    openResult = -1;
+    setup->openRecording((saved / "run.qlf").string().c_str());
+    EXPECT_EQ(openResult, 0);
+    EXPECT_STREQ(setup->getRecordingName(), "run.qlf");
+    EXPECT_EQ(setup->getEngineHandle()->getLastRecord(), 3);
+    EXPECT_TRUE(plugIn->messages.empty());
+    EXPECT_EQ(std::count(plugIn->calls.begin(), plugIn->calls.end(), "openFile"), 1);
+    // The file opened stays as it was: the live recording is a copy.
+    setup->getEngineHandle()->clearRecording();
+    EXPECT_EQ(recordsIn(saved / "run_m.nc"), 4);
+}
+
+TEST_F(SystemSetupTest, OpeningARecordingWithoutItsParameterFileLeavesAnEmptyLiveRecording) {
+    {
+        const auto first = make();
+        writeRecords(*first, 2);
+        ASSERT_EQ(first->saveRecording((saved / "run.qlf").string()), 0);
+    }
+    std::filesystem::remove(saved / "run_p.nc");
+    const auto setup = make();
+    writeRecords(*setup, 1);
+    openResult = 5;
+    setup->openRecording((saved / "run.qlf").string().c_str());
+    EXPECT_EQ(plugIn->messageNumbers(), std::vector<int32_t>{30022});
+    EXPECT_STREQ(setup->getRecordingName(), "---");
+    EXPECT_EQ(openResult, 5);
+    EXPECT_EQ(setup->getEngineHandle()->getLastRecord(), -1);
+}
+
+TEST_F(SystemSetupTest, OpeningARecordingOfAnotherVersionSaysWhichAndSwitchesTheFiles) {
+    {
+        const auto first = make();
+        writeRecords(*first, 2);
+        ASSERT_EQ(first->saveRecording((saved / "run.qlf").string()), 0);
+    }
+    std::string index = readAll(saved / "run.qlf");
+    const std::size_t at = index.find("VERS_SOFT 3");
+    ASSERT_NE(at, std::string::npos);
+    index.replace(at, 11, "VERS_SOFT 5");
+    saved.write("run.qlf", index);
+    const auto setup = make();
+    setup->openRecording((saved / "run.qlf").string().c_str());
+    ASSERT_FALSE(plugIn->messages.empty());
+    EXPECT_EQ(plugIn->messages[0], std::make_pair(10055, std::string("12 / 5")));
+    EXPECT_STREQ(setup->getRecordingName(), "run.qlf");
+}
+
+TEST_F(SystemSetupTest, IndexNamesThatLeadOutOfTheFolderAreNotCopied) {
+    const auto setup = make();
+    writeRecords(*setup, 1);
+    saved.write("evil.qlf", "# controller database v1.0 *DO NOT EDIT*\n../x_p.nc\n../x_m.nc\n../x_e.nc\n");
+    setup->openRecording((saved / "evil.qlf").string().c_str());
+    EXPECT_EQ(plugIn->messageNumbers().back(), 30022);
+    EXPECT_STREQ(setup->getRecordingName(), "---");
+}
+
+TEST_F(SystemSetupTest, ClosingEmptiesTheLiveRecording) {
+    const auto setup = make();
+    writeRecords(*setup, 2);
+    ASSERT_EQ(setup->saveRecording((saved / "run.qlf").string()), 0);
+    setup->closeRecording();
+    EXPECT_STREQ(setup->getRecordingName(), "---");
+    EXPECT_EQ(setup->getEngineHandle()->getLastRecord(), -1);
+    EXPECT_EQ(plugIn->calls.back(), "clearModul");
+}
+
+TEST_F(SystemSetupTest, RecordingNamesKeepSeventyNineCharacters) {
+    const auto setup = make();
+    writeRecords(*setup, 1);
+    const std::string name = std::string(90, 'r') + ".qlf";
+    ASSERT_EQ(setup->saveRecording((saved / name).string()), 0);
+    EXPECT_EQ(std::string(setup->getRecordingName()), name.substr(0, 79));
+}
+
+// --- With the test simulation library --------------------------------------------------------------
+
+class SystemSetupSimulation : public SystemSetupTest {
+protected:
+    SystemSetupSimulation() {
+        ::setenv("SIMLIB_TRACE", (temp.path().parent_path() / traceName()).c_str(), 1);
+        library.load(std::string(TEST_BIN_DIR) + "/sim.so");
+        plugIn->simLibrary = library.handle();
+    }
+    ~SystemSetupSimulation() override {
+        ::unsetenv("SIMLIB_TRACE");
+        ::unsetenv("SIMLIB_REFUSE");
+        std::filesystem::remove(temp.path().parent_path() / traceName());
+    }
+    std::string traceName() const { return temp.path().filename().string() + ".trace"; }
+    std::vector<std::string> traceLines() const {
+        std::istringstream in(readAll(temp.path().parent_path() / traceName()));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    const comm_element& element(SystemSetup& setup, int32_t id) {
+        return setup.getCommInterface()->valueTable().at(id);
+    }
+
+    platform::DynamicLibrary library;
+};
+
+TEST_F(SystemSetupSimulation, HandsTheLibraryTheLockAndThreeImagesOf65536Bytes) {
+    const auto setup = make(true);
+    ASSERT_TRUE(library.loaded());
+    EXPECT_EQ(setup->connectionKind(), ConnectionKind::Simulation);
+    EXPECT_EQ(setup->isOnline(), 2);
+    EXPECT_EQ(traceLines(), (std::vector<std::string>{"setSimSema ptr", "setStatusBuf ptr 65536",
+                                                      "setParamBuf ptr 65536", "setSystemBuf ptr 65536"}));
+    EXPECT_TRUE(plugIn->messages.empty());
+}
+
+TEST_F(SystemSetupSimulation, ARefusedImageRaisesItsMessageAndTheSetupGoesOn) {
+    ::setenv("SIMLIB_REFUSE", "status,system", 1);
+    const auto setup = make(true);
+    EXPECT_EQ(plugIn->messageNumbers(), (std::vector<int32_t>{10036, 10052}));
+    EXPECT_EQ(setup->connectionKind(), ConnectionKind::Simulation);
+}
+
+TEST_F(SystemSetupSimulation, ADateWriteStoresItFrom1980AndTellsTheLibrary) {
+    const auto setup = make(true);
+    CConnection* connection = setup->getConnection();
+    ASSERT_EQ(connection->writeValue(element(*setup, 2), 0x00010203, "test"), 0);
+    int32_t stored = 0;
+    std::memcpy(&stored, connection->memoryImage(CConnection::parameterArea) + 12, 4);
+    EXPECT_EQ(stored, 0x07BD0203);
+    EXPECT_EQ(traceLines().back(), "ChangeSignal 12 0x07BD0203 -4 3");
+}
+
+TEST_F(SystemSetupSimulation, LinearisationTablesAreSavedAndLoadedThroughTheLibrary) {
+    // The plug-in's exports hand the calls to the library they loaded, as the fake does here.
+    using SetKali = void (*)(int16_t, const char*, uint8_t*);
+    using GetKali = int16_t (*)(int16_t, const char*, uint8_t*);
+    plugIn->setKali = reinterpret_cast<SetKali>(library.symbol("SimSetKaliData"));
+    plugIn->getKali = reinterpret_cast<GetKali>(library.symbol("SimGetKaliData"));
+    ASSERT_TRUE(plugIn->setKali && plugIn->getKali);
+    const auto setup = make(true);
+    CConnection* connection = setup->getConnection();
+    std::array<uint8_t, 104> written{};
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        written[i] = static_cast<uint8_t>(i * 3 + 1);
+    }
+    connection->setKaliData(8, "Pump.Flow", written.data());
+    std::array<uint8_t, 104> read{};
+    EXPECT_EQ(connection->getKaliData(8, "Pump.Flow", read.data()), 8);
+    EXPECT_EQ(read, written);
+    std::array<uint8_t, 104> other{};
+    other.fill(0xEE);
+    connection->getKaliData(8, "Pump.Level", other.data());
+    EXPECT_EQ(other, (std::array<uint8_t, 104>{}));
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "SetupSession.h"
+
+#include "SerialSession.h"
+#include "common/CSystemSetup.h"
+#include "common/app/HostObjects.h"
+#include "interfaces/PlugInStart.h"
+#include "lumeno/plugin/HostAccess.h"
+#include "lumeno/plugin/HostObjects.h"
+
+#include <iostream>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+void printRecording(SystemSetup& setup) {
+    std::cout << "recording " << setup.getRecordingName() << ' ' << setup.getEngineHandle()->getLastRecord() + 1
+              << '\n';
+}
+
+// The plug-in reaches the set-up through its host objects while the set-up lives, as it does in
+// the program after piInitPlugIn.
+class PlugInSees {
+public:
+    explicit PlugInSees(SystemSetup& setup) : previousHost_(hostAccess().host) {
+        HostInterfaceHolders& holders = hostInterfaces();
+        holders.system = std::make_unique<HostSystem>([&setup]() -> CSystemSetup* { return &setup; });
+        hostAccess().host = &holders.host;
+        piLateInit();
+    }
+    ~PlugInSees() {
+        hostInterfaces().system.reset();
+        hostAccess().host = previousHost_;
+        piLateInit();
+    }
+    PlugInSees(const PlugInSees&) = delete;
+    PlugInSees& operator=(const PlugInSees&) = delete;
+
+private:
+    PlugInHost* previousHost_;
+};
+
+} // namespace
+
+SwitchResult parseSetupSwitch(int argc, char** argv, int& index, SessionOptions& options) {
+    const std::string_view arg = argv[index];
+    if (arg == "--sim") {
+        options.simulate = true;
+        return SwitchResult::Taken;
+    }
+    if (arg == "--record") {
+        options.recordLive = true;
+        return SwitchResult::Taken;
+    }
+    if (arg != "--save" && arg != "--open") {
+        return SwitchResult::NotMine;
+    }
+    if (index + 1 >= argc) {
+        return SwitchResult::Error;
+    }
+    const std::string_view value = argv[++index];
+    if (value.empty()) {
+        return SwitchResult::Error;
+    }
+    (arg == "--save" ? options.saveAs : options.openFile) = value;
+    return SwitchResult::Taken;
+}
+
+const char* setupUsage() {
+    return "  --sim             run against the project's simulation library (sim.so in the project folder)\n"
+           "                    through the system set-up, as the program's simulation mode does\n"
+           "  --record          record into the set-up's temporary recording for --seconds (a private\n"
+           "                    folder under $TMPDIR, removed at the end)\n"
+           "  --save FILE.qlf   at the end, save the recording under FILE.qlf and its three .nc files;\n"
+           "                    prints \"recording <name> <measurement records>\"\n"
+           "  --open FILE.qlf   first, open a saved recording; prints \"recording <name> <measurement\n"
+           "                    records>\" (\"---\" and 0 when it holds none)\n";
+}
+
+bool wantsSetup(const SessionOptions& options) {
+    return options.simulate || options.recordLive || !options.saveAs.empty() || !options.openFile.empty();
+}
+
+int runSetupSession(const SessionOptions& options, SessionApplication& application, CommInterfaceOptions commOptions,
+                    const SetupSteps& afterFetch) {
+    // Writes reach the controller, or the simulation, as from a receiving record panel.
+    application.setPanelMode(options.simulate || !options.device.empty() ? 1 : 0);
+    SystemSetupOptions setupOptions;
+    setupOptions.startMode = options.simulate ? 2 : 1;
+    setupOptions.plugIn = defaultSetupPlugIn();
+    setupOptions.comm = std::move(commOptions);
+    setupOptions.libraryConnection = options.libraryConnection;
+    // The session's controller is the one on --device; without it there is none.
+    setupOptions.serialConnection = [&options](int, const struct_header&, RuntimeMessageSink& messages) {
+        return makeConnection(options, messages);
+    };
+    SystemSetup setup(options.simulate, {}, std::move(setupOptions));
+    setup.setPanelModeSource([&application] { return static_cast<uint8_t>(application.recordPanelMode()); });
+    setup.setNovalMarkers();
+    setup.getEngine()->fillNoValues();
+    setup.applyRates();
+    setup.getEngine()->setAcquisitionPeriod(static_cast<int16_t>(options.acquisitionMs));
+    setup.getEngine()->setStorePeriod(options.storeMs);
+    const PlugInSees plugInSees(setup);
+
+    int result = 0;
+    if (!options.openFile.empty()) {
+        setup.openRecording(options.openFile.string().c_str());
+        printRecording(setup);
+        if (std::string_view(setup.getRecordingName()) == "---") {
+            result = 1;
+        }
+    }
+    ctr_engine_handle* handle = setup.getEngineHandle();
+    if (options.recordLive) {
+        setup.getEngine()->writeParameterRecord();
+        handle->startRecording();
+    }
+    const auto steps = [&]() {
+        return afterFetch ? afterFetch(*setup.getConnection(), *setup.getCommInterface(), *handle) : 0;
+    };
+    if (runSerialSession(options, *setup.getConnection(), *setup.getCommInterface(), steps) != 0) {
+        result = 1;
+    }
+    if (options.recordLive) {
+        handle->stopRecording();
+    }
+    if (!options.saveAs.empty()) {
+        const int saved = setup.saveRecording(options.saveAs.string());
+        if (saved != 0) {
+            std::cerr << "ctr-session: the save answered " << saved << '\n';
+            result = 1;
+        }
+        printRecording(setup);
+    }
+    return result;
+}
