@@ -109,6 +109,9 @@ CCommInterface::CCommInterface(CConnection* connection, ExchangeEngine* engine, 
 }
 
 CCommInterface::~CCommInterface() {
+    // The worker uses the interface and its connection: it ends before they go.
+    abortDownload_.store(true);
+    waitForProtocolDownload();
     if (engine_) {
         engine_->removeMessageChannel(messageChannel_.get());
     }
@@ -135,6 +138,7 @@ void CCommInterface::buildTables() {
                                                        "bergangen");
             continue;
         }
+        structEntries_.push_back(entry);
         if (entry.kind == kindMsg) {
             messages_[entry.id] = element;
             continue;

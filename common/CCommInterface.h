@@ -6,16 +6,20 @@
 // engine, and the switch to the files of another controller version.
 
 #include "common/ExchangeEngine.h"
+#include "common/ProtocolServices.h"
 #include "interfaces/PlugInHost.h"
 #include "interfaces/struct_list.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 class burst_write_channel;
@@ -69,6 +73,9 @@ struct CommInterfaceOptions {
     std::filesystem::path toolFolder;
     // Where the problems with the structure list and the version files go beyond the log.
     StructListMessageSink sink;
+    // Protocol downloads, burst records and parameter files; without them those do nothing.
+    std::shared_ptr<ProtocolPlugInAnswers> protocolPlugIn;
+    std::shared_ptr<ProtocolWindow> window;
 };
 
 // The answers of the plug-in library's exports, the per-user folder and the tool folder, for
@@ -177,7 +184,40 @@ public:
     // The ids of the recorded elements, which a burst record holds.
     const std::vector<int32_t>& burstIds() const { return burstIds_; }
 
+    // --- Protocol downloads and burst records (CCommInterfaceDownload.cpp, CCommInterfaceBurst.cpp)
+
+    // The main frame's command: the questions, the temporary recording and the connection's
+    // preparation run on the caller's thread, the download itself on a worker that holds the line.
+    void startProtocolDownload();
+    // The worker stops after the record it reads.
+    void abortProtocolDownload();
+    // Returns once no download's worker runs any more.
+    void waitForProtocolDownload();
+    bool isProtocolDownloadRunning() const { return downloadRunning_.load(); }
+    // Burst records: 0 success, -1 failure. `data` is a burst block as it arrived; its length bounds
+    // what is taken from it. A `timeStamp` (packed date, then milliseconds) replaces the record's own.
+    int beginBurstRecord();
+    int writeBurstRecord(const char* group, std::span<const uint8_t> data, const int32_t* timeStamp);
+    int endBurstRecord();
+
+    // --- Parameter files (CCommInterfaceParameters.cpp) ----------------------------------------
+
+    // `length`: the parameter image's length.
+    void loadParameterFile(const char* path, int length);
+    void importParametersXml(const char* path, int length);
+    void saveParameters(int length);
+
 private:
+    // The two workers of a download, and the part of the with-header one before the line is locked.
+    bool prepareHeaderDownload();
+    void downloadWithHeader();
+    void downloadPlain();
+    // Hands a record to the burst channel; a full buffer goes into the recording first.
+    void keepDownloadedRecord(const std::vector<char>& record, int32_t capacity);
+    void flushDownloadedRecords();
+    void prepareBurstDescriptors(const char* group);
+    void fillBurstRecord(std::span<const uint8_t> data);
+
     void buildTables();
     void chooseBurstChannel();
     // Null for an id without descriptor, or whose descriptor's address has no offset.
@@ -210,6 +250,24 @@ private:
     int16_t lastOnlineState_ = -1;
     bool parameterWritePending_ = false;
     uint32_t pendingSince_ = 0;
+
+    // Every element line of the structure list, for the parameter files.
+    std::vector<struct_entry> structEntries_;
+
+    std::thread downloadThread_;
+    std::atomic<bool> abortDownload_{false};
+    std::atomic<bool> downloadRunning_{false};
+    // A burst recording's record, between its begin and end.
+    std::vector<char> burstRecord_;
+    bool burstRecordActive_ = false;
+    // The recorded descriptors as the burst records read them, prepared by the first group.
+    std::vector<comm_element> burstDescriptors_;
+    bool descriptorsPrepared_ = false;
+    NoValueMarkers markers_;
+    // The running record time of burst records and when the last one was written.
+    int32_t runningRecordTime_ = 0;
+    int32_t lastBurstDate_ = 0;
+    uint32_t lastBurstTick_ = 0;
 
     // Read by the exchange thread, the download threads and the user-interface thread at once, so
     // a lookup remembers nothing: the maps are only read after construction.

@@ -66,6 +66,8 @@ public:
             return closeConnection_ != nullptr;
         case Function::getComHandle:
             return getComHandle_ != nullptr;
+        case Function::receiveBigAnswer:
+            return receiveBigAnswer_ != nullptr;
         }
         return false;
     }

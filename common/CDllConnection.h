@@ -9,6 +9,7 @@
 
 #include "common/BusLayout.h"
 #include "common/ElementAddress.h"
+#include "common/LibraryProtocol.h"
 #include "interfaces/PlugInHost.h"
 #include "interfaces/struct_list.h"
 #include "platform/DynamicLibrary.h"
@@ -29,7 +30,7 @@
 // not offer answers -1 (getComHandle 0) and `offers` says so.
 class CclLibrary {
 public:
-    enum class Function { configureConnection, extendedInfo, closeConnection, getComHandle };
+    enum class Function { configureConnection, extendedInfo, closeConnection, getComHandle, receiveBigAnswer };
 
     virtual ~CclLibrary() = default;
     virtual bool offers(Function function) const = 0;
@@ -179,6 +180,20 @@ public:
     // False while a transfer must not be interrupted by closing the connection.
     void setIdle(bool idle) { idle_ = idle; }
 
+    // --- Protocol downloads (CDllConnectionProtocol.cpp) ---------------------------------------
+
+    // Reads the directory and lets the chooser take a protocol: 1 chosen, 0 not. On the thread of
+    // the windows; the plug-in's answers that the download needs are taken here.
+    int16_t prepareProtocolDownload() override;
+    int32_t getProtocolFirstRecord() override { return protocol_.firstChosen; }
+    int32_t getProtocolLastRecord() override { return protocol_.lastChosen; }
+    int32_t readProtocolHeader(const std::vector<comm_element>& elements,
+                               const std::vector<std::string>& paths) override;
+    bool readProtocolRecord(const std::vector<comm_element>& elements, char* record, bool first) override;
+    // Both must outlive the connection; without a chooser no protocol is chosen.
+    void setProtocolServices(ProtocolPlugInAnswers* plugIn, ProtocolChooser* chooser);
+    const LibraryProtocolState& protocolState() const { return protocol_; }
+
     // --- The bus -----------------------------------------------------------------------------
 
     const BusLayout& bus() const { return bus_; }
@@ -231,6 +246,13 @@ private:
     void showCentred(const std::string& text, int width);
     int16_t swapIfReversed(int16_t value) const;
 
+    // The protocol's exchanges, each under the lock: a head or entry head of protocol `index`.
+    int readProtocolPart(int index, uint8_t part, std::span<uint8_t> into);
+    bool hasBigAnswer();
+    // The answer for the ring position into the protocol state; false when none came.
+    bool fetchProtocolAnswer();
+    void restoreProtocolStatus();
+
     DllConnectionOptions options_;
     BusLayout bus_;
     std::unique_ptr<CclLibrary> library_;
@@ -256,6 +278,8 @@ private:
     int pollRepeats_ = 0;
     int blockPauseMs_ = 0;
     std::vector<uint8_t> answer_;
+
+    LibraryProtocolState protocol_;
 
     platform::Thread receiver_;
 };

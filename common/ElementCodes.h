@@ -12,7 +12,9 @@ namespace elementcode {
 
 enum Kind : int32_t {
     kindPar = 4,
+    kindDi = 6,
     kindDo = 7,
+    kindAi = 8,
     kindAo = 9,
     kindCnt = 10,
     kindFlag = 17,

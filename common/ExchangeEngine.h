@@ -25,6 +25,17 @@ public:
     bool onMessage(int32_t* id, int32_t value) override = 0;
 };
 
+// The no-value markers of the element types, as the plug-in library gives them.
+struct NoValueMarkers {
+    uint8_t byteMarker = 255;
+    int16_t shortMarker = -32768;
+    float floatMarker = 9223372036854775808.0F;
+    int32_t longMarker = INT32_MIN;
+    uint32_t ulongMarker = 0xFFFFFFFF;
+    uint16_t ushortMarker = 0xFFFF;
+    int8_t charMarker = -128;
+};
+
 class ExchangeEngine {
 public:
     virtual ~ExchangeEngine() = default;
@@ -59,4 +70,12 @@ public:
 
     virtual void setRecordingModified(bool modified) = 0;
     virtual bool isRecordingModified() = 0;
+
+    // The current parameters as one record of the recording; 1 written, 0 not.
+    virtual int writeParameterRecord() = 0;
+    // Has the recording thread take the records of a burst.
+    virtual void setBurstEvent() = 0;
+    // A protocol download brings records of its own, earlier time: from now on the recording takes
+    // stamps from the first of them on, rather than only those after its last record.
+    virtual void restartRecordTimeline() {}
 };

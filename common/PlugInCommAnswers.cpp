@@ -1,5 +1,6 @@
 #include "common/PlugInCommAnswers.h"
 
+#include "common/PlugInProtocolAnswers.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInMessages.h"
@@ -35,6 +36,7 @@ void PlugInCommAnswers::setDelWindowStates() {
 CommInterfaceOptions defaultCommInterfaceOptions(std::shared_ptr<CommApplication> application) {
     CommInterfaceOptions options;
     options.plugIn = std::make_shared<PlugInCommAnswers>();
+    options.protocolPlugIn = std::make_shared<PlugInProtocolAnswers>();
     options.application = std::move(application);
     options.userFolder = platform::userConfigFolder();
     options.toolFolder = platform::toOsPath(FDgetenv("KSML_SYS"));

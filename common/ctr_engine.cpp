@@ -879,6 +879,10 @@ int ctr_engine::writeParameterRecord() {
     return file ? appendCopy(file, copyBlock(parameters)) : 0;
 }
 
+void ctr_engine::restartRecordTimeline() {
+    scope_->resetStamp({});
+}
+
 int ctr_engine::writeEventRecord() {
     netcdf_db* eventFile = openFile(database_->getEventFile());
     if (!eventFile) {

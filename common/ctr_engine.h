@@ -43,17 +43,6 @@ struct EngineEnvironment {
     std::string temporaryName = "temporary.qlf";
 };
 
-// The no-value markers of the element types, as the plug-in library gives them.
-struct NoValueMarkers {
-    uint8_t byteMarker = 255;
-    int16_t shortMarker = -32768;
-    float floatMarker = 9223372036854775808.0F;
-    int32_t longMarker = INT32_MIN;
-    uint32_t ulongMarker = 0xFFFFFFFF;
-    uint16_t ushortMarker = 0xFFFF;
-    int8_t charMarker = -128;
-};
-
 class ctr_engine : public ExchangeEngine {
 public:
     // Opens (or makes) the temporary recording in `tempFolder` and starts both threads with the
@@ -137,7 +126,8 @@ public:
     // One measurement record, one store period later.
     void recordOnce();
     bool isRecording();
-    void setBurstEvent() { burstEvent_.set(); }
+    void setBurstEvent() override { burstEvent_.set(); }
+    void restartRecordTimeline() override;
     void resetBurstEvent() { burstEvent_.reset(); }
     // Set by the record panel when a burst starts; the recording thread writes no periodic record
     // while it is set.
@@ -151,7 +141,7 @@ public:
     // --- Record writers: 1 written, 0 without an open file or when the file refused the record ----
 
     int writeMeasurementRecord();
-    int writeParameterRecord();
+    int writeParameterRecord() override;
     int writeEventRecord();
     void beginBurst() override;
     void writeBurstRecord(const gid_vec& ids, const char* record) override;

@@ -126,6 +126,11 @@ public:
 
     void setRecordingModified(bool modified) override { recordingModified = modified; }
     bool isRecordingModified() override { return recordingModified; }
+    int writeParameterRecord() override {
+        ++parameterRecords;
+        return 1;
+    }
+    void setBurstEvent() override { ++burstEvents; }
 
     struct IndexRead {
         std::vector<int> ids;
@@ -160,6 +165,8 @@ public:
     std::unique_ptr<burst_write_channel> burstChannel;
     int burstChannelsMade = 0;
     bool recordingModified = false;
+    int parameterRecords = 0;
+    int burstEvents = 0;
 };
 
 } // namespace enginetest

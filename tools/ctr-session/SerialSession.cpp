@@ -203,7 +203,8 @@ std::unique_ptr<CConnection> makeConnection(const SessionOptions& options, Runti
     return std::make_unique<CSerialConnection>(CSerialInterface::lowestPort, std::move(serial));
 }
 
-int runSerialSession(const SessionOptions& options, CConnection& connection, CCommInterface& comm) {
+int runSerialSession(const SessionOptions& options, CConnection& connection, CCommInterface& comm,
+                     const std::function<int()>& afterFetch) {
     const auto start = std::chrono::steady_clock::now();
     if (std::u16string error; connection.getErrorText(error)) {
         std::cerr << "ctr-session: " << platform::utf16ToUtf8(error) << '\n';
@@ -221,6 +222,9 @@ int runSerialSession(const SessionOptions& options, CConnection& connection, CCo
     if (connection.getOnlineState() != 0) {
         if (options.fetchParams) {
             step("--fetch-params", comm.readParametersFromCtr());
+        }
+        if (afterFetch) {
+            failures += afterFetch();
         }
         for (const auto& [id, value] : options.writes) {
             step("--write", comm.writeDouble(id, value));

@@ -6,6 +6,7 @@
 #include "SessionOptions.h"
 #include "common/CCommInterface.h"
 
+#include <functional>
 #include <memory>
 
 // --device, --seconds, --style, --mf, --baud, --fetch-params, --write, --key, --cfunc,
@@ -20,4 +21,6 @@ std::unique_ptr<CConnection> makeConnection(const SessionOptions& options, Runti
 
 // Waits until the connection is online (within --seconds), does what the switches ask in their
 // order, prints the values with --read and then "online <state>". 0 done, 1 when a step failed.
-int runSerialSession(const SessionOptions& options, CConnection& connection, CCommInterface& comm);
+// `afterFetch` runs right after --fetch-params and answers the number of its steps that failed.
+int runSerialSession(const SessionOptions& options, CConnection& connection, CCommInterface& comm,
+                     const std::function<int()>& afterFetch = {});

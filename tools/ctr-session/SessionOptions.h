@@ -75,6 +75,19 @@ struct SessionOptions {
     std::function<std::unique_ptr<CConnection>(const std::string& libraryName, const struct_header& head,
                                                SetupPlugIn& plugIn, RuntimeMessageSink& messages)>
         libraryConnection;
+
+    // --- Protocol downloads and parameter files (DownloadSession.cpp) ---------------------------
+    bool download = false;
+    // The protocol chosen (in the directory's order) and its records; all without --from/--to.
+    int select = 0;
+    std::optional<int32_t> from;
+    std::optional<int32_t> to;
+    std::filesystem::path loadParams;
+    std::filesystem::path saveParams;
+    // What a model would give: the project's device id and parameter version, the protocol rate.
+    std::optional<int32_t> deviceId;
+    std::optional<int32_t> paramVersion;
+    std::optional<int32_t> protocolRate;
 };
 
 // What a switch parser makes of argument `index`: not its switch, taken (index moved past its

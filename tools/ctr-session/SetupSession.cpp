@@ -84,7 +84,8 @@ bool wantsSetup(const SessionOptions& options) {
            !options.panelActions.empty();
 }
 
-int runSetupSession(const SessionOptions& options, SessionApplication& application, CommInterfaceOptions commOptions) {
+int runSetupSession(const SessionOptions& options, SessionApplication& application, CommInterfaceOptions commOptions,
+                    const SetupSteps& afterFetch) {
     // Writes reach the controller, or the simulation, as from a receiving record panel.
     application.setPanelMode(options.simulate || !options.device.empty() || options.library ? 1 : 0);
     SystemSetupOptions setupOptions;
@@ -118,8 +119,11 @@ int runSetupSession(const SessionOptions& options, SessionApplication& applicati
         setup.getEngine()->writeParameterRecord();
         handle->startRecording();
     }
+    const auto steps = [&]() {
+        return afterFetch ? afterFetch(*setup.getConnection(), *setup.getCommInterface(), *handle) : 0;
+    };
     const int stepsResult = options.panelActions.empty()
-                                ? runSerialSession(options, *setup.getConnection(), *setup.getCommInterface())
+                                ? runSerialSession(options, *setup.getConnection(), *setup.getCommInterface(), steps)
                                 : runPanelSession(options, application, setup);
     if (stepsResult != 0) {
         result = 1;

@@ -8,6 +8,8 @@
 #include "SessionOptions.h"
 #include "common/CCommInterface.h"
 
+#include <functional>
+
 // --sim, --record, --save FILE.qlf and --open FILE.qlf.
 SwitchResult parseSetupSwitch(int argc, char** argv, int& index, SessionOptions& options);
 // The usage lines of those switches.
@@ -19,4 +21,8 @@ bool wantsSetup(const SessionOptions& options);
 // the serial steps (--fetch-params ... --read) with recording on for --seconds, then --save.
 // Prints "recording <name> <measurement records>" after --open and after --save. 0 done, 1 when a
 // step, the open or the save failed.
-int runSetupSession(const SessionOptions& options, SessionApplication& application, CommInterfaceOptions commOptions);
+// `afterFetch` runs right after --fetch-params with the set-up's connection, value interface and
+// engine handle, and answers the number of its steps that failed.
+using SetupSteps = std::function<int(CConnection& connection, CCommInterface& comm, ctr_engine_handle& handle)>;
+int runSetupSession(const SessionOptions& options, SessionApplication& application, CommInterfaceOptions commOptions,
+                    const SetupSteps& afterFetch = {});

@@ -2,6 +2,7 @@
 // as the program imports it, the value interface over the connection of a run without controller,
 // and views of what they hold on standard output. Used by tests and by hand; never installed.
 
+#include "DownloadSession.h"
 #include "LibrarySession.h"
 #include "PanelSession.h"
 #include "RecordingSession.h"
@@ -42,6 +43,7 @@ void usage() {
                  "             \"list\" io, recorded, analog and burst, each with its ids in struct.lst order;\n"
                  "             \"connection\" its kind and online state\n"
               << serialUsage() << libraryUsage() << recordingUsage() << setupUsage() << panelUsage()
+              << downloadUsage()
               << "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
                  "exit code: 0 done; 1 the project has no modul.xml or struct.lst, or its import ended the run;\n"
                  "2 a usage error or no project folder\n";
@@ -77,12 +79,15 @@ int main(int argc, char** argv) {
         if (result == SwitchResult::NotMine) {
             result = parsePanelSwitch(argc, argv, i, options);
         }
+        if (result == SwitchResult::NotMine) {
+            result = parseDownloadSwitch(argc, argv, i, options);
+        }
         if (result != SwitchResult::Taken) {
             usage();
             return 2;
         }
     }
-    if (options.project.empty() || (options.library && !options.device.empty())) {
+    if (options.project.empty() || (options.library && !options.device.empty()) || !checkDownloadSwitches(options)) {
         usage();
         return 2;
     }
@@ -128,14 +133,25 @@ int main(int argc, char** argv) {
     commOptions.sink = [](const std::string& text, const std::string&, int16_t number, int16_t) {
         printSessionMessage(number, text);
     };
+    SessionProtocolServices protocolServices(options);
+    protocolServices.apply(commOptions);
+    if (options.library) {
+        options.libraryConnection = [](const std::string&, SetupPlugIn&, RuntimeMessageSink& messages) {
+            return makeLibrarySessionConnection(messages);
+        };
+    }
     if (wantsSetup(options)) {
-        return runSetupSession(options, *application, std::move(commOptions));
+        return runSetupSession(options, *application, std::move(commOptions),
+                               [&](CConnection& connection, CCommInterface& comm, ctr_engine_handle& handle) {
+                                   return protocolServices.runSteps(connection, comm, &handle);
+                               });
     }
     // With a device the session is a receiving record panel: writes go to the controller.
     const bool withController = !options.device.empty() || options.library;
     application->setPanelMode(withController ? 1 : 0);
     const std::unique_ptr<CConnection> connection =
         options.library ? makeLibrarySessionConnection(*application) : makeConnection(options, *application);
+    protocolServices.attach(*connection);
     if (!options.recordDir.empty()) {
         return recordSession(options, *connection, std::move(commOptions));
     }
@@ -143,5 +159,9 @@ int main(int argc, char** argv) {
     if (options.tables) {
         printTables(comm);
     }
-    return withController ? runSerialSession(options, *connection, comm) : 0;
+    if (!withController) {
+        return protocolServices.runParameterSteps(comm) == 0 ? 0 : 1;
+    }
+    return runSerialSession(options, *connection, comm,
+                            [&] { return protocolServices.runSteps(*connection, comm, nullptr); });
 }

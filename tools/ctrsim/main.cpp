@@ -3,7 +3,7 @@
 //
 //   ctrsim [--response MS] [--late CMD1:MS]
 //   ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]
-//   ctrsim --bus [--plain-display] [--fault KIND:CMD:COUNT]... [--response MS]
+//   ctrsim --bus [--plain-display] [--protocols] [--fault KIND:CMD:COUNT]... [--response MS]
 //   ctrsim --modem [--dial-answer TEXT] [--id TEXT]
 //
 // --serial: the serial connection's frames, answered by a controller holding the values of
@@ -13,7 +13,7 @@
 //         noise (bytes before the reply).
 // --bus:  two controllers (addresses 1 and 2) on the connection library's frames, holding the
 //         values of tests/fixtures/bus; controller 2's graphic display is run-length compressed
-//         unless --plain-display.
+//         unless --plain-display; --protocols: bus address 0 keeps three protocols (ProtocolStore.h).
 // --modem: a modem in front of the controller: AT commands until a dial connects (or gets TEXT,
 //         e.g. "NO CARRIER"), then the library's frames; command 40 answers the identification TEXT.
 // --response: every request is answered MS milliseconds after it arrived.
@@ -23,6 +23,7 @@
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/LibraryBus.h"
 #include "tools/ctrsim/ModemFront.h"
+#include "tools/ctrsim/ProtocolStore.h"
 #include "tools/ctrsim/SerialController.h"
 
 #include <charconv>
@@ -48,7 +49,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: ctrsim [--response MS] [--late CMD1:MS]\n"
                  "       ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]\n"
-                 "       ctrsim --bus [--plain-display] [--fault KIND:CMD:COUNT]... [--response MS]\n"
+                 "       ctrsim --bus [--plain-display] [--protocols] [--fault KIND:CMD:COUNT]... [--response MS]\n"
                  "       ctrsim --modem [--dial-answer TEXT] [--id TEXT]\n");
     return 2;
 }
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     bool serial = false;
     bool bus = false;
     bool plainDisplay = false;
+    bool protocols = false;
     int memoryFormat = 0;
     int style = 2;
     std::vector<ctrsim::Fault> faults;
@@ -77,6 +79,10 @@ int main(int argc, char** argv) {
         }
         if (option == "--modem") {
             modem = true;
+            continue;
+        }
+        if (option == "--protocols") {
+            protocols = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -128,7 +134,7 @@ int main(int argc, char** argv) {
         }
     }
     if ((serial && bus) || (!serial && (memoryFormat != 0 || style != 2)) || (!serial && !bus && !faults.empty()) ||
-        (plainDisplay && !bus)) {
+        ((plainDisplay || protocols) && !bus)) {
         return usage();
     }
     if (modem && (serial || bus)) {
@@ -147,10 +153,12 @@ int main(int argc, char** argv) {
     }
     ctrsim::SerialController serialController(ctrsim::demoSerialState(memoryFormat, style - 1));
     ctrsim::LibraryBus libraryBus(ctrsim::demoBusState(!plainDisplay));
-    ctrsim::Controller controller(serial  ? serialController.handler()
-                                  : bus   ? libraryBus.handler()
-                                  : modem ? ctrsim::modemController(identification)
-                                          : ctrsim::standardController(memory),
+    ctrsim::ProtocolStore protocolStore(ctrsim::demoProtocols());
+    ctrsim::Controller controller(serial      ? serialController.handler()
+                                  : protocols ? protocolStore.wrap(libraryBus.handler())
+                                  : bus       ? libraryBus.handler()
+                                  : modem     ? ctrsim::modemController(identification)
+                                              : ctrsim::standardController(memory),
                                   serial ? ctrsim::Framing::Serial : ctrsim::Framing::Library);
     if (bus) {
         controller.setAliveHandler(libraryBus.aliveHandler());
