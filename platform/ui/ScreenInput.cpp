@@ -42,6 +42,11 @@ void ScreenInput::click(int x, int y, int button, bool doubleClick) {
     XFlush(display_->x);
 }
 
+void ScreenInput::moveTo(int x, int y) {
+    XTestFakeMotionEvent(display_->x, -1, x, y, CurrentTime);
+    XFlush(display_->x);
+}
+
 bool ScreenInput::press(unsigned long keysym) {
     const KeyCode code = XKeysymToKeycode(display_->x, keysym);
     if (code == 0) {
