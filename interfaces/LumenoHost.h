@@ -7,6 +7,8 @@
 // set its own (tools, tests, export modes) a headless one answers, and says once per run what it
 // could not do.
 
+#include "platform/DcTypes.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -42,6 +44,9 @@ public:
     virtual void closeView(CCustomView* view) = 0;
     // Redraws the whole window of a surface.
     virtual void invalidateSurface(Surface* surface) = 0;
+    // Places the print preview's window at `place` (left, top, right, bottom in pixels of the
+    // desktop), when it shows another module than before.
+    virtual void placePrintPreview(const platform::Rect& place) = 0;
     // Ends the main loop with `exitCode` after the work under way returns.
     virtual void requestQuit(int exitCode) = 0;
     // The value editor of a binary element; null when none can be shown, which counts as a cancel.

@@ -165,6 +165,9 @@ LUMENO_API void piWriteParameterProt(const char* path);
 // read, 0 when it does not parse (nothing is read then), 1 when it was read; only on 1 may the
 // values be used.
 LUMENO_API int piImportParXml(const char* file, parHeader& header, std::vector<parValue>& values);
+// Saves a parameter set as XML in the file the operator chooses (starting from the project settings'
+// General PARFILE and PATH, which then remember the choice); a cancelled choice writes nothing.
+LUMENO_API void piExportParXml(const parHeader& header, const std::vector<parValue>& values);
 // Builds the table once; always 0.
 LUMENO_API short piBuildProtElemTab();
 // Entry n's name and size; an empty name and 0 without it.

@@ -33,6 +33,10 @@ void HeadlessHost::invalidateSurface(Surface* /*surface*/) {
     reportOnce(invalidateReported_, "No main program: a surface's window was not redrawn");
 }
 
+void HeadlessHost::placePrintPreview(const platform::Rect& /*place*/) {
+    reportOnce(previewReported_, "No main program: no print preview window was placed");
+}
+
 void HeadlessHost::requestQuit(int /*exitCode*/) {
     reportOnce(quitReported_, "No main program: no main loop was asked to quit");
 }

@@ -24,6 +24,7 @@ public:
     void sendViewMessage(CCustomView* view, uint32_t message) override;
     void closeView(CCustomView* view) override;
     void invalidateSurface(Surface* surface) override;
+    void placePrintPreview(const platform::Rect& place) override;
     // The request stays in the run (requestedQuitCode) for a loop that starts later.
     void requestQuit(int exitCode) override;
     std::unique_ptr<EBinDlg> makeBinDialog() override;
@@ -61,6 +62,7 @@ private:
     std::atomic<bool> viewMessageReported_{false};
     std::atomic<bool> closeViewReported_{false};
     std::atomic<bool> invalidateReported_{false};
+    std::atomic<bool> previewReported_{false};
     std::atomic<bool> quitReported_{false};
     std::atomic<bool> binDialogReported_{false};
     std::atomic<bool> saveDialogReported_{false};

@@ -16,6 +16,7 @@
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/Surface.h"
+#include "lumeno/surface/SurfaceView.h"
 #include "lumeno/surface/ViewState.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
@@ -24,6 +25,7 @@
 #include "platform/Trim.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -101,7 +103,27 @@ std::u16string eventValueText(Element& element) {
 }
 
 Modul* selectedModul() {
-    return runModel().root.get();
+    Modul* focused = openViews().printModul;
+    return focused ? focused : runModel().root.get();
+}
+
+// Where the print preview's window stands for a print surface: its position and size where the
+// model sets them, else 50, 50 to 800, 600.
+platform::Rect previewPlace(const Surface& surface) {
+    platform::Rect place{50, 50, 800, 600};
+    if (surface.posX != Surface::notSet) {
+        place.left = std::abs(surface.posX);
+    }
+    if (surface.posY != Surface::notSet) {
+        place.top = std::abs(surface.posY);
+    }
+    if (surface.sizeX != Surface::notSet) {
+        place.right = place.left + std::abs(surface.sizeX);
+    }
+    if (surface.sizeY != Surface::notSet) {
+        place.bottom = place.top + std::abs(surface.sizeY);
+    }
+    return place;
 }
 
 short openBoxModul(Modul* box, const std::string& surface) {
@@ -198,11 +220,18 @@ void piPrint(platform::Dc& dc, const char* purpose) {
     if (!surface || !surface->getFirstVisObj()) {
         return;
     }
+    // The preview's device context is the one on a window: the preview draws as the screen does, a
+    // printer's page asks its objects to draw for paper.
+    const bool preview = purpose && std::strcmp(purpose, "PrinterPreview") == 0;
+    OpenViews& views = openViews();
+    if (preview && views.previewedModul != modul) {
+        lumenoHost().placePrintPreview(previewPlace(*surface));
+        views.previewedModul = modul;
+    }
     ViewState view;
     view.modul = modul;
     view.surface = surface;
-    // The preview draws as the screen does; a printer's page asks its objects to draw for paper.
-    view.printing = !purpose || std::strcmp(purpose, "PrinterPreview") != 0;
+    view.printing = !preview;
     view.measureDc = &dc;
     const DrawContext ctx{view, dc, 100};
     modul->drawSurface(ctx, mainSurface, printSurfaceType);

@@ -9,6 +9,7 @@
 #include "lumeno/api/ParameterProtocol.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/ENum.h"
+#include "lumeno/export/ParamXmlExport.h"
 #include "lumeno/fields/VisDisplay.h"
 #include "lumeno/import/ParamFileReader.h"
 #include "lumeno/model/Modul.h"
@@ -16,7 +17,9 @@
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/ProjectIni.h"
 #include "lumeno/run/RunModel.h"
+#include "lumeno/run/RunTimeLog.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/VisState.h"
 #include "lumeno/views/ViewInputState.h"
@@ -30,6 +33,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -40,6 +45,8 @@ constexpr int32_t messageWindowRefused = 10057;
 constexpr int32_t messageProtocolWritten = 30064;
 constexpr int32_t messageProtocolNotWritten = 30065;
 constexpr std::size_t timeStampLength = 8;
+// The title of the parameter file's save dialog.
+constexpr int numberedSaveTitle = 34;
 // The assign types whose elements a protocol logs, in the order of the table.
 constexpr int16_t protocolAssignTypes[] = {6, 7, 8, 9, 16, 31, 20, 18, 19, 24};
 constexpr std::size_t rtcTextLength = 11;
@@ -300,6 +307,20 @@ int piImportParXml(const char* file, parHeader& header, std::vector<parValue>& v
     }
     const platform::ResolvedPath resolved = platform::resolveIn(FDgetProjectFolder(), file, false);
     return static_cast<int>(readParamFile(resolved.path.empty() ? platform::toOsPath(file) : resolved.path, header, values));
+}
+
+void piExportParXml(const parHeader& header, const std::vector<parValue>& values) {
+    printLaufzeit("create PAR-xml-export");
+    const std::string folder = getProjectIniString("General", "PATH", "C:\\");
+    const std::optional<std::filesystem::path> file = lumenoHost().askSaveFileName(
+        platform::windows1252ToUtf16(getNumberedVisText(numberedSaveTitle)), u"Parameter (*.xml)", "*.xml", "");
+    if (!file) {
+        return;
+    }
+    writeParameterXml(*file, header, values);
+    printLaufzeit("save PAR-xml-export");
+    writeProjectIniString(u"General", u"PATH", platform::windows1252ToUtf16(folder));
+    writeProjectIniString(u"General", u"PARFILE", platform::utf8ToUtf16(file->string()));
 }
 
 short piBuildProtElemTab() {

@@ -276,8 +276,15 @@ public:
         d.label(idValueLabel, controls.valueLabel, 7, 34, 76, 8);
         wxTextCtrl* edit = d.edit(idEdit, withLineFeeds(controls.editText), 7, 45, 151, 39, wxTE_MULTILINE);
         edit->SetFont(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_MODERN).FaceName("Courier")));
-        if (controls.editLimit > 0) {
-            edit->SetMaxLength(static_cast<unsigned long>(controls.editLimit));
+        // A multi-line field of the toolkit keeps no length limit: what goes beyond it is cut.
+        if (const auto limit = static_cast<std::size_t>(std::max(controls.editLimit, 0)); limit > 0) {
+            edit->Bind(wxEVT_TEXT, [edit, limit](wxCommandEvent&) {
+                const std::u16string text = fromWxString(edit->GetValue());
+                if (text.size() > limit) {
+                    edit->ChangeValue(toWxString(text.substr(0, limit)));
+                    edit->SetInsertionPointEnd();
+                }
+            });
         }
         d.okButton(controls.okText, 3, 92, 50, 14, [this, edit] {
             controls.editText = withCrLf(fromWxString(edit->GetValue()));
@@ -516,8 +523,10 @@ public:
         });
         int result = 0;
         {
-            // The main window takes no input while the field runs.
-            wxWindowDisabler disabler(field);
+            // The program's other windows take no input while the field runs. The window that holds
+            // the field stays enabled: the toolkit would disable the field with it, and a press
+            // elsewhere in it takes the focus, which ends the field.
+            wxWindowDisabler disabler(wxGetTopLevelParent(field));
             field->Show();
             field->SetFocus();
             field->SetInsertionPointEnd();

@@ -1,7 +1,5 @@
 #include "lumeno/elements/CKaliDlg.h"
 
-#include "interfaces/PlugInHost.h"
-#include "lumeno/elements/Assign.h"
 #include "lumeno/elements/ENum.h"
 #include "lumeno/elements/ValueDialog.h"
 #include "lumeno/model/DateValue.h"
@@ -15,6 +13,8 @@
 
 #include <algorithm>
 #include <charconv>
+
+static_assert(KaliBlock::size == ENum::kaliBlockSize);
 
 namespace {
 
@@ -61,45 +61,6 @@ std::string fieldText(const std::u16string& text) {
     return valuedialog::lowBytes(std::u16string_view(text).substr(0, std::min<std::size_t>(text.size(), 19)));
 }
 
-// The calibration services of the connection, asked with the element's Desc as 8-bit text.
-class ConnectionKaliLink : public KaliLink {
-public:
-    explicit ConnectionKaliLink(ENum& element) : element_(element) {}
-
-    void readBlock(KaliBlock& block) override {
-        if (CConnection* c = connection()) {
-            c->getKaliData(element_.getAssignType(), name().c_str(), block.bytes.data());
-        }
-    }
-    void writeBlock(KaliBlock& block) override {
-        if (CConnection* c = connection()) {
-            c->setKaliData(element_.getAssignType(), name().c_str(), block.bytes.data());
-        }
-    }
-    void readStandard(int16_t& lowLogical, int16_t& fullLogical, int16_t& lowPhysical,
-                      int16_t& fullPhysical) override {
-        if (CConnection* c = connection()) {
-            c->getKaliStd(element_.getAssignType(), name().c_str(), &lowLogical, &fullLogical, &lowPhysical,
-                          &fullPhysical);
-        }
-    }
-    int32_t readPhysicalActual() override {
-        int32_t value = 0;
-        if (CConnection* c = connection()) {
-            c->getPhysAct(element_.getAssignType(), name().c_str(), &value);
-        }
-        return value;
-    }
-
-private:
-    CConnection* connection() const {
-        return isCalibrated(element_.getAssignType()) ? getHostConnection() : nullptr;
-    }
-    std::string name() const { return valuedialog::lowBytes(element_.getDesc()); }
-
-    ENum& element_;
-};
-
 } // namespace
 
 // --- KaliBlock ---------------------------------------------------------------------------------
@@ -118,10 +79,6 @@ int32_t KaliBlock::date() const {
 
 void KaliBlock::setDate(int32_t packed) {
     platform::storeLittleEndian(bytes.data() + 8, static_cast<uint32_t>(packed));
-}
-
-std::unique_ptr<KaliLink> makeConnectionKaliLink(ENum& element) {
-    return std::make_unique<ConnectionKaliLink>(element);
 }
 
 // --- Checks and texts --------------------------------------------------------------------------
@@ -162,10 +119,9 @@ int32_t CKaliDlg::daysBetween(const std::string& from, const std::string& to) {
 
 // --- The dialog --------------------------------------------------------------------------------
 
-void CKaliDlg::prepare(ENum& element, KaliLink& link) {
+void CKaliDlg::prepare(ENum& element) {
     element_ = &element;
-    link_ = &link;
-    link.readBlock(opened_);
+    element.getKaliData(opened_.bytes.data());
     const KaliBlock& b = opened_;
     fullLogical = platform::windows1252ToUtf16(logicalText(element.formatValue(b.fullLogical(), 0, 0, 1)));
     lowLogical = platform::windows1252ToUtf16(logicalText(element.formatValue(b.lowLogical(), 0, 0, 1)));
@@ -265,10 +221,12 @@ void CKaliDlg::onInit() {
 }
 
 void CKaliDlg::onTimer() {
-    if (!element_ || !link_) {
+    if (!element_) {
         return;
     }
-    controls.actPhysical = number16(link_->readPhysicalActual());
+    int32_t physical = 0;
+    element_->getPhysAct(&physical);
+    controls.actPhysical = number16(physical);
     controls.actLogical = platform::windows1252ToUtf16(logicalText(element_->getValueText(0)));
     const struct {
         const std::u16string& text;
@@ -295,14 +253,14 @@ void CKaliDlg::onTimer() {
 }
 
 void CKaliDlg::onStandardValues() {
-    if (!element_ || !link_) {
+    if (!element_) {
         return;
     }
     int16_t lowLog = 0;
     int16_t fullLog = 100;
     int16_t lowPhys = 0;
     int16_t fullPhys = 100;
-    link_->readStandard(lowLog, fullLog, lowPhys, fullPhys);
+    element_->getKaliStd(&lowLog, &fullLog, &lowPhys, &fullPhys);
     controls.fullPhysical = number16(fullPhys);
     controls.lowPhysical = number16(lowPhys);
     controls.fullLogical = element_->formatValue(fullLog, 0, 0, 1);
@@ -332,17 +290,17 @@ bool CKaliDlg::onOk() {
 }
 
 void CKaliDlg::onCancel() {
-    if (link_) {
-        link_->writeBlock(opened_);
+    if (element_) {
+        element_->setKaliData(opened_.bytes.data());
     }
 }
 
 void CKaliDlg::storeCalibration() {
-    if (!element_ || !link_) {
+    if (!element_) {
         return;
     }
     KaliBlock b;
-    link_->readBlock(b);
+    element_->getKaliData(b.bytes.data());
     b.setFullLogical(element_->textToRaw(fullLogical));
     b.setLowLogical(element_->textToRaw(lowLogical));
     b.setFullPhysical(fullPhysical);
@@ -351,7 +309,7 @@ void CKaliDlg::storeCalibration() {
     parseDateText(today, date);
     b.setDate(date);
     b.setValidityDays(validityDays);
-    link_->writeBlock(b);
+    element_->setKaliData(b.bytes.data());
 }
 
 void openCalibration(ENum& element) {
@@ -362,8 +320,7 @@ void openCalibration(ENum& element) {
     if (!dialog) {
         return;
     }
-    const std::unique_ptr<KaliLink> link = makeConnectionKaliLink(element);
-    dialog->prepare(element, *link);
+    dialog->prepare(element);
     if (dialog->doModal() == valuedialog::idOk) {
         return;
     }

@@ -37,20 +37,6 @@ private:
     void set16(std::size_t at, int16_t v);
 };
 
-// How the dialog reaches the element's calibration on the controller.
-class KaliLink {
-public:
-    virtual ~KaliLink() = default;
-    virtual void readBlock(KaliBlock& block) = 0;
-    virtual void writeBlock(KaliBlock& block) = 0;
-    // Overwrites the four values when the element has standard ones.
-    virtual void readStandard(int16_t& lowLogical, int16_t& fullLogical, int16_t& lowPhysical,
-                              int16_t& fullPhysical) = 0;
-    virtual int32_t readPhysicalActual() = 0;
-};
-// The element's calibration through the host's current connection, for assign types 8, 9 and 10.
-std::unique_ptr<KaliLink> makeConnectionKaliLink(ENum& element);
-
 class CKaliDlg {
 public:
     static constexpr int resourceId = 4158;
@@ -83,9 +69,9 @@ public:
     virtual ~CKaliDlg() = default;
     virtual int doModal() = 0;
 
-    // Binds the element and reads its block into the fields; `today` is "dd.mm.yyyy" of the
-    // local clock, `now` its time.
-    void prepare(ENum& element, KaliLink& link);
+    // Binds the element and reads its block into the fields through the element's calibration
+    // services; `today` is "dd.mm.yyyy" of the local clock, `now` its time.
+    void prepare(ENum& element);
     // The controls from the fields (the dialog's data exchange), then labels and captions.
     void onInit();
     void onTimer();
@@ -127,7 +113,6 @@ private:
     void setLabels();
 
     ENum* element_ = nullptr;
-    KaliLink* link_ = nullptr;
     KaliBlock opened_;
 };
 

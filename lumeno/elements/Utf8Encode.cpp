@@ -3,17 +3,7 @@
 #include "lumeno/run/ModelTexts.h"
 
 void encodeUtf8Char(char16_t c, std::string& out) {
-    const char16_t k = katakanaReplace(c);
-    if (k < 0x80) {
-        out += static_cast<char>(k);
-    } else if (k < 0x800) {
-        out += static_cast<char>(0xC0U | (k >> 6));
-        out += static_cast<char>(0x80U | (k & 0x3FU));
-    } else {
-        out += static_cast<char>(0xE0U | ((k >> 12) & 0x0FU));
-        out += static_cast<char>(0x80U | ((k >> 6) & 0x3FU));
-        out += static_cast<char>(0x80U | (k & 0x3FU));
-    }
+    appendTargetUtf8(c, out);
 }
 
 void encodeUtf8(std::u16string_view text, std::string& out) {

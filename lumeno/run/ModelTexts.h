@@ -20,6 +20,11 @@ std::u16string replaceCharCodes(std::u16string_view text);
 // character stays.
 char16_t katakanaReplace(char16_t c);
 
+// Appends the UTF-8 bytes of one code unit as the target and the files written for it keep them:
+// the katakana replacement first, and as many bytes as that code needs (one to three, no
+// overlong form); a surrogate is encoded by itself.
+void appendTargetUtf8(char16_t c, std::string& out);
+
 // Reports message 111 under `context` when a language store is loaded, the text holds "RTXT" (it
 // names a text of the store) and no section of the store knows it.
 void checkRtxt(std::u16string_view text, std::string_view context);

@@ -102,6 +102,11 @@ struct OpenViews {
     std::function<void(const Modul* modul)> modulActivated;
 
     std::list<SurfaceView*> views;
+    // The module that printing and the CSV export use: the module of the view that last took the
+    // focus while no print preview was open; the root while null. And the module that the print
+    // preview showed last, so that its window is placed once per module.
+    Modul* printModul = nullptr;
+    const Modul* previewedModul = nullptr;
     // Set when a child window moved; the titles are renewed once the mouse button is up.
     bool viewMoved = false;
     // Whether no window could be made was reported already.

@@ -84,8 +84,9 @@ public:
     // The windows' side of the module icons; null where no window shows the view.
     IconViewHost* iconViews = nullptr;
     // Where a click or a scroll of a chart in the view puts the playback (a fraction of the graph)
-    // and who did (1 a click, else the scroll bar's number); the main program reads both.
-    double chartCursorPosition = 0.0;
+    // and who did (1 a click, else the scroll bar's number); the main program reads both. -1 while
+    // no chart of the view has placed it.
+    double chartCursorPosition = -1.0;
     int16_t chartCursorSource = 0;
     // The time zoom level at which the view's charts last placed their time thumbs; one for all
     // charts of the view.

@@ -191,13 +191,13 @@ void CCustomView::OnSetFocus() {
         }
         views.focusRectOwner = nullptr;
     }
-    if (window_) {
-        if (PlugInSystem* system = plugInSystem()) {
-            system->getActModName().setModuleName(window_->frameTitle());
-        }
+    PlugInSystem* system = plugInSystem();
+    if (window_ && system) {
+        system->getActModName().setModuleName(window_->frameTitle());
     }
-    if (modul_) {
-        reportNotDone("the focused view's module as the one that printing and the CSV export use");
+    // The preview takes the focus from a view while it prints that view's module: the module stays.
+    if (modul_ && !(system && system->isPreviewOpen())) {
+        views.printModul = modul_;
     }
 }
 

@@ -1,11 +1,8 @@
 #include "platform/ui/ScreenInput.h"
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/image.h>
-
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -45,6 +42,11 @@ void ScreenInput::click(int x, int y, int button, bool doubleClick) {
     XFlush(display_->x);
 }
 
+void ScreenInput::moveTo(int x, int y) {
+    XTestFakeMotionEvent(display_->x, -1, x, y, CurrentTime);
+    XFlush(display_->x);
+}
+
 bool ScreenInput::press(unsigned long keysym) {
     const KeyCode code = XKeysymToKeycode(display_->x, keysym);
     if (code == 0) {
@@ -81,27 +83,45 @@ bool ScreenInput::type(std::u16string_view text) {
     return true;
 }
 
+// Read from the X server itself: a second grab through the toolkit's screen context answered the
+// picture of the first.
 BitmapResult grabScreen() {
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap picture(size.x, size.y, 24);
-    {
-        wxMemoryDC memory(picture);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        return {Bitmap(), "no X display to take a picture of"};
     }
-    const wxImage image = picture.ConvertToImage();
-    BitmapResult result = Bitmap::create(size.x, size.y);
-    if (!result.ok()) {
-        return result;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) {
+        XCloseDisplay(display);
+        return {Bitmap(), "the X display gave no picture of its screen"};
     }
-    const unsigned char* rgb = image.GetData();
-    for (int y = 0; y < size.y; ++y) {
-        for (int x = 0; x < size.x; ++x) {
-            const unsigned char* p = rgb + (static_cast<std::size_t>(y) * size.x + x) * 3;
-            result.bitmap.setPixel(x, y, 0xFF000000U | (static_cast<std::uint32_t>(p[0]) << 16) |
-                                             (static_cast<std::uint32_t>(p[1]) << 8) | p[2]);
+    BitmapResult result = Bitmap::create(attributes.width, attributes.height);
+    // Each colour of a pixel as 8 bits, whatever the screen's depth gives it.
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0) {
+            return 0U;
+        }
+        int shift = 0;
+        while (((mask >> shift) & 1U) == 0) {
+            ++shift;
+        }
+        const unsigned long top = mask >> shift;
+        return static_cast<unsigned>(((pixel & mask) >> shift) * 255U / top);
+    };
+    for (int y = 0; result.ok() && y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            result.bitmap.setPixel(x, y,
+                                   0xFF000000U | (channel(pixel, image->red_mask) << 16) |
+                                       (channel(pixel, image->green_mask) << 8) | channel(pixel, image->blue_mask));
         }
     }
+    XDestroyImage(image);
+    XCloseDisplay(display);
     return result;
 }
 

@@ -27,6 +27,9 @@ public:
     // Moves the pointer to the screen point and presses and releases a button there (1 left,
     // 3 right); twice for a double click.
     void click(int x, int y, int button, bool doubleClick);
+    // Moves the pointer to the screen point: on a screen without a window manager the keys go to
+    // the window under it.
+    void moveTo(int x, int y);
     // Presses and releases the key of an X key name ("Return", "F10", "a"); false for an unknown
     // name.
     bool key(std::string_view name);

@@ -305,6 +305,12 @@ void registerElements(CallTable& table) {
         }
         return answer;
     });
+    // A set of one value; without a main program nobody chooses a file, and nothing is written.
+    table.add("piExportParXml", [](const CallWords& words) {
+        expectWords(words, 0);
+        piExportParXml(parHeader{"2", "7", "1"}, {parValue{"setpoint", u"125", parValue::parameterKind}});
+        return CallAnswer{};
+    });
     table.add("piBuildProtElemTab", plain(piBuildProtElemTab));
     table.add("piGetProtElem", [](const CallWords& words) {
         expectWords(words, 1);

@@ -82,11 +82,13 @@ bool EchoController::writeValues(const gid_vec& ids, std::span<const uint8_t> va
             wide.replace(0, std::min(decoded.size(), wide.size() - 1), decoded.substr(0, wide.size() - 1));
         }
         text->setText(wide);
+        valuesWritten_ = true;
         return true;
     }
     if (values.size() != sizeof(double)) {
         return false;
     }
     element->setValue(platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(values.data())));
+    valuesWritten_ = true;
     return true;
 }

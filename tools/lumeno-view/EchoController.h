@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 
 class Element;
 class Modul;
@@ -36,6 +37,10 @@ public:
     std::span<const uint8_t> readCurrentValues() override { return {}; }
     // Numbers, times, dates and selections as one 8-byte double; a text as its bytes.
     bool writeValues(const gid_vec& ids, std::span<const uint8_t> values) override;
+    // Whether a value came back since the last call: the update cycle then shows it, however late
+    // after its step the dialog that wrote it closed.
+    bool takeValuesWritten() { return std::exchange(valuesWritten_, false); }
+
     void setName(std::string_view) override {}
     void requestCycle() override {}
     void sendStepData(int32_t) override {}
@@ -44,4 +49,5 @@ public:
 private:
     std::shared_ptr<element_table> table_;
     std::map<int32_t, Element*> elements_;
+    bool valuesWritten_ = false;
 };

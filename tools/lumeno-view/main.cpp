@@ -286,11 +286,13 @@ private:
         finish();
     }
 
-    // The update cycle of the run once the events of a step have been handled: the elements take
-    // their values as shown ones, then the views draw what changed, so that the fields show what
-    // the step did.
+    // The update cycle of the run once the events of a step have been handled or a value came back:
+    // the elements take their values as shown ones, then the views draw what changed, so that the
+    // fields show what the step did. A dialog's value comes back when its modal loop has ended,
+    // which may be after the timer of the step that closed it.
     void updateAfterInput() {
-        if (inputSent_ && runModel().root) {
+        const bool written = echo_.takeValuesWritten();
+        if ((inputSent_ || written) && runModel().root) {
             runModel().root->updateShownValues();
             runModel().root->updateViews();
         }

@@ -33,6 +33,7 @@ struct Simulation {
     int16_t singleMode = 0;
     int16_t trace = 0;
     uint16_t level = 0;
+    int burstGraphAsked = 0;
     SimExitFunction exitFunction = nullptr;
     SimCommandCallback command = nullptr;
     // The linearisation tables that SimSetKaliData stored, by element name.
@@ -186,9 +187,11 @@ SIMLIB_API void SimSetDokuLang(uint16_t language) {
     trace("SimSetDokuLang", language);
 }
 
+// Like a simulation whose first burst has not ended yet: no burst graph at the first question, then
+// one of 4 s.
 SIMLIB_API int64_t SimGetBurstGraTime(void) {
     trace("SimGetBurstGraTime");
-    return 0;
+    return simulation.burstGraphAsked++ == 0 ? 0 : 4000;
 }
 
 SIMLIB_API void SimDraw(cairo_t* context) {
@@ -312,7 +315,7 @@ SIMLIB_API void SimGetBurstRate(void) {
 
 SIMLIB_API int64_t SimGetBurstTime(void) {
     trace("SimGetBurstTime");
-    return 0;
+    return 1500;
 }
 
 SIMLIB_API void SimGetBurstConfig(void** config) {

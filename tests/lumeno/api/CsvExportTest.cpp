@@ -4,10 +4,17 @@
 #include "lumeno/api/ElementPath.h"
 #include "lumeno/api/ProjectCommand.h"
 #include "lumeno/elements/Element.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/RuntimeMessageBox.h"
+#include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
+#include "lumeno/surface/Surface.h"
+#include "lumeno/views/CCustomView.h"
+#include "platform/Bitmap.h"
 #include "platform/ByteOrder.h"
+#include "platform/Dc.h"
 #include "support/FakeHost.h"
 #include "support/TestHost.h"
 #include "ServiceTestModel.h"
@@ -283,3 +290,35 @@ TEST_F(CsvExport, ACommandRunsInItsFolderWithoutAShellAndAnswersItsExitCode) {
 }
 
 } // namespace
+
+// The module a view of which took the focus last is the one printed, unless the preview took the
+// focus; the preview's window is placed at the print surface's place once per module.
+TEST_F(CsvExport, PrintingTakesTheFocusedViewsModuleAndPlacesThePreviewOncePerModule) {
+    struct PreviewHost : TestHost {
+        void placePrintPreview(const platform::Rect& place) override { places.push_back(place); }
+        std::vector<platform::Rect> places;
+    } host;
+    Modul* root = runModel().root.get();
+    Modul* pump = root->findModulByPath("Pump");
+    ASSERT_NE(pump, nullptr);
+    platform::Bitmap page = std::move(platform::Bitmap::create(200, 100).bitmap);
+    platform::Dc dc(page);
+
+    EXPECT_EQ(piIsSurfacePrintSelected(), 1);
+    piPrint(dc, "PrinterPreview");
+    piPrint(dc, "PrinterPreview");
+    piPrint(dc, "Printer");
+    EXPECT_EQ(host.places, (std::vector<platform::Rect>{{20, 30, 420, 330}}));
+
+    CCustomView pumpView;
+    pumpView.SetModul(pump, "0", Surface::SURFACE_VIS);
+    plugInSystem()->setPreviewOpen(1);
+    pumpView.OnSetFocus();
+    piPrint(dc, "PrinterPreview");
+    EXPECT_EQ(host.places.size(), 1U) << "the preview's focus keeps the module";
+    plugInSystem()->setPreviewOpen(0);
+    pumpView.OnSetFocus();
+    piPrint(dc, "PrinterPreview");
+    ASSERT_EQ(host.places.size(), 2U);
+    EXPECT_EQ(host.places[1], (platform::Rect{50, 50, 800, 600})) << "a print surface without a place";
+}

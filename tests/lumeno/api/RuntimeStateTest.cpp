@@ -1,4 +1,5 @@
 #include "interfaces/PlugInServices.h"
+#include "interfaces/PlugInSimulation.h"
 
 #include "lumeno/api/ElementPath.h"
 #include "lumeno/model/PlugInSystem.h"
@@ -9,6 +10,7 @@
 #include "lumeno/surface/SurfaceView.h"
 #include "lumeno/views/ViewInputState.h"
 #include "support/FakeSurfaceView.h"
+#include "support/SimTrace.h"
 #include "ServiceTestModel.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +48,7 @@ TEST_F(RuntimeState, TheChartCursorIsReportedOnce) {
     EXPECT_EQ(piGetMultinumCursorpos(), -1.0);
     FakeSurfaceView view(nullptr);
     openViews().views.push_back(&view);
+    EXPECT_EQ(piGetMultinumCursorpos(), -1.0) << "a view whose charts never placed the cursor";
     view.viewState().chartCursorSource = 4;
     view.viewState().chartCursorPosition = 0.25;
     EXPECT_EQ(piGetMultinumCursorid(), 4);
@@ -117,6 +120,28 @@ TEST_F(RuntimeState, BurstTimesWithoutASimulation) {
     plugInSystem()->setBurstGraphTime(1200);
     EXPECT_EQ(piGetBurstGraTime(), 1200);
     EXPECT_EQ(piGetBurstTime(), 0);
+}
+
+// The test library has no burst graph at the first question and one of 4 s after; its burst time
+// is 1.5 s. The graph time is asked for only until it came, the burst time every time.
+TEST_F(RuntimeState, BurstTimesFromTheSimulationLibrary) {
+    const SimTrace trace;
+    placeSimulationLibrary(dir.path(), "sim");
+    piLoadSimDLL();
+    ASSERT_NE(piGetSimDllInst(), nullptr);
+    EXPECT_EQ(piGetBurstGraTime(), 0);
+    EXPECT_EQ(piGetBurstGraTime(), 4000);
+    EXPECT_EQ(piGetBurstGraTime(), 4000);
+    EXPECT_EQ(trace.count("SimGetBurstGraTime"), 2U);
+    EXPECT_EQ(piGetBurstTime(), 1500);
+    EXPECT_EQ(piGetBurstTime(), 1500);
+    EXPECT_EQ(trace.count("SimGetBurstTime"), 2U);
+    void* config = &config;
+    piGetBurstConfig(&config);
+    EXPECT_EQ(config, nullptr) << "the library stores its configuration, none";
+    setModeFlag(MODE_EXPORT_CTR);
+    piGetBurstConfig(&config);
+    EXPECT_EQ(trace.count("SimGetBurstConfig"), 1U) << "not asked in the design compilation";
 }
 
 TEST_F(RuntimeState, TheLinearProtocolAnswersForItsElementOrDashes) {

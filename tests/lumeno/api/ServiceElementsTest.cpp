@@ -1,3 +1,4 @@
+#include "interfaces/PlugIn.h"
 #include "interfaces/PlugInServices.h"
 #include "interfaces/PlugInStart.h"
 
@@ -10,10 +11,13 @@
 #include "lumeno/plugin/RuntimeMessageBox.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Clock.h"
+#include "support/TestHost.h"
 #include "ServiceTestModel.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +167,43 @@ TEST_F(ServiceElements, ValueBlocksReachTheElementsAndTheirEventsTheNotifier) {
     EXPECT_FALSE(plugInSystem()->isUpdateAll());
 }
 
+// The numbers of a block reach the numeric elements that the controller exchanges, each from its
+// place in the block behind the time stamp, in controller units; an element the block is too short
+// for keeps its value.
+TEST_F(ServiceElements, ValueBlocksReachTheNumericElementsInTheirUnits) {
+    struct Case {
+        const char* path;
+        int32_t raw;
+        double value;
+    };
+    const Case cases[] = {{"setpoint", 725, 7.25}, {"Pump.Level", 250, 2.5}, {"work", 999, 999.0}, {"temp", -35, -3.5}};
+    // Ids and places as the controller's element table gives them, one element after the other.
+    int32_t id = 1;
+    int32_t offset = 0;
+    for (const Case& c : cases) {
+        Element* e = findElementByPath(c.path);
+        ASSERT_NE(e, nullptr) << c.path;
+        e->setElementId(id++);
+        e->setImageOffset(offset);
+        offset += e->getByteSize();
+    }
+    std::vector<uint8_t> block(8 + static_cast<std::size_t>(offset), 0);
+    for (const Case& c : cases) {
+        const Element* e = findElementByPath(c.path);
+        for (int16_t i = 0; i < e->getByteSize(); ++i) {
+            block[8 + static_cast<std::size_t>(e->getImageOffset() + i)] = static_cast<uint8_t>(c.raw >> (8 * i));
+        }
+    }
+    piUpdateAllElements(block);
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(findElementByPath(c.path)->getValue(), c.value) << c.path;
+    }
+    piUpdateAllElements(std::vector<uint8_t>(8, 0));
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(findElementByPath(c.path)->getValue(), c.value) << c.path << ": a block without it";
+    }
+}
+
 TEST_F(ServiceElements, TheControllersDisplayTextGoesToTheEmulationLineByLine) {
     class Feed : public DisplayEmulation {
     public:
@@ -233,6 +274,37 @@ TEST_F(ServiceElements, ParameterFilesAnswerWhetherTheyWereRead) {
     EXPECT_EQ(values[2].value, u"125");
     EXPECT_EQ(values[2].kind, parValue::parameterKind);
     EXPECT_EQ(piImportParXml(nullptr, header, values), -1);
+}
+
+// The set goes into the file the operator chooses, which the project settings then remember with
+// the folder; a cancelled choice writes nothing and changes no setting.
+TEST_F(ServiceElements, ParameterSetsAreSavedWhereTheOperatorChooses) {
+    struct ChoosingHost : TestHost {
+        std::optional<std::filesystem::path> askSaveFileName(std::u16string_view, std::u16string_view filter,
+                                                             std::string_view pattern, std::string_view) override {
+            filters.emplace_back(filter);
+            EXPECT_EQ(pattern, "*.xml");
+            return choice;
+        }
+        std::optional<std::filesystem::path> choice;
+        std::vector<std::u16string> filters;
+    } host;
+    const parHeader header{"4", "4711", "3"};
+    const std::vector<parValue> values{{"Root.setpoint", u"125", parValue::parameterKind}};
+    piExportParXml(header, values);
+    EXPECT_EQ(host.filters, std::vector<std::u16string>{u"Parameter (*.xml)"});
+    EXPECT_EQ(piGetProjectIniString("General", "PARFILE", "none"), "none");
+
+    host.choice = dir.path() / "saved.xml";
+    piExportParXml(header, values);
+    parHeader readHeader;
+    std::vector<parValue> read;
+    ASSERT_EQ(piImportParXml((dir.path() / "saved.xml").string().c_str(), readHeader, read), 1);
+    ASSERT_EQ(read.size(), 1U);
+    EXPECT_EQ(read[0].path, "Root.setpoint");
+    EXPECT_EQ(read[0].value, u"125");
+    EXPECT_EQ(piGetProjectIniString("General", "PARFILE", "none"), (dir.path() / "saved.xml").string());
+    EXPECT_EQ(piGetProjectIniString("General", "PATH", "none"), "C:\\");
 }
 
 TEST_F(ServiceElements, TheParameterProtocolListsTheParametersModuleByModule) {

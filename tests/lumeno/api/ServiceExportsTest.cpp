@@ -97,6 +97,7 @@ constexpr Export serviceExports[] = {
     {"_Z22piSwitchPlaybackScreenb", "piSwitchPlaybackScreen(bool)"},
     {"_Z20piWriteParameterProtPKc", "piWriteParameterProt(char const*)"},
     {"_Z14piImportParXmlPKcR9parHeaderRSt6vectorI8parValueSaIS4_EE", "piImportParXml(char const*, parHeader&, std::vector<parValue, std::allocator<parValue> >&)"},
+    {"_Z14piExportParXmlRK9parHeaderRKSt6vectorI8parValueSaIS3_EE", "piExportParXml(parHeader const&, std::vector<parValue, std::allocator<parValue> > const&)"},
     {"_Z18piBuildProtElemTabv", "piBuildProtElemTab()"},
     {"_Z13piGetProtElemsRNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE", "piGetProtElem(short, std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >&)"},
     {"_Z14piGetProtElem2sssRNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE", "piGetProtElem2(short, short, short, std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >&)"},

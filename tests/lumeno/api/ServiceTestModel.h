@@ -51,10 +51,16 @@ inline const char* const serviceModel = R"(<?xml version="1.0"?>
       <ELEMENT DID="27" Name="fault" ID="TMode" AssignType="DI" AssignString="DI_FAULT" Desc="Fehler"/>
       <ELEMENT DID="28" Name="work" ID="TCount" AssignType="PROC" Desc="Arbeit"/>
       <SUBMODUL DID="29" Name="Pump" ID="Pump" SmType="0"/>
+      <SURFACE_PRINT DID="40" Nr="0" PosX="20" PosY="-30" SizeX="400" SizeY="-300">
+        <TEXT DID="41" PosX="10" PosY="-10" Text="Plant" FontSize="12"/>
+      </SURFACE_PRINT>
     </MODUL>
     <MODUL DID="30" ID="Pump">
       <ELEMENT DID="31" Name="Level" ID="TSet" AssignType="PAR" FormatString="SV=2.5" Desc="Pegel"/>
       <ELEMENT DID="32" Name="dry" ID="TMode" AssignType="DI" AssignString="DI_DRY" Desc="Trocken"/>
+      <SURFACE_PRINT DID="42" Nr="0">
+        <TEXT DID="43" PosX="10" PosY="-10" Text="Pump" FontSize="12"/>
+      </SURFACE_PRINT>
     </MODUL>
   </MODULDEF>
 </MODEL>

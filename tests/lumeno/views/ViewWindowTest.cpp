@@ -189,6 +189,36 @@ TEST(ViewWindow, ARealClickOnTheIconCountsTheFieldUp) {
     EXPECT_EQ(valueLines(viewed.out), "counter=   1\n");
 }
 
+// A press on the start surface's counter field opens the number dialog over the surface; the number
+// typed into it and confirmed with Return comes back to the field. The dialog's window covers a good
+// part of the screen that the surface left as it was.
+TEST(ViewWindow, ANumberTypedIntoTheFieldsDialogIsShown) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    const std::filesystem::path before = project.path() / "before.png";
+    const std::filesystem::path open = project.path() / "d.png";
+    const ProgramOutcome viewed = runProgram(
+        "/usr/bin/xvfb-run",
+        {"-a", "-s", "-screen 0 1280x1024x24", (binDir / "lumeno-view").string(), "--project", project.path().string(),
+         "--do",
+         "wait 300; shot " + before.string() + "; click 110,-30; wait 500; shot " + open.string() +
+             "; type 42; key Return; wait 300",
+         "--print-values"});
+    ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
+    EXPECT_EQ(valueLines(viewed.out), "counter=  42\n");
+    const platform::BitmapResult surface = platform::Bitmap::load(before);
+    const platform::BitmapResult dialog = platform::Bitmap::load(open);
+    ASSERT_TRUE(surface.ok() && dialog.ok());
+    ASSERT_EQ(surface.bitmap.width(), dialog.bitmap.width());
+    int changed = 0;
+    for (int y = 0; y < dialog.bitmap.height(); ++y) {
+        for (int x = 0; x < dialog.bitmap.width(); ++x) {
+            changed += platform::colorOf(surface.bitmap.pixel(x, y)) != platform::colorOf(dialog.bitmap.pixel(x, y));
+        }
+    }
+    EXPECT_GT(changed, 200 * 100);
+}
+
 // The module menu of the start surface's right click, on the driver's own screen: it shows, the
 // Escape key closes it, and the information command shows the root's box (on standard error, as the
 // driver shows its boxes).
