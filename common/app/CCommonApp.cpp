@@ -1,6 +1,8 @@
 #include "common/app/CCommonApp.h"
 
+#include "common/CSystemSetup.h"
 #include "common/app/CAboutDlg.h"
+#include "common/app/SystemSetupAccess.h"
 #include "common/app/CMainFrame.h"
 #include "common/app/SimulationParts.h"
 #include "common/app/WxAppDialogs.h"
@@ -28,6 +30,41 @@ namespace {
 
 constexpr int signalPollMs = 200;
 
+// The program as the set-up's connection and value interface see it: the record panel's mode, the
+// start mode, the menu texts, and questions and texts in boxes over the main window.
+class ProgramCommApplication : public CommApplication {
+public:
+    ProgramCommApplication(CommonAppState& state, std::function<RecordPanelSeam*()> recordPanel)
+        : state_(state), recordPanel_(std::move(recordPanel)) {}
+
+    int recordPanelMode() override {
+        RecordPanelSeam* panel = recordPanel_();
+        return panel ? panel->getMode() : 0;
+    }
+    int startMode() override { return static_cast<int>(state_.startMode); }
+    std::u16string menuText(std::string_view key) override { return state_.menuTexts->getText(key); }
+    bool askYesNo(const std::u16string& caption, const std::u16string& text) override {
+        return wxMessageBox(platform::toWxString(text), platform::toWxString(caption), wxYES_NO,
+                            wxTheApp->GetTopWindow()) == wxYES;
+    }
+    void showText(const std::u16string& text) override {
+        wxMessageBox(platform::toWxString(text), wxEmptyString, wxOK, wxTheApp->GetTopWindow());
+    }
+    void raiseMessage(int32_t number) override { piRuntimeMessage(number); }
+    // Ends the program as its close command does, once the work under way returned to the loop.
+    void requestQuit() override {
+        wxTheApp->CallAfter([] {
+            if (wxWindow* top = wxTheApp->GetTopWindow()) {
+                top->Close();
+            }
+        });
+    }
+
+private:
+    CommonAppState& state_;
+    std::function<RecordPanelSeam*()> recordPanel_;
+};
+
 } // namespace
 
 CCommonApp::CCommonApp(const CommandLine& commandLine, CommonAppState& state, LibraryStartCalls& calls,
@@ -39,9 +76,15 @@ CCommonApp::CCommonApp(const CommandLine& commandLine, CommonAppState& state, Li
         return makeSimPanelPart(parent, settingsAccess_, *state_.menuTexts);
     };
     services_.simClock = [this](wxWindow* parent) { return makeSimClockPart(parent, *state_.menuTexts); };
+    calls_.setSystemSetup([this]() -> CSystemSetup* { return systemSetup_.get(); });
 }
 
-CCommonApp::~CCommonApp() = default;
+CCommonApp::~CCommonApp() {
+    // The end deleted the set-up already unless the start failed before it; the plug-in asks no
+    // more.
+    calls_.setSystemSetup({});
+    deleteSystemSetup();
+}
 
 bool CCommonApp::OnInit() {
     piSetRuntimeMessageBox(&messageBox_);
@@ -244,6 +287,50 @@ void CCommonApp::dispatch(int32_t command, std::string_view text) {
     dispatcher_->call(static_cast<int16_t>(command), argument.data());
 }
 
+void CCommonApp::createSystemSetup(bool simulated, const std::string& connectionLibraryName) {
+    setupApplication_ = std::make_shared<ProgramCommApplication>(
+        state_, [this] { return controller_ ? controller_->recordPanel() : nullptr; });
+    SystemSetupOptions options;
+    options.startMode = static_cast<int>(state_.startMode);
+    options.plugIn = defaultSetupPlugIn();
+    options.comm = defaultCommInterfaceOptions(setupApplication_);
+    options.shared.temporaryBase = &state_.temporaryRecordingBase;
+    if (document_) {
+        options.shared.openResult = &document_->openResult;
+    }
+    // The dispatcher reads the stage on the simulation library's thread: the set-up counts into a
+    // local and the shared count grows once the set-up is whole.
+    int32_t stage = 0;
+    options.shared.startupStage = &stage;
+    systemSetup_ = std::make_unique<SystemSetup>(simulated, connectionLibraryName, std::move(options));
+    state_.startupStage += stage;
+    systemSetup_->setMainFrame(mainFrame_);
+    setupAccess_ = std::make_unique<SystemSetupAccess>(*systemSetup_);
+    setSystemSetup(setupAccess_.get());
+}
+
+void CCommonApp::setNoValueMarkers() {
+    if (systemSetup_) {
+        systemSetup_->setNovalMarkers();
+    }
+}
+
+void CCommonApp::fillNoValues() {
+    if (systemSetup_) {
+        systemSetup_->getEngine()->fillNoValues();
+    }
+}
+
+void CCommonApp::deleteSystemSetup() {
+    if (!systemSetup_) {
+        return;
+    }
+    setSystemSetup(nullptr);
+    setupAccess_.reset();
+    systemSetup_.reset();
+    setupApplication_.reset();
+}
+
 void CCommonApp::setSystemSetup(SetupSeam* setup) {
     setup_ = setup;
     if (controller_) {
@@ -298,7 +385,13 @@ void CCommonApp::createFrameWork() {
             return dispatcher_ ? dispatcher_->call(command, buffer.data()) : 0;
         });
     controller_->setRelabelMenu([this] { relabelMenu(); });
-    controller_->setClosing([this] { ui_.close(); });
+    controller_->setClosing([this] {
+        ui_.close();
+        // The frame's windows go now; the set-up answers the panel mode without them.
+        if (systemSetup_) {
+            systemSetup_->setMainFrame(nullptr);
+        }
+    });
     appCommands_ = std::make_unique<AppCommands>(frameCalls_, settingsAccess_, state_, *appDialogs_, *document_,
                                                  services_, [this] { return setup_; },
                                                  [this] { return controller_.get(); });

@@ -23,6 +23,9 @@
 
 class CMainFrame;
 class CStartMess;
+class SystemSetup;
+class SystemSetupAccess;
+class CommApplication;
 class PasswordCommands;
 class WxAppDialogs;
 class WxPasswordDialogs;
@@ -56,6 +59,10 @@ public:
     void raiseMainWindow() override;
     void swallowSystemKeys() override;
     void dispatch(int32_t command, std::string_view text) override;
+    void createSystemSetup(bool simulated, const std::string& connectionLibraryName) override;
+    void setNoValueMarkers() override;
+    void fillNoValues() override;
+    void deleteSystemSetup() override;
 
     // The system set-up, once the start made it; the frame reports its connection's error (30015).
     void setSystemSetup(SetupSeam* setup);
@@ -89,6 +96,11 @@ private:
     std::unique_ptr<MainFrameController> controller_;
     std::unique_ptr<AppCommands> appCommands_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
+    // The set-up's connection reaches the program through this; it goes after the set-up.
+    std::shared_ptr<CommApplication> setupApplication_;
+    // Made by the start after the plug-in started, deleted by the end before the plug-in stops.
+    std::unique_ptr<SystemSetup> systemSetup_;
+    std::unique_ptr<SystemSetupAccess> setupAccess_;
     SetupSeam* setup_ = nullptr;
     wxTimer signalTimer_;
     bool exitDone_ = false;

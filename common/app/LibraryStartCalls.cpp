@@ -139,7 +139,8 @@ bool LibraryStartCalls::initPlugIn(std::unique_ptr<CCreateView> viewCreator) {
     // Made in this order; the plug-in owns them from here on.
     auto* lists = new HostGidVec();
     CCreateView* creator = viewCreator.release();
-    auto* system = new HostSystem(systemSetup_);
+    // The set-up comes after this call: the plug-in asks for it each time.
+    auto* system = new HostSystem([this] { return systemSetup_ ? systemSetup_() : nullptr; });
     return piInitPlugIn(system, creator, lists);
 }
 int32_t LibraryStartCalls::burstButtonOption() {

@@ -70,6 +70,9 @@ public:
     // The dispatcher registered with the plug-in from then on; without one the commands are only
     // logged.
     void setDispatcher(CommandDispatcher* dispatcher) { dispatcher_ = dispatcher; }
+    // Where the plug-in's CGetSystem finds the set-up from then on; the application that makes the
+    // set-up after the plug-in started sets it.
+    void setSystemSetup(std::function<CSystemSetup*()> systemSetup) { systemSetup_ = std::move(systemSetup); }
 
 private:
     std::function<CSystemSetup*()> systemSetup_;

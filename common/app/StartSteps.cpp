@@ -203,6 +203,7 @@ bool CommonStart::initInstance() {
     }
     state_.burstButtonOption = calls_.burstButtonOption();
     state_.connectionLibraryName = calls_.comDllName();
+    windows_.createSystemSetup(state_.simulated, state_.connectionLibraryName);
     windows_.setMainTitle(modeTitle(true));
 
     if (interactive) {
@@ -217,7 +218,9 @@ bool CommonStart::initInstance() {
 
     windows_.destroyMessageWindow(false);
     calls_.lateInit();
+    windows_.setNoValueMarkers();
     windows_.startTimers();
+    windows_.fillNoValues();
     if (calls_.onlyFullScreenMode()) {
         windows_.enterFullScreen();
     }
@@ -293,6 +296,7 @@ int CommonStart::exitInstance() {
         state_.passwordList.save();
         calls_.writeProjectIniString("GENERAL", "VisLanguage", std::to_string(calls_.getLanguage()));
     }
+    windows_.deleteSystemSetup();
     windows_.destroyMessageWindow(true);
     calls_.printLaufzeit("CCommonApp::ExitInstance()");
     return calls_.errorNr() < 1 && state_.startResult != 0 ? 0 : 1;

@@ -102,6 +102,15 @@ public:
     virtual void swallowSystemKeys() = 0;
     // The plug-in's command dispatcher (open recording 5, record panel to playback 17).
     virtual void dispatch(int32_t command, std::string_view text) = 0;
+    // The controller side of the run, made once the plug-in started and handed to the main frame;
+    // it may raise the connection's messages.
+    virtual void createSystemSetup(bool simulated, const std::string& connectionLibraryName) = 0;
+    // After the plug-in's late start: the set-up takes the plug-in's no-value markers.
+    virtual void setNoValueMarkers() = 0;
+    // Once the timers run: the recorder's buffers hold no-values.
+    virtual void fillNoValues() = 0;
+    // At the end, before the plug-in library stops: the set-up goes with its temporary recording.
+    virtual void deleteSystemSetup() = 0;
 };
 
 // The export modes' windows: none. Without a display there is no desktop size, and the plug-in's
@@ -125,6 +134,11 @@ public:
     void raiseMainWindow() override {}
     void swallowSystemKeys() override {}
     void dispatch(int32_t, std::string_view) override {}
+    // The plug-in did the whole export inside its start; no controller is reached.
+    void createSystemSetup(bool, const std::string&) override {}
+    void setNoValueMarkers() override {}
+    void fillNoValues() override {}
+    void deleteSystemSetup() override {}
 };
 
 // The one-instance rule as the start asks it.

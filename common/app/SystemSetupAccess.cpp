@@ -2,6 +2,8 @@
 
 #include "common/CSystemSetup.h"
 
+#include <string_view>
+
 CConnection* SystemSetupAccess::connection() {
     return setup_.getConnection();
 }
@@ -33,8 +35,9 @@ std::span<const uint8_t> SystemSetupAccess::currentValues() {
 }
 int32_t SystemSetupAccess::openRecording(const std::string& name) {
     setup_.openRecording(name.c_str());
-    // A recording without measurement records leaves the live one current ("---").
-    return name == setup_.getRecordingName() ? 0 : -1;
+    // A recording without measurement records leaves the live one current ("---"); an opened one
+    // is named by its file name alone, so the path handed in is no measure.
+    return std::string_view(setup_.getRecordingName()) == "---" ? -1 : 0;
 }
 void SystemSetupAccess::returnToTemporaryRecording() {
     setup_.closeRecording();

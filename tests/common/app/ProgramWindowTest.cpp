@@ -129,13 +129,30 @@ struct SampleRun {
     SampleRun() {
         copySampleProject(project.path());
         std::filesystem::copy_file(std::string(TEST_BIN_DIR) + "/sim.so", project.path() / "sim.so");
+        // The system set-up reads the project's element list at the start.
+        std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "struct.lst",
+                                   project.path() / "struct.lst");
     }
     std::string path() const { return "/P=" + project.path().string(); }
 
     TempFolder project;
     TempFolder runtime;
     const ScopedVariable folder{"XDG_RUNTIME_DIR", runtime.path().c_str()};
+    // The system set-up's private folder of the temporary recording is made here.
+    TempFolder temporary;
+    const ScopedVariable temporaryFolder{"TMPDIR", temporary.path().c_str()};
 };
+
+// The folders in `parent`.
+std::vector<std::filesystem::path> foldersIn(const std::filesystem::path& parent) {
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(parent)) {
+        if (entry.is_directory()) {
+            folders.push_back(entry.path());
+        }
+    }
+    return folders;
+}
 
 TEST(StartSteps, TheMainWindowShowsItsTitleMenuBarAndTheStartSurface) {
     if (!haveDisplay() || !pluginStarts()) {
@@ -296,6 +313,16 @@ TEST_F(MainFrameWindow, CtrlAltEscCoversTheScreenAndComesBack) {
     }
     EXPECT_EQ(now, before);
     EXPECT_EQ(program->terminate(), 0);
+}
+
+TEST_F(MainFrameWindow, TheStartMakesTheSystemSetUpAndTheEndRemovesItsTemporaryRecording) {
+    // One private folder of the set-up's, only the user's, while the program runs.
+    const std::vector<std::filesystem::path> folders = foldersIn(run.temporary.path());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(std::filesystem::status(folders[0]).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(program->terminate(), 0);
+    EXPECT_TRUE(foldersIn(run.temporary.path()).empty());
 }
 
 TEST_F(MainFrameWindow, SigtermClosesThroughTheCloseWritingTheWindowStates) {

@@ -135,6 +135,12 @@ public:
     void dispatch(int32_t command, std::string_view text) override {
         note("dispatch " + std::to_string(command) + " " + std::string(text));
     }
+    void createSystemSetup(bool simulated, const std::string& connectionLibraryName) override {
+        note(std::string("system set-up ") + (simulated ? "simulated " : "") + connectionLibraryName);
+    }
+    void setNoValueMarkers() override { note("no-value markers"); }
+    void fillNoValues() override { note("fill no-values"); }
+    void deleteSystemSetup() override { note("system set-up gone"); }
 
     std::optional<std::pair<int, int>> desktop = std::pair<int, int>{1280, 1024};
     bool frameMade = true;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Start {
@@ -49,13 +51,16 @@ TEST(StartSteps, AVisualisationStartRunsItsStepsInOrder) {
                             "piWriteToLogFile Bildschirmaufl\xF6sung: 1280 x 1024\r\n",
                             "piSetSimDllBetriebsart 1",
                             "piInitPlugIn with views",
+                            "system set-up serilo.so",
                             "title Pump V1.20 - Visualisation",
                             "panels",
                             "relabel menu",
                             "show",
                             "start window gone",
                             "piLateInit",
+                            "no-value markers",
                             "timers",
+                            "fill no-values",
                             "update",
                             "piPrintLaufzeit open Main Window",
                             "FDCloseQuellanFile",
@@ -71,9 +76,32 @@ TEST(StartSteps, AVisualisationStartRunsItsStepsInOrder) {
     EXPECT_TRUE(
         inOrder(run.log, {"end window \"Visualisation ending ...\" \"Pump - Visualisation\" shown", "lastLog \n",
                           "FDCloseQuellanFile", "piUninstallApiDll", "piFinishExport", "ini GENERAL/VisLanguage=2",
-                          "end window gone", "piPrintLaufzeit CCommonApp::ExitInstance()"}))
+                          "system set-up gone", "end window gone", "piPrintLaufzeit CCommonApp::ExitInstance()"}))
         << testing::PrintToString(run.log);
     EXPECT_TRUE(run.settings.read("Passwort", "Level9", "").starts_with("#$y$"));
+}
+
+TEST(StartSteps, TheSystemSetUpIsMadeOnceThePlugInStartedAndSimulatesInTheSimulatingModes) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string made;
+    } cases[] = {
+        {{"/VIS"}, "system set-up serilo.so"},
+        {{"/SIM"}, "system set-up simulated serilo.so"},
+        {{"/PCAPPL"}, "system set-up simulated serilo.so"},
+    };
+    for (const auto& c : cases) {
+        Start run(c.arguments);
+        EXPECT_TRUE(run.init());
+        EXPECT_TRUE(inOrder(run.log, {"piInitPlugIn with views", c.made, "panels"}))
+            << testing::PrintToString(run.log);
+        EXPECT_EQ(std::count(run.log.begin(), run.log.end(), c.made), 1);
+    }
+    // A start that failed in the plug-in makes none.
+    Start failed({"/VIS"});
+    failed.calls.initFails = true;
+    EXPECT_FALSE(failed.init());
+    EXPECT_FALSE(holds(failed.log, "system set-up serilo.so"));
 }
 
 TEST(StartSteps, TheSwitchesSetTheModeWord) {
