@@ -310,7 +310,7 @@ void CConPanelWindow::onTimer(int onlineState) {
     panel_->onTimer(onlineState);
 }
 
-void CConPanelWindow::updateTexts(const RecordTexts& texts) {
+void CConPanelWindow::updateTexts(const PanelRecordTexts& texts) {
     panel_->updateTexts(texts.count, texts.currentNumber, texts.lastTime, texts.lastDate, texts.currentTime,
                         texts.currentDate);
 }
@@ -325,8 +325,8 @@ void CConPanelWindow::seekToRatio(double ratio, int32_t cursorId) {
     imp_->seekToRatio(ratio, static_cast<int16_t>(cursorId));
 }
 
-RecordTexts CConPanelWindow::recordTexts() {
-    RecordTexts texts;
+PanelRecordTexts CConPanelWindow::recordTexts() {
+    PanelRecordTexts texts;
     texts.currentNumber = imp_->formatCurrentNumber();
     texts.count = imp_->formatCount();
     texts.countValue = imp_->getCount();
@@ -342,4 +342,9 @@ void CConPanelWindow::gotoRecordDialog() {
     if (dialog.ShowModal() == wxID_OK) {
         panel_->goToRecordNumber(dialog.number());
     }
+}
+
+PanelMirror CConPanelWindow::mirror(int id) {
+    const PanelControl& state = panel_->control(id);
+    return {state.enabled, state.checked};
 }

@@ -40,8 +40,6 @@ public:
     CConPanelWindow(wxWindow* parent, RecordPanelContext context);
     ~CConPanelWindow() override;
 
-    CConPanel& logic() { return *panel_; }
-    // The main frame's mirror buttons read their states here (1004, 1066, 1065).
     const PanelControl& control(int id) const { return panel_->control(id); }
 
     // RecordPanelSeam
@@ -54,7 +52,7 @@ public:
     bool isRecording() override { return panel_->isRecording(); }
     void receiveIfIdle(int onlineState) override;
     void onTimer(int onlineState) override;
-    void updateTexts(const RecordTexts& texts) override;
+    void updateTexts(const PanelRecordTexts& texts) override;
     void stepOnTimer() override { panel_->stepOnTimer(); }
     void layoutTexts() override { panel_->layoutTexts(); }
     void onReceiveCommand() override { panel_->onReceive(); }
@@ -76,8 +74,10 @@ public:
     int32_t getPosition() override { return imp_->getPosition(); }
     int32_t getCurrentRecordNumber() override { return imp_->getCurrentNumber(); }
     void seekToRatio(double ratio, int32_t cursorId) override;
-    RecordTexts recordTexts() override;
+    PanelRecordTexts recordTexts() override;
     void gotoRecordDialog() override;
+    PanelMirror mirror(int id) override;
+    CConPanel* logic() override { return panel_.get(); }
 
 private:
     class Host;

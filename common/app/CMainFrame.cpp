@@ -485,7 +485,9 @@ void CMainFrame::onUpdateUi(wxUpdateUIEvent& event) {
         return;
     }
     event.Enable(state->enabled);
-    if (isCheckable(command)) {
+    // The dialog bar's toggle buttons mirror the record panel's.
+    const bool mirror = command == 1004 || command == 1066 || command == 1065;
+    if (isCheckable(command) || mirror) {
         event.Check(state->checked);
     }
 }

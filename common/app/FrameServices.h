@@ -16,9 +16,11 @@
 
 class wxWindow;
 class CConnection;
+class CConPanel;
+class SystemSetup;
 
 // The texts of the record panel's fields as its state formats them.
-struct RecordTexts {
+struct PanelRecordTexts {
     std::string currentNumber;
     // The number of records, also as a number for the record-limit check.
     std::string count;
@@ -27,6 +29,12 @@ struct RecordTexts {
     std::string lastDate;
     std::string currentTime;
     std::string currentDate;
+};
+
+// The state of one of the panel's mirror buttons on the frame's dialog bar (1004, 1066, 1065).
+struct PanelMirror {
+    bool enabled = true;
+    bool checked = false;
 };
 
 // The record panel (its window and state) with its navigation state.
@@ -49,7 +57,7 @@ public:
 
     virtual void receiveIfIdle(int onlineState) = 0;
     virtual void onTimer(int onlineState) = 0;
-    virtual void updateTexts(const RecordTexts& texts) = 0;
+    virtual void updateTexts(const PanelRecordTexts& texts) = 0;
     virtual void stepOnTimer() = 0;
     virtual void layoutTexts() = 0;
 
@@ -75,9 +83,14 @@ public:
     virtual int32_t getPosition() = 0;
     virtual int32_t getCurrentRecordNumber() = 0;
     virtual void seekToRatio(double ratio, int32_t cursorId) = 0;
-    virtual RecordTexts recordTexts() = 0;
+    virtual PanelRecordTexts recordTexts() = 0;
     // The "Grafikdaten" dialog: asks for a record number and seeks to it.
     virtual void gotoRecordDialog() = 0;
+
+    // The frame's dialog-bar buttons 1004 (receive), 1066 (playback) and 1065 (burst) show these.
+    virtual PanelMirror mirror(int id) = 0;
+    // The panel's logic, for the data-storage dialog's automatic export; null in a stand-in.
+    virtual CConPanel* logic() { return nullptr; }
 };
 
 // The simulation panel.
@@ -204,6 +217,13 @@ public:
     virtual void beginBurstRecord() = 0;
     virtual void endBurstRecord() = 0;
     virtual void writeBurstRecord(std::string_view kind, void* burstConfig, const char* data) = 0;
+
+    // The program's set-up behind the seam, for the parts that work on it directly (the record
+    // position, the automatic export); null in a stand-in.
+    virtual SystemSetup* programSetup() { return nullptr; }
+    // The result of a save's copy thread once it ended, taken once (a failure raises its message
+    // on the caller's thread); none while it runs or when none ran.
+    virtual std::optional<int> takeCopyResult() { return std::nullopt; }
 };
 
 // The simulated clock's dialog: the date and time the user chose, none after Cancel.
@@ -221,13 +241,22 @@ public:
     virtual std::optional<SimClockValue> run() = 0;
 };
 
+// What the frame hands the makers of the parts that work with others: each getter answers what the
+// frame holds when it is called, so a part made before the set-up or the record panel still
+// reaches them once they exist.
+struct FramePartContext {
+    // The set-up the application handed over; null before.
+    std::function<SetupSeam*()> setup;
+    std::function<RecordPanelSeam*()> recordPanel;
+};
+
 // The makers of the parts, each given the main frame as parent; an empty maker leaves its part
 // out. The frame deletes the parts when it closes, right after asking for its own destruction:
 // their windows, children of the frame, still exist then and go with it. The set-up is not made here: the application hands it over (setSystemSetup).
 struct FrameServices {
-    std::function<std::unique_ptr<RecordPanelSeam>(wxWindow* parent)> recordPanel;
+    std::function<std::unique_ptr<RecordPanelSeam>(wxWindow* parent, const FramePartContext& frame)> recordPanel;
     std::function<std::unique_ptr<SimPanelSeam>(wxWindow* parent)> simPanel;
-    std::function<std::unique_ptr<DataExportSeam>(wxWindow* parent)> dataExport;
+    std::function<std::unique_ptr<DataExportSeam>(wxWindow* parent, const FramePartContext& frame)> dataExport;
     std::function<std::unique_ptr<EventNotifierSeam>(wxWindow* parent)> eventNotifier;
     std::function<std::unique_ptr<ProtDownloadSeam>(wxWindow* parent)> protDownload;
     std::function<std::unique_ptr<OpenedWindowSeam>(wxWindow* parent)> linearProt;

@@ -87,7 +87,7 @@ void MainFrameController::createPanels(const FrameServices& services, wxWindow* 
         }
     }
     if (services.dataExport) {
-        dataExport_ = services.dataExport(parent);
+        dataExport_ = services.dataExport(parent, partContext());
     }
     if (services.eventNotifier) {
         eventNotifier_ = services.eventNotifier(parent);
@@ -111,13 +111,17 @@ void MainFrameController::createRecordPanel(const FrameServices& services, wxWin
                                             readNumber(settings_, "GENERAL", "ConPanely", "100"),
                                             window_.desktopClientSize());
     if (services.recordPanel) {
-        recordPanel_ = services.recordPanel(parent);
+        recordPanel_ = services.recordPanel(parent, partContext());
     }
     if (recordPanel_) {
         recordPanel_->setPosition(x, y);
         recordPanel_->showWindow(readNumber(settings_, "GENERAL", "ConPanel", "0") != 0);
     }
     computeDivider();
+}
+
+FramePartContext MainFrameController::partContext() {
+    return {[this] { return setup_; }, [this] { return recordPanel_.get(); }};
 }
 
 std::array<bool, 3> MainFrameController::dialogButtonsShown() const {
@@ -151,6 +155,11 @@ void MainFrameController::onTimer(int timer) {
     }
     if (recordPanel_) {
         recordPanel_->onTimer(online);
+    }
+    // A save that copies while the recording goes on ends on a thread of its own; its failure is
+    // told here, on the UI thread.
+    if (setup_) {
+        setup_->takeCopyResult();
     }
 
     if (timer == updateTimer) {
@@ -202,7 +211,7 @@ void MainFrameController::updateTick(bool changed, double cursor) {
             if (cursor >= 0) {
                 recordPanel_->seekToRatio(cursor, calls_.getMultinumCursorid());
             }
-            const RecordTexts texts = recordPanel_->recordTexts();
+            const PanelRecordTexts texts = recordPanel_->recordTexts();
             if (texts.countValue >= calls_.getMaxRecords()) {
                 if (!recordLimitNotified_) {
                     recordLimitNotified_ = true;
@@ -489,6 +498,15 @@ bool MainFrameController::runCommand(int32_t command) {
 
 std::optional<CommandState> MainFrameController::commandState(int32_t command) {
     switch (command) {
+    case 1004:
+    case 1066:
+    case 1065: {
+        if (!recordPanel_) {
+            return std::nullopt;
+        }
+        const PanelMirror mirror = recordPanel_->mirror(command);
+        return CommandState{mirror.enabled, mirror.checked};
+    }
     case 32804:
         return CommandState{true, recordPanel_ && recordPanel_->isShown()};
     case 32805:

@@ -105,6 +105,7 @@ private:
     void updatePlaybackScreen();
     void refreshToolTips();
     void computeDivider();
+    FramePartContext partContext();
     std::u16string menuText(std::string_view key) const;
 
     FrameCalls& calls_;

@@ -36,6 +36,8 @@ public:
     void beginBurstRecord() override {}
     void endBurstRecord() override {}
     void writeBurstRecord(std::string_view, void*, const char*) override {}
+    SystemSetup* programSetup() override { return &setup_; }
+    std::optional<int> takeCopyResult() override;
 
 private:
     SystemSetup& setup_;

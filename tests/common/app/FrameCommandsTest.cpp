@@ -185,3 +185,47 @@ TEST(FrameCommands, DialogBarButtonsFollowModeAndBurstOption) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FrameCommands, TheDialogBarMirrorsTheRecordPanel) {
+    struct Case {
+        int32_t command;
+        PanelMirror mirror;
+    };
+    for (const Case& c : {Case{1004, {true, true}}, Case{1066, {false, false}}, Case{1065, {true, false}}}) {
+        CommandRig rig;
+        rig.panel->mirrors[c.command] = c.mirror;
+        const std::optional<CommandState> state = rig.frame.commandState(c.command);
+        ASSERT_TRUE(state) << c.command;
+        EXPECT_EQ(state->enabled, c.mirror.enabled) << c.command;
+        EXPECT_EQ(state->checked, c.mirror.checked) << c.command;
+    }
+    // Without a record panel the frame leaves the buttons alone.
+    FrameRig bare;
+    bare.frame.createPanels(FrameServices{}, nullptr);
+    EXPECT_FALSE(bare.frame.commandState(1004));
+}
+
+TEST(FrameCommands, TheDataStorageDialogReachesTheSetUpAndThePanelMadeAfterIt) {
+    FrameRig rig;
+    std::optional<FramePartContext> given;
+    rig.services.dataExport = [&given](wxWindow*, const FramePartContext& frame) -> std::unique_ptr<DataExportSeam> {
+        given = frame;
+        return nullptr;
+    };
+    rig.frame.createPanels(rig.services, nullptr);
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->setup(), nullptr);
+    EXPECT_EQ(given->recordPanel(), rig.panel);
+    rig.frame.setSystemSetup(&rig.setup);
+    EXPECT_EQ(given->setup(), &rig.setup);
+}
+
+TEST(FrameCommands, TheProgramMakesTheRecordPanelAndTheDataStorageDialog) {
+    const FrameServices services = programFrameServices();
+    EXPECT_TRUE(services.recordPanel);
+    EXPECT_TRUE(services.dataExport);
+}
+
+} // namespace

@@ -265,6 +265,11 @@ public:
     bool engineBurst() override { return burst; }
     void writeMeasurementRecord() override { notes_.push_back("writeMeasurementRecord"); }
     std::span<const uint8_t> currentValues() override { return {}; }
+    std::optional<int> takeCopyResult() override {
+        ++copyResultsTaken;
+        return std::nullopt;
+    }
+    int copyResultsTaken = 0;
     int32_t openRecording(const std::string& name) override {
         notes_.push_back("open " + name);
         return openable ? 0 : -1;
@@ -315,7 +320,7 @@ public:
     bool isRecording() override { return recording; }
     void receiveIfIdle(int) override {}
     void onTimer(int) override {}
-    void updateTexts(const RecordTexts& texts) override { note("texts " + texts.count); }
+    void updateTexts(const PanelRecordTexts& texts) override { note("texts " + texts.count); }
     void stepOnTimer() override {}
     void layoutTexts() override { note("layoutTexts"); }
     void onReceiveCommand() override { note("receive command"); }
@@ -341,8 +346,8 @@ public:
     int32_t getPosition() override { return 0; }
     int32_t getCurrentRecordNumber() override { return currentRecord; }
     void seekToRatio(double, int32_t) override {}
-    RecordTexts recordTexts() override {
-        RecordTexts texts;
+    PanelRecordTexts recordTexts() override {
+        PanelRecordTexts texts;
         texts.countValue = count;
         texts.count = std::to_string(count);
         texts.currentTime = "12:00:00.000";
@@ -350,7 +355,9 @@ public:
         return texts;
     }
     void gotoRecordDialog() override {}
+    PanelMirror mirror(int id) override { return mirrors.contains(id) ? mirrors.at(id) : PanelMirror{}; }
 
+    std::map<int, PanelMirror> mirrors;
     std::pair<int, int> position{0, 0};
     bool shown = false;
     int mode = 1;
@@ -443,7 +450,7 @@ struct FrameRig {
                 }) {
         state.startMode = mode;
         messages.frame = &frame;
-        services.recordPanel = [this](wxWindow*) {
+        services.recordPanel = [this](wxWindow*, const FramePartContext&) {
             auto made = std::make_unique<FakePanel>(notes);
             panel = made.get();
             return made;

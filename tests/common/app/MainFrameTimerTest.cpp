@@ -165,3 +165,16 @@ TEST(MainFrameTimer, TheSetUpsErrorTextIsReportedAtHandOver) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainFrameTimer, EveryTickCollectsTheResultOfASavesCopy) {
+    FrameRig rig;
+    rig.frame.setSystemSetup(&rig.setup);
+    rig.frame.createPanels(rig.services, nullptr);
+    rig.frame.onTimer(MainFrameController::updateTimer);
+    rig.frame.onTimer(MainFrameController::clockTimer);
+    EXPECT_EQ(rig.setup.copyResultsTaken, 2);
+}
+
+} // namespace
