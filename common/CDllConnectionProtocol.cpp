@@ -163,18 +163,18 @@ int32_t CDllConnection::readProtocolHeader(const std::vector<comm_element>& elem
         std::lock_guard images(imageMutex_);
         const NoValueMarkers& markers = protocol_.markers;
         for (const comm_element& element : elements) {
-            const Address address = parseAddress(element);
+            const ElementAddress address = parseElementAddress(element);
             const std::size_t size = static_cast<std::size_t>(std::max(element.size, 0));
             if (address.offset < 0 || static_cast<std::size_t>(address.offset) + size > memoryImageSize) {
                 continue;
             }
             uint8_t* at = memoryImage(element.areaClass == 1 ? flagArea : element.areaClass == 3 ? processArea : statusArea) +
                           address.offset;
-            if (element.typeIndex == elementcode::typeChar) {
+            if (element.typeIndex == typeChar) {
                 at[0] = static_cast<uint8_t>(markers.charMarker);
-            } else if (element.typeIndex == elementcode::typeUShort && size >= 2) {
+            } else if (element.typeIndex == typeUShort && size >= 2) {
                 storeMarker(at, markers.ushortMarker, reversed);
-            } else if (element.typeIndex == elementcode::typeULong && size >= 4) {
+            } else if (element.typeIndex == typeULong && size >= 4) {
                 storeMarker(at, markers.ulongMarker, reversed);
             } else if (size == 1) {
                 at[0] = markers.byteMarker;
@@ -296,7 +296,7 @@ bool CDllConnection::readProtocolRecord(const std::vector<comm_element>& element
         if (!takesProtocolValue(element.kindIndex)) {
             continue;
         }
-        const Address address = parseAddress(element);
+        const ElementAddress address = parseElementAddress(element);
         if (address.offset < 0) {
             continue;
         }
