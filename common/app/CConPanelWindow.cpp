@@ -64,7 +64,7 @@ public:
     }
     bool hasCommInterface() override {
         SetupSeam* setup = setupSeam();
-        return setup && setup->commInterface();
+        return setup && setup->hasCommInterface();
     }
     void activateBurstChannel() override {
         if (SetupSeam* setup = setupSeam()) {
