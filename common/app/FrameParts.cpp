@@ -1,3 +1,4 @@
+#include "common/app/DownloadParts.h"
 #include "common/app/FrameServices.h"
 #include "common/app/ServiceDialogParts.h"
 
@@ -9,5 +10,7 @@ FrameServices programFrameServices() {
     services.taskView = makeTaskViewPart;
     services.printPreview = makePrintPreviewPart;
     services.modem = makeModemPart;
+    services.protDownload = makeProtDownloadPart;
+    services.parameterCommands = makeParameterCommandsPart;
     return services;
 }
