@@ -199,6 +199,9 @@ public:
     int beginBurstRecord();
     int writeBurstRecord(const char* group, std::span<const uint8_t> data, const int32_t* timeStamp);
     int endBurstRecord();
+    // How many bytes of a block of `group` a burst record reads: the length of a block that arrives
+    // without one (the plug-in's). 0 without a burst channel.
+    std::size_t burstBlockLength(const char* group);
 
     // --- Parameter files (CCommInterfaceParameters.cpp) ----------------------------------------
 

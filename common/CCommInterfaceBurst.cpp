@@ -141,6 +141,48 @@ void CCommInterface::prepareBurstDescriptors(const char* group) {
     descriptorsPrepared_ = true;
 }
 
+namespace {
+
+// How a value is read from a burst block: the width taken, how far the block moves on and whether
+// the read is aligned; a width of 0 leaves the value as it stood.
+struct BlockRead {
+    std::size_t width = 0;
+    std::size_t advance = 0;
+    bool aligned = false;
+};
+
+BlockRead blockReadOf(const comm_element& element, std::size_t size) {
+    switch (element.typeIndex) {
+    case typeByte:
+    case typeChar:
+        return {1, 1, false};
+    case typeFloat:
+    case typeULong:
+        if (isAnalog(element.kindIndex)) {
+            return {2, 2, true};
+        }
+        if (isCountingKind(element.kindIndex)) {
+            return {4, 4, true};
+        }
+        return {};
+    case typeShort:
+    case typeUShort:
+        if (isAnalog(element.kindIndex) || isCountingKind(element.kindIndex)) {
+            return {2, 2, true};
+        }
+        return {};
+    case typeDate:
+    case typeTime:
+        return {4, size, false};
+    case typeDouble:
+        return {8, 8, true};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 void CCommInterface::fillBurstRecord(std::span<const uint8_t> data) {
     const bool reversed = connection_ && connection_->memoryFormat == 1;
     std::size_t recordOffset = 8;
@@ -180,45 +222,7 @@ void CCommInterface::fillBurstRecord(std::span<const uint8_t> data) {
             }
             continue;
         }
-        // The width taken from the block, how far the block moves on and whether the read is aligned;
-        // a width of 0 leaves the value as it stood.
-        std::size_t width = 0;
-        std::size_t advance = 0;
-        bool aligned = false;
-        switch (element.typeIndex) {
-        case typeByte:
-        case typeChar:
-            width = advance = 1;
-            break;
-        case typeFloat:
-        case typeULong:
-            if (isAnalog(element.kindIndex)) {
-                width = advance = 2;
-                aligned = true;
-            } else if (isCountingKind(element.kindIndex)) {
-                width = advance = 4;
-                aligned = true;
-            }
-            break;
-        case typeShort:
-        case typeUShort:
-            if (isAnalog(element.kindIndex) || isCountingKind(element.kindIndex)) {
-                width = advance = 2;
-                aligned = true;
-            }
-            break;
-        case typeDate:
-        case typeTime:
-            width = 4;
-            advance = size;
-            break;
-        case typeDouble:
-            width = advance = 8;
-            aligned = true;
-            break;
-        default:
-            break;
-        }
+        const auto [width, advance, aligned] = blockReadOf(element, size);
         if (width == 0) {
             continue;
         }
@@ -230,6 +234,38 @@ void CCommInterface::fillBurstRecord(std::span<const uint8_t> data) {
         }
         dataOffset += advance;
     }
+}
+
+std::size_t CCommInterface::burstBlockLength(const char* group) {
+    if (!burstChannel_) {
+        return 0;
+    }
+    if (!descriptorsPrepared_) {
+        prepareBurstDescriptors(group);
+    }
+    // The same walk as filling a record, without a block: where the last value read would end.
+    std::size_t recordOffset = 8;
+    std::size_t dataOffset = 0;
+    for (const comm_element& element : burstDescriptors_) {
+        const auto size = static_cast<std::size_t>(std::max(element.size, 0));
+        if (recordOffset + size > burstRecord_.size()) {
+            break;
+        }
+        recordOffset += size;
+        const auto [width, advance, aligned] = blockReadOf(element, size);
+        if (!element.inProtocol || width == 0) {
+            continue;
+        }
+        if (width > size) {
+            // Filling stops reading the block at such a value.
+            break;
+        }
+        if (aligned && dataOffset % 2 == 1) {
+            ++dataOffset;
+        }
+        dataOffset += std::max(width, advance);
+    }
+    return dataOffset;
 }
 
 int CCommInterface::writeBurstRecord(const char* group, std::span<const uint8_t> data, const int32_t* timeStamp) {

@@ -201,6 +201,7 @@ public:
     uint32_t onlineControllers() const { return onlineBits_.load(); }
     // The value interface's burst recording; null until it exists.
     void setBurstRecordSink(BurstRecordSink* sink) { burstSink_ = sink; }
+    BurstRecordSink* burstRecordSink() const { return burstSink_.load(); }
     // One cycle over all controllers now, for a connection without receive thread; the first call
     // fetches the display descriptors.
     void runCycle();

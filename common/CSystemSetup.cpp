@@ -2,6 +2,8 @@
 
 #include "common/PlugInDllConnectionHost.h"
 #include "common/CSerialConnection.h"
+#include "common/CommBurstSink.h"
+#include "common/LibraryProtocol.h"
 #include "common/comm_io_channel.h"
 #include "fundel/Fundel.h"
 #include "platform/DynamicLibrary.h"
@@ -164,6 +166,7 @@ SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, Syst
     readChannel_ = engine_->createRwChannel(allIds_);
     chooseConnection();
     interface_ = std::make_unique<CCommInterface>(connection_.get(), engine_.get(), options_.comm);
+    connectLibraryProtocols();
     ioChannel_ = std::make_unique<comm_io_channel>(engine_.get(), allIds_, interface_.get());
     engine_->attachChannel(ioChannel_.get());
 
@@ -224,6 +227,16 @@ void SystemSetup::chooseConnection() {
     connection_->memoryFormat = plugIn.getMemoryFormat();
 }
 
+void SystemSetup::connectLibraryProtocols() {
+    auto* library = kind_ == ConnectionKind::Library ? dynamic_cast<CDllConnection*>(connection_.get()) : nullptr;
+    if (!library) {
+        return;
+    }
+    library->setProtocolServices(options_.comm.protocolPlugIn.get(), options_.protocolChooser.get());
+    burstSink_ = std::make_unique<CommBurstSink>(*interface_);
+    library->setBurstRecordSink(burstSink_.get());
+}
+
 void SystemSetup::bindSimulation() {
     SetupPlugIn& plugIn = *options_.plugIn;
     auto simulation = std::make_unique<CSimConnection>(plugIn, messages_);
@@ -255,6 +268,10 @@ SystemSetup::~SystemSetup() {
     waitForCopy();
     engine_->detachChannel();
     ioChannel_.reset();
+    if (auto* library = dynamic_cast<CDllConnection*>(connection_.get())) {
+        // The receive thread may still deliver a burst block.
+        library->setBurstRecordSink(nullptr);
+    }
     interface_.reset();
     if (kind_ == ConnectionKind::Simulation) {
         // The library keeps the images and the lock; it must not be told of changes any more.

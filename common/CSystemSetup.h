@@ -27,6 +27,8 @@
 #include <string>
 
 class CMainFrame;
+class CommBurstSink;
+class ProtocolChooser;
 class comm_io_channel;
 
 // What the set-up asks of the plug-in library besides; the program answers through the library's
@@ -101,6 +103,9 @@ struct SystemSetupOptions {
     // project's settings (makeSerialConnection).
     std::function<std::unique_ptr<CConnection>(int comPort, const struct_header& head, RuntimeMessageSink& messages)>
         serialConnection;
+    // Asks the operator which of the controller's protocols a library connection downloads; unset:
+    // none is chosen.
+    std::shared_ptr<ProtocolChooser> protocolChooser;
 };
 
 class SystemSetup : public CSystemSetup {
@@ -175,6 +180,8 @@ public:
 private:
     void chooseConnection();
     void bindSimulation();
+    // The library connection's protocol downloads and bursts go to the value interface.
+    void connectLibraryProtocols();
     // Copies the three data files of the recording under `fromBase` in the temporary folder to the
     // index file's folder; 0, or -2 when one failed.
     int copyOut(const std::string& fromBase, const std::string& indexPath);
@@ -196,6 +203,7 @@ private:
     std::unique_ptr<comm_io_channel> ioChannel_;
     std::unique_ptr<CCommInterface> interface_;
     std::unique_ptr<CConnection> connection_;
+    std::unique_ptr<CommBurstSink> burstSink_;
     bool exportWhileRecording_ = false;
     CMainFrame* mainFrame_ = nullptr;
     std::string recordingName_ = "---";

@@ -3,6 +3,7 @@
 #include "common/app/CDataExportDialog.h"
 #include "common/app/CommandLine.h"
 #include "common/app/CommonAppState.h"
+#include "common/app/DownloadParts.h"
 #include "common/app/FrameServices.h"
 #include "common/app/ServiceDialogParts.h"
 
@@ -76,5 +77,7 @@ FrameServices programFrameServices() {
     services.taskView = makeTaskViewPart;
     services.printPreview = makePrintPreviewPart;
     services.modem = makeModemPart;
+    services.protDownload = makeProtDownloadPart;
+    services.parameterCommands = makeParameterCommandsPart;
     return services;
 }

@@ -21,8 +21,8 @@ bool SystemSetupAccess::isPlaybackOfOldFormat() {
     return engine && engine->isPlaybackOfOldFormat();
 }
 bool SystemSetupAccess::engineBurst() {
-    // The engine keeps its burst flag to itself so far.
-    return false;
+    ctr_engine* engine = setup_.getEngine();
+    return engine && engine->getBurstFlag();
 }
 void SystemSetupAccess::writeMeasurementRecord() {
     if (ctr_engine* engine = setup_.getEngine()) {
@@ -83,4 +83,36 @@ void SystemSetupAccess::activateBurstChannel() {
     if (CCommInterface* comm = setup_.getCommInterface()) {
         comm->activateBurstChannel();
     }
+}
+void SystemSetupAccess::startProtocolDownload() {
+    if (CCommInterface* comm = setup_.getCommInterface()) {
+        comm->startProtocolDownload();
+    }
+}
+void SystemSetupAccess::abortProtocolDownload() {
+    if (CCommInterface* comm = setup_.getCommInterface()) {
+        comm->abortProtocolDownload();
+    }
+}
+void SystemSetupAccess::beginBurstRecord() {
+    if (CCommInterface* comm = setup_.getCommInterface()) {
+        comm->beginBurstRecord();
+    }
+}
+void SystemSetupAccess::endBurstRecord() {
+    if (CCommInterface* comm = setup_.getCommInterface()) {
+        comm->endBurstRecord();
+    }
+}
+void SystemSetupAccess::writeBurstRecord(std::string_view kind, void*, const char* data) {
+    CCommInterface* comm = setup_.getCommInterface();
+    if (!comm) {
+        return;
+    }
+    const std::string group(kind);
+    std::span<const uint8_t> block;
+    if (data) {
+        block = {reinterpret_cast<const uint8_t*>(data), comm->burstBlockLength(group.c_str())};
+    }
+    comm->writeBurstRecord(group.c_str(), block, nullptr);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-// The frame's set-up seam over the program's system set-up. What the set-up's parts do not offer
-// yet (the protocol download's start and abort and the burst records of the value interface, the
-// engine's burst flag) answers as absent: nothing runs, false.
+// The frame's set-up seam over the program's system set-up. Without a value interface or engine the
+// calls do nothing and answer false.
 
 #include "common/app/FrameServices.h"
 
@@ -11,6 +10,8 @@ class SystemSetup;
 class SystemSetupAccess : public SetupSeam {
 public:
     explicit SystemSetupAccess(SystemSetup& setup) : setup_(setup) {}
+    // The program's parts beyond the frame's seam (the parameter commands) use the set-up itself.
+    SystemSetup& setup() { return setup_; }
 
     CConnection* connection() override;
     int isOnline() override;
@@ -30,12 +31,14 @@ public:
     bool isRecordingModified() override;
     void setRecordingModified(bool modified) override;
     bool hasBurstChannel() override;
-    void startProtocolDownload() override {}
-    void abortProtocolDownload() override {}
+    void startProtocolDownload() override;
+    void abortProtocolDownload() override;
     void activateBurstChannel() override;
-    void beginBurstRecord() override {}
-    void endBurstRecord() override {}
-    void writeBurstRecord(std::string_view, void*, const char*) override {}
+    void beginBurstRecord() override;
+    void endBurstRecord() override;
+    // The plug-in's block comes without a length: the records read as much of it as the group's
+    // values take; without a block the record's values are left without value.
+    void writeBurstRecord(std::string_view kind, void* burstConfig, const char* data) override;
     SystemSetup* programSetup() override { return &setup_; }
     std::optional<int> takeCopyResult() override;
 

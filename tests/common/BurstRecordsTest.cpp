@@ -144,4 +144,16 @@ TEST_F(BurstRecords, WithoutChannelOrBeginEveryCallFails) {
     EXPECT_EQ(rig.application->messages.size(), 3U);
 }
 
+TEST_F(BurstRecords, ABlockWithoutLengthIsReadAsFarAsTheGroupsValuesReach) {
+    // In (2), Analog's 16 bits (2), Count (4), Proc (8); the digital input and the output lie outside.
+    EXPECT_EQ(rig.make(false)->burstBlockLength("B"), 0U);
+    auto comm = rig.make();
+    comm->beginBurstRecord();
+    EXPECT_EQ(comm->burstBlockLength("B"), 16U);
+    // The length is the one the records then read by.
+    const std::vector<uint8_t> block{0x34, 0x12, 0x78, 0x56, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F};
+    ASSERT_EQ(comm->writeBurstRecord("B", std::span(block).first(comm->burstBlockLength("B")), nullptr), 0);
+    EXPECT_EQ(platform::doubleFromBits(at<uint64_t>(procAt)), 1.5);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "LibraryRig.h"
 #include "ProtocolFakes.h"
+#include "SerialRig.h"
 #include "common/CCommInterface.h"
 #include "common/LibraryProtocol.h"
 #include "tools/ctrsim/ProtocolStore.h"
@@ -172,7 +173,7 @@ TEST(ProtocolDownloadLibrary, AChosenRangeFetchesThoseRecordsOnce) {
 TEST(ProtocolDownloadLibrary, ARecordRequestIsTriedElevenTimes) {
     LibraryProtocolRig rig;
     rig.connection->prepareProtocolDownload();
-    const std::vector<comm_element> elements{libraryElement(5, 8, 0, 2, "0")};
+    const std::vector<comm_element> elements{serialElement(5, 8, 2, "0", 0)};
     rig.connection->readProtocolHeader(elements, {"T.Level"});
     // From now on nobody acknowledges.
     rig.state->handler = [](const ctrsim::Request&) { return ctrsim::Bytes{}; };
@@ -206,8 +207,8 @@ TEST(ProtocolDownloadLibraryDecoding, AColumnFindsItsElementByOffsetAndArea) {
     protocols.protocols[0].columns = {{2, 1, 20}, {3, 4, 20}};
     LibraryProtocolRig rig(protocols);
     rig.connection->prepareProtocolDownload();
-    const std::vector<comm_element> elements{libraryElement(0, 6, 0, 1, "20/1"), libraryElement(0, 17, 1, 1, "20/3"),
-                                             libraryElement(10, 19, 3, 4, "20")};
+    const std::vector<comm_element> elements{serialElement(0, 6, 1, "20/1", 0), serialElement(0, 17, 1, "20/3", 1),
+                                             serialElement(10, 19, 4, "20", 3)};
     rig.connection->readProtocolHeader(elements, {"a", "b", "c"});
     const auto& destinations = rig.connection->protocolState().destinations;
     ASSERT_EQ(destinations.size(), 2U);

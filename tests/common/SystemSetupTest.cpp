@@ -1,8 +1,13 @@
 #include "common/CSystemSetup.h"
 
+#include "ProtocolFakes.h"
 #include "SetupFakes.h"
+#include "common/CommBurstSink.h"
+#include "common/LibraryProtocol.h"
+#include "support/FakeCclLibrary.h"
 #include "common/app/AppFakes.h"
 #include "common/app/CommonAppState.h"
+#include "common/app/SystemSetupAccess.h"
 #include "fundel/Fundel.h"
 #include "platform/DynamicLibrary.h"
 #include "support/TempFolder.h"
@@ -165,6 +170,42 @@ TEST_F(SystemSetupTest, AMissingLibraryConnectionIsReportedAndLeavesTheDummy) {
     EXPECT_EQ(setup->connectionKind(), ConnectionKind::Dummy);
     ASSERT_EQ(plugIn->messages.size(), 1U);
     EXPECT_EQ(plugIn->messages[0], std::make_pair(10009, std::string("cclSerial.dll")));
+}
+
+TEST_F(SystemSetupTest, TheLibraryConnectionDownloadsProtocolsAndRecordsBurstsThroughTheSetUp) {
+    struct Chooser : ProtocolChooser {
+        bool choose(ProtocolSelection&) override { return false; }
+    };
+    plugIn->libraryUsed = 1;
+    SystemSetupOptions o = options();
+    o.comm.protocolPlugIn = std::make_shared<FakeProtocolPlugIn>();
+    o.protocolChooser = std::make_shared<Chooser>();
+    const ProtocolPlugInAnswers* answers = o.comm.protocolPlugIn.get();
+    const ProtocolChooser* chooser = o.protocolChooser.get();
+    o.libraryConnection = [](const std::string&, const struct_header& head, SetupPlugIn&, RuntimeMessageSink&) {
+        DllConnectionOptions library;
+        library.controllers = head;
+        library.receiveThread = false;
+        return std::make_unique<CDllConnection>(std::make_unique<FakeCclLibrary>(std::make_shared<FakeCclState>()),
+                                                std::move(library));
+    };
+    const auto setup = make(false, std::move(o));
+    ASSERT_EQ(setup->connectionKind(), ConnectionKind::Library);
+    const auto& library = dynamic_cast<const CDllConnection&>(*setup->getConnection());
+    EXPECT_EQ(library.protocolState().plugIn, answers);
+    EXPECT_EQ(library.protocolState().chooser, chooser);
+    EXPECT_NE(dynamic_cast<CommBurstSink*>(library.burstRecordSink()), nullptr);
+}
+
+TEST_F(SystemSetupTest, TheFrameSeesTheEnginesBurstFlag) {
+    const auto setup = make();
+    SystemSetupAccess access(*setup);
+    EXPECT_FALSE(access.engineBurst());
+    setup->getEngine()->setBurstFlag(true);
+    EXPECT_TRUE(access.engineBurst());
+    // Nothing runs: aborting asks nothing of the line.
+    access.abortProtocolDownload();
+    EXPECT_FALSE(setup->getCommInterface()->isProtocolDownloadRunning());
 }
 
 TEST_F(SystemSetupTest, WithoutAMakerTheLibraryConnectionIsTheProgramsOwn) {

@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     SessionProtocolServices protocolServices(options);
     protocolServices.apply(commOptions);
     if (options.library) {
-        options.libraryConnection = [](const std::string&, SetupPlugIn&, RuntimeMessageSink& messages) {
+        options.libraryConnection = [](const std::string&, const struct_header&, SetupPlugIn&, RuntimeMessageSink& messages) {
             return makeLibrarySessionConnection(messages);
         };
     }

@@ -106,6 +106,68 @@ TEST(FrameCommands, ProtocolDownloadIsGreyInBurstModeAndOffline) {
     EXPECT_FALSE(simulation.frame.commandState(32816)->enabled);
 }
 
+// The download window and the parameter commands as notes.
+struct DownloadRig : FrameRig {
+    struct Window : ProtDownloadSeam {
+        explicit Window(Notes& notes) : notes(notes) {}
+        bool hasWindow() override { return open; }
+        void create() override {
+            open = true;
+            notes.push_back("download window");
+        }
+        void destroyWindow() override {
+            open = false;
+            notes.push_back("download window gone");
+        }
+        void setProgress(int32_t records) override { notes.push_back("progress " + std::to_string(records)); }
+        void setTotal(int32_t records) override { notes.push_back("total " + std::to_string(records)); }
+        Notes& notes;
+        bool open = false;
+    };
+    struct Commands : ParameterCommandsSeam {
+        explicit Commands(Notes& notes) : notes(notes) {}
+        void run(int32_t command) override { notes.push_back("parameters " + std::to_string(command)); }
+        Notes& notes;
+    };
+    DownloadRig() {
+        services.protDownload = [this](wxWindow*) { return std::make_unique<Window>(notes); };
+        services.parameterCommands = [this](wxWindow*) { return std::make_unique<Commands>(notes); };
+        frame.setSystemSetup(&setup);
+        frame.createPanels(services, nullptr);
+    }
+    Notes only(std::string_view prefix) const {
+        Notes found;
+        for (const std::string& note : notes) {
+            if (note.starts_with(prefix)) {
+                found.push_back(note);
+            }
+        }
+        return found;
+    }
+};
+
+TEST(FrameCommands, TheParameterCommandsGoToTheirPart) {
+    DownloadRig rig;
+    for (const int32_t command : {32812, 32813, 32814, 32815, 32822}) {
+        EXPECT_TRUE(rig.frame.runCommand(command));
+    }
+    EXPECT_EQ(rig.only("parameters"), (Notes{"parameters 32812", "parameters 32813", "parameters 32814",
+                                             "parameters 32815", "parameters 32822"}));
+}
+
+TEST(FrameCommands, ADownloadShowsItsWindowUntilItEndsAndTheCancelAborts) {
+    DownloadRig rig;
+    rig.frame.onMessage({1025, 0, {}});
+    rig.frame.onMessage({1030, 40, {}});
+    rig.frame.onMessage({1027, 12, {}});
+    rig.frame.onMessage({1028, 0, {}});
+    rig.frame.onMessage({1026, 0, {}});
+    EXPECT_EQ(rig.only("download window"), (Notes{"download window", "download window gone"}));
+    EXPECT_EQ(rig.only("total"), Notes{"total 40"});
+    EXPECT_EQ(rig.only("progress"), Notes{"progress 12"});
+    EXPECT_TRUE(holds(rig.notes, "abortProtocolDownload"));
+}
+
 TEST(FrameCommands, MessagesReachTheirHandlers) {
     CommandRig rig;
     rig.frame.onMessage({1037, 4, {}});
