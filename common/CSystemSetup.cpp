@@ -429,48 +429,12 @@ int SystemSetup::saveRecording(std::string indexPath) {
     waitForCopy();
     int result = 0;
     if (exportWhileRecording_) {
-        engine_->closeFiles();
-        const std::string oldBase = *temporaryBase_;
-        std::string names[3];
-        if (!engine_->getDatabase().readIndexFile(indexPath, names[0], names[1], names[2], nullptr)) {
-            result = -2;
-        } else {
-            const std::filesystem::path folder = folderOf(indexPath);
-            const std::string from = getTempFolder() + oldBase;
-            copyThread_.start([this, from, folder, names = std::vector<std::string>(names, names + 3)](
-                                  const platform::StopToken&) {
-                const char* suffixes[3] = {"_p.nc", "_m.nc", "_e.nc"};
-                int copyResult = 0;
-                for (int i = 0; i < 3; ++i) {
-                    if (!platform::copyFileAtomic(from + suffixes[i], folder / names[i])) {
-                        copyResult = -2;
-                    }
-                }
-                const std::lock_guard hold(copyMutex_);
-                copyResult_ = copyResult;
-            });
-        }
-        *temporaryBase_ = oldBase == "temporary" ? "temporary2" : "temporary";
+        exportWhileRecording_ = false;
+        result = continueInOtherSet(indexPath);
     } else {
         engine_->closeFiles();
         result = copyOut(*temporaryBase_, indexPath);
-    }
-
-    engine_->open(temporaryIndexPath());
-
-    if (exportWhileRecording_) {
-        ctr_engine_handle* handle = getEngineHandle();
-        engine_->pause();
-        const bool recording = handle->isRecording();
-        handle->stopRecording();
-        handle->clearRecording();
-        if (recording) {
-            handle->startRecording();
-        }
-        engine_->resume();
-        plugIn.clearModul();
-        plugIn.setVMNumUpdateall(true);
-        exportWhileRecording_ = false;
+        engine_->open(temporaryIndexPath());
     }
     if (result != 0) {
         plugIn.runtimeMessage(messageFileNotWritten, indexPath);
@@ -478,6 +442,67 @@ int SystemSetup::saveRecording(std::string indexPath) {
     }
     interface_->setRecordingModified(false);
     recordingName_ = recordingNameOf(indexPath);
+    return 0;
+}
+
+bool SystemSetup::emptyTemporarySet(const std::string& base) {
+    const std::string indexPath = getTempFolder() + base + ".qlf";
+    std::string names[3];
+    ctr_database::defaultFileNames(indexPath, names[0], names[1], names[2]);
+    if (!engine_->getDatabase().writeIndexFile(indexPath, names[0], names[1], names[2])) {
+        return false;
+    }
+    for (const std::string& name : names) {
+        platform::removeFileEvenIfReadOnly(tempFolder_ / name);
+        std::error_code error;
+        if (std::filesystem::exists(tempFolder_ / name, error) || error) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int SystemSetup::continueInOtherSet(const std::string& indexPath) {
+    SetupPlugIn& plugIn = *options_.plugIn;
+    // Everything slow happens while the engine still records into the current set: the target's
+    // index file, and emptying the other set with an index file of its own. The switch itself then
+    // only swaps files, and nothing written after it is ever emptied again.
+    std::string names[3];
+    const std::string oldBase = *temporaryBase_;
+    const std::string newBase = oldBase == "temporary" ? "temporary2" : "temporary";
+    if (!engine_->getDatabase().readIndexFile(indexPath, names[0], names[1], names[2], nullptr) ||
+        !emptyTemporarySet(newBase) || !engine_->continueIn(getTempFolder() + newBase + ".qlf")) {
+        // Recording stays in the current set, which keeps every record.
+        return -2;
+    }
+    *temporaryBase_ = newBase;
+
+    // The engine closed the old set's files when it switched: the copy reads them whole.
+    const std::filesystem::path folder = folderOf(indexPath);
+    const std::string from = getTempFolder() + oldBase;
+    copyThread_.start([this, from, folder, names = std::vector<std::string>(names, names + 3)](
+                          const platform::StopToken&) {
+        const char* suffixes[3] = {"_p.nc", "_m.nc", "_e.nc"};
+        int copyResult = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (!platform::copyFileAtomic(from + suffixes[i], folder / names[i])) {
+                copyResult = -2;
+            }
+        }
+        const std::lock_guard hold(copyMutex_);
+        copyResult_ = copyResult;
+    });
+
+    ctr_engine_handle* handle = getEngineHandle();
+    engine_->pause();
+    const bool recording = handle->isRecording();
+    handle->stopRecording();
+    if (recording) {
+        handle->startRecording();
+    }
+    engine_->resume();
+    plugIn.clearModul();
+    plugIn.setVMNumUpdateall(true);
     return 0;
 }
 

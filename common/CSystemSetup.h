@@ -185,6 +185,12 @@ private:
     // Copies the three data files of the recording under `fromBase` in the temporary folder to the
     // index file's folder; 0, or -2 when one failed.
     int copyOut(const std::string& fromBase, const std::string& indexPath);
+    // A save while recording: recording goes on in the other temporary set while a thread copies
+    // the current one to the index file's names. 0, or -2 with recording left where it was.
+    int continueInOtherSet(const std::string& indexPath);
+    // A fresh index file for the set of the base name and none of its data files; false when
+    // either could not be done.
+    bool emptyTemporarySet(const std::string& base);
     void removeTemporaryFiles();
 
     bool simulated_;

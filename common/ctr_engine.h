@@ -172,6 +172,10 @@ public:
 
     // Switches to the recording of the index file; false leaves everything as it was.
     bool open(const std::string& indexPath);
+    // Switches the recording to the files of another index file, as open does, but keeps the
+    // blocks: the first record there carries the values and stamp of the moment, not zeros. Each
+    // file is swapped under its own lock, so a record written meanwhile lands in one of the sets.
+    bool continueIn(const std::string& indexPath);
     void closeFiles();
     ctr_database& getDatabase() { return *database_; }
 
@@ -201,6 +205,7 @@ private:
     };
     enum BlockIndex { parameters, measurements, events };
 
+    bool openSet(const std::string& indexPath, bool keepBlocks);
     void exchangeLoop();
     void recordingLoop();
     void runCycle();

@@ -17,11 +17,14 @@
 #include <netcdf.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -330,6 +333,39 @@ TEST_F(SystemSetupTest, SavesWhileRecordingAlternateTheTemporaryBaseAndCopyOnATh
     handle->stopRecording();
     EXPECT_EQ(std::count(plugIn->calls.begin(), plugIn->calls.end(), "clearModul"), 3);
     EXPECT_EQ(std::count(plugIn->calls.begin(), plugIn->calls.end(), "setVMNumUpdateall 1"), 3);
+}
+
+TEST_F(SystemSetupTest, RecordsWrittenDuringSavesWhileRecordingAreAllKept) {
+    const auto setup = make();
+    ctr_engine& engine = *setup->getEngine();
+    for (int save = 0; save < 3; ++save) {
+        setup->closeRecording();
+        writeRecords(*setup, 200);
+        // Appends as the recording thread does, right through the switch of the sets.
+        std::atomic<bool> writing{true};
+        std::atomic<long> written{200};
+        std::thread writer([&] {
+            while (writing.load()) {
+                written.fetch_add(engine.writeMeasurementRecord());
+            }
+        });
+        setup->setExportWhileRecording(true);
+        const std::filesystem::path target = saved / ("run" + std::to_string(save) + ".qlf");
+        const int result = setup->saveRecording(target.string());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        writing.store(false);
+        writer.join();
+        ASSERT_EQ(result, 0);
+        setup->waitForCopy();
+        ASSERT_EQ(setup->takeCopyResult(), std::optional<int>(0));
+
+        const long live = setup->getEngineHandle()->getLastRecord() + 1;
+        EXPECT_GT(live, 0);
+        EXPECT_EQ(recordsIn(saved / ("run" + std::to_string(save) + "_m.nc")) + live, written.load());
+        // The new set's first record carries the time of the moment, not the zeros of a fresh block.
+        netcdf_db* file = engine.getDatabase().getMeasurementFile();
+        EXPECT_NE(file->getDate(0), 0);
+    }
 }
 
 TEST_F(SystemSetupTest, ThePlugInAsksForTheTemporaryNameOfTheMoment) {
