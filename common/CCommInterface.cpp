@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -61,10 +62,12 @@ std::optional<int16_t> areaClassOf(int32_t kind) {
 
 // Version block and project versions: DEVICE_ID, VERS_SOFT, VERS_KALI, VERS_SYSTEM, VERS_PARAM and
 // VERS_PROC at 1 to 6, each with the message that tells a difference in it.
-constexpr int32_t firstVersionMessage = 10045;
 constexpr std::size_t deviceIdIndex = 1;
 constexpr std::size_t softwareVersionIndex = 2;
 constexpr std::size_t lastVersionIndex = 6;
+// The message for each version entry, from the device id to the last, that differs from the project's.
+constexpr std::array<int32_t, lastVersionIndex - deviceIdIndex + 1> versionMessages{10045, 10046, 10047,
+                                                                                   10048, 10049, 10050};
 
 // "struct_%d_%d.lst" and "modul_%d_%d.xml" filled with the software version first.
 std::string versionFileName(std::string_view stem, int16_t softwareVersion, int16_t deviceId,
@@ -409,7 +412,7 @@ void CCommInterface::checkVersionDynamics() {
     }
     for (std::size_t i = deviceIdIndex; i <= lastVersionIndex; ++i) {
         if (project[i] != controller[i]) {
-            options_.application->raiseMessage(firstVersionMessage + static_cast<int32_t>(i - deviceIdIndex));
+            options_.application->raiseMessage(versionMessages[i - deviceIdIndex]);
         }
     }
 }

@@ -155,7 +155,7 @@ void CCommInterface::loadParameterFile(const char* path, int length) {
                 }
                 RuntimeMessageSink* messages = options_.application.get();
                 struct Silent : RuntimeMessageSink {
-                    void raiseMessage(int32_t) override {}
+                    void raiseMessage(int32_t number) override { static_cast<void>(number); }
                 } silent;
                 if (connection_->checkParamHeader(buffer.data(), version, deviceId, messages ? *messages : silent)) {
                     if (options_.application && options_.application->startMode() == 1) {

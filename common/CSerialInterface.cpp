@@ -26,7 +26,7 @@ CSerialInterface::~CSerialInterface() {
     close();
 }
 
-void CSerialInterface::raise(int32_t number) {
+void CSerialInterface::raiseOrQueue(int32_t number) {
     if (!messages_) {
         return;
     }
@@ -51,8 +51,8 @@ void CSerialInterface::deliverPendingMessages() {
         std::lock_guard lock(pendingLock_);
         numbers.swap(pending_);
     }
-    for (const int32_t number : numbers) {
-        messages_->raiseMessage(number);
+    for (const int32_t queuedNumber : numbers) {
+        messages_->raiseMessage(queuedNumber);
     }
 }
 
@@ -63,11 +63,11 @@ int CSerialInterface::openPort(int port) {
 
 int CSerialInterface::open(int port, int overlapped) {
     if (port_.isOpen()) {
-        raise(portAlreadyOpen);
+        raiseOrQueue(portAlreadyOpen);
         return -1;
     }
     if (port < lowestPort || port > highestPort) {
-        raise(portOutOfRange);
+        raiseOrQueue(portOutOfRange);
         return -1;
     }
     overlapped_ = overlapped;
@@ -103,12 +103,12 @@ int CSerialInterface::moved(const platform::SerialPort::Result& result, int32_t 
     case platform::SerialPort::Status::Stopped:
         return 0;
     case platform::SerialPort::Status::NotOpen:
-        raise(closedMessage);
+        raiseOrQueue(closedMessage);
         return -1;
     case platform::SerialPort::Status::Failed:
         break;
     }
-    raise(failedMessage);
+    raiseOrQueue(failedMessage);
     return -2;
 }
 

@@ -64,7 +64,7 @@ protected:
     intptr_t portHandle() const { return port_.handle(); }
 
 private:
-    void raise(int32_t number);
+    void raiseOrQueue(int32_t number);
     // The bytes a read or write moved, or its failure with the message for it.
     int moved(const platform::SerialPort::Result& result, int32_t closedMessage, int32_t failedMessage);
 

@@ -22,6 +22,11 @@ const std::vector<messages::TableField> tableFields{
     {"g.message", {{"GraphRate", 4, 4, 2}}},
     {"message.number", {}},
     {"row", {}},
+    // The value interface's numbers raised off its owner's thread, queued and raised later there;
+    // they are found where they are queued.
+    {"queuedNumber", {}},
+    // The version check's table of messages 10045 to 10050, one per version entry.
+    {"versionMessages[i - deviceIdIndex]", {}},
 };
 
 std::vector<layers::SourceFile> deliverableSources() {

@@ -12,12 +12,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <signal.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +124,37 @@ bool pluginStarts() {
     return symbols.out.find("piInitPlugIn") != std::string::npos;
 }
 
+// A pseudo-terminal whose other end the program opens as its first serial port.
+class OwnSerialPort {
+public:
+    OwnSerialPort() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
+            if (const char* name = ::ptsname(master_)) {
+                device_ = name;
+            }
+        }
+    }
+    ~OwnSerialPort() {
+        if (master_ >= 0) {
+            ::close(master_);
+        }
+    }
+    OwnSerialPort(const OwnSerialPort&) = delete;
+    OwnSerialPort& operator=(const OwnSerialPort&) = delete;
+
+    // Writes the port map into `folder`'s configuration and answers `folder`.
+    const std::filesystem::path& mapInto(const std::filesystem::path& folder) const {
+        std::filesystem::create_directories(folder / "vorlane");
+        std::ofstream(folder / "vorlane" / "cclSerial.ini") << "[Devices]\nCOM1=" << device_ << "\n";
+        return folder;
+    }
+
+private:
+    int master_ = -1;
+    std::string device_;
+};
+
 // A copy of the sample project and a private run-time folder of the test's own, so that the
 // program's one-instance rule sees only the test's starts.
 struct SampleRun {
@@ -138,6 +171,11 @@ struct SampleRun {
     TempFolder project;
     TempFolder runtime;
     const ScopedVariable folder{"XDG_RUNTIME_DIR", runtime.path().c_str()};
+    // The sample's serial port is a terminal of the test's own: a port that another run holds
+    // makes the start ask about the failed connection (30015) before the main window shows.
+    OwnSerialPort port;
+    TempFolder config;
+    const ScopedVariable configFolder{"XDG_CONFIG_HOME", port.mapInto(config.path()).c_str()};
     // The system set-up's private folder of the temporary recording is made here.
     TempFolder temporary;
     const ScopedVariable temporaryFolder{"TMPDIR", temporary.path().c_str()};
