@@ -425,16 +425,22 @@ burst_write_channel* ctr_engine::getBurstWriteChannel() {
 // --- The exchange thread -------------------------------------------------------------------------------
 
 void ctr_engine::exchangeLoop() {
+    // The requests up to this count were taken by a cycle; outside analysis mode they lapse.
+    uint64_t taken = requestedCycles_.load();
     for (;;) {
         if (analysisMode_.load()) {
-            waitingForRequest_.store(true);
-            while (waitingForRequest_.load()) {
+            finishedCycles_.store(taken);
+            atRequestGate_.store(true);
+            while ((taken = requestedCycles_.load()) == finishedCycles_.load()) {
                 platform::Event* wake[] = {&quit_, &exchangeEnabled_};
                 if (platform::waitAny(wake) == 0) {
                     return;
                 }
                 platform::sleepMs(10);
             }
+            atRequestGate_.store(false);
+        } else {
+            taken = requestedCycles_.load();
         }
         platform::Event* wake[] = {&quit_, &exchangeEnabled_};
         const bool byQuit = platform::waitAny(wake) == 0;

@@ -111,8 +111,11 @@ public:
     // False when the data source refused a value.
     bool writeValues(const gid_vec& ids, const char* values) override;
     void setName(const std::string& name) override;
-    void requestCycle() override { waitingForRequest_.store(false); }
-    bool isCyclePending() override { return !waitingForRequest_.load(); }
+    void requestCycle() override { requestedCycles_.fetch_add(1); }
+    // Pending until the exchange thread waits for the next request with every earlier one done.
+    bool isCyclePending() override {
+        return !atRequestGate_.load() || finishedCycles_.load() != requestedCycles_.load();
+    }
     // Sends the data source's images with the step number to the checker program of this user;
     // nothing when none listens.
     void sendStepData(int32_t step) override;
@@ -254,7 +257,11 @@ private:
     std::atomic<int> acquisitionPeriod_{1000};
     std::atomic<int> eventTolerance_;
     std::atomic<bool> burst_{false};
-    std::atomic<bool> waitingForRequest_{false};
+    // Analysis mode: the cycles asked for and those done. Counting rather than one flag keeps a
+    // request made while a cycle still runs for the next cycle.
+    std::atomic<uint64_t> requestedCycles_{0};
+    std::atomic<uint64_t> finishedCycles_{0};
+    std::atomic<bool> atRequestGate_{false};
     std::atomic<bool> playback_{false};
     std::atomic<bool> analysisMode_{false};
     std::atomic<int32_t> position_{0};
