@@ -14,3 +14,7 @@ std::string piGetTemporaryFilename(bool withExtension) {
     const CommonAppState& state = platform::Binding<CommonAppState>::current();
     return withExtension ? state.temporaryRecordingBase + ".qlf" : state.temporaryRecordingBase;
 }
+
+CommonAppState* boundAppState() {
+    return platform::Binding<CommonAppState>::isBound() ? &platform::Binding<CommonAppState>::current() : nullptr;
+}

@@ -57,6 +57,9 @@ template <> struct platform::BindingName<CommonAppState> {
     static constexpr std::string_view text = "the main program's application state";
 };
 
+// The application state bound now; null while none is (tests that build a part without the program).
+CommonAppState* boundAppState();
+
 // The base name of the temporary recording, followed by ".qlf" when asked; the plug-in's recording
 // code calls it. Empty while no application state is bound.
 COMMON_API std::string piGetTemporaryFilename(bool withExtension);

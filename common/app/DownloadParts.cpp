@@ -18,10 +18,6 @@
 
 namespace {
 
-CommonAppState* appState() {
-    return platform::Binding<CommonAppState>::isBound() ? &platform::Binding<CommonAppState>::current() : nullptr;
-}
-
 MainFrameController* frameController(wxWindow* parent) {
     auto* frame = dynamic_cast<CMainFrame*>(parent);
     return frame ? frame->controller() : nullptr;
@@ -91,7 +87,7 @@ private:
     static SystemSetup* setupOf(wxWindow* parent) {
         MainFrameController* controller = frameController(parent);
         auto* access = controller ? dynamic_cast<SystemSetupAccess*>(controller->systemSetup()) : nullptr;
-        return access ? &access->setup() : nullptr;
+        return access ? access->programSetup() : nullptr;
     }
 
     LibraryParameterCalls calls_;
@@ -107,7 +103,7 @@ bool DialogProtocolChooser::choose(ProtocolSelection& selection) {
 }
 
 std::unique_ptr<ProtDownloadSeam> makeProtDownloadPart(wxWindow* parent) {
-    CommonAppState* state = appState();
+    CommonAppState* state = boundAppState();
     if (!state || !state->menuTexts) {
         return nullptr;
     }
@@ -115,7 +111,7 @@ std::unique_ptr<ProtDownloadSeam> makeProtDownloadPart(wxWindow* parent) {
 }
 
 std::unique_ptr<ParameterCommandsSeam> makeParameterCommandsPart(wxWindow* parent) {
-    CommonAppState* state = appState();
+    CommonAppState* state = boundAppState();
     if (!state || !state->menuTexts) {
         return nullptr;
     }

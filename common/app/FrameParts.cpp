@@ -25,10 +25,6 @@ CommandLine programCommandLine() {
     return CommandLine(std::move(words));
 }
 
-CommonAppState* appState() {
-    return platform::Binding<CommonAppState>::isBound() ? &platform::Binding<CommonAppState>::current() : nullptr;
-}
-
 SystemSetup* programSetupOf(const FramePartContext& frame) {
     SetupSeam* setup = frame.setup ? frame.setup() : nullptr;
     return setup ? setup->programSetup() : nullptr;
@@ -36,7 +32,7 @@ SystemSetup* programSetupOf(const FramePartContext& frame) {
 
 // The window deletes itself with the frame; the frame only drops its reference then.
 std::unique_ptr<RecordPanelSeam> makeRecordPanelPart(wxWindow* parent, const FramePartContext& frame) {
-    CommonAppState* state = appState();
+    CommonAppState* state = boundAppState();
     if (!state) {
         return nullptr;
     }
@@ -51,7 +47,7 @@ std::unique_ptr<RecordPanelSeam> makeRecordPanelPart(wxWindow* parent, const Fra
 }
 
 std::unique_ptr<DataExportSeam> makeDataExportPart(wxWindow* parent, const FramePartContext& frame) {
-    CommonAppState* state = appState();
+    CommonAppState* state = boundAppState();
     if (!state) {
         return nullptr;
     }

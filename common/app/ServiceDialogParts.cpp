@@ -16,10 +16,6 @@
 
 namespace {
 
-CommonAppState* appState() {
-    return platform::Binding<CommonAppState>::isBound() ? &platform::Binding<CommonAppState>::current() : nullptr;
-}
-
 // Tells the reports whether the connection is online as the frame's online and offline events
 // said last: those come on every change of the connection's state.
 class FrameOnlinePorts : public NotifierPorts {
@@ -143,7 +139,7 @@ private:
 } // namespace
 
 std::unique_ptr<EventNotifierSeam> makeEventNotifierPart(wxWindow* parent) {
-    CommonAppState* state = appState();
+    CommonAppState* state = boundAppState();
     if (!state || !state->menuTexts || !state->mailTexts) {
         return nullptr;
     }
@@ -163,7 +159,7 @@ std::unique_ptr<PrintPreviewSeam> makePrintPreviewPart() {
 }
 
 std::unique_ptr<ModemSeam> makeModemPart(wxWindow* parent) {
-    CommonAppState* state = appState();
+    CommonAppState* state = boundAppState();
     if (!state || !state->modemTexts) {
         return nullptr;
     }

@@ -11,7 +11,6 @@ class SystemSetupAccess : public SetupSeam {
 public:
     explicit SystemSetupAccess(SystemSetup& setup) : setup_(setup) {}
     // The program's parts beyond the frame's seam (the parameter commands) use the set-up itself.
-    SystemSetup& setup() { return setup_; }
 
     CConnection* connection() override;
     int isOnline() override;
