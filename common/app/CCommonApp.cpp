@@ -18,7 +18,9 @@
 #include "platform/ui/MdiClient.h"
 #include "platform/ui/WxText.h"
 
+#include <wx/dialog.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -97,7 +99,10 @@ bool CCommonApp::OnInit() {
         return false;
     }
     signalTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        if (platform::terminationRequested()) {
+        // A dialog's own loop runs on the stack of the code that opened it, and the main window
+        // would destroy it under that code: open dialogs are cancelled first, and the window closes
+        // once the program is back in its main loop.
+        if (platform::terminationRequested() && !cancelModalDialogs() && wxEventLoopBase::GetActive() == GetMainLoop()) {
             signalTimer_.Stop();
             if (wxWindow* top = GetTopWindow()) {
                 top->Close();
@@ -108,6 +113,18 @@ bool CCommonApp::OnInit() {
     });
     signalTimer_.Start(signalPollMs);
     return true;
+}
+
+bool CCommonApp::cancelModalDialogs() {
+    bool cancelled = false;
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog && dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+            cancelled = true;
+        }
+    }
+    return cancelled;
 }
 
 int CCommonApp::OnExit() {

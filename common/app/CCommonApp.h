@@ -74,6 +74,8 @@ private:
     // A message of an outside program of the same user, taken from the socket.
     void onOutsideMessage(const outside::Message& message);
     void showAbout(bool versionOnly);
+    // Ends every dialog that runs its own loop, as Cancel would; whether there was one.
+    bool cancelModalDialogs();
 
     CommonAppState& state_;
     LibraryStartCalls& calls_;

@@ -4,6 +4,7 @@
 #include "common/app/NotifierSettings.h"
 #include "interfaces/CLang.h"
 #include "platform/Codec.h"
+#include "support/OwnDisplay.h"
 #include "support/ProgramRun.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
@@ -110,9 +111,9 @@ std::size_t coloursIn(const std::string& xwd, int left, int top, int width, int 
     return seen.size();
 }
 
+// Whether a test can have a display of its own and send it keys and take screenshots.
 bool haveDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display && std::filesystem::exists("/usr/bin/xdotool") &&
+    return std::filesystem::exists("/usr/bin/Xvfb") && std::filesystem::exists("/usr/bin/xdotool") &&
            std::filesystem::exists("/usr/bin/xwd");
 }
 
@@ -155,11 +156,13 @@ private:
     std::string device_;
 };
 
-// A copy of the sample project and a private run-time folder of the test's own, so that the
-// program's one-instance rule sees only the test's starts.
+// A copy of the sample project, a private run-time folder of the test's own, so that the
+// program's one-instance rule sees only the test's starts, and a display of its own, so that keys
+// and window names reach only the test's programs.
 struct SampleRun {
     // Every start loads the project's simulation library.
     SampleRun() {
+        EXPECT_TRUE(display.ready()) << "no X server of the test's own";
         copySampleProject(project.path());
         std::filesystem::copy_file(std::string(TEST_BIN_DIR) + "/sim.so", project.path() / "sim.so");
         // The system set-up reads the project's element list at the start.
@@ -168,6 +171,7 @@ struct SampleRun {
     }
     std::string path() const { return "/P=" + project.path().string(); }
 
+    OwnDisplay display;
     TempFolder project;
     TempFolder runtime;
     const ScopedVariable folder{"XDG_RUNTIME_DIR", runtime.path().c_str()};
@@ -252,7 +256,7 @@ TEST(SingleInstance, ASecondStartHandsItsRecordingToTheFirstAndEnds) {
 }
 
 // The id of a visible window of the process whose name holds `part`, and its geometry ("x y width
-// height") as xdotool reports them. Other tests' programs may show on the same display.
+// height") as xdotool reports them.
 std::string windowId(const std::string& part, pid_t pid) {
     const ProgramOutcome found = runProgram(
         "/usr/bin/xdotool", {"search", "--all", "--pid", std::to_string(pid), "--onlyvisible", "--name", part});
@@ -333,6 +337,16 @@ TEST_F(MainFrameWindow, CtrlTOpensTheRatesDialogAndEscapeClosesIt) {
     EXPECT_EQ(program->terminate(), 0);
 }
 
+// The dialog runs its own loop inside the key's handler: the close waits for it to be cancelled
+// rather than destroying it with the main window.
+TEST_F(MainFrameWindow, SigtermWhileADialogIsOpenCancelsItAndCloses) {
+    const std::string rates = anyLanguage("Raten");
+    pressKeys(frame, "ctrl+t");
+    ASSERT_FALSE(waitForWindow(rates, 15).empty()) << rates;
+    EXPECT_EQ(program->terminate(), 0);
+    EXPECT_TRUE(std::filesystem::exists(run.project.path() / "Windowstates.ascii"));
+}
+
 TEST_F(MainFrameWindow, CtrlAltEscCoversTheScreenAndComesBack) {
     const std::string before = geometryOf(frame);
     // Four pixels beyond each edge of the 1280 x 1024 screen.
@@ -386,8 +400,7 @@ TEST(EventNotifierProgram, AProgramNamedForStartAndEndRunsTwice) {
                                                (project / "event.txt").string() + "\"");
     run.project.write(mailSettingsFileName, encipherMailSettings(settings, defaultMailSettingsKey));
     Background program({run.path()});
-    // The start's report, before the window shows: another test's window on the display must not
-    // count as this program's.
+    // The start's report comes before the window shows.
     for (int i = 0; i < 300 && run.project.read("runs.txt").find("--\n") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
