@@ -14,7 +14,13 @@
 class CCreateView;
 class CGetSystem;
 class CGidVec;
+class LumenoHost;
 class gid_vec;
+
+// The main program's answers to what the library asks of it (LumenoHost), for the rest of the run;
+// set before piInitPlugIn. The program keeps the host and sets null before it goes, which gives the
+// run its headless answers back.
+LUMENO_API void piSetHost(LumenoHost* program);
 
 // The library takes the three objects over, also when the start fails, and deletes them when its
 // run ends. It imports the project's model, opens the root module's surface "0" and, outside the

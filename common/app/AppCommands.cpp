@@ -345,6 +345,12 @@ void AppCommands::printPreview() {
     }
 }
 
+void AppCommands::placePrintPreview(const platform::Rect& place) {
+    if (preview_) {
+        preview_->place(place);
+    }
+}
+
 void AppCommands::modem() {
     SetupSeam* setup = setup_();
     CConnection* connection = setup ? setup->connection() : nullptr;

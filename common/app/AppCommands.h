@@ -111,6 +111,8 @@ public:
 
     void print();
     void printPreview();
+    // The library's placing of the open preview when it shows another module.
+    void placePrintPreview(const platform::Rect& place);
     void modem();
     void selectPort();
     void rates();

@@ -11,7 +11,9 @@
 #include "common/app/CStartMess.h"
 #include "common/app/HostObjects.h"
 #include "common/app/PasswordDialogs.h"
+#include "common/app/ProgramHost.h"
 #include "interfaces/PlugInServices.h"
+#include "interfaces/PlugInStart.h"
 #include "interfaces/PlugInMessages.h"
 #include "platform/Codec.h"
 #include "platform/TerminationSignals.h"
@@ -90,6 +92,25 @@ CCommonApp::~CCommonApp() {
 
 bool CCommonApp::OnInit() {
     piSetRuntimeMessageBox(&messageBox_);
+    host_ = std::make_unique<ProgramHost>(ProgramHost::Calls{
+        .quit = [this](int exitCode) {
+            CallAfter([this, exitCode] {
+                quitCode_ = exitCode;
+                if (wxWindow* top = GetTopWindow()) {
+                    top->Close();
+                } else {
+                    ExitMainLoop();
+                }
+            });
+        },
+        .placePrintPreview = [this](const platform::Rect& place) {
+            if (appCommands_) {
+                appCommands_->placePrintPreview(place);
+            }
+        },
+        .online = [this] { return systemSetup_ && systemSetup_->isOnline() != 0; },
+    });
+    piSetHost(host_.get());
     // A termination signal closes the main window as its close command does, also one that comes
     // while the start still runs: it is taken once the main loop runs.
     platform::catchTerminationSignals();
@@ -139,6 +160,10 @@ int CCommonApp::OnExit() {
         }
         signalTimer_.Stop();
         exitCode_ = start_.exitInstance();
+        if (quitCode_) {
+            exitCode_ = *quitCode_;
+        }
+        piSetHost(nullptr);
         piSetRuntimeMessageBox(nullptr);
     }
     return exitCode_;

@@ -20,6 +20,7 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <optional>
 
 class CMainFrame;
 class CStartMess;
@@ -29,6 +30,7 @@ class CommApplication;
 class PasswordCommands;
 class WxAppDialogs;
 class WxPasswordDialogs;
+class ProgramHost;
 
 class CCommonApp : public wxApp, public StartWindows {
 public:
@@ -105,6 +107,10 @@ private:
     std::unique_ptr<SystemSetupAccess> setupAccess_;
     SetupSeam* setup_ = nullptr;
     wxTimer signalTimer_;
+    // The library's host while the application runs; the code a fatal error asked the program to
+    // end with.
+    std::unique_ptr<ProgramHost> host_;
+    std::optional<int> quitCode_;
     bool exitDone_ = false;
     int exitCode_ = 1;
 };

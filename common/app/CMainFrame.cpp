@@ -244,19 +244,6 @@ CCustomView* CMainFrame::createChildView(const std::u16string& title) {
     return &child->view();
 }
 
-void CMainFrame::postCloseView(CCustomView* view) {
-    CallAfter([this, view] {
-        for (platform::MdiChild* child : client_->windowList()) {
-            for (wxWindow* window : child->content()->GetChildren()) {
-                if (auto* shown = dynamic_cast<CustomViewWindow*>(window); shown && &shown->view() == view) {
-                    child->requestClose();
-                    return;
-                }
-            }
-        }
-    });
-}
-
 void CMainFrame::setFullScreen(bool on) {
     if (controller_) {
         if (on) {

@@ -55,9 +55,6 @@ public:
 
     // Opens a child window for a surface; its view takes what the plug-in handed over.
     CCustomView* createChildView(const std::u16string& title);
-    // Closes the child window that shows `view` once the current event is over: the view may be
-    // the one whose action is still running.
-    void postCloseView(CCustomView* view);
 
     void setFullScreen(bool on);
     // Whether the window is in full screen now.

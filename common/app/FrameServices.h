@@ -6,6 +6,8 @@
 // makers create them. A part whose maker is empty is absent: the frame skips every call to it, as
 // it skips a panel that the start mode does not create.
 
+#include "platform/DcTypes.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -154,6 +156,9 @@ public:
     virtual ~PrintPreviewSeam() = default;
     // Does nothing when its window is open already.
     virtual void open() = 0;
+    // Moves the open window to `place` (left, top, right, bottom of the desktop); nothing while
+    // none is open.
+    virtual void place(const platform::Rect& place) = 0;
 };
 
 // What the modem dialog gets and gives back.

@@ -117,6 +117,11 @@ public:
         frame_->SetSizer(sizer);
         frame_->Show();
     }
+    void place(const platform::Rect& place) override {
+        if (frame_) {
+            frame_->SetSize(place.left, place.top, place.width(), place.height());
+        }
+    }
 
 private:
     wxWeakRef<wxFrame> frame_;

@@ -8,12 +8,13 @@
 // the error handler, what was not done. Outside the simulating modes there is no simulation to tell,
 // so nothing is missed. A test derives from it and overrides what it watches.
 
+#include "interfaces/Export.h"
 #include "interfaces/LumenoHost.h"
 
 #include <atomic>
 #include <string_view>
 
-class HeadlessHost : public LumenoHost {
+class LUMENO_API HeadlessHost : public LumenoHost {
 public:
     HeadlessHost() = default;
     HeadlessHost(const HeadlessHost&) = delete;

@@ -4,8 +4,12 @@
 
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
+#include "lumeno/api/WindowHost.h"
+#include "lumeno/import/Factory.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulWindows.h"
 #include "lumeno/model/PlugInSystem.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostObjects.h"
 #include "lumeno/plugin/ModeFlags.h"
@@ -79,6 +83,14 @@ std::optional<std::string> quotedText(const std::string& line) {
 
 } // namespace
 
+void piSetHost(LumenoHost* program) {
+    if (!program) {
+        // The signal view's choice may be the leaving host's.
+        modulWindowState().signalChoice = nullptr;
+    }
+    PlugInRun::current().setHost(program);
+}
+
 bool piInitPlugIn(CGetSystem* system, CCreateView* viewCreator, CGidVec* idListBuilder) {
     PlugInRun& run = PlugInRun::current();
     HostInterfaceHolders& holders = hostInterfaces();
@@ -92,6 +104,9 @@ bool piInitPlugIn(CGetSystem* system, CCreateView* viewCreator, CGidVec* idListB
     printLaufzeit("Factory aufgebaut");
     if (!run.factory) {
         return true;
+    }
+    if (auto* windows = dynamic_cast<WindowHost*>(&lumenoHost())) {
+        windows->equip(*run.factory);
     }
     run.factory->import("modul.i");
     Modul* root = runModel().root.get();

@@ -19,6 +19,8 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 #include <wx/imaglist.h>
 #include <wx/listbox.h>
 #include <wx/spinbutt.h>
@@ -806,4 +808,27 @@ std::unique_ptr<CStrukturPanel::Window> makeStrukturPanelWindow(CStrukturPanel& 
 std::string SurfaceSelectChoice::choose(const std::string& titleKey, const std::vector<Entry>& entries) {
     const std::unique_ptr<CSurfaceSelect> dialog = makeSurfaceSelectWindow(titleKey);
     return chooseSurface(dialog.get(), entries);
+}
+
+std::optional<std::filesystem::path> askSaveFileWindow(std::u16string_view title, std::u16string_view filterName,
+                                                       std::string_view pattern, std::string_view defaultExtension) {
+    const wxString filter = toWxString(filterName) + "|" + wxString::FromUTF8(pattern.data(), pattern.size());
+    wxFileDialog dialog(topWindow(), toWxString(title), wxEmptyString, wxEmptyString, filter,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    while (dialog.ShowModal() == wxID_OK) {
+        std::filesystem::path chosen(dialog.GetPath().utf8_string());
+        if (!chosen.has_extension() && !defaultExtension.empty()) {
+            chosen += std::string(defaultExtension);
+        }
+        // A read-only file is refused: the operator chooses again.
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(chosen, error);
+        if (std::filesystem::exists(status) &&
+            (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+            wxMessageBox(wxString::FromUTF8(chosen.string()), toWxString(title), wxOK | wxICON_WARNING, &dialog);
+            continue;
+        }
+        return chosen;
+    }
+    return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
 #include "lumeno/api/PlugInRun.h"
+#include "lumeno/api/WindowHost.h"
 #include "lumeno/dialogs/CSurfaceSelect.h"
 #include "lumeno/dialogs/DialogWindows.h"
 #include "lumeno/elements/CKaliDlg.h"
@@ -83,37 +84,6 @@ std::vector<std::string> splitSteps(const std::string& text) {
     return steps;
 }
 
-// The host side of the run: views are told their messages and closed through their windows.
-class ViewHost : public HeadlessHost {
-public:
-    void sendViewMessage(CCustomView* view, uint32_t message) override { view->OnPrivateMessage(message); }
-    void closeView(CCustomView* view) override {
-        if (auto* window = dynamic_cast<CustomViewWindow*>(view->window())) {
-            window->frame()->requestClose();
-        }
-    }
-    void invalidateSurface(Surface* surface) override {
-        for (SurfaceView* view : openViews().views) {
-            if (view->viewState().surface == surface) {
-                view->redraw();
-            }
-        }
-    }
-    void requestQuit(int /*exitCode*/) override {
-        if (wxTheApp) {
-            wxTheApp->ExitMainLoop();
-        }
-    }
-    // The value editors in their windows.
-    std::unique_ptr<EBinDlg> makeBinDialog() override { return makeBinDialogWindow(); }
-    std::unique_ptr<ENumDlg> makeNumDialog() override { return makeNumDialogWindow(); }
-    std::unique_ptr<EStrDlg> makeStrDialog() override { return makeStrDialogWindow(); }
-    std::unique_ptr<ETimDlg> makeTimeDialog(int32_t mode) override { return makeTimeDialogWindow(mode); }
-    std::unique_ptr<EDatDlg> makeDateDialog(int32_t mode) override { return makeDateDialogWindow(mode); }
-    std::unique_ptr<ElemEdit> makeInPlaceEdit() override { return makeInPlaceEditWindow(); }
-    std::unique_ptr<CKaliDlg> makeKaliDialog() override { return makeKaliDialogWindow(); }
-};
-
 // Each view in a child window of the client area, as the main program's child frames hold them;
 // the frames' questions are answered from the run.
 class ViewCreator : public CCreateView, public ChildFrameHost {
@@ -186,10 +156,9 @@ private:
         Modul& root = *runModel().root;
         echo_.numberElements(root);
         hostAccess().host = &echo_;
-        modulWindowState().signalChoice = &signalChoice_;
-        CStrukturPanel& panel = run.factory->strukturPanel;
-        panel.makeWindow = makeStrukturPanelWindow;
-        panel.makeSelect = [] { return makeSurfaceSelectWindow("SurfSelect"); };
+        if (auto* windows = dynamic_cast<WindowHost*>(&lumenoHost())) {
+            windows->equip(*run.factory);
+        }
         readWindowStatesAscii();
         root.openStartViews();
         // The root's main surface is open whenever the program runs, saved or not.
@@ -390,7 +359,6 @@ private:
     bool inputSent_ = false;
     int exitCode_ = 0;
     EchoController echo_;
-    SurfaceSelectChoice signalChoice_;
 };
 
 // The main loop of the windows, from the first window to the last closed; the exit code.
@@ -449,7 +417,7 @@ int main(int argc, char** argv) {
 
     // Made before the run, so that it outlives it; the windows end inside the main loop, before
     // the run ends and writes what they left.
-    ViewHost host;
+    WindowHost host;
     int code = 0;
     {
         const LibraryRun library;

@@ -347,6 +347,20 @@ TEST_F(MainFrameWindow, SigtermWhileADialogIsOpenCancelsItAndCloses) {
     EXPECT_TRUE(std::filesystem::exists(run.project.path() / "Windowstates.ascii"));
 }
 
+// The library shows its value dialogs in the program: a click on the start surface's counter
+// field opens the dialog titled by the element's description. The field stands near the top left
+// of the surface, below the bars; the click tries a few places along its row.
+TEST_F(MainFrameWindow, AClickOnAValueFieldOpensItsValueDialog) {
+    std::string dialog;
+    for (int x = 90; x <= 120 && dialog.empty(); x += 10) {
+        runProgram("/usr/bin/xdotool", {"mousemove", std::to_string(x), "115", "click", "1"});
+        dialog = waitForWindow("^Z(ä|ae)hler$", 2);
+    }
+    EXPECT_FALSE(dialog.empty()) << "no value dialog";
+    runProgram("/usr/bin/xdotool", {"key", "Escape"});
+    EXPECT_EQ(program->terminate(), 0);
+}
+
 TEST_F(MainFrameWindow, CtrlAltEscCoversTheScreenAndComesBack) {
     const std::string before = geometryOf(frame);
     // Four pixels beyond each edge of the 1280 x 1024 screen.

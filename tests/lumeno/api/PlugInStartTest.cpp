@@ -5,6 +5,12 @@
 #include "interfaces/PlugInSimulation.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/api/PlugInRun.h"
+#include "lumeno/api/WindowHost.h"
+#include "lumeno/elements/ENumDlg.h"
+#include "lumeno/import/Factory.h"
+#include "lumeno/model/ModulWindows.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
@@ -135,6 +141,35 @@ TEST_F(PlugInStart, OpensTheRootSurfaceFirstAndTheStartViewsOnlyOutsideTheExport
     setModeFlag(MODE_IMPORT_XML | MODE_EXPORT_CTR);
     ASSERT_FALSE(start());
     EXPECT_LE(made.size() - visualised, 1u) << "at most the root's surface \"0\"";
+}
+
+// A program that shows windows hands the run a window host: the run's structure panel and signal
+// view then have windows to show, and the headless answers come back when the program takes its
+// host away.
+TEST_F(PlugInStart, AWindowHostGivesTheStructurePanelAndTheSignalViewTheirWindowsUntilItIsTakenBack) {
+    copySampleProject(dir.path());
+    WindowHost windows;
+    piSetHost(&windows);
+    setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
+    ASSERT_FALSE(start());
+    EXPECT_EQ(&lumenoHost(), &windows);
+    const CStrukturPanel& panel = PlugInRun::current().factory->strukturPanel;
+    EXPECT_TRUE(panel.makeWindow && panel.makeSelect);
+    EXPECT_NE(modulWindowState().signalChoice, nullptr);
+
+    piSetHost(nullptr);
+    EXPECT_NE(&lumenoHost(), &windows);
+    EXPECT_EQ(modulWindowState().signalChoice, nullptr);
+    EXPECT_EQ(lumenoHost().makeNumDialog(), nullptr) << "headless again";
+}
+
+TEST_F(PlugInStart, WithoutAWindowHostTheStructurePanelHasNoWindow) {
+    copySampleProject(dir.path());
+    setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
+    ASSERT_FALSE(start());
+    const CStrukturPanel& panel = PlugInRun::current().factory->strukturPanel;
+    EXPECT_FALSE(panel.makeWindow || panel.makeSelect);
+    EXPECT_EQ(modulWindowState().signalChoice, nullptr);
 }
 
 TEST_F(PlugInStart, TheLibraryReachesTheMainProgramThroughTheHeldObjects) {
