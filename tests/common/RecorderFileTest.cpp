@@ -1,4 +1,5 @@
 #include "RecordingFixture.h"
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
 #include "common/netcdf_db.h"
@@ -27,11 +28,7 @@ std::string ncdump(const std::vector<std::string>& arguments) {
     const std::string outFile = (outputs / "out").string();
     std::vector<std::string> all{"ncdump"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = spawnArguments(all);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -5,6 +5,7 @@
 // would otherwise meet the windows and the focus of other tests that run at the same time on the
 // display that xvfb-run provides.
 
+#include "support/ProgramRun.h"
 #include "support/ScopedVariable.h"
 
 #include <fcntl.h>
@@ -20,8 +21,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 class OwnDisplay {
 public:
     OwnDisplay() {
@@ -35,11 +34,7 @@ public:
         const std::string announceFd = std::to_string(ends[1]);
         std::vector<std::string> arguments{server,       "-displayfd", announceFd, "-screen", "0", "1280x1024x24",
                                            "-nolisten",  "tcp",        "-noreset"};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
+        std::vector<char*> argv = spawnArguments(arguments);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);

@@ -26,6 +26,16 @@ struct ProgramOutcome {
     std::string err;
 };
 
+// The argument vector of `arguments` for posix_spawn, ending in a null; valid while they live.
+inline std::vector<char*> spawnArguments(std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // `input`, when given, is the program's standard input; otherwise it inherits the test's.
 inline ProgramOutcome runProgram(const std::string& program, const std::vector<std::string>& switches,
                                  const std::optional<std::string>& input = std::nullopt) {
@@ -35,11 +45,7 @@ inline ProgramOutcome runProgram(const std::string& program, const std::vector<s
     const std::string inFile = (outputs / "in").string();
     std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = spawnArguments(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -32,11 +32,7 @@ public:
     explicit Background(const std::vector<std::string>& switches) {
         std::vector<std::string> arguments{program};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
+        std::vector<char*> argv = spawnArguments(arguments);
         if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
             pid_ = 0;
         }
