@@ -62,6 +62,9 @@ public:
     virtual void showText(const std::u16string& text) = 0;
     // Ends the program once the work under way is done.
     virtual void requestQuit() = 0;
+    // Queues a numbered message to the main window (1033: a burst fell silent) and returns at
+    // once; any thread. Nothing without a main window.
+    virtual void postMainWindowMessage(int32_t /*message*/) {}
 };
 
 // The collaborators of a value interface, handed in whole, so that tests can replace each.
@@ -138,6 +141,9 @@ public:
     virtual double getValue(int32_t id);
     // Null without connection.
     virtual int16_t* getParameterBuffer();
+    // While the key lock is set, a library connection refuses keys (10051). Cleared when the
+    // interface is made.
+    bool keyLocked() const { return keyLock_; }
     virtual uint8_t* getSystemBuffer();
     virtual uint8_t* getStatusBuffer();
 
@@ -250,6 +256,7 @@ private:
     std::vector<int32_t> burstIds_;
 
     std::string name_;
+    bool keyLock_ = false;
     int16_t lastOnlineState_ = -1;
     bool parameterWritePending_ = false;
     uint32_t pendingSince_ = 0;

@@ -207,9 +207,14 @@ void SystemSetup::chooseConnection() {
             library.memoryFormat = plugIn.getMemoryFormat();
             library.language = plugIn.getLanguage();
             library.acquisitionRateMs = plugIn.getAcqRate();
+            // The receive thread posts to the main window; the application outlives the connection.
             connection_ = makePlugInLibraryConnection(
                 libraryName_, std::move(library),
-                [&plugIn](int32_t number, const std::string& text) { plugIn.runtimeMessage(number, text); });
+                [&plugIn](int32_t number, const std::string& text) { plugIn.runtimeMessage(number, text); },
+                [application = options_.comm.application](int32_t message) {
+                    application->postMainWindowMessage(message);
+                },
+                [this] { return interface_ && interface_->keyLocked(); });
         }
         if (!connection_) {
             plugIn.runtimeMessage(messageLibraryMissing, libraryName_);

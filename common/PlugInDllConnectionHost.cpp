@@ -80,15 +80,19 @@ namespace {
 
 // The host first, so that it outlives the connection that asks it.
 struct OwnHost {
-    explicit OwnHost(PlugInDllConnectionHost::MessageSink messages) : host(std::move(messages)) {}
+    OwnHost(PlugInDllConnectionHost::MessageSink messages, std::function<void(int32_t)> post,
+            std::function<bool()> keyLocked)
+        : host(std::move(messages), std::move(post), std::move(keyLocked)) {}
     PlugInDllConnectionHost host;
 };
 
 class PlugInLibraryConnection : private OwnHost, public CDllConnection {
 public:
     PlugInLibraryConnection(const std::string& libraryName, DllConnectionOptions options,
-                            PlugInDllConnectionHost::MessageSink messages)
-        : OwnHost(std::move(messages)), CDllConnection(libraryName, withHost(std::move(options), host)) {}
+                            PlugInDllConnectionHost::MessageSink messages, std::function<void(int32_t)> post,
+                            std::function<bool()> keyLocked)
+        : OwnHost(std::move(messages), std::move(post), std::move(keyLocked)),
+          CDllConnection(libraryName, withHost(std::move(options), host)) {}
 
 private:
     static DllConnectionOptions withHost(DllConnectionOptions options, DllConnectionHost& host) {
@@ -101,6 +105,9 @@ private:
 
 std::unique_ptr<CDllConnection> makePlugInLibraryConnection(const std::string& libraryName,
                                                             DllConnectionOptions options,
-                                                            PlugInDllConnectionHost::MessageSink messages) {
-    return std::make_unique<PlugInLibraryConnection>(libraryName, std::move(options), std::move(messages));
+                                                            PlugInDllConnectionHost::MessageSink messages,
+                                                            std::function<void(int32_t)> post,
+                                                            std::function<bool()> keyLocked) {
+    return std::make_unique<PlugInLibraryConnection>(libraryName, std::move(options), std::move(messages),
+                                                     std::move(post), std::move(keyLocked));
 }

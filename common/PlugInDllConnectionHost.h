@@ -47,7 +47,10 @@ private:
 DllConnectionOptions plugInLibraryOptions(const struct_header& head);
 
 // The library connection over `libraryName` with `options`, asking a PlugInDllConnectionHost of its
-// own that hands its messages to `messages`.
+// own that hands its messages to `messages`, its main-window messages to `post` and asks
+// `keyLocked` for the key lock.
 std::unique_ptr<CDllConnection> makePlugInLibraryConnection(const std::string& libraryName,
                                                             DllConnectionOptions options,
-                                                            PlugInDllConnectionHost::MessageSink messages);
+                                                            PlugInDllConnectionHost::MessageSink messages,
+                                                            std::function<void(int32_t)> post = {},
+                                                            std::function<bool()> keyLocked = {});

@@ -38,8 +38,9 @@ constexpr int signalPollMs = 200;
 // start mode, the menu texts, and questions and texts in boxes over the main window.
 class ProgramCommApplication : public CommApplication {
 public:
-    ProgramCommApplication(CommonAppState& state, std::function<RecordPanelSeam*()> recordPanel)
-        : state_(state), recordPanel_(std::move(recordPanel)) {}
+    ProgramCommApplication(CommonAppState& state, std::function<RecordPanelSeam*()> recordPanel,
+                           std::function<void(int32_t)> post)
+        : state_(state), recordPanel_(std::move(recordPanel)), post_(std::move(post)) {}
 
     int recordPanelMode() override {
         RecordPanelSeam* panel = recordPanel_();
@@ -64,9 +65,12 @@ public:
         });
     }
 
+    void postMainWindowMessage(int32_t message) override { post_(message); }
+
 private:
     CommonAppState& state_;
     std::function<RecordPanelSeam*()> recordPanel_;
+    std::function<void(int32_t)> post_;
 };
 
 } // namespace
@@ -331,7 +335,12 @@ void CCommonApp::dispatch(int32_t command, std::string_view text) {
 
 void CCommonApp::createSystemSetup(bool simulated, const std::string& connectionLibraryName) {
     setupApplication_ = std::make_shared<ProgramCommApplication>(
-        state_, [this] { return controller_ ? controller_->recordPanel() : nullptr; });
+        state_, [this] { return controller_ ? controller_->recordPanel() : nullptr; },
+        [this](int32_t message) {
+            if (messages_) {
+                messages_->post(FrameMessage{message, 0, {}});
+            }
+        });
     SystemSetupOptions options;
     options.startMode = static_cast<int>(state_.startMode);
     options.plugIn = defaultSetupPlugIn();
