@@ -10,6 +10,7 @@
 #include "platform/Process.h"
 #include "common/app/CStartMess.h"
 #include "common/app/HostObjects.h"
+#include "common/app/ProgramSetupOptions.h"
 #include "common/app/PasswordDialogs.h"
 #include "interfaces/PlugInServices.h"
 #include "interfaces/PlugInMessages.h"
@@ -290,14 +291,16 @@ void CCommonApp::dispatch(int32_t command, std::string_view text) {
 void CCommonApp::createSystemSetup(bool simulated, const std::string& connectionLibraryName) {
     setupApplication_ = std::make_shared<ProgramCommApplication>(
         state_, [this] { return controller_ ? controller_->recordPanel() : nullptr; });
-    SystemSetupOptions options;
-    options.startMode = static_cast<int>(state_.startMode);
-    options.plugIn = defaultSetupPlugIn();
-    options.comm = defaultCommInterfaceOptions(setupApplication_);
-    options.shared.temporaryBase = &state_.temporaryRecordingBase;
-    if (document_) {
-        options.shared.openResult = &document_->openResult;
-    }
+    ProgramSetupWindows windows;
+    windows.messages = messages_.get();
+    windows.openTemporaryRecording = [this] {
+        if (document_) {
+            document_->openTemporaryRecording();
+        }
+    };
+    windows.owner = [this]() -> wxWindow* { return mainFrame_; };
+    windows.openResult = document_ ? &document_->openResult : nullptr;
+    SystemSetupOptions options = programSetupOptions(state_, setupApplication_, windows);
     // The dispatcher reads the stage on the simulation library's thread: the set-up counts into a
     // local and the shared count grows once the set-up is whole.
     int32_t stage = 0;
