@@ -2,11 +2,11 @@
 // over a pseudo-terminal to ctrsim's two controllers.
 
 #include "LibraryRig.h"
+#include "PacedBurstLine.h"
 #include "SerialRig.h"
 
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
-#include "tools/ctrsim/PacedBursts.h"
 
 #include <atomic>
 
@@ -141,14 +141,7 @@ TEST(LibraryConnection, StopEndsABurstUnderWaySoThatItsSinkMayGo) {
     state.controllers.resize(1);
     // Repeated, each time at another point of the blocks, which come every 6 ms.
     for (int round = 0; round < 5; ++round) {
-        ctrsim::LibraryBus bus(state);
-        ctrsim::PacedBursts bursts(115200, 64);
-        ctrsim::Controller controller;
-        controller.setHandler(bursts.wrap(bus.handler(), controller));
-        TempFolder config;
-        config.write("vorlane/cclSerial.ini",
-                     "[General]\r\nPort=1\r\n[Devices]\r\nCOM1=" + controller.devicePath() + "\r\n");
-        const ScopedVariable configHome("XDG_CONFIG_HOME", config.path().c_str());
+        const PacedBurstLine line(state);
         RecordingDllHost host;
         DllConnectionOptions options;
         options.host = &host;

@@ -1,5 +1,6 @@
 #include "common/CSystemSetup.h"
 
+#include "PacedBurstLine.h"
 #include "ProtocolFakes.h"
 #include "SetupFakes.h"
 #include "common/CommBurstSink.h"
@@ -10,11 +11,7 @@
 #include "common/app/SystemSetupAccess.h"
 #include "fundel/Fundel.h"
 #include "platform/DynamicLibrary.h"
-#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
-#include "tools/ctrsim/ControllerSim.h"
-#include "tools/ctrsim/LibraryBus.h"
-#include "tools/ctrsim/PacedBursts.h"
 
 #include <gtest/gtest.h>
 
@@ -229,14 +226,7 @@ TEST_F(SystemSetupTest, ClosingWhileTheControllerSendsBurstsEndsTheBurstBeforeTh
     plugIn->libraryUsed = 1;
     // Repeated, each time at another point of the blocks, which come every 6 ms.
     for (int round = 0; round < 5; ++round) {
-        ctrsim::LibraryBus bus(ctrsim::demoBusState());
-        ctrsim::PacedBursts bursts(115200, 64);
-        ctrsim::Controller controller;
-        controller.setHandler(bursts.wrap(bus.handler(), controller));
-        TempFolder config;
-        config.write("vorlane/cclSerial.ini",
-                     "[General]\r\nPort=1\r\n[Devices]\r\nCOM1=" + controller.devicePath() + "\r\n");
-        const ScopedVariable configHome("XDG_CONFIG_HOME", config.path().c_str());
+        const PacedBurstLine line(ctrsim::demoBusState());
         SystemSetupOptions o = options();
         const auto window = std::make_shared<Window>();
         o.comm.window = window;
