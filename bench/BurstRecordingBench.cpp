@@ -110,7 +110,8 @@ void BurstRecording(benchmark::State& state) {
             wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         }
-        connection.setBurstRecordSink(nullptr);
+        // The receive thread holds the sink while a burst lasts: it ends before the sink goes.
+        connection.stop();
         recorded = engine.burstRecords.size();
     }
     std::filesystem::remove_all(folder);

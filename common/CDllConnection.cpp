@@ -175,17 +175,23 @@ void CDllConnection::start() {
     }
 }
 
+void CDllConnection::stop() {
+    std::call_once(stopped_, [this] {
+        stop_ = true;
+        stopEvent_.set();
+        // Ends a read that the receive thread waits in; the library is made for this one call
+        // beside another.
+        if (library_ && library_->offers(CclLibrary::Function::closeConnection)) {
+            library_->closeConnection();
+        }
+        receiver_.requestStop();
+        receiver_.join();
+        online_ = false;
+    });
+}
+
 CDllConnection::~CDllConnection() {
-    stop_ = true;
-    stopEvent_.set();
-    // Ends a read that the receive thread waits in; the library is made for this one call beside
-    // another.
-    if (library_ && library_->offers(CclLibrary::Function::closeConnection)) {
-        library_->closeConnection();
-    }
-    receiver_.requestStop();
-    receiver_.join();
-    online_ = false;
+    stop();
     if (library_) {
         std::lock_guard guard(lock_);
         library_->clear();

@@ -125,9 +125,14 @@ public:
     CDllConnection(const std::string& libraryName, DllConnectionOptions options);
     // Over a library the caller made.
     CDllConnection(std::unique_ptr<CclLibrary> library, DllConnectionOptions options);
-    // Stops the receive thread (cclCloseConnection ends a read it waits in), joins it, then
-    // closes the port and frees the library.
+    // Stops the receive thread, then closes the port and frees the library.
     ~CDllConnection() override;
+
+    // Stops the receive thread (cclCloseConnection ends a read it waits in) and waits for its end,
+    // so that the burst sink and the protocol services are called no more; a burst under way ends
+    // its record first. The connection stays offline afterwards. An owner calls it before anything
+    // the thread reaches goes; a second call returns once the first one has.
+    void stop();
 
     // --- The CConnection slots ----------------------------------------------------------------
 
@@ -266,6 +271,7 @@ private:
     std::atomic<BurstRecordSink*> burstSink_{nullptr};
 
     std::atomic<bool> stop_{false};
+    std::once_flag stopped_;
     platform::Event stopEvent_{platform::Event::Reset::Manual};
     platform::Event parameterEvent_{platform::Event::Reset::Manual};
     std::atomic<int> parameterRequest_{0};

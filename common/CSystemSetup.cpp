@@ -274,7 +274,9 @@ SystemSetup::~SystemSetup() {
     engine_->detachChannel();
     ioChannel_.reset();
     if (auto* library = dynamic_cast<CDllConnection*>(connection_.get())) {
-        // The receive thread may still deliver a burst block.
+        // The receive thread holds the burst sink for a whole burst: it must have ended before the
+        // value interface behind the sink goes.
+        library->stop();
         library->setBurstRecordSink(nullptr);
     }
     interface_.reset();

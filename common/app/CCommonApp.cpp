@@ -10,6 +10,7 @@
 #include "platform/Process.h"
 #include "common/app/CStartMess.h"
 #include "common/app/HostObjects.h"
+#include "common/app/ProgramSetupOptions.h"
 #include "common/app/PasswordDialogs.h"
 #include "common/app/ProgramHost.h"
 #include "interfaces/PlugInServices.h"
@@ -341,14 +342,16 @@ void CCommonApp::createSystemSetup(bool simulated, const std::string& connection
                 messages_->post(FrameMessage{message, 0, {}});
             }
         });
-    SystemSetupOptions options;
-    options.startMode = static_cast<int>(state_.startMode);
-    options.plugIn = defaultSetupPlugIn();
-    options.comm = defaultCommInterfaceOptions(setupApplication_);
-    options.shared.temporaryBase = &state_.temporaryRecordingBase;
-    if (document_) {
-        options.shared.openResult = &document_->openResult;
-    }
+    ProgramSetupWindows windows;
+    windows.messages = messages_.get();
+    windows.openTemporaryRecording = [this] {
+        if (document_) {
+            document_->openTemporaryRecording();
+        }
+    };
+    windows.owner = [this]() -> wxWindow* { return mainFrame_; };
+    windows.openResult = document_ ? &document_->openResult : nullptr;
+    SystemSetupOptions options = programSetupOptions(state_, setupApplication_, windows);
     // The dispatcher reads the stage on the simulation library's thread: the set-up counts into a
     // local and the shared count grows once the set-up is whole.
     int32_t stage = 0;

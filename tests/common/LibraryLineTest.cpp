@@ -2,10 +2,13 @@
 // over a pseudo-terminal to ctrsim's two controllers.
 
 #include "LibraryRig.h"
+#include "PacedBurstLine.h"
 #include "SerialRig.h"
 
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
+
+#include <atomic>
 
 namespace {
 
@@ -107,4 +110,57 @@ TEST(LibraryConnection, OnTheLineABurstIsRecordedAndKeptAliveWithLiv) {
     EXPECT_TRUE(eventually([&] { return rig.connection->canClose(reason); }, 10000));
     EXPECT_EQ(records.taken().size(), 2u);
     EXPECT_TRUE(rig.host.posted.empty());
+}
+
+TEST(LibraryConnection, StopEndsABurstUnderWaySoThatItsSinkMayGo) {
+    // Counts what reaches the sink and what reaches it after stop returned, which would be a call
+    // into a sink that its owner may free by then.
+    struct Sink : BurstRecordSink {
+        int32_t beginBurstRecord() override {
+            ++begins;
+            late += gone.load() ? 1 : 0;
+            return 0;
+        }
+        int32_t writeBurstRecord(std::string_view, std::span<const uint8_t>) override {
+            ++blocks;
+            late += gone.load() ? 1 : 0;
+            return 0;
+        }
+        int32_t endBurstRecord() override {
+            ++ends;
+            late += gone.load() ? 1 : 0;
+            return 0;
+        }
+        std::atomic<int> begins{0};
+        std::atomic<int> blocks{0};
+        std::atomic<int> ends{0};
+        std::atomic<int> late{0};
+        std::atomic<bool> gone{false};
+    };
+    ctrsim::LibraryBusState state = ctrsim::demoBusState();
+    state.controllers.resize(1);
+    // Repeated, each time at another point of the blocks, which come every 6 ms.
+    for (int round = 0; round < 5; ++round) {
+        const PacedBurstLine line(state);
+        RecordingDllHost host;
+        DllConnectionOptions options;
+        options.host = &host;
+        options.controllers = busHead({100}, 1);
+        options.acquisitionRateMs = 40;
+        CDllConnection connection(TEST_BIN_DIR "/libserilo.so", std::move(options));
+        Sink sink;
+        connection.setBurstRecordSink(&sink);
+        connection.setBurstMode(1);
+        ASSERT_TRUE(eventually([&] { return sink.blocks.load() >= 3 + round; }, 5000)) << round;
+        connection.stop();
+        sink.gone = true;
+        // Long enough for several more blocks to arrive, were anything still reading them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_EQ(sink.late.load(), 0) << round;
+        EXPECT_EQ(sink.begins.load(), 1) << round;
+        EXPECT_EQ(sink.ends.load(), 1) << round;
+        EXPECT_EQ(connection.getOnlineState(), 0);
+        // A second stop, as the destruction makes it, finds nothing left to stop.
+        connection.stop();
+    }
 }

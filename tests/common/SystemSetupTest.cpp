@@ -1,5 +1,6 @@
 #include "common/CSystemSetup.h"
 
+#include "PacedBurstLine.h"
 #include "ProtocolFakes.h"
 #include "SetupFakes.h"
 #include "common/CommBurstSink.h"
@@ -198,6 +199,58 @@ TEST_F(SystemSetupTest, TheLibraryConnectionDownloadsProtocolsAndRecordsBurstsTh
     EXPECT_EQ(library.protocolState().plugIn, answers);
     EXPECT_EQ(library.protocolState().chooser, chooser);
     EXPECT_NE(dynamic_cast<CommBurstSink*>(library.burstRecordSink()), nullptr);
+}
+
+TEST_F(SystemSetupTest, ClosingWhileTheControllerSendsBurstsEndsTheBurstBeforeTheValueInterfaceGoes) {
+    // Notes, with each burst message, whether the set-up still had its value interface then: the
+    // receive thread reaches the window only through the interface.
+    struct Window : FakeProtocolWindow {
+        void notify(int32_t message, int32_t value) override {
+            const SystemSetup* setup = watched.load();
+            if (setup && !setup->getCommInterface()) {
+                ++withoutInterface;
+            }
+            FakeProtocolWindow::notify(message, value);
+        }
+        std::atomic<const SystemSetup*> watched{nullptr};
+        std::atomic<int> withoutInterface{0};
+    };
+    // Asked once for every burst record written.
+    struct Answers : FakeProtocolPlugIn {
+        int32_t graficTime() override {
+            ++records;
+            return period;
+        }
+        std::atomic<int> records{0};
+    };
+    plugIn->libraryUsed = 1;
+    // Repeated, each time at another point of the blocks, which come every 6 ms.
+    for (int round = 0; round < 5; ++round) {
+        const PacedBurstLine line(ctrsim::demoBusState());
+        SystemSetupOptions o = options();
+        const auto window = std::make_shared<Window>();
+        o.comm.window = window;
+        const auto answers = std::make_shared<Answers>();
+        o.comm.protocolPlugIn = answers;
+        o.libraryConnection = [](const std::string&, const struct_header& head, SetupPlugIn&, RuntimeMessageSink&) {
+            DllConnectionOptions library;
+            library.controllers = head;
+            library.acquisitionRateMs = 40;
+            return std::make_unique<CDllConnection>(TEST_BIN_DIR "/libserilo.so", std::move(library));
+        };
+        auto setup = make(false, std::move(o));
+        window->watched = setup.get();
+        setup->getConnection()->setBurstMode(1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (answers->records.load() < 2 + round) {
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << round;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        setup.reset();
+        EXPECT_EQ(window->withoutInterface.load(), 0) << round;
+        // The burst that was under way was ended, its records kept.
+        EXPECT_EQ(window->notesCopy(), (std::vector<std::pair<int32_t, int32_t>>{{1031, 0}, {1032, 0}})) << round;
+    }
 }
 
 TEST_F(SystemSetupTest, TheFrameSeesTheEnginesBurstFlag) {

@@ -1,7 +1,9 @@
 // ctr-session's parameter files on the serial link: the parameters fetched from the simulated
 // controller saved as parameter XML, and a .par file loaded into the parameter image of the
-// visualised controller when its head fits the project that the switches stand in for.
+// visualised controller when its head fits the project that the switches stand in for; in a
+// simulation such a file is sent to the simulation library.
 
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
 #include "tools/ctrsim/ControllerSim.h"
@@ -83,6 +85,46 @@ TEST(CtrSessionParameterFiles, AParFileIsTakenOnlyWhenItsHeadFitsTheProject) {
         EXPECT_TRUE(model.state().parameterPieces.empty());
         EXPECT_NE(outcome.out.find(c.taken ? "10\tCtrl.Mode\t5\n" : "10\tCtrl.Mode\t3\n"), std::string::npos)
             << outcome.out;
+        if (c.message) {
+            EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        }
+    }
+}
+
+TEST(CtrSessionParameterFiles, AParFileSentToTheSimulationLibraryArrivesAsItsImage) {
+    struct Case {
+        const char* deviceId;
+        std::string file;
+        bool sent;
+        const char* message;
+    };
+    std::string values = parameterImage(5);
+    for (std::size_t i = 16; i < values.size(); ++i) {
+        values[i] = static_cast<char>(i);
+    }
+    const std::vector<Case> cases{
+        {"0", values, true, nullptr},
+        {"9", values, false, "message 10035"},
+        {"0", values.substr(0, 40), false, "message 10030"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deviceId);
+        const TempFolder project;
+        copySerialLinkProject(project);
+        std::filesystem::copy_file(std::string(TEST_BIN_DIR) + "/sim.so", project / "sim.so");
+        project.write("set.par", c.file);
+        const std::filesystem::path sent = project / "sent.bin";
+        const ScopedVariable keep("SIMLIB_PARAMS", sent.c_str());
+        const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--sim", "--load-params",
+                                                         (project / "set.par").string(), "--device-id", c.deviceId,
+                                                         "--param-version", "0"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        if (c.sent) {
+            ASSERT_TRUE(std::filesystem::exists(sent));
+            EXPECT_EQ(project.read("sent.bin"), c.file);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(sent));
+        }
         if (c.message) {
             EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
         }

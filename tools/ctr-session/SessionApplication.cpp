@@ -25,7 +25,7 @@ int SessionApplication::recordPanelMode() {
 }
 
 int SessionApplication::startMode() {
-    return 1;
+    return startMode_;
 }
 
 std::u16string SessionApplication::menuText(std::string_view key) {

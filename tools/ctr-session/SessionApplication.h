@@ -1,8 +1,8 @@
 #pragma once
 
 // The program around the value interface when no window is open: no record panel, the start mode
-// of a visualisation with a controller, the menu texts of the tool folder, and everything the
-// operator would see on standard error.
+// of a visualisation with a controller or of a simulation, the menu texts of the tool folder, and
+// everything the operator would see on standard error.
 
 #include "common/CCommInterface.h"
 #include "interfaces/CLang.h"
@@ -16,8 +16,9 @@ public:
     // 0 (no record panel) until set.
     int recordPanelMode() override;
     void setPanelMode(int mode) { panelMode_ = mode; }
-    // 1: a visualisation with a controller.
+    // 1, a visualisation with a controller, until set: 2 while the set-up runs the simulation.
     int startMode() override;
+    void setStartMode(int mode) { startMode_ = mode; }
     std::u16string menuText(std::string_view key) override;
     // Nobody can answer: the question is shown and counts as answered no.
     bool askYesNo(const std::u16string& caption, const std::u16string& text) override;
@@ -33,6 +34,7 @@ private:
     CLang menuTexts_;
     bool quitRequested_ = false;
     int panelMode_ = 0;
+    int startMode_ = 1;
 };
 
 // Prints a problem that the value interface reports as a run-time message: "message <n>: <text>".

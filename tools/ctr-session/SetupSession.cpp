@@ -90,6 +90,8 @@ int runSetupSession(const SessionOptions& options, SessionApplication& applicati
     application.setPanelMode(options.simulate || !options.device.empty() || options.library ? 1 : 0);
     SystemSetupOptions setupOptions;
     setupOptions.startMode = options.simulate ? 2 : 1;
+    // As the program's: a simulation is sent parameter files that a visualisation only records.
+    application.setStartMode(setupOptions.startMode);
     setupOptions.plugIn = defaultSetupPlugIn();
     setupOptions.comm = std::move(commOptions);
     setupOptions.libraryConnection = options.libraryConnection;

@@ -1,9 +1,10 @@
 // A simulation library for the tests and the demo, in place of the one that the modelling tool
 // generates from a model. It exports the entry points the plug-in binds and writes one line per
 // call, "<name> <arguments>", to the file that $SIMLIB_TRACE names (nothing when it is unset); the
-// polls of simIsRunning are left out, their number being the caller's timing. A step runs 50 ms
-// on a thread of its own. Built twice: sim.so with every entry point, and sim-partial.so without
-// simReset and html_sim (SIMLIB_PARTIAL).
+// polls of simIsRunning are left out, their number being the caller's timing. A parameter image
+// sent to it is written, as far as its head's length says, to the file that $SIMLIB_PARAMS names.
+// A step runs 50 ms on a thread of its own. Built twice: sim.so with every entry point, and
+// sim-partial.so without simReset and html_sim (SIMLIB_PARTIAL).
 
 #include "interfaces/SimDll.h"
 
@@ -113,6 +114,25 @@ int32_t accepts(const char* buffer, const char* image, int32_t size) {
         return 0;
     }
     return image && size > 0 ? 1 : 0;
+}
+
+// What a generated library copies into its parameters, kept where the tests can compare it. The
+// head's first short (the PC's order) is the image's length; the images handed in are larger than
+// any such length.
+void keepParameters(const char* image) {
+    const char* path = std::getenv("SIMLIB_PARAMS");
+    if (!path || !*path || !image) {
+        return;
+    }
+    const auto length =
+        static_cast<int16_t>(static_cast<uint8_t>(image[0]) | static_cast<uint8_t>(image[1]) << 8);
+    if (length <= 0) {
+        return;
+    }
+    if (std::FILE* file = std::fopen(path, "wb")) {
+        std::fwrite(image, 1, static_cast<std::size_t>(length), file);
+        std::fclose(file);
+    }
 }
 
 } // namespace
@@ -231,6 +251,7 @@ SIMLIB_API int16_t SimGetActTaskState(int16_t task, int16_t* first, int16_t* sec
 
 SIMLIB_API void sendParamData(char* image) {
     trace("sendParamData", image);
+    keepParameters(image);
 }
 SIMLIB_API void sendSystemData(char* image) {
     trace("sendSystemData", image);

@@ -1,0 +1,21 @@
+#include "common/app/ProgramSetupOptions.h"
+
+#include "common/app/DownloadParts.h"
+#include "common/app/FrameProtocolWindow.h"
+
+SystemSetupOptions programSetupOptions(CommonAppState& state, std::shared_ptr<CommApplication> application,
+                                       const ProgramSetupWindows& windows) {
+    SystemSetupOptions options;
+    options.startMode = static_cast<int>(state.startMode);
+    options.plugIn = defaultSetupPlugIn();
+    options.comm = defaultCommInterfaceOptions(std::move(application));
+    options.shared.temporaryBase = &state.temporaryRecordingBase;
+    options.shared.openResult = windows.openResult;
+    if (windows.messages) {
+        options.comm.window = std::make_shared<FrameProtocolWindow>(*windows.messages, windows.openTemporaryRecording);
+    }
+    if (state.menuTexts) {
+        options.protocolChooser = std::make_shared<DialogProtocolChooser>(windows.owner, *state.menuTexts);
+    }
+    return options;
+}
