@@ -1,5 +1,6 @@
 #include "common/app/CAboutDlg.h"
 
+#include "platform/ui/WxBitmap.h"
 #include "platform/Codec.h"
 #include "platform/ui/WxText.h"
 
@@ -49,9 +50,8 @@ CAboutDlg::CAboutDlg(wxWindow* parent, bool versionOnly, const std::u16string& c
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     wxBitmap picture = wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX, wxSize(32, 32));
-    if (!versionOnly && !iconFile.empty() && wxFileExists(wxString::FromUTF8(iconFile))) {
-        wxIcon icon(wxString::FromUTF8(iconFile), wxBITMAP_TYPE_ICO, 32, 32);
-        if (icon.IsOk()) {
+    if (!versionOnly) {
+        if (const wxIcon icon = platform::loadIconFile(iconFile, 32); icon.IsOk()) {
             picture.CopyFromIcon(icon);
         }
     }

@@ -146,7 +146,7 @@ bool CLinearprot::create() {
                 wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)) {
         return false;
     }
-    const wxIcon icon(wxString::FromUTF8(piGetIconPath()), wxBITMAP_TYPE_ICO, 16, 16);
+    const wxIcon icon = platform::loadIconFile(piGetIconPath(), 16);
     if (icon.IsOk()) {
         SetIcon(icon);
     }
@@ -166,7 +166,7 @@ bool CLinearprot::create() {
     sizer->Add(columns, 0, wxLEFT | wxRIGHT, 8);
     sizer->Add(new wxStaticText(this, referenceTextId, wxEmptyString), 0, wxALL, 8);
     commentEdit_ = new wxTextCtrl(this, commentId, wxEmptyString, wxDefaultPosition, wxSize(-1, 50), wxTE_MULTILINE);
-    commentEdit_->SetMaxLength(linProtCommentLimit);
+    platform::cutToLength(*commentEdit_, linProtCommentLimit);
     sizer->Add(commentEdit_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     for (const int id : {newProtocolId, newPointId, endRecordingId, printId, closeId}) {

@@ -118,20 +118,12 @@ void CPrinterPreview::onScroll(wxScrollWinEvent& event, bool horizontal) {
 }
 
 void CPrinterPreview::redraw() {
-    const wxSize size = GetClientSize();
-    if (size.GetWidth() <= 0 || size.GetHeight() <= 0) {
-        return;
+    const bool drawn =
+        platform::drawClientBuffer(*this, buffer_, platform::rgb(255, 255, 255), [this](platform::Dc& dc) {
+            setPreviewMapping(dc, zoom_, GetScrollPos(wxHORIZONTAL), GetScrollPos(wxVERTICAL));
+            painter_(dc);
+        });
+    if (drawn) {
+        Refresh(false);
     }
-    platform::BitmapResult made = platform::Bitmap::create(size.GetWidth(), size.GetHeight());
-    if (!made.ok()) {
-        return;
-    }
-    buffer_ = std::move(made.bitmap);
-    {
-        platform::Dc dc(buffer_);
-        dc.fillRect({0, 0, size.GetWidth(), size.GetHeight()}, platform::Brush::solid(platform::rgb(255, 255, 255)));
-        setPreviewMapping(dc, zoom_, GetScrollPos(wxHORIZONTAL), GetScrollPos(wxVERTICAL));
-        painter_(dc);
-    }
-    Refresh(false);
 }

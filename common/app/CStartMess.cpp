@@ -1,5 +1,6 @@
 #include "common/app/CStartMess.h"
 
+#include "platform/ui/WxBitmap.h"
 #include "platform/ui/WxText.h"
 
 #include <wx/gauge.h>
@@ -10,11 +11,8 @@
 CStartMess::CStartMess(const std::u16string& message, const std::u16string& title, const std::string& iconFile)
     : wxDialog(nullptr, wxID_ANY, platform::toWxString(title), wxDefaultPosition, wxSize(360, 120),
                wxCAPTION | wxSTAY_ON_TOP) {
-    if (!iconFile.empty() && wxFileExists(wxString::FromUTF8(iconFile))) {
-        wxIcon icon(wxString::FromUTF8(iconFile), wxBITMAP_TYPE_ICO);
-        if (icon.IsOk()) {
-            SetIcon(icon);
-        }
+    if (const wxIcon icon = platform::loadIconFile(iconFile); icon.IsOk()) {
+        SetIcon(icon);
     }
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     text_ = new wxStaticText(this, messageId, platform::toWxString(message), wxDefaultPosition, wxDefaultSize,

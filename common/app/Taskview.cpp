@@ -64,7 +64,7 @@ bool Taskview::create() {
                 wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)) {
         return false;
     }
-    const wxIcon icon(wxString::FromUTF8(piGetIconPath()), wxBITMAP_TYPE_ICO, 16, 16);
+    const wxIcon icon = platform::loadIconFile(piGetIconPath(), 16);
     if (icon.IsOk()) {
         SetIcon(icon);
     }
@@ -88,22 +88,13 @@ void Taskview::refresh() {
 
 void Taskview::onPaint() {
     wxPaintDC screen(this);
-    const wxSize size = GetClientSize();
-    if (size.GetWidth() <= 0 || size.GetHeight() <= 0) {
-        return;
+    const wxColour face = GetBackgroundColour();
+    const bool drawn = platform::drawClientBuffer(*this, buffer_, platform::rgb(face.Red(), face.Green(), face.Blue()),
+                                                  [this](platform::Dc& dc) {
+                                                      dc.setBkMode(platform::BkMode::Transparent);
+                                                      table_.paint(dc);
+                                                  });
+    if (drawn) {
+        screen.DrawBitmap(platform::toWxBitmap(buffer_), 0, 0);
     }
-    platform::BitmapResult made = platform::Bitmap::create(size.GetWidth(), size.GetHeight());
-    if (!made.ok()) {
-        return;
-    }
-    buffer_ = std::move(made.bitmap);
-    {
-        platform::Dc dc(buffer_);
-        const wxColour face = GetBackgroundColour();
-        dc.fillRect({0, 0, size.GetWidth(), size.GetHeight()},
-                    platform::Brush::solid(platform::rgb(face.Red(), face.Green(), face.Blue())));
-        dc.setBkMode(platform::BkMode::Transparent);
-        table_.paint(dc);
-    }
-    screen.DrawBitmap(platform::toWxBitmap(buffer_), 0, 0);
 }

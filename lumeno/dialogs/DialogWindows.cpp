@@ -278,15 +278,8 @@ public:
         d.label(idValueLabel, controls.valueLabel, 7, 34, 76, 8);
         wxTextCtrl* edit = d.edit(idEdit, withLineFeeds(controls.editText), 7, 45, 151, 39, wxTE_MULTILINE);
         edit->SetFont(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_MODERN).FaceName("Courier")));
-        // A multi-line field of the toolkit keeps no length limit: what goes beyond it is cut.
         if (const auto limit = static_cast<std::size_t>(std::max(controls.editLimit, 0)); limit > 0) {
-            edit->Bind(wxEVT_TEXT, [edit, limit](wxCommandEvent&) {
-                const std::u16string text = fromWxString(edit->GetValue());
-                if (text.size() > limit) {
-                    edit->ChangeValue(toWxString(text.substr(0, limit)));
-                    edit->SetInsertionPointEnd();
-                }
-            });
+            platform::cutToLength(*edit, limit);
         }
         d.okButton(controls.okText, 3, 92, 50, 14, [this, edit] {
             controls.editText = withCrLf(fromWxString(edit->GetValue()));

@@ -1,5 +1,10 @@
 #include "platform/ui/WxBitmap.h"
 
+#include "platform/Dc.h"
+
+#include <wx/filefn.h>
+#include <wx/log.h>
+
 #include <wx/image.h>
 
 #include <cstdint>
@@ -32,6 +37,32 @@ wxBitmap toWxBitmap(const Bitmap& bitmap) {
     }
     const wxImage image(width, height, rgb, alpha);
     return wxBitmap(image);
+}
+
+bool drawClientBuffer(const wxWindow& window, Bitmap& buffer, Color background, const std::function<void(Dc&)>& draw) {
+    const wxSize size = window.GetClientSize();
+    if (size.GetWidth() <= 0 || size.GetHeight() <= 0) {
+        return false;
+    }
+    BitmapResult made = Bitmap::create(size.GetWidth(), size.GetHeight());
+    if (!made.ok()) {
+        return false;
+    }
+    buffer = std::move(made.bitmap);
+    Dc dc(buffer);
+    dc.fillRect({0, 0, size.GetWidth(), size.GetHeight()}, Brush::solid(background));
+    draw(dc);
+    return true;
+}
+
+wxIcon loadIconFile(const std::string& path, int size) {
+    const wxString file = wxString::FromUTF8(path);
+    if (path.empty() || !wxFileExists(file)) {
+        return {};
+    }
+    // A file the toolkit cannot read would otherwise end in an error box.
+    const wxLogNull quiet;
+    return size > 0 ? wxIcon(file, wxBITMAP_TYPE_ICO, size, size) : wxIcon(file, wxBITMAP_TYPE_ICO);
 }
 
 } // namespace platform
