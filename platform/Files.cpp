@@ -210,6 +210,21 @@ bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::
     return true;
 }
 
+bool flushFileToDisk(const std::filesystem::path& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int code = fd < 0 ? errno : 0;
+    if (code == 0 && ::fsync(fd) != 0) {
+        code = errno;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (code != 0 && error) {
+        *error = std::generic_category().message(code);
+    }
+    return code == 0;
+}
+
 std::optional<std::filesystem::path> makePrivateFolder(const std::filesystem::path& parent, std::string_view prefix) {
     std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
     // mkdtemp makes the folder with mode 0700 whatever the umask.

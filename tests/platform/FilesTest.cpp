@@ -240,6 +240,17 @@ TEST(FilesRemove, ReadOnlyFilesGoMissingOnesCountAsGoneFoldersWithContentStay) {
     EXPECT_EQ(dir.read("Full/inside.txt"), "x");
 }
 
+TEST(FilesFlush, AFileThereIsFlushedAMissingOneSaysWhy) {
+    const TempFolder dir;
+    dir.write("written.nc", "records");
+    std::string error;
+    EXPECT_TRUE(flushFileToDisk(dir / "written.nc", &error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(dir.read("written.nc"), "records");
+    EXPECT_FALSE(flushFileToDisk(dir / "absent.nc", &error));
+    EXPECT_EQ(error, std::generic_category().message(ENOENT));
+}
+
 TEST(FilesAppendOnly, BeginsAnewAndAppendsAfterOtherWriters) {
     const TempFolder dir;
     dir.write("Common.log", "previous run\n");
