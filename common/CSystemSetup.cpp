@@ -478,8 +478,10 @@ int SystemSetup::continueInOtherSet(const std::string& indexPath) {
     }
     *temporaryBase_ = newBase;
 
-    // The old set's files are closed on the copy thread, which then reads them whole: closing a
-    // long file may wait for the disk, and the recorder must not wait with it.
+    // The old set's files are closed on the copy thread: closing a long file may wait for the
+    // disk, and the recorder must not wait with it. The set is emptied before it is recorded into
+    // again, so its files are moved rather than copied: on one file system the save then writes
+    // only what the disk did not have yet, and that beside the recorder rather than twice.
     const std::filesystem::path folder = folderOf(indexPath);
     const std::string from = getTempFolder() + oldBase;
     auto files = std::make_shared<ctr_database::Files>(std::move(*oldFiles));
@@ -491,7 +493,7 @@ int SystemSetup::continueInOtherSet(const std::string& indexPath) {
             const char* suffixes[3] = {"_p.nc", "_m.nc", "_e.nc"};
             int copyResult = 0;
             for (int i = 0; i < 3; ++i) {
-                if (!platform::copyFileAtomic(from + suffixes[i], folder / names[i])) {
+                if (!platform::moveFileAtomic(from + suffixes[i], folder / names[i])) {
                     copyResult = -2;
                 }
             }

@@ -368,6 +368,40 @@ TEST_F(SystemSetupTest, RecordsWrittenDuringSavesWhileRecordingAreAllKept) {
     }
 }
 
+TEST_F(SystemSetupTest, ASaveWhileRecordingMovesTheOldSetIntoPlaceWhole) {
+    const auto setup = make();
+    writeRecords(*setup, 4);
+    const std::filesystem::path temporaryFolder = setup->getTempFolder();
+    // A saved recording of the same name is replaced whole.
+    ASSERT_EQ(setup->saveRecording((saved / "run.qlf").string()), 0);
+    writeRecords(*setup, 3);
+    setup->setExportWhileRecording(true);
+    ASSERT_EQ(setup->saveRecording((saved / "run.qlf").string()), 0);
+    setup->waitForCopy();
+    ASSERT_EQ(setup->takeCopyResult(), std::optional<int>(0));
+    EXPECT_EQ(recordsIn(saved / "run_m.nc"), 7);
+    for (const char* name : {"run_p.nc", "run_m.nc", "run_e.nc"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((saved / name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & S_IWUSR, S_IWUSR) << name;
+    }
+    // The old set's files went; the set is made anew before it is recorded into again.
+    for (const char* name : {"temporary_p.nc", "temporary_m.nc", "temporary_e.nc"}) {
+        EXPECT_FALSE(std::filesystem::exists(temporaryFolder / name)) << name;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(saved.path())) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
+    writeRecords(*setup, 2);
+    setup->setExportWhileRecording(true);
+    ASSERT_EQ(setup->saveRecording((saved / "again.qlf").string()), 0);
+    setup->waitForCopy();
+    ASSERT_EQ(setup->takeCopyResult(), std::optional<int>(0));
+    EXPECT_EQ(recordsIn(saved / "again_m.nc"), 2);
+    EXPECT_EQ(recordsIn(saved / "run_m.nc"), 7);
+    EXPECT_TRUE(setup->getEngineHandle()->getLastRecord() < 0);
+}
+
 TEST_F(SystemSetupTest, ThePlugInAsksForTheTemporaryNameOfTheMoment) {
     MapSettings settings;
     CommonAppState state(std::make_unique<CLang>(), std::make_unique<CLang>(), std::make_unique<CLang>(), settings);
