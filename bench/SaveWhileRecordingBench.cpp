@@ -1,6 +1,6 @@
 // Saving a recording of 50 MB while recording goes on, as the database export of the data-storage
-// settings does: the set-up copies the recording's files on a thread of its own while the engine
-// appends to the other temporary set. A writer thread appends as fast as it can, as the recording
+// settings does: the set-up puts the recording's files in place on a thread of its own (moved
+// within one file system, else copied) while the engine appends to the other temporary set. A writer thread appends as fast as it can, as the recording
 // thread does.
 //
 // append_ratio is the median over five saves of the writer's appends per second from the save's
