@@ -1,6 +1,6 @@
 // Saving a recording of 50 MB while recording goes on, as the database export of the data-storage
-// settings does: the set-up copies the recording's files on a thread of its own while the engine
-// appends to the other temporary set. A writer thread appends as fast as it can, as the recording
+// settings does: the set-up puts the recording's files in place on a thread of its own (moved
+// within one file system, else copied) while the engine appends to the other temporary set. A writer thread appends as fast as it can, as the recording
 // thread does.
 //
 // append_ratio is the median over five saves of the writer's appends per second from the save's
@@ -9,7 +9,9 @@
 // both sides; the recorder's own cost
 // over bare netCDF calls is RecorderBench's. lost_records counts records missing from the saved
 // recordings or from the new live sets afterwards (0 expected); copy_ms is the median time from a save's
-// start to its copy's end, save_call_ms the part of it that the save's call itself takes.
+// start to its copy's end, save_call_ms the part of it that the save's call itself takes;
+// longest_wait_ms the median over the saves of the longest time between two appends that the
+// engine took, from a save's start to its copy's end: how long the writer stood still.
 
 #include "common/CommFakes.h"
 #include "common/SetupFakes.h"
@@ -75,8 +77,19 @@ public:
         count_.store(0);
         running_.store(true);
         thread_ = std::thread([this] {
+            auto last = Clock::now();
             while (running_.load()) {
-                count_.fetch_add(engine_.writeMeasurementRecord());
+                // An append refused while no file is open counts as standing still too.
+                if (engine_.writeMeasurementRecord() == 0) {
+                    continue;
+                }
+                count_.fetch_add(1);
+                const auto now = Clock::now();
+                const int64_t wait = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+                if (wait > longestWait_.load()) {
+                    longestWait_.store(wait);
+                }
+                last = now;
             }
         });
     }
@@ -87,11 +100,14 @@ public:
         }
     }
     int64_t count() const { return count_.load(); }
+    // The longest time between two appends since the last call, in milliseconds.
+    double takeLongestWait() { return static_cast<double>(longestWait_.exchange(0)) / 1000.0; }
 
 private:
     ctr_engine& engine_;
     std::atomic<bool> running_{false};
     std::atomic<int64_t> count_{0};
+    std::atomic<int64_t> longestWait_{0};
     std::thread thread_;
 };
 
@@ -131,6 +147,7 @@ void BM_SaveWhileRecording(benchmark::State& state) {
         std::vector<double> ratios;
         std::vector<double> copyTimes;
         std::vector<double> saveCallTimes;
+        std::vector<double> longestWaits;
         double lost = 0;
         double megabytes = 0;
         for (int save = 0; save < saves; ++save) {
@@ -147,6 +164,7 @@ void BM_SaveWhileRecording(benchmark::State& state) {
             setup.waitForCopy();
             setup.takeCopyResult();
             const int64_t atStart = writer.count();
+            writer.takeLongestWait();
             const auto saveStart = Clock::now();
             setup.setExportWhileRecording(true);
             const std::filesystem::path target = saved.path() / ("rec" + std::to_string(save) + ".qlf");
@@ -161,6 +179,7 @@ void BM_SaveWhileRecording(benchmark::State& state) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             const auto copyEnd = Clock::now();
+            longestWaits.push_back(writer.takeLongestWait());
             const double rateDuring = static_cast<double>(writer.count() - atStart) /
                                       std::chrono::duration<double>(copyEnd - saveStart).count();
             const double rateAfter = rateOver(writer, comparisonWindow);
@@ -185,6 +204,7 @@ void BM_SaveWhileRecording(benchmark::State& state) {
         state.counters["append_ratio_lowest"] = *std::min_element(ratios.begin(), ratios.end());
         state.counters["copy_ms"] = median(copyTimes);
         state.counters["save_call_ms"] = median(saveCallTimes);
+        state.counters["longest_wait_ms"] = median(longestWaits);
         state.counters["lost_records"] = lost;
         state.counters["recording_mb"] = megabytes;
     }

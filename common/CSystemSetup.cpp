@@ -477,28 +477,36 @@ int SystemSetup::continueInOtherSet(const std::string& indexPath) {
     std::string names[3];
     const std::string oldBase = *temporaryBase_;
     const std::string newBase = oldBase == "temporary" ? "temporary2" : "temporary";
+    std::optional<ctr_database::Files> oldFiles;
     if (!engine_->getDatabase().readIndexFile(indexPath, names[0], names[1], names[2], nullptr) ||
-        !emptyTemporarySet(newBase) || !engine_->continueIn(getTempFolder() + newBase + ".qlf")) {
+        !emptyTemporarySet(newBase) || !(oldFiles = engine_->continueIn(getTempFolder() + newBase + ".qlf"))) {
         // Recording stays in the current set, which keeps every record.
         return -2;
     }
     *temporaryBase_ = newBase;
 
-    // The engine closed the old set's files when it switched: the copy reads them whole.
+    // The old set's files are closed on the copy thread: closing a long file may wait for the
+    // disk, and the recorder must not wait with it. The set is emptied before it is recorded into
+    // again, so its files are moved rather than copied: on one file system the save then writes
+    // only what the disk did not have yet, and that beside the recorder rather than twice.
     const std::filesystem::path folder = folderOf(indexPath);
     const std::string from = getTempFolder() + oldBase;
-    copyThread_.start([this, from, folder, names = std::vector<std::string>(names, names + 3)](
-                          const platform::StopToken&) {
-        const char* suffixes[3] = {"_p.nc", "_m.nc", "_e.nc"};
-        int copyResult = 0;
-        for (int i = 0; i < 3; ++i) {
-            if (!platform::copyFileAtomic(from + suffixes[i], folder / names[i])) {
-                copyResult = -2;
+    auto files = std::make_shared<ctr_database::Files>(std::move(*oldFiles));
+    copyThread_.start(
+        [this, from, folder, names = std::vector<std::string>(names, names + 3), files](const platform::StopToken&) {
+            for (std::unique_ptr<netcdf_db>& file : *files) {
+                file->flushAndClose();
             }
-        }
-        const std::lock_guard hold(copyMutex_);
-        copyResult_ = copyResult;
-    });
+            const char* suffixes[3] = {"_p.nc", "_m.nc", "_e.nc"};
+            int copyResult = 0;
+            for (int i = 0; i < 3; ++i) {
+                if (!platform::moveFileAtomic(from + suffixes[i], folder / names[i])) {
+                    copyResult = -2;
+                }
+            }
+            const std::lock_guard hold(copyMutex_);
+            copyResult_ = copyResult;
+        });
 
     ctr_engine_handle* handle = getEngineHandle();
     engine_->pause();

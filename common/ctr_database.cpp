@@ -229,6 +229,29 @@ bool ctr_database::create(const std::string& indexPath, const gid_vec& allIds, i
     return false;
 }
 
+std::optional<ctr_database::Files> ctr_database::switchTo(const std::string& indexPath, const gid_vec& allIds,
+                                                          int eventTolerance) {
+    std::string names[3];
+    if (!parameterFile_ || !measurementFile_ || !eventFile_ ||
+        !readIndexFile(indexPath, names[0], names[1], names[2], nullptr)) {
+        return std::nullopt;
+    }
+    const std::string folder = folderOf(indexPath);
+    const gid_vec lists[3] = {allIds.parameterIds(), allIds.measurementIds(), allIds.eventIds()};
+    Files next;
+    for (int k = 0; k < 3; ++k) {
+        next.push_back(std::make_unique<netcdf_db>(folder + names[k], lists[k], k == 2 ? eventTolerance : 0, scope_));
+        if (!next.back()->isOpen()) {
+            return std::nullopt;
+        }
+    }
+    netcdf_db* files[3] = {parameterFile_.get(), measurementFile_.get(), eventFile_.get()};
+    for (int k = 0; k < 3; ++k) {
+        files[k]->swapFile(*next[k]);
+    }
+    return next;
+}
+
 void ctr_database::close() {
     for (netcdf_db* file : {parameterFile_.get(), measurementFile_.get(), eventFile_.get()}) {
         if (file) {

@@ -21,7 +21,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class ctr_database {
 public:
@@ -50,6 +52,15 @@ public:
     // that opening a recording without a valid index file answers false.
     bool create(const std::string& indexPath, const gid_vec& allIds, int eventTolerance);
     void close();
+
+    // Files that were recorded into, still open.
+    using Files = std::vector<std::unique_ptr<netcdf_db>>;
+    // Opens (or makes) the three files of another index file beside the ones in use, then swaps
+    // them in one by one, each under its own lock: a writer never waits while a file is made or
+    // closed, and a record written meanwhile lands in one of the two sets. Answers the files that
+    // were in use, still open, since closing them may wait for the disk. Nothing, and the files
+    // in use stay, when the index file cannot be read or a file does not open.
+    std::optional<Files> switchTo(const std::string& indexPath, const gid_vec& allIds, int eventTolerance);
 
     // The three names (and, when `v` is given, the versions) of an index file. A missing one is
     // written with the default names; one that does not begin with the header line or ends before

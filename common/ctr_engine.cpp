@@ -1069,26 +1069,26 @@ void ctr_engine::clearRecording() {
 
 // --- Files -------------------------------------------------------------------------------------------------------
 
+std::optional<ctr_database::Files> ctr_engine::continueIn(const std::string& indexPath) {
+    std::optional<ctr_database::Files> old = database_->switchTo(indexPath, allIds_, eventTolerance_.load());
+    if (old) {
+        position_.store(0);
+    }
+    return old;
+}
+
 bool ctr_engine::open(const std::string& indexPath) {
-    return openSet(indexPath, false);
-}
-
-bool ctr_engine::continueIn(const std::string& indexPath) {
-    return openSet(indexPath, true);
-}
-
-bool ctr_engine::openSet(const std::string& indexPath, bool keepBlocks) {
     pause();
     const bool opened = database_->open(indexPath, allIds_, eventTolerance_.load());
-    if (opened && !keepBlocks) {
-        platform::CriticalSectionLock hold(lock_);
-        std::fill(blocks_[measurements].bytes.begin(), blocks_[measurements].bytes.end(), 0);
-        std::fill(blocks_[events].bytes.begin(), blocks_[events].bytes.end(), 0);
-        if (netcdf_db* file = openFile(database_->getParameterFile())) {
-            file->readRecord(file->getLastIndex(), reinterpret_cast<uint8_t*>(blocks_[parameters].bytes.data()));
-        }
-    }
     if (opened) {
+        {
+            platform::CriticalSectionLock hold(lock_);
+            std::fill(blocks_[measurements].bytes.begin(), blocks_[measurements].bytes.end(), 0);
+            std::fill(blocks_[events].bytes.begin(), blocks_[events].bytes.end(), 0);
+            if (netcdf_db* file = openFile(database_->getParameterFile())) {
+                file->readRecord(file->getLastIndex(), reinterpret_cast<uint8_t*>(blocks_[parameters].bytes.data()));
+            }
+        }
         position_.store(0);
         if (netcdf_db* file = database_->getParameterFile()) {
             file->setRecordLimit((recordFlags_.load() & 1) != 0 ? 1 : 16'777'216);

@@ -176,9 +176,11 @@ public:
     // Switches to the recording of the index file; false leaves everything as it was.
     bool open(const std::string& indexPath);
     // Switches the recording to the files of another index file, as open does, but keeps the
-    // blocks: the first record there carries the values and stamp of the moment, not zeros. Each
-    // file is swapped under its own lock, so a record written meanwhile lands in one of the sets.
-    bool continueIn(const std::string& indexPath);
+    // blocks: the first record there carries the values and stamp of the moment, not zeros. The
+    // new files are made before the old ones leave, and each is swapped in under its own lock, so
+    // a record written meanwhile lands in one of the sets. Answers the old files, still open, for
+    // the caller to close off the recorder's way; nothing leaves everything as it was.
+    std::optional<ctr_database::Files> continueIn(const std::string& indexPath);
     void closeFiles();
     ctr_database& getDatabase() { return *database_; }
 
@@ -208,7 +210,6 @@ private:
     };
     enum BlockIndex { parameters, measurements, events };
 
-    bool openSet(const std::string& indexPath, bool keepBlocks);
     void exchangeLoop();
     void recordingLoop();
     void runCycle();

@@ -1,6 +1,7 @@
 #include "common/netcdf_db.h"
 
 #include "platform/Codec.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 #include <netcdf.h>
@@ -290,6 +291,35 @@ void netcdf_db::close() {
         nc_close(fileId_);
         fileId_ = -1;
     }
+}
+
+void netcdf_db::swapFile(netcdf_db& other) {
+    afr_sync::scoped_lock mine(&lock_);
+    afr_sync::scoped_lock theirs(&other.lock_);
+    std::swap(path_, other.path_);
+    open_ = other.open_.exchange(open_.load());
+    lastIndex_ = other.lastIndex_.exchange(lastIndex_.load());
+    std::swap(fileId_, other.fileId_);
+    std::swap(timeVariable_, other.timeVariable_);
+    std::swap(dateVariable_, other.dateVariable_);
+    std::swap(variables_, other.variables_);
+    std::swap(ownSlots_, other.ownSlots_);
+    std::swap(first_, other.first_);
+    std::swap(last_, other.last_);
+    std::swap(writeFailureReported_, other.writeFailureReported_);
+}
+
+bool netcdf_db::flushAndClose() {
+    std::string path;
+    {
+        afr_sync::scoped_lock lock(&lock_);
+        open_ = false;
+        path = path_;
+    }
+    // Every record was handed to the system when it was appended: what is left is its way to the disk.
+    const bool flushed = platform::flushFileToDisk(platform::toOsPath(path));
+    close();
+    return flushed;
 }
 
 bool netcdf_db::copyTo(const std::string& newPath) {

@@ -42,6 +42,15 @@ public:
     // scope's private folder; anywhere else it is reported and left as it is, and nothing is open.
     void open(const std::string& path);
     void close();
+    // Exchanges the open files of the two, with all that is known of them; the element lists,
+    // markers and record limits stay where they are. Done under both files' locks, so that a
+    // record appended meanwhile goes whole into one of the files.
+    void swapFile(netcdf_db& other);
+    // Closes the file once its records are on the disk. The flush runs without any lock held:
+    // closing a long file that was just written may otherwise wait for the disk inside the
+    // netCDF library's lock, which every recorder file of the process needs. False when the
+    // flush failed; the file is closed all the same.
+    bool flushAndClose();
     // Closes the file and copies it to `newPath`, replacing what is there. Recording goes on in
     // the temporary file afterwards: in this one when its own path names "temporary", else in the
     // copy when that one does; otherwise the file stays closed. False when the copy failed.

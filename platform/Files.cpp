@@ -210,6 +210,49 @@ bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::
     return true;
 }
 
+bool flushFileToDisk(const std::filesystem::path& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int code = fd < 0 ? errno : 0;
+    if (code == 0 && ::fsync(fd) != 0) {
+        code = errno;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (code != 0 && error) {
+        *error = std::generic_category().message(code);
+    }
+    return code == 0;
+}
+
+bool moveFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target, std::string* error) {
+    if (!flushFileToDisk(source, error)) {
+        return false;
+    }
+    int code = 0;
+    struct stat info {};
+    if (::stat(source.c_str(), &info) != 0) {
+        code = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        code = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    } else if (::chmod(source.c_str(), (info.st_mode & 0777) | S_IRUSR | S_IWUSR) != 0) {
+        code = errno;
+    } else if (::rename(source.c_str(), target.c_str()) != 0) {
+        code = errno;
+    }
+    if (code == EXDEV) {
+        if (!copyFileAtomic(source, target, error)) {
+            return false;
+        }
+        ::unlink(source.c_str());
+        return true;
+    }
+    if (code != 0 && error) {
+        *error = std::generic_category().message(code);
+    }
+    return code == 0;
+}
+
 std::optional<std::filesystem::path> makePrivateFolder(const std::filesystem::path& parent, std::string_view prefix) {
     std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
     // mkdtemp makes the folder with mode 0700 whatever the umask.

@@ -47,6 +47,17 @@ bool removeFileEvenIfReadOnly(const std::filesystem::path& path);
 bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target,
                     std::string* error = nullptr);
 
+// Writes what the system still holds of the file to the disk and waits for it. False, with the
+// system's text in `error` when given, when the file cannot be opened or the disk refused.
+bool flushFileToDisk(const std::filesystem::path& path, std::string* error = nullptr);
+
+// Moves the file to `target`, replacing what is there, so that the target is either the old file
+// or all of the new one, flushed to the disk and writable for its owner. Within one file system
+// the file is renamed, else it is copied as copyFileAtomic does and then removed. False, with the
+// system's text in `error` when given, when it could not be put there; the source then stays.
+bool moveFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target,
+                    std::string* error = nullptr);
+
 // Makes a new folder under `parent` that only the user may enter (mode 0700), named `prefix`
 // followed by six random characters. Nothing when it could not be made.
 std::optional<std::filesystem::path> makePrivateFolder(const std::filesystem::path& parent, std::string_view prefix);

@@ -244,3 +244,57 @@ TEST(IndexFile, CreateWritesTheDefaultsAndAnswersFalse) {
     ASSERT_EQ(recording.reports.reports.size(), 1u);
     EXPECT_NE(recording.reports.reports[0].text.find("x.qlf: "), std::string::npos);
 }
+
+TEST(IndexFile, SwitchingKeepsTheFileObjectsAndHandsBackTheOldFilesOpen) {
+    const TempFolder dir;
+    Recording recording(dir, "temporary.qlf", dir.path());
+    ctr_database& database = recording.database;
+    netcdf_db* measurements = database.getMeasurementFile();
+    database.setNovalMarkers(1, 2, 3.0F, 4, 5, 6, 7);
+    Image record(measurements->getList());
+    ASSERT_TRUE(measurements->appendRecord(record.stamp(packedDate(2024, 1, 1), 5).values()));
+
+    std::optional<ctr_database::Files> old = database.switchTo((dir / "temporary2.qlf").string(), recording.ids, 250);
+    ASSERT_TRUE(old);
+    ASSERT_EQ(old->size(), 3u);
+    // The writers keep their file objects, now on the new, empty files with the same markers.
+    EXPECT_EQ(database.getMeasurementFile(), measurements);
+    EXPECT_EQ(measurements->getPath(), (dir / "temporary2_m.nc").string());
+    EXPECT_TRUE(measurements->isEmpty());
+    EXPECT_EQ(database.getEventFile()->getPath(), (dir / "temporary2_e.nc").string());
+    EXPECT_EQ(database.getEventFile()->getMatchTolerance(), 250);
+    Image image(database.getEventFile()->getList());
+    ASSERT_TRUE(database.getEventFile()->readRecord(-1, image.data()));
+    EXPECT_EQ(image.get<uint8_t>(4), 1);
+
+    // The old files stay open with their records until they are closed.
+    netcdf_db& oldMeasurements = *(*old)[1];
+    EXPECT_EQ(oldMeasurements.getPath(), (dir / "temporary_m.nc").string());
+    EXPECT_TRUE(oldMeasurements.isOpen());
+    EXPECT_EQ(oldMeasurements.getLastIndex(), 0);
+    ASSERT_TRUE(measurements->appendRecord(record.stamp(packedDate(2024, 1, 1), 6).values()));
+    for (const std::unique_ptr<netcdf_db>& file : *old) {
+        EXPECT_TRUE(file->flushAndClose()) << file->getPath();
+        EXPECT_FALSE(file->isOpen());
+    }
+    netcdf_db reread((dir / "temporary_m.nc").string(), measurements->getList(), 0, recording.reports.scope);
+    EXPECT_EQ(reread.getLastIndex(), 0);
+    EXPECT_EQ(measurements->getLastIndex(), 0);
+    EXPECT_TRUE(recording.reports.reports.empty());
+}
+
+TEST(IndexFile, ASwitchToFilesThatDoNotOpenLeavesTheFilesInUse) {
+    const TempFolder dir;
+    Recording recording(dir, "temporary.qlf", dir.path());
+    ctr_database& database = recording.database;
+    // Outside the private folder a file that is no recording is kept, and so does not open.
+    const TempFolder elsewhere;
+    elsewhere.write("other_m.nc", "no recording");
+    EXPECT_FALSE(database.switchTo((elsewhere / "other.qlf").string(), recording.ids, 250));
+    // An index file that cannot be read.
+    elsewhere.write("damaged.qlf", "not an index file\n");
+    EXPECT_FALSE(database.switchTo((elsewhere / "damaged.qlf").string(), recording.ids, 250));
+    EXPECT_EQ(database.getMeasurementFile()->getPath(), (dir / "temporary_m.nc").string());
+    EXPECT_TRUE(database.getMeasurementFile()->isOpen());
+    EXPECT_EQ(elsewhere.read("other_m.nc"), "no recording");
+}

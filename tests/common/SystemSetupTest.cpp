@@ -107,6 +107,13 @@ protected:
             ASSERT_EQ(setup.getEngine()->writeMeasurementRecord(), 1);
         }
     }
+    // Saves as the data-storage export does while recording: the save's answer, then the copy's.
+    static std::pair<int, std::optional<int>> saveWhileRecording(SystemSetup& setup, const std::filesystem::path& to) {
+        setup.setExportWhileRecording(true);
+        const int result = setup.saveRecording(to.string());
+        setup.waitForCopy();
+        return {result, setup.takeCopyResult()};
+    }
 
     TempFolder project;
     TempFolder user;
@@ -419,6 +426,58 @@ TEST_F(SystemSetupTest, RecordsWrittenDuringSavesWhileRecordingAreAllKept) {
         netcdf_db* file = engine.getDatabase().getMeasurementFile();
         EXPECT_NE(file->getDate(0), 0);
     }
+}
+
+TEST_F(SystemSetupTest, NoRecordIsRefusedWhileASaveSwitchesTheSets) {
+    const auto setup = make();
+    ctr_engine& engine = *setup->getEngine();
+    writeRecords(*setup, 500);
+    std::atomic<bool> writing{true};
+    std::atomic<long> refused{0};
+    std::atomic<long> written{0};
+    std::thread writer([&] {
+        while (writing.load()) {
+            (engine.writeMeasurementRecord() == 1 ? written : refused).fetch_add(1);
+        }
+    });
+    for (int save = 0; save < 3; ++save) {
+        while (written.load() < 200 * (save + 1)) {
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(saveWhileRecording(*setup, saved / ("run" + std::to_string(save) + ".qlf")),
+                  std::make_pair(0, std::optional<int>(0)));
+    }
+    writing.store(false);
+    writer.join();
+    EXPECT_EQ(refused.load(), 0);
+}
+
+TEST_F(SystemSetupTest, ASaveWhileRecordingMovesTheOldSetIntoPlaceWhole) {
+    const auto setup = make();
+    writeRecords(*setup, 4);
+    const std::filesystem::path temporaryFolder = setup->getTempFolder();
+    // A saved recording of the same name is replaced whole.
+    ASSERT_EQ(setup->saveRecording((saved / "run.qlf").string()), 0);
+    writeRecords(*setup, 3);
+    ASSERT_EQ(saveWhileRecording(*setup, saved / "run.qlf"), std::make_pair(0, std::optional<int>(0)));
+    EXPECT_EQ(recordsIn(saved / "run_m.nc"), 7);
+    for (const char* name : {"run_p.nc", "run_m.nc", "run_e.nc"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((saved / name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & S_IWUSR, S_IWUSR) << name;
+    }
+    // The old set's files went; the set is made anew before it is recorded into again.
+    for (const char* name : {"temporary_p.nc", "temporary_m.nc", "temporary_e.nc"}) {
+        EXPECT_FALSE(std::filesystem::exists(temporaryFolder / name)) << name;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(saved.path())) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
+    writeRecords(*setup, 2);
+    ASSERT_EQ(saveWhileRecording(*setup, saved / "again.qlf"), std::make_pair(0, std::optional<int>(0)));
+    EXPECT_EQ(recordsIn(saved / "again_m.nc"), 2);
+    EXPECT_EQ(recordsIn(saved / "run_m.nc"), 7);
+    EXPECT_TRUE(setup->getEngineHandle()->getLastRecord() < 0);
 }
 
 TEST_F(SystemSetupTest, ThePlugInAsksForTheTemporaryNameOfTheMoment) {

@@ -240,6 +240,64 @@ TEST(FilesRemove, ReadOnlyFilesGoMissingOnesCountAsGoneFoldersWithContentStay) {
     EXPECT_EQ(dir.read("Full/inside.txt"), "x");
 }
 
+TEST(FilesFlush, AFileThereIsFlushedAMissingOneSaysWhy) {
+    const TempFolder dir;
+    dir.write("written.nc", "records");
+    std::string error;
+    EXPECT_TRUE(flushFileToDisk(dir / "written.nc", &error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(dir.read("written.nc"), "records");
+    EXPECT_FALSE(flushFileToDisk(dir / "absent.nc", &error));
+    EXPECT_EQ(error, std::generic_category().message(ENOENT));
+}
+
+TEST(FilesMove, ReplacesTheTargetWholeOrLeavesTheSource) {
+    const TempFolder dir;
+    dir.write("old.nc", "before");
+    dir.write("Full/inside.txt", "x");
+    struct Case {
+        std::string target;
+        bool moved;
+    } cases[] = {
+        {"new.nc", true},
+        {"old.nc", true},
+        {"missing/new.nc", false},
+        {"Full", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        dir.write("source.nc", "records");
+        ::chmod((dir / "source.nc").c_str(), 0444);
+        std::string error;
+        EXPECT_EQ(moveFileAtomic(dir / "source.nc", dir / c.target, &error), c.moved);
+        EXPECT_EQ(std::filesystem::exists(dir / "source.nc"), !c.moved);
+        EXPECT_EQ(error.empty(), c.moved);
+        if (c.moved) {
+            EXPECT_EQ(dir.read(c.target), "records");
+            EXPECT_EQ(permissions(dir / c.target), 0644U);
+        }
+        std::filesystem::remove(dir / "source.nc");
+    }
+    EXPECT_FALSE(moveFileAtomic(dir / "absent.nc", dir / "new.nc"));
+    EXPECT_EQ(dir.read("new.nc"), "records");
+    EXPECT_EQ(dir.read("Full/inside.txt"), "x");
+    EXPECT_EQ(entries(dir.path()), (Names{"Full", "new.nc", "old.nc"}));
+}
+
+TEST(FilesMove, AcrossFileSystemsTheFileIsCopiedAndTheSourceRemoved) {
+    const TempFolder dir;
+    const std::filesystem::path other = "/dev/shm";
+    if (!std::filesystem::is_directory(other)) {
+        GTEST_SKIP() << "no second file system";
+    }
+    const std::filesystem::path source = other / ("move-test-" + std::to_string(::getpid()) + ".nc");
+    std::ofstream(source) << "records";
+    EXPECT_TRUE(moveFileAtomic(source, dir / "saved.nc"));
+    EXPECT_FALSE(std::filesystem::exists(source));
+    EXPECT_EQ(dir.read("saved.nc"), "records");
+    EXPECT_EQ(entries(dir.path()), (Names{"saved.nc"}));
+}
+
 TEST(FilesAppendOnly, BeginsAnewAndAppendsAfterOtherWriters) {
     const TempFolder dir;
     dir.write("Common.log", "previous run\n");
