@@ -109,6 +109,7 @@ CCommInterface::CCommInterface(CConnection* connection, ExchangeEngine* engine, 
         engine_->addMessageChannel(messageChannel_.get());
     }
     chooseBurstChannel();
+    takePlugInValues();
 }
 
 CCommInterface::~CCommInterface() {
@@ -372,6 +373,21 @@ void CCommInterface::setRecordingModified(bool modified) {
 
 bool CCommInterface::isRecordingModified() const {
     return engine_ && engine_->isRecordingModified();
+}
+
+void CCommInterface::takePlugInValues() {
+    if (!options_.protocolPlugIn) {
+        return;
+    }
+    recordPeriodMs_.store(options_.protocolPlugIn->graficTime());
+    const NoValueMarkers markers = options_.protocolPlugIn->noValueMarkers();
+    std::lock_guard hold(plugInValuesMutex_);
+    plugInMarkers_ = markers;
+}
+
+NoValueMarkers CCommInterface::plugInMarkers() const {
+    std::lock_guard hold(plugInValuesMutex_);
+    return plugInMarkers_;
 }
 
 void CCommInterface::activateBurstChannel() {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -162,6 +163,11 @@ public:
     // True while a burst channel waits to be activated.
     bool hasBurstChannel() const { return preparedBurstChannel_ != nullptr; }
     void activateBurstChannel();
+    // Takes the plug-in's record period and no-value markers, which the download workers and the
+    // burst records of the library connection's receive thread use: a worker never asks the plug-in
+    // itself. Called on the thread of the windows when the interface is made, when a download starts,
+    // when a burst begins there and when the program applies its rates and markers.
+    void takePlugInValues();
     burst_write_channel* burstChannel() const { return burstChannel_; }
 
     // Compares a version block fresh from the controller with the project's versions.
@@ -195,13 +201,18 @@ public:
     // The main frame's command: the questions, the temporary recording and the connection's
     // preparation run on the caller's thread, the download itself on a worker that holds the line.
     void startProtocolDownload();
-    // The worker stops after the record it reads.
+    // The worker stops after the record it reads; the plug-in learns at once that no download runs.
     void abortProtocolDownload();
-    // Returns once no download's worker runs any more.
+    // The main window's answer to the end of a download (1026): the plug-in learns there, on the
+    // thread of the windows, that no download runs any more. Once per download.
+    void protocolDownloadEnded();
+    // Returns once no download's worker runs any more; then tells the plug-in as
+    // protocolDownloadEnded does, for callers without a main window.
     void waitForProtocolDownload();
     bool isProtocolDownloadRunning() const { return downloadRunning_.load(); }
     // Burst records: 0 success, -1 failure. `data` is a burst block as it arrived; its length bounds
     // what is taken from it. A `timeStamp` (packed date, then milliseconds) replaces the record's own.
+    // Any thread: they use the plug-in's values as takePlugInValues took them.
     int beginBurstRecord();
     int writeBurstRecord(const char* group, std::span<const uint8_t> data, const int32_t* timeStamp);
     int endBurstRecord();
@@ -264,9 +275,17 @@ private:
     // Every element line of the structure list, for the parameter files.
     std::vector<struct_entry> structEntries_;
 
+    // What the workers use of the plug-in, taken by takePlugInValues.
+    NoValueMarkers plugInMarkers() const;
+    std::atomic<int32_t> recordPeriodMs_{0};
+    mutable std::mutex plugInValuesMutex_;
+    NoValueMarkers plugInMarkers_;
+
     std::thread downloadThread_;
     std::atomic<bool> abortDownload_{false};
     std::atomic<bool> downloadRunning_{false};
+    // Set while the plug-in holds its protocol state 1, so that its state 0 comes once.
+    std::atomic<bool> protocolStateSet_{false};
     // A burst recording's record, between its begin and end.
     std::vector<char> burstRecord_;
     bool burstRecordActive_ = false;

@@ -105,7 +105,7 @@ int CCommInterface::beginBurstRecord() {
     if (options_.window) {
         options_.window->notify(messageBurstBegins, 0);
     }
-    markers_ = options_.protocolPlugIn ? options_.protocolPlugIn->noValueMarkers() : NoValueMarkers{};
+    markers_ = plugInMarkers();
     std::size_t at = 8;
     for (const comm_element& element : recordedList_) {
         const auto size = static_cast<std::size_t>(std::max(element.size, 0));
@@ -120,7 +120,7 @@ int CCommInterface::beginBurstRecord() {
 }
 
 void CCommInterface::prepareBurstDescriptors(const char* group) {
-    markers_ = options_.protocolPlugIn ? options_.protocolPlugIn->noValueMarkers() : NoValueMarkers{};
+    markers_ = plugInMarkers();
     const std::string_view groupText = group ? group : "";
     burstDescriptors_ = recordedList_;
     for (comm_element& element : burstDescriptors_) {
@@ -287,7 +287,7 @@ int CCommInterface::writeBurstRecord(const char* group, std::span<const uint8_t>
     const platform::LocalTime now = platform::clock().localTime();
     const uint32_t tick = platform::clock().tickCount();
     const int32_t date = packedDateOf(now);
-    const int64_t period = options_.protocolPlugIn ? options_.protocolPlugIn->graficTime() : 0;
+    const int64_t period = recordPeriodMs_.load();
     if (static_cast<int64_t>(tick - lastBurstTick_) > periodsOfOneRun * period || date != lastBurstDate_) {
         runningRecordTime_ = millisecondsOf(now);
     }

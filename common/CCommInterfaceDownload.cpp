@@ -63,6 +63,12 @@ void CCommInterface::startProtocolDownload() {
     if (kind == 1 && !prepareHeaderDownload()) {
         return;
     }
+    // The worker asks the plug-in nothing: what it needs is taken and told here.
+    takePlugInValues();
+    if (kind == 1 && options_.protocolPlugIn) {
+        options_.protocolPlugIn->setProtokollState(1);
+        protocolStateSet_.store(true);
+    }
     abortDownload_.store(false);
     downloadRunning_.store(true);
     downloadThread_ = std::thread([this, kind] {
@@ -76,16 +82,24 @@ void CCommInterface::startProtocolDownload() {
 }
 
 void CCommInterface::abortProtocolDownload() {
+    protocolStateSet_.store(false);
     if (options_.protocolPlugIn) {
         options_.protocolPlugIn->setProtokollState(0);
     }
     abortDownload_.store(true);
 }
 
+void CCommInterface::protocolDownloadEnded() {
+    if (protocolStateSet_.exchange(false) && options_.protocolPlugIn) {
+        options_.protocolPlugIn->setProtokollState(0);
+    }
+}
+
 void CCommInterface::waitForProtocolDownload() {
     if (downloadThread_.joinable()) {
         downloadThread_.join();
     }
+    protocolDownloadEnded();
 }
 
 bool CCommInterface::prepareHeaderDownload() {
@@ -121,9 +135,6 @@ void CCommInterface::downloadWithHeader() {
     ProtocolWindow& window = *options_.window;
     const std::size_t length = std::max(recordLengthOf(recordedList_), burstChannel_->getRecordLength());
     std::vector<char> record(length, 0);
-    if (options_.protocolPlugIn) {
-        options_.protocolPlugIn->setProtokollState(1);
-    }
     connection_->lock();
     burstChannel_->beginBuffered(0, downloadCapacity);
     window.notify(messageDownloadStarted, 0);
@@ -157,11 +168,9 @@ void CCommInterface::downloadWithHeader() {
         engine_->setBurstEvent();
     }
     flushDownloadedRecords();
+    // The plug-in learns of the end on the thread of the windows, through this message.
     window.notify(messageDownloadEnded, 0);
     connection_->unlock();
-    if (options_.protocolPlugIn) {
-        options_.protocolPlugIn->setProtokollState(0);
-    }
 }
 
 void CCommInterface::downloadPlain() {
@@ -170,7 +179,7 @@ void CCommInterface::downloadPlain() {
     // The burst channel records the recorded list: each input and output goes to its place there,
     // every other element keeps its no-value marker.
     std::vector<char> record(std::max(recordLengthOf(recordedList_), burstChannel_->getRecordLength()), 0);
-    const NoValueMarkers markers = options_.protocolPlugIn ? options_.protocolPlugIn->noValueMarkers() : NoValueMarkers{};
+    const NoValueMarkers markers = plugInMarkers();
     std::vector<std::size_t> ioPlaces;
     {
         std::size_t at = 8;

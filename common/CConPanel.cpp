@@ -359,6 +359,9 @@ void CConPanel::startBurst() {
         connection->setDisplaySource(1);
     }
     calls_.setBurstMode(1);
+    if (host_.hasCommInterface()) {
+        host_.takePlugInValues();
+    }
     refreshControls();
     imp_.writeParameterRecord();
 }

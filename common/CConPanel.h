@@ -95,6 +95,9 @@ public:
     virtual CConnection* connection() = 0;
     // Whether the set-up has a value interface, and its burst operations.
     virtual bool hasCommInterface() = 0;
+    // The burst mode was just set: the value interface takes the plug-in's values for its burst
+    // records here, since the receive thread that writes them must not ask the plug-in.
+    virtual void takePlugInValues() = 0;
     virtual void activateBurstChannel() = 0;
     virtual void beginBurstRecord() = 0;
     virtual void endBurstRecord() = 0;

@@ -334,6 +334,10 @@ void SystemSetup::applyRates() {
     engine_->setAcquisitionPeriod(plugIn.getAcqRate());
     engine_->setStorePeriod(plugIn.getStoreRate());
     engine_->setEventTolerance(plugIn.getEventTol());
+    // The burst records' period follows the rates; the receive thread must not ask the plug-in.
+    if (interface_) {
+        interface_->takePlugInValues();
+    }
 }
 
 int SystemSetup::isOnline() {
@@ -344,6 +348,9 @@ void SystemSetup::setNovalMarkers() {
     const NoValueMarkers markers = options_.plugIn->getNovalMarkers();
     engine_->setNovalMarkers(markers.byteMarker, markers.shortMarker, markers.floatMarker, markers.longMarker,
                              markers.ulongMarker, markers.ushortMarker, markers.charMarker);
+    if (interface_) {
+        interface_->takePlugInValues();
+    }
 }
 
 ctr_engine_handle* SystemSetup::getEngineHandle() {

@@ -128,11 +128,12 @@ public:
     uint8_t getPanelMode() override;
 
     // --- The program's own ---------------------------------------------------------------------
-    // Hands the plug-in's acquisition period, store period and event tolerance to the engine.
+    // Hands the plug-in's acquisition period, store period and event tolerance to the engine, and
+    // the plug-in's record period to the value interface.
     void applyRates();
     // The connection's online state.
     int isOnline();
-    // Hands the plug-in's no-value markers to the engine.
+    // Hands the plug-in's no-value markers to the engine and the value interface.
     void setNovalMarkers();
     // The file name of the open recording, "---" for the live one.
     const char* getRecordingName() const { return recordingName_.c_str(); }

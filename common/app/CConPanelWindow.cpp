@@ -66,6 +66,11 @@ public:
         SetupSeam* setup = setupSeam();
         return setup && setup->hasCommInterface();
     }
+    void takePlugInValues() override {
+        if (SetupSeam* setup = setupSeam()) {
+            setup->takePlugInValues();
+        }
+    }
     void activateBurstChannel() override {
         if (SetupSeam* setup = setupSeam()) {
             setup->activateBurstChannel();

@@ -218,6 +218,11 @@ public:
     virtual bool hasBurstChannel() = 0;
     virtual void startProtocolDownload() = 0;
     virtual void abortProtocolDownload() = 0;
+    // The frame took a download's end (1026): the plug-in learns it on the UI thread.
+    virtual void protocolDownloadEnded() = 0;
+    // The burst mode was set on the UI thread: the value interface takes the plug-in's values that
+    // its burst records use then.
+    virtual void takePlugInValues() = 0;
     virtual void activateBurstChannel() = 0;
     virtual void beginBurstRecord() = 0;
     virtual void endBurstRecord() = 0;

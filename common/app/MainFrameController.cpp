@@ -594,6 +594,10 @@ void MainFrameController::onMessage(const FrameMessage& message) {
             }
             recordPanel_->onProtocolDownloadEnd();
         }
+        // The download's worker never calls the plug-in: the end reaches it from here.
+        if (setup_) {
+            setup_->protocolDownloadEnded();
+        }
         return;
     case frame_message::downloadProgress:
         if (!burstChannel && protDownload_) {

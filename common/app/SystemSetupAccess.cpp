@@ -94,6 +94,16 @@ void SystemSetupAccess::abortProtocolDownload() {
         comm->abortProtocolDownload();
     }
 }
+void SystemSetupAccess::protocolDownloadEnded() {
+    if (CCommInterface* comm = setup_.getCommInterface()) {
+        comm->protocolDownloadEnded();
+    }
+}
+void SystemSetupAccess::takePlugInValues() {
+    if (CCommInterface* comm = setup_.getCommInterface()) {
+        comm->takePlugInValues();
+    }
+}
 void SystemSetupAccess::beginBurstRecord() {
     if (CCommInterface* comm = setup_.getCommInterface()) {
         comm->beginBurstRecord();

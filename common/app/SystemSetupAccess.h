@@ -32,6 +32,8 @@ public:
     bool hasBurstChannel() override;
     void startProtocolDownload() override;
     void abortProtocolDownload() override;
+    void protocolDownloadEnded() override;
+    void takePlugInValues() override;
     void activateBurstChannel() override;
     void beginBurstRecord() override;
     void endBurstRecord() override;

@@ -198,12 +198,14 @@ public:
     int16_t burstButtonOption() override { return burstOption; }
     CConnection* connection() override { return withConnection ? &link : nullptr; }
     bool hasCommInterface() override { return withComm; }
+    void takePlugInValues() override { ++valuesTaken; }
     void activateBurstChannel() override { bursts.push_back("activate"); }
     void beginBurstRecord() override { bursts.push_back("begin"); }
     void endBurstRecord() override { bursts.push_back("end"); }
     void countStartUpStep() override { ++startUpSteps; }
 
     std::vector<std::u16string> shown;
+    int valuesTaken = 0;
     bool pcAppl = false;
     int16_t burstOption = 1;
     bool withConnection = true;

@@ -19,38 +19,74 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class FakeProtocolPlugIn : public ProtocolPlugInAnswers {
 public:
-    void setProtokollState(int16_t state) override { protocolStates.push_back(state); }
-    void buildProtElemTab() override { ++tablesBuilt; }
-    int32_t graficTime() override { return period; }
-    int32_t protokollRate() override { return rate; }
-    NoValueMarkers noValueMarkers() override { return markers; }
-    int16_t uniCode() override { return code; }
-    int16_t sysParsExport() override { return systemExport; }
-    int16_t procsExport() override { return processExport; }
+    void setProtokollState(int16_t state) override {
+        noteCaller();
+        protocolStates.push_back(state);
+    }
+    void buildProtElemTab() override {
+        noteCaller();
+        ++tablesBuilt;
+    }
+    int32_t graficTime() override {
+        noteCaller();
+        return period;
+    }
+    int32_t protokollRate() override {
+        noteCaller();
+        return rate;
+    }
+    NoValueMarkers noValueMarkers() override {
+        noteCaller();
+        return markers;
+    }
+    int16_t uniCode() override {
+        noteCaller();
+        return code;
+    }
+    int16_t sysParsExport() override {
+        noteCaller();
+        return systemExport;
+    }
+    int16_t procsExport() override {
+        noteCaller();
+        return processExport;
+    }
     // Every character to the one after it, so that the tests see the replacement.
-    int16_t katakanaReplace(int16_t character) override { return static_cast<int16_t>(character + replaceBy); }
+    int16_t katakanaReplace(int16_t character) override {
+        noteCaller();
+        return static_cast<int16_t>(character + replaceBy);
+    }
     std::string standardValueText(const std::string& path) override {
+        noteCaller();
         const auto found = standardValues.find(path);
         return found == standardValues.end() ? std::string() : found->second;
     }
     bool refusesValue(const std::string& path, std::u16string_view value) override {
+        noteCaller();
         checked.push_back(path);
         return value == u"bad";
     }
     std::u16string elementDescription(const std::string& path) override {
+        noteCaller();
         const auto found = descriptions.find(path);
         return found == descriptions.end() ? std::u16string() : found->second;
     }
     std::u16string dlgText(const char* key) override {
+        noteCaller();
         const std::string text = std::string("<") + key + ">";
         return {text.begin(), text.end()};
     }
-    std::string languageText(const std::string& text) override { return text; }
+    std::string languageText(const std::string& text) override {
+        noteCaller();
+        return text;
+    }
     int importParXml(const std::string& path, parHeader& header, std::vector<parValue>& values) override {
+        noteCaller();
         importedFrom = path;
         if (importResult == 1) {
             header = fileHeader;
@@ -59,6 +95,7 @@ public:
         return importResult;
     }
     void exportParXml(const parHeader& header, const std::vector<parValue>& values) override {
+        noteCaller();
         exportedHeader = header;
         exportedValues = values;
         ++exports;
@@ -79,11 +116,24 @@ public:
 
     std::vector<int16_t> protocolStates;
     int tablesBuilt = 0;
+    // The thread of every call, in order.
+    std::vector<std::thread::id> callerThreads() {
+        std::lock_guard<std::mutex> hold(callersMutex_);
+        return callers_;
+    }
     std::vector<std::string> checked;
     std::string importedFrom;
     parHeader exportedHeader;
     std::vector<parValue> exportedValues;
     int exports = 0;
+
+private:
+    void noteCaller() {
+        std::lock_guard<std::mutex> hold(callersMutex_);
+        callers_.push_back(std::this_thread::get_id());
+    }
+    std::mutex callersMutex_;
+    std::vector<std::thread::id> callers_;
 };
 
 class FakeProtocolWindow : public ProtocolWindow {

@@ -452,3 +452,14 @@ TEST(RecordPanelTexts, TheMenuTextTableHoldsEveryKeyOfThePanelAndTheDataStorageD
         EXPECT_FALSE(table.getText(key).empty()) << key;
     }
 }
+
+TEST_F(RecordPanel, ABurstHandsThePlugInsValuesToTheValueInterfaceOnceTheBurstModeIsSet) {
+    // The receive thread that writes the burst records must not ask the plug-in itself.
+    for (const bool withComm : {true, false}) {
+        FakePanelHost caseHost;
+        caseHost.withComm = withComm;
+        CConPanel casePanel(imp, calls, caseHost);
+        casePanel.startBurst();
+        EXPECT_EQ(caseHost.valuesTaken, withComm ? 1 : 0) << withComm;
+    }
+}

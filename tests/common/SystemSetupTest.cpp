@@ -222,12 +222,17 @@ TEST_F(SystemSetupTest, ClosingWhileTheControllerSendsBurstsEndsTheBurstBeforeTh
         std::atomic<const SystemSetup*> watched{nullptr};
         std::atomic<int> withoutInterface{0};
     };
-    // Asked once for every burst record written.
-    struct Answers : FakeProtocolPlugIn {
-        int32_t graficTime() override {
+    // Counts the burst records that the receive thread writes and passes each on to the set-up's
+    // sink.
+    struct CountingSink : BurstRecordSink {
+        int32_t beginBurstRecord() override { return next->beginBurstRecord(); }
+        int32_t writeBurstRecord(std::string_view group, std::span<const uint8_t> block) override {
+            const int32_t result = next->writeBurstRecord(group, block);
             ++records;
-            return period;
+            return result;
         }
+        int32_t endBurstRecord() override { return next->endBurstRecord(); }
+        BurstRecordSink* next = nullptr;
         std::atomic<int> records{0};
     };
     plugIn->libraryUsed = 1;
@@ -237,19 +242,23 @@ TEST_F(SystemSetupTest, ClosingWhileTheControllerSendsBurstsEndsTheBurstBeforeTh
         SystemSetupOptions o = options();
         const auto window = std::make_shared<Window>();
         o.comm.window = window;
-        const auto answers = std::make_shared<Answers>();
-        o.comm.protocolPlugIn = answers;
+        o.comm.protocolPlugIn = std::make_shared<FakeProtocolPlugIn>();
         o.libraryConnection = [](const std::string&, const struct_header& head, SetupPlugIn&, RuntimeMessageSink&) {
             DllConnectionOptions library;
             library.controllers = head;
             library.acquisitionRateMs = 40;
             return std::make_unique<CDllConnection>(TEST_BIN_DIR "/libserilo.so", std::move(library));
         };
+        CountingSink counting;
         auto setup = make(false, std::move(o));
+        auto* library = dynamic_cast<CDllConnection*>(setup->getConnection());
+        ASSERT_NE(library, nullptr);
+        counting.next = library->burstRecordSink();
+        library->setBurstRecordSink(&counting);
         window->watched = setup.get();
         setup->getConnection()->setBurstMode(1);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (answers->records.load() < 2 + round) {
+        while (counting.records.load() < 2 + round) {
             ASSERT_LT(std::chrono::steady_clock::now(), until) << round;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

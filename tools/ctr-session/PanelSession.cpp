@@ -138,6 +138,11 @@ public:
     int16_t burstButtonOption() override { return 1; }
     CConnection* connection() override { return setup_.getConnection(); }
     bool hasCommInterface() override { return setup_.getCommInterface() != nullptr; }
+    void takePlugInValues() override {
+        if (CCommInterface* comm = setup_.getCommInterface()) {
+            comm->takePlugInValues();
+        }
+    }
     void activateBurstChannel() override {
         if (CCommInterface* comm = setup_.getCommInterface()) {
             comm->activateBurstChannel();

@@ -166,6 +166,8 @@ TEST(FrameCommands, ADownloadShowsItsWindowUntilItEndsAndTheCancelAborts) {
     EXPECT_EQ(rig.only("total"), Notes{"total 40"});
     EXPECT_EQ(rig.only("progress"), Notes{"progress 12"});
     EXPECT_TRUE(holds(rig.notes, "abortProtocolDownload"));
+    // The plug-in learns of the end here, on the UI thread, not from the download's worker.
+    EXPECT_EQ(rig.notes.back(), "protocolDownloadEnded");
 }
 
 TEST(FrameCommands, MessagesReachTheirHandlers) {
@@ -184,7 +186,10 @@ TEST(FrameCommands, MessagesReachTheirHandlers) {
     EXPECT_TRUE(holds(rig.notes, "panel receive"));
     const Notes download{"panel resetRecording", "panel receive command", "panel startRecording",
                          "panel stopRecording", "panel playback"};
-    EXPECT_EQ(Notes(rig.notes.end() - 5, rig.notes.end()), download);
+    ASSERT_GE(rig.notes.size(), 6U);
+    EXPECT_EQ(Notes(rig.notes.end() - 6, rig.notes.end() - 1), download);
+    // The download's end reaches the plug-in from here, on the UI thread.
+    EXPECT_EQ(rig.notes.back(), "protocolDownloadEnded");
 }
 
 TEST(FrameCommands, DroppedRecordingsCloseOpenAndPlayBack) {

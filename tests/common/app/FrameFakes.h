@@ -288,6 +288,8 @@ public:
     bool hasBurstChannel() override { return false; }
     void startProtocolDownload() override { notes_.push_back("startProtocolDownload"); }
     void abortProtocolDownload() override { notes_.push_back("abortProtocolDownload"); }
+    void protocolDownloadEnded() override { notes_.push_back("protocolDownloadEnded"); }
+    void takePlugInValues() override { notes_.push_back("takePlugInValues"); }
     void activateBurstChannel() override { notes_.push_back("activateBurstChannel"); }
     void beginBurstRecord() override { notes_.push_back("beginBurstRecord"); }
     void endBurstRecord() override { notes_.push_back("endBurstRecord"); }
