@@ -469,7 +469,7 @@ void CCommInterface::saveParameters(int /*length*/) {
                 text = platform::windows1252ToUtf16(std::string(begin, strnlen(begin, size)));
             }
             if (text.empty()) {
-                text = u" ";
+                text.assign(1, u' ');
             }
             break;
         default:

@@ -25,6 +25,7 @@
 #include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/msgdlg.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -56,7 +57,15 @@ public:
     void showText(const std::u16string& text) override {
         wxMessageBox(platform::toWxString(text), wxEmptyString, wxOK, wxTheApp->GetTopWindow());
     }
-    void raiseMessage(int32_t number) override { piRuntimeMessage(number); }
+    // A worker's message (the receive thread's, a download's) shows once the main thread takes it:
+    // the box is a window, and the worker does not wait for the operator.
+    void raiseMessage(int32_t number) override {
+        if (wxIsMainThread()) {
+            piRuntimeMessage(number);
+        } else if (wxTheApp) {
+            wxTheApp->CallAfter([number] { piRuntimeMessage(number); });
+        }
+    }
     // Ends the program as its close command does, once the work under way returned to the loop.
     void requestQuit() override {
         wxTheApp->CallAfter([] {
