@@ -145,8 +145,8 @@ void CStrukturPanel::openSurface(int item) {
         }
         if (!chosen.empty()) {
             openAtSavedPlace(*modul, chosen);
-        } else if (!cancelled && modul->debugView) {
-            SurfaceView* view = openAtSavedPlace(*modul->debugView, "0");
+        } else if (Modul* debug = cancelled ? nullptr : modul->getDebugView()) {
+            SurfaceView* view = openAtSavedPlace(*debug, "0");
             PlugInSystem* system = plugInSystem();
             if (view && view->window() && system) {
                 system->getActModName().setModuleName(view->window()->frameTitle());

@@ -18,6 +18,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/ModulList.h"
+#include "lumeno/model/ModulWindows.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
@@ -213,6 +214,8 @@ int Factory::CreateSystem(const std::u16string& title) {
         return noSystemDefinition;
     }
     RunModel& model = runModel();
+    // The modules' debug views are built when first shown, with the hooks as they stand now.
+    modulWindowState().debugViewMaker = [hooks = debugViewHooks](Modul& modul) { buildDebugView(&modul, hooks); };
     model.system = std::make_unique<PlugInSystem>(title);
     printLaufzeit("Modulbaum aufbauen");
 
@@ -337,7 +340,7 @@ std::unique_ptr<Modul> Factory::createModulInstance(ModulDef* def, std::string_v
     const bool elementsBuilt = createElements(def, modul.get());
     errors.popContext();
     if (elementsBuilt) {
-        buildDebugView(modul.get());
+        modul->debugViewPending = 1;
         if (const Surface* templates = def->getFirstSurface()) {
             auto copy = std::make_unique<Surface>(templates->getType());
             copy->copyListFrom(*templates, modul.get(), modul->virt != 0);
@@ -442,10 +445,6 @@ Modul* Factory::createBoxModule(Modul* root, std::string_view name, std::u16stri
         errHandler().sendMessage(surface, systemSettings().settingsContext, messageSurfaceMissing);
     }
     return box;
-}
-
-void Factory::buildDebugView(Modul* modul) {
-    ::buildDebugView(modul, debugViewHooks);
 }
 
 void Factory::abandonTree() {

@@ -72,7 +72,6 @@ private:
     bool createElements(ModulDef* def, Modul* modul);
     // A box module under the root holding a copy of the root's visualisation surface `surface`.
     Modul* createBoxModule(Modul* root, std::string_view name, std::u16string_view label, const std::string& surface);
-    void buildDebugView(Modul* modul);
     // After a fatal error nothing may go on with a half-built tree.
     void abandonTree();
     void deleteWindowStateFiles() const;

@@ -348,9 +348,15 @@ public:
     // 1 when the sub-module entry was inherited from a base definition.
     int16_t entryMark = 0;
     int16_t accessNumber = 0;
-    // The module's own debug-view module.
+    // The module's own debug-view module, built on first use through the run's maker when the
+    // factory left it pending; null for a module that has none.
+    Modul* getDebugView();
+    // The debug-view module once built (or set in place); null until then.
     std::unique_ptr<Modul> debugView;
     uint8_t isDebugView = 0;
+    // 1 while the module's debug view is still to be built: most runs never show one, and it costs
+    // the import as much memory as the module's own elements.
+    uint8_t debugViewPending = 0;
     EmbDisplay* embDisplay = nullptr;
     SurfaceView* mainView = nullptr;
     // 0 a global-data module, 1 a single instance, n > 1 an instance of an array of n.
@@ -406,6 +412,8 @@ private:
 // on 0 they keep what the caller preset. A state found is kept in the run's list, marked open on 1.
 int16_t openModulSurface(Modul* modul, std::string_view surface, int16_t type, int16_t* left, int16_t* top,
                          int16_t* width, int16_t* height, int16_t moduleView);
+// Whether the run's list or the last run's file holds the state of any debug view's window.
+bool hasDebugViewStates();
 
 // Whether a pressed key (Windows virtual-key code) is the key that the model names with `modelKey`
 // for an action key or icon, and for a key element.

@@ -61,6 +61,27 @@ int16_t openModulSurface(Modul* modul, std::string_view surfaceNumber, int16_t t
     return open ? 1 : 2;
 }
 
+bool hasDebugViewStates() {
+    const WindowStateList& list = windowStateList();
+    for (const WindowState* state = list.head.get(); state; state = state->next.get()) {
+        if (state->moduleView != 0) {
+            return true;
+        }
+    }
+    // A key line of the file ends in the module-view flag: "Modul, ...: Root_Pump, 0, 0, 1".
+    constexpr std::string_view keyMark = "ModulView:";
+    const std::string_view text = list.fileText;
+    for (std::size_t at = text.find(keyMark); at != std::string_view::npos; at = text.find(keyMark, at + 1)) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view key = text.substr(at, end - at);
+        const std::size_t comma = key.rfind(',');
+        if (comma != std::string_view::npos && platform::atoiC(key.substr(comma + 1)) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isBoxModul(const Modul* modul) {
     const RunModel& model = runModel();
     return modul && (modul == model.aboutBox || modul == model.vdmBox);
@@ -425,8 +446,21 @@ SurfaceView* Modul::openSignalView(int32_t x, int32_t y, int32_t width, int32_t 
     return view;
 }
 
+Modul* Modul::getDebugView() {
+    if (!debugView && debugViewPending) {
+        debugViewPending = 0;
+        if (const auto& make = modulWindowState().debugViewMaker) {
+            make(*this);
+        }
+    }
+    return debugView.get();
+}
+
 void Modul::openStartViews() {
     ModulWindowState& windows = modulWindowState();
+    // Only a debug view that was open at the end of the last run, or placed in this one, can open
+    // now: without any such state the debug views stay unbuilt.
+    const bool debugViewsPlaced = hasDebugViewStates();
     std::vector<Modul*> pending{this};
     // The module's surfaces, then the walk of its next sibling, its debug view and its first
     // sub-module; a stack keeps that order without nesting.
@@ -440,7 +474,8 @@ void Modul::openStartViews() {
                 windows.interactiveOpen = true;
             }
         }
-        for (Modul* next : {modul->firstChild_.get(), modul->debugView.get(), modul->next_.get()}) {
+        Modul* debug = debugViewsPlaced ? modul->getDebugView() : modul->debugView.get();
+        for (Modul* next : {modul->firstChild_.get(), debug, modul->next_.get()}) {
             if (next) {
                 pending.push_back(next);
             }

@@ -5,10 +5,12 @@
 #include "lumeno/codegen/EmbDisplay.h"
 #include "platform/DcTypes.h"
 
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
 
+class Modul;
 class SurfaceView;
 
 // Lets the operator choose one of a module's surfaces; the panels of the main program fill it.
@@ -71,6 +73,9 @@ struct ModulWindowState {
     DisplayViews* displays = nullptr;
     // Whether a display that could not be made was reported already.
     bool noDisplayReported = false;
+    // Builds a module's debug view when it is first asked for; the factory sets it before it
+    // builds the tree. Null: pending debug views stay unbuilt.
+    std::function<void(Modul&)> debugViewMaker;
 };
 // The current run's.
 ModulWindowState& modulWindowState();

@@ -3,7 +3,8 @@
 // Every module instance gets a second, hidden module: its debug view. Its surface "0" lists the
 // module's communicated elements in columns by their role (globals, inputs and outputs, diagrams,
 // parameters), each with its name and live value; further surfaces show the module's diagrams and
-// its energy values. The debug module is not part of the tree; its module keeps it.
+// its energy values. The debug module is not part of the tree; its module keeps it, and a module
+// that the factory builds gets it only when it is first asked for (Modul::getDebugView).
 
 #include "lumeno/model/ElementGroup.h"
 

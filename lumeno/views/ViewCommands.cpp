@@ -60,7 +60,7 @@ Modul* debugModuleFor(Modul& modul) {
     if (!target) {
         target = &modul;
     }
-    return target->debugView.get();
+    return target->getDebugView();
 }
 
 // The windows' side that opens windows for no particular view.

@@ -71,13 +71,13 @@ void printSurface(const Surface& surface) {
 
 bool printDebugView(Modul& root, std::string_view name) {
     Modul* modul = findModul(root, name);
-    if (!modul || !modul->debugView) {
+    Modul* debug = modul ? modul->getDebugView() : nullptr;
+    if (!debug) {
         std::cerr << "lumeno-dump: the module tree has no module \"" << name << "\" with a debug view\n";
         return false;
     }
-    Modul& debug = *modul->debugView;
     for (const std::string& shown : {std::string("0"), "Energy_Debug" + modul->getName()}) {
-        if (const Surface* surface = debug.findSurface(Surface::SURFACE_VIS, shown)) {
+        if (const Surface* surface = debug->findSurface(Surface::SURFACE_VIS, shown)) {
             printSurface(*surface);
         }
     }

@@ -260,6 +260,90 @@ TEST_F(ModuleWindowsTest, StartViewsOpenAsTheLastRunLeftThemAndRunNoEnterActions
     }
 }
 
+// The run's maker builds a pending debug view once, on first use: a debug module "Debug" + name
+// with surface "0". Only a module the factory left pending gets one.
+class DebugViewsOnDemand : public ModuleWindowsTest {
+protected:
+    DebugViewsOnDemand() {
+        modulWindowState().debugViewMaker = [this](Modul& modul) {
+            ++built;
+            auto debug = std::make_unique<Modul>("Debug" + modul.getName(), &modul);
+            debug->isDebugView = 1;
+            addSurface(*debug, Surface::SURFACE_VIS, "0").appendVisObj(std::make_unique<NotingObject>("debug", log));
+            modul.debugView = std::move(debug);
+        };
+    }
+    // The C name of the debug module the maker gives `modul`, as its window states are keyed.
+    static std::string debugCName(Modul& modul) {
+        Modul probe("Debug" + modul.getName(), &modul);
+        probe.isDebugView = 1;
+        return probe.getCName();
+    }
+    int built = 0;
+};
+
+TEST_F(DebugViewsOnDemand, APendingDebugViewIsBuiltOnceOnFirstUse) {
+    EXPECT_EQ(root.getDebugView(), nullptr);
+    pump->debugViewPending = 1;
+    EXPECT_EQ(pump->debugView, nullptr);
+    Modul* debug = pump->getDebugView();
+    ASSERT_NE(debug, nullptr);
+    EXPECT_EQ(debug->getName(), "DebugPump");
+    EXPECT_EQ(pump->getDebugView(), debug);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(pump->debugViewPending, 0);
+    // Without a maker a pending view stays unbuilt.
+    modulWindowState().debugViewMaker = nullptr;
+    root.debugViewPending = 1;
+    EXPECT_EQ(root.getDebugView(), nullptr);
+}
+
+TEST_F(DebugViewsOnDemand, StartViewsBuildTheDebugViewsOnlyWhenADebugWindowWasPlaced) {
+    pumpSurface();
+    struct Case {
+        const char* what;
+        std::string file;
+        bool stored;
+        bool builds;
+    };
+    // Only the debug window of the file is open.
+    const std::string pumpView = "Modul, SurfaceNr, SurfaceTyp, ModulView: Pump, 0, 0, 0\r\n"
+                                 "links, oben, rechts, unten, zoom: (10, 20, 310, 220, 100.000000000000000 closed)\r\n";
+    const std::string debugView = "Modul, SurfaceNr, SurfaceTyp, ModulView: " + debugCName(*pump) +
+                                  ", 0, 0, 1\r\n"
+                                  "links, oben, rechts, unten, zoom: (5, 5, 105, 105, 100.000000000000000 open)\r\n";
+    const Case cases[] = {
+        {"no file", "", false, false},
+        {"only module windows", pumpView + "Version 1", false, false},
+        {"a debug window in the file", pumpView + debugView + "Version 1", false, true},
+        {"a debug window placed in this run", "", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        windowStateList().head.reset();
+        pump->debugView.reset();
+        made.clear();
+        built = 0;
+        pump->debugViewPending = 1;
+        windowStateList().fileText = c.file;
+        if (c.stored) {
+            storeWindowState({"Elsewhere", "0", Surface::SURFACE_VIS, 1}, {}, 0);
+        }
+        EXPECT_EQ(hasDebugViewStates(), c.builds);
+        root.openStartViews();
+        EXPECT_EQ(built, c.builds ? 1 : 0);
+        ASSERT_EQ(pump->debugView != nullptr, c.builds);
+        if (c.file.find(debugView) == std::string::npos) {
+            EXPECT_TRUE(made.empty());
+            continue;
+        }
+        // The debug window left open opens again where it stood.
+        ASSERT_EQ(made.size(), 1U);
+        EXPECT_EQ(made[0]->getModulPtr(), pump->debugView.get());
+        EXPECT_EQ(made[0]->frame.placement, (platform::Rect{5, 5, 105, 105}));
+    }
+}
+
 TEST_F(ModuleWindowsTest, NoViewIsMadeInTheControllerAndPictureExports) {
     pumpSurface();
     for (uint16_t mode : {MODE_EXPORT_CTR, MODE_EXPORT_JPG}) {
