@@ -105,6 +105,7 @@ CCommonApp::~CCommonApp() {
 }
 
 bool CCommonApp::OnInit() {
+    modalDialogs_.Register();
     piSetRuntimeMessageBox(&messageBox_);
     host_ = std::make_unique<ProgramHost>(ProgramHost::Calls{
         .quit = [this](int exitCode) {
@@ -136,8 +137,10 @@ bool CCommonApp::OnInit() {
     signalTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         // A dialog's own loop runs on the stack of the code that opened it, and the main window
         // would destroy it under that code: open dialogs are cancelled first, and the window closes
-        // once the program is back in its main loop.
-        if (platform::terminationRequested() && !cancelModalDialogs() && wxEventLoopBase::GetActive() == GetMainLoop()) {
+        // once none is open and the program is back in its main loop. The toolkit's own message
+        // boxes cannot be cancelled from outside: the close waits for their answer.
+        if (platform::terminationRequested() && !cancelModalDialogs() &&
+            wxEventLoopBase::GetActive() == GetMainLoop()) {
             signalTimer_.Stop();
             if (wxWindow* top = GetTopWindow()) {
                 top->Close();
@@ -151,15 +154,12 @@ bool CCommonApp::OnInit() {
 }
 
 bool CCommonApp::cancelModalDialogs() {
-    bool cancelled = false;
-    for (wxWindow* window : wxTopLevelWindows) {
-        auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog && dialog->IsModal()) {
+    for (wxDialog* dialog : modalDialogs_.open) {
+        if (dialog->IsModal()) {
             dialog->EndModal(wxID_CANCEL);
-            cancelled = true;
         }
     }
-    return cancelled;
+    return !modalDialogs_.open.empty();
 }
 
 int CCommonApp::OnExit() {

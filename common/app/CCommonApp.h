@@ -17,10 +17,12 @@
 #include "common/app/WxMessageBox.h"
 
 #include <wx/app.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CMainFrame;
 class CStartMess;
@@ -76,7 +78,8 @@ private:
     // A message of an outside program of the same user, taken from the socket.
     void onOutsideMessage(const outside::Message& message);
     void showAbout(bool versionOnly);
-    // Ends every dialog that runs its own loop, as Cancel would; whether there was one.
+    // Ends every dialog that runs its own loop of the toolkit's, as Cancel would; whether one is
+    // still open.
     bool cancelModalDialogs();
 
     CommonAppState& state_;
@@ -107,6 +110,15 @@ private:
     std::unique_ptr<SystemSetupAccess> setupAccess_;
     SetupSeam* setup_ = nullptr;
     wxTimer signalTimer_;
+    // The modal dialogs open at the moment, the toolkit's message boxes among them.
+    struct ModalDialogs : wxModalDialogHook {
+        int Enter(wxDialog* dialog) override {
+            open.push_back(dialog);
+            return wxID_NONE;
+        }
+        void Exit(wxDialog* dialog) override { std::erase(open, dialog); }
+        std::vector<wxDialog*> open;
+    } modalDialogs_;
     // The library's host while the application runs; the code a fatal error asked the program to
     // end with.
     std::unique_ptr<ProgramHost> host_;

@@ -251,6 +251,26 @@ TEST(SingleInstance, ASecondStartHandsItsRecordingToTheFirstAndEnds) {
     first.terminate();
 }
 
+// A message box of the toolkit's own cannot be cancelled from outside: a termination signal
+// while one is open waits for the operator's answer and then closes as usual.
+TEST(SingleInstance, ASignalWhileAMessageBoxIsOpenClosesOnceItIsAnswered) {
+    if (!haveDisplay() || !pluginStarts()) {
+        GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
+    }
+    SampleRun run;
+    Background first({run.path()});
+    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
+    const std::string missing = (run.project.path() / "missing.qlf").string();
+    EXPECT_EQ(runProgram(program, {run.path(), "/REC_FILE=" + missing}).exitCode, 1);
+    ASSERT_FALSE(waitForWindow("10001", 15).empty());
+    ::kill(first.pid(), SIGTERM);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(waitForWindow("10001", 1).empty()) << "the box stays until it is answered";
+    runProgram("/usr/bin/xdotool", {"key", "Return"});
+    // It ends by itself, not by a crash; the message it showed counts as an error of the run.
+    EXPECT_EQ(first.wait(), 1);
+}
+
 // The id of a visible window of the process whose name holds `part`, and its geometry ("x y width
 // height") as xdotool reports them.
 std::string windowId(const std::string& part, pid_t pid) {
