@@ -4,6 +4,7 @@
 #include "common/app/CAboutDlg.h"
 #include "common/app/SystemSetupAccess.h"
 #include "common/app/CMainFrame.h"
+#include "common/app/ExitCallback.h"
 #include "common/app/SimulationParts.h"
 #include "common/app/WxAppDialogs.h"
 #include "fundel/Fundel.h"
@@ -67,13 +68,7 @@ public:
         }
     }
     // Ends the program as its close command does, once the work under way returned to the loop.
-    void requestQuit() override {
-        wxTheApp->CallAfter([] {
-            if (wxWindow* top = wxTheApp->GetTopWindow()) {
-                top->Close();
-            }
-        });
-    }
+    void requestQuit() override { exitCallback(); }
 
     void postMainWindowMessage(int32_t message) override { post_(message); }
 
@@ -108,15 +103,10 @@ bool CCommonApp::OnInit() {
     modalDialogs_.Register();
     piSetRuntimeMessageBox(&messageBox_);
     host_ = std::make_unique<ProgramHost>(ProgramHost::Calls{
+        // The code is kept before the queued close runs, both on the main thread.
         .quit = [this](int exitCode) {
-            CallAfter([this, exitCode] {
-                quitCode_ = exitCode;
-                if (wxWindow* top = GetTopWindow()) {
-                    top->Close();
-                } else {
-                    ExitMainLoop();
-                }
-            });
+            CallAfter([this, exitCode] { quitCode_ = exitCode; });
+            exitCallback();
         },
         .placePrintPreview = [this](const platform::Rect& place) {
             if (appCommands_) {
