@@ -1,21 +1,19 @@
 #include "lumeno/import/TextdefReader.h"
 
-#include "lumeno/run/ModelTexts.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/run/RunTimeLog.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
-
-#include <xercesc/dom/DOMNode.hpp>
+#include "lumeno/run/ModelTexts.h"
+#include "lumeno/run/RunTimeLog.h"
 
 namespace {
 
 // The section's DEBUG element stands before it, with only whitespace between.
 XmlNode precedingNonText(const XmlNode& node) {
-    XmlNode sibling(node.dom()->getPreviousSibling());
+    XmlNode sibling = node.previousSibling();
     while (sibling && sibling.isText()) {
-        sibling = XmlNode(sibling.dom()->getPreviousSibling());
+        sibling = sibling.previousSibling();
     }
     return sibling;
 }

@@ -4,11 +4,14 @@
 #include "platform/InputLimits.h"
 #include "platform/Numbers.h"
 
-#include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLAttr.hpp>
+#include <xercesc/framework/XMLElementDecl.hpp>
+#include <xercesc/framework/XMLEntityDecl.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -17,7 +20,6 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLString.hpp>
-#include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include <algorithm>
@@ -25,34 +27,22 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace xc = XERCES_CPP_NAMESPACE;
 
 namespace {
 
-static_assert(sizeof(XMLCh) == sizeof(char16_t), "the DOM's strings are handed on as UTF-16");
+static_assert(sizeof(XMLCh) == sizeof(char16_t), "the library's strings are kept as UTF-16");
 
 std::u16string_view viewOf(const XMLCh* text) {
     if (!text) {
         return {};
     }
     return std::u16string_view(reinterpret_cast<const char16_t*>(text));
-}
-
-// An attribute's value is the text node under it, where the document keeps it. The library's own
-// getValue finds that node through a dynamic_cast, for every attribute the readers take; it is
-// left to the rare value that entity references split into several nodes.
-const XMLCh* attributeValueOf(const xc::DOMNode* attr) {
-    const xc::DOMNode* text = attr->getFirstChild();
-    if (!text) {
-        return nullptr;
-    }
-    if (!text->getNextSibling() && text->getNodeType() == xc::DOMNode::TEXT_NODE) {
-        return text->getNodeValue();
-    }
-    return attr->getNodeValue();
 }
 
 std::u16string toU16(const XMLCh* text) {
@@ -110,10 +100,137 @@ struct EntityCost {
     uint64_t characters = 0;
 };
 
-class BoundedDomParser : public xc::XercesDOMParser {
+enum class XmlNodeKind : uint8_t { element, text, cdata, comment, processingInstruction, entityReference };
+
+} // namespace
+
+// Every field is a view or a pointer into the document's blocks, so that a node needs no
+// destruction of its own: the blocks go as a whole.
+struct XmlTreeNode {
+    XmlNodeKind kind = XmlNodeKind::element;
+    uint32_t attributeCount = 0;
+    std::u16string_view name;
+    // The content of a text, CDATA section, comment or processing instruction.
+    std::u16string_view value;
+    // Sorted by name.
+    const XmlAttributeView* attributes = nullptr;
+    XmlTreeNode* parent = nullptr;
+    XmlTreeNode* firstChild = nullptr;
+    XmlTreeNode* lastChild = nullptr;
+    XmlTreeNode* previous = nullptr;
+    XmlTreeNode* next = nullptr;
+};
+
+namespace {
+
+static_assert(std::is_trivially_destructible_v<XmlTreeNode>);
+static_assert(std::is_trivially_destructible_v<XmlAttributeView>);
+
+// Memory for one document's nodes and texts, handed out from large blocks and freed with them.
+class TreeArena {
 public:
-    // Called before each document.
-    void begin() {
+    template <class T> T* make() { return new (allocate(sizeof(T), alignof(T))) T(); }
+
+    template <class T> T* makeArray(std::size_t count) {
+        T* array = static_cast<T*>(allocate(sizeof(T) * count, alignof(T)));
+        for (std::size_t i = 0; i < count; ++i) {
+            new (array + i) T();
+        }
+        return array;
+    }
+
+    std::u16string_view copy(std::u16string_view text) {
+        if (text.empty()) {
+            return u"";
+        }
+        auto* at = static_cast<char16_t*>(allocate(text.size() * sizeof(char16_t), alignof(char16_t)));
+        std::memcpy(at, text.data(), text.size() * sizeof(char16_t));
+        return {at, text.size()};
+    }
+
+    // `text` followed by `more`: in place when `text` is the last thing handed out and its block
+    // has room, which is how the scanner's pieces of one long text arrive; otherwise copied to
+    // where both fit, with room to grow, so that a long text is not copied once per piece.
+    std::u16string_view extend(std::u16string_view text, std::u16string_view more) {
+        const std::size_t moreBytes = more.size() * sizeof(char16_t);
+        if (!text.empty() && reinterpret_cast<const std::byte*>(text.data() + text.size()) == block_ + used_ &&
+            used_ + moreBytes <= blockSize_) {
+            std::memcpy(block_ + used_, more.data(), moreBytes);
+            used_ += moreBytes;
+            return {text.data(), text.size() + more.size()};
+        }
+        const std::size_t bytes = (text.size() + more.size()) * sizeof(char16_t);
+        if (used_ + bytes > blockSize_) {
+            newBlock(2 * bytes);
+        }
+        auto* at = reinterpret_cast<char16_t*>(block_ + used_);
+        std::memcpy(at, text.data(), text.size() * sizeof(char16_t));
+        std::memcpy(at + text.size(), more.data(), moreBytes);
+        used_ += bytes;
+        return {at, text.size() + more.size()};
+    }
+
+private:
+    static constexpr std::size_t blockBytes = std::size_t{1} << 20;
+
+    void* allocate(std::size_t bytes, std::size_t alignment) {
+        std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+        if (!block_ || at + bytes > blockSize_) {
+            newBlock(bytes);
+            at = 0;
+        }
+        used_ = at + bytes;
+        return block_ + at;
+    }
+
+    // New's blocks are aligned for every node and text kept here.
+    void newBlock(std::size_t atLeast) {
+        blockSize_ = std::max(blockBytes, atLeast);
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize_));
+        block_ = blocks_.back().get();
+        used_ = 0;
+    }
+
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::byte* block_ = nullptr;
+    std::size_t blockSize_ = 0;
+    std::size_t used_ = 0;
+};
+
+// One parsed document: its blocks, and each element and attribute name once.
+struct TreeDocument {
+    std::u16string_view keepName(std::u16string_view name) {
+        const auto found = names.find(name);
+        if (found != names.end()) {
+            return *found;
+        }
+        const std::u16string_view kept = arena.copy(name);
+        names.insert(kept);
+        return kept;
+    }
+
+    TreeArena arena;
+    std::unordered_set<std::u16string_view> names;
+    XmlTreeNode* root = nullptr;
+};
+
+// Builds a document of the scanner's events as the library's DOM parser would build its own, node
+// for node, and refuses what would take more than the limits allow before it is built.
+class BoundedTreeParser : public xc::SAXParser {
+public:
+    BoundedTreeParser() {
+        // The scanner reports a document's content and its declarations only to a parser that has
+        // handlers for them; the overrides below take every event, so the handler hears nothing.
+        setDocumentHandler(&unheard_);
+        setDTDHandler(&unheard_);
+    }
+
+    // Called before each document, which the events build.
+    void begin(TreeDocument& document) {
+        document_ = &document;
+        parent_ = nullptr;
+        current_ = nullptr;
+        skippedReferences_ = 0;
         entityCosts_.clear();
         textRun_ = 0;
     }
@@ -133,16 +250,16 @@ public:
                        " times, could give more than the " + std::to_string(platform::maxXmlAttributeChars) +
                        " characters that an attribute or a text may hold");
             }
-            const EntityCost cost = costOf(std::u16string_view(reinterpret_cast<const char16_t*>(decl.getValue()),
-                                                               decl.getValueLen()));
+            const EntityCost cost =
+                costOf(std::u16string_view(reinterpret_cast<const char16_t*>(decl.getValue()), decl.getValueLen()));
             if (cost.expansions > entityExpansionLimit) {
-                refuse("entity \"" + name + "\" refused: one reference to it takes " +
-                       std::to_string(cost.expansions) + " entity expansions, more than the " +
-                       std::to_string(entityExpansionLimit) + " that a document may make");
+                refuse("entity \"" + name + "\" refused: one reference to it takes " + std::to_string(cost.expansions) +
+                       " entity expansions, more than the " + std::to_string(entityExpansionLimit) +
+                       " that a document may make");
             }
             entityCosts_.emplace(toU16(decl.getName()), cost);
         }
-        XercesDOMParser::entityDecl(decl, isPEDecl, isIgnored);
+        SAXParser::entityDecl(decl, isPEDecl, isIgnored);
     }
 
     void startElement(const xc::XMLElementDecl& elemDecl, unsigned int urlId, const XMLCh* elemPrefix,
@@ -159,29 +276,128 @@ public:
                        std::to_string(platform::maxXmlAttributeChars));
             }
         }
-        XercesDOMParser::startElement(elemDecl, urlId, elemPrefix, attrList, attrCount, isEmpty, isRoot);
+        XmlTreeNode* element = document_->arena.make<XmlTreeNode>();
+        element->kind = XmlNodeKind::element;
+        element->name = document_->keepName(viewOf(elemDecl.getFullName()));
+        if (attrCount > 0) {
+            auto* attributes = document_->arena.makeArray<XmlAttributeView>(attrCount);
+            for (XMLSize_t i = 0; i < attrCount; ++i) {
+                const xc::XMLAttr* attr = attrList.elementAt(i);
+                attributes[i].name = document_->keepName(viewOf(attr->getName()));
+                attributes[i].value = document_->arena.copy(viewOf(attr->getValue()));
+            }
+            // Views of char16_t compare their values, which is the code-unit order.
+            std::sort(attributes, attributes + attrCount,
+                      [](const XmlAttributeView& a, const XmlAttributeView& b) { return a.name < b.name; });
+            element->attributes = attributes;
+            element->attributeCount = static_cast<uint32_t>(attrCount);
+        }
+        if (isRoot && !document_->root) {
+            document_->root = element;
+            parent_ = element;
+        } else if (parent_) {
+            append(element);
+            parent_ = element;
+        }
+        current_ = element;
+        // The scanner reports no end of an empty element.
+        if (isEmpty) {
+            endElement(elemDecl, urlId, isRoot, elemPrefix);
+        }
     }
 
-    void endElement(const xc::XMLElementDecl& elemDecl, unsigned int urlId, bool isRoot,
-                    const XMLCh* elemPrefix) override {
+    void endElement(const xc::XMLElementDecl&, unsigned int, bool, const XMLCh*) override {
         textRun_ = 0;
-        XercesDOMParser::endElement(elemDecl, urlId, isRoot, elemPrefix);
+        current_ = parent_;
+        parent_ = parent_ ? parent_->parent : nullptr;
     }
 
-    // The library hands a long text over in pieces, which the document joins into one node.
+    // The library hands a long text over in pieces, which the document joins into one node, as it
+    // joins every text that nothing else stands between.
     void docCharacters(const XMLCh* chars, XMLSize_t length, bool cdataSection) override {
         textRun_ += length;
         checkText(textRun_);
-        XercesDOMParser::docCharacters(chars, length, cdataSection);
+        if (!parent_) {
+            return;
+        }
+        const std::u16string_view text(reinterpret_cast<const char16_t*>(chars), length);
+        if (!cdataSection && current_ && current_->kind == XmlNodeKind::text && current_->parent == parent_) {
+            current_->value = document_->arena.extend(current_->value, text);
+            return;
+        }
+        addLeaf(cdataSection ? XmlNodeKind::cdata : XmlNodeKind::text, cdataSection ? u"#cdata-section" : u"#text",
+                document_->arena.copy(text));
+    }
+
+    void ignorableWhitespace(const XMLCh* chars, XMLSize_t length, bool cdataSection) override {
+        docCharacters(chars, length, cdataSection);
     }
 
     void docComment(const XMLCh* comment) override {
         textRun_ = 0;
         checkText(xc::XMLString::stringLen(comment));
-        XercesDOMParser::docComment(comment);
+        if (parent_) {
+            addLeaf(XmlNodeKind::comment, u"#comment", document_->arena.copy(viewOf(comment)));
+        }
+    }
+
+    void docPI(const XMLCh* target, const XMLCh* data) override {
+        textRun_ = 0;
+        checkText(xc::XMLString::stringLen(data));
+        if (parent_) {
+            addLeaf(XmlNodeKind::processingInstruction, document_->keepName(viewOf(target)),
+                    document_->arena.copy(viewOf(data)));
+        }
+    }
+
+    // What an entity expands into stands under a node named by the entity.
+    void startEntityReference(const xc::XMLEntityDecl& entity) override {
+        textRun_ = 0;
+        if (!parent_) {
+            ++skippedReferences_;
+            return;
+        }
+        XmlTreeNode* reference = document_->arena.make<XmlTreeNode>();
+        reference->kind = XmlNodeKind::entityReference;
+        reference->name = document_->keepName(viewOf(entity.getName()));
+        append(reference);
+        parent_ = reference;
+        current_ = reference;
+    }
+
+    void endEntityReference(const xc::XMLEntityDecl&) override {
+        textRun_ = 0;
+        if (skippedReferences_ > 0 && (!parent_ || parent_->kind != XmlNodeKind::entityReference)) {
+            --skippedReferences_;
+            return;
+        }
+        if (parent_) {
+            current_ = parent_;
+            parent_ = parent_->parent;
+        }
     }
 
 private:
+    void append(XmlTreeNode* node) {
+        node->parent = parent_;
+        node->previous = parent_->lastChild;
+        if (parent_->lastChild) {
+            parent_->lastChild->next = node;
+        } else {
+            parent_->firstChild = node;
+        }
+        parent_->lastChild = node;
+    }
+
+    void addLeaf(XmlNodeKind kind, std::u16string_view name, std::u16string_view value) {
+        XmlTreeNode* leaf = document_->arena.make<XmlTreeNode>();
+        leaf->kind = kind;
+        leaf->name = name;
+        leaf->value = value;
+        append(leaf);
+        current_ = leaf;
+    }
+
     // The cost of a replacement text: its own characters, and every reference to an entity
     // declared before, with what that one costs in turn.
     EntityCost costOf(std::u16string_view text) const {
@@ -216,7 +432,7 @@ private:
 
     [[noreturn]] void refuse(std::string message) {
         XmlParseError error;
-        if (const xc::Locator* place = getScanner()->getLocator()) {
+        if (const xc::Locator* place = getScanner().getLocator()) {
             error.file = platform::utf16ToWindows1252(toU16(place->getSystemId()));
             error.line = place->getLineNumber();
             error.column = place->getColumnNumber();
@@ -226,6 +442,12 @@ private:
         throw RefusedInput{std::move(error)};
     }
 
+    xc::HandlerBase unheard_;
+    TreeDocument* document_ = nullptr;
+    // Where the next node goes (null outside the document element) and the node last made in it.
+    XmlTreeNode* parent_ = nullptr;
+    XmlTreeNode* current_ = nullptr;
+    int skippedReferences_ = 0;
     std::unordered_map<std::u16string, EntityCost> entityCosts_;
     std::size_t textRun_ = 0;
 };
@@ -306,7 +528,7 @@ bool readAsUtf8(std::string_view text, const std::optional<XmlTextForm>& form) {
 // Keeps what the parser reports. The errors it recovers from go to standard error as they come,
 // each on a line of its own, as nobody else reports them; the fatal one is the caller's to
 // report, once, with the reason why nothing was built.
-class DOMTreeErrorReporter : public xc::ErrorHandler {
+class TreeErrorReporter : public xc::ErrorHandler {
 public:
     void warning(const xc::SAXParseException&) override {}
     void error(const xc::SAXParseException& e) override { record(e, false); }
@@ -433,20 +655,42 @@ std::string XmlAttributeView::valueNarrow() const {
 
 // --- XmlNode ---------------------------------------------------------------------------------
 
+namespace {
+
+// Whether a name in UTF-16 is `wanted`, a name in Windows-1252, without making either over.
+bool sameName(std::u16string_view name, std::string_view wanted) {
+    if (name.size() != wanted.size()) {
+        // A byte above 127 may stand for a character outside Latin-1, but for one code unit still.
+        return false;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(wanted[i]);
+        if (byte >= 0x80) {
+            return name == widen(wanted);
+        }
+        if (name[i] != byte) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool XmlNode::isElement() const {
-    return node_ && node_->getNodeType() == xc::DOMNode::ELEMENT_NODE;
+    return node_ && node_->kind == XmlNodeKind::element;
 }
 
 bool XmlNode::isText() const {
-    return node_ && node_->getNodeType() == xc::DOMNode::TEXT_NODE;
+    return node_ && node_->kind == XmlNodeKind::text;
 }
 
 std::u16string XmlNode::name() const {
-    return node_ ? toU16(node_->getNodeName()) : std::u16string();
+    return node_ ? std::u16string(node_->name) : std::u16string();
 }
 
 std::string XmlNode::nameNarrow() const {
-    return node_ ? platform::utf16ToWindows1252(viewOf(node_->getNodeName())) : std::string();
+    return node_ ? platform::utf16ToWindows1252(node_->name) : std::string();
 }
 
 std::vector<XmlNode> XmlNode::children() const {
@@ -454,20 +698,23 @@ std::vector<XmlNode> XmlNode::children() const {
     if (!node_) {
         return result;
     }
-    for (const xc::DOMNode* child = node_->getFirstChild(); child; child = child->getNextSibling()) {
+    for (const XmlTreeNode* child = node_->firstChild; child; child = child->next) {
         result.emplace_back(child);
     }
     return result;
+}
+
+XmlNode XmlNode::previousSibling() const {
+    return node_ ? XmlNode(node_->previous) : XmlNode();
 }
 
 XmlNode XmlNode::childByName(std::string_view wanted, int index) const {
     if (!node_) {
         return {};
     }
-    const std::u16string name16 = widen(wanted);
     int remaining = std::max(index, 0);
-    for (const xc::DOMNode* child = node_->getFirstChild(); child; child = child->getNextSibling()) {
-        if (toU16(child->getNodeName()) == name16 && remaining-- == 0) {
+    for (const XmlTreeNode* child = node_->firstChild; child; child = child->next) {
+        if (sameName(child->name, wanted) && remaining-- == 0) {
             return XmlNode(child);
         }
     }
@@ -483,35 +730,22 @@ std::vector<XmlAttribute> XmlNode::attributes() const {
 }
 
 std::vector<XmlAttributeView> XmlNode::attributeViews() const {
-    std::vector<XmlAttributeView> result;
     if (!isElement()) {
-        return result;
+        return {};
     }
-    const xc::DOMNamedNodeMap* map = node_->getAttributes();
-    if (map) {
-        result.reserve(map->getLength());
-    }
-    for (XMLSize_t i = 0; map && i < map->getLength(); ++i) {
-        const xc::DOMNode* attr = map->item(i);
-        result.push_back({viewOf(attr->getNodeName()), viewOf(attributeValueOf(attr))});
-    }
-    // Views of char16_t compare their values, which is the code-unit order.
-    std::sort(result.begin(), result.end(),
-              [](const XmlAttributeView& a, const XmlAttributeView& b) { return a.name < b.name; });
-    return result;
+    return {node_->attributes, node_->attributes + node_->attributeCount};
 }
 
 std::optional<std::u16string_view> XmlNode::attributeView(std::string_view name) const {
     if (!isElement()) {
         return std::nullopt;
     }
-    const auto* element = static_cast<const xc::DOMElement*>(node_);
-    const std::u16string name16 = widen(name);
-    const xc::DOMAttr* attr = element->getAttributeNode(name16.c_str());
-    if (!attr) {
-        return std::nullopt;
+    for (uint32_t i = 0; i < node_->attributeCount; ++i) {
+        if (sameName(node_->attributes[i].name, name)) {
+            return node_->attributes[i].value;
+        }
     }
-    return viewOf(attributeValueOf(attr));
+    return std::nullopt;
 }
 
 std::optional<std::u16string> XmlNode::attribute(std::string_view name) const {
@@ -530,11 +764,11 @@ std::u16string XmlNode::text() const {
     if (!node_) {
         return {};
     }
-    switch (node_->getNodeType()) {
-    case xc::DOMNode::TEXT_NODE:
-    case xc::DOMNode::CDATA_SECTION_NODE:
-    case xc::DOMNode::COMMENT_NODE:
-        return toU16(node_->getNodeValue());
+    switch (node_->kind) {
+    case XmlNodeKind::text:
+    case XmlNodeKind::cdata:
+    case XmlNodeKind::comment:
+        return std::u16string(node_->value);
     default:
         return {};
     }
@@ -556,8 +790,8 @@ std::string XmlParseError::describe() const {
 struct XmlParser::Impl {
     Impl() {
         acquirePlatform();
-        parser = std::make_unique<BoundedDomParser>();
-        parser->setValidationScheme(xc::XercesDOMParser::Val_Never);
+        parser = std::make_unique<BoundedTreeParser>();
+        parser->setValidationScheme(xc::SAXParser::Val_Never);
         parser->setDoNamespaces(false);
         parser->setDoSchema(false);
         parser->setLoadExternalDTD(false);
@@ -573,17 +807,12 @@ struct XmlParser::Impl {
         releasePlatform();
     }
 
-    void releaseDocuments() {
-        for (xc::DOMDocument* document : documents) {
-            document->release();
-        }
-        documents.clear();
-    }
+    void releaseDocuments() { documents.clear(); }
 
     RefusingEntityResolver resolver;
     xc::SecurityManager security;
-    std::unique_ptr<BoundedDomParser> parser;
-    std::vector<xc::DOMDocument*> documents;
+    std::unique_ptr<BoundedTreeParser> parser;
+    std::vector<std::unique_ptr<TreeDocument>> documents;
 };
 
 XmlParser::XmlParser() : impl_(std::make_unique<Impl>()) {}
@@ -596,7 +825,8 @@ void XmlParser::releaseDocuments() {
 
 XmlParser::Result XmlParser::parse(std::string_view text, std::string_view systemId) {
     Result result;
-    DOMTreeErrorReporter reporter;
+    TreeErrorReporter reporter;
+    auto document = std::make_unique<TreeDocument>();
     impl_->parser->setErrorHandler(&reporter);
     const std::u16string id = platform::windows1252ToUtf16(systemId);
     try {
@@ -614,7 +844,7 @@ XmlParser::Result XmlParser::parse(std::string_view text, std::string_view syste
             reporter.fatal = invalidUtf8Error(text, systemId);
         }
         if (!reporter.fatal) {
-            impl_->parser->begin();
+            impl_->parser->begin(*document);
             impl_->parser->parse(source);
         }
     } catch (const xc::XMLException& e) {
@@ -629,23 +859,14 @@ XmlParser::Result XmlParser::parse(std::string_view text, std::string_view syste
         if (!reporter.fatal) {
             reporter.fatal = refused.error;
         }
-    } catch (const xc::DOMException& e) {
-        if (!reporter.fatal) {
-            reporter.fatal =
-                XmlParseError{std::string(systemId), 0, 0, platform::utf16ToWindows1252(toU16(e.getMessage())), true};
-        }
     }
     impl_->parser->setErrorHandler(nullptr);
 
     result.fatalError = reporter.fatal;
     result.errors = std::move(reporter.errors);
-    if (!result.fatalError) {
-        // The parser would drop this document at its next parse; taken over, it lives as long as
-        // the parser object.
-        if (xc::DOMDocument* document = impl_->parser->adoptDocument()) {
-            impl_->documents.push_back(document);
-            result.root = XmlNode(document->getDocumentElement());
-        }
+    if (!result.fatalError && document->root) {
+        result.root = XmlNode(document->root);
+        impl_->documents.push_back(std::move(document));
     }
     return result;
 }

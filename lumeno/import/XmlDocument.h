@@ -1,10 +1,10 @@
 #pragma once
 
 // The one door to the XML library. The readers of the model see nodes with names, children in
-// document order, attributes sorted by name and texts in UTF-16 or Windows-1252; nothing else of
-// the library's DOM leaks out of this file pair.
-
-#include <xercesc/util/XercesDefs.hpp>
+// document order, attributes sorted by name and texts in UTF-16 or Windows-1252. The library only
+// scans the text; the tree the readers walk is this file pair's own, built from the scanner's
+// events into a few large blocks: the library's DOM would take many times the file's size in small
+// objects, and its accessors' type checks would cost the import more than the walk itself.
 
 #include <cstdint>
 #include <memory>
@@ -13,9 +13,8 @@
 #include <string_view>
 #include <vector>
 
-XERCES_CPP_NAMESPACE_BEGIN
-class DOMNode;
-XERCES_CPP_NAMESPACE_END
+// A node of a parsed document, kept by the parser that built it.
+struct XmlTreeNode;
 
 struct XmlAttribute {
     std::u16string name;
@@ -40,7 +39,7 @@ struct XmlAttributeView {
 class XmlNode {
 public:
     XmlNode() = default;
-    explicit XmlNode(const XERCES_CPP_NAMESPACE::DOMNode* node) : node_(node) {}
+    explicit XmlNode(const XmlTreeNode* node) : node_(node) {}
 
     bool isNull() const { return node_ == nullptr; }
     explicit operator bool() const { return node_ != nullptr; }
@@ -48,11 +47,15 @@ public:
     // A "#text" node.
     bool isText() const;
 
-    // "#text", "#cdata-section" and "#comment" for the node kinds without a tag.
+    // "#text", "#cdata-section" and "#comment" for the node kinds without a tag; a processing
+    // instruction is named by its target, a reference to an entity (which holds what the entity
+    // expanded into as its children) by the entity.
     std::u16string name() const;
     std::string nameNarrow() const;
 
     std::vector<XmlNode> children() const;
+    // The sibling before this node under the same parent; the null node for the first.
+    XmlNode previousSibling() const;
     // The index-th child (from 0) among those named `name`; a negative index counts as 0. The null
     // node when there are not that many.
     XmlNode childByName(std::string_view name, int index = 0) const;
@@ -70,16 +73,13 @@ public:
     std::u16string text() const;
     std::string textNarrow() const;
 
-    // Where the library's own document structures are needed.
-    const XERCES_CPP_NAMESPACE::DOMNode* dom() const { return node_; }
-
     friend bool operator==(const XmlNode&, const XmlNode&) = default;
 
 private:
     // Where the document keeps the value.
     std::optional<std::u16string_view> attributeView(std::string_view name) const;
 
-    const XERCES_CPP_NAMESPACE::DOMNode* node_ = nullptr;
+    const XmlTreeNode* node_ = nullptr;
 };
 
 struct XmlParseError {
@@ -103,8 +103,10 @@ struct XmlTextForm {
 };
 std::optional<XmlTextForm> xmlTextForm(std::string_view bytes);
 
-// One DOM parser and the documents it has built, which stay alive as long as the parser or until
-// they are released. Validation is off; neither external DTDs nor external
+// One parser and the documents it has built, which stay alive as long as the parser or until they
+// are released. A document keeps what the library's DOM would keep of the same text: the same
+// nodes in the same order, adjacent texts joined into one, comments, CDATA sections and
+// processing instructions as nodes of their own. Validation is off; neither external DTDs nor external
 // entities are loaded (an external entity reads as empty). Entity expansion is bounded in count and
 // in the text it gives, and a document that declares a parameter entity is refused, as is an
 // attribute or a text longer than platform/InputLimits.h allows.

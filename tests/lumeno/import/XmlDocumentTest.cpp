@@ -2,9 +2,17 @@
 #include "platform/InputLimits.h"
 #include "support/TempFolder.h"
 
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -215,8 +223,8 @@ TEST(XmlDocument, EntityExpansionIsBoundedInSizeToo) {
         {"one character over the longest replacement text", document(entity("e", 1001), "<R T=\"&e;\"/>"), "\"e\""},
         {"parameter entities", document(parameterEntities + "%p3;", "<R T=\"&a;\"/>"), "parameter entit"},
         {"the longest replacement text, as often as expansions go",
-         document(entity("e", 1000), "<R T=\"" + repeated("&e;", 500) + "\">" + repeated("&e;", 500) + "</R>"),
-         nullptr, 500000, 500000},
+         document(entity("e", 1000), "<R T=\"" + repeated("&e;", 500) + "\">" + repeated("&e;", 500) + "</R>"), nullptr,
+         500000, 500000},
         {"a nest of entities whose one reference would take more expansions than allowed",
          document(entity("a", 10) + "<!ENTITY b \"" + repeated("&a;", 40) + "\"><!ENTITY c \"" + repeated("&b;", 25) +
                       "\">",
@@ -274,8 +282,8 @@ TEST(XmlDocument, AttributesAndTextsAboveTheirLimitAreRefused) {
         }
         EXPECT_TRUE(result.root.isNull()) << c.name;
         ASSERT_TRUE(result.fatalError.has_value()) << c.name;
-        EXPECT_NE(result.fatalError->message.find(c.refused), std::string::npos) << c.name << ": "
-                                                                               << result.fatalError->message;
+        EXPECT_NE(result.fatalError->message.find(c.refused), std::string::npos)
+            << c.name << ": " << result.fatalError->message;
         EXPECT_EQ(result.fatalError->file, "t.xml") << c.name;
         EXPECT_EQ(result.fatalError->line, c.line) << c.name;
     }
@@ -294,8 +302,10 @@ TEST(XmlDocument, AnInvalidUtf8ByteIsReportedWhereItStandsInHex) {
         comments += "<!-- line -->\r\n";
     }
     const Case cases[] = {
-        {"a Latin-1 letter on line 118", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + comments +
-                                             "<R T=\"M\xC3\xBCller Stra\xDF" "e\"/>",
+        {"a Latin-1 letter on line 118",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + comments +
+             "<R T=\"M\xC3\xBCller Stra\xDF"
+             "e\"/>",
          118, 18, "invalid UTF-8 byte 0xDF"},
         {"a lone continuation byte", "<R>\n\n\x80</R>", 3, 1, "invalid UTF-8 byte 0x80"},
     };
@@ -326,6 +336,108 @@ TEST(XmlDocument, ParsersMayComeAndGo) {
             EXPECT_TRUE(inner.parse("<A/>", "a.xml").root);
         }
         EXPECT_TRUE(outer.parse("<B/>", "b.xml").root);
+    }
+}
+
+// The tree is built from the scanner's events; the XML library's own DOM of the same text is what
+// the readers were written against, so both must hold the same nodes, names, texts and attributes.
+namespace xc = XERCES_CPP_NAMESPACE;
+
+std::u16string u16(const XMLCh* text) {
+    return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string();
+}
+
+void expectSameTree(const xc::DOMNode* dom, const XmlNode& node, const std::string& where) {
+    ASSERT_FALSE(node.isNull()) << where;
+    const std::string here = where + "/" + node.nameNarrow();
+    EXPECT_EQ(node.name(), u16(dom->getNodeName())) << here;
+    EXPECT_EQ(node.isElement(), dom->getNodeType() == xc::DOMNode::ELEMENT_NODE) << here;
+    EXPECT_EQ(node.isText(), dom->getNodeType() == xc::DOMNode::TEXT_NODE) << here;
+    switch (dom->getNodeType()) {
+    case xc::DOMNode::TEXT_NODE:
+    case xc::DOMNode::CDATA_SECTION_NODE:
+    case xc::DOMNode::COMMENT_NODE:
+        EXPECT_EQ(node.text(), u16(dom->getNodeValue())) << here;
+        break;
+    default:
+        EXPECT_EQ(node.text(), u"") << here;
+    }
+    std::vector<std::pair<std::u16string, std::u16string>> domAttributes;
+    if (const xc::DOMNamedNodeMap* map = dom->getAttributes()) {
+        for (XMLSize_t i = 0; i < map->getLength(); ++i) {
+            domAttributes.emplace_back(u16(map->item(i)->getNodeName()), u16(map->item(i)->getNodeValue()));
+        }
+    }
+    std::sort(domAttributes.begin(), domAttributes.end());
+    std::vector<std::pair<std::u16string, std::u16string>> attributes;
+    for (const XmlAttributeView& attribute : node.attributeViews()) {
+        attributes.emplace_back(attribute.name, attribute.value);
+    }
+    EXPECT_EQ(attributes, domAttributes) << here;
+    const std::vector<XmlNode> children = node.children();
+    std::size_t count = 0;
+    for (const xc::DOMNode* child = dom->getFirstChild(); child; child = child->getNextSibling(), ++count) {
+        if (count >= children.size()) {
+            ADD_FAILURE() << here << ": the tree has fewer children than the library's DOM";
+            return;
+        }
+        EXPECT_EQ(children[count].previousSibling(), count == 0 ? XmlNode() : children[count - 1]) << here;
+        expectSameTree(child, children[count], here);
+    }
+    EXPECT_EQ(children.size(), count) << here;
+}
+
+// Compares the tree with the library's DOM of `text`; a text that either refuses is left out.
+void expectSameAsTheLibrarysDom(const std::string& text, const std::string& name) {
+    XmlParser parser;
+    const XmlParser::Result result = parser.parse(text, name);
+    if (!result.root) {
+        return;
+    }
+    xc::XercesDOMParser dom;
+    dom.setValidationScheme(xc::XercesDOMParser::Val_Never);
+    dom.setDoNamespaces(false);
+    dom.setLoadExternalDTD(false);
+    dom.setDisableDefaultEntityResolution(true);
+    xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), u"t.xml");
+    dom.parse(source);
+    const xc::DOMDocument* document = dom.getDocument();
+    ASSERT_TRUE(document && document->getDocumentElement()) << name;
+    expectSameTree(document->getDocumentElement(), result.root, name);
+}
+
+TEST(XmlDocument, TheTreeHoldsWhatTheLibrarysDomHolds) {
+    const char* const texts[] = {
+        "<R><![CDATA[a]]>b<?pi data?>c&#65;&lt;d<!--x-->e</R>",
+        "<!DOCTYPE R [<!ENTITY w \"W<B/>t\"><!ENTITY v \"V\">]><R>a&w;b&v;<![CDATA[c]]>&v;<A x=\"&v;&v;\"/></R>",
+        "<!DOCTYPE R [<!ELEMENT R (A)*><!ELEMENT A EMPTY><!ATTLIST R x CDATA \"d\" y CDATA #FIXED \"f\">]>"
+        "<R> <A/> </R>",
+        "<R><![CDATA[a]]><![CDATA[b]]><A/><A></A>\r\n  <B c=\"1\" a=\"2\" b=\"3\">t<C/>u</B></R>",
+        "<?xml version=\"1.0\"?>\n<!-- before -->\n<R/>\n<!-- after -->\n<?after?>",
+        "<R>\xC3\xA4\xE2\x82\xAC <A \xC3\xA4=\"\xE2\x82\xAC\"/></R>",
+    };
+    for (const char* text : texts) {
+        expectSameAsTheLibrarysDom(text, text);
+    }
+    // A text longer than the scanner's buffer arrives in pieces.
+    expectSameAsTheLibrarysDom("<R>" + std::string(300000, 'x') + "<A/>" + std::string(70000, 'y') + "</R>",
+                               "long texts");
+    const std::filesystem::path sources = std::filesystem::path(FIXTURES_DIR).parent_path().parent_path();
+    std::vector<std::filesystem::path> files;
+    for (const char* corpus : {"tests/fuzz/corpus/model_import", "tests/fuzz/corpus/param_file"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(sources / corpus)) {
+            files.push_back(entry.path());
+        }
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sources / "samples")) {
+        if (entry.path().extension() == ".xml") {
+            files.push_back(entry.path());
+        }
+    }
+    ASSERT_GT(files.size(), 30u);
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        expectSameAsTheLibrarysDom(std::string(std::istreambuf_iterator<char>(in), {}), file.string());
     }
 }
 
