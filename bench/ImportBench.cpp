@@ -1,6 +1,7 @@
 // The model import on generated models of 1, 100 and 1000 times the sample project's bulk, with a
 // definition name of each module's own or with names that repeat, beside a bare DOM parse of the
-// same file by the XML library: the floor for an import that builds the document. Two imports are
+// same file by the XML library: the floor of an import that would walk the library's DOM, which
+// the import's own lighter document goes below. Two imports are
 // measured: the reader's alone (BM_ImportVsBare), and the whole import as a visualisation run and
 // lumeno-dump --tree run it (BM_TreeImportVsBare): the factory reads the model and builds the
 // module tree with its instances, elements and surfaces. Each runs interleaved with the bare parse
@@ -14,10 +15,12 @@
 // Each also reports, as the counter peak_MiB, the most memory that the import held at once beyond
 // what was held before it began; peak_vs_bare is that over the bare parse's, definitions_MiB what
 // of its peak the model keeps as its module and element definitions, tree_MiB what the run's model
-// keeps besides them (the pictures, and with the tree the module tree), and buffers_vs_bare its
-// peak without the definitions over the bare parse's: what the import holds beyond the document and
-// the model. The peak comes at the end of the walk, while the document and the definitions are
-// held; the document goes before the module tree is built, which is smaller than it.
+// keeps besides them (the pictures, and with the tree the module tree), document_MiB what the
+// import's own document of the file holds, and buffers_vs_bare its peak without the definitions
+// over the bare parse's. The import's document is a few times the file, where the library's DOM is
+// many times it; it is held with the definitions until the walk is over and goes before the module
+// tree is built, so the peak is the larger of the document or the module tree, with the
+// definitions.
 // The memory is counted by the operator new that the measuring library puts in, which every C++
 // allocation of the process goes through, the XML library's included.
 
@@ -26,6 +29,7 @@
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/import/XmlDocument.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -46,7 +50,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -103,8 +109,7 @@ public:
         const std::pair key(scale, namesRepeatAfter);
         auto found = projects_.find(key);
         if (found == projects_.end()) {
-            const fs::path folder =
-                root_ / ("x" + std::to_string(scale) + "-r" + std::to_string(namesRepeatAfter));
+            const fs::path folder = root_ / ("x" + std::to_string(scale) + "-r" + std::to_string(namesRepeatAfter));
             const std::optional<std::uintmax_t> size =
                 writeModelProject(folder, scale, sampleProjectFolder(), namesRepeatAfter);
             if (!size) {
@@ -135,11 +140,22 @@ double cpuSecondsSince(std::clock_t start) {
 }
 
 // What one import kept, measured after it as it is released: the definitions, and the rest of the
-// run's model.
+// run's model; and what the import's document of the file holds while it lives.
 struct Kept {
     std::size_t definitions = 0;
     std::size_t tree = 0;
+    std::size_t document = 0;
 };
+
+std::size_t documentOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    auto parser = std::make_unique<XmlParser>();
+    if (!parser->parse(text, file.string()).root) {
+        throw std::runtime_error("cannot parse " + file.string());
+    }
+    return releasedAllocationOf([&parser] { parser.reset(); });
+}
 
 // The import as a run of the plug-in does it: read, parse and walk; with `withTree`, as a
 // visualisation run does it, the factory's import that builds the module tree after the walk.
@@ -175,6 +191,7 @@ Measured importOnce(const fs::path& folder, bool withTree, Kept* kept = nullptr)
     if (kept) {
         kept->tree = releasedAllocationOf([] { releaseRunModel(); });
         kept->definitions = releasedAllocationOf([] { modelRoots().definitionList.reset(); });
+        kept->document = documentOf(folder / "modul.xml");
     }
     run.reset();
     fundel.reset();
@@ -258,6 +275,7 @@ void measureImportVsBare(benchmark::State& state, Projects& projects, Summary& s
     state.counters["peak_vs_bare"] = static_cast<double>(importPeak) / static_cast<double>(barePeak);
     state.counters["definitions_MiB"] = static_cast<double>(kept.definitions) / mebibyte;
     state.counters["tree_MiB"] = static_cast<double>(kept.tree) / mebibyte;
+    state.counters["document_MiB"] = static_cast<double>(kept.document) / mebibyte;
     state.counters["buffers_vs_bare"] =
         static_cast<double>(importPeak - std::min(importPeak, kept.definitions)) / static_cast<double>(barePeak);
     Summary::Found& found = summary.found[{withTree, namesRepeatAfter}][scale];
@@ -304,8 +322,8 @@ int main(int argc, char** argv) {
     }
     Projects projects;
     Summary summary;
-    for (const auto& [name, measure] : {std::pair("BM_ImportVsBare", &BM_ImportVsBare),
-                                        std::pair("BM_TreeImportVsBare", &BM_TreeImportVsBare)}) {
+    for (const auto& [name, measure] :
+         {std::pair("BM_ImportVsBare", &BM_ImportVsBare), std::pair("BM_TreeImportVsBare", &BM_TreeImportVsBare)}) {
         benchmark::RegisterBenchmark(name, measure, std::ref(projects), std::ref(summary))
             ->ArgNames({"scale", "repeat"})
             ->ArgsProduct({{scales.begin(), scales.end()}, {0, repeatedNames}})

@@ -32,7 +32,7 @@ ImportMemory importPeak(const TempFolder& project) {
     return memory;
 }
 
-TEST(ImportMemory, TheImportHoldsLittleMoreThanTheDocumentThatTheXmlLibraryBuildsOfItsModel) {
+TEST(ImportMemory, TheImportHoldsLessThanTheDocumentThatTheXmlLibraryBuildsOfItsModel) {
     const TempFolder project;
     const std::optional<std::uintmax_t> fileSize = writeModelProject(project.path(), 100);
     ASSERT_TRUE(fileSize.has_value());
@@ -44,28 +44,23 @@ TEST(ImportMemory, TheImportHoldsLittleMoreThanTheDocumentThatTheXmlLibraryBuild
 
     const std::size_t bare = peakAllocationOf([&project] { bareDomParse(project / "modul.xml"); });
     const ImportMemory imported = importPeak(project);
-    // The document is many times the file, which the import holds once while it is parsed; beyond
-    // the document it holds the definitions it reads, which stay as the model.
+    // The library's document is many times the file; the import's own is a few times it, so the
+    // import holds less at its peak, with the definitions it reads, than the library's alone.
     EXPECT_GT(bare, 10 * *fileSize);
     EXPECT_GT(imported.definitions, *fileSize / 10);
-    EXPECT_LE(imported.peak, bare + bare / 10 + imported.definitions)
-        << "file " << *fileSize << ", bare parse " << bare << ", definitions " << imported.definitions;
+    EXPECT_LE(imported.peak, bare) << "file " << *fileSize << ", bare parse " << bare << ", definitions "
+                                   << imported.definitions;
 }
 
 TEST(ImportMemory, TheImportGivesItsDocumentBackOnceTheWalkIsOver) {
     const TempFolder project;
     ASSERT_TRUE(writeModelProject(project.path(), 100).has_value());
-    const XmlParser platformUser;
-    importPeak(project);
-    bareDomParse(project / "modul.xml");
-
-    const std::size_t bare = peakAllocationOf([&project] { bareDomParse(project / "modul.xml"); });
     const TestProjectFolder folder(project.path());
-    auto run = std::make_unique<PlugInRun>();
+    const PlugInRun run;
     ASSERT_EQ(importModelXml(), std::nullopt);
-    // Everything the run holds after the import: the model it read, not the document as well.
-    const std::size_t held = releasedAllocationOf([&run] { run.reset(); });
-    EXPECT_LT(held, bare / 2) << "held after the import " << held << ", bare parse " << bare;
+    // The model's parser keeps nothing of the document it built.
+    const std::size_t document = releasedAllocationOf([] { modelParser().releaseDocuments(); });
+    EXPECT_LT(document, std::size_t{4096}) << "still held after the import: " << document;
 }
 
 } // namespace
