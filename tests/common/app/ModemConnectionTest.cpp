@@ -3,13 +3,21 @@
 // through the connection library loaded by name.
 
 #include "common/app/ModemConnection.h"
+#include "common/app/CModemComDlg.h"
+#include "common/app/PasswordDialogs.h"
 
+#include "interfaces/CLang.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
+#include "support/WxSession.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/ModemFront.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -398,6 +406,92 @@ TEST_F(ModemConnectionLateOk, AnOkOnlyAfterTheLineWentIsFollowedByASecondATH) {
     // command.
     ASSERT_TRUE(modem->waitForCommand("ATH", 20000));
     EXPECT_TRUE(waitForState(0));
+}
+
+// The dialog on the test's display, its thread against the same modem: the controller's password
+// is asked in a dialog of its own, the line shows ONLINE after the login and OFFLINE once hung up.
+class ModemDialogWindow : public ModemConnectionLine {
+protected:
+    void SetUp() override {
+        if (!wx.ok()) {
+            GTEST_SKIP() << "no display";
+        }
+        ModemConnectionLine::SetUp();
+        texts.setLanguage(1);
+    }
+
+    // Answers the password dialog as a user would, once its modal loop runs.
+    class PasswordAnswer : public wxModalDialogHook {
+    public:
+        int Enter(wxDialog* dialog) override {
+            if (auto* question = dynamic_cast<CPasswDlg*>(dialog)) {
+                controllers.push_back(
+                    static_cast<wxTextCtrl*>(question->FindWindow(CPasswDlg::controllerId))->GetValue());
+                question->CallAfter([question] {
+                    static_cast<wxTextCtrl*>(question->FindWindow(CPasswDlg::passwordId))->ChangeValue("geheim");
+                    question->EndModal(wxID_OK);
+                });
+            }
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+        std::vector<wxString> controllers;
+    };
+
+    static void click(wxWindow& dialog, int id) {
+        wxWindow* button = dialog.FindWindow(id);
+        ASSERT_NE(button, nullptr) << id;
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(button);
+        button->ProcessWindowEvent(event);
+    }
+    // Keeps the dialog's events going until `condition` holds or 20 s have gone.
+    static bool runUntil(const std::function<bool()>& condition) {
+        for (int i = 0; i < 1000; ++i) {
+            wxTheApp->Yield(true);
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    WxSession wx;
+    CLang texts{"ModemTexte.txt", VORLANE_DATA_DIR};
+};
+
+TEST_F(ModemDialogWindow, DialLogInAndHangUp) {
+    PasswordAnswer answer;
+    answer.Register();
+    ModemRequest request;
+    request.connectionLibraryName = "libserilo.so";
+    request.language = 1;
+    request.portHandle = portHandle;
+    request.callNumber = u"p2";
+    request.name = u"Station";
+    auto* dialog = new CModemComDlg(nullptr, texts, request, fastTiming());
+    dialog->Show();
+    const auto online = [dialog] { return static_cast<wxStaticText*>(dialog->FindWindow(1018))->GetLabel(); };
+    EXPECT_EQ(online(), "OFFLINE");
+
+    click(*dialog, 1001);
+    ASSERT_TRUE(modem->waitForCommand("ATXDp2", 20000));
+    EXPECT_TRUE(runUntil([&] { return online() == "ONLINE" && sim.requests().size() >= 3; })) << online();
+    EXPECT_EQ(answer.controllers, (std::vector<wxString>{"CTR-4711"}));
+    ASSERT_GE(sim.requests().size(), 2u);
+    EXPECT_EQ(sim.requests()[1].data, (Bytes{'g', 'e', 'h', 'e', 'i', 'm', 0}));
+    const wxString log = static_cast<wxTextCtrl*>(dialog->FindWindow(1005))->GetValue();
+    EXPECT_NE(log.Find("ATXDp2"), wxNOT_FOUND) << log;
+
+    click(*dialog, 1006);
+    ASSERT_TRUE(modem->waitForCommand("ATH", 20000));
+    EXPECT_TRUE(runUntil([&] { return online() == "OFFLINE"; })) << online();
+    EXPECT_EQ(dialog->result().callNumber, u"p2");
+    // The window goes with its thread still running: closing stops it first.
+    dialog->Destroy();
+    wxTheApp->Yield(true);
+    answer.Unregister();
 }
 
 } // namespace
