@@ -113,7 +113,7 @@ struct XmlTreeNode {
     XmlNodeKind kind = XmlNodeKind::element;
     uint32_t attributeCount = 0;
     std::u16string_view name;
-    // The content of a text, CDATA section, comment or processing instruction.
+    // The content of a text, CDATA section or comment.
     std::u16string_view value;
     // Sorted by name.
     const XmlAttributeView* attributes = nullptr;
@@ -344,16 +344,16 @@ public:
         }
     }
 
-    void docPI(const XMLCh* target, const XMLCh* data) override {
+    // Only its place and target are kept: no reader asks for an instruction's data.
+    void docPI(const XMLCh* target, const XMLCh*) override {
         textRun_ = 0;
-        checkText(xc::XMLString::stringLen(data));
         if (parent_) {
-            addLeaf(XmlNodeKind::processingInstruction, document_->keepName(viewOf(target)),
-                    document_->arena.copy(viewOf(data)));
+            addLeaf(XmlNodeKind::processingInstruction, document_->keepName(viewOf(target)), {});
         }
     }
 
-    // What an entity expands into stands under a node named by the entity.
+    // What an entity expands into stands under a node named by the entity. Outside the document
+    // element nothing is kept, so a reference there, and every one inside it, is only counted.
     void startEntityReference(const xc::XMLEntityDecl& entity) override {
         textRun_ = 0;
         if (!parent_) {
@@ -370,11 +370,9 @@ public:
 
     void endEntityReference(const xc::XMLEntityDecl&) override {
         textRun_ = 0;
-        if (skippedReferences_ > 0 && (!parent_ || parent_->kind != XmlNodeKind::entityReference)) {
+        if (skippedReferences_ > 0) {
             --skippedReferences_;
-            return;
-        }
-        if (parent_) {
+        } else if (parent_) {
             current_ = parent_;
             parent_ = parent_->parent;
         }
