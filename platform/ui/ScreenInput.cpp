@@ -47,6 +47,31 @@ void ScreenInput::moveTo(int x, int y) {
     XFlush(display_->x);
 }
 
+void ScreenInput::drag(int fromX, int fromY, int toX, int toY) {
+    constexpr int steps = 10;
+    XTestFakeMotionEvent(display_->x, -1, fromX, fromY, CurrentTime);
+    XTestFakeButtonEvent(display_->x, 1, True, CurrentTime);
+    XSync(display_->x, False);
+    for (int i = 1; i <= steps; ++i) {
+        // A pause per step lets the program see each move rather than one jump.
+        XTestFakeMotionEvent(display_->x, -1, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps,
+                             20);
+    }
+    XTestFakeButtonEvent(display_->x, 1, False, 20);
+    XFlush(display_->x);
+}
+
+bool ScreenInput::pointerFree() {
+    const Window root = DefaultRootWindow(display_->x);
+    const int answer = XGrabPointer(display_->x, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                                    None, CurrentTime);
+    if (answer == GrabSuccess) {
+        XUngrabPointer(display_->x, CurrentTime);
+    }
+    XSync(display_->x, False);
+    return answer == GrabSuccess;
+}
+
 bool ScreenInput::press(unsigned long keysym) {
     const KeyCode code = XKeysymToKeycode(display_->x, keysym);
     if (code == 0) {
