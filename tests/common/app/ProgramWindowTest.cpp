@@ -34,13 +34,21 @@ const std::string program = std::string(TEST_BIN_DIR) + "/common";
 // A program started without waiting for it; ended by SIGTERM at the latest when the test ends.
 class Background {
 public:
-    explicit Background(const std::vector<std::string>& switches) {
+    // `errors`, when given, takes the program's standard error.
+    explicit Background(const std::vector<std::string>& switches, const std::filesystem::path& errors = {}) {
         std::vector<std::string> arguments{program};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         std::vector<char*> argv = spawnArguments(arguments);
-        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errors.empty()) {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+        }
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
             pid_ = 0;
         }
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~Background() {
         if (pid_ > 0) {
@@ -334,7 +342,7 @@ protected:
             GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
         }
         std::filesystem::remove(run.project.path() / "Windowstates.ascii");
-        program = std::make_unique<Background>(std::vector<std::string>{run.path()});
+        program = std::make_unique<Background>(std::vector<std::string>{run.path()}, errors());
         for (int i = 0; i < 150 && frame.empty(); ++i) {
             frame = windowId(" V[0-9.]+ - Visuali", program->pid());
             if (frame.empty()) {
@@ -342,6 +350,12 @@ protected:
             }
         }
         ASSERT_FALSE(frame.empty()) << "no main window";
+    }
+    // What the program wrote on its standard error.
+    std::filesystem::path errors() const { return run.config.path() / "errors.txt"; }
+    std::string errorText() const {
+        std::ifstream in(errors());
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     SampleRun run;
     std::unique_ptr<Background> program;
@@ -502,6 +516,7 @@ TEST_F(ManagedMainFrameWindow, AfterASurfaceWindowIsMovedByItsCaptionAClickOpens
         << "no menu opened";
     input.key("Escape");
     EXPECT_EQ(program->terminate(), 0);
+    EXPECT_EQ(errorText().find("assert"), std::string::npos) << errorText();
 }
 
 // The windows of the screen from the bottom up, as the window manager stacks them.
@@ -544,6 +559,18 @@ TEST_F(ManagedWindowWithRecordPanel, TheRecordPanelOpensAboveTheMainWindow) {
     ASSERT_NE(frameAt, order.end());
     EXPECT_GT(panelAt - order.begin(), frameAt - order.begin());
     EXPECT_EQ(program->terminate(), 0);
+}
+
+// The toolkit laid the windows out at a width of two pixels before it showed them, while it asked
+// the window manager for the size of their borders; each start printed its complaints.
+TEST_F(ManagedWindowWithRecordPanel, TheStartWritesNoToolkitComplaints) {
+    ASSERT_FALSE(waitForWindow(anyLanguage("RecPanel"), 10).empty()) << "no record panel";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(program->terminate(), 0);
+    const std::string text = errorText();
+    for (const char* complaint : {"Gtk-", "CRITICAL", "pixman", "Invalid rectangle"}) {
+        EXPECT_EQ(text.find(complaint), std::string::npos) << text;
+    }
 }
 
 TEST_F(ManagedMainFrameWindow, CtrlAltEscCoversTheScreenAndComesBack) {
