@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -377,6 +378,26 @@ bool windowGone(const std::string& part, pid_t pid) {
     return false;
 }
 
+// Opens the menu whose text has `textKey` by its key (the sample starts in English) and presses
+// `steps` in it; false when the menu has no key.
+bool walkMenu(const std::string& window, std::string_view textKey, std::initializer_list<const char*> steps) {
+    CLang table("menues.txt", VORLANE_DATA_DIR);
+    table.setLanguage(2);
+    const std::u16string text = table.getText(textKey);
+    const std::size_t mark = text.find(u'&');
+    if (mark == std::u16string::npos || mark + 1 >= text.size()) {
+        return false;
+    }
+    // A capital would be typed with Shift.
+    pressKeys(window, "alt+" + std::string(1, static_cast<char>(std::tolower(text[mark + 1]))));
+    // The open menu has the keyboard: the steps go to it, not to a window.
+    for (const char* step : steps) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        runProgram("/usr/bin/xdotool", {"key", step});
+    }
+    return true;
+}
+
 // Waits up to `seconds` for a visible window of the process whose name holds `part`; its id.
 std::string waitForOwnWindow(const std::string& part, pid_t pid, int seconds) {
     waitForWindow(part, seconds);
@@ -426,16 +447,59 @@ TEST_F(MainFrameWindow, SigtermWhileARateIsRefusedClosesBothAndEnds) {
     EXPECT_EQ(program->terminate(), 0);
 }
 
+// The sample talks over a serial port, not the connection library that a modem needs: the
+// Communication menu's last item, Modem, says so in a box, and a signal ends box and program.
+TEST_F(MainFrameWindow, ModemWithoutTheConnectionLibrarySaysWhyAndASignalEndsItsBox) {
+    const std::string note = anyLanguage("Modem");
+    ASSERT_TRUE(walkMenu(frame, "Kommunikation", {"Up", "Return"}));
+    EXPECT_FALSE(waitForOwnWindow(note, program->pid(), 10).empty()) << note;
+    EXPECT_EQ(program->terminate(), 0);
+}
+
+// Puts `text` into a file of the project copy right after the first `marker`.
+void insertAfter(const TempFolder& project, const std::string& file, const std::string& marker,
+                 const std::string& text) {
+    std::string content = project.read(file);
+    const std::size_t at = content.find(marker);
+    ASSERT_NE(at, std::string::npos) << marker << " in " << file;
+    content.insert(at + marker.size(), text);
+    project.write(file, content);
+}
+
+// The sample with a help file named as a Windows-made project names it, and a desktop opener of the
+// test's own that writes down what it was asked to open.
+class HelpWindow : public MainFrameWindow {
+protected:
+    HelpWindow() {
+        bin.write("xdg-open", "#!/bin/sh\necho \"$@\" >> \"" + (bin.path() / "opened.txt").string() + "\"\n");
+        std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
+    }
+    void adaptProject(const TempFolder& project) override {
+        insertAfter(project, "config.ini", "[General]", "\r\nHELPFILE=Doku\\Hilfe.htm");
+        project.write("Doku/Hilfe.htm", "<html><body>Hilfe</body></html>");
+    }
+    TempFolder bin;
+    const std::string path = bin.path().string() + ":" + std::getenv("PATH");
+    const ScopedVariable opener{"PATH", path.c_str()};
+};
+
+// Help is the second item of the last menu, reached from the View menu's key by going left twice.
+TEST_F(HelpWindow, HelpHandsTheProjectsHelpFileToTheDesktop) {
+    ASSERT_TRUE(walkMenu(frame, "Ansicht", {"Left", "Left", "Down", "Return"}));
+    std::string opened;
+    for (int i = 0; i < 50 && opened.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        opened = bin.read("opened.txt");
+    }
+    EXPECT_EQ(opened, (run.project.path() / "Doku" / "Hilfe.htm").string() + "\n");
+    EXPECT_EQ(program->terminate(), 0);
+}
+
 // The sample with two languages to show, English first.
 class TwoLanguageWindow : public MainFrameWindow {
 protected:
     void adaptProject(const TempFolder& project) override {
-        std::string model = project.read("modul.xml");
-        const std::string languages = "LC=GR+UK";
-        const std::size_t at = model.find(languages);
-        ASSERT_NE(at, std::string::npos);
-        model.insert(at + languages.size(), ", LV=UK+GR");
-        project.write("modul.xml", model);
+        insertAfter(project, "modul.xml", "LC=GR+UK", ", LV=UK+GR");
     }
 };
 
