@@ -407,7 +407,10 @@ std::string waitForOwnWindow(const std::string& part, pid_t pid, int seconds) {
 // Types into the focused field of `window` after emptying it.
 void retype(const std::string& window, const std::string& text) {
     pressKeys(window, "ctrl+a");
-    runProgram("/usr/bin/xdotool", {"type", "--delay", "50", text});
+    runProgram("/usr/bin/xdotool", {"key", "BackSpace"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    runProgram("/usr/bin/xdotool", {"type", "--delay", "120", text});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 // A rate the library would not take is refused with a box naming the field, and the dialog stays
@@ -430,7 +433,8 @@ TEST_F(MainFrameWindow, TheRatesDialogRefusesARateOutsideItsRangeAndReturnConfir
     retype(dialog, "250");
     pressKeys(dialog, "Return");
     EXPECT_TRUE(windowGone(rates, program->pid()));
-    EXPECT_NE(run.project.read("config.ini").find("AcquisitionRate=250"), std::string::npos);
+    const std::string settings = run.project.read("config.ini");
+    EXPECT_NE(settings.find("AcquisitionRate=250"), std::string::npos) << settings;
     EXPECT_EQ(program->terminate(), 0);
 }
 
@@ -464,6 +468,19 @@ void insertAfter(const TempFolder& project, const std::string& file, const std::
     ASSERT_NE(at, std::string::npos) << marker << " in " << file;
     content.insert(at + marker.size(), text);
     project.write(file, content);
+}
+
+// The data-storage window stays open beside the main window; the File menu's last item, Exit, ends
+// the program with it, without a toolkit assertion (which would wait for an answer).
+TEST_F(MainFrameWindow, ExitFromTheMenuEndsTheProgramWithADialogOpen) {
+    const std::string storage = anyLanguage("Datenspeicherung");
+    // The settings menu opens on its first item that is not grey, Port selection (Language is grey
+    // in the sample); Data storage follows.
+    ASSERT_TRUE(walkMenu(frame, "System", {"Down", "Return"}));
+    ASSERT_FALSE(waitForOwnWindow(storage, program->pid(), 10).empty()) << storage;
+    // From the View menu one to the left, where the first item is selected; up from it is Exit.
+    ASSERT_TRUE(walkMenu(frame, "Ansicht", {"Left", "Up", "Return"}));
+    EXPECT_EQ(program->wait(), 0);
 }
 
 // The sample with a help file named as a Windows-made project names it, and a desktop opener of the
