@@ -8,6 +8,9 @@
 #include "platform/ui/WxText.h"
 
 #include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+// After the base class above.
+#include <wx/generic/msgdlgg.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
 #include <wx/utils.h>
@@ -140,4 +143,11 @@ void WxAppDialogs::setWaitCursor(bool on) {
     } else if (wxIsBusy()) {
         wxEndBusyCursor();
     }
+}
+
+void WxAppDialogs::showNote(const std::u16string& title, const std::u16string& text) {
+    // Not the toolkit's own box: a signal to end the program can cancel this one.
+    wxGenericMessageDialog box(owner_(), platform::toWxString(text), platform::toWxString(title),
+                               wxOK | wxICON_INFORMATION);
+    box.ShowModal();
 }
