@@ -287,6 +287,9 @@ int Factory::CreateSystem(const std::u16string& title) {
     areaOffsets[assignPar] = parameterImageHeaderSize;
     areaOffsets[assignSys] = parameterImageHeaderSize;
     root->allocElementOffsets();
+    // Without their ids and image offsets the elements find no value in what the main program
+    // exchanges or records, and the CSV export and the charts find no column of theirs.
+    assignStructOffsets(root);
 
     if (!model.system->resolvePendingLinks()) {
         // A slot left empty would be used by every pass after this one.
