@@ -101,6 +101,35 @@ TEST_F(SimBinding, OnlyTheProjectFoldersLibraryIsLoaded) {
     EXPECT_EQ(piGetSimDllInst(), nullptr);
 }
 
+// An export that runs no simulation goes on without a library the project does not have; one
+// that is there but incomplete still ends the run.
+TEST_F(SimBinding, AnExportGoesWithoutAMissingLibraryButNotWithABrokenOne) {
+    setModeFlag(MODE_EXPORT_HTML);
+    piLoadSimDLLIfPresent();
+    EXPECT_EQ(piGetSimDllInst(), nullptr);
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_FALSE(requestedQuitCode().has_value());
+    EXPECT_NE(dir.read("Common.log").find("no simulation library " + (dir.path() / "sim.so").string()),
+              std::string::npos);
+
+    placeSimulationLibrary(dir.path(), "sim-partial");
+    piLoadSimDLLIfPresent();
+    EXPECT_EQ(requestedQuitCode(), 1);
+    EXPECT_TRUE(reported(ErrHandler::freeText, "unable to find sim.DLL functions html_sim,simReset, "));
+}
+
+// A library that cannot be loaded ends the process with what the loader said about the path it
+// tried, not with advice for another system.
+TEST_F(SimBinding, ALibraryThatDoesNotLoadNamesItsPath) {
+    dir.write("sim.so", "not a library");
+    EXPECT_EXIT(piLoadSimDLL(), testing::ExitedWithCode(1), "");
+    const std::string log = dir.read("Common.log");
+    EXPECT_NE(log.find("Unable to load the simulation library. " + (dir.path() / "sim.so").string() + ": "),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("MSVC_BIN"), std::string::npos) << log;
+}
+
 TEST_F(SimBinding, TheForwardsCallOnlyBoundEntriesAndAnswerZero) {
     std::vector<char> image(16);
     setModeFlag(MODE_VISUALIZE);
