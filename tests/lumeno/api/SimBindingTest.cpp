@@ -122,12 +122,14 @@ TEST_F(SimBinding, AnExportGoesWithoutAMissingLibraryButNotWithABrokenOne) {
 // tried, not with advice for another system.
 TEST_F(SimBinding, ALibraryThatDoesNotLoadNamesItsPath) {
     dir.write("sim.so", "not a library");
-    EXPECT_EXIT(piLoadSimDLL(), testing::ExitedWithCode(1), "");
-    const std::string log = dir.read("Common.log");
-    EXPECT_NE(log.find("Unable to load the simulation library. " + (dir.path() / "sim.so").string() + ": "),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("MSVC_BIN"), std::string::npos) << log;
+    EXPECT_EXIT(
+        {
+            // The box of a run without windows shows the message on standard error.
+            setRuntimeMessageBox(nullptr);
+            piLoadSimDLL();
+        },
+        testing::ExitedWithCode(1),
+        "Unable to load the simulation library\\.\n/.*/sim\\.so: .*the project folder holds sim\\.so");
 }
 
 TEST_F(SimBinding, TheForwardsCallOnlyBoundEntriesAndAnswerZero) {
