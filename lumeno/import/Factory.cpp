@@ -287,8 +287,9 @@ int Factory::CreateSystem(const std::u16string& title) {
     areaOffsets[assignPar] = parameterImageHeaderSize;
     areaOffsets[assignSys] = parameterImageHeaderSize;
     root->allocElementOffsets();
-    // Without their ids and image offsets the elements find no value in what the main program
-    // exchanges or records, and the CSV export and the charts find no column of theirs.
+    // Without their ids and places in the exchanged values the elements never show the
+    // controller's values, a written value never reaches it, and the recordings, the CSV export
+    // and the charts find no column of theirs.
     assignStructOffsets(root);
 
     if (!model.system->resolvePendingLinks()) {
