@@ -27,6 +27,8 @@ packages=(
     libxtst-dev
     # screenshots and window questions of the program's own window tests (xwd, xwininfo, xdotool)
     x11-apps x11-utils xdotool
+    # the small window manager of the journeys, so that moves and stacking are real
+    openbox
     # salted hashes of the level passwords (yescrypt through crypt_rn)
     libcrypt-dev
     # number formatting is checked under a German locale built at test time
