@@ -274,6 +274,9 @@ void Controller::clearRequests() {
 }
 
 void Controller::writeAll(const Bytes& bytes) {
+    if (lineDown_) {
+        return;
+    }
     std::lock_guard lock(writeMutex_);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -394,6 +397,11 @@ void Controller::run() {
         uint8_t chunk[4096];
         const ssize_t n = ::read(master_, chunk, sizeof chunk);
         if (n <= 0) {
+            continue;
+        }
+        if (lineDown_) {
+            // Half a frame from before the cable was pulled must not join the first one after.
+            pending.clear();
             continue;
         }
         bytesReceived_ += static_cast<std::size_t>(n);

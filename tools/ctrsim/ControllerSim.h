@@ -132,6 +132,12 @@ public:
     // Set before the program talks on the line.
     void setModemFront(std::shared_ptr<ModemFront> modem);
 
+    // A pulled cable: while down, what the program sends is lost and nothing comes back (no
+    // acknowledge, no answer, no unasked bytes); the terminal stays open, as a serial port with
+    // nothing plugged in does. Plugged back in, the next whole request is answered as before.
+    void setLineDown(bool down) { lineDown_ = down; }
+    bool lineDown() const { return lineDown_.load(); }
+
     std::vector<Request> requests() const;
     std::size_t requestCount() const;
     // Waits until at least `count` requests arrived; false when `timeoutMs` passed first.
@@ -171,6 +177,7 @@ private:
     std::mutex writeMutex_;
     std::atomic<std::size_t> bytesReceived_{0};
     std::atomic<std::size_t> bytesSent_{0};
+    std::atomic<bool> lineDown_{false};
     std::thread thread_;
 };
 

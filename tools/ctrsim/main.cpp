@@ -1,34 +1,22 @@
 // The simulated controller as a program: makes a pseudo-terminal, prints its device name and
-// acknowledges requests on it until it is interrupted.
-//
-//   ctrsim [--response MS] [--late CMD1:MS]
-//   ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]
-//   ctrsim --bus [--plain-display] [--protocols] [--fault KIND:CMD:COUNT]... [--response MS]
-//   ctrsim --modem [--dial-answer TEXT] [--id TEXT]
-//
-// --serial: the serial connection's frames, answered by a controller holding the values of
-//         tests/fixtures/serial-link (in the byte order of --mf, in the communication style of
-//         --style); --fault: the replies to the next COUNT requests with command CMD suffer KIND:
-//         drop (a byte lost), garble (a byte changed), late-ack, late-answer (a second late) or
-//         noise (bytes before the reply).
-// --bus:  two controllers (addresses 1 and 2) on the connection library's frames, holding the
-//         values of tests/fixtures/bus; controller 2's graphic display is run-length compressed
-//         unless --plain-display; --protocols: bus address 0 keeps three protocols (ProtocolStore.h).
-// --modem: a modem in front of the controller: AT commands until a dial connects (or gets TEXT,
-//         e.g. "NO CARRIER"), then the library's frames; command 40 answers the identification TEXT.
-// --response: every request is answered MS milliseconds after it arrived.
-// --late: a request with command CMD1 is answered MS milliseconds late, unless it repeats the
-//         request before it; the library's repeats then meet a controller that answers both.
+// answers requests on it until it is interrupted. Its options and signals are in usageText.
 
+#include "fundel/Fundel.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/LibraryBus.h"
 #include "tools/ctrsim/ModemFront.h"
+#include "tools/ctrsim/ProjectImage.h"
 #include "tools/ctrsim/ProtocolStore.h"
 #include "tools/ctrsim/SerialController.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,14 +33,70 @@ std::optional<int> number(std::string_view text, int max) {
     return value;
 }
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: ctrsim [--response MS] [--late CMD1:MS]\n"
-                 "       ctrsim --serial [--mf 0|1] [--style 1|2] [--fault KIND:CMD:COUNT]... [--response MS]\n"
-                 "       ctrsim --bus [--plain-display] [--protocols] [--fault KIND:CMD:COUNT]... [--response MS]\n"
-                 "       ctrsim --modem [--dial-answer TEXT] [--id TEXT]\n");
+const char* const usageText =
+    "usage: ctrsim [--response MS] [--late CMD1:MS]\n"
+    "       ctrsim --serial [--project DIR [--value NAME=VALUE]...] [--mf 0|1] [--style 1|2]\n"
+    "              [--fault KIND:CMD:COUNT]... [--response MS]\n"
+    "       ctrsim --bus [--plain-display] [--protocols] [--fault KIND:CMD:COUNT]... [--response MS]\n"
+    "       ctrsim --modem [--dial-answer TEXT] [--id TEXT]\n"
+    "       ctrsim --help\n"
+    "\n"
+    "Prints the pseudo-terminal's device path as its first line, then answers on it until\n"
+    "SIGINT or SIGTERM. SIGUSR1 pulls the cable: what the program sends is lost and nothing\n"
+    "comes back, the terminal stays open; SIGUSR2 plugs it in again. Each prints \"line down\"\n"
+    "or \"line up\" once it holds.\n"
+    "\n"
+    "--serial alone holds the values of tests/fixtures/serial-link. With --project DIR it is\n"
+    "the controller of that project: its images are laid out from DIR/struct.lst as the\n"
+    "program's serial link reads them, all zero but for each --value NAME=VALUE (NAME as\n"
+    "struct.lst spells it, VALUE in the element's units, a text for a STRING). It prints\n"
+    "\"value NAME=VALUE\" for every element after the device path, and again for each\n"
+    "element that the program's writes or parameters change.\n"
+    "--bus: two controllers (addresses 1 and 2) on the connection library's frames, holding the\n"
+    "values of tests/fixtures/bus; controller 2's display is run-length compressed unless\n"
+    "--plain-display; --protocols gives bus address 0 three protocols to download.\n"
+    "--modem: a modem in front of the controller: AT commands until a dial connects (or answers\n"
+    "TEXT, e.g. \"NO CARRIER\"), then the library's frames; command 40 answers --id.\n"
+    "--mf 1: numbers most significant byte first; --style 1: the first communication style.\n"
+    "--fault KIND:CMD:COUNT: the replies to the next COUNT requests of command CMD suffer KIND:\n"
+    "drop, garble, late-ack, late-answer or noise.\n"
+    "--response MS: every request is answered MS milliseconds after it arrived; --late CMD1:MS\n"
+    "answers command CMD1 MS late unless it repeats the request before it.\n"
+    "Exit codes: 0 after a signal or --help, 1 when it cannot start, 2 for a usage error.\n";
+
+int usageError(const std::string& text) {
+    std::fprintf(stderr, "ctrsim: %s\nTry 'ctrsim --help'.\n", text.c_str());
     return 2;
 }
+
+// Prints the project's element values, all of them or those that changed since the last time.
+class ValueReport {
+public:
+    explicit ValueReport(const ctrsim::ProjectImage& image) : image_(image) {}
+
+    void print(const ctrsim::SerialControllerState& state) {
+        std::lock_guard lock(mutex_);
+        for (const ctrsim::ProjectElement& element : image_.elements()) {
+            const std::optional<std::string> value = image_.value(state, element);
+            if (!value) {
+                continue;
+            }
+            std::string& last = shown_[element.path];
+            if (last != *value || !printed_) {
+                std::printf("value %s=%s\n", element.path.c_str(), value->c_str());
+                last = *value;
+            }
+        }
+        printed_ = true;
+        std::fflush(stdout);
+    }
+
+private:
+    const ctrsim::ProjectImage& image_;
+    std::mutex mutex_;
+    std::map<std::string, std::string> shown_;
+    bool printed_ = false;
+};
 
 } // namespace
 
@@ -71,8 +115,14 @@ int main(int argc, char** argv) {
     bool modem = false;
     ctrsim::ModemFront::Options modemOptions;
     std::string identification = "CTRSIM";
+    std::optional<std::filesystem::path> project;
+    std::vector<std::pair<std::string, std::string>> values;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
+        if (option == "--help") {
+            std::fputs(usageText, stdout);
+            return 0;
+        }
         if (option == "--serial" || option == "--bus" || option == "--plain-display") {
             (option == "--serial" ? serial : option == "--bus" ? bus : plainDisplay) = true;
             continue;
@@ -85,76 +135,137 @@ int main(int argc, char** argv) {
             protocols = true;
             continue;
         }
+        static constexpr std::array<std::string_view, 9> withValue{
+            "--response", "--late", "--mf", "--style", "--dial-answer", "--id", "--fault", "--project", "--value"};
+        if (std::find(withValue.begin(), withValue.end(), option) == withValue.end()) {
+            return usageError("unknown option " + std::string(option));
+        }
         if (i + 1 >= argc) {
-            return usage();
+            return usageError(std::string(option) + " needs a value");
         }
         const std::string_view value = argv[++i];
+        const std::string badValue = "bad value for " + std::string(option) + ": " + std::string(value);
         if (option == "--response") {
             const std::optional<int> ms = number(value, maxDelayMs);
             if (!ms) {
-                return usage();
+                return usageError(badValue);
             }
             responseMs = *ms;
         } else if (option == "--late") {
             const std::size_t colon = value.find(':');
             if (colon == std::string_view::npos) {
-                return usage();
+                return usageError(badValue);
             }
             lateCommand = number(value.substr(0, colon), 255);
             const std::optional<int> ms = number(value.substr(colon + 1), maxDelayMs);
             if (!lateCommand || !ms) {
-                return usage();
+                return usageError(badValue);
             }
             lateMs = *ms;
         } else if (option == "--mf" || option == "--style") {
             const std::optional<int> parsed = number(value, 2);
-            if (!parsed || (option == "--style" && *parsed == 0)) {
-                return usage();
+            if (!parsed || (option == "--style" && *parsed == 0) || (option == "--mf" && *parsed > 1)) {
+                return usageError(badValue);
             }
             (option == "--mf" ? memoryFormat : style) = *parsed;
         } else if (option == "--dial-answer") {
             modemOptions.dialAnswer = std::string(value);
         } else if (option == "--id") {
             identification = std::string(value);
-        } else if (option == "--fault") {
+        } else if (option == "--project") {
+            project = std::filesystem::path(std::string(value));
+        } else if (option == "--value") {
+            const std::size_t equals = value.find('=');
+            if (equals == std::string_view::npos || equals == 0) {
+                return usageError(badValue);
+            }
+            values.emplace_back(std::string(value.substr(0, equals)), std::string(value.substr(equals + 1)));
+        } else {
             const std::size_t first = value.find(':');
             const std::size_t second = value.find(':', first == std::string_view::npos ? first : first + 1);
             if (second == std::string_view::npos) {
-                return usage();
+                return usageError(badValue);
             }
             const std::optional<ctrsim::Fault::Kind> kind = ctrsim::faultKind(std::string(value.substr(0, first)));
             const std::optional<int> command = number(value.substr(first + 1, second - first - 1), 255);
             const std::optional<int> count = number(value.substr(second + 1), 1000000);
             if (!kind || !command || !count) {
-                return usage();
+                return usageError(badValue);
             }
             faults.push_back({*kind, static_cast<uint8_t>(*command), *count, 1000});
-        } else {
-            return usage();
         }
     }
-    if ((serial && bus) || (!serial && (memoryFormat != 0 || style != 2)) || (!serial && !bus && !faults.empty()) ||
-        ((plainDisplay || protocols) && !bus)) {
-        return usage();
+    if (serial && bus) {
+        return usageError("--serial and --bus exclude each other");
     }
     if (modem && (serial || bus)) {
-        return usage();
+        return usageError("--modem goes with neither --serial nor --bus");
+    }
+    if (!serial && (memoryFormat != 0 || style != 2 || project)) {
+        return usageError("--mf, --style and --project need --serial");
+    }
+    if (!project && !values.empty()) {
+        return usageError("--value needs --project");
+    }
+    if (!serial && !bus && !faults.empty()) {
+        return usageError("--fault needs --serial or --bus");
+    }
+    if ((plainDisplay || protocols) && !bus) {
+        return usageError("--plain-display and --protocols need --bus");
+    }
+
+    // The project's list is read as the program reads it, through the basic functions' run.
+    const FundelRun fundel;
+    std::optional<ctrsim::ProjectImage> projectImage;
+    ctrsim::SerialControllerState serialState = ctrsim::demoSerialState(memoryFormat, style - 1);
+    if (project) {
+        std::string error;
+        std::vector<std::string> warnings;
+        projectImage = ctrsim::ProjectImage::load(*project, error, warnings);
+        for (const std::string& warning : warnings) {
+            std::fprintf(stderr, "ctrsim: %s\n", warning.c_str());
+        }
+        if (!projectImage) {
+            std::fprintf(stderr, "ctrsim: %s\n", error.c_str());
+            return 1;
+        }
+        serialState = projectImage->state(memoryFormat, style - 1);
+        for (const auto& [name, value] : values) {
+            if (!projectImage->set(serialState, name, value, error)) {
+                std::fprintf(stderr, "ctrsim: --value %s=%s: %s\n", name.c_str(), value.c_str(), error.c_str());
+                return 1;
+            }
+        }
     }
 
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    sigaddset(&signals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     ctrsim::Bytes memory(4096);
     for (std::size_t i = 0; i < memory.size(); ++i) {
         memory[i] = static_cast<uint8_t>(i * 7);
     }
-    ctrsim::SerialController serialController(ctrsim::demoSerialState(memoryFormat, style - 1));
+    ctrsim::SerialController serialController(std::move(serialState));
+    std::optional<ValueReport> report;
+    ctrsim::Handler serialHandler = serialController.handler();
+    if (projectImage) {
+        report.emplace(*projectImage);
+        serialHandler = [&, answer = serialHandler](const ctrsim::Request& request) {
+            ctrsim::Bytes reply = answer(request);
+            if (request.checkOk && (request.cmd1 == 136 || request.cmd1 == 137 || request.cmd1 == 138)) {
+                report->print(serialController.state());
+            }
+            return reply;
+        };
+    }
     ctrsim::LibraryBus libraryBus(ctrsim::demoBusState(!plainDisplay));
     ctrsim::ProtocolStore protocolStore(ctrsim::demoProtocols());
-    ctrsim::Controller controller(serial      ? serialController.handler()
+    ctrsim::Controller controller(serial      ? serialHandler
                                   : protocols ? protocolStore.wrap(libraryBus.handler())
                                   : bus       ? libraryBus.handler()
                                   : modem     ? ctrsim::modemController(identification)
@@ -180,7 +291,16 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", controller.devicePath().c_str());
     std::fflush(stdout);
-    int received = 0;
-    sigwait(&signals, &received);
-    return 0;
+    if (report) {
+        report->print(serialController.state());
+    }
+    for (;;) {
+        int received = 0;
+        if (sigwait(&signals, &received) != 0 || received == SIGINT || received == SIGTERM) {
+            return 0;
+        }
+        controller.setLineDown(received == SIGUSR1);
+        std::printf("line %s\n", received == SIGUSR1 ? "down" : "up");
+        std::fflush(stdout);
+    }
 }

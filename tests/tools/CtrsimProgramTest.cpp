@@ -1,0 +1,126 @@
+// ctrsim as a user starts it: its usage and errors, any project's controller brought online over
+// the serial link with the values it was given, the program's writes shown as they arrive, and a
+// pulled cable that takes the link offline until it is plugged in again.
+
+#include "support/CtrsimProcess.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string simulator = TEST_BIN_DIR "/ctrsim";
+const std::string session = TEST_BIN_DIR "/ctr-session";
+
+// A copy of the sample project with its struct.lst.
+void copyDemo(const TempFolder& folder) {
+    copySampleProject(folder.path());
+    std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "struct.lst",
+                               folder / "struct.lst");
+}
+
+// What ctr-session reads of the project over the serial link on `device`, with `extra` switches.
+ProgramOutcome readThrough(const TempFolder& project, const std::string& device,
+                           const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> switches{"--project", project.path().string(), "--device", device, "--fetch-params"};
+    switches.insert(switches.end(), extra.begin(), extra.end());
+    switches.insert(switches.end(), {"--read", "--seconds", "1"});
+    return runProgram(session, switches);
+}
+
+bool holdsLine(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+} // namespace
+
+TEST(CtrsimProgram, HelpUsageErrorsAndExitCodes) {
+    const TempFolder project;
+    copyDemo(project);
+    const std::string dir = project.path().string();
+    struct Case {
+        std::vector<std::string> switches;
+        int exitCode;
+        std::string out; // a part of standard output
+        std::string err; // a part of standard error
+    };
+    const std::vector<Case> cases{
+        {{"--help"}, 0, "usage: ctrsim", ""},
+        {{"--x"}, 2, "", "ctrsim: unknown option --x\n"},
+        {{"--serial", "--mf"}, 2, "", "ctrsim: --mf needs a value\n"},
+        {{"--serial", "--mf", "3"}, 2, "", "ctrsim: bad value for --mf: 3\n"},
+        {{"--serial", "--bus"}, 2, "", "exclude each other"},
+        {{"--project", dir}, 2, "", "need --serial"},
+        {{"--serial", "--value", "counter=1"}, 2, "", "--value needs --project"},
+        {{"--serial", "--project", dir + "/none"}, 1, "", "none/struct.lst: no such file"},
+        {{"--serial", "--project", dir, "--value", "nothing=1"}, 1, "", "no element nothing in struct.lst"},
+        {{"--serial", "--project", dir, "--value", "counter=many"}, 1, "", "value of counter is no number: many"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches.front() + " " + (c.switches.size() > 1 ? c.switches[1] : ""));
+        const ProgramOutcome outcome = runProgram(simulator, c.switches);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_NE(outcome.out.find(c.out), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(outcome.out, "");
+        } else {
+            EXPECT_EQ(outcome.err, "");
+        }
+    }
+}
+
+TEST(CtrsimProgram, BringsTheDemoOnlineWithTheValuesItWasGiven) {
+    const TempFolder project;
+    copyDemo(project);
+    // An input bit, a scaled 16-bit input, a flag behind the IO block, parameters of three types.
+    CtrsimProcess controller({"--serial", "--project", project.path().string(), "--value", "counter=42", "--value",
+                              "Station.Alarm=1", "--value", "Pump.Motor.Temp=12.5", "--value", "Station.Ready=1",
+                              "--value", "setpoint=3.25", "--value", "Pump.Label=Alpha"});
+    ASSERT_FALSE(controller.device().empty()) << controller.errors();
+    for (const char* line : {"value counter=42", "value Station.Alarm=1", "value Pump.Motor.Temp=12.5",
+                             "value Station.Ready=1", "value setpoint=3.25", "value Pump.Label=Alpha",
+                             "value Station.Horn=0", "value level=0"}) {
+        EXPECT_TRUE(controller.waitForLine(line)) << line << "\n" << controller.output();
+    }
+    const ProgramOutcome read = readThrough(project, controller.device());
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_TRUE(holdsLine(read.out, "online 1")) << read.out;
+    EXPECT_TRUE(holdsLine(read.out, "18\tcounter\t42")) << read.out;
+    EXPECT_TRUE(holdsLine(read.out, "1\tStation.Alarm\t1")) << read.out;
+    EXPECT_TRUE(holdsLine(read.out, "12\tStation.Ready\t1")) << read.out;
+    EXPECT_EQ(controller.stop(), 0);
+}
+
+TEST(CtrsimProgram, ShowsWhatTheProgramWrote) {
+    const TempFolder project;
+    copyDemo(project);
+    CtrsimProcess controller({"--serial", "--project", project.path().string(), "--value", "counter=42"});
+    ASSERT_FALSE(controller.device().empty()) << controller.errors();
+    // The counter reaches the controller with the parameters sent; the flag by its own write.
+    const ProgramOutcome wrote =
+        readThrough(project, controller.device(), {"--write", "18=43", "--write", "12=1", "--send-params"});
+    ASSERT_EQ(wrote.exitCode, 0) << wrote.err;
+    EXPECT_TRUE(controller.waitForLine("value counter=43")) << controller.output();
+    EXPECT_TRUE(controller.waitForLine("value Station.Ready=1")) << controller.output();
+    EXPECT_EQ(controller.count("value level=0"), 1U) << "only changes are shown again";
+}
+
+TEST(CtrsimProgram, APulledCableTakesTheLinkOfflineUntilItIsPluggedIn) {
+    const TempFolder project;
+    copyDemo(project);
+    CtrsimProcess controller({"--serial", "--project", project.path().string(), "--value", "counter=42"});
+    ASSERT_FALSE(controller.device().empty()) << controller.errors();
+    ASSERT_TRUE(controller.pullCable());
+    const ProgramOutcome pulled = readThrough(project, controller.device());
+    EXPECT_TRUE(holdsLine(pulled.out, "online 0")) << pulled.out << pulled.err;
+    ASSERT_TRUE(controller.plugIn());
+    const ProgramOutcome back = readThrough(project, controller.device());
+    EXPECT_TRUE(holdsLine(back.out, "online 1")) << back.out << back.err;
+    EXPECT_TRUE(holdsLine(back.out, "18\tcounter\t42")) << back.out;
+}
