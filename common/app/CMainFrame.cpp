@@ -109,8 +109,7 @@ public:
     explicit RecordingDropTarget(CMainFrame& frame) : frame_(frame) {}
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
         if (!names.empty() && frame_.controller()) {
-            const wxScopedCharBuffer name = names[0].utf8_str();
-            frame_.controller()->onDrop(std::string(name.data(), name.length()));
+            frame_.controller()->onDrop(names[0].utf8_string());
         }
         return true;
     }

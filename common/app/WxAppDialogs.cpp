@@ -18,8 +18,9 @@ std::optional<std::string> chosenFile(wxFileDialog& dialog) {
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }
-    const wxScopedCharBuffer path = dialog.GetPath().utf8_str();
-    return std::string(path.data(), path.length());
+    // An owned copy: the buffer of utf8_str() lives in the string GetPath() returns, which is gone
+    // at the end of the statement.
+    return dialog.GetPath().utf8_string();
 }
 
 // One page, drawn by the plug-in into a device context on the printer's Cairo context, in units of
