@@ -27,7 +27,7 @@ packages=(
     libxtst-dev
     # screenshots and window questions of the program's own window tests (xwd, xwininfo, xdotool)
     x11-apps x11-utils xdotool
-    # the small window manager of the journeys, so that moves and stacking are real
+    # a small window manager, so that window tests meet real frames, moves and stacking
     openbox
     # salted hashes of the level passwords (yescrypt through crypt_rn)
     libcrypt-dev

@@ -301,8 +301,9 @@ void CConPanelWindow::showWindow(bool visible) {
         return;
     }
     Move(panel_->getX(), panel_->getY());
+    // The panel belongs to the main window and stays above it, as a dialog of a window does; lowered
+    // on the desktop it went beneath the main window it serves, its tool-bar button showing it on.
     Show();
-    Lower();
 }
 
 void CConPanelWindow::receiveIfIdle(int onlineState) {

@@ -6,6 +6,7 @@
 #include "lumeno/views/CustomViewWindow.h"
 #include "platform/Codec.h"
 #include "platform/ui/MdiClient.h"
+#include "platform/ui/WindowManager.h"
 #include "platform/ui/WxText.h"
 
 #include <wx/accel.h>
@@ -155,6 +156,22 @@ CMainFrame::CMainFrame(CommandHandler applicationCommands, AccessCheck mayRun)
     Bind(wxEVT_CHAR_HOOK, &CMainFrame::onCharHook, this);
     Bind(wxEVT_IDLE, &CMainFrame::onIdle, this);
     Bind(wxEVT_TIMER, &CMainFrame::onTimer, this);
+    // The panels the start shows before the frame is on the screen (the record panel, the
+    // simulation panel) belong above it; a window manager puts the frame mapped after them on top,
+    // so they are raised once the frame first draws.
+    client_->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        if (!panelsRaised_) {
+            panelsRaised_ = true;
+            CallAfter([this] {
+                for (wxWindow* window : GetChildren()) {
+                    if (window->IsTopLevel() && window->IsShown()) {
+                        window->Raise();
+                    }
+                }
+            });
+        }
+        event.Skip();
+    });
     showMenus();
 }
 
@@ -271,12 +288,16 @@ void CMainFrame::enterFullScreen() {
     reBar_->Hide();
     statusBar_->Hide();
     savedWindowRect_ = GetRect();
-    SetWindowStyleFlag(GetWindowStyleFlag() & ~wxCAPTION);
-    // The screen and four pixels more on each side, so no border shows, also where no window
-    // manager maximises the window.
-    const wxRect screen = wxDisplay::GetCount() > 0 ? wxDisplay(0u).GetGeometry() : wxRect(0, 0, 1024, 768);
-    SetSize(screen.x - 4, screen.y - 4, screen.width + 8, screen.height + 8);
-    Maximize();
+    // The window manager covers the screen without frame or caption and gives the window back its
+    // place and size when it leaves; a window that placed and sized itself would be moved and
+    // clipped by the manager, which also remembers the wrong size to return to. Without a manager
+    // there is no frame to hide and the window covers the screen itself.
+    managedFullScreen_ = platform::windowManagerRuns();
+    if (managedFullScreen_) {
+        ShowFullScreen(true, wxFULLSCREEN_NOBORDER | wxFULLSCREEN_NOCAPTION);
+    } else {
+        SetSize(wxDisplay::GetCount() > 0 ? wxDisplay(0u).GetGeometry() : wxRect(0, 0, 1024, 768));
+    }
     Layout();
     // The hidden bars may have held the focus; the keys must still reach the frame.
     client_->SetFocus();
@@ -287,12 +308,15 @@ void CMainFrame::leaveFullScreen() {
         return;
     }
     fullScreen_ = false;
-    SetWindowStyleFlag(GetWindowStyleFlag() | wxCAPTION);
-    Maximize(false);
+    if (managedFullScreen_) {
+        ShowFullScreen(false);
+    }
     showMenus();
     reBar_->Show(toolBarWasVisible_);
     statusBar_->Show(statusBarWasVisible_);
-    SetSize(savedWindowRect_);
+    if (!managedFullScreen_) {
+        SetSize(savedWindowRect_);
+    }
     Layout();
 }
 

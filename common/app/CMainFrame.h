@@ -125,6 +125,9 @@ private:
     bool toolBarWasVisible_ = true;
     bool statusBarWasVisible_ = true;
     wxRect savedWindowRect_;
+    // Whether the window manager took the window to full screen, and so gives it back.
+    bool managedFullScreen_ = false;
     bool swallowSystemKeys_ = false;
     bool viewsClosed_ = false;
+    bool panelsRaised_ = false;
 };

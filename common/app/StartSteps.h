@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CCreateView;
@@ -188,3 +189,6 @@ std::string startBanner(const platform::LocalTime& now);
 // A stored main-window placement made usable: less than 200 pixels high it gets 400, and a bottom
 // below the desktop ends 100 pixels above the desktop's bottom.
 WindowPlacement correctedPlacement(WindowPlacement placement, int desktopHeight);
+// Where the main window opens without /MAXIMIZED: the stored placement made usable, or, without one
+// that lies on the desktop, 1024 x 768 (at most the desktop) in the desktop's middle.
+WindowPlacement startPlacement(const std::optional<WindowPlacement>& stored, std::pair<int, int> desktop);

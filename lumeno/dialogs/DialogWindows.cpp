@@ -683,8 +683,17 @@ public:
     explicit StrukturPanelWindow(CStrukturPanel& panel) : panel_(panel) {
         dialog_ = new wxDialog(topWindow(), wxID_ANY, "Strukturpanel", wxDefaultPosition, wxDefaultSize,
                                wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxCLOSE_BOX);
-        dialog_->SetPosition(dialog_->ConvertDialogToPixels(wxPoint(20, 30)));
         dialog_->SetClientSize(dialog_->ConvertDialogToPixels(wxSize(135, 165)));
+        const wxPoint margin = dialog_->ConvertDialogToPixels(wxPoint(20, 30));
+        wxPoint place = margin;
+        if (wxWindow* owner = dialog_->GetParent()) {
+            // A surface opened from the tree takes the upper left corner of the main window's
+            // inside; the panel keeps to the right edge, where it hides neither that surface nor
+            // its title.
+            const wxRect frame = owner->GetScreenRect();
+            place = {frame.GetRight() - dialog_->GetSize().x - margin.x, frame.y + margin.y};
+        }
+        dialog_->SetPosition(place);
         tree_ = new wxTreeCtrl(dialog_, CStrukturPanel::idTree, wxPoint(0, 0), dialog_->GetClientSize(),
                                wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxBORDER_SIMPLE);
         images_ = std::make_unique<wxImageList>(16, 16);

@@ -107,7 +107,13 @@ std::string Modul::composeViewTitle(std::string_view surfaceNumber, std::string_
             named = outer_;
         }
     }
-    title += named->getFullNameNarrow(systemSettings().viewOption != 0 ? 3 : 4);
+    std::string name = named->getFullNameNarrow(systemSettings().viewOption != 0 ? 3 : 4);
+    // A module without a description would give its window an empty caption, which tells the
+    // windows apart by nothing: its instance path names it instead.
+    if (name.empty() && isDebugView == 0) {
+        name = named->getFullNameNarrow(1);
+    }
+    title += name;
     title += appended;
     if (!outer_) {
         std::u16string info = platform::windows1252ToUtf16(title);

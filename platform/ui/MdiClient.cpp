@@ -54,7 +54,13 @@ MdiChild::MdiChild(MdiClient* client, std::int32_t id, const std::u16string& tit
     Bind(wxEVT_LEFT_DOWN, &MdiChild::onEdgeDown, this);
     Bind(wxEVT_MOTION, &MdiChild::onMotion, this);
     Bind(wxEVT_LEFT_UP, &MdiChild::onUp, this);
+    // Another window or the window manager may take the mouse in the middle of a drag.
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { drag_ = Drag::None; });
     showPlacement();
+}
+
+MdiChild::~MdiChild() {
+    endDrag();
 }
 
 void MdiChild::bindDrag(wxWindow* window) {
@@ -113,15 +119,13 @@ void MdiChild::requestClose() {
     });
 }
 
-void MdiChild::onCaptionDown(wxMouseEvent& event) {
+void MdiChild::onCaptionDown(wxMouseEvent& /*event*/) {
     client_->activate(this);
     if (maximised_) {
         return;
     }
     drag_ = Drag::Move;
-    dragStart_ = wxGetMousePosition();
-    dragRect_ = normal_;
-    static_cast<wxWindow*>(event.GetEventObject())->CaptureMouse();
+    beginDrag(Drag::Move);
 }
 
 void MdiChild::onEdgeDown(wxMouseEvent& event) {
@@ -130,14 +134,35 @@ void MdiChild::onEdgeDown(wxMouseEvent& event) {
     if (maximised_ || !sizeable_ || (event.GetX() < size.x - 2 * edge && event.GetY() < size.y - 2 * edge)) {
         return;
     }
-    drag_ = Drag::Size;
+    beginDrag(Drag::Size);
+}
+
+// The child itself holds the mouse during a drag, whichever of its parts was pressed: the toolkit
+// hands the events of a part without a window of its own (the title text) to the part around it,
+// so a capture taken by the pressed part would be released by nobody.
+void MdiChild::beginDrag(Drag drag) {
+    drag_ = drag;
     dragStart_ = wxGetMousePosition();
     dragRect_ = normal_;
-    CaptureMouse();
+    if (!HasCapture()) {
+        CaptureMouse();
+    }
+}
+
+void MdiChild::endDrag() {
+    drag_ = Drag::None;
+    if (HasCapture()) {
+        ReleaseMouse();
+    }
 }
 
 void MdiChild::onMotion(wxMouseEvent& event) {
-    if (drag_ == Drag::None || !event.LeftIsDown()) {
+    if (drag_ == Drag::None) {
+        return;
+    }
+    if (!event.LeftIsDown()) {
+        // The release went elsewhere: the drag is over all the same.
+        endDrag();
         return;
     }
     const wxPoint delta = wxGetMousePosition() - dragStart_;
@@ -154,15 +179,8 @@ void MdiChild::onMotion(wxMouseEvent& event) {
     }
 }
 
-void MdiChild::onUp(wxMouseEvent& event) {
-    if (drag_ == Drag::None) {
-        return;
-    }
-    drag_ = Drag::None;
-    auto* window = static_cast<wxWindow*>(event.GetEventObject());
-    if (window->HasCapture()) {
-        window->ReleaseMouse();
-    }
+void MdiChild::onUp(wxMouseEvent& /*event*/) {
+    endDrag();
 }
 
 // --- The client area ----------------------------------------------------------------------------

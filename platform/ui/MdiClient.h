@@ -23,6 +23,7 @@ class MdiClient;
 class MdiChild : public wxPanel {
 public:
     MdiChild(MdiClient* client, std::int32_t id, const std::u16string& title, const Rect& rect);
+    ~MdiChild() override;
 
     std::int32_t id() const { return id_; }
     // Where the view of the child goes.
@@ -55,6 +56,10 @@ private:
     void onUp(wxMouseEvent& event);
     void onEdgeDown(wxMouseEvent& event);
     void bindDrag(wxWindow* window);
+    enum class Drag { None, Move, Size };
+    void beginDrag(Drag drag);
+    // Ends a drag and gives the mouse back.
+    void endDrag();
     void showPlacement();
 
     MdiClient* client_;
@@ -66,7 +71,7 @@ private:
     Rect normal_;
     bool maximised_ = false;
     bool sizeable_ = true;
-    enum class Drag { None, Move, Size } drag_ = Drag::None;
+    Drag drag_ = Drag::None;
     wxPoint dragStart_;
     Rect dragRect_;
 };

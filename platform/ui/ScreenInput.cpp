@@ -51,18 +51,28 @@ void ScreenInput::moveTo(int x, int y) {
 }
 
 void ScreenInput::drag(int fromX, int fromY, int toX, int toY) {
+    constexpr int steps = 10;
     XTestFakeMotionEvent(display_->x, -1, fromX, fromY, CurrentTime);
     XTestFakeButtonEvent(display_->x, 1, True, CurrentTime);
     XSync(display_->x, False);
-    // A window manager starts a move only once the pointer has left a small square around the press.
-    constexpr int steps = 10;
     for (int i = 1; i <= steps; ++i) {
+        // A pause per step lets the program see each move rather than one jump.
         XTestFakeMotionEvent(display_->x, -1, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps,
-                             10);
-        XSync(display_->x, False);
+                             20);
     }
-    XTestFakeButtonEvent(display_->x, 1, False, 10);
+    XTestFakeButtonEvent(display_->x, 1, False, 20);
     XFlush(display_->x);
+}
+
+bool ScreenInput::pointerFree() {
+    const Window root = DefaultRootWindow(display_->x);
+    const int answer = XGrabPointer(display_->x, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                                    None, CurrentTime);
+    if (answer == GrabSuccess) {
+        XUngrabPointer(display_->x, CurrentTime);
+    }
+    XSync(display_->x, False);
+    return answer == GrabSuccess;
 }
 
 bool ScreenInput::press(unsigned long keysym) {

@@ -30,9 +30,12 @@ public:
     // Moves the pointer to the screen point: on a screen without a window manager the keys go to
     // the window under it.
     void moveTo(int x, int y);
-    // Presses the left button at one screen point, moves the pointer to the other in steps, as a
-    // hand does, and releases it there.
+    // Presses the left button at one screen point, moves the pointer to the other in small steps,
+    // as a hand does, and releases it there.
     void drag(int fromX, int fromY, int toX, int toY);
+    // Whether no window holds the pointer: a program that keeps it after a drag takes every click,
+    // the window manager's too.
+    bool pointerFree();
     // Presses and releases the key of an X key name ("Return", "F10", "a"); false for an unknown
     // name.
     bool key(std::string_view name);

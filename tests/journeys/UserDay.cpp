@@ -159,13 +159,8 @@ void UserDay::SetUp() {
     std::filesystem::copy_file(sample / "struct.lst", project.path() / "struct.lst");
     errorsFile = logs_ / "common.err";
 
-    windowManager_ = std::make_unique<Background>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"},
-                                                  logs_ / "openbox.err");
-    // The manager has taken the screen once it names itself on the root window.
-    ASSERT_TRUE(within(15, [] {
-        return runProgram("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
-               std::string::npos;
-    })) << "the window manager did not start";
+    windowManager_ = std::make_unique<OwnWindowManager>();
+    ASSERT_TRUE(windowManager_->ready()) << "the window manager did not start";
     input_ = std::make_unique<platform::ScreenInput>();
     ASSERT_TRUE(input_->ok()) << input_->error();
 }

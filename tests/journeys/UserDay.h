@@ -9,6 +9,7 @@
 #include "platform/Bitmap.h"
 #include "platform/ui/ScreenInput.h"
 #include "support/OwnDisplay.h"
+#include "support/OwnWindowManager.h"
 #include "support/ProgramWindows.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
@@ -122,7 +123,7 @@ private:
     std::optional<ScopedVariable> temporaryVariable_;
     std::optional<ScopedVariable> dataVariable_;
     std::optional<ScopedVariable> cacheVariable_;
-    std::unique_ptr<Background> windowManager_;
+    std::unique_ptr<OwnWindowManager> windowManager_;
     std::unique_ptr<Background> controller_;
     std::unique_ptr<Background> program_;
     std::unique_ptr<platform::ScreenInput> input_;

@@ -2,7 +2,9 @@
 // second start handing a recording over to it.
 
 #include "common/app/NotifierSettings.h"
+#include "platform/ui/ScreenInput.h"
 #include "support/OwnDisplay.h"
+#include "support/OwnWindowManager.h"
 #include "support/ProgramWindows.h"
 #include "support/ProgramRun.h"
 #include "support/ScopedVariable.h"
@@ -10,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <signal.h>
@@ -257,9 +262,12 @@ TEST_F(MainFrameWindow, SigtermWhileADialogIsOpenCancelsItAndCloses) {
 // field opens the dialog titled by the element's description. The field stands near the top left
 // of the surface, below the bars; the click tries a few places along its row.
 TEST_F(MainFrameWindow, AClickOnAValueFieldOpensItsValueDialog) {
+    // The first start opens the window in the middle of the screen.
+    const WindowPlace place = placeOf(frame);
     std::string dialog;
     for (int x = 90; x <= 120 && dialog.empty(); x += 10) {
-        runProgram("/usr/bin/xdotool", {"mousemove", std::to_string(x), "115", "click", "1"});
+        runProgram("/usr/bin/xdotool",
+                   {"mousemove", std::to_string(place.x + x), std::to_string(place.y + 115), "click", "1"});
         dialog = waitForWindow("^Z(ä|ae)hler$", 2);
     }
     EXPECT_FALSE(dialog.empty()) << "no value dialog";
@@ -267,10 +275,11 @@ TEST_F(MainFrameWindow, AClickOnAValueFieldOpensItsValueDialog) {
     EXPECT_EQ(program->terminate(), 0);
 }
 
-TEST_F(MainFrameWindow, CtrlAltEscCoversTheScreenAndComesBack) {
+// Ctrl+Alt+Esc twice: the whole 1280 x 1024 screen without frame or bars, then the window exactly
+// where and as large as it was.
+void fullScreenAndBack(const std::string& frame) {
     const std::string before = placeOf(frame).text();
-    // Four pixels beyond each edge of the 1280 x 1024 screen.
-    const std::string full = "-4 -4 1288 1032";
+    const std::string full = "0 0 1280 1024";
     std::string now;
     pressKeys(frame, "ctrl+alt+Escape");
     for (int i = 0; i < 50 && now != full; ++i) {
@@ -284,6 +293,10 @@ TEST_F(MainFrameWindow, CtrlAltEscCoversTheScreenAndComesBack) {
         now = placeOf(frame).text();
     }
     EXPECT_EQ(now, before);
+}
+
+TEST_F(MainFrameWindow, CtrlAltEscCoversTheScreenAndComesBack) {
+    fullScreenAndBack(frame);
     EXPECT_EQ(program->terminate(), 0);
 }
 
@@ -303,6 +316,125 @@ TEST_F(MainFrameWindow, SigtermClosesThroughTheCloseWritingTheWindowStates) {
     EXPECT_EQ(program->terminate(), 0);
     ASSERT_TRUE(std::filesystem::exists(states));
     EXPECT_GT(std::filesystem::file_size(states), 0u);
+}
+
+// The same with a window manager, which frames, places and stacks the program's windows.
+class ManagedMainFrameWindow : public MainFrameWindow {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(manager.ready()) << "no window manager on the test's display";
+        MainFrameWindow::SetUp();
+    }
+    OwnWindowManager manager;
+};
+
+// The upper left corner of the first surface window's caption, found by its colour.
+std::optional<std::pair<int, int>> firstCaption() {
+    const platform::BitmapResult screen = platform::grabScreen();
+    for (int y = 0; screen.ok() && y < screen.bitmap.height(); ++y) {
+        for (int x = 0; x < screen.bitmap.width(); ++x) {
+            if ((screen.bitmap.pixel(x, y) & 0xFFFFFFU) == 0x466496U) {
+                return std::pair<int, int>{x, y};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<int, int>> captionAppears(const std::optional<std::pair<int, int>>& where) {
+    std::optional<std::pair<int, int>> found;
+    for (int i = 0; i < 50 && (!found || (where && found != where)); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        found = firstCaption();
+    }
+    return found;
+}
+
+// How many pixels of a rectangle differ between two pictures of the screen.
+int changedPixels(const platform::Bitmap& before, const platform::Bitmap& after, int left, int top, int width,
+                  int height) {
+    int changed = 0;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+// The drag is pressed on the caption's title text, the part that has no window of its own: the
+// toolkit brings its release to the caption around it, which did not hold the pointer and so never
+// gave it back.
+TEST_F(ManagedMainFrameWindow, AfterASurfaceWindowIsMovedByItsCaptionAClickOpensAMenu) {
+    platform::ScreenInput input;
+    ASSERT_TRUE(input.ok()) << input.error();
+    const std::optional<std::pair<int, int>> caption = captionAppears(std::nullopt);
+    ASSERT_TRUE(caption) << "no surface window";
+    const auto [left, top] = *caption;
+    input.drag(left + 30, top + 10, left + 150, top + 100);
+    EXPECT_EQ(captionAppears(std::pair<int, int>{left + 120, top + 90}), (std::pair<int, int>{left + 120, top + 90}));
+    EXPECT_TRUE(input.pointerFree());
+
+    // The first menu of the bar, a little inside the upper left corner of the frame's inside.
+    const WindowPlace place = placeOf(frame);
+    const int frameLeft = place.x;
+    const int frameTop = place.y;
+    const platform::BitmapResult before = platform::grabScreen();
+    input.click(frameLeft + 15, frameTop + 10, 1, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const platform::BitmapResult after = platform::grabScreen();
+    ASSERT_TRUE(before.ok() && after.ok());
+    EXPECT_GT(changedPixels(before.bitmap, after.bitmap, frameLeft + 5, frameTop + 40, 100, 60), 1000)
+        << "no menu opened";
+    input.key("Escape");
+    EXPECT_EQ(program->terminate(), 0);
+}
+
+// The windows of the screen from the bottom up, as the window manager stacks them.
+std::vector<unsigned long> stacking() {
+    const ProgramOutcome list = runProgram("/usr/bin/xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    std::vector<unsigned long> windows;
+    for (std::size_t at = list.out.find("0x"); at != std::string::npos; at = list.out.find("0x", at + 2)) {
+        windows.push_back(std::strtoul(list.out.c_str() + at, nullptr, 16));
+    }
+    return windows;
+}
+
+// The record panel opens with the program when the last run left it open.
+class ManagedWindowWithRecordPanel : public ManagedMainFrameWindow {
+protected:
+    void SetUp() override {
+        const std::filesystem::path settings = run.project.path() / "config.ini";
+        std::ifstream in(settings);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text.insert(text.find('\n') + 1, "ConPanel=1\n");
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
+        ManagedMainFrameWindow::SetUp();
+    }
+};
+
+TEST_F(ManagedWindowWithRecordPanel, TheRecordPanelOpensAboveTheMainWindow) {
+    std::string panel;
+    for (int i = 0; i < 50 && panel.empty(); ++i) {
+        panel = windowId(anyLanguage("RecPanel"), program->pid());
+        if (panel.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    ASSERT_FALSE(panel.empty()) << "no record panel";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const std::vector<unsigned long> order = stacking();
+    const auto panelAt = std::find(order.begin(), order.end(), std::stoul(panel));
+    const auto frameAt = std::find(order.begin(), order.end(), std::stoul(frame));
+    ASSERT_NE(panelAt, order.end());
+    ASSERT_NE(frameAt, order.end());
+    EXPECT_GT(panelAt - order.begin(), frameAt - order.begin());
+    EXPECT_EQ(program->terminate(), 0);
+}
+
+TEST_F(ManagedMainFrameWindow, CtrlAltEscCoversTheScreenAndComesBack) {
+    fullScreenAndBack(frame);
+    EXPECT_EQ(program->terminate(), 0);
 }
 
 TEST(EventNotifierProgram, AProgramNamedForStartAndEndRunsTwice) {

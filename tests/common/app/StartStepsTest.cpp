@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace {
 
@@ -55,7 +57,7 @@ TEST(StartSteps, AVisualisationStartRunsItsStepsInOrder) {
                             "title Pump V1.20 - Visualisation",
                             "panels",
                             "relabel menu",
-                            "show",
+                            "show at 128-896",
                             "start window gone",
                             "piLateInit",
                             "no-value markers",
@@ -269,7 +271,9 @@ TEST(StartSteps, AStoredPlacementIsMadeUsable) {
     }
     Start run({"/VIS"});
     WindowPlacement stored;
+    stored.normalLeft = 50;
     stored.normalTop = 100;
+    stored.normalRight = 700;
     stored.normalBottom = 250;
     run.calls.placement = stored;
     run.init();
@@ -279,6 +283,48 @@ TEST(StartSteps, AStoredPlacementIsMadeUsable) {
     maximized.calls.placement = stored;
     maximized.init();
     EXPECT_TRUE(holds(maximized.log, "show maximized"));
+}
+
+// The sample project ships a placement of zeros: taken as it stood, the window opened as narrow as
+// the toolkit allows, cut through its tool bar, wherever the window manager put it.
+TEST(StartSteps, WithoutAPlacementOnTheDesktopTheWindowOpensInTheMiddle) {
+    struct Case {
+        const char* what;
+        std::optional<std::array<int32_t, 4>> stored;
+        std::pair<int, int> desktop;
+        std::array<int32_t, 4> expected;
+    };
+    const Case cases[] = {
+        {"none stored", std::nullopt, {1280, 1024}, {128, 128, 1152, 896}},
+        {"zeros", std::array<int32_t, 4>{0, 0, 0, 0}, {1280, 1024}, {128, 128, 1152, 896}},
+        {"no width", std::array<int32_t, 4>{300, 100, 300, 500}, {1280, 1024}, {128, 128, 1152, 896}},
+        {"right of the desktop", std::array<int32_t, 4>{1500, 100, 2000, 500}, {1280, 1024}, {128, 128, 1152, 896}},
+        {"above the desktop", std::array<int32_t, 4>{100, -600, 600, -100}, {1280, 1024}, {128, 128, 1152, 896}},
+        {"a small desktop", std::nullopt, {800, 600}, {0, 0, 800, 600}},
+        {"a stored one", std::array<int32_t, 4>{40, 30, 640, 530}, {1280, 1024}, {40, 30, 640, 530}},
+        {"a stored one partly off", std::array<int32_t, 4>{-20, 30, 640, 530}, {1280, 1024}, {-20, 30, 640, 530}},
+    };
+    for (const Case& c : cases) {
+        std::optional<WindowPlacement> stored;
+        if (c.stored) {
+            stored.emplace();
+            stored->showCmd = 1;
+            stored->normalLeft = (*c.stored)[0];
+            stored->normalTop = (*c.stored)[1];
+            stored->normalRight = (*c.stored)[2];
+            stored->normalBottom = (*c.stored)[3];
+        }
+        const WindowPlacement placement = startPlacement(stored, c.desktop);
+        EXPECT_EQ((std::array<int32_t, 4>{placement.normalLeft, placement.normalTop, placement.normalRight,
+                                          placement.normalBottom}),
+                  c.expected)
+            << c.what;
+        EXPECT_EQ(placement.showCmd, 1u) << c.what;
+    }
+    Start zeros({"/VIS"});
+    zeros.calls.placement = WindowPlacement{};
+    zeros.init();
+    EXPECT_TRUE(holds(zeros.log, "show at 128-896")) << testing::PrintToString(zeros.log);
 }
 
 TEST(StartSteps, TheEndLeavesTheForceModeWhenTheUserSaysYes) {
