@@ -1,9 +1,11 @@
 #include "common/app/AppCommands.h"
 
 #include "common/app/MainFrameController.h"
+#include "common/app/SmallDialogTexts.h"
 #include "interfaces/PlugInHost.h"
 #include "platform/Clock.h"
 #include "platform/Codec.h"
+#include "platform/Paths.h"
 
 #include <filesystem>
 
@@ -354,7 +356,13 @@ void AppCommands::placePrintPreview(const platform::Rect& place) {
 void AppCommands::modem() {
     SetupSeam* setup = setup_();
     CConnection* connection = setup ? setup->connection() : nullptr;
-    if (!connection || connection->getKind() != "DLLCONNECTION" || !services_.modem) {
+    if (!connection || connection->getKind() != "DLLCONNECTION") {
+        // The modem sits on the connection library's port; the item stays enabled, so the operator
+        // learns why nothing opens.
+        dialogs_.showNote(withoutAccessMarks(menuText("Modem")), menuText("ModemOhneBibliothek"));
+        return;
+    }
+    if (!services_.modem) {
         return;
     }
     ModemRequest request;
@@ -426,11 +434,9 @@ void AppCommands::help() {
     if (file == noHelpFile) {
         return;
     }
-    std::filesystem::path path(file);
-    if (path.is_relative()) {
-        path = std::filesystem::path(document_.projectFolder()) / path;
-    }
-    if (!fileExists(path.string()) || !dialogs_.openDocument(path.string()).empty()) {
+    // Projects made on Windows name the file with backslashes and in any letter case.
+    const platform::ResolvedPath help = platform::resolveIn(document_.projectFolder(), file, false);
+    if (help.path.empty() || !dialogs_.openDocument(help.path.string()).empty()) {
         calls_.runtimeMessage(10001, file);
     }
 }

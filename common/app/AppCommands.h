@@ -41,6 +41,8 @@ public:
     // Hands a document to the desktop's opener; empty when it started, else why not.
     virtual std::string openDocument(const std::string& path) = 0;
     virtual void setWaitCursor(bool on) = 0;
+    // A box with a text and OK, over the main window.
+    virtual void showNote(const std::u16string& title, const std::u16string& text) = 0;
 };
 
 // The simulated clock's dialog values as the clock that packs them for the simulation library.

@@ -144,8 +144,11 @@ bool CCommonApp::OnInit() {
 }
 
 bool CCommonApp::cancelModalDialogs() {
-    for (wxDialog* dialog : modalDialogs_.open) {
-        if (dialog->IsModal()) {
+    // Only the innermost: ending a dialog quits the innermost loop, so an outer dialog ended while
+    // an inner one runs would leave the inner one open and the outer one never returning. The
+    // next poll ends the next one out.
+    if (!modalDialogs_.open.empty()) {
+        if (wxDialog* dialog = modalDialogs_.open.back(); dialog->IsModal()) {
             dialog->EndModal(wxID_CANCEL);
         }
     }
@@ -267,6 +270,7 @@ void CCommonApp::relabelMenu() {
     removeModeItems(mainFrame_->childMenu(), state_.startMode);
     removeModeItems(mainFrame_->mainMenu(), state_.startMode);
     mainFrame_->showMenus();
+    mainFrame_->setToolTips(textOf);
 }
 
 void CCommonApp::showMainWindow(bool maximized, const std::optional<WindowPlacement>& placement) {

@@ -1,6 +1,7 @@
 #include "common/app/CMainFrame.h"
 
 #include "common/app/CComnStatusBar.h"
+#include "common/app/SmallDialogTexts.h"
 #include "interfaces/PlugInServices.h"
 #include "interfaces/PlugIn.h"
 #include "lumeno/views/CustomViewWindow.h"
@@ -190,8 +191,10 @@ void CMainFrame::buildToolBar() {
         if (const auto shown = toolShown_.find(command); shown != toolShown_.end() && !shown->second) {
             continue;
         }
+        const auto tip = toolTips_.find(command);
         toolBar_->AddTool(wxIdOfCommand(command), wxEmptyString, toolPicture(command),
-                          wxEmptyString, isCheckable(command) ? wxITEM_CHECK : wxITEM_NORMAL);
+                          tip != toolTips_.end() ? tip->second : wxString(),
+                          isCheckable(command) ? wxITEM_CHECK : wxITEM_NORMAL);
     }
     toolBar_->Realize();
 }
@@ -214,6 +217,22 @@ void CMainFrame::setDialogButtons(const std::array<bool, 3>& shown, bool receive
     dialogButtons_[0]->SetValue(receiveChecked);
     reBar_->Layout();
     Layout();
+}
+
+void CMainFrame::setToolTips(const std::function<std::u16string(std::string_view key)>& textOf) {
+    for (const int32_t command : toolBar128) {
+        if (const std::string_view key = toolTipKey(command); command != 0 && !key.empty()) {
+            // Menu texts carry access marks and may end in an ellipsis; a tip shows neither.
+            std::u16string tip = withoutAccessMarks(textOf(key));
+            tip = tip.substr(0, tip.find(u'\t'));
+            while (!tip.empty() && tip.back() == u'.') {
+                tip.pop_back();
+            }
+            toolTips_[command] = platform::toWxString(tip);
+        }
+    }
+    buildToolBar();
+    reBar_->Layout();
 }
 
 void CMainFrame::setMenuBarOf(const Menu& menu) {

@@ -47,6 +47,8 @@ public:
     Menu& mainMenu() { return menu128_; }
     Menu& childMenu() { return menu130_; }
     void showMenus();
+    // The tool buttons' tips in the current language, taken from the menu text table.
+    void setToolTips(const std::function<std::u16string(std::string_view key)>& textOf);
 
     // The frame's work, once the application made it; its menu states and those of the
     // application's commands.
@@ -114,6 +116,7 @@ private:
     CComnStatusBar* statusBar_ = nullptr;
     // The tool buttons that are shown; a hidden one is left out of the bar.
     std::map<int32_t, bool> toolShown_;
+    std::map<int32_t, wxString> toolTips_;
     wxTimer updateTimer_;
     wxTimer clockTimer_;
     Menu menu128_;

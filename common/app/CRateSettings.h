@@ -1,7 +1,8 @@
 #pragma once
 
 // The rates dialog (template 185): six fields, the burst graphic's read-only; Reset All shows the
-// plug-in's default rates without storing anything, and the caller takes the fields after OK.
+// plug-in's default rates without storing anything, and the caller takes the fields after OK. OK
+// (also Return) refuses a field that holds no whole number in its range, telling which and why.
 
 #include "common/app/FrameCalls.h"
 #include "common/app/SmallDialogTexts.h"
@@ -32,6 +33,7 @@ public:
 private:
     void show(const Rates& values);
 
+    TextOfKey textOf_;
     std::function<Rates()> defaultRates_;
     std::array<wxTextCtrl*, 6> fields_{};
 };

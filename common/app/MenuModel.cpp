@@ -168,6 +168,31 @@ std::optional<MenuCommandInfo> menuCommandInfo(int32_t command) {
     return std::nullopt;
 }
 
+std::string_view toolTipKey(int32_t command) {
+    switch (command) {
+    case 57607:
+        return "Drucken";
+    case 57664:
+        return "ueber";
+    case 32844:
+        return "TT_Strukturansicht";
+    case 32806:
+        return "TT_Einzelschritt";
+    case 32807:
+        return "TT_NaechsterSchritt";
+    case 32821:
+        return "TT_Forcemodus";
+    case 32835:
+        return "TT_Verkleinern";
+    case 32836:
+        return "TT_Vergroessern";
+    default: {
+        const std::optional<MenuCommandInfo> info = menuCommandInfo(command);
+        return info ? info->textKey : std::string_view();
+    }
+    }
+}
+
 int wxIdOfCommand(int32_t command) {
     for (std::size_t i = 0; i < std::size(knownCommands); ++i) {
         if (knownCommands[i] == command) {

@@ -63,6 +63,10 @@ const std::vector<TopMenuInfo>& menuTable();
 // The table's line of a command; none for a command that the table does not name.
 std::optional<MenuCommandInfo> menuCommandInfo(int32_t command);
 
+// The key in the menu text table of a tool-bar button's tip: its menu item's, or a key of its own
+// for the buttons that no menu holds; empty for another command.
+std::string_view toolTipKey(int32_t command);
+
 // The program's command numbers reach up to 59393, while the window toolkit takes ids up to 32766
 // only: each command has one id of its own from this table, and back.
 int wxIdOfCommand(int32_t command);

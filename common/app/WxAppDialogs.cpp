@@ -8,6 +8,7 @@
 #include "platform/ui/WxText.h"
 
 #include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
 #include <wx/utils.h>
@@ -141,4 +142,8 @@ void WxAppDialogs::setWaitCursor(bool on) {
     } else if (wxIsBusy()) {
         wxEndBusyCursor();
     }
+}
+
+void WxAppDialogs::showNote(const std::u16string& title, const std::u16string& text) {
+    wxMessageBox(platform::toWxString(text), platform::toWxString(title), wxOK | wxICON_INFORMATION, owner_());
 }

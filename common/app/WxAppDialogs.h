@@ -24,6 +24,7 @@ public:
     std::optional<SimClockValue> askSimClock() override;
     std::string openDocument(const std::string& path) override;
     void setWaitCursor(bool on) override;
+    void showNote(const std::u16string& title, const std::u16string& text) override;
 
 private:
     std::function<wxWindow*()> owner_;

@@ -4,6 +4,7 @@
 #include "interfaces/PlugInServices.h"
 
 #include "fundel/Fundel.h"
+#include "interfaces/RateLimits.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/model/ModulWindows.h"
 #include "lumeno/model/PlugInSystem.h"
@@ -19,9 +20,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr int32_t lowestRate = 10;
-constexpr int32_t lowestDisplayRate = 20;
 
 bool inBurstMode() {
     const PlugInSystem* system = plugInSystem();
@@ -65,23 +63,23 @@ void piGetDefaultRates(int32_t& acquisition, int32_t& display, int32_t& update, 
 void piSetRates(int32_t acquisition, int32_t display, int32_t update, int32_t trendLimit, int32_t compressedTrend,
                 int32_t burstTrend) {
     SystemSettings& s = systemSettings();
-    if (acquisition >= lowestRate) {
+    if (rate_limits::period.holds(acquisition)) {
         s.acquisitionRate = acquisition;
     }
     // The display rate and the update time are 16-bit settings: a larger value is no rate at all.
-    if (display >= lowestDisplayRate && display <= std::numeric_limits<int16_t>::max()) {
+    if (rate_limits::display.holds(display)) {
         s.displayRate = static_cast<int16_t>(display);
     }
-    if (update > 0 && update <= std::numeric_limits<int16_t>::max()) {
+    if (rate_limits::parameterUpdate.holds(update)) {
         s.parameterUpdate = static_cast<int16_t>(update);
     }
-    if (trendLimit >= lowestRate) {
+    if (rate_limits::period.holds(trendLimit)) {
         s.tGraLimit = trendLimit;
     }
-    if (compressedTrend >= lowestRate) {
+    if (rate_limits::period.holds(compressedTrend)) {
         s.tGraCompressed = compressedTrend;
     }
-    if (burstTrend >= lowestRate) {
+    if (rate_limits::period.holds(burstTrend)) {
         s.tGraBurst = burstTrend;
     }
     s.writeRates();
@@ -93,10 +91,10 @@ void piGetRecRates(int32_t& storeRate, int32_t& eventTolerance) {
 }
 
 void piSetRecRates(int32_t storeRate, int32_t eventTolerance) {
-    if (storeRate >= lowestRate) {
+    if (rate_limits::period.holds(storeRate)) {
         systemSettings().storeRate = storeRate;
     }
-    if (eventTolerance >= lowestRate) {
+    if (rate_limits::period.holds(eventTolerance)) {
         systemSettings().eventTolerance = eventTolerance;
     }
 }

@@ -11,9 +11,10 @@
 namespace {
 
 struct AppRig : FrameRig {
-    explicit AppRig(StartMode mode = StartMode::Visualize)
-        : FrameRig(mode), commands(calls, settings, state, dialogs, document, services, [this] { return &setup; },
-                                   [this] { return &frame; }) {
+    explicit AppRig(StartMode mode = StartMode::Visualize, std::string projectFolder = "/project/")
+        : FrameRig(mode, std::move(projectFolder)),
+          commands(calls, settings, state, dialogs, document, services, [this] { return &setup; },
+                   [this] { return &frame; }) {
         frame.setSystemSetup(&setup);
         frame.createPanels(services, nullptr);
     }
@@ -221,6 +222,28 @@ TEST(AppCommands, PrintPreviewPortRatesSequenceAndHelp) {
     EXPECT_TRUE(holds(rig.notes, "message 10001 missing-help.pdf"));
 }
 
+// The help file is named as the project's settings write it: relative to the project, with
+// backslashes and in any letter case; the desktop's opener gets the file that exists.
+TEST(AppCommands, HelpOpensTheProjectsHelpFileOrSaysWhichIsMissing) {
+    TempFolder project;
+    project.write("Doku/Hilfe.htm", "<html></html>");
+    struct Case {
+        std::string setting;
+        std::string note;
+    };
+    const std::string opened = "xdg-open " + (project.path() / "Doku" / "Hilfe.htm").string();
+    for (const Case& c : {Case{"Doku\\Hilfe.htm", opened}, Case{"doku/HILFE.HTM", opened},
+                          Case{(project.path() / "Doku" / "Hilfe.htm").string(), opened},
+                          Case{"Doku\\Fehlt.htm", "message 10001 Doku\\Fehlt.htm"},
+                          Case{"C:\\Hilfe\\Hilfe.htm", "message 10001 C:\\Hilfe\\Hilfe.htm"}}) {
+        AppRig rig(StartMode::Visualize, project.path().string() + "/");
+        rig.settings.values["General/HELPFILE"] = c.setting;
+        EXPECT_TRUE(rig.commands.commandState(189)->enabled);
+        rig.commands.runCommand(189);
+        EXPECT_EQ(rig.notes.back(), c.note) << c.setting;
+    }
+}
+
 TEST(AppCommands, TheModemRunsOnlyOnTheLibraryConnection) {
     for (const std::string kind : {"SERIAL", "DLLCONNECTION"}) {
         AppRig rig;
@@ -242,6 +265,9 @@ TEST(AppCommands, TheModemRunsOnlyOnTheLibraryConnection) {
         rig.commands.runCommand(32775);
         if (kind == "SERIAL") {
             EXPECT_TRUE(asked.empty());
+            // Nothing opens, and the operator is told why.
+            EXPECT_EQ(rig.notes.back(), "note Modem...: Ein Modem wird nur über die Verbindungsbibliothek "
+                                        "angesprochen, die dieses Projekt nicht verwendet.");
         } else {
             EXPECT_EQ(asked, (Notes{"modem port 3 p2"}));
             EXPECT_EQ(rig.settings.values["Modem/CallNum"], "0815");

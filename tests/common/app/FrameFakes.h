@@ -422,6 +422,9 @@ public:
         return {};
     }
     void setWaitCursor(bool) override {}
+    void showNote(const std::u16string& title, const std::u16string& text) override {
+        notes_.push_back("note " + platform::utf16ToUtf8(title) + ": " + platform::utf16ToUtf8(text));
+    }
 
     // Each file dialog takes the next; none left is a Cancel.
     std::vector<std::optional<std::string>> files;
@@ -439,12 +442,12 @@ private:
 // A main frame's work with every partner faked: a record panel, a set-up, the menu texts of the
 // tool folder.
 struct FrameRig {
-    explicit FrameRig(StartMode mode = StartMode::Visualize)
+    explicit FrameRig(StartMode mode = StartMode::Visualize, std::string projectFolder = "/project/")
         : state(std::make_unique<CLang>("menues.txt", VORLANE_DATA_DIR), std::make_unique<CLang>(),
                 std::make_unique<CLang>(), settings),
           calls(notes), window(notes), messages(notes), setup(notes), dialogs(notes),
           document(calls, settings, state, dialogs, [this] { return &setup; },
-                   [this] { return frame.recordPanel(); }, "/project/"),
+                   [this] { return frame.recordPanel(); }, std::move(projectFolder)),
           frame(calls, settings, state, window, messages, [this] { return document.querySaveRecording(); },
                 [this](int16_t command, std::string argument) {
                     notes.push_back("dispatch " + std::to_string(command) + " " + argument);

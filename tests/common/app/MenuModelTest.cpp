@@ -1,5 +1,6 @@
 #include "common/app/MenuModel.h"
 
+#include "interfaces/CLang.h"
 #include "platform/Codec.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,23 @@ TEST(MenuModel, TheMainWindowsMenuTakesTheTextsOfItsEntries) {
     EXPECT_EQ(menu.tops[2].text, u"?");
     EXPECT_EQ(menu.find(57665)->text, u"[Beenden]");
     EXPECT_EQ(menu.find(59393)->text, u"[Statusleiste]");
+}
+
+// Every button of tool bar 128 has a tip in both languages of the text table; the buttons with a
+// menu item share its text.
+TEST(MenuModel, EveryToolButtonHasATipInTheTextTable) {
+    CLang table("menues.txt", VORLANE_DATA_DIR);
+    for (const int32_t command : {57600, 57607, 57664, 32804, 32805, 32844, 32806, 32807, 32821, 32835, 32836}) {
+        const std::string_view key = toolTipKey(command);
+        ASSERT_FALSE(key.empty()) << command;
+        for (const int language : {1, 2}) {
+            table.setLanguage(language);
+            EXPECT_FALSE(table.getText(key).empty()) << command << " in language " << language;
+        }
+    }
+    EXPECT_EQ(toolTipKey(32805), "SimPanel");
+    EXPECT_EQ(toolTipKey(57607), menuCommandInfo(32788)->textKey);
+    EXPECT_TRUE(toolTipKey(4711).empty());
 }
 
 TEST(MenuModel, EveryCommandHasOneToolkitIdBelowItsLimit) {

@@ -220,6 +220,7 @@ protected:
             GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
         }
         std::filesystem::remove(run.project.path() / "Windowstates.ascii");
+        adaptProject(run.project);
         program = std::make_unique<Background>(commonProgram, std::vector<std::string>{run.path()});
         for (int i = 0; i < 150 && frame.empty(); ++i) {
             frame = windowId(" V[0-9.]+ - Visuali", program->pid());
@@ -229,6 +230,8 @@ protected:
         }
         ASSERT_FALSE(frame.empty()) << "no main window";
     }
+    // Changes the copy of the sample before the program starts on it.
+    virtual void adaptProject(const TempFolder&) {}
     SampleRun run;
     std::unique_ptr<Background> program;
     std::string frame;
@@ -256,6 +259,109 @@ TEST_F(MainFrameWindow, SigtermWhileADialogIsOpenCancelsItAndCloses) {
     ASSERT_FALSE(waitForWindow(rates, 15).empty()) << rates;
     EXPECT_EQ(program->terminate(), 0);
     EXPECT_TRUE(std::filesystem::exists(run.project.path() / "Windowstates.ascii"));
+}
+
+// Waits up to 10 s until no visible window of the process has a name that holds `part`.
+bool windowGone(const std::string& part, pid_t pid) {
+    for (int i = 0; i < 50; ++i) {
+        if (windowId(part, pid).empty()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// Waits up to `seconds` for a visible window of the process whose name holds `part`; its id.
+std::string waitForOwnWindow(const std::string& part, pid_t pid, int seconds) {
+    waitForWindow(part, seconds);
+    return windowId(part, pid);
+}
+
+// Types into the focused field of `window` after emptying it.
+void retype(const std::string& window, const std::string& text) {
+    pressKeys(window, "ctrl+a");
+    runProgram("/usr/bin/xdotool", {"type", "--delay", "50", text});
+}
+
+// A rate the library would not take is refused with a box naming the field, and the dialog stays
+// open on it; Return confirms the dialog as OK does.
+TEST_F(MainFrameWindow, TheRatesDialogRefusesARateOutsideItsRangeAndReturnConfirmsIt) {
+    const std::string rates = anyLanguage("Raten");
+    const std::string refused = anyLanguage("aquisitionRate");
+    pressKeys(frame, "ctrl+t");
+    const std::string dialog = waitForOwnWindow(rates, program->pid(), 15);
+    ASSERT_FALSE(dialog.empty()) << rates;
+    for (const char* typed : {"0", "-5", "abc"}) {
+        retype(dialog, typed);
+        pressKeys(dialog, "Return");
+        const std::string box = waitForOwnWindow(refused, program->pid(), 10);
+        ASSERT_FALSE(box.empty()) << "no refusal of " << typed;
+        pressKeys(box, "Return");
+        ASSERT_TRUE(windowGone(refused, program->pid()));
+        EXPECT_FALSE(windowId(rates, program->pid()).empty()) << "the dialog closed on " << typed;
+    }
+    retype(dialog, "250");
+    pressKeys(dialog, "Return");
+    EXPECT_TRUE(windowGone(rates, program->pid()));
+    EXPECT_NE(run.project.read("config.ini").find("AcquisitionRate=250"), std::string::npos);
+    EXPECT_EQ(program->terminate(), 0);
+}
+
+// The refusal's box runs inside the rates dialog's own loop: the signal ends the box, then the
+// dialog, then the program.
+TEST_F(MainFrameWindow, SigtermWhileARateIsRefusedClosesBothAndEnds) {
+    const std::string rates = anyLanguage("Raten");
+    pressKeys(frame, "ctrl+t");
+    const std::string dialog = waitForOwnWindow(rates, program->pid(), 15);
+    ASSERT_FALSE(dialog.empty()) << rates;
+    retype(dialog, "0");
+    pressKeys(dialog, "Return");
+    ASSERT_FALSE(waitForWindow(anyLanguage("aquisitionRate"), 10).empty());
+    EXPECT_EQ(program->terminate(), 0);
+}
+
+// The sample with two languages to show, English first.
+class TwoLanguageWindow : public MainFrameWindow {
+protected:
+    void adaptProject(const TempFolder& project) override {
+        std::string model = project.read("modul.xml");
+        const std::string languages = "LC=GR+UK";
+        const std::size_t at = model.find(languages);
+        ASSERT_NE(at, std::string::npos);
+        model.insert(at + languages.size(), ", LV=UK+GR");
+        project.write("modul.xml", model);
+    }
+};
+
+// Ctrl+L lists the project's languages, and the one chosen names the menus and dialogs from then
+// on.
+TEST_F(TwoLanguageWindow, CtrlLSwitchesTheLanguageOfMenusAndDialogs) {
+    CLang table("menues.txt", VORLANE_DATA_DIR);
+    table.setLanguage(1);
+    const std::string german = "^" + platform::utf16ToUtf8(table.getText("Raten")) + "$";
+    table.setLanguage(2);
+    const std::string english = "^" + platform::utf16ToUtf8(table.getText("Raten")) + "$";
+    ASSERT_NE(german, english);
+    pressKeys(frame, "ctrl+t");
+    ASSERT_FALSE(waitForWindow(english, 15).empty());
+    runProgram("/usr/bin/xdotool", {"key", "Escape"});
+    ASSERT_TRUE(windowGone(english, program->pid()));
+
+    const std::string languages = anyLanguage("Sprachauswahl");
+    pressKeys(frame, "ctrl+l");
+    const std::string dialog = waitForOwnWindow(languages, program->pid(), 15);
+    ASSERT_FALSE(dialog.empty()) << languages;
+    // Deutsch stands before English (UK); Tab leads to OK.
+    pressKeys(dialog, "Up");
+    pressKeys(dialog, "Tab");
+    pressKeys(dialog, "Return");
+    ASSERT_TRUE(windowGone(languages, program->pid()));
+
+    pressKeys(frame, "ctrl+t");
+    EXPECT_FALSE(waitForWindow(german, 15).empty()) << german;
+    runProgram("/usr/bin/xdotool", {"key", "Escape"});
+    EXPECT_EQ(program->terminate(), 0);
 }
 
 // The library shows its value dialogs in the program: a click on the start surface's counter

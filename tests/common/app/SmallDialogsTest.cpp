@@ -5,8 +5,10 @@
 #include "common/app/CLanguageSelect.h"
 #include "common/app/CRateSettings.h"
 #include "common/app/CRealwert.h"
+#include "common/app/RateEntry.h"
 #include "common/app/SmallDialogTexts.h"
 #include "interfaces/CLang.h"
+#include "platform/Codec.h"
 #include "platform/ui/WxText.h"
 #include "support/WxSession.h"
 
@@ -18,7 +20,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <array>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -44,9 +48,54 @@ TEST(SmallDialogs, TheTextTableHoldsTheDialogsKeys) {
     for (const char* key : {"Raten", "ResetAll", "aquisitionRate", "displayRate", "parameterUpdate", "timeGraphic",
                             "compressedGraphic", "burstGraphic", "PortSelection", "Schnittstelle", "Sprachauswahl",
                             "Abbrechen", "ReportSpeichern", "ReportLaden", "OpenSequence", "Druckvorschau",
-                            "Playback", "TT_RecPanel_Empfang", "TT_RecPanel_Wiedergabe", "TT_RecPanel_Burst"}) {
+                            "Playback", "TT_RecPanel_Empfang", "TT_RecPanel_Wiedergabe", "TT_RecPanel_Burst",
+                            "RateBereich", "RateMindestens"}) {
         EXPECT_FALSE(table.getText(key).empty()) << key;
     }
+}
+
+// Every editable rate must be a whole number the library takes; the first one that is not is named,
+// and the read-only burst graphic keeps what the dialog showed unless it holds a number.
+TEST(RatesEntry, TheFirstFieldOutsideItsRangeIsNamed) {
+    const Rates shown{1000, 500, 2, 1000, 1000, 20};
+    struct Case {
+        std::array<std::u16string, 6> texts;
+        std::optional<std::size_t> invalidField;
+        Rates rates;
+    };
+    const Case cases[] = {
+        {{u"250", u" 100 ", u"+3", u"10", u"2147483647", u"20"}, std::nullopt, {250, 100, 3, 10, 2147483647, 20}},
+        {{u"10", u"20", u"1", u"10", u"10", u""}, std::nullopt, {10, 20, 1, 10, 10, 20}},
+        {{u"abc", u"100", u"3", u"10", u"10", u"20"}, 0, shown},
+        {{u"0", u"100", u"3", u"10", u"10", u"20"}, 0, shown},
+        {{u"-5", u"100", u"3", u"10", u"10", u"20"}, 0, shown},
+        {{u"9", u"100", u"3", u"10", u"10", u"20"}, 0, shown},
+        {{u"100", u"19", u"3", u"10", u"10", u"20"}, 1, shown},
+        {{u"100", u"32768", u"3", u"10", u"10", u"20"}, 1, shown},
+        {{u"100", u"100", u"0", u"10", u"10", u"20"}, 2, shown},
+        {{u"100", u"100", u"3", u"12a", u"10", u"20"}, 3, shown},
+        {{u"100", u"100", u"3", u"10", u"2147483648", u"20"}, 4, shown},
+        {{u"100", u"100", u"3", u"10", u"", u"20"}, 4, shown},
+        {{u"100", u"100", u"3", u"10", u"10.5", u"20"}, 4, shown},
+    };
+    for (const Case& c : cases) {
+        const RatesEntry entry = readRates(c.texts, shown);
+        EXPECT_EQ(entry.invalidField, c.invalidField) << platform::utf16ToUtf8(c.texts[0]);
+        if (!c.invalidField) {
+            EXPECT_EQ(entry.rates, c.rates);
+        }
+    }
+}
+
+TEST(RatesEntry, TheMessageNamesTheFieldAndItsRange) {
+    CLang table("menues.txt", VORLANE_DATA_DIR);
+    table.setLanguage(2);
+    const RateRangeMessage display = rateRangeMessage(tableTexts(table), 1);
+    EXPECT_EQ(display.title, u"Display rate [ms]");
+    EXPECT_EQ(display.text, u"Please enter a whole number from 20 to 32767.");
+    const RateRangeMessage acquisition = rateRangeMessage(tableTexts(table), 0);
+    EXPECT_EQ(acquisition.title, u"Acquisition rate [ms]");
+    EXPECT_EQ(acquisition.text, u"Please enter a whole number of at least 10.");
 }
 
 class SmallDialogWindows : public ::testing::Test {
