@@ -182,7 +182,8 @@ void UserDay::TearDown() {
         if (!frameWindow_.empty()) {
             std::cerr << "standard error of the program:\n" << programErrors() << "\n";
         }
-        std::cerr << "the controller said:\n" << controllerSays() << "\n";
+        const std::string said = controllerSays();
+        std::cerr << "the controller's last words:\n" << said.substr(said.size() > 600 ? said.size() - 600 : 0) << "\n";
     }
     windowManager_.reset();
 }
@@ -194,11 +195,6 @@ void UserDay::startController(const std::vector<std::string>& values) {
     }
     controller_ = std::make_unique<Background>(binaries + "/ctrsim", switches, logs_ / "ctrsim.err",
                                                logs_ / "ctrsim.out");
-    if (controller_->wait(1) == 2) {
-        // TEMPORARY until ctrsim serves any project: the serial link's own image.
-        controller_ = std::make_unique<Background>(binaries + "/ctrsim", std::vector<std::string>{"--serial"},
-                                                   logs_ / "ctrsim.err", logs_ / "ctrsim.out");
-    }
     std::string device;
     ASSERT_TRUE(within(10, [&] {
         const std::string said = controllerSays();
@@ -218,21 +214,23 @@ std::string UserDay::controllerSays() const {
 }
 
 bool UserDay::controllerHolds(const std::string& name, const std::string& value, int seconds) {
-    const std::string line = name + "=" + value + "\n";
+    // The controller reports each element that a write changes; its last report counts.
+    const std::string report = "value " + name + "=";
     return within(seconds, [&] {
         const std::string said = controllerSays();
-        // The last report of the element counts.
-        const std::size_t at = said.rfind("\n" + name + "=");
-        return at != std::string::npos && said.compare(at + 1, line.size(), line) == 0;
+        const std::size_t at = said.rfind("\n" + report);
+        return at != std::string::npos && said.compare(at + 1 + report.size(), value.size() + 1, value + "\n") == 0;
     });
 }
 
 void UserDay::pullLine() {
     ::kill(controller_->pid(), SIGUSR1);
+    EXPECT_TRUE(within(5, [&] { return controllerSays().find("line down\n") != std::string::npos; }));
 }
 
 void UserDay::plugLine() {
     ::kill(controller_->pid(), SIGUSR2);
+    EXPECT_TRUE(within(5, [&] { return controllerSays().find("line up\n") != std::string::npos; }));
 }
 
 void UserDay::startProgram(const std::vector<std::string>& switches) {
@@ -412,13 +410,8 @@ bool UserDay::frameBecomes(const std::function<bool(const WindowPlace&)>& wanted
     return within(seconds, [&] { return wanted(frame()); });
 }
 
-ScreenArea UserDay::waitForChildCaptionAt(int x, int y, int seconds) {
-    ScreenArea caption;
-    within(seconds, [&] {
-        caption = childCaption();
-        return caption.x == x && caption.y == y;
-    });
-    return caption.x == x && caption.y == y ? caption : ScreenArea{};
+bool UserDay::childCaptionMoves(const std::function<bool(const ScreenArea&)>& wanted, int seconds) {
+    return within(seconds, [&] { return wanted(childCaption()); });
 }
 
 void UserDay::key(const std::string& name) {

@@ -89,8 +89,8 @@ protected:
     std::vector<ScreenArea> menuTitles();
     // The first child window's caption bar.
     ScreenArea childCaption();
-    // Waits until the first child window's caption stands at the point; the caption, or nothing.
-    ScreenArea waitForChildCaptionAt(int x, int y, int seconds = 5);
+    // Whether the first child window's caption comes to stand where `wanted` asks within `seconds`.
+    bool childCaptionMoves(const std::function<bool(const ScreenArea&)>& wanted, int seconds = 5);
     // Whether the main window's place becomes what `wanted` asks within `seconds`.
     bool frameBecomes(const std::function<bool(const WindowPlace&)>& wanted, int seconds = 10);
 
