@@ -236,7 +236,8 @@ void UserDay::plugLine() {
 void UserDay::startProgram(const std::vector<std::string>& switches) {
     std::vector<std::string> arguments{"/P=" + project.path().string()};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
-    program_ = std::make_unique<Background>(binaries + "/common", arguments, errorsFile);
+    program_ = std::make_unique<Background>(binaries + "/common", arguments, errorsFile, std::filesystem::path(),
+                                            workingFolder.path());
     frameWindow_.clear();
     ASSERT_TRUE(within(40, [&] {
         frameWindow_ = windowId(" V[0-9.]+ - Visuali", program_->pid());
@@ -530,4 +531,51 @@ bool UserDay::typeInto(const std::string& windowPattern, const std::string& text
     type(text);
     key("Return");
     return true;
+}
+
+bool UserDay::typeIntoNewWindow(const std::vector<std::string>& known, const std::string& text) {
+    const std::string window = waitForOtherWindow(known);
+    if (window.empty()) {
+        return false;
+    }
+    within(5, [&] {
+        const ProgramOutcome active = runProgram("/usr/bin/xdotool", {"getactivewindow"});
+        return active.out.substr(0, active.out.find('\n')) == window;
+    });
+    type(text);
+    key("Return");
+    // A file dialog's completion of a typed path takes the first Return for itself.
+    const auto gone = [&] {
+        const std::vector<std::string> now = programWindows();
+        return std::find(now.begin(), now.end(), window) == now.end();
+    };
+    if (!within(3, gone)) {
+        key("Return");
+    }
+    return true;
+}
+
+bool UserDay::clickIn(const std::string& windowPattern, int x, int y) {
+    if (waitForWindow(windowPattern).empty()) {
+        return false;
+    }
+    const WindowPlace place = placeOf(windowId(windowPattern, program_->pid()));
+    click(place.x + x, place.y + y);
+    return true;
+}
+
+platform::Bitmap UserDay::pictureIn(const std::string& windowPattern, const ScreenArea& part) {
+    const WindowPlace place = placeOf(windowId(windowPattern, program_->pid()));
+    const platform::Bitmap shot = screenshot();
+    platform::BitmapResult picture = platform::Bitmap::create(part.width, part.height);
+    for (int y = 0; y < part.height; ++y) {
+        for (int x = 0; x < part.width; ++x) {
+            const int sx = place.x + part.x + x;
+            const int sy = place.y + part.y + y;
+            if (sx >= 0 && sy >= 0 && sx < shot.width() && sy < shot.height()) {
+                picture.bitmap.setPixel(x, y, shot.pixel(sx, sy));
+            }
+        }
+    }
+    return std::move(picture.bitmap);
 }

@@ -106,9 +106,17 @@ protected:
     void openMenu(const std::string& menu, const std::string& item);
     // Waits for the window, then types the text and Return.
     bool typeInto(const std::string& windowPattern, const std::string& text);
+    // Waits for a window of the program that is not one of `known`, then types the text and Return.
+    bool typeIntoNewWindow(const std::vector<std::string>& known, const std::string& text);
+    // Clicks at a point of the window whose name matches, from its inside's upper left corner.
+    bool clickIn(const std::string& windowPattern, int x, int y);
+    // The picture of a part of the window whose name matches, from its inside's upper left corner.
+    platform::Bitmap pictureIn(const std::string& windowPattern, const ScreenArea& part);
 
     TempFolder project;
+    // A folder the user chooses for files, and the folder the program is started in.
     TempFolder elsewhere;
+    TempFolder workingFolder;
     std::filesystem::path errorsFile;
 
 private:

@@ -24,11 +24,12 @@
 #include <vector>
 
 // A program started without waiting for it; killed at the latest when the object ends. With an
-// `errors` or `output` file its standard error or output goes there.
+// `errors` or `output` file its standard error or output goes there; with a `folder` it runs there.
 class Background {
 public:
     explicit Background(const std::string& program, const std::vector<std::string>& switches,
-                        const std::filesystem::path& errors = {}, const std::filesystem::path& output = {}) {
+                        const std::filesystem::path& errors = {}, const std::filesystem::path& output = {},
+                        const std::filesystem::path& folder = {}) {
         std::vector<std::string> arguments{program};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         std::vector<char*> argv = spawnArguments(arguments);
@@ -41,6 +42,9 @@ public:
         if (!output.empty()) {
             posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                              0600);
+        }
+        if (!folder.empty()) {
+            posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         }
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
             pid_ = 0;
