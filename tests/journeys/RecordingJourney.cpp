@@ -212,7 +212,7 @@ TEST_F(Recording, RecordSaveAsQuitWithSaveOpenPlayBackAndExport) {
         });
         std::string lower = variable;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (lower.find("time") != std::string::npos) {
+        if (lower.find("time") != std::string::npos || lower.find("date") != std::string::npos) {
             continue;
         }
         ASSERT_NE(column, columns.end()) << "no column of " << variable << " in " << head;

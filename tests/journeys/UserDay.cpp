@@ -543,14 +543,16 @@ bool UserDay::typeIntoNewWindow(const std::vector<std::string>& known, const std
         return active.out.substr(0, active.out.find('\n')) == window;
     });
     type(text);
-    key("Return");
-    // A file dialog's completion of a typed path takes the first Return for itself.
+    // A file dialog's completion of a typed path takes a Return for itself, as long as it is busy.
     const auto gone = [&] {
         const std::vector<std::string> now = programWindows();
         return std::find(now.begin(), now.end(), window) == now.end();
     };
-    if (!within(3, gone)) {
+    for (int tries = 0; tries < 5; ++tries) {
         key("Return");
+        if (within(2, gone)) {
+            break;
+        }
     }
     return true;
 }
