@@ -24,6 +24,8 @@ namespace {
 constexpr std::size_t blockSize = CConnection::memoryImageSize;
 constexpr int32_t messageParamLength = 10030;
 constexpr int32_t messageFileMissing = 10001;
+// "An error has occurred."; the log holds what it was.
+constexpr int32_t messageError = 10017;
 constexpr int32_t questionVersion = 30066;
 constexpr int32_t questionDeviceId = 30067;
 constexpr int32_t questionOpenProtocol = 30068;
@@ -375,8 +377,14 @@ void CCommInterface::importParametersXml(const char* path, int length) {
     }
     if ((!missing.empty() || !unknown.empty()) && window && window->askQuestion(questionOpenProtocol)) {
         const std::filesystem::path document = FDresolveFile(protocolFileName, false);
-        if (document.empty() || !window->openDocument(document)) {
+        const std::string failure = document.empty() ? std::string() : window->openDocument(document);
+        if (document.empty()) {
             window->raiseMessage(messageFileMissing, protocolFileName);
+        } else if (!failure.empty()) {
+            // The protocol is there; only the program that shows it is not. Saying the file is
+            // missing would send the operator looking for the wrong fault.
+            FDaddToLogFile(failure + "\r\n");
+            window->raiseMessage(messageError, "");
         }
     }
 }

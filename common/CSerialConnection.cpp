@@ -113,7 +113,8 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
     std::lock_guard line(lineLock_);
     uint8_t answer = 0;
     int got = 0;
-    for (int attempt = 0; attempt < frameTries && !stopping(); ++attempt) {
+    // A device that went away fails every try at once; the reader thread opens it again.
+    for (int attempt = 0; attempt < frameTries && !stopping() && !deviceFailed(); ++attempt) {
         write(frame.data(), n + 4);
         pause(options_.timing.responseTime);
         got = read(&answer, 1);
@@ -253,7 +254,35 @@ void CSerialConnection::readerCycle(const platform::StopToken& stop) {
     }
 }
 
+bool CSerialConnection::reopenPort() {
+    close();
+    if (open(port_, 0) != 0) {
+        return false;
+    }
+    setLineSettings(options_.baudRate == 9600 ? 9600 : 38400, 8, 0, 0);
+    applyTimeouts();
+    if (options_.comStyle == 0) {
+        sendFrame(ctrcmd::start, 0, startData.data(), static_cast<int>(startData.size()));
+    }
+    return true;
+}
+
+void CSerialConnection::goOffline() {
+    online_ = 0;
+    // A controller that comes back may hold other parameters than the image.
+    parametersFetched_ = false;
+}
+
 void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
+    if (deviceFailed()) {
+        // The device went away (an adapter pulled, the peer's terminal closed): it is opened
+        // again quietly until it is back; its loss was reported once by the port.
+        goOffline();
+        if (!reopenPort()) {
+            pause(options_.timing.errorTime);
+            return;
+        }
+    }
     if (cycle >= 4 && (cycle - 4) % 3 == 0 && options_.displayGraphic) {
         takeDisplayUpdate();
         std::array<uint8_t, displayLength> display{};
@@ -264,7 +293,7 @@ void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
         }
     }
     if (sendFrame(parameterCycle ? ctrcmd::pollWithParameters : ctrcmd::poll, 0, nullptr, 0) != 0) {
-        online_ = 0;
+        goOffline();
         return;
     }
     pause(options_.timing.ctrResponseTime);
@@ -301,6 +330,7 @@ bool CSerialConnection::takeAnswer(const uint8_t* answer, int n, bool parameterC
         if (!parameterCycle) {
             flagOffset_ = ioLength;
         } else {
+            parametersFetched_ = true;
             parameterDone_.set();
         }
         return true;

@@ -171,6 +171,9 @@ private:
     static Address parseAddress(const comm_element& element);
 
     void applyTimeouts();
+    // Closes the port and opens its device again, with the line settings; false when it is not there.
+    bool reopenPort();
+    void goOffline();
     void readerCycle(const platform::StopToken& stop);
     void pollOnce(bool parameterCycle, uint64_t cycle);
     // False, leaving the images as they were, for an answer that does not fit them.
@@ -195,6 +198,8 @@ private:
     // Command 137 or 138 with these words in the controller's order, under the line lock: 0, or
     // -1 when the controller did not acknowledge it.
     int sendWrite(uint8_t command, const std::vector<WriteWord>& words);
+    // A parameter into the image, and the image to the controller.
+    int writeParameter(const comm_element& element, const Address& address, double value);
     int writeParameterImage(const comm_element& element, const Address& address, double value);
 
     // One record of the plain protocol into the status image; false at the end or without answer.
@@ -208,6 +213,8 @@ private:
     mutable std::mutex imageLock_;
     std::atomic<bool> protocolLock_{false};
     std::atomic<int32_t> online_{0};
+    // The parameter image holds the controller's parameters, fetched since the line last came up.
+    std::atomic<bool> parametersFetched_{false};
     bool openFailed_ = false;
     int port_;
     std::atomic<int> flagOffset_{0};

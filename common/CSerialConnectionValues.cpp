@@ -273,7 +273,7 @@ int32_t CSerialConnection::writeValue(const comm_element& element, double value,
         return 0;
     }
     case kindPar:
-        return writeParameterImage(element, address, value);
+        return writeParameter(element, address, value);
     case kindAo:
         if (element.forcedType == forcedDouble) {
             return sendWrite(ctrcmd::writeOutput, {{analogOutput}, {address.offset}, WriteWord(value), {0}});
@@ -284,6 +284,20 @@ int32_t CSerialConnection::writeValue(const comm_element& element, double value,
     default:
         return 0;
     }
+}
+
+int CSerialConnection::writeParameter(const comm_element& element, const Address& address, double value) {
+    // The controller takes its parameters only as the whole block. That block must be the
+    // controller's own, fetched since the line came up, or its other parameters would be replaced
+    // by whatever the image held; without the send the value would stay on the PC and the next
+    // fetch would bring the old one back.
+    if (!parametersFetched_ && readParameters() != 0) {
+        return -1;
+    }
+    // No poll with parameters may refresh the image between the change and its send.
+    std::lock_guard line(lineLock_);
+    const int written = writeParameterImage(element, address, value);
+    return written != 0 ? written : sendParameters();
 }
 
 int CSerialConnection::writeParameterImage(const comm_element& element, const Address& address, double value) {

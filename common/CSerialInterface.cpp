@@ -75,6 +75,7 @@ int CSerialInterface::open(int port, int overlapped) {
     if (!port_.open(device)) {
         return -2;
     }
+    deviceFailed_ = false;
     port_.setFormat({baudRate_, dataBits_, parity_, stopBits_});
     port_.setFlowControl(false, false);
     setTimeouts({50, 20, 300, 20, 300});
@@ -99,16 +100,24 @@ void CSerialInterface::close() {
 int CSerialInterface::moved(const platform::SerialPort::Result& result, int32_t closedMessage, int32_t failedMessage) {
     switch (result.status) {
     case platform::SerialPort::Status::Done:
+        if (result.count > 0 && closedMessage == readOnClosedPort) {
+            lossReported_ = false;
+        }
         return result.count;
     case platform::SerialPort::Status::Stopped:
         return 0;
     case platform::SerialPort::Status::NotOpen:
-        raiseOrQueue(closedMessage);
+        if (!lossReported_) {
+            raiseOrQueue(closedMessage);
+        }
         return -1;
     case platform::SerialPort::Status::Failed:
         break;
     }
-    raiseOrQueue(failedMessage);
+    deviceFailed_ = true;
+    if (!lossReported_.exchange(true)) {
+        raiseOrQueue(failedMessage);
+    }
     return -2;
 }
 

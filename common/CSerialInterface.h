@@ -7,6 +7,7 @@
 #include "interfaces/PlugInHost.h"
 #include "platform/SerialPort.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -43,9 +44,13 @@ public:
     void setLineSettings(int baud, uint8_t dataBits, uint8_t parity, uint8_t stopBits);
     void close();
     // The bytes moved; -1 with 10012 (read) or 10015 (write) on a closed port, -2 with 10013 or
-    // 10016 when the device fails. A read that is stopped moves nothing.
+    // 10016 when the device fails. A read that is stopped moves nothing. A device that failed
+    // fails on every try until it is back: its message is raised once, and again only after a
+    // read has brought bytes since, so that a lost line does not bury the operator in messages.
     int read(void* buffer, int n);
     int write(const void* buffer, int n);
+    // True after the device failed, until the port is opened again.
+    bool deviceFailed() const { return deviceFailed_.load(); }
     // Drops what is pending in both directions.
     void purge();
     void setTimeouts(const platform::SerialTimeouts& timeouts);
@@ -81,4 +86,7 @@ private:
     uint8_t stopBits_ = 0;
     // 0 blocking reads and writes; nothing switches it.
     int overlapped_ = 0;
+    std::atomic<bool> deviceFailed_{false};
+    // The loss has been reported; cleared by a read that brings bytes.
+    std::atomic<bool> lossReported_{false};
 };

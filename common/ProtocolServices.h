@@ -61,6 +61,6 @@ public:
     virtual void openTemporaryRecording() = 0;
     // Hands message `message` (1025 to 1032) with its value to the main window; never waits for it.
     virtual void notify(int32_t message, int32_t value) = 0;
-    // Opens a document with the desktop's program for it; false when the document is not there.
-    virtual bool openDocument(const std::filesystem::path& document) = 0;
+    // Opens a document with the desktop's program for it: empty, or why it could not be shown.
+    virtual std::string openDocument(const std::filesystem::path& document) = 0;
 };

@@ -33,6 +33,8 @@ packages=(
     libcrypt-dev
     # number formatting is checked under a German locale built at test time
     locales
+    # the desktop's opener of documents (the parameter comparison protocol, help files)
+    xdg-utils
 )
 
 for arg in "$@"; do

@@ -34,10 +34,11 @@ void FrameProtocolWindow::notify(int32_t message, int32_t value) {
     messages_.post({message, value, {}});
 }
 
-bool FrameProtocolWindow::openDocument(const std::filesystem::path& document) {
+std::string FrameProtocolWindow::openDocument(const std::filesystem::path& document) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(document, error)) {
-        return false;
+        return document.string() + ": no such file";
     }
-    return platform::openDocument(document).empty();
+    const std::string failure = platform::openDocument(document);
+    return failure.empty() ? failure : "xdg-open " + document.string() + ": " + failure;
 }

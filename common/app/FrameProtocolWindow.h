@@ -20,7 +20,7 @@ public:
     void openTemporaryRecording() override;
     void notify(int32_t message, int32_t value) override;
     // The opener gets the path as its one argument; it runs on without the program waiting for it.
-    bool openDocument(const std::filesystem::path& document) override;
+    std::string openDocument(const std::filesystem::path& document) override;
 
 private:
     FrameMessageSink& messages_;

@@ -14,6 +14,8 @@ constexpr int32_t commandCsv = 32822;
 
 constexpr int32_t messageUploadLevel = 30050;
 constexpr int32_t messageDownloadLevel = 30049;
+// "No connection to the controller: the object cannot be operated."
+constexpr int32_t messageNotOnline = 30034;
 constexpr int16_t noLevel = -1;
 // The file name the load dialog is given is cut to this many characters.
 constexpr std::size_t maxFileName = 500;
@@ -80,13 +82,9 @@ bool ParameterCommands::run(int32_t command) {
     CCommInterface* comm = comm_ ? comm_() : nullptr;
     switch (command) {
     case commandFromController:
-        if (comm) {
-            comm->readParametersFromCtr();
-        }
-        break;
     case commandToController:
-        if (comm) {
-            comm->writeParametersToCtr();
+        if (!transferWithController(comm, command)) {
+            calls_.runtimeMessage(messageNotOnline);
         }
         break;
     case commandLoad:
@@ -102,6 +100,16 @@ bool ParameterCommands::run(int32_t command) {
         break;
     }
     return true;
+}
+
+bool ParameterCommands::transferWithController(CCommInterface* comm, int32_t command) {
+    // Without a controller that answers nothing moves; the operator must not take the images
+    // for the controller's.
+    CConnection* connection = comm ? comm->connection() : nullptr;
+    if (!connection || connection->getOnlineState() == 0) {
+        return false;
+    }
+    return (command == commandFromController ? comm->readParametersFromCtr() : comm->writeParametersToCtr()) == 0;
 }
 
 std::filesystem::path ParameterCommands::localPath(const std::string& stored) const {

@@ -68,6 +68,9 @@ public:
 
 private:
     bool mayRun(int32_t command);
+    // Fetches (32812) or sends (32813) the parameters; false when the controller is not online or
+    // the transfer failed.
+    static bool transferWithController(CCommInterface* comm, int32_t command);
     void load(CCommInterface* comm);
     void exportCsv();
     // A settings value as a path of this system.

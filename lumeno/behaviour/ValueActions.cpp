@@ -22,6 +22,7 @@
 namespace {
 
 constexpr uint16_t usedByAction = 2;
+constexpr int binaryElementType = 2;
 // Used, edited on the controller, and the selection texts and the input mask generated.
 constexpr uint16_t usedByEditor = 0x703;
 constexpr int16_t linkUsage = 4;
@@ -112,7 +113,15 @@ template <class Self> void ValueChangeAction<Self>::check(Modul* modul) {
 
 template <class Self> void ValueChangeAction<Self>::execute(Modul* modul) {
     if (Element* element = runtimeElement(modul, this->elemRef_)) {
+        const double before = element->getValue();
         Self::change(*element);
+        // A binary element's selection has gone to the controller already; any other element of
+        // the controller would keep its new value only on the PC until the next exchange brought
+        // the old one back, so the value goes out as the operator's input does.
+        const double after = element->getValue();
+        if (element->getElemType() != binaryElementType && element->getAssignType() > 0 && after != before) {
+            element->putValue(after);
+        }
     }
     Action::execute(modul);
 }

@@ -287,6 +287,9 @@ int Factory::CreateSystem(const std::u16string& title) {
     areaOffsets[assignPar] = parameterImageHeaderSize;
     areaOffsets[assignSys] = parameterImageHeaderSize;
     root->allocElementOffsets();
+    // Without its id and place in the exchanged values an element never shows the controller's
+    // value, and a value written to it never reaches the controller.
+    assignStructOffsets(root);
 
     if (!model.system->resolvePendingLinks()) {
         // A slot left empty would be used by every pass after this one.

@@ -1,8 +1,16 @@
 #include "lumeno/plugin/HostAccess.h"
 
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/plugin/RuntimeMessages.h"
 
 #include <stdexcept>
+
+namespace {
+
+// "No connection to the controller: the object cannot be operated."
+constexpr int32_t notOperableOffline = 30034;
+
+} // namespace
 
 HostAccess& hostAccess() {
     return RunBinding<HostAccess>::current();
@@ -44,18 +52,23 @@ const uint8_t* valueBlockBytes(int64_t offset, std::size_t size) {
     return block.data() + offset;
 }
 
-void writeElementValue(int32_t elementId, std::string_view name, std::span<const uint8_t> value) {
+bool writeElementValue(int32_t elementId, std::string_view name, std::span<const uint8_t> value) {
     PlugInHost* host = pluginHost();
     rw_channel* channel = host ? host->getHostChannel() : nullptr;
     if (!channel) {
-        return;
+        return false;
     }
     gid_vec* ids = host->createGidVec();
     if (!ids) {
-        return;
+        return false;
     }
     host->addGidVecId(ids, elementId);
     channel->setName(name);
-    channel->writeValues(*ids, value);
+    const bool written = channel->writeValues(*ids, value);
     host->deleteGidVec(ids);
+    CConnection* connection = written ? nullptr : host->getHostConnection();
+    if (connection && connection->getOnlineState() == 0) {
+        showRuntimeMessageNr(notOperableOffline);
+    }
+    return written;
 }

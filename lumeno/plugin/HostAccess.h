@@ -40,5 +40,7 @@ const uint8_t* valueBlockBytes(int64_t offset, std::size_t size);
 
 // Writes one element's value to the controller: an id list with the element's id is made by the
 // host, the channel is named and given the value bytes, and the list is given back. Nothing without
-// a host or a channel.
-void writeElementValue(int32_t elementId, std::string_view name, std::span<const uint8_t> value);
+// a host or a channel. A write refused while the controller is offline is shown to the operator
+// (run-time message 30034), who would otherwise see the old value stay without a reason. False
+// when the value was not written.
+bool writeElementValue(int32_t elementId, std::string_view name, std::span<const uint8_t> value);

@@ -46,11 +46,11 @@ public:
     }
     int32_t readParameters() override {
         ++parameterReads;
-        return 0;
+        return parameterResult;
     }
     int32_t sendParameters() override {
         ++parameterSends;
-        return 0;
+        return parameterResult;
     }
     int16_t* getVersionBlock() override { return hasVersionBlock ? versionBlock.data() : nullptr; }
 
@@ -65,6 +65,8 @@ public:
     int32_t onlineState = 0;
     int parameterReads = 0;
     int parameterSends = 0;
+    // What the parameter transfers answer.
+    int32_t parameterResult = 0;
     bool hasVersionBlock = false;
     std::array<int16_t, 20> versionBlock{};
 };

@@ -192,11 +192,14 @@ TEST_F(ParameterFilesImport, AFileThatDoesNotReadEndsTheImport) {
     EXPECT_FALSE(std::filesystem::exists(rig.project.path() / "ParamProtokoll.txt"));
 }
 
-TEST_F(ParameterFilesImport, AProtocolThatCannotBeOpenedIsReported) {
+TEST_F(ParameterFilesImport, AProtocolThatCannotBeShownIsReportedAsSuchNotAsMissing) {
     rig.window->openWorks = false;
     auto comm = rig.make();
     comm->importParametersXml(path("set.xml").c_str(), 20);
-    EXPECT_EQ(rig.window->messagesWithText, std::vector<std::string>{"10001 ParamProtokoll.txt"});
+    // It was written; the opener failed, which the log names.
+    EXPECT_TRUE(std::filesystem::exists(rig.project.path() / "ParamProtokoll.txt"));
+    EXPECT_EQ(rig.window->messagesWithText, std::vector<std::string>{"10017 "});
+    EXPECT_NE(rig.project.read("Common.log").find("xdg-open: No such file or directory"), std::string::npos);
 }
 
 TEST_F(ParameterFiles, SavingListsTheImagesInReverseOrderWithTheHeaderApart) {

@@ -156,10 +156,10 @@ public:
         std::lock_guard<std::mutex> hold(mutex);
         notes.emplace_back(message, value);
     }
-    bool openDocument(const std::filesystem::path& document) override {
+    std::string openDocument(const std::filesystem::path& document) override {
         std::lock_guard<std::mutex> hold(mutex);
         opened.push_back(document);
-        return openWorks;
+        return openWorks ? std::string() : "xdg-open: No such file or directory";
     }
     std::vector<std::pair<int32_t, int32_t>> notesCopy() {
         std::lock_guard<std::mutex> hold(mutex);

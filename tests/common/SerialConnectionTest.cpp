@@ -1,10 +1,12 @@
 #include "SerialRig.h"
 
 #include "platform/Clock.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 using ctrsim::Bytes;
 
@@ -357,8 +359,8 @@ TEST(SerialConnection, TheTimingKeysAreReadWithTheirDefaults) {
 
 TEST(SerialConnection, TheReaderThreadsMessagesReachTheSinkOnTheOwnersThread) {
     RecordedMessages messages;
-    auto controller = std::make_unique<ctrsim::Controller>(
-        ctrsim::SerialController(ctrsim::demoSerialState()).handler(), ctrsim::Framing::Serial);
+    ctrsim::SerialController model(ctrsim::demoSerialState());
+    auto controller = std::make_unique<ctrsim::Controller>(model.handler(), ctrsim::Framing::Serial);
     SerialConnectionOptions options;
     options.timing = fastTiming();
     options.messages = &messages;
@@ -375,4 +377,50 @@ TEST(SerialConnection, TheReaderThreadsMessagesReachTheSinkOnTheOwnersThread) {
     for (const int32_t number : messages.numbers) {
         EXPECT_TRUE(number == 10013 || number == 10016) << number;
     }
+}
+
+// A USB adapter pulled and plugged in again: its device goes away and comes back under the same
+// name (here a link that moves to the new terminal, as the device node of a replugged adapter does).
+TEST(SerialConnection, ALostDeviceIsReportedOncePerLossAndOpenedAgainWhenItIsBack) {
+    const TempFolder folder;
+    const std::filesystem::path link = folder / "ttyUSB0";
+    ctrsim::SerialController model(ctrsim::demoSerialState());
+    auto plugIn = [&] {
+        auto controller = std::make_unique<ctrsim::Controller>(model.handler(), ctrsim::Framing::Serial);
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(controller->devicePath(), link);
+        return controller;
+    };
+    std::unique_ptr<ctrsim::Controller> controller = plugIn();
+    RecordedMessages messages;
+    SerialConnectionOptions options;
+    options.timing = fastTiming();
+    options.messages = &messages;
+    options.devicePath = [&](int) { return link.string(); };
+    CSerialConnection connection(1, std::move(options));
+    ASSERT_TRUE(eventually([&] { return connection.getOnlineState() == 1; }));
+
+    for (int loss = 1; loss <= 2; ++loss) {
+        SCOPED_TRACE(loss);
+        controller.reset();
+        std::filesystem::remove(link);
+        ASSERT_TRUE(eventually([&] { return connection.getOnlineState() == 0; }));
+        // Many cycles of a lost line, one message.
+        const uint64_t cycles = connection.pollCycles();
+        ASSERT_TRUE(eventually([&] { return connection.pollCycles() > cycles + 10; }));
+        EXPECT_EQ(connection.getOnlineState(), 0);
+        ASSERT_EQ(messages.numbers.size(), static_cast<std::size_t>(loss));
+        EXPECT_TRUE(messages.numbers.back() == 10013 || messages.numbers.back() == 10016) << messages.numbers.back();
+
+        controller = plugIn();
+        EXPECT_TRUE(eventually([&] { return connection.getOnlineState() == 1; }));
+        EXPECT_EQ(messages.numbers.size(), static_cast<std::size_t>(loss));
+    }
+    // A key while the line is lost goes nowhere and says nothing more.
+    controller.reset();
+    std::filesystem::remove(link);
+    ASSERT_TRUE(eventually([&] { return connection.getOnlineState() == 0; }));
+    connection.sendKey(5);
+    connection.getOnlineState();
+    EXPECT_EQ(messages.numbers.size(), 3U);
 }

@@ -227,3 +227,35 @@ TEST(SerialValues, AWriteTheControllerDoesNotAcknowledgeAnswersMinusOne) {
     EXPECT_EQ(rig.connection->writeValue(serialElement(tFloat, kFlag, 4, "4", 1), 1, "test"), -1);
     EXPECT_EQ(rig.requestsOf(137).size(), 5U);
 }
+
+// The controller holds Ctrl.Limit (900) at 8, Ctrl.Mode (3) at 12 and Ctrl.Offset (-42) at 14.
+TEST(SerialValues, AParameterWriteReachesTheControllerAndLeavesItsOtherParameters) {
+    SerialRig rig;
+    ASSERT_TRUE(rig.online());
+    // Written before any fetch: the controller's block is fetched first, so that the value goes
+    // out among the controller's own parameters and not among zeros.
+    ASSERT_EQ(rig.connection->writeValue(serialElement(tByte, kPar, 1, "12", 2), 5, "test"), 0);
+    ctrsim::SerialControllerState state = rig.model.state();
+    EXPECT_EQ(state.parameters[12], 5);
+    EXPECT_EQ(platform::loadLittleEndian<uint16_t>(&state.parameters[8]), 900);
+    EXPECT_EQ(static_cast<int16_t>(platform::loadLittleEndian<uint16_t>(&state.parameters[14])), -42);
+    EXPECT_FALSE(rig.requestsOf(153).empty());
+
+    ASSERT_EQ(rig.connection->writeValue(serialElement(tShort, kPar, 2, "14", 2), -7, "test"), 0);
+    state = rig.model.state();
+    EXPECT_EQ(static_cast<int16_t>(platform::loadLittleEndian<uint16_t>(&state.parameters[14])), -7);
+    EXPECT_EQ(state.parameters[12], 5);
+    // The next fetch brings back what was written.
+    ASSERT_EQ(rig.connection->readParameters(), 0);
+    EXPECT_EQ(read(rig, serialElement(tShort, kPar, 2, "14", 2)), -7);
+}
+
+TEST(SerialValues, AParameterWriteIsRefusedWhenTheControllerGivesNoParameters) {
+    // The first style has no long answers: the controller's block cannot be fetched, and a block
+    // of zeros would overwrite its parameters.
+    SerialRig rig(ctrsim::demoSerialState(0, 0));
+    ASSERT_TRUE(rig.online());
+    EXPECT_NE(rig.connection->writeValue(serialElement(tByte, kPar, 1, "12", 2), 5, "test"), 0);
+    EXPECT_TRUE(rig.requestsOf(136).empty());
+    EXPECT_EQ(rig.model.state().parameters[12], 3);
+}

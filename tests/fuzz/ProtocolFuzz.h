@@ -54,7 +54,7 @@ public:
     void raiseMessage(int32_t, const std::string&) override {}
     void openTemporaryRecording() override {}
     void notify(int32_t, int32_t) override {}
-    bool openDocument(const std::filesystem::path&) override { return true; }
+    std::string openDocument(const std::filesystem::path&) override { return {}; }
 };
 
 class QuietApplication : public CommApplication {

@@ -59,7 +59,7 @@ public:
     std::span<const uint8_t> readCurrentValues() override { return block; }
     bool writeValues(const gid_vec& ids, std::span<const uint8_t> values) override {
         writes.push_back({pendingName_, ids.ids(), std::vector<uint8_t>(values.begin(), values.end())});
-        return true;
+        return writesTaken;
     }
     void setName(std::string_view name) override { pendingName_ = std::string(name); }
 
@@ -71,6 +71,8 @@ public:
     bool withConnection = true;
     int panelMode = 0;
     int onlineState = 1;
+    // What the channel answers a write: false for one the controller did not take.
+    bool writesTaken = true;
     int listsMade = 0;
     int listsDeleted = 0;
     std::vector<Write> writes;

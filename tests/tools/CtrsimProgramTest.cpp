@@ -124,3 +124,22 @@ TEST(CtrsimProgram, APulledCableTakesTheLinkOfflineUntilItIsPluggedIn) {
     EXPECT_TRUE(holdsLine(back.out, "online 1")) << back.out << back.err;
     EXPECT_TRUE(holdsLine(back.out, "18\tcounter\t42")) << back.out;
 }
+
+TEST(CtrsimProgram, WithALinkThePulledCableTakesTheDeviceAwayAndPluggingInBringsItBack) {
+    const TempFolder project;
+    copyDemo(project);
+    const std::string link = (project / "ttyUSB0").string();
+    CtrsimProcess controller({"--serial", "--project", project.path().string(), "--value", "counter=42", "--link", link});
+    ASSERT_EQ(controller.device(), link) << controller.errors();
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(holdsLine(readThrough(project, link).out, "18\tcounter\t42"));
+
+    ASSERT_TRUE(controller.pullCable());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    ASSERT_TRUE(controller.plugIn());
+    const ProgramOutcome back = readThrough(project, link);
+    EXPECT_TRUE(holdsLine(back.out, "online 1")) << back.out << back.err;
+    EXPECT_TRUE(holdsLine(back.out, "18\tcounter\t42")) << back.out;
+    EXPECT_EQ(controller.stop(), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << "the link outlived the simulator";
+}

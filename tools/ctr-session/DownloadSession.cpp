@@ -147,9 +147,9 @@ public:
             break;
         }
     }
-    bool openDocument(const std::filesystem::path& document) override {
+    std::string openDocument(const std::filesystem::path& document) override {
         std::cerr << "document " << document.string() << '\n';
-        return true;
+        return {};
     }
     int32_t records() {
         std::lock_guard hold(mutex_);

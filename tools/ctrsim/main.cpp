@@ -34,7 +34,7 @@ std::optional<int> number(std::string_view text, int max) {
 }
 
 const char* const usageText =
-    "usage: ctrsim [--response MS] [--late CMD1:MS]\n"
+    "usage: ctrsim [--link PATH] [--response MS] [--late CMD1:MS]\n"
     "       ctrsim --serial [--project DIR [--value NAME=VALUE]...] [--mf 0|1] [--style 1|2]\n"
     "              [--fault KIND:CMD:COUNT]... [--response MS]\n"
     "       ctrsim --bus [--plain-display] [--protocols] [--fault KIND:CMD:COUNT]... [--response MS]\n"
@@ -42,9 +42,12 @@ const char* const usageText =
     "       ctrsim --help\n"
     "\n"
     "Prints the pseudo-terminal's device path as its first line, then answers on it until\n"
-    "SIGINT or SIGTERM. SIGUSR1 pulls the cable: what the program sends is lost and nothing\n"
-    "comes back, the terminal stays open; SIGUSR2 plugs it in again. Each prints \"line down\"\n"
-    "or \"line up\" once it holds.\n"
+    "SIGINT or SIGTERM. SIGUSR1 pulls the cable, SIGUSR2 plugs it in again; each prints\n"
+    "\"line down\" or \"line up\" once it holds. Without --link the cable is the one between\n"
+    "port and controller: the terminal stays open, what the program sends is lost and nothing\n"
+    "comes back. --link PATH keeps PATH a symbolic link to the terminal and prints PATH first;\n"
+    "the cable is then a USB adapter's: pulling closes the terminal and removes PATH, so that\n"
+    "the program's reads and writes fail, and plugging in makes a new terminal behind PATH.\n"
     "\n"
     "--serial alone holds the values of tests/fixtures/serial-link. With --project DIR it is\n"
     "the controller of that project: its images are laid out from DIR/struct.lst as the\n"
@@ -98,6 +101,24 @@ private:
     bool printed_ = false;
 };
 
+// Makes `link` a symbolic link to `device`, replacing the one before in one step, so that a
+// program opening it never finds it missing half-way.
+bool pointLink(const std::filesystem::path& link, const std::string& device) {
+    std::filesystem::path fresh = link;
+    fresh += ".new";
+    std::error_code error;
+    std::filesystem::remove(fresh, error);
+    std::filesystem::create_symlink(device, fresh, error);
+    if (!error) {
+        std::filesystem::rename(fresh, link, error);
+    }
+    if (error) {
+        std::fprintf(stderr, "ctrsim: %s: %s\n", link.c_str(), error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +137,7 @@ int main(int argc, char** argv) {
     ctrsim::ModemFront::Options modemOptions;
     std::string identification = "CTRSIM";
     std::optional<std::filesystem::path> project;
+    std::optional<std::filesystem::path> link;
     std::vector<std::pair<std::string, std::string>> values;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
@@ -135,8 +157,8 @@ int main(int argc, char** argv) {
             protocols = true;
             continue;
         }
-        static constexpr std::array<std::string_view, 9> withValue{
-            "--response", "--late", "--mf", "--style", "--dial-answer", "--id", "--fault", "--project", "--value"};
+        static constexpr std::array<std::string_view, 10> withValue{
+            "--response", "--late", "--mf", "--style", "--dial-answer", "--id", "--fault", "--project", "--value", "--link"};
         if (std::find(withValue.begin(), withValue.end(), option) == withValue.end()) {
             return usageError("unknown option " + std::string(option));
         }
@@ -172,6 +194,8 @@ int main(int argc, char** argv) {
             modemOptions.dialAnswer = std::string(value);
         } else if (option == "--id") {
             identification = std::string(value);
+        } else if (option == "--link") {
+            link = std::filesystem::path(std::string(value));
         } else if (option == "--project") {
             project = std::filesystem::path(std::string(value));
         } else if (option == "--value") {
@@ -265,31 +289,44 @@ int main(int argc, char** argv) {
     }
     ctrsim::LibraryBus libraryBus(ctrsim::demoBusState(!plainDisplay));
     ctrsim::ProtocolStore protocolStore(ctrsim::demoProtocols());
-    ctrsim::Controller controller(serial      ? serialHandler
-                                  : protocols ? protocolStore.wrap(libraryBus.handler())
-                                  : bus       ? libraryBus.handler()
-                                  : modem     ? ctrsim::modemController(identification)
-                                              : ctrsim::standardController(memory),
-                                  serial ? ctrsim::Framing::Serial : ctrsim::Framing::Library);
-    if (bus) {
-        controller.setAliveHandler(libraryBus.aliveHandler());
-    }
-    if (modem) {
-        controller.setModemFront(std::make_shared<ctrsim::ModemFront>(modemOptions));
-    }
-    for (const ctrsim::Fault& fault : faults) {
-        controller.addFault(fault);
-    }
-    if (controller.devicePath().empty()) {
-        std::fprintf(stderr, "ctrsim: no pseudo-terminal\n");
+    const ctrsim::Handler handler = serial      ? serialHandler
+                                    : protocols ? protocolStore.wrap(libraryBus.handler())
+                                    : bus       ? libraryBus.handler()
+                                    : modem     ? ctrsim::modemController(identification)
+                                                : ctrsim::standardController(memory);
+    // A new terminal with everything the options put on the line; null when none could be made.
+    auto plugIn = [&]() -> std::unique_ptr<ctrsim::Controller> {
+        auto controller =
+            std::make_unique<ctrsim::Controller>(handler, serial ? ctrsim::Framing::Serial : ctrsim::Framing::Library);
+        if (controller->devicePath().empty()) {
+            return nullptr;
+        }
+        if (bus) {
+            controller->setAliveHandler(libraryBus.aliveHandler());
+        }
+        if (modem) {
+            controller->setModemFront(std::make_shared<ctrsim::ModemFront>(modemOptions));
+        }
+        for (const ctrsim::Fault& fault : faults) {
+            controller->addFault(fault);
+        }
+        if (lateCommand) {
+            controller->setDelay(ctrsim::lateAcknowledge(static_cast<uint8_t>(*lateCommand), lateMs, responseMs));
+        } else if (responseMs > 0) {
+            controller->setDelay([responseMs](const ctrsim::Request&) { return responseMs; });
+        }
+        if (link && !pointLink(*link, controller->devicePath())) {
+            return nullptr;
+        }
+        return controller;
+    };
+    std::unique_ptr<ctrsim::Controller> controller = plugIn();
+    if (!controller) {
+        std::fprintf(stderr, "ctrsim: no pseudo-terminal%s\n",
+                     link ? (" behind " + link->string()).c_str() : "");
         return 1;
     }
-    if (lateCommand) {
-        controller.setDelay(ctrsim::lateAcknowledge(static_cast<uint8_t>(*lateCommand), lateMs, responseMs));
-    } else if (responseMs > 0) {
-        controller.setDelay([responseMs](const ctrsim::Request&) { return responseMs; });
-    }
-    std::printf("%s\n", controller.devicePath().c_str());
+    std::printf("%s\n", link ? link->c_str() : controller->devicePath().c_str());
     std::fflush(stdout);
     if (report) {
         report->print(serialController.state());
@@ -297,10 +334,28 @@ int main(int argc, char** argv) {
     for (;;) {
         int received = 0;
         if (sigwait(&signals, &received) != 0 || received == SIGINT || received == SIGTERM) {
-            return 0;
+            break;
         }
-        controller.setLineDown(received == SIGUSR1);
-        std::printf("line %s\n", received == SIGUSR1 ? "down" : "up");
+        const bool down = received == SIGUSR1;
+        if (!link) {
+            controller->setLineDown(down);
+        } else if (down && controller) {
+            std::error_code ignored;
+            std::filesystem::remove(*link, ignored);
+            controller.reset();
+        } else if (!down && !controller) {
+            controller = plugIn();
+            if (!controller) {
+                std::fprintf(stderr, "ctrsim: no pseudo-terminal behind %s\n", link->c_str());
+                return 1;
+            }
+        }
+        std::printf("line %s\n", down ? "down" : "up");
         std::fflush(stdout);
     }
+    if (link) {
+        std::error_code ignored;
+        std::filesystem::remove(*link, ignored);
+    }
+    return 0;
 }

@@ -35,9 +35,9 @@ TEST(FrameProtocolWindow, OnlyADocumentThatIsThereIsOpened) {
     QueuedMessages messages;
     FrameProtocolWindow window(messages, nullptr);
     TempFolder folder;
-    EXPECT_FALSE(window.openDocument(folder.path() / "ParamProtokoll.txt"));
+    EXPECT_NE(window.openDocument(folder.path() / "ParamProtokoll.txt"), "");
     // A folder is no document either.
-    EXPECT_FALSE(window.openDocument(folder.path()));
+    EXPECT_NE(window.openDocument(folder.path()), "");
     window.openTemporaryRecording();
 }
 

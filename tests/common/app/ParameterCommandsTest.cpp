@@ -55,6 +55,7 @@ protected:
         : comm(rig.make()), commands(calls, settings, dialogs, [this] { return comm.get(); }, [] { return 20; },
                                      rig.project.path()) {
         rig.application->start = 2;
+        rig.connection.onlineState = 1;
     }
 
     ProtocolRig rig{structList};
@@ -103,6 +104,35 @@ TEST_F(ParameterCommandsTest, FetchingIsRefusedBelowTheUploadLevel) {
     calls.level = 2;
     commands.run(32812);
     EXPECT_EQ(rig.connection.parameterReads, 1);
+}
+
+TEST_F(ParameterCommandsTest, FetchingAndSendingTellTheOperatorWhenTheControllerDoesNotAnswer) {
+    struct Case {
+        const char* name;
+        int32_t command;
+        int32_t online;
+        int32_t result;
+        std::vector<int32_t> messages;
+        int transfers;
+    };
+    const std::vector<Case> cases{
+        {"fetch offline", 32812, 0, 0, {30034}, 0},
+        {"fetch without the parameters' answer", 32812, 1, -2, {30034}, 1},
+        {"fetch", 32812, 1, 0, {}, 1},
+        {"send offline", 32813, 0, 0, {30034}, 0},
+        {"send with a piece not acknowledged", 32813, 1, -254, {30034}, 1},
+        {"send", 32813, 1, 0, {}, 1},
+    };
+    for (const Case& c : cases) {
+        calls.messages.clear();
+        rig.connection.parameterReads = 0;
+        rig.connection.parameterSends = 0;
+        rig.connection.onlineState = c.online;
+        rig.connection.parameterResult = c.result;
+        EXPECT_TRUE(commands.run(c.command));
+        EXPECT_EQ(calls.messages, c.messages) << c.name;
+        EXPECT_EQ(rig.connection.parameterReads + rig.connection.parameterSends, c.transfers) << c.name;
+    }
 }
 
 TEST_F(ParameterCommandsTest, ALoadRemembersTheFileAndItsFolderForTheNextOne) {

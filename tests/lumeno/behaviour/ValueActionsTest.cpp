@@ -267,16 +267,17 @@ TEST_F(ValueActions, TheFamilyChangesTheElementAsItsTableSays) {
         {"RES", binaryKind, 1, {"setSelection 0", "setValue 0"}, 0},
         // The second read sees what the selection did.
         {"INC", binaryKind, 2.7, {"setSelection 3", "setValue 4"}, 4},
-        {"INC", numericKind, 2.5, {"setSelection 3", "setValue 3.5"}, 3.5},
+        // A number of the controller goes to it as the operator's input does.
+        {"INC", numericKind, 2.5, {"setSelection 3", "setValue 3.5", "putValue 3.5"}, 3.5},
         // No value selects the last index an int holds rather than overflowing.
         {"INC", numericKind, noFloatValue, {"setSelection 2147483647", "setValue 9.22337e+18"}, noFloatValue + 1},
         {"DEC", binaryKind, 2, {"setSelection 1", "setValue 0"}, 0},
-        {"DEC", numericKind, 0.5, {"setSelection 0", "setValue -0.5"}, -0.5},
+        {"DEC", numericKind, 0.5, {"setSelection 0", "setValue -0.5", "putValue -0.5"}, -0.5},
         {"DEC", numericKind, 0, {}, 0},
         {"DEC", numericKind, -3, {}, -3},
         {"DEC", numericKind, noFloatValue, {}, noFloatValue},
-        {"INV", numericKind, 3, {"setSelection 0", "setValue 0"}, 0},
-        {"INV", numericKind, 0, {"setSelection 1", "setValue 1"}, 1},
+        {"INV", numericKind, 3, {"setSelection 0", "setValue 0", "putValue 0"}, 0},
+        {"INV", numericKind, 0, {"setSelection 1", "setValue 1", "putValue 1"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tag) + " from " + number(c.before));
@@ -294,7 +295,7 @@ TEST_F(ValueActions, AMissingElementIsNamedWithItsModuleAndTheChainGoesOn) {
                        actionWith("SET", {{"ID", "Temp"}}));
     first->execute(plant);
     EXPECT_EQ(shownBoxes(), (std::vector<std::string>{"Nowhere missing in Plant", "Gone missing in Plant"}));
-    EXPECT_EQ(plantTemp->calls, (std::vector<std::string>{"setSelection 1", "setValue 1"}));
+    EXPECT_EQ(plantTemp->calls, (std::vector<std::string>{"setSelection 1", "setValue 1", "putValue 1"}));
 }
 
 TEST_F(ValueActions, ValuesReachTheControllerThroughTheHostsChannel) {
@@ -308,10 +309,20 @@ TEST_F(ValueActions, ValuesReachTheControllerThroughTheHostsChannel) {
     EXPECT_EQ(host.writes[0].ids, std::vector<int>{41});
     EXPECT_EQ(onOff->getValue(), 1);
 
-    // A number is only shown on the PC.
+    // A number is shown on the PC and goes to the controller, where the next exchange takes it
+    // from; a local one stays on the PC.
+    speed->setElementId(42);
     actionWith("SET", {{"ID", "Speed"}})->execute(&root);
-    EXPECT_EQ(host.writes.size(), 1u);
+    ASSERT_EQ(host.writes.size(), 2u);
+    EXPECT_EQ(host.writes[1].ids, std::vector<int>{42});
+    EXPECT_EQ(platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(host.writes[1].values.data())), 1.0);
     EXPECT_EQ(speed->getValue(), 1);
+    actionWith("INC", {{"ID", "Speed"}})->execute(&root);
+    ASSERT_EQ(host.writes.size(), 3u);
+    EXPECT_EQ(platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(host.writes[2].values.data())), 2.0);
+    RecordingElement* local = record(root, "Counted", numericKind, 0);
+    actionWith("INC", {{"ID", "Counted"}})->execute(&root);
+    EXPECT_EQ(local->calls, (std::vector<std::string>{"setSelection 1", "setValue 1"}));
 
     auto put = actionWith("PUT", {{"ID", "Pump"}, {"Wert", "AN"}});
     onOff->setValue(0);

@@ -63,7 +63,7 @@ protected:
 
     void SetUp() override {
         dir.write("DlgTexte.txt",
-                  platform::encodeUtf16Le(u":INFO46\r\nnot exchanged\r\n:INFO25\r\nout of range\r\n", true));
+                  platform::encodeUtf16Le(u":INFO46\r\nnot exchanged\r\n:INFO25\r\nout of range\r\n:INFO34\r\nno connection\r\n", true));
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
         setRuntimeMessageBox(&box);
     }
@@ -176,6 +176,33 @@ TEST_F(ENumExchangeTest, PutValueWritesOneDoubleOrSetsALocalValue) {
         EXPECT_TRUE(host.writes.empty());
         ASSERT_EQ(box.shown.size(), 1U);
         EXPECT_EQ(box.shown[0], u"not exchanged");
+    }
+}
+
+TEST_F(ENumExchangeTest, AWriteRefusedWhileTheControllerIsOfflineIsShown) {
+    struct Case {
+        const char* name;
+        bool taken;
+        int online;
+        std::vector<std::u16string> shown;
+    };
+    const std::vector<Case> cases{
+        {"taken", true, 1, {}},
+        {"refused offline", false, 0, {u"no connection"}},
+        // Online, the refusal has another reason that is not the line's.
+        {"refused online", false, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.shown.clear();
+        FakeHost host;
+        host.writesTaken = c.taken;
+        host.onlineState = c.online;
+        ENum& exchanged = makeNum({.dez = 1, .format = u"EI=\"Par.P\"", .assignType = 4});
+        exchanged.setElementId(17);
+        exchanged.putValue(12.5);
+        EXPECT_EQ(host.writes.size(), 1U);
+        EXPECT_EQ(box.shown, c.shown);
     }
 }
 

@@ -37,6 +37,14 @@ ProgramOutcome runTool(const std::string& tool, const std::vector<std::string>& 
     return runProgram((binDir / tool).string(), switches);
 }
 
+// The sample as a visualisation reads it: with the element list of its design compilation, from
+// which the elements take their places in the controller's values.
+void copyViewedSample(const std::filesystem::path& folder) {
+    copySampleProject(folder);
+    std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "struct.lst",
+                               folder / "struct.lst");
+}
+
 // The main program's side for one test: child windows in a client area, each with its view.
 class TestCreator : public CCreateView {
 public:
@@ -54,7 +62,7 @@ private:
 
 TEST(ViewWindow, TheBackBufferOfASurfaceIsTheDumpsPictureOfIt) {
     const TempFolder project;
-    copySampleProject(project.path());
+    copyViewedSample(project.path());
     const TempFolder pictures;
     const std::filesystem::path dumped = pictures.path() / "dump.png";
     const ProgramOutcome dump = runTool("lumeno-dump", {"--project", project.path().string(), "--render", "101", "--png",
@@ -109,7 +117,7 @@ TEST(ViewWindow, TheBackBufferOfASurfaceIsTheDumpsPictureOfIt) {
 // screen; the picture of the screen is written.
 TEST(ViewWindow, TheDriverShowsTheStartSurfaceAndWritesTheScreen) {
     const TempFolder project;
-    copySampleProject(project.path());
+    copyViewedSample(project.path());
     const std::filesystem::path shot = project.path() / "a.png";
     const ProgramOutcome viewed = runTool("lumeno-view", {"--project", project.path().string(), "--do",
                                                     "wait 500; shot " + shot.string(), "--print-values"});
@@ -129,7 +137,7 @@ std::string readText(const std::filesystem::path& path) {
 // leaves the same place again.
 TEST(ViewWindow, TheNextRunReopensTheStartSurfaceWhereItStood) {
     const TempFolder project;
-    copySampleProject(project.path());
+    copyViewedSample(project.path());
     const std::filesystem::path states = project.path() / "Windowstates.ascii";
     const std::vector<std::string> shot{"--project", project.path().string(), "--do",
                                         "wait 500; shot " + (project.path() / "a.png").string()};
@@ -181,7 +189,7 @@ std::string valueLines(const std::string& out) {
 // same time could lie over the icon and take the click.
 TEST(ViewWindow, ARealClickOnTheIconCountsTheFieldUp) {
     const TempFolder project;
-    copySampleProject(project.path());
+    copyViewedSample(project.path());
     const ProgramOutcome viewed = runProgram(
         "/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", (binDir / "lumeno-view").string(), "--project",
                               project.path().string(), "--do", "wait 500; click 30,-30; wait 300", "--print-values"});
@@ -194,7 +202,7 @@ TEST(ViewWindow, ARealClickOnTheIconCountsTheFieldUp) {
 // part of the screen that the surface left as it was.
 TEST(ViewWindow, ANumberTypedIntoTheFieldsDialogIsShown) {
     const TempFolder project;
-    copySampleProject(project.path());
+    copyViewedSample(project.path());
     const std::filesystem::path before = project.path() / "before.png";
     const std::filesystem::path open = project.path() / "d.png";
     const ProgramOutcome viewed = runProgram(
@@ -224,7 +232,7 @@ TEST(ViewWindow, ANumberTypedIntoTheFieldsDialogIsShown) {
 // driver shows its boxes).
 TEST(ViewWindow, ARightClickShowsTheModuleMenuAndItsInformationCommandTheBox) {
     const TempFolder project;
-    copySampleProject(project.path());
+    copyViewedSample(project.path());
     const std::filesystem::path shot = project.path() / "m.png";
     const ProgramOutcome viewed = runProgram(
         "/usr/bin/xvfb-run",
