@@ -186,12 +186,7 @@ void CConPanel::notify() {
 void CConPanel::initDialog() {
     layoutTexts();
     setText(chartWindowButton, lineBreaks(host_.menuText("RecordPanel_StartEnd")));
-    const std::u16string time = platform::windows1252ToUtf16(imp_.formatCurrentTime());
-    const std::u16string date = platform::windows1252ToUtf16(imp_.formatCurrentDate());
-    setText(startTimeField, time);
-    setText(endTimeField, time);
-    setText(startDateField, date);
-    setText(endDateField, date);
+    showRecordingSpan();
     if (host_.burstButtonOption() == 0) {
         at(burstButton).shown = false;
         dirty_ = true;
@@ -539,6 +534,11 @@ void CConPanel::updateTexts(const std::string& count, const std::string& current
             calls_.setRtcDate(currentDate);
         }
     }
+    // Until the operator takes the chart window, its fields follow the recording as it grows or
+    // another one is opened.
+    if (!control(chartWindowButton).checked) {
+        showRecordingSpan();
+    }
     notify();
 }
 
@@ -563,12 +563,16 @@ void CConPanel::refreshChartWindow() {
     for (int field : chartFields) {
         setEnabled(field, on);
     }
-    const std::u16string time = platform::windows1252ToUtf16(imp_.formatCurrentTime());
-    const std::u16string date = platform::windows1252ToUtf16(imp_.formatCurrentDate());
-    setText(startTimeField, time);
-    setText(endTimeField, time);
-    setText(startDateField, date);
-    setText(endDateField, date);
+    showRecordingSpan();
+}
+
+void CConPanel::showRecordingSpan() {
+    // The window's fields start out as the whole recording, from its first record to its newest,
+    // which the operator then narrows; one stamp in both would be a window of no time at all.
+    setText(startTimeField, platform::windows1252ToUtf16(imp_.formatFirstTime()));
+    setText(startDateField, platform::windows1252ToUtf16(imp_.formatFirstDate()));
+    setText(endTimeField, platform::windows1252ToUtf16(imp_.formatNewestTime()));
+    setText(endDateField, platform::windows1252ToUtf16(imp_.formatNewestDate()));
 }
 
 void CConPanel::setChartWindow(bool on) {

@@ -207,6 +207,8 @@ private:
     void notify();
     void showLimitMessage();
     void refreshChartWindow();
+    // The chart window's four fields: the first record's stamp and the newest's.
+    void showRecordingSpan();
     void requestBurst();
     void requestEndOfBurst();
 

@@ -4,6 +4,7 @@
 #include "common/ctr_engine.h"
 #include "interfaces/HostInterfaces.h"
 #include "interfaces/PlugInHost.h"
+#include "interfaces/RecordTime.h"
 
 #include <cmath>
 #include <cstdio>
@@ -213,11 +214,7 @@ std::string CConPanelImp::formatNumber(int32_t number) {
 }
 
 std::string CConPanelImp::formatTime(int32_t milliseconds) {
-    const int32_t seconds = milliseconds / 1000;
-    char text[48];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", seconds / 3600, seconds % 3600 / 60, seconds % 60,
-                  milliseconds % 1000);
-    return text;
+    return formatRecordTime(milliseconds);
 }
 
 std::string CConPanelImp::formatDate(int32_t packedDate) {
@@ -234,6 +231,14 @@ std::string CConPanelImp::formatCurrentNumber() {
 
 std::string CConPanelImp::formatCount() {
     return formatNumber(getCount());
+}
+
+std::string CConPanelImp::formatFirstTime() {
+    return formatTime(timeOf(0));
+}
+
+std::string CConPanelImp::formatFirstDate() {
+    return formatDate(dateOf(0));
 }
 
 std::string CConPanelImp::formatNewestTime() {

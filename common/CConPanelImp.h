@@ -75,6 +75,8 @@ public:
     int32_t getCurrentNumber();
     std::string formatCurrentNumber();
     std::string formatCount();
+    std::string formatFirstTime();
+    std::string formatFirstDate();
     std::string formatNewestTime();
     std::string formatNewestDate();
     std::string formatCurrentTime();

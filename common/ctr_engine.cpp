@@ -812,7 +812,7 @@ void ctr_engine::recordingLoop() {
             break;
         default:
             if (!burst_.load()) {
-                writePeriodicRecord();
+                writePeriodicRecord(true);
                 recordingModified_.store(1);
             } else {
                 platform::Event* hold[] = {&quit_};
@@ -828,13 +828,26 @@ void ctr_engine::recordingLoop() {
     }
 }
 
-void ctr_engine::writePeriodicRecord() {
+void ctr_engine::writePeriodicRecord(bool stampWhenStale) {
     netcdf_db* file = openFile(database_->getMeasurementFile());
     if (!file) {
         return;
     }
     recordingVersion_.store(programVersion_.load());
-    appendCopy(file, copyBlock(measurements));
+    std::vector<char> block = copyBlock(measurements);
+    // Offline, and before the first exchange cycle, no cycle stamped the block since the last
+    // record: stored as it stands, it would repeat that record's stamp or carry none (a day 0 that
+    // every file takes for the last accepted stamp). It is stamped when it is stored instead, so
+    // that the recording's time runs on with its records.
+    const RecordStamp cycle{get32(block.data()), get32(block.data() + 4)};
+    const int last = file->getLastIndex();
+    const bool stale = stampWhenStale && (!isValidRecordStamp(cycle) ||
+                       (last != -1 && stampKey(cycle) <= stampKey({file->getDate(last), file->getTime(last)})));
+    if (stale) {
+        const RecordStamp stamp = now();
+        writeStamp(block, stamp.date, stamp.time);
+    }
+    appendCopy(file, block);
 }
 
 // --- Record writers ------------------------------------------------------------------------------------------
@@ -954,7 +967,8 @@ void ctr_engine::writeBurstRecord(const gid_vec& ids, const char* record) {
             running += size;
         }
     }
-    writePeriodicRecord();
+    // A burst record carries the controller's own stamp.
+    writePeriodicRecord(false);
 }
 
 // --- Reading and playback -----------------------------------------------------------------------------------

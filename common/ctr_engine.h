@@ -218,7 +218,9 @@ private:
     void fillNoValuesInto(std::vector<char>* measurement, std::vector<char>* parameter, std::vector<char>* event);
     void writeMarker(char* at, const Place& place, bool measured, bool emptyText) const;
     void fillBurstMarkers();
-    void writePeriodicRecord();
+    // The last exchange cycle's block as the next measurement record; with `stampWhenStale` it is
+    // stamped with the current time when no cycle came since the last record.
+    void writePeriodicRecord(bool stampWhenStale);
     // Stops only the exchange thread, for attach, detach and bursts.
     void stopExchange();
     // Appends a copy of the block, taken under the lock, with the stamp given or its own.

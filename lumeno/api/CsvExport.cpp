@@ -1,10 +1,10 @@
 #include "lumeno/api/CsvExport.h"
 
+#include "interfaces/RecordTime.h"
 #include "interfaces/gid_vec.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/plugin/DlgTexts.h"
-#include "lumeno/run/PackedDateTime.h"
 #include "platform/ByteOrder.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -17,6 +17,8 @@ namespace {
 constexpr int numericElement = 1;
 constexpr int binaryElement = 2;
 constexpr int stringElement = 3;
+constexpr int timeElement = 4;
+constexpr int dateElement = 5;
 constexpr int16_t forcedFloat = 6;
 constexpr std::size_t stampLength = 8;
 constexpr const char* lineEnd = "\r\n";
@@ -117,6 +119,10 @@ std::string valueField(const CsvColumn& column, std::span<const uint8_t> record,
     }
     switch (column.element->getElemType()) {
     case numericElement:
+    // A time or a date goes out as the number it is recorded as: left empty, the recorded value
+    // would be lost from the export.
+    case timeElement:
+    case dateElement:
         return numericField(*column.element, bytes, options);
     case binaryElement:
         return binaryField(*column.element, bytes, options);
@@ -171,7 +177,7 @@ std::string csvLine(const std::vector<CsvColumn>& columns, uint16_t groupMask, s
         const int32_t milliseconds = platform::loadLittleEndian<int32_t>(record.data() + 4);
         line = platform::formatC("%02d.%02d.%04d", date & 0xFF, (date >> 8) & 0xFF, (date >> 16) & 0xFFFF);
         line += separator;
-        line += formatTimeOfDay(milliseconds, 1);
+        line += formatRecordTime(milliseconds);
     } else {
         line += separator;
     }

@@ -287,8 +287,9 @@ int Factory::CreateSystem(const std::u16string& title) {
     areaOffsets[assignPar] = parameterImageHeaderSize;
     areaOffsets[assignSys] = parameterImageHeaderSize;
     root->allocElementOffsets();
-    // Without its id and place in the exchanged values an element never shows the controller's
-    // value, and a value written to it never reaches the controller.
+    // Without their ids and places in the exchanged values the elements never show the controller's
+    // values, a value written to them never reaches it, and the CSV export and the charts find no
+    // column of theirs.
     assignStructOffsets(root);
 
     if (!model.system->resolvePendingLinks()) {

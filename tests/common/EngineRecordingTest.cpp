@@ -60,6 +60,42 @@ TEST(EngineRecording, WhileRecordingOneMeasurementRecordIsWrittenPerStorePeriod)
     engine.detachChannel();
 }
 
+// Offline no exchange cycle stamps the block, and online the cycles may come slower than the
+// store period or not yet at all: each record still gets a real stamp after the one before it.
+TEST(EngineRecording, EveryRecordOfAStorePeriodHasARealStampAfterThePreviousOne) {
+    struct Case {
+        const char* name;
+        bool online;
+        int acquisitionPeriod;
+    };
+    const Case cases[] = {{"offline", false, 20}, {"cycles slower than the store period", true, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineUnderTest setup(elements);
+        ctr_engine& engine = setup.engine;
+        ScriptedSource source(setup.ids);
+        engine.setAcquisitionPeriod(c.acquisitionPeriod);
+        engine.setStorePeriod(30);
+        if (c.online) {
+            engine.attachChannel(&source);
+        }
+        netcdf_db* file = engine.getDatabase().getMeasurementFile();
+        engine.startRecording();
+        ASSERT_TRUE(eventually([&] { return file->getLastIndex() >= 5; }));
+        engine.stopRecording();
+        int64_t previous = 0;
+        for (int i = 0; i <= file->getLastIndex(); ++i) {
+            const RecordStamp stamp{file->getDate(i), file->getTime(i)};
+            EXPECT_TRUE(isValidRecordStamp(stamp)) << "record " << i << ": " << stamp.date << " " << stamp.time;
+            EXPECT_GT(stampKey(stamp), previous) << "record " << i;
+            previous = stampKey(stamp);
+        }
+        if (c.online) {
+            engine.detachChannel();
+        }
+    }
+}
+
 TEST(EngineRecording, RecordOnceWritesExactlyOneRecordAStorePeriodLater) {
     EngineUnderTest setup(elements);
     ctr_engine& engine = setup.engine;

@@ -355,9 +355,20 @@ TEST_F(RecordPanel, TextsChangeOnlyWhereTheyDiffer) {
 
 TEST_F(RecordPanel, TheChartWindowReadsItsFields) {
     panel.startPlayback();
+    panel.navigate(lastButton);
+    // Off, the fields follow the recording as it grows.
+    recording.recordOnce();
+    panel.updateTextsFromRecording();
+    EXPECT_EQ(panel.control(endTimeField).text, u"10:00:10.000");
+    recording.stamps.pop_back();
+    panel.updateTextsFromRecording();
     panel.setChartWindow(true);
     EXPECT_TRUE(enabled(startTimeField));
+    // The window starts as the whole recording, wherever playback stands.
     EXPECT_EQ(panel.control(startTimeField).text, u"10:00:00.000");
+    EXPECT_EQ(panel.control(startDateField).text, u"05.03.2024");
+    EXPECT_EQ(panel.control(endTimeField).text, u"10:00:09.000");
+    EXPECT_EQ(panel.control(endDateField).text, u"05.03.2024");
     ASSERT_TRUE(panel.onChartFieldsLeft("01:02:03.004", "01.02.2014", "23:59:59.999", "3.2.2014x"));
     EXPECT_EQ(panel.chartStartTime(), 3'723'004);
     EXPECT_EQ(panel.chartStartDate(), 2014 << 16 | 2 << 8 | 1);

@@ -161,6 +161,8 @@ TEST(LumenoDump, TheDevicesViewEndsWithTheEnergyGroupsAndProfiles) {
         std::filesystem::copy(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "bmp",
                               dir / "bmp");
         dir.write("modul.xml", c.model);
+        // The element list of the sample project, or one without elements for a model that has none.
+        dir.write("struct.lst", c.configIni.empty() ? std::string("--------\r\n") : sampleFile("struct.lst"));
         if (!c.configIni.empty()) {
             dir.write("config.ini", c.configIni);
         }

@@ -96,9 +96,6 @@ struct SampleRun {
         EXPECT_TRUE(display.ready()) << "no X server of the test's own";
         copySampleProject(project.path());
         std::filesystem::copy_file(std::string(TEST_BIN_DIR) + "/sim.so", project.path() / "sim.so");
-        // The system set-up reads the project's element list at the start.
-        std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "struct.lst",
-                                   project.path() / "struct.lst");
     }
     std::string path() const { return "/P=" + project.path().string(); }
 

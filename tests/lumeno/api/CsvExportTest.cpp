@@ -108,21 +108,21 @@ TEST_F(CsvExport, BothSeparatorsByteForByte) {
         {true, false, 7,
          "Datum,Zeit,setpoint,temp,mode,label,mask,\r\n"
          "[-],[-],[bar],[-],[-],[],[-],\r\n"
-         "12.03.2026,08:30:05,12.50,12.5,2,ab;c,101,\r\n"},
+         "12.03.2026,08:30:05.250,12.50,12.5,2,ab;c,101,\r\n"},
         {false, true, 7,
          "Datum;Zeit;setpoint;temp;mode;label;mask;\r\n"
          "[-];[-];[bar];[-];[-];[];[-];\r\n"
-         "12.03.2026;08:30:05;12,50;12,5;Auto;ab;c;101;\r\n"},
+         "12.03.2026;08:30:05.250;12,50;12,5;Auto;ab;c;101;\r\n"},
         // Group 2 is the temperature alone.
         {false, false, 2,
          "Datum;Zeit;temp;\r\n"
          "[-];[-];[-];\r\n"
-         "12.03.2026;08:30:05;12,5;\r\n"},
+         "12.03.2026;08:30:05.250;12,5;\r\n"},
         // No group still writes the heads and the date and time.
         {true, false, 0,
          "Datum,Zeit,\r\n"
          "[-],[-],\r\n"
-         "12.03.2026,08:30:05,\r\n"},
+         "12.03.2026,08:30:05.250,\r\n"},
     };
     host.count = 1;
     for (const Case& c : cases) {
@@ -158,7 +158,22 @@ TEST_F(CsvExport, EightByteNumbersAreDoublesAndOtherSizesLeaveTheirFieldEmpty) {
         bytes.resize(8);
         bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
         const std::vector<CsvColumn> columns{{setpoint, 0, c.size}, {setpoint, 0, 0}};
-        EXPECT_EQ(csvLine(columns, 1, bytes, {}), std::string("12.03.2026,08:30:05,") + c.field + ",,\r\n") << c.size;
+        EXPECT_EQ(csvLine(columns, 1, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",,\r\n") << c.size;
+    }
+}
+
+// Records a store period apart share their second: the time keeps all three digits of its
+// milliseconds.
+TEST_F(CsvExport, TimesKeepTheirMilliseconds) {
+    struct Case {
+        int32_t milliseconds;
+        const char* time;
+    };
+    const Case cases[] = {{0, "00:00:00.000"}, {5, "00:00:00.005"}, {50, "00:00:00.050"}, {86'399'999, "23:59:59.999"}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = record();
+        platform::storeLittleEndian<int32_t>(bytes.data() + 4, c.milliseconds);
+        EXPECT_EQ(csvLine({}, 1, bytes, {}), std::string("12.03.2026,") + c.time + ",\r\n");
     }
 }
 
