@@ -107,6 +107,9 @@ CConPanelWindow::CConPanelWindow(wxWindow* parent, RecordPanelContext context)
     imp_ = context_.systemSetup ? std::make_unique<CConPanelImp>(*context_.systemSetup, *calls_)
                                 : std::make_unique<CConPanelImp>(nullptr, nullptr, *calls_);
     panel_ = std::make_unique<CConPanel>(*imp_, *calls_, *host_);
+    // As the main frame: no first layout at a width of two pixels while the window manager is asked
+    // for the border's size.
+    m_deferShow = false;
     createControls();
     panel_->setChangedListener([this] { showControls(); });
     panel_->initDialog();

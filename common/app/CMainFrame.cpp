@@ -157,6 +157,11 @@ CMainFrame::CMainFrame(CommandHandler applicationCommands, AccessCheck mayRun)
     Bind(wxEVT_CHAR_HOOK, &CMainFrame::onCharHook, this);
     Bind(wxEVT_IDLE, &CMainFrame::onIdle, this);
     Bind(wxEVT_TIMER, &CMainFrame::onTimer, this);
+    // Shown at once, not once the window manager has told the frame's border: to wait, the
+    // toolkit lays the frame out at a width of two pixels first, squeezing the menu bar, the tool
+    // bar and its buttons below their least size (the warnings of every start). The border's size
+    // follows as a size event.
+    m_deferShow = false;
     // The panels the start shows before the frame is on the screen (the record panel, the
     // simulation panel) belong above it; a window manager puts the frame mapped after them on top,
     // so they are raised once the frame first draws.

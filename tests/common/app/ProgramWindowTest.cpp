@@ -218,7 +218,7 @@ protected:
         }
         std::filesystem::remove(run.project.path() / "Windowstates.ascii");
         adaptProject(run.project);
-        program = std::make_unique<Background>(commonProgram, std::vector<std::string>{run.path()});
+        program = std::make_unique<Background>(commonProgram, std::vector<std::string>{run.path()}, errors());
         for (int i = 0; i < 150 && frame.empty(); ++i) {
             frame = windowId(" V[0-9.]+ - Visuali", program->pid());
             if (frame.empty()) {
@@ -229,6 +229,12 @@ protected:
     }
     // Changes the copy of the sample before the program starts on it.
     virtual void adaptProject(const TempFolder&) {}
+    // What the program wrote on its standard error.
+    std::filesystem::path errors() const { return run.config.path() / "errors.txt"; }
+    std::string errorText() const {
+        std::ifstream in(errors());
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     SampleRun run;
     std::unique_ptr<Background> program;
     std::string frame;
@@ -491,6 +497,7 @@ TEST_F(ManagedMainFrameWindow, AfterASurfaceWindowIsMovedByItsCaptionAClickOpens
         << "no menu opened";
     input.key("Escape");
     EXPECT_EQ(program->terminate(), 0);
+    EXPECT_EQ(errorText().find("assert"), std::string::npos) << errorText();
 }
 
 // The windows of the screen from the bottom up, as the window manager stacks them.
@@ -533,6 +540,18 @@ TEST_F(ManagedWindowWithRecordPanel, TheRecordPanelOpensAboveTheMainWindow) {
     ASSERT_NE(frameAt, order.end());
     EXPECT_GT(panelAt - order.begin(), frameAt - order.begin());
     EXPECT_EQ(program->terminate(), 0);
+}
+
+// The toolkit laid the windows out at a width of two pixels before it showed them, while it asked
+// the window manager for the size of their borders; each start printed its complaints.
+TEST_F(ManagedWindowWithRecordPanel, TheStartWritesNoToolkitComplaints) {
+    ASSERT_FALSE(waitForWindow(anyLanguage("RecPanel"), 10).empty()) << "no record panel";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(program->terminate(), 0);
+    const std::string text = errorText();
+    for (const char* complaint : {"Gtk-", "CRITICAL", "pixman", "Invalid rectangle"}) {
+        EXPECT_EQ(text.find(complaint), std::string::npos) << text;
+    }
 }
 
 TEST_F(ManagedMainFrameWindow, CtrlAltEscCoversTheScreenAndComesBack) {
