@@ -9,6 +9,8 @@
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+// After the base class above.
+#include <wx/generic/msgdlgg.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
 #include <wx/utils.h>
@@ -145,5 +147,8 @@ void WxAppDialogs::setWaitCursor(bool on) {
 }
 
 void WxAppDialogs::showNote(const std::u16string& title, const std::u16string& text) {
-    wxMessageBox(platform::toWxString(text), platform::toWxString(title), wxOK | wxICON_INFORMATION, owner_());
+    // Not the toolkit's own box: a signal to end the program can cancel this one.
+    wxGenericMessageDialog box(owner_(), platform::toWxString(text), platform::toWxString(title),
+                               wxOK | wxICON_INFORMATION);
+    box.ShowModal();
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -275,6 +276,26 @@ bool windowGone(const std::string& part, pid_t pid) {
     return false;
 }
 
+// Opens the menu whose text has `textKey` by its key (the sample starts in English) and presses
+// `steps` in it; false when the menu has no key.
+bool walkMenu(const std::string& window, std::string_view textKey, std::initializer_list<const char*> steps) {
+    CLang table("menues.txt", VORLANE_DATA_DIR);
+    table.setLanguage(2);
+    const std::u16string text = table.getText(textKey);
+    const std::size_t mark = text.find(u'&');
+    if (mark == std::u16string::npos || mark + 1 >= text.size()) {
+        return false;
+    }
+    // A capital would be typed with Shift.
+    pressKeys(window, "alt+" + std::string(1, static_cast<char>(std::tolower(text[mark + 1]))));
+    // The open menu has the keyboard: the steps go to it, not to a window.
+    for (const char* step : steps) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        runProgram("/usr/bin/xdotool", {"key", step});
+    }
+    return true;
+}
+
 // Waits up to `seconds` for a visible window of the process whose name holds `part`; its id.
 std::string waitForOwnWindow(const std::string& part, pid_t pid, int seconds) {
     waitForWindow(part, seconds);
@@ -284,7 +305,10 @@ std::string waitForOwnWindow(const std::string& part, pid_t pid, int seconds) {
 // Types into the focused field of `window` after emptying it.
 void retype(const std::string& window, const std::string& text) {
     pressKeys(window, "ctrl+a");
-    runProgram("/usr/bin/xdotool", {"type", "--delay", "50", text});
+    runProgram("/usr/bin/xdotool", {"key", "BackSpace"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    runProgram("/usr/bin/xdotool", {"type", "--delay", "120", text});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 // A rate the library would not take is refused with a box naming the field, and the dialog stays
@@ -307,7 +331,8 @@ TEST_F(MainFrameWindow, TheRatesDialogRefusesARateOutsideItsRangeAndReturnConfir
     retype(dialog, "250");
     pressKeys(dialog, "Return");
     EXPECT_TRUE(windowGone(rates, program->pid()));
-    EXPECT_NE(run.project.read("config.ini").find("AcquisitionRate=250"), std::string::npos);
+    const std::string settings = run.project.read("config.ini");
+    EXPECT_NE(settings.find("AcquisitionRate=250"), std::string::npos) << settings;
     EXPECT_EQ(program->terminate(), 0);
 }
 
@@ -324,16 +349,72 @@ TEST_F(MainFrameWindow, SigtermWhileARateIsRefusedClosesBothAndEnds) {
     EXPECT_EQ(program->terminate(), 0);
 }
 
+// The sample talks over a serial port, not the connection library that a modem needs: the
+// Communication menu's last item, Modem, says so in a box, and a signal ends box and program.
+TEST_F(MainFrameWindow, ModemWithoutTheConnectionLibrarySaysWhyAndASignalEndsItsBox) {
+    const std::string note = anyLanguage("Modem");
+    ASSERT_TRUE(walkMenu(frame, "Kommunikation", {"Up", "Return"}));
+    EXPECT_FALSE(waitForOwnWindow(note, program->pid(), 10).empty()) << note;
+    EXPECT_EQ(program->terminate(), 0);
+}
+
+// Puts `text` into a file of the project copy right after the first `marker`.
+void insertAfter(const TempFolder& project, const std::string& file, const std::string& marker,
+                 const std::string& text) {
+    std::string content = project.read(file);
+    const std::size_t at = content.find(marker);
+    ASSERT_NE(at, std::string::npos) << marker << " in " << file;
+    content.insert(at + marker.size(), text);
+    project.write(file, content);
+}
+
+// The data-storage window stays open beside the main window; the File menu's last item, Exit, ends
+// the program with it, without a toolkit assertion (which would wait for an answer).
+TEST_F(MainFrameWindow, ExitFromTheMenuEndsTheProgramWithADialogOpen) {
+    const std::string storage = anyLanguage("Datenspeicherung");
+    // The settings menu opens on its first item that is not grey, Port selection (Language is grey
+    // in the sample); Data storage follows.
+    ASSERT_TRUE(walkMenu(frame, "System", {"Down", "Return"}));
+    ASSERT_FALSE(waitForOwnWindow(storage, program->pid(), 10).empty()) << storage;
+    // From the View menu one to the left, where the first item is selected; up from it is Exit.
+    ASSERT_TRUE(walkMenu(frame, "Ansicht", {"Left", "Up", "Return"}));
+    EXPECT_EQ(program->wait(), 0);
+}
+
+// The sample with a help file named as a Windows-made project names it, and a desktop opener of the
+// test's own that writes down what it was asked to open.
+class HelpWindow : public MainFrameWindow {
+protected:
+    HelpWindow() {
+        bin.write("xdg-open", "#!/bin/sh\necho \"$@\" >> \"" + (bin.path() / "opened.txt").string() + "\"\n");
+        std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
+    }
+    void adaptProject(const TempFolder& project) override {
+        insertAfter(project, "config.ini", "[General]", "\r\nHELPFILE=Doku\\Hilfe.htm");
+        project.write("Doku/Hilfe.htm", "<html><body>Hilfe</body></html>");
+    }
+    TempFolder bin;
+    const std::string path = bin.path().string() + ":" + std::getenv("PATH");
+    const ScopedVariable opener{"PATH", path.c_str()};
+};
+
+// Help is the second item of the last menu, reached from the View menu's key by going left twice.
+TEST_F(HelpWindow, HelpHandsTheProjectsHelpFileToTheDesktop) {
+    ASSERT_TRUE(walkMenu(frame, "Ansicht", {"Left", "Left", "Down", "Return"}));
+    std::string opened;
+    for (int i = 0; i < 50 && opened.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        opened = bin.read("opened.txt");
+    }
+    EXPECT_EQ(opened, (run.project.path() / "Doku" / "Hilfe.htm").string() + "\n");
+    EXPECT_EQ(program->terminate(), 0);
+}
+
 // The sample with two languages to show, English first.
 class TwoLanguageWindow : public MainFrameWindow {
 protected:
     void adaptProject(const TempFolder& project) override {
-        std::string model = project.read("modul.xml");
-        const std::string languages = "LC=GR+UK";
-        const std::size_t at = model.find(languages);
-        ASSERT_NE(at, std::string::npos);
-        model.insert(at + languages.size(), ", LV=UK+GR");
-        project.write("modul.xml", model);
+        insertAfter(project, "modul.xml", "LC=GR+UK", ", LV=UK+GR");
     }
 };
 
