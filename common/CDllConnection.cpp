@@ -2,6 +2,7 @@
 
 #include "common/CSerialConnection.h"
 #include "platform/ByteOrder.h"
+#include "platform/Codec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,7 +24,7 @@ class LoadedCclLibrary : public CclLibrary {
 public:
     bool load(const std::string& fileName, std::string& error) {
         if (!file_.load(fileName)) {
-            error = file_.error();
+            error = file_.loadFailures();
             return false;
         }
         bind("cclSendCommand", sendCommand_);
@@ -135,7 +136,10 @@ CDllConnection::CDllConnection(const std::string& libraryName, DllConnectionOpti
     library_ = loadCclLibrary(libraryName, error);
     if (!library_) {
         if (options_.host) {
-            options_.host->raiseMessage(libraryMissing, libraryName);
+            // The library's Windows name stands for files of another name here: the message says
+            // which files were looked for and why each failed.
+            options_.host->raiseMessage(libraryMissing,
+                                        libraryName + " (" + platform::utf8ToWindows1252(error) + ")");
         }
         return;
     }

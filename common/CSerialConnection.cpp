@@ -483,11 +483,18 @@ bool CSerialConnection::getErrorText(std::u16string& text) {
     if (!openFailed_) {
         return false;
     }
-    std::u16string format = options_.messageText ? options_.messageText(portNotOpened) : std::u16string(u"%d");
+    std::u16string format = options_.messageText ? options_.messageText(portNotOpened) : std::u16string(u"COM%d");
     const std::u16string number = platform::windows1252ToUtf16(std::to_string(port_));
-    const std::size_t at = format.find(u"%d");
-    if (at != std::u16string::npos) {
+    if (const std::size_t at = format.find(u"%d"); at != std::u16string::npos) {
         format.replace(at, 2, number);
+    }
+    // COM ports are devices here: the text names the one that the port stands for, and why it
+    // did not open. A table without the place gets it behind its text.
+    const std::u16string device = platform::utf8ToUtf16(openError());
+    if (const std::size_t at = format.find(u"%s"); at != std::u16string::npos) {
+        format.replace(at, 2, device);
+    } else {
+        format += u" (" + device + u")";
     }
     text = format;
     return true;

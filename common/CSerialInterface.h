@@ -60,6 +60,8 @@ public:
     static constexpr std::size_t maxPendingMessages = 16;
     bool isPortOpen() const { return port_.isOpen(); }
     int portNumber() const { return portNumber_; }
+    // Why the device could not be opened: its path and the system's reason.
+    const std::string& openError() const { return port_.error(); }
     int baudRate() const { return baudRate_; }
 
 protected:

@@ -10,6 +10,7 @@
 #include "fundel/Fundel.h"
 #include "interfaces/CLang.h"
 #include "interfaces/PlugIn.h"
+#include "interfaces/PlugInMessages.h"
 #include "interfaces/gid_vec.h"
 #include "platform/CrashReporter.h"
 
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -48,6 +51,16 @@ int runWindows(int argc, char** argv, const CommandLine& line, CommonAppState& s
 
 int main(int argc, char** argv) {
     platform::installCrashReporter();
+    // A command line the program cannot take ends it before anything is logged or loaded.
+    const CommandLine line = CommandLine::fromArgv(argc, argv);
+    if (line.asksForHelp()) {
+        std::fputs(CommandLine::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (const std::optional<std::string> unknown = line.unknownSwitch()) {
+        std::fprintf(stderr, "Common: unknown switch %s (common --help lists the switches)\n", unknown->c_str());
+        return 2;
+    }
     // The basic functions' run comes first and goes last: everything after it logs.
     const FundelRun fundel;
     FDinit(argc, argv);
@@ -56,7 +69,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Common: the plug-in library did not start\n");
         return 1;
     }
-    const CommandLine line = CommandLine::fromArgv(argc, argv);
     int code = 1;
     {
         ProjectSettingsAccess settings;
@@ -74,6 +86,9 @@ int main(int argc, char** argv) {
         } else if (windows) {
             code = runWindows(argc, argv, line, state, calls, gate);
         } else {
+            // Whoever started a run without windows reads its errors on standard error, beside
+            // the lines that a modelling tool reads on standard output.
+            piShowErrorsOnStandardError(true);
             HeadlessStartWindows none;
             CommonStart start(line, state, calls, none, gate);
             start.initInstance();

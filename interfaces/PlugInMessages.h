@@ -32,3 +32,6 @@ LUMENO_API short piGetErrorNr();
 // windows stand; null puts the headless box (log and standard error) back. Not owned.
 class RuntimeMessageBox;
 LUMENO_API void piSetRuntimeMessageBox(RuntimeMessageBox* box);
+// For a run without windows: every error line that goes to the modelling tool is also shown on
+// standard error, once; a run-time message's box line stands there already.
+LUMENO_API void piShowErrorsOnStandardError(bool on);

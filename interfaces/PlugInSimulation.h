@@ -15,6 +15,9 @@
 // runs a design compilation ("/EXPCTR"). A library that cannot be loaded ends the process; one that
 // lacks entry points ends the run.
 LUMENO_API void piLoadSimDLL();
+// The same for an export run, which goes on without the library's part when the project has no
+// "sim.so"; a library that is there but cannot be loaded or bound ends the run as above.
+LUMENO_API void piLoadSimDLLIfPresent();
 // The loaded library's handle for dlsym; null while none is loaded.
 LUMENO_API void* piGetSimDllInst();
 

@@ -72,13 +72,15 @@ DynamicLibrary::~DynamicLibrary() {
 }
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
+    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)),
+      loadFailures_(std::move(other.loadFailures_)) {}
 
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
     if (this != &other) {
         unload();
         handle_ = std::exchange(other.handle_, nullptr);
         error_ = std::move(other.error_);
+        loadFailures_ = std::move(other.loadFailures_);
     }
     return *this;
 }
@@ -86,6 +88,7 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
 bool DynamicLibrary::load(const std::string& name) {
     unload();
     error_.clear();
+    loadFailures_.clear();
     // Every failed try is reported: "not found" for the wrong names says little next to a missing
     // dependency of the right one.
     std::string failures;
@@ -101,6 +104,7 @@ bool DynamicLibrary::load(const std::string& name) {
         failures += why ? why : candidate;
     }
     error_ = name + ": " + failures;
+    loadFailures_ = std::move(failures);
     return false;
 }
 

@@ -30,10 +30,14 @@ public:
     void* symbol(const std::string& name);
 
     const std::string& error() const noexcept { return error_; }
+    // What the loader said of each file the last failed load tried, its path first; empty after a
+    // load that worked.
+    const std::string& loadFailures() const noexcept { return loadFailures_; }
 
 private:
     void* handle_ = nullptr;
     std::string error_;
+    std::string loadFailures_;
 };
 
 } // namespace platform

@@ -1,11 +1,23 @@
 #include "common/app/CommandLine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 namespace {
 
 constexpr std::string_view recordingSwitch = "/REC_FILE=";
+
+// Every switch the program looks for; an argument counts as one when it begins with it.
+constexpr std::array<std::string_view, 18> knownSwitches{
+    "/CUST_VERS", "/SHOWVERS", "/VIS",     "/SIM",      "/EXPHTML",  "/EXPCTR",    "/EXPJAVA",     "/PCAPPL",
+    "/EXPQHTML",  "/EXPJPG",   "/EXPXML",  "/IMPXML",   "/NO_BREAK", "/NO_STATUS", recordingSwitch, "/P=",
+    "/MAXIMIZED", "/DIS_SYSKEYS",
+};
+
+bool isHelpSwitch(std::string_view argument) {
+    return argument == "--help" || argument == "-h";
+}
 
 } // namespace
 
@@ -92,6 +104,60 @@ std::string CommandLine::conflictText() {
     std::snprintf(text, sizeof text, "%s can not be combined with %s, %s, %s, %s, %s, %s, %s, %s", "/EXPCTR", "/VIS",
                   "/SIM", "/PCAPPL", "/EXPHTML", "/EXPQHTML", "/EXPJPG", "/EXPXML", "/EXPJAVA");
     return text;
+}
+
+bool CommandLine::asksForHelp() const {
+    for (const std::string& argument : arguments_) {
+        if (isHelpSwitch(argument)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> CommandLine::unknownSwitch() const {
+    for (const std::string& argument : arguments_) {
+        if (!argument.starts_with('/') && !argument.starts_with('-')) {
+            continue;
+        }
+        const bool known = isHelpSwitch(argument) ||
+                           std::any_of(knownSwitches.begin(), knownSwitches.end(),
+                                       [&argument](std::string_view name) { return argument.starts_with(name); });
+        if (!known) {
+            return argument;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string CommandLine::usageText() {
+    return "usage: common [/P=FOLDER] [/VIS | /SIM | /PCAPPL] [switches]\n"
+           "       common [/P=FOLDER] /EXPHTML[=LANG] | /EXPQHTML[=LANG] | /EXPJAVA | /EXPCTR [switches]\n"
+           "  /P=FOLDER      the project folder, which holds modul.xml (default: the current folder)\n"
+           "  /VIS           visualise the controller's values (the default mode)\n"
+           "  /SIM           simulate the controller with the project's simulation library sim.so\n"
+           "  /PCAPPL        run as a PC application on the simulation library\n"
+           "  /EXPHTML[=L]   write the HTML documentation (in language L), then end\n"
+           "  /EXPQHTML[=L]  write the quick HTML documentation, then end\n"
+           "  /EXPJAVA       write the Java files of the main surface, then end\n"
+           "  /EXPCTR        design compilation for the controller, then end; goes with no other mode\n"
+           "                 switch, nor with /EXPJPG or /EXPXML\n"
+           "  /EXPJPG        the export converts the surface pictures to JPEG\n"
+           "  /EXPXML        the export writes the module instances as XML\n"
+           "  /IMPXML        taken and ignored: the model is always read from modul.xml\n"
+           "  /NO_BREAK      the design compilation does not wait for the user\n"
+           "  /NO_STATUS     the same, and it shows no progress\n"
+           "  /REC_FILE=F    open the recording index file F (.qlf) at start, or hand it to the\n"
+           "                 program already running\n"
+           "  /MAXIMIZED     open the main window maximised\n"
+           "  /DIS_SYSKEYS   keep Alt+Tab, Alt+F4, Ctrl+Esc and the Super keys from the desktop\n"
+           "  /CUST_VERS     customer version: no access level 9 at start, no version check\n"
+           "  /SHOWVERS      show the version box only\n"
+           "  --help, -h     this text\n"
+           "A switch counts at the start of an argument, so /SIMX counts as /SIM. Without a display an\n"
+           "export's messages go to standard error and the log (Common.log in the project folder); lines\n"
+           "for the modelling tool go to standard output.\n"
+           "exit code: 0 done; 1 the start failed or the run counted errors; 2 an unknown switch\n";
 }
 
 std::optional<std::string> recordingFileName(std::string_view argument) {

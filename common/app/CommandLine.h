@@ -51,6 +51,14 @@ public:
     // The text of message 10028 for a conflict.
     static std::string conflictText();
 
+    // "--help" or "-h" given: the program prints its usage and ends.
+    bool asksForHelp() const;
+    // The first argument that stands where a switch would ("/" or "-" first) and begins with none
+    // of the program's switches: a mistyped switch, or a path given without "/P=".
+    std::optional<std::string> unknownSwitch() const;
+    // What `common --help` prints: the switches and the exit codes.
+    static std::string usageText();
+
 private:
     std::vector<std::string> arguments_;
 };

@@ -11,9 +11,12 @@
 #include "interfaces/PlugInModes.h"
 #include "interfaces/PlugInSimulation.h"
 #include "interfaces/PlugInStart.h"
+#include "platform/Codec.h"
 #include "platform/Environment.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -71,8 +74,24 @@ int LibraryStartCalls::runtimeQuestion(int32_t number, int32_t style) {
 void LibraryStartCalls::checkVersion() {
     piCheckVersion();
 }
-void LibraryStartCalls::loadSimDll() {
-    piLoadSimDLL();
+std::optional<std::string> LibraryStartCalls::projectProblem() {
+    const std::filesystem::path folder = FDgetProjectFolder();
+    const std::string shown = platform::utf8ToWindows1252(folder.string());
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        return "The project folder \"" + shown + "\" does not exist.";
+    }
+    if (FDresolveFile("modul.xml", false).empty()) {
+        return "The project folder \"" + shown + "\" holds no modul.xml.";
+    }
+    return std::nullopt;
+}
+void LibraryStartCalls::loadSimDll(bool exportRun) {
+    if (exportRun) {
+        piLoadSimDLLIfPresent();
+    } else {
+        piLoadSimDLL();
+    }
 }
 void LibraryStartCalls::setExitFunction() {
     piSetExitFunction(exitCallback);

@@ -28,7 +28,8 @@ public:
     void runtimeMessage(int32_t number, std::string_view text) override;
     int runtimeQuestion(int32_t number, int32_t style) override;
     void checkVersion() override;
-    void loadSimDll() override;
+    std::optional<std::string> projectProblem() override;
+    void loadSimDll(bool exportRun) override;
     void setExitFunction() override;
     void setDesCompAuto(int16_t on) override;
     void modeCall(std::string_view name, std::string_view value) override;

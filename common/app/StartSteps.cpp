@@ -88,7 +88,14 @@ bool CommonStart::initInstance() {
         return true;
     }
 
-    calls_.loadSimDll();
+    if (const std::optional<std::string> problem = calls_.projectProblem()) {
+        // Nothing of the run has begun: no exit work writes into a folder that is not the project's.
+        calls_.runtimeMessage(10028, *problem);
+        state_.endedAtStart = true;
+        state_.startResult = 0;
+        return false;
+    }
+    calls_.loadSimDll(!isInteractive(line.startMode()));
     calls_.addToLog(startBanner(platform::clock().localTime()));
 
     switch (instances_.check(line)) {

@@ -39,7 +39,12 @@ public:
     // A question; answers the pressed button.
     virtual int runtimeQuestion(int32_t number, int32_t style) = 0;
     virtual void checkVersion() = 0;
-    virtual void loadSimDll() = 0;
+    // Why the project cannot be imported: its folder is missing or holds no modul.xml; none when it
+    // can.
+    virtual std::optional<std::string> projectProblem() = 0;
+    // The project's simulation library; an export run (`exportRun`) goes on without one when the
+    // project has none, the other runs end.
+    virtual void loadSimDll(bool exportRun) = 0;
     virtual void setExitFunction() = 0;
     virtual void setDesCompAuto(int16_t on) = 0;
     // One of the piCmd calls by its name ("piCmdVISUALIZE" ...), with the language of the two HTML

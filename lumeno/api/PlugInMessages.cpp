@@ -56,3 +56,7 @@ short piGetErrorNr() {
 void piSetRuntimeMessageBox(RuntimeMessageBox* box) {
     setRuntimeMessageBox(box);
 }
+
+void piShowErrorsOnStandardError(bool on) {
+    errHandler().setShowErrorsOnStandardError(on);
+}

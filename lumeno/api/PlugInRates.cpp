@@ -13,7 +13,10 @@
 #include "lumeno/run/RunTimeLog.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
+#include "platform/Numbers.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -34,6 +37,22 @@ std::string_view orEmpty(const char* text) {
 std::string firstTitleLine() {
     const std::string& title = systemSettings().title;
     return title.substr(0, title.find("\r\n"));
+}
+
+// The project's version as the title shows it. The modelling tool stores a whole number in
+// hundredths (350 is 3.50); a version written with decimals ("1.2") is taken as written, not cut to
+// its whole part and then divided.
+double titleVersion(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc()) {
+        return 0.0;
+    }
+    const std::string_view number = text.substr(0, static_cast<std::size_t>(end - text.data()));
+    return number.find('.') != std::string_view::npos ? value : std::trunc(value) / 100.0;
 }
 
 } // namespace
@@ -308,9 +327,8 @@ void piGetParamCheck(int32_t* version, int32_t* device) {
 std::string piGetSoftName(short mode) {
     std::string name = firstTitleLine();
     if (mode == 2) {
-        char version[48];
-        std::snprintf(version, sizeof version, " V%.2f", std::atoi(systemSettings().versionText.c_str()) / 100.0);
-        name += version;
+        // In the "C" locale: a German desktop still reads "V1.20".
+        name += platform::formatC(" V%.2f", titleVersion(systemSettings().versionText));
     }
     return name;
 }

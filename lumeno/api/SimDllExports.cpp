@@ -52,18 +52,32 @@ int32_t transfer(SimImageFn entry, char* image) {
 
 } // namespace
 
-void piLoadSimDLL() {
+namespace {
+
+// `required`: a library that is not there ends the process; otherwise the run goes without the
+// library's part.
+void loadSimulationLibrary(bool required) {
     if (FDhasArgumentStartingWith("/EXPCTR")) {
         return;
     }
     const std::filesystem::path path = simulationLibraryPath();
+    std::error_code absent;
+    if (!required && !std::filesystem::exists(path, absent)) {
+        errHandler().send(ErrHandler::Severity::Log,
+                          "piLoadSimDLL: no simulation library " + path.string() + ", the run goes without it\r\n");
+        return;
+    }
     platform::DynamicLibrary& library = systemSettings().simDll;
     errHandler().send(ErrHandler::Severity::Log, "piLoadSimDLL: " + path.string() + "\r\n");
     if (!library.load(path.string())) {
         errHandler().send(ErrHandler::Severity::Log, "piLoadSimDLL: " + library.error() + "\r\n");
+        // The library is a shared object that the simulation project builds; the reason the loader
+        // gives (missing, wrong architecture, a missing dependency) is what helps.
         reportFatalError(simulationCode,
-                         "Unable to load sim.dll.\nPlease check if your MSVC_BIN variable points to the same Visual "
-                         "Studio version as is used for the simulation project.",
+                         "Unable to load the simulation library.\n" +
+                             platform::utf8ToWindows1252(library.loadFailures()) +
+                             "\nPlease check that the project folder holds sim.so, built from the simulation "
+                             "project for this system.",
                          "", true);
         return;
     }
@@ -78,6 +92,16 @@ void piLoadSimDLL() {
         showRuntimeMessage(fatalRuntimeMessage, platform::windows1252ToUtf16(text), {}, 0);
     }
     reportFatalError(simulationCode, text, "", false);
+}
+
+} // namespace
+
+void piLoadSimDLL() {
+    loadSimulationLibrary(true);
+}
+
+void piLoadSimDLLIfPresent() {
+    loadSimulationLibrary(false);
 }
 
 void* piGetSimDllInst() {

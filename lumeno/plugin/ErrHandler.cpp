@@ -39,6 +39,15 @@ void ErrHandler::setLineSink(std::shared_ptr<ErrorLineSink> sink) {
     lineSink_ = sink ? std::move(sink) : std::make_shared<FundelLineSink>();
 }
 
+void ErrHandler::setShowErrorsOnStandardError(bool on) {
+    const std::lock_guard lock(mutex_);
+    showErrors_ = on;
+}
+
+void ErrHandler::sendShownMessage(std::string_view text) {
+    emit(Common, "", formatMessage(freeText, text), true);
+}
+
 void ErrHandler::setSourceName(std::optional<std::string> name) {
     const std::lock_guard lock(mutex_);
     sourceName_ = std::move(name);
@@ -250,8 +259,9 @@ void ErrHandler::reportWithDetail(std::string_view argument, int number, const c
     send(Severity::Error, message);
 }
 
-void ErrHandler::emit(int category, std::string_view context, std::string_view message) {
+void ErrHandler::emit(int category, std::string_view context, std::string_view message, bool shown) {
     std::string line(categoryTag(category));
+    const std::size_t placeAt = line.size();
     if (!context.empty()) {
         line += context;
     } else if (!defaultContext_.empty()) {
@@ -259,6 +269,7 @@ void ErrHandler::emit(int category, std::string_view context, std::string_view m
     } else {
         line += getContextPath();
     }
+    const std::size_t placeEnd = line.size();
     line += '\t';
     line += message;
     line += "\r\n";
@@ -268,6 +279,9 @@ void ErrHandler::emit(int category, std::string_view context, std::string_view m
     }
     lineSink_->sendToModellingTool(line);
     lineSink_->addToLog(line);
+    if (showErrors_ && !shown && category != Warning) {
+        lineSink_->showOnStandardError(std::string_view(line).substr(placeAt, placeEnd - placeAt), message);
+    }
     sentLines_.push_back(std::move(line));
     if (category != Warning) {
         ++errorCount_;

@@ -94,6 +94,9 @@ public:
     void setFatalErrorReporter(FatalErrorReporter reporter);
     // Where sent lines go; null puts back the run's sink, the modelling tool and the log.
     void setLineSink(std::shared_ptr<ErrorLineSink> sink);
+    // In a run without windows the errors (not the warnings) are also shown on standard error,
+    // where the person who started it reads; the lines for the modelling tool stay as they are.
+    void setShowErrorsOnStandardError(bool on);
 
     // --- Context ---------------------------------------------------------------------------
 
@@ -169,10 +172,14 @@ public:
     void reportFileError(std::string_view argument, std::string_view context, int number) {
         send(Severity::Fatal, {number, argument}, context);
     }
+    // The line of a run-time message, which its box has shown already: as sendMessage with a free
+    // text and the default context, but never repeated on standard error.
+    void sendShownMessage(std::string_view text);
 
 private:
     // Sends one line, unless the same line went out before.
-    void emit(int category, std::string_view context, std::string_view message);
+    // `shown`: the person has seen the message already.
+    void emit(int category, std::string_view context, std::string_view message, bool shown = false);
     void keepWarningForLog(const std::string& message);
     void writeNote(Severity severity, const Message& message);
 
@@ -188,6 +195,7 @@ private:
     bool debugIdReported_ = false;
     bool editContext_ = false;
     int errorCount_ = 0;
+    bool showErrors_ = false;
 
     int16_t systemLanguage_ = 0;
     int16_t warningLevel_ = 1;

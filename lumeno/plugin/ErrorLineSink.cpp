@@ -1,7 +1,9 @@
 #include "lumeno/plugin/ErrorLineSink.h"
 
 #include "fundel/Fundel.h"
+#include "platform/Codec.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -45,6 +47,23 @@ void ErrorLineSink::writeLastLogLine(std::string_view text) {
 
 void ErrorLineSink::keepLastMessage(std::string_view text) {
     FDkeepLastLogFileMess(text);
+}
+
+void ErrorLineSink::showOnStandardError(std::string_view context, std::string_view message) {
+    // A context that names nothing but the model's start ("???\tSDL/") says nothing to the reader.
+    std::string place(context);
+    for (char& c : place) {
+        if (c == '\t') {
+            c = ' ';
+        }
+    }
+    std::string line = "Common: " + oneLogLine(message);
+    line.resize(line.size() - 2);
+    if (!place.ends_with(" SDL/") && !place.empty()) {
+        line += " (" + place + ")";
+    }
+    line = platform::windows1252ToUtf8(line) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void FundelLineSink::sendToModellingTool(std::string_view line) {

@@ -24,6 +24,9 @@ public:
     virtual void writeLastLogLine(std::string_view text);
     // Kept as the run's last message alone: a line that reports it is its log entry.
     virtual void keepLastMessage(std::string_view text);
+    // An error for the person at the terminal of a run without windows, on standard error: its
+    // text, and the model place it concerns when there is one.
+    virtual void showOnStandardError(std::string_view context, std::string_view message);
 };
 
 // The run's sink: FDCommon2Quellan and FDaddToLogFile. A line goes into the log as one line, its

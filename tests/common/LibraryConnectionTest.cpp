@@ -246,7 +246,10 @@ TEST(LibraryConnection, AMissingLibraryLeavesTheConnectionOfflineWithMessage1000
     options.controllers = busHead();
     CDllConnection connection("no-such-library.dll", std::move(options));
     EXPECT_EQ(host.messages, (std::vector<int32_t>{10009}));
-    EXPECT_EQ(host.messageTexts[0], "no-such-library.dll");
+    // The message names the library and the files looked for in its place.
+    const std::string& text = host.messageTexts[0];
+    EXPECT_TRUE(text.starts_with("no-such-library.dll (" TEST_BIN_DIR "/no-such-library.so: ")) << text;
+    EXPECT_NE(text.find("libno-such-library.so"), std::string::npos) << text;
     EXPECT_EQ(connection.getOnlineState(), 0);
     EXPECT_EQ(connection.getComHandle(), 0);
     EXPECT_EQ(connection.getKind(), "DLLCONNECTION");

@@ -300,7 +300,12 @@ TEST(SerialConnection, PortsOutsideOneToSixAndUnopenableDevicesAreReported) {
     CSerialConnection missing(3, options);
     std::u16string text;
     EXPECT_TRUE(missing.getErrorText(text));
-    EXPECT_EQ(text, u"COM3 fehlt");
+    // The port names the device it stands for and the system's reason.
+    EXPECT_EQ(text, u"COM3 fehlt (/nonexistent/tty: No such file or directory)");
+    options.messageText = [](int32_t) { return std::u16string(u"COM%d (%s) fehlt"); };
+    CSerialConnection inTheText(4, options);
+    EXPECT_TRUE(inTheText.getErrorText(text));
+    EXPECT_EQ(text, u"COM4 (/nonexistent/tty: No such file or directory) fehlt");
     EXPECT_EQ(missing.getOnlineState(), 0);
 }
 

@@ -290,7 +290,10 @@ TEST_F(SystemSetupTest, WithoutAMakerTheLibraryConnectionIsTheProgramsOwn) {
     EXPECT_EQ(setup->getConnection()->getKind(), "DLLCONNECTION");
     EXPECT_EQ(setup->getConnection()->getOnlineState(), 0);
     ASSERT_EQ(plugIn->messages.size(), 1U);
-    EXPECT_EQ(plugIn->messages[0], std::make_pair(10009, std::string("cclSerial.dll")));
+    // The message names the library and, in parentheses, the files looked for in its place.
+    EXPECT_EQ(plugIn->messages[0].first, 10009);
+    EXPECT_TRUE(plugIn->messages[0].second.starts_with("cclSerial.dll (" TEST_BIN_DIR "/cclSerial.so: "))
+        << plugIn->messages[0].second;
 }
 
 TEST_F(SystemSetupTest, ConstructionBuildsTheListsTheEngineAndTheLiveRecording) {

@@ -63,6 +63,12 @@ TEST(DynamicLibraryLoad, MissingLibraryFailsNamingIt) {
     EXPECT_FALSE(library.load("NoSuchLibrary.dll"));
     EXPECT_FALSE(library.loaded());
     EXPECT_NE(library.error().find("NoSuchLibrary"), std::string::npos) << library.error();
+    // Each file looked for in its place, beside the program first, with the loader's reason.
+    const std::string& failures = library.loadFailures();
+    EXPECT_TRUE(failures.starts_with(TEST_BIN_DIR "/NoSuchLibrary.so: ")) << failures;
+    EXPECT_NE(failures.find(TEST_BIN_DIR "/libnosuchlibrary.so: "), std::string::npos) << failures;
+    EXPECT_TRUE(library.load("Dyntest.dll")) << library.error();
+    EXPECT_EQ(library.loadFailures(), "");
 }
 
 TEST(DynamicLibrarySymbol, MissingSymbolGivesNullAndSaysWhy) {

@@ -65,8 +65,8 @@ TEST(CtrSession, BadArgumentsAndMissingFilesEndWithAReason) {
     const std::vector<Case> cases{
         {{}, 2, "usage: ctr-session"},
         {{"--tables"}, 2, "usage: ctr-session"},
-        {{"--project"}, 2, "usage: ctr-session"},
-        {{"--project", withoutList.path().string(), "--table"}, 2, "usage: ctr-session"},
+        {{"--project"}, 2, "ctr-session: --project needs a value\nusage: ctr-session"},
+        {{"--project", withoutList.path().string(), "--table"}, 2, "ctr-session: unknown option --table"},
         {{"--project", missing}, 2, "ctr-session: no project folder \"" + missing + "\""},
         {{"--project", withoutList.path().string(), "--tables"}, 1, "ctr-session: no struct.lst in"},
         {{"--project", withoutModel.path().string(), "--tables"}, 1, "ctr-session: no modul.xml in"},

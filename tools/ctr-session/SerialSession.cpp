@@ -203,11 +203,20 @@ std::unique_ptr<CConnection> makeConnection(const SessionOptions& options, Runti
     return std::make_unique<CSerialConnection>(CSerialInterface::lowestPort, std::move(serial));
 }
 
+bool connectionFailed(CConnection& connection) {
+    std::u16string error;
+    if (!connection.getErrorText(error)) {
+        return false;
+    }
+    std::cerr << "ctr-session: " << platform::utf16ToUtf8(error) << '\n';
+    return true;
+}
+
 int runSerialSession(const SessionOptions& options, CConnection& connection, CCommInterface& comm,
                      const std::function<int()>& afterFetch) {
     const auto start = std::chrono::steady_clock::now();
-    if (std::u16string error; connection.getErrorText(error)) {
-        std::cerr << "ctr-session: " << platform::utf16ToUtf8(error) << '\n';
+    if (connectionFailed(connection)) {
+        return 1;
     }
     while (connection.getOnlineState() == 0 && secondsSince(start) < options.seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -241,6 +250,12 @@ int runSerialSession(const SessionOptions& options, CConnection& connection, CCo
         if (options.protocol) {
             printProtocol(connection, comm);
         }
+    } else if (options.fetchParams || !options.writes.empty() || !options.keys.empty() ||
+               !options.cFunctions.empty() || options.sendParams || options.protocol) {
+        // What was asked of the controller did not happen: that is no success.
+        std::cerr << "ctr-session: the controller did not answer within " << options.seconds
+                  << " s; the steps asked of it were not done\n";
+        ++failures;
     }
     waitUntil(start, options.seconds);
     if (options.read) {

@@ -19,8 +19,13 @@ const char* serialUsage();
 // controller. `messages` gets the connection's run-time messages and outlives it.
 std::unique_ptr<CConnection> makeConnection(const SessionOptions& options, RuntimeMessageSink& messages);
 
+// Says on standard error why the connection could not start (a device that did not open, named
+// with the COM port it stands for); true then, and the session has failed.
+bool connectionFailed(CConnection& connection);
+
 // Waits until the connection is online (within --seconds), does what the switches ask in their
-// order, prints the values with --read and then "online <state>". 0 done, 1 when a step failed.
+// order, prints the values with --read and then "online <state>". 0 done, 1 when the connection
+// could not start or a step failed.
 // `afterFetch` runs right after --fetch-params and answers the number of its steps that failed.
 int runSerialSession(const SessionOptions& options, CConnection& connection, CCommInterface& comm,
                      const std::function<int()>& afterFetch = {});

@@ -124,9 +124,10 @@ int runSetupSession(const SessionOptions& options, SessionApplication& applicati
     const auto steps = [&]() {
         return afterFetch ? afterFetch(*setup.getConnection(), *setup.getCommInterface(), *handle) : 0;
     };
-    const int stepsResult = options.panelActions.empty()
-                                ? runSerialSession(options, *setup.getConnection(), *setup.getCommInterface(), steps)
-                                : runPanelSession(options, application, setup);
+    const int stepsResult =
+        !options.panelActions.empty()
+            ? (connectionFailed(*setup.getConnection()) ? 1 : runPanelSession(options, application, setup))
+            : runSerialSession(options, *setup.getConnection(), *setup.getCommInterface(), steps);
     if (stepsResult != 0) {
         result = 1;
     }

@@ -24,6 +24,7 @@
 #include "lumeno/import/Factory.h"
 #include "lumeno/run/FatalError.h"
 #include "platform/Paths.h"
+#include "tools/ToolArguments.h"
 #include "tools/ToolRun.h"
 
 #include <filesystem>
@@ -33,8 +34,9 @@
 
 namespace {
 
-void usage() {
-    std::cerr << "usage: ctr-session --project <folder> [--tables] [serial switches] [recording switches]\n"
+void usage(std::ostream& out) {
+    out << "usage: ctr-session --project <folder> [--tables] [serial switches] [recording switches]\n"
+                 "  --help     this text\n"
                  "  --project  the project folder: its modul.xml is imported as the program imports it, and\n"
                  "             its struct.lst gives the elements exchanged with the controller\n"
                  "  --tables   the value interface's tables over the connection of a run without controller,\n"
@@ -45,8 +47,8 @@ void usage() {
               << serialUsage() << libraryUsage() << recordingUsage() << setupUsage() << panelUsage()
               << downloadUsage()
               << "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
-                 "exit code: 0 done; 1 the project has no modul.xml or struct.lst, or its import ended the run;\n"
-                 "2 a usage error or no project folder\n";
+                 "exit code: 0 done; 1 the project has no modul.xml or struct.lst, its import ended the run,\n"
+                 "the device could not be opened or a step failed; 2 a usage error or no project folder\n";
 }
 
 
@@ -63,6 +65,11 @@ int main(int argc, char** argv) {
     const FundelRun fundel;
     SessionOptions options;
     for (int i = 1; i < argc; ++i) {
+        if (isHelpOption(argv[i])) {
+            usage(std::cout);
+            return 0;
+        }
+        const int at = i;
         SwitchResult result = parseBaseSwitch(argc, argv, i, options);
         if (result == SwitchResult::NotMine) {
             result = parseSerialSwitch(argc, argv, i, options);
@@ -82,13 +89,17 @@ int main(int argc, char** argv) {
         if (result == SwitchResult::NotMine) {
             result = parseDownloadSwitch(argc, argv, i, options);
         }
-        if (result != SwitchResult::Taken) {
-            usage();
+        if (result == SwitchResult::NotMine) {
+            return unknownOption("ctr-session", argv[at]);
+        }
+        if (result == SwitchResult::Error) {
+            badOptionValue("ctr-session", argv[at], at + 1 < argc ? argv[at + 1] : nullptr);
+            usage(std::cerr);
             return 2;
         }
     }
     if (options.project.empty() || (options.library && !options.device.empty()) || !checkDownloadSwitches(options)) {
-        usage();
+        usage(std::cerr);
         return 2;
     }
     const std::filesystem::path& project = options.project;
@@ -152,6 +163,9 @@ int main(int argc, char** argv) {
     const std::unique_ptr<CConnection> connection =
         options.library ? makeLibrarySessionConnection(*application) : makeConnection(options, *application);
     protocolServices.attach(*connection);
+    if (connectionFailed(*connection)) {
+        return 1;
+    }
     if (!options.recordDir.empty()) {
         return recordSession(options, *connection, std::move(commOptions));
     }

@@ -62,6 +62,7 @@
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/Numbers.h"
+#include "tools/ToolArguments.h"
 #include "tools/ToolRun.h"
 
 #include <algorithm>
@@ -78,8 +79,8 @@
 
 namespace {
 
-void usage() {
-    std::cerr << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
+void usage(std::ostream& out) {
+    out << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
                  "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render [MODULE/]SURFACE --png FILE\n"
@@ -87,6 +88,7 @@ void usage() {
                  "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
                  "                   [--action-records] [--run-actions] [--debug-view MODULE]\n"
                  "       lumeno-dump --project <folder> --calls [--sim]\n"
+                 "       lumeno-dump --help\n"
                  "  --settings  every member of the system settings as name=value\n"
                  "  --summary   the model's title, version, sections and defines in a few lines\n"
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
@@ -194,6 +196,14 @@ void usage() {
                  "exit code: 0 done; 1 the project could not be read, a fatal error ended the run (its message\n"
                  "on standard error, nothing printed or drawn after it) or a view failed; 2 a usage error or a\n"
                  "--set VALUE that its element does not take (no picture written)\n";
+}
+
+// The options that take the next argument as their value.
+bool takesValue(std::string_view option) {
+    static constexpr std::string_view withValue[] = {"--project", "--text-tables", "--find",   "--formula",
+                                                     "--render",  "--png",         "--size",   "--set",
+                                                     "--charts",  "--emit",        "--debug-view", "--signals"};
+    return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -906,9 +916,15 @@ int main(int argc, char** argv) {
             calls = true;
         } else if (arg == "--sim") {
             simulate = true;
-        } else {
-            usage();
+        } else if (isHelpOption(arg)) {
+            usage(std::cout);
+            return 0;
+        } else if (takesValue(arg)) {
+            badOptionValue("lumeno-dump", arg, i + 1 < argc ? argv[i + 1] : nullptr);
+            usage(std::cerr);
             return 2;
+        } else {
+            return unknownOption("lumeno-dump", arg);
         }
     }
     // The controller export's views and the drawn ones need imports of their own (below).
@@ -917,7 +933,7 @@ int main(int argc, char** argv) {
         (controllerViews && (render || charts || icons || runActions)) || (simulate && !calls) ||
         // --calls goes with --project and --sim alone.
         (calls && argc != (simulate ? 5 : 4))) {
-        usage();
+        usage(std::cerr);
         return 2;
     }
     const std::optional<std::filesystem::path> entered = enterProjectFolder("lumeno-dump", project);

@@ -85,3 +85,39 @@ TEST(CommandLine, RecordingNamesAreCutAfterTheirExtension) {
 }
 
 } // namespace
+
+namespace {
+
+// A switch counts by the start of its argument, so a longer word still switches; an argument that
+// stands where a switch would and begins with none is refused by name, a path without "/P=" too.
+TEST(CommandLine, AnArgumentThatBeginsWithNoSwitchIsUnknown) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> unknown;
+        bool help;
+    };
+    const std::vector<Case> cases = {
+        {{}, std::nullopt, false},
+        {{"/SIMX", "/EXPHTML=EN", "/P=/data/plant", "/REC_FILE=\"a", "b.qlf\""}, std::nullopt, false},
+        {{"/CUST_VERS", "/SHOWVERS", "/VIS", "/PCAPPL", "/EXPQHTML", "/EXPCTR", "/EXPJAVA", "/EXPJPG", "/EXPXML",
+          "/IMPXML", "/NO_BREAK", "/NO_STATUS", "/MAXIMIZED", "/DIS_SYSKEYS"},
+         std::nullopt,
+         false},
+        {{"/VIS", "/BOGUS"}, "/BOGUS", false},
+        {{"/sim"}, "/sim", false},
+        {{"/P", "/data/plant"}, "/P", false},
+        {{"/home/me/plant"}, "/home/me/plant", false},
+        {{"--verbose"}, "--verbose", false},
+        {{"/SIM", "--help"}, std::nullopt, true},
+        {{"-h"}, std::nullopt, true},
+        {{"plant"}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line(c.arguments);
+        EXPECT_EQ(line.unknownSwitch(), c.unknown) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(line.asksForHelp(), c.help) << testing::PrintToString(c.arguments);
+    }
+    EXPECT_TRUE(CommandLine::usageText().starts_with("usage: common "));
+}
+
+} // namespace

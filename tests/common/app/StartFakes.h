@@ -40,7 +40,8 @@ public:
         return answer;
     }
     void checkVersion() override { note("piCheckVersion"); }
-    void loadSimDll() override { note("piLoadSimDLL"); }
+    std::optional<std::string> projectProblem() override { return projectMissing; }
+    void loadSimDll(bool exportRun) override { note(exportRun ? "piLoadSimDLLIfPresent" : "piLoadSimDLL"); }
     void setExitFunction() override { note("piSetExitFunction"); }
     void setDesCompAuto(int16_t on) override { note("piSetDesCompAuto " + std::to_string(on)); }
     void modeCall(std::string_view name, std::string_view value) override {
@@ -90,6 +91,7 @@ public:
     int32_t language = 1;
     std::string visLanguage = "2";
     std::optional<WindowPlacement> placement;
+    std::optional<std::string> projectMissing;
 
 private:
     void note(std::string line) { calls_.push_back(std::move(line)); }

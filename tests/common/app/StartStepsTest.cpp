@@ -167,6 +167,42 @@ TEST(StartSteps, ConflictingSwitchesEndWithMessage10028AndExitCode1) {
     EXPECT_EQ(run.end(), 1);
 }
 
+// A project that cannot be imported is named before anything of the run is loaded: no simulation
+// library is asked for, and nothing is written into the folder at the end.
+TEST(StartSteps, AMissingProjectEndsWithItsReasonBeforeTheSimulationLibrary) {
+    for (const char* mode : {"/VIS", "/SIM", "/EXPHTML", "/EXPCTR"}) {
+        Start run({mode});
+        run.calls.projectMissing = "The project folder \"/x\" does not exist.";
+        EXPECT_FALSE(run.init()) << mode;
+        EXPECT_TRUE(holds(run.log, "message 10028 The project folder \"/x\" does not exist.")) << mode;
+        EXPECT_FALSE(holds(run.log, "piLoadSimDLL")) << mode;
+        EXPECT_FALSE(holds(run.log, "piLoadSimDLLIfPresent")) << mode;
+        EXPECT_FALSE(holds(run.log, "piInitPlugIn with views")) << mode;
+        EXPECT_EQ(run.end(), 1) << mode;
+        EXPECT_FALSE(holds(run.log, "ini GENERAL/VisLanguage=2")) << mode;
+    }
+}
+
+// The exports that run no simulation go without a simulation library the project does not have;
+// the modes with windows need it.
+TEST(StartSteps, OnlyTheModesWithWindowsRequireTheSimulationLibrary) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* call;
+    };
+    const std::vector<Case> cases = {
+        {{"/VIS"}, "piLoadSimDLL"},          {{"/SIM"}, "piLoadSimDLL"},
+        {{"/PCAPPL"}, "piLoadSimDLL"},       {{"/SIM", "/EXPHTML"}, "piLoadSimDLL"},
+        {{"/EXPHTML"}, "piLoadSimDLLIfPresent"}, {{"/EXPQHTML=EN"}, "piLoadSimDLLIfPresent"},
+        {{"/EXPJAVA"}, "piLoadSimDLLIfPresent"}, {{"/EXPCTR"}, "piLoadSimDLLIfPresent"},
+    };
+    for (const Case& c : cases) {
+        Start run(c.arguments);
+        run.init();
+        EXPECT_TRUE(holds(run.log, c.call)) << testing::PrintToString(c.arguments);
+    }
+}
+
 TEST(StartSteps, TheExitCodeSaysWhetherTheStartRanThroughWithoutErrors) {
     struct Case {
         const char* name;

@@ -153,6 +153,23 @@ TEST_F(ServiceRates, TheSoftNameIsTheTitlesFirstLineAndTheVersion) {
     EXPECT_EQ(piGetSoftName(2), "Press V3.50");
 }
 
+// A whole-number version counts hundredths; one written with decimals is shown as written, so the
+// title of a model at version 1.2 reads V1.20, not V0.01.
+TEST_F(ServiceRates, TheTitleShowsTheModelsVersion) {
+    struct Case {
+        const char* version;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"350", "Press V3.50"}, {"1.2", "Press V1.20"}, {"2.75 beta", "Press V2.75"},
+        {" 123", "Press V1.23"}, {"", "Press V0.00"},     {"x", "Press V0.00"},
+    };
+    for (const Case& c : cases) {
+        systemSettings().setVersionText(c.version);
+        EXPECT_EQ(piGetSoftName(2), c.title) << c.version;
+    }
+}
+
 TEST_F(ServiceRates, VersionsComeFromTheDefines) {
     runDefineList().clear();
     std::array<int16_t, 7> versions{};

@@ -101,6 +101,37 @@ TEST_F(SimBinding, OnlyTheProjectFoldersLibraryIsLoaded) {
     EXPECT_EQ(piGetSimDllInst(), nullptr);
 }
 
+// An export that runs no simulation goes on without a library the project does not have; one
+// that is there but incomplete still ends the run.
+TEST_F(SimBinding, AnExportGoesWithoutAMissingLibraryButNotWithABrokenOne) {
+    setModeFlag(MODE_EXPORT_HTML);
+    piLoadSimDLLIfPresent();
+    EXPECT_EQ(piGetSimDllInst(), nullptr);
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_FALSE(requestedQuitCode().has_value());
+    EXPECT_NE(dir.read("Common.log").find("no simulation library " + (dir.path() / "sim.so").string()),
+              std::string::npos);
+
+    placeSimulationLibrary(dir.path(), "sim-partial");
+    piLoadSimDLLIfPresent();
+    EXPECT_EQ(requestedQuitCode(), 1);
+    EXPECT_TRUE(reported(ErrHandler::freeText, "unable to find sim.DLL functions html_sim,simReset, "));
+}
+
+// A library that cannot be loaded ends the process with what the loader said about the path it
+// tried, not with advice for another system.
+TEST_F(SimBinding, ALibraryThatDoesNotLoadNamesItsPath) {
+    dir.write("sim.so", "not a library");
+    EXPECT_EXIT(
+        {
+            // The box of a run without windows shows the message on standard error.
+            setRuntimeMessageBox(nullptr);
+            piLoadSimDLL();
+        },
+        testing::ExitedWithCode(1),
+        "Unable to load the simulation library\\.\n/.*/sim\\.so: .*the project folder holds sim\\.so");
+}
+
 TEST_F(SimBinding, TheForwardsCallOnlyBoundEntriesAndAnswerZero) {
     std::vector<char> image(16);
     setModeFlag(MODE_VISUALIZE);

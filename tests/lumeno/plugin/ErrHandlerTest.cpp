@@ -431,3 +431,56 @@ TEST(Placeholders, OnlyKnownPlacesAreFilled) {
 }
 
 } // namespace
+
+namespace {
+
+class ShowingSink : public RecordingLineSink {
+public:
+    void showOnStandardError(std::string_view context, std::string_view message) override {
+        shown.push_back(std::string(context) + "|" + std::string(message));
+    }
+    std::vector<std::string> shown;
+};
+
+// A run without windows shows each error once on standard error beside its line for the modelling
+// tool; warnings, repeated lines and the lines of run-time messages that a box showed are not
+// shown again.
+TEST_F(ErrHandlerTest, ErrorsAreShownOnStandardErrorOnceWhenTheRunAsks) {
+    auto sink = std::make_shared<ShowingSink>();
+    errHandler().setLineSink(sink);
+    errHandler().report("A", 1);
+    EXPECT_TRUE(sink->shown.empty()) << "only when the run asks";
+
+    piShowErrorsOnStandardError(true);
+    errHandler().report("B", 1);
+    errHandler().report("B", 1);
+    errHandler().send(ErrHandler::Severity::Compiler, "cc failed", "gen.c");
+    piErrorHSendMessage("MR", "ctx", 137, 2);
+    errHandler().sendShownMessage("The project could not be loaded.");
+    EXPECT_EQ(sink->shown, (std::vector<std::string>{"???\tSDL/|Module B not found", "gen.c|cc failed"}));
+    EXPECT_EQ(sink->toolLines.size(), 5u);
+    EXPECT_EQ(sink->toolLines.back(), "[COMMON]\t???\tSDL/\tThe project could not be loaded.\r\n");
+}
+
+// On standard error a line reads as a sentence for a person: no tags or tabs, the model place in
+// parentheses unless it is only the model's start.
+TEST(ErrorLineSinkOutput, AShownErrorIsOneLineWithItsPlace) {
+    struct Case {
+        const char* context;
+        const char* message;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"???\tSDL/", "Module X not found", "Common: Module X not found\n"},
+        {"modul.xml\tSDL/SYSTEMDEF/", "Gr\xF6\xDF" "e\r\nfehlt", "Common: Gr\xC3\xB6\xC3\x9F" "e  fehlt (modul.xml SDL/SYSTEMDEF/)\n"},
+        {"", "x", "Common: x\n"},
+    };
+    FundelLineSink sink;
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        sink.showOnStandardError(c.context, c.message);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.message;
+    }
+}
+
+} // namespace
