@@ -156,7 +156,9 @@ void UserDay::SetUp() {
     cacheVariable_.emplace("XDG_CACHE_HOME", data_.path().c_str());
     copySampleProject(project.path());
     std::filesystem::copy_file(binaries + "/sim.so", project.path() / "sim.so");
-    std::filesystem::copy_file(sample / "struct.lst", project.path() / "struct.lst");
+    if (!std::filesystem::exists(project / "struct.lst")) {
+        std::filesystem::copy_file(sample / "struct.lst", project / "struct.lst");
+    }
     errorsFile = logs_ / "common.err";
 
     windowManager_ = std::make_unique<OwnWindowManager>();
