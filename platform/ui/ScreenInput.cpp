@@ -6,6 +6,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <string>
+#include <vector>
+
 namespace platform {
 
 struct ScreenInput::Display {
@@ -98,6 +101,40 @@ bool ScreenInput::key(std::string_view name) {
     return keysym != NoSymbol && press(keysym);
 }
 
+bool ScreenInput::chord(std::string_view keys) {
+    std::vector<KeyCode> held;
+    std::size_t start = 0;
+    for (std::size_t plus = keys.find('+'); plus != std::string_view::npos && plus > start;
+         plus = keys.find('+', start)) {
+        const std::string_view modifier = keys.substr(start, plus - start);
+        const KeySym keysym = modifier == "ctrl"    ? XK_Control_L
+                              : modifier == "alt"   ? XK_Alt_L
+                              : modifier == "shift" ? XK_Shift_L
+                                                    : NoSymbol;
+        const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display_->x, keysym);
+        if (code == 0) {
+            break;
+        }
+        held.push_back(code);
+        start = plus + 1;
+    }
+    const KeySym last = XStringToKeysym(std::string(keys.substr(start)).c_str());
+    const KeyCode code = last == NoSymbol ? 0 : XKeysymToKeycode(display_->x, last);
+    if (code == 0 || keys.substr(start).find('+') != std::string_view::npos) {
+        return false;
+    }
+    for (const KeyCode modifier : held) {
+        XTestFakeKeyEvent(display_->x, modifier, True, CurrentTime);
+    }
+    XTestFakeKeyEvent(display_->x, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_->x, code, False, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        XTestFakeKeyEvent(display_->x, *it, False, CurrentTime);
+    }
+    XFlush(display_->x);
+    return true;
+}
+
 bool ScreenInput::type(std::u16string_view text) {
     for (const char16_t c : text) {
         // Latin-1 characters are their own key symbols.
@@ -111,14 +148,21 @@ bool ScreenInput::type(std::u16string_view text) {
 // Read from the X server itself: a second grab through the toolkit's screen context answered the
 // picture of the first.
 BitmapResult grabScreen() {
+    return grabWindow(0);
+}
+
+BitmapResult grabWindow(unsigned long window) {
     ::Display* display = XOpenDisplay(nullptr);
     if (!display) {
         return {Bitmap(), "no X display to take a picture of"};
     }
-    const Window root = DefaultRootWindow(display);
+    const Window shown = window == 0 ? DefaultRootWindow(display) : window;
     XWindowAttributes attributes{};
-    XGetWindowAttributes(display, root, &attributes);
-    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+    if (!XGetWindowAttributes(display, shown, &attributes)) {
+        XCloseDisplay(display);
+        return {Bitmap(), "no window " + std::to_string(window) + " to take a picture of"};
+    }
+    XImage* image = XGetImage(display, shown, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (!image) {
         XCloseDisplay(display);

@@ -39,6 +39,9 @@ public:
     // Presses and releases the key of an X key name ("Return", "F10", "a"); false for an unknown
     // name.
     bool key(std::string_view name);
+    // Holds modifiers while it presses a key: "ctrl+alt+Escape", "alt+F4" (ctrl, alt and shift
+    // before the key's X name); false for an unknown name.
+    bool chord(std::string_view keys);
     // Types each character of a Latin-1 text, with Shift where the keyboard needs it; false when a
     // character has no key.
     bool type(std::u16string_view text);
@@ -53,5 +56,8 @@ private:
 
 // The whole screen as the X server shows it.
 BitmapResult grabScreen();
+// One window of the screen by its X id; a menu that the toolkit shows in a window of its own is
+// missing from the picture of the whole screen on a server without a compositor.
+BitmapResult grabWindow(unsigned long window);
 
 } // namespace platform

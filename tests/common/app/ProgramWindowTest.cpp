@@ -2,11 +2,10 @@
 // second start handing a recording over to it.
 
 #include "common/app/NotifierSettings.h"
-#include "interfaces/CLang.h"
-#include "platform/Codec.h"
 #include "platform/ui/ScreenInput.h"
 #include "support/OwnDisplay.h"
 #include "support/OwnWindowManager.h"
+#include "support/ProgramWindows.h"
 #include "support/ProgramRun.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
@@ -30,69 +29,7 @@
 
 namespace {
 
-const std::string program = std::string(TEST_BIN_DIR) + "/common";
-
-// A program started without waiting for it; ended by SIGTERM at the latest when the test ends.
-class Background {
-public:
-    // `errors`, when given, takes the program's standard error.
-    explicit Background(const std::vector<std::string>& switches, const std::filesystem::path& errors = {}) {
-        std::vector<std::string> arguments{program};
-        arguments.insert(arguments.end(), switches.begin(), switches.end());
-        std::vector<char*> argv = spawnArguments(arguments);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (!errors.empty()) {
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                             0600);
-        }
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = 0;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Background() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    pid_t pid() const { return pid_; }
-    // Asks the program to end as its close command would, and answers its exit code.
-    int terminate() {
-        ::kill(pid_, SIGTERM);
-        return wait();
-    }
-    // Waits up to 20 s for the program's end; its exit code, -1 when it did not end by itself (it is
-    // then killed when the test ends).
-    int wait() {
-        for (int i = 0; i < 200; ++i) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return -1;
-    }
-
-private:
-    pid_t pid_ = 0;
-};
-
-// The names of the visible windows whose name holds `part`, asked again until one shows.
-std::string waitForWindow(const std::string& part, int seconds = 30) {
-    for (int i = 0; i < seconds * 5; ++i) {
-        const ProgramOutcome found =
-            runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", part, "getwindowname", "%@"});
-        if (found.exitCode == 0 && !found.out.empty()) {
-            return found.out.substr(0, found.out.find('\n'));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return {};
-}
+const std::string commonProgram = std::string(TEST_BIN_DIR) + "/common";
 
 uint32_t bigEndian(const std::string& bytes, std::size_t at) {
     return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
@@ -121,20 +58,6 @@ std::size_t coloursIn(const std::string& xwd, int left, int top, int width, int 
     return seen.size();
 }
 
-// Whether a test can have a display of its own and send it keys and take screenshots.
-bool haveDisplay() {
-    return std::filesystem::exists("/usr/bin/Xvfb") && std::filesystem::exists("/usr/bin/xdotool") &&
-           std::filesystem::exists("/usr/bin/xwd");
-}
-
-// Whether the plug-in library the program loads can start a run with the program's host objects;
-// without it the program ends its start with message 10004.
-bool pluginStarts() {
-    const ProgramOutcome symbols =
-        runProgram("/usr/bin/nm", {"-D", "--defined-only", std::string(TEST_BIN_DIR) + "/liblumeno.so"});
-    return symbols.out.find("piInitPlugIn") != std::string::npos;
-}
-
 // A pseudo-terminal whose other end the program opens as its first serial port.
 class OwnSerialPort {
 public:
@@ -156,8 +79,7 @@ public:
 
     // Writes the port map into `folder`'s configuration and answers `folder`.
     const std::filesystem::path& mapInto(const std::filesystem::path& folder) const {
-        std::filesystem::create_directories(folder / "vorlane");
-        std::ofstream(folder / "vorlane" / "cclSerial.ini") << "[Devices]\nCOM1=" << device_ << "\n";
+        mapFirstSerialPort(folder, device_);
         return folder;
     }
 
@@ -209,7 +131,7 @@ TEST(StartSteps, TheMainWindowShowsItsTitleMenuBarAndTheStartSurface) {
     }
     SampleRun run;
     const TempFolder& project = run.project;
-    Background first({run.path()});
+    Background first(commonProgram, {run.path()});
 
     const std::string title = waitForWindow(" V[0-9.]+ - Visuali");
     ASSERT_FALSE(title.empty()) << "no main window";
@@ -243,11 +165,11 @@ TEST(SingleInstance, ASecondStartHandsItsRecordingToTheFirstAndEnds) {
     }
     SampleRun run;
     const TempFolder& project = run.project;
-    Background first({run.path()});
+    Background first(commonProgram, {run.path()});
     ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
 
     const std::string missing = (project.path() / "missing.qlf").string();
-    const ProgramOutcome second = runProgram(program, {run.path(), "/REC_FILE=" + missing});
+    const ProgramOutcome second = runProgram(commonProgram, {run.path(), "/REC_FILE=" + missing});
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.err.find("30003"), std::string::npos) << second.err;
     // The first says it cannot open the recording.
@@ -256,7 +178,7 @@ TEST(SingleInstance, ASecondStartHandsItsRecordingToTheFirstAndEnds) {
 
     // A start without a recording is refused with message 30003; a run without windows shows it on
     // standard error.
-    const ProgramOutcome third = runProgram(program, {run.path(), "/EXPCTR"});
+    const ProgramOutcome third = runProgram(commonProgram, {run.path(), "/EXPCTR"});
     EXPECT_EQ(third.exitCode, 1);
     EXPECT_FALSE(third.err.empty());
     first.terminate();
@@ -269,10 +191,10 @@ TEST(SingleInstance, ASignalWhileAMessageBoxIsOpenClosesOnceItIsAnswered) {
         GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
     }
     SampleRun run;
-    Background first({run.path()});
+    Background first(commonProgram, {run.path()});
     ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
     const std::string missing = (run.project.path() / "missing.qlf").string();
-    EXPECT_EQ(runProgram(program, {run.path(), "/REC_FILE=" + missing}).exitCode, 1);
+    EXPECT_EQ(runProgram(commonProgram, {run.path(), "/REC_FILE=" + missing}).exitCode, 1);
     ASSERT_FALSE(waitForWindow("10001", 15).empty());
     ::kill(first.pid(), SIGTERM);
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -282,54 +204,10 @@ TEST(SingleInstance, ASignalWhileAMessageBoxIsOpenClosesOnceItIsAnswered) {
     EXPECT_EQ(first.wait(), 1);
 }
 
-// The id of a visible window of the process whose name holds `part`, and its geometry ("x y width
-// height") as xdotool reports them.
-std::string windowId(const std::string& part, pid_t pid) {
-    const ProgramOutcome found = runProgram(
-        "/usr/bin/xdotool", {"search", "--all", "--pid", std::to_string(pid), "--onlyvisible", "--name", part});
-    return found.out.substr(0, found.out.find('\n'));
-}
-
-// The window's place on the screen and its size, as the X server has them: a window manager's
-// frame around it does not count.
-std::array<int, 4> placeOf(const std::string& window) {
-    const ProgramOutcome shape = runProgram("/usr/bin/xwininfo", {"-id", window});
-    const auto value = [&shape](const std::string& label) {
-        const std::size_t at = shape.out.find(label);
-        return at == std::string::npos ? 0 : std::atoi(shape.out.c_str() + at + label.size());
-    };
-    return {value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:")};
-}
-
-std::string geometryOf(const std::string& window) {
-    const std::array<int, 4> place = placeOf(window);
-    return std::to_string(place[0]) + " " + std::to_string(place[1]) + " " + std::to_string(place[2]) + " " +
-           std::to_string(place[3]);
-}
-
 // Presses keys in the window: the window gets the input focus first, as no window manager gives it.
 void pressKeys(const std::string& window, const std::string& keys) {
     runProgram("/usr/bin/xdotool", {"windowfocus", "--sync", window});
     runProgram("/usr/bin/xdotool", {"key", keys});
-}
-
-// A window-name pattern for a text of the menu table in any of its languages.
-std::string anyLanguage(std::string_view key) {
-    CLang table("menues.txt", VORLANE_DATA_DIR);
-    std::string pattern;
-    for (int language = 1; language <= 2; ++language) {
-        table.setLanguage(language);
-        std::string text = platform::utf16ToUtf8(table.getText(key));
-        std::string escaped;
-        for (const char c : text) {
-            if (std::string_view(".[]()*+?^$|\\").find(c) != std::string_view::npos) {
-                escaped.push_back('\\');
-            }
-            escaped.push_back(c);
-        }
-        pattern += (pattern.empty() ? "^(" : "|") + escaped;
-    }
-    return pattern + ")$";
 }
 
 // The program on a copy of the sample project, its main window shown.
@@ -341,7 +219,7 @@ protected:
         }
         std::filesystem::remove(run.project.path() / "Windowstates.ascii");
         adaptProject(run.project);
-        program = std::make_unique<Background>(std::vector<std::string>{run.path()}, errors());
+        program = std::make_unique<Background>(commonProgram, std::vector<std::string>{run.path()}, errors());
         for (int i = 0; i < 150 && frame.empty(); ++i) {
             frame = windowId(" V[0-9.]+ - Visuali", program->pid());
             if (frame.empty()) {
@@ -575,11 +453,11 @@ TEST_F(TwoLanguageWindow, CtrlLSwitchesTheLanguageOfMenusAndDialogs) {
 // of the surface, below the bars; the click tries a few places along its row.
 TEST_F(MainFrameWindow, AClickOnAValueFieldOpensItsValueDialog) {
     // The first start opens the window in the middle of the screen.
-    const std::array<int, 4> place = placeOf(frame);
+    const WindowPlace place = placeOf(frame);
     std::string dialog;
     for (int x = 90; x <= 120 && dialog.empty(); x += 10) {
         runProgram("/usr/bin/xdotool",
-                   {"mousemove", std::to_string(place[0] + x), std::to_string(place[1] + 115), "click", "1"});
+                   {"mousemove", std::to_string(place.x + x), std::to_string(place.y + 115), "click", "1"});
         dialog = waitForWindow("^Z(ä|ae)hler$", 2);
     }
     EXPECT_FALSE(dialog.empty()) << "no value dialog";
@@ -590,19 +468,19 @@ TEST_F(MainFrameWindow, AClickOnAValueFieldOpensItsValueDialog) {
 // Ctrl+Alt+Esc twice: the whole 1280 x 1024 screen without frame or bars, then the window exactly
 // where and as large as it was.
 void fullScreenAndBack(const std::string& frame) {
-    const std::string before = geometryOf(frame);
+    const std::string before = placeOf(frame).text();
     const std::string full = "0 0 1280 1024";
     std::string now;
     pressKeys(frame, "ctrl+alt+Escape");
     for (int i = 0; i < 50 && now != full; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        now = geometryOf(frame);
+        now = placeOf(frame).text();
     }
     EXPECT_EQ(now, full);
     pressKeys(frame, "ctrl+alt+Escape");
     for (int i = 0; i < 50 && now != before; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        now = geometryOf(frame);
+        now = placeOf(frame).text();
     }
     EXPECT_EQ(now, before);
 }
@@ -688,9 +566,9 @@ TEST_F(ManagedMainFrameWindow, AfterASurfaceWindowIsMovedByItsCaptionAClickOpens
     EXPECT_TRUE(input.pointerFree());
 
     // The first menu of the bar, a little inside the upper left corner of the frame's inside.
-    const std::array<int, 4> place = placeOf(frame);
-    const int frameLeft = place[0];
-    const int frameTop = place[1];
+    const WindowPlace place = placeOf(frame);
+    const int frameLeft = place.x;
+    const int frameTop = place.y;
     const platform::BitmapResult before = platform::grabScreen();
     input.click(frameLeft + 15, frameTop + 10, 1, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -776,7 +654,7 @@ TEST(EventNotifierProgram, AProgramNamedForStartAndEndRunsTwice) {
     settings.parameter = platform::utf8ToUtf16("\"" + (project / "runs.txt").string() + "\" \"" +
                                                (project / "event.txt").string() + "\"");
     run.project.write(mailSettingsFileName, encipherMailSettings(settings, defaultMailSettingsKey));
-    Background program({run.path()});
+    Background program(commonProgram, {run.path()});
     // The start's report comes before the window shows.
     for (int i = 0; i < 300 && run.project.read("runs.txt").find("--\n") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -1,0 +1,80 @@
+// Connecting: the program goes online with the controller, shows the controller's values and
+// fetches its parameters; values written in the program reach the controller, and a write without
+// a controller is refused with a message.
+
+#include "journeys/UserDay.h"
+
+namespace {
+
+// The start surface of the sample project: its counter field, and the green square beside it
+// that finds the surface on the screen.
+const std::string startSurface = "0";
+const ScreenArea greenSquare{195, 15, 50, 50};
+const ScreenArea counterField{88, 12, 46, 28};
+
+} // namespace
+
+class Connect : public UserDay {
+protected:
+    // Whether the counter field on the screen equals the surface drawn with `value`, within the
+    // time given.
+    bool counterShows(const std::string& value, int seconds = 10) {
+        const platform::Bitmap expected = drawnSurface(startSurface, {"counter=" + value});
+        const ScreenArea fieldAndSquare{counterField.x, counterField.y,
+                                        greenSquare.x + greenSquare.width - counterField.x,
+                                        greenSquare.y + greenSquare.height - counterField.y};
+        return !waitUntilShown(expected, fieldAndSquare, seconds).empty();
+    }
+    // Clicks the counter field of the start surface.
+    void clickCounter() {
+        const platform::Bitmap drawn = drawnSurface(startSurface, {});
+        const ScreenArea anchor = waitUntilShown(drawn, greenSquare, 10);
+        ASSERT_FALSE(anchor.empty()) << "the start surface is not on the screen";
+        click(anchor.x - greenSquare.x + counterField.centreX(), anchor.y - greenSquare.y + counterField.centreY());
+    }
+};
+
+TEST_F(Connect, TheProgramGoesOnlineShowsTheControllersValuesAndFetchesItsParameters) {
+    startController({"counter=42"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    // The acquisition cycle of the sample is half a second: two cycles and the drawing.
+    EXPECT_TRUE(counterShows("42", 3)) << "the counter does not show the controller's 42";
+
+    openMenu("Kommunikation", "Parameter von CTR");
+    EXPECT_TRUE(counterShows("42", 10)) << "after the fetch the counter does not show 42";
+    EXPECT_TRUE(statusShows(true, 2));
+    chord("alt+F4");
+}
+
+TEST_F(Connect, TheValueDialogAndAnIncActionWriteToTheController) {
+    startController({"counter=42"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    ASSERT_TRUE(counterShows("42", 5));
+
+    clickCounter();
+    ASSERT_TRUE(typeInto("^Z(ä|ae)hler$", "7")) << "no value dialog";
+    EXPECT_TRUE(controllerHolds("counter", "7")) << "the typed value did not reach the controller";
+    EXPECT_TRUE(counterShows("7"));
+
+    // The start surface's "Zählen" icon answers F8 and adds one.
+    key("F8");
+    EXPECT_TRUE(controllerHolds("counter", "8")) << "the INC action did not reach the controller";
+    EXPECT_TRUE(counterShows("8"));
+}
+
+TEST_F(Connect, AWriteWithoutAControllerIsRefusedWithAMessage) {
+    startProgram();
+    // Without a controller the start tells that it could not connect.
+    if (!waitForWindow(".", 1).empty()) {
+        key("Return");
+    }
+    ASSERT_TRUE(statusShows(false, 30)) << "the status bar does not show Offline";
+    clickCounter();
+    ASSERT_TRUE(typeInto("^Z(ä|ae)hler$", "5")) << "no value dialog";
+    // A message says the value was not written, and the field keeps its value.
+    EXPECT_FALSE(waitForWindow("[0-9]{5}|Fehler|Error|Hinweis|Warnung", 10).empty()) << "no message";
+    key("Return");
+    EXPECT_TRUE(counterShows("0"));
+}

@@ -1,0 +1,229 @@
+// A recording: recorded online, saved into a folder the user chooses, saved again when the
+// program ends, opened again, played back to its end and exported as CSV.
+
+#include "journeys/UserDay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <signal.h>
+#include <thread>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// The record panel's controls, from the upper left corner of its inside.
+const ScreenArea playButton{8, 25, 76, 30};
+const ScreenArea toEndButton{296, 25, 16, 30};
+const ScreenArea positionTime{124, 60, 100, 22};
+const ScreenArea startTime{94, 94, 100, 22};
+const ScreenArea endTime{94, 122, 100, 22};
+const ScreenArea recordButton{92, 178, 76, 30};
+const ScreenArea receivedCount{8, 216, 100, 22};
+
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+bool samePicture(const platform::Bitmap& a, const platform::Bitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height()) {
+        return false;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if ((a.pixel(x, y) & 0xFFFFFFU) != (b.pixel(x, y) & 0xFFFFFFU)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The values of a variable as ncdump prints them.
+std::vector<std::string> ncdumpValues(const std::filesystem::path& file, const std::string& variable) {
+    const ProgramOutcome dump = runProgram("/usr/bin/ncdump", {"-v", variable, file.string()});
+    const std::size_t data = dump.out.find("\ndata:");
+    const std::size_t start = dump.out.find(" " + variable + " =", data);
+    std::vector<std::string> values;
+    if (data == std::string::npos || start == std::string::npos) {
+        return values;
+    }
+    std::string list = dump.out.substr(start + variable.size() + 3);
+    list = list.substr(0, list.find(';'));
+    std::istringstream items(list);
+    for (std::string item; std::getline(items, item, ',');) {
+        item.erase(0, item.find_first_not_of(" \n\t"));
+        item.erase(item.find_last_not_of(" \n\t") + 1);
+        values.push_back(item);
+    }
+    return values;
+}
+
+// The names of the variables of a netCDF file that run along its record dimension.
+std::vector<std::string> recordedVariables(const std::filesystem::path& file) {
+    const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", file.string()});
+    std::vector<std::string> names;
+    std::istringstream lines(header.out.substr(header.out.find("variables:")));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t open = line.find('(');
+        if (line.find(":") != std::string::npos || open == std::string::npos) {
+            continue;
+        }
+        const std::string declaration = line.substr(0, open);
+        names.push_back(declaration.substr(declaration.find_last_of(" \t") + 1));
+    }
+    return names;
+}
+
+// The records of a netCDF file, as ncdump counts its unlimited dimension.
+int recordCount(const std::filesystem::path& file) {
+    const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", file.string()});
+    const std::size_t at = header.out.find("UNLIMITED ; // (");
+    return at == std::string::npos ? -1 : std::atoi(header.out.c_str() + at + 16);
+}
+
+std::vector<std::string> cells(const std::string& line, char separator) {
+    std::vector<std::string> found;
+    std::istringstream items(line);
+    for (std::string item; std::getline(items, item, separator);) {
+        found.push_back(item);
+    }
+    return found;
+}
+
+} // namespace
+
+class Recording : public UserDay {
+protected:
+    std::string panel() { return anyLanguage("RecPanel"); }
+    void press(const ScreenArea& control) { ASSERT_TRUE(clickIn(panel(), control.centreX(), control.centreY())); }
+    platform::Bitmap shown(const ScreenArea& field) { return pictureIn(panel(), field); }
+    // Waits until the field shows something else than `before`.
+    bool changes(const ScreenArea& field, const platform::Bitmap& before, int seconds = 10) {
+        for (int i = 0; i < seconds * 5; ++i) {
+            if (!samePicture(shown(field), before)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+    // Records until the record count changed a few times.
+    void recordAWhile() {
+        press(recordButton);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(changes(receivedCount, shown(receivedCount))) << "no records come in";
+        }
+        press(recordButton);
+    }
+    void showPanel() {
+        if (waitForWindow(panel(), 3).empty()) {
+            openMenu("Ansicht", "Aufnahmeleiste");
+        }
+        ASSERT_FALSE(waitForWindow(panel()).empty()) << "no record panel";
+    }
+};
+
+TEST_F(Recording, RecordSaveAsQuitWithSaveOpenPlayBackAndExport) {
+    startController({"counter=42", "Pump.Motor.Temp=21.5", "Station.Alarm=1"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    showPanel();
+    recordAWhile();
+
+    const std::filesystem::path saved = elsewhere / "day.qlf";
+    const std::set<std::string> projectBefore = namesIn(project.path());
+    openMenu("Datei", "Speichern unter...");
+    ASSERT_TRUE(typeIntoNewWindow(programWindows(), saved.string())) << "no file dialog";
+    const std::set<std::string> expected{"day.qlf", "day_e.nc", "day_m.nc", "day_p.nc"};
+    for (int i = 0; i < 50 && namesIn(elsewhere.path()) != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(namesIn(elsewhere.path()), expected);
+    EXPECT_TRUE(namesIn(workingFolder.path()).empty()) << "files in the folder the program started in";
+    EXPECT_EQ(namesIn(project.path()), projectBefore) << "files in the project folder";
+
+    const int recordsSaved = recordCount(elsewhere / "day_m.nc");
+    EXPECT_GT(recordsSaved, 0);
+    // More records, then the end: the program asks whether to save them, and Yes saves.
+    recordAWhile();
+    const std::vector<std::string> windows = programWindows();
+    openMenu("Datei", "Beenden");
+    const std::string question = waitForOtherWindow(windows);
+    ASSERT_FALSE(question.empty()) << "the end does not ask to save the recording";
+    chord("alt+y");
+    EXPECT_EQ(programEnds(), 0) << programErrors();
+    const std::filesystem::path measured = elsewhere / "day_m.nc";
+    EXPECT_GT(recordCount(measured), recordsSaved) << "the end did not save the later records";
+    const std::vector<std::string> variables = recordedVariables(measured);
+    ASSERT_FALSE(variables.empty()) << runProgram("/usr/bin/ncdump", {"-h", measured.string()}).out;
+
+    // Open it again and play it back to its end.
+    startProgram();
+    showPanel();
+    // Recordings open in the play-back mode.
+    press(playButton);
+    openMenu("Datei", "Öffnen...");
+    ASSERT_TRUE(typeIntoNewWindow(programWindows(), saved.string())) << "no file dialog";
+    EXPECT_TRUE(changes(endTime, shown(startTime), 10)) << "the recording's end shows its start";
+    press(toEndButton);
+    EXPECT_TRUE(changes(positionTime, shown(startTime), 10)) << "the play-back stays at the start";
+    const platform::Bitmap end = shown(endTime);
+    bool atEnd = false;
+    for (int i = 0; i < 50 && !atEnd; ++i) {
+        atEnd = samePicture(shown(positionTime), end);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(atEnd) << "the play-back did not reach the end";
+    press(playButton);
+
+    // The export: every recorded element a column, its values those that ncdump reads.
+    const std::filesystem::path csv = elsewhere / "day.csv";
+    const std::vector<std::string> beforeExport = programWindows();
+    openMenu("Datei", "ASCII-Export");
+    ASSERT_TRUE(typeIntoNewWindow(beforeExport, csv.string())) << "no export file dialog";
+    if (!waitForOtherWindow(beforeExport, 10).empty()) {
+        key("Return");
+    }
+    std::string text;
+    for (int i = 0; i < 50 && text.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        text = elsewhere.read("day.csv");
+    }
+    ASSERT_FALSE(text.empty()) << "no CSV file";
+    std::istringstream lines(text);
+    std::string head;
+    std::getline(lines, head);
+    const char separator = head.find(';') != std::string::npos ? ';' : ',';
+    const std::vector<std::string> columns = cells(head, separator);
+    std::string first;
+    std::getline(lines, first);
+    const std::vector<std::string> row = cells(first, separator);
+    EXPECT_TRUE(std::regex_search(first, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}[.,][0-9]{3}")))
+        << "no milliseconds in the first row: " << first;
+    for (const std::string& variable : variables) {
+        const auto column = std::find_if(columns.begin(), columns.end(), [&](const std::string& name) {
+            return name.find(variable) != std::string::npos;
+        });
+        std::string lower = variable;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower.find("time") != std::string::npos || lower.find("date") != std::string::npos) {
+            continue;
+        }
+        ASSERT_NE(column, columns.end()) << "no column of " << variable << " in " << head;
+        const std::size_t at = std::size_t(column - columns.begin());
+        const std::vector<std::string> values = ncdumpValues(measured, variable);
+        ASSERT_FALSE(values.empty()) << variable;
+        ASSERT_LT(at, row.size()) << first;
+        std::string cell = row[at];
+        std::replace(cell.begin(), cell.end(), ',', '.');
+        EXPECT_NEAR(std::atof(cell.c_str()), std::atof(values.front().c_str()), 1e-4) << variable;
+    }
+    sendSignal(SIGTERM);
+    EXPECT_EQ(programEnds(), 0);
+}

@@ -1,0 +1,585 @@
+#include "journeys/UserDay.h"
+
+#include "common/app/AppCommands.h"
+#include "common/app/MenuModel.h"
+#include "platform/Codec.h"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <signal.h>
+#include <thread>
+
+namespace {
+
+const std::string binaries = TEST_BIN_DIR;
+const std::filesystem::path sample = std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo";
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Asks `done` every 100 ms until it holds or `seconds` passed.
+bool within(int seconds, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+uint32_t rgb(uint32_t pixel) {
+    return pixel & 0xFFFFFFU;
+}
+
+// How far two colours lie apart, the sum over their channels.
+int distance(uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        sum += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+    }
+    return sum;
+}
+
+// Stretches of `marks` that are set, closer together than `gap` joined into one.
+std::vector<std::pair<int, int>> runs(const std::vector<bool>& marks, int gap) {
+    std::vector<std::pair<int, int>> found;
+    int last = -gap - 1;
+    for (int i = 0; i < int(marks.size()); ++i) {
+        if (!marks[std::size_t(i)]) {
+            continue;
+        }
+        if (!found.empty() && i - last - 1 <= gap) {
+            found.back().second = i + 1;
+        } else {
+            found.push_back({i, i + 1});
+        }
+        last = i;
+    }
+    return found;
+}
+
+struct OpenMenu {
+    unsigned long window = 0;
+    ScreenArea area;
+};
+
+// The menus that are open now: the toolkit shows them in windows that the window manager leaves
+// alone.
+std::vector<OpenMenu> openMenus() {
+    std::vector<OpenMenu> menus;
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        return menus;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect &&
+                attributes.map_state == IsViewable && attributes.width > 20 && attributes.height > 20) {
+                menus.push_back({children[i], {attributes.x, attributes.y, attributes.width, attributes.height}});
+            }
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return menus;
+}
+
+// Whether a text of the menu table's key, in either language and without the mark of its access
+// letter, or the key itself is `shown`.
+bool menuTextIs(std::string_view key, const std::string& shown) {
+    if (key == shown) {
+        return true;
+    }
+    for (std::string text : textsOf("menues.txt", key)) {
+        text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+        if (text == shown) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where a drop-down menu and its item stand: the menu's place in the bar, the item's among the
+// menu's lines of text (separators are no lines).
+std::pair<int, int> menuPlace(const std::string& menu, const std::string& item) {
+    const std::vector<TopMenuInfo>& table = menuTable();
+    // The menus of a visualisation run, as the program makes them.
+    Menu layout = childMenu130();
+    removeModeItems(layout, StartMode::Visualize);
+    for (std::size_t top = 0; top < table.size() && top < layout.tops.size(); ++top) {
+        if (table[top].textKey.empty() || !menuTextIs(table[top].textKey, menu)) {
+            continue;
+        }
+        int line = 0;
+        for (const MenuItem& entry : layout.tops[top].items) {
+            if (entry.command == 0) {
+                continue;
+            }
+            const std::optional<MenuCommandInfo> info = menuCommandInfo(entry.command);
+            if (info && !info->textKey.empty() && menuTextIs(info->textKey, item)) {
+                return {int(top), line};
+            }
+            ++line;
+        }
+    }
+    return {-1, -1};
+}
+
+} // namespace
+
+void UserDay::SetUp() {
+    if (!haveDisplay() || !pluginStarts() || !std::filesystem::exists("/usr/bin/openbox")) {
+        GTEST_SKIP() << "no X server, window manager or xdotool, or a plug-in library without piInitPlugIn";
+    }
+    ASSERT_TRUE(display_.ready()) << "no X server of the test's own";
+    // Private folders, so that the program's one-instance rule, its settings, its temporary
+    // recording and the file dialogs' recent files meet only this test's runs.
+    runtimeVariable_.emplace("XDG_RUNTIME_DIR", runtime_.path().c_str());
+    configVariable_.emplace("XDG_CONFIG_HOME", config_.path().c_str());
+    temporaryVariable_.emplace("TMPDIR", temporary_.path().c_str());
+    dataVariable_.emplace("XDG_DATA_HOME", data_.path().c_str());
+    cacheVariable_.emplace("XDG_CACHE_HOME", data_.path().c_str());
+    copySampleProject(project.path());
+    std::filesystem::copy_file(binaries + "/sim.so", project.path() / "sim.so");
+    if (!std::filesystem::exists(project / "struct.lst")) {
+        std::filesystem::copy_file(sample / "struct.lst", project / "struct.lst");
+    }
+    errorsFile = logs_ / "common.err";
+
+    windowManager_ = std::make_unique<OwnWindowManager>();
+    ASSERT_TRUE(windowManager_->ready()) << "the window manager did not start";
+    input_ = std::make_unique<platform::ScreenInput>();
+    ASSERT_TRUE(input_->ok()) << input_->error();
+}
+
+void UserDay::TearDown() {
+    if (HasFailure()) {
+        screenshot("failure");
+    }
+    program_.reset();
+    controller_.reset();
+    // A sanitizer build reports a memory fault or undefined behaviour on standard error, also of a
+    // program that the journey ended itself.
+    for (const char* peer : {"common.err", "ctrsim.err"}) {
+        const std::string errors = readFile(logs_ / peer);
+        EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << peer << ":\n" << errors;
+        EXPECT_EQ(errors.find("runtime error:"), std::string::npos) << peer << ":\n" << errors;
+    }
+    if (HasFailure()) {
+        if (!frameWindow_.empty()) {
+            std::cerr << "standard error of the program:\n" << programErrors() << "\n";
+        }
+        const std::string said = controllerSays();
+        std::cerr << "the controller's last words:\n" << said.substr(said.size() > 600 ? said.size() - 600 : 0) << "\n";
+    }
+    windowManager_.reset();
+}
+
+void UserDay::startController(const std::vector<std::string>& values) {
+    std::vector<std::string> switches{"--serial", "--project", project.path().string()};
+    for (const std::string& value : values) {
+        switches.insert(switches.end(), {"--value", value});
+    }
+    controller_ = std::make_unique<Background>(binaries + "/ctrsim", switches, logs_ / "ctrsim.err",
+                                               logs_ / "ctrsim.out");
+    std::string device;
+    ASSERT_TRUE(within(10, [&] {
+        const std::string said = controllerSays();
+        device = said.substr(0, said.find('\n'));
+        return said.find('\n') != std::string::npos;
+    })) << "the controller names no terminal: " << readFile(logs_ / "ctrsim.err");
+    // The project's settings name its port by number from 0 for COM1.
+    const std::string settings = readFile(project / "config.ini");
+    const std::size_t port = settings.find("\nPORT=");
+    const int number = port == std::string::npos ? 1 : std::atoi(settings.c_str() + port + 6) + 1;
+    std::filesystem::create_directories(config_ / "vorlane");
+    std::ofstream(config_ / "vorlane" / "cclSerial.ini") << "[Devices]\nCOM" << number << "=" << device << "\n";
+}
+
+std::string UserDay::controllerSays() const {
+    return readFile(logs_ / "ctrsim.out");
+}
+
+bool UserDay::controllerHolds(const std::string& name, const std::string& value, int seconds) {
+    // The controller reports each element that a write changes; its last report counts.
+    const std::string report = "value " + name + "=";
+    return within(seconds, [&] {
+        const std::string said = controllerSays();
+        const std::size_t at = said.rfind("\n" + report);
+        return at != std::string::npos && said.compare(at + 1 + report.size(), value.size() + 1, value + "\n") == 0;
+    });
+}
+
+void UserDay::pullLine() {
+    ::kill(controller_->pid(), SIGUSR1);
+    EXPECT_TRUE(within(5, [&] { return controllerSays().find("line down\n") != std::string::npos; }));
+}
+
+void UserDay::plugLine() {
+    ::kill(controller_->pid(), SIGUSR2);
+    EXPECT_TRUE(within(5, [&] { return controllerSays().find("line up\n") != std::string::npos; }));
+}
+
+void UserDay::startProgram(const std::vector<std::string>& switches) {
+    std::vector<std::string> arguments{"/P=" + project.path().string()};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    program_ = std::make_unique<Background>(binaries + "/common", arguments, errorsFile, std::filesystem::path(),
+                                            workingFolder.path());
+    frameWindow_.clear();
+    ASSERT_TRUE(within(40, [&] {
+        frameWindow_ = windowId(" V[0-9.]+ - Visuali", program_->pid());
+        return !frameWindow_.empty();
+    })) << "no main window; the program shows: " << runProgram("/usr/bin/xdotool", {"search", "--all", "--pid",
+                                                       std::to_string(program_->pid()), "--onlyvisible", "--name", "",
+                                                       "getwindowname", "%@"}).out
+        << "standard error:\n" << programErrors();
+}
+
+int UserDay::programEnds(int seconds) {
+    return program_->wait(seconds);
+}
+
+std::string UserDay::programErrors() const {
+    return readFile(errorsFile);
+}
+
+void UserDay::sendSignal(int signal) {
+    ::kill(program_->pid(), signal);
+}
+
+platform::Bitmap UserDay::screenshot(const std::string& saveAs) {
+    platform::BitmapResult shot = platform::grabScreen();
+    if (!saveAs.empty() && shot.ok()) {
+        // Kept beside the test's other outputs for a look after a failure.
+        const std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                                 std::to_string(++shots_) + "-" + saveAs + ".png";
+        shot.bitmap.savePng(std::filesystem::current_path() / name);
+    }
+    return std::move(shot.bitmap);
+}
+
+WindowPlace UserDay::frame() {
+    return placeOf(frameWindow_);
+}
+
+std::string UserDay::waitForWindow(const std::string& pattern, int seconds) {
+    return ::waitForWindow(pattern, seconds);
+}
+
+std::vector<std::string> UserDay::programWindows() {
+    const ProgramOutcome found = runProgram(
+        "/usr/bin/xdotool", {"search", "--all", "--pid", std::to_string(program_->pid()), "--onlyvisible", "--name", ""});
+    std::vector<std::string> ids;
+    std::istringstream lines(found.out);
+    for (std::string line; std::getline(lines, line);) {
+        ids.push_back(line);
+    }
+    return ids;
+}
+
+std::string UserDay::waitForOtherWindow(const std::vector<std::string>& known, int seconds) {
+    std::string other;
+    within(seconds, [&] {
+        for (const std::string& id : programWindows()) {
+            if (std::find(known.begin(), known.end(), id) == known.end()) {
+                other = id;
+                return true;
+            }
+        }
+        return false;
+    });
+    return other;
+}
+
+bool UserDay::waitForWindowGone(const std::string& pattern, int seconds) {
+    return within(seconds, [&] {
+        return runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", pattern}).out.empty();
+    });
+}
+
+bool UserDay::statusShows(bool online, int seconds) {
+    // The mark's colours; only the status bar's first pane shows them.
+    const uint32_t mark = online ? 0x00A000U : 0xC80000U;
+    return within(seconds, [&] {
+        const WindowPlace window = frame();
+        const platform::Bitmap shot = screenshot();
+        int found = 0;
+        for (int y = std::max(0, window.y + window.height - 40); y < std::min(shot.height(), window.y + window.height);
+             ++y) {
+            for (int x = std::max(0, window.x); x < std::min(shot.width(), window.x + 40); ++x) {
+                found += rgb(shot.pixel(x, y)) == mark;
+            }
+        }
+        return found >= 20;
+    });
+}
+
+ScreenArea UserDay::find(const platform::Bitmap& picture, const ScreenArea& part) {
+    const platform::Bitmap shot = screenshot();
+    if (picture.isEmpty() || shot.isEmpty()) {
+        return {};
+    }
+    const uint32_t first = rgb(picture.pixel(part.x, part.y));
+    for (int y = 0; y + part.height <= shot.height(); ++y) {
+        for (int x = 0; x + part.width <= shot.width(); ++x) {
+            if (rgb(shot.pixel(x, y)) != first) {
+                continue;
+            }
+            bool same = true;
+            for (int dy = 0; dy < part.height && same; ++dy) {
+                for (int dx = 0; dx < part.width && same; ++dx) {
+                    same = rgb(shot.pixel(x + dx, y + dy)) == rgb(picture.pixel(part.x + dx, part.y + dy));
+                }
+            }
+            if (same) {
+                return {x, y, part.width, part.height};
+            }
+        }
+    }
+    return {};
+}
+
+platform::Bitmap UserDay::drawnSurface(const std::string& surface, const std::vector<std::string>& values) {
+    const std::filesystem::path file = logs_ / ("surface-" + std::to_string(++shots_) + ".png");
+    std::vector<std::string> switches{"--project", project.path().string(), "--render", surface, "--png", file};
+    for (const std::string& value : values) {
+        switches.insert(switches.end(), {"--set", value});
+    }
+    const ProgramOutcome drawn = runProgram(binaries + "/lumeno-dump", switches);
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+    platform::BitmapResult loaded = platform::Bitmap::load(file);
+    EXPECT_TRUE(loaded.ok()) << loaded.error;
+    return std::move(loaded.bitmap);
+}
+
+ScreenArea UserDay::waitUntilShown(const platform::Bitmap& picture, const ScreenArea& part, int seconds) {
+    ScreenArea where;
+    within(seconds, [&] {
+        where = find(picture, part);
+        return !where.empty();
+    });
+    return where;
+}
+
+ScreenArea UserDay::childCaption() {
+    // Child windows draw their caption in this blue of their own.
+    const uint32_t captionBlue = 0x466496U;
+    const platform::Bitmap shot = screenshot();
+    for (int y = 0; y < shot.height(); ++y) {
+        int start = -1;
+        for (int x = 0; x <= shot.width(); ++x) {
+            const bool blue = x < shot.width() && rgb(shot.pixel(x, y)) == captionBlue;
+            if (blue && start < 0) {
+                start = x;
+            } else if (!blue && start >= 0) {
+                if (x - start >= 60) {
+                    int height = 1;
+                    while (y + height < shot.height() && rgb(shot.pixel(start, y + height)) == captionBlue) {
+                        ++height;
+                    }
+                    return {start, y, x - start, height};
+                }
+                start = -1;
+            }
+        }
+    }
+    return {};
+}
+
+void UserDay::click(int x, int y) {
+    input_->click(x, y, 1, false);
+}
+
+void UserDay::drag(int fromX, int fromY, int toX, int toY) {
+    input_->drag(fromX, fromY, toX, toY);
+}
+
+bool UserDay::frameBecomes(const std::function<bool(const WindowPlace&)>& wanted, int seconds) {
+    return within(seconds, [&] { return wanted(frame()); });
+}
+
+bool UserDay::childCaptionMoves(const std::function<bool(const ScreenArea&)>& wanted, int seconds) {
+    return within(seconds, [&] { return wanted(childCaption()); });
+}
+
+void UserDay::key(const std::string& name) {
+    EXPECT_TRUE(input_->key(name)) << name;
+}
+
+void UserDay::chord(const std::string& keys) {
+    EXPECT_TRUE(input_->chord(keys)) << keys;
+}
+
+void UserDay::type(const std::string& text) {
+    EXPECT_TRUE(input_->type(platform::utf8ToUtf16(text))) << text;
+}
+
+std::vector<ScreenArea> UserDay::menuTitles() {
+    // The titles are single words in the first line of text along the window's top, apart by more
+    // than the letters of a word; the frame's edges are a pixel wide.
+    const WindowPlace window = frame();
+    const platform::Bitmap shot = screenshot();
+    const int left = std::max(0, window.x + 2);
+    const int right = std::min(shot.width(), window.x + window.width - 2);
+    const int top = std::max(0, window.y);
+    const int bottom = std::min(shot.height(), window.y + 40);
+    if (right - left < 100 || bottom - top < 20) {
+        return {};
+    }
+    const uint32_t background = rgb(shot.pixel(right - 3, top + 4));
+    const auto ink = [&](int x, int y) { return distance(rgb(shot.pixel(x, y)), background) > 100; };
+    std::vector<bool> inkRows;
+    for (int y = top; y < bottom; ++y) {
+        int count = 0;
+        for (int x = left; x < right; ++x) {
+            count += ink(x, y);
+        }
+        inkRows.push_back(count > 2 && count < (right - left) / 2);
+    }
+    std::vector<std::pair<int, int>> lines = runs(inkRows, 0);
+    std::erase_if(lines, [](const std::pair<int, int>& line) { return line.second - line.first < 6; });
+    if (lines.empty()) {
+        return {};
+    }
+    const auto [from, to] = lines.front();
+    std::vector<bool> inkColumns;
+    for (int x = left; x < right; ++x) {
+        bool any = false;
+        for (int y = top + from; y < top + to && !any; ++y) {
+            any = ink(x, y);
+        }
+        inkColumns.push_back(any);
+    }
+    std::vector<ScreenArea> titles;
+    for (const auto& [start, end] : runs(inkColumns, 5)) {
+        titles.push_back({left + start, top + from, end - start, to - from});
+    }
+    return titles;
+}
+
+void UserDay::openMenu(const std::string& menu, const std::string& item) {
+    const auto [top, line] = menuPlace(menu, item);
+    ASSERT_GE(top, 0) << "no menu item " << menu << " > " << item;
+    std::vector<ScreenArea> titles;
+    ASSERT_TRUE(within(15, [&] {
+        titles = menuTitles();
+        return int(titles.size()) > top;
+    })) << "the menu bar of the window at " << frame().text() << " shows " << titles.size() << " titles";
+    click(titles[std::size_t(top)].centreX(), titles[std::size_t(top)].centreY());
+
+    std::vector<OpenMenu> menus;
+    ASSERT_TRUE(within(5, [&] {
+        menus = openMenus();
+        return !menus.empty();
+    })) << "the menu " << menu << " did not open";
+    const OpenMenu dropDown = menus.back();
+    // Its lines of text, each an item; separators are thinner than a line of text.
+    std::vector<std::pair<int, int>> items;
+    within(3, [&] {
+        const platform::Bitmap open = platform::grabWindow(dropDown.window).bitmap;
+        if (open.width() < 20 || open.height() < 20) {
+            return false;
+        }
+        const uint32_t paper = rgb(open.pixel(open.width() / 2, 3));
+        std::vector<bool> rows;
+        for (int y = 2; y < open.height() - 2; ++y) {
+            int ink = 0;
+            for (int x = 4; x < open.width() - 4; ++x) {
+                ink += distance(rgb(open.pixel(x, y)), paper) > 100;
+            }
+            rows.push_back(ink > 0);
+        }
+        items.clear();
+        for (const auto& [from, to] : runs(rows, 1)) {
+            if (to - from >= 5) {
+                items.push_back({2 + from, 2 + to});
+            }
+        }
+        return int(items.size()) > line;
+    });
+    if (int(items.size()) <= line) {
+        platform::grabWindow(dropDown.window).bitmap.savePng(std::filesystem::current_path() / "menu.png");
+    }
+    ASSERT_GT(int(items.size()), line) << "the menu " << menu << " shows " << items.size() << " items";
+    const auto [from, to] = items[std::size_t(line)];
+    click(dropDown.area.x + 40, dropDown.area.y + (from + to) / 2);
+}
+
+bool UserDay::typeInto(const std::string& windowPattern, const std::string& text) {
+    if (waitForWindow(windowPattern).empty()) {
+        return false;
+    }
+    // The window manager gives a new window the focus; the keys follow it once it has it.
+    const std::regex name(windowPattern);
+    within(5, [&] {
+        const ProgramOutcome active = runProgram("/usr/bin/xdotool", {"getactivewindow", "getwindowname"});
+        return std::regex_search(active.out, name);
+    });
+    type(text);
+    key("Return");
+    return true;
+}
+
+bool UserDay::typeIntoNewWindow(const std::vector<std::string>& known, const std::string& text) {
+    const std::string window = waitForOtherWindow(known);
+    if (window.empty()) {
+        return false;
+    }
+    within(5, [&] {
+        const ProgramOutcome active = runProgram("/usr/bin/xdotool", {"getactivewindow"});
+        return active.out.substr(0, active.out.find('\n')) == window;
+    });
+    type(text);
+    // A file dialog's completion of a typed path takes a Return for itself, as long as it is busy.
+    const auto gone = [&] {
+        const std::vector<std::string> now = programWindows();
+        return std::find(now.begin(), now.end(), window) == now.end();
+    };
+    for (int tries = 0; tries < 5; ++tries) {
+        key("Return");
+        if (within(2, gone)) {
+            break;
+        }
+    }
+    return true;
+}
+
+bool UserDay::clickIn(const std::string& windowPattern, int x, int y) {
+    if (waitForWindow(windowPattern).empty()) {
+        return false;
+    }
+    const WindowPlace place = placeOf(windowId(windowPattern, program_->pid()));
+    click(place.x + x, place.y + y);
+    return true;
+}
+
+platform::Bitmap UserDay::pictureIn(const std::string& windowPattern, const ScreenArea& part) {
+    const WindowPlace place = placeOf(windowId(windowPattern, program_->pid()));
+    const platform::Bitmap shot = screenshot();
+    platform::BitmapResult picture = platform::Bitmap::create(part.width, part.height);
+    for (int y = 0; y < part.height; ++y) {
+        for (int x = 0; x < part.width; ++x) {
+            const int sx = place.x + part.x + x;
+            const int sy = place.y + part.y + y;
+            if (sx >= 0 && sy >= 0 && sx < shot.width() && sy < shot.height()) {
+                picture.bitmap.setPixel(x, y, shot.pixel(sx, sy));
+            }
+        }
+    }
+    return std::move(picture.bitmap);
+}

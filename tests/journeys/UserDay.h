@@ -1,0 +1,140 @@
+#pragma once
+
+// A user's day with the program: the real `common` on a copy of the sample project, on an X server
+// of the test's own with a window manager, talking to the simulated controller on a
+// pseudo-terminal that the project's port names. The test works it only as a user does: with the
+// mouse and the keys through the X server, by the pictures on the screen, and by the files the
+// program writes.
+
+#include "platform/Bitmap.h"
+#include "platform/ui/ScreenInput.h"
+#include "support/OwnDisplay.h"
+#include "support/OwnWindowManager.h"
+#include "support/ProgramWindows.h"
+#include "support/ScopedVariable.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A rectangle of the screen.
+struct ScreenArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    int centreX() const { return x + width / 2; }
+    int centreY() const { return y + height / 2; }
+};
+
+class UserDay : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // --- the controller --------------------------------------------------------------------------
+
+    // Starts the simulated controller holding the project's elements, `values` (NAME=VALUE) set,
+    // and maps the project's port to its terminal.
+    void startController(const std::vector<std::string>& values = {});
+    // What the controller printed so far.
+    std::string controllerSays() const;
+    // Waits until the controller's image holds `name` = `value`, as it reports it.
+    bool controllerHolds(const std::string& name, const std::string& value, int seconds = 10);
+    // Pulls the controller's cable and plugs it back in.
+    void pullLine();
+    void plugLine();
+
+    // --- the program -----------------------------------------------------------------------------
+
+    // Starts the program on the project (and further switches) and waits for its main window.
+    void startProgram(const std::vector<std::string>& switches = {});
+    // Waits for the program's end; its exit code (see Background::wait).
+    int programEnds(int seconds = 30);
+    // What the program wrote to standard error so far.
+    std::string programErrors() const;
+    void sendSignal(int signal);
+
+    // --- what a user sees ------------------------------------------------------------------------
+
+    platform::Bitmap screenshot(const std::string& saveAs = {});
+    // The main window's place on the screen.
+    WindowPlace frame();
+    // The name of the first visible window that matches, within `seconds`; empty when none came.
+    std::string waitForWindow(const std::string& pattern, int seconds = 15);
+    // The ids of the program's visible windows.
+    std::vector<std::string> programWindows();
+    // Waits for a visible window of the program that is not one of `known` (ids); its id, or empty.
+    std::string waitForOtherWindow(const std::vector<std::string>& known, int seconds = 15);
+    // Whether no window matching `pattern` shows any more, within `seconds`.
+    bool waitForWindowGone(const std::string& pattern, int seconds = 15);
+    // The status bar shows the green mark of Online (true) or the red one of Offline (false).
+    bool statusShows(bool online, int seconds = 15);
+    // Where the picture lies on the screen; empty when it is not (wholly) there.
+    ScreenArea find(const platform::Bitmap& picture, const ScreenArea& partOfPicture);
+    // The surface as the headless driver draws it with the values given (NAME=VALUE).
+    platform::Bitmap drawnSurface(const std::string& surface, const std::vector<std::string>& values);
+    // Waits until the screen shows the picture's part somewhere; where.
+    ScreenArea waitUntilShown(const platform::Bitmap& picture, const ScreenArea& partOfPicture, int seconds = 10);
+    // The titles of the main window's menu bar, left to right.
+    std::vector<ScreenArea> menuTitles();
+    // The first child window's caption bar.
+    ScreenArea childCaption();
+    // Whether the first child window's caption comes to stand where `wanted` asks within `seconds`.
+    bool childCaptionMoves(const std::function<bool(const ScreenArea&)>& wanted, int seconds = 5);
+    // Whether the main window's place becomes what `wanted` asks within `seconds`.
+    bool frameBecomes(const std::function<bool(const WindowPlace&)>& wanted, int seconds = 10);
+
+    // --- what a user does ------------------------------------------------------------------------
+
+    void click(int x, int y);
+    void drag(int fromX, int fromY, int toX, int toY);
+    void key(const std::string& name);
+    void chord(const std::string& keys);
+    void type(const std::string& text);
+    // Opens the drop-down menu of the menu bar whose title is `menu` and clicks its item `item`
+    // (the texts as the program shows them in German).
+    void openMenu(const std::string& menu, const std::string& item);
+    // Waits for the window, then types the text and Return.
+    bool typeInto(const std::string& windowPattern, const std::string& text);
+    // Waits for a window of the program that is not one of `known`, then types the text and Return.
+    bool typeIntoNewWindow(const std::vector<std::string>& known, const std::string& text);
+    // Clicks at a point of the window whose name matches, from its inside's upper left corner.
+    bool clickIn(const std::string& windowPattern, int x, int y);
+    // The picture of a part of the window whose name matches, from its inside's upper left corner.
+    platform::Bitmap pictureIn(const std::string& windowPattern, const ScreenArea& part);
+
+    TempFolder project;
+    // A folder the user chooses for files, and the folder the program is started in.
+    TempFolder elsewhere;
+    TempFolder workingFolder;
+    std::filesystem::path errorsFile;
+
+private:
+    OwnDisplay display_;
+    TempFolder runtime_;
+    TempFolder config_;
+    TempFolder temporary_;
+    TempFolder data_;
+    TempFolder logs_;
+    std::optional<ScopedVariable> runtimeVariable_;
+    std::optional<ScopedVariable> configVariable_;
+    std::optional<ScopedVariable> temporaryVariable_;
+    std::optional<ScopedVariable> dataVariable_;
+    std::optional<ScopedVariable> cacheVariable_;
+    std::unique_ptr<OwnWindowManager> windowManager_;
+    std::unique_ptr<Background> controller_;
+    std::unique_ptr<Background> program_;
+    std::unique_ptr<platform::ScreenInput> input_;
+    std::string frameWindow_;
+    int shots_ = 0;
+};

@@ -1,0 +1,62 @@
+// The windows: a child window moved by its caption leaves the mouse free for the menus, full screen
+// and back restores the frame, and the program ends by its menu and by SIGTERM with a dialog open.
+
+#include "journeys/UserDay.h"
+
+#include <signal.h>
+
+class Windows : public UserDay {};
+
+TEST_F(Windows, AChildWindowMovedByItsCaptionLeavesTheMenusReachable) {
+    startController();
+    startProgram();
+    const ScreenArea caption = childCaption();
+    ASSERT_FALSE(caption.empty()) << "no child window";
+    const int fromX = caption.x + caption.width / 2;
+    const int fromY = caption.centreY();
+    drag(fromX, fromY, fromX + 80, fromY + 60);
+    // The window follows the mouse; the last step of the move may come with the release.
+    EXPECT_TRUE(childCaptionMoves([&](const ScreenArea& now) {
+        return now.x - caption.x >= 60 && now.x - caption.x <= 82 && now.y - caption.y >= 45 && now.y - caption.y <= 62;
+    })) << "the child window did not follow the mouse from " << caption.x << " " << caption.y << " to "
+        << childCaption().x << " " << childCaption().y;
+
+    // A click on the menu bar opens the menu: nothing holds the mouse any more.
+    openMenu("Datei", "Beenden");
+    EXPECT_EQ(programEnds(), 0) << "the program did not end by Datei > Beenden";
+    EXPECT_EQ(programErrors().find("ssert"), std::string::npos) << programErrors();
+}
+
+TEST_F(Windows, FullScreenAndBackRestoresTheFrame) {
+    startController();
+    startProgram();
+    const WindowPlace before = frame();
+    chord("ctrl+alt+Escape");
+    // The window manager keeps its own bar at the screen's edge: the frame takes the screen's width and
+    // all of its height that the manager leaves.
+    EXPECT_TRUE(frameBecomes([](const WindowPlace& now) { return now.width >= 1280 && now.height >= 1000; }))
+        << "the frame does not cover the screen: " << frame().text();
+    chord("ctrl+alt+Escape");
+    EXPECT_TRUE(frameBecomes([&](const WindowPlace& now) { return now == before; }))
+        << "before " << before.text() << ", after " << frame().text();
+    sendSignal(SIGTERM);
+    EXPECT_EQ(programEnds(), 0);
+}
+
+TEST_F(Windows, TheMenuEndsTheProgram) {
+    startController();
+    startProgram();
+    openMenu("Datei", "Beenden");
+    EXPECT_EQ(programEnds(), 0);
+    EXPECT_EQ(programErrors().find("ssert"), std::string::npos) << programErrors();
+}
+
+TEST_F(Windows, SigtermEndsTheProgramWithADialogOpen) {
+    startController();
+    startProgram();
+    openMenu("Einstellungen", "Raten...");
+    ASSERT_FALSE(waitForWindow(anyLanguage("Raten")).empty()) << "the rates dialog did not open";
+    sendSignal(SIGTERM);
+    EXPECT_EQ(programEnds(), 0);
+    EXPECT_EQ(programErrors().find("ssert"), std::string::npos) << programErrors();
+}

@@ -1,0 +1,190 @@
+#pragma once
+
+// The program as a user meets it on the test's X display: started in the background, its windows
+// found by their names, their places asked from the X server, and the texts of its menus in both
+// languages.
+
+#include "interfaces/CLang.h"
+#include "platform/Codec.h"
+#include "support/ProgramRun.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+// A program started without waiting for it; killed at the latest when the object ends. With an
+// `errors` or `output` file its standard error or output goes there; with a `folder` it runs there.
+class Background {
+public:
+    explicit Background(const std::string& program, const std::vector<std::string>& switches,
+                        const std::filesystem::path& errors = {}, const std::filesystem::path& output = {},
+                        const std::filesystem::path& folder = {}) {
+        std::vector<std::string> arguments{program};
+        arguments.insert(arguments.end(), switches.begin(), switches.end());
+        std::vector<char*> argv = spawnArguments(arguments);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errors.empty()) {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+        }
+        if (!output.empty()) {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+        }
+        if (!folder.empty()) {
+            posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        }
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = 0;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Background() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Asks the program to end as its close command would, and answers its exit code.
+    int terminate() {
+        ::kill(pid_, SIGTERM);
+        return wait();
+    }
+    // Waits up to `seconds` for the program's end; its exit code, -1 when it did not end by itself
+    // (it is then killed when the object ends), -2 - signal when a signal ended it.
+    int wait(int seconds = 20) {
+        for (int i = 0; i < seconds * 10 && pid_ > 0; ++i) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -2 - WTERMSIG(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// The name of the first visible window whose name matches the pattern, asked again until one
+// shows; empty when none did within `seconds`.
+inline std::string waitForWindow(const std::string& pattern, int seconds = 30) {
+    for (int i = 0; i < seconds * 5; ++i) {
+        const ProgramOutcome found =
+            runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", pattern, "getwindowname", "%@"});
+        if (found.exitCode == 0 && !found.out.empty()) {
+            return found.out.substr(0, found.out.find('\n'));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+}
+
+// The id of a visible window of the process whose name matches the pattern; empty for none.
+inline std::string windowId(const std::string& pattern, pid_t pid) {
+    const ProgramOutcome found = runProgram(
+        "/usr/bin/xdotool", {"search", "--all", "--pid", std::to_string(pid), "--onlyvisible", "--name", pattern});
+    return found.out.substr(0, found.out.find('\n'));
+}
+
+// A window's place and size on the screen as the X server reports them.
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowPlace&) const = default;
+    std::string text() const {
+        return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height);
+    }
+};
+
+// xwininfo, as xdotool reports a window that a window manager framed at a place off by its frame.
+inline WindowPlace placeOf(const std::string& window) {
+    const ProgramOutcome shape = runProgram("/usr/bin/xwininfo", {"-id", window});
+    WindowPlace place;
+    std::istringstream lines(shape.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '));
+        const int value = std::atoi(line.c_str() + colon + 1);
+        if (key == "Absolute upper-left X") {
+            place.x = value;
+        } else if (key == "Absolute upper-left Y") {
+            place.y = value;
+        } else if (key == "Width") {
+            place.width = value;
+        } else if (key == "Height") {
+            place.height = value;
+        }
+    }
+    return place;
+}
+
+// Whether a test can have a display of its own and ask it for windows.
+inline bool haveDisplay() {
+    return std::filesystem::exists("/usr/bin/Xvfb") && std::filesystem::exists("/usr/bin/xdotool") &&
+           std::filesystem::exists("/usr/bin/xwd");
+}
+
+// Whether the plug-in library the program loads can start a run with the program's host objects;
+// without it the program ends its start with message 10004.
+inline bool pluginStarts() {
+    const ProgramOutcome symbols =
+        runProgram("/usr/bin/nm", {"-D", "--defined-only", std::string(TEST_BIN_DIR) + "/liblumeno.so"});
+    return symbols.out.find("piInitPlugIn") != std::string::npos;
+}
+
+// Writes the map of the first serial port to `device` into the configuration folder `folder`.
+inline void mapFirstSerialPort(const std::filesystem::path& folder, const std::string& device) {
+    std::filesystem::create_directories(folder / "vorlane");
+    std::ofstream(folder / "vorlane" / "cclSerial.ini") << "[Devices]\nCOM1=" << device << "\n";
+}
+
+// The texts of a key of a text table in each of its two languages, as UTF-8.
+inline std::vector<std::string> textsOf(const char* table, std::string_view key) {
+    CLang texts(table, VORLANE_DATA_DIR);
+    std::vector<std::string> found;
+    for (int language = 1; language <= 2; ++language) {
+        texts.setLanguage(language);
+        found.push_back(platform::utf16ToUtf8(texts.getText(key)));
+    }
+    return found;
+}
+
+// A window-name pattern for a text of the menu table in any of its languages.
+inline std::string anyLanguage(std::string_view key) {
+    std::string pattern;
+    for (const std::string& text : textsOf("menues.txt", key)) {
+        std::string escaped;
+        for (const char c : text) {
+            if (std::string_view(".[]()*+?^$|\\").find(c) != std::string_view::npos) {
+                escaped.push_back('\\');
+            }
+            escaped.push_back(c);
+        }
+        pattern += (pattern.empty() ? "^(" : "|") + escaped;
+    }
+    return pattern + ")$";
+}
