@@ -164,8 +164,6 @@ namespace {
 TEST(CtrSessionSetupDemo, TheSampleProjectRunsOnTheSimulationThroughItsStructureList) {
     const TempFolder project;
     copySample(project);
-    std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "struct.lst",
-                               project / "struct.lst");
     std::filesystem::copy_file(std::string(TEST_BIN_DIR) + "/sim.so", project / "sim.so");
     const TempFolder temporary;
     const SessionEnvironment environment(project / "trace", temporary.path());
