@@ -157,6 +157,7 @@ TEST(LumenoDump, TheDevicesViewEndsWithTheEnergyGroupsAndProfiles) {
     for (const Case& c : cases) {
         const TempFolder dir;
         dir.write("statmach.txt", sampleFile("statmach.txt"));
+        dir.write("struct.lst", sampleFile("struct.lst"));
         // The import loads the model's pictures whatever the view.
         std::filesystem::copy(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "bmp",
                               dir / "bmp");
