@@ -362,11 +362,12 @@ bool CSerialConnection::readLongAnswer(const uint8_t* first, int n, int statusLe
     int frame = 1;
     for (;;) {
         const std::size_t statusPart = std::min(status.size() - statusDone, length - at);
-        std::memcpy(status.data() + statusDone, answer.data() + at, statusPart);
+        // A block of length 0 has no storage; copy_n, unlike memcpy, takes that with nothing to copy.
+        std::copy_n(answer.data() + at, statusPart, status.data() + statusDone);
         statusDone += statusPart;
         at += statusPart;
         const std::size_t paramPart = std::min(params.size() - paramsDone, length - at);
-        std::memcpy(params.data() + paramsDone, answer.data() + at, paramPart);
+        std::copy_n(answer.data() + at, paramPart, params.data() + paramsDone);
         paramsDone += paramPart;
         if (statusDone == status.size() && paramsDone == params.size()) {
             break;
@@ -385,8 +386,8 @@ bool CSerialConnection::readLongAnswer(const uint8_t* first, int n, int statusLe
         at = 0;
     }
     std::lock_guard images(imageLock_);
-    std::memcpy(memoryImage(statusArea), status.data(), status.size());
-    std::memcpy(memoryImage(parameterArea), params.data(), params.size());
+    std::copy(status.begin(), status.end(), memoryImage(statusArea));
+    std::copy(params.begin(), params.end(), memoryImage(parameterArea));
     return true;
 }
 

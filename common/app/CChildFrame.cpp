@@ -7,6 +7,7 @@
 #include "platform/ui/MdiClient.h"
 
 #include <wx/clntdata.h>
+#include <vector>
 
 namespace {
 
@@ -95,11 +96,17 @@ void closeAllViews(platform::MdiClient& client) {
 
 void endAllViews(platform::MdiClient& client) {
     for (platform::MdiChild* child : client.windowList()) {
+        // Deleting a view takes it out of its parent's list of children, so the views are
+        // gathered before the first goes.
+        std::vector<CustomViewWindow*> views;
         for (wxWindow* window : child->content()->GetChildren()) {
             if (auto* view = dynamic_cast<CustomViewWindow*>(window)) {
-                view->view().OnClose2();
-                delete view;
+                views.push_back(view);
             }
+        }
+        for (CustomViewWindow* view : views) {
+            view->view().OnClose2();
+            delete view;
         }
     }
 }

@@ -25,12 +25,21 @@ protected:
                                         greenSquare.y + greenSquare.height - counterField.y};
         return !waitUntilShown(expected, fieldAndSquare, seconds).empty();
     }
-    // Clicks the counter field of the start surface.
-    void clickCounter() {
+    // Where the counter field stands on the screen; empty when the start surface is not shown.
+    ScreenArea counterOnScreen() {
         const platform::Bitmap drawn = drawnSurface(startSurface, {});
         const ScreenArea anchor = waitUntilShown(drawn, greenSquare, 10);
-        ASSERT_FALSE(anchor.empty()) << "the start surface is not on the screen";
-        click(anchor.x - greenSquare.x + counterField.centreX(), anchor.y - greenSquare.y + counterField.centreY());
+        if (anchor.empty()) {
+            return {};
+        }
+        return {anchor.x - greenSquare.x + counterField.x, anchor.y - greenSquare.y + counterField.y,
+                counterField.width, counterField.height};
+    }
+    // Clicks the counter field of the start surface.
+    void clickCounter() {
+        const ScreenArea field = counterOnScreen();
+        ASSERT_FALSE(field.empty()) << "the start surface is not on the screen";
+        click(field.centreX(), field.centreY());
     }
 };
 
@@ -71,10 +80,18 @@ TEST_F(Connect, AWriteWithoutAControllerIsRefusedWithAMessage) {
         key("Return");
     }
     ASSERT_TRUE(statusShows(false, 30)) << "the status bar does not show Offline";
-    clickCounter();
+    const ScreenArea field = counterOnScreen();
+    ASSERT_FALSE(field.empty()) << "the start surface is not on the screen";
+    // Without a controller the field shows no value; it must still show that after the write.
+    const platform::Bitmap before = screenshot();
+    std::vector<std::string> windows = programWindows();
+    click(field.centreX(), field.centreY());
+    const std::string valueDialog = waitForOtherWindow(windows, 10);
+    ASSERT_FALSE(valueDialog.empty()) << "no value dialog";
+    windows.push_back(valueDialog);
     ASSERT_TRUE(typeInto("^Z(ä|ae)hler$", "5")) << "no value dialog";
-    // A message says the value was not written, and the field keeps its value.
-    EXPECT_FALSE(waitForWindow("[0-9]{5}|Fehler|Error|Hinweis|Warnung", 10).empty()) << "no message";
+    // A message says the value was not written, and the field keeps what it showed.
+    EXPECT_FALSE(waitForOtherWindow(windows, 10).empty()) << "no message";
     key("Return");
-    EXPECT_TRUE(counterShows("0"));
+    EXPECT_FALSE(waitUntilShown(before, field).empty()) << "the field changed although nothing was written";
 }

@@ -28,6 +28,7 @@ TEST_F(LinkLoss, APulledControllerIsReportedOnceAndTheProgramComesBackOnline) {
 
     plugLine();
     EXPECT_TRUE(statusShows(true, 30)) << "the program did not come back online";
+    // The loss was a counted error, which the exit code reports.
     sendSignal(SIGTERM);
-    EXPECT_EQ(programEnds(), 0);
+    EXPECT_EQ(programEnds(), 1);
 }

@@ -18,7 +18,6 @@
 namespace {
 
 const std::string binaries = TEST_BIN_DIR;
-const std::filesystem::path sample = std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo";
 
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -156,9 +155,6 @@ void UserDay::SetUp() {
     cacheVariable_.emplace("XDG_CACHE_HOME", data_.path().c_str());
     copySampleProject(project.path());
     std::filesystem::copy_file(binaries + "/sim.so", project.path() / "sim.so");
-    if (!std::filesystem::exists(project / "struct.lst")) {
-        std::filesystem::copy_file(sample / "struct.lst", project / "struct.lst");
-    }
     errorsFile = logs_ / "common.err";
 
     windowManager_ = std::make_unique<OwnWindowManager>();
@@ -184,6 +180,8 @@ void UserDay::TearDown() {
         if (!frameWindow_.empty()) {
             std::cerr << "standard error of the program:\n" << programErrors() << "\n";
         }
+        const std::string log = readFile(project / "Common.log");
+        std::cerr << "the end of the program's log:\n" << log.substr(log.size() > 1500 ? log.size() - 1500 : 0) << "\n";
         const std::string said = controllerSays();
         std::cerr << "the controller's last words:\n" << said.substr(said.size() > 600 ? said.size() - 600 : 0) << "\n";
     }
@@ -191,7 +189,10 @@ void UserDay::TearDown() {
 }
 
 void UserDay::startController(const std::vector<std::string>& values) {
-    std::vector<std::string> switches{"--serial", "--project", project.path().string()};
+    // The controller hangs on a USB adapter: pulling it takes the device away, as the operator's
+    // cable does, and plugging it in brings the device back under the same name.
+    std::vector<std::string> switches{"--serial", "--project", project.path().string(), "--link",
+                                      (logs_ / "ttyUSB0").string()};
     for (const std::string& value : values) {
         switches.insert(switches.end(), {"--value", value});
     }
@@ -557,6 +558,34 @@ bool UserDay::typeIntoNewWindow(const std::vector<std::string>& known, const std
         }
     }
     return true;
+}
+
+void UserDay::moveOffTheMenuBar(const std::string& windowPattern) {
+    ASSERT_FALSE(waitForWindow(windowPattern).empty()) << "no window " << windowPattern;
+    const std::string window = windowId(windowPattern, program_->pid());
+    const WindowPlace place = placeOf(window);
+    const WindowPlace main = frame();
+    // The menu bar lies within the first lines below the main window's own top.
+    const int menuBarBottom = main.y + 40;
+    if (place.y > menuBarBottom || place.y + place.height < main.y || place.x > main.x + main.width ||
+        place.x + place.width < main.x) {
+        return;
+    }
+    // The window manager's title bar stands just above the window's inside.
+    const int grabX = place.x + place.width / 2;
+    const int grabY = place.y - 8;
+    const int down = main.y + main.height / 2 - place.y;
+    drag(grabX, grabY, grabX, grabY + down);
+    // The drag's steps reach the server paced, so the window stands still only once its last
+    // step and the release are through; a click before that would belong to the move.
+    WindowPlace last = placeOf(window);
+    ASSERT_TRUE(within(5, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const WindowPlace now = placeOf(window);
+        const bool still = now == last && now.y > menuBarBottom;
+        last = now;
+        return still;
+    })) << "the window " << windowPattern << " did not move: " << last.text();
 }
 
 bool UserDay::clickIn(const std::string& windowPattern, int x, int y) {

@@ -108,6 +108,9 @@ protected:
     bool typeInto(const std::string& windowPattern, const std::string& text);
     // Waits for a window of the program that is not one of `known`, then types the text and Return.
     bool typeIntoNewWindow(const std::vector<std::string>& known, const std::string& text);
+    // Drags the window whose name matches by its title bar down into the main window's lower half
+    // when it covers the main window's menu bar, as a user clears the way to the menus.
+    void moveOffTheMenuBar(const std::string& windowPattern);
     // Clicks at a point of the window whose name matches, from its inside's upper left corner.
     bool clickIn(const std::string& windowPattern, int x, int y);
     // The picture of a part of the window whose name matches, from its inside's upper left corner.

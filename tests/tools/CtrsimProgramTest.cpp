@@ -20,8 +20,6 @@ const std::string session = TEST_BIN_DIR "/ctr-session";
 // A copy of the sample project with its struct.lst.
 void copyDemo(const TempFolder& folder) {
     copySampleProject(folder.path());
-    std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "struct.lst",
-                               folder / "struct.lst");
 }
 
 // What ctr-session reads of the project over the serial link on `device`, with `extra` switches.

@@ -29,11 +29,9 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 // A copy of the sample project, so that the run's log stays out of the source tree.
 void copySample(const TempFolder& folder) {
+    // With the element list of the design compilation, from which a running mode's elements take
+    // their places in the controller's values.
     copySampleProject(folder.path());
-    // The element list of the design compilation, from which a running mode's elements take their
-    // places in the controller's values.
-    std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "struct.lst",
-                               folder / "struct.lst");
 }
 
 // The lines for the modelling tool taken out of standard output.

@@ -90,10 +90,9 @@ protected:
         PlugInRunTest::SetUp();
         dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":ERROR28\r\n%s\r\n:ERROR20\r\nno file %s\r\n", true));
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
+        // With the design compilation's element list, from which a simulation takes its elements'
+        // places.
         copySampleProject(dir.path());
-        // A simulation takes its elements' places from the design compilation's element list.
-        std::filesystem::copy_file(
-            std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "struct.lst", dir / "struct.lst");
         placeSimulationLibrary(dir.path(), "sim");
         openViews().create = [](const char*, Modul*, const std::string&, int16_t) -> SurfaceView* { return nullptr; };
         piLoadSimDLL();

@@ -41,8 +41,6 @@ ProgramOutcome runTool(const std::string& tool, const std::vector<std::string>& 
 // which the elements take their places in the controller's values.
 void copyViewedSample(const std::filesystem::path& folder) {
     copySampleProject(folder);
-    std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "struct.lst",
-                               folder / "struct.lst");
 }
 
 // The main program's side for one test: child windows in a client area, each with its view.
