@@ -176,18 +176,22 @@ protected:
         moveOffTheMenuBar(panel());
     }
     // Records, saves as into the folder the user chose, records more and ends the program with Yes
-    // to saving them; the measured values' file.
-    std::filesystem::path recordSaveAsAndQuitWithSave() {
+    // to saving them; `measured` names the measured values' file.
+    void recordSaveAsAndQuitWithSave() {
         startController({"counter=42", "Pump.Motor.Temp=21.5", "Station.Alarm=1"});
         startProgram();
-        EXPECT_TRUE(statusShows(true)) << "the status bar does not show Online";
+        ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
         showPanel();
         recordAWhile();
+        // A step that failed inside a helper ends the journey there, not after the waits of the rest.
+        if (HasFatalFailure()) {
+            return;
+        }
 
         const std::filesystem::path saved = elsewhere / "day.qlf";
         const std::set<std::string> projectBefore = namesIn(project.path());
         openMenu("Datei", "Speichern unter...");
-        EXPECT_TRUE(typeIntoNewWindow(programWindows(), saved.string())) << "no file dialog";
+        ASSERT_TRUE(typeIntoNewWindow(programWindows(), saved.string())) << "no file dialog";
         const std::set<std::string> expected{"day.qlf", "day_e.nc", "day_m.nc", "day_p.nc"};
         for (int i = 0; i < 50 && namesIn(elsewhere.path()) != expected; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -200,19 +204,22 @@ protected:
         EXPECT_GT(recordsSaved, 0);
         // More records, then the end: the program asks whether to save them, and Yes saves.
         recordAWhile();
+        if (HasFatalFailure()) {
+            return;
+        }
         const std::vector<std::string> windows = programWindows();
         openMenu("Datei", "Beenden");
         const std::string question = waitForOtherWindow(windows);
-        EXPECT_FALSE(question.empty()) << "the end does not ask to save the recording";
+        ASSERT_FALSE(question.empty()) << "the end does not ask to save the recording";
         chord("alt+y");
         // The program ends by itself; its exit code reports the errors it counted.
         EXPECT_GE(programEnds(), 0) << programErrors();
-        const std::filesystem::path measured = elsewhere / "day_m.nc";
+        measured = elsewhere / "day_m.nc";
         EXPECT_GT(recordCount(measured), recordsSaved) << "the end did not save the later records";
         const std::vector<std::string> variables = recordedVariables(measured);
-        EXPECT_FALSE(variables.empty()) << runProgram("/usr/bin/ncdump", {"-h", measured.string()}).out;
-        return measured;
+        ASSERT_FALSE(variables.empty()) << runProgram("/usr/bin/ncdump", {"-h", measured.string()}).out;
     }
+    std::filesystem::path measured;
 };
 
 TEST_F(Recording, RecordSaveAsIntoAChosenFolderAndQuitWithSave) {
@@ -223,7 +230,10 @@ TEST_F(Recording, RecordSaveAsIntoAChosenFolderAndQuitWithSave) {
 // play-back does not move, the selection columns of the CSV export stay empty, and the end after
 // a save exits 1.
 TEST_F(Recording, DISABLED_OpenPlayBackToTheEndAndExport) {
-    const std::filesystem::path measured = recordSaveAsAndQuitWithSave();
+    recordSaveAsAndQuitWithSave();
+    if (HasFatalFailure()) {
+        return;
+    }
     const std::filesystem::path saved = elsewhere / "day.qlf";
     const std::vector<std::string> variables = recordedVariables(measured);
     ASSERT_FALSE(variables.empty());
