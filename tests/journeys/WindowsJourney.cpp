@@ -10,8 +10,12 @@ class Windows : public UserDay {};
 TEST_F(Windows, AChildWindowMovedByItsCaptionLeavesTheMenusReachable) {
     startController();
     startProgram();
-    const ScreenArea caption = childCaption();
-    ASSERT_FALSE(caption.empty()) << "no child window";
+    // The start surface's window comes after the main window.
+    ScreenArea caption;
+    ASSERT_TRUE(childCaptionMoves([&](const ScreenArea& now) {
+        caption = now;
+        return !now.empty();
+    }, 20)) << "no child window";
     const int fromX = caption.x + caption.width / 2;
     const int fromY = caption.centreY();
     drag(fromX, fromY, fromX + 80, fromY + 60);
