@@ -3,7 +3,18 @@
 
 #include "journeys/UserDay.h"
 
+#include <algorithm>
+#include <chrono>
 #include <signal.h>
+#include <thread>
+
+namespace {
+
+bool contains(const std::vector<std::string>& windows, const std::string& window) {
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+} // namespace
 
 class LinkLoss : public UserDay {};
 
@@ -17,9 +28,16 @@ TEST_F(LinkLoss, APulledControllerIsReportedOnceAndTheProgramComesBackOnline) {
     const std::string message = waitForOtherWindow(before, 30);
     ASSERT_FALSE(message.empty()) << "no message about the lost controller";
     EXPECT_TRUE(statusShows(false, 15)) << "the status bar does not show Offline";
-    key("Return");
+    // Return answers the message once it has the keys; a click on its text gives them to it.
+    for (int i = 0; i < 10 && contains(programWindows(), message); ++i) {
+        const WindowPlace place = placeOf(message);
+        click(place.x + place.width / 2, place.y + place.height / 3);
+        key("Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_FALSE(contains(programWindows(), message)) << "the message does not go";
     // The link tries again quietly: no second message while the controller stays away.
-    EXPECT_TRUE(waitForOtherWindow(before, 12).empty()) << "the message stays, or a second one came";
+    EXPECT_TRUE(waitForOtherWindow(before, 12).empty()) << "a second message came";
 
     // The menus answer the mouse while the controller is away.
     openMenu("Einstellungen", "Raten...");
