@@ -76,8 +76,8 @@ TEST(CtrSessionRecording, LeavesTheTemporaryRecordingInTheFolder) {
     EXPECT_LE(measured, 11);
     EXPECT_EQ(recordsOf(folder / "temporary_p.nc"), 1);
     EXPECT_EQ(recordsOf(folder / "temporary_e.nc"), 1);
-    EXPECT_NE(ncdump({"-v", "g6", (folder / "temporary_e.nc").string()}).find("g6 =\n  \"Pumpe an\" ;"),
-              std::string::npos);
+    const std::string events = ncdump({"-v", "g6", (folder / "temporary_e.nc").string()});
+    EXPECT_NE(events.find("g6 =\n  \"Pumpe an\" ;"), std::string::npos) << events;
     EXPECT_NE(outcome.out.find("records\t1\t" + std::to_string(measured) + "\t1\n"), std::string::npos) << outcome.out;
 }
 
