@@ -50,7 +50,7 @@ bool samePicture(const platform::Bitmap& a, const platform::Bitmap& b) {
 
 // The values of a variable as ncdump prints them.
 std::vector<std::string> ncdumpValues(const std::filesystem::path& file, const std::string& variable) {
-    const ProgramOutcome dump = runProgram("/usr/bin/ncdump", {"-v", variable, file.string()});
+    const ProgramOutcome dump = runProgram("/usr/bin/ncdump", {"-v", variable, file.string()}, {}, 20);
     const std::size_t data = dump.out.find("\ndata:");
     const std::size_t start = dump.out.find(" " + variable + " =", data);
     std::vector<std::string> values;
@@ -70,7 +70,7 @@ std::vector<std::string> ncdumpValues(const std::filesystem::path& file, const s
 
 // The names of the variables of a netCDF file that run along its record dimension.
 std::vector<std::string> recordedVariables(const std::filesystem::path& file) {
-    const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", file.string()});
+    const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", file.string()}, {}, 20);
     std::vector<std::string> names;
     std::istringstream lines(header.out.substr(header.out.find("variables:")));
     for (std::string line; std::getline(lines, line);) {
@@ -86,7 +86,7 @@ std::vector<std::string> recordedVariables(const std::filesystem::path& file) {
 
 // The records of a netCDF file, as ncdump counts its unlimited dimension.
 int recordCount(const std::filesystem::path& file) {
-    const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", file.string()});
+    const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", file.string()}, {}, 20);
     const std::size_t at = header.out.find("UNLIMITED ; // (");
     return at == std::string::npos ? -1 : std::atoi(header.out.c_str() + at + 16);
 }
@@ -130,7 +130,7 @@ std::map<int, StructEntry> structEntries(const std::filesystem::path& file) {
 
 // The netCDF type of each variable of a file, as ncdump declares it.
 std::map<std::string, std::string> variableTypes(const std::filesystem::path& file) {
-    const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", file.string()});
+    const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", file.string()}, {}, 20);
     std::map<std::string, std::string> types;
     std::istringstream lines(header.out);
     for (std::string line; std::getline(lines, line);) {
@@ -152,16 +152,11 @@ protected:
     platform::Bitmap shown(const ScreenArea& field) { return pictureIn(panel(), field); }
     // Waits until the field shows something else than `before`.
     bool changes(const ScreenArea& field, const platform::Bitmap& before, int seconds = 10) {
-        for (int i = 0; i < seconds * 5; ++i) {
-            if (!samePicture(shown(field), before)) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
+        return within(seconds, [&] { return !samePicture(shown(field), before); });
     }
     // Records until the record count changed a few times.
     void recordAWhile() {
+        step("record");
         press(recordButton);
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(changes(receivedCount, shown(receivedCount))) << "no records come in";
@@ -193,9 +188,7 @@ protected:
         openMenu("Datei", "Speichern unter...");
         ASSERT_TRUE(typeIntoNewWindow(programWindows(), saved.string())) << "no file dialog";
         const std::set<std::string> expected{"day.qlf", "day_e.nc", "day_m.nc", "day_p.nc"};
-        for (int i = 0; i < 50 && namesIn(elsewhere.path()) != expected; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
+        within(10, [&] { return namesIn(elsewhere.path()) == expected; });
         EXPECT_EQ(namesIn(elsewhere.path()), expected);
         EXPECT_TRUE(namesIn(workingFolder.path()).empty()) << "files in the folder the program started in";
         EXPECT_EQ(namesIn(project.path()), projectBefore) << "files in the project folder";
@@ -217,7 +210,7 @@ protected:
         measured = elsewhere / "day_m.nc";
         EXPECT_GT(recordCount(measured), recordsSaved) << "the end did not save the later records";
         const std::vector<std::string> variables = recordedVariables(measured);
-        ASSERT_FALSE(variables.empty()) << runProgram("/usr/bin/ncdump", {"-h", measured.string()}).out;
+        ASSERT_FALSE(variables.empty()) << runProgram("/usr/bin/ncdump", {"-h", measured.string()}, {}, 20).out;
     }
     std::filesystem::path measured;
 };
@@ -249,12 +242,7 @@ TEST_F(Recording, DISABLED_OpenPlayBackToTheEndAndExport) {
     press(toEndButton);
     EXPECT_TRUE(changes(positionTime, shown(startTime), 10)) << "the play-back stays at the start";
     const platform::Bitmap end = shown(endTime);
-    bool atEnd = false;
-    for (int i = 0; i < 50 && !atEnd; ++i) {
-        atEnd = samePicture(shown(positionTime), end);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    EXPECT_TRUE(atEnd) << "the play-back did not reach the end";
+    EXPECT_TRUE(within(10, [&] { return samePicture(shown(positionTime), end); })) << "the play-back did not reach the end";
     press(playButton);
 
     // The export: every recorded element a column, its values those that ncdump reads.
@@ -266,10 +254,10 @@ TEST_F(Recording, DISABLED_OpenPlayBackToTheEndAndExport) {
         key("Return");
     }
     std::string text;
-    for (int i = 0; i < 50 && text.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    within(10, [&] {
         text = elsewhere.read("day.csv");
-    }
+        return !text.empty();
+    });
     ASSERT_FALSE(text.empty()) << "no CSV file";
     std::istringstream lines(text);
     std::string head;

@@ -7,8 +7,10 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -24,7 +26,8 @@ std::string readFile(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Asks `done` every 100 ms until it holds or `seconds` passed.
+} // namespace
+
 bool within(int seconds, const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
@@ -35,6 +38,8 @@ bool within(int seconds, const std::function<bool()>& done) {
     }
     return true;
 }
+
+namespace {
 
 uint32_t rgb(uint32_t pixel) {
     return pixel & 0xFFFFFFU;
@@ -161,9 +166,19 @@ void UserDay::SetUp() {
     ASSERT_TRUE(windowManager_->ready()) << "the window manager did not start";
     input_ = std::make_unique<platform::ScreenInput>();
     ASSERT_TRUE(input_->ok()) << input_->error();
+    started_ = std::chrono::steady_clock::now();
+}
+
+void UserDay::step(const std::string& what) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[journey %6.1f s] ", seconds);
+    std::cerr << stamp << what << std::endl;
 }
 
 void UserDay::TearDown() {
+    step("the journey ends");
     if (HasFailure()) {
         screenshot("failure");
     }
@@ -189,6 +204,7 @@ void UserDay::TearDown() {
 }
 
 void UserDay::startController(const std::vector<std::string>& values) {
+    step("the controller starts");
     // The controller hangs on a USB adapter: pulling it takes the device away, as the operator's
     // cable does, and plugging it in brings the device back under the same name.
     std::vector<std::string> switches{"--serial", "--project", project.path().string(), "--link",
@@ -237,6 +253,7 @@ void UserDay::plugLine() {
 }
 
 void UserDay::startProgram(const std::vector<std::string>& switches) {
+    step("the program starts");
     std::vector<std::string> arguments{"/P=" + project.path().string()};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
     program_ = std::make_unique<Background>(binaries + "/common", arguments, errorsFile, std::filesystem::path(),
@@ -247,11 +264,12 @@ void UserDay::startProgram(const std::vector<std::string>& switches) {
         return !frameWindow_.empty();
     })) << "no main window; the program shows: " << runProgram("/usr/bin/xdotool", {"search", "--all", "--pid",
                                                        std::to_string(program_->pid()), "--onlyvisible", "--name", "",
-                                                       "getwindowname", "%@"}).out
+                                                       "getwindowname", "%@"}, {}, 20).out
         << "standard error:\n" << programErrors();
 }
 
 int UserDay::programEnds(int seconds) {
+    step("waiting for the program's end");
     return program_->wait(seconds);
 }
 
@@ -284,7 +302,7 @@ std::string UserDay::waitForWindow(const std::string& pattern, int seconds) {
 
 std::vector<std::string> UserDay::programWindows() {
     const ProgramOutcome found = runProgram(
-        "/usr/bin/xdotool", {"search", "--all", "--pid", std::to_string(program_->pid()), "--onlyvisible", "--name", ""});
+        "/usr/bin/xdotool", {"search", "--all", "--pid", std::to_string(program_->pid()), "--onlyvisible", "--name", ""}, {}, 20);
     std::vector<std::string> ids;
     std::istringstream lines(found.out);
     for (std::string line; std::getline(lines, line);) {
@@ -309,7 +327,7 @@ std::string UserDay::waitForOtherWindow(const std::vector<std::string>& known, i
 
 bool UserDay::waitForWindowGone(const std::string& pattern, int seconds) {
     return within(seconds, [&] {
-        return runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", pattern}).out.empty();
+        return runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", pattern}, {}, 20).out.empty();
     });
 }
 
@@ -407,6 +425,8 @@ void UserDay::click(int x, int y) {
 }
 
 void UserDay::drag(int fromX, int fromY, int toX, int toY) {
+    step("drag from " + std::to_string(fromX) + "," + std::to_string(fromY) + " to " + std::to_string(toX) + "," +
+         std::to_string(toY));
     input_->drag(fromX, fromY, toX, toY);
 }
 
@@ -423,6 +443,7 @@ void UserDay::key(const std::string& name) {
 }
 
 void UserDay::chord(const std::string& keys) {
+    step("keys " + keys);
     EXPECT_TRUE(input_->chord(keys)) << keys;
 }
 
@@ -474,6 +495,7 @@ std::vector<ScreenArea> UserDay::menuTitles() {
 }
 
 void UserDay::openMenu(const std::string& menu, const std::string& item) {
+    step("menu " + menu + " > " + item);
     const auto [top, line] = menuPlace(menu, item);
     ASSERT_GE(top, 0) << "no menu item " << menu << " > " << item;
     std::vector<ScreenArea> titles;
@@ -522,13 +544,14 @@ void UserDay::openMenu(const std::string& menu, const std::string& item) {
 }
 
 bool UserDay::typeInto(const std::string& windowPattern, const std::string& text) {
+    step("type into " + windowPattern + ": " + text);
     if (waitForWindow(windowPattern).empty()) {
         return false;
     }
     // The window manager gives a new window the focus; the keys follow it once it has it.
     const std::regex name(windowPattern);
     within(5, [&] {
-        const ProgramOutcome active = runProgram("/usr/bin/xdotool", {"getactivewindow", "getwindowname"});
+        const ProgramOutcome active = runProgram("/usr/bin/xdotool", {"getactivewindow", "getwindowname"}, {}, 20);
         return std::regex_search(active.out, name);
     });
     type(text);
@@ -537,12 +560,13 @@ bool UserDay::typeInto(const std::string& windowPattern, const std::string& text
 }
 
 bool UserDay::typeIntoNewWindow(const std::vector<std::string>& known, const std::string& text) {
+    step("type into a new window: " + text);
     const std::string window = waitForOtherWindow(known);
     if (window.empty()) {
         return false;
     }
     within(5, [&] {
-        const ProgramOutcome active = runProgram("/usr/bin/xdotool", {"getactivewindow"});
+        const ProgramOutcome active = runProgram("/usr/bin/xdotool", {"getactivewindow"}, {}, 20);
         return active.out.substr(0, active.out.find('\n')) == window;
     });
     type(text);

@@ -36,10 +36,18 @@ struct ScreenArea {
     int centreY() const { return y + height / 2; }
 };
 
+// Asks `done` every 100 ms until it holds or `seconds` passed by the clock (not by the number of
+// questions, which take their own time on a busy machine).
+bool within(int seconds, const std::function<bool()>& done);
+
 class UserDay : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Notes a step of the journey on standard error with the seconds since its start, so that a
+    // journey that runs out of time shows where it stood.
+    void step(const std::string& what);
 
     // --- the controller --------------------------------------------------------------------------
 
@@ -140,4 +148,5 @@ private:
     std::unique_ptr<platform::ScreenInput> input_;
     std::string frameWindow_;
     int shots_ = 0;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };

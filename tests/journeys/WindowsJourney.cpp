@@ -10,6 +10,8 @@ class Windows : public UserDay {};
 TEST_F(Windows, AChildWindowMovedByItsCaptionLeavesTheMenusReachable) {
     startController();
     startProgram();
+    // A user takes the window once the program shows its values, not while it still reads its model.
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
     // The start surface's window comes after the main window.
     ScreenArea caption;
     ASSERT_TRUE(childCaptionMoves([&](const ScreenArea& now) {

@@ -68,8 +68,7 @@ public:
         display_.reset();
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
-            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-            }
+            reapWithin(pid_, 10);
         }
     }
     OwnDisplay(const OwnDisplay&) = delete;

@@ -38,7 +38,7 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         // The manager announces itself on the root window once it manages the screen.
         for (int i = 0; pid_ > 0 && i < 100 && !ready_; ++i) {
-            const ProgramOutcome check = runProgram("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            const ProgramOutcome check = runProgram("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, {}, 20);
             ready_ = check.out.find("window id") != std::string::npos;
             if (!ready_) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -48,8 +48,7 @@ public:
     ~OwnWindowManager() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
-            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-            }
+            reapWithin(pid_, 10);
         }
     }
     OwnWindowManager(const OwnWindowManager&) = delete;

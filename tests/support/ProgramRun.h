@@ -12,12 +12,42 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
+
+// Waits up to `seconds` for the child's end and answers its status; a child still there then is
+// killed, so that no test hangs on a program that hangs. `ended` tells whether it ended by itself.
+inline int reapWithin(pid_t pid, int seconds, bool* ended = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    bool byItself = false;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) {
+            byItself = done == pid;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (ended != nullptr) {
+        *ended = byItself;
+    }
+    return status;
+}
 
 struct ProgramOutcome {
     // -1 when the program did not start or did not end by itself.
@@ -36,9 +66,10 @@ inline std::vector<char*> spawnArguments(std::vector<std::string>& arguments) {
     return argv;
 }
 
-// `input`, when given, is the program's standard input; otherwise it inherits the test's.
+// `input`, when given, is the program's standard input; otherwise it inherits the test's. A program
+// still running after `seconds` is killed and reported as not ended by itself.
 inline ProgramOutcome runProgram(const std::string& program, const std::vector<std::string>& switches,
-                                 const std::optional<std::string>& input = std::nullopt) {
+                                 const std::optional<std::string>& input = std::nullopt, int seconds = 240) {
     const TempFolder outputs;
     const std::string outFile = (outputs / "out").string();
     const std::string errFile = (outputs / "err").string();
@@ -61,10 +92,9 @@ inline ProgramOutcome runProgram(const std::string& program, const std::vector<s
     if (spawned != 0) {
         return outcome;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    bool ended = false;
+    const int status = reapWithin(pid, seconds, &ended);
+    outcome.exitCode = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome.out = outputs.read("out");
     outcome.err = outputs.read("err");
     return outcome;

@@ -69,11 +69,15 @@ public:
     // Waits up to `seconds` for the program's end; its exit code, -1 when it did not end by itself
     // (it is then killed when the object ends), -2 - signal when a signal ended it.
     int wait(int seconds = 20) {
-        for (int i = 0; i < seconds * 10 && pid_ > 0; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (pid_ > 0) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = 0;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -2 - WTERMSIG(status) : -1;
+            }
+            if (std::chrono::steady_clock::now() > end) {
+                break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -87,21 +91,23 @@ private:
 // The name of the first visible window whose name matches the pattern, asked again until one
 // shows; empty when none did within `seconds`.
 inline std::string waitForWindow(const std::string& pattern, int seconds = 30) {
-    for (int i = 0; i < seconds * 5; ++i) {
-        const ProgramOutcome found =
-            runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", pattern, "getwindowname", "%@"});
+    // Counted by the clock: on a busy machine each question to the server takes its own time.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do {
+        const ProgramOutcome found = runProgram(
+            "/usr/bin/xdotool", {"search", "--onlyvisible", "--name", pattern, "getwindowname", "%@"}, {}, 20);
         if (found.exitCode == 0 && !found.out.empty()) {
             return found.out.substr(0, found.out.find('\n'));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    } while (std::chrono::steady_clock::now() < end);
     return {};
 }
 
 // The id of a visible window of the process whose name matches the pattern; empty for none.
 inline std::string windowId(const std::string& pattern, pid_t pid) {
     const ProgramOutcome found = runProgram(
-        "/usr/bin/xdotool", {"search", "--all", "--pid", std::to_string(pid), "--onlyvisible", "--name", pattern});
+        "/usr/bin/xdotool", {"search", "--all", "--pid", std::to_string(pid), "--onlyvisible", "--name", pattern}, {}, 20);
     return found.out.substr(0, found.out.find('\n'));
 }
 
@@ -119,7 +125,7 @@ struct WindowPlace {
 
 // xwininfo, as xdotool reports a window that a window manager framed at a place off by its frame.
 inline WindowPlace placeOf(const std::string& window) {
-    const ProgramOutcome shape = runProgram("/usr/bin/xwininfo", {"-id", window});
+    const ProgramOutcome shape = runProgram("/usr/bin/xwininfo", {"-id", window}, {}, 20);
     WindowPlace place;
     std::istringstream lines(shape.out);
     for (std::string line; std::getline(lines, line);) {
