@@ -7,6 +7,7 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -86,6 +87,47 @@ void getValue(int (*get)(int, int, const std::size_t*, T*), int file, int variab
     if (get(file, variable, &at, &value) == NC_NOERR) {
         std::memcpy(position, &value, std::min(width, sizeof value));
     }
+}
+
+// A FLOAT or DOUBLE element narrower than its number type holds the controller's scaled integer,
+// not the bits of a floating-point number. The file keeps the integer's value, so that any reader of
+// the file sees that number, and reading it gives the integer's bytes back.
+int64_t narrowInteger(const uint8_t* position, std::size_t width) {
+    static_assert(std::endian::native == std::endian::little, "record images are little-endian here");
+    uint64_t bits = 0;
+    std::memcpy(&bits, position, std::min(width, sizeof bits));
+    const unsigned shift = 64U - 8U * static_cast<unsigned>(std::min(width, sizeof bits));
+    return width == 0 ? 0 : static_cast<int64_t>(bits << shift) >> shift;
+}
+
+template <typename T>
+int putNumber(int (*put)(int, int, const std::size_t*, const T*), int file, int variable, std::size_t at,
+              const uint8_t* position, std::size_t width) {
+    if (width >= sizeof(T)) {
+        return putValue(put, file, variable, at, position, width);
+    }
+    const T value = static_cast<T>(narrowInteger(position, width));
+    return put(file, variable, &at, &value);
+}
+
+template <typename T>
+void getNumber(int (*get)(int, int, const std::size_t*, T*), int file, int variable, std::size_t at,
+               uint8_t* position, std::size_t width) {
+    if (width >= sizeof(T)) {
+        getValue(get, file, variable, at, position, width);
+        return;
+    }
+    T value{};
+    if (get(file, variable, &at, &value) != NC_NOERR || !std::isfinite(value)) {
+        return;
+    }
+    if (std::fpclassify(value) == FP_SUBNORMAL) {
+        // Recordings of earlier versions kept the integer's own bytes in the number.
+        std::memcpy(position, &value, width);
+        return;
+    }
+    const int64_t number = std::llround(value);
+    std::memcpy(position, &number, width);
 }
 
 int32_t readInt32(const uint8_t* at) {
@@ -557,10 +599,10 @@ bool netcdf_db::appendRecord(uint8_t* values) {
                     status = putValue(nc_put_var1_int, fileId_, slot.variable, at, position, slot.width);
                     break;
                 case Storage::floatValue:
-                    status = putValue(nc_put_var1_float, fileId_, slot.variable, at, position, slot.width);
+                    status = putNumber(nc_put_var1_float, fileId_, slot.variable, at, position, slot.width);
                     break;
                 case Storage::doubleValue:
-                    status = putValue(nc_put_var1_double, fileId_, slot.variable, at, position, slot.width);
+                    status = putNumber(nc_put_var1_double, fileId_, slot.variable, at, position, slot.width);
                     break;
                 case Storage::text: {
                     const std::size_t start[2] = {at, 0};
@@ -645,10 +687,10 @@ void netcdf_db::readValues(const std::vector<Slot>& slots, int index, uint8_t* i
             getValue(nc_get_var1_int, fileId_, slot.variable, at, position, slot.width);
             break;
         case Storage::floatValue:
-            getValue(nc_get_var1_float, fileId_, slot.variable, at, position, slot.width);
+            getNumber(nc_get_var1_float, fileId_, slot.variable, at, position, slot.width);
             break;
         case Storage::doubleValue:
-            getValue(nc_get_var1_double, fileId_, slot.variable, at, position, slot.width);
+            getNumber(nc_get_var1_double, fileId_, slot.variable, at, position, slot.width);
             break;
         case Storage::text: {
             std::vector<char> text(slot.width);

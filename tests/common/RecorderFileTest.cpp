@@ -5,10 +5,12 @@
 #include "common/netcdf_db.h"
 
 #include <gtest/gtest.h>
+#include <netcdf.h>
 
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -172,6 +174,53 @@ TEST(RecorderFile, EveryTypeReadsBackWithItsBits) {
     Image read(list, 0xAA);
     ASSERT_TRUE(file.readRecord(0, read.data()));
     EXPECT_EQ(read.bytes(), written.bytes());
+}
+
+// A FLOAT or DOUBLE element narrower than its number holds the controller's scaled integer: the
+// file shows that integer to any reader and gives its bytes back; a file of an earlier version,
+// which kept the integer's bytes in the number, still reads back to them.
+TEST(RecorderFile, ANarrowFloatElementKeepsItsIntegerAsANumber) {
+    const TempFolder dir;
+    ScopeWithReports reports;
+    const auto table = tableOf({{1, FLOAT, 2, M}, {2, FLOAT, 1, M}, {3, DOUBLE, 4, M}, {4, FLOAT, 2, M}});
+    const gid_vec list = listOf(table, {1, 2, 3, 4});
+    const std::string path = (dir / "rec_m.nc").string();
+    {
+        netcdf_db file(path, list, 0, reports.scope);
+        Image written(list);
+        written.stamp(day, 5).set<int16_t>(1, 215).set<int8_t>(2, -3).set<int32_t>(3, -123456).set<int16_t>(4, -1);
+        ASSERT_TRUE(file.appendRecord(written.values()));
+        Image read(list, 0xAA);
+        ASSERT_TRUE(file.readRecord(0, read.data()));
+        EXPECT_EQ(read.bytes(), written.bytes());
+    }
+    const std::string dump = ncdump({"-v", "g1,g2,g3,g4", path});
+    EXPECT_NE(dump.find("g1 = 215 ;"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("g2 = -3 ;"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("g3 = -123456 ;"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("g4 = -1 ;"), std::string::npos) << dump;
+
+    // The bits of 215 and of -1 in two bytes, as earlier versions wrote them.
+    int file = -1;
+    ASSERT_EQ(nc_open(path.c_str(), NC_WRITE, &file), NC_NOERR);
+    const std::size_t at = 0;
+    int first = -1;
+    int last = -1;
+    ASSERT_EQ(nc_inq_varid(file, "g1", &first), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(file, "g4", &last), NC_NOERR);
+    float earlier = 0;
+    const int32_t bits215 = 215;
+    std::memcpy(&earlier, &bits215, sizeof earlier);
+    ASSERT_EQ(nc_put_var1_float(file, first, &at, &earlier), NC_NOERR);
+    const int32_t bitsMinusOne = 0xFFFF;
+    std::memcpy(&earlier, &bitsMinusOne, sizeof earlier);
+    ASSERT_EQ(nc_put_var1_float(file, last, &at, &earlier), NC_NOERR);
+    ASSERT_EQ(nc_close(file), NC_NOERR);
+    netcdf_db reopened(path, list, 0, reports.scope);
+    Image read(list, 0xAA);
+    ASSERT_TRUE(reopened.readRecord(0, read.data()));
+    EXPECT_EQ(read.get<int16_t>(1), 215);
+    EXPECT_EQ(read.get<int16_t>(4), -1);
 }
 
 TEST(RecorderFile, StampsThatAreNoDayOrRunBackwardAreStoredAsThePreviousStamp) {

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <map>
 #include <fstream>
-#include <cstring>
 #include <cmath>
 #include <regex>
 #include <signal.h>
@@ -126,21 +125,6 @@ std::map<int, StructEntry> structEntries(const std::filesystem::path& file) {
         entries[std::atoi(id.c_str())] = entry;
     }
     return entries;
-}
-
-// The netCDF type of each variable of a file, as ncdump declares it.
-std::map<std::string, std::string> variableTypes(const std::filesystem::path& file) {
-    const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", file.string()}, {}, 20);
-    std::map<std::string, std::string> types;
-    std::istringstream lines(header.out);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string type, declaration;
-        if (words >> type >> declaration && declaration.find('(') != std::string::npos) {
-            types[declaration.substr(0, declaration.find('('))] = type;
-        }
-    }
-    return types;
 }
 
 } // namespace
@@ -274,7 +258,6 @@ TEST_F(Recording, DISABLED_OpenPlayBackToTheEndAndExport) {
     // The recording names its variables g<id>; struct.lst gives each id its element, whose last
     // name the CSV's head shows. Elements of the same last name keep their order in both.
     const std::map<int, StructEntry> entries = structEntries(project / "struct.lst");
-    const std::map<std::string, std::string> types = variableTypes(measured);
     std::map<std::string, int> seen;
     for (const std::string& variable : variables) {
         if (variable.size() < 2 || variable[0] != 'g') {
@@ -308,15 +291,8 @@ TEST_F(Recording, DISABLED_OpenPlayBackToTheEndAndExport) {
             EXPECT_FALSE(cell.empty()) << entry->second.name << " has no value in the CSV for " << values.front();
             continue;
         }
-        // The recorded number is the controller's raw value: a FLOAT element's value holds the
-        // bits of its scaled integer.
-        double raw = std::atof(values.front().c_str());
-        if (types.at(variable) == "float") {
-            const float bits = std::strtof(values.front().c_str(), nullptr);
-            int32_t scaled = 0;
-            std::memcpy(&scaled, &bits, sizeof scaled);
-            raw = scaled;
-        }
+        // The recorded number is the controller's raw value, the shown one that times the factor.
+        const double raw = std::atof(values.front().c_str());
         EXPECT_NEAR(shown, raw * entry->second.factor, 1e-4) << entry->second.name;
     }
     sendSignal(SIGTERM);
