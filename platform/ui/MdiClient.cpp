@@ -187,6 +187,9 @@ void MdiChild::onUp(wxMouseEvent& /*event*/) {
 
 MdiClient::MdiClient(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
     SetBackgroundColour(wxColour(128, 128, 128));
+    parking_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(0, 0));
+    parking_->Hide();
+    wxEvtHandler::AddFilter(this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         for (MdiChild* c : windowList()) {
             if (c->maximised()) {
@@ -195,6 +198,10 @@ MdiClient::MdiClient(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
         }
         event.Skip();
     });
+}
+
+MdiClient::~MdiClient() {
+    wxEvtHandler::RemoveFilter(this);
 }
 
 MdiChild* MdiClient::addChild(const std::u16string& title, const Rect& rect) {
@@ -240,7 +247,7 @@ void MdiClient::activate(MdiChild* c) {
 
 void MdiClient::raise(MdiChild* c) {
     layout_.raise(c->id());
-    c->Raise();
+    stackSoon();
 }
 
 void MdiClient::cascade() {
@@ -274,9 +281,91 @@ void MdiClient::showLayout() {
         if (MdiChild* c = child(id)) {
             c->normal_ = layout_.find(id)->rect;
             c->showPlacement();
-            c->Raise();
         }
     }
+    stackSoon();
+}
+
+void MdiClient::stackSoon() {
+    stackWanted_ = true;
+    if (pressed_ || stackPosted_) {
+        return;
+    }
+    stackPosted_ = true;
+    CallAfter([this] {
+        stackPosted_ = false;
+        if (!pressed_) {
+            stack();
+        }
+    });
+}
+
+void MdiClient::stack() {
+    stackWanted_ = false;
+    std::vector<MdiChild*> held;
+    for (wxWindow* window : GetChildren()) {
+        if (auto* c = dynamic_cast<MdiChild*>(window)) {
+            held.push_back(c);
+        }
+    }
+    std::vector<MdiChild*> wanted;
+    for (const std::int32_t id : layout_.zOrder()) {
+        if (MdiChild* c = child(id)) {
+            wanted.push_back(c);
+        }
+    }
+    // The children that already stand in order, from the bottom, stay; the others come back on top
+    // in the layout's order. Mostly that is the one child just activated.
+    std::size_t kept = 0;
+    auto at = held.begin();
+    while (kept < wanted.size()) {
+        at = std::find(at, held.end(), wanted[kept]);
+        if (at == held.end()) {
+            break;
+        }
+        ++kept;
+    }
+    for (std::size_t i = kept; i < wanted.size(); ++i) {
+        wanted[i]->Reparent(parking_);
+        wanted[i]->Reparent(this);
+    }
+}
+
+MdiChild* MdiClient::childOf(wxObject* object) const {
+    for (auto* window = dynamic_cast<wxWindow*>(object); window; window = window->GetParent()) {
+        if (auto* c = dynamic_cast<MdiChild*>(window)) {
+            return c->client_ == this ? c : nullptr;
+        }
+        if (window == this) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+int MdiClient::FilterEvent(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    const bool down = type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN;
+    const bool up = type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_UP || type == wxEVT_MIDDLE_UP;
+    if (!down && !up) {
+        return Event_Skip;
+    }
+    MdiChild* c = childOf(event.GetEventObject());
+    if (!c) {
+        return Event_Skip;
+    }
+    if (down) {
+        pressed_ = true;
+        if (activeChild() != c) {
+            activate(c);
+        }
+    } else {
+        pressed_ = false;
+        if (stackWanted_) {
+            stackSoon();
+        }
+    }
+    return Event_Skip;
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/MdiLayout.h"
 
+#include <wx/eventfilter.h>
 #include <wx/panel.h>
 
 #include <functional>
@@ -76,9 +77,10 @@ private:
     Rect dragRect_;
 };
 
-class MdiClient : public wxPanel {
+class MdiClient : public wxPanel, private wxEventFilter {
 public:
     explicit MdiClient(wxWindow* parent);
+    ~MdiClient() override;
 
     // A new child on top, active; an empty rectangle lets the layout place it.
     MdiChild* addChild(const std::u16string& title, const Rect& rect);
@@ -99,10 +101,24 @@ private:
     friend class MdiChild;
     void placed(MdiChild* child, const Rect& rect);
     void removeChild(MdiChild* child);
-    // Shows every child where the layout has it, in its z-order.
+    // Shows every child where the layout has it, and stacks them in its z-order once no mouse button
+    // is held on them.
     void showLayout();
+    // The toolkit draws sibling panels in the order it holds them, whatever their windows' stacking:
+    // a child goes on top by leaving the client area for a moment and coming back as its last.
+    // Done while a button is held it would take the press's window away under the mouse, and the
+    // release, a drag's or a click's, would be lost.
+    void stackSoon();
+    void stack();
+    // A press anywhere in a child activates it, not only on its caption and edges.
+    int FilterEvent(wxEvent& event) override;
+    MdiChild* childOf(wxObject* object) const;
 
     MdiLayout layout_;
+    wxWindow* parking_ = nullptr;
+    bool pressed_ = false;
+    bool stackWanted_ = false;
+    bool stackPosted_ = false;
 };
 
 } // namespace platform
