@@ -60,7 +60,8 @@ public:
                       RecordingDocument& document, Actions actions);
 
     // One command; `argument` may be null (it counts as empty). Command 2 overwrites the
-    // argument's text with the column list.
+    // argument's text with the column list. Command 15's argument is no text but one block of the
+    // burst group, read as far as the group's values reach; without one nothing is recorded.
     int32_t call(int16_t command, char* argument);
 
 private:

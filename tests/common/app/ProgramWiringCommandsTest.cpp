@@ -15,10 +15,10 @@
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/PlugInServices.h"
 #include "lumeno/codegen/Define.h"
+#include "lumeno/fields/VisDisplay.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/HostObjects.h"
-#include "lumeno/fields/VisDisplay.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/VisState.h"
@@ -29,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -145,7 +148,8 @@ protected:
 
     // ctrsim as the project's controller on COM1, and the set-up online with it.
     void startSerialLink() {
-        ctrsim = std::make_unique<CtrsimProcess>(std::vector<std::string>{"--serial", "--project", dir.path().string()});
+        ctrsim =
+            std::make_unique<CtrsimProcess>(std::vector<std::string>{"--serial", "--project", dir.path().string()});
         ASSERT_FALSE(ctrsim->device().empty()) << ctrsim->errors();
         std::filesystem::create_directories(config.path() / "vorlane");
         std::ofstream(config.path() / "vorlane" / "cclSerial.ini") << "[Devices]\nCOM1=" << ctrsim->device() << "\n";
