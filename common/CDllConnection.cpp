@@ -633,8 +633,9 @@ int32_t CDllConnection::configure(std::string_view text) {
         }
         return 0;
     }
+    const int now = options_.host ? options_.host->currentLanguage() : 0;
     std::lock_guard guard(lock_);
-    library_->setLanguage(options_.language - 1);
+    library_->setLanguage((now > 0 ? now : options_.language) - 1);
     library_->configureConnection();
     return 0;
 }

@@ -83,6 +83,9 @@ public:
     virtual bool getParamCheck(int32_t& version, int32_t& deviceId) = 0;
     // A text of the menu text table ("Playback", "Protokoll").
     virtual std::u16string menuText(std::string_view key) = 0;
+    // The program's 1-based language at the time of the call, which the operator may have changed
+    // since the start; 0 when the host cannot tell (the connection's options then hold).
+    virtual int currentLanguage() { return 0; }
     // 0: graphic bytes hold 8 pixels of a column; otherwise 8 pixels of a row.
     virtual int displayOrientation() = 0;
     // The emulated display.

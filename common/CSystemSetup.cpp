@@ -208,13 +208,21 @@ void SystemSetup::chooseConnection() {
             library.language = plugIn.getLanguage();
             library.acquisitionRateMs = plugIn.getAcqRate();
             // The receive thread posts to the main window; the application outlives the connection.
-            connection_ = makePlugInLibraryConnection(
-                libraryName_, std::move(library),
-                [&plugIn](int32_t number, const std::string& text) { plugIn.runtimeMessage(number, text); },
-                [application = options_.comm.application](int32_t message) {
-                    application->postMainWindowMessage(message);
-                },
-                [this] { return interface_ && interface_->keyLocked(); });
+            PlugInDllConnectionHost::Answers answers;
+            answers.messages = [&plugIn](int32_t number, const std::string& text) {
+                plugIn.runtimeMessage(number, text);
+            };
+            answers.post = [application = options_.comm.application](int32_t message) {
+                application->postMainWindowMessage(message);
+            };
+            answers.keyLocked = [this] { return interface_ && interface_->keyLocked(); };
+            // The display's "Playback" and "Protokoll" in the operator's words, and the language the
+            // operator has chosen by the time the connection is configured.
+            answers.menuText = [application = options_.comm.application](std::string_view key) {
+                return application->menuText(key);
+            };
+            answers.language = [&plugIn] { return plugIn.getLanguage(); };
+            connection_ = makePlugInLibraryConnection(libraryName_, std::move(library), std::move(answers));
         }
         if (!connection_) {
             plugIn.runtimeMessage(messageLibraryMissing, libraryName_);

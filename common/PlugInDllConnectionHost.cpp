@@ -5,15 +5,11 @@
 #include "interfaces/PlugInServices.h"
 #include "platform/Codec.h"
 
-PlugInDllConnectionHost::PlugInDllConnectionHost(MessageSink messages, std::function<void(int32_t)> post,
-                                                 std::function<bool()> keyLocked,
-                                                 std::function<std::u16string(std::string_view)> menuText)
-    : messages_(std::move(messages)), post_(std::move(post)), keyLocked_(std::move(keyLocked)),
-      menuText_(std::move(menuText)) {}
+PlugInDllConnectionHost::PlugInDllConnectionHost(Answers answers) : answers_(std::move(answers)) {}
 
 void PlugInDllConnectionHost::raiseMessage(int32_t number, const std::string& text) {
-    if (messages_) {
-        messages_(number, text);
+    if (answers_.messages) {
+        answers_.messages(number, text);
     } else if (text.empty()) {
         piRuntimeMessage(number);
     } else {
@@ -28,13 +24,13 @@ std::u16string PlugInDllConnectionHost::messageText(int32_t number) {
 }
 
 void PlugInDllConnectionHost::postMainWindowMessage(int32_t message) {
-    if (post_) {
-        post_(message);
+    if (answers_.post) {
+        answers_.post(message);
     }
 }
 
 bool PlugInDllConnectionHost::keyLocked() {
-    return keyLocked_ && keyLocked_();
+    return answers_.keyLocked && answers_.keyLocked();
 }
 
 bool PlugInDllConnectionHost::getParamCheck(int32_t& version, int32_t& deviceId) {
@@ -47,7 +43,11 @@ bool PlugInDllConnectionHost::getParamCheck(int32_t& version, int32_t& deviceId)
 }
 
 std::u16string PlugInDllConnectionHost::menuText(std::string_view key) {
-    return menuText_ ? menuText_(key) : platform::windows1252ToUtf16(std::string(key));
+    return answers_.menuText ? answers_.menuText(key) : platform::windows1252ToUtf16(std::string(key));
+}
+
+int PlugInDllConnectionHost::currentLanguage() {
+    return answers_.language ? answers_.language() : piGetLanguage();
 }
 
 int PlugInDllConnectionHost::displayOrientation() {
@@ -80,19 +80,15 @@ namespace {
 
 // The host first, so that it outlives the connection that asks it.
 struct OwnHost {
-    OwnHost(PlugInDllConnectionHost::MessageSink messages, std::function<void(int32_t)> post,
-            std::function<bool()> keyLocked)
-        : host(std::move(messages), std::move(post), std::move(keyLocked)) {}
+    explicit OwnHost(PlugInDllConnectionHost::Answers answers) : host(std::move(answers)) {}
     PlugInDllConnectionHost host;
 };
 
 class PlugInLibraryConnection : private OwnHost, public CDllConnection {
 public:
     PlugInLibraryConnection(const std::string& libraryName, DllConnectionOptions options,
-                            PlugInDllConnectionHost::MessageSink messages, std::function<void(int32_t)> post,
-                            std::function<bool()> keyLocked)
-        : OwnHost(std::move(messages), std::move(post), std::move(keyLocked)),
-          CDllConnection(libraryName, withHost(std::move(options), host)) {}
+                            PlugInDllConnectionHost::Answers answers)
+        : OwnHost(std::move(answers)), CDllConnection(libraryName, withHost(std::move(options), host)) {}
 
 private:
     static DllConnectionOptions withHost(DllConnectionOptions options, DllConnectionHost& host) {
@@ -105,9 +101,6 @@ private:
 
 std::unique_ptr<CDllConnection> makePlugInLibraryConnection(const std::string& libraryName,
                                                             DllConnectionOptions options,
-                                                            PlugInDllConnectionHost::MessageSink messages,
-                                                            std::function<void(int32_t)> post,
-                                                            std::function<bool()> keyLocked) {
-    return std::make_unique<PlugInLibraryConnection>(libraryName, std::move(options), std::move(messages),
-                                                     std::move(post), std::move(keyLocked));
+                                                            PlugInDllConnectionHost::Answers answers) {
+    return std::make_unique<PlugInLibraryConnection>(libraryName, std::move(options), std::move(answers));
 }

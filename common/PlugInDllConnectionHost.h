@@ -16,13 +16,21 @@ public:
     // A numbered run-time message with its added text.
     using MessageSink = std::function<void(int32_t number, const std::string& text)>;
 
-    // `messages` takes the numbered messages in place of the plug-in when given; `post` queues a
-    // message to the main window (nothing without it); `keyLocked` tells the value interface's key
-    // lock (never locked without it); `menuText` looks a key up in the menu text table (the key
-    // itself without it).
-    PlugInDllConnectionHost(MessageSink messages = {}, std::function<void(int32_t)> post = {},
-                            std::function<bool()> keyLocked = {},
-                            std::function<std::u16string(std::string_view)> menuText = {});
+    // Where the host's answers come from in place of the plug-in's exports; each may be empty.
+    struct Answers {
+        // The numbered messages; the plug-in shows them without it.
+        MessageSink messages;
+        // Queues a message to the main window; nothing without it.
+        std::function<void(int32_t)> post;
+        // The value interface's key lock; never locked without it.
+        std::function<bool()> keyLocked;
+        // Looks a key up in the menu text table; the key itself without it.
+        std::function<std::u16string(std::string_view)> menuText;
+        // The program's 1-based language now; the plug-in's without it.
+        std::function<int()> language;
+    };
+
+    explicit PlugInDllConnectionHost(Answers answers = {});
 
     void raiseMessage(int32_t number, const std::string& text) override;
     std::u16string messageText(int32_t number) override;
@@ -30,16 +38,14 @@ public:
     bool keyLocked() override;
     bool getParamCheck(int32_t& version, int32_t& deviceId) override;
     std::u16string menuText(std::string_view key) override;
+    int currentLanguage() override;
     int displayOrientation() override;
     void clearDisplay() override;
     void setDisplayText(int column, int row, const std::string& text, int width, int lines) override;
     void setDisplayPixel(int x, int y) override;
 
 private:
-    MessageSink messages_;
-    std::function<void(int32_t)> post_;
-    std::function<bool()> keyLocked_;
-    std::function<std::u16string(std::string_view)> menuText_;
+    Answers answers_;
 };
 
 // The options of a library connection for the controllers of `head` from the plug-in's exports,
@@ -47,10 +53,7 @@ private:
 DllConnectionOptions plugInLibraryOptions(const struct_header& head);
 
 // The library connection over `libraryName` with `options`, asking a PlugInDllConnectionHost of its
-// own that hands its messages to `messages`, its main-window messages to `post` and asks
-// `keyLocked` for the key lock.
+// own with `answers`.
 std::unique_ptr<CDllConnection> makePlugInLibraryConnection(const std::string& libraryName,
                                                             DllConnectionOptions options,
-                                                            PlugInDllConnectionHost::MessageSink messages,
-                                                            std::function<void(int32_t)> post = {},
-                                                            std::function<bool()> keyLocked = {});
+                                                            PlugInDllConnectionHost::Answers answers);

@@ -378,6 +378,10 @@ void CCommonApp::fillNoValues() {
     }
 }
 
+void CCommonApp::leaveForceModeOnController() {
+    ::leaveForceModeOnController(systemSetup_ ? systemSetup_->getConnection() : nullptr);
+}
+
 void CCommonApp::deleteSystemSetup() {
     if (!systemSetup_) {
         return;

@@ -66,6 +66,7 @@ public:
     void createSystemSetup(bool simulated, const std::string& connectionLibraryName) override;
     void setNoValueMarkers() override;
     void fillNoValues() override;
+    void leaveForceModeOnController() override;
     void deleteSystemSetup() override;
 
     // The system set-up, once the start made it; the frame reports its connection's error (30015).

@@ -62,6 +62,11 @@ int32_t CommandDispatcher::call(int16_t command, char* argument) {
         }
         return 0;
     }
+    if (command == 15) {
+        // The record is binary: its length is the burst group's, never where a zero byte stands.
+        burstRecord(argument);
+        return 0;
+    }
     std::string text;
     if (argument) {
         const std::size_t length = strnlen(argument, maxArgument + 1);
@@ -162,9 +167,6 @@ int32_t CommandDispatcher::call(int16_t command, char* argument) {
     case 14:
         burstBegin();
         return 0;
-    case 15:
-        burstRecord(argument ? text.c_str() : nullptr);
-        return 0;
     case 16:
         burstEnd();
         return 0;
@@ -229,7 +231,7 @@ void CommandDispatcher::burstRecordWithoutData() {
     }
     panel->runLocked([&] {
         if (setup && setup->hasCommInterface() && panel->lastOnlineState() == 1 && setup->engineBurst()) {
-            setup->writeBurstRecord("B", burstConfig_, nullptr);
+            setup->writeBurstRecord(burstGroup, {});
         }
     });
 }
@@ -259,7 +261,7 @@ void CommandDispatcher::burstBegin() {
     setup->beginBurstRecord();
 }
 
-void CommandDispatcher::burstRecord(const char* data) {
+void CommandDispatcher::burstRecord(const char* record) {
     MainFrameController* frame = frame_();
     SetupSeam* setup = frame ? frame->systemSetup() : nullptr;
     if (!setup || !setup->hasCommInterface() || !setup->engineBurst()) {
@@ -267,9 +269,27 @@ void CommandDispatcher::burstRecord(const char* data) {
     }
     setup->activateBurstChannel();
     ui_.runAndWait([&] { burstConfig_ = calls_.getBurstConfig(); });
-    if (burstConfig_) {
-        setup->writeBurstRecord("B", burstConfig_, data);
+    if (!burstConfig_) {
+        return;
     }
+    if (!record) {
+        refuseBurstRecord("no record given");
+        return;
+    }
+    const std::size_t length = setup->burstBlockLength(burstGroup);
+    if (length == 0) {
+        refuseBurstRecord("no recorded element belongs to burst group " + std::string(burstGroup));
+        return;
+    }
+    const std::span<const uint8_t> block(reinterpret_cast<const uint8_t*>(record), length);
+    if (setup->writeBurstRecord(burstGroup, block) != 0) {
+        refuseBurstRecord("not written");
+    }
+}
+
+void CommandDispatcher::refuseBurstRecord(const std::string& reason) {
+    const std::string line = "callCommon 15: burst record refused (" + reason + ")\r\n";
+    ui_.runAndWait([&] { calls_.writeToLogFile(line); });
 }
 
 void CommandDispatcher::burstEnd() {

@@ -15,7 +15,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class MainFrameController;
@@ -39,6 +41,9 @@ class CommandDispatcher {
 public:
     // The longest text argument taken; a longer one is refused.
     static constexpr std::size_t maxArgument = 64 * 1024;
+    // The group of the simulation library's burst records (13 and 15): the elements whose address
+    // names it are taken from its blocks.
+    static constexpr std::string_view burstGroup = "B";
 
     struct Actions {
         // Queues the main window's close.
@@ -55,14 +60,18 @@ public:
                       RecordingDocument& document, Actions actions);
 
     // One command; `argument` may be null (it counts as empty). Command 2 overwrites the
-    // argument's text with the column list.
+    // argument's text with the column list. Command 15's argument is no text but one block of the
+    // burst group, read as far as the group's values reach; without one nothing is recorded.
     int32_t call(int16_t command, char* argument);
 
 private:
     int32_t csvExport(char* argument, const std::string& text);
     void burstRecordWithoutData();
     void burstBegin();
-    void burstRecord(const char* data);
+    // Command 15: `record` holds one block of the burst group, as long as the group's values reach.
+    void burstRecord(const char* record);
+    // Says in the log why a burst record was not written; the caller's thread goes on.
+    void refuseBurstRecord(const std::string& reason);
     void burstEnd();
 
     FrameCalls& calls_;

@@ -26,6 +26,9 @@ void LibraryFrameCalls::runtimeMessage(int32_t number, std::string_view extra) {
 int LibraryFrameCalls::runtimeQuestion(int32_t number, int32_t style) {
     return piRuntimeMessage(number, style);
 }
+void LibraryFrameCalls::writeToLogFile(std::string_view line) {
+    piWriteToLogFile(text(line).c_str());
+}
 int16_t LibraryFrameCalls::getPwdLevel() {
     return piGetPwdLevel();
 }

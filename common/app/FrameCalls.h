@@ -42,6 +42,8 @@ public:
     // Messages: a run-time message with an added text; a question answers the pressed button.
     virtual void runtimeMessage(int32_t number, std::string_view text) = 0;
     virtual int runtimeQuestion(int32_t number, int32_t style) = 0;
+    // A line of the project's log file.
+    virtual void writeToLogFile(std::string_view line) = 0;
 
     // Access levels.
     virtual int16_t getPwdLevel() = 0;
@@ -125,6 +127,7 @@ class LibraryFrameCalls : public FrameCalls {
 public:
     void runtimeMessage(int32_t number, std::string_view text) override;
     int runtimeQuestion(int32_t number, int32_t style) override;
+    void writeToLogFile(std::string_view line) override;
     int16_t getPwdLevel() override;
     void setPwdLevel(int16_t level) override;
     bool testPwdLevel(int16_t level) override;

@@ -226,7 +226,13 @@ public:
     virtual void activateBurstChannel() = 0;
     virtual void beginBurstRecord() = 0;
     virtual void endBurstRecord() = 0;
-    virtual void writeBurstRecord(std::string_view kind, void* burstConfig, const char* data) = 0;
+    // How many bytes of a block a burst record of `group` takes: as far as the group's values reach;
+    // 0 without a value interface or burst channel.
+    virtual std::size_t burstBlockLength(std::string_view group) = 0;
+    // One burst record of `group` from `block`; an empty block leaves the group's values without
+    // value. A block shorter than burstBlockLength is refused unread. 0 when the record was
+    // written, -1 otherwise.
+    virtual int32_t writeBurstRecord(std::string_view group, std::span<const uint8_t> block) = 0;
 
     // The program's set-up behind the seam, for the parts that work on it directly (the record
     // position, the automatic export); null in a stand-in.

@@ -347,15 +347,19 @@ bool MainFrameController::simulationAllowed() {
            (state_.startMode == StartMode::PcApplication && calls_.testPwdLevel(4));
 }
 
+void leaveForceModeOnController(CConnection* connection) {
+    // An offline controller keeps its force mode; it has nothing to be told then.
+    if (connection && connection->getOnlineState() != 0) {
+        connection->execCFunc(leaveForceModeFunction);
+    }
+}
+
 void MainFrameController::switchForceMode(bool on) {
     const bool active = calls_.isForceModeActive();
     if (!on) {
         if (active) {
             calls_.togglePseudoDiagflag();
-            CConnection* connection = setup_ ? setup_->connection() : nullptr;
-            if (connection && connection->getOnlineState() != 0) {
-                connection->execCFunc(37);
-            }
+            leaveForceModeOnController(setup_ ? setup_->connection() : nullptr);
         }
         return;
     }

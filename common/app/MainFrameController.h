@@ -143,6 +143,12 @@ private:
     bool firstDownloadMessage_ = true;
 };
 
+// The controller's C function that ends its force mode.
+constexpr int32_t leaveForceModeFunction = 37;
+// Tells an online controller that the force mode ended, as the menu's switch and the end of the
+// program do once the plug-in's flag is cleared.
+void leaveForceModeOnController(CConnection* connection);
+
 // The record panel's stored position made usable: a value beyond the desktop's client width (x)
 // or height (y) becomes 100.
 std::pair<int, int> recordPanelPosition(int x, int y, std::optional<std::pair<int, int>> desktop);

@@ -299,9 +299,9 @@ int CommonStart::exitInstance() {
         calls_.lastLogMessage("\n");
         calls_.closeQuellanFile();
         if (calls_.isForceModeActive() && calls_.runtimeQuestion(30047, 0x40004) == 6) {
-            // Leaving the force mode on the controller waits for the system set-up, which owns the
-            // connection.
             calls_.togglePseudoDiagflag();
+            // Otherwise the controller would stay forced after the program is gone.
+            windows_.leaveForceModeOnController();
         }
         calls_.uninstallApiDll();
         calls_.finishExport();

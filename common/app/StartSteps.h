@@ -115,6 +115,8 @@ public:
     virtual void setNoValueMarkers() = 0;
     // Once the timers run: the recorder's buffers hold no-values.
     virtual void fillNoValues() = 0;
+    // The operator chose to leave the force mode at the end: an online controller is told so.
+    virtual void leaveForceModeOnController() = 0;
     // At the end, before the plug-in library stops: the set-up goes with its temporary recording.
     virtual void deleteSystemSetup() = 0;
 };
@@ -144,6 +146,7 @@ public:
     void createSystemSetup(bool, const std::string&) override {}
     void setNoValueMarkers() override {}
     void fillNoValues() override {}
+    void leaveForceModeOnController() override {}
     void deleteSystemSetup() override {}
 };
 

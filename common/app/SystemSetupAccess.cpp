@@ -114,15 +114,19 @@ void SystemSetupAccess::endBurstRecord() {
         comm->endBurstRecord();
     }
 }
-void SystemSetupAccess::writeBurstRecord(std::string_view kind, void*, const char* data) {
+std::size_t SystemSetupAccess::burstBlockLength(std::string_view group) {
+    CCommInterface* comm = setup_.getCommInterface();
+    return comm ? comm->burstBlockLength(std::string(group).c_str()) : 0;
+}
+
+int32_t SystemSetupAccess::writeBurstRecord(std::string_view group, std::span<const uint8_t> block) {
     CCommInterface* comm = setup_.getCommInterface();
     if (!comm) {
-        return;
+        return -1;
     }
-    const std::string group(kind);
-    std::span<const uint8_t> block;
-    if (data) {
-        block = {reinterpret_cast<const uint8_t*>(data), comm->burstBlockLength(group.c_str())};
+    const std::string text(group);
+    if (!block.empty() && block.size() < comm->burstBlockLength(text.c_str())) {
+        return -1;
     }
-    comm->writeBurstRecord(group.c_str(), block, nullptr);
+    return comm->writeBurstRecord(text.c_str(), block, nullptr) == 0 ? 0 : -1;
 }

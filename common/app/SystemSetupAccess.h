@@ -37,9 +37,8 @@ public:
     void activateBurstChannel() override;
     void beginBurstRecord() override;
     void endBurstRecord() override;
-    // The plug-in's block comes without a length: the records read as much of it as the group's
-    // values take; without a block the record's values are left without value.
-    void writeBurstRecord(std::string_view kind, void* burstConfig, const char* data) override;
+    std::size_t burstBlockLength(std::string_view group) override;
+    int32_t writeBurstRecord(std::string_view group, std::span<const uint8_t> block) override;
     SystemSetup* programSetup() override { return &setup_; }
     std::optional<int> takeCopyResult() override;
 

@@ -5,6 +5,7 @@
 #include "lumeno/fields/VisIcon.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/VisObj.h"
@@ -114,8 +115,13 @@ void initParameters(Modul& modul) {
     modul.getRoot()->setStdValuesOfAssignType(parameterAssignType);
     const int32_t version = Define::getValue("VERS_PARAM");
     const int32_t device = Define::getValue("DEVICE_ID");
-    if (version != noDefine && device != noDefine) {
-        reportNotDone("the parameter header for the controller connection");
+    if (version == noDefine || device == noDefine) {
+        return;
+    }
+    // The reset values go to the controller with the head of this project's parameter set, so that
+    // a later check of the set finds the project's version and device.
+    if (CConnection* connection = getHostConnection()) {
+        connection->setParamHeader(static_cast<int16_t>(version), static_cast<int16_t>(device));
     }
 }
 

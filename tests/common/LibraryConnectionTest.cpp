@@ -257,6 +257,22 @@ TEST(LibraryConnection, AMissingLibraryLeavesTheConnectionOfflineWithMessage1000
     EXPECT_EQ(host.messages.back(), 10009);
 }
 
+// The operator may change the language after the start: the configuration speaks the one of the
+// moment; a host that cannot tell leaves the start's.
+TEST(LibraryConnection, TheConfigurationTakesTheLanguageOfTheMoment) {
+    struct Case {
+        int hostLanguage;
+        int configured;
+    };
+    for (const Case& c : {Case{2, 1}, Case{3, 2}, Case{0, 0}}) {
+        LibraryRig rig;
+        ASSERT_EQ(rig.state->languages, std::vector<int>{0}) << "the start's language, 1";
+        rig.host.language = c.hostLanguage;
+        EXPECT_EQ(rig.connection->configure("Port"), 0);
+        EXPECT_EQ(rig.state->languageAtConfigure, c.configured) << c.hostLanguage;
+    }
+}
+
 TEST(LibraryConnection, TheDisplayShowsTextAndPixelsOfBothControllers) {
     LibraryRig rig;
     rig.connection->runCycle();

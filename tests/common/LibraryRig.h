@@ -36,6 +36,7 @@ public:
         return true;
     }
     std::u16string menuText(std::string_view key) override { return std::u16string(key.begin(), key.end()); }
+    int currentLanguage() override { return language; }
     int displayOrientation() override { return orientation; }
     void clearDisplay() override { ++clears; }
     void setDisplayText(int column, int row, const std::string& text, int width, int lines) override {
@@ -58,6 +59,8 @@ public:
     int32_t paramVersion = 3;
     int32_t paramDevice = 7;
     int orientation = 0;
+    // 0: the host cannot tell.
+    int language = 0;
     int clears = 0;
     std::vector<Text> texts;
     std::vector<std::pair<int, int>> pixels;

@@ -40,6 +40,9 @@ struct FakeCclState {
     std::vector<ctrsim::Bytes> writes;
     std::set<CclLibrary::Function> missing;
     int openResult = 0;
+    // The 0-based languages set, in order, and the one set when the configuration was asked for.
+    std::vector<int> languages;
+    int languageAtConfigure = -1;
     int closeCalls = 0;
     // While set, an answer read waits until the connection is closed.
     bool blockReads = false;
@@ -116,8 +119,18 @@ public:
         }
         return frame.result;
     }
-    int configureConnection() override { return Call(*state_), 0; }
-    int setLanguage(int language) override { return Call(*state_), language; }
+    int configureConnection() override {
+        Call call(*state_);
+        std::lock_guard lock(state_->mutex);
+        state_->languageAtConfigure = state_->languages.empty() ? -1 : state_->languages.back();
+        return 0;
+    }
+    int setLanguage(int language) override {
+        Call call(*state_);
+        std::lock_guard lock(state_->mutex);
+        state_->languages.push_back(language);
+        return language;
+    }
     int clear() override {
         Call call(*state_);
         std::lock_guard lock(state_->mutex);

@@ -26,7 +26,7 @@ const char* libraryUsage() {
 std::unique_ptr<CConnection> makeLibrarySessionConnection(RuntimeMessageSink& messages) {
     struct_header head;
     const struct_list list("struct.lst", &head);
-    return makePlugInLibraryConnection(
-        piGetComDllName(), plugInLibraryOptions(head),
-        [&messages](int32_t number, const std::string&) { messages.raiseMessage(number); });
+    PlugInDllConnectionHost::Answers answers;
+    answers.messages = [&messages](int32_t number, const std::string&) { messages.raiseMessage(number); };
+    return makePlugInLibraryConnection(piGetComDllName(), plugInLibraryOptions(head), std::move(answers));
 }

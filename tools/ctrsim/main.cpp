@@ -55,6 +55,8 @@ const char* const usageText =
     "struct.lst spells it, VALUE in the element's units, a text for a STRING). It prints\n"
     "\"value NAME=VALUE\" for every element after the device path, and again for each\n"
     "element that the program's writes or parameters change.\n"
+    "--serial prints \"cfunction N\" for each C function the program runs and \"parameter header\n"
+    "LENGTH DEVICE VERSION\" for the head of each parameter set it sends.\n"
     "--bus: two controllers (addresses 1 and 2) on the connection library's frames, holding the\n"
     "values of tests/fixtures/bus; controller 2's display is run-length compressed unless\n"
     "--plain-display; --protocols gives bus address 0 three protocols to download.\n"
@@ -100,6 +102,24 @@ private:
     std::map<std::string, std::string> shown_;
     bool printed_ = false;
 };
+
+// The requests that leave no value behind, as lines: a C function ("cfunction N") and the head of
+// a parameter set ("parameter header LENGTH DEVICE VERSION"), which only its first piece carries.
+void printRequestReport(const ctrsim::Request& request, int memoryFormat) {
+    if (request.cmd1 == 70) {
+        std::printf("cfunction %d\n", request.cmd2);
+    } else if (request.cmd1 == 136 && request.cmd2 == 0 && request.data.size() >= 6) {
+        const auto shortAt = [&](std::size_t at) {
+            const uint8_t low = request.data[memoryFormat == 1 ? at + 1 : at];
+            const uint8_t high = request.data[memoryFormat == 1 ? at : at + 1];
+            return static_cast<int16_t>(low | high << 8);
+        };
+        std::printf("parameter header %d %d %d\n", shortAt(0), shortAt(2), shortAt(4));
+    } else {
+        return;
+    }
+    std::fflush(stdout);
+}
 
 // Makes `link` a symbolic link to `device`, replacing the one before in one step, so that a
 // program opening it never finds it missing half-way.
@@ -279,14 +299,18 @@ int main(int argc, char** argv) {
     ctrsim::Handler serialHandler = serialController.handler();
     if (projectImage) {
         report.emplace(*projectImage);
-        serialHandler = [&, answer = serialHandler](const ctrsim::Request& request) {
-            ctrsim::Bytes reply = answer(request);
-            if (request.checkOk && (request.cmd1 == 136 || request.cmd1 == 137 || request.cmd1 == 138)) {
-                report->print(serialController.state());
-            }
-            return reply;
-        };
     }
+    serialHandler = [&, answer = serialHandler](const ctrsim::Request& request) {
+        ctrsim::Bytes reply = answer(request);
+        if (!request.checkOk) {
+            return reply;
+        }
+        printRequestReport(request, serialController.state().memoryFormat);
+        if (report && (request.cmd1 == 136 || request.cmd1 == 137 || request.cmd1 == 138)) {
+            report->print(serialController.state());
+        }
+        return reply;
+    };
     ctrsim::LibraryBus libraryBus(ctrsim::demoBusState(!plainDisplay));
     ctrsim::ProtocolStore protocolStore(ctrsim::demoProtocols());
     const ctrsim::Handler handler = serial      ? serialHandler

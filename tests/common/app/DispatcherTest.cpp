@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -189,6 +190,48 @@ TEST(Dispatcher, BurstBeginRecordAndEnd) {
     rig.call(16, "");
     EXPECT_TRUE(holds(rig.notes, "endBurstRecord"));
     EXPECT_TRUE(holds(rig.notes, "send 1026"));
+}
+
+// A burst record is binary: it is taken by the length of the group's block, zero bytes and all, and
+// one that cannot be taken is refused in the log without being read.
+TEST(Dispatcher, BurstRecordIsTakenByTheGroupsBlockLength) {
+    const std::string record("\x05\0\0\0\x07\0\0\0", 8);
+    struct Case {
+        const char* what;
+        bool null;
+        std::size_t blockLength;
+        std::string written; // empty: nothing written
+        std::string logged;  // empty: nothing logged
+    };
+    const std::vector<Case> cases{
+        {"whole block", false, 8, "writeBurstRecord B " + record, ""},
+        {"the group takes less", false, 4, "writeBurstRecord B " + record.substr(0, 4), ""},
+        {"no record", true, 8, "", "log callCommon 15: burst record refused (no record given)\r\n"},
+        {"no value of the group", false, 0, "",
+         "log callCommon 15: burst record refused (no recorded element belongs to burst group B)\r\n"},
+    };
+    for (const Case& c : cases) {
+        int config = 0;
+        DispatchRig rig;
+        rig.calls.burstConfig = &config;
+        rig.setup.burst = true;
+        rig.setup.blockLength = c.blockLength;
+        std::vector<char> buffer(record.begin(), record.end());
+        EXPECT_EQ(rig.dispatcher.call(15, c.null ? nullptr : buffer.data()), 0) << c.what;
+        EXPECT_EQ(countOf(rig.notes, c.written), c.written.empty() ? 0u : 1u) << c.what;
+        EXPECT_EQ(std::count_if(rig.notes.begin(), rig.notes.end(),
+                                [](const std::string& note) { return note.starts_with("writeBurstRecord"); }),
+                  c.written.empty() ? 0 : 1)
+            << c.what;
+        EXPECT_EQ(holds(rig.notes, c.logged), !c.logged.empty()) << c.what;
+    }
+    // Without the simulation library's burst configuration nothing is taken, not even to refuse it.
+    DispatchRig rig;
+    rig.setup.burst = true;
+    EXPECT_EQ(rig.dispatcher.call(15, nullptr), 0);
+    EXPECT_FALSE(std::any_of(rig.notes.begin(), rig.notes.end(), [](const std::string& note) {
+        return note.starts_with("writeBurstRecord") || note.starts_with("log");
+    }));
 }
 
 TEST(Dispatcher, NullOrOverlongArgumentsCountAsEmptyOrAreRefused) {

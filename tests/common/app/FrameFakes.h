@@ -36,6 +36,7 @@ public:
     void runtimeMessage(int32_t number, std::string_view text) override {
         note("message " + std::to_string(number) + (text.empty() ? "" : " " + std::string(text)));
     }
+    void writeToLogFile(std::string_view line) override { note("log " + std::string(line)); }
     int runtimeQuestion(int32_t number, int32_t style) override {
         note("question " + std::to_string(number) + " " + std::to_string(style));
         if (answers.empty()) {
@@ -293,12 +294,17 @@ public:
     void activateBurstChannel() override { notes_.push_back("activateBurstChannel"); }
     void beginBurstRecord() override { notes_.push_back("beginBurstRecord"); }
     void endBurstRecord() override { notes_.push_back("endBurstRecord"); }
-    void writeBurstRecord(std::string_view kind, void*, const char* data) override {
-        notes_.push_back("writeBurstRecord " + std::string(kind) + (data ? " " + std::string(data) : ""));
+    std::size_t burstBlockLength(std::string_view) override { return blockLength; }
+    int32_t writeBurstRecord(std::string_view group, std::span<const uint8_t> block) override {
+        notes_.push_back("writeBurstRecord " + std::string(group) +
+                         (block.empty() ? "" : " " + std::string(block.begin(), block.end())));
+        return 0;
     }
 
     int online = 0;
     bool burst = false;
+    // What a burst record of the group takes: "rec" in the fakes' tests.
+    std::size_t blockLength = 3;
     bool modified = false;
     bool openable = true;
 

@@ -142,6 +142,7 @@ public:
     }
     void setNoValueMarkers() override { note("no-value markers"); }
     void fillNoValues() override { note("fill no-values"); }
+    void leaveForceModeOnController() override { note("controller leaves force mode"); }
     void deleteSystemSetup() override { note("system set-up gone"); }
 
     std::optional<std::pair<int, int>> desktop = std::pair<int, int>{1280, 1024};

@@ -372,6 +372,10 @@ TEST(StartSteps, TheEndLeavesTheForceModeWhenTheUserSaysYes) {
         run.end();
         EXPECT_TRUE(holds(run.log, "question 30047 262148"));
         EXPECT_EQ(holds(run.log, "piTogglePseudoDiagflag"), answer == 6);
+        // The controller is told after the flag is cleared and before its set-up goes.
+        EXPECT_EQ(inOrder(run.log, {"piTogglePseudoDiagflag", "controller leaves force mode", "system set-up gone"}),
+                  answer == 6);
+        EXPECT_EQ(holds(run.log, "controller leaves force mode"), answer == 6);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/fields/VisBinDefs.h"
 #include "lumeno/run/SystemSettings.h"
@@ -8,6 +9,7 @@
 #include "lumeno/views/ViewCommands.h"
 #include "lumeno/views/ViewKeys.h"
 #include "platform/LocalSocket.h"
+#include "support/FakeHost.h"
 #include "support/FakeViewWindow.h"
 #include "support/ScopedVariable.h"
 #include "support/SocketListener.h"
@@ -269,6 +271,48 @@ TEST_F(ViewClicksInView, CommandsOutsideThePopUpMenusAreNotTaken) {
     EXPECT_FALSE(v.OnCommand(1037));
     EXPECT_TRUE(v.OnCommand(CCustomView::openTaskviewCommand));
     EXPECT_TRUE(viewInputState().requests.openTaskView);
+}
+
+// InitParameter resets the parameters and gives the host's connection the head of the project's
+// parameter set; without both defines the head is left as it stands.
+TEST_F(ViewClicksInView, InitParameterGivesTheConnectionTheProjectsParameterHead) {
+    struct Case {
+        const char* version; // null: no such define
+        const char* device;
+        std::vector<int16_t> head;
+    };
+    const std::vector<Case> cases{
+        {"3", "7", {120, 7, 3}},
+        {nullptr, "7", {0, 0, 0}},
+        {"3", nullptr, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        runDefineList().clear();
+        FakeHost host;
+        host.setStoredParamLength(120);
+        if (c.version) {
+            addDefine(Define("VERS_PARAM", c.version, "", false));
+        }
+        if (c.device) {
+            addDefine(Define("DEVICE_ID", c.device, "", false));
+        }
+        CCustomView& v = open();
+        EXPECT_TRUE(v.OnCommand(commandInitParameter));
+        const uint8_t* image = host.memoryImage(CConnection::parameterArea);
+        std::vector<int16_t> head;
+        for (int i = 0; i < 3; ++i) {
+            head.push_back(platform::loadLittleEndian<int16_t>(image + 2 * i));
+        }
+        EXPECT_EQ(head, c.head) << (c.version ? c.version : "-") << " " << (c.device ? c.device : "-");
+        view.reset();
+    }
+    // Without a connection the values are still reset and nothing else happens.
+    runDefineList().clear();
+    FakeHost host;
+    host.withConnection = false;
+    addDefine(Define("VERS_PARAM", "3", "", false));
+    addDefine(Define("DEVICE_ID", "7", "", false));
+    EXPECT_TRUE(open().OnCommand(commandInitParameter));
 }
 
 using ModuleWindowPlacement = ViewInput;
