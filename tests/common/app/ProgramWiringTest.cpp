@@ -7,12 +7,14 @@
 #include "common/CommFakes.h"
 #include "support/PlugInRunTest.h"
 #include "support/ScopedVariable.h"
+#include "support/SocketListener.h"
 
 #include "common/CSystemSetup.h"
 #include "common/PlugInAnswers.h"
 #include "common/app/HostObjects.h"
 #include "common/app/ProgramSetupOptions.h"
 #include "common/app/SystemSetupAccess.h"
+#include "interfaces/PlugInSimulation.h"
 #include "interfaces/PlugInStart.h"
 #include "lumeno/api/HeadlessHost.h"
 #include "lumeno/import/CompileProgress.h"
@@ -23,6 +25,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/RunModel.h"
 #include "platform/ByteOrder.h"
+#include "platform/LocalSocket.h"
 #include "platform/Numbers.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/ProjectImage.h"
@@ -112,14 +115,22 @@ protected:
         dir.write("modul.xml", xml);
     }
 
-    // Imports the model as the program does, starts the controller on the project's COM port and
-    // makes the set-up with the program's options, hosting the plug-in's run.
-    void start() {
-        setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
+    void importModel(uint16_t mode) {
+        setModeFlag(MODE_IMPORT_XML | mode);
         run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
         run.factory->keepWindowStates = false;
         run.factory->import("modul.xml");
         ASSERT_NE(runModel().root, nullptr);
+    }
+
+    // Imports the model as the program does, starts the controller on the project's COM port and
+    // makes the set-up with the program's options, hosting the plug-in's run.
+    void start(bool simulate = false) {
+        if (simulate) {
+            std::filesystem::copy_file(std::filesystem::path(TEST_BIN_DIR) / "sim.so", dir / "sim.so");
+            piLoadSimDLL();
+        }
+        ASSERT_NO_FATAL_FAILURE(importModel(simulate ? MODE_SIMULATE : MODE_VISUALIZE));
 
         std::string error;
         std::vector<std::string> warnings;
@@ -134,20 +145,20 @@ protected:
         std::filesystem::create_directories(config / "vorlane");
         config.write("vorlane/cclSerial.ini", "[Devices]\nCOM1=" + controller->devicePath() + "\n");
 
-        program.state.startMode = StartMode::Visualize;
+        program.state.startMode = simulate ? StartMode::Simulate : StartMode::Visualize;
         ProgramSetupWindows windows;
         windows.messages = &frameMessages;
         windows.openTemporaryRecording = [] {};
         windows.owner = [] { return nullptr; };
         SystemSetupOptions options = programSetupOptions(program.state, application, windows);
         options.temporaryParent = temp.path();
-        setup = std::make_unique<SystemSetup>(false, "", std::move(options));
+        setup = std::make_unique<SystemSetup>(simulate, "", std::move(options));
         HostInterfaceHolders& holders = hostInterfaces();
         holders.system = std::make_unique<HostSystem>([this]() -> CSystemSetup* { return setup.get(); });
         holders.idLists = std::make_unique<HostGidVec>();
         hostAccess().host = &holders.host;
         piLateInit();
-        ASSERT_TRUE(waitUntil([this] { return setup->isOnline() == 1; }));
+        ASSERT_TRUE(waitUntil([this, simulate] { return setup->isOnline() == (simulate ? 2 : 1); }));
     }
 
     CCommInterface& comm() { return *setup->getCommInterface(); }
@@ -321,6 +332,60 @@ TEST_F(ProgramWiring, InAnalysisModeTheEngineRunsACycleWhenTheStepAsksForOne) {
     ASSERT_TRUE(waitUntil([channel] { return !channel->isCyclePending(); }));
     channel->requestCycle();
     EXPECT_TRUE(waitUntil([channel] { return !channel->isCyclePending(); }));
+}
+
+TEST_F(ProgramWiring, InAnalysisModeASimulationStepHandsOverItsData) {
+    useControllerSettings("MF=0, FP=1, FVS=1");
+    const TempFolder runtime;
+    const ScopedVariable runtimeHome("XDG_RUNTIME_DIR", runtime.path().c_str());
+    const std::optional<std::filesystem::path> folder = platform::userRuntimeFolder();
+    ASSERT_TRUE(folder);
+    SocketListener checker(*folder / std::string(checkerSocketName));
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    // What runs after each step of the simulation: the engine's cycle on request, then the data.
+    piGetCurStepData();
+    // A connection of the test's own ends the wait when the step sent nothing.
+    platform::sendToUserSocket(checkerSocketName, "");
+    const std::string received = checker.receive();
+    ASSERT_GE(received.size(), 4U);
+    EXPECT_EQ(platform::loadLittleEndian<int32_t>(reinterpret_cast<const uint8_t*>(received.data())), 1);
+}
+
+// A version folder without the controller's files: the model's own message view takes the place of
+// the program's text, when the model has one.
+TEST_F(ProgramWiring, MissingVersionFilesOpenTheModelsOwnMessageWhenItHasOne) {
+    struct Case {
+        bool ownMessage;
+        std::vector<std::u16string> shown;
+    };
+    const std::vector<Case> cases{{true, {}}, {false, {u"VERSIONSDYNAMIK_DATEI_FEHLT"}}};
+    const std::string fixtureModel = dir.read("modul.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ownMessage);
+        CaseRun caseRun(lineSink);
+        caseRun.setHost(&host);
+        std::string xml = fixtureModel;
+        if (c.ownMessage) {
+            const std::string settings = "Ctr=\"MF=0, FP=1\"";
+            xml.insert(xml.find(settings) + settings.size(), " Desk=\"DN=VDM\"");
+            const std::string end = "</MODUL>";
+            xml.insert(xml.find(end), "  <SURFACE_VIS DID=\"30\" Nr=\"VDM\" SizeX=\"200\" SizeY=\"-100\"/>\n    ");
+        }
+        dir.write("modul.xml", xml);
+        setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
+        caseRun.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+        caseRun.factory->keepWindowStates = false;
+        caseRun.factory->import("modul.xml");
+        ASSERT_NE(runModel().root, nullptr);
+
+        auto local = std::make_shared<FakeApplication>();
+        const CommInterfaceOptions options = defaultCommInterfaceOptions(local);
+        std::filesystem::create_directories(options.userFolder / "Config");
+        EXPECT_TRUE(CCommInterface::switchToVersionFiles(options, "struct_9_9.lst", "modul_9_9.xml"));
+        EXPECT_EQ(local->shown, c.shown);
+        EXPECT_EQ(local->quitRequests, 0);
+        caseRun.setHost(nullptr);
+    }
 }
 
 } // namespace
