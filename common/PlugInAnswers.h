@@ -76,5 +76,6 @@ public:
 
 // The value interface's collaborators for `application`: `answers` for every plug-in question,
 // the per-user folder and the tool folder, and the plug-in's way of reporting a problem of the model.
-CommInterfaceOptions defaultCommInterfaceOptions(std::shared_ptr<CommApplication> application,
-                                                 std::shared_ptr<PlugInAnswers> answers = std::make_shared<PlugInAnswers>());
+CommInterfaceOptions
+defaultCommInterfaceOptions(std::shared_ptr<CommApplication> application,
+                            std::shared_ptr<PlugInAnswers> answers = std::make_shared<PlugInAnswers>());

@@ -50,8 +50,8 @@ TEST(ProgramWiring, TheSessionWritesReadsSavesAndLoadsAForcedFloat) {
     copyWiringProject(project);
     ctrsim::SerialController model(wiringController(project));
     ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
-    const std::vector<std::string> base{"--project", project.path().string(), "--device", controller.devicePath(),
-                                        "--seconds", "1"};
+    const std::vector<std::string> base{
+        "--project", project.path().string(), "--device", controller.devicePath(), "--seconds", "1"};
     auto session = [&](std::vector<std::string> steps) {
         std::vector<std::string> arguments = base;
         arguments.insert(arguments.end(), steps.begin(), steps.end());

@@ -11,6 +11,7 @@
 
 #include "common/CSystemSetup.h"
 #include "common/PlugInAnswers.h"
+#include "common/PlugInDllConnectionHost.h"
 #include "common/app/HostObjects.h"
 #include "common/app/ProgramSetupOptions.h"
 #include "common/app/SystemSetupAccess.h"
@@ -385,6 +386,55 @@ TEST_F(ProgramWiring, MissingVersionFilesOpenTheModelsOwnMessageWhenItHasOne) {
         EXPECT_EQ(local->shown, c.shown);
         EXPECT_EQ(local->quitRequests, 0);
         caseRun.setHost(nullptr);
+    }
+}
+
+// The parameter version and device id that a parameter image's head must carry, as the parameter
+// files and the library connection ask for them: a define the model leaves out is taken as 0, a
+// model without defines gives none.
+TEST_F(ProgramWiring, AParameterHeadIsCheckedAgainstTheDefinesTheModelHas) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> removed;
+        int32_t version;
+        int32_t deviceId;
+        bool given;
+    };
+    const std::string versionDefine = "<DEFINE DID=\"2\" Name=\"VERS_PARAM\" Data=\"3\"/>";
+    const std::string deviceDefine = "<DEFINE DID=\"3\" Name=\"DEVICE_ID\" Data=\"7\"/>";
+    const std::vector<Case> cases{
+        {"both", {}, 3, 7, true},
+        {"no device id", {deviceDefine}, 3, 0, true},
+        {"no defines", {versionDefine, deviceDefine}, 0, 0, false},
+    };
+    const std::string fixtureModel = dir.read("modul.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaseRun caseRun(lineSink);
+        std::string xml = fixtureModel;
+        for (const std::string& define : c.removed) {
+            xml.erase(xml.find(define), define.size());
+        }
+        dir.write("modul.xml", xml);
+        setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
+        caseRun.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+        caseRun.factory->keepWindowStates = false;
+        caseRun.factory->import("modul.xml");
+        ASSERT_NE(runModel().root, nullptr);
+
+        int32_t version = 0;
+        int32_t deviceId = 0;
+        PlugInAnswers().getParamCheck(version, deviceId);
+        EXPECT_EQ(version, c.version);
+        EXPECT_EQ(deviceId, c.deviceId);
+        PlugInDllConnectionHost library;
+        version = -1;
+        deviceId = -1;
+        EXPECT_EQ(library.getParamCheck(version, deviceId), c.given);
+        if (c.given) {
+            EXPECT_EQ(version, c.version);
+            EXPECT_EQ(deviceId, c.deviceId);
+        }
     }
 }
 
