@@ -438,4 +438,36 @@ TEST_F(ProgramWiring, AParameterHeadIsCheckedAgainstTheDefinesTheModelHas) {
     }
 }
 
+// The operator takes a parameter file of another version and device: the image gets the values
+// under the head of the model.
+TEST_F(ProgramWiring, AnXmlFileOfAnotherVersionTakenOnYesCarriesTheModelsHead) {
+    struct YesBox : RuntimeMessageBox {
+        int show(std::u16string_view, std::u16string_view, int32_t) override {
+            ++questions;
+            return 6;
+        }
+        int questions = 0;
+    } yes;
+    setRuntimeMessageBox(&yes);
+    ASSERT_NO_FATAL_FAILURE(start());
+    dir.write("other.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<SDL>\r\n"
+              "\t<PAR_HEADER GERAET_ID=\"9\" PARAM_LEN=\"32\" PARAM_VER=\"4\"/>\r\n\t<PARAMETERS>\r\n"
+              "\t\t<ELEMENT Name=\"count\" Wert=\"21\"/>\r\n\t\t<ELEMENT Name=\"ratio\" Wert=\"0.5000\"/>\r\n"
+              "\t\t<ELEMENT Name=\"gain\" Wert=\"2.2500\"/>\r\n\t</PARAMETERS>\r\n</SDL>");
+    const std::string path = (dir / "other.xml").string();
+    comm().loadParameterFile(path.c_str(), parameterLength);
+    // 30066 for the version, 30067 for the device id.
+    EXPECT_EQ(yes.questions, 2);
+    const int16_t* head = comm().getParameterBuffer();
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head[0], parameterLength);
+    EXPECT_EQ(head[1], 7);
+    EXPECT_EQ(head[2], 3);
+    EXPECT_DOUBLE_EQ(readValue(gainId), 2.25);
+    EXPECT_DOUBLE_EQ(readValue(ratioId), 0.5);
+    EXPECT_DOUBLE_EQ(readValue(countId), 21);
+    setRuntimeMessageBox(&box);
+}
+
 } // namespace
