@@ -121,10 +121,6 @@ std::string narrow(std::u16string_view text) {
     return platform::utf16ToWindows1252(text);
 }
 
-} // namespace
-
-namespace {
-
 // The messages about a parameter file go with its name to the program, and to the log, which keeps
 // the name where the message's own text has no place for it.
 class FileMessages : public RuntimeMessageSink {
