@@ -116,11 +116,12 @@ protected:
         dir.write("modul.xml", xml);
     }
 
-    void importModel(uint16_t mode) {
+    // Imports the project's model as the program does, into `into` (the test's run or a case's).
+    void importModel(uint16_t mode, PlugInRun& into) {
         setModeFlag(MODE_IMPORT_XML | mode);
-        run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
-        run.factory->keepWindowStates = false;
-        run.factory->import("modul.xml");
+        into.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+        into.factory->keepWindowStates = false;
+        into.factory->import("modul.xml");
         ASSERT_NE(runModel().root, nullptr);
     }
 
@@ -131,7 +132,7 @@ protected:
             std::filesystem::copy_file(std::filesystem::path(TEST_BIN_DIR) / "sim.so", dir / "sim.so");
             piLoadSimDLL();
         }
-        ASSERT_NO_FATAL_FAILURE(importModel(simulate ? MODE_SIMULATE : MODE_VISUALIZE));
+        ASSERT_NO_FATAL_FAILURE(importModel(simulate ? MODE_SIMULATE : MODE_VISUALIZE, run));
 
         std::string error;
         std::vector<std::string> warnings;
@@ -373,11 +374,7 @@ TEST_F(ProgramWiring, MissingVersionFilesOpenTheModelsOwnMessageWhenItHasOne) {
             xml.insert(xml.find(end), "  <SURFACE_VIS DID=\"30\" Nr=\"VDM\" SizeX=\"200\" SizeY=\"-100\"/>\n    ");
         }
         dir.write("modul.xml", xml);
-        setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
-        caseRun.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
-        caseRun.factory->keepWindowStates = false;
-        caseRun.factory->import("modul.xml");
-        ASSERT_NE(runModel().root, nullptr);
+        ASSERT_NO_FATAL_FAILURE(importModel(MODE_VISUALIZE, caseRun));
 
         auto local = std::make_shared<FakeApplication>();
         const CommInterfaceOptions options = defaultCommInterfaceOptions(local);
@@ -416,11 +413,7 @@ TEST_F(ProgramWiring, AParameterHeadIsCheckedAgainstTheDefinesTheModelHas) {
             xml.erase(xml.find(define), define.size());
         }
         dir.write("modul.xml", xml);
-        setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
-        caseRun.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
-        caseRun.factory->keepWindowStates = false;
-        caseRun.factory->import("modul.xml");
-        ASSERT_NE(runModel().root, nullptr);
+        ASSERT_NO_FATAL_FAILURE(importModel(MODE_VISUALIZE, caseRun));
 
         int32_t version = 0;
         int32_t deviceId = 0;
