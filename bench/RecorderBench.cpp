@@ -10,7 +10,7 @@
 // counted too (an upper bound).
 
 #include "common/CSerialConnection.h"
-#include "common/PlugInCommAnswers.h"
+#include "common/PlugInAnswers.h"
 #include "common/comm_io_channel.h"
 #include "common/ctr_engine.h"
 #include "common/loopback_io_channel.h"
@@ -346,7 +346,7 @@ void BM_EngineOnSerialCpuShare(benchmark::State& state) {
     environment.scope = std::make_shared<RecorderScope>();
     ctr_engine engine(allIds, 0, (folder / "temp").string(), std::move(environment));
     CommInterfaceOptions options;
-    options.plugIn = std::make_shared<PlugInCommAnswers>();
+    options.plugIn = std::make_shared<PlugInAnswers>();
     options.application = std::make_shared<QuietApplication>();
     CCommInterface comm(&connection, &engine, std::move(options));
     comm_io_channel source(&engine, allIds, &comm);

@@ -1,5 +1,6 @@
 #include "common/CCommInterface.h"
 
+#include "common/ElementCodes.h"
 #include "fundel/Fundel.h"
 #include "interfaces/gid_vec.h"
 #include "platform/Clock.h"
@@ -152,7 +153,8 @@ void CCommInterface::buildTables() {
             continue;
         }
         element.areaClass = *areaClass;
-        element.forcedType = options_.plugIn ? options_.plugIn->getElemForcedTyp(entry.path) : -1;
+        element.forcedType =
+            options_.plugIn ? elementcode::forcedTypeOf(options_.plugIn->getElemForcedTyp(entry.path)) : int16_t{-1};
         if (*areaClass == 0 || *areaClass == 1 || *areaClass == 3) {
             burstIds_.push_back(entry.id);
             recordedList_.push_back(element);

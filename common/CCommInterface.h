@@ -63,6 +63,9 @@ public:
     virtual void showText(const std::u16string& text) = 0;
     // Ends the program once the work under way is done.
     virtual void requestQuit() = 0;
+    // A numbered message about the file at `path`; where the program can show no name with the
+    // message, the message alone.
+    virtual void raiseFileMessage(int32_t number, const std::string& /*path*/) { raiseMessage(number); }
     // Queues a numbered message to the main window (1033: a burst fell silent) and returns at
     // once; any thread. Nothing without a main window.
     virtual void postMainWindowMessage(int32_t /*message*/) {}
@@ -81,10 +84,6 @@ struct CommInterfaceOptions {
     std::shared_ptr<ProtocolPlugInAnswers> protocolPlugIn;
     std::shared_ptr<ProtocolWindow> window;
 };
-
-// The answers of the plug-in library's exports, the per-user folder and the tool folder, for
-// `application`.
-CommInterfaceOptions defaultCommInterfaceOptions(std::shared_ptr<CommApplication> application);
 
 // A value cut to a whole number as the PC's conversion does it: one that no 32-bit integer holds,
 // the no-value marker 2^63 among them, becomes 0x80000000, the long no-value marker.

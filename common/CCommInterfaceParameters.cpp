@@ -121,6 +121,23 @@ std::string narrow(std::u16string_view text) {
     return platform::utf16ToWindows1252(text);
 }
 
+// The messages about a parameter file go with its name to the program, and to the log, which keeps
+// the name where the message's own text has no place for it.
+class FileMessages : public RuntimeMessageSink {
+public:
+    FileMessages(const CommInterfaceOptions& options, std::string path) : options_(options), path_(std::move(path)) {}
+    void raiseMessage(int32_t number) override {
+        FDaddToLogFile("Parameterdatei \"" + path_ + "\": Meldung " + std::to_string(number) + "\r\n");
+        if (options_.application) {
+            options_.application->raiseFileMessage(number, path_);
+        }
+    }
+
+private:
+    const CommInterfaceOptions& options_;
+    std::string path_;
+};
+
 } // namespace
 
 void CCommInterface::loadParameterFile(const char* path, int length) {
@@ -131,19 +148,20 @@ void CCommInterface::loadParameterFile(const char* path, int length) {
     const bool par = endsWith(name, ".par");
     const bool xml = endsWith(name, ".xml");
     std::vector<uint8_t> buffer(blockSize, 0);
+    FileMessages messages(options_, path);
     connection_->beginTransfer();
     if (par) {
         const platform::FileContent content = platform::readWholeFile(platform::toOsPath(path));
-        if (content.error.empty()) {
+        if (!content.error.empty()) {
+            messages.raiseMessage(messageFileMissing);
+        } else {
             const bool reversed = connection_->memoryFormat == 1;
             // The file must hold the whole image its head announces: a short file would send zeros
             // for the values it lacks.
             const bool whole = length >= 6 && static_cast<std::size_t>(length) <= blockSize &&
                                content.bytes.size() == static_cast<std::size_t>(length);
             if (!whole) {
-                if (options_.application) {
-                    options_.application->raiseMessage(messageParamLength);
-                }
+                messages.raiseMessage(messageParamLength);
             } else {
                 std::memcpy(buffer.data(), content.bytes.data(), static_cast<std::size_t>(length));
                 // The head of a .par file is in the PC's order; the image's is in the controller's.
@@ -155,11 +173,7 @@ void CCommInterface::loadParameterFile(const char* path, int length) {
                 if (options_.plugIn) {
                     options_.plugIn->getParamCheck(version, deviceId);
                 }
-                RuntimeMessageSink* messages = options_.application.get();
-                struct Silent : RuntimeMessageSink {
-                    void raiseMessage(int32_t number) override { static_cast<void>(number); }
-                } silent;
-                if (connection_->checkParamHeader(buffer.data(), version, deviceId, messages ? *messages : silent)) {
+                if (connection_->checkParamHeader(buffer.data(), version, deviceId, messages)) {
                     if (options_.application && options_.application->startMode() == 1) {
                         std::memcpy(connection_->memoryImage(CConnection::parameterArea), buffer.data(),
                                     static_cast<std::size_t>(length));
@@ -196,7 +210,12 @@ void CCommInterface::importParametersXml(const char* path, int length) {
 
     parHeader header;
     std::vector<parValue> values;
-    if (plugIn->importParXml(path, header, values) != 1) {
+    const int imported = plugIn->importParXml(path, header, values);
+    if (imported != 1) {
+        // A file that does not parse was reported by the reader with its place.
+        if (imported == -1) {
+            FileMessages(options_, path).raiseMessage(messageFileMissing);
+        }
         return;
     }
     const bool processValues = plugIn->procsExport() != 0;

@@ -3,6 +3,7 @@
 #include "common/PlugInDllConnectionHost.h"
 #include "common/CSerialConnection.h"
 #include "common/CommBurstSink.h"
+#include "common/ElementCodes.h"
 #include "common/LibraryProtocol.h"
 #include "common/comm_io_channel.h"
 #include "fundel/Fundel.h"
@@ -108,8 +109,8 @@ SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, Syst
         const struct_list list("struct.lst", &header_, options_.comm.sink);
         for (const struct_entry& entry : list.entries()) {
             allIds_.add(entry.id);
-            const int16_t forced = plugIn.getElemForcedTyp(entry.path);
-            if (forced == 6 || forced == 7) {
+            const int16_t forced = elementcode::forcedTypeOf(plugIn.getElemForcedTyp(entry.path));
+            if (forced > 0) {
                 forcedTypes[entry.id] = forced;
             }
         }
@@ -160,6 +161,7 @@ SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, Syst
     engine_->setAcquisitionPeriod(plugIn.getAcqRate());
     engine_->setStorePeriod(plugIn.getStoreRate());
     engine_->setForcedTypes(forcedTypes);
+    engine_->setAnalysisMode(plugIn.getFVSStatus());
     engine_->setProgramVersion(plugIn.programVersion());
 
     // 8. to 11.
@@ -342,6 +344,8 @@ void SystemSetup::applyRates() {
     engine_->setAcquisitionPeriod(plugIn.getAcqRate());
     engine_->setStorePeriod(plugIn.getStoreRate());
     engine_->setEventTolerance(plugIn.getEventTol());
+    // The exchange thread looks at the mode before each cycle but must not ask the plug-in itself.
+    engine_->setAnalysisMode(plugIn.getFVSStatus());
     // The burst records' period follows the rates; the receive thread must not ask the plug-in.
     if (interface_) {
         interface_->takePlugInValues();

@@ -32,7 +32,7 @@ class ProtocolChooser;
 class comm_io_channel;
 
 // What the set-up asks of the plug-in library besides; the program answers through the library's
-// exports (defaultSetupPlugIn), tests with fakes. Only the user-interface thread asks.
+// exports (PlugInAnswers), tests with fakes. Only the user-interface thread asks.
 class SetupPlugIn : public SimPlugIn {
 public:
     virtual std::string getProjectIniString(const char* section, const char* key, const char* defaultValue) = 0;
@@ -50,6 +50,8 @@ public:
     virtual void getProjectVersions(std::array<int16_t, 7>& versions) = 0;
     // 6 float, 7 double, else none; for the engine's reads.
     virtual int16_t getElemForcedTyp(const std::string& path) = 0;
+    // The project's analysis mode: the engine then runs a cycle only when one is asked for.
+    virtual bool getFVSStatus() = 0;
     // The numbered run-time message, with its "%i"-style text filled when `text` is not empty.
     virtual void runtimeMessage(int32_t number, const std::string& text) = 0;
     // A recording file was opened.
@@ -59,9 +61,6 @@ public:
     // The program version written into index files.
     virtual double programVersion() = 0;
 };
-
-// The plug-in library's exports as the set-up's answers.
-std::shared_ptr<SetupPlugIn> defaultSetupPlugIn();
 
 // The serial connection on the COM port with the project's settings and the image lengths of the
 // list's first controller.

@@ -25,6 +25,10 @@ enum Kind : int32_t {
 
 constexpr int16_t forcedFloat = 6;
 constexpr int16_t forcedDouble = 7;
+// A model's forced type as the connections take it: 6 or 7, -1 for anything else.
+constexpr int16_t forcedTypeOf(int16_t answer) {
+    return answer == forcedFloat || answer == forcedDouble ? answer : int16_t{-1};
+}
 constexpr int32_t digitalOutput = 1;
 constexpr int32_t analogOutput = 2;
 

@@ -1,5 +1,6 @@
 #include "common/PlugInDllConnectionHost.h"
 
+#include "common/PlugInAnswers.h"
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/PlugInServices.h"
@@ -34,12 +35,18 @@ bool PlugInDllConnectionHost::keyLocked() {
 }
 
 bool PlugInDllConnectionHost::getParamCheck(int32_t& version, int32_t& deviceId) {
-    // A project without defines leaves both as they are.
+    // A project without defines leaves both as they are; one define it leaves out is taken as the
+    // parameter files take it.
     constexpr int32_t untouched = INT32_MIN;
     version = untouched;
     deviceId = untouched;
-    piGetParamCheck(&version, &deviceId);
-    return version != untouched || deviceId != untouched;
+    PlugInAnswers().getParamCheck(version, deviceId);
+    const bool given = version != untouched || deviceId != untouched;
+    if (given) {
+        version = version == untouched ? 0 : version;
+        deviceId = deviceId == untouched ? 0 : deviceId;
+    }
+    return given;
 }
 
 std::u16string PlugInDllConnectionHost::menuText(std::string_view key) {

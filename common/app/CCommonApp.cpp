@@ -67,6 +67,14 @@ public:
             wxTheApp->CallAfter([number] { piRuntimeMessage(number); });
         }
     }
+    // The file's name fills the message's place for it; a message without one shows its own text.
+    void raiseFileMessage(int32_t number, const std::string& path) override {
+        if (wxIsMainThread()) {
+            piRuntimeMessage(number, path.c_str());
+        } else if (wxTheApp) {
+            wxTheApp->CallAfter([number, path] { piRuntimeMessage(number, path.c_str()); });
+        }
+    }
     // Ends the program as its close command does, once the work under way returned to the loop.
     void requestQuit() override { exitCallback(); }
 

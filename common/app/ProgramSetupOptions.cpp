@@ -1,5 +1,6 @@
 #include "common/app/ProgramSetupOptions.h"
 
+#include "common/PlugInAnswers.h"
 #include "common/app/DownloadParts.h"
 #include "common/app/FrameProtocolWindow.h"
 
@@ -7,8 +8,10 @@ SystemSetupOptions programSetupOptions(CommonAppState& state, std::shared_ptr<Co
                                        const ProgramSetupWindows& windows) {
     SystemSetupOptions options;
     options.startMode = static_cast<int>(state.startMode);
-    options.plugIn = defaultSetupPlugIn();
-    options.comm = defaultCommInterfaceOptions(std::move(application));
+    // One object answers the set-up and the value interface alike.
+    const auto answers = std::make_shared<PlugInAnswers>();
+    options.plugIn = answers;
+    options.comm = defaultCommInterfaceOptions(std::move(application), answers);
     options.shared.temporaryBase = &state.temporaryRecordingBase;
     options.shared.openResult = windows.openResult;
     if (windows.messages) {

@@ -44,6 +44,8 @@ constexpr int32_t messageValueRefused = 30069;
 constexpr int32_t messageWindowRefused = 10057;
 constexpr int32_t messageProtocolWritten = 30064;
 constexpr int32_t messageProtocolNotWritten = 30065;
+// The file cannot be opened for writing.
+constexpr int32_t messageParameterFileNotWritten = 10053;
 constexpr std::size_t timeStampLength = 8;
 // The title of the parameter file's save dialog.
 constexpr int numberedSaveTitle = 34;
@@ -317,7 +319,11 @@ void piExportParXml(const parHeader& header, const std::vector<parValue>& values
     if (!file) {
         return;
     }
-    writeParameterXml(*file, header, values);
+    if (!writeParameterXml(*file, header, values)) {
+        // The operator must not take the set for saved, nor find the file remembered as the last one.
+        showRuntimeMessageNr(messageParameterFileNotWritten);
+        return;
+    }
     printLaufzeit("save PAR-xml-export");
     writeProjectIniString(u"General", u"PATH", platform::windows1252ToUtf16(folder));
     writeProjectIniString(u"General", u"PARFILE", platform::utf8ToUtf16(file->string()));

@@ -114,6 +114,10 @@ public:
     }
     void showText(const std::u16string& text) override { shown.push_back(text); }
     void raiseMessage(int32_t number) override { messages.push_back(number); }
+    void raiseFileMessage(int32_t number, const std::string& path) override {
+        messages.push_back(number);
+        messagePaths.push_back(path);
+    }
     void requestQuit() override { ++quitRequests; }
 
     int panelMode = 1;
@@ -122,5 +126,7 @@ public:
     std::vector<std::u16string> questions;
     std::vector<std::u16string> shown;
     std::vector<int32_t> messages;
+    // The file that each message about a file named.
+    std::vector<std::string> messagePaths;
     int quitRequests = 0;
 };

@@ -67,6 +67,7 @@ public:
         const auto it = forcedTypes.find(path);
         return it == forcedTypes.end() ? int16_t{-1} : it->second;
     }
+    bool getFVSStatus() override { return analysisMode; }
     void runtimeMessage(int32_t number, const std::string& text) override { messages.emplace_back(number, text); }
     void openFile() override { calls.push_back("openFile"); }
     void clearModul() override { calls.push_back("clearModul"); }
@@ -87,6 +88,8 @@ public:
     int32_t storeMs = 100;
     int16_t libraryUsed = 0;
     int memoryFormat = 0;
+    // The project's analysis mode as the plug-in gives it.
+    bool analysisMode = false;
     std::array<int16_t, 7> versions{1, 12, 3, 1, 1, 1, 1};
     int32_t parameterVersion = 1;
     std::vector<uint8_t> parameterHead;

@@ -46,7 +46,8 @@ TEST(CtrSessionParameterFiles, FetchedParametersAreSavedInReverseOrderWithTheHea
                                                      saved.string(), "--seconds", "1"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::string xml = project.read("saved.xml");
-    EXPECT_NE(xml.find("<PAR_HEADER PARAM_LEN=\"64\" GERAET_ID=\"0\" PARAM_VER=\"0\"/>"), std::string::npos) << xml;
+    // Written by the plug-in library, whose head lists its attributes by name.
+    EXPECT_NE(xml.find("<PAR_HEADER GERAET_ID=\"0\" PARAM_LEN=\"64\" PARAM_VER=\"0\"/>"), std::string::npos) << xml;
     const std::size_t offset = xml.find("<ELEMENT Name=\"Ctrl.Offset\" Wert=\"-42\"/>");
     const std::size_t mode = xml.find("<ELEMENT Name=\"Ctrl.Mode\" Wert=\"3\"/>");
     const std::size_t limit = xml.find("<ELEMENT Name=\"Ctrl.Limit\"");

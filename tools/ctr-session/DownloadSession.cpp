@@ -1,15 +1,14 @@
 #include "DownloadSession.h"
 
 #include "common/CDllConnection.h"
-#include "common/PlugInCommAnswers.h"
-#include "common/PlugInProtocolAnswers.h"
+#include "common/PlugInAnswers.h"
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/PlugInServices.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 
@@ -17,52 +16,11 @@ namespace {
 
 constexpr int32_t questionDownload = 30002;
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-const char* entryName(int16_t kind) {
-    return kind == parValue::processKind ? "PROC_ELEM" : kind == parValue::systemKind ? "SYS_ELEM" : "ELEMENT";
-}
-
 std::string messageText(int32_t number) {
     std::u16string text;
     piGetMessageText(number, text, nullptr, nullptr);
     return platform::utf16ToUtf8(text);
 }
-
-// The project's version and device id from the switches where given, else from the model.
-class SessionCommAnswers : public PlugInCommAnswers {
-public:
-    explicit SessionCommAnswers(const SessionOptions& options) : options_(options) {}
-    void getParamCheck(int32_t& version, int32_t& deviceId) override {
-        piGetParamCheck(&version, &deviceId);
-        version = options_.paramVersion.value_or(version);
-        deviceId = options_.deviceId.value_or(deviceId);
-    }
-
-private:
-    const SessionOptions& options_;
-};
 
 class ScriptedProtocolChooser : public ProtocolChooser {
 public:
@@ -88,25 +46,17 @@ private:
 
 } // namespace
 
-// The plug-in's protocol answers with the session's protocol rate, and a parameter list written
-// as the parameter XML that the plug-in reads.
-class SessionProtocolPlugIn : public PlugInProtocolAnswers {
+// The plug-in's answers, of which the switches replace the model's device id, parameter version
+// and protocol rate where they are given.
+class SessionPlugInAnswers : public PlugInAnswers {
 public:
-    explicit SessionProtocolPlugIn(const SessionOptions& options) : options_(options) {}
-    int32_t protokollRate() override { return options_.protocolRate.value_or(PlugInProtocolAnswers::protokollRate()); }
-    void exportParXml(const parHeader& header, const std::vector<parValue>& values) override {
-        std::ofstream out(options_.saveParams, std::ios::binary);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SDL>\n  <PAR_HEADER PARAM_LEN=\"" << escaped(header.paramLength)
-            << "\" GERAET_ID=\"" << escaped(header.deviceId) << "\" PARAM_VER=\"" << escaped(header.paramVersion)
-            << "\"/>\n  <PARAMETERS>\n";
-        for (const parValue& value : values) {
-            out << "    <" << entryName(value.kind) << " Name=\"" << escaped(platform::windows1252ToUtf8(value.path))
-                << "\" Wert=\"" << escaped(platform::utf16ToUtf8(value.value)) << "\"/>\n";
-        }
-        out << "  </PARAMETERS>\n</SDL>\n";
-        written = static_cast<bool>(out);
+    explicit SessionPlugInAnswers(const SessionOptions& options) : options_(options) {}
+    void getParamCheck(int32_t& version, int32_t& deviceId) override {
+        PlugInAnswers::getParamCheck(version, deviceId);
+        version = options_.paramVersion.value_or(version);
+        deviceId = options_.deviceId.value_or(deviceId);
     }
-    bool written = false;
+    int32_t protokollRate() override { return options_.protocolRate.value_or(PlugInAnswers::protokollRate()); }
 
 private:
     const SessionOptions& options_;
@@ -216,21 +166,21 @@ const char* downloadUsage() {
            "  --select N        the protocol N of the directory (default 0)\n"
            "  --from A --to B   only its records A to B (default all)\n"
            "  --load-params F   load a parameter file (.par or .xml) and send it, after --fetch-params\n"
-           "  --save-params F   save the parameters as parameter XML into F\n"
+           "  --save-params F   save the parameters as parameter XML into F, written by the plug-in library\n"
            "  --device-id N --param-version N --protocol-rate MS\n"
-           "                    what the model would give: the project's device id and parameter version,\n"
-           "                    the milliseconds between records of equal stamps\n";
+           "                    in place of what the model gives: the project's device id (DEVICE_ID) and\n"
+           "                    parameter version (VERS_PARAM), the milliseconds between records of equal stamps\n";
 }
 
 SessionProtocolServices::SessionProtocolServices(const SessionOptions& options)
     : options_(options), window_(std::make_shared<SessionProtocolWindow>()),
-      plugIn_(std::make_shared<SessionProtocolPlugIn>(options)),
+      plugIn_(std::make_shared<SessionPlugInAnswers>(options)),
       chooser_(std::make_unique<ScriptedProtocolChooser>(options)) {}
 
 SessionProtocolServices::~SessionProtocolServices() = default;
 
 void SessionProtocolServices::apply(CommInterfaceOptions& commOptions) {
-    commOptions.plugIn = std::make_shared<SessionCommAnswers>(options_);
+    commOptions.plugIn = plugIn_;
     commOptions.protocolPlugIn = plugIn_;
     commOptions.window = window_;
 }
@@ -260,8 +210,14 @@ int SessionProtocolServices::runParameterSteps(CCommInterface& comm) {
         comm.loadParameterFile(path.c_str(), length);
     }
     if (!options_.saveParams.empty()) {
+        // The library writes the file that the session's host names; a file it did not write keeps
+        // its time, whether it was there before or not.
+        std::error_code error;
+        const auto before = std::filesystem::last_write_time(options_.saveParams, error);
+        const bool existed = !error;
         comm.saveParameters(length);
-        if (!plugIn_->written) {
+        const auto after = std::filesystem::last_write_time(options_.saveParams, error);
+        if (error || (existed && after == before)) {
             std::cerr << "ctr-session: --save-params: " << options_.saveParams.string() << " not written\n";
             ++failures;
         }

@@ -18,10 +18,10 @@ bool checkDownloadSwitches(const SessionOptions& options);
 #include <memory>
 
 class SessionProtocolWindow;
-class SessionProtocolPlugIn;
+class SessionPlugInAnswers;
 
-// The plug-in's answers and the main window of a session: the stand-ins for a model from the
-// command line, a parameter list saved as XML into --save-params, the questions answered as the
+// The plug-in's answers and the main window of a session: the library's exports with the command
+// line's replacements, a parameter list saved as XML into --save-params, the questions answered as the
 // session's operator would (30002 yes, everything else no), the download's progress printed, and
 // the library connection's protocol chosen by --select, --from and --to. Made before the
 // connection, which it outlives.
@@ -46,6 +46,6 @@ public:
 private:
     const SessionOptions& options_;
     std::shared_ptr<SessionProtocolWindow> window_;
-    std::shared_ptr<SessionProtocolPlugIn> plugIn_;
+    std::shared_ptr<SessionPlugInAnswers> plugIn_;
     std::unique_ptr<ProtocolChooser> chooser_;
 };

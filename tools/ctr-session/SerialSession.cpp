@@ -1,6 +1,7 @@
 #include "SerialSession.h"
 
 #include "common/CSerialConnection.h"
+#include "common/ElementCodes.h"
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/struct_list.h"
@@ -75,7 +76,11 @@ void printValues(CCommInterface& comm) {
     const double noValue = std::ldexp(1.0, 63);
     const struct_list list("struct.lst", nullptr);
     for (const struct_entry& entry : list.entries()) {
-        double value = 0.0;
+        // As the engine reads a forced float: its four bytes as a float, not as an integer.
+        const auto descriptor = comm.valueTable().find(entry.id);
+        const bool forcedFloat =
+            descriptor != comm.valueTable().end() && descriptor->second.forcedType == elementcode::forcedFloat;
+        double value = forcedFloat ? 1.0 : 0.0;
         const int32_t result = comm.readDouble(entry.id, value);
         std::cout << entry.id << '\t' << entry.path << '\t'
                   << (result != 0 || value == noValue ? std::string("novalue") : platform::formatC("%.10g", value))

@@ -47,6 +47,13 @@ void SessionApplication::raiseMessage(int32_t number) {
     printLine("message " + std::to_string(number) + ": " + platform::utf16ToUtf8(text));
 }
 
+void SessionApplication::raiseFileMessage(int32_t number, const std::string& path) {
+    std::u16string text;
+    piGetMessageText(number, text, nullptr, nullptr);
+    printLine("message " + std::to_string(number) + ": " + platform::utf16ToUtf8(text) + " " +
+              platform::windows1252ToUtf8(path));
+}
+
 void SessionApplication::requestQuit() {
     quitRequested_ = true;
     printLine("ctr-session: the program is asked to end");

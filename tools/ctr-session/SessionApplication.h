@@ -25,6 +25,8 @@ public:
     void showText(const std::u16string& text) override;
     // "message <n>: <text>".
     void raiseMessage(int32_t number) override;
+    // "message <n>: <text> <path>".
+    void raiseFileMessage(int32_t number, const std::string& path) override;
     // There is no main loop to end: the request is shown and kept.
     void requestQuit() override;
 

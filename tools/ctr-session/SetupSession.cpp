@@ -3,6 +3,7 @@
 #include "PanelSession.h"
 #include "SerialSession.h"
 #include "common/CSystemSetup.h"
+#include "common/PlugInAnswers.h"
 #include "common/app/HostObjects.h"
 #include "interfaces/PlugInServices.h"
 #include "interfaces/PlugInStart.h"
@@ -92,7 +93,11 @@ int runSetupSession(const SessionOptions& options, SessionApplication& applicati
     setupOptions.startMode = options.simulate ? 2 : 1;
     // As the program's: a simulation is sent parameter files that a visualisation only records.
     application.setStartMode(setupOptions.startMode);
-    setupOptions.plugIn = defaultSetupPlugIn();
+    // The value interface's answers serve the set-up too, with the session's replacements.
+    setupOptions.plugIn = std::dynamic_pointer_cast<SetupPlugIn>(commOptions.plugIn);
+    if (!setupOptions.plugIn) {
+        setupOptions.plugIn = std::make_shared<PlugInAnswers>();
+    }
     setupOptions.comm = std::move(commOptions);
     setupOptions.libraryConnection = options.libraryConnection;
     // The session's controller is the one on --device; without it there is none.

@@ -12,7 +12,7 @@
 #include "SetupSession.h"
 #include "TablesView.h"
 #include "common/CCommInterface.h"
-#include "common/PlugInCommAnswers.h"
+#include "common/PlugInAnswers.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInModes.h"
@@ -53,9 +53,21 @@ void usage(std::ostream& out) {
 
 
 // The tool is the host of its run: a fatal error's quit request stays in the run for main to see.
+// The file that the operator would choose for saved parameters is the one of --save-params.
 class SessionHost : public HeadlessHost {
 public:
+    explicit SessionHost(std::filesystem::path saveParams) : saveParams_(std::move(saveParams)) {}
     void requestQuit(int /*exitCode*/) override {}
+    std::optional<std::filesystem::path> askSaveFileName(std::u16string_view, std::u16string_view filterName,
+                                                         std::string_view, std::string_view) override {
+        if (saveParams_.empty() || filterName != u"Parameter (*.xml)") {
+            return std::nullopt;
+        }
+        return saveParams_;
+    }
+
+private:
+    std::filesystem::path saveParams_;
 };
 
 } // namespace
@@ -118,7 +130,7 @@ int main(int argc, char** argv) {
     }
 
     // Made before the run, so that it outlives it.
-    SessionHost host;
+    SessionHost host(options.saveParams);
     const LibraryRun library;
     PlugInRun& run = PlugInRun::current();
     run.setHost(&host);

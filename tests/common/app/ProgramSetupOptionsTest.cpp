@@ -4,7 +4,7 @@
 #include "AppFakes.h"
 #include "common/CommFakes.h"
 
-#include "common/PlugInProtocolAnswers.h"
+#include "common/PlugInAnswers.h"
 #include "common/app/DownloadParts.h"
 #include "common/app/FrameProtocolWindow.h"
 #include "common/app/ProgramSetupOptions.h"
@@ -44,7 +44,7 @@ TEST(ProgramSetupOptions, TheSetUpDownloadsAndAnswersThroughTheProgramsWindows) 
     EXPECT_EQ(options.startMode, static_cast<int>(StartMode::Visualize));
     ASSERT_NE(options.plugIn, nullptr);
     EXPECT_NE(options.comm.application, nullptr);
-    EXPECT_NE(dynamic_cast<PlugInProtocolAnswers*>(options.comm.protocolPlugIn.get()), nullptr);
+    EXPECT_NE(dynamic_cast<PlugInAnswers*>(options.comm.protocolPlugIn.get()), nullptr);
     EXPECT_NE(dynamic_cast<DialogProtocolChooser*>(options.protocolChooser.get()), nullptr);
     EXPECT_EQ(options.shared.temporaryBase, &program.state.temporaryRecordingBase);
     EXPECT_EQ(options.shared.openResult, &openResult);

@@ -305,6 +305,14 @@ TEST_F(ServiceElements, ParameterSetsAreSavedWhereTheOperatorChooses) {
     EXPECT_EQ(read[0].value, u"125");
     EXPECT_EQ(piGetProjectIniString("General", "PARFILE", "none"), (dir.path() / "saved.xml").string());
     EXPECT_EQ(piGetProjectIniString("General", "PATH", "none"), "C:\\");
+
+    // A file that cannot be written is told, and the last one written stays the remembered one.
+    const std::size_t shown = box.shown.size();
+    host.choice = dir.path() / "missing" / "saved.xml";
+    piExportParXml(header, values);
+    EXPECT_EQ(box.shown.size(), shown + 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+    EXPECT_EQ(piGetProjectIniString("General", "PARFILE", "none"), (dir.path() / "saved.xml").string());
 }
 
 TEST_F(ServiceElements, TheParameterProtocolListsTheParametersModuleByModule) {
