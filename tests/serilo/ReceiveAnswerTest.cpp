@@ -151,7 +151,8 @@ TEST(ReceiveAnswer, AnAnswerToAnotherCommandIsNeverTakenAsTheAnswer) {
             EXPECT_EQ(buffer[0], 0x18) << c.name;
             EXPECT_EQ(cmd1, 18) << c.name;
         }
-        EXPECT_EQ(rig.traces.find("ReceiveAnswer: Antwort auf Cmd1 0x1a verworfen, erwartet 0x12\n") !=
+        EXPECT_EQ(rig.traces.find(
+                      "ReceiveAnswer: Antwort auf Cmd1 0x1a, Cmd2 0x1 verworfen, erwartet Cmd1 0x12, Cmd2 0x0\n") !=
                       std::string::npos,
                   c.discards)
             << c.name;
