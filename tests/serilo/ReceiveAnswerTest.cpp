@@ -159,6 +159,57 @@ TEST(ReceiveAnswer, AnAnswerToAnotherCommandIsNeverTakenAsTheAnswer) {
     }
 }
 
+// Block requests whose answers carry the block number in cmd2, and display blocks whose answers
+// count in it the blocks still to come: only a request that may still be answered makes its cmd2
+// stale.
+TEST(ReceiveAnswer, AnAnswerWithTheCmd2OfAnEarlierRequestStillToBeAnsweredIsSetAside) {
+    const auto answer = [](uint8_t cmd1, uint8_t cmd2, uint8_t data) {
+        Answer frame = answerWith({data}, cmd2);
+        frame.cmd1 = cmd1;
+        return encode(frame);
+    };
+    const Bytes ack{ctrsim::acknowledge};
+    struct Case {
+        const char* name;
+        uint8_t cmd1;
+        bool firstSentTwice;
+        Bytes secondReply; // to the request for block 1
+        int result;
+        bool discards;
+    };
+    const Case cases[] = {
+        {"block 0 went out twice: its second answer comes before block 1's", 18, true,
+         concat({ack, answer(18, 0, 0xB0), ack, answer(18, 1, 0xB1)}), 1, true},
+        {"block 0 went out twice: its second answer and nothing else", 18, true, concat({ack, answer(18, 0, 0xB0)}), -1,
+         true},
+        {"block 0 went out once: an answer counting in cmd2 is block 1's own", 139, false,
+         concat({ack, answer(139, 0, 0xB1)}), 1, false},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        ASSERT_TRUE(rig.open());
+        std::array<uint8_t, 240> buffer{};
+        if (c.firstSentTwice) {
+            rig.controller.queueReply({}); // the first copy goes unanswered
+        }
+        rig.controller.queueReply(concat({ack, answer(c.cmd1, 0, 0xB0)}));
+        ASSERT_EQ(rig.library->sendCommand(0, 5, c.cmd1, 0, nullptr, 0), 0) << c.name;
+        ASSERT_EQ(rig.library->receiveAnswer(buffer.data()), 1) << c.name;
+        ASSERT_EQ(buffer[0], 0xB0) << c.name;
+
+        rig.controller.queueReply(c.secondReply);
+        ASSERT_EQ(rig.library->sendCommand(0, 5, c.cmd1, 1, nullptr, 0), 0) << c.name;
+        EXPECT_EQ(rig.library->receiveAnswer(buffer.data()), c.result) << c.name;
+        if (c.result >= 0) {
+            EXPECT_EQ(buffer[0], 0xB1) << c.name;
+        }
+        EXPECT_EQ(rig.traces.find("ReceiveAnswer: Antwort auf Cmd1 0x12, Cmd2 0x0 verworfen, erwartet Cmd1 0x12, "
+                                  "Cmd2 0x1\n") != std::string::npos,
+                  c.discards)
+            << c.name;
+    }
+}
+
 TEST(ReceiveAnswer, AfterARawWriteAnyCommandIsTheAnswer) {
     Rig rig;
     ASSERT_TRUE(rig.open());

@@ -44,18 +44,18 @@ ctrsim::Delay lateFirstCopies(std::vector<int> lateness, int repeatMs) {
     };
 }
 
-// An acknowledge wait of 60 ms and 10 ms pauses: the copies of a request wait at 0-60, 70-130,
-// 140-200 and 210-270 ms, which these lateness values hit in turn (30 is in time, 320 too late
-// for all of them).
+// A wait of 31 ms for one byte on the port (the acknowledge) and pauses of 10 ms: the copies of a
+// request wait at 0-31, 41-72, 82-113 and 123-154 ms, which these lateness values hit in turn (15
+// is in time, 170 too late for all of them).
 serilo::Timing shortAcknowledgeWait() {
     serilo::Timing timing = fastTiming();
-    timing.acknowledge = 60;
+    timing.comPerByte = 1;
+    timing.comConstant = 30;
     timing.pauseAfterNoAcknowledge = 10;
-    timing.firstAnswerByte = 300;
     return timing;
 }
-const std::vector<int> lateness{30, 100, 170, 240, 320};
-constexpr int repeatMs = 20;
+const std::vector<int> lateness{15, 55, 95, 135, 170};
+constexpr int repeatMs = 10;
 constexpr int repetitions = 50;
 
 } // namespace
