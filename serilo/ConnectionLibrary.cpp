@@ -167,7 +167,7 @@ int ConnectionLibrary::sendCommand(int src, int dst, int cmd1, int cmd2, const u
     }
     frame[5 + length] = static_cast<uint8_t>(acknowledgeByte - byteSum(frame.data(), 5u + length));
     keepUnsettledRequest();
-    const CommandBytes bytes{frame[3], frame[4]};
+    const CommandBytes bytes{frame[3], frame[4], frame[1]};
     request_ = bytes;
     requestUnsettled_ = isUnsettled(bytes);
     const int frameLength = length + 6;
@@ -225,8 +225,9 @@ int ConnectionLibrary::receiveAnswer(uint8_t* buffer) {
     // arrive after the next request went out, together with its acknowledge, which sendCommand
     // then took for that request's own: the request's acknowledge and answer are still to come.
     for (int stale = 0; result >= 0 && answersEarlierRequest(); ++stale) {
-        trace_("ReceiveAnswer: Antwort auf Cmd1 0x%x, Cmd2 0x%x verworfen, erwartet Cmd1 0x%x, Cmd2 0x%x\n", cmd1_,
-               cmd2_, request_->cmd1, request_->cmd2);
+        trace_("ReceiveAnswer: Antwort von 0x%x auf Cmd1 0x%x, Cmd2 0x%x verworfen, erwartet von 0x%x auf Cmd1 0x%x, "
+               "Cmd2 0x%x\n",
+               answerSrc_, cmd1_, cmd2_, request_->address, request_->cmd1, request_->cmd2);
         uint8_t acknowledge = 0;
         if (stale == maxStaleAnswers || link_.read(&acknowledge, 1, timing_.acknowledge) < 1 ||
             acknowledge != acknowledgeByte) {
@@ -250,17 +251,23 @@ bool ConnectionLibrary::answersEarlierRequest() const {
     if (!request_) {
         return false;
     }
-    const CommandBytes answer{cmd1_, cmd2_};
+    const CommandBytes answer{cmd1_, cmd2_, answerSrc_};
     if (answer.cmd1 != request_->cmd1) {
         return true;
     }
     // Some answers count in cmd2 (the frames of a display), so another cmd2 alone tells nothing.
-    return !answer.sameAs(*request_) && isUnsettled(answer);
+    if (!answer.sameAs(*request_)) {
+        return isUnsettled(answer);
+    }
+    // The same command to each controller of the bus in turn: the source tells whose answer it
+    // is, where the controller gives its address.
+    return answer.address != request_->address && isUnsettled(answer, true);
 }
 
-bool ConnectionLibrary::isUnsettled(CommandBytes bytes) const {
-    return std::any_of(unsettled_.begin(), unsettled_.end(),
-                       [&](const CommandBytes& earlier) { return earlier.sameAs(bytes); });
+bool ConnectionLibrary::isUnsettled(CommandBytes bytes, bool atAddress) const {
+    return std::any_of(unsettled_.begin(), unsettled_.end(), [&](const CommandBytes& earlier) {
+        return atAddress ? earlier.sameAtAddress(bytes) : earlier.sameAs(bytes);
+    });
 }
 
 void ConnectionLibrary::keepUnsettledRequest() {
@@ -268,7 +275,7 @@ void ConnectionLibrary::keepUnsettledRequest() {
         return;
     }
     const CommandBytes bytes = *request_;
-    std::erase_if(unsettled_, [&](const CommandBytes& earlier) { return earlier.sameAs(bytes); });
+    std::erase_if(unsettled_, [&](const CommandBytes& earlier) { return earlier.sameAtAddress(bytes); });
     unsettled_.push_back(bytes);
     if (unsettled_.size() > maxUnsettledRequests) {
         unsettled_.erase(unsettled_.begin());
@@ -300,6 +307,7 @@ int ConnectionLibrary::readAnswerFrame(uint8_t* buffer) {
         trace_("ReceiveAnswer: Keine Src empfangen\n");
         return -1;
     }
+    answerSrc_ = byte;
     if (!readByte(perByte)) {
         trace_("ReceiveAnswer: Kein Cmd1 empfangen\n");
         return -1;

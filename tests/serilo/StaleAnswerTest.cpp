@@ -88,9 +88,10 @@ TEST(StaleAnswer, ALateAcknowledgeNeverMakesAnEarlierAnswerTheNextOne) {
         }
     }
     // The repeats' answers did come in the way of the next request, and were set aside.
-    EXPECT_NE(
-        rig.traces.find("ReceiveAnswer: Antwort auf Cmd1 0x1a, Cmd2 0x0 verworfen, erwartet Cmd1 0x12, Cmd2 0x0\n"),
-        std::string::npos);
+    EXPECT_NE(rig.traces.find(
+                  "ReceiveAnswer: Antwort von 0x1 auf Cmd1 0x1a, Cmd2 0x0 verworfen, erwartet von 0x1 auf Cmd1 0x12, "
+                  "Cmd2 0x0\n"),
+              std::string::npos);
 }
 
 TEST(StaleAnswer, ALateAcknowledgeNeverGivesABlockTheAnswerOfAnotherBlock) {
