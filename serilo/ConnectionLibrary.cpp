@@ -21,6 +21,8 @@ constexpr int defaultDelayPerByte = 80;
 constexpr int maxStaleAnswers = 4;
 // How many earlier requests still to be answered are kept; beyond them the oldest is forgotten.
 constexpr std::size_t maxUnsettledRequests = 16;
+// The command that reads a controller's display memory.
+constexpr uint8_t displayMemoryRead = 139;
 
 uint8_t byteSum(const uint8_t* bytes, std::size_t count) {
     unsigned sum = 0;
@@ -255,9 +257,10 @@ bool ConnectionLibrary::answersEarlierRequest() const {
     if (answer.cmd1 != request_->cmd1) {
         return true;
     }
-    // Some answers count in cmd2 (the frames of a display), so another cmd2 alone tells nothing.
+    // The display memory's answers count in cmd2 their frames or the blocks still to come, so there
+    // another cmd2 tells nothing; the other commands' answers repeat the request's cmd2.
     if (!answer.sameAs(*request_)) {
-        return isUnsettled(answer);
+        return answer.cmd1 != displayMemoryRead && isUnsettled(answer);
     }
     // The same command to each controller of the bus in turn: the source tells whose answer it
     // is, where the controller gives its address.

@@ -163,7 +163,7 @@ TEST(ReceiveAnswer, AnAnswerToAnotherCommandIsNeverTakenAsTheAnswer) {
 // A first request, sent once or twice, then a second one: block requests whose answers carry the
 // block number in cmd2, display blocks whose answers count in it the blocks still to come, and the
 // same poll to two controllers of a bus. Only a request that may still be answered makes an
-// answer with its cmd2 or its controller stale.
+// answer with its cmd2 or its controller stale, and a display's count never does.
 TEST(ReceiveAnswer, AnAnswerForAnEarlierRequestStillToBeAnsweredIsSetAside) {
     const auto answer = [](uint8_t src, uint8_t cmd1, uint8_t cmd2, uint8_t data) {
         Answer frame = answerWith({data}, cmd2);
@@ -203,12 +203,28 @@ TEST(ReceiveAnswer, AnAnswerForAnEarlierRequestStillToBeAnsweredIsSetAside) {
          concat({ack, answer(5, 18, 0, 0xA0)}),
          -1,
          "Antwort von 0x5 auf Cmd1 0x12, Cmd2 0x0 verworfen, erwartet von 0x5 auf Cmd1 0x12, Cmd2 0x1\n"},
-        {"block 0 went out once: an answer counting in cmd2 is block 1's own",
+        {"display block 0 went out once: an answer counting in cmd2 is block 1's own",
          139,
          false,
          {5, 0},
          {5, 1},
          concat({ack, answer(5, 139, 0, 0xB1)}),
+         1,
+         nullptr},
+        {"display block 0 went out twice: an answer counting in cmd2 is still block 1's own",
+         139,
+         true,
+         {5, 0},
+         {5, 1},
+         concat({ack, answer(5, 139, 0, 0xB1)}),
+         1,
+         nullptr},
+        {"block 0 went out once: an answer with another cmd2 is block 1's own",
+         18,
+         false,
+         {5, 0},
+         {5, 1},
+         concat({ack, answer(5, 18, 0, 0xB1)}),
          1,
          nullptr},
         {"controller 1's poll went out twice: its second answer comes before controller 2's",
