@@ -1,8 +1,12 @@
 #include "serilo/ConfigDialog.h"
 
 #include "fundel/Fundel.h"
+#include "platform/Binding.h"
+#include "platform/Codec.h"
 #include "platform/Numbers.h"
 #include "serilo/ConnTextTable.h"
+
+#include <cstdio>
 
 namespace serilo {
 
@@ -35,7 +39,16 @@ int HeadlessUi::showConfigDialog(const ConfigDialogContent&, ConfigDialogChoice&
 }
 
 void HeadlessUi::showMessage(const std::string& text, const std::string& caption) {
-    FDaddToLogFile(caption + ": " + text + "\n");
+    const std::string line = caption + ": " + text + "\n";
+    // Into the log of a host that keeps one; any other caller, which merely loaded the library,
+    // reads it on standard error.
+    try {
+        FDaddToLogFile(line);
+        return;
+    } catch (const platform::NotBound&) {
+    }
+    const std::string utf8 = platform::windows1252ToUtf8(line);
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
 }
 
 ConfigDialogContent openConfigDialog(ConfigDialogKind kind, const PortSettings& settings, const ConnTextTable& texts) {

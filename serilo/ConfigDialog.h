@@ -67,7 +67,7 @@ constexpr int dialogOk = 1;
 constexpr int dialogCancel = 0;
 
 // The windows of the library. Without them (headless runs and tests) dialogs cannot be shown and
-// message boxes go to the log.
+// message boxes go to the host's log, or to standard error when the host keeps none.
 class SeriloUi {
 public:
     virtual ~SeriloUi() = default;

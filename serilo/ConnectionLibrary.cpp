@@ -19,6 +19,10 @@ constexpr uint8_t burstSyncByte = 0x80;
 constexpr int defaultDelayPerByte = 80;
 // A request is sent at most five times, so at most four of its answers can be left over.
 constexpr int maxStaleAnswers = 4;
+// How many earlier requests still to be answered are kept; beyond them the oldest is forgotten.
+constexpr std::size_t maxUnsettledRequests = 16;
+// The command that reads a controller's display memory.
+constexpr uint8_t displayMemoryRead = 139;
 
 uint8_t byteSum(const uint8_t* bytes, std::size_t count) {
     unsigned sum = 0;
@@ -164,15 +168,20 @@ int ConnectionLibrary::sendCommand(int src, int dst, int cmd1, int cmd2, const u
         std::copy(data, data + length, frame.begin() + 5);
     }
     frame[5 + length] = static_cast<uint8_t>(acknowledgeByte - byteSum(frame.data(), 5u + length));
-    requestCmd1_ = static_cast<uint8_t>(cmd1);
+    keepUnsettledRequest();
+    const CommandBytes bytes{frame[3], frame[4], frame[1]};
+    request_ = bytes;
+    requestUnsettled_ = isUnsettled(bytes);
     const int frameLength = length + 6;
 
     int attemptsLeft = 5;
     bool firstAttempt = true;
     uint8_t answer = 0;
+    int copies = 0;
     do {
         link_.purge();
         link_.write(frame.data(), frameLength, timing_.requestWrite);
+        ++copies;
         answer = 0;
         const int got = link_.read(&answer, 1, timing_.acknowledge);
         if (got < 0) {
@@ -196,6 +205,11 @@ int ConnectionLibrary::sendCommand(int src, int dst, int cmd1, int cmd2, const u
         firstAttempt = false;
     } while (answer != acknowledgeByte && attemptsLeft > 0);
 
+    // Each copy that went out may still be answered, and the acknowledge taken may have been an
+    // earlier copy's.
+    if (answer != acknowledgeByte || copies > 1) {
+        requestUnsettled_ = true;
+    }
     if (answer == acknowledgeByte) {
         trace_("SendCommand: Erfolgreiche Uebertragung. Empfangene Checksumme = 0x%x\n", answer);
         return 0;
@@ -212,17 +226,63 @@ int ConnectionLibrary::receiveAnswer(uint8_t* buffer) {
     // A request repeated after a late acknowledge is answered twice. The second answer can
     // arrive after the next request went out, together with its acknowledge, which sendCommand
     // then took for that request's own: the request's acknowledge and answer are still to come.
-    for (int stale = 0; result >= 0 && requestCmd1_ && cmd1_ != *requestCmd1_; ++stale) {
-        trace_("ReceiveAnswer: Antwort auf Cmd1 0x%x verworfen, erwartet 0x%x\n", cmd1_, *requestCmd1_);
+    for (int stale = 0; result >= 0 && answersEarlierRequest(); ++stale) {
+        trace_("ReceiveAnswer: Antwort von 0x%x auf Cmd1 0x%x, Cmd2 0x%x verworfen, erwartet von 0x%x auf Cmd1 0x%x, "
+               "Cmd2 0x%x\n",
+               answerSrc_, cmd1_, cmd2_, request_->address, request_->cmd1, request_->cmd2);
         uint8_t acknowledge = 0;
         if (stale == maxStaleAnswers || link_.read(&acknowledge, 1, timing_.acknowledge) < 1 ||
             acknowledge != acknowledgeByte) {
-            trace_("ReceiveAnswer: Keine Antwort auf Cmd1 0x%x\n", *requestCmd1_);
-            return -1;
+            trace_("ReceiveAnswer: Keine Antwort auf Cmd1 0x%x, Cmd2 0x%x\n", request_->cmd1, request_->cmd2);
+            result = -1;
+        } else {
+            result = readAnswerFrame(buffer);
         }
-        result = readAnswerFrame(buffer);
+    }
+    if (request_) {
+        if (result < 0) {
+            requestUnsettled_ = true;
+        } else if (!requestUnsettled_) {
+            unsettled_.clear();
+        }
     }
     return result;
+}
+
+bool ConnectionLibrary::answersEarlierRequest() const {
+    if (!request_) {
+        return false;
+    }
+    const CommandBytes answer{cmd1_, cmd2_, answerSrc_};
+    if (answer.cmd1 != request_->cmd1) {
+        return true;
+    }
+    // The display memory's answers count in cmd2 their frames or the blocks still to come, so there
+    // another cmd2 tells nothing; the other commands' answers repeat the request's cmd2.
+    if (!answer.sameAs(*request_)) {
+        return answer.cmd1 != displayMemoryRead && isUnsettled(answer);
+    }
+    // The same command to each controller of the bus in turn: the source tells whose answer it
+    // is, where the controller gives its address.
+    return answer.address != request_->address && isUnsettled(answer, true);
+}
+
+bool ConnectionLibrary::isUnsettled(CommandBytes bytes, bool atAddress) const {
+    return std::any_of(unsettled_.begin(), unsettled_.end(), [&](const CommandBytes& earlier) {
+        return atAddress ? earlier.sameAtAddress(bytes) : earlier.sameAs(bytes);
+    });
+}
+
+void ConnectionLibrary::keepUnsettledRequest() {
+    if (!request_ || !requestUnsettled_) {
+        return;
+    }
+    const CommandBytes bytes = *request_;
+    std::erase_if(unsettled_, [&](const CommandBytes& earlier) { return earlier.sameAtAddress(bytes); });
+    unsettled_.push_back(bytes);
+    if (unsettled_.size() > maxUnsettledRequests) {
+        unsettled_.erase(unsettled_.begin());
+    }
 }
 
 int ConnectionLibrary::readAnswerFrame(uint8_t* buffer) {
@@ -250,6 +310,7 @@ int ConnectionLibrary::readAnswerFrame(uint8_t* buffer) {
         trace_("ReceiveAnswer: Keine Src empfangen\n");
         return -1;
     }
+    answerSrc_ = byte;
     if (!readByte(perByte)) {
         trace_("ReceiveAnswer: Kein Cmd1 empfangen\n");
         return -1;
@@ -431,7 +492,8 @@ int ConnectionLibrary::write(const uint8_t* data, unsigned char count, int timeo
     }
     // What a raw request asks is the caller's business: its answer is not checked against the
     // last framed request.
-    requestCmd1_.reset();
+    keepUnsettledRequest();
+    request_.reset();
     return link_.write(data, count, static_cast<unsigned>(timeoutMs));
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace serilo {
 
@@ -78,8 +79,25 @@ public:
 private:
     ConfigDialogKind dialogKind() const;
     void readSerialSettings();
+    // The command bytes of a request or an answer, with the controller's address: a request's
+    // destination, an answer's source.
+    struct CommandBytes {
+        uint8_t cmd1 = 0;
+        uint8_t cmd2 = 0;
+        uint8_t address = 0;
+        // Bit 7 of an answer's cmd2 only tells that extension bytes follow.
+        bool sameAs(CommandBytes other) const { return cmd1 == other.cmd1 && ((cmd2 ^ other.cmd2) & 0x7F) == 0; }
+        bool sameAtAddress(CommandBytes other) const { return sameAs(other) && address == other.address; }
+    };
+    // Whether an earlier request still to be answered had these command bytes (at this address
+    // when `atAddress`).
+    bool isUnsettled(CommandBytes bytes, bool atAddress = false) const;
     // One answer frame as it comes, whatever request it answers.
     int readAnswerFrame(uint8_t* buffer);
+    // Whether the answer just read came for an earlier request than the last one.
+    bool answersEarlierRequest() const;
+    // Keeps the last request among those that may still be answered when it is one of them.
+    void keepUnsettledRequest();
 
     Timing timing_;
     Tracer trace_;
@@ -90,9 +108,18 @@ private:
     int language_ = 0;
     SerialLink link_;
 
-    // The command of the last framed request: an answer with another command answers an
-    // earlier request.
-    std::optional<uint8_t> requestCmd1_;
+    // The last framed request. An answer with another command answers an earlier request; so
+    // does one with another cmd2, or from another controller, that an earlier request still to be
+    // answered had.
+    std::optional<CommandBytes> request_;
+    // Replies to the last request may still come after the exchange: it went out more than once,
+    // its exchange failed, or an earlier request with the same bytes may still be answered, so
+    // that the answer taken may have been that one's.
+    bool requestUnsettled_ = false;
+    // Earlier requests whose replies may still come, oldest first. A controller answers in the
+    // order it was asked: once a request that was settled gets its answer, none of them is due.
+    std::vector<CommandBytes> unsettled_;
+    uint8_t answerSrc_ = 0;
     uint8_t cmd1_ = 0;
     uint8_t cmd2_ = 0;
     uint8_t extInfoTypes_ = 0;

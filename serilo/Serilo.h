@@ -7,11 +7,12 @@
 
 extern "C" {
 
-// The library's instance, with the settings of the settings files: made by cclStartLibrary (the
-// program calls it first), ended by cclStopLibrary (last, before it unloads the library), which
-// closes the port. Loading the library makes nothing; every other call fails (-1) while no
-// instance is started. Each answers 0; a second start while one lives, a stop without a start,
-// and a start whose settings cannot be read answer -1.
+// The library's run, with the settings files of that moment, is made by the first call of any of
+// its functions and ends with cclStopLibrary or when the library is unloaded; its end closes the
+// port, and a call after cclStopLibrary makes a new run. Loading the library makes nothing. A
+// caller needs neither of these two: cclStartLibrary makes the run at once when there is none
+// (a second call changes nothing), cclStopLibrary ends it early. Both answer 0, cclStartLibrary
+// -1 when the run could not be made.
 SERILO_API int cclStartLibrary(void);
 SERILO_API int cclStopLibrary(void);
 
@@ -45,15 +46,3 @@ SERILO_API int cclClear(void);
 // The handle of the open port, -1 when it is closed.
 SERILO_API int cclGetComHandle(void);
 }
-
-#ifdef __cplusplus
-namespace serilo {
-
-class ConnectionLibrary;
-
-// The instance behind the exports, started by cclStartLibrary; throws platform::NotBound while
-// none is started.
-ConnectionLibrary& library();
-
-} // namespace serilo
-#endif

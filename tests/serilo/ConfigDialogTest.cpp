@@ -1,5 +1,6 @@
 #include "serilo/ConfigDialog.h"
 
+#include "fundel/Fundel.h"
 #include "serilo/ConnTextTable.h"
 #include "support/TempFolder.h"
 
@@ -118,4 +119,15 @@ TEST(ConfigDialogOk, TheUsbDialogStoresPortAndBridge) {
     EXPECT_EQ(settings.usbDeviceIndex, 2);
     acceptConfigDialog(ConfigDialogKind::UsbOnly, {6, -1, {}}, settings);
     EXPECT_EQ(settings.usbDeviceIndex, -1);
+}
+
+// Without windows a message box is a line of the host's log; a host without a log is the case of
+// the plain caller (PlainCallerTest), which reads it on standard error.
+TEST(HeadlessMessage, IsALineOfTheHostsLogWhenItKeepsOne) {
+    const TempFolder project;
+    const FundelRun run;
+    FDsetProjectFolder(project.path());
+    HeadlessUi().showMessage("Die Baudrate konnte nicht eingestellt werden.", "Open.SI_Baudrate");
+    EXPECT_NE(project.read("Common.log").find("Open.SI_Baudrate: Die Baudrate konnte nicht eingestellt werden.\n"),
+              std::string::npos);
 }

@@ -151,10 +151,122 @@ TEST(ReceiveAnswer, AnAnswerToAnotherCommandIsNeverTakenAsTheAnswer) {
             EXPECT_EQ(buffer[0], 0x18) << c.name;
             EXPECT_EQ(cmd1, 18) << c.name;
         }
-        EXPECT_EQ(rig.traces.find("ReceiveAnswer: Antwort auf Cmd1 0x1a verworfen, erwartet 0x12\n") !=
-                      std::string::npos,
-                  c.discards)
+        EXPECT_EQ(
+            rig.traces.find(
+                "ReceiveAnswer: Antwort von 0x5 auf Cmd1 0x1a, Cmd2 0x1 verworfen, erwartet von 0x5 auf Cmd1 0x12, "
+                "Cmd2 0x0\n") != std::string::npos,
+            c.discards)
             << c.name;
+    }
+}
+
+// A first request, sent once or twice, then a second one: block requests whose answers carry the
+// block number in cmd2, display blocks whose answers count in it the blocks still to come, and the
+// same poll to two controllers of a bus. Only a request that may still be answered makes an
+// answer with its cmd2 or its controller stale, and a display's count never does.
+TEST(ReceiveAnswer, AnAnswerForAnEarlierRequestStillToBeAnsweredIsSetAside) {
+    const auto answer = [](uint8_t src, uint8_t cmd1, uint8_t cmd2, uint8_t data) {
+        Answer frame = answerWith({data}, cmd2);
+        frame.src = src;
+        frame.cmd1 = cmd1;
+        return encode(frame);
+    };
+    const Bytes ack{ctrsim::acknowledge};
+    struct Request {
+        uint8_t dst;
+        uint8_t cmd2;
+    };
+    struct Case {
+        const char* name;
+        uint8_t cmd1;
+        bool firstSentTwice;
+        Request first;
+        Request second;
+        Bytes secondReply;
+        int result;
+        const char* discarded; // the trace line, or null
+    };
+    const Case cases[] = {
+        {"block 0 went out twice: its second answer comes before block 1's",
+         18,
+         true,
+         {5, 0},
+         {5, 1},
+         concat({ack, answer(5, 18, 0, 0xA0), ack, answer(5, 18, 1, 0xB1)}),
+         1,
+         "Antwort von 0x5 auf Cmd1 0x12, Cmd2 0x0 verworfen, erwartet von 0x5 auf Cmd1 0x12, Cmd2 0x1\n"},
+        {"block 0 went out twice: its second answer and nothing else",
+         18,
+         true,
+         {5, 0},
+         {5, 1},
+         concat({ack, answer(5, 18, 0, 0xA0)}),
+         -1,
+         "Antwort von 0x5 auf Cmd1 0x12, Cmd2 0x0 verworfen, erwartet von 0x5 auf Cmd1 0x12, Cmd2 0x1\n"},
+        {"display block 0 went out once: an answer counting in cmd2 is block 1's own",
+         139,
+         false,
+         {5, 0},
+         {5, 1},
+         concat({ack, answer(5, 139, 0, 0xB1)}),
+         1,
+         nullptr},
+        {"display block 0 went out twice: an answer counting in cmd2 is still block 1's own",
+         139,
+         true,
+         {5, 0},
+         {5, 1},
+         concat({ack, answer(5, 139, 0, 0xB1)}),
+         1,
+         nullptr},
+        {"block 0 went out once: an answer with another cmd2 is block 1's own",
+         18,
+         false,
+         {5, 0},
+         {5, 1},
+         concat({ack, answer(5, 18, 0, 0xB1)}),
+         1,
+         nullptr},
+        {"controller 1's poll went out twice: its second answer comes before controller 2's",
+         18,
+         true,
+         {1, 0},
+         {2, 0},
+         concat({ack, answer(1, 18, 0, 0xA0), ack, answer(2, 18, 0, 0xB1)}),
+         1,
+         "Antwort von 0x1 auf Cmd1 0x12, Cmd2 0x0 verworfen, erwartet von 0x2 auf Cmd1 0x12, Cmd2 0x0\n"},
+        {"controllers that give no address in their answers",
+         18,
+         true,
+         {1, 0},
+         {2, 0},
+         concat({ack, answer(0, 18, 0, 0xB1)}),
+         1,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        ASSERT_TRUE(rig.open());
+        std::array<uint8_t, 240> buffer{};
+        if (c.firstSentTwice) {
+            rig.controller.queueReply({}); // the first copy goes unanswered
+        }
+        rig.controller.queueReply(concat({ack, answer(c.first.dst, c.cmd1, c.first.cmd2, 0xA0)}));
+        ASSERT_EQ(rig.library->sendCommand(0, c.first.dst, c.cmd1, c.first.cmd2, nullptr, 0), 0) << c.name;
+        ASSERT_EQ(rig.library->receiveAnswer(buffer.data()), 1) << c.name;
+        ASSERT_EQ(buffer[0], 0xA0) << c.name;
+
+        rig.controller.queueReply(c.secondReply);
+        ASSERT_EQ(rig.library->sendCommand(0, c.second.dst, c.cmd1, c.second.cmd2, nullptr, 0), 0) << c.name;
+        EXPECT_EQ(rig.library->receiveAnswer(buffer.data()), c.result) << c.name;
+        if (c.result >= 0) {
+            EXPECT_EQ(buffer[0], 0xB1) << c.name;
+        }
+        if (c.discarded) {
+            EXPECT_NE(rig.traces.find(std::string("ReceiveAnswer: ") + c.discarded), std::string::npos) << c.name;
+        } else {
+            EXPECT_EQ(rig.traces.find("verworfen"), std::string::npos) << c.name;
+        }
     }
 }
 

@@ -54,7 +54,7 @@ inline serilo::TraceSink appendTo(std::string& text) {
 struct Rig {
     // `general` holds the lines of section "General" of the user's settings file.
     explicit Rig(ctrsim::Handler handler = ctrsim::standardController(), std::string general = "Port=1\r\n",
-                 std::shared_ptr<platform::UsbSerialBridge> bridge = nullptr) {
+                 std::shared_ptr<platform::UsbSerialBridge> bridge = nullptr, serilo::Timing timing = fastTiming()) {
         folder.write("user/cclSerial.ini",
                      "[General]\r\n" + general + "[Devices]\r\nCOM1=" + controller.devicePath() + "\r\n");
         controller.setHandler(std::move(handler));
@@ -62,7 +62,7 @@ struct Rig {
         options.userSettingsFile = folder / "user/cclSerial.ini";
         options.toolSettingsFile = folder / "tool/cclSerial.ini";
         options.textFile = folder / "tool/cclSerial.txt";
-        options.timing = fastTiming();
+        options.timing = timing;
         options.ui = ui;
         options.bridge = std::move(bridge);
         options.traceSink = appendTo(traces);
