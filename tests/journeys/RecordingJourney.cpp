@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <fstream>
 #include <cstring>
 #include <cmath>
@@ -19,6 +20,8 @@ namespace {
 
 // The record panel's controls, from the upper left corner of its inside.
 const ScreenArea playButton{8, 25, 76, 30};
+const ScreenArea stepBackButton{172, 25, 14, 30};
+const ScreenArea stepForwardButton{212, 25, 14, 30};
 const ScreenArea toEndButton{296, 25, 16, 30};
 const ScreenArea positionTime{124, 60, 100, 22};
 const ScreenArea startTime{94, 94, 100, 22};
@@ -148,8 +151,46 @@ std::map<std::string, std::string> variableTypes(const std::filesystem::path& fi
 class Recording : public UserDay {
 protected:
     std::string panel() { return anyLanguage("RecPanel"); }
-    void press(const ScreenArea& control) { ASSERT_TRUE(clickIn(panel(), control.centreX(), control.centreY())); }
-    platform::Bitmap shown(const ScreenArea& field) { return pictureIn(panel(), field); }
+    // The record panel's place. Asked again while a search comes back empty: a tool tip or a menu
+    // that ends during the search makes it fail once, and a place asked for no window at all would
+    // wait for a click on the screen.
+    std::optional<WindowPlace> panelPlace() {
+        for (int i = 0; i < 50; ++i) {
+            const ProgramOutcome found =
+                runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", panel()});
+            const std::vector<std::string> ours = programWindows();
+            std::istringstream lines(found.out);
+            for (std::string id; std::getline(lines, id);) {
+                if (std::find(ours.begin(), ours.end(), id) != ours.end()) {
+                    return placeOf(id);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::nullopt;
+    }
+    void press(const ScreenArea& control) {
+        const std::optional<WindowPlace> place = panelPlace();
+        ASSERT_TRUE(place) << "no record panel";
+        click(place->x + control.centreX(), place->y + control.centreY());
+        // A button's tool tip shows below it, over the panel's fields; the hand leaves the panel.
+        runProgram("/usr/bin/xdotool", {"mousemove", "0", "0"});
+    }
+    platform::Bitmap shown(const ScreenArea& field) {
+        const std::optional<WindowPlace> place = panelPlace();
+        const platform::Bitmap shot = screenshot();
+        platform::Bitmap picture = platform::Bitmap::create(field.width, field.height).bitmap;
+        for (int y = 0; place && y < field.height; ++y) {
+            for (int x = 0; x < field.width; ++x) {
+                const int sx = place->x + field.x + x;
+                const int sy = place->y + field.y + y;
+                if (sx >= 0 && sy >= 0 && sx < shot.width() && sy < shot.height()) {
+                    picture.setPixel(x, y, shot.pixel(sx, sy));
+                }
+            }
+        }
+        return picture;
+    }
     // Waits until the field shows something else than `before`.
     bool changes(const ScreenArea& field, const platform::Bitmap& before, int seconds = 10) {
         for (int i = 0; i < seconds * 5; ++i) {
@@ -159,6 +200,27 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return false;
+    }
+    // Waits until the field shows `wanted`.
+    bool becomes(const ScreenArea& field, const platform::Bitmap& wanted, int seconds) {
+        for (int i = 0; i < seconds * 5; ++i) {
+            if (samePicture(shown(field), wanted)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+    // The field once it shows the same for a second.
+    platform::Bitmap steady(const ScreenArea& field) {
+        platform::Bitmap last = shown(field);
+        for (int same = 0, i = 0; same < 5 && i < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            platform::Bitmap now = shown(field);
+            same = samePicture(now, last) ? same + 1 : 0;
+            last = std::move(now);
+        }
+        return last;
     }
     // Records until the record count changed a few times.
     void recordAWhile() {
@@ -212,8 +274,9 @@ protected:
         const std::string question = waitForOtherWindow(windows);
         ASSERT_FALSE(question.empty()) << "the end does not ask to save the recording";
         chord("alt+y");
-        // The program ends by itself; its exit code reports the errors it counted.
-        EXPECT_GE(programEnds(), 0) << programErrors();
+        // The program ends by itself; its exit code reports the errors it counted, and a question
+        // answered is none.
+        EXPECT_EQ(programEnds(), 0) << programErrors();
         measured = elsewhere / "day_m.nc";
         EXPECT_GT(recordCount(measured), recordsSaved) << "the end did not save the later records";
         const std::vector<std::string> variables = recordedVariables(measured);
@@ -226,10 +289,7 @@ TEST_F(Recording, RecordSaveAsIntoAChosenFolderAndQuitWithSave) {
     recordSaveAsAndQuitWithSave();
 }
 
-// Still failing: after opening the saved recording its End field shows its Start and the
-// play-back does not move, the selection columns of the CSV export stay empty, and the end after
-// a save exits 1.
-TEST_F(Recording, DISABLED_OpenPlayBackToTheEndAndExport) {
+TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
     recordSaveAsAndQuitWithSave();
     if (HasFatalFailure()) {
         return;
@@ -248,13 +308,16 @@ TEST_F(Recording, DISABLED_OpenPlayBackToTheEndAndExport) {
     EXPECT_TRUE(changes(endTime, shown(startTime), 10)) << "the recording's end shows its start";
     press(toEndButton);
     EXPECT_TRUE(changes(positionTime, shown(startTime), 10)) << "the play-back stays at the start";
-    const platform::Bitmap end = shown(endTime);
-    bool atEnd = false;
-    for (int i = 0; i < 50 && !atEnd; ++i) {
-        atEnd = samePicture(shown(positionTime), end);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    EXPECT_TRUE(atEnd) << "the play-back did not reach the end";
+    // The position field is live where the End field is greyed out, so they never look alike; at
+    // the end, a step back moves the position, a step forward brings it back, and a further step
+    // goes nowhere.
+    const platform::Bitmap end = steady(positionTime);
+    press(stepBackButton);
+    EXPECT_TRUE(changes(positionTime, end, 10)) << "no record before the end";
+    press(stepForwardButton);
+    EXPECT_TRUE(becomes(positionTime, end, 10)) << "a step forward does not come back to the end";
+    press(stepForwardButton);
+    EXPECT_TRUE(samePicture(steady(positionTime), end)) << "the play-back did not stop at the end";
     press(playButton);
 
     // The export: every recorded element a column, its values those that ncdump reads.
