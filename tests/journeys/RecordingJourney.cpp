@@ -222,6 +222,29 @@ protected:
         }
         return last;
     }
+    // Answers with Return each window that is not one of `known` and stays a second (a closing
+    // file dialog goes by itself), until none is left.
+    bool answerTheNotes(const std::vector<std::string>& known) {
+        std::vector<std::string> before;
+        for (int i = 0; i < 60; ++i) {
+            std::vector<std::string> others;
+            for (const std::string& window : programWindows()) {
+                if (std::find(known.begin(), known.end(), window) == known.end()) {
+                    others.push_back(window);
+                }
+            }
+            if (others.empty()) {
+                return true;
+            }
+            if (others == before) {
+                key("Return");
+                others.clear();
+            }
+            before = others;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return false;
+    }
     // Records until the record count changed a few times.
     void recordAWhile() {
         press(recordButton);
@@ -325,15 +348,15 @@ TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
     const std::vector<std::string> beforeExport = programWindows();
     openMenu("Datei", "ASCII-Export");
     ASSERT_TRUE(typeIntoNewWindow(beforeExport, csv.string())) << "no export file dialog";
-    if (!waitForOtherWindow(beforeExport, 10).empty()) {
-        key("Return");
-    }
     std::string text;
     for (int i = 0; i < 50 && text.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         text = elsewhere.read("day.csv");
     }
     ASSERT_FALSE(text.empty()) << "no CSV file";
+    // The export then says it is complete; the note is answered, or the end below would wait
+    // for it.
+    EXPECT_TRUE(answerTheNotes(beforeExport)) << "a window of the export stays open";
     std::istringstream lines(text);
     std::string head;
     std::getline(lines, head);
