@@ -163,15 +163,20 @@ CMainFrame::CMainFrame(CommandHandler applicationCommands, AccessCheck mayRun)
     // follows as a size event.
     m_deferShow = false;
     // The panels the start shows before the frame is on the screen (the record panel, the
-    // simulation panel) belong above it; a window manager puts the frame mapped after them on top,
-    // so they are raised once the frame first draws.
+    // simulation panel) belong above it. A window manager that mapped them while the frame was not
+    // yet there takes them for windows of their own: raised once, they went beneath the frame again
+    // at its next click (a menu), hiding the record panel's buttons behind it. Shown again once the
+    // frame first draws, they are mapped as the frame's own dialogs, which stay above it.
     client_->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
         if (!panelsRaised_) {
             panelsRaised_ = true;
             CallAfter([this] {
                 for (wxWindow* window : GetChildren()) {
                     if (window->IsTopLevel() && window->IsShown()) {
-                        window->Raise();
+                        const wxPoint place = window->GetPosition();
+                        window->Hide();
+                        window->Move(place);
+                        window->Show();
                     }
                 }
             });

@@ -344,6 +344,14 @@ int32_t DBin::computeShownSelWidth() {
         }
         texts->setLanguage(visLanguage);
     }
+    // Without a visualisation language to measure in (none chosen yet, or no text store) the
+    // texts as written are what is shown; a width of 0 would cut every shown text to nothing, and
+    // surfaces and the CSV export would show selections as empty.
+    if (widestText == 0) {
+        for (std::size_t n = 0; n < singleSelectionCount(); ++n) {
+            widestText = std::max(widestText, entries_[n].sel.size());
+        }
+    }
     if (widestText > widest) {
         return static_cast<int32_t>(widest);
     }

@@ -44,8 +44,8 @@ void ErrHandler::setShowErrorsOnStandardError(bool on) {
     showErrors_ = on;
 }
 
-void ErrHandler::sendShownMessage(std::string_view text) {
-    emit(Common, "", formatMessage(freeText, text), true);
+void ErrHandler::sendShownMessage(std::string_view text, bool isError) {
+    emit(Common, "", formatMessage(freeText, text), true, isError);
 }
 
 void ErrHandler::setSourceName(std::optional<std::string> name) {
@@ -259,7 +259,7 @@ void ErrHandler::reportWithDetail(std::string_view argument, int number, const c
     send(Severity::Error, message);
 }
 
-void ErrHandler::emit(int category, std::string_view context, std::string_view message, bool shown) {
+void ErrHandler::emit(int category, std::string_view context, std::string_view message, bool shown, bool counts) {
     std::string line(categoryTag(category));
     const std::size_t placeAt = line.size();
     if (!context.empty()) {
@@ -283,7 +283,7 @@ void ErrHandler::emit(int category, std::string_view context, std::string_view m
         lineSink_->showOnStandardError(std::string_view(line).substr(placeAt, placeEnd - placeAt), message);
     }
     sentLines_.push_back(std::move(line));
-    if (category != Warning) {
+    if (category != Warning && counts) {
         ++errorCount_;
     }
 }

@@ -173,13 +173,15 @@ public:
         send(Severity::Fatal, {number, argument}, context);
     }
     // The line of a run-time message, which its box has shown already: as sendMessage with a free
-    // text and the default context, but never repeated on standard error.
-    void sendShownMessage(std::string_view text);
+    // text and the default context, but never repeated on standard error. Only an error counts: a
+    // question or a note the user was shown would otherwise make a clean run end as a failed one.
+    void sendShownMessage(std::string_view text, bool isError);
 
 private:
     // Sends one line, unless the same line went out before.
     // `shown`: the person has seen the message already.
-    void emit(int category, std::string_view context, std::string_view message, bool shown = false);
+    void emit(int category, std::string_view context, std::string_view message, bool shown = false,
+              bool counts = true);
     void keepWarningForLog(const std::string& message);
     void writeNote(Severity severity, const Message& message);
 

@@ -79,7 +79,7 @@ int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16strin
     const int answer =
         s.box ? s.box->show(text, message.title, style) : s.headless.showWithoutLog(text, message.title, style);
     s.openBoxes.store(0);
-    errHandler().sendShownMessage(platform::utf16ToWindows1252(text));
+    errHandler().sendShownMessage(platform::utf16ToWindows1252(text), message.kind == RuntimeMessageKind::Error);
     return answer;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <fstream>
 #include <cmath>
 #include <regex>
@@ -18,6 +19,8 @@ namespace {
 
 // The record panel's controls, from the upper left corner of its inside.
 const ScreenArea playButton{8, 25, 76, 30};
+const ScreenArea stepBackButton{172, 25, 14, 30};
+const ScreenArea stepForwardButton{212, 25, 14, 30};
 const ScreenArea toEndButton{296, 25, 16, 30};
 const ScreenArea positionTime{124, 60, 100, 22};
 const ScreenArea startTime{94, 94, 100, 22};
@@ -132,11 +135,91 @@ std::map<int, StructEntry> structEntries(const std::filesystem::path& file) {
 class Recording : public UserDay {
 protected:
     std::string panel() { return anyLanguage("RecPanel"); }
-    void press(const ScreenArea& control) { ASSERT_TRUE(clickIn(panel(), control.centreX(), control.centreY())); }
-    platform::Bitmap shown(const ScreenArea& field) { return pictureIn(panel(), field); }
+    // The record panel's place. Asked again while a search comes back empty: a tool tip or a menu
+    // that ends during the search makes it fail once, and a place asked for no window at all would
+    // wait for a click on the screen.
+    std::optional<WindowPlace> panelPlace() {
+        std::optional<WindowPlace> place;
+        within(10, [&] {
+            const ProgramOutcome found =
+                runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", panel()}, {}, 20);
+            const std::vector<std::string> ours = programWindows();
+            std::istringstream lines(found.out);
+            for (std::string id; std::getline(lines, id);) {
+                if (std::find(ours.begin(), ours.end(), id) != ours.end()) {
+                    place = placeOf(id);
+                    return true;
+                }
+            }
+            return false;
+        });
+        return place;
+    }
+    void press(const ScreenArea& control) {
+        const std::optional<WindowPlace> place = panelPlace();
+        ASSERT_TRUE(place) << "no record panel";
+        click(place->x + control.centreX(), place->y + control.centreY());
+        // A button's tool tip shows below it, over the panel's fields; the hand leaves the panel.
+        runProgram("/usr/bin/xdotool", {"mousemove", "0", "0"}, {}, 20);
+    }
+    platform::Bitmap shown(const ScreenArea& field) {
+        const std::optional<WindowPlace> place = panelPlace();
+        const platform::Bitmap shot = screenshot();
+        platform::Bitmap picture = platform::Bitmap::create(field.width, field.height).bitmap;
+        for (int y = 0; place && y < field.height; ++y) {
+            for (int x = 0; x < field.width; ++x) {
+                const int sx = place->x + field.x + x;
+                const int sy = place->y + field.y + y;
+                if (sx >= 0 && sy >= 0 && sx < shot.width() && sy < shot.height()) {
+                    picture.setPixel(x, y, shot.pixel(sx, sy));
+                }
+            }
+        }
+        return picture;
+    }
     // Waits until the field shows something else than `before`.
     bool changes(const ScreenArea& field, const platform::Bitmap& before, int seconds = 10) {
         return within(seconds, [&] { return !samePicture(shown(field), before); });
+    }
+    // Waits until the field shows `wanted`.
+    bool becomes(const ScreenArea& field, const platform::Bitmap& wanted, int seconds) {
+        return within(seconds, [&] { return samePicture(shown(field), wanted); });
+    }
+    // The field once it shows the same for a second.
+    platform::Bitmap steady(const ScreenArea& field) {
+        platform::Bitmap last = shown(field);
+        int same = 0;
+        within(10, [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            platform::Bitmap now = shown(field);
+            same = samePicture(now, last) ? same + 1 : 0;
+            last = std::move(now);
+            return same >= 5;
+        });
+        return last;
+    }
+    // Answers with Return each window that is not one of `known` and stays a second (a closing
+    // file dialog goes by itself), until none is left.
+    bool answerTheNotes(const std::vector<std::string>& known) {
+        std::vector<std::string> before;
+        return within(30, [&] {
+            std::vector<std::string> others;
+            for (const std::string& window : programWindows()) {
+                if (std::find(known.begin(), known.end(), window) == known.end()) {
+                    others.push_back(window);
+                }
+            }
+            if (others.empty()) {
+                return true;
+            }
+            if (others == before) {
+                key("Return");
+                others.clear();
+            }
+            before = others;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            return false;
+        });
     }
     // Records until the record count changed a few times.
     void recordAWhile() {
@@ -189,8 +272,9 @@ protected:
         const std::string question = waitForOtherWindow(windows);
         ASSERT_FALSE(question.empty()) << "the end does not ask to save the recording";
         chord("alt+y");
-        // The program ends by itself; its exit code reports the errors it counted.
-        EXPECT_GE(programEnds(), 0) << programErrors();
+        // The program ends by itself; its exit code reports the errors it counted, and a question
+        // answered is none.
+        EXPECT_EQ(programEnds(), 0) << programErrors();
         measured = elsewhere / "day_m.nc";
         EXPECT_GT(recordCount(measured), recordsSaved) << "the end did not save the later records";
         const std::vector<std::string> variables = recordedVariables(measured);
@@ -203,10 +287,7 @@ TEST_F(Recording, RecordSaveAsIntoAChosenFolderAndQuitWithSave) {
     recordSaveAsAndQuitWithSave();
 }
 
-// Still failing: after opening the saved recording its End field shows its Start and the
-// play-back does not move, the selection columns of the CSV export stay empty, and the end after
-// a save exits 1.
-TEST_F(Recording, DISABLED_OpenPlayBackToTheEndAndExport) {
+TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
     recordSaveAsAndQuitWithSave();
     if (HasFatalFailure()) {
         return;
@@ -225,8 +306,16 @@ TEST_F(Recording, DISABLED_OpenPlayBackToTheEndAndExport) {
     EXPECT_TRUE(changes(endTime, shown(startTime), 10)) << "the recording's end shows its start";
     press(toEndButton);
     EXPECT_TRUE(changes(positionTime, shown(startTime), 10)) << "the play-back stays at the start";
-    const platform::Bitmap end = shown(endTime);
-    EXPECT_TRUE(within(10, [&] { return samePicture(shown(positionTime), end); })) << "the play-back did not reach the end";
+    // The position field is live where the End field is greyed out, so they never look alike; at
+    // the end, a step back moves the position, a step forward brings it back, and a further step
+    // goes nowhere.
+    const platform::Bitmap end = steady(positionTime);
+    press(stepBackButton);
+    EXPECT_TRUE(changes(positionTime, end, 10)) << "no record before the end";
+    press(stepForwardButton);
+    EXPECT_TRUE(becomes(positionTime, end, 10)) << "a step forward does not come back to the end";
+    press(stepForwardButton);
+    EXPECT_TRUE(samePicture(steady(positionTime), end)) << "the play-back did not stop at the end";
     press(playButton);
 
     // The export: every recorded element a column, its values those that ncdump reads.
@@ -234,15 +323,15 @@ TEST_F(Recording, DISABLED_OpenPlayBackToTheEndAndExport) {
     const std::vector<std::string> beforeExport = programWindows();
     openMenu("Datei", "ASCII-Export");
     ASSERT_TRUE(typeIntoNewWindow(beforeExport, csv.string())) << "no export file dialog";
-    if (!waitForOtherWindow(beforeExport, 10).empty()) {
-        key("Return");
-    }
     std::string text;
     within(10, [&] {
         text = elsewhere.read("day.csv");
         return !text.empty();
     });
     ASSERT_FALSE(text.empty()) << "no CSV file";
+    // The export then says it is complete; the note is answered, or the end below would wait
+    // for it.
+    EXPECT_TRUE(answerTheNotes(beforeExport)) << "a window of the export stays open";
     std::istringstream lines(text);
     std::string head;
     std::getline(lines, head);

@@ -125,6 +125,10 @@ struct WindowPlace {
 
 // xwininfo, as xdotool reports a window that a window manager framed at a place off by its frame.
 inline WindowPlace placeOf(const std::string& window) {
+    // Without an id xwininfo asks for a click on the window it should describe.
+    if (window.empty()) {
+        return {};
+    }
     const ProgramOutcome shape = runProgram("/usr/bin/xwininfo", {"-id", window}, {}, 20);
     WindowPlace place;
     std::istringstream lines(shape.out);

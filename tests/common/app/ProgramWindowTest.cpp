@@ -614,12 +614,32 @@ TEST_F(ManagedWindowWithRecordPanel, TheRecordPanelOpensAboveTheMainWindow) {
     }
     ASSERT_FALSE(panel.empty()) << "no record panel";
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    const std::vector<unsigned long> order = stacking();
-    const auto panelAt = std::find(order.begin(), order.end(), std::stoul(panel));
-    const auto frameAt = std::find(order.begin(), order.end(), std::stoul(frame));
-    ASSERT_NE(panelAt, order.end());
-    ASSERT_NE(frameAt, order.end());
-    EXPECT_GT(panelAt - order.begin(), frameAt - order.begin());
+    const auto panelAbove = [&] {
+        const std::vector<unsigned long> order = stacking();
+        const auto panelAt = std::find(order.begin(), order.end(), std::stoul(panel));
+        const auto frameAt = std::find(order.begin(), order.end(), std::stoul(frame));
+        return panelAt != order.end() && frameAt != order.end() && panelAt > frameAt;
+    };
+    EXPECT_TRUE(panelAbove()) << "at the start";
+
+    // The panel takes the focus by its title bar, then a click on the frame's first menu takes it
+    // back and raises the frame; the panel, its dialog, stays above it (it went beneath and hid its
+    // buttons there).
+    platform::ScreenInput input;
+    ASSERT_TRUE(input.ok()) << input.error();
+    const WindowPlace place = placeOf(frame);
+    const WindowPlace panelPlace = placeOf(panel);
+    const int titleX = panelPlace.x + panelPlace.width / 2;
+    // Dragged off the menu bar first, which it covers where it opens.
+    input.drag(titleX, panelPlace.y - 8, titleX, place.y + place.height / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    input.click(titleX, placeOf(panel).y - 8, 1, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    input.click(place.x + 15, place.y + 10, 1, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    input.key("Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(panelAbove()) << "after a click on the menu bar";
     EXPECT_EQ(program->terminate(), 0);
 }
 

@@ -237,6 +237,21 @@ TEST_F(DBinTest, ShownWidthsFollowTheWidestTranslationAndLeaveTextKeysOut) {
     EXPECT_EQ(flags->computeShownSelWidth(), 15);
 }
 
+// A model whose texts know languages, none of them chosen for the visualisation yet, and one
+// without any text store: the selections keep their texts as written, padded to the widest.
+TEST_F(DBinTest, WithoutAVisualisationLanguageTheWrittenTextsAreShown) {
+    DBin* bare = binWith("B", 2, {u"Aus", u"Ein"});
+    ASSERT_EQ(bare->computeShownSelWidth(), 3);
+    EXPECT_EQ(bare->getShownSelTxt(0), u"Aus");
+    EXPECT_EQ(bare->getShownSelTxt(1), u"Ein");
+
+    ASSERT_EQ(languageTexts()->importTextDefinitions(u"ID: GR, UK;\r\nX: 0, \"x\", \"y\";\r\n}", "M", ""), 0);
+    DBin* mode = binWith("M", 3, {u"Aus", u"Hand", u"Auto"});
+    EXPECT_EQ(mode->computeShownSelWidth(), 4);
+    EXPECT_EQ(mode->getShownSelTxt(0), u"Aus ");
+    EXPECT_EQ(mode->getShownSelTxt(2), u"Auto");
+}
+
 TEST_F(DBinTest, ColumnsEndAtBackslashRAndBackslashN) {
     LanguageTexts& texts = *languageTexts();
     LanguageSettings& settings = *languageSettings();

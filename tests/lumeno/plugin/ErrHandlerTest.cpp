@@ -456,7 +456,7 @@ TEST_F(ErrHandlerTest, ErrorsAreShownOnStandardErrorOnceWhenTheRunAsks) {
     errHandler().report("B", 1);
     errHandler().send(ErrHandler::Severity::Compiler, "cc failed", "gen.c");
     piErrorHSendMessage("MR", "ctx", 137, 2);
-    errHandler().sendShownMessage("The project could not be loaded.");
+    errHandler().sendShownMessage("The project could not be loaded.", true);
     EXPECT_EQ(sink->shown, (std::vector<std::string>{"???\tSDL/|Module B not found", "gen.c|cc failed"}));
     EXPECT_EQ(sink->toolLines.size(), 5u);
     EXPECT_EQ(sink->toolLines.back(), "[COMMON]\t???\tSDL/\tThe project could not be loaded.\r\n");

@@ -226,6 +226,30 @@ TEST_F(RuntimeMessageTest, EveryShownMessageIsOneCommonLine) {
     EXPECT_EQ(piGetErrorNr(), 3);
 }
 
+// A question answered or a note read is no error: a run that only asked and told ends without a
+// counted error, while its lines still reach the modelling tool.
+TEST_F(RuntimeMessageTest, OnlyShownErrorsCount) {
+    struct Case {
+        int32_t number;
+        const char* line;
+        int count;
+    };
+    const Case cases[] = {
+        {30018, "[COMMON]\t???\tSDL/\tSave?\r\n", 0},
+        {30001, "[COMMON]\t???\tSDL/\tNote one\r\n", 0},
+        {20001, "[COMMON]\t???\tSDL/\tWarning one\r\n", 0},
+        {30000, "[COMMON]\t???\tSDL/\tWarning zero\r\n", 0},
+        {20000, "[COMMON]\t???\tSDL/\tError zero\r\n", 1},
+        {10028, "[COMMON]\t???\tSDL/\tAbort: %s\r\n", 2},
+    };
+    for (const Case& c : cases) {
+        showRuntimeMessageNr(c.number);
+        ASSERT_FALSE(errHandler().getSentLines().empty()) << c.number;
+        EXPECT_EQ(errHandler().getSentLines().back(), c.line) << c.number;
+        EXPECT_EQ(piGetErrorNr(), c.count) << c.number;
+    }
+}
+
 TEST_F(RuntimeMessageTest, ComposingAloneShowsAndLogsNothing) {
     std::u16string text;
     EXPECT_EQ(piGetMessageText(10023, text, u"$A", u"Modul"), 0);
