@@ -12,6 +12,11 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -29,16 +34,22 @@ uint32_t colourOnScreen(int x, int y) {
     return shot.ok() ? shot.bitmap.pixel(x, y) & 0xFFFFFFU : 0;
 }
 
-} // namespace
-
-TEST(MdiClient, TheActivatedOrClickedChildShowsOnTopWhereChildrenOverlap) {
-    // Clicks and pictures of the screen on an X server of the test's own, away from other tests.
-    const OwnDisplay display;
-    if (!display.ready()) {
-        GTEST_SKIP() << "no X server";
-    }
+// What went wrong, one line each; empty when the stacking is right.
+std::string stackingFaults() {
+    std::ostringstream faults;
+    const auto expect = [&](bool holds, const std::string& what) {
+        if (!holds) {
+            faults << what << "\n";
+        }
+    };
     const WxSession wx;
-    ASSERT_TRUE(wx.ok());
+    if (!wx.ok()) {
+        return "the toolkit does not start\n";
+    }
+    platform::ScreenInput input;
+    if (!input.ok()) {
+        return input.error() + "\n";
+    }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "MdiClient", wxPoint(0, 0), wxSize(600, 400));
     auto* client = new platform::MdiClient(frame);
     frame->Show();
@@ -49,16 +60,14 @@ TEST(MdiClient, TheActivatedOrClickedChildShowsOnTopWhereChildrenOverlap) {
     settle();
     // A point of the overlap, on the screen.
     const wxPoint overlap = client->ClientToScreen(wxPoint(160, 130));
-    EXPECT_EQ(colourOnScreen(overlap.x, overlap.y), 0x0000C8U) << "the newer child is not on top";
+    expect(colourOnScreen(overlap.x, overlap.y) == 0x0000C8U, "the newer child is not on top");
 
     client->activate(first);
     settle();
-    EXPECT_EQ(colourOnScreen(overlap.x, overlap.y), 0xC80000U) << "the activated child is not on top";
+    expect(colourOnScreen(overlap.x, overlap.y) == 0xC80000U, "the activated child is not on top");
 
-    // A click into the content of the child underneath brings it up, as a user expects.
-    platform::ScreenInput input;
-    ASSERT_TRUE(input.ok()) << input.error();
-    // A point of the second child's content beside the first child.
+    // A click into the content of the child underneath brings it up, as a user expects: at a
+    // point of the second child's content beside the first child.
     const wxRect content = second->content()->GetScreenRect();
     const wxPoint inSecond((first->GetScreenRect().GetRight() + content.GetRight()) / 2, content.y + content.height / 2);
     int presses = 0;
@@ -74,10 +83,35 @@ TEST(MdiClient, TheActivatedOrClickedChildShowsOnTopWhereChildrenOverlap) {
     input.click(inSecond.x, inSecond.y, 1, false);
     settle();
     // The view under the mouse gets the whole click, though its window comes up in between.
-    EXPECT_EQ(presses, 1);
-    EXPECT_EQ(releases, 1);
-    EXPECT_EQ(client->activeChild(), second);
-    EXPECT_EQ(colourOnScreen(overlap.x, overlap.y), 0x0000C8U) << "the clicked child is not on top";
+    expect(presses == 1 && releases == 1,
+           "the click reached the view as " + std::to_string(presses) + " presses and " + std::to_string(releases) +
+               " releases");
+    expect(client->activeChild() == second, "the clicked child is not the active one");
+    expect(colourOnScreen(overlap.x, overlap.y) == 0x0000C8U, "the clicked child is not on top");
     frame->Destroy();
     settle();
+    return faults.str();
+}
+
+} // namespace
+
+// The toolkit stays tied to the first X server it opens, so the windows live in a process of their
+// own on a server of the test's own, away from other tests' windows and the rest of this process.
+TEST(MdiClient, TheActivatedOrClickedChildShowsOnTopWhereChildrenOverlap) {
+    if (!std::filesystem::exists("/usr/bin/Xvfb")) {
+        GTEST_SKIP() << "no X server";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string faults;
+            {
+                const OwnDisplay display;
+                faults = display.ready() ? stackingFaults() : "no X server of the test's own\n";
+            }
+            std::fputs(faults.c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(faults.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
