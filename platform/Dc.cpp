@@ -373,9 +373,8 @@ std::uint32_t Dc::setTextAlign(std::uint32_t align) {
 
 // --- pixels ----------------------------------------------------------------------------------
 
+// Callers note the pixels they plot: a line notes its box once rather than each of its pixels.
 void Dc::plot(std::int32_t x, std::int32_t y, Color color, bool invert) {
-    // Pixels and spans come clipped to the device already.
-    changed_ = unite(changed_, {x, y, x + 1, y + 1});
     if (Bitmap* bitmap = surface_->bitmap()) {
         std::uint32_t& pixel = bitmap->row(y)[x];
         pixel = invert ? pixel ^ 0x00FFFFFFu : pixelOf(color);
@@ -385,6 +384,7 @@ void Dc::plot(std::int32_t x, std::int32_t y, Color color, bool invert) {
 }
 
 void Dc::span(std::int32_t y, std::int32_t x0, std::int32_t x1, Color color, bool invert) {
+    // Spans come clipped to the device already.
     changed_ = unite(changed_, {x0, y, x1 + 1, y + 1});
     surface_->fillSpan(y, x0, x1, color, invert);
 }
@@ -394,6 +394,7 @@ Color Dc::setPixel(std::int32_t x, std::int32_t y, Color color) {
     if (!clip().contains(p)) {
         return invalidColor;
     }
+    touch({p.x, p.y, p.x + 1, p.y + 1});
     plot(p.x, p.y, color, false);
     surface_->endSpans();
     return color;
@@ -482,6 +483,17 @@ void Dc::thinLines(const std::vector<Point>& points, bool closed) {
     }
     const bool opaqueGaps = state_.bkMode == BkMode::Opaque;
     const std::size_t count = points.size();
+    if (count > 0) {
+        // The box of the corners holds every pixel of the lines between them.
+        const auto [left, right] = std::minmax_element(points.begin(), points.end(),
+                                                       [](const Point& a, const Point& b) { return a.x < b.x; });
+        const auto [top, bottom] = std::minmax_element(points.begin(), points.end(),
+                                                       [](const Point& a, const Point& b) { return a.y < b.y; });
+        const auto past = [](std::int32_t last) {
+            return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{last} + 1, INT32_MAX));
+        };
+        touch({left->x, top->y, past(right->x), past(bottom->y)});
+    }
     const std::size_t segments = closed ? count : count - 1;
     // The style runs on along the joined segments, as the pen moves.
     std::int64_t travelled = 0;
@@ -1065,6 +1077,7 @@ void Dc::drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, s
         }
         surface_->endSpans();
         for (const Point& p : radii) {
+            touch({p.x, p.y, p.x + 1, p.y + 1});
             plot(p.x, p.y, pen.color, invert);
         }
         surface_->endSpans();
