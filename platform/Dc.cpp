@@ -18,6 +18,7 @@ namespace platform {
 
 using drawing::PointF;
 using drawing::RowSpan;
+using drawing::deviceReach;
 
 namespace {
 
@@ -158,6 +159,8 @@ std::int32_t Dc::height() const {
     return surface_->height();
 }
 void Dc::drawWithCairo(const std::function<void(cairo_t*)>& draw) {
+    // Outside code may draw anywhere on the device.
+    touch(clip());
     cairo_t* cr = surface_->beginCairo();
     cairo_save(cr);
     draw(cr);
@@ -170,6 +173,14 @@ Bitmap* Dc::bitmap() {
 }
 Rect Dc::clip() const {
     return surface_->bounds();
+}
+
+Rect Dc::takeChanged() {
+    return std::exchange(changed_, Rect{});
+}
+
+void Dc::touch(const Rect& box) {
+    changed_ = unite(changed_, intersect(box, clip()));
 }
 
 // --- mapping -------------------------------------------------------------------------------
@@ -362,6 +373,7 @@ std::uint32_t Dc::setTextAlign(std::uint32_t align) {
 
 // --- pixels ----------------------------------------------------------------------------------
 
+// Callers note the pixels they plot: a line notes its box once rather than each of its pixels.
 void Dc::plot(std::int32_t x, std::int32_t y, Color color, bool invert) {
     if (Bitmap* bitmap = surface_->bitmap()) {
         std::uint32_t& pixel = bitmap->row(y)[x];
@@ -372,6 +384,8 @@ void Dc::plot(std::int32_t x, std::int32_t y, Color color, bool invert) {
 }
 
 void Dc::span(std::int32_t y, std::int32_t x0, std::int32_t x1, Color color, bool invert) {
+    // Spans come clipped to the device already.
+    changed_ = unite(changed_, {x0, y, x1 + 1, y + 1});
     surface_->fillSpan(y, x0, x1, color, invert);
 }
 
@@ -380,6 +394,7 @@ Color Dc::setPixel(std::int32_t x, std::int32_t y, Color color) {
     if (!clip().contains(p)) {
         return invalidColor;
     }
+    touch({p.x, p.y, p.x + 1, p.y + 1});
     plot(p.x, p.y, color, false);
     surface_->endSpans();
     return color;
@@ -432,6 +447,7 @@ bool Dc::extFloodFill(std::int32_t x, std::int32_t y, Color color, FloodFillType
         while (right + 1 < area.right && !isDone(right + 1, seed.y) && fillable(row[right + 1])) {
             ++right;
         }
+        changed_ = unite(changed_, {left, seed.y, right + 1, seed.y + 1});
         for (std::int32_t px = left; px <= right; ++px) {
             row[px] = paint;
             done[static_cast<std::size_t>(seed.y - area.top) * areaWidth + static_cast<std::size_t>(px - area.left)] =
@@ -467,6 +483,17 @@ void Dc::thinLines(const std::vector<Point>& points, bool closed) {
     }
     const bool opaqueGaps = state_.bkMode == BkMode::Opaque;
     const std::size_t count = points.size();
+    if (count > 0) {
+        // The box of the corners holds every pixel of the lines between them.
+        const auto [left, right] = std::minmax_element(points.begin(), points.end(),
+                                                       [](const Point& a, const Point& b) { return a.x < b.x; });
+        const auto [top, bottom] = std::minmax_element(points.begin(), points.end(),
+                                                       [](const Point& a, const Point& b) { return a.y < b.y; });
+        const auto past = [](std::int32_t last) {
+            return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{last} + 1, INT32_MAX));
+        };
+        touch({left->x, top->y, past(right->x), past(bottom->y)});
+    }
     const std::size_t segments = closed ? count : count - 1;
     // The style runs on along the joined segments, as the pen moves.
     std::int64_t travelled = 0;
@@ -500,8 +527,20 @@ void Dc::thinLines(const std::vector<Point>& points, bool closed) {
 
 namespace {
 
-// Strokes the path that `path` adds, with the pen's colour and style, on a Cairo context.
-void strokeWithPen(cairo_t* cr, const Pen& pen, double width, bool invert, BkMode bkMode, Color bkColor,
+// The device pixels that stroking the current path would reach, a pixel more on each side for the
+// rounding of pixel centres.
+Rect strokeReach(cairo_t* cr) {
+    double x1 = 0;
+    double y1 = 0;
+    double x2 = 0;
+    double y2 = 0;
+    cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
+    return deviceReach(cr, x1, y1, x2, y2);
+}
+
+// Strokes the path that `path` adds, with the pen's colour and style, on a Cairo context, and
+// answers the device pixels it may have changed.
+Rect strokeWithPen(cairo_t* cr, const Pen& pen, double width, bool invert, BkMode bkMode, Color bkColor,
                    const std::function<void(cairo_t*)>& path) {
     cairo_new_path(cr);
     path(cr);
@@ -516,6 +555,8 @@ void strokeWithPen(cairo_t* cr, const Pen& pen, double width, bool invert, BkMod
         }
     }
     cairo_set_line_cap(cr, dashes.empty() && !thin ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    // Without dashes, which only leave pixels out.
+    const Rect reach = strokeReach(cr);
     if (invert) {
         cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
         cairo_set_source_rgb(cr, 1, 1, 1);
@@ -524,7 +565,7 @@ void strokeWithPen(cairo_t* cr, const Pen& pen, double width, bool invert, BkMod
             cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
         }
         cairo_stroke(cr);
-        return;
+        return reach;
     }
     if (!dashes.empty() && bkMode == BkMode::Opaque) {
         setSource(cr, bkColor);
@@ -535,6 +576,7 @@ void strokeWithPen(cairo_t* cr, const Pen& pen, double width, bool invert, BkMod
     }
     setSource(cr, pen.color);
     cairo_stroke(cr);
+    return reach;
 }
 
 // The pixels of `area` that an inverting strokeWithPen would touch, one flag a pixel, row by row;
@@ -577,7 +619,7 @@ void Dc::wideLines(const std::vector<PointF>& points, bool closed, bool deviceCe
     const double width = devicePenWidth();
     cairo_t* cr = surface_->beginCairo();
     const auto stroke = [&](const std::function<void(cairo_t*)>& path) {
-        strokeWithPen(cr, state_.pen, width, state_.rop == Rop2::Not, state_.bkMode, state_.bkColor, path);
+        touch(strokeWithPen(cr, state_.pen, width, state_.rop == Rop2::Not, state_.bkMode, state_.bkColor, path));
     };
     if (!farOut(points)) {
         stroke([&](cairo_t* c) {
@@ -791,7 +833,7 @@ void Dc::drawBoxShape(Rect box, std::int64_t cornerWidth, std::int64_t cornerHei
         return;
     }
     cairo_t* cr = surface_->beginCairo();
-    strokeWithPen(cr, pen, penWidth, invert, state_.bkMode, state_.bkColor, [&](cairo_t* c) {
+    touch(strokeWithPen(cr, pen, penWidth, invert, state_.bkMode, state_.bkColor, [&](cairo_t* c) {
         if (ellipse) {
             ellipseArc(c, left + w / 2, top + h / 2, w / 2, h / 2, 0, twoPi, false);
             cairo_close_path(c);
@@ -804,7 +846,7 @@ void Dc::drawBoxShape(Rect box, std::int64_t cornerWidth, std::int64_t cornerHei
         } else {
             cairo_rectangle(c, left, top, w, h);
         }
-    });
+    }));
     surface_->endCairo();
 }
 
@@ -1035,6 +1077,7 @@ void Dc::drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, s
         }
         surface_->endSpans();
         for (const Point& p : radii) {
+            touch({p.x, p.y, p.x + 1, p.y + 1});
             plot(p.x, p.y, pen.color, invert);
         }
         surface_->endSpans();
@@ -1077,7 +1120,7 @@ void Dc::drawArcShape(std::int32_t left, std::int32_t top, std::int32_t right, s
         return;
     }
     cairo_t* cr = surface_->beginCairo();
-    strokeWithPen(cr, pen, penWidth, invert, state_.bkMode, state_.bkColor, outlinePath);
+    touch(strokeWithPen(cr, pen, penWidth, invert, state_.bkMode, state_.bkColor, outlinePath));
     surface_->endCairo();
 }
 
@@ -1099,6 +1142,7 @@ void Dc::fillRect(const Rect& rect, const Brush& brush) {
     const Rect visible{std::max(box.left, area.left), std::max(box.top, area.top), std::min(box.right, area.right),
                        std::min(box.bottom, area.bottom)};
     if (!visible.isEmpty()) {
+        touch(visible);
         surface_->fillBox(visible, brush.color);
         surface_->endSpans();
     }

@@ -54,6 +54,11 @@ public:
     // Lets outside drawing code (the simulation library's) draw with Cairo into the device, in
     // device pixels, clipped to the device; the context's state is put back after.
     void drawWithCairo(const std::function<void(cairo_t*)>& draw);
+    // One box, in device pixels, that holds every pixel the drawing changed since the last call
+    // (empty when nothing was drawn); the call starts the next box. A window that shows the device
+    // needs to copy only that box to the screen. The box may hold a few pixels more than changed,
+    // never fewer.
+    Rect takeChanged();
 
     // Mapping. Setters answer the previous value. Extents are ignored in MapMode::Text and refused
     // when zero; in MapMode::Isotropic the viewport extent shrinks on one axis so that both axes
@@ -199,6 +204,8 @@ private:
     std::int32_t devicePenWidth() const;
     void fixIsotropic();
     Rect clip() const;
+    // Adds device pixels to what takeChanged() answers.
+    void touch(const Rect& box);
 
     void plot(std::int32_t x, std::int32_t y, Color color, bool invert);
     void span(std::int32_t y, std::int32_t x0, std::int32_t x1, Color color, bool invert);
@@ -230,6 +237,7 @@ private:
     std::int32_t pixelsPerInch_ = 96;
     State state_;
     std::vector<State> saved_;
+    Rect changed_;
 };
 
 } // namespace platform

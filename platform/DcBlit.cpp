@@ -127,6 +127,7 @@ bool Dc::blit(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Dc
     if (left >= right || top >= bottom) {
         return false;
     }
+    touch({left, top, right, bottom});
 
     Bitmap* target = surface_->bitmap();
     if (!target) {

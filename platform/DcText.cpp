@@ -130,13 +130,16 @@ void Dc::textOutUtf8(std::int32_t x, std::int32_t y, const std::string& utf8) {
         state_.bkMode == BkMode::Opaque ? std::optional<Color>(state_.bkColor) : std::nullopt;
     const double angle = textAngle();
     Bitmap* bitmap = surface_->bitmap();
-    if (bitmap && angle == 0.0 &&
-        engine.drawKept(*bitmap, clip(), origin.x + static_cast<std::int32_t>(dx),
-                        origin.y + static_cast<std::int32_t>(dy), line, state_.textColor, background)) {
-        return;
+    if (bitmap && angle == 0.0) {
+        if (const std::optional<Rect> kept =
+                engine.drawKept(*bitmap, clip(), origin.x + static_cast<std::int32_t>(dx),
+                                origin.y + static_cast<std::int32_t>(dy), line, state_.textColor, background)) {
+            touch(*kept);
+            return;
+        }
     }
     cairo_t* cr = surface_->beginCairo();
-    engine.draw(cr, origin.x, origin.y, angle, dx, dy, line, state_.textColor, background);
+    touch(engine.draw(cr, origin.x, origin.y, angle, dx, dy, line, state_.textColor, background));
     surface_->endCairo();
 }
 
@@ -312,8 +315,8 @@ std::int32_t Dc::drawTextUtf8(const std::string& utf8, Rect& rect, std::uint32_t
             const double x = originX + dx * cosine - dy * sine;
             const double y = originY + dx * sine + dy * cosine;
             if (reaches(area, x, y, line.width + lineHeight)) {
-                engine.draw(cr, originX, originY, angle, dx, dy, TextLine{line.text, line.underlined}, state_.textColor,
-                            background);
+                touch(engine.draw(cr, originX, originY, angle, dx, dy, TextLine{line.text, line.underlined},
+                                  state_.textColor, background));
             }
         }
         surface_->endCairo();
@@ -335,9 +338,13 @@ std::int32_t Dc::drawTextUtf8(const std::string& utf8, Rect& rect, std::uint32_t
         }
         const TextLine text{line.text, line.underlined};
         // A line that reaches the device starts within 32 bits.
-        if (bitmap && engine.drawKept(*bitmap, clipped ? visible : area, static_cast<std::int32_t>(x),
-                                      static_cast<std::int32_t>(y), text, state_.textColor, background)) {
-            continue;
+        if (bitmap) {
+            if (const std::optional<Rect> kept =
+                    engine.drawKept(*bitmap, clipped ? visible : area, static_cast<std::int32_t>(x),
+                                    static_cast<std::int32_t>(y), text, state_.textColor, background)) {
+                touch(*kept);
+                continue;
+            }
         }
         if (!cr) {
             cr = surface_->beginCairo();
@@ -346,8 +353,9 @@ std::int32_t Dc::drawTextUtf8(const std::string& utf8, Rect& rect, std::uint32_t
                 cairo_clip(cr);
             }
         }
-        engine.draw(cr, static_cast<double>(x), static_cast<double>(y), 0.0, 0.0, 0.0, text, state_.textColor,
-                    background);
+        const Rect reach = engine.draw(cr, static_cast<double>(x), static_cast<double>(y), 0.0, 0.0, 0.0, text,
+                                       state_.textColor, background);
+        touch(clipped ? intersect(reach, visible) : reach);
         if (bitmap) {
             // The next line's pixels may go straight into the bitmap, which must wait for Cairo.
             surface_->endCairo();

@@ -56,6 +56,25 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The smallest box holding both; an empty box adds nothing.
+inline Rect unite(const Rect& a, const Rect& b) {
+    if (a.isEmpty()) {
+        return b.isEmpty() ? Rect{} : b;
+    }
+    if (b.isEmpty()) {
+        return a;
+    }
+    return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top, a.right > b.right ? a.right : b.right,
+            a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
+// The part of `a` inside `b`; empty when they do not meet.
+inline Rect intersect(const Rect& a, const Rect& b) {
+    const Rect both{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+                    a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    return both.isEmpty() ? Rect{} : both;
+}
+
 // x' = x * m11 + y * m21 + dx,  y' = x * m12 + y * m22 + dy.
 struct XForm {
     double m11 = 1.0;

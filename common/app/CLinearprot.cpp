@@ -360,5 +360,5 @@ void CLinearprot::paintHeader() {
         dc.textOut(30 + 10 * static_cast<int>(date.size()), 10, std::u16string_view(kindText));
         dc.selectFont(previous);
     }
-    screen.DrawBitmap(platform::toWxBitmap(made.bitmap), 0, 0);
+    platform::paintBitmap(screen, *headerPanel_, made.bitmap);
 }

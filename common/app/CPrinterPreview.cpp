@@ -65,9 +65,7 @@ CPrinterPreview::CPrinterPreview(wxWindow* parent, PagePainter painter)
     SetScrollbar(wxVERTICAL, 0, 1, scrollRange);
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
         wxPaintDC screen(this);
-        if (!buffer_.isEmpty()) {
-            screen.DrawBitmap(platform::toWxBitmap(buffer_), 0, 0);
-        }
+        shown_.paint(screen, *this, buffer_);
     });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         redraw();

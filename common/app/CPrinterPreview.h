@@ -6,6 +6,7 @@
 // buffer that painting copies.
 
 #include "platform/Bitmap.h"
+#include "platform/ui/WxBitmap.h"
 
 #include <wx/window.h>
 
@@ -64,4 +65,5 @@ private:
     PagePainter painter_;
     PreviewZoom zoom_;
     platform::Bitmap buffer_;
+    platform::BitmapOnScreen shown_;
 };

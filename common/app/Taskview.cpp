@@ -95,6 +95,6 @@ void Taskview::onPaint() {
                                                       table_.paint(dc);
                                                   });
     if (drawn) {
-        screen.DrawBitmap(platform::toWxBitmap(buffer_), 0, 0);
+        shown_.paint(screen, *this, buffer_);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/DcTypes.h"
+#include "platform/ui/WxBitmap.h"
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
@@ -59,5 +60,6 @@ private:
 
     TaskTable table_;
     platform::Bitmap buffer_;
+    platform::BitmapOnScreen shown_;
     wxTimer timer_;
 };

@@ -13,10 +13,7 @@ CGrButtonWnd::CGrButtonWnd(cGrButton& button, wxWindow* parent, wxWindowID id, c
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
         wxPaintDC dc(this);
-        const wxBitmap picture = platform::toWxBitmap(face());
-        if (picture.IsOk()) {
-            dc.DrawBitmap(picture, 0, 0);
-        }
+        platform::paintBitmap(dc, *this, face());
     });
     Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {
         pressed_ = true;

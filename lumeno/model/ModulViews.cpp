@@ -13,6 +13,9 @@
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Windows virtual-key codes of the keys that the model's key codes name.
@@ -193,13 +196,28 @@ void Modul::updateViewObjects(SurfaceView& view, Surface* surface, bool mapped, 
     }
     const DrawContext ctx{state, *dc};
     bool appeared = false;
+    // The window shows just what the objects drew, each object's pixels as a box of their own, so
+    // that a changed value at one corner and one at the other do not bring all between to the
+    // screen. What was drawn before and not shown yet goes with them.
+    std::vector<platform::Rect> drawn;
+    const auto noteDrawn = [&] {
+        const platform::Rect box = dc->takeChanged();
+        if (!box.isEmpty() && std::none_of(drawn.begin(), drawn.end(), [&](const platform::Rect& shown) {
+                return platform::unite(shown, box) == shown;
+            })) {
+            drawn.push_back(box);
+        }
+    };
+    noteDrawn();
     if (first) {
         first->evalConditions(state);
+        noteDrawn();
     }
     if (signal) {
         for (VisObj* object = first; object; object = object->nextVisible()) {
             object->visibilityChanged();
             object->update(ctx);
+            noteDrawn();
         }
     } else {
         for (VisObj* object = first; object; object = object->getNext()) {
@@ -210,6 +228,7 @@ void Modul::updateViewObjects(SurfaceView& view, Surface* surface, bool mapped, 
             }
             if (object->getVisible()) {
                 object->update(ctx);
+                noteDrawn();
             }
         }
     }
@@ -217,7 +236,9 @@ void Modul::updateViewObjects(SurfaceView& view, Surface* surface, bool mapped, 
     if (appeared) {
         view.redraw();
     } else if (ViewWindow* window = view.window()) {
-        window->invalidate(nullptr);
+        for (const platform::Rect& box : drawn) {
+            window->invalidate(&box);
+        }
     }
 }
 

@@ -513,6 +513,8 @@ void CCustomView::drawBuffer(platform::Size size) {
             simDraw(dc);
         }
         dc.restoreDc(saved);
+        // Whoever draws the whole picture shows the whole of it.
+        dc.takeChanged();
     }
     drawing_ = false;
 }

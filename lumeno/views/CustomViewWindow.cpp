@@ -138,10 +138,7 @@ bool CustomViewWindow::TryBefore(wxEvent& event) {
 
 void CustomViewWindow::onPaint(wxPaintEvent& /*event*/) {
     wxPaintDC dc(this);
-    const platform::Bitmap& buffer = view_.backBufferImage();
-    if (!buffer.isEmpty()) {
-        dc.DrawBitmap(platform::toWxBitmap(buffer), 0, 0);
-    }
+    shown_.paint(dc, *this, view_.backBufferImage());
 }
 
 void CustomViewWindow::onSize(wxSizeEvent& event) {

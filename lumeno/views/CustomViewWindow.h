@@ -6,6 +6,7 @@
 
 #include "interfaces/Export.h"
 #include "lumeno/views/CCustomView.h"
+#include "platform/ui/WxBitmap.h"
 
 #include <wx/window.h>
 
@@ -69,6 +70,8 @@ private:
     // Whether the left Control key is held: the emulated display's codes ask for it alone.
     bool leftControlDown_ = false;
     std::map<int32_t, std::unique_ptr<wxTimer>> timers_;
+    // Shows the view's back buffer.
+    platform::BitmapOnScreen shown_;
     wxButton* closeButton_ = nullptr;
     bool horizontalShown_ = false;
     bool verticalShown_ = false;

@@ -163,6 +163,19 @@ void Surface::fillBox(const Rect& box, Color color) {
     }
 }
 
+Rect deviceReach(cairo_t* cr, double x1, double y1, double x2, double y2) {
+    double xs[] = {x1, x2, x1, x2};
+    double ys[] = {y1, y1, y2, y2};
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+    }
+    // Far beyond any device, and still inside 32 bits once widened by the extra pixel.
+    constexpr double reach = 1 << 30;
+    const auto pixel = [&](double value) { return static_cast<std::int32_t>(std::clamp(value, -reach, reach)); };
+    return {pixel(std::floor(*std::min_element(xs, xs + 4))) - 1, pixel(std::floor(*std::min_element(ys, ys + 4))) - 1,
+            pixel(std::ceil(*std::max_element(xs, xs + 4))) + 1, pixel(std::ceil(*std::max_element(ys, ys + 4))) + 1};
+}
+
 std::unique_ptr<Surface> Surface::forBitmap(Bitmap& bitmap) {
     return std::make_unique<BitmapSurface>(bitmap);
 }

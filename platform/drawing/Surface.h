@@ -56,4 +56,9 @@ private:
     Bitmap* bitmap_;
 };
 
+// The device pixels that a box of the context's user space, (x1, y1) to (x2, y2), can reach when
+// Cairo fills or strokes it without antialiasing: the device box around its four corners, a pixel
+// more on each side for the rounding of pixel centres.
+Rect deviceReach(cairo_t* cr, double x1, double y1, double x2, double y2);
+
 } // namespace platform::drawing

@@ -1,6 +1,7 @@
 #include "platform/drawing/TextEngine.h"
 
 #include "platform/Bitmap.h"
+#include "platform/drawing/Surface.h"
 
 #include <pango/pangocairo.h>
 
@@ -235,7 +236,7 @@ std::int32_t TextEngine::width(const TextLine& line) {
     return logical.width;
 }
 
-void TextEngine::draw(cairo_t* cr, double originX, double originY, double angle, double dx, double dy,
+Rect TextEngine::draw(cairo_t* cr, double originX, double originY, double angle, double dx, double dy,
                       const TextLine& line, Color color, std::optional<Color> background) {
     PangoLayout* layout = layOut(line);
     PangoRectangle logical{};
@@ -248,6 +249,15 @@ void TextEngine::draw(cairo_t* cr, double originX, double originY, double angle,
     if (turned) {
         cairo_rotate(cr, -angle);
     }
+    // The cell, and the ink that may stand out of it (slanted and underlined glyphs).
+    Rect reach = deviceReach(cr, dx, dy, dx + logical.width, dy + current_->metrics.height);
+    const auto addInk = [&](PangoLayout* shown) {
+        PangoRectangle ink{};
+        pango_layout_get_pixel_extents(shown, &ink, nullptr);
+        const double left = dx + ink.x;
+        const double top = dy + current_->metrics.ascent - baseline + ink.y;
+        reach = unite(reach, deviceReach(cr, left, top, left + ink.width, top + ink.height));
+    };
     if (background) {
         cairo_set_source_rgb(cr, redOf(*background) / 255.0, greenOf(*background) / 255.0, blueOf(*background) / 255.0);
         cairo_rectangle(cr, dx, dy, logical.width, current_->metrics.height);
@@ -265,13 +275,16 @@ void TextEngine::draw(cairo_t* cr, double originX, double originY, double angle,
             }
             pango_cairo_update_context(cr, turnedContext_);
             PangoLayout* turnedLayout = makeLayout(turnedContext_, line);
+            addInk(turnedLayout);
             pango_cairo_show_layout(cr, turnedLayout);
             g_object_unref(turnedLayout);
         } else {
+            addInk(layout);
             pango_cairo_show_layout(cr, layout);
         }
     }
     cairo_restore(cr);
+    return reach;
 }
 
 void TextEngine::takeInk(KeptLayout& kept) const {
@@ -335,8 +348,8 @@ void TextEngine::takeInk(KeptLayout& kept) const {
     }
 }
 
-bool TextEngine::drawKept(Bitmap& bitmap, const Rect& clip, std::int32_t x, std::int32_t y, const TextLine& line,
-                          Color color, std::optional<Color> background) {
+std::optional<Rect> TextEngine::drawKept(Bitmap& bitmap, const Rect& clip, std::int32_t x, std::int32_t y,
+                                         const TextLine& line, Color color, std::optional<Color> background) {
     KeptLayout& kept = keep(line);
     if (kept.ink != Ink::NotYet && kept.inkContextSerial != pango_context_get_serial(context_)) {
         kept.ink = Ink::NotYet;
@@ -345,13 +358,14 @@ bool TextEngine::drawKept(Bitmap& bitmap, const Rect& clip, std::int32_t x, std:
         // A line drawn once may never be drawn again (a value that changes); its pixels are kept
         // from its second time on.
         if (++kept.draws < 2) {
-            return false;
+            return std::nullopt;
         }
         takeInk(kept);
     }
     if (kept.ink != Ink::Kept) {
-        return false;
+        return std::nullopt;
     }
+    Rect reach;
     const auto fill = [&](std::int64_t row, std::int64_t from, std::int64_t to, Color fillColor) {
         if (row < clip.top || row >= clip.bottom) {
             return;
@@ -361,6 +375,8 @@ bool TextEngine::drawKept(Bitmap& bitmap, const Rect& clip, std::int32_t x, std:
         if (from < to) {
             std::uint32_t* pixels = bitmap.row(static_cast<std::int32_t>(row));
             std::fill(pixels + from, pixels + to, pixelOf(fillColor));
+            reach = unite(reach, Rect{static_cast<std::int32_t>(from), static_cast<std::int32_t>(row),
+                                      static_cast<std::int32_t>(to), static_cast<std::int32_t>(row) + 1});
         }
     };
     if (background) {
@@ -371,7 +387,7 @@ bool TextEngine::drawKept(Bitmap& bitmap, const Rect& clip, std::int32_t x, std:
     for (const InkRun& run : kept.runs) {
         fill(std::int64_t{y} + run.y, std::int64_t{x} + run.x0, std::int64_t{x} + run.x1, color);
     }
-    return true;
+    return reach;
 }
 
 } // namespace platform::drawing

@@ -68,13 +68,15 @@ public:
 
     // Draws a line whose cell has its top-left corner at (dx, dy) in a frame that has its origin at
     // (originX, originY) in device pixels and is turned counter-clockwise on the screen by `angle`
-    // radians. With a background colour the cell is filled first.
-    void draw(cairo_t* cr, double originX, double originY, double angle, double dx, double dy, const TextLine& line,
+    // radians. With a background colour the cell is filled first. Answers the device pixels that the
+    // line may have changed.
+    Rect draw(cairo_t* cr, double originX, double originY, double angle, double dx, double dy, const TextLine& line,
               Color color, std::optional<Color> background);
     // Draws an upright line whose cell has its top-left corner at the device pixel (x, y) straight
-    // into the bitmap, inside `clip`, from the pixels kept for it. False, drawing nothing, when none
-    // are kept yet or the line's pixels cannot be kept: draw() must draw it then.
-    bool drawKept(Bitmap& bitmap, const Rect& clip, std::int32_t x, std::int32_t y, const TextLine& line, Color color,
+    // into the bitmap, inside `clip`, from the pixels kept for it, and answers the pixels it may have
+    // changed. Nothing, drawing nothing, when none are kept yet or the line's pixels cannot be kept:
+    // draw() must draw it then.
+    std::optional<Rect> drawKept(Bitmap& bitmap, const Rect& clip, std::int32_t x, std::int32_t y, const TextLine& line, Color color,
                   std::optional<Color> background);
 
 private:

@@ -34,7 +34,11 @@ public:
     void openChart(const DrawContext* ctx) override {
         log_.push_back(std::string(ctx ? "chart drawn " : "chart ") + name_);
     }
-    void update(const DrawContext&) override { log_.push_back("update " + name_); }
+    // Draws over the whole picture, which the view's window must then show.
+    void update(const DrawContext& ctx) override {
+        log_.push_back("update " + name_);
+        ctx.dc.fillRect(ctx.dc.clipBox(), platform::Brush::solid(platform::rgb(0, 0, 0)));
+    }
 
 private:
     std::string name_;

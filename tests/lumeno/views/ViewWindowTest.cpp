@@ -14,6 +14,7 @@
 #include "support/PlugInRunTest.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
+#include "support/ViewedImport.h"
 #include "support/WxSession.h"
 
 #include <gtest/gtest.h>
@@ -76,10 +77,7 @@ TEST(ViewWindow, TheBackBufferOfASurfaceIsTheDumpsPictureOfIt) {
     const TestProjectFolder folder(project.path());
     {
         PlugInRun run;
-        setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
-        run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
-        run.factory->keepWindowStates = false;
-        run.factory->import("modul.xml");
+        importForViewing(run);
         ASSERT_NE(runModel().root, nullptr);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "ViewWindow", wxPoint(0, 0), wxSize(700, 500));
         auto* client = new platform::MdiClient(frame);

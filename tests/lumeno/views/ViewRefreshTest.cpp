@@ -1,0 +1,134 @@
+// What a view's update brings to the screen: the window is asked to show only the pixels that the
+// objects drew, and those hold every pixel that changed.
+
+#include "lumeno/views/CCustomView.h"
+
+#include "lumeno/elements/Element.h"
+#include "lumeno/fields/VisElem.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/surface/Surface.h"
+#include "platform/Bitmap.h"
+#include "platform/Dc.h"
+#include "support/FakeViewWindow.h"
+#include "support/PlugInRunTest.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+#include "support/ViewedImport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A view in a fake window.
+struct MadeView {
+    FakeViewWindow window;
+    CCustomView view;
+    ~MadeView() { view.attachWindow(nullptr); }
+};
+
+// The main program's side without a display; the views live in the test, which ends them before
+// the run.
+class HeadlessCreator : public CCreateView {
+public:
+    explicit HeadlessCreator(std::vector<std::unique_ptr<MadeView>>& views) : views_(views) {}
+    CCustomView* createView(const char*) override {
+        auto& made = views_.emplace_back(std::make_unique<MadeView>());
+        made->view.attachWindow(&made->window);
+        made->view.OnCreate();
+        return &made->view;
+    }
+
+private:
+    std::vector<std::unique_ptr<MadeView>>& views_;
+};
+
+bool holds(const platform::Rect& outer, const platform::Rect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+std::string text(const platform::Rect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// Each number field of the sample's surface, changed alone, has its window show no more than the
+// field's rectangle, and all that changed in the picture lies in what it shows. An update that
+// changes nothing shows nothing.
+TEST(ViewRefresh, AFieldsChangeShowsNoMoreThanTheFieldsRectangle) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    const TestProjectFolder folder(project.path());
+    PlugInRun run;
+    importForViewing(run);
+    Modul* root = runModel().root.get();
+    ASSERT_NE(root, nullptr);
+    std::vector<std::unique_ptr<MadeView>> made;
+    run.views.creator = std::make_unique<HeadlessCreator>(made);
+    auto* view = static_cast<CCustomView*>(root->openView(0, 0, 800, 600, "0"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(made.size(), 1U);
+    FakeViewWindow& window = made.front()->window;
+    constexpr int width = 800;
+    constexpr int height = 600;
+    view->drawBuffer({width, height});
+    root->updateViews();
+
+    window.invalidated.clear();
+    root->updateViews();
+    EXPECT_TRUE(window.invalidated.empty()) << "nothing changed, nothing to show";
+
+    int fields = 0;
+    for (const VisObjOfSurface& entry : view->objectList()) {
+        auto* field = dynamic_cast<VisElem*>(entry.object);
+        Element* element = field ? field->getElement() : nullptr;
+        if (!element || entry.offsetX != 0 || entry.offsetY != 0) {
+            continue;
+        }
+        SCOPED_TRACE(field->getNameText());
+        // The field's rectangle on the screen: all that the field covers when it is drawn whole (its
+        // frame and the marker of its assign type lie outside the rectangle that clicks hit).
+        platform::Bitmap alone = platform::Bitmap::create(width, height).bitmap;
+        platform::Dc aloneDc(alone);
+        aloneDc.setMapMode(platform::MapMode::Isotropic);
+        aloneDc.setWindowExt(100, 100);
+        aloneDc.setViewportExt(100, -100);
+        field->drawStatic(DrawContext{view->viewState(), aloneDc});
+        const platform::Rect shape = aloneDc.takeChanged();
+        ASSERT_FALSE(shape.isEmpty());
+        const platform::Bitmap before = view->backBufferImage();
+        window.invalidated.clear();
+        element->setValue(element->getShownValue() + 7);
+        element->updateShownValue();
+        root->updateViews();
+        const platform::Bitmap& after = view->backBufferImage();
+        platform::Rect changed;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (before.pixel(x, y) != after.pixel(x, y)) {
+                    changed = platform::unite(changed, platform::Rect{x, y, x + 1, y + 1});
+                }
+            }
+        }
+        if (changed.isEmpty()) {
+            continue; // a field that shows no number
+        }
+        ++fields;
+        platform::Rect shown;
+        for (const auto& rect : window.invalidated) {
+            ASSERT_TRUE(rect.has_value()) << "the whole window";
+            EXPECT_TRUE(holds(shape, *rect))
+                << "shown " << text(*rect) << ", field " << text(shape) << ", changed " << text(changed);
+            shown = platform::unite(shown, *rect);
+        }
+        EXPECT_TRUE(holds(shown, changed)) << "shown " << text(shown) << ", changed " << text(changed);
+    }
+    EXPECT_GT(fields, 0);
+}
+
+} // namespace
