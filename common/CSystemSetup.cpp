@@ -54,6 +54,9 @@ std::filesystem::path folderOf(const std::string& indexPath) {
 
 // Where the private folder of the temporary recording may be made, in the order tried: the given
 // folder, else $TMPDIR when it names a folder, then /tmp.
+// The temporary recordings' folders; the process id follows.
+constexpr std::string_view temporaryFolderPrefix = "vorlane-rec-";
+
 std::vector<std::filesystem::path> temporaryParents(const std::filesystem::path& given) {
     if (!given.empty()) {
         return {given};
@@ -118,7 +121,10 @@ SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, Syst
 
     // 6. The engine over the temporary recording in a folder of the set-up's own.
     for (const std::filesystem::path& parent : temporaryParents(options_.temporaryParent)) {
-        if (const std::optional<std::filesystem::path> folder = platform::makePrivateFolder(parent, "vorlane-")) {
+        // What a killed run of this user left behind is of no use to anyone; its process is gone.
+        platform::removeFoldersOfEndedProcesses(parent, temporaryFolderPrefix);
+        if (const std::optional<std::filesystem::path> folder =
+                platform::makeProcessFolder(parent, temporaryFolderPrefix)) {
             tempFolder_ = *folder;
             ownsTempFolder_ = true;
             break;

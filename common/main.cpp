@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
             code = start.exitInstance();
         }
     }
-    piStopLibrary();
+    if (piStopLibrary() > 0 && code == 0) {
+        code = 1;
+    }
     FDCloseQuellanFile();
     return code;
 }

@@ -10,6 +10,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <optional>
 
 namespace {
 
@@ -63,6 +67,45 @@ std::string variableName(int id) {
 }
 
 // Called without the library's lock held.
+// Why the head of a file cannot be a recorder file's, before the netCDF library reads it: the
+// library takes the count of the head's first list as it stands and makes room for that many
+// entries, so a few hostile bytes would have it ask for gigabytes. Nothing when the head may be
+// one (the library then checks the rest).
+std::optional<std::string> headProblem(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    std::array<unsigned char, 24> head{};
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    if (got < 4 || head[0] != 'C' || head[1] != 'D' || head[2] != 'F') {
+        // Not the classic format: the library's own answer says what it is.
+        return std::nullopt;
+    }
+    const bool wideCounts = head[3] == 5;
+    // Magic, record count, then the dimension list's tag and count.
+    const std::size_t countAt = wideCounts ? 16 : 12;
+    const std::size_t countSize = wideCounts ? 8 : 4;
+    // The smallest whole head: the magic, the record count and three absent lists.
+    const std::uintmax_t smallest = 4 + countSize + 3 * (4 + countSize);
+    if (ec || size < smallest) {
+        return "zu kurz f\xFCr einen netCDF-Kopf: " + std::to_string(ec ? 0 : size) + " Bytes";
+    }
+    std::uint64_t count = 0;
+    for (std::size_t i = 0; i < countSize; ++i) {
+        count = (count << 8) | head[countAt + i];
+    }
+    // Each dimension takes at least its name's length, a name of four bytes and its own length.
+    const std::uint64_t entrySize = 4 + 4 + countSize;
+    if (count > (size - countAt - countSize) / entrySize) {
+        return "der Kopf nennt " + std::to_string(count) + " Dimensionen, mehr als die Datei fassen kann";
+    }
+    return std::nullopt;
+}
+
 std::string netcdfText(int status) {
     LibraryLock library(netcdfLibrary);
     return nc_strerror(status);
@@ -218,7 +261,10 @@ void netcdf_db::openLocked(const std::string& path) {
     // when it is closed, and a file that does not fit must be left exactly as it is.
     int id = -1;
     int status = 0;
-    {
+    const std::optional<std::string> badHead = headProblem(osPath);
+    if (badHead) {
+        status = NC_ENOTNC;
+    } else {
         LibraryLock library(netcdfLibrary);
         status = nc_open(osPath.c_str(), NC_NOWRITE, &id);
     }
@@ -284,7 +330,7 @@ void netcdf_db::openLocked(const std::string& path) {
         std::error_code ec;
         if (std::filesystem::exists(osPath, ec) && !replaceable) {
             scope_->reportError("DB-Problem : " + fileText() + " ist keine lesbare Aufzeichnungsdatei (" +
-                                netcdfText(status) + "), die Datei bleibt unver\xE4ndert");
+                                (badHead ? *badHead : netcdfText(status)) + "), die Datei bleibt unver\xE4ndert");
             scope_->resetStamp(last_);
             return;
         }

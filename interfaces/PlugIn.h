@@ -11,7 +11,8 @@
 // The library's own run: piStartLibrary makes it (the main program calls it first, before the mode
 // calls), piStopLibrary ends it (last, before the library is unloaded). Loading the library makes
 // nothing; every call that needs the run fails while none is started. Each answers 0; a second
-// start while a run lives, and a stop without a started run, change nothing and answer -1.
+// start while a run lives, and a stop without a started run, change nothing and answer -1. A stop
+// answers 1 when the run's end reported an error (a file of the project it could not write).
 extern "C" {
 LUMENO_API int piStartLibrary(void);
 LUMENO_API int piStopLibrary(void);

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <signal.h>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -112,35 +114,61 @@ FileContent readWholeFile(const std::filesystem::path& path, std::uint64_t sizeL
     return content;
 }
 
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-    std::string temporary;
-    const int fd = createTemporaryBeside(path, temporary);
-    if (fd < 0) {
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+    const auto fail = [error](int code) {
+        if (error) {
+            *error = std::generic_category().message(code);
+        }
         return false;
+    };
+    // A link is written through to the file it names: a rename onto the link itself would put a
+    // plain file in its place and leave its target as it was.
+    std::filesystem::path target = path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) {
+            return fail(errno);
+        }
+        target = resolved;
+        std::free(resolved);
     }
+    std::string temporary;
+    const int fd = createTemporaryBeside(target, temporary);
+    if (fd < 0) {
+        return fail(errno);
+    }
+    int code = 0;
+    const auto check = [&code](bool done) {
+        if (!done && code == 0) {
+            code = errno != 0 ? errno : EIO;
+        }
+        return done;
+    };
     bool ok = true;
     for (std::size_t written = 0; ok && written < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        ok = n > 0;
+        ok = check(n > 0);
         if (ok) {
             written += static_cast<std::size_t>(n);
         }
     }
     // A replaced file keeps its permissions; a new one got the umask's when it was created.
     struct stat existing {};
-    if (ok && ::stat(path.c_str(), &existing) == 0) {
-        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    if (ok && ::stat(target.c_str(), &existing) == 0) {
+        ok = check(::fchmod(fd, existing.st_mode & 07777) == 0);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    ok = ok && check(::fsync(fd) == 0);
+    ok = check(::close(fd) == 0) && ok;
+    ok = ok && check(::rename(temporary.c_str(), target.c_str()) == 0);
     if (!ok) {
         ::unlink(temporary.c_str());
+        return fail(code);
     }
-    return ok;
+    return true;
 }
 
 bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target, std::string* error) {
@@ -262,15 +290,60 @@ std::optional<std::filesystem::path> makePrivateFolder(const std::filesystem::pa
     return std::filesystem::path(pattern);
 }
 
+std::optional<std::filesystem::path> makeProcessFolder(const std::filesystem::path& parent, std::string_view prefix) {
+    return makePrivateFolder(parent, std::string(prefix) + std::to_string(::getpid()) + "-");
+}
+
+std::size_t removeFoldersOfEndedProcesses(const std::filesystem::path& parent, std::string_view prefix) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(parent, ec);
+    if (ec) {
+        return 0;
+    }
+    for (const std::filesystem::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        // prefix, digits, "-", six characters: what mkdtemp made of makeProcessFolder's pattern.
+        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || rest.size() != dash + 7 ||
+            !std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(dash),
+                         [](char c) { return c >= '0' && c <= '9'; }) ||
+            dash > 9) {
+            continue;
+        }
+        const pid_t pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+            continue;
+        }
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        std::error_code removeError;
+        if (std::filesystem::remove_all(entry.path(), removeError) != static_cast<std::uintmax_t>(-1) &&
+            !removeError) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 bool isReadableFile(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
-bool canCreateFilesIn(const std::filesystem::path& folder) {
+bool canCreateFilesIn(const std::filesystem::path& folder, std::string* error) {
     std::string probe = (folder / ".write-test-XXXXXX").string();
     const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0) {
+        if (error) {
+            *error = std::generic_category().message(errno);
+        }
         return false;
     }
     ::close(fd);

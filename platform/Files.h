@@ -25,15 +25,17 @@ struct FileContent {
 FileContent readWholeFile(const std::filesystem::path& path, std::uint64_t sizeLimit = maxProjectFileBytes);
 
 // Replaces `path` with `bytes` through a temporary file in the same folder and a rename, so a
-// failed or interrupted write leaves the old file whole. False when anything failed; the
-// temporary file is then removed again.
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+// failed or interrupted write leaves the old file whole. A symbolic link is written through to the
+// file it names and stays a link. False, with the system's text in `error` when given, when
+// anything failed; the temporary file is then removed again.
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
 // True when the file exists, is no folder, and we may read it.
 bool isReadableFile(const std::filesystem::path& path);
 
-// True when a new file can be created in the folder; the probe leaves nothing behind.
-bool canCreateFilesIn(const std::filesystem::path& folder);
+// True when a new file can be created in the folder; the probe leaves nothing behind. When not,
+// `error`, when given, gets the system's text for why.
+bool canCreateFilesIn(const std::filesystem::path& folder, std::string* error = nullptr);
 
 // Removes the file. When that fails, the file is made writable for its owner and removed once
 // more, since a file marked read-only on a Windows-made project refuses its first removal there.
@@ -61,6 +63,16 @@ bool moveFileAtomic(const std::filesystem::path& source, const std::filesystem::
 // Makes a new folder under `parent` that only the user may enter (mode 0700), named `prefix`
 // followed by six random characters. Nothing when it could not be made.
 std::optional<std::filesystem::path> makePrivateFolder(const std::filesystem::path& parent, std::string_view prefix);
+
+// The same, named `prefix`, this process's id, "-" and six random characters, so that a later
+// start can tell a folder whose process is gone (killed before it could remove it).
+std::optional<std::filesystem::path> makeProcessFolder(const std::filesystem::path& parent, std::string_view prefix);
+
+// Removes, with all they hold, the folders under `parent` that makeProcessFolder made with
+// `prefix` for processes that no longer run. Only this user's folders are touched, never a link;
+// a folder whose process still runs (or whose id another process has taken since) stays. Answers
+// how many were removed.
+std::size_t removeFoldersOfEndedProcesses(const std::filesystem::path& parent, std::string_view prefix);
 
 // A file that is only ever written at its end, like a log: each text goes after what is there,
 // even when another program appends to the same file meanwhile. Not inherited by started programs.

@@ -90,15 +90,27 @@ struct Document {
     bool utf16 = false;
     std::u16string lineEnd = u"\r\n";
     std::vector<Line> lines;
+    // Why a file that is there could not be read; empty when it was read or is not there. Such a
+    // file reads as empty, and a write must not put its few lines in place of what it holds.
+    std::string readError;
 
     static Document load(const std::filesystem::path& path) {
         Document doc;
-        const auto bytes = readFileBytes(path);
-        if (!bytes || bytes->empty()) {
+        FileContent content = readWholeFile(path);
+        if (!content.error.empty()) {
+            std::error_code ec;
+            const auto status = std::filesystem::symlink_status(path, ec);
+            if (status.type() != std::filesystem::file_type::not_found || ec != std::errc::no_such_file_or_directory) {
+                doc.readError = std::move(content.error);
+            }
             return doc;
         }
-        doc.utf16 = startsWithUtf16LeBom(*bytes);
-        const std::u16string text = doc.utf16 ? decodeUtf16Le(*bytes) : windows1252ToUtf16(*bytes);
+        const std::string& bytes = content.bytes;
+        if (bytes.empty()) {
+            return doc;
+        }
+        doc.utf16 = startsWithUtf16LeBom(bytes);
+        const std::u16string text = doc.utf16 ? decodeUtf16Le(bytes) : windows1252ToUtf16(bytes);
         std::size_t pos = 0;
         bool lineEndSeen = false;
         while (pos < text.size()) {
@@ -123,14 +135,21 @@ struct Document {
         return doc;
     }
 
-    bool save(const std::filesystem::path& path) const {
+    bool save(const std::filesystem::path& path, std::string* error) const {
         std::u16string text;
         for (const Line& line : lines) {
             text += line.text;
             text += line.end;
         }
         const std::string bytes = utf16 ? encodeUtf16Le(text, true) : utf16ToWindows1252(text);
-        return writeFileAtomic(path, bytes);
+        std::string why;
+        if (!writeFileAtomic(path, bytes, &why)) {
+            if (error) {
+                *error = why;
+            }
+            return false;
+        }
+        return true;
     }
 
     // Index of the first section of that name, or lines.size().
@@ -207,9 +226,16 @@ std::u16string readProfileString(const std::filesystem::path& file, std::u16stri
 }
 
 bool writeProfileString(const std::filesystem::path& file, std::u16string_view section,
-                        std::optional<std::u16string_view> key, std::optional<std::u16string_view> value) {
+                        std::optional<std::u16string_view> key, std::optional<std::u16string_view> value,
+                        std::string* error) {
     std::lock_guard lock(profileMutex());
     Document doc = Document::load(file);
+    if (!doc.readError.empty()) {
+        if (error) {
+            *error = "cannot be read (" + doc.readError + ")";
+        }
+        return false;
+    }
     section = trim(section);
     const std::size_t header = doc.findSection(section);
     const bool sectionFound = header < doc.lines.size();
@@ -220,7 +246,7 @@ bool writeProfileString(const std::filesystem::path& file, std::u16string_view s
         }
         doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(header),
                         doc.lines.begin() + static_cast<std::ptrdiff_t>(doc.sectionEnd(header)));
-        return doc.save(file);
+        return doc.save(file, error);
     }
 
     const std::u16string_view name = trim(*key);
@@ -230,7 +256,7 @@ bool writeProfileString(const std::filesystem::path& file, std::u16string_view s
         }
         doc.append(u"[" + std::u16string(section) + u"]");
         doc.append(std::u16string(name) + u"=" + std::u16string(*value));
-        return doc.save(file);
+        return doc.save(file, error);
     }
 
     const std::size_t entry = doc.findEntry(header, name);
@@ -241,7 +267,7 @@ bool writeProfileString(const std::filesystem::path& file, std::u16string_view s
         } else {
             doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(entry));
         }
-        return doc.save(file);
+        return doc.save(file, error);
     }
     if (!value) {
         return true;
@@ -253,7 +279,7 @@ bool writeProfileString(const std::filesystem::path& file, std::u16string_view s
         --insertAt;
     }
     doc.insert(insertAt, std::u16string(name) + u"=" + std::u16string(*value));
-    return doc.save(file);
+    return doc.save(file, error);
 }
 
 std::vector<std::u16string> readProfileSectionNames(const std::filesystem::path& file) {
@@ -290,7 +316,8 @@ std::string readProfileString(const std::filesystem::path& file, std::string_vie
 }
 
 bool writeProfileString(const std::filesystem::path& file, std::string_view section,
-                        std::optional<std::string_view> key, std::optional<std::string_view> value) {
+                        std::optional<std::string_view> key, std::optional<std::string_view> value,
+                        std::string* error) {
     std::optional<std::u16string> wideKey;
     std::optional<std::u16string> wideValue;
     if (key) {
@@ -301,7 +328,16 @@ bool writeProfileString(const std::filesystem::path& file, std::string_view sect
     }
     return writeProfileString(file, windows1252ToUtf16(section),
                               wideKey ? std::optional<std::u16string_view>(*wideKey) : std::nullopt,
-                              wideValue ? std::optional<std::u16string_view>(*wideValue) : std::nullopt);
+                              wideValue ? std::optional<std::u16string_view>(*wideValue) : std::nullopt, error);
+}
+
+std::optional<std::string> profileFileReadProblem(const std::filesystem::path& file) {
+    std::lock_guard lock(profileMutex());
+    std::string why = Document::load(file).readError;
+    if (why.empty()) {
+        return std::nullopt;
+    }
+    return why;
 }
 
 int readProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key,

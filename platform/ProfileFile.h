@@ -7,6 +7,9 @@
 // - a key or file that is missing gives the default, without its trailing blanks;
 // - a write changes one line (or adds one, or removes a key or section) and keeps every other line
 //   and comment as it was, through a temporary file and a rename;
+// - a file that is there but cannot be read (no permission, too large, no regular file) reads as
+//   empty, and no write replaces it: the write fails with the reason;
+// - a symbolic link is written through to the file it names, never replaced by a file;
 // - a file that begins with a UTF-16LE byte-order mark is read and written as UTF-16LE, any other
 //   file as 8-bit Windows-1252 text; a new file is 8-bit with CR LF line ends.
 
@@ -21,9 +24,11 @@ namespace platform {
 std::u16string readProfileString(const std::filesystem::path& file, std::u16string_view section,
                                  std::u16string_view key, std::u16string_view defaultValue);
 
-// Without a key the whole section is removed; without a value the key is removed.
+// Without a key the whole section is removed; without a value the key is removed. False, with
+// the reason in `error` when given, when the file could not be read or written.
 bool writeProfileString(const std::filesystem::path& file, std::u16string_view section,
-                        std::optional<std::u16string_view> key, std::optional<std::u16string_view> value);
+                        std::optional<std::u16string_view> key, std::optional<std::u16string_view> value,
+                        std::string* error = nullptr);
 
 std::vector<std::u16string> readProfileSectionNames(const std::filesystem::path& file);
 std::vector<std::u16string> readProfileKeys(const std::filesystem::path& file, std::u16string_view section);
@@ -32,7 +37,12 @@ std::vector<std::u16string> readProfileKeys(const std::filesystem::path& file, s
 std::string readProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                               std::string_view defaultValue);
 bool writeProfileString(const std::filesystem::path& file, std::string_view section,
-                        std::optional<std::string_view> key, std::optional<std::string_view> value);
+                        std::optional<std::string_view> key, std::optional<std::string_view> value,
+                        std::string* error = nullptr);
+
+// Why a settings file that is there cannot be read (the system's text, or the size limit);
+// nothing when it reads or is not there at all.
+std::optional<std::string> profileFileReadProblem(const std::filesystem::path& file);
 
 // A whole number as GetPrivateProfileInt reads it: leading digits with an optional sign, the
 // default when the key is missing, 0 when the value does not begin with a number.

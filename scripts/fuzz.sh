@@ -3,6 +3,11 @@
 # sanitizers, built with clang in its own folder (FUZZ_BUILD_DIR, default build-fuzz/).
 #
 #   scripts/fuzz.sh TARGET [SECONDS] [--merge] [--keep-going]
+#   scripts/fuzz.sh --replay
+#
+# --replay builds every target with clang and the undefined-behaviour sanitizer alone (in
+# FUZZ_REPLAY_BUILD_DIR, default build-ubsan/), as the replay programs that ctest runs, and feeds
+# each its whole corpus once; the first report ends the run with a failure.
 #
 # The fuzzer starts from the target's corpus in tests/fuzz/corpus/TARGET and keeps what it finds
 # in a working corpus of the build folder, which later runs go on from. The repository's corpus
@@ -15,10 +20,31 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-    echo "usage: scripts/fuzz.sh TARGET [SECONDS] [--merge] [--keep-going]" >&2
+    echo "usage: scripts/fuzz.sh TARGET [SECONDS] [--merge] [--keep-going] | --replay" >&2
     echo "targets: $(sed -n 's/^add_fuzz_target(\([a-z0-9_]*\).*/\1/p' tests/fuzz/CMakeLists.txt | tr '\n' ' ')" >&2
     exit 2
 }
+
+replay() {
+    ./scripts/install-deps.sh --fuzz
+    local build=${FUZZ_REPLAY_BUILD_DIR:-build-ubsan}
+    local flags="-fsanitize=undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+        -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=undefined -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=undefined >/dev/null
+    local targets
+    targets=$(sed -n 's/^add_fuzz_target(\([a-z0-9_]*\).*/fuzz_\1/p' tests/fuzz/CMakeLists.txt)
+    # shellcheck disable=SC2086
+    cmake --build "$build" -j "$(nproc)" --target $targets
+    cd "$build"
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -L fuzz -j "$(nproc)" --output-on-failure --timeout 600
+}
+
+if [[ "${1:-}" == "--replay" ]]; then
+    (($# == 1)) || usage
+    replay
+    exit $?
+fi
 
 target=""
 seconds=60

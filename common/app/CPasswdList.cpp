@@ -115,7 +115,11 @@ void CPasswdList::save() {
         load();
     }
     for (int level = 1; level <= levelCount; ++level) {
-        const std::string stored = storedForm(entries_[static_cast<std::size_t>(level - 1)]);
+        const Entry& entry = entries_[static_cast<std::size_t>(level - 1)];
+        if (!entry.setInThisRun) {
+            continue;
+        }
+        const std::string stored = storedForm(entry);
         // A hash that could not be made leaves the key as it was rather than storing the password.
         if (!stored.empty()) {
             settings_.write(section, keyOf(level), stored);
@@ -141,5 +145,6 @@ bool CPasswdList::setPassword(int level, std::string_view text) {
     Entry& entry = entries_[static_cast<std::size_t>(level - 1)];
     entry = Entry{};
     entry.plain = foldCase(text);
+    entry.setInThisRun = true;
     return true;
 }

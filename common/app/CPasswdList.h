@@ -30,7 +30,8 @@ public:
 
     // Reads the nine entries; an entry in the older form is rewritten as a hash at once.
     void load();
-    // Writes all nine keys as hashes, default passwords included; loads first when never loaded.
+    // Writes the passwords set in this run, each as a hash ("0" for an empty one); every other key
+    // stays as the file has it. Loads first when never loaded.
     void save();
     bool isLoaded() const { return loaded_; }
 
@@ -53,6 +54,7 @@ private:
         // Else the stored hash.
         std::string hash;
         bool hashed = false;
+        bool setInThisRun = false;
     };
 
     std::string defaultPassword(int level) const;

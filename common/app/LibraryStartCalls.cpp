@@ -13,6 +13,7 @@
 #include "interfaces/PlugInStart.h"
 #include "platform/Codec.h"
 #include "platform/Environment.h"
+#include "platform/Files.h"
 
 #include <array>
 #include <filesystem>
@@ -74,7 +75,7 @@ int LibraryStartCalls::runtimeQuestion(int32_t number, int32_t style) {
 void LibraryStartCalls::checkVersion() {
     piCheckVersion();
 }
-std::optional<std::string> LibraryStartCalls::projectProblem() {
+std::optional<std::string> LibraryStartCalls::projectProblem(bool writtenInto) {
     const std::filesystem::path folder = FDgetProjectFolder();
     const std::string shown = platform::utf8ToWindows1252(folder.string());
     std::error_code error;
@@ -83,6 +84,13 @@ std::optional<std::string> LibraryStartCalls::projectProblem() {
     }
     if (FDresolveFile("modul.xml", false).empty()) {
         return "The project folder \"" + shown + "\" holds no modul.xml.";
+    }
+    // A run that writes its results and its log into the folder says at once when it cannot,
+    // rather than ending as if it had written them.
+    std::string why;
+    if (writtenInto && !platform::canCreateFilesIn(folder, &why)) {
+        return "The project folder \"" + shown + "\" cannot be written (" + why + "): " +
+               platform::utf8ToWindows1252((folder / "Common.log").string()) + " and the export's files go there.";
     }
     return std::nullopt;
 }

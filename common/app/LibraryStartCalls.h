@@ -28,7 +28,7 @@ public:
     void runtimeMessage(int32_t number, std::string_view text) override;
     int runtimeQuestion(int32_t number, int32_t style) override;
     void checkVersion() override;
-    std::optional<std::string> projectProblem() override;
+    std::optional<std::string> projectProblem(bool writtenInto) override;
     void loadSimDll(bool exportRun) override;
     void setExitFunction() override;
     void setDesCompAuto(int16_t on) override;

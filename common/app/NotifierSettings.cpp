@@ -74,6 +74,11 @@ void takeMailSettingsText(std::string_view text, NotifierSettings& settings) {
 
 std::string encipherMailSettings(const NotifierSettings& settings, std::string_view key) {
     const std::string plain = mailSettingsText(settings);
+    // The text ends at its first zero byte when read: a field with one (or with a character whose
+    // low byte is zero) would make a file that no longer reads.
+    if (plain.find('\0') != std::string::npos) {
+        return {};
+    }
     // A text that fills its last block gets a whole block of zero bytes, so it always ends in one.
     const std::size_t padded = (plain.size() / block + 1) * block;
     // piEncode writes a zero byte behind the blocks.

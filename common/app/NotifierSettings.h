@@ -51,7 +51,8 @@ std::string mailSettingsText(const NotifierSettings& settings);
 // text has fewer fields. The text is Windows-1252.
 void takeMailSettingsText(std::string_view text, NotifierSettings& settings);
 
-// The file's bytes: the plain text, padded and enciphered. Empty when the key is shorter than 8.
+// The file's bytes: the plain text, padded and enciphered. Empty when the key is shorter than 8,
+// and when the plain text holds a zero byte, which would end it when read.
 std::string encipherMailSettings(const NotifierSettings& settings, std::string_view key);
 
 // The plain text in the file's bytes, up to its padding; nothing when the length is not a whole

@@ -88,7 +88,7 @@ bool CommonStart::initInstance() {
         return true;
     }
 
-    if (const std::optional<std::string> problem = calls_.projectProblem()) {
+    if (const std::optional<std::string> problem = calls_.projectProblem(!isInteractive(line.startMode()))) {
         // Nothing of the run has begun: no exit work writes into a folder that is not the project's.
         calls_.runtimeMessage(10028, *problem);
         state_.endedAtStart = true;
@@ -305,8 +305,12 @@ int CommonStart::exitInstance() {
         }
         calls_.uninstallApiDll();
         calls_.finishExport();
-        state_.passwordList.save();
-        calls_.writeProjectIniString("GENERAL", "VisLanguage", std::to_string(calls_.getLanguage()));
+        // Only a run that showed the project may have changed what it keeps: an export leaves the
+        // project's settings as it found them, and a project that did not load is not written.
+        if (isInteractive(state_.startMode) && state_.startResult != 0) {
+            state_.passwordList.save();
+            calls_.writeProjectIniString("GENERAL", "VisLanguage", std::to_string(calls_.getLanguage()));
+        }
     }
     windows_.deleteSystemSetup();
     windows_.destroyMessageWindow(true);

@@ -41,7 +41,7 @@ public:
     virtual void checkVersion() = 0;
     // Why the project cannot be imported: its folder is missing or holds no modul.xml; none when it
     // can.
-    virtual std::optional<std::string> projectProblem() = 0;
+    virtual std::optional<std::string> projectProblem(bool writtenInto) = 0;
     // The project's simulation library; an export run (`exportRun`) goes on without one when the
     // project has none, the other runs end.
     virtual void loadSimDll(bool exportRun) = 0;

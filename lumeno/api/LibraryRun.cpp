@@ -34,7 +34,14 @@ int piStartLibrary(void) {
 int piStopLibrary(void) {
     const std::lock_guard lock(libraryRunMutex);
     const std::unique_ptr<PlugInRun> ending(std::exchange(libraryRun, nullptr));
-    return ending ? 0 : -1;
+    if (!ending) {
+        return -1;
+    }
+    // The end writes files of its own (the window states, the unused texts); one it could not
+    // write is a failure of the run that the program's exit must show.
+    const int before = ending->errors.getErrorCount();
+    ending->end();
+    return ending->errors.getErrorCount() > before ? 1 : 0;
 }
 
 } // extern "C"

@@ -187,7 +187,9 @@ short piGetAsciiExportMask(const char* list) {
         if (!part.empty()) {
             const int32_t group = platform::atoiC(part);
             // The number counts modulo 32; bits above the 16 groups fall away below.
-            const uint32_t bit = static_cast<uint32_t>(group - 1) % 32U;
+            // In unsigned arithmetic, so that the lowest number (a saturated "-99999999999") wraps
+            // as the others do rather than overflow.
+            const uint32_t bit = (static_cast<uint32_t>(group) - 1U) % 32U;
             mask |= 1U << bit;
         }
         start = end + 1;

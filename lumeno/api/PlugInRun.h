@@ -134,6 +134,14 @@ public:
     // The project commands still running after their wait; the end of the run waits for them.
     std::vector<platform::Process> runningCommands;
 
+    // In this order: the Factory (its progress stops, the window states are written, the model is
+    // released), the model if no Factory released it, the simulation library's entry points, the
+    // settings (the simulation library is unloaded with them), the model's definitions and templates, the model file's importer and
+    // parser, the language objects and text tables. The error handler goes last, as everything
+    // before may still report, and the run stays current, so its owner can still ask what it
+    // reported. The destructor ends what is left; a second end finds nothing more to do.
+    void end();
+
 private:
     // Each part made current for its subsystem's accessor while the run lives; made after the
     // parts, and ended after end() but before the parts go.
@@ -179,13 +187,6 @@ private:
         RunBinding<GlobalKeySink> globalKeys;
         RunBinding<ViewInputState> viewInput;
     };
-
-    // In this order: the Factory (its progress stops, the window states are written, the model is
-    // released), the model if no Factory released it, the simulation library's entry points, the
-    // settings (the simulation library is unloaded with them), the model's definitions and templates, the model file's importer and
-    // parser, the language objects and text tables. The error handler goes last, as everything
-    // before may still report.
-    void end();
 
     Bindings bindings_{*this};
 };

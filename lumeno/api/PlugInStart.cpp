@@ -111,6 +111,8 @@ bool piInitPlugIn(CGetSystem* system, CCreateView* viewCreator, CGidVec* idListB
     run.factory->import("modul.i");
     Modul* root = runModel().root.get();
     if (!root) {
+        // A project that did not load is left as it was found.
+        run.factory->writesProjectFiles = false;
         return true;
     }
     if (!hasMode(exportJobs)) {

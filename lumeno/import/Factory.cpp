@@ -152,12 +152,12 @@ Factory::~Factory() {
         progressOpen_ = false;
     }
 
-    if (LanguageTexts* texts = languageTexts(); texts && hasMode(MODE_EXPORT_CTR)) {
+    if (LanguageTexts* texts = languageTexts(); texts && writesProjectFiles && hasMode(MODE_EXPORT_CTR)) {
         // A failure is logged where it happens.
         texts->writeUnusedList([](std::u16string& text) { runModel().pictures->writeUnusedBitmaps(text); });
     }
 
-    if (hasMode(windowStateJobs) && keepWindowStates) {
+    if (hasMode(windowStateJobs) && keepWindowStates && writesProjectFiles) {
         // The placement is worth keeping only once the run-time system object has existed, which
         // the module tree build creates.
         const bool systemExists = runModel().system != nullptr;

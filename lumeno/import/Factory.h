@@ -57,6 +57,8 @@ public:
     // Off: the end of the run leaves the window-state files as they are. A tool that imports in a
     // window mode to draw without a main window has no placement to keep.
     bool keepWindowStates = true;
+    // Off: the end of the run writes nothing into the project (a model that did not load).
+    bool writesProjectFiles = true;
     // What the state machines and activities add to every module's debug view.
     DebugViewHooks debugViewHooks;
     // The structure panel of the module tree, whose window piOpenTreeView shows.

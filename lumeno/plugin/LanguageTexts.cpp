@@ -585,8 +585,8 @@ bool LanguageTexts::writeUnusedList(const std::function<void(std::u16string&)>& 
 
     const std::filesystem::path path = FDresolveFile("unused.txt", true);
     if (path.empty() || !platform::writeUtf16LeFile(path, text, true)) {
-        errHandler().send(ErrHandler::Severity::Log,
-                          "unused.txt kann nicht geschrieben werden (" + FDgetenv() + ")\r\n");
+        errHandler().send(ErrHandler::Severity::Error, "unused.txt kann nicht geschrieben werden: " +
+                                                           platform::utf8ToWindows1252(path.string()));
         return false;
     }
     return true;

@@ -15,17 +15,28 @@ std::filesystem::path configPath() {
     return FDresolveFile("config.ini", true);
 }
 
-// A project without its settings file runs on the defaults; say so once, not at every lookup.
-void reportMissingOnce(const std::filesystem::path& path) {
-    if (platform::isReadableFile(path)) {
+// A project without its settings file runs on the defaults; say so once, not at every lookup. One
+// that is there and cannot be read is an error: the run goes on with the defaults, but nothing may
+// take the file for empty, and whoever started the run learns that it went wrong.
+void reportUnreadableOnce(const std::filesystem::path& path) {
+    if (platform::isReadableFile(path) && !platform::profileFileReadProblem(path)) {
         return;
     }
     MissingProjectIniReports& reports = missingProjectIniReports();
-    std::lock_guard lock(reports.mutex);
-    if (reports.reported.insert(path).second) {
-        errHandler().send(ErrHandler::Severity::Log, u"config.ini kann nicht gelesen werden, es gelten die Vorgaben: " +
-                                                         platform::utf8ToUtf16(path.string()) + u"\r\n");
+    {
+        std::lock_guard lock(reports.mutex);
+        if (!reports.reported.insert(path).second) {
+            return;
+        }
     }
+    const std::u16string name = platform::utf8ToUtf16(path.string());
+    if (const std::optional<std::string> problem = platform::profileFileReadProblem(path)) {
+        errHandler().send(ErrHandler::Severity::Error, u"config.ini kann nicht gelesen werden: " + name + u" (" +
+                                                           platform::utf8ToUtf16(*problem) + u")");
+        return;
+    }
+    errHandler().send(ErrHandler::Severity::Log,
+                      u"config.ini kann nicht gelesen werden, es gelten die Vorgaben: " + name + u"\r\n");
 }
 
 } // namespace
@@ -33,7 +44,7 @@ void reportMissingOnce(const std::filesystem::path& path) {
 std::string getProjectIniString(std::string_view section, std::string_view key, std::string_view defaultValue) {
     const std::filesystem::path path = configPath();
     if (!path.empty()) {
-        reportMissingOnce(path);
+        reportUnreadableOnce(path);
     }
     std::u16string value = platform::windows1252ToUtf16(defaultValue);
     if (!path.empty()) {
@@ -48,9 +59,12 @@ std::string getProjectIniString(std::string_view section, std::string_view key, 
 
 void writeProjectIniString(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
     const std::filesystem::path path = configPath();
-    if (path.empty() || !platform::writeProfileString(path, section, key, value)) {
-        errHandler().send(ErrHandler::Severity::Log, u"config.ini: [" + std::u16string(section) + u"] " +
-                                                         std::u16string(key) + u" konnte nicht geschrieben werden\r\n");
+    std::string why = "no project folder";
+    if (path.empty() || !platform::writeProfileString(path, section, key, value, &why)) {
+        errHandler().send(ErrHandler::Severity::Error,
+                          u"config.ini: [" + std::u16string(section) + u"] " + std::u16string(key) +
+                              u" konnte nicht geschrieben werden: " + platform::utf8ToUtf16(path.string()) + u" (" +
+                              platform::utf8ToUtf16(why) + u")");
     }
 }
 

@@ -389,6 +389,10 @@ TEST(RecorderFile, ATruncatedOrForeignFileIsReportedAndKept) {
         {"a text file", "DEVICE_ID 12\n"},
         {"an empty file", ""},
         {"a head cut short", whole.substr(0, 20)},
+        // Heads whose first count the netCDF library would take for gigabytes of dimensions.
+        {"a hostile head of 13 bytes", std::string("CDF\x01\0\0\0\0\0\0\0\x0a\x7f", 13)},
+        {"a head counting more dimensions than the file holds",
+         std::string("CDF\x01\0\0\0\0\0\0\0\x0a\x7f\xff\xff\xff", 16) + std::string(40, '\0')},
     };
     for (const Case& c : cases) {
         const TempFolder dir;
@@ -408,7 +412,18 @@ TEST(RecorderFile, ATruncatedOrForeignFileIsReportedAndKept) {
         EXPECT_NE(reports.reports[0].text.find("die Datei bleibt unver\xE4ndert"), std::string::npos)
             << reports.reports[0].text;
         EXPECT_EQ(reports.reports[0].category, 1) << c.name;
+        if (std::string_view(c.name).starts_with("a h")) {
+            EXPECT_NE(reports.reports[0].text.find(path + " ist keine lesbare Aufzeichnungsdatei ("), std::string::npos)
+                << reports.reports[0].text;
+        }
     }
+    const TempFolder dir;
+    ScopeWithReports reports;
+    dir.write("r_m.nc", std::string("CDF\x01\0\0\0\0\0\0\0\x0a\x7f", 13));
+    netcdf_db file((dir / "r_m.nc").string(), list, 0, reports.scope);
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_NE(reports.reports[0].text.find("(zu kurz f\xFCr einen netCDF-Kopf: 13 Bytes)"), std::string::npos)
+        << reports.reports[0].text;
 }
 
 TEST(RecorderFile, OpeningRepairsStampsThatRunBackward) {

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <netcdf.h>
 #include <sys/stat.h>
 
@@ -333,6 +336,46 @@ TEST_F(SystemSetupTest, TheTemporaryRecordingLivesInAPrivateFolderThatGoesWithTh
     }
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
+// A recording killed with its program leaves its folder; the next set-up removes the folders of
+// processes that are gone and nothing else.
+TEST_F(SystemSetupTest, ANewSetUpRemovesTheTemporaryFoldersOfProcessesThatAreGone) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string dead = "vorlane-rec-" + std::to_string(child) + "-";
+    const std::string living = "vorlane-rec-" + std::to_string(::getppid()) + "-";
+    const std::vector<std::string> stays = {living + "Ab12Cd", "vorlane-rec-x-Ab12Cd", dead + "toolong", "vorlane-Ab12Cd",
+                                            "other-" + std::to_string(child) + "-Ab12Cd"};
+    for (const std::string& name : stays) {
+        std::filesystem::create_directory(temp / name);
+    }
+    std::filesystem::create_directories(temp / (dead + "Ab12Cd") / "deeper");
+    temp.write(dead + "Ab12Cd/temporary_m.nc", "left by a killed recorder");
+    // A link of that name is no folder of ours: it is not followed, and stays.
+    const TempFolder elsewhere;
+    elsewhere.write("keep", "x");
+    std::filesystem::create_directory_symlink(elsewhere.path(), temp / (dead + "Ln12Cd"));
+    {
+        const auto setup = make();
+        EXPECT_FALSE(std::filesystem::exists(temp / (dead + "Ab12Cd")));
+        for (const std::string& name : stays) {
+            EXPECT_TRUE(std::filesystem::is_directory(temp / name)) << name;
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(temp / (dead + "Ln12Cd")));
+        EXPECT_TRUE(std::filesystem::exists(elsewhere / "keep"));
+        // The set-up's own folder tells its process.
+        EXPECT_TRUE(std::filesystem::path(setup->getTempFolder())
+                        .parent_path()
+                        .filename()
+                        .string()
+                        .starts_with("vorlane-rec-" + std::to_string(::getpid()) + "-"));
+    }
 }
 
 TEST_F(SystemSetupTest, PanelModeFollowsTheMainFrame) {

@@ -18,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         NotifierSettings plain;
         takeMailSettingsText(bytes, plain);
         file = encipherMailSettings(plain, defaultMailSettingsKey);
+        if (file.empty()) {
+            fuzz::check(mailSettingsText(plain).find('\0') != std::string::npos, "a text without a zero byte refused");
+            return 0;
+        }
         const std::optional<std::string> back = decipherMailSettings(file, defaultMailSettingsKey);
         fuzz::check(back.has_value(), "a written file does not read back");
         NotifierSettings again;

@@ -115,7 +115,8 @@ public:
         state_->answers.pop_front();
         state_->last = frame;
         if (frame.result >= 0) {
-            std::memcpy(buffer, frame.data.data(), frame.data.size());
+            // An empty frame has no storage: copy_n, unlike memcpy, takes that as nothing to copy.
+            std::copy_n(frame.data.data(), frame.data.size(), buffer);
         }
         return frame.result;
     }
@@ -167,7 +168,7 @@ public:
         }
         auto [result, data] = std::move(state_->burst.front());
         state_->burst.pop_front();
-        std::memcpy(buffer, data.data(), std::min<std::size_t>(data.size(), 1024));
+        std::copy_n(data.data(), std::min<std::size_t>(data.size(), 1024), buffer);
         return result;
     }
     int getCmdBytes(uint8_t* cmd1, uint8_t* cmd2) override {

@@ -49,7 +49,7 @@ TEST(CtrSessionRecording, LeavesTheTemporaryRecordingInTheFolder) {
     const std::filesystem::path folder = records / "R";
     const Outcome outcome =
         runTool(sessionProgram, {"--project", project.path().string(), "--record-dir", folder.string(), "--acq", "100",
-                                 "--store", "200", "--seconds", "2", "--event", "6=Pumpe an"});
+                                 "--store", "200", "--records", "10", "--seconds", "120", "--event", "6=Pumpe an"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')), "recording " + (folder / "temporary.qlf").string());
 
@@ -70,9 +70,10 @@ TEST(CtrSessionRecording, LeavesTheTemporaryRecordingInTheFolder) {
     for (const char* other : {"g1(", "g2(", "g6(", "g7(", "\t\t"}) {
         EXPECT_EQ(layout.find(other), std::string::npos) << other;
     }
-    // A record per store period: about ten in two seconds.
+    // The session ends once ten records are there, however busy the machine; the one that the
+    // engine may store while the session stops it is the most that comes on top.
     const int measured = recordsOf(folder / "temporary_m.nc");
-    EXPECT_GE(measured, 5);
+    EXPECT_GE(measured, 10);
     EXPECT_LE(measured, 11);
     EXPECT_EQ(recordsOf(folder / "temporary_p.nc"), 1);
     EXPECT_EQ(recordsOf(folder / "temporary_e.nc"), 1);

@@ -45,7 +45,7 @@ void writeEvents(rw_channel& channel, const std::shared_ptr<const element_table>
 
 SwitchResult parseRecordingSwitch(int argc, char** argv, int& index, SessionOptions& options) {
     const std::string_view arg = argv[index];
-    if (arg != "--record-dir" && arg != "--acq" && arg != "--store" && arg != "--event") {
+    if (arg != "--record-dir" && arg != "--acq" && arg != "--store" && arg != "--event" && arg != "--records") {
         return SwitchResult::NotMine;
     }
     if (index + 1 >= argc) {
@@ -66,6 +66,14 @@ SwitchResult parseRecordingSwitch(int argc, char** argv, int& index, SessionOpti
         options.events.emplace_back(*id, std::string(value.substr(equals + 1)));
         return SwitchResult::Taken;
     }
+    if (arg == "--records") {
+        const std::optional<int32_t> count = platform::parseIntStrict(value);
+        if (!count || *count < 1 || *count > 1'000'000) {
+            return SwitchResult::Error;
+        }
+        options.records = *count;
+        return SwitchResult::Taken;
+    }
     // The acquisition period is a short of the engine's.
     const int32_t highest = arg == "--acq" ? 30000 : 3'600'000;
     const std::optional<int32_t> ms = platform::parseIntStrict(value);
@@ -84,7 +92,9 @@ const char* recordingUsage() {
            "                    \"records\" with the numbers of parameter, measurement and event records\n"
            "  --acq MS          the acquisition period (default 1000)\n"
            "  --store MS        the store period (default 999)\n"
-           "  --event ID=TEXT   write the text into the event element ID half way (repeatable)\n";
+           "  --event ID=TEXT   write the text into the event element ID half way (repeatable)\n"
+           "  --records N       end once N measurement records are there (half way is then N/2 records),\n"
+           "                    after --seconds at the latest\n";
 }
 
 int recordSession(const SessionOptions& options, CConnection& connection, CommInterfaceOptions commOptions) {
@@ -162,10 +172,13 @@ int recordSession(const SessionOptions& options, CConnection& connection, CommIn
         const auto end = start + std::chrono::milliseconds(static_cast<int64_t>(options.seconds * 1000));
         const auto halfWay = start + (end - start) / 2;
         bool eventsWritten = false;
-        while (std::chrono::steady_clock::now() < end) {
+        const auto measured = [&engine] { return recordCount(engine.getDatabase().getMeasurementFile()); };
+        while (std::chrono::steady_clock::now() < end && (options.records == 0 || measured() < options.records)) {
             comm.updateOnlineStatus();
             comm.onTimer();
-            if (!eventsWritten && std::chrono::steady_clock::now() >= halfWay) {
+            const bool pastHalf = options.records > 0 ? measured() * 2 >= options.records
+                                                      : std::chrono::steady_clock::now() >= halfWay;
+            if (!eventsWritten && pastHalf) {
                 writeEvents(*channel, table, options.events);
                 eventsWritten = true;
             }

@@ -58,6 +58,9 @@ struct SessionOptions {
     int storeMs = 999;
     // Element id and text of each event written half way.
     std::vector<std::pair<int32_t, std::string>> events;
+    // Above 0: the recording ends once it holds that many measurement records (--seconds is then
+    // the most it may take), and the events are written once it holds half of them.
+    int records = 0;
 
     // --- The record panel (PanelSession.cpp); empty: no panel ------------------------------------
     std::vector<PanelAction> panelActions;

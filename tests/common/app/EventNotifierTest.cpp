@@ -154,6 +154,35 @@ TEST_F(EventNotifierTest, SavedSettingsReadBackUnderTheKeyOfTheProject) {
     EXPECT_EQ(ports.logged.find("secret"), std::string::npos);
 }
 
+// A zero character would end the text when the file is read: such a field is not saved, and the
+// file keeps the settings it had.
+TEST_F(EventNotifierTest, AFieldWithAZeroCharacterLeavesTheFileAsItWas) {
+    NotifierSettings edited;
+    edited.server = u"mail.example";
+    edited.sender = u"a@b";
+    edited.recipient = u"c@d";
+    TestQuestions questions;
+    questions.yes = true;
+    {
+        EventReporter notifier(menuTexts, mailTexts, projectSettings, ports);
+        ASSERT_TRUE(notifier.apply(edited, questions));
+    }
+    const std::string saved = dir.read(mailSettingsFileName);
+    for (const std::u16string& password : {std::u16string(u"se\0cret", 7), std::u16string(u"se\u0100cret")}) {
+        NotifierSettings broken = edited;
+        broken.password = password;
+        EXPECT_TRUE(encipherMailSettings(broken, defaultMailSettingsKey).empty());
+        ports.logged.clear();
+        EventReporter notifier(menuTexts, mailTexts, projectSettings, ports);
+        notifier.apply(broken, questions);
+        EXPECT_EQ(dir.read(mailSettingsFileName), saved);
+        EXPECT_NE(ports.logged.find("mailsettings.txt: a field holds a zero character"), std::string::npos)
+            << ports.logged;
+    }
+    EventReporter again(menuTexts, mailTexts, projectSettings, ports);
+    EXPECT_EQ(again.settings(), edited);
+}
+
 TEST_F(EventNotifierTest, AnUnreadableFileLeavesTheDefaultsAndSaysWhy) {
     struct Case {
         std::string file;

@@ -111,10 +111,19 @@ TEST(LevelPasswords, StoredPasswordsAreSaltedHashesAndTheOlderFormIsRewrittenOnc
     EXPECT_EQ(level2.find("pump"), std::string::npos);
     EXPECT_TRUE(login.list.matches(2, "PUMP"));
 
+    // The end of the run writes only what was set in it: a default password stays "0" (or
+    // absent), the rewritten entry keeps its hash, and a password set now is stored hashed.
+    login.settings.writes = 0;
     login.list.save();
-    for (int level = 1; level <= 9; ++level) {
-        EXPECT_TRUE(login.stored(level).starts_with("#$y$")) << level;
-    }
+    EXPECT_EQ(login.settings.writes, 0);
+    EXPECT_EQ(login.stored(3), "0");
+    EXPECT_EQ(login.stored(1), "<none>");
+    EXPECT_EQ(login.stored(2), level2);
+    ASSERT_TRUE(login.list.setPassword(5, "Valve"));
+    login.list.save();
+    EXPECT_EQ(login.settings.writes, 1);
+    EXPECT_TRUE(login.stored(5).starts_with("#$y$")) << login.stored(5);
+    EXPECT_EQ(login.stored(3), "0");
     // The same password under two levels is salted apart.
     Login twice;
     twice.store(1, "same");

@@ -40,7 +40,7 @@ public:
         return answer;
     }
     void checkVersion() override { note("piCheckVersion"); }
-    std::optional<std::string> projectProblem() override { return projectMissing; }
+    std::optional<std::string> projectProblem(bool) override { return projectMissing; }
     void loadSimDll(bool exportRun) override { note(exportRun ? "piLoadSimDLLIfPresent" : "piLoadSimDLL"); }
     void setExitFunction() override { note("piSetExitFunction"); }
     void setDesCompAuto(int16_t on) override { note("piSetDesCompAuto " + std::to_string(on)); }

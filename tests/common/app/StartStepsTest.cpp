@@ -80,7 +80,8 @@ TEST(StartSteps, AVisualisationStartRunsItsStepsInOrder) {
                           "FDCloseQuellanFile", "piUninstallApiDll", "piFinishExport", "ini GENERAL/VisLanguage=2",
                           "system set-up gone", "end window gone", "piPrintLaufzeit CCommonApp::ExitInstance()"}))
         << testing::PrintToString(run.log);
-    EXPECT_TRUE(run.settings.read("Passwort", "Level9", "").starts_with("#$y$"));
+    // No password was set in the run: the default ones are not written, neither hashed nor at all.
+    EXPECT_EQ(run.settings.read("Passwort", "Level9", "<none>"), "<none>");
 }
 
 TEST(StartSteps, TheSystemSetUpIsMadeOnceThePlugInStartedAndSimulatesInTheSimulatingModes) {

@@ -255,6 +255,8 @@ TEST_F(CsvExport, GroupListsBecomeMasks) {
         {"1,3 5", 21},         {"1\t2\r\n16", static_cast<short>(0x8003)}, {"", 0},  {"17", 0},
         {"0", 0},              {"33", 1},                                   {"x,2", 2}, {std::string(200, '1'), 0},
         {std::string(201, ' '), 0},
+        // Numbers beyond the range count modulo 32 as the others do, the lowest one included.
+        {"-99999999999,2", 2}, {"-31", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(piGetAsciiExportMask(c.list.c_str()), c.mask) << c.list.substr(0, 20);
