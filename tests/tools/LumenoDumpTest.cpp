@@ -680,9 +680,8 @@ TEST(LumenoDump, ASizeThatNoBitmapCanHaveIsAUsageError) {
 TEST(LumenoDump, ARenderLeavesAReadOnlyProjectAsItWas) {
     const TempFolder sample;
     copySample(sample);
-    std::filesystem::copy_file(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" /
-                                   "Windowstates.txt",
-                               sample / "Windowstates.txt");
+    // The window states a run of the program left behind: no window open.
+    sample.write("Windowstates.txt", std::string(4, '\0') + "," + std::string(43, '\0'));
     const TempFolder out;
     const std::filesystem::path png = out.path() / "s.png";
     std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> before;
