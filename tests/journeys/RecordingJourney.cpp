@@ -329,8 +329,9 @@ TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
         return !text.empty();
     });
     ASSERT_FALSE(text.empty()) << "no CSV file";
-    // The export then says it is complete; the note is answered, or the end below would wait
-    // for it.
+    // The export then says it is complete, a moment after the file is there; the note is
+    // answered, or the end below would wait for it.
+    EXPECT_FALSE(waitForOtherWindow(beforeExport, 15).empty()) << "the export does not say it is complete";
     EXPECT_TRUE(answerTheNotes(beforeExport)) << "a window of the export stays open";
     std::istringstream lines(text);
     std::string head;
