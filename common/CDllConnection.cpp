@@ -372,9 +372,12 @@ bool CDllConnection::cycle() {
     }
     if (linkFailed_) {
         online_ = false;
-        if (!pause(linkFailedPauseMs)) {
-            return false;
-        }
+    }
+    // A poll sets the link online before its shares reach the images, and the other controllers'
+    // polls of the round come later still: readers see it online once the round is over.
+    roundsIn_ = online_.load();
+    if (linkFailed_ && !pause(linkFailedPauseMs)) {
+        return false;
     }
     if (parameterNote == (request == 1) && request == parameterRequest_.load()) {
         if (request == 1) {

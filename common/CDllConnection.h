@@ -147,7 +147,9 @@ public:
     // 0 sent and acknowledged (or only kept in the own image while offline); -1 offline, without
     // an offset, or not acknowledged.
     int32_t writeValue(const comm_element& element, double value, std::string_view source) override;
-    int32_t getOnlineState() override { return online_.load() ? 1 : 0; }
+    // 1 once a receive round has brought the answers into the images: until then a reader would
+    // take images that no answer filled for the controllers' values.
+    int32_t getOnlineState() override { return valuesOnline() ? 1 : 0; }
     bool sendMessageValue(const comm_element& element, int32_t value) override;
     bool canClose(std::u16string& reason) override;
     std::string getKind() override { return "DLLCONNECTION"; }
@@ -239,6 +241,7 @@ private:
     bool requestDescriptor(uint8_t address, std::array<uint8_t, 8>& bytes);
     void readDisplay(int k, uint8_t address);
     void setControllerOnline(int k, bool online);
+    bool valuesOnline() const { return online_.load() && roundsIn_.load(); }
 
     // Image sending: `command` 136, 150 or 167.
     int32_t sendImage(uint8_t command, const uint8_t* block, int area);
@@ -278,7 +281,11 @@ private:
     platform::Event stopEvent_{platform::Event::Reset::Manual};
     platform::Event parameterEvent_{platform::Event::Reset::Manual};
     std::atomic<int> parameterRequest_{0};
+    // The link's state, which the receive round itself and the writes go by.
     std::atomic<bool> online_{false};
+    // Set at the end of a receive round that left the link online, cleared with the link: the
+    // values in the images are the controllers' answers.
+    std::atomic<bool> roundsIn_{false};
     std::atomic<uint32_t> onlineBits_{0};
     std::atomic<bool> idle_{true};
     std::atomic<uint64_t> cycles_{0};

@@ -85,7 +85,7 @@ int32_t CDllConnection::readString(const comm_element& element, char* out, int32
     if (!out || length <= 0) {
         return 0;
     }
-    if (!online_.load()) {
+    if (!valuesOnline()) {
         std::fill_n(out, length - 1, '-');
         out[length - 1] = '\0';
         return 0;
@@ -105,7 +105,7 @@ int32_t CDllConnection::readString(const comm_element& element, char* out, int32
 
 void CDllConnection::readValue(const comm_element& element, double& value) {
     const int mode = static_cast<int>(value);
-    if (!online_.load()) {
+    if (!valuesOnline()) {
         value = noValue;
         return;
     }

@@ -81,6 +81,44 @@ TEST(LibraryConnection, ACycleDistributesBothControllersSharesIntoTheImages) {
               rig.bus.state().controllers[1].version);
 }
 
+TEST(LibraryConnection, ValuesShowOnlyOnceTheRoundBroughtEveryControllersAnswer) {
+    LibraryRig rig;
+    const comm_element secondsCounter = serialElement(LONG, FLAG, 4, "16", 1);
+    const comm_element firstsCounter = serialElement(LONG, FLAG, 4, "0", 1);
+    // What a reader, the engine's exchange among them, finds while the second controller is polled:
+    // the first controller has answered, the second's share of the images is still empty.
+    struct Seen {
+        int32_t online = -1;
+        double first = 0;
+        double second = 0;
+    };
+    std::vector<Seen> seen;
+    rig.state->handler = [&, bus = rig.bus.handler()](const ctrsim::Request& request) {
+        if (request.cmd1 == 18 && request.dst == 2 && request.cmd2 == 0) {
+            seen.push_back({rig.connection->getOnlineState(), rig.read(firstsCounter), rig.read(secondsCounter)});
+        }
+        return bus(request);
+    };
+    for (int round = 0; round < 2; ++round) {
+        rig.connection->runCycle();
+    }
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[0].online, 0);
+    EXPECT_EQ(seen[0].first, libraryNoValue);
+    EXPECT_EQ(seen[0].second, libraryNoValue);
+    // From the round after, the images hold both controllers' answers.
+    EXPECT_EQ(seen[1].online, 1);
+    EXPECT_EQ(seen[1].first, 4711);
+    EXPECT_EQ(seen[1].second, 815);
+    EXPECT_EQ(rig.connection->getOnlineState(), 1);
+
+    // A round whose link fails takes the values away again until a whole round is in.
+    rig.state->handler = [](const ctrsim::Request&) { return Bytes{ctrsim::refusal}; };
+    rig.connection->runCycle();
+    EXPECT_EQ(rig.connection->getOnlineState(), 0);
+    EXPECT_EQ(rig.read(firstsCounter), libraryNoValue);
+}
+
 TEST(LibraryConnection, AParameterReadPollsWith153AndPutsTheSumOfTheBlockLengthsFirst) {
     LibraryRig rig(ctrsim::demoBusState(), busHead(), true);
     ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 1; }));

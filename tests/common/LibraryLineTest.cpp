@@ -39,7 +39,9 @@ struct LineRig {
 
 TEST(LibraryConnection, OnTheLineBothControllersComeOnlineAndTakeTheirParameterPieces) {
     LineRig rig;
-    ASSERT_TRUE(eventually([&] { return rig.connection->onlineControllers() == 3; }, 5000));
+    // Both answered, and the round that brought their answers is over.
+    ASSERT_TRUE(eventually(
+        [&] { return rig.connection->onlineControllers() == 3 && rig.connection->getOnlineState() == 1; }, 5000));
     double value = 0;
     rig.connection->readValue(serialElement(FLOAT, AI, 2, "1000", 0), value);
     EXPECT_EQ(value, 642);

@@ -46,8 +46,8 @@ private:
 
 } // namespace
 
-// The plug-in's answers, of which the switches replace the model's device id, parameter version
-// and protocol rate where they are given.
+// The plug-in's answers, of which the switches replace the model's device id, parameter version,
+// protocol rate and kind of connection where they are given.
 class SessionPlugInAnswers : public PlugInAnswers {
 public:
     explicit SessionPlugInAnswers(const SessionOptions& options) : options_(options) {}
@@ -57,6 +57,15 @@ public:
         deviceId = options_.deviceId.value_or(deviceId);
     }
     int32_t protokollRate() override { return options_.protocolRate.value_or(PlugInAnswers::protokollRate()); }
+    // The controller the switches name is the one the set-up talks to, whatever kind of connection
+    // the project's own setting names: a recording of a connection that never comes online holds
+    // nothing of the controller the user asked for.
+    int16_t isCommunikationsDllUsed() override {
+        if (options_.library) {
+            return 1;
+        }
+        return options_.device.empty() ? PlugInAnswers::isCommunikationsDllUsed() : int16_t{0};
+    }
 
 private:
     const SessionOptions& options_;

@@ -20,7 +20,8 @@ const char* libraryUsage() {
            "                    project names (its port from the library's own settings), as a receiving\n"
            "                    record panel; --seconds, --fetch-params, --write, --key, --cfunc, --send-params\n"
            "                    and --read work as with --device. With --record, --save or --open the set-up\n"
-           "                    chooses the connection as the program does (the project's Desk setting CD)\n";
+           "                    takes this connection whatever the project's Desk setting CD says, and the\n"
+           "                    serial one with --device; without either it chooses as the program does\n";
 }
 
 std::unique_ptr<CConnection> makeLibrarySessionConnection(RuntimeMessageSink& messages) {

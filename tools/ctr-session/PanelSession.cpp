@@ -237,7 +237,7 @@ const char* panelUsage() {
            "                    numbered N, counted from 1), ratio:F (F of the recording, 0 to 1), tick (each\n"
            "                    armed export timer of recordsettings.txt fires once; a database export\n"
            "                    prints \"exported <file>\" or \"not exported <file>\"), wait:MS. They start once\n"
-           "                    the device is online (5 s at most), record at recordsettings.txt's store rate,\n"
+           "                    the controller is online (5 s at most), record at recordsettings.txt's store rate,\n"
            "                    and end with \"panel <count> <current> <newest time> <newest date> <time>\n"
            "                    <date>\"\n"
            "  --step-ms MS      the time between two actions (default 100)\n";
@@ -276,8 +276,9 @@ int runPanelSession(const SessionOptions& options, SessionApplication& applicati
         panel.onTimer(setup.isOnline());
         panel.updateTextsFromRecording();
     };
-    // A device's values come once it is online: the actions wait for that, for a few seconds at most.
-    if (!options.device.empty()) {
+    // A controller's values come once it is online: the actions wait for that, for a few seconds at
+    // most.
+    if (!options.device.empty() || options.library) {
         const auto end = std::chrono::steady_clock::now() + onlineWait;
         while (setup.isOnline() == 0 && std::chrono::steady_clock::now() < end) {
             idleFor(idlePeriod.count(), idle);
