@@ -48,3 +48,26 @@ inline std::string markersThenValue(const std::vector<std::string>& values, cons
     }
     return {};
 }
+
+// An element of each kind and controller of tests/fixtures/bus as a recording holds it: its
+// variable, id and path, what `ctrsim --bus` holds of it and the marker of the records before the
+// controllers' first answer (an input's byte and a value kept in two bytes have none of their own:
+// 0).
+struct BusRecordedElement {
+    const char* variable;
+    int id;
+    const char* path;
+    const char* held;
+    const char* marker;
+};
+inline constexpr BusRecordedElement busRecordedElements[] = {
+    {"g2", 2, "Tank.Full", "1", "0"},
+    {"g1", 1, "Tank.Level", "215", "0"},
+    {"g4", 4, "Tank.Count", "4711", "-2147483648"},
+    {"g5", 5, "Pump.Hours", "3600", "-2147483648"},
+    {"g8", 8, "Boiler.Temp", "642", "0"},
+    {"g10", 10, "Boiler.Count", "815", "-2147483648"},
+    {"g11", 11, "Boiler.Hours", "7200", "-2147483648"},
+};
+// A parameter, which the parameter file holds once the parameters were fetched.
+inline constexpr BusRecordedElement busRecordedParameter = {"g7", 7, "Tank.Offset", "-5", "-32768"};

@@ -44,24 +44,6 @@ TEST(LibraryRecording, EveryRecordAfterTheFirstAnswerHoldsWhatTheControllersHold
     const ScopedVariable configHome("XDG_CONFIG_HOME", config.path().c_str());
     const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "bus";
     const std::string namesLibrary = " Desk=\"CD=1\"";
-    // An element of each kind and controller: its variable, its path, what the controller holds and
-    // the marker of the records before its first answer (an input's byte and a value kept in two
-    // bytes have none of their own: 0).
-    struct Element {
-        const char* variable;
-        const char* path;
-        const char* held;
-        const char* marker;
-    };
-    const Element elements[] = {
-        {"g2", "Tank.Full", "1", "0"},
-        {"g1", "Tank.Level", "215", "0"},
-        {"g4", "Tank.Count", "4711", "-2147483648"},
-        {"g5", "Pump.Hours", "3600", "-2147483648"},
-        {"g8", "Boiler.Temp", "642", "0"},
-        {"g10", "Boiler.Count", "815", "-2147483648"},
-        {"g11", "Boiler.Hours", "7200", "-2147483648"},
-    };
     for (const bool named : {true, false}) {
         SCOPED_TRACE(named ? "the project names the library" : "the project names no library");
         const TempFolder project;
@@ -86,7 +68,7 @@ TEST(LibraryRecording, EveryRecordAfterTheFirstAnswerHoldsWhatTheControllersHold
         ASSERT_EQ(measured.exitCode, 0) << measured.err;
         // 5 s at 200 ms; a loaded machine may lose a few periods and the first answer takes its time.
         EXPECT_GE(ncdumpValues(measured.out, "timeline").size(), 20U);
-        for (const Element& element : elements) {
+        for (const BusRecordedElement& element : busRecordedElements) {
             SCOPED_TRACE(element.path);
             EXPECT_EQ(read[element.path], element.held);
             EXPECT_EQ(markersThenValue(ncdumpValues(measured.out, element.variable), element.marker, element.held, 15),
@@ -95,9 +77,9 @@ TEST(LibraryRecording, EveryRecordAfterTheFirstAnswerHoldsWhatTheControllersHold
         // The parameter record after the fetch holds the parameter as the controller does.
         const Outcome parameters = runTool("/usr/bin/ncdump", {(saved / "run_p.nc").string()});
         ASSERT_EQ(parameters.exitCode, 0) << parameters.err;
-        EXPECT_EQ(read["Tank.Offset"], "-5");
-        const std::vector<std::string> offsets = ncdumpValues(parameters.out, "g7");
+        EXPECT_EQ(read[busRecordedParameter.path], busRecordedParameter.held);
+        const std::vector<std::string> offsets = ncdumpValues(parameters.out, busRecordedParameter.variable);
         ASSERT_FALSE(offsets.empty()) << parameters.out;
-        EXPECT_EQ(offsets.back(), "-5");
+        EXPECT_EQ(offsets.back(), busRecordedParameter.held);
     }
 }

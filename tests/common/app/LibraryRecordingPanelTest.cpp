@@ -1,0 +1,190 @@
+// The program's record panel recording the two controllers of `ctrsim --bus` over the connection
+// library: the set-up is made with the program's own options over the imported bus project, the
+// panel is the program's window, and the saved recording is read back with ncdump.
+
+#include "AppFakes.h"
+#include "common/CommFakes.h"
+#include "support/CtrsimProcess.h"
+#include "support/PlugInRunTest.h"
+#include "support/RecordedValues.h"
+#include "support/ScopedVariable.h"
+#include "support/WxSession.h"
+
+#include "common/CConPanel.h"
+#include "common/CSystemSetup.h"
+#include "common/app/CConPanelWindow.h"
+#include "common/app/HostObjects.h"
+#include "common/app/ProgramSetupOptions.h"
+#include "common/app/SystemSetupAccess.h"
+#include "interfaces/PlugInStart.h"
+#include "lumeno/api/HeadlessHost.h"
+#include "lumeno/import/CompileProgress.h"
+#include "lumeno/import/Factory.h"
+#include "lumeno/plugin/HostAccess.h"
+#include "lumeno/plugin/HostObjects.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "platform/Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/tglbtn.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace {
+
+struct NoFrameMessages : FrameMessageSink {
+    void post(FrameMessage) override {}
+    void send(FrameMessage) override {}
+};
+
+// The operator's click on one of the panel's toggle buttons.
+void toggle(wxWindow& window, int id) {
+    auto* button = dynamic_cast<wxToggleButton*>(window.FindWindow(id));
+    ASSERT_NE(button, nullptr) << id;
+    button->SetValue(!button->GetValue());
+    wxCommandEvent event(wxEVT_TOGGLEBUTTON, id);
+    event.SetEventObject(button);
+    event.SetInt(button->GetValue() ? 1 : 0);
+    button->ProcessWindowEvent(event);
+}
+
+class LibraryRecording : public PlugInRunTest {
+protected:
+    void SetUp() override {
+        PlugInRunTest::SetUp();
+        const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "bus";
+        for (const char* name : {"modul.xml", "struct.lst", "statmach.txt"}) {
+            std::filesystem::copy_file(fixture / name, dir / name);
+        }
+        run.setHost(&host);
+    }
+    void TearDown() override {
+        hostAccess().host = nullptr;
+        hostInterfaces().system.reset();
+        access.reset();
+        setup.reset();
+        run.setHost(nullptr);
+        PlugInRunTest::TearDown();
+    }
+
+    // Imports the bus project as the program's visualisation does, and makes the program's set-up
+    // over the connection library, which finds ctrsim through its own settings.
+    void start(const std::string& device) {
+        setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
+        run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+        run.factory->keepWindowStates = false;
+        // The model has no module tree: only its settings, the connection library's among them.
+        run.factory->import("modul.xml");
+        config.write("vorlane/cclSerial.ini",
+                     "[General]\r\nPort=1\r\nDelayPerByte=50\r\n[Devices]\r\nCOM1=" + device + "\r\n");
+
+        program.state.startMode = StartMode::Visualize;
+        ProgramSetupWindows windows;
+        windows.messages = &frameMessages;
+        windows.openTemporaryRecording = [] {};
+        windows.owner = [] { return nullptr; };
+        SystemSetupOptions options = programSetupOptions(program.state, application, windows);
+        options.temporaryParent = temp.path();
+        setup = std::make_unique<SystemSetup>(false, TEST_BIN_DIR "/libserilo.so", std::move(options));
+        access = std::make_unique<SystemSetupAccess>(*setup);
+        HostInterfaceHolders& holders = hostInterfaces();
+        holders.system = std::make_unique<HostSystem>([this]() -> CSystemSetup* { return setup.get(); });
+        holders.idLists = std::make_unique<HostGidVec>();
+        hostAccess().host = &holders.host;
+        piLateInit();
+        setup->setNovalMarkers();
+        setup->applyRates();
+    }
+
+    // Lets the window's events and the frame's timer work, as the program's main loop does, until
+    // `done` holds or the time is up.
+    bool working(const std::function<bool()>& done, int seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            access->updateOnlineStatus();
+            access->commOnTimer();
+            wxTheApp->Yield(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    HeadlessHost host;
+    TempFolder temp;
+    TempFolder config;
+    ScopedVariable configHome{"XDG_CONFIG_HOME", config.path().c_str()};
+    struct ProgramState {
+        MapSettings settings;
+        CommonAppState state{std::make_unique<CLang>("menues.txt", VORLANE_DATA_DIR), std::make_unique<CLang>(),
+                             std::make_unique<CLang>(), settings};
+    } program;
+    NoFrameMessages frameMessages;
+    std::shared_ptr<FakeApplication> application = std::make_shared<FakeApplication>();
+    std::unique_ptr<SystemSetup> setup;
+    std::unique_ptr<SystemSetupAccess> access;
+};
+
+} // namespace
+
+TEST_F(LibraryRecording, TheRecordPanelsRecordHoldsWhatTheValueInterfaceShows) {
+    const WxSession wx;
+    if (!wx.ok()) {
+        GTEST_SKIP() << "no display can be opened";
+    }
+    const CtrsimProcess ctrsim({"--bus"});
+    ASSERT_FALSE(ctrsim.device().empty()) << ctrsim.errors();
+    ASSERT_NO_FATAL_FAILURE(start(ctrsim.device()));
+    ASSERT_EQ(setup->connectionKind(), ConnectionKind::Library);
+    setup->getEngine()->setAcquisitionPeriod(100);
+    setup->getEngine()->setStorePeriod(200);
+
+    RecordPanelContext context;
+    context.systemSetup = setup.get();
+    context.setup = [this]() -> SetupSeam* { return access.get(); };
+    context.menuTexts = program.state.menuTexts.get();
+    context.showMessage = [](const std::u16string&) {};
+    auto* panel = new CConPanelWindow(nullptr, context);
+    toggle(*panel, conpanel::receiveButton);
+    toggle(*panel, conpanel::recordButton);
+    ASSERT_TRUE(panel->isRecording());
+    // 5 s at 200 ms; the parameters are fetched once the controllers are online, as the frame's
+    // timer has them fetched.
+    const bool recorded = working([this] { return setup->getEngine()->getLastRecord() + 1 >= 25; }, 30);
+    toggle(*panel, conpanel::recordButton);
+    EXPECT_FALSE(panel->isRecording());
+    panel->Destroy();
+    wxTheApp->Yield(true);
+    ASSERT_TRUE(recorded) << setup->getEngine()->getLastRecord() + 1 << " records";
+    EXPECT_EQ(setup->isOnline(), 1);
+
+    const std::filesystem::path saved = temp.path() / "saved" / "run.qlf";
+    std::filesystem::create_directories(saved.parent_path());
+    ASSERT_EQ(setup->saveRecording(saved.string()), 0);
+    const ProgramOutcome measured = runProgram("/usr/bin/ncdump", {(saved.parent_path() / "run_m.nc").string()});
+    ASSERT_EQ(measured.exitCode, 0) << measured.err;
+    CCommInterface& comm = *setup->getCommInterface();
+    auto shown = [&comm](int id) {
+        double value = 0;
+        comm.readDouble(id, value);
+        return platform::formatC("%.10g", value);
+    };
+    for (const BusRecordedElement& element : busRecordedElements) {
+        SCOPED_TRACE(element.path);
+        EXPECT_EQ(shown(element.id), element.held);
+        EXPECT_EQ(markersThenValue(ncdumpValues(measured.out, element.variable), element.marker, element.held, 15), "");
+    }
+    const ProgramOutcome parameters = runProgram("/usr/bin/ncdump", {(saved.parent_path() / "run_p.nc").string()});
+    ASSERT_EQ(parameters.exitCode, 0) << parameters.err;
+    EXPECT_EQ(shown(busRecordedParameter.id), busRecordedParameter.held);
+    const std::vector<std::string> offsets = ncdumpValues(parameters.out, busRecordedParameter.variable);
+    ASSERT_FALSE(offsets.empty()) << parameters.out;
+    EXPECT_EQ(offsets.back(), busRecordedParameter.held);
+}
