@@ -83,3 +83,20 @@ TEST(LibraryRecording, EveryRecordAfterTheFirstAnswerHoldsWhatTheControllersHold
         EXPECT_EQ(offsets.back(), busRecordedParameter.held);
     }
 }
+
+TEST(LibraryRecording, WithADeviceTheSetUpTakesTheSerialLinkThoughTheProjectNamesTheLibrary) {
+    const TempFolder project;
+    const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "bus";
+    for (const char* name : {"modul.xml", "struct.lst", "statmach.txt"}) {
+        std::filesystem::copy_file(fixture / name, project / name);
+    }
+    const CtrsimProcess ctrsim({"--serial", "--project", project.path().string(), "--value", "Tank.Count=4711"});
+    ASSERT_FALSE(ctrsim.device().empty()) << ctrsim.errors();
+    const TempFolder config;
+    const ScopedVariable configHome("XDG_CONFIG_HOME", config.path().c_str());
+    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device", ctrsim.device(),
+                                                     "--record", "--read", "--seconds", "1"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(readValues(outcome.out)["Tank.Count"], "4711") << outcome.out;
+    EXPECT_NE(outcome.out.find("online 1\n"), std::string::npos) << outcome.out;
+}
