@@ -283,7 +283,7 @@ private:
     std::atomic<int> parameterRequest_{0};
     // The link's state, which the receive round itself and the writes go by.
     std::atomic<bool> online_{false};
-    // Set at the end of a receive round that left the link online, cleared with the link: the
+    // Whether the link was online at the end of the last receive round: together with online_, the
     // values in the images are the controllers' answers.
     std::atomic<bool> roundsIn_{false};
     std::atomic<uint32_t> onlineBits_{0};
