@@ -99,7 +99,8 @@ class BenchCreator : public CCreateView {
 public:
     explicit BenchCreator(platform::MdiClient* client) : client_(client) {}
     CCustomView* createView(const char* title) override {
-        platform::MdiChild* frame = client_->addChild(platform::windows1252ToUtf16(title), {0, 0, viewWidth, viewHeight});
+        platform::MdiChild* frame =
+            client_->addChild(platform::windows1252ToUtf16(title), {0, 0, viewWidth, viewHeight});
         auto* window = new CustomViewWindow(frame);
         frame->Layout();
         return &window->view();

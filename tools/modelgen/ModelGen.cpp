@@ -259,7 +259,8 @@ std::optional<std::string> addRefreshSurface(std::string_view sample, int viewWi
                      "\" RadX=\"12\" RadY=\"12\" PenSize=\"1\" FillMode=\"1\" Color=\"LBLUE\"/>\n";
             break;
         case 5:
-            items += "        <RECT " + pos + " SizeX=\"40\" SizeY=\"24\" PenSize=\"1\" FillMode=\"1\" Color=\"LRED\"/>\n";
+            items +=
+                "        <RECT " + pos + " SizeX=\"40\" SizeY=\"24\" PenSize=\"1\" FillMode=\"1\" Color=\"LRED\"/>\n";
             break;
         case 6:
             items += "        <TEXT " + did + pos + " Text=\"Pumpe " + std::to_string(i) +
@@ -283,8 +284,7 @@ std::optional<std::string> addRefreshSurface(std::string_view sample, int viewWi
              "\" Darstellungsart=\"VMNHisto1\" xpos=\"100\" ypos=\"" + std::to_string(-(viewHeight - 80)) +
              "\" Option=\"SV=" + std::to_string(chartWidth) + "," + std::to_string(chartHeight) + "\"/>\n";
     text.insert(lineStart, elements + "      <SURFACE_VIS DID=\"" + w.did() + "\" Nr=\"" + refreshSurfaceName +
-                               "\" SizeX=\"" + std::to_string(viewWidth) + "\" SizeY=\"" +
-                               std::to_string(-viewHeight) + "\" BKCOL=\"D4D0C8\">\n" + items +
-                               "      </SURFACE_VIS>\n");
+                               "\" SizeX=\"" + std::to_string(viewWidth) + "\" SizeY=\"" + std::to_string(-viewHeight) +
+                               "\" BKCOL=\"D4D0C8\">\n" + items + "      </SURFACE_VIS>\n");
     return text;
 }
