@@ -1,8 +1,9 @@
 #pragma once
 
-// The surface-like scene of the drawing benchmarks: 300 objects of the kinds surfaces hold (framed
+// The surface-like scene of the drawing benchmark: 300 objects of the kinds surfaces hold (framed
 // value fields with texts, bars, lamps, lines, pointers, arrows, pictures) on a 1280 x 1024 view
-// in the y-up mapping of a scrolled view, and the timing helpers both benchmarks use.
+// in the y-up mapping of a scrolled view; its size and object count, and the timing helpers, are
+// the view's refresh benchmark's too.
 
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"

@@ -475,6 +475,13 @@ void CCustomView::invalidateAll() {
     }
 }
 
+void CCustomView::showChanged(platform::Dc& dc) {
+    const platform::Rect box = dc.takeChanged();
+    if (window_ && !box.isEmpty()) {
+        window_->invalidate(&box);
+    }
+}
+
 void CCustomView::drawBuffer(platform::Size size) {
     // A drawing object that lets messages through could reach here again; the picture under way
     // is finished first.

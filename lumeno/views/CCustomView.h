@@ -207,6 +207,8 @@ private:
     void chooseBackground();
     // Draws the buffer again and shows it; nothing without a window.
     void invalidateAll();
+    // Asks the window to show the box of what `dc` changed since it was last asked.
+    void showChanged(platform::Dc& dc);
     // Scrolls one direction to a position 0..100; shared by both directions.
     void scrollTo(ViewWindow::Bar bar, int32_t position);
     // The scroll bar's position, or the stored one without a window.

@@ -205,11 +205,16 @@ void CCustomView::OnMove(int32_t /*x*/, int32_t /*y*/) {}
 
 void CCustomView::DrawFocusRect(platform::Dc& dc) {
     OpenViews& views = openViews();
+    // What the buffer holds and the window has not shown yet goes first, on its own, so that the
+    // frames' boxes stay as small as the frames.
+    showChanged(dc);
     const int level = dc.saveDc();
     mapLikePainting(dc, modul_);
     if (views.hasFocusRect && views.focusRectOwner == this) {
         drawInvertedFrame(dc, views.focusRect);
         views.hasFocusRect = false;
+        // The old frame and the new one are shown each alone: the focus may jump across the view.
+        showChanged(dc);
     }
     if (focused_) {
         if (const VisObjOfSurface* entry = entryOf(objects_, focused_)) {
@@ -221,21 +226,18 @@ void CCustomView::DrawFocusRect(platform::Dc& dc) {
         }
     }
     dc.restoreDc(level);
-    if (window_) {
-        window_->invalidate(nullptr);
-    }
+    showChanged(dc);
 }
 
 void CCustomView::ClearFocusRect() {
     OpenViews& views = openViews();
     if (views.hasFocusRect && views.focusRectOwner == this && bufferDc_) {
+        showChanged(*bufferDc_);
         const int level = bufferDc_->saveDc();
         mapLikePainting(*bufferDc_, modul_);
         drawInvertedFrame(*bufferDc_, views.focusRect);
         bufferDc_->restoreDc(level);
-        if (window_) {
-            window_->invalidate(nullptr);
-        }
+        showChanged(*bufferDc_);
     }
     if (views.focusRectOwner == this) {
         views.hasFocusRect = false;

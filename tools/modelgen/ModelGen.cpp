@@ -1,5 +1,6 @@
 #include "tools/modelgen/ModelGen.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -183,13 +184,17 @@ std::filesystem::path sampleProjectFolder() {
 
 std::optional<std::uintmax_t> writeModelProject(const std::filesystem::path& folder, int scale,
                                                 const std::filesystem::path& sample, int namesRepeatAfter) {
-    namespace fs = std::filesystem;
     std::ifstream in(sample / "modul.xml", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::optional<std::string> model = generateModel(text, scale, namesRepeatAfter);
-    if (!model) {
+    if (!model || !writeProject(folder, *model, sample)) {
         return std::nullopt;
     }
+    return model->size();
+}
+
+bool writeProject(const std::filesystem::path& folder, const std::string& model, const std::filesystem::path& sample) {
+    namespace fs = std::filesystem;
     std::error_code error;
     fs::create_directories(folder, error);
     for (const fs::directory_entry& entry : fs::directory_iterator(sample, error)) {
@@ -200,9 +205,86 @@ std::optional<std::uintmax_t> writeModelProject(const std::filesystem::path& fol
         }
     }
     std::ofstream file(folder / "modul.xml", std::ios::binary | std::ios::trunc);
-    file << *model;
-    if (error || !file.flush()) {
+    file << model;
+    return !error && file.flush();
+}
+
+std::optional<std::string> addRefreshSurface(std::string_view sample, int viewWidth, int viewHeight, int objects) {
+    std::string text(sample);
+    const std::size_t rootEnd = text.find("</MODUL>");
+    if (rootEnd == std::string::npos) {
         return std::nullopt;
     }
-    return model->size();
+    const std::size_t lineStart = text.rfind('\n', rootEnd) + 1;
+    Writer w;
+    w.nextDid = 70000;
+    std::string elements;
+    const auto element = [&](const std::string& name, const char* description) {
+        elements += "      <ELEMENT DID=\"" + w.did() + "\" Name=\"" + name +
+                    "\" ID=\"TLevel\" AssignType=\"LOCAL\" FormatString=\"SV=25\" Desc=\"" + description + "\"/>\n";
+    };
+    // The objects fill a grid over the upper part; the chart with its scales takes the lower part.
+    constexpr int cellWidth = 64;
+    constexpr int cellHeight = 38;
+    const int columns = std::max(viewWidth / cellWidth, 1);
+    std::string items;
+    int fields = 0;
+    for (int i = 0; i < objects; ++i) {
+        const int x = i % columns * cellWidth + 8;
+        const int y = -(i / columns * cellHeight + 24);
+        const std::string at = "xpos=\"" + std::to_string(x) + "\" ypos=\"" + std::to_string(y) + "\"";
+        const std::string pos = "PosX=\"" + std::to_string(x) + "\" PosY=\"" + std::to_string(y) + "\"";
+        const std::string did = "DID=\"" + w.did() + "\" ";
+        switch (i % 8) {
+        case 0:
+        case 1: {
+            const std::string name = "field" + std::to_string(fields++);
+            element(name, "Messwert");
+            items += "        <ELEM " + did + "Name=\"" + name + "\" " + at +
+                     (i % 8 == 0 ? " Darstellungsart=\"VNText1\"/>\n"
+                                 : " Darstellungsart=\"VNBar1\" Option=\"SV=50,12 DI=H\" Color=\"LBLUE\" "
+                                   "ColorBk=\"WHITE\"/>\n");
+            break;
+        }
+        case 2:
+            items += "        <ELEM " + did + "Name=\"pump\" Darstellungsart=\"PumpLamp\" " + at + "/>\n";
+            break;
+        case 3:
+            items += "        <LINE StaX=\"" + std::to_string(x) + "\" StaY=\"" + std::to_string(y) + "\" EndX=\"" +
+                     std::to_string(x + 48) + "\" EndY=\"" + std::to_string(y - 20) +
+                     "\" PenSize=\"3\" Color=\"GREEN\"/>\n";
+            break;
+        case 4:
+            items += "        <CIRC CenX=\"" + std::to_string(x + 16) + "\" CenY=\"" + std::to_string(y - 12) +
+                     "\" RadX=\"12\" RadY=\"12\" PenSize=\"1\" FillMode=\"1\" Color=\"LBLUE\"/>\n";
+            break;
+        case 5:
+            items +=
+                "        <RECT " + pos + " SizeX=\"40\" SizeY=\"24\" PenSize=\"1\" FillMode=\"1\" Color=\"LRED\"/>\n";
+            break;
+        case 6:
+            items += "        <TEXT " + did + pos + " Text=\"Pumpe " + std::to_string(i) +
+                     "\" FontSize=\"12\" Color=\"BLACK\" ColorBk=\"NON\"/>\n";
+            break;
+        default:
+            items += "        <IPIC " + did + "ID=\"" + (i % 16 == 7 ? "Blau" : "Schema") + "\" XPos=\"" +
+                     std::to_string(x) + "\" YPos=\"" + std::to_string(y) + "\"/>\n";
+            break;
+        }
+    }
+    std::string trendList;
+    for (int c = 0; c < 10; ++c) {
+        const std::string name = "trend" + std::to_string(c);
+        element(name, "Verlauf");
+        trendList += (c == 0 ? "" : ",") + name;
+    }
+    const int chartWidth = viewWidth - 200;
+    const int chartHeight = viewHeight * 3 / 10;
+    items += "        <MNUM DID=\"" + w.did() + "\" ElemList=\"" + trendList +
+             "\" Darstellungsart=\"VMNHisto1\" xpos=\"100\" ypos=\"" + std::to_string(-(viewHeight - 80)) +
+             "\" Option=\"SV=" + std::to_string(chartWidth) + "," + std::to_string(chartHeight) + "\"/>\n";
+    text.insert(lineStart, elements + "      <SURFACE_VIS DID=\"" + w.did() + "\" Nr=\"" + refreshSurfaceName +
+                               "\" SizeX=\"" + std::to_string(viewWidth) + "\" SizeY=\"" + std::to_string(-viewHeight) +
+                               "\" BKCOL=\"D4D0C8\">\n" + items + "      </SURFACE_VIS>\n");
+    return text;
 }

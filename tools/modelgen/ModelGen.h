@@ -19,6 +19,14 @@
 // root element.
 std::optional<std::string> generateModel(std::string_view sample, int scale, int namesRepeatAfter = 0);
 
+// The sample model with a surface "Refresh" of `viewWidth` x `viewHeight` added to its root: `objects`
+// objects of the kinds surfaces hold (number fields, bars, lamps, lines, circles, rectangles,
+// texts, pictures) in its upper part and a trend chart of the ten elements "trend0" ... "trend9"
+// below them. Each number field and bar shows an element of its own, "field0", "field1" ..., so
+// that one changed value redraws one object. Nothing when the sample has no root module.
+inline constexpr const char* refreshSurfaceName = "Refresh";
+std::optional<std::string> addRefreshSurface(std::string_view sample, int viewWidth, int viewHeight, int objects);
+
 // The sample project of this source tree.
 std::filesystem::path sampleProjectFolder();
 
@@ -28,3 +36,8 @@ std::filesystem::path sampleProjectFolder();
 std::optional<std::uintmax_t> writeModelProject(const std::filesystem::path& folder, int scale,
                                                 const std::filesystem::path& sample = sampleProjectFolder(),
                                                 int namesRepeatAfter = 0);
+
+// Makes `folder` a project of the sample project's files whose model file is `model`; false when
+// the folder cannot be written.
+bool writeProject(const std::filesystem::path& folder, const std::string& model,
+                  const std::filesystem::path& sample = sampleProjectFolder());

@@ -8,6 +8,7 @@
 #include "lumeno/views/ViewInputState.h"
 #include "lumeno/views/ViewCommands.h"
 #include "lumeno/views/ViewKeys.h"
+#include "platform/Bitmap.h"
 #include "platform/LocalSocket.h"
 #include "support/FakeHost.h"
 #include "support/FakeViewWindow.h"
@@ -18,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -200,6 +203,62 @@ TEST_F(FocusTraversalInView, FocusModeDrawsTheRectangleAndItsEndRemovesIt) {
     EXPECT_EQ(v.focusedObject(), nullptr);
     EXPECT_FALSE(openViews().hasFocusRect);
     EXPECT_EQ(v.backBufferImage().pixel(0, 10), before.pixel(0, 10));
+}
+
+bool holdsRect(const platform::Rect& outer, const platform::Rect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+// The focus frame goes from an object in one corner to one in the other and then away: the window
+// is asked to show each frame's pixels, never the whole view nor what lies between the two.
+TEST_F(FocusTraversalInView, TheWindowShowsOnlyTheFramesThatAreDrawnOrErased) {
+    placeAt({10, -10, 20, -20});
+    placeAt({170, -170, 180, -180});
+    CCustomView& v = open();
+    window.client = {200, 200};
+    v.drawBuffer({200, 200});
+    v.setKeyState(false, false);
+    // Each frame's pixels, in the view's pixels, with the width of its pen.
+    const platform::Rect first{-2, -2, 32, 32};
+    const platform::Rect second{158, 158, 192, 192};
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<platform::Rect> frames;
+    };
+    const Step steps[] = {
+        {"focus mode on", [&] { v.OnPrivateMessage(CCustomView::focusOnMessage); }, {first}},
+        {"Tab to the other corner", [&] { v.OnChar(9, 1, 0); }, {first, second}},
+        {"focus mode off", [&] { v.OnPrivateMessage(CCustomView::focusOffMessage); }, {second}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const platform::Bitmap before = v.backBufferImage();
+        window.invalidated.clear();
+        step.act();
+        std::vector<platform::Rect> shown;
+        for (const auto& rect : window.invalidated) {
+            ASSERT_TRUE(rect.has_value()) << "the whole window";
+            EXPECT_TRUE(std::any_of(step.frames.begin(), step.frames.end(),
+                                    [&](const platform::Rect& frame) { return holdsRect(frame, *rect); }));
+            shown.push_back(*rect);
+        }
+        // Every changed pixel is shown.
+        const platform::Bitmap& after = v.backBufferImage();
+        int changed = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                if (before.pixel(x, y) != after.pixel(x, y)) {
+                    ++changed;
+                    ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const platform::Rect& r) {
+                        return holdsRect(r, platform::Rect{x, y, x + 1, y + 1});
+                    })) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(changed, 0);
+    }
 }
 
 using ViewClicksInView = ViewInput;

@@ -52,6 +52,18 @@ bool holds(const platform::Rect& outer, const platform::Rect& inner) {
            outer.bottom >= inner.bottom;
 }
 
+// The field's rectangle on the screen: all that the field covers when it is drawn whole (its
+// frame and the marker of its assign type lie outside the rectangle that clicks hit).
+platform::Rect drawnShape(CCustomView& view, VisElem& field, platform::Size size) {
+    platform::Bitmap alone = platform::Bitmap::create(size.cx, size.cy).bitmap;
+    platform::Dc dc(alone);
+    dc.setMapMode(platform::MapMode::Isotropic);
+    dc.setWindowExt(100, 100);
+    dc.setViewportExt(100, -100);
+    field.drawStatic(DrawContext{view.viewState(), dc});
+    return dc.takeChanged();
+}
+
 std::string text(const platform::Rect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
@@ -91,15 +103,7 @@ TEST(ViewRefresh, AFieldsChangeShowsNoMoreThanTheFieldsRectangle) {
             continue;
         }
         SCOPED_TRACE(field->getNameText());
-        // The field's rectangle on the screen: all that the field covers when it is drawn whole (its
-        // frame and the marker of its assign type lie outside the rectangle that clicks hit).
-        platform::Bitmap alone = platform::Bitmap::create(width, height).bitmap;
-        platform::Dc aloneDc(alone);
-        aloneDc.setMapMode(platform::MapMode::Isotropic);
-        aloneDc.setWindowExt(100, 100);
-        aloneDc.setViewportExt(100, -100);
-        field->drawStatic(DrawContext{view->viewState(), aloneDc});
-        const platform::Rect shape = aloneDc.takeChanged();
+        const platform::Rect shape = drawnShape(*view, *field, {width, height});
         ASSERT_FALSE(shape.isEmpty());
         const platform::Bitmap before = view->backBufferImage();
         window.invalidated.clear();
@@ -129,6 +133,55 @@ TEST(ViewRefresh, AFieldsChangeShowsNoMoreThanTheFieldsRectangle) {
         EXPECT_TRUE(holds(shown, changed)) << "shown " << text(shown) << ", changed " << text(changed);
     }
     EXPECT_GT(fields, 0);
+}
+
+// Clicks on the sample's start surface: one on the icon that counts the counter up, one where no
+// object lies. The window is asked to show the counter's field and nothing else.
+TEST(ViewRefresh, AClickShowsOnlyTheObjectsItChanged) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    const TestProjectFolder folder(project.path());
+    PlugInRun run;
+    importForViewing(run);
+    Modul* root = runModel().root.get();
+    ASSERT_NE(root, nullptr);
+    std::vector<std::unique_ptr<MadeView>> made;
+    run.views.creator = std::make_unique<HeadlessCreator>(made);
+    auto* view = static_cast<CCustomView*>(root->openView(0, 0, 800, 600, "0"));
+    ASSERT_NE(view, nullptr);
+    FakeViewWindow& window = made.front()->window;
+    view->drawBuffer({800, 600});
+    root->updateViews();
+    Element* counter = nullptr;
+    platform::Rect field;
+    for (const VisObjOfSurface& entry : view->objectList()) {
+        if (auto* shown = dynamic_cast<VisElem*>(entry.object); shown && shown->getElement()) {
+            counter = shown->getElement();
+            field = drawnShape(*view, *shown, {800, 600});
+        }
+    }
+    ASSERT_NE(counter, nullptr);
+    struct Case {
+        const char* name;
+        platform::Point at;
+        double counted;
+    };
+    const Case cases[] = {{"the icon", {30, 30}, 1.0}, {"no object", {500, 400}, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before = counter->getValue();
+        window.invalidated.clear();
+        view->OnLButtonDown(1, c.at);
+        view->OnLButtonUp(0, c.at);
+        root->updateShownValues();
+        root->updateViews();
+        EXPECT_EQ(counter->getValue() - before, c.counted);
+        EXPECT_EQ(window.invalidated.empty(), c.counted == 0.0);
+        for (const auto& rect : window.invalidated) {
+            ASSERT_TRUE(rect.has_value()) << "the whole window";
+            EXPECT_TRUE(holds(field, *rect)) << "shown " << text(*rect) << ", field " << text(field);
+        }
+    }
 }
 
 } // namespace
