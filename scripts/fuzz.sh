@@ -28,10 +28,11 @@ usage() {
 replay() {
     ./scripts/install-deps.sh --fuzz
     local build=${FUZZ_REPLAY_BUILD_DIR:-build-ubsan}
-    local flags="-fsanitize=undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-        -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=undefined -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=undefined >/dev/null
+    # Light optimisation and line tables only: the build is most of the replay's time, and a report
+    # needs no more than the lines of its stack.
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLANE_UBSAN=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_C_FLAGS_RELEASE="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only" >/dev/null
     local targets
     targets=$(sed -n 's/^add_fuzz_target(\([a-z0-9_]*\).*/fuzz_\1/p' tests/fuzz/CMakeLists.txt)
     # shellcheck disable=SC2086

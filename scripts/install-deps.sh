@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running need; with --fuzz also the
-# compiler and runtime of the fuzz build (scripts/fuzz.sh), which nothing else needs.
+# Installs the Debian packages that building, testing and running need. --fuzz is kept for the
+# callers of the fuzz build (scripts/fuzz.sh); clang and its sanitizer runtimes are among the rest.
 # Only touches apt when something is missing, so repeated runs cost nothing.
 set -euo pipefail
 
 packages=(
-    # toolchain
-    g++ cmake ninja-build pkg-config
+    # toolchain; clang builds the replay of the fuzz corpora under the undefined-behaviour sanitizer
+    g++ cmake ninja-build pkg-config clang libclang-rt-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # model and parameter XML
@@ -39,10 +39,7 @@ packages=(
 
 for arg in "$@"; do
     case "$arg" in
-    --fuzz)
-        # clang with libFuzzer and the address and undefined-behaviour sanitizers' runtimes
-        packages+=(clang libclang-rt-dev)
-        ;;
+    --fuzz) ;;
     *)
         echo "install-deps: unknown option $arg" >&2
         exit 2

@@ -135,8 +135,9 @@ bool CCommonApp::OnInit() {
     signalTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         // A dialog's own loop runs on the stack of the code that opened it, and the main window
         // would destroy it under that code: open dialogs are cancelled first, and the window closes
-        // once none is open and the program is back in its main loop. The toolkit's own message
-        // boxes cannot be cancelled from outside: the close waits for their answer.
+        // once none is open and the program is back in its main loop. The toolkit's native message
+        // boxes cannot be cancelled from outside (the run-time messages use its generic box for
+        // that reason): the close waits for their answer.
         if (platform::terminationRequested() && !cancelModalDialogs() &&
             wxEventLoopBase::GetActive() == GetMainLoop()) {
             signalTimer_.Stop();

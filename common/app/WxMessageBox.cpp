@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 
 int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view title, int32_t style) {
     const int32_t buttons = style & 0xF;
@@ -33,33 +34,37 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
         int cancel = 2;
         int ok = 1;
     } answers;
-    wxMessageDialog* dialog = nullptr;
+    // The toolkit's generic box runs its own loop like every other dialog of the program, so that a
+    // termination signal can end it; the native one waits for its answer whatever comes.
+    wxGenericMessageDialog* dialog = nullptr;
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     const wxString message = platform::toWxString(text);
     const wxString caption = platform::toWxString(title);
     switch (buttons) {
     case 1:
-        dialog = new wxMessageDialog(parent, message, caption, flags | wxOK | wxCANCEL);
+        dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxOK | wxCANCEL);
         break;
     case 2:
-        dialog = new wxMessageDialog(parent, message, caption, flags | wxYES_NO | wxCANCEL);
+        dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxYES_NO | wxCANCEL);
         dialog->SetYesNoCancelLabels("Abort", "Retry", "Ignore");
         answers = {3, 4, 5, 1};
         break;
     case 3:
-        dialog = new wxMessageDialog(parent, message, caption, flags | wxYES_NO | wxCANCEL);
+        dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxYES_NO | wxCANCEL);
         break;
     case 4:
         dialog =
-            new wxMessageDialog(parent, message, caption, flags | wxYES_NO | (defaultButton == 1 ? wxNO_DEFAULT : 0));
+            new wxGenericMessageDialog(parent, message, caption, flags | wxYES_NO | (defaultButton == 1 ? wxNO_DEFAULT : 0));
         break;
     case 5:
-        dialog = new wxMessageDialog(parent, message, caption, flags | wxOK | wxCANCEL);
+        dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxOK | wxCANCEL);
         dialog->SetOKCancelLabels("Retry", "Cancel");
         answers.ok = 4;
         break;
     default:
-        dialog = new wxMessageDialog(parent, message, caption, flags | wxOK);
+        dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxOK);
+        // A box with OK alone answers OK however it is closed.
+        answers.cancel = answers.ok;
         break;
     }
     const int pressed = dialog->ShowModal();

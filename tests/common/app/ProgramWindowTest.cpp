@@ -184,9 +184,9 @@ TEST(SingleInstance, ASecondStartHandsItsRecordingToTheFirstAndEnds) {
     first.terminate();
 }
 
-// A message box of the toolkit's own cannot be cancelled from outside: a termination signal
-// while one is open waits for the operator's answer and then closes as usual.
-TEST(SingleInstance, ASignalWhileAMessageBoxIsOpenClosesOnceItIsAnswered) {
+// A termination signal while a run-time message box is open ends the box and then the program,
+// with no answer from the operator.
+TEST(SingleInstance, ASignalWhileAMessageBoxIsOpenEndsTheBoxAndTheProgram) {
     if (!haveDisplay() || !pluginStarts()) {
         GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
     }
@@ -197,9 +197,6 @@ TEST(SingleInstance, ASignalWhileAMessageBoxIsOpenClosesOnceItIsAnswered) {
     EXPECT_EQ(runProgram(commonProgram, {run.path(), "/REC_FILE=" + missing}).exitCode, 1);
     ASSERT_FALSE(waitForWindow("10001", 15).empty());
     ::kill(first.pid(), SIGTERM);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_FALSE(waitForWindow("10001", 1).empty()) << "the box stays until it is answered";
-    runProgram("/usr/bin/xdotool", {"key", "Return"});
     // It ends by itself, not by a crash; the message it showed counts as an error of the run.
     EXPECT_EQ(first.wait(), 1);
 }
