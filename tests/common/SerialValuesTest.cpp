@@ -117,6 +117,40 @@ TEST(SerialValues, OfflineReadsGiveNoValueAndDashes) {
     EXPECT_EQ(rig.connection->writeValue(serialElement(tFloat, kFlag, 4, "0", 1), 1.0, "test"), -1);
 }
 
+// The parameter image is the controller's only after a fetch brought it; until then, and again
+// after the line was lost, a parameter has no value (a text parameter shows dashes).
+TEST(SerialValues, ParametersHaveNoValueUntilAFetchBroughtThem) {
+    SerialRig rig;
+    ASSERT_TRUE(rig.online());
+    const comm_element limit = serialElement(tFloat, kPar, 4, "8", 2);
+    const comm_element offset = serialElement(tShort, kPar, 2, "14", 2);
+    const comm_element level = serialElement(tFloat, kAi, 2, "0", 0);
+    auto expectNoParameters = [&] {
+        EXPECT_EQ(read(rig, limit), noValue);
+        EXPECT_EQ(read(rig, offset), noValue);
+        char text[4] = "xxx";
+        EXPECT_EQ(rig.connection->readString(serialElement(tString, kPar, 4, "8", 2), text, 4), 0);
+        EXPECT_STREQ(text, "---");
+    };
+    expectNoParameters();
+    EXPECT_EQ(read(rig, level), 1234);
+
+    // A fetch whose answer never arrives whole leaves them without value.
+    rig.controller.addFault({ctrsim::Fault::Kind::Drop, 153, 1});
+    EXPECT_EQ(rig.connection->readParameters(), -2);
+    expectNoParameters();
+
+    ASSERT_EQ(rig.connection->readParameters(), 0);
+    EXPECT_EQ(read(rig, limit), 900);
+    EXPECT_EQ(read(rig, offset), -42);
+
+    rig.controller.setLineDown(true);
+    ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 0; }));
+    rig.controller.setLineDown(false);
+    ASSERT_TRUE(rig.online());
+    expectNoParameters();
+}
+
 TEST(SerialValues, AnAddressWithoutOffset) {
     SerialRig rig;
     ASSERT_TRUE(rig.online());
