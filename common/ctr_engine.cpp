@@ -835,19 +835,22 @@ void ctr_engine::writePeriodicRecord(bool stampWhenStale) {
     }
     recordingVersion_.store(programVersion_.load());
     std::vector<char> block = copyBlock(measurements);
-    // Offline, and before the first exchange cycle, no cycle stamped the block since the last
-    // record: stored as it stands, it would repeat that record's stamp or carry none (a day 0 that
-    // every file takes for the last accepted stamp). It is stamped when it is stored instead, so
-    // that the recording's time runs on with its records.
+    if (stampWhenStale) {
+        stampIfStale(*file, block);
+    }
+    appendCopy(file, block);
+}
+
+void ctr_engine::stampIfStale(netcdf_db& file, std::vector<char>& block) {
+    // The recording's time runs on with its records; a record never takes the time of one before.
     const RecordStamp cycle{get32(block.data()), get32(block.data() + 4)};
-    const int last = file->getLastIndex();
-    const bool stale = stampWhenStale && (!isValidRecordStamp(cycle) ||
-                       (last != -1 && stampKey(cycle) <= stampKey({file->getDate(last), file->getTime(last)})));
+    const int last = file.getLastIndex();
+    const bool stale = !isValidRecordStamp(cycle) ||
+                       (last != -1 && stampKey(cycle) <= stampKey({file.getDate(last), file.getTime(last)}));
     if (stale) {
         const RecordStamp stamp = now();
         writeStamp(block, stamp.date, stamp.time);
     }
-    appendCopy(file, block);
 }
 
 // --- Record writers ------------------------------------------------------------------------------------------
@@ -895,7 +898,12 @@ int ctr_engine::writeMeasurementRecord() {
 
 int ctr_engine::writeParameterRecord() {
     netcdf_db* file = openFile(database_->getParameterFile());
-    return file ? appendCopy(file, copyBlock(parameters)) : 0;
+    if (!file) {
+        return 0;
+    }
+    std::vector<char> block = copyBlock(parameters);
+    stampIfStale(*file, block);
+    return appendCopy(file, block);
 }
 
 void ctr_engine::restartRecordTimeline() {
@@ -913,7 +921,9 @@ int ctr_engine::writeEventRecord() {
         const bool stale = last != -1 && measurementFile->getDate(last) == stamp.date &&
                            static_cast<int64_t>(measurementFile->getTime(last)) + eventTolerance_.load() < stamp.time;
         if (last == -1 || stale) {
-            appendCopy(measurementFile, copyBlock(measurements));
+            std::vector<char> block = copyBlock(measurements);
+            stampIfStale(*measurementFile, block);
+            appendCopy(measurementFile, block);
         }
     }
     std::vector<char> copy;
