@@ -834,7 +834,8 @@ void ctr_engine::writePeriodicRecord(bool stampWhenStale) {
         return;
     }
     recordingVersion_.store(programVersion_.load());
-    std::vector<char> block = copyBlock(measurements);
+    // A burst record is the controller's own; a periodic one shows what is live now.
+    std::vector<char> block = stampWhenStale ? measurementRecordBlock() : copyBlock(measurements);
     if (stampWhenStale) {
         stampIfStale(*file, block);
     }
@@ -864,6 +865,17 @@ std::vector<char> ctr_engine::copyBlock(BlockIndex index) {
     return blocks_[index].bytes;
 }
 
+std::vector<char> ctr_engine::measurementRecordBlock() {
+    platform::CriticalSectionLock hold(lock_);
+    std::vector<char> block = blocks_[measurements].bytes;
+    // The exchange thread fills the markers only at its next pass, which may be an acquisition
+    // period away: until then the block holds the last values of a controller that is gone.
+    if (attached_ && attached_->isOnline() == 0) {
+        fillNoValuesInto(&block, nullptr, nullptr);
+    }
+    return block;
+}
+
 std::vector<char> ctr_engine::parameterBlock() {
     return copyBlock(parameters);
 }
@@ -891,7 +903,7 @@ int ctr_engine::writeMeasurementRecord() {
         platform::CriticalSectionLock hold(lock_);
         const RecordStamp stamp = now();
         writeStamp(blocks_[measurements].bytes, stamp.date, stamp.time);
-        copy = blocks_[measurements].bytes;
+        copy = measurementRecordBlock();
     }
     return appendCopy(file, copy);
 }
@@ -921,7 +933,7 @@ int ctr_engine::writeEventRecord() {
         const bool stale = last != -1 && measurementFile->getDate(last) == stamp.date &&
                            static_cast<int64_t>(measurementFile->getTime(last)) + eventTolerance_.load() < stamp.time;
         if (last == -1 || stale) {
-            std::vector<char> block = copyBlock(measurements);
+            std::vector<char> block = measurementRecordBlock();
             stampIfStale(*measurementFile, block);
             appendCopy(measurementFile, block);
         }

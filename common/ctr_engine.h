@@ -225,6 +225,9 @@ private:
     // record (offline, before the first cycle): stored as it stands it would repeat that stamp,
     // or carry day 0.
     static void stampIfStale(netcdf_db& file, std::vector<char>& block);
+    // The measurement block as a record takes it: with no-value markers while the data source is
+    // offline, also before the exchange thread's next pass has filled them. Under the lock.
+    std::vector<char> measurementRecordBlock();
     // Stops only the exchange thread, for attach, detach and bursts.
     void stopExchange();
     // Appends a copy of the block, taken under the lock, with the stamp given or its own.
