@@ -293,8 +293,7 @@ int32_t CCommInterface::readShort(int32_t id, int16_t& value) {
         if (read == connectionNoValue) {
             // Cut to 16 bits, the long marker would be 0: a value the controller never sent.
             const NoValueMarkers markers = plugInMarkers();
-            value = element.typeIndex == typeUShort ? static_cast<int16_t>(markers.ushortMarker)
-                                                                 : markers.shortMarker;
+            value = element.typeIndex == typeUShort ? static_cast<int16_t>(markers.ushortMarker) : markers.shortMarker;
         } else {
             value = static_cast<int16_t>(truncateToInt32(read));
         }

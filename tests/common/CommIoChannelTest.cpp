@@ -179,8 +179,8 @@ TEST_F(DataChannelsCommIo, AnUnsignedLongKeepsItsBitsFromTwoToThe31On) {
         double value;
         uint32_t expected;
     };
-    const Case cases[] = {{3452910294.0, 0xCDCF3AD6U}, {2147483648.0, 0x80000000U}, {4294967294.0, 0xFFFFFFFEU},
-                          {5.0, 5U}};
+    const Case cases[] = {
+        {3452910294.0, 0xCDCF3AD6U}, {2147483648.0, 0x80000000U}, {4294967294.0, 0xFFFFFFFEU}, {5.0, 5U}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         connection.values["70"] = c.value;

@@ -121,8 +121,16 @@ TEST(LinkTruth, ParametersReadAsNoValueUntilAFetchBroughtThem) {
     };
     const Case cases[] = {
         {"no fetch", {}, std::nullopt, 0, false},
-        {"the fetch's answer has a wrong check byte", {"--fetch-params"}, ctrsim::Fault{ctrsim::Fault::Kind::Garble, 153, 1000}, 1, false},
-        {"the fetch's answer loses a byte", {"--fetch-params"}, ctrsim::Fault{ctrsim::Fault::Kind::Drop, 153, 1000}, 1, false},
+        {"the fetch's answer has a wrong check byte",
+         {"--fetch-params"},
+         ctrsim::Fault{ctrsim::Fault::Kind::Garble, 153, 1000},
+         1,
+         false},
+        {"the fetch's answer loses a byte",
+         {"--fetch-params"},
+         ctrsim::Fault{ctrsim::Fault::Kind::Drop, 153, 1000},
+         1,
+         false},
         {"a fetch", {"--fetch-params"}, std::nullopt, 0, true},
     };
     for (const Case& c : cases) {

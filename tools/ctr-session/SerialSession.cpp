@@ -216,7 +216,8 @@ void reportNoController(const SessionOptions& options, double seconds, std::stri
     const std::string place = !options.device.empty() ? "on " + options.device
                               : options.library       ? "behind the connection library"
                                                       : "of the session";
-    std::cerr << "ctr-session: the controller " << place << " did not answer within " << seconds << " s" << consequence << '\n';
+    std::cerr << "ctr-session: the controller " << place << " did not answer within " << seconds << " s" << consequence
+              << '\n';
 }
 
 bool connectionFailed(CConnection& connection) {
