@@ -460,6 +460,11 @@ int32_t CSerialConnection::sendParameterBlock(int16_t* block) {
             return pieceFailed;
         }
     }
+    // The controller took every byte of its parameters from the image: the image is its own now,
+    // as after a fetch. A shorter block leaves the rest of the image unknown.
+    if (options_.paramLength > 0 && length >= options_.paramLength) {
+        parametersFetched_ = true;
+    }
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 using ctrsim::Bytes;
@@ -149,6 +150,21 @@ TEST(SerialValues, ParametersHaveNoValueUntilAFetchBroughtThem) {
     rig.controller.setLineDown(false);
     ASSERT_TRUE(rig.online());
     expectNoParameters();
+}
+
+// A parameter set that the controller acknowledged piece by piece, all its bytes, is its own: the
+// image shows it without a fetch. A shorter one leaves the rest unknown.
+TEST(SerialValues, AParameterSetTheControllerTookWholeReadsAsItsValues) {
+    for (const int16_t length : {64, 16}) {
+        SCOPED_TRACE(length);
+        SerialRig rig(ctrsim::demoSerialState(), [](SerialConnectionOptions& options) { options.paramLength = 64; });
+        ASSERT_TRUE(rig.online());
+        std::array<uint8_t, 64> block{};
+        platform::storeLittleEndian(block.data(), length);
+        platform::storeLittleEndian(block.data() + 8, int32_t{777});
+        ASSERT_EQ(rig.connection->sendParameterBlock(reinterpret_cast<int16_t*>(block.data())), 0);
+        EXPECT_EQ(read(rig, serialElement(tFloat, kPar, 4, "8", 2)), length == 64 ? 777 : noValue);
+    }
 }
 
 TEST(SerialValues, AnAddressWithoutOffset) {
