@@ -289,7 +289,14 @@ int32_t CCommInterface::readShort(int32_t id, int16_t& value) {
         value = 0;
     }
     return onElement(id, [&](const comm_element& element) {
-        value = static_cast<int16_t>(truncateToInt32(readPlain(element)));
+        const double read = readPlain(element);
+        if (read == connectionNoValue) {
+            // Cut to 16 bits, the long marker would be 0: a value the controller never sent.
+            const NoValueMarkers markers = plugInMarkers();
+            value = element.typeIndex == typeUShort ? static_cast<int16_t>(markers.ushortMarker) : markers.shortMarker;
+        } else {
+            value = static_cast<int16_t>(truncateToInt32(read));
+        }
         return 0;
     });
 }
@@ -299,7 +306,17 @@ int32_t CCommInterface::readLong(int32_t id, int32_t& value) {
         value = 0;
     }
     return onElement(id, [&](const comm_element& element) {
-        value = truncateToInt32(readPlain(element));
+        const double read = readPlain(element);
+        const bool isUnsigned = element.typeIndex == typeULong;
+        if (read == connectionNoValue) {
+            const NoValueMarkers markers = plugInMarkers();
+            value = isUnsigned ? static_cast<int32_t>(markers.ulongMarker) : markers.longMarker;
+        } else if (isUnsigned && read >= 0.0 && read < 4294967296.0) {
+            // From 2^31 on a signed cut would make the value the long marker.
+            value = static_cast<int32_t>(static_cast<uint32_t>(read));
+        } else {
+            value = truncateToInt32(read);
+        }
         return 0;
     });
 }

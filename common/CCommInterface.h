@@ -135,6 +135,8 @@ public:
     virtual int32_t readString(int32_t id, std::vector<char>& text);
     // The incoming value of `value` is the connection's read mode.
     virtual int32_t readDouble(int32_t id, double& value);
+    // An element without value gets the no-value marker of its type; a ULONG keeps its bit
+    // pattern in the 32 bits.
     virtual int32_t readShort(int32_t id, int16_t& value);
     virtual int32_t readLong(int32_t id, int32_t& value);
     // -1.0 for an id without descriptor, 0.0 without connection.
@@ -168,6 +170,8 @@ public:
     // when a burst begins there and when the program applies its rates and markers.
     void takePlugInValues();
     burst_write_channel* burstChannel() const { return burstChannel_; }
+    // The plug-in's no-value markers as takePlugInValues took them; any thread.
+    NoValueMarkers plugInMarkers() const;
 
     // Compares a version block fresh from the controller with the project's versions.
     void checkVersionDynamics();
@@ -274,8 +278,6 @@ private:
     // Every element line of the structure list, for the parameter files.
     std::vector<struct_entry> structEntries_;
 
-    // What the workers use of the plug-in, taken by takePlugInValues.
-    NoValueMarkers plugInMarkers() const;
     std::atomic<int32_t> recordPeriodMs_{0};
     mutable std::mutex plugInValuesMutex_;
     NoValueMarkers plugInMarkers_;

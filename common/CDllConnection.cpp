@@ -41,14 +41,9 @@ public:
         bind("cclGetExtInfo", getExtInfo_);
         bind("cclGetBurstBlock", getBurstBlock_);
         bind("cclGetCmdBytes", getCmdBytes_);
-        // Our library makes its instance on request only, so that loading it makes nothing.
-        bind("cclStartLibrary", startLibrary_);
+        // A library makes its run on the first call of any of its functions; ending that run
+        // before the unload lets its receive thread and port go in a known order.
         bind("cclStopLibrary", stopLibrary_);
-        if (startLibrary_ && startLibrary_() != 0) {
-            error = "the library did not start";
-            stopLibrary_ = nullptr;
-            return false;
-        }
         return true;
     }
     ~LoadedCclLibrary() override {
@@ -113,7 +108,6 @@ private:
     int (*getExtInfo_)(int, unsigned char*) = nullptr;
     int (*getBurstBlock_)(unsigned char*) = nullptr;
     int (*getCmdBytes_)(unsigned char*, unsigned char*) = nullptr;
-    int (*startLibrary_)() = nullptr;
     int (*stopLibrary_)() = nullptr;
 };
 

@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint8_t acknowledge = 0xAA;
 constexpr int32_t portNotOpened = 10043;
+// The line gives no usable answer: the message of a read that failed.
+constexpr int32_t linkLostMessage = 10013;
 constexpr std::size_t statusCopyLength = 256;
 constexpr std::array<uint8_t, 10> startData{6, 3, 1, 8, 0, 4, 8, 30, 8, 34};
 constexpr int longAnswerHead = 10;
@@ -273,6 +275,24 @@ void CSerialConnection::goOffline() {
     parametersFetched_ = false;
 }
 
+void CSerialConnection::linkLost() {
+    const bool wasOnline = online_.load() != 0;
+    goOffline();
+    failedPolls_ = 0;
+    // A device that went away was reported by the port already.
+    if (wasOnline && !deviceFailed()) {
+        raiseConnectionMessage(linkLostMessage);
+    }
+}
+
+void CSerialConnection::pollFailed() {
+    // The values of the last good answer would otherwise be shown, and recorded, as live for as
+    // long as the line keeps failing.
+    if (++failedPolls_ >= frameTries) {
+        linkLost();
+    }
+}
+
 void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
     if (deviceFailed()) {
         // The device went away (an adapter pulled, the peer's terminal closed): it is opened
@@ -293,14 +313,18 @@ void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
         }
     }
     if (sendFrame(parameterCycle ? ctrcmd::pollWithParameters : ctrcmd::poll, 0, nullptr, 0) != 0) {
-        goOffline();
+        linkLost();
         return;
     }
     pause(options_.timing.ctrResponseTime);
     std::array<uint8_t, 256> answer{};
     const int n = receiveAnswer(answer.data());
     if (n > 0 && takeAnswer(answer.data(), n, parameterCycle)) {
+        failedPolls_ = 0;
         online_ = 1;
+    } else if (n != 0) {
+        // An answer without data (or a stop) is no failure; a wrong or unusable one is.
+        pollFailed();
     }
 }
 
@@ -435,6 +459,11 @@ int32_t CSerialConnection::sendParameterBlock(int16_t* block) {
         if (sendFrame(ctrcmd::parameterPiece, static_cast<uint8_t>(piece), image + sent, n) != 0) {
             return pieceFailed;
         }
+    }
+    // The controller took every byte of its parameters from the image: the image is its own now,
+    // as after a fetch. A shorter block leaves the rest of the image unknown.
+    if (options_.paramLength > 0 && length >= options_.paramLength) {
+        parametersFetched_ = true;
     }
     return 0;
 }

@@ -173,7 +173,15 @@ private:
     void applyTimeouts();
     // Closes the port and opens its device again, with the line settings; false when it is not there.
     bool reopenPort();
+    // Offline without a word: the port has told the operator why.
     void goOffline();
+    // Offline because the controller stopped answering usably; told once, when the link was online.
+    void linkLost();
+    // A poll that the controller acknowledged without an answer the images could take: the link
+    // stays online through a few, as through a few unacknowledged tries of one frame.
+    void pollFailed();
+    // The parameter image holds no value for a parameter not yet fetched from the controller.
+    bool readsNoValue(const comm_element& element) const;
     void readerCycle(const platform::StopToken& stop);
     void pollOnce(bool parameterCycle, uint64_t cycle);
     // False, leaving the images as they were, for an answer that does not fit them.
@@ -213,6 +221,8 @@ private:
     mutable std::mutex imageLock_;
     std::atomic<bool> protocolLock_{false};
     std::atomic<int32_t> online_{0};
+    // Polls in a row that were acknowledged but brought no usable answer.
+    int failedPolls_ = 0;
     // The parameter image holds the controller's parameters, fetched since the line last came up.
     std::atomic<bool> parametersFetched_{false};
     bool openFailed_ = false;

@@ -65,9 +65,15 @@ const uint8_t* CSerialConnection::areaPlace(int16_t areaClass, int32_t offset, s
 
 // --- Reading ---------------------------------------------------------------------------------
 
+bool CSerialConnection::readsNoValue(const comm_element& element) const {
+    const bool parameter = element.areaClass != 0 && element.areaClass != 1;
+    // Before a fetch the image holds zeros, or what was written into it: never the controller's.
+    return online_ == 0 || (parameter && !parametersFetched_);
+}
+
 void CSerialConnection::readValue(const comm_element& element, double& value) {
     const int mode = static_cast<int>(std::isfinite(value) ? std::trunc(value) : 0.0);
-    if (online_ == 0) {
+    if (readsNoValue(element)) {
         value = noValue;
         return;
     }
@@ -178,7 +184,7 @@ int32_t CSerialConnection::readString(const comm_element& element, char* out, in
     if (length <= 0 || !out) {
         return 0;
     }
-    if (online_ == 0) {
+    if (readsNoValue(element)) {
         std::memset(out, '-', static_cast<std::size_t>(length - 1));
         out[length - 1] = 0;
         return 0;

@@ -65,6 +65,8 @@ public:
     int baudRate() const { return baudRate_; }
 
 protected:
+    // A numbered message of the connection, raised as the port's own are.
+    void raiseConnectionMessage(int32_t number) { raiseOrQueue(number); }
     // Ends the reads and writes that wait, now and later, so that a closing owner is not held up
     // by a silent line.
     void stopWaits() { port_.stop(); }

@@ -23,6 +23,9 @@ enum ElementType : int32_t {
     typeULong = 10,
 };
 
+// What a connection stores for an element it has no value for (offline, or not yet fetched): 2^63.
+constexpr double connectionNoValue = 9223372036854775808.0;
+
 struct ElementAddress {
     // -1 when the text starts with no offset.
     int32_t offset = -1;

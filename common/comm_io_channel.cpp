@@ -1,11 +1,10 @@
 #include "common/comm_io_channel.h"
 
 #include "common/CCommInterface.h"
+#include "common/ElementAddress.h"
 
 namespace {
 
-// The float no-value marker that a connection stores for an element it has no value for.
-constexpr double noValue = 9223372036854775808.0;
 constexpr int8_t noByteValue = -1;
 
 } // namespace
@@ -26,7 +25,15 @@ bool comm_io_channel::readString(int32_t id, std::vector<char>& text) {
 bool comm_io_channel::readChar(int32_t id, int8_t& value) {
     double read = 0.0;
     commInterface_->readDouble(id, read);
-    value = read == noValue ? noByteValue : static_cast<int8_t>(static_cast<uint32_t>(truncateToInt32(read)) & 0xFFU);
+    if (read == connectionNoValue) {
+        // A CHAR has a marker of its own; 255 would be a value of it.
+        const auto& values = commInterface_->valueTable();
+        const auto found = values.find(id);
+        const bool isChar = found != values.end() && found->second.typeIndex == typeChar;
+        value = isChar ? commInterface_->plugInMarkers().charMarker : noByteValue;
+    } else {
+        value = static_cast<int8_t>(static_cast<uint32_t>(truncateToInt32(read)) & 0xFFU);
+    }
     return true;
 }
 

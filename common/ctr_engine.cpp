@@ -834,20 +834,24 @@ void ctr_engine::writePeriodicRecord(bool stampWhenStale) {
         return;
     }
     recordingVersion_.store(programVersion_.load());
-    std::vector<char> block = copyBlock(measurements);
-    // Offline, and before the first exchange cycle, no cycle stamped the block since the last
-    // record: stored as it stands, it would repeat that record's stamp or carry none (a day 0 that
-    // every file takes for the last accepted stamp). It is stamped when it is stored instead, so
-    // that the recording's time runs on with its records.
+    // A burst record is the controller's own; a periodic one shows what is live now.
+    std::vector<char> block = stampWhenStale ? measurementRecordBlock() : copyBlock(measurements);
+    if (stampWhenStale) {
+        stampIfStale(*file, block);
+    }
+    appendCopy(file, block);
+}
+
+void ctr_engine::stampIfStale(netcdf_db& file, std::vector<char>& block) {
+    // The recording's time runs on with its records; a record never takes the time of one before.
     const RecordStamp cycle{get32(block.data()), get32(block.data() + 4)};
-    const int last = file->getLastIndex();
-    const bool stale = stampWhenStale && (!isValidRecordStamp(cycle) ||
-                       (last != -1 && stampKey(cycle) <= stampKey({file->getDate(last), file->getTime(last)})));
+    const int last = file.getLastIndex();
+    const bool stale = !isValidRecordStamp(cycle) ||
+                       (last != -1 && stampKey(cycle) <= stampKey({file.getDate(last), file.getTime(last)}));
     if (stale) {
         const RecordStamp stamp = now();
         writeStamp(block, stamp.date, stamp.time);
     }
-    appendCopy(file, block);
 }
 
 // --- Record writers ------------------------------------------------------------------------------------------
@@ -859,6 +863,17 @@ netcdf_db* ctr_engine::openFile(netcdf_db* file) const {
 std::vector<char> ctr_engine::copyBlock(BlockIndex index) {
     platform::CriticalSectionLock hold(lock_);
     return blocks_[index].bytes;
+}
+
+std::vector<char> ctr_engine::measurementRecordBlock() {
+    platform::CriticalSectionLock hold(lock_);
+    std::vector<char> block = blocks_[measurements].bytes;
+    // The exchange thread fills the markers only at its next pass, which may be an acquisition
+    // period away: until then the block holds the last values of a controller that is gone.
+    if (attached_ && attached_->isOnline() == 0) {
+        fillNoValuesInto(&block, nullptr, nullptr);
+    }
+    return block;
 }
 
 std::vector<char> ctr_engine::parameterBlock() {
@@ -888,14 +903,19 @@ int ctr_engine::writeMeasurementRecord() {
         platform::CriticalSectionLock hold(lock_);
         const RecordStamp stamp = now();
         writeStamp(blocks_[measurements].bytes, stamp.date, stamp.time);
-        copy = blocks_[measurements].bytes;
+        copy = measurementRecordBlock();
     }
     return appendCopy(file, copy);
 }
 
 int ctr_engine::writeParameterRecord() {
     netcdf_db* file = openFile(database_->getParameterFile());
-    return file ? appendCopy(file, copyBlock(parameters)) : 0;
+    if (!file) {
+        return 0;
+    }
+    std::vector<char> block = copyBlock(parameters);
+    stampIfStale(*file, block);
+    return appendCopy(file, block);
 }
 
 void ctr_engine::restartRecordTimeline() {
@@ -913,7 +933,9 @@ int ctr_engine::writeEventRecord() {
         const bool stale = last != -1 && measurementFile->getDate(last) == stamp.date &&
                            static_cast<int64_t>(measurementFile->getTime(last)) + eventTolerance_.load() < stamp.time;
         if (last == -1 || stale) {
-            appendCopy(measurementFile, copyBlock(measurements));
+            std::vector<char> block = measurementRecordBlock();
+            stampIfStale(*measurementFile, block);
+            appendCopy(measurementFile, block);
         }
     }
     std::vector<char> copy;

@@ -221,6 +221,13 @@ private:
     // The last exchange cycle's block as the next measurement record; with `stampWhenStale` it is
     // stamped with the current time when no cycle came since the last record.
     void writePeriodicRecord(bool stampWhenStale);
+    // Stamps `block` with the present time when no exchange cycle stamped it since `file`'s last
+    // record (offline, before the first cycle): stored as it stands it would repeat that stamp,
+    // or carry day 0.
+    static void stampIfStale(netcdf_db& file, std::vector<char>& block);
+    // The measurement block as a record takes it: with no-value markers while the data source is
+    // offline, also before the exchange thread's next pass has filled them. Under the lock.
+    std::vector<char> measurementRecordBlock();
     // Stops only the exchange thread, for attach, detach and bursts.
     void stopExchange();
     // Appends a copy of the block, taken under the lock, with the stamp given or its own.

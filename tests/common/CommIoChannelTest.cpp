@@ -14,7 +14,8 @@
 namespace {
 
 // Elements of the controller as the channel reaches them: 1 a byte flag, 2 a short parameter,
-// 3 a long input, 4 a text parameter.
+// 3 a long input, 4 a text parameter, 5 a char input, 6 an unsigned short flag, 7 an unsigned
+// long counter.
 class DataChannelsCommIo : public ::testing::Test {
 protected:
     DataChannelsCommIo() {
@@ -23,7 +24,10 @@ protected:
                                     "000001\tBYTE\t1\tM0\tFLAG\tM.Flag\t1.0000\t10\r\n"
                                     "000002\tSHORT\t2\tP0\tPAR\tM.Par\t1.0000\t20\r\n"
                                     "000003\tLONG\t4\tM0\tDI\tM.In\t1.0000\t30\r\n"
-                                    "000004\tSTRING\t8\tP0\tPAR\tM.Text\t1.0000\t40\r\n");
+                                    "000004\tSTRING\t8\tP0\tPAR\tM.Text\t1.0000\t40\r\n"
+                                    "000005\tCHAR\t1\tM0\tDI\tM.Key\t1.0000\t50\r\n"
+                                    "000006\tUSHORT\t2\tM0\tFLAG\tM.State\t1.0000\t60\r\n"
+                                    "000007\tULONG\t4\tM0\tCNT\tM.Strokes\t1.0000\t70\r\n");
         CommInterfaceOptions options;
         options.application = application;
         comm = std::make_unique<CCommInterface>(&connection, nullptr, options);
@@ -131,3 +135,57 @@ TEST_F(DataChannelsCommIo, OnlineStateNameAndImagesComeFromTheInterface) {
 }
 
 } // namespace
+
+// The engine stores what the channel reads; without a value from the controller that has to be
+// the no-value marker of the element's type, which a recording keeps as no value.
+TEST_F(DataChannelsCommIo, AnElementWithoutValueReadsAsTheMarkerOfItsType) {
+    const NoValueMarkers markers;
+    for (const char* address : {"10", "20", "30", "50", "60", "70"}) {
+        connection.values[address] = 9223372036854775808.0;
+    }
+    struct Case {
+        int32_t id;
+        int width;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {1, 1, -1},
+        {5, 1, markers.charMarker},
+        {2, 2, markers.shortMarker},
+        {6, 2, static_cast<int16_t>(markers.ushortMarker)},
+        {3, 4, markers.longMarker},
+        {7, 4, static_cast<int32_t>(markers.ulongMarker)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        int32_t value = 0;
+        if (c.width == 1) {
+            int8_t narrow = 0;
+            EXPECT_TRUE(channel->readChar(c.id, narrow));
+            value = narrow;
+        } else if (c.width == 2) {
+            int16_t narrow = 0;
+            EXPECT_TRUE(channel->readShort(c.id, narrow));
+            value = narrow;
+        } else {
+            EXPECT_TRUE(channel->readLong(c.id, value));
+        }
+        EXPECT_EQ(value, c.expected);
+    }
+}
+
+TEST_F(DataChannelsCommIo, AnUnsignedLongKeepsItsBitsFromTwoToThe31On) {
+    struct Case {
+        double value;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {3452910294.0, 0xCDCF3AD6U}, {2147483648.0, 0x80000000U}, {4294967294.0, 0xFFFFFFFEU}, {5.0, 5U}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        connection.values["70"] = c.value;
+        int32_t value = 0;
+        EXPECT_TRUE(channel->readLong(7, value));
+        EXPECT_EQ(static_cast<uint32_t>(value), c.expected);
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace enginetest;
 
@@ -417,4 +418,27 @@ TEST(EngineRecording, ADamagedRecordingIsReportedAndReadsAsNoRecords) {
         // The damaged file is kept as it was.
         EXPECT_EQ(other.read("t_m.nc"), std::string("CDF\x01\0\0", 6));
     }
+}
+
+// The exchange thread fills the no-value markers at its next pass; a record taken before that,
+// while the data source is already offline, must not show the gone controller's last values.
+TEST(EngineRecording, ARecordTakenWhileTheSourceIsOfflineHoldsNoValue) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    ScriptedSource source(setup.ids);
+    source.setNumber(10, 17);
+    engine.setAcquisitionPeriod(20);
+    engine.attachChannel(&source);
+    const gid_vec list = engine.getDatabase().getMeasurementFile()->getList();
+    ASSERT_TRUE(eventually([&] { return valueAt(engine.measurementBlock(), list, 10) == 17; }));
+    // No pass runs while the engine pauses: nothing fills the markers meanwhile.
+    engine.pause();
+    source.online = false;
+    EXPECT_EQ(engine.writeMeasurementRecord(), 1);
+    engine.resume();
+    netcdf_db* file = engine.getDatabase().getMeasurementFile();
+    Image record(file->getList());
+    ASSERT_TRUE(file->readRecord(file->getLastIndex(), record.data()));
+    EXPECT_EQ(record.get<int32_t>(10), std::numeric_limits<int32_t>::min());
+    engine.detachChannel();
 }

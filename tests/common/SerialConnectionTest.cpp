@@ -138,6 +138,37 @@ TEST(SerialConnection, FiveTriesOnSilenceAndOnRefusalThenOffline) {
     }
 }
 
+// A line whose answers all fail is no live controller: after as many failed polls in a row as a
+// frame gets tries the link is offline, says so once, reads no value and comes back online with
+// the first good answer.
+TEST(SerialConnection, AnswersThatKeepFailingTakeTheLinkOfflineUntilAGoodOne) {
+    for (const char* kind : {"garble", "drop"}) {
+        SCOPED_TRACE(kind);
+        SerialRig rig;
+        ASSERT_TRUE(rig.online());
+        const comm_element level = serialElement(1, 8, 2, "0,0.1", 0);
+        for (int loss = 1; loss <= 2; ++loss) {
+            SCOPED_TRACE(loss);
+            rig.controller.addFault({*ctrsim::faultKind(kind), 18, 25});
+            ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 0; }));
+            double value = 0;
+            rig.connection->readValue(level, value);
+            EXPECT_EQ(value, noValue);
+            ASSERT_TRUE(rig.online());
+            rig.connection->readValue(level, value);
+            EXPECT_EQ(value, 1234);
+            EXPECT_EQ(rig.messages.numbers, std::vector<int32_t>(static_cast<std::size_t>(loss), 10013));
+        }
+        // Fewer failures than tries keep it online without a word.
+        rig.controller.addFault({*ctrsim::faultKind(kind), 18, CSerialConnection::frameTries - 1});
+        const std::size_t polls = rig.requestsOf(18).size();
+        ASSERT_TRUE(rig.controller.waitForRequests(rig.controller.requestCount() + 12, 3000));
+        EXPECT_GE(rig.requestsOf(18).size(), polls + 10);
+        EXPECT_EQ(rig.connection->getOnlineState(), 1);
+        EXPECT_EQ(rig.messages.numbers.size(), 2U);
+    }
+}
+
 TEST(SerialConnection, AnAnswerWithAWrongCheckByteFailsAndKeepsTheImages) {
     SerialRig rig;
     ASSERT_TRUE(rig.online());

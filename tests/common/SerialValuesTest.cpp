@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 using ctrsim::Bytes;
@@ -115,6 +116,55 @@ TEST(SerialValues, OfflineReadsGiveNoValueAndDashes) {
     EXPECT_EQ(rig.connection->readString(serialElement(tString, kPar, 6, "0", 2), text, 6), 0);
     EXPECT_STREQ(text, "-----");
     EXPECT_EQ(rig.connection->writeValue(serialElement(tFloat, kFlag, 4, "0", 1), 1.0, "test"), -1);
+}
+
+// The parameter image is the controller's only after a fetch brought it; until then, and again
+// after the line was lost, a parameter has no value (a text parameter shows dashes).
+TEST(SerialValues, ParametersHaveNoValueUntilAFetchBroughtThem) {
+    SerialRig rig;
+    ASSERT_TRUE(rig.online());
+    const comm_element limit = serialElement(tFloat, kPar, 4, "8", 2);
+    const comm_element offset = serialElement(tShort, kPar, 2, "14", 2);
+    const comm_element level = serialElement(tFloat, kAi, 2, "0", 0);
+    auto expectNoParameters = [&] {
+        EXPECT_EQ(read(rig, limit), noValue);
+        EXPECT_EQ(read(rig, offset), noValue);
+        char text[4] = "xxx";
+        EXPECT_EQ(rig.connection->readString(serialElement(tString, kPar, 4, "8", 2), text, 4), 0);
+        EXPECT_STREQ(text, "---");
+    };
+    expectNoParameters();
+    EXPECT_EQ(read(rig, level), 1234);
+
+    // A fetch whose answer never arrives whole leaves them without value.
+    rig.controller.addFault({ctrsim::Fault::Kind::Drop, 153, 1});
+    EXPECT_EQ(rig.connection->readParameters(), -2);
+    expectNoParameters();
+
+    ASSERT_EQ(rig.connection->readParameters(), 0);
+    EXPECT_EQ(read(rig, limit), 900);
+    EXPECT_EQ(read(rig, offset), -42);
+
+    rig.controller.setLineDown(true);
+    ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 0; }));
+    rig.controller.setLineDown(false);
+    ASSERT_TRUE(rig.online());
+    expectNoParameters();
+}
+
+// A parameter set that the controller acknowledged piece by piece, all its bytes, is its own: the
+// image shows it without a fetch. A shorter one leaves the rest unknown.
+TEST(SerialValues, AParameterSetTheControllerTookWholeReadsAsItsValues) {
+    for (const int16_t length : {64, 16}) {
+        SCOPED_TRACE(length);
+        SerialRig rig(ctrsim::demoSerialState(), [](SerialConnectionOptions& options) { options.paramLength = 64; });
+        ASSERT_TRUE(rig.online());
+        std::array<uint8_t, 64> block{};
+        platform::storeLittleEndian(block.data(), length);
+        platform::storeLittleEndian(block.data() + 8, int32_t{777});
+        ASSERT_EQ(rig.connection->sendParameterBlock(reinterpret_cast<int16_t*>(block.data())), 0);
+        EXPECT_EQ(read(rig, serialElement(tFloat, kPar, 4, "8", 2)), length == 64 ? 777 : noValue);
+    }
 }
 
 TEST(SerialValues, AnAddressWithoutOffset) {

@@ -124,7 +124,9 @@ TEST(CtrSessionLibrary, WithoutTheLibrarysPortTheSessionStaysOffline) {
     const ScopedVariable configHome("XDG_CONFIG_HOME", config.path().c_str());
     const Outcome outcome =
         runTool(sessionProgram, {"--project", project.path().string(), "--library", "--read", "--seconds", "0.5"});
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    // A session that never reached its controllers has failed, and says so.
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find("did not answer within 0.5 s"), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.out.find("1\tTank.Level\tnovalue\n"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("online 0\n"), std::string::npos);
 }

@@ -131,7 +131,9 @@ TEST(CtrSessionSerial, ASilentDeviceStaysOfflineAndReadsNoValues) {
     ctrsim::Controller controller([](const ctrsim::Request&) { return ctrsim::Bytes{}; }, ctrsim::Framing::Serial);
     const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device",
                                                      controller.devicePath(), "--read", "--seconds", "0.5"});
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    // The values are read all the same, but a session that never reached its controller failed.
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find(controller.devicePath()), std::string::npos) << outcome.err;
     const std::vector<std::string> out = lines(outcome.out);
     ASSERT_EQ(out.size(), 12U);
     EXPECT_EQ(out[0], "1\tTank.Level\tnovalue");

@@ -267,7 +267,9 @@ int runPanelSession(const SessionOptions& options, SessionApplication& applicati
     exportSettings.onCreate();
 
     CCommInterface* comm = setup.getCommInterface();
+    bool everOnline = false;
     const std::function<void()> idle = [&] {
+        everOnline = setup.isOnline() != 0 || everOnline;
         application.setPanelMode(panel.getMode());
         if (comm) {
             comm->updateOnlineStatus();
@@ -286,5 +288,9 @@ int runPanelSession(const SessionOptions& options, SessionApplication& applicati
     }
     runPanelActions(options.panelActions, options.stepMs, panel, exportSettings, idle);
     imp.stopRecording();
+    if (!everOnline && expectsController(options)) {
+        reportNoController(options, static_cast<double>(onlineWait.count()), "; the panel had none of its values");
+        return 1;
+    }
     return 0;
 }

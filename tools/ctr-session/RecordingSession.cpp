@@ -1,5 +1,7 @@
 #include "RecordingSession.h"
 
+#include "SerialSession.h"
+
 #include "common/comm_io_channel.h"
 #include "common/ctr_engine.h"
 #include "interfaces/gid_vec.h"
@@ -159,6 +161,7 @@ int recordSession(const SessionOptions& options, CConnection& connection, CommIn
     engine.setRecordOptions(first, second, 7);
     engine.setAcquisitionPeriod(static_cast<int16_t>(options.acquisitionMs));
     engine.setStorePeriod(options.storeMs);
+    bool everOnline = false;
     rw_channel* channel = engine.createRwChannel(allIds);
     ctr_engine_handle* handle = channel->getHandle();
     {
@@ -174,7 +177,7 @@ int recordSession(const SessionOptions& options, CConnection& connection, CommIn
         bool eventsWritten = false;
         const auto measured = [&engine] { return recordCount(engine.getDatabase().getMeasurementFile()); };
         while (std::chrono::steady_clock::now() < end && (options.records == 0 || measured() < options.records)) {
-            comm.updateOnlineStatus();
+            everOnline = comm.updateOnlineStatus() || everOnline;
             comm.onTimer();
             const bool pastHalf = options.records > 0 ? measured() * 2 >= options.records
                                                       : std::chrono::steady_clock::now() >= halfWay;
@@ -191,5 +194,9 @@ int recordSession(const SessionOptions& options, CConnection& connection, CommIn
     std::cout << "recording " << database.getIndexPath() << "\n"
               << "records\t" << recordCount(database.getParameterFile()) << "\t"
               << recordCount(database.getMeasurementFile()) << "\t" << recordCount(database.getEventFile()) << "\n";
+    if (!everOnline && expectsController(options)) {
+        reportNoController(options, options.seconds, "; the recording holds none of its values");
+        return 1;
+    }
     return 0;
 }

@@ -208,6 +208,18 @@ std::unique_ptr<CConnection> makeConnection(const SessionOptions& options, Runti
     return std::make_unique<CSerialConnection>(CSerialInterface::lowestPort, std::move(serial));
 }
 
+bool expectsController(const SessionOptions& options) {
+    return !options.device.empty() || options.library;
+}
+
+void reportNoController(const SessionOptions& options, double seconds, std::string_view consequence) {
+    const std::string place = !options.device.empty() ? "on " + options.device
+                              : options.library       ? "behind the connection library"
+                                                      : "of the session";
+    std::cerr << "ctr-session: the controller " << place << " did not answer within " << seconds << " s" << consequence
+              << '\n';
+}
+
 bool connectionFailed(CConnection& connection) {
     std::u16string error;
     if (!connection.getErrorText(error)) {
@@ -233,7 +245,8 @@ int runSerialSession(const SessionOptions& options, CConnection& connection, CCo
             ++failures;
         }
     };
-    if (connection.getOnlineState() != 0) {
+    const bool online = connection.getOnlineState() != 0;
+    if (online) {
         if (options.fetchParams) {
             step("--fetch-params", comm.readParametersFromCtr());
         }
@@ -255,12 +268,15 @@ int runSerialSession(const SessionOptions& options, CConnection& connection, CCo
         if (options.protocol) {
             printProtocol(connection, comm);
         }
-    } else if (options.fetchParams || !options.writes.empty() || !options.keys.empty() ||
-               !options.cFunctions.empty() || options.sendParams || options.protocol) {
-        // What was asked of the controller did not happen: that is no success.
-        std::cerr << "ctr-session: the controller did not answer within " << options.seconds
-                  << " s; the steps asked of it were not done\n";
-        ++failures;
+    } else {
+        const bool stepsAsked = options.fetchParams || !options.writes.empty() || !options.keys.empty() ||
+                                !options.cFunctions.empty() || options.sendParams || options.protocol;
+        // What was asked of the controller did not happen, or there was no controller to read:
+        // either is no success.
+        if (stepsAsked || expectsController(options)) {
+            reportNoController(options, options.seconds, stepsAsked ? "; the steps asked of it were not done" : "");
+            ++failures;
+        }
     }
     waitUntil(start, options.seconds);
     if (options.read) {

@@ -48,7 +48,8 @@ void usage(std::ostream& out) {
               << downloadUsage()
               << "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
                  "exit code: 0 done; 1 the project has no modul.xml or struct.lst, its import ended the run,\n"
-                 "the device could not be opened or a step failed; 2 a usage error or no project folder\n";
+                 "the device could not be opened, its controller never came online or a step failed; 2 a\n"
+                 "usage error or no project folder\n";
 }
 
 

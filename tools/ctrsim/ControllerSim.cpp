@@ -215,6 +215,10 @@ Bytes Controller::applyFaults(const Request& request, Bytes reply, int& lateMs, 
         if (fault.cmd1 != request.cmd1 || fault.count <= 0 || reply.empty()) {
             continue;
         }
+        if (fault.after > 0) {
+            --fault.after;
+            continue;
+        }
         --fault.count;
         // The byte that a fault hits: inside the answer behind the acknowledge when there is one.
         const std::size_t middle = reply.size() > 1 ? 1 + (reply.size() - 1) / 2 : 0;

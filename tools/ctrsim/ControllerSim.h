@@ -94,13 +94,15 @@ Delay lateAcknowledge(uint8_t cmd1, int lateMs, int responseMs = 0);
 
 // What goes wrong on the line for the replies to a command: a byte dropped from the reply, one
 // byte changed, the acknowledge or the answer after it sent `lateMs` late, or noise bytes before
-// it. Each fault hits the next `count` requests with command `cmd1`.
+// it. Each fault hits the next `count` requests with command `cmd1`, once `after` requests with
+// that command went by unharmed: a line that fails for a while after it worked.
 struct Fault {
     enum class Kind { Drop, Garble, LateAcknowledge, LateAnswer, Noise };
     Kind kind = Kind::Drop;
     uint8_t cmd1 = 0;
     int count = 1;
     int lateMs = 1000;
+    int after = 0;
 };
 // "drop", "garble", "late-ack", "late-answer" or "noise"; nothing for another name.
 std::optional<Fault::Kind> faultKind(const std::string& name);

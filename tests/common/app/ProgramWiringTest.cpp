@@ -161,6 +161,9 @@ protected:
         hostAccess().host = &holders.host;
         piLateInit();
         ASSERT_TRUE(waitUntil([this, simulate] { return setup->isOnline() == (simulate ? 2 : 1); }));
+        // The main frame's timer fetches the controller's parameters once it is online; until then
+        // they have no value.
+        comm().onTimer();
     }
 
     CCommInterface& comm() { return *setup->getCommInterface(); }

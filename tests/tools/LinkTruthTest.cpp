@@ -1,0 +1,280 @@
+// What ctr-session reads and records over the serial link is what the controller sent, and nothing
+// else: no parameter before a fetch brought them, no last value kept alive over a dead line, no
+// stamp that was not the time of its record, no unsigned value turned into a marker. The
+// controller is the simulated one on a pseudo-terminal with its fault rules; recordings are read
+// back with ncdump.
+
+#include "support/TempFolder.h"
+#include "tools/LumenoDumpRun.h"
+#include "tools/ctrsim/ControllerSim.h"
+#include "tools/ctrsim/SerialController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
+
+void copySerialLinkProject(const TempFolder& folder) {
+    const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "serial-link";
+    for (const char* name : {"modul.xml", "struct.lst", "statmach.txt", "config.ini"}) {
+        std::filesystem::copy_file(fixture / name, folder / name);
+    }
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        found.push_back(line);
+    }
+    return found;
+}
+
+// The values of a variable as ncdump prints them, in record order.
+std::vector<std::string> valuesOf(const std::filesystem::path& file, const std::string& variable) {
+    const Outcome outcome = runTool("/usr/bin/ncdump", {"-v", variable, file.string()});
+    const std::string& text = outcome.out;
+    const std::size_t start = text.find(" " + variable + " =");
+    if (outcome.exitCode != 0 || start == std::string::npos) {
+        return {};
+    }
+    const std::size_t from = start + variable.size() + 3;
+    std::istringstream in(text.substr(from, text.find(';', from) - from));
+    std::vector<std::string> values;
+    for (std::string value; std::getline(in, value, ',');) {
+        const std::size_t first = value.find_first_not_of(" \n");
+        const std::size_t last = value.find_last_not_of(" \n");
+        if (first != std::string::npos) {
+            values.push_back(value.substr(first, last - first + 1));
+        }
+    }
+    return values;
+}
+
+// The elements of the serial-link fixture as a recording holds them: the controller's value and
+// the marker that stands for no value.
+struct Recorded {
+    std::string variable;
+    std::string controllerValue;
+    std::string marker;
+};
+// Ctrl.Mode (BYTE) and Ctrl.Offset (SHORT); cut to 16 bits, the long marker would be a 0.
+const Recorded parameters[] = {{"g10", "3", "-1"}, {"g11", "-42", "-32768"}};
+// Tank.Full (an input's byte, whose marker is 0), Pump.Strokes (ULONG) and Ctrl.Gain (DOUBLE).
+const Recorded measured[] = {{"g2", "1", "0"}, {"g5", "123456", "-1"}, {"g8", "2.5", "9.22337203685478e+18"}};
+
+// Every record's stamp is a real date and time, later than the one before.
+void expectAdvancingStamps(const std::filesystem::path& file) {
+    const std::vector<std::string> dates = valuesOf(file, "dateline");
+    const std::vector<std::string> times = valuesOf(file, "timeline");
+    ASSERT_EQ(dates.size(), times.size());
+    ASSERT_FALSE(dates.empty()) << file;
+    int64_t previous = -1;
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        const int64_t date = std::stoll(dates[i]);
+        const int64_t time = std::stoll(times[i]);
+        EXPECT_GE(date >> 16, 2000) << "record " << i << " of " << file;
+        EXPECT_NE(date & 0xFF, 0) << "record " << i << " of " << file;
+        const int64_t key = date << 32 | time;
+        EXPECT_GT(key, previous) << "record " << i << " of " << file << " repeats or goes back";
+        previous = key;
+    }
+}
+
+struct Session {
+    ctrsim::SerialController model{ctrsim::demoSerialState()};
+    ctrsim::Controller controller{model.handler(), ctrsim::Framing::Serial};
+    TempFolder project;
+    TempFolder records;
+
+    Session() { copySerialLinkProject(project); }
+
+    Outcome run(std::vector<std::string> switches) {
+        switches.insert(switches.begin(), {"--project", project.path().string(), "--device", controller.devicePath()});
+        return runTool(sessionProgram, switches);
+    }
+    std::filesystem::path folder() const { return records / "R"; }
+    Outcome record(std::vector<std::string> switches) {
+        switches.insert(switches.begin(), {"--record-dir", folder().string(), "--store", "100", "--acq", "50"});
+        return run(switches);
+    }
+};
+
+} // namespace
+
+TEST(LinkTruth, ParametersReadAsNoValueUntilAFetchBroughtThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> switches;
+        std::optional<ctrsim::Fault> fault;
+        int exitCode;
+        bool fetched;
+    };
+    const Case cases[] = {
+        {"no fetch", {}, std::nullopt, 0, false},
+        {"the fetch's answer has a wrong check byte",
+         {"--fetch-params"},
+         ctrsim::Fault{ctrsim::Fault::Kind::Garble, 153, 1000},
+         1,
+         false},
+        {"the fetch's answer loses a byte",
+         {"--fetch-params"},
+         ctrsim::Fault{ctrsim::Fault::Kind::Drop, 153, 1000},
+         1,
+         false},
+        {"a fetch", {"--fetch-params"}, std::nullopt, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session;
+        if (c.fault) {
+            session.controller.addFault(*c.fault);
+        }
+        std::vector<std::string> switches = c.switches;
+        switches.insert(switches.end(), {"--read", "--seconds", "1"});
+        const Outcome outcome = session.run(switches);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        const std::vector<std::string> out = lines(outcome.out);
+        ASSERT_EQ(out.size(), 12U) << outcome.out;
+        EXPECT_EQ(out[8], c.fetched ? "9\tCtrl.Limit\t900" : "9\tCtrl.Limit\tnovalue");
+        EXPECT_EQ(out[9], c.fetched ? "10\tCtrl.Mode\t3" : "10\tCtrl.Mode\tnovalue");
+        EXPECT_EQ(out[10], c.fetched ? "11\tCtrl.Offset\t-42" : "11\tCtrl.Offset\tnovalue");
+        // The measured values came with every poll.
+        EXPECT_EQ(out[4], "5\tPump.Strokes\t123456");
+        EXPECT_EQ(out[11], "online 1");
+    }
+}
+
+TEST(LinkTruth, ParametersAreRecordedAsNoValueUntilAFetchBroughtThem) {
+    for (const bool fetchFails : {true, false}) {
+        SCOPED_TRACE(fetchFails ? "the fetch fails" : "the fetch succeeds");
+        Session session;
+        if (fetchFails) {
+            // The recording fetches once the controller is online; every answer to it is lost.
+            session.controller.addFault({ctrsim::Fault::Kind::Drop, 153, 1000});
+        }
+        const Outcome outcome = session.record({"--seconds", fetchFails ? "5" : "2"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        const std::filesystem::path file = session.folder() / "temporary_p.nc";
+        for (const Recorded& r : parameters) {
+            SCOPED_TRACE(r.variable);
+            const std::vector<std::string> values = valuesOf(file, r.variable);
+            ASSERT_FALSE(values.empty());
+            EXPECT_EQ(values.back(), fetchFails ? r.marker : r.controllerValue);
+            for (const std::string& value : values) {
+                EXPECT_TRUE(value == r.marker || value == r.controllerValue) << value;
+            }
+        }
+        expectAdvancingStamps(file);
+    }
+}
+
+TEST(LinkTruth, ADeadLinkGoesOfflineAndBackAndNoRecordMeanwhileHoldsAValue) {
+    Session session;
+    // About a second of good polls, then a good many whose answers all have a wrong check byte.
+    session.controller.addFault({ctrsim::Fault::Kind::Garble, 18, 60, 1000, 30});
+    const Outcome outcome = session.record({"--seconds", "7"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    // The loss is told once.
+    EXPECT_EQ(occurrences(outcome.err, "message 10013"), 1U) << outcome.err;
+    const std::filesystem::path file = session.folder() / "temporary_m.nc";
+    for (const Recorded& r : measured) {
+        SCOPED_TRACE(r.variable);
+        const std::vector<std::string> values = valuesOf(file, r.variable);
+        ASSERT_FALSE(values.empty());
+        for (const std::string& value : values) {
+            ASSERT_TRUE(value == r.marker || value == r.controllerValue) << value;
+        }
+        // Live, then no value while offline, then live again: once the values went, none came
+        // back before the link did.
+        const auto firstValue = std::find(values.begin(), values.end(), r.controllerValue);
+        const auto offline = std::find(firstValue, values.end(), r.marker);
+        ASSERT_NE(offline, values.end()) << "the link never went offline";
+        const auto back = std::find(offline, values.end(), r.controllerValue);
+        ASSERT_NE(back, values.end()) << "the link never came back";
+        EXPECT_EQ(std::find(back, values.end(), r.marker), values.end()) << "offline once more";
+        // The Tank.Full input has no marker of its own apart from 0; the others show the gap.
+        if (r.marker != "0") {
+            EXPECT_GE(back - offline, 3) << "too short an offline period for the failing polls";
+        }
+    }
+    expectAdvancingStamps(file);
+}
+
+TEST(LinkTruth, RecordsWithoutControllerCarryAdvancingStamps) {
+    // A controller that never answers: the recording holds only markers, each record stamped with
+    // the time it was taken.
+    Session session;
+    session.controller.setHandler([](const ctrsim::Request&) { return ctrsim::Bytes{}; });
+    const Outcome outcome = session.record({"--seconds", "1.5"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    const std::filesystem::path file = session.folder() / "temporary_m.nc";
+    EXPECT_GE(valuesOf(file, "timeline").size(), 5U);
+    for (const Recorded& r : measured) {
+        for (const std::string& value : valuesOf(file, r.variable)) {
+            EXPECT_EQ(value, r.marker) << r.variable;
+        }
+    }
+    expectAdvancingStamps(file);
+    expectAdvancingStamps(session.folder() / "temporary_p.nc");
+}
+
+TEST(LinkTruth, AnUnsignedLongFromTwoToThe31KeepsItsBitPattern) {
+    Session session;
+    session.model.change([](ctrsim::SerialControllerState& state) {
+        const uint32_t strokes = 0xCDCF3AD6;
+        for (int i = 0; i < 4; ++i) {
+            state.status[8 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(strokes >> (8 * i));
+        }
+    });
+    const Outcome outcome = session.record({"--seconds", "1.5"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::vector<std::string> values = valuesOf(session.folder() / "temporary_m.nc", "g5");
+    ASSERT_FALSE(values.empty());
+    // NC_INT holds the 32 bits as a signed number; the no-value marker would be -1 or -2147483648.
+    EXPECT_EQ(values.back(), std::to_string(static_cast<int32_t>(0xCDCF3AD6U)));
+    for (const std::string& value : values) {
+        EXPECT_TRUE(value == "-1" || value == values.back()) << value;
+    }
+
+    const Outcome read = session.run({"--read", "--seconds", "0.5"});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(lines(read.out)[4], "5\tPump.Strokes\t" + std::to_string(0xCDCF3AD6U));
+}
+
+TEST(LinkTruth, ASessionWhoseControllerNeverAnswersFailsNamingTheDevice) {
+    const std::vector<std::vector<std::string>> modes = {
+        {"--read"}, {"--record-dir", "R"}, {"--panel", "receive,wait:200"}, {"--tables"}, {}};
+    for (const std::vector<std::string>& mode : modes) {
+        SCOPED_TRACE(mode.empty() ? "no switch" : mode[0]);
+        Session session;
+        session.controller.setHandler([](const ctrsim::Request&) { return ctrsim::Bytes{}; });
+        std::vector<std::string> switches = mode;
+        if (mode.size() == 2 && mode[0] == "--record-dir") {
+            switches[1] = session.folder().string();
+        }
+        switches.insert(switches.end(), {"--seconds", "0.5"});
+        const Outcome silent = session.run(switches);
+        EXPECT_EQ(silent.exitCode, 1) << silent.err;
+        EXPECT_NE(silent.err.find("ctr-session: the controller on " + session.controller.devicePath()),
+                  std::string::npos)
+            << silent.err;
+
+        // A device that is not there at all is named too.
+        const std::string missing = (session.project / "ttyGone").string();
+        std::vector<std::string> gone{"--project", session.project.path().string(), "--device", missing};
+        gone.insert(gone.end(), switches.begin(), switches.end());
+        const Outcome absent = runTool(sessionProgram, gone);
+        EXPECT_EQ(absent.exitCode, 1) << absent.err;
+        EXPECT_NE(absent.err.find(missing), std::string::npos) << absent.err;
+    }
+}
