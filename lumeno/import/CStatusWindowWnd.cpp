@@ -135,6 +135,8 @@ void WxStatusDisplay::open(const std::string& title) {
     }
     frame_ = new StatusFrame(model_, *this, title);
     frame_->Show();
+    // A window manager places a new window where it likes; the progress window keeps its place.
+    frame_->Move(windowX, windowY);
     update();
 }
 

@@ -75,6 +75,7 @@ TEST_F(FrameGaps, TheProgressWindowIsTopMostWithItsButtonsAndEnterEndsTheWait) {
     ASSERT_NE(frame, nullptr) << "no window titled " << title;
     EXPECT_TRUE(frame->HasFlag(wxSTAY_ON_TOP));
     EXPECT_EQ(frame->GetSize(), wxSize(300, 200));
+    EXPECT_EQ(frame->GetPosition(), wxPoint(200, 200));
     wxButton* continueButton = buttonWithId(frame, CStatusWindow::idContinue);
     wxButton* cancelButton = buttonWithId(frame, CStatusWindow::idCancel);
     ASSERT_TRUE(continueButton && cancelButton);
