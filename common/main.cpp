@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,37 @@ int runWindows(int argc, char** argv, const CommandLine& line, CommonAppState& s
     wxEntryCleanup();
     return code;
 }
+
+// A design compilation that a modelling tool starts on a display shows its progress window and
+// waits there for the user's word; /NO_BREAK and /NO_STATUS keep it to its console lines.
+bool wantsProgressWindow(const CommandLine& line) {
+    const char* display = std::getenv("DISPLAY");
+    return line.startMode() == StartMode::ExportCtr && !line.has("/NO_BREAK") && !line.has("/NO_STATUS") && display &&
+           *display;
+}
+
+// The window toolkit for the progress window alone: no main frame, no event loop of its own.
+class ProgressWindowToolkit {
+public:
+    ProgressWindowToolkit(int argc, char** argv) {
+        wxApp::SetInstance(new wxApp);
+        started_ = wxEntryStart(argc, argv);
+        if (started_) {
+            piShowProgressWindow(true);
+        }
+    }
+    ~ProgressWindowToolkit() {
+        if (started_) {
+            piShowProgressWindow(false);
+            wxEntryCleanup();
+        }
+    }
+    ProgressWindowToolkit(const ProgressWindowToolkit&) = delete;
+    ProgressWindowToolkit& operator=(const ProgressWindowToolkit&) = delete;
+
+private:
+    bool started_ = false;
+};
 
 } // namespace
 
@@ -89,6 +121,10 @@ int main(int argc, char** argv) {
             // Whoever started a run without windows reads its errors on standard error, beside
             // the lines that a modelling tool reads on standard output.
             piShowErrorsOnStandardError(true);
+            std::optional<ProgressWindowToolkit> toolkit;
+            if (wantsProgressWindow(line)) {
+                toolkit.emplace(argc, argv);
+            }
             HeadlessStartWindows none;
             CommonStart start(line, state, calls, none, gate);
             start.initInstance();

@@ -1,4 +1,5 @@
 #include "fundel/Fundel.h"
+#include "fundel/CommandLineSearch.h"
 
 #include "platform/Binding.h"
 #include "platform/Codec.h"
@@ -140,6 +141,16 @@ bool FDhasArgumentStartingWith(std::string_view prefix) {
     std::lock_guard lock(s.mutex);
     return std::any_of(s.arguments.begin(), s.arguments.end(),
                        [prefix](const std::string& argument) { return argument.starts_with(prefix); });
+}
+
+bool FDcommandLineContains(std::string_view text) {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    std::string line;
+    for (const std::string& argument : s.arguments) {
+        line += line.empty() ? argument : " " + argument;
+    }
+    return line.find(text) != std::string::npos;
 }
 
 void FDsetProjectFolder(const std::filesystem::path& folder) {

@@ -35,3 +35,7 @@ LUMENO_API void piSetRuntimeMessageBox(RuntimeMessageBox* box);
 // For a run without windows: every error line that goes to the modelling tool is also shown on
 // standard error, once; a run-time message's box line stands there already.
 LUMENO_API void piShowErrorsOnStandardError(bool on);
+// For a design compilation on a display: the main program runs the window toolkit, so the
+// compilation shows its progress window (unless it ends without confirmation or shows no status).
+// Off closes a progress window that is still shown, before the toolkit ends.
+LUMENO_API void piShowProgressWindow(bool on);

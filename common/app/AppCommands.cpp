@@ -18,10 +18,20 @@ constexpr int cancel = 2;
 constexpr int32_t yesNoCancel = 0x40003;
 constexpr std::string_view noHelpFile = "KEIN_EINTRAG";
 constexpr std::size_t maxTitleLength = 120;
+constexpr std::u16string_view readOnlyNote = u"The file is read-only. Choose another name.";
 
 bool fileExists(const std::string& name) {
     std::error_code error;
     return std::filesystem::exists(name, error);
+}
+
+// A file that exists but must not be written: its owner's write right is taken away, as the
+// read-only mark of a file is kept here.
+bool isReadOnlyFile(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(name, error);
+    return !error && std::filesystem::is_regular_file(status) &&
+           (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
 }
 
 // The folder of a file name up to and including its last separator.
@@ -105,10 +115,10 @@ int RecordingDocument::querySaveRecording() {
 }
 
 int RecordingDocument::chooseRecordingFile(bool save) {
+    std::u16string title =
+        state_.menuTexts ? state_.menuTexts->getText(save ? "ReportSpeichern" : "ReportLaden") : std::u16string();
+    title = title.substr(0, maxTitleLength);
     const auto ask = [&]() -> std::optional<std::string> {
-        std::u16string title = state_.menuTexts ? state_.menuTexts->getText(save ? "ReportSpeichern" : "ReportLaden")
-                                                : std::u16string();
-        title = title.substr(0, maxTitleLength);
         return dialogs_.chooseRecordingFile(save, title, lastFolder());
     };
     std::string name;
@@ -126,6 +136,17 @@ int RecordingDocument::chooseRecordingFile(bool save) {
     if (save) {
         bool confirmed = false;
         while (fileExists(name) && !confirmed) {
+            // A read-only file is refused before anything is asked or written; the dialog comes
+            // again for another name.
+            if (isReadOnlyFile(name)) {
+                dialogs_.showNote(title, platform::utf8ToUtf16(name) + u"\n" + std::u16string(readOnlyNote));
+                std::optional<std::string> chosen = ask();
+                if (!chosen) {
+                    return 2;
+                }
+                name = *chosen;
+                continue;
+            }
             const int answer = calls_.runtimeQuestion(30062, yesNoCancel);
             if (answer == cancel) {
                 return 2;
@@ -343,7 +364,7 @@ void AppCommands::printPreview() {
         preview_ = services_.printPreview();
     }
     if (preview_) {
-        preview_->open();
+        preview_->open(menuText("Druckvorschau"));
     }
 }
 

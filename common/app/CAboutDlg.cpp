@@ -1,10 +1,11 @@
 #include "common/app/CAboutDlg.h"
 
+#include "common/app/ProgramIcon.h"
+
 #include "platform/ui/WxBitmap.h"
 #include "platform/Codec.h"
 #include "platform/ui/WxText.h"
 
-#include <wx/artprov.h>
 #include <wx/font.h>
 #include <wx/icon.h>
 #include <wx/sizer.h>
@@ -49,7 +50,9 @@ CAboutDlg::CAboutDlg(wxWindow* parent, bool versionOnly, const std::u16string& c
     : wxDialog(parent, wxID_ANY, platform::toWxString(caption)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    wxBitmap picture = wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX, wxSize(32, 32));
+    // The version form shows the program's own icon; the other one the project's icon file, and
+    // the program's where the project has none.
+    wxBitmap picture = platform::toWxBitmap(programIcon(32));
     if (!versionOnly) {
         if (const wxIcon icon = platform::loadIconFile(iconFile, 32); icon.IsOk()) {
             picture.CopyFromIcon(icon);

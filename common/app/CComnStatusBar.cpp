@@ -4,10 +4,14 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include <utility>
+
 namespace {
 
 // Pane widths as the indicators' texts need them; the recording's name takes the rest.
 constexpr int widths[CComnStatusBar::paneCount] = {96, 80, -1, 48, 8, 40, 40, 40};
+
+constexpr int firstLockPane = 5;
 
 } // namespace
 
@@ -27,6 +31,18 @@ void CComnStatusBar::setConnectionState(int state) {
     }
     connectionState_ = state;
     Refresh();
+}
+
+void CComnStatusBar::showLockKeys(bool capsLock, bool numLock, bool scrollLock) {
+    const std::pair<bool, const wxChar*> panes[] = {
+        {capsLock, wxT("CAP")}, {numLock, wxT("NUM")}, {scrollLock, wxT("SCRL")}};
+    for (int i = 0; i < 3; ++i) {
+        const wxString text = panes[i].first ? wxString(panes[i].second) : wxString();
+        // Set only on a change: the timer asks every tick.
+        if (GetStatusText(firstLockPane + i) != text) {
+            SetStatusText(text, firstLockPane + i);
+        }
+    }
 }
 
 void CComnStatusBar::DrawField(wxDC& dc, int i, int textHeight) {

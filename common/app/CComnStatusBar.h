@@ -13,6 +13,8 @@ public:
     explicit CComnStatusBar(wxWindow* parent);
 
     void setConnectionState(int state);
+    // The lock keys' indicators: "CAP", "NUM" and "SCRL" while the key is on, empty while off.
+    void showLockKeys(bool capsLock, bool numLock, bool scrollLock);
     int connectionState() const { return connectionState_; }
 
 protected:

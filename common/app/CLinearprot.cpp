@@ -1,5 +1,6 @@
 #include "common/app/CLinearprot.h"
 
+#include "common/app/CRealwert.h"
 #include "common/app/Latin1.h"
 #include "common/app/LinProtComments.h"
 #include "fundel/Fundel.h"
@@ -21,7 +22,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/textdlg.h>
 
 #include <cairo.h>
 
@@ -272,14 +272,14 @@ void CLinearprot::onNewProtocol() {
 
 void CLinearprot::onNewPoint() {
     takeComment();
-    std::u16string description;
-    piGetDesctext(description);
-    // The reference value, entered with the element's description as caption and its unit.
-    wxTextEntryDialog entry(this, platform::toWxString(piGetUnittext()), platform::toWxString(description));
+    // The reference value, entered under the element's description with its unit beside the field.
+    CRealwert entry(this, piGetDlgText("REALWERT_WT"));
+    piGetDesctext(entry.caption);
+    entry.unit = piGetUnittext();
     if (entry.ShowModal() != wxID_OK) {
         return;
     }
-    const std::string reference = narrowLatin1(platform::fromWxString(entry.GetValue()));
+    const std::string reference = narrowLatin1(entry.value);
     piAddLinearDaten(reference.c_str(), piGetLinearAct().c_str());
     fillList();
 }

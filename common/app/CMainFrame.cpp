@@ -19,6 +19,7 @@
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -150,6 +151,7 @@ CMainFrame::CMainFrame(CommandHandler applicationCommands, AccessCheck mayRun)
     }
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
     Bind(wxEVT_MENU, &CMainFrame::onMenu, this);
+    Bind(wxEVT_MENU, &CMainFrame::onWindowListItem, this, firstWindowListId, firstWindowListId + 999);
     Bind(wxEVT_TOOL, &CMainFrame::onMenu, this);
     Bind(wxEVT_TOGGLEBUTTON, &CMainFrame::onMenu, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::onUpdateUi, this);
@@ -246,6 +248,7 @@ void CMainFrame::setToolTips(const std::function<std::u16string(std::string_view
 }
 
 void CMainFrame::setMenuBarOf(const Menu& menu) {
+    windowMenu_ = nullptr;
     auto* bar = new wxMenuBar();
     for (const TopMenu& top : menu.tops) {
         auto* dropDown = new wxMenu();
@@ -262,10 +265,73 @@ void CMainFrame::setMenuBarOf(const Menu& menu) {
             entry->Enable(item.enabled);
         }
         bar->Append(dropDown, platform::toWxString(top.text));
+        if (top.keyword == "WINDOW") {
+            windowMenu_ = dropDown;
+        }
     }
     wxMenuBar* old = GetMenuBar();
     SetMenuBar(bar);
     delete old;
+    // The new bar's Window menu has no list yet.
+    windowList_.clear();
+    windowListChildren_.clear();
+    refreshWindowList();
+}
+
+void CMainFrame::refreshWindowList() {
+    if (!windowMenu_) {
+        return;
+    }
+    std::vector<std::u16string> titles;
+    std::vector<int32_t> ids;
+    std::optional<std::size_t> active;
+    for (platform::MdiChild* child : client_->windowList()) {
+        if (child == client_->activeChild()) {
+            active = titles.size();
+        }
+        titles.push_back(child->title());
+        ids.push_back(child->id());
+    }
+    std::vector<WindowListEntry> entries = windowListEntries(titles, active);
+    const bool same = entries.size() == windowList_.size() && ids == windowListChildren_ &&
+                      std::equal(entries.begin(), entries.end(), windowList_.begin(),
+                                 [](const WindowListEntry& a, const WindowListEntry& b) {
+                                     return a.label == b.label && a.checked == b.checked;
+                                 });
+    if (same) {
+        return;
+    }
+    // The old list and the separator before it go; the menu's own items stay.
+    for (std::size_t i = 0; i < windowList_.size(); ++i) {
+        windowMenu_->Destroy(firstWindowListId + static_cast<int>(i));
+    }
+    if (!windowList_.empty() && windowMenu_->GetMenuItemCount() > 0) {
+        wxMenuItem* last = windowMenu_->FindItemByPosition(windowMenu_->GetMenuItemCount() - 1);
+        if (last->IsSeparator()) {
+            windowMenu_->Destroy(last);
+        }
+    }
+    if (!entries.empty() && windowMenu_->GetMenuItemCount() > 0) {
+        windowMenu_->AppendSeparator();
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        wxMenuItem* item = windowMenu_->AppendCheckItem(firstWindowListId + static_cast<int>(i),
+                                                        platform::toWxString(entries[i].label));
+        item->Check(entries[i].checked);
+    }
+    windowList_ = std::move(entries);
+    windowListChildren_ = std::move(ids);
+}
+
+void CMainFrame::onWindowListItem(wxCommandEvent& event) {
+    const auto index = static_cast<std::size_t>(event.GetId() - firstWindowListId);
+    if (index >= windowListChildren_.size()) {
+        return;
+    }
+    if (platform::MdiChild* child = client_->child(windowListChildren_[index])) {
+        client_->activate(child);
+    }
+    refreshWindowList();
 }
 
 void CMainFrame::showMenus() {
@@ -466,8 +532,7 @@ void CMainFrame::onMenu(wxCommandEvent& event) {
         event.Skip();
         return;
     }
-    if (const std::optional<MenuCommandInfo> info = menuCommandInfo(command);
-        info && !info->accessId.empty() && !mayRun_(info->accessId)) {
+    if (const std::string_view accessId = commandAccessId(command); !accessId.empty() && !mayRun_(accessId)) {
         return;
     }
     // The active child's view is asked first.
@@ -577,11 +642,15 @@ void CMainFrame::onIdle(wxIdleEvent& event) {
         if (wanted != shownMenu_) {
             showMenus();
         }
+        if (shownMenu_ == 130) {
+            refreshWindowList();
+        }
     }
     event.Skip();
 }
 
 void CMainFrame::onTimer(wxTimerEvent& event) {
+    statusBar_->showLockKeys(wxGetKeyState(WXK_CAPITAL), wxGetKeyState(WXK_NUMLOCK), wxGetKeyState(WXK_SCROLL));
     if (controller_) {
         controller_->onTimer(event.GetId());
     }

@@ -20,8 +20,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CComnStatusBar;
+class wxMenu;
 class wxPanel;
 class wxToolBar;
 class wxToggleButton;
@@ -101,6 +103,9 @@ private:
     void onIdle(wxIdleEvent& event);
     void onTimer(wxTimerEvent& event);
     void setMenuBarOf(const Menu& menu);
+    // The Window menu's list follows the open children and the active one.
+    void refreshWindowList();
+    void onWindowListItem(wxCommandEvent& event);
     void buildToolBar();
     void buildDialogBar();
 
@@ -121,6 +126,10 @@ private:
     wxTimer clockTimer_;
     Menu menu128_;
     Menu menu130_;
+    // The Window drop-down of the bar shown (null when it has none) and the list it ends with.
+    wxMenu* windowMenu_ = nullptr;
+    std::vector<WindowListEntry> windowList_;
+    std::vector<int32_t> windowListChildren_;
     // Which menu the bar shows: 128 or 130; 0 while full screen leaves it out.
     int shownMenu_ = 0;
     bool fullScreen_ = false;

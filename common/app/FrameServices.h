@@ -154,8 +154,9 @@ public:
 class PrintPreviewSeam {
 public:
     virtual ~PrintPreviewSeam() = default;
-    // Does nothing when its window is open already.
-    virtual void open() = 0;
+    // Opens the window titled `title`, top-most, before the library places it; does nothing when
+    // its window is open already.
+    virtual void open(const std::u16string& title) = 0;
     // Moves the open window to `place` (left, top, right, bottom of the desktop); nothing while
     // none is open.
     virtual void place(const platform::Rect& place) = 0;

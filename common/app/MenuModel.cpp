@@ -1,5 +1,7 @@
 #include "common/app/MenuModel.h"
 
+#include "platform/Codec.h"
+
 #include <iterator>
 
 namespace {
@@ -166,6 +168,40 @@ std::optional<MenuCommandInfo> menuCommandInfo(int32_t command) {
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+// Commands that no menu item holds but that do a protected item's work.
+constexpr std::pair<int32_t, int32_t> sameWorkAs[] = {{57607, 32788}};
+
+} // namespace
+
+std::string_view commandAccessId(int32_t command) {
+    for (const auto& [other, item] : sameWorkAs) {
+        if (other == command) {
+            command = item;
+        }
+    }
+    const std::optional<MenuCommandInfo> info = menuCommandInfo(command);
+    return info ? info->accessId : std::string_view();
+}
+
+std::vector<WindowListEntry> windowListEntries(const std::vector<std::u16string>& titles,
+                                               std::optional<std::size_t> active) {
+    std::vector<WindowListEntry> entries;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        std::u16string label;
+        const std::u16string number = platform::windows1252ToUtf16(std::to_string(i + 1));
+        // The first nine get their number as their key, as the keyboard reaches them.
+        label = (i < 9 ? u"&" : u"") + number + u" ";
+        for (const char16_t c : titles[i]) {
+            // A title's "&" is shown, not taken for a key.
+            label += c == u'&' ? u"&&" : std::u16string(1, c);
+        }
+        entries.push_back({std::move(label), active && *active == i});
+    }
+    return entries;
 }
 
 std::string_view toolTipKey(int32_t command) {

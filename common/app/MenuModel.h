@@ -63,6 +63,10 @@ const std::vector<TopMenuInfo>& menuTable();
 // The table's line of a command; none for a command that the table does not name.
 std::optional<MenuCommandInfo> menuCommandInfo(int32_t command);
 
+// The access id that a command needs, whichever way it comes (menu item, command key or tool-bar
+// button): its menu item's, the tool bar's Print that of the menu's Print; empty for none.
+std::string_view commandAccessId(int32_t command);
+
 // The key in the menu text table of a tool-bar button's tip: its menu item's, or a key of its own
 // for the buttons that no menu holds; empty for another command.
 std::string_view toolTipKey(int32_t command);
@@ -72,6 +76,18 @@ std::string_view toolTipKey(int32_t command);
 int wxIdOfCommand(int32_t command);
 // 0 for an id that is no command's.
 int32_t commandOfWxId(int id);
+
+// The list of open child windows that ends the Window menu: one entry per child in the window
+// list's order, numbered from 1 as its key, the active one checked.
+struct WindowListEntry {
+    std::u16string label;
+    bool checked = false;
+};
+// `active`: the index of the active child, none when no child is active.
+std::vector<WindowListEntry> windowListEntries(const std::vector<std::u16string>& titles,
+                                               std::optional<std::size_t> active);
+// The toolkit ids of the entries, from this one up: above every command's id.
+inline constexpr int firstWindowListId = 12000;
 
 // Accelerator table 128, which the child windows use too.
 struct CommandKey {

@@ -9,6 +9,8 @@
 #include "common/app/Taskview.h"
 #include "interfaces/PlugInServices.h"
 #include "interfaces/PlugInStart.h"
+#include "platform/ui/WxBitmap.h"
+#include "platform/ui/WxText.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -106,12 +108,17 @@ public:
             frame_->Destroy();
         }
     }
-    void open() override {
+    void open(const std::u16string& title) override {
         if (frame_) {
             frame_->Raise();
             return;
         }
-        frame_ = new wxFrame(nullptr, wxID_ANY, "PrinterPreview", wxDefaultPosition, wxSize(640, 860));
+        // Top-most at the desktop's corner until the library places it.
+        frame_ = new wxFrame(nullptr, wxID_ANY, platform::toWxString(title), wxPoint(0, 0), wxSize(500, 400),
+                             wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP);
+        if (const wxIcon icon = platform::loadIconFile(piGetIconPath(), 16); icon.IsOk()) {
+            frame_->SetIcon(icon);
+        }
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(new CPrinterPreview(frame_), 1, wxEXPAND);
         frame_->SetSizer(sizer);

@@ -1,5 +1,9 @@
 #include "interfaces/PlugInMessages.h"
 
+#include "lumeno/api/PlugInRun.h"
+#include "lumeno/import/Factory.h"
+#include "lumeno/plugin/HostObjects.h"
+
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include <algorithm>
@@ -59,4 +63,14 @@ void piSetRuntimeMessageBox(RuntimeMessageBox* box) {
 
 void piShowErrorsOnStandardError(bool on) {
     errHandler().setShowErrorsOnStandardError(on);
+}
+
+void piShowProgressWindow(bool on) {
+    hostInterfaces().progressWindow = on;
+    // The toolkit goes away after this: a window still shown must go first.
+    if (!on) {
+        if (PlugInRun::exists() && PlugInRun::current().factory) {
+            PlugInRun::current().factory->progress().close();
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "interfaces/PlugInStart.h"
 
+#include "fundel/CommandLineSearch.h"
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/api/WindowHost.h"
@@ -9,8 +10,8 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulWindows.h"
 #include "lumeno/model/PlugInSystem.h"
-#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/HostObjects.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
@@ -156,7 +157,7 @@ void piSetQLCallCommon(void* context, int32_t (*callback)(void* context, int16_t
 }
 
 void piSetExitFunction(int16_t (*exitFunction)()) {
-    if (FDhasArgumentStartingWith("/EXPCTR")) {
+    if (FDcommandLineContains("/EXPCTR")) {
         return;
     }
     if (const SimSetExitFunctionFn setExit = simEntries().SimSetExitFunction) {

@@ -1,5 +1,6 @@
 #include "lumeno/import/CStatusWindow.h"
 
+#include "fundel/Fundel.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/run/FatalError.h"
@@ -22,10 +23,46 @@ int errorCount() {
     return errHandler().getErrorCount();
 }
 
+constexpr int16_t stopSet = 1;
+
 } // namespace
+
+CStatusWindow::CStatusWindow(std::unique_ptr<Display> display, ProcessEnd end)
+    : out_(nullptr), display_(std::move(display)), end_(std::move(end)) {
+    if (!end_) {
+        end_ = [](int code) {
+            FDCloseQuellanFile();
+            std::_Exit(code);
+        };
+    }
+    // Made disabled, the default button of the window; Continue is offered at the end.
+    continue_.rect = {30, buttonRow_, 30 + 90, buttonRow_ + 30};
+    continue_.enabled = false;
+    cancel_.rect = {140, buttonRow_, 140 + 90, buttonRow_ + 30};
+}
+
+CStatusWindow::~CStatusWindow() {
+    close();
+}
 
 void CStatusWindow::open(const std::string& title) {
     writeLine(title);
+    if (display_) {
+        display_->open(title);
+    }
+}
+
+void CStatusWindow::close() {
+    if (display_) {
+        display_->close();
+        display_.reset();
+    }
+}
+
+void CStatusWindow::update() {
+    if (display_) {
+        display_->update();
+    }
 }
 
 void CStatusWindow::setProcessStep(const std::string& step) {
@@ -33,6 +70,7 @@ void CStatusWindow::setProcessStep(const std::string& step) {
     cancel_.rect = {140, buttonRow_, 140 + 90, buttonRow_ + 30};
     cancel_.visible = true;
     writeLine("Process: " + stepText_);
+    update();
 }
 
 void CStatusWindow::addTarget(Modul* modul) {
@@ -56,6 +94,7 @@ void CStatusWindow::setTargets(int16_t count) {
                                     targets_[static_cast<std::size_t>(i)]->ctrDir.c_str(),
                                     selected ? "" : " (not exported)"));
     }
+    update();
 }
 
 void CStatusWindow::nextTarget() {
@@ -67,6 +106,7 @@ void CStatusWindow::nextTarget() {
                                     stateOf(static_cast<int>(done)).c_str()));
     }
     writeLine("Process: " + stepText_);
+    update();
 }
 
 void CStatusWindow::finish() {
@@ -78,6 +118,7 @@ void CStatusWindow::finish() {
     currentTarget_ = finished;
     writeLine("Process: " + stepText_);
     writeLine(errorText_);
+    update();
 }
 
 void CStatusWindow::waitForContinue(bool automaticEnd) {
@@ -90,13 +131,36 @@ void CStatusWindow::waitForContinue(bool automaticEnd) {
     cancel_.enabled = false;
     cancel_.visible = false;
     stepText_ = "Press Button ...";
-    // Nobody can press it here: the wait ends as Continue would end it.
-    stopFlag_ = 1;
+    if (!display_) {
+        // Nobody can press it here: the wait ends as Continue would end it.
+        stopFlag_ = stopSet;
+        return;
+    }
+    stopFlag_ = 0;
+    display_->update();
+    display_->waitForStop();
 }
 
 void CStatusWindow::cancel() {
-    stopFlag_ = 1;
+    stopFlag_ = stopSet;
     requestQuit(1);
+}
+
+void CStatusWindow::confirm() {
+    stopFlag_ = stopSet;
+}
+
+bool CStatusWindow::closeRequested() {
+    if (stopFlag_ == stopSet) {
+        return false;
+    }
+    stopFlag_ = stopSet;
+    return true;
+}
+
+void CStatusWindow::cancelByUser() {
+    cancel();
+    end_(1);
 }
 
 void CStatusWindow::resize() {

@@ -1,16 +1,18 @@
 #pragma once
 
 // The progress of a model import and of a design compilation: the current step, the export targets
-// with their state, the error count and the buttons Continue and Cancel. The export modes open no
-// display, so the run shows it in its console form, one line per change on a stream; the picture
-// a window would show is drawn into a device context all the same. Without a window nobody can
-// press Continue: the wait for it returns at once.
+// with their state, the error count and the buttons Continue and Cancel. On a display a window
+// shows it (the Display below) and the user ends the final wait; without one the run shows it in
+// its console form, one line per change on a stream, and the wait returns at once, since nobody
+// could press Continue.
 
 #include "lumeno/import/CompileProgress.h"
 #include "platform/DcTypes.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,13 +37,35 @@ public:
         bool enabled = true;
     };
 
+    // The window that shows the progress on a display. The model calls it on the thread that runs
+    // the compilation, which is the display's thread as well.
+    class Display {
+    public:
+        virtual ~Display() = default;
+        virtual void open(const std::string& title) = 0;
+        // The texts, the buttons or the size changed: the window follows them and lets the user's
+        // input in that came meanwhile.
+        virtual void update() = 0;
+        // Handles the window's input until the stop flag is set.
+        virtual void waitForStop() = 0;
+        virtual void close() = 0;
+    };
+    // How Cancel ends the process; the exit code is handed over.
+    using ProcessEnd = std::function<void(int)>;
+
     // `out` null: no lines at all.
     explicit CStatusWindow(std::FILE* out = stderr) : out_(out) {}
+    // Shown in a window instead of console lines; `end` defaults to ending the process at once.
+    CStatusWindow(std::unique_ptr<Display> display, ProcessEnd end);
+    ~CStatusWindow() override;
+    CStatusWindow(const CStatusWindow&) = delete;
+    CStatusWindow& operator=(const CStatusWindow&) = delete;
+    void setDisplay(std::unique_ptr<Display> display) { display_ = std::move(display); }
 
     // --- CompileProgress -----------------------------------------------------------------------
 
     void open(const std::string& title) override;
-    void close() override {}
+    void close() override;
     void setProcessStep(const std::string& step) override;
 
     // --- What the compilation tells it ---------------------------------------------------------
@@ -51,10 +75,20 @@ public:
     void setTargets(int16_t count);
     void nextTarget();
     void finish();
-    // Returns at once: with the automatic end set, and in the console form, which has no button.
-    void waitForContinue(bool automaticEnd);
+    // Returns at once with the automatic end set and in the console form, which has no button;
+    // in a window it offers Continue and returns once the user confirmed.
+    void waitForContinue(bool automaticEnd) override;
     // Cancel: the stop flag is set and the run's host asked to quit with exit code 1.
-    void cancel();
+    void cancel() override;
+
+    // --- What the user does in the window ------------------------------------------------------
+
+    // Continue, Enter or Space: the wait ends.
+    void confirm();
+    // The window's close box: true when the window closes (the first time; later ones are ignored).
+    bool closeRequested();
+    // The Cancel button: the process ends with exit code 1 at once, before anything more is written.
+    void cancelByUser();
 
     // --- What a window shows -------------------------------------------------------------------
 
@@ -86,8 +120,11 @@ private:
     // The state of target i: "ok" or "passed" once it is done, "..." before.
     std::string stateOf(int i) const;
     void writeLine(const std::string& text);
+    void update();
 
     std::FILE* out_;
+    std::unique_ptr<Display> display_;
+    ProcessEnd end_;
     int16_t targetCount_ = 0;
     int16_t stopFlag_ = -1;
     std::string stepText_ = "---";

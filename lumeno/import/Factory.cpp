@@ -5,13 +5,9 @@
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Device.h"
-#include "lumeno/run/FatalError.h"
 #include "lumeno/import/CStatusWindow.h"
+#include "lumeno/import/CStatusWindowWnd.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/run/RecordTime.h"
-#include "lumeno/run/RunModel.h"
-#include "lumeno/run/RunTimeLog.h"
-#include "lumeno/run/SystemSettings.h"
 #include "lumeno/import/WindowStates.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ITable.h"
@@ -21,15 +17,21 @@
 #include "lumeno/model/ModulWindows.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/HostObjects.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/plugin/Version.h"
-#include "lumeno/surface/Surface.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/RecordTime.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/run/RunTimeLog.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/shapes/VisBitmap.h"
 #include "lumeno/shapes/VisPict.h"
+#include "lumeno/surface/Surface.h"
 #include "platform/Files.h"
 
 #include <array>
@@ -82,6 +84,13 @@ constexpr uint16_t windowStateJobs =
     MODE_VISUALIZE | MODE_EXPORT_JAVA | MODE_EXPORT_XML | MODE_EXPORT_HTML | MODE_EXPORT_QHTML | MODE_SIMULATE;
 
 std::unique_ptr<CompileProgress> defaultProgress() {
+    // A modelling tool that starts a design compilation on a display waits for the user's word at
+    // its end; ending without it (/NO_BREAK) or without status keeps to the console form.
+    const HostInterfaceHolders& host = hostInterfaces();
+    if (hasMode(MODE_EXPORT_CTR) && !hasMode(MODE_NOSTATUS) && host.progressWindow && host.desCompAuto == 0 &&
+        statusWindowCanShow()) {
+        return makeStatusWindowOnDisplay();
+    }
     const bool headless = hasMode(MODES_HEADLESS) && !isRunningMode();
     // The export modes show the progress window in its console form; the others show none.
     return std::make_unique<CStatusWindow>(!headless || hasMode(MODE_NOSTATUS) ? nullptr : stderr);

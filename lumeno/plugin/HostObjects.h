@@ -51,6 +51,8 @@ public:
     HostCallbacks callbacks;
     // Set by piSetDesCompAuto: the design compilation's end needs no confirmation.
     int16_t desCompAuto = 0;
+    // Set by piShowProgressWindow: the main program runs the window toolkit on a display.
+    bool progressWindow = false;
 };
 // The current run's.
 HostInterfaceHolders& hostInterfaces();

@@ -252,12 +252,16 @@ void UserDay::plugLine() {
     EXPECT_TRUE(within(5, [&] { return controllerSays().find("line up\n") != std::string::npos; }));
 }
 
-void UserDay::startProgram(const std::vector<std::string>& switches) {
+void UserDay::startRun(const std::vector<std::string>& switches) {
     step("the program starts");
     std::vector<std::string> arguments{"/P=" + project.path().string()};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
     program_ = std::make_unique<Background>(binaries + "/common", arguments, errorsFile, std::filesystem::path(),
                                             workingFolder.path());
+}
+
+void UserDay::startProgram(const std::vector<std::string>& switches) {
+    startRun(switches);
     frameWindow_.clear();
     ASSERT_TRUE(within(40, [&] {
         frameWindow_ = windowId(" V[0-9.]+ - Visuali", program_->pid());
@@ -498,6 +502,11 @@ void UserDay::openMenu(const std::string& menu, const std::string& item) {
     step("menu " + menu + " > " + item);
     const auto [top, line] = menuPlace(menu, item);
     ASSERT_GE(top, 0) << "no menu item " << menu << " > " << item;
+    openMenuLine(top, line);
+}
+
+void UserDay::openMenuLine(int top, int line) {
+    const std::string menu = "number " + std::to_string(top);
     std::vector<ScreenArea> titles;
     ASSERT_TRUE(within(15, [&] {
         titles = menuTitles();

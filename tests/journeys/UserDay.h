@@ -66,6 +66,8 @@ protected:
 
     // Starts the program on the project (and further switches) and waits for its main window.
     void startProgram(const std::vector<std::string>& switches = {});
+    // Starts it without waiting for any window, as a modelling tool starts an export.
+    void startRun(const std::vector<std::string>& switches);
     // Waits for the program's end; its exit code (see Background::wait).
     int programEnds(int seconds = 30);
     // What the program wrote to standard error so far.
@@ -112,6 +114,9 @@ protected:
     // Opens the drop-down menu of the menu bar whose title is `menu` and clicks its item `item`
     // (the texts as the program shows them in German).
     void openMenu(const std::string& menu, const std::string& item);
+    // Opens the drop-down menu of the bar's title number `top` (from 0) and clicks its item number
+    // `line` (from 0, separators not counted); fails when the menu has no such line.
+    void openMenuLine(int top, int line);
     // Waits for the window, then types the text and Return.
     bool typeInto(const std::string& windowPattern, const std::string& text);
     // Waits for a window of the program that is not one of `known`, then types the text and Return.

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -99,6 +102,36 @@ TEST(AppCommands, SaveAsOntoAnExistingFileAsksWhetherToOverwrite) {
         EXPECT_FALSE(holds(rig.notes, "save " + existing));
         EXPECT_EQ(rig.state.recordingName, "temporary.qlf");
     }
+}
+
+TEST(AppCommands, SaveAsRefusesAReadOnlyFileBeforeAnythingIsWritten) {
+    TempFolder folder;
+    const std::string locked = (folder.path() / "locked.qlf").string();
+    std::ofstream(locked) << "kept";
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    const std::string other = (folder.path() / "other.qlf").string();
+    struct Case {
+        std::vector<std::optional<std::string>> files;
+        std::string saved;
+    };
+    for (const Case& c : {Case{{locked, std::nullopt}, ""}, Case{{locked, other}, other}}) {
+        AppRig rig;
+        rig.dialogs.files = c.files;
+        rig.commands.runCommand(57604);
+        const std::string note = locked + "\nThe file is read-only. Choose another name.";
+        EXPECT_EQ(
+            std::count_if(rig.notes.begin(), rig.notes.end(),
+                          [&](const std::string& line) { return line.starts_with("note ") && line.ends_with(note); }),
+            1);
+        EXPECT_EQ(countOf(rig.notes, "question 30062 262147"), 0u) << "overwriting a read-only file was offered";
+        EXPECT_FALSE(holds(rig.notes, "save " + locked));
+        EXPECT_EQ(rig.state.recordingName, c.saved.empty() ? "temporary.qlf" : c.saved);
+        if (!c.saved.empty()) {
+            EXPECT_TRUE(holds(rig.notes, "save " + c.saved));
+        }
+    }
+    std::ifstream kept(locked);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
 }
 
 TEST(AppCommands, ThePresetNameSkipsTheDialogAndNoFileNameCancels) {

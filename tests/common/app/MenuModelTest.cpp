@@ -174,4 +174,31 @@ TEST(MenuModel, AccessRuleRefusesBelowTheItemsLevel) {
     EXPECT_FALSE(menuCommandInfo(4711));
 }
 
+// The tool bar's Print does the menu's Print and must not slip past its level.
+TEST(MenuModel, EveryWayToACommandNeedsItsItemsAccessId) {
+    const struct {
+        int32_t command;
+        std::string_view accessId;
+    } cases[] = {{57607, "F6"}, {32788, "F6"}, {57600, "F1"}, {32804, "V3"}, {57664, ""}, {32844, ""}, {4711, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(commandAccessId(c.command), c.accessId) << c.command;
+    }
+}
+
 } // namespace
+
+TEST(MenuModel, TheWindowListNumbersTheChildrenAndChecksTheActiveOne) {
+    const std::vector<std::u16string> titles{
+        u"Pumpenstation", u"Tank & Ventil", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"};
+    const std::vector<WindowListEntry> entries = windowListEntries(titles, 1);
+    ASSERT_EQ(entries.size(), titles.size());
+    EXPECT_EQ(entries[0].label, u"&1 Pumpenstation");
+    // A title's "&" is shown, not taken for the item's key; only the first nine have a key.
+    EXPECT_EQ(entries[1].label, u"&2 Tank && Ventil");
+    EXPECT_EQ(entries[9].label, u"10 j");
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].checked, i == 1) << i;
+    }
+    EXPECT_FALSE(windowListEntries({u"a"}, std::nullopt)[0].checked);
+    EXPECT_TRUE(windowListEntries({}, std::nullopt).empty());
+}

@@ -4,18 +4,27 @@
 
 #include "common/app/CLinearprot.h"
 #include "common/app/CPrinterPreview.h"
+#include "common/app/CRealwert.h"
 #include "common/app/LinProtComments.h"
 #include "common/app/ServiceDialogParts.h"
 
+#include "interfaces/PlugInServices.h"
 #include "platform/Dc.h"
+#include "platform/ui/ScreenInput.h"
+#include "platform/ui/WxText.h"
 #include "support/PlugInRunTest.h"
 #include "support/WxSession.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include <wx/frame.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -76,11 +85,15 @@ TEST_F(ServiceWindows, ThePrintPreviewOpensOnceAndGoesWhereTheLibraryPlacesIt) {
     }
     const std::unique_ptr<PrintPreviewSeam> part = makePrintPreviewPart();
     part->place({50, 60, 850, 660});
-    EXPECT_TRUE(shownTitled("PrinterPreview").empty()) << "placing opens nothing";
-    part->open();
-    part->open();
-    const std::vector<wxTopLevelWindow*> shown = shownTitled("PrinterPreview");
+    EXPECT_TRUE(shownTitled("Seitenansicht").empty()) << "placing opens nothing";
+    // Titled by the menu's text, top-most, at the desktop's corner until the library places it.
+    part->open(u"Seitenansicht");
+    part->open(u"Seitenansicht");
+    EXPECT_TRUE(shownTitled("PrinterPreview").empty());
+    const std::vector<wxTopLevelWindow*> shown = shownTitled("Seitenansicht");
     ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0]->HasFlag(wxSTAY_ON_TOP));
+    EXPECT_EQ(shown[0]->GetSize(), wxSize(500, 400));
     part->place({50, 60, 850, 660});
     EXPECT_EQ(shown[0]->GetSize(), wxSize(800, 600));
 }
@@ -118,6 +131,69 @@ TEST_F(ServiceWindows, TheTaskViewAndTheLinearProtocolOpenAsWindowsOfTheirOwn) {
         comment->SetValue(wxString('x', linProtCommentLimit + 100));
         EXPECT_EQ(comment->GetValue().length(), linProtCommentLimit);
     }
+    frame->Destroy();
+}
+
+// "Messwert \u00fcbernehmen" asks for the reference value in the real-value dialog: its title from the
+// dialog texts, the unit beside the field.
+class FrameGaps : public ServiceWindows {};
+
+TEST_F(FrameGaps, TheLinearProtocolTakesTheReferenceValueInTheRealValueDialog) {
+    platform::ScreenInput input;
+    if (!session.ok() || !input.ok()) {
+        GTEST_SKIP() << "no display";
+    }
+    const std::u16string title = piGetDlgText("REALWERT_WT");
+    ASSERT_FALSE(title.empty()) << "the dialog texts have no title for it";
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    std::unique_ptr<OpenedWindowSeam> part = makeLinearProtPart(frame);
+    part->create();
+    part->show();
+    CLinearprot* protocol = nullptr;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* found = dynamic_cast<CLinearprot*>(window)) {
+            protocol = found;
+        }
+    }
+    ASSERT_NE(protocol, nullptr);
+    wxWindow* take = protocol->FindWindow(3);
+    ASSERT_NE(take, nullptr);
+    // Offered once a new protocol is begun.
+    take->Enable();
+    for (int round = 0; round < 300 && !take->IsShownOnScreen(); ++round) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+
+    // The dialog is modal: it is looked at from inside its own loop, then cancelled.
+    std::optional<wxString> shownTitle;
+    wxRect field;
+    wxRect unit;
+    wxTimer look(frame);
+    frame->Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* entry = dynamic_cast<CRealwert*>(window);
+            if (entry && entry->IsShown() && !shownTitle) {
+                shownTitle = entry->GetTitle();
+                field = entry->FindWindow(CRealwert::valueId)->GetRect();
+                unit = entry->FindWindow(CRealwert::unitId)->GetRect();
+                entry->EndModal(wxID_CANCEL);
+            }
+        }
+    });
+    look.Start(20);
+    const wxRect button = take->GetScreenRect();
+    input.click(button.x + button.width / 2, button.y + button.height / 2, 1, false);
+    for (int round = 0; round < 500 && !shownTitle; ++round) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    look.Stop();
+    ASSERT_TRUE(shownTitle) << "no real-value dialog came";
+    EXPECT_EQ(*shownTitle, platform::toWxString(title));
+    EXPECT_GE(unit.x, field.x + field.width) << "the unit stands beside the field";
+    EXPECT_LT(std::abs((unit.y + unit.height / 2) - (field.y + field.height / 2)), field.height);
+    part.reset();
     frame->Destroy();
 }
 

@@ -1,5 +1,6 @@
 // The small dialogs and the status bar: their ids, texts and what OK and Reset All give back.
 
+#include "common/app/CAboutDlg.h"
 #include "common/app/CComSelect.h"
 #include "common/app/CComnStatusBar.h"
 #include "common/app/CLanguageSelect.h"
@@ -17,6 +18,8 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -191,3 +194,23 @@ TEST_F(SmallDialogWindows, TheConnectionPaneIsEmptyUntilAStateIsKnown) {
 }
 
 } // namespace
+
+// The version box shows the program's own icon, a project without an icon file the same.
+TEST(FrameGapsDialogs, TheAboutBoxShowsTheProgramsIcon) {
+    if (!haveDisplay()) {
+        GTEST_SKIP() << "no display";
+    }
+    const WxSession session;
+    ASSERT_TRUE(session.ok());
+    for (const bool versionOnly : {true, false}) {
+        CAboutDlg box(nullptr, versionOnly, u"\u00dcber Demo", "Demo", "Demo V1.20", "/nonexistent/Common.ico");
+        auto* picture = dynamic_cast<wxStaticBitmap*>(box.FindWindow(CAboutDlg::iconId));
+        ASSERT_NE(picture, nullptr);
+        const wxImage image = picture->GetBitmap().ConvertToImage();
+        ASSERT_EQ(image.GetSize(), wxSize(32, 32));
+        // The blue tile with the white V, not a stock picture.
+        EXPECT_EQ(wxColour(image.GetRed(16, 16), image.GetGreen(16, 16), image.GetBlue(16, 16)),
+                  wxColour(0x1F, 0x4E, 0x8C));
+        EXPECT_EQ(wxColour(image.GetRed(16, 24), image.GetGreen(16, 24), image.GetBlue(16, 24)), *wxWHITE);
+    }
+}

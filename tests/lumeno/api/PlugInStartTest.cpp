@@ -274,8 +274,9 @@ TEST_F(PlugInStart, TheExitFunctionStaysWithTheMainProgramInADesignCompilation) 
         {{"common", folder, "/VIS"}, 1},
         {{"common", folder, "/EXPCTR"}, 0},
         {{"common", "/EXPCTR=x", folder}, 0},
-        // A switch counts only at an argument's start.
-        {{"common", folder, "/home/EXPCTR/x"}, 1},
+        // The whole command line is searched, not only the arguments' starts.
+        {{"common", folder, "/VIS", "x/EXPCTR"}, 0},
+        {{"common", folder, "/VIS", "/EXPCT"}, 1},
     };
     simLibrary().entries.SimSetExitFunction = countExitFunction;
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include "fundel/Fundel.h"
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/plugin/ErrorTexts.h"
+#include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/Placeholders.h"
 #include "support/PlugInRunTest.h"
 
@@ -460,6 +461,22 @@ TEST_F(ErrHandlerTest, ErrorsAreShownOnStandardErrorOnceWhenTheRunAsks) {
     EXPECT_EQ(sink->shown, (std::vector<std::string>{"???\tSDL/|Module B not found", "gen.c|cc failed"}));
     EXPECT_EQ(sink->toolLines.size(), 5u);
     EXPECT_EQ(sink->toolLines.back(), "[COMMON]\t???\tSDL/\tThe project could not be loaded.\r\n");
+}
+
+// A box that an operated run showed (a click refused for a too low level) is logged, but it is no
+// model finding: nothing goes to the modelling tool, and no place of the model is named.
+TEST_F(ErrHandlerTest, AShownMessageOfAnOperatedRunIsLoggedWithoutAModelPlace) {
+    errHandler().pushContext("SETTINGS");
+    setModeFlag(MODE_VISUALIZE);
+    lineSink->clear();
+    errHandler().sendShownMessage("Your access level is too low for this function.", false);
+    EXPECT_TRUE(lineSink->toolLines.empty());
+    EXPECT_EQ(lineSink->logLines,
+              (std::vector<std::string>{"[COMMON]\t\tYour access level is too low for this function.\r\n"}));
+    EXPECT_EQ(errHandler().getErrorCount(), 0);
+    errHandler().sendShownMessage("The project could not be loaded.", true);
+    EXPECT_EQ(errHandler().getErrorCount(), 1);
+    errHandler().popContext();
 }
 
 // On standard error a line reads as a sentence for a person: no tags or tabs, the model place in
