@@ -106,7 +106,7 @@ const EmbDisplay* firstEmbDisplay() {
 DisplayEmulation* displayEmulation() {
     DisplayEmulation* emulation = visState().displayEmulation;
     if (!emulation) {
-        reportNotDone("feeding the emulated device display");
+        reportNotDone("feeding the emulated device display", "the display emulation");
     }
     return emulation;
 }

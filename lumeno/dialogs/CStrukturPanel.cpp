@@ -2,8 +2,8 @@
 
 #include "lumeno/dialogs/CSurfaceSelect.h"
 #include "lumeno/elements/ValueDialog.h"
-#include "lumeno/model/ModulDef.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
@@ -11,6 +11,7 @@
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/SurfaceView.h"
 #include "lumeno/surface/ViewWindow.h"
+#include "lumeno/views/ViewCommands.h"
 #include "platform/Codec.h"
 
 namespace {
@@ -146,11 +147,7 @@ void CStrukturPanel::openSurface(int item) {
         if (!chosen.empty()) {
             openAtSavedPlace(*modul, chosen);
         } else if (Modul* debug = cancelled ? nullptr : modul->getDebugView()) {
-            SurfaceView* view = openAtSavedPlace(*debug, "0");
-            PlugInSystem* system = plugInSystem();
-            if (view && view->window() && system) {
-                system->getActModName().setModuleName(view->window()->frameTitle());
-            }
+            takeActiveViewTitle(openAtSavedPlace(*debug, "0"));
         }
     }
     Item& entry = items_[static_cast<std::size_t>(item)];

@@ -45,7 +45,6 @@ constexpr int32_t runtimeNoMenuInDebugView = 30053;
 constexpr int16_t fatalModulNotFound = 1;
 constexpr int16_t modulPointerKind = 3;
 constexpr int32_t labelHeight = 11;
-constexpr int32_t defaultFrameSize = 200;
 
 struct KindTexts {
     const char* posNameX;
@@ -863,11 +862,7 @@ int clickModulIcon(ViewState& view, VisIcon& icon, Modul* owner, IconClick butto
         if (icon.checkAccessLevel() == 0) {
             return 1;
         }
-        platform::Rect frame{0, 0, defaultFrameSize, defaultFrameSize};
-        if (!host.savedPlacement(modul, icon.surfaceName, frame)) {
-            frame = {0, 0, defaultFrameSize, defaultFrameSize};
-        }
-        host.openModulSurface(modul, icon.surfaceName, frame);
+        host.openModulSurface(modul, icon.surfaceName);
         return 1;
     }
     VisObj* object = nullptr;

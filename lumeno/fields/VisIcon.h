@@ -33,10 +33,9 @@ struct IconIndexBinding {
 class IconViewHost {
 public:
     virtual ~IconViewHost() = default;
-    // The frame placement saved for the module's surface (screen pixels); false when none is saved.
-    virtual bool savedPlacement(Modul* modul, std::string_view surfaceName, platform::Rect& frame) = 0;
-    // Opens the window of the module's visualisation surface, or brings it to the front.
-    virtual void openModulSurface(Modul* modul, std::string_view surfaceName, const platform::Rect& frame) = 0;
+    // Opens the window of the module's visualisation surface where the window states put it, else
+    // in the surface's own size, or brings the open one to the front.
+    virtual void openModulSurface(Modul* modul, std::string_view surfaceName) = 0;
     virtual void showElementMenu(VisObj* object, platform::Point at) = 0;
     virtual void showModulMenu(Modul* modul, platform::Point at) = 0;
     virtual void showModulInfo(Modul* modul) = 0;

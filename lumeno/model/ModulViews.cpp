@@ -4,6 +4,7 @@
 #include "lumeno/model/Modul.h"
 
 #include "lumeno/model/BoxModules.h"
+#include "lumeno/model/ModulWindows.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/SurfaceView.h"
@@ -123,7 +124,7 @@ void Modul::drawSurface(const DrawContext& ctx, std::string_view name, int16_t t
     ctx.view.modul = this;
     // A debug module's diagrams are drawn in the view's own mapping; its main and energy surfaces
     // scroll with the module.
-    if (!isDebugView || name == "0" || name.find("Energy") != std::string_view::npos) {
+    if (!opensNumbered(*this, name)) {
         applyViewMapping(ctx.dc, viewGeometry, false);
     }
     Surface* surface = findSurface(type, name);

@@ -340,6 +340,7 @@ SurfaceView* Modul::openView(int32_t x, int32_t y, int32_t width, int32_t height
             if (isBoxModul(this)) {
                 const int32_t shift = systemSettings().desktopWidth / 2 - (rect.right - rect.left) / 2;
                 rect = {rect.left + shift, rect.top + 200, rect.right + shift, rect.bottom + 200};
+                window->removeSystemMenu();
             }
             window->setFramePlacement(rect);
         }
@@ -500,7 +501,7 @@ void Modul::openIfMarked(Surface& surface) {
         return;
     }
     if (surface.getType() == Surface::SURFACE_VIS) {
-        if (isDebugView && name != "0" && name.find("Energy") == std::string::npos) {
+        if (opensNumbered(*this, name)) {
             openNumberedView(left, top, width, height, name);
         } else {
             openView(left, top, width, height, name);
@@ -508,6 +509,10 @@ void Modul::openIfMarked(Surface& surface) {
     } else if (surface.getType() == Surface::SIGNAL) {
         openSignalView(left, top, width, height, name);
     }
+}
+
+bool opensNumbered(const Modul& modul, std::string_view surface) {
+    return modul.isDebugView != 0 && surface != "0" && surface.find("Energy") == std::string_view::npos;
 }
 
 void Modul::forgetView(SurfaceView* view) {

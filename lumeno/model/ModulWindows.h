@@ -8,6 +8,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Modul;
@@ -79,6 +80,10 @@ struct ModulWindowState {
 };
 // The current run's.
 ModulWindowState& modulWindowState();
+
+// Whether the module's visualisation surface opens in a numbered view: a debug module's diagram
+// surfaces do, its main surface "0" and its energy surfaces do not.
+bool opensNumbered(const Modul& modul, std::string_view surface);
 
 // What a view whose window ends leaves of its place: while the window-state file is begun its state
 // goes there marked open, otherwise the run's list records it as closed.

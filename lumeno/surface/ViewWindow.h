@@ -71,6 +71,9 @@ public:
     virtual void destroy() = 0;
     // The frame loses its sizing border and its maximise box: the operator cannot size it.
     virtual void fixFrameSize() = 0;
+    // The frame loses its system menu and with it the caption's close and size buttons: only the
+    // view's own close button ends it.
+    virtual void removeSystemMenu() = 0;
 
     // Shows the pop-up menu at the client point (y down) until the operator chooses an entry or
     // leaves it; a chosen command reaches the view's OnCommand after the menu has closed and the

@@ -340,7 +340,7 @@ bool CCustomView::OnPrivateMessage(uint32_t message) {
     case zoomInMessage:
         // Only the diagram pictures zoom, and they are not there yet: the view keeps its size.
         if (modul_ && modul_->getFirstSurface() && type_ != Surface::SIGNAL) {
-            reportNotDone("the zoom of a diagram picture");
+            reportNotDone("the zoom of a diagram picture", "the diagram pictures");
         }
         return true;
     case focusOnMessage:

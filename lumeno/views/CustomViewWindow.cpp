@@ -330,6 +330,10 @@ void CustomViewWindow::fixFrameSize() {
     frame_->setSizeable(false);
 }
 
+void CustomViewWindow::removeSystemMenu() {
+    frame_->setSystemMenu(false);
+}
+
 void CustomViewWindow::popupMenu(const std::vector<MenuItem>& items, platform::Point at) {
     wxMenu menu;
     for (const MenuItem& item : items) {

@@ -48,6 +48,7 @@ public:
     void destroy() override;
     void placeCloseButton(const platform::Rect& rect, const std::u16string& text, bool enabled) override;
     void fixFrameSize() override;
+    void removeSystemMenu() override;
     void popupMenu(const std::vector<MenuItem>& items, platform::Point at) override;
     std::unique_ptr<SpinControl> makeSpinControl(const platform::Rect& rect) override;
     int32_t colourDepth() const override;

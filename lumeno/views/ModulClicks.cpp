@@ -62,11 +62,9 @@ platform::Point menuPoint(const DrawContext& ctx, platform::Point surfacePoint) 
     return {surfacePoint.x - scroll.x, -(surfacePoint.y + scroll.y)};
 }
 
-// The windows' side of the view that got the input; without one no menu or window can open.
+// The windows' side of the view that got the input. A picture drawn for no window has none: its
+// clicks open nothing, and where a window is missing the click logs it as for a closed one.
 IconViewHost* windows(const DrawContext& ctx) {
-    if (!ctx.view.iconViews) {
-        reportNotDone("a menu or window of a click (no windows)");
-    }
     return ctx.view.iconViews;
 }
 

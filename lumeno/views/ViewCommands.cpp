@@ -4,15 +4,21 @@
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/fields/VisIcon.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulWindows.h"
+#include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/SimLibrary.h"
 #include "lumeno/surface/Surface.h"
+#include "lumeno/surface/SurfaceView.h"
+#include "lumeno/surface/ViewWindow.h"
 #include "lumeno/surface/VisObj.h"
 #include "lumeno/views/CCustomView.h"
-#include "lumeno/views/ViewHosts.h"
+#include "lumeno/views/ModulMenus.h"
 #include "lumeno/views/ViewInputState.h"
 #include "platform/LocalSocket.h"
+#include "platform/Numbers.h"
 
 #include <vector>
 
@@ -20,14 +26,10 @@ namespace {
 
 constexpr int16_t parameterAssignType = 1;
 constexpr int32_t noDefine = static_cast<int32_t>(0x80000001U);
-constexpr int32_t defaultFrameSize = 200;
-
-IconViewHost* windowsOf(ViewState& view) {
-    if (!view.iconViews) {
-        reportNotDone("a command of the pop-up menu (no windows)");
-    }
-    return view.iconViews;
-}
+// Where an operator's command opens a window that the window states do not place; its size is
+// then the surface's own.
+constexpr int16_t commandWindowLeft = 200;
+constexpr int16_t commandWindowTop = 200;
 
 // The module that a module icon or full view shows; null for other objects.
 Modul* moduleOf(VisObj* object) {
@@ -64,40 +66,13 @@ Modul* debugModuleFor(Modul& modul) {
     return target->getDebugView();
 }
 
-// The windows' side that opens windows for no particular view.
-class DetachedWindows {
-public:
-    DetachedWindows() : hosts_(view_, view_.state) {}
-    IconViewHost& windows() { return hosts_; }
-
-private:
-    // A view without window: nothing opens in it, it only carries the hosts.
-    class NoView : public SurfaceView {
-    public:
-        CCustomView* customView() override { return nullptr; }
-        Modul* getModulPtr() const override { return nullptr; }
-        std::string getSurfaceLabel() const override { return {}; }
-        int16_t getSurfaceType() const override { return 0; }
-        ViewState& viewState() override { return state; }
-        const std::vector<VisObjOfSurface>& objectList() const override { return objects; }
-        VisObj* focusedObject() const override { return nullptr; }
-        int16_t getFensterbreite(const std::string&, bool) const override { return 0; }
-        int16_t getFensterhoehe(const std::string&, bool) const override { return 0; }
-        void setFensterbreite(int16_t, const std::string&, bool) override {}
-        void setFensterhoehe(int16_t, const std::string&, bool) override {}
-        int16_t SizeUpdate(int16_t, int16_t) override { return 0; }
-        void setButtonPos() override {}
-        bool DestroyWindow() override { return false; }
-        void redraw() override {}
-        platform::Dc* backBuffer() override { return nullptr; }
-        ViewWindow* window() const override { return nullptr; }
-
-        ViewState state;
-        std::vector<VisObjOfSurface> objects;
-    };
-    NoView view_;
-    ViewHosts hosts_;
-};
+// A run without a simulation library has nothing to reset; one that lacks the entry ended at its
+// binding.
+void callSimulation(SimVoidFn entry) {
+    if (entry) {
+        entry();
+    }
+}
 
 void goToDesign(Modul& modul, std::string_view surface, int16_t type) {
     const std::string text = designText(modul, surface, type);
@@ -158,34 +133,57 @@ std::string designText(Modul& modul, std::string_view surface, int16_t type) {
     return {};
 }
 
-void openModulSurfaceIn(IconViewHost& windows, Modul* modul, const std::string& surface) {
+void takeActiveViewTitle(SurfaceView* view) {
+    PlugInSystem* system = plugInSystem();
+    if (view && view->window() && system) {
+        system->getActModName().setModuleName(view->window()->frameTitle());
+    }
+}
+
+SurfaceView* openModulWindow(Modul* modul, const std::string& surface) {
     if (!modul) {
-        return;
+        return nullptr;
     }
-    platform::Rect frame{0, 0, defaultFrameSize, defaultFrameSize};
-    if (!windows.savedPlacement(modul, surface, frame)) {
-        frame = {0, 0, defaultFrameSize, defaultFrameSize};
+    int16_t left = commandWindowLeft;
+    int16_t top = commandWindowTop;
+    int16_t width = 0;
+    int16_t height = 0;
+    openModulSurface(modul, surface, Surface::SURFACE_VIS, &left, &top, &width, &height, modul->isDebugView);
+    SurfaceView* view = nullptr;
+    if (opensNumbered(*modul, surface)) {
+        modul->openNumberedView(left, top, width, height, surface);
+        const int32_t number = platform::atoiC(surface);
+        if (number >= 1 && number <= static_cast<int32_t>(modul->numberedViews.size())) {
+            view = modul->numberedViews[static_cast<std::size_t>(number - 1)];
+        }
+    } else {
+        view = modul->openView(left, top, width, height, surface);
     }
-    windows.openModulSurface(modul, surface, frame);
+    takeActiveViewTitle(view);
+    return view;
+}
+
+SurfaceView* openSignalWindow(Modul* modul, const std::string& surface) {
+    if (!modul) {
+        return nullptr;
+    }
+    SurfaceView* view = modul->openSignalView(0, 0, 0, 0, surface);
+    takeActiveViewTitle(view);
+    return view;
 }
 
 void OpenModul(Modul* modul) {
-    DetachedWindows detached;
-    openModulSurfaceIn(detached.windows(), modul, "0");
+    openModulWindow(modul, "0");
 }
 
 void OpenEnergy(Modul* modul) {
     if (modul) {
-        DetachedWindows detached;
-        openModulSurfaceIn(detached.windows(), modul, "Energy_" + modul->getName());
+        openModulWindow(modul, "Energy_" + modul->getName());
     }
 }
 
 void OpenSignal(Modul* modul) {
-    if (modul) {
-        DetachedWindows detached;
-        detached.windows().openSignalView(modul, {});
-    }
+    openSignalWindow(modul, {});
 }
 
 bool runViewCommand(int32_t id, ViewState& view, Modul* modul, std::string_view surface, int16_t type) {
@@ -202,21 +200,20 @@ bool runViewCommand(int32_t id, ViewState& view, Modul* modul, std::string_view 
         Modul* target = moduleOf(selected) ? moduleOf(selected) : modul;
         if (VisObj* inner = activeObjectOf(target)) {
             inner->activate(view);
-        } else if (IconViewHost* windows = windowsOf(view)) {
-            Modul* owner = target->isDebugView != 0 ? debugOwnerOf(*target) : target;
-            if (owner) {
-                windows->showModulInfo(owner);
+        } else if (Modul* owner = target->isDebugView != 0 ? debugOwnerOf(*target) : target) {
+            if (view.iconViews) {
+                view.iconViews->showModulInfo(owner);
+            } else {
+                showModulInfo(*owner);
             }
         }
         break;
     }
     case commandInitFlags:
-        reportNotDone("InitializeFlags of the simulation library");
+        callSimulation(simEntries().InitializeFlags);
         break;
     case commandDebug:
-        if (IconViewHost* windows = windowsOf(view)) {
-            openModulSurfaceIn(*windows, debugModuleFor(*modul), "0");
-        }
+        openModulWindow(debugModuleFor(*modul), "0");
         break;
     case commandCalibration:
         if (VisElem* field = selectedField(selected)) {
@@ -233,35 +230,29 @@ bool runViewCommand(int32_t id, ViewState& view, Modul* modul, std::string_view 
         }
         break;
     case commandSignalView:
-        if (IconViewHost* windows = windowsOf(view)) {
-            if (modul->isDebugView != 0) {
-                if (Modul* owner = debugOwnerOf(*modul)) {
-                    windows->openSignalView(owner, {});
-                }
-            } else {
-                windows->openSignalView(moduleOf(selected) ? moduleOf(selected) : modul, {});
-            }
+        if (modul->isDebugView != 0) {
+            openSignalWindow(debugOwnerOf(*modul), {});
+        } else {
+            openSignalWindow(moduleOf(selected) ? moduleOf(selected) : modul, {});
         }
         break;
     case commandResetSurface:
         if (hasMode(MODE_SIMULATE)) {
-            reportNotDone("SimResetSurface of the simulation library");
+            callSimulation(simEntries().SimResetSurface);
         }
         break;
     case commandTaskView:
         input.requests.openTaskView = true;
         break;
     case commandInitProcess:
-        reportNotDone("InitializeProc of the simulation library");
+        callSimulation(simEntries().InitializeProc);
         break;
     case commandGoToDesign:
         goToDesign(*modul, surface, type);
         break;
     case commandEnergyView:
-        if (IconViewHost* windows = windowsOf(view)) {
-            if (Modul* debug = debugModuleFor(*modul)) {
-                openModulSurfaceIn(*windows, debug, "Energy_" + debug->getName());
-            }
+        if (Modul* debug = debugModuleFor(*modul)) {
+            openModulWindow(debug, "Energy_" + debug->getName());
         }
         break;
     default:

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-class IconViewHost;
 class Modul;
+class SurfaceView;
 
 enum ViewCommand : int32_t {
     commandInfo = 1024,
@@ -40,9 +40,16 @@ struct ViewRequests {
 // names no command (1030 and anything outside 1024 to 1036).
 bool runViewCommand(int32_t id, ViewState& view, Modul* modul, std::string_view surface, int16_t type);
 
-// OpenModul, OpenEnergy and OpenSignal (CCustomView.h) open a module's windows through the
-// windows of the view state that `windows` stands for.
-void openModulSurfaceIn(IconViewHost& windows, Modul* modul, const std::string& surface);
+// Opens the window of the module's visualisation surface as an operator's click or command does,
+// or brings the open one to the front: where the window states of the last run put it, else at
+// (200, 200) as large as the surface's objects; a debug module's diagram surface in its numbered
+// view. Its title becomes the run's current view title. The view; null when none opened.
+SurfaceView* openModulWindow(Modul* modul, const std::string& surface);
+// The same for the module's signal view of the surface, at (0, 0) as large as its objects; an
+// empty surface name lets the operator choose when the module has several signal surfaces.
+SurfaceView* openSignalWindow(Modul* modul, const std::string& surface);
+// The frame title of the view becomes the run's current view title.
+void takeActiveViewTitle(SurfaceView* view);
 
 // The module whose debug module `modul` is; null when it is none.
 Modul* debugOwnerOf(Modul& modul);

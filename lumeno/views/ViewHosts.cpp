@@ -3,12 +3,14 @@
 #include "lumeno/elements/Element.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/SurfaceView.h"
 #include "lumeno/surface/ViewState.h"
 #include "lumeno/surface/ViewWindow.h"
 #include "lumeno/views/CCustomView.h"
 #include "lumeno/views/ModulMenus.h"
+#include "lumeno/views/ViewCommands.h"
 #include "lumeno/views/ViewInputState.h"
 
 #include <string>
@@ -31,32 +33,8 @@ ViewHosts::ViewHosts(SurfaceView& view, ViewState& state) : view_(view), state_(
     state.elemFields = this;
 }
 
-bool ViewHosts::savedPlacement(Modul* modul, std::string_view surfaceName, platform::Rect& frame) {
-    int16_t left = 0;
-    int16_t top = 0;
-    int16_t width = 0;
-    int16_t height = 0;
-    if (::openModulSurface(modul, surfaceName, Surface::SURFACE_VIS, &left, &top, &width, &height,
-                           modul ? modul->isDebugView : 0) != 1) {
-        return false;
-    }
-    frame = {left, top, left + width, top + height};
-    return true;
-}
-
-void ViewHosts::openModulSurface(Modul* modul, std::string_view surfaceName, const platform::Rect& frame) {
-    if (!modul) {
-        return;
-    }
-    if (SurfaceView* open = viewIn(modul->views, surfaceName); open && open->window()) {
-        open->window()->raiseFrame();
-        return;
-    }
-    const std::string name(surfaceName);
-    SurfaceView* opened = openSurfaceView(modul->getName().c_str(), modul, name, Surface::SURFACE_VIS);
-    if (opened && opened->window()) {
-        opened->window()->setFramePlacement(frame);
-    }
+void ViewHosts::openModulSurface(Modul* modul, std::string_view surfaceName) {
+    openModulWindow(modul, std::string(surfaceName));
 }
 
 void ViewHosts::showElementMenu(VisObj* object, platform::Point at) {
@@ -76,7 +54,7 @@ void ViewHosts::showModulMenu(Modul* modul, platform::Point at) {
 void ViewHosts::showMenu(const std::vector<MenuEntry>& entries, platform::Point at) {
     ViewWindow* window = view_.window();
     if (!window) {
-        reportNotDone("a pop-up menu (no window)");
+        errHandler().send(ErrHandler::Severity::Log, "A view without a window shows no pop-up menu\r\n");
         return;
     }
     // What runs while the menu is open must not leave the operator a different access level.
@@ -105,8 +83,8 @@ IconViewHost* ViewHosts::numberedWindow(Modul* modul, int16_t number) {
     return iconHostOf(modul->numberedViews[static_cast<std::size_t>(number - 1)]);
 }
 
-void ViewHosts::openSignalView(Modul* /*modul*/, std::string_view /*surfaceName*/) {
-    reportNotDone("the module's signal view");
+void ViewHosts::openSignalView(Modul* modul, std::string_view surfaceName) {
+    openSignalWindow(modul, std::string(surfaceName));
 }
 
 void ViewHosts::updateViews() {

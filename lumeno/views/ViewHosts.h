@@ -21,8 +21,7 @@ public:
     ViewHosts& operator=(const ViewHosts&) = delete;
 
     // --- IconViewHost --------------------------------------------------------------------------
-    bool savedPlacement(Modul* modul, std::string_view surfaceName, platform::Rect& frame) override;
-    void openModulSurface(Modul* modul, std::string_view surfaceName, const platform::Rect& frame) override;
+    void openModulSurface(Modul* modul, std::string_view surfaceName) override;
     void showElementMenu(VisObj* object, platform::Point at) override;
     void showModulMenu(Modul* modul, platform::Point at) override;
     void showModulInfo(Modul* modul) override;

@@ -45,7 +45,7 @@ void drag(const DrawContext& ctx, Modul& modul, std::string_view surface, int16_
 DisplayKeyQueue* displayKeys() {
     DisplayKeyQueue* keys = elemFieldState().keys;
     if (!keys) {
-        reportNotDone("a key for the emulated display (no display emulation)");
+        reportNotDone("a key for the emulated display", "the display emulation");
     }
     return keys;
 }

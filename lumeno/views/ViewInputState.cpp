@@ -13,10 +13,11 @@ VisObj* activeObjectOf(const Modul* modul) {
     return found != active.end() ? found->second : nullptr;
 }
 
-void reportNotDone(std::string_view what) {
+void reportNotDone(std::string_view what, std::string_view waitsFor) {
     auto& reported = viewInputState().reported;
     if (reported.find(what) == reported.end()) {
         reported.emplace(what);
-        errHandler().send(ErrHandler::Severity::Warning, "surface window: " + std::string(what) + " is not done");
+        errHandler().send(ErrHandler::Severity::Warning, "surface window: " + std::string(what) +
+                                                             " is not done; it waits for " + std::string(waitsFor));
     }
 }

@@ -39,5 +39,6 @@ ViewInputState& viewInputState();
 // The module's active object; null when it has none.
 VisObj* activeObjectOf(const Modul* modul);
 
-// Tells once per run, as a warning, that `what` was not done.
-void reportNotDone(std::string_view what);
+// Tells once per run, as a warning, that `what` was not done because the part of the system that
+// does it, `waitsFor`, is not there yet.
+void reportNotDone(std::string_view what, std::string_view waitsFor);

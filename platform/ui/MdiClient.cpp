@@ -33,12 +33,12 @@ MdiChild::MdiChild(MdiClient* client, std::int32_t id, const std::u16string& tit
     titleText_->SetForegroundColour(*wxWHITE);
     sizeButton_ = new wxButton(caption_, wxID_ANY, "[]", wxDefaultPosition, wxSize(captionHeight, captionHeight - 2),
                                     wxBU_EXACTFIT);
-    auto* closeButton = new wxButton(caption_, wxID_ANY, "x", wxDefaultPosition, wxSize(captionHeight, captionHeight - 2),
-                                     wxBU_EXACTFIT);
+    closeButton_ = new wxButton(caption_, wxID_ANY, "x", wxDefaultPosition, wxSize(captionHeight, captionHeight - 2),
+                                wxBU_EXACTFIT);
     auto* captionSizer = new wxBoxSizer(wxHORIZONTAL);
     captionSizer->Add(titleText_, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
     captionSizer->Add(sizeButton_, 0, wxALIGN_CENTER_VERTICAL);
-    captionSizer->Add(closeButton, 0, wxALIGN_CENTER_VERTICAL);
+    captionSizer->Add(closeButton_, 0, wxALIGN_CENTER_VERTICAL);
     caption_->SetSizer(captionSizer);
 
     content_ = new wxPanel(this, wxID_ANY);
@@ -48,7 +48,7 @@ MdiChild::MdiChild(MdiClient* client, std::int32_t id, const std::u16string& tit
     SetSizer(sizer);
 
     sizeButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { toggleMaximised(); });
-    closeButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { requestClose(); });
+    closeButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { requestClose(); });
     bindDrag(caption_);
     bindDrag(titleText_);
     Bind(wxEVT_LEFT_DOWN, &MdiChild::onEdgeDown, this);
@@ -91,11 +91,18 @@ void MdiChild::showPlacement() {
 
 void MdiChild::setSizeable(bool sizeable) {
     sizeable_ = sizeable;
-    sizeButton_->Show(sizeable);
+    sizeButton_->Show(sizeable && systemMenu_);
     caption_->Layout();
     if (!sizeable && maximised_) {
         toggleMaximised();
     }
+}
+
+void MdiChild::setSystemMenu(bool shown) {
+    systemMenu_ = shown;
+    closeButton_->Show(shown);
+    sizeButton_->Show(shown && sizeable_);
+    caption_->Layout();
 }
 
 void MdiChild::toggleMaximised() {

@@ -39,6 +39,10 @@ public:
     // Without its size button and sizing edge the child keeps the size it is given.
     void setSizeable(bool sizeable);
     bool sizeable() const { return sizeable_; }
+    // Without its system menu the child has no close and size buttons in its caption: whatever it
+    // shows must close it.
+    void setSystemMenu(bool shown);
+    bool hasSystemMenu() const { return systemMenu_; }
     // Asks to close: `canClose` decides (a child without one closes), then `closing` runs and the
     // child goes. The request is carried out after the event under way.
     void requestClose();
@@ -68,10 +72,12 @@ private:
     wxPanel* caption_ = nullptr;
     wxStaticText* titleText_ = nullptr;
     wxButton* sizeButton_ = nullptr;
+    wxButton* closeButton_ = nullptr;
     wxWindow* content_ = nullptr;
     Rect normal_;
     bool maximised_ = false;
     bool sizeable_ = true;
+    bool systemMenu_ = true;
     Drag drag_ = Drag::None;
     wxPoint dragStart_;
     Rect dragRect_;

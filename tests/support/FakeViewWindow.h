@@ -47,6 +47,7 @@ public:
     void closeFrame() override { ++closeRequests; }
     void destroy() override { ++destroyed; }
     void fixFrameSize() override { ++sizeFixed; }
+    void removeSystemMenu() override { systemMenu = false; }
     void popupMenu(const std::vector<MenuItem>& items, platform::Point at) override { menus.push_back({items, at}); }
     std::unique_ptr<SpinControl> makeSpinControl(const platform::Rect& rect) override {
         spinRects.push_back(rect);
@@ -85,6 +86,7 @@ public:
     int closeRequests = 0;
     int destroyed = 0;
     int sizeFixed = 0;
+    bool systemMenu = true;
     std::vector<Menu> menus;
     std::vector<platform::Rect> spinRects;
     std::vector<Button> buttons;

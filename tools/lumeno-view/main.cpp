@@ -5,6 +5,7 @@
 #include "common/app/CChildFrame.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
+#include "interfaces/PlugInSimulation.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/api/WindowHost.h"
 #include "lumeno/dialogs/CSurfaceSelect.h"
@@ -52,14 +53,19 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: lumeno-view --project DIR [--open MODULE:SURFACE] [--tree] [--do \"STEP; ...\"] [--print-values]\n"
+    std::cerr << "usage: lumeno-view --project DIR [--open MODULE:SURFACE] [--tree] [--simulate] [--do \"STEP; ...\"]\n"
+                 "                   [--print-values] [--print-views]\n"
                  "  --open          opens that surface too (MODULE a full name as \"Root.Tank\")\n"
                  "  --tree          opens the structure panel at the start\n"
+                 "  --simulate      runs as the simulation does, with the project's sim.so bound\n"
                  "  --do            steps, one after another: click X,Y | rclick X,Y | dclick X,Y (surface\n"
-                 "                  units of the view opened last), key NAME (an X key name), type TEXT,\n"
+                 "                  units of the view opened last), hover X,Y (the pointer moves there and\n"
+                 "                  rests), key NAME (an X key name), type TEXT,\n"
                  "                  wait MS, shot FILE (the screen as PNG), level N (the access level),\n"
                  "                  command N (a menu command for the view opened last, as if chosen)\n"
-                 "  --print-values  at the end, prints <reference>=<shown text> for each field of the views\n";
+                 "  --print-values  at the end, prints <reference>=<shown text> for each field of the views\n"
+                 "  --print-views   at the end, prints X,Y,W,H TITLE for each view, oldest first: its client\n"
+                 "                  area on the screen and its frame's title\n";
 }
 
 struct Options {
@@ -67,7 +73,9 @@ struct Options {
     std::vector<std::string> open;
     std::vector<std::string> steps;
     bool printValues = false;
+    bool printViews = false;
     bool tree = false;
+    bool simulate = false;
 };
 
 std::vector<std::string> splitSteps(const std::string& text) {
@@ -146,7 +154,7 @@ private:
     // last run read and the start views opened where they stood, then what was asked for.
     bool start() {
         PlugInRun& run = PlugInRun::current();
-        setModeFlag(MODE_IMPORT_XML | MODE_VISUALIZE);
+        setModeFlag(MODE_IMPORT_XML | (options_.simulate ? MODE_SIMULATE : MODE_VISUALIZE));
         run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
         run.factory->import("modul.xml");
         if (requestedQuitCode() || !runModel().root) {
@@ -154,6 +162,12 @@ private:
             return false;
         }
         Modul& root = *runModel().root;
+        if (options_.simulate) {
+            piLoadSimDLL();
+            if (requestedQuitCode()) {
+                return false;
+            }
+        }
         echo_.numberElements(root);
         hostAccess().host = &echo_;
         if (auto* windows = dynamic_cast<WindowHost*>(&lumenoHost())) {
@@ -208,14 +222,19 @@ private:
             int pause = 0;
             if (verb == "wait") {
                 pause = platform::atoiC(argument);
-            } else if (verb == "click" || verb == "rclick" || verb == "dclick") {
+            } else if (verb == "click" || verb == "rclick" || verb == "dclick" || verb == "hover") {
                 const std::optional<wxPoint> point = screenPoint(argument);
                 if (!point || !input().ok()) {
                     return fail(step, point ? input().error() : "no view or no point X,Y");
                 }
-                input().click(point->x, point->y, verb == "rclick" ? 3 : 1, verb == "dclick");
-                inputSent_ = true;
-                pause = 200;
+                if (verb == "hover") {
+                    input().moveTo(point->x, point->y);
+                    pause = 100;
+                } else {
+                    input().click(point->x, point->y, verb == "rclick" ? 3 : 1, verb == "dclick");
+                    inputSent_ = true;
+                    pause = 200;
+                }
             } else if (verb == "key") {
                 focusOpenDialog();
                 if (!input().ok() || !input().key(argument)) {
@@ -292,6 +311,9 @@ private:
         if (options_.printValues && exitCode_ == 0) {
             printValues();
         }
+        if (options_.printViews && exitCode_ == 0) {
+            printViews();
+        }
         closeWindows();
         setHostMenuTexts(nullptr);
         ExitMainLoop();
@@ -348,6 +370,19 @@ private:
         }
     }
 
+    static void printViews() {
+        for (auto it = openViews().views.rbegin(); it != openViews().views.rend(); ++it) {
+            auto* window = dynamic_cast<CustomViewWindow*>((*it)->window());
+            if (!window) {
+                continue;
+            }
+            const wxPoint at = window->ClientToScreen(wxPoint(0, 0));
+            const wxSize size = window->GetClientSize();
+            std::cout << at.x << ',' << at.y << ',' << size.x << ',' << size.y << ' '
+                      << platform::utf16ToUtf8(window->frameTitle()) << '\n';
+        }
+    }
+
     Options options_;
     std::optional<CLang> menuTexts_;
     wxFrame* frame_ = nullptr;
@@ -400,6 +435,10 @@ int main(int argc, char** argv) {
             options.steps.insert(options.steps.end(), steps.begin(), steps.end());
         } else if (arg == "--print-values") {
             options.printValues = true;
+        } else if (arg == "--print-views") {
+            options.printViews = true;
+        } else if (arg == "--simulate") {
+            options.simulate = true;
         } else if (arg == "--tree") {
             options.tree = true;
         } else {

@@ -66,14 +66,8 @@ private:
 // Records what the windows are asked to do.
 class FakeViews : public IconViewHost {
 public:
-    bool savedPlacement(Modul*, std::string_view, platform::Rect& frame) override {
-        if (saved) {
-            frame = *saved;
-        }
-        return saved.has_value();
-    }
-    void openModulSurface(Modul* modul, std::string_view surfaceName, const platform::Rect& frame) override {
-        opened.push_back({modul, std::string(surfaceName), frame});
+    void openModulSurface(Modul* modul, std::string_view surfaceName) override {
+        opened.push_back({modul, std::string(surfaceName)});
     }
     void showElementMenu(VisObj* object, platform::Point) override { elementMenus.push_back(object); }
     void showModulMenu(Modul* modul, platform::Point) override { modulMenus.push_back(modul); }
@@ -86,9 +80,7 @@ public:
     struct Opened {
         Modul* modul;
         std::string surface;
-        platform::Rect frame;
     };
-    std::optional<platform::Rect> saved;
     std::vector<Opened> opened;
     std::vector<VisObj*> elementMenus;
     std::vector<Modul*> modulMenus;
@@ -902,22 +894,18 @@ TEST_F(ModuleIcons, ALeftClickOpensTheModulesSurfaceWhenItMay) {
     struct Case {
         Modul* modul;
         int16_t level;
-        std::optional<platform::Rect> saved;
         bool opens;
-        platform::Rect frame;
         std::size_t messages;
     };
     const Case cases[] = {
-        {pumps[0], -1, std::nullopt, true, {0, 0, 200, 200}, 0},
-        {pumps[0], -1, platform::Rect{10, 20, 300, 400}, true, {10, 20, 300, 400}, 0},
-        {pumps[0], 5, std::nullopt, false, {}, 1},
-        {empty, -1, std::nullopt, false, {}, 1},
-        {nullptr, -1, std::nullopt, false, {}, 1},
+        {pumps[0], -1, true, 0},
+        {pumps[0], 5, false, 1},
+        {empty, -1, false, 1},
+        {nullptr, -1, false, 1},
     };
     for (const Case& c : cases) {
         box.shown.clear();
         FakeViews views;
-        views.saved = c.saved;
         VisIcon icon;
         icon.modul = c.modul;
         icon.accessLevel = c.level;
@@ -926,7 +914,6 @@ TEST_F(ModuleIcons, ALeftClickOpensTheModulesSurfaceWhenItMay) {
         if (c.opens) {
             EXPECT_EQ(views.opened[0].modul, c.modul);
             EXPECT_EQ(views.opened[0].surface, "0");
-            EXPECT_EQ(views.opened[0].frame, c.frame);
         }
         EXPECT_EQ(box.shown.size(), c.messages);
     }

@@ -4,6 +4,7 @@
 #include "lumeno/model/ModulWindows.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/run/WindowStateList.h"
 #include "lumeno/surface/Surface.h"
@@ -539,6 +540,37 @@ TEST_F(ModuleWindowsTest, AnUnsizeableSurfaceFixesItsFrame) {
         addSurface(modul, Surface::SURFACE_VIS, "0").sizeable = sizeable;
         ASSERT_NE(modul.openView(0, 0, 0, 0, "0"), nullptr);
         EXPECT_EQ(lastView().frame.sizeFixed, sizeable ? 0 : 1);
+    }
+}
+
+// The about and version boxes stand centred on the desktop, 200 lower, and their frames have no
+// system menu: only their own close button ends them. Other modules keep theirs.
+TEST_F(ModuleWindowsTest, TheBoxModulesWindowsHaveNoSystemMenu) {
+    struct Case {
+        bool box;
+        platform::Rect placed;
+    };
+    const Case cases[] = {
+        {false, {0, 0, 120, 450}},
+        // 30 lower for the close button; (1000 - 120) / 2 = 440 to the right.
+        {true, {440, 200, 560, 680}},
+    };
+    for (const Case& c : cases) {
+        CaseRun caseRun(lineSink);
+        setModeFlag(MODE_VISUALIZE);
+        systemSettings().desktopWidth = 1000;
+        openViews().create = [this](const char*, Modul* modul, const std::string& number, int16_t type) {
+            made.push_back(std::make_unique<TestSurfaceView>(modul, number, type, false));
+            return made.back().get();
+        };
+        Modul modul("AboutBox_", nullptr);
+        addSurface(modul, Surface::SURFACE_VIS, "0")
+            .appendVisObj(std::make_unique<NotingObject>("a", log, platform::Rect{0, 0, 100, -400}));
+        runModel().aboutBox = c.box ? &modul : nullptr;
+        ASSERT_NE(modul.openView(0, 0, 0, 0, "0"), nullptr);
+        EXPECT_EQ(lastView().frame.systemMenu, !c.box);
+        EXPECT_EQ(lastView().frame.placement, c.placed) << c.box;
+        runModel().aboutBox = nullptr;
     }
 }
 

@@ -82,8 +82,7 @@ class FakeWindow : public IconViewHost {
 public:
     explicit FakeWindow(std::string name) : name(std::move(name)) {}
 
-    bool savedPlacement(Modul*, std::string_view, platform::Rect&) override { return false; }
-    void openModulSurface(Modul* modul, std::string_view surface, const platform::Rect&) override {
+    void openModulSurface(Modul* modul, std::string_view surface) override {
         log().push_back(name + ": open " + modul->getName() + ":" + std::string(surface));
     }
     void showElementMenu(VisObj*, platform::Point at) override {

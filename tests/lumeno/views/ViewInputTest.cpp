@@ -374,22 +374,4 @@ TEST_F(ViewClicksInView, InitParameterGivesTheConnectionTheProjectsParameterHead
     EXPECT_TRUE(open().OnCommand(commandInitParameter));
 }
 
-using ModuleWindowPlacement = ViewInput;
-
-// A module icon opens its module's window where the window states say; a module without a state
-// gets none, and the icon chooses the place itself.
-TEST_F(ModuleWindowPlacement, TheSavedStateGivesTheFrame) {
-    Modul inner{"Tank", &root};
-    addSurface(inner, Surface::SURFACE_VIS, u"0");
-    CCustomView& v = open();
-    IconViewHost* host = iconHostOf(&v);
-    ASSERT_NE(host, nullptr);
-    platform::Rect frame{1, 2, 3, 4};
-    EXPECT_FALSE(host->savedPlacement(&inner, "0", frame));
-    EXPECT_EQ(frame, (platform::Rect{1, 2, 3, 4}));
-    storeWindowState({inner.getCName(), "0", Surface::SURFACE_VIS, 0}, {100, 60, 508, 390, 100.0}, 0);
-    ASSERT_TRUE(host->savedPlacement(&inner, "0", frame));
-    EXPECT_EQ(frame, (platform::Rect{100, 60, 508, 390}));
-}
-
 } // namespace

@@ -10,7 +10,7 @@
 #include "lumeno/surface/Surface.h"
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"
-#include "support/FakeViewWindow.h"
+#include "support/HeadlessViews.h"
 #include "support/PlugInRunTest.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
@@ -23,29 +23,6 @@
 #include <vector>
 
 namespace {
-
-// A view in a fake window.
-struct MadeView {
-    FakeViewWindow window;
-    CCustomView view;
-    ~MadeView() { view.attachWindow(nullptr); }
-};
-
-// The main program's side without a display; the views live in the test, which ends them before
-// the run.
-class HeadlessCreator : public CCreateView {
-public:
-    explicit HeadlessCreator(std::vector<std::unique_ptr<MadeView>>& views) : views_(views) {}
-    CCustomView* createView(const char*) override {
-        auto& made = views_.emplace_back(std::make_unique<MadeView>());
-        made->view.attachWindow(&made->window);
-        made->view.OnCreate();
-        return &made->view;
-    }
-
-private:
-    std::vector<std::unique_ptr<MadeView>>& views_;
-};
 
 bool holds(const platform::Rect& outer, const platform::Rect& inner) {
     return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
