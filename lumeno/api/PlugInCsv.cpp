@@ -235,8 +235,8 @@ void piPrint(platform::Dc& dc, const char* purpose) {
     view.surface = surface;
     view.printing = !preview;
     view.measureDc = &dc;
-    const DrawContext ctx{view, dc, 100};
-    modul->drawSurface(ctx, mainSurface, printSurfaceType);
+    // The page's mapping is the caller's: a printer's is in tenths of a millimetre.
+    modul->printSurface(DrawContext{view, dc, 100});
 }
 
 short piIsSurfacePrintSelected() {

@@ -211,8 +211,8 @@ void piUpdateVis() {
 }
 
 void piClearModul() {
-    for (SurfaceView* view : openViews().views) {
-        view->redraw();
+    if (Modul* root = runModel().root.get()) {
+        root->clearViews();
     }
 }
 

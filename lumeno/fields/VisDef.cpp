@@ -36,6 +36,10 @@ void VisElemDef::drawStatic(const DrawContext&, VisElem*, int) {}
 
 void VisElemDef::drawValue(const DrawContext&, VisElem*, int) {}
 
+std::optional<platform::Rect> VisElemDef::bareValueArea(const DrawContext&, VisElem&) {
+    return std::nullopt;
+}
+
 int32_t VisElemDef::emitC(CodeWriter*) {
     return 0;
 }

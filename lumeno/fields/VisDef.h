@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,10 @@ public:
     virtual platform::Rect getRect(const ViewState& view, VisElem* field);
     virtual void drawStatic(const DrawContext& ctx, VisElem* field, int operable);
     virtual void drawValue(const DrawContext& ctx, VisElem* field, int operable);
+    // Where drawValue is about to put the field's text straight onto the picture, painting nothing
+    // under it (field coordinates, the context mapped to the field); none where it paints its own
+    // background first.
+    virtual std::optional<platform::Rect> bareValueArea(const DrawContext& ctx, VisElem& field);
     // Writes the definition's record in a design compilation and answers its block index.
     virtual int32_t emitC(CodeWriter* writer);
     virtual void emitJava(JavaExport* java, VisElem* field);

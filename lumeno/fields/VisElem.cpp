@@ -27,6 +27,7 @@
 #include "lumeno/shapes/VisPict.h"
 #include "platform/Clock.h"
 #include "platform/Codec.h"
+#include "platform/Dc.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
@@ -325,8 +326,62 @@ void VisElem::drawStatic(const DrawContext& ctx) {
         placeSpinControl(ctx.view);
     }
     endDraw(dc);
+    // The picture under the field was drawn anew: what was kept of it is out of date.
+    ctx.view.valueBackdrops.erase(this);
     resetShownValue();
     update(ctx);
+}
+
+void VisElem::prepareValueBackdrop(const DrawContext& ctx) {
+    platform::Dc& dc = ctx.dc;
+    auto& backdrops = ctx.view.valueBackdrops;
+    const platform::Bitmap* picture = dc.bitmap();
+    auto kept = backdrops.find(this);
+    if (kept != backdrops.end() && kept->second.source != picture) {
+        backdrops.erase(kept);
+        kept = backdrops.end();
+    }
+    platform::Rect rect;
+    if (kept != backdrops.end()) {
+        // Every text drawn so far lay inside the kept pixels: once they are back, the picture
+        // around them holds no text either.
+        ViewState::Backdrop& backdrop = kept->second;
+        platform::Dc source(backdrop.pixels);
+        // Copied through the context, in device pixels, so that the window learns what changed.
+        const int saved = dc.saveDc();
+        dc.setMapMode(platform::MapMode::Text);
+        dc.setWindowOrg(0, 0);
+        dc.setViewportOrg(0, 0);
+        dc.bitBlt(backdrop.rect.left, backdrop.rect.top, backdrop.pixels.width(), backdrop.pixels.height(), source, 0,
+                  0);
+        dc.restoreDc(saved);
+        rect = backdrop.rect;
+    }
+    VisElemDef* def = elemDef();
+    const std::optional<platform::Rect> area = def && picture ? def->bareValueArea(ctx, *this) : std::nullopt;
+    if (!area) {
+        backdrops.erase(this);
+        return;
+    }
+    const platform::Point a = dc.lpToDp({area->left, area->top});
+    const platform::Point b = dc.lpToDp({area->right, area->bottom});
+    // A pixel more on each side: the glyphs' smoothed edges reach past the measured box.
+    rect = platform::unite(rect, {std::min(a.x, b.x) - 1, std::min(a.y, b.y) - 1, std::max(a.x, b.x) + 1,
+                                  std::max(a.y, b.y) + 1});
+    rect = platform::intersect(rect, {0, 0, picture->width(), picture->height()});
+    if (rect.isEmpty()) {
+        backdrops.erase(this);
+        return;
+    }
+    platform::BitmapResult made = platform::Bitmap::create(rect.right - rect.left, rect.bottom - rect.top);
+    if (!made.ok()) {
+        backdrops.erase(this);
+        return;
+    }
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        std::copy_n(picture->row(y) + rect.left, rect.right - rect.left, made.bitmap.row(y - rect.top));
+    }
+    backdrops[this] = ViewState::Backdrop{picture, rect, std::move(made.bitmap)};
 }
 
 void VisElem::drawDynamic(const DrawContext& ctx) {
@@ -353,6 +408,7 @@ void VisElem::update(const DrawContext& ctx) {
     }
     if (hasValueChanged()) {
         beginDraw(dc, posX, posY, zoom);
+        prepareValueBackdrop(ctx);
         def->drawValue(ctx, this, lastOperability_);
         endDraw(dc);
     }

@@ -105,6 +105,10 @@ public:
     // Compares the element's (or the PC's) value and state and the operability with what was drawn
     // last, keeps what changed and answers 1 when the field must be drawn again.
     int hasValueChanged();
+    // Before a value is drawn without a background, with the context mapped to the field: puts
+    // back what lay under the texts drawn before, so that no pixel of an old text stays, and keeps
+    // what lies under the new one. Works on a picture only (a window or page cannot be read back).
+    void prepareValueBackdrop(const DrawContext& ctx);
     // The calibration command of the view: opens the element's calibration when its access test
     // of mode 1 passes.
     void calibrate();

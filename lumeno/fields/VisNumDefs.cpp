@@ -720,6 +720,22 @@ void VisNumDefText::drawValue(const DrawContext& ctx, VisElem* field, int operab
     }
 }
 
+std::optional<platform::Rect> VisNumDefText::bareValueArea(const DrawContext& ctx, VisElem& field) {
+    // A frame paints the value's background; in big mode the static part holds the value as well.
+    if ((field.modeBits & modeFrame) != 0) {
+        return std::nullopt;
+    }
+    // The text starts at the rectangle's left and is as wide as the widest value, or as the text
+    // itself where that is wider or no width is known.
+    platform::Dc& dc = ctx.dc;
+    DcState state(dc);
+    dc.selectFont(valueFont(&field, valueFontHeight(&field, fontSize)));
+    const int32_t textWidth = dc.textExtent(valueText(&field)).cx;
+    platform::Rect area = field.valueRect;
+    area.right = std::max({area.right, area.left + field.valueWidth, area.left + textWidth});
+    return area;
+}
+
 void VisNumDefText::emitJava(JavaExport* java, VisElem* field) {
     // The export is made for no view: "$DM" names the module of the element path only.
     const ViewState view;

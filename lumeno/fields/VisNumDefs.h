@@ -43,6 +43,7 @@ public:
     platform::Rect getRect(const ViewState& view, VisElem* field) override;
     void drawStatic(const DrawContext& ctx, VisElem* field, int operable) override;
     void drawValue(const DrawContext& ctx, VisElem* field, int operable) override;
+    std::optional<platform::Rect> bareValueArea(const DrawContext& ctx, VisElem& field) override;
     void emitJava(JavaExport* java, VisElem* field) override;
     void checkElemField(VisElem* field) override;
     void onClick(const ViewState& view, VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;

@@ -250,6 +250,17 @@ public:
     // picture of it takes it; the caller has set the map mode. The view's state records the module
     // and surface drawn. No window message is handled while it draws.
     void drawSurface(const DrawContext& ctx, std::string_view name, int16_t type);
+    // Draws the print surface "0" as a page shows it: its conditions decide, then each shown object
+    // draws its dynamic part (a module icon the print surface of its module). The caller maps the
+    // context. Answers 0, also when there is no print surface.
+    int16_t printSurface(const DrawContext& ctx);
+    // After a reset: in every open view of the tree, objects whose visibility changed are drawn
+    // again or the view is redrawn, and every shown chart draws itself anew.
+    void clearViews();
+    // The size of the open view of the surface `name`, as its module's window; nothing while none
+    // is open.
+    void setWindowHeight(int16_t height, std::string_view name);
+    void setWindowWidth(int16_t width, std::string_view name);
     // Brings the objects of every open view of this module's tree up to date: the sub-modules
     // first, then the debug view, then the module's own views, numbered views and signal views.
     void updateViews();

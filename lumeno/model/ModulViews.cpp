@@ -151,6 +151,85 @@ void Modul::drawSurface(const DrawContext& ctx, std::string_view name, int16_t t
     }
 }
 
+int16_t Modul::printSurface(const DrawContext& ctx) {
+    ctx.view.modul = this;
+    VisObj* first = findFirstVisObj(Surface::SURFACE_PRINT, "0");
+    if (!first) {
+        return 0;
+    }
+    first->evalConditions(ctx.view);
+    for (VisObj* object = first; object; object = object->nextVisible()) {
+        if (object->getVisible()) {
+            object->drawDynamic(ctx);
+        }
+    }
+    return 0;
+}
+
+void Modul::clearViews() {
+    for (Modul* child = firstChild_.get(); child; child = child->getNext()) {
+        child->clearViews();
+    }
+    if (!surfaces_) {
+        return;
+    }
+    for (const auto& [label, view] : views) {
+        platform::Dc* dc = view ? view->backBuffer() : nullptr;
+        if (!dc) {
+            continue;
+        }
+        ViewState& state = view->viewState();
+        Surface* surface = findSurface(Surface::SURFACE_VIS, label);
+        state.modul = this;
+        state.surface = surface;
+        VisObj* first = surface ? surface->getFirstVisObj() : nullptr;
+        if (!first) {
+            continue;
+        }
+        const int saved = dc->saveDc();
+        // Drawn where the view shows the surface, scrolled or not: an object drawn at the unscrolled
+        // place would stand beside its picture.
+        applyViewMapping(*dc, viewGeometry, true);
+        const DrawContext ctx{state, *dc};
+        first->evalConditions(state);
+        bool vanished = false;
+        for (VisObj* object = first; object; object = object->getNext()) {
+            if (object->visibilityChanged()) {
+                if (object->getVisible()) {
+                    object->drawStatic(ctx);
+                } else {
+                    vanished = true;
+                }
+            }
+        }
+        // The charts start again from their empty picture.
+        for (VisObj* object = first; object; object = object->getNext()) {
+            if (object->getVisible()) {
+                object->drawChart(ctx);
+            }
+        }
+        dc->restoreDc(saved);
+        const platform::Rect changed = dc->takeChanged();
+        if (vanished) {
+            view->redraw();
+        } else if (ViewWindow* window = view->window(); window && !changed.isEmpty()) {
+            window->invalidate(&changed);
+        }
+    }
+}
+
+void Modul::setWindowHeight(int16_t height, std::string_view name) {
+    if (const auto view = views.find(std::string(name)); view != views.end() && view->second) {
+        view->second->setFensterhoehe(height, std::string(name), false);
+    }
+}
+
+void Modul::setWindowWidth(int16_t width, std::string_view name) {
+    if (const auto view = views.find(std::string(name)); view != views.end() && view->second) {
+        view->second->setFensterbreite(width, std::string(name), false);
+    }
+}
+
 void Modul::updateViews() {
     for (Modul* child = firstChild_.get(); child; child = child->getNext()) {
         child->updateViews();

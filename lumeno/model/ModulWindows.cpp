@@ -326,8 +326,8 @@ SurfaceView* Modul::openView(int32_t x, int32_t y, int32_t width, int32_t height
         if (isBoxModul(this)) {
             extent.bottom -= 30;
         }
-        view->setFensterhoehe(static_cast<int16_t>(extent.bottom), surfaceName, false);
-        view->setFensterbreite(static_cast<int16_t>(extent.right), surfaceName, false);
+        setWindowHeight(static_cast<int16_t>(extent.bottom), surfaceName);
+        setWindowWidth(static_cast<int16_t>(extent.right), surfaceName);
         platform::Rect rect = frameRect(x, y, width, height, extent);
         if (ViewWindow* window = view->window()) {
             if (surface) {

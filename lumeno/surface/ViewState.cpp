@@ -28,3 +28,14 @@ const ViewToolTips::Tool* ViewToolTips::find(int32_t id) const {
     }
     return nullptr;
 }
+
+const ViewToolTips::Tool* ViewToolTips::at(platform::Point point) const {
+    // The tool first listed wins where tools overlap, as the one that was there first.
+    for (const Tool& tool : tools_) {
+        const platform::Rect& r = tool.rect;
+        if (!tool.text.empty() && point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) {
+            return &tool;
+        }
+    }
+    return nullptr;
+}

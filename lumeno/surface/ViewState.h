@@ -6,6 +6,7 @@
 // state; drawing, updating and input reach it through a draw context, so two views of one run
 // never see each other's state.
 
+#include "platform/Bitmap.h"
 #include "platform/DcTypes.h"
 
 #include <cstdint>
@@ -41,6 +42,9 @@ public:
     void update(int32_t id, const platform::Rect& rect, std::u16string_view text);
     // Null when the id is not listed.
     const Tool* find(int32_t id) const;
+    // The tool whose rectangle holds the point (view pixels, y down) and that has a text; null
+    // when none does.
+    const Tool* at(platform::Point point) const;
     const std::vector<Tool>& tools() const { return tools_; }
 
 private:
@@ -72,6 +76,17 @@ public:
     std::map<const Modul*, VisObj*> clickedObjects;
     // The tool tips of the view's module icons.
     ViewToolTips toolTips;
+    // What lay under the value text of each field that draws its value without a background, as the
+    // view's picture held it before the field first drew its value: a shorter text must not leave
+    // the end of a longer one behind.
+    struct Backdrop {
+        // The picture the pixels came from; they go back into no other.
+        const platform::Bitmap* source = nullptr;
+        // Device pixels.
+        platform::Rect rect;
+        platform::Bitmap pixels;
+    };
+    std::map<const VisObj*, Backdrop> valueBackdrops;
     // Makes the spin controls and tools of the view's element fields and knows its scroll
     // position; null where no window shows the view (headless runs).
     ElemFieldHost* elemFields = nullptr;

@@ -4,6 +4,7 @@
 #include "interfaces/CCreateView.h"
 #include "lumeno/charts/VisMNum.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/PlugInSystem.h"
 #include "lumeno/model/SurfacePicture.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ModeFlags.h"
@@ -136,6 +137,12 @@ void CCustomView::SetModul(Modul* modul, std::string number, int16_t type) {
     if (VisObj* first = firstObject()) {
         first->diagram();
     }
+    // The view last bound names the module that printing and the CSV export take, except while the
+    // preview shows the one it took.
+    const PlugInSystem* system = plugInSystem();
+    if (modul_ && !(system && system->isPreviewOpen())) {
+        openViews().printModul = modul_;
+    }
     chooseBackground();
 }
 
@@ -235,6 +242,11 @@ const char* CCustomView::GetModulDesc() const {
     }
     description_ = platform::utf16ToWindows1252(modul_->getDesc());
     return description_.c_str();
+}
+
+std::u16string CCustomView::toolTipAt(platform::Point point) const {
+    const ViewToolTips::Tool* tool = state_.toolTips.at(point);
+    return tool ? tool->text : std::u16string();
 }
 
 bool CCustomView::hasOwnGeometry() const {
@@ -369,6 +381,8 @@ void CCustomView::scrollTo(ViewWindow::Bar bar, int32_t position) {
     if ((horizontal ? calcHorpos() : calcVertpos()) == 1) {
         invalidateAll();
     }
+    // The tools of the fields and icons follow the picture.
+    modul_->applyScrollOffset(type_, number_);
 }
 
 void CCustomView::scrollHorizontal(int32_t position) {
@@ -515,6 +529,9 @@ void CCustomView::drawBuffer(platform::Size size) {
         }
         if (modul_) {
             modul_->drawSurface(DrawContext{state_, dc}, number_, type_);
+            if (hasOwnGeometry()) {
+                fetchDiagramExtent();
+            }
         }
         if (const auto& simDraw = openViews().simDraw) {
             simDraw(dc);
@@ -524,6 +541,14 @@ void CCustomView::drawBuffer(platform::Size size) {
         dc.takeChanged();
     }
     drawing_ = false;
+}
+
+void CCustomView::fetchDiagramExtent() {
+    if (!modul_) {
+        return;
+    }
+    modul_->getSurfaceExtent(number_, type_, &own_.width, &own_.height);
+    SizeUpdate(own_.clientWidth, own_.clientHeight);
 }
 
 void CCustomView::OnPaint(platform::Dc& target, const platform::Rect& update) {

@@ -188,6 +188,9 @@ public:
     bool OnPrivateMessage(uint32_t message);
     void DrawFocusRect(platform::Dc& dc);
     void ClearFocusRect();
+    // The text of the tool tip for the pointer resting at `point` (view pixels); empty where no
+    // field or icon has one.
+    std::u16string toolTipAt(platform::Point point) const;
     // The first operable object of the main surface whose rectangle holds `point`, with that
     // rectangle in view pixels; null when none.
     VisObj* getClickVisObj(platform::Point point, platform::Rect* rect);
@@ -209,6 +212,9 @@ private:
     void invalidateAll();
     // Asks the window to show the box of what `dc` changed since it was last asked.
     void showChanged(platform::Dc& dc);
+    // A diagram's size can change as it draws or is clicked: the view takes the extent the module
+    // gives it now, and its scrolling follows.
+    void fetchDiagramExtent();
     // Scrolls one direction to a position 0..100; shared by both directions.
     void scrollTo(ViewWindow::Bar bar, int32_t position);
     // The scroll bar's position, or the stored one without a window.

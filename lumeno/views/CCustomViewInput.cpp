@@ -62,14 +62,6 @@ private:
     std::unique_ptr<DrawContext> context_;
 };
 
-// A click can change a diagram's size: the view takes the extent the module gives it now, and its
-// scrolling follows.
-void fetchDiagramExtent(CCustomView& view) {
-    ViewGeometry& own = view.ownGeometry();
-    view.getModulPtr()->getSurfaceExtent(view.getSurfaceLabel(), view.getSurfaceType(), &own.width, &own.height);
-    view.SizeUpdate(own.clientWidth, own.clientHeight);
-}
-
 } // namespace
 
 // --- Mouse -----------------------------------------------------------------------------------------
@@ -84,7 +76,7 @@ void CCustomView::OnLButtonDown(uint32_t /*flags*/, platform::Point point) {
     }
     pressButton(InputContext(*this).get(), *modul_, number_, type_, surfacePointOf(point, moduleOffset(modul_)), 1);
     if (hasOwnGeometry()) {
-        fetchDiagramExtent(*this);
+        fetchDiagramExtent();
     }
 }
 
@@ -96,7 +88,7 @@ void CCustomView::OnRButtonDown(uint32_t /*flags*/, platform::Point point) {
     }
     pressButton(InputContext(*this).get(), *modul_, number_, type_, surfacePointOf(point, moduleOffset(modul_)), 2);
     if (hasOwnGeometry()) {
-        fetchDiagramExtent(*this);
+        fetchDiagramExtent();
     }
 }
 

@@ -183,11 +183,26 @@ void CustomViewWindow::onMouse(wxMouseEvent& event) {
         view_.OnRButtonDown(flags, point);
     } else if (type == wxEVT_MOTION) {
         view_.OnMouseMove(flags, point);
+        showToolTip(view_.toolTipAt(point));
     } else if (type == wxEVT_MOUSEWHEEL && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL) {
         view_.OnMouseWheel(event.GetWheelRotation());
         return;
     }
     event.Skip();
+}
+
+void CustomViewWindow::showToolTip(const std::u16string& text) {
+    // Set anew only when the pointer comes to another tip: the toolkit then waits for the pointer
+    // to rest before it shows the tip, and a changed text (another language) shows at once.
+    if (text == shownToolTip_) {
+        return;
+    }
+    shownToolTip_ = text;
+    if (text.empty()) {
+        UnsetToolTip();
+    } else {
+        SetToolTip(platform::toWxString(text));
+    }
 }
 
 void CustomViewWindow::onKeyDown(wxKeyEvent& event) {

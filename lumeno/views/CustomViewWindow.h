@@ -65,6 +65,8 @@ private:
     void onKeyDown(wxKeyEvent& event);
     void onKeyUp(wxKeyEvent& event);
     void onChar(wxKeyEvent& event);
+    // The tool tip of the view's field or icon under the pointer; none for an empty text.
+    void showToolTip(const std::u16string& text);
 
     platform::MdiChild* frame_;
     CCustomView view_;
@@ -76,4 +78,5 @@ private:
     wxButton* closeButton_ = nullptr;
     bool horizontalShown_ = false;
     bool verticalShown_ = false;
+    std::u16string shownToolTip_;
 };

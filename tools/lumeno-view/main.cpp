@@ -44,6 +44,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -61,7 +62,8 @@ void usage() {
                  "  --do            steps, one after another: click X,Y | rclick X,Y | dclick X,Y (surface\n"
                  "                  units of the view opened last), hover X,Y (the pointer moves there and\n"
                  "                  rests), key NAME (an X key name), type TEXT,\n"
-                 "                  wait MS, shot FILE (the screen as PNG), level N (the access level),\n"
+                 "                  wait MS, shot FILE (the screen as PNG), viewshot FILE (the client area\n"
+                 "                  of the view opened last, as the screen shows it), level N (the access level),\n"
                  "                  command N (a menu command for the view opened last, as if chosen)\n"
                  "  --print-values  at the end, prints <reference>=<shown text> for each field of the views\n"
                  "  --print-views   at the end, prints X,Y,W,H TITLE for each view, oldest first: its client\n"
@@ -210,6 +212,23 @@ private:
         return window->ClientToScreen(wxPoint(x, y));
     }
 
+    // The view's client area as the screen shows it; empty when the screen cannot be read.
+    static platform::Bitmap viewShot(CustomViewWindow& window) {
+        platform::BitmapResult screen = platform::grabScreen();
+        const wxPoint origin = window.ClientToScreen(wxPoint(0, 0));
+        const wxSize size = window.GetClientSize();
+        const int left = std::max(0, origin.x);
+        const int top = std::max(0, origin.y);
+        const int right = screen.ok() ? std::min(screen.bitmap.width(), origin.x + size.x) : 0;
+        const int bottom = screen.ok() ? std::min(screen.bitmap.height(), origin.y + size.y) : 0;
+        platform::BitmapResult cut =
+            right > left && bottom > top ? platform::Bitmap::create(right - left, bottom - top) : platform::BitmapResult{};
+        for (int y = top; y < bottom && cut.ok(); ++y) {
+            std::copy_n(screen.bitmap.row(y) + left, right - left, cut.bitmap.row(y - top));
+        }
+        return std::move(cut.bitmap);
+    }
+
     // Runs the next step; a step that waits comes back through the timer.
     void nextStep() {
         updateAfterInput();
@@ -256,6 +275,13 @@ private:
                     return fail(step, last_ ? "no command of the view" : "no view");
                 }
                 inputSent_ = true;
+            } else if (verb == "viewshot") {
+                auto* window = last_ ? dynamic_cast<CustomViewWindow*>(last_->window()) : nullptr;
+                const platform::SaveResult saved =
+                    window ? viewShot(*window).savePng(argument) : platform::SaveResult{"no view"};
+                if (!saved.ok()) {
+                    return fail(step, saved.error);
+                }
             } else if (verb == "shot") {
                 platform::BitmapResult screen = platform::grabScreen();
                 const platform::SaveResult saved =

@@ -327,9 +327,10 @@ TEST_F(CsvExport, PrintingTakesTheFocusedViewsModuleAndPlacesThePreviewOncePerMo
     piPrint(dc, "Printer");
     EXPECT_EQ(host.places, (std::vector<platform::Rect>{{20, 30, 420, 330}}));
 
+    // Bound or focused while the preview is open, a view leaves the module as it is.
+    plugInSystem()->setPreviewOpen(1);
     CCustomView pumpView;
     pumpView.SetModul(pump, "0", Surface::SURFACE_VIS);
-    plugInSystem()->setPreviewOpen(1);
     pumpView.OnSetFocus();
     piPrint(dc, "PrinterPreview");
     EXPECT_EQ(host.places.size(), 1U) << "the preview's focus keeps the module";
