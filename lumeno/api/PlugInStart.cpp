@@ -119,6 +119,9 @@ bool piInitPlugIn(CGetSystem* system, CCreateView* viewCreator, CGidVec* idListB
     if (!hasMode(exportJobs)) {
         readWindowStatesAscii();
     }
+    if (isRunningMode()) {
+        errHandler().setOperated(true);
+    }
     int16_t x = 0;
     int16_t y = 0;
     int16_t width = 0;

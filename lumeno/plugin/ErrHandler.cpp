@@ -1,7 +1,6 @@
 #include "lumeno/plugin/ErrHandler.h"
 
 #include "lumeno/plugin/ErrorTexts.h"
-#include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/Placeholders.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "platform/Codec.h"
@@ -46,9 +45,9 @@ void ErrHandler::setShowErrorsOnStandardError(bool on) {
 }
 
 void ErrHandler::sendShownMessage(std::string_view text, bool isError) {
-    if (RunBinding<ModeState>::isBound() && isRunningMode()) {
-        // In an operated run the box was the message: the log keeps it, but it is no finding of the
-        // model for the modelling tool, and the place the import read last has nothing to do with it.
+    if (operated_) {
+        // The box was the message: the log keeps it, but it is no finding of the model for the
+        // modelling tool, and the place the import read last has nothing to do with it.
         std::string line(categoryTag(Common));
         line += '\t';
         line += formatMessage(freeText, text);

@@ -97,6 +97,9 @@ public:
     // In a run without windows the errors (not the warnings) are also shown on standard error,
     // where the person who started it reads; the lines for the modelling tool stay as they are.
     void setShowErrorsOnStandardError(bool on);
+    // Once the model is loaded and operated, a shown message is the operator's, not a finding of
+    // the model: it goes to the log without a model place and not to the modelling tool.
+    void setOperated(bool operated) { operated_ = operated; }
 
     // --- Context ---------------------------------------------------------------------------
 
@@ -202,6 +205,7 @@ private:
     int16_t systemLanguage_ = 0;
     int16_t warningLevel_ = 1;
     std::string defaultContext_;
+    bool operated_ = false;
     FatalErrorReporter fatalErrorReporter_;
     std::shared_ptr<ErrorLineSink> lineSink_;
 };

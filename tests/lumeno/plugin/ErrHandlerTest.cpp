@@ -467,15 +467,18 @@ TEST_F(ErrHandlerTest, ErrorsAreShownOnStandardErrorOnceWhenTheRunAsks) {
 // model finding: nothing goes to the modelling tool, and no place of the model is named.
 TEST_F(ErrHandlerTest, AShownMessageOfAnOperatedRunIsLoggedWithoutAModelPlace) {
     errHandler().pushContext("SETTINGS");
-    setModeFlag(MODE_VISUALIZE);
+    errHandler().sendShownMessage("Modul A erbt von sich selbst", true);
+    EXPECT_EQ(lineSink->toolLines.size(), 1u) << "a message while the model is read is a finding";
+    errHandler().setOperated(true);
     lineSink->clear();
     errHandler().sendShownMessage("Your access level is too low for this function.", false);
     EXPECT_TRUE(lineSink->toolLines.empty());
     EXPECT_EQ(lineSink->logLines,
               (std::vector<std::string>{"[COMMON]\t\tYour access level is too low for this function.\r\n"}));
-    EXPECT_EQ(errHandler().getErrorCount(), 0);
+    const int errorsBefore = errHandler().getErrorCount();
     errHandler().sendShownMessage("The project could not be loaded.", true);
-    EXPECT_EQ(errHandler().getErrorCount(), 1);
+    EXPECT_EQ(errHandler().getErrorCount(), errorsBefore + 1);
+    errHandler().setOperated(false);
     errHandler().popContext();
 }
 
