@@ -15,7 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,8 +35,8 @@ public:
             return;
         }
         const std::string announceFd = std::to_string(ends[1]);
-        std::vector<std::string> arguments{server,       "-displayfd", announceFd, "-screen", "0", "1280x1024x24",
-                                           "-nolisten",  "tcp",        "-noreset"};
+        std::vector<std::string> arguments{server,         "-displayfd", announceFd, "-screen", "0",
+                                           "1280x1024x24", "-nolisten",  "tcp",      "-noreset"};
         std::vector<char*> argv = spawnArguments(arguments);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -82,3 +85,29 @@ private:
     pid_t pid_ = 0;
     std::optional<ScopedVariable> display_;
 };
+
+// Runs `body` in a process of its own on an X server of its own: for a test that sends keys or
+// clicks to the screen, which on the shared display could land in another test's window. The
+// toolkit stays tied to the first X server it opens, so the body opens it itself (a WxSession made
+// inside it). The test fails when the body failed.
+template <typename Body> void runOnOwnDisplay(Body body) {
+    if (!std::filesystem::exists("/usr/bin/Xvfb")) {
+        GTEST_SKIP() << "no X server";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                const OwnDisplay display;
+                if (display.ready()) {
+                    body();
+                } else {
+                    ADD_FAILURE() << "no X server of the test's own";
+                }
+            }
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

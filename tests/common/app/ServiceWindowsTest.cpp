@@ -12,6 +12,7 @@
 #include "platform/Dc.h"
 #include "platform/ui/ScreenInput.h"
 #include "platform/ui/WxText.h"
+#include "support/OwnDisplay.h"
 #include "support/PlugInRunTest.h"
 #include "support/WxSession.h"
 
@@ -136,65 +137,66 @@ TEST_F(ServiceWindows, TheTaskViewAndTheLinearProtocolOpenAsWindowsOfTheirOwn) {
 
 // "Messwert \u00fcbernehmen" asks for the reference value in the real-value dialog: its title from the
 // dialog texts, the unit beside the field.
-class FrameGaps : public ServiceWindows {};
+class FrameGaps : public RunTest {};
 
 TEST_F(FrameGaps, TheLinearProtocolTakesTheReferenceValueInTheRealValueDialog) {
-    platform::ScreenInput input;
-    if (!session.ok() || !input.ok()) {
-        GTEST_SKIP() << "no display";
-    }
-    const std::u16string title = piGetDlgText("REALWERT_WT");
-    ASSERT_FALSE(title.empty()) << "the dialog texts have no title for it";
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
-    std::unique_ptr<OpenedWindowSeam> part = makeLinearProtPart(frame);
-    part->create();
-    part->show();
-    CLinearprot* protocol = nullptr;
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* found = dynamic_cast<CLinearprot*>(window)) {
-            protocol = found;
-        }
-    }
-    ASSERT_NE(protocol, nullptr);
-    wxWindow* take = protocol->FindWindow(3);
-    ASSERT_NE(take, nullptr);
-    // Offered once a new protocol is begun.
-    take->Enable();
-    for (int round = 0; round < 300 && !take->IsShownOnScreen(); ++round) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-
-    // The dialog is modal: it is looked at from inside its own loop, then cancelled.
-    std::optional<wxString> shownTitle;
-    wxRect field;
-    wxRect unit;
-    wxTimer look(frame);
-    frame->Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    runOnOwnDisplay([] {
+        WxSession session;
+        platform::ScreenInput input;
+        ASSERT_TRUE(session.ok() && input.ok()) << "the test's own display cannot be used: " << input.error();
+        const std::u16string title = piGetDlgText("REALWERT_WT");
+        ASSERT_FALSE(title.empty()) << "the dialog texts have no title for it";
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+        std::unique_ptr<OpenedWindowSeam> part = makeLinearProtPart(frame);
+        part->create();
+        part->show();
+        CLinearprot* protocol = nullptr;
         for (wxWindow* window : wxTopLevelWindows) {
-            auto* entry = dynamic_cast<CRealwert*>(window);
-            if (entry && entry->IsShown() && !shownTitle) {
-                shownTitle = entry->GetTitle();
-                field = entry->FindWindow(CRealwert::valueId)->GetRect();
-                unit = entry->FindWindow(CRealwert::unitId)->GetRect();
-                entry->EndModal(wxID_CANCEL);
+            if (auto* found = dynamic_cast<CLinearprot*>(window)) {
+                protocol = found;
             }
         }
+        ASSERT_NE(protocol, nullptr);
+        wxWindow* take = protocol->FindWindow(3);
+        ASSERT_NE(take, nullptr);
+        // Offered once a new protocol is begun.
+        take->Enable();
+        for (int round = 0; round < 300 && !take->IsShownOnScreen(); ++round) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+
+        // The dialog is modal: it is looked at from inside its own loop, then cancelled.
+        std::optional<wxString> shownTitle;
+        wxRect field;
+        wxRect unit;
+        wxTimer look(frame);
+        frame->Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* entry = dynamic_cast<CRealwert*>(window);
+                if (entry && entry->IsShown() && !shownTitle) {
+                    shownTitle = entry->GetTitle();
+                    field = entry->FindWindow(CRealwert::valueId)->GetRect();
+                    unit = entry->FindWindow(CRealwert::unitId)->GetRect();
+                    entry->EndModal(wxID_CANCEL);
+                }
+            }
+        });
+        look.Start(20);
+        const wxRect button = take->GetScreenRect();
+        input.click(button.x + button.width / 2, button.y + button.height / 2, 1, false);
+        for (int round = 0; round < 500 && !shownTitle; ++round) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+        look.Stop();
+        ASSERT_TRUE(shownTitle) << "no real-value dialog came";
+        EXPECT_EQ(*shownTitle, platform::toWxString(title));
+        EXPECT_GE(unit.x, field.x + field.width) << "the unit stands beside the field";
+        EXPECT_LT(std::abs((unit.y + unit.height / 2) - (field.y + field.height / 2)), field.height);
+        part.reset();
+        frame->Destroy();
     });
-    look.Start(20);
-    const wxRect button = take->GetScreenRect();
-    input.click(button.x + button.width / 2, button.y + button.height / 2, 1, false);
-    for (int round = 0; round < 500 && !shownTitle; ++round) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-    look.Stop();
-    ASSERT_TRUE(shownTitle) << "no real-value dialog came";
-    EXPECT_EQ(*shownTitle, platform::toWxString(title));
-    EXPECT_GE(unit.x, field.x + field.width) << "the unit stands beside the field";
-    EXPECT_LT(std::abs((unit.y + unit.height / 2) - (field.y + field.height / 2)), field.height);
-    part.reset();
-    frame->Destroy();
 }
 
 } // namespace
