@@ -185,6 +185,7 @@ void CDllConnection::stop() {
         receiver_.requestStop();
         receiver_.join();
         online_ = false;
+        parametersFetched_ = false;
     });
 }
 
@@ -367,6 +368,10 @@ bool CDllConnection::cycle() {
     if (linkFailed_) {
         online_ = false;
     }
+    if (!online_.load()) {
+        // A controller that comes back may hold other parameters than the image.
+        parametersFetched_ = false;
+    }
     // A poll sets the link online before its shares reach the images, and the other controllers'
     // polls of the round come later still: readers see it online once the round is over.
     roundsIn_ = online_.load();
@@ -376,6 +381,7 @@ bool CDllConnection::cycle() {
     if (parameterNote == (request == 1) && request == parameterRequest_.load()) {
         if (request == 1) {
             parameterRequest_ = 0;
+            parametersFetched_ = online_.load();
         }
         parameterEvent_.set();
     }
@@ -487,6 +493,7 @@ void CDllConnection::burst(uint8_t address) {
                 options_.host->postMainWindowMessage(burstSilentMessage);
             }
             online_ = false;
+            parametersFetched_ = false;
             break;
         }
     }

@@ -242,6 +242,9 @@ private:
     void readDisplay(int k, uint8_t address);
     void setControllerOnline(int k, bool online);
     bool valuesOnline() const { return online_.load() && roundsIn_.load(); }
+    // Offline, and for a parameter before a fetch brought the controllers' own: the parameter
+    // image then holds zeros or what the PC wrote into it.
+    bool readsNoValue(const comm_element& element) const;
 
     // Image sending: `command` 136, 150 or 167.
     int32_t sendImage(uint8_t command, const uint8_t* block, int area);
@@ -286,6 +289,8 @@ private:
     // Whether the link was online at the end of the last receive round: together with online_, the
     // values in the images are the controllers' answers.
     std::atomic<bool> roundsIn_{false};
+    // Every controller's parameters came in since the link last came up.
+    std::atomic<bool> parametersFetched_{false};
     std::atomic<uint32_t> onlineBits_{0};
     std::atomic<bool> idle_{true};
     std::atomic<uint64_t> cycles_{0};

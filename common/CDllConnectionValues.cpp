@@ -81,11 +81,15 @@ private:
 
 // --- Reading ---------------------------------------------------------------------------------
 
+bool CDllConnection::readsNoValue(const comm_element& element) const {
+    return !valuesOnline() || (areaOf(element.areaClass) == parameterArea && !parametersFetched_.load());
+}
+
 int32_t CDllConnection::readString(const comm_element& element, char* out, int32_t length) {
     if (!out || length <= 0) {
         return 0;
     }
-    if (!valuesOnline()) {
+    if (readsNoValue(element)) {
         std::fill_n(out, length - 1, '-');
         out[length - 1] = '\0';
         return 0;
@@ -105,7 +109,7 @@ int32_t CDllConnection::readString(const comm_element& element, char* out, int32
 
 void CDllConnection::readValue(const comm_element& element, double& value) {
     const int mode = static_cast<int>(value);
-    if (!valuesOnline()) {
+    if (readsNoValue(element)) {
         value = noValue;
         return;
     }

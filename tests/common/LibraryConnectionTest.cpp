@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <utility>
 
 using ctrsim::Bytes;
 
@@ -123,6 +124,11 @@ TEST(LibraryConnection, AParameterReadPollsWith153AndPutsTheSumOfTheBlockLengths
     LibraryRig rig(ctrsim::demoBusState(), busHead(), true);
     ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 1; }));
     EXPECT_EQ(rig.connection->getStoredParamLength(), 180);
+    // Online, but no fetch has brought the controllers' parameters yet.
+    EXPECT_EQ(rig.read(serialElement(FLOAT, PAR, 4, "8", 2)), libraryNoValue);
+    char text[5] = {};
+    rig.connection->readString(serialElement(STRING, PAR, 5, "40", 2), text, 5);
+    EXPECT_STREQ(text, "----");
     ASSERT_EQ(rig.connection->readParameters(), 0);
     EXPECT_FALSE(rig.sent(153).empty());
     EXPECT_EQ(rig.read(serialElement(FLOAT, PAR, 4, "8", 2)), 1200);
@@ -135,6 +141,22 @@ TEST(LibraryConnection, AParameterReadPollsWith153AndPutsTheSumOfTheBlockLengths
     rig.host.paramVersion = 4;
     ASSERT_EQ(rig.connection->readParameters(), 0);
     EXPECT_EQ(rig.host.messages, (std::vector<int32_t>{10031}));
+
+    // A controller that comes back may hold other parameters: none until the next fetch.
+    ctrsim::Handler answers;
+    {
+        std::lock_guard lock(rig.state->mutex);
+        answers = std::exchange(rig.state->handler, [](const ctrsim::Request&) { return Bytes{ctrsim::refusal}; });
+    }
+    ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 0; }));
+    {
+        std::lock_guard lock(rig.state->mutex);
+        rig.state->handler = answers;
+    }
+    ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 1; }));
+    EXPECT_EQ(rig.read(serialElement(SHORT, PAR, 2, "12", 2)), libraryNoValue);
+    ASSERT_EQ(rig.connection->readParameters(), 0);
+    EXPECT_EQ(rig.read(serialElement(SHORT, PAR, 2, "12", 2)), -5);
 }
 
 TEST(LibraryConnection, TheParameterImageGoesToEachControllerFromItsOwnOffset) {
