@@ -22,12 +22,6 @@ struct QueuedMessages : FrameMessageSink {
     std::vector<int32_t> sent;
 };
 
-struct ProgramState {
-    MapSettings settings;
-    CommonAppState state{std::make_unique<CLang>("menues.txt", VORLANE_DATA_DIR), std::make_unique<CLang>(),
-                         std::make_unique<CLang>(), settings};
-};
-
 TEST(ProgramSetupOptions, TheSetUpDownloadsAndAnswersThroughTheProgramsWindows) {
     ProgramState program;
     program.state.startMode = StartMode::Visualize;

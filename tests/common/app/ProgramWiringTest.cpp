@@ -181,11 +181,7 @@ protected:
     TempFolder temp;
     TempFolder config;
     ScopedVariable configHome{"XDG_CONFIG_HOME", config.path().c_str()};
-    struct ProgramState {
-        MapSettings settings;
-        CommonAppState state{std::make_unique<CLang>("menues.txt", VORLANE_DATA_DIR), std::make_unique<CLang>(),
-                             std::make_unique<CLang>(), settings};
-    } program;
+    ProgramState program;
     QueuedMessages frameMessages;
     std::shared_ptr<FakeApplication> application = std::make_shared<FakeApplication>();
     std::unique_ptr<ctrsim::SerialController> model;
