@@ -5,6 +5,7 @@
 
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
+#include "tools/SerialLinkSession.h"
 #include "tools/LumenoDumpRun.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/SerialController.h"
@@ -15,15 +16,6 @@
 #include <string>
 
 namespace {
-
-const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
-
-void copySerialLinkProject(const TempFolder& folder) {
-    const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "serial-link";
-    for (const char* name : {"modul.xml", "struct.lst", "statmach.txt", "config.ini"}) {
-        std::filesystem::copy_file(fixture / name, folder / name);
-    }
-}
 
 // The controller's parameter image: length 64, device id 0, version 0 in the PC's order.
 std::string parameterImage(uint8_t mode) {

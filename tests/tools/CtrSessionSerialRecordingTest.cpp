@@ -3,6 +3,7 @@
 // ncdump.
 
 #include "support/TempFolder.h"
+#include "tools/SerialLinkSession.h"
 #include "tools/LumenoDumpRun.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/SerialController.h"
@@ -16,35 +17,9 @@
 
 namespace {
 
-const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
-
-void copySerialLinkProject(const TempFolder& folder) {
-    const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "serial-link";
-    for (const char* name : {"modul.xml", "struct.lst", "statmach.txt", "config.ini"}) {
-        std::filesystem::copy_file(fixture / name, folder / name);
-    }
-}
-
 std::string ncdump(const std::vector<std::string>& arguments) {
     const Outcome outcome = runTool("/usr/bin/ncdump", arguments);
     return outcome.exitCode == 0 ? outcome.out : "exit " + std::to_string(outcome.exitCode) + ": " + outcome.err;
-}
-
-// The values of a variable as ncdump prints them, in record order.
-std::vector<std::string> valuesOf(const std::filesystem::path& file, const std::string& variable) {
-    const std::string text = ncdump({"-v", variable, file.string()});
-    const std::size_t start = text.find(" " + variable + " =");
-    if (start == std::string::npos) {
-        return {};
-    }
-    const std::size_t from = start + variable.size() + 3;
-    std::istringstream in(text.substr(from, text.find(';', from) - from));
-    std::vector<std::string> values;
-    for (std::string value; std::getline(in, value, ',');) {
-        values.push_back(value.substr(value.find_first_not_of(" \n"),
-                                      value.find_last_not_of(" \n") - value.find_first_not_of(" \n") + 1));
-    }
-    return values;
 }
 
 // Records three seconds of the controller with a store period of 200 ms; the records hold only what

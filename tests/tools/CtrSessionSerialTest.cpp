@@ -2,6 +2,7 @@
 // the serial-link fixture, and the session reads, writes and downloads as a receiving panel does.
 
 #include "support/TempFolder.h"
+#include "tools/SerialLinkSession.h"
 #include "tools/LumenoDumpRun.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/SerialController.h"
@@ -14,24 +15,6 @@
 #include <vector>
 
 namespace {
-
-const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
-
-void copySerialLinkProject(const TempFolder& folder) {
-    const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "serial-link";
-    for (const char* name : {"modul.xml", "struct.lst", "statmach.txt", "config.ini"}) {
-        std::filesystem::copy_file(fixture / name, folder / name);
-    }
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> found;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        found.push_back(line);
-    }
-    return found;
-}
 
 const std::string fixtureValues = "1\tTank.Level\t1234\n"
                                   "2\tTank.Full\t1\n"

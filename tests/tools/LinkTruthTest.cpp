@@ -5,6 +5,7 @@
 // back with ncdump.
 
 #include "support/TempFolder.h"
+#include "tools/SerialLinkSession.h"
 #include "tools/LumenoDumpRun.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/SerialController.h"
@@ -20,45 +21,6 @@
 #include <vector>
 
 namespace {
-
-const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
-
-void copySerialLinkProject(const TempFolder& folder) {
-    const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "serial-link";
-    for (const char* name : {"modul.xml", "struct.lst", "statmach.txt", "config.ini"}) {
-        std::filesystem::copy_file(fixture / name, folder / name);
-    }
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> found;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        found.push_back(line);
-    }
-    return found;
-}
-
-// The values of a variable as ncdump prints them, in record order.
-std::vector<std::string> valuesOf(const std::filesystem::path& file, const std::string& variable) {
-    const Outcome outcome = runTool("/usr/bin/ncdump", {"-v", variable, file.string()});
-    const std::string& text = outcome.out;
-    const std::size_t start = text.find(" " + variable + " =");
-    if (outcome.exitCode != 0 || start == std::string::npos) {
-        return {};
-    }
-    const std::size_t from = start + variable.size() + 3;
-    std::istringstream in(text.substr(from, text.find(';', from) - from));
-    std::vector<std::string> values;
-    for (std::string value; std::getline(in, value, ',');) {
-        const std::size_t first = value.find_first_not_of(" \n");
-        const std::size_t last = value.find_last_not_of(" \n");
-        if (first != std::string::npos) {
-            values.push_back(value.substr(first, last - first + 1));
-        }
-    }
-    return values;
-}
 
 // The elements of the serial-link fixture as a recording holds them: the controller's value and
 // the marker that stands for no value.

@@ -1,0 +1,38 @@
+#pragma once
+
+// What the tests of ctr-session on the serial link share: the program, a copy of the serial-link
+// fixture that the simulated controller serves, the lines of an output and the values a recording
+// file holds as ncdump prints them.
+
+#include "support/RecordedValues.h"
+#include "support/TempFolder.h"
+#include "tools/LumenoDumpRun.h"
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
+
+inline void copySerialLinkProject(const TempFolder& folder) {
+    const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "serial-link";
+    for (const char* name : {"modul.xml", "struct.lst", "statmach.txt", "config.ini"}) {
+        std::filesystem::copy_file(fixture / name, folder / name);
+    }
+}
+
+inline std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        found.push_back(line);
+    }
+    return found;
+}
+
+// The values of a variable of a recording file, in record order; none when ncdump cannot read it.
+inline std::vector<std::string> valuesOf(const std::filesystem::path& file, const std::string& variable) {
+    const Outcome outcome = runTool("/usr/bin/ncdump", {"-v", variable, file.string()});
+    return outcome.exitCode == 0 ? ncdumpValues(outcome.out, variable) : std::vector<std::string>{};
+}
