@@ -46,27 +46,38 @@ std::string text(const platform::Rect& r) {
            std::to_string(r.bottom);
 }
 
+// The sample's start surface in a headless view of 800 x 600, drawn once.
+class ViewRefresh : public ::testing::Test {
+protected:
+    void SetUp() override {
+        copySampleProject(project.path());
+        importForViewing(run);
+        root = runModel().root.get();
+        ASSERT_NE(root, nullptr);
+        run.views.creator = std::make_unique<HeadlessCreator>(made);
+        view = static_cast<CCustomView*>(root->openView(0, 0, width, height, "0"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(made.size(), 1U);
+        view->drawBuffer({width, height});
+        root->updateViews();
+    }
+    FakeViewWindow& window() { return made.front()->window; }
+
+    static constexpr int width = 800;
+    static constexpr int height = 600;
+    const TempFolder project;
+    const TestProjectFolder folder{project.path()};
+    PlugInRun run;
+    Modul* root = nullptr;
+    std::vector<std::unique_ptr<MadeView>> made;
+    CCustomView* view = nullptr;
+};
+
 // Each number field of the sample's surface, changed alone, has its window show no more than the
 // field's rectangle, and all that changed in the picture lies in what it shows. An update that
 // changes nothing shows nothing.
-TEST(ViewRefresh, AFieldsChangeShowsNoMoreThanTheFieldsRectangle) {
-    const TempFolder project;
-    copySampleProject(project.path());
-    const TestProjectFolder folder(project.path());
-    PlugInRun run;
-    importForViewing(run);
-    Modul* root = runModel().root.get();
-    ASSERT_NE(root, nullptr);
-    std::vector<std::unique_ptr<MadeView>> made;
-    run.views.creator = std::make_unique<HeadlessCreator>(made);
-    auto* view = static_cast<CCustomView*>(root->openView(0, 0, 800, 600, "0"));
-    ASSERT_NE(view, nullptr);
-    ASSERT_EQ(made.size(), 1U);
-    FakeViewWindow& window = made.front()->window;
-    constexpr int width = 800;
-    constexpr int height = 600;
-    view->drawBuffer({width, height});
-    root->updateViews();
+TEST_F(ViewRefresh, AFieldsChangeShowsNoMoreThanTheFieldsRectangle) {
+    FakeViewWindow& window = this->window();
 
     window.invalidated.clear();
     root->updateViews();
@@ -114,27 +125,14 @@ TEST(ViewRefresh, AFieldsChangeShowsNoMoreThanTheFieldsRectangle) {
 
 // Clicks on the sample's start surface: one on the icon that counts the counter up, one where no
 // object lies. The window is asked to show the counter's field and nothing else.
-TEST(ViewRefresh, AClickShowsOnlyTheObjectsItChanged) {
-    const TempFolder project;
-    copySampleProject(project.path());
-    const TestProjectFolder folder(project.path());
-    PlugInRun run;
-    importForViewing(run);
-    Modul* root = runModel().root.get();
-    ASSERT_NE(root, nullptr);
-    std::vector<std::unique_ptr<MadeView>> made;
-    run.views.creator = std::make_unique<HeadlessCreator>(made);
-    auto* view = static_cast<CCustomView*>(root->openView(0, 0, 800, 600, "0"));
-    ASSERT_NE(view, nullptr);
-    FakeViewWindow& window = made.front()->window;
-    view->drawBuffer({800, 600});
-    root->updateViews();
+TEST_F(ViewRefresh, AClickShowsOnlyTheObjectsItChanged) {
+    FakeViewWindow& window = this->window();
     Element* counter = nullptr;
     platform::Rect field;
     for (const VisObjOfSurface& entry : view->objectList()) {
         if (auto* shown = dynamic_cast<VisElem*>(entry.object); shown && shown->getElement()) {
             counter = shown->getElement();
-            field = drawnShape(*view, *shown, {800, 600});
+            field = drawnShape(*view, *shown, {width, height});
         }
     }
     ASSERT_NE(counter, nullptr);
