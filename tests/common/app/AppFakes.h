@@ -3,12 +3,10 @@
 // Fakes of what the main program's start-up and commands ask: project settings in a map, the
 // plug-in's access level and messages written down.
 
-#include "common/app/CommonAppState.h"
 #include "common/app/PasswordCommands.h"
 #include "common/app/SettingsAccess.h"
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,11 +40,4 @@ public:
     int16_t level = 0;
     bool confirmLogin = true;
     std::vector<std::string> messages;
-};
-
-// The program's state as the start makes it, over settings of the test's own.
-struct ProgramState {
-    MapSettings settings;
-    CommonAppState state{std::make_unique<CLang>("menues.txt", VORLANE_DATA_DIR), std::make_unique<CLang>(),
-                         std::make_unique<CLang>(), settings};
 };

@@ -3,6 +3,7 @@
 // panel is the program's window, and the saved recording is read back with ncdump.
 
 #include "AppFakes.h"
+#include "ProgramState.h"
 #include "common/CommFakes.h"
 #include "support/CtrsimProcess.h"
 #include "support/PlugInRunTest.h"

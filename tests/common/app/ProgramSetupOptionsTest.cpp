@@ -2,6 +2,7 @@
 // frame's protocol window and the protocol selection dialog are among them.
 
 #include "AppFakes.h"
+#include "ProgramState.h"
 #include "common/CommFakes.h"
 
 #include "common/PlugInAnswers.h"

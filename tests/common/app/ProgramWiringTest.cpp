@@ -4,6 +4,7 @@
 // model (its defines, its forced types, its analysis mode), not from stand-ins.
 
 #include "AppFakes.h"
+#include "ProgramState.h"
 #include "common/CommFakes.h"
 #include "support/PlugInRunTest.h"
 #include "support/ScopedVariable.h"
