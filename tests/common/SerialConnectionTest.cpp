@@ -405,7 +405,8 @@ TEST(SerialConnection, TheReaderThreadsMessagesReachTheSinkOnTheOwnersThread) {
     // The line goes away: every read of the reader thread fails.
     controller.reset();
     const uint64_t cycles = connection.pollCycles();
-    ASSERT_TRUE(eventually([&] { return connection.pollCycles() > cycles + 3; }));
+    // More failed polls than the tries after which a failing line is offline.
+    ASSERT_TRUE(eventually([&] { return connection.pollCycles() > cycles + 8; }, 20000));
     EXPECT_TRUE(messages.numbers.empty());
     EXPECT_EQ(connection.getOnlineState(), 0);
     ASSERT_FALSE(messages.numbers.empty());

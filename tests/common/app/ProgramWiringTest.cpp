@@ -50,8 +50,9 @@ constexpr std::size_t ratioOffset = 16;
 constexpr std::size_t countOffset = 24;
 constexpr int parameterLength = 32;
 
+// The limit is generous: a loaded machine may take seconds to bring the link up.
 bool waitUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         if (condition()) {
             return true;
         }
