@@ -158,7 +158,8 @@ Controller::Controller(Handler handler, Framing framing) : handler_(std::move(ha
     }
     ::cfmakeraw(&raw);
     ::tcsetattr(slave_, TCSANOW, &raw);
-    devicePath_ = name;
+    terminalName_ = name;
+    devicePath_ = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(slave_);
     stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     thread_ = std::thread([this] { run(); });
 }

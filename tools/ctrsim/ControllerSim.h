@@ -117,8 +117,13 @@ public:
     Controller(const Controller&) = delete;
     Controller& operator=(const Controller&) = delete;
 
-    // The device to open, e.g. /dev/pts/7; empty when no pseudo-terminal could be made.
+    // The device to open: a path that exists only while this controller lives, so that a
+    // program still trying to open it again after the controller went never reaches another
+    // simulator's terminal that was given the same number meanwhile. Empty when no
+    // pseudo-terminal could be made.
     const std::string& devicePath() const { return devicePath_; }
+    // The terminal's own name, e.g. /dev/pts/7, as a user maps it.
+    const std::string& terminalName() const { return terminalName_; }
 
     void setHandler(Handler handler);
     // The three raw bytes "LIV" that a burst reader writes while a burst is silent are no frame (a
@@ -165,6 +170,7 @@ private:
     int slave_ = -1;
     int stopFd_ = -1;
     std::string devicePath_;
+    std::string terminalName_;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable requestArrived_;

@@ -344,7 +344,7 @@ int main(int argc, char** argv) {
         } else if (responseMs > 0) {
             controller->setDelay([responseMs](const ctrsim::Request&) { return responseMs; });
         }
-        if (link && !pointLink(*link, controller->devicePath())) {
+        if (link && !pointLink(*link, controller->terminalName())) {
             return nullptr;
         }
         return controller;
@@ -355,7 +355,7 @@ int main(int argc, char** argv) {
                      link ? (" behind " + link->string()).c_str() : "");
         return 1;
     }
-    std::printf("%s\n", link ? link->c_str() : controller->devicePath().c_str());
+    std::printf("%s\n", link ? link->c_str() : controller->terminalName().c_str());
     std::fflush(stdout);
     if (report) {
         report->print(serialController.state());
