@@ -35,7 +35,9 @@ TEST(ConnectionLibraryStartStop, TheFirstCallMakesTheRunAndAStopOrTheUnloadEndsI
     const ctrsim::Controller controller;
     const std::string device = controller.devicePath();
     ASSERT_FALSE(device.empty());
-    const int simulatorsOwn = openCount(device);
+    // The descriptors of this process name the terminal itself.
+    const std::string terminal = controller.terminalName();
+    const int simulatorsOwn = openCount(terminal);
     const TempFolder folder;
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -62,13 +64,13 @@ TEST(ConnectionLibraryStartStop, TheFirstCallMakesTheRunAndAStopOrTheUnloadEndsI
         ASSERT_EQ(openConnection(""), 0);
         const int handle = getComHandle();
         EXPECT_NE(handle, -1);
-        EXPECT_EQ(openCount(device), simulatorsOwn + 1);
+        EXPECT_EQ(openCount(terminal), simulatorsOwn + 1);
         EXPECT_EQ(start(), 0);
         EXPECT_EQ(start(), 0);
         EXPECT_EQ(getComHandle(), handle) << "a start while the run lives changes nothing";
 
         EXPECT_EQ(stop(), 0);
-        EXPECT_EQ(openCount(device), simulatorsOwn) << "the stop closed the port";
+        EXPECT_EQ(openCount(terminal), simulatorsOwn) << "the stop closed the port";
         // The next call makes a new run, from the settings of its own moment.
         const std::string second = "round" + std::to_string(round) + "b";
         const ScopedVariable secondConfig("XDG_CONFIG_HOME", settingsIn(second).c_str());
@@ -79,9 +81,9 @@ TEST(ConnectionLibraryStartStop, TheFirstCallMakesTheRunAndAStopOrTheUnloadEndsI
         setVersion("full");
 
         ASSERT_EQ(openConnection(""), 0);
-        EXPECT_EQ(openCount(device), simulatorsOwn + 1);
+        EXPECT_EQ(openCount(terminal), simulatorsOwn + 1);
         EXPECT_EQ(dlclose(library), 0);
-        EXPECT_EQ(openCount(device), simulatorsOwn) << "the unload closed the port";
+        EXPECT_EQ(openCount(terminal), simulatorsOwn) << "the unload closed the port";
     }
 }
 
