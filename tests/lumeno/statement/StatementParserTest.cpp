@@ -1,9 +1,13 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/statement/StatementTranslator.h"
+#include "support/CSyntaxCheck.h"
 #include "support/RecordingLineSink.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +210,39 @@ TEST_F(StatementEntry, AFailureIsReportedUnderTheContextAndGivesNoCode) {
         EXPECT_EQ(translate(c.code, 1, c.braces), c.expected) << c.code.substr(0, 40);
         EXPECT_EQ(sink->toolLines, std::vector<std::string>{c.line}) << c.code.substr(0, 40);
     }
+}
+
+} // namespace
+
+namespace {
+
+// What the C around a translated body declares: the types, names, functions and the macro that
+// the fixture's statements use.
+constexpr const char* cPrelude = "typedef int INT;\n"
+                                 "typedef float REAL;\n"
+                                 "int total, flag, ready, done, rest, value, i, step;\n"
+                                 "const char* text;\n"
+                                 "char letter;\n"
+                                 "int* ptr;\n"
+                                 "void reset(void);\n"
+                                 "void store(int, int);\n"
+                                 "int last(int);\n"
+                                 "#define RESTART reset();\n";
+
+TEST_F(StatementEntry, EveryConstructTranslatesIntoCThatCompiles) {
+    if (!haveGcc()) {
+        GTEST_SKIP() << "no gcc";
+    }
+    std::ifstream in(std::string(FIXTURES_DIR) + "/statement/every-construct.st", std::ios::binary);
+    const std::string code{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(code.empty());
+    const std::string body = translate(code, 1, true);
+    EXPECT_TRUE(sink->toolLines.empty());
+    TempFolder folder;
+    folder.write("every.c", std::string(cPrelude) + "float every(void)\n" + body);
+    const std::string command = "gcc -std=c99 -fsyntax-only -Werror=implicit-function-declaration -x c '" +
+                                (folder / "every.c").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << body;
 }
 
 } // namespace
