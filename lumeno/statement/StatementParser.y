@@ -198,6 +198,9 @@ CASEVALUES
         if (count > static_cast<int64_t>(maxRangeLabels - translation.rangeLabels)) {
             reportParseError(translation, "case range " + (last ? last->getText() : std::string()) + ".." + *$4 +
                                               " has more values than a CASE may list");
+            // An abort leaves the values of the rule that asks for it to that rule.
+            delete $1;
+            delete $4;
             YYABORT;
         }
         translation.rangeLabels += static_cast<std::size_t>(count);

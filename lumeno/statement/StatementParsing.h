@@ -12,8 +12,9 @@
 #include <string>
 
 struct StatementTranslation {
-    explicit StatementTranslation(std::string_view text, int16_t indentLevel)
-        : scanner(text), indentLevel(indentLevel) {}
+    StatementTranslation(std::string_view text, int16_t indentLevel) : indentLevel(indentLevel) {
+        scanner.scanString(text);
+    }
 
     StatementScanner scanner;
     int16_t indentLevel = 0;

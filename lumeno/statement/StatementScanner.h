@@ -14,13 +14,14 @@ public:
         std::string text;
     };
 
-    // The scanner over a copy of `text`. A scanner that could not be made delivers the end of the
-    // text at once and says so in failed().
-    explicit StatementScanner(std::string_view text);
+    StatementScanner() = default;
     ~StatementScanner();
     StatementScanner(const StatementScanner&) = delete;
     StatementScanner& operator=(const StatementScanner&) = delete;
 
+    // Starts the scanner on a copy of `text`, line count 0. A scanner that could not be made
+    // delivers the end of the text at once and says so in failed().
+    void scanString(std::string_view text);
     Token nextToken();
     // The line feeds read so far, comments and skipped text included.
     std::size_t lineCount() const { return lines_; }

@@ -9,7 +9,8 @@ namespace {
 
 // The tokens of `text` as "NAME" or "NAME(text)" for the tokens that carry their text.
 std::string tokensOf(std::string_view text) {
-    StatementScanner scanner(text);
+    StatementScanner scanner;
+    scanner.scanString(text);
     std::string tokens;
     for (StatementScanner::Token token = scanner.nextToken(); token.code != 0; token = scanner.nextToken()) {
         const std::string_view name = tokenName(token.code);
@@ -95,6 +96,10 @@ TEST(StatementScanner, SkipsBlanksCommentsAndStrayCharacters) {
     }
     // A zero byte inside the text is skipped, not the end of it.
     EXPECT_EQ(tokensOf(std::string_view("a\0b", 3)), "VARIABLE(a) VARIABLE(b)");
+    // Standard output carries the lines for the modelling tool: nothing skipped lands there.
+    testing::internal::CaptureStdout();
+    tokensOf("! & % $ ^ | ~ \" \r\x01\xff");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(StatementScanner, CountsTheLineFeedsItReads) {
@@ -110,7 +115,8 @@ TEST(StatementScanner, CountsTheLineFeedsItReads) {
         {"\n\n\n", 3},
     };
     for (const Case& c : cases) {
-        StatementScanner scanner(c.text);
+        StatementScanner scanner;
+        scanner.scanString(c.text);
         while (scanner.nextToken().code != 0) {
         }
         EXPECT_EQ(scanner.lineCount(), c.lines) << c.text;
@@ -120,7 +126,8 @@ TEST(StatementScanner, CountsTheLineFeedsItReads) {
 
 TEST(StatementScanner, NamesTokensAsMessagesDo) {
     EXPECT_EQ(tokenName(0), "$end");
-    StatementScanner scanner(";,");
+    StatementScanner scanner;
+    scanner.scanString(";,");
     EXPECT_EQ(tokenName(scanner.nextToken().code), "SEMILICON");
     EXPECT_EQ(tokenName(scanner.nextToken().code), "SEPERATOR");
 }
