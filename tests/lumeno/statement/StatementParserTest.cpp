@@ -200,9 +200,9 @@ TEST_F(StatementEntry, AFailureIsReportedUnderTheContextAndGivesNoCode) {
         std::string line;
     };
     const std::vector<EntryCase> cases = {
-        {"@@@Root.M@@@x := 1;\nIF a THEN\n", false, "@@@Root.M@@@",
-         "[COMMON]\tST\tunexpected $end, line: 2\r\n"},
-        {"x )", true, "{\r\n}\r\n", "[COMMON]\tST\tunexpected CLOSERBRAK, expecting SET or SEMILICON or OPENRBRAK, line: 0\r\n"},
+        {"@@@Root.M@@@x := 1;\nIF a THEN\n", false, "@@@Root.M@@@", "[COMMON]\tST\tunexpected $end, line: 2\r\n"},
+        {"x )", true, "{\r\n}\r\n",
+         "[COMMON]\tST\tunexpected CLOSERBRAK, expecting SET or SEMILICON or OPENRBRAK, line: 0\r\n"},
         {"x := " + std::string(10000, '('), true, "{\r\n}\r\n", "[COMMON]\tST\tmemory exhausted, line: 0\r\n"},
     };
     for (const EntryCase& c : cases) {
