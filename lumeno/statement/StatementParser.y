@@ -218,7 +218,17 @@ CASEVALUES
     ;
 
 CASEPHRASE
-    : CASEVALUES COLON STATEMENTS { $$ = new CASEPHRASEExpression(own($1), own($3)); }
+    : CASEVALUES COLON STATEMENTS {
+        // Its only range ran backwards: the branch would stand in the switch without a label, as
+        // code that never runs.
+        if ($1->empty()) {
+            reportParseError(translation, "CASE branch without a value");
+            delete $1;
+            delete $3;
+            YYABORT;
+        }
+        $$ = new CASEPHRASEExpression(own($1), own($3));
+    }
     ;
 
 CASEPHRASES

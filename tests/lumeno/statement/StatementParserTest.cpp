@@ -133,6 +133,8 @@ TEST(StatementParser, TooDeepATextFailsWithoutCode) {
         {std::string(20000, '\n') + "x := " + std::string(10000, '(') + "a", "memory exhausted, line: 20000"},
         {"CASE x OF 0..2000000000: a := 1; END_CASE;",
          "case range 0..2000000000 has more values than a CASE may list, line: 0"},
+        // A branch whose only range runs backwards would be code that never runs.
+        {"CASE x OF\n6..4: a := 1;\n2: b := 1; END_CASE;", "CASE branch without a value, line: 2"},
     };
     for (const ErrorCase& c : cases) {
         const CTranslation translation = translateToC(c.code, 0);
