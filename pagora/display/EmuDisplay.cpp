@@ -129,6 +129,7 @@ bool EmuDisplay::changed() {
 // --- Whole display, layers, oversize, playback -------------------------------------------------
 
 void EmuDisplay::clearAll(bool synchronousWait) {
+    const std::lock_guard serial(drawLock_);
     takeBusy();
     if (!framePicture_.isEmpty()) {
         Dc& dc = *drawing_.dc;
@@ -155,6 +156,7 @@ void EmuDisplay::clearAll(bool synchronousWait) {
 }
 
 void EmuDisplay::setOversize(int16_t limit, int16_t rows) {
+    const std::lock_guard serial(drawLock_);
     if (oversizeLock_ != 0) {
         return;
     }
@@ -165,6 +167,7 @@ void EmuDisplay::setOversize(int16_t limit, int16_t rows) {
 }
 
 void EmuDisplay::switchPlayback(bool on) {
+    const std::lock_guard serial(drawLock_);
     playback_.store(on ? 1 : 0);
     if (on && !snapshot_) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -290,6 +293,7 @@ void EmuDisplay::drawGlyph(const BitmapFont& font, uint32_t c, int32_t x0, int32
 }
 
 void EmuDisplay::drawText(std::u16string_view text, int16_t x, int16_t y, int32_t fg, int32_t bg, int32_t code) {
+    const std::lock_guard serial(drawLock_);
     int32_t row = y;
     if (docOversize_ != 0 && oversizeRows_ > 0 && row <= oversizeLimit_) {
         row -= oversizeRows_;
@@ -384,6 +388,7 @@ void EmuDisplay::drawWindowsText(std::u16string_view text, int32_t x, int32_t to
 }
 
 uint32_t EmuDisplay::textDimension(std::u16string_view text, int32_t code) {
+    const std::lock_guard serial(drawLock_);
     if (code < windowsFontCodes) {
         return bitmapTextDimension(library_.fonts, code, text);
     }
@@ -442,6 +447,7 @@ void EmuDisplay::insetFrame(Dc& dc, int32_t L, int32_t T, int32_t w, int32_t h) 
 }
 
 void EmuDisplay::fill(int16_t x, int16_t y, int16_t w, int16_t h, int16_t style, int16_t colour, int16_t frameWidth) {
+    const std::lock_guard serial(drawLock_);
     if (colour == 255) {
         return;
     }
@@ -482,6 +488,7 @@ void EmuDisplay::fill(int16_t x, int16_t y, int16_t w, int16_t h, int16_t style,
 }
 
 void EmuDisplay::clearRect(int16_t x, int16_t y, int16_t w, int16_t h, int16_t colour) {
+    const std::lock_guard serial(drawLock_);
     if (colour == 255) {
         return;
     }
@@ -498,6 +505,7 @@ void EmuDisplay::clearRect(int16_t x, int16_t y, int16_t w, int16_t h, int16_t c
 }
 
 void EmuDisplay::line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, int16_t style) {
+    const std::lock_guard serial(drawLock_);
     if (colour == 255) {
         return;
     }
@@ -522,6 +530,7 @@ void EmuDisplay::line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t co
 }
 
 void EmuDisplay::circle(int16_t x, int16_t y, int16_t rx, int16_t ry, int16_t colour, int16_t style) {
+    const std::lock_guard serial(drawLock_);
     if (colour == 255) {
         return;
     }
@@ -534,6 +543,7 @@ void EmuDisplay::circle(int16_t x, int16_t y, int16_t rx, int16_t ry, int16_t co
 }
 
 void EmuDisplay::arc(int16_t x, int16_t y, int16_t rx, int16_t ry, int16_t colour, int16_t width) {
+    const std::lock_guard serial(drawLock_);
     if (colour == 255) {
         return;
     }
@@ -547,6 +557,7 @@ void EmuDisplay::arc(int16_t x, int16_t y, int16_t rx, int16_t ry, int16_t colou
 }
 
 void EmuDisplay::setPixel(int16_t x, int16_t y, int16_t colour) {
+    const std::lock_guard serial(drawLock_);
     const Color c = mapColour(colour);
     takeBusy();
     if (outOfDisplay_ == 0) {
@@ -560,6 +571,7 @@ void EmuDisplay::setPixel(int16_t x, int16_t y, int16_t colour) {
 }
 
 void EmuDisplay::setForegroundPixel(int16_t x, int16_t y) {
+    const std::lock_guard serial(drawLock_);
     takeBusy();
     const int32_t px = x + margin_ * 2;
     const int32_t py = y + margin_ * 2;
@@ -589,6 +601,7 @@ void recolour(platform::Bitmap& bitmap, Color from, Color to) {
 } // namespace
 
 void EmuDisplay::setForeground(int32_t colour) {
+    const std::lock_guard serial(drawLock_);
     takeBusy();
     const Color now = differentFrom(static_cast<Color>(colour) & 0xFFFFFF, background_);
     recolour(drawing_.bitmap, foreground_, now);
@@ -597,6 +610,7 @@ void EmuDisplay::setForeground(int32_t colour) {
 }
 
 void EmuDisplay::setBackground(int32_t colour) {
+    const std::lock_guard serial(drawLock_);
     takeBusy();
     const Color now = differentFrom(static_cast<Color>(colour) & 0xFFFFFF, foreground_);
     recolour(drawing_.bitmap, background_, now);
@@ -606,6 +620,7 @@ void EmuDisplay::setBackground(int32_t colour) {
 
 void EmuDisplay::replaceColours(int16_t x, int16_t y, int16_t w, int16_t h, const int32_t* from, const int32_t* to,
                                 int16_t count) {
+    const std::lock_guard serial(drawLock_);
     if (!from || !to || count <= 0) {
         return;
     }
@@ -642,6 +657,7 @@ void EmuDisplay::replaceColours(int16_t x, int16_t y, int16_t w, int16_t h, cons
 }
 
 void EmuDisplay::checkOutOfDisplay() {
+    const std::lock_guard serial(drawLock_);
     if (library_.settings.visOutOfScreenShow == 1 || outOfDisplay_ < 1 || warningShown_ != 0) {
         return;
     }
@@ -653,6 +669,7 @@ void EmuDisplay::checkOutOfDisplay() {
 }
 
 void EmuDisplay::resetOutOfDisplay() {
+    const std::lock_guard serial(drawLock_);
     outOfDisplay_ = 0;
     outOfDisplayContext_.clear();
     currentText_.clear();
@@ -753,6 +770,7 @@ void EmuDisplay::drawCursorBlock(Color colour) {
 }
 
 void EmuDisplay::setCursor(int16_t x, int16_t y, int16_t colour, int16_t code) {
+    const std::lock_guard serial(drawLock_);
     if (colour == 255) {
         return;
     }
@@ -782,6 +800,7 @@ void EmuDisplay::setCursor(int16_t x, int16_t y, int16_t colour, int16_t code) {
 }
 
 void EmuDisplay::eraseCursor(int16_t colour) {
+    const std::lock_guard serial(drawLock_);
     if (cursorColumn_ == noCursor && cursorRow_ == noCursor) {
         return;
     }
@@ -798,6 +817,7 @@ void EmuDisplay::eraseCursor(int16_t colour) {
 
 void EmuDisplay::textBlock(int16_t column, int16_t row, const char* text, int16_t width, int16_t lines,
                            int16_t lineHeight) {
+    const std::lock_guard serial(drawLock_);
     if (text && width > 0 && lines > 0) {
         // Nothing past the text's end is read, however wide the lines are said to be.
         const std::size_t total = ::strnlen(text, static_cast<std::size_t>(width) * static_cast<std::size_t>(lines));
@@ -911,4 +931,24 @@ void EmuDisplay::clearTouches() {
     std::lock_guard lock(queueLock_);
     touchCount_ = 0;
     touchRead_ = touchWrite_;
+}
+
+void EmuDisplay::setLayer(int16_t layer) {
+    const std::lock_guard serial(drawLock_);
+    layer_ = layer;
+}
+
+void EmuDisplay::lockOversize(int16_t lock) {
+    const std::lock_guard serial(drawLock_);
+    oversizeLock_ = lock;
+}
+
+void EmuDisplay::documentationOversize(int16_t on) {
+    const std::lock_guard serial(drawLock_);
+    docOversize_ = on;
+}
+
+void EmuDisplay::setCursorMode(int16_t mode) {
+    const std::lock_guard serial(drawLock_);
+    cursorMode_ = mode;
 }

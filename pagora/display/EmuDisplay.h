@@ -57,10 +57,10 @@ public:
     void update(platform::Dc& dc, int32_t x, int32_t y, bool force);
     bool changed();
     void clearAll(bool synchronousWait = true);
-    void setLayer(int16_t layer) { layer_ = layer; }
+    void setLayer(int16_t layer);
     void setOversize(int16_t limit, int16_t rows);
-    void lockOversize(int16_t lock) { oversizeLock_ = lock; }
-    void documentationOversize(int16_t on) { docOversize_ = on; }
+    void lockOversize(int16_t lock);
+    void documentationOversize(int16_t on);
     void switchPlayback(bool on);
     uint8_t playback() const { return playback_.load(); }
     int16_t orientation() const { return orientation_; }
@@ -86,7 +86,7 @@ public:
     // --- Cursor, text block, input ---------------------------------------------------------------
     void setCursor(int16_t x, int16_t y, int16_t colour, int16_t code);
     void eraseCursor(int16_t colour);
-    void setCursorMode(int16_t mode) { cursorMode_ = mode; }
+    void setCursorMode(int16_t mode);
     void textBlock(int16_t column, int16_t row, const char* text, int16_t width, int16_t lines, int16_t lineHeight);
 
     void putKey(int16_t key);
@@ -184,6 +184,9 @@ private:
     int16_t cursorHeight_;
     int16_t cursorMode_ = 3;
 
+    // The simulated program and the controller's display data may draw at once: each operation
+    // draws whole before the other's starts. Operations call each other, hence recursive.
+    std::recursive_mutex drawLock_;
     // Busy and changed, and the thread that copies the picture into a window.
     std::mutex lock_;
     std::condition_variable flagsChanged_;
