@@ -14,3 +14,7 @@ extern "C" PAGORA_API int32_t html_getColor(int16_t index);
 
 // Whether display `number` has drawn since a window last copied it; false for an unknown display.
 PAGORA_API bool pagoraDisplayChanged(int16_t number);
+
+// The size of what a window shows of display `number`: its frame times its zoom. False for an
+// unknown display.
+PAGORA_API bool pagoraDisplayPictureSize(int16_t number, int32_t& width, int32_t& height);

@@ -144,6 +144,14 @@ bool pagoraDisplayChanged(int16_t number) {
     return onDisplay<bool>(number, [](EmuDisplay& d) { return d.changed(); });
 }
 
+bool pagoraDisplayPictureSize(int16_t number, int32_t& width, int32_t& height) {
+    return onDisplay<bool>(number, [&](EmuDisplay& d) {
+        width = d.frameWidth() * d.zoom();
+        height = d.frameHeight() * d.zoom();
+        return width > 0 && height > 0;
+    });
+}
+
 void dll_dis_layer(int16_t number, int16_t layer) {
     onDisplay<void>(number, [&](EmuDisplay& d) { d.setLayer(layer); });
 }

@@ -40,11 +40,7 @@ void loadPalette(LibraryFiles& files, std::string_view name, std::array<platform
     }
     std::ifstream file(*path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::size_t read = 0;
-    for (; read < N && 54 + read * 4 + 4 <= bytes.size(); ++read) {
-        const auto at = [&](std::size_t i) { return static_cast<uint8_t>(bytes[54 + read * 4 + i]); };
-        to[read] = platform::rgb(at(2), at(1), at(0));
-    }
+    const std::size_t read = decodePalette(bytes, to);
     if (read < N) {
         FDaddToLogFile(pathText(*path) + ": " + std::to_string(read) + " of " + std::to_string(N) +
                        " palette colours read, the rest stay black\r\n");
@@ -52,6 +48,16 @@ void loadPalette(LibraryFiles& files, std::string_view name, std::array<platform
 }
 
 } // namespace
+
+std::size_t decodePalette(std::string_view bytes, std::span<platform::Color> to) {
+    constexpr std::size_t headers = 54;
+    std::size_t read = 0;
+    for (; read < to.size() && headers + read * 4 + 4 <= bytes.size(); ++read) {
+        const auto at = [&](std::size_t i) { return static_cast<uint8_t>(bytes[headers + read * 4 + i]); };
+        to[read] = platform::rgb(at(2), at(1), at(0));
+    }
+    return read;
+}
 
 PagoraLibrary::PagoraLibrary(const PagoraModelSettings& settings) : settings(settings) {}
 

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 
 struct PagoraModelSettings;
 class EmuDisplay;
@@ -64,6 +66,10 @@ template <> struct platform::BindingName<PagoraLibrary> {
 // The run's library; throws platform::NotBound while no PagoraRun lives.
 PagoraLibrary& pagoraLibrary();
 bool pagoraLibraryBound();
+
+// Reads the colour table of a palette picture (after its 54 bytes of headers: blue, green, red and
+// a spare byte per colour) into `to`; answers how many colours the bytes held.
+std::size_t decodePalette(std::string_view bytes, std::span<platform::Color> to);
 
 // The fixed colours 0 to 15 of displays with fewer than 8 bits per pixel.
 extern const std::array<platform::Color, 16> fixedDisplayColours;

@@ -66,6 +66,15 @@ std::string pathText(const std::filesystem::path& path) {
     return platform::utf8ToWindows1252(path.string());
 }
 
+std::string environBaseLine(std::string_view bytes) {
+    std::string line(bytes.substr(0, bytes.find('\n')));
+    // A file written by an editor ends its line with CR LF; neither belongs to the folder's name.
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+        line.pop_back();
+    }
+    return line;
+}
+
 const std::string& LibraryFiles::readEnvironBase() {
     if (!environBase_.empty()) {
         return environBase_;
@@ -80,12 +89,9 @@ const std::string& LibraryFiles::readEnvironBase() {
         }
         return environBase_;
     }
-    std::string line;
-    std::getline(file, line);
-    // A file written by an editor ends its line with CR LF; neither belongs to the folder's name.
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
-        line.pop_back();
-    }
+    char head[4096];
+    file.read(head, sizeof head);
+    const std::string line = environBaseLine(std::string_view(head, static_cast<std::size_t>(file.gcount())));
     environBase_ = line;
     return environBase_;
 }

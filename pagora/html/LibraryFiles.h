@@ -81,5 +81,8 @@ private:
     bool environMissingLogged_ = false;
 };
 
+// The base folder that the first bytes of environ.def name: their first line without its line end.
+std::string environBaseLine(std::string_view bytes);
+
 // A path as Windows-1252 text for a message.
 std::string pathText(const std::filesystem::path& path);
