@@ -84,8 +84,9 @@ int main(int argc, char** argv) {
         if (FT_New_Face(ft, s->proportional ? argv[2] : argv[1], 0, &face) != 0) {
             fail("a font file does not open");
         }
-        /* Ascender and descender of DejaVu take about 1.17 em; the em is chosen to fit the cell. */
-        int pixels = (s->h * 100) / 117;
+        /* Ascender and descender of DejaVu take about 1.17 em. Fixed fonts give the capitals the
+         * most rows and let the deepest descenders touch the cell's last row. */
+        int pixels = (s->h * 100) / (s->proportional ? 117 : 105);
         if (!s->proportional && pixels * 60 / 100 > s->w) {
             pixels = s->w * 100 / 60;
         }
@@ -94,8 +95,8 @@ int main(int argc, char** argv) {
         }
         FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixels);
         int baseline = (int)((face->size->metrics.ascender + 63) >> 6);
-        if (baseline > s->h - 1) {
-            baseline = s->h - 1;
+        if (baseline > s->h - 2) {
+            baseline = s->h - 2;
         }
         const size_t glyphSize = (size_t)((s->h - 1) / 8 + 1) * (size_t)s->w;
         const size_t header = s->proportional ? 16 + (size_t)s->count : 0;
