@@ -1,5 +1,7 @@
 #include "pagora/display/BitmapFont.h"
 
+#include <utility>
+
 const std::array<BitmapFontSpec, bitmapFontCount> bitmapFontSpecs = {{
     {"6x8vu.fnt", 6, 8, false, 1},        {"8x12vu.fnt", 8, 12, false, 2},      {"12x16vu.fnt", 12, 16, false, 3},
     {"16x24vu.fnt", 16, 24, false, 4},    {"8x20vu.fnt", 8, 20, false, 5},      {"8x16vu.fnt", 8, 16, false, 6},
@@ -53,28 +55,15 @@ int BitmapFont::pixel(uint32_t c, int32_t x, int32_t y) const {
 }
 
 int32_t BitmapFont::pointSize() const {
-    switch (height_) {
-    case 8:
-        return 7;
-    case 12:
-        return 8;
-    case 16:
-        return 10;
-    case 19:
-        return 12;
-    case 22:
-        return 14;
-    case 24:
-        return 16;
-    case 36:
-        return 24;
-    case 50:
-        return 36;
-    case 66:
-        return 48;
-    default:
-        return 0;
+    // Rows of a proportional font and its size in points.
+    static constexpr std::pair<int32_t, int32_t> sizes[] = {{8, 7},   {12, 8},  {16, 10}, {19, 12}, {22, 14},
+                                                            {24, 16}, {36, 24}, {50, 36}, {66, 48}};
+    for (const auto& [rows, points] : sizes) {
+        if (rows == height_) {
+            return points;
+        }
     }
+    return 0;
 }
 
 int32_t BitmapFont::charWidth(uint32_t c) const {
@@ -111,24 +100,14 @@ BitmapFont* BitmapFontSet::forCode(int32_t code) const {
 }
 
 int32_t mapFontCode(int32_t code) {
-    switch (code) {
-    case 0x0608:
-        return 1;
-    case 0x080C:
-        return 2;
-    case 0x0810:
-        return 6;
-    case 0x0814:
-        return 5;
-    case 0x0C10:
-        return 3;
-    case 0x1010:
-        return 7;
-    case 0x1018:
-        return 4;
-    default:
-        return code;
+    static constexpr std::pair<int32_t, int32_t> numbers[] = {{0x0608, 1}, {0x080C, 2}, {0x0810, 6}, {0x0814, 5},
+                                                              {0x0C10, 3}, {0x1010, 7}, {0x1018, 4}};
+    for (const auto& [widthHeight, number] : numbers) {
+        if (widthHeight == code) {
+            return number;
+        }
     }
+    return code;
 }
 
 uint32_t bitmapTextDimension(const BitmapFontSet& fonts, int32_t code, std::u16string_view text) {
@@ -136,35 +115,15 @@ uint32_t bitmapTextDimension(const BitmapFontSet& fonts, int32_t code, std::u16s
     uint32_t width = 0;
     uint32_t height = 0;
     if (code >= 16135 && code <= 16176) {
-        switch (code) {
-        case 16135:
-            height = 8;
-            break;
-        case 16136:
-            height = 12;
-            break;
-        case 16138:
-            height = 16;
-            break;
-        case 16140:
-            height = 19;
-            break;
-        case 16142:
-            height = 22;
-            break;
-        case 16144:
-            height = 24;
-            break;
-        case 16152:
-            height = 36;
-            break;
-        case 16164:
-            height = 48;
-            break;
-        case 16176:
-            height = 72;
-            break;
-        default:
+        static constexpr std::pair<int32_t, uint32_t> heights[] = {{16135, 8},  {16136, 12}, {16138, 16},
+                                                                   {16140, 19}, {16142, 22}, {16144, 24},
+                                                                   {16152, 36}, {16164, 48}, {16176, 72}};
+        for (const auto& [proportional, rows] : heights) {
+            if (proportional == code) {
+                height = rows;
+            }
+        }
+        if (height == 0) {
             return 0;
         }
         const BitmapFont* font = fonts.forCode(code);

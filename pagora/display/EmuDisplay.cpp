@@ -679,60 +679,36 @@ void EmuDisplay::resetOutOfDisplay() {
 
 namespace {
 
+struct CursorBlock {
+    int32_t code;
+    platform::Size size;
+};
+
+// By the low byte of the font code; others 6 x 8.
+constexpr CursorBlock blocksByLowByte[] = {{6, {4, 6}},   {10, {8, 10}},  {12, {8, 12}}, {16, {12, 16}},
+                                           {20, {8, 20}}, {24, {16, 24}}, {32, {24, 32}}};
+// Whole codes of the proportional fonts, before the low byte is looked at.
+constexpr CursorBlock blocksByCode[] = {{16135, {4, 8}},   {16136, {6, 12}},  {16138, {8, 16}},
+                                        {16140, {10, 19}}, {16142, {11, 22}}, {16144, {12, 24}},
+                                        {16152, {18, 36}}, {16164, {30, 48}}, {16176, {40, 72}}};
+
 platform::Size cursorBlockOf(int32_t code) {
-    platform::Size size{6, 8};
-    switch (code & 0xFF) {
-    case 6:
-        size = {4, 6};
-        break;
-    case 10:
-        size = {8, 10};
-        break;
-    case 12:
-        size = {8, 12};
-        break;
-    case 16:
-        size = {12, 16};
-        break;
-    case 20:
-        size = {8, 20};
-        break;
-    case 24:
-        size = {16, 24};
-        break;
-    case 32:
-        size = {24, 32};
-        break;
-    default:
-        break;
+    for (const CursorBlock& block : blocksByCode) {
+        if (block.code == code) {
+            return block.size;
+        }
     }
-    switch (code) {
-    case 16135:
-        return {4, 8};
-    case 16136:
-        return {6, 12};
-    case 16138:
-        return {8, 16};
-    case 16140:
-        return {10, 19};
-    case 16142:
-        return {11, 22};
-    case 16144:
-        return {12, 24};
-    case 16152:
-        return {18, 36};
-    case 16164:
-        return {30, 48};
-    case 16176:
-        return {40, 72};
-    case 0x0810:
+    platform::Size size{6, 8};
+    for (const CursorBlock& block : blocksByLowByte) {
+        if (block.code == (code & 0xFF)) {
+            size = block.size;
+        }
+    }
+    // Two width-height codes keep the height of their low byte and take their own width.
+    if (code == 0x0810) {
         size.cx = 8;
-        break;
-    case 0x1010:
+    } else if (code == 0x1010) {
         size.cx = 16;
-        break;
-    default:
-        break;
     }
     return size;
 }
@@ -934,21 +910,22 @@ void EmuDisplay::clearTouches() {
 }
 
 void EmuDisplay::setLayer(int16_t layer) {
-    const std::lock_guard serial(drawLock_);
-    layer_ = layer;
+    setSerially(layer_, layer);
 }
 
 void EmuDisplay::lockOversize(int16_t lock) {
-    const std::lock_guard serial(drawLock_);
-    oversizeLock_ = lock;
+    setSerially(oversizeLock_, lock);
 }
 
 void EmuDisplay::documentationOversize(int16_t on) {
-    const std::lock_guard serial(drawLock_);
-    docOversize_ = on;
+    setSerially(docOversize_, on);
 }
 
 void EmuDisplay::setCursorMode(int16_t mode) {
+    setSerially(cursorMode_, mode);
+}
+
+void EmuDisplay::setSerially(int16_t& field, int16_t value) {
     const std::lock_guard serial(drawLock_);
-    cursorMode_ = mode;
+    field = value;
 }

@@ -128,6 +128,8 @@ private:
         std::unique_ptr<platform::Dc> dc;
     };
 
+    // A setting that the drawing operations read, changed between two of them.
+    void setSerially(int16_t& field, int16_t value);
     void takeBusy();
     void releaseBusy(bool markChanged = true, bool synchronousWait = true);
     platform::Color mapColour(int32_t code) const;

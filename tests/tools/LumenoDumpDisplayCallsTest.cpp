@@ -11,19 +11,6 @@
 
 namespace {
 
-std::string answers(const std::string& text) {
-    std::string lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find('\n', at);
-        const std::string line = text.substr(at, end - at);
-        if (line.find(" -> ") != std::string::npos) {
-            lines += line + '\n';
-        }
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
-
 TEST(LumenoDumpDisplayCalls, DisplaysAreMadeDrawnTouchedAndSavedByTheirExports) {
     const TempFolder project;
     copySample(project);
@@ -43,29 +30,36 @@ TEST(LumenoDumpDisplayCalls, DisplaysAreMadeDrawnTouchedAndSavedByTheirExports) 
                                              "html_setVisLang 2\n"
                                              "dll_dis_set_pixel 4 40 0 253\n"
                                              "dll_checkWriteOutOfDisplay 4\n"
-                                             "display-png 4 " + picture + "\n"
-                                             "display-png 5 " + picture + "\n"
-                                             "get_actualTouch 4 x &\n");
+                                             "display-png 4 " +
+                                                 picture +
+                                                 "\n"
+                                                 "display-png 5 " +
+                                                 picture +
+                                                 "\n"
+                                                 "get_actualTouch 4 x &\n");
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::string dimension = std::to_string(0x00080012);
     EXPECT_EQ(answers(outcome.out), "make_display -> -\n"
                                     "dll_dis_fill -> -\n"
-                                    "dll_dis_getStrDimension -> " + dimension + "\n"
-                                    "dll_dis_getStrDimension -> " + std::to_string(0x00080006) + "\n"
-                                    "put_mouseclick_in_queue -> -\n"
-                                    "get_actualTouch -> 1 7 8\n"
-                                    "put_key_in_queue -> -\n"
-                                    "get_key_from_queue -> 65\n"
-                                    "dll_dis_replaceColors -> -\n"
-                                    "dll_dis_clr -> -\n"
-                                    "html_setVisLang -> -\n"
-                                    "dll_dis_set_pixel -> -\n"
-                                    "dll_checkWriteOutOfDisplay -> -\n"
-                                    "display-png -> 120x60\n"
-                                    "display-png -> no display 5\n");
+                                    "dll_dis_getStrDimension -> " +
+                                        dimension +
+                                        "\n"
+                                        "dll_dis_getStrDimension -> " +
+                                        std::to_string(0x00080006) +
+                                        "\n"
+                                        "put_mouseclick_in_queue -> -\n"
+                                        "get_actualTouch -> 1 7 8\n"
+                                        "put_key_in_queue -> -\n"
+                                        "get_key_from_queue -> 65\n"
+                                        "dll_dis_replaceColors -> -\n"
+                                        "dll_dis_clr -> -\n"
+                                        "html_setVisLang -> -\n"
+                                        "dll_dis_set_pixel -> -\n"
+                                        "dll_checkWriteOutOfDisplay -> -\n"
+                                        "display-png -> 120x60\n"
+                                        "display-png -> no display 5\n");
     EXPECT_NE(outcome.err.find("Error: visualizer out of display ()"), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.err.find("get_actualTouch: word 2 must be & (an out value)"), std::string::npos)
-        << outcome.err;
+    EXPECT_NE(outcome.err.find("get_actualTouch: word 2 must be & (an out value)"), std::string::npos) << outcome.err;
 
     const platform::BitmapResult saved = platform::Bitmap::load(picture);
     ASSERT_TRUE(saved.ok()) << saved.error;

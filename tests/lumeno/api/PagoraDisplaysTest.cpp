@@ -25,6 +25,22 @@ struct RecordingSink : PagoraMessageSink {
 class PagoraDisplaysTest : public RunTest {
 protected:
     PagoraDisplaysTest() { run.pagora.setMessageSink(sink); }
+
+    // A white display with black ink, made as a module window makes it.
+    void makeDisplay(int32_t number, int32_t width, int32_t height) {
+        DisplayRequest request;
+        request.number = number;
+        request.sx = width;
+        request.sy = height;
+        request.zoom = 1;
+        request.bkCol = 0xFFFFFF;
+        request.fgCol = 0;
+        request.bitsPerPixel = 1;
+        request.expBmp = 1;
+        FakeSurfaceView view(nullptr);
+        modulWindowState().displays->make_display(view, request);
+    }
+
     RecordingSink sink;
 };
 
@@ -35,17 +51,7 @@ TEST_F(PagoraDisplaysTest, EveryRunBindsTheDisplayLibrarysEmulation) {
 }
 
 TEST_F(PagoraDisplaysTest, ViewsKeyFieldsAndTheControllersTextReachTheDisplays) {
-    DisplayRequest request;
-    request.number = 2;
-    request.sx = 64;
-    request.sy = 32;
-    request.zoom = 1;
-    request.bkCol = 0xFFFFFF;
-    request.fgCol = 0;
-    request.bitsPerPixel = 1;
-    request.expBmp = 1;
-    FakeSurfaceView view(nullptr);
-    modulWindowState().displays->make_display(view, request);
+    makeDisplay(2, 64, 32);
 
     elemFieldState().keys->putKeyInQueue(2, 65);
     EXPECT_EQ(get_key_from_queue(2), 65);
@@ -83,13 +89,7 @@ TEST_F(PagoraDisplaysTest, ViewsKeyFieldsAndTheControllersTextReachTheDisplays) 
 }
 
 TEST_F(PagoraDisplaysTest, TheVisualisationLanguageChoosesTheLibrarysMessages) {
-    DisplayRequest request;
-    request.number = 1;
-    request.sx = 16;
-    request.sy = 8;
-    request.zoom = 1;
-    FakeSurfaceView view(nullptr);
-    modulWindowState().displays->make_display(view, request);
+    makeDisplay(1, 16, 8);
     languageSettings()->setVisLanguage(1);
     dll_dis_set_pixel(1, 100, 0, 253);
     dll_checkWriteOutOfDisplay(1);
