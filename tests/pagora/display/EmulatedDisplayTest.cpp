@@ -57,11 +57,17 @@ TEST_F(EmulatedDisplay, AFrameSetsTheContentOriginAndItsCentreTheBackground) {
     EXPECT_EQ(display(4).background(), rgb(200, 255, 0));
 }
 
-TEST_F(EmulatedDisplay, AMissingFrameIsLoggedAndTheDisplayHasNone) {
-    make_display(nullptr, 1, 64, 32, 1, 1, 0, "nowhere.bmp", -1, -1, 0, 8, false);
-    EXPECT_EQ(display(1).frameWidth(), 64);
-    EXPECT_EQ(display(1).contentOrigin(), (platform::Point{0, 0}));
-    EXPECT_NE(logText().find("nicht gefunden ( nowhere.bmp )"), std::string::npos);
+TEST_F(EmulatedDisplay, AMissingOrUndecodableFrameIsLoggedAndTheDisplayHasNone) {
+    write("broken.bmp", "BM this is no picture");
+    int16_t number = 1;
+    for (const char* name : {"nowhere.bmp", "broken.bmp"}) {
+        make_display(nullptr, number, 64, 32, 1, 1, 0, name, -1, -1, 0, 8, false);
+        EXPECT_EQ(display(number).frameWidth(), 64) << name;
+        EXPECT_EQ(display(number).contentOrigin(), (platform::Point{0, 0})) << name;
+        EXPECT_EQ(display(number).background(), rgb(200, 255, 0)) << name;
+        EXPECT_NE(logText().find(std::string("nicht gefunden ( ") + name + " )"), std::string::npos) << name;
+        ++number;
+    }
 }
 
 TEST_F(EmulatedDisplay, AFrameSmallerThanItsDisplayStillHoldsEveryWrite) {
