@@ -182,6 +182,26 @@ TEST_F(DisplayDrawing, ReplacingColoursComparesWithTheColourBefore) {
     EXPECT_EQ(d.pixel(2, 0), rgb(0, 0, 255));
 }
 
+TEST_F(DisplayDrawing, DesktopFontTextsDrawWithinTheirMeasuredBox) {
+    // Arial (face 4), bold, 10 points.
+    const int32_t code = 0x4000 | 0x0100 | 10;
+    const uint32_t size = dll_dis_getStrDimension(1, u"Wg", code);
+    const int w = static_cast<int>(size & 0xFFFF);
+    const int h = static_cast<int>(size >> 16);
+    ASSERT_GT(w, 8);
+    ASSERT_GT(h, 8);
+    dll_dis_str(1, 3, -2, u"Wg", 0, 253, 255, code);
+    const std::set<std::pair<int, int>> ink = pixelsOf(d, black, 64, 32);
+    ASSERT_FALSE(ink.empty());
+    for (const auto& [x, y] : ink) {
+        EXPECT_TRUE(x >= 3 && x < 3 + w && y >= 2 && y < 2 + h) << x << "," << y;
+    }
+    // An opaque background fills the whole box.
+    dll_dis_str(1, 3, -2, u"Wg", 0, 253, 12, code);
+    EXPECT_EQ(d.pixel(3, 2), rgb(255, 0, 0));
+    EXPECT_EQ(d.pixel(3 + w - 1, 2 + h - 1), rgb(255, 0, 0));
+}
+
 TEST_F(DisplayDrawing, WithoutADisplayNothingIsDrawn) {
     dll_dis_str(7, 0, 0, u"x", 0, 253, 254, 1);
     dll_dis_fill(7, 0, 0, 4, 4, 1, 253, 0);
