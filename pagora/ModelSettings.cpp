@@ -1,5 +1,6 @@
 #include "pagora/ModelSettings.h"
 
+#include "pagora/display/PagoraLibrary.h"
 #include "platform/Binding.h"
 
 template <> struct platform::BindingName<PagoraModelSettings> {
@@ -15,9 +16,16 @@ PagoraModelSettings& settings() {
 
 } // namespace
 
-PagoraRun::PagoraRun() : binding_(std::make_unique<platform::Binding<PagoraModelSettings>>(settings_)) {}
+PagoraRun::PagoraRun()
+    : binding_(std::make_unique<platform::Binding<PagoraModelSettings>>(settings_)),
+      library_(std::make_unique<PagoraLibrary>(settings_)),
+      libraryBinding_(std::make_unique<platform::Binding<PagoraLibrary>>(*library_)) {}
 
 PagoraRun::~PagoraRun() = default;
+
+void PagoraRun::setMessageSink(PagoraMessageSink& sink) {
+    library_->files.setSink(sink);
+}
 
 const PagoraModelSettings& PagoraRun::settings() const {
     return settings_;

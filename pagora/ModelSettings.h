@@ -41,12 +41,15 @@ struct PagoraModelSettings {
 namespace platform {
 template <typename Part, typename Tag> class Binding;
 }
+class PagoraLibrary;
+class PagoraMessageSink;
 
-// The model settings that one run of the plug-in hands the display emulation and the HTML
-// writer. While a PagoraRun exists the exported setters write into it and pagoraModelSettings()
-// reads it; its end gives back the one it replaced. A run that ends before a later one leaves
-// that one current. Without any, the setters and pagoraModelSettings() throw platform::NotBound
-// (a std::logic_error).
+// The display library's run: the model settings that one run of the plug-in hands the display
+// emulation and the HTML writer, and the library's own state (palettes, fonts, displays, message
+// language, base folder), made when the run starts and freed when it ends, displays before fonts. While a PagoraRun
+// exists the exported setters write into it and pagoraModelSettings() reads it; its end gives back the one it replaced.
+// A run that ends before a later one leaves that one current. Without any, the setters and pagoraModelSettings() throw
+// platform::NotBound (a std::logic_error).
 class PAGORA_API PagoraRun {
 public:
     PagoraRun();
@@ -54,10 +57,16 @@ public:
     PagoraRun(const PagoraRun&) = delete;
     PagoraRun& operator=(const PagoraRun&) = delete;
     const PagoraModelSettings& settings() const;
+    PagoraLibrary& library() { return *library_; }
+    // Where the library's message boxes go; standard error until the program's windows set theirs.
+    // The sink must outlive the run or be replaced before it goes.
+    void setMessageSink(PagoraMessageSink& sink);
 
 private:
     PagoraModelSettings settings_;
     std::unique_ptr<platform::Binding<PagoraModelSettings, PagoraModelSettings>> binding_;
+    std::unique_ptr<PagoraLibrary> library_;
+    std::unique_ptr<platform::Binding<PagoraLibrary, PagoraLibrary>> libraryBinding_;
 };
 
 PAGORA_API const PagoraModelSettings& pagoraModelSettings(); // the current run's

@@ -34,6 +34,9 @@ PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std:
         return createCustomView(title, modul, number, type);
     };
     views.recordWindowState = recordSurfaceViewState;
+    modulWindows.displays = &displays;
+    vis.displayEmulation = &displays;
+    elemFields.keys = &displays;
 }
 
 PlugInRun::~PlugInRun() {

@@ -16,6 +16,7 @@
 // point of the end gets its line in PlugInRun::end.
 
 #include "lumeno/api/HeadlessHost.h"
+#include "lumeno/api/PagoraDisplays.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Assign.h"
@@ -103,6 +104,8 @@ public:
     MissingProjectIniReports missingProjectIni;
     // What the run tells the display emulation and the HTML writer of its model.
     PagoraRun pagora;
+    // The emulated displays of the run's views, display objects and key fields.
+    PagoraDisplays displays;
     ModelImport modelImport;
     DefineList defines;
     EmbDisplays embDisplays;

@@ -265,10 +265,6 @@ void placeFrame(ViewWindow& window, platform::Rect& rect, const Surface& surface
 void makeEmbeddedDisplay(SurfaceView& view, const EmbDisplay& display) {
     ModulWindowState& windows = modulWindowState();
     if (!windows.displays) {
-        if (!windows.noDisplayReported) {
-            windows.noDisplayReported = true;
-            errHandler().send(ErrHandler::Severity::Log, "No display emulation: an embedded display is not shown\r\n");
-        }
         return;
     }
     const bool html = hasMode(MODE_EXPORT_HTML);

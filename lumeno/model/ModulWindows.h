@@ -70,10 +70,8 @@ struct ModulWindowState {
     SurfaceChoice* signalChoice = nullptr;
     // Whether a choice that could not be asked was reported already.
     bool noChoiceReported = false;
-    // Makes the emulated displays on their views; null while no emulation is bound.
+    // Makes the emulated displays on their views; every run binds the display library's.
     DisplayViews* displays = nullptr;
-    // Whether a display that could not be made was reported already.
-    bool noDisplayReported = false;
     // Builds a module's debug view when it is first asked for; the factory sets it before it
     // builds the tree. Null: pending debug views stay unbuilt.
     std::function<void(Modul&)> debugViewMaker;

@@ -1,5 +1,6 @@
 #include "lumeno/plugin/LanguageSettings.h"
 
+#include "interfaces/PagoraDisplay.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostAccess.h"
@@ -37,6 +38,7 @@ std::size_t ctrMaskIndex(int16_t number) {
 
 void LanguageSettings::setVisLanguage(int16_t number) {
     visLanguage_ = number;
+    html_setVisLang(number);
     lumenoHost().setDocumentationLanguage(number);
     if (LanguageTexts* texts = languageTexts()) {
         texts->setLanguage(number);
@@ -45,6 +47,7 @@ void LanguageSettings::setVisLanguage(int16_t number) {
 
 void LanguageSettings::setVisLanguageByCode(std::string_view code) {
     LanguageList::codeToNumber(code, visLanguage_);
+    html_setVisLang(visLanguage_);
     if (LanguageTexts* texts = languageTexts()) {
         texts->setLanguage(visLanguage_);
     }

@@ -42,12 +42,9 @@ void drag(const DrawContext& ctx, Modul& modul, std::string_view surface, int16_
     }
 }
 
+// Every run binds the display library's key queues; a test may take them away.
 DisplayKeyQueue* displayKeys() {
-    DisplayKeyQueue* keys = elemFieldState().keys;
-    if (!keys) {
-        reportNotDone("a key for the emulated display", "the display emulation");
-    }
-    return keys;
+    return elemFieldState().keys;
 }
 
 } // namespace

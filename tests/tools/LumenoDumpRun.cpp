@@ -61,7 +61,6 @@ Outcome runDump(const std::filesystem::path& project, const std::vector<std::str
     return runTool(dumpProgram, arguments);
 }
 
-
 Outcome runDumpWithInput(const std::filesystem::path& project, const std::vector<std::string>& switches,
                          const std::string& input) {
     std::vector<std::string> arguments{"--project", project.string()};
@@ -71,4 +70,17 @@ Outcome runDumpWithInput(const std::filesystem::path& project, const std::vector
 
 Outcome runTool(const std::string& program, const std::vector<std::string>& switches) {
     return outcomeOf(runProgram(program, switches));
+}
+
+std::string answers(const std::string& text) {
+    std::string lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        if (line.find(" -> ") != std::string::npos) {
+            lines += line + '\n';
+        }
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
 }

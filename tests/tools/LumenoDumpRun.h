@@ -35,5 +35,8 @@ Outcome runTool(const std::string& program, const std::vector<std::string>& swit
 // How often `part` stands in `text`.
 std::size_t occurrences(const std::string& text, const std::string& part);
 
+// The lines of `text` that answer a call of --calls ("<export> -> ..."), each with its line feed.
+std::string answers(const std::string& text);
+
 // A copy of the sample project, so that the run's log stays out of the source tree.
 void copySample(const TempFolder& folder);

@@ -12,20 +12,6 @@ Outcome runCalls(const TempFolder& project, const std::string& lines) {
     return runDumpWithInput(project.path(), {"--calls"}, lines);
 }
 
-// The lines of `text` that answer a call.
-std::string answers(const std::string& text) {
-    std::string lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find('\n', at);
-        const std::string line = text.substr(at, end - at);
-        if (line.find(" -> ") != std::string::npos) {
-            lines += line + '\n';
-        }
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
-
 TEST(LumenoDumpServiceCalls, RatesRangeCheckAndMenuLevelsOfTheSample) {
     const TempFolder project;
     copySample(project);
@@ -52,8 +38,8 @@ TEST(LumenoDumpServiceCalls, RatesRangeCheckAndMenuLevelsOfTheSample) {
     // The refusals show the standard value and the path.
     EXPECT_EQ(occurrences(outcome.out + outcome.err, "1.25\nsetpoint"), 2U) << outcome.out << outcome.err;
     const std::string settings = project.read("config.ini");
-    for (const char* key : {"AcquisitionRate=10", "tGraLimit=10", "tGraCompressed=10", "DisplayRate=20",
-                            "ParameterUpdate=1"}) {
+    for (const char* key :
+         {"AcquisitionRate=10", "tGraLimit=10", "tGraCompressed=10", "DisplayRate=20", "ParameterUpdate=1"}) {
         EXPECT_NE(settings.find(key), std::string::npos) << key << "\n" << settings;
     }
 }

@@ -10,6 +10,7 @@
 #include "SetValues.h"
 #include "SizeArgument.h"
 #include "SurfaceRef.h"
+#include "DisplayCalls.h"
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
@@ -197,7 +198,11 @@ void usage(std::ostream& out) {
                  "              \"NAME=<value>\"; words are split at blanks, \"...\" keeps blanks (\\\" and \\\\ inside);\n"
                  "              what the library asks of the host's channel prints as \"channel cycle\" and\n"
                  "              \"channel step <clock>\"; then the stop calls. Exit code: the quit code the run\n"
-                 "              asked for, else 0\n"
+                 "              asked for, else 0. The display library's display exports are called by name too\n"
+                 "              (\"null\" the view, \"&\" an out value printed after the result, a list of numbers\n"
+                 "              \"1,2,3\"), and \"display-png N FILE\" saves what a window shows of display N\n"
+                 "              (frame size times zoom) as PNG; the library's boxes print on standard error as\n"
+                 "              \"<caption>: <text>\"\n"
                  "with the module tree built and the pictures loaded (a missing one ends the run). --targets,\n"
                  "--emit and --action-records import as the controller export does instead, and go with none of\n"
                  "--render, --charts, --icons and --run-actions.\n"
@@ -979,6 +984,7 @@ int main(int argc, char** argv) {
         CallTable table;
         registerStartCalls(table);
         registerServiceCalls(table);
+        registerDisplayCalls(table);
         return runCalls(folder, simulate, table);
     }
 

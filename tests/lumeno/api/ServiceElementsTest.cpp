@@ -231,6 +231,8 @@ TEST_F(ServiceElements, TheControllersDisplayTextGoesToTheEmulationLineByLine) {
 }
 
 TEST_F(ServiceElements, WithoutADisplayEmulationTheFeedIsDroppedAndTold) {
+    // Every run binds the display library's emulation; this one goes without.
+    visState().displayEmulation = nullptr;
     piSetDisplaytext(0, 0, "HELLO", 5, 1);
     piSetDisplayPixel(1, 1);
     EXPECT_EQ(piGetDispOrientation(), 0);

@@ -602,10 +602,11 @@ TEST_F(ModuleWindowsTest, TheFirstViewOfAModuleWithADisplayHostsTheEmulatedDispl
     addSurface(*pump, Surface::SURFACE_VIS, "0");
     addSurface(*pump, Surface::SURFACE_VIS, "1");
 
-    // Without an emulation nothing is made; the log is told, the modelling tool not.
+    // Every run binds the display library's emulation; without any, nothing is made.
+    EXPECT_NE(modulWindowState().displays, nullptr);
+    modulWindowState().displays = nullptr;
     pump->openView(0, 0, 0, 0, "0");
     EXPECT_EQ(pump->mainView, pump->views.at("0"));
-    EXPECT_TRUE(modulWindowState().noDisplayReported);
     EXPECT_TRUE(lineSink->toolLines.empty());
     pump->views.clear();
     pump->mainView = nullptr;

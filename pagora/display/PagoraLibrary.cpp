@@ -1,0 +1,118 @@
+#include "pagora/display/PagoraLibrary.h"
+
+#include "fundel/Fundel.h"
+#include "pagora/display/EmuDisplay.h"
+#include "platform/Binding.h"
+#include "platform/Codec.h"
+#include "platform/Paths.h"
+
+#include <fstream>
+#include <iterator>
+
+const std::array<platform::Color, 16> fixedDisplayColours = {
+    platform::rgb(0, 0, 0),       platform::rgb(0, 0, 127),   platform::rgb(0, 127, 0),   platform::rgb(0, 127, 127),
+    platform::rgb(127, 0, 0),     platform::rgb(127, 0, 127), platform::rgb(127, 127, 0), platform::rgb(192, 192, 192),
+    platform::rgb(127, 127, 127), platform::rgb(0, 0, 255),   platform::rgb(0, 255, 0),   platform::rgb(0, 255, 255),
+    platform::rgb(255, 0, 0),     platform::rgb(255, 0, 255), platform::rgb(255, 255, 0), platform::rgb(255, 255, 255),
+};
+
+namespace {
+
+// The file of the project folder, else the tool folder's copy; none when neither opens.
+std::optional<std::filesystem::path> paletteFile(std::string_view name) {
+    for (const std::filesystem::path& folder :
+         {FDgetProjectFolder(), std::filesystem::path(platform::windows1252ToUtf8(FDgetenv("KSML_SYS")))}) {
+        const platform::ResolvedPath resolved = platform::resolveIn(folder, name, false);
+        if (!resolved.path.empty() && std::ifstream(resolved.path, std::ios::binary)) {
+            return resolved.path;
+        }
+    }
+    return std::nullopt;
+}
+
+// The file's colour table after the 54 bytes of its headers: blue, green, red and a spare byte.
+template <std::size_t N>
+void loadPalette(LibraryFiles& files, std::string_view name, std::array<platform::Color, N>& to) {
+    const std::optional<std::filesystem::path> path = paletteFile(name);
+    if (!path) {
+        files.reportFileError(-27, pathText(FDgetProjectFolder() / std::string(name)), 0);
+        return;
+    }
+    std::ifstream file(*path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t read = decodePalette(bytes, to);
+    if (read < N) {
+        FDaddToLogFile(pathText(*path) + ": " + std::to_string(read) + " of " + std::to_string(N) +
+                       " palette colours read, the rest stay black\r\n");
+    }
+}
+
+} // namespace
+
+std::size_t decodePalette(std::string_view bytes, std::span<platform::Color> to) {
+    constexpr std::size_t headers = 54;
+    std::size_t read = 0;
+    for (; read < to.size() && headers + read * 4 + 4 <= bytes.size(); ++read) {
+        const auto at = [&](std::size_t i) { return static_cast<uint8_t>(bytes[headers + read * 4 + i]); };
+        to[read] = platform::rgb(at(2), at(1), at(0));
+    }
+    return read;
+}
+
+PagoraLibrary::PagoraLibrary(const PagoraModelSettings& settings) : settings(settings) {}
+
+PagoraLibrary::~PagoraLibrary() {
+    // The displays go before the fonts they draw with.
+    firstDisplay.reset();
+}
+
+const PagoraPalettes& PagoraLibrary::palettes() {
+    if (!palettes_.loaded) {
+        palettes_.loaded = true;
+        loadPalette(files, "256Coltab.bmp", palettes_.colours);
+        loadPalette(files, "16Coltab.bmp", palettes_.file16);
+    }
+    return palettes_;
+}
+
+PagoraLibrary& pagoraLibrary() {
+    return platform::Binding<PagoraLibrary>::current();
+}
+
+bool pagoraLibraryBound() {
+    return platform::Binding<PagoraLibrary>::isBound();
+}
+
+EmuDisplay& PagoraLibrary::add(std::unique_ptr<EmuDisplay> display) {
+    std::lock_guard lock(listLock_);
+    display->next = std::move(firstDisplay);
+    firstDisplay = std::move(display);
+    return *firstDisplay;
+}
+
+EmuDisplay* PagoraLibrary::first() const {
+    std::lock_guard lock(listLock_);
+    return firstDisplay.get();
+}
+
+EmuDisplay* PagoraLibrary::find(int16_t number) const {
+    std::lock_guard lock(listLock_);
+    for (EmuDisplay* display = firstDisplay.get(); display; display = display->next.get()) {
+        if (display->number() == number) {
+            return display;
+        }
+    }
+    return nullptr;
+}
+
+void PagoraLibrary::loadFonts() {
+    fonts.makeMissing(
+        [this](const char* name) { return files.readDocFile(name, docfolder::base, 1, BitmapFont::maxFileBytes); });
+}
+
+void PagoraLibrary::reportMissingFont(BitmapFont& font) {
+    font.missingReported = true;
+    const std::string text = std::string("missing font-file (") + font.spec().file + ")\r\n";
+    FDaddToLogFile(text);
+    files.sink().show("missing font-file", text);
+}

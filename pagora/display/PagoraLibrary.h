@@ -1,0 +1,75 @@
+#pragma once
+
+// What the display library keeps for one run: the message texts' language and the base folder
+// (LibraryFiles), the palettes, the custom faces of the desktop-font codes, the bitmap fonts and the
+// list of emulated displays. A PagoraRun owns it; the exports reach it through its binding and do
+// nothing while none is bound.
+
+#include "pagora/display/BitmapFont.h"
+#include "pagora/html/LibraryFiles.h"
+#include "platform/Binding.h"
+#include "platform/DcTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct PagoraModelSettings;
+class EmuDisplay;
+
+struct PagoraPalettes {
+    bool loaded = false;
+    std::array<platform::Color, 256> colours{}; // "256Coltab.bmp"
+    std::array<platform::Color, 16> file16{};   // "16Coltab.bmp"
+};
+
+class PagoraLibrary {
+public:
+    explicit PagoraLibrary(const PagoraModelSettings& settings);
+    ~PagoraLibrary();
+    PagoraLibrary(const PagoraLibrary&) = delete;
+    PagoraLibrary& operator=(const PagoraLibrary&) = delete;
+
+    const PagoraModelSettings& settings;
+    StandardErrorSink standardError;
+    LibraryFiles files{standardError};
+    std::array<std::u16string, 6> customFaces;
+    BitmapFontSet fonts;
+
+    // Read on first use: the project folder is known only once the run has started.
+    const PagoraPalettes& palettes();
+    // The newest display first. The list only grows while the run lives; drawing threads look
+    // displays up while the window's thread adds them.
+    std::unique_ptr<EmuDisplay> firstDisplay;
+    EmuDisplay& add(std::unique_ptr<EmuDisplay> display);
+    EmuDisplay* find(int16_t number) const;
+    EmuDisplay* first() const;
+
+    // Makes each bitmap font that is not made yet, from the base folder.
+    void loadFonts();
+    // Shows and logs the missing file of a font once per run.
+    void reportMissingFont(BitmapFont& font);
+
+private:
+    PagoraPalettes palettes_;
+    mutable std::mutex listLock_;
+};
+
+template <> struct platform::BindingName<PagoraLibrary> {
+    static constexpr std::string_view text = "the display library";
+};
+
+// The run's library; throws platform::NotBound while no PagoraRun lives.
+PagoraLibrary& pagoraLibrary();
+bool pagoraLibraryBound();
+
+// Reads the colour table of a palette picture (after its 54 bytes of headers: blue, green, red and
+// a spare byte per colour) into `to`; answers how many colours the bytes held.
+std::size_t decodePalette(std::string_view bytes, std::span<platform::Color> to);
+
+// The fixed colours 0 to 15 of displays with fewer than 8 bits per pixel.
+extern const std::array<platform::Color, 16> fixedDisplayColours;

@@ -1,0 +1,173 @@
+#include "pagora/html/LibraryFiles.h"
+
+#include "fundel/Fundel.h"
+#include "platform/Codec.h"
+#include "platform/Paths.h"
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <utility>
+
+namespace {
+
+// German first, English second; Windows-1252.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 13> messTexts = {{
+    {"Parameter wurden ver\xE4ndert und nicht abgespeichert", "Parameters are changed without restoring"},
+    {"System-Parameter wurden ver\xE4ndert und nicht abgespeichert", "System-Parameters are changed without restoring"},
+    {"Kalibrierdaten wurden ver\xE4ndert und nicht abgespeichert", "Kalibration data is changed without restoring"},
+    {"Processdaten wurden ver\xE4ndert und nicht abgespeichert", "Process data is changed without restoring"},
+    {"Startmodus - Target", "Start mode - target"},
+    {"Visualisierer au\xDF"
+     "erhalb des Displays",
+     "visualizer out of display"},
+    {"Fehler", "Error"},
+    {"Fortf\xFChren", "Continue"},
+    {"Neueinschalten", "Restart"},
+    {"R\xFC"
+     "cksetzen",
+     "Reset"},
+    {"Verzeichnis ", "Directory "},
+    {"Datei ", "File "},
+    {" fehlt", " missing"},
+}};
+
+// Windows-1252 names become UTF-8 file names, "\" a separator.
+std::filesystem::path pathFromText(std::string_view text) {
+    std::string utf8 = platform::windows1252ToUtf8(text);
+    for (char& c : utf8) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return std::filesystem::path(utf8);
+}
+
+bool opensForWriting(const char* mode) {
+    return std::strpbrk(mode, "wa+") != nullptr;
+}
+
+} // namespace
+
+void StandardErrorSink::show(std::string_view caption, std::string_view text) {
+    std::cerr << platform::windows1252ToUtf8(caption) << ": " << platform::windows1252ToUtf8(text) << std::endl;
+}
+
+std::string_view getMessText(int n, int16_t language) {
+    if (n < 0 || n >= static_cast<int>(messTexts.size())) {
+        return "Text fehlt";
+    }
+    const auto& pair = messTexts[static_cast<std::size_t>(n)];
+    return language == 1 ? pair.first : pair.second;
+}
+
+std::string pathText(const std::filesystem::path& path) {
+    return platform::utf8ToWindows1252(path.string());
+}
+
+std::string environBaseLine(std::string_view bytes) {
+    std::string line(bytes.substr(0, bytes.find('\n')));
+    // A file written by an editor ends its line with CR LF; neither belongs to the folder's name.
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+const std::string& LibraryFiles::readEnvironBase() {
+    if (!environBase_.empty()) {
+        return environBase_;
+    }
+    // Only read: a read-only installation must not lose its base folder.
+    std::ifstream file("environ.def", std::ios::binary);
+    if (!file) {
+        if (!environMissingLogged_) {
+            environMissingLogged_ = true;
+            FDaddToLogFile("environ.def not found: fonts from the tool folder, documentation beside the project "
+                           "folder\r\n");
+        }
+        return environBase_;
+    }
+    char head[4096];
+    file.read(head, sizeof head);
+    const std::string line = environBaseLine(std::string_view(head, static_cast<std::size_t>(file.gcount())));
+    environBase_ = line;
+    return environBase_;
+}
+
+std::filesystem::path LibraryFiles::folderOf(int16_t folder) {
+    const std::string& base = readEnvironBase();
+    const char* sibling = folder == docfolder::doc ? "doc" : folder == docfolder::doc2 ? "doc2" : nullptr;
+    if (base.empty()) {
+        if (!sibling) {
+            return pathFromText(FDgetenv("KSML_SYS"));
+        }
+        return (FDgetProjectFolder() / ".." / sibling).lexically_normal();
+    }
+    const std::filesystem::path root = pathFromText(base);
+    if (!sibling) {
+        return root;
+    }
+    return (root / ".." / sibling).lexically_normal();
+}
+
+std::filesystem::path LibraryFiles::pathOf(std::string_view name, int16_t folder, bool forCreating) {
+    const std::filesystem::path dir = folderOf(folder);
+    const platform::ResolvedPath resolved = platform::resolveIn(dir, platform::windows1252ToUtf8(name), forCreating);
+    if (!resolved.path.empty()) {
+        return resolved.path;
+    }
+    return (dir / pathFromText(name)).lexically_normal();
+}
+
+FILE* LibraryFiles::openDocFile(std::string_view name, const char* mode, int16_t folder, int16_t quiet) {
+    const std::filesystem::path path = pathOf(name, folder, opensForWriting(mode));
+    if (FILE* file = std::fopen(path.c_str(), mode)) {
+        return file;
+    }
+    if (quiet == 0) {
+        std::error_code ignored;
+        const bool docFolder = folder == docfolder::doc || folder == docfolder::doc2;
+        if (docFolder && !std::filesystem::exists(folderOf(folder), ignored)) {
+            reportFileError(-35, pathText(folderOf(folder)), 0);
+        } else {
+            reportFileError(-32, pathText(path), 0);
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::string> LibraryFiles::readDocFile(std::string_view name, int16_t folder, int16_t quiet,
+                                                     std::size_t limit) {
+    FILE* file = openDocFile(name, "rb", folder, quiet);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    char block[65536];
+    while (bytes.size() < limit) {
+        const std::size_t want = std::min(sizeof block, limit - bytes.size());
+        const std::size_t got = std::fread(block, 1, want, file);
+        bytes.append(block, got);
+        if (got < want) {
+            break;
+        }
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+std::string LibraryFiles::fileErrorText(int16_t code, std::string_view text, int16_t number) const {
+    if (code == -37) {
+        return std::string(messText(number));
+    }
+    const int head = code == -35 ? pagoramsg::directory : pagoramsg::file;
+    return std::string(messText(head)) + std::string(text) + std::string(messText(pagoramsg::missing));
+}
+
+void LibraryFiles::reportFileError(int16_t code, std::string_view text, int16_t number) {
+    const std::string body = fileErrorText(code, text, number);
+    sink_->show(messText(pagoramsg::error), body);
+    FDaddToLogFile(platform::windows1252ToUtf16(body));
+}

@@ -1,0 +1,111 @@
+#include "pagora/DisplayRun.h"
+
+#include "platform/Codec.h"
+
+#include <cstdio>
+
+namespace {
+
+using LibraryFiles = DisplayRun;
+
+TEST(LibraryMessages, TextsFollowTheLanguageAndUnknownNumbersSayTextMissing) {
+    struct Case {
+        int n;
+        int16_t language;
+        std::string_view text;
+    } const cases[] = {
+        {12, 3, " missing"},
+        {12, 1, " fehlt"},
+        {13, 1, "Text fehlt"},
+        {-1, 2, "Text fehlt"},
+        {5, 1,
+         "Visualisierer au\xDF"
+         "erhalb des Displays"},
+        {5, 2, "visualizer out of display"},
+        {6, 1, "Fehler"},
+        {6, 0, "Error"},
+        {9, 1,
+         "R\xFC"
+         "cksetzen"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(getMessText(c.n, c.language), c.text) << c.n << " in " << c.language;
+    }
+}
+
+TEST_F(LibraryFiles, TheBaseLineOfEnvironDefLosesItsCrLfAndNamesTheFontFolder) {
+    write("environ.def", "base\r\nsecond line\r\n");
+    write("base/note.txt", "found");
+    EXPECT_EQ(library().files.readEnvironBase(), "base");
+    FILE* file = library().files.openDocFile("note.txt", "rb", docfolder::base, 0);
+    ASSERT_NE(file, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, file), 5u);
+    std::fclose(file);
+    EXPECT_STREQ(text, "found");
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST_F(LibraryFiles, FolderCodesNameTheBaseAndItsDocSiblingsResolvedOnTheText) {
+    write("environ.def", "win\\fonts");
+    // "win" itself need not exist: "..\doc" is taken off the text.
+    EXPECT_EQ(library().files.folderOf(docfolder::doc), std::filesystem::path("win/doc"));
+    EXPECT_EQ(library().files.folderOf(docfolder::doc2), std::filesystem::path("win/doc2"));
+    EXPECT_EQ(library().files.folderOf(docfolder::base), std::filesystem::path("win/fonts"));
+    EXPECT_EQ(library().files.folderOf(7), std::filesystem::path("win/fonts"));
+}
+
+TEST_F(LibraryFiles, WithoutEnvironDefFontsComeFromTheToolFolderAndPagesGoBesideTheProject) {
+    EXPECT_EQ(library().files.folderOf(docfolder::base), std::filesystem::path(VORLANE_DATA_DIR));
+    EXPECT_EQ(library().files.folderOf(docfolder::doc), folder.parent_path() / "doc");
+    EXPECT_EQ(library().files.folderOf(docfolder::doc2), folder.parent_path() / "doc2");
+    // The run goes on; one line in the log says why.
+    library().files.folderOf(docfolder::doc);
+    const std::string log = logText();
+    EXPECT_NE(log.find("environ.def not found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("environ.def not found"), log.rfind("environ.def not found")) << log;
+}
+
+TEST_F(LibraryFiles, AMissingDocFolderReportsMinus35AndThePageItsOwnMinus30) {
+    write("environ.def", "win");
+    EXPECT_EQ(library().files.openDocFile("print.htm", "w+b", docfolder::doc, 0), nullptr);
+    library().files.reportFileError(-30, "print.htm", 0);
+    ASSERT_EQ(sink.shown.size(), 2u);
+    EXPECT_EQ(sink.shown[0], std::make_pair(std::string("Fehler"), std::string("Verzeichnis doc fehlt")));
+    EXPECT_EQ(sink.shown[1], std::make_pair(std::string("Fehler"), std::string("Datei print.htm fehlt")));
+    const std::string log = logText();
+    EXPECT_NE(log.find("Verzeichnis doc fehlt"), std::string::npos) << log;
+    EXPECT_NE(log.find("Datei print.htm fehlt"), std::string::npos) << log;
+}
+
+TEST_F(LibraryFiles, AFileMissingInAnExistingFolderIsReportedWithItsPathUnlessQuiet) {
+    write("environ.def", "win");
+    std::filesystem::create_directories(folder / "doc");
+    html_setVisLang(2);
+    EXPECT_EQ(library().files.openDocFile("gone.htm", "rb", docfolder::doc, 1), nullptr);
+    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_EQ(library().files.openDocFile("gone.htm", "rb", docfolder::doc, 0), nullptr);
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].first, "Error");
+    EXPECT_EQ(sink.shown[0].second, "File doc/gone.htm missing");
+}
+
+TEST_F(LibraryFiles, ReportCodesBuildTheirBodies) {
+    struct Case {
+        int16_t code;
+        std::string_view text;
+        int16_t number;
+        std::string_view body;
+    } const cases[] = {
+        {-37, "", 13, "Text fehlt"},
+        {-37, "", 7, "Fortf\xFChren"},
+        {-35, "win\\doc", 0, "Verzeichnis win\\doc fehlt"},
+        {-32, "a.htm", 0, "Datei a.htm fehlt"},
+        {-27, "256Coltab.bmp", 0, "Datei 256Coltab.bmp fehlt"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(library().files.fileErrorText(c.code, c.text, c.number), c.body) << c.code;
+    }
+}
+
+} // namespace

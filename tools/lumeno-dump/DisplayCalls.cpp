@@ -1,0 +1,180 @@
+// The --calls handlers of the display library's display exports, called by their names. Words are
+// read by the export's argument types: integers, "null" for the opaque view, a text for a narrow
+// text (Windows-1252) or a wide one (UTF-16), "&" for an out value, printed after the result, and
+// a comma-separated list of integers for a colour list. Two words of the tool's own stand beside
+// them: "display-png N FILE" saves what a window shows of display N as PNG.
+
+#include "DisplayCalls.h"
+
+#include "interfaces/PagoraDisplay.h"
+#include "pagora/Pagora.h"
+#include "platform/Bitmap.h"
+#include "platform/Codec.h"
+#include "platform/Dc.h"
+
+#include <deque>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+// Reads the words in the order of the export's arguments; what pointers point to lives as long as
+// the reader.
+class WordReader {
+public:
+    explicit WordReader(const CallWords& words) : words_(words) {}
+
+    template <typename T> T read() {
+        const std::size_t index = next_++;
+        if constexpr (std::is_same_v<T, void*>) {
+            if (textWord(words_, index) != "null") {
+                throw CallWordError("word " + std::to_string(index + 1) + " must be null (the view)");
+            }
+            return nullptr;
+        } else if constexpr (std::is_same_v<T, const char16_t*>) {
+            return wide_.emplace_back(platform::utf8ToUtf16(textWord(words_, index))).c_str();
+        } else if constexpr (std::is_same_v<T, const char*>) {
+            return narrow_.emplace_back(platform::utf8ToWindows1252(textWord(words_, index))).c_str();
+        } else if constexpr (std::is_same_v<T, int16_t*>) {
+            if (textWord(words_, index) != "&") {
+                throw CallWordError("word " + std::to_string(index + 1) + " must be & (an out value)");
+            }
+            return &outs_.emplace_back(0);
+        } else if constexpr (std::is_same_v<T, const int32_t*>) {
+            std::vector<int32_t>& list = lists_.emplace_back();
+            const std::string& word = textWord(words_, index);
+            std::size_t at = 0;
+            while (at <= word.size()) {
+                const std::size_t comma = std::min(word.find(',', at), word.size());
+                const CallWords one{word.substr(at, comma - at)};
+                list.push_back(intWord(one, 0));
+                at = comma + 1;
+            }
+            return list.data();
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return intWord(words_, index) != 0;
+        } else {
+            const int32_t value = intWord(words_, index);
+            if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) {
+                throw CallWordError("word " + std::to_string(index + 1) + " is out of range");
+            }
+            return static_cast<T>(value);
+        }
+    }
+
+    std::string outs() const {
+        std::string text;
+        for (const int16_t value : outs_) {
+            text += (text.empty() ? "" : " ") + std::to_string(value);
+        }
+        return text;
+    }
+
+private:
+    const CallWords& words_;
+    std::size_t next_ = 0;
+    std::deque<std::u16string> wide_;
+    std::deque<std::string> narrow_;
+    std::deque<int16_t> outs_;
+    std::deque<std::vector<int32_t>> lists_;
+};
+
+template <typename Result, typename... Arguments> CallHandler exportCall(Result (*function)(Arguments...)) {
+    return [function](const CallWords& words) {
+        expectWords(words, sizeof...(Arguments));
+        WordReader reader(words);
+        // A braced list reads the words from left to right.
+        std::tuple<Arguments...> arguments{reader.read<Arguments>()...};
+        CallAnswer answer;
+        if constexpr (std::is_void_v<Result>) {
+            std::apply(function, arguments);
+        } else {
+            answer.result = std::to_string(+std::apply(function, arguments));
+        }
+        answer.outs = reader.outs();
+        return answer;
+    };
+}
+
+CallAnswer savePicture(const CallWords& words) {
+    expectWords(words, 2);
+    const int32_t number = intWord(words, 0);
+    if (number < std::numeric_limits<int16_t>::min() || number > std::numeric_limits<int16_t>::max()) {
+        throw CallWordError("word 1 is out of range");
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!pagoraDisplayPictureSize(static_cast<int16_t>(number), width, height)) {
+        return {"no display " + std::to_string(number), {}};
+    }
+    platform::BitmapResult made = platform::Bitmap::create(width, height);
+    if (!made.ok()) {
+        return {made.error, {}};
+    }
+    platform::Dc dc(made.bitmap);
+    // As on a surface, whose y axis points up.
+    dc.setMapMode(platform::MapMode::Anisotropic);
+    dc.setWindowExt(1, 1);
+    dc.setViewportExt(1, -1);
+    update_display(&dc, static_cast<int16_t>(number), 0, 0, true);
+    const platform::SaveResult saved = made.bitmap.savePng(textWord(words, 1));
+    return {saved.ok() ? std::to_string(width) + "x" + std::to_string(height) : saved.error, {}};
+}
+
+} // namespace
+
+void registerDisplayCalls(CallTable& table) {
+    table.add("setCustomFont", exportCall(setCustomFont));
+    table.add("html_setVisLang", exportCall(html_setVisLang));
+    table.add("html_getColor", exportCall(html_getColor));
+    table.add("make_display", exportCall(make_display));
+    table.add("dll_dis_layer", exportCall(dll_dis_layer));
+    table.add("dll_dis_oversize", exportCall(dll_dis_oversize));
+    table.add("dll_dis_lockOversize", exportCall(dll_dis_lockOversize));
+    table.add("dll_doku_oversize", exportCall(dll_doku_oversize));
+    table.add("dll_dis_switchPlayback", exportCall(dll_dis_switchPlayback));
+    table.add("dll_pauseSimulation", exportCall(dll_pauseSimulation));
+    table.add("dll_get_disp_orient", exportCall(dll_get_disp_orient));
+    // Both forms of the clear, told apart by their words.
+    const CallHandler clearAll = exportCall(static_cast<void (*)(int16_t)>(dll_dis_clr));
+    const CallHandler clearRect = exportCall(dll_dis_clr_rect);
+    table.add("dll_dis_clr", [clearAll, clearRect](const CallWords& words) {
+        return words.size() == 6 ? clearRect(words) : clearAll(words);
+    });
+    table.add("dll_dis_clr_rect", clearRect);
+    table.add("dll_dis_str", exportCall(dll_dis_str));
+    table.add("dll_dis_strB", exportCall(dll_dis_strB));
+    table.add("dll_dis_connection_txt", exportCall(dll_dis_connection_txt));
+    table.add("dll_dis_getStrDimension", exportCall(dll_dis_getStrDimension));
+    table.add("dll_dis_fill", exportCall(dll_dis_fill));
+    table.add("dll_dis_line", exportCall(dll_dis_line));
+    table.add("dll_dis_circ", exportCall(dll_dis_circ));
+    table.add("dll_dis_arc", exportCall(dll_dis_arc));
+    table.add("dll_dis_set_pixel", exportCall(dll_dis_set_pixel));
+    table.add("dll_set_pixel", exportCall(dll_set_pixel));
+    table.add("dll_dis_fgcolor", exportCall(dll_dis_fgcolor));
+    table.add("dll_dis_backcolor", exportCall(dll_dis_backcolor));
+    table.add("dll_dis_replaceColors", exportCall(dll_dis_replaceColors));
+    table.add("dll_checkWriteOutOfDisplay", exportCall(dll_checkWriteOutOfDisplay));
+    table.add("dll_resetWriteOutOfDisplay", exportCall(dll_resetWriteOutOfDisplay));
+    table.add("dll_cursor_set", exportCall(dll_cursor_set));
+    table.add("dll_cursor_move", exportCall(dll_cursor_move));
+    table.add("dll_cursor_clr", exportCall(dll_cursor_clr));
+    table.add("dll_cursor_mode", exportCall(dll_cursor_mode));
+    table.add("put_key_in_queue", exportCall(put_key_in_queue));
+    table.add("release_key", exportCall(release_key));
+    table.add("get_actualKey", exportCall(get_actualKey));
+    table.add("get_key_from_queue", exportCall(get_key_from_queue));
+    table.add("test_key_in_queue", exportCall(test_key_in_queue));
+    table.add("del_key_queue", exportCall(del_key_queue));
+    table.add("put_mouseclick_in_queue", exportCall(put_mouseclick_in_queue));
+    table.add("get_actualTouch", exportCall(get_actualTouch));
+    table.add("scan_touch", exportCall(scan_touch));
+    table.add("test_touch_in_queue", exportCall(test_touch_in_queue));
+    table.add("get_touch_from_queue", exportCall(get_touch_from_queue));
+    table.add("del_touch_queue", exportCall(del_touch_queue));
+    table.add("display-png", savePicture);
+}
