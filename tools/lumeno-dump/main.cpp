@@ -16,6 +16,7 @@
 #include "lumeno/api/HeadlessHost.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/model/Function.h"
+#include "MethodDump.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/TargetTextTable.h"
@@ -181,6 +182,16 @@ void usage(std::ostream& out) {
                  "              the others say what they would do and touch no window, message or connection\n"
                  "  --signals   the signal functions that the module definition DEF's signal-flow surfaces\n"
                  "              become in a design compilation: per function its head line, then its code\n"
+                 "  --methods   per module definition and function group \"GROUP <def> <n> LANG=<LANG>\n"
+                 "              level=<level>\", its declarations as \"< \" lines and code as \"= \" lines; then\n"
+                 "              per function \"FUNCTION <def>.<NAME> kind=<k> TYP=<TYP> RET=<RET> ARGS=<ARGS>\n"
+                 "              inherited=<0|1> overrides=<0|1> fptr=<0|1> depth=<n> translated=<0|1>\" and as\n"
+                 "              \"| \" lines its banner, \"<RET> <NAME><ARGS>\" and code (CR dropped)\n"
+                 "  --task-functions  the declarations, then the definitions, of the task functions that the\n"
+                 "              controller export builds, with every instance written (no timer rows)\n"
+                 "  --method-doc DEF  what the methods of the module definition DEF hand the documentation's\n"
+                 "              element table: the public-function rows (labelled with the first instance's\n"
+                 "              full name) and the method code blocks\n"
                  "Every view sees one import, whichever is asked: the model as a visualisation run imports it,\n"
                  "  --calls     the main program's start calls into the library on a host without windows (with\n"
                  "              --sim the project's simulation library sim.so is loaded and the run simulates),\n"
@@ -202,7 +213,8 @@ void usage(std::ostream& out) {
 bool takesValue(std::string_view option) {
     static constexpr std::string_view withValue[] = {"--project", "--text-tables", "--find",   "--formula",
                                                      "--render",  "--png",         "--size",   "--set",
-                                                     "--charts",  "--emit",        "--debug-view", "--signals"};
+                                                     "--charts",  "--emit",        "--debug-view", "--signals",
+                                                     "--method-doc"};
     return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
 }
 
@@ -646,7 +658,9 @@ bool printSignalFunctions(std::string_view name) {
         std::cerr << "lumeno-dump: no module definition \"" << name << "\"\n";
         return false;
     }
-    def->emitSignalFunctions();
+    // Each pass goes over every definition before the next: a virtual module's icon takes what the
+    // passes of the other definitions queued.
+    modulDefList()->emitSignalFunctions();
     for (FunctionList* group = def->getFirstFunctionList(); group; group = group->getNext()) {
         for (Function* function = group->getFirstFunction(); function; function = function->getNext()) {
             std::string code = function->getCode();
@@ -837,6 +851,9 @@ int main(int argc, char** argv) {
     bool actionRecords = false;
     bool runActions = false;
     std::optional<std::string> signals;
+    bool methods = false;
+    bool taskFunctions = false;
+    std::optional<std::string> methodDoc;
     bool calls = false;
     bool simulate = false;
     for (int i = 1; i < argc; ++i) {
@@ -912,6 +929,12 @@ int main(int argc, char** argv) {
             runActions = true;
         } else if (arg == "--signals" && i + 1 < argc) {
             signals = argv[++i];
+        } else if (arg == "--methods") {
+            methods = true;
+        } else if (arg == "--task-functions") {
+            taskFunctions = true;
+        } else if (arg == "--method-doc" && i + 1 < argc) {
+            methodDoc = argv[++i];
         } else if (arg == "--calls") {
             calls = true;
         } else if (arg == "--sim") {
@@ -981,7 +1004,7 @@ int main(int argc, char** argv) {
     // Without the definition "System" the model has no tree; the views of its definitions still work.
     if (!runModel().root &&
         (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals ||
-         debugView)) {
+         debugView || taskFunctions)) {
         std::cerr << "lumeno-dump: no module tree\n";
         return 1;
     }
@@ -1043,6 +1066,15 @@ int main(int argc, char** argv) {
         printVisDefs();
     }
     if (signals && !printSignalFunctions(*signals)) {
+        return 1;
+    }
+    if (methods) {
+        printMethods();
+    }
+    if (taskFunctions) {
+        printTaskFunctions(*runModel().root);
+    }
+    if (methodDoc && !printMethodDoc(*methodDoc)) {
         return 1;
     }
     if (actionObjects) {
