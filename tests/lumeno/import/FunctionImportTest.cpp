@@ -47,10 +47,10 @@ protected:
 };
 
 TEST_F(FunctionImport, GroupCodeAndProceduresKeepTheirOriginMarkers) {
-    ModulDef& def = walk(R"(<FUNCTION DID="7" LANG="C"><![CDATA[int a;
+    ModulDef& def = walk(R"~(<FUNCTION DID="7" LANG="C"><![CDATA[int a;
 int b;]]><PROC DID="8" NAME="Start" RET="void" ARGS="( )"><![CDATA[{
 	go();
-}]]><X/></PROC><![CDATA[int c;]]></FUNCTION>)");
+}]]><X/></PROC><![CDATA[int c;]]></FUNCTION>)~");
     const FunctionList* group = def.getFirstFunctionList();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->lang, "C");
@@ -70,9 +70,9 @@ int b;]]><PROC DID="8" NAME="Start" RET="void" ARGS="( )"><![CDATA[{
 }
 
 TEST_F(FunctionImport, DeclarationsEndAtTheMarkerAndASecondMarkerIsReported) {
-    ModulDef& def = walk(R"(<FUNCTION DID="7" LANG="C"><![CDATA[#define N 1
-// )" + marker + R"(
-int a;]]></FUNCTION><FUNCTION DID="9" LANG="C"><![CDATA[x;// )" +
+    ModulDef& def = walk(R"~(<FUNCTION DID="7" LANG="C"><![CDATA[#define N 1
+// )~" + marker + R"~(
+int a;]]></FUNCTION><FUNCTION DID="9" LANG="C"><![CDATA[x;// )~" +
                          marker + "y;" + marker + "z;]]></FUNCTION>");
     const FunctionList* first = def.getFirstFunctionList();
     EXPECT_EQ(first->getDeclarations(), "#define N 1\r\n\r\n\r\n");
@@ -84,17 +84,17 @@ int a;]]></FUNCTION><FUNCTION DID="9" LANG="C"><![CDATA[x;// )" +
 }
 
 TEST_F(FunctionImport, ProceduresWithoutCodeAndUnknownChildren) {
-    ModulDef& def = walk(R"(<FUNCTION DID="7" LANG="C"><PROC DID="8" NAME="Empty"/><UNKNOWN/></FUNCTION>)");
+    ModulDef& def = walk(R"~(<FUNCTION DID="7" LANG="C"><PROC DID="8" NAME="Empty"/><UNKNOWN/></FUNCTION>)~");
     EXPECT_EQ(def.getFirstFunctionList()->getFirstFunction()->getCode(), "");
     EXPECT_EQ(def.getFirstFunctionList()->getCode(), "");
     EXPECT_NE(dir.read("Common.log").find("Unbekanntes Xml-Tag: UNKNOWN"), std::string::npos);
 }
 
 TEST_F(FunctionImport, ComponentPortsMarkTheirElementsAndGroupTheirProcedures) {
-    ModulDef& def = walk(R"(<CMP_PORT DID="5"><ELEMENT DID="51" Name="In"/><PROC DID="52" NAME="Get" RET="short" )"
-                         R"(ARGS="(void)"><![CDATA[{ return 1; }]]></PROC><ELEMENT DID="53" Name="Out"/>)"
-                         R"(<PROC DID="54" NAME="Put" RET="void" ARGS="(short v)"/></CMP_PORT>)"
-                         R"(<CMP_PORT DID="6"><ELEMENT DID="61" Name="Only"/></CMP_PORT>)");
+    ModulDef& def = walk(R"~(<CMP_PORT DID="5"><ELEMENT DID="51" Name="In"/><PROC DID="52" NAME="Get" RET="short" )~"
+                         R"~(ARGS="(void)"><![CDATA[{ return 1; }]]></PROC><ELEMENT DID="53" Name="Out"/>)~"
+                         R"~(<PROC DID="54" NAME="Put" RET="void" ARGS="(short v)"/></CMP_PORT>)~"
+                         R"~(<CMP_PORT DID="6"><ELEMENT DID="61" Name="Only"/></CMP_PORT>)~");
     std::vector<std::string> elements;
     for (const ElementDef* e = def.getFirstElementDef(); e; e = e->next.get()) {
         elements.push_back(e->name + (e->isProcElement() ? " port " : " ") + e->contextPath);
@@ -114,8 +114,8 @@ TEST_F(FunctionImport, ComponentPortsMarkTheirElementsAndGroupTheirProcedures) {
 }
 
 TEST_F(FunctionImport, BadGroupsAndProceduresAreReportedWithTheirPlace) {
-    import(R"(<FUNCTION DID="7"><![CDATA[int a;]]><PROC DID="8" NAME="Start" RET="void" ARGS="(void)">)"
-           R"(<![CDATA[{}]]></PROC></FUNCTION><FUNCTION DID="9" LANG="C"><PROC DID="10" NAME="Start"/></FUNCTION>)");
+    import(R"~(<FUNCTION DID="7"><![CDATA[int a;]]><PROC DID="8" NAME="Start" RET="void" ARGS="(void)">)~"
+           R"~(<![CDATA[{}]]></PROC></FUNCTION><FUNCTION DID="9" LANG="C"><PROC DID="10" NAME="Start"/></FUNCTION>)~");
     const std::string system = "???\tSDL/MODULDEF/MODUL/ID System/";
     const std::vector<std::string> lines = sentMessages();
     const auto holds = [&](const std::string& line) {

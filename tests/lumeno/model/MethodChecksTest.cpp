@@ -204,7 +204,7 @@ protected:
     }
 
     Modul* build(const std::string& function) {
-        dir.write("modul.xml", R"(<?xml version="1.0"?>
+        dir.write("modul.xml", R"~(<?xml version="1.0"?>
 <MODEL>
   <DEVICEDEF>
     <ENUM DID="1" ID="TLevel" Dez="1" Digits="5" Low="0" High="100" Alarm1="0 100" Alarm2="0 100"/>
@@ -218,12 +218,12 @@ protected:
       <ELEMENT DID="22" Name="Sent" ID="TLevel" AssignType="PAR" CF="E1"/>
       <ELEMENT DID="23" Name="Marked" ID="TLevel" AssignType="PAR"/>
       <ELEMENT DID="24" Name="Hidden" ID="TLevel" AssignType="PAR" CF="E1"/>
-      <FUNCTION DID="25" LANG="C"><![CDATA[int x;]]>)" +
-                                   function + R"(</FUNCTION>
+      <FUNCTION DID="25" LANG="C"><![CDATA[int x;]]>)~" +
+                                   function + R"~(</FUNCTION>
     </MODUL>
   </MODULDEF>
 </MODEL>
-)");
+)~");
         ImportXml importer;
         EXPECT_EQ(importer.readFile("modul.xml"), 0);
         factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
@@ -236,9 +236,9 @@ protected:
 };
 
 TEST_F(MethodChecksBuild, MethodsNamedLikeElementsOrTakingTheModuleAreReported) {
-    build(R"(<PROC DID="26" NAME="Level" RET="void" ARGS="(void)"><![CDATA[{}]]></PROC>)"
-          R"(<PROC DID="27" NAME="Copy" RET="void" ARGS="(Data *d)"><![CDATA[{}]]></PROC>)"
-          R"(<PROC DID="28" NAME="Fine" RET="void" ARGS="(short DataSize)"><![CDATA[{}]]></PROC>)");
+    build(R"~(<PROC DID="26" NAME="Level" RET="void" ARGS="(void)"><![CDATA[{}]]></PROC>)~"
+          R"~(<PROC DID="27" NAME="Copy" RET="void" ARGS="(Data *d)"><![CDATA[{}]]></PROC>)~"
+          R"~(<PROC DID="28" NAME="Fine" RET="void" ARGS="(short DataSize)"><![CDATA[{}]]></PROC>)~");
     EXPECT_TRUE(reported(152, "Level"));
     EXPECT_TRUE(reported(153, "Copy"));
     EXPECT_TRUE(reported(153, "Fine")) << "the name anywhere in the arguments";
@@ -246,12 +246,12 @@ TEST_F(MethodChecksBuild, MethodsNamedLikeElementsOrTakingTheModuleAreReported) 
 }
 
 TEST_F(MethodChecksBuild, ReferencesInTheCodeFlagTheirElements) {
-    Modul* tank = build(R"(<PROC DID="26" NAME="Run" RET="void" ARGS="(void)"><![CDATA[{
+    Modul* tank = build(R"~(<PROC DID="26" NAME="Run" RET="void" ARGS="(void)"><![CDATA[{
 	$Level = 1;
 	$Sent = 2;
 	$#Marked = 3;
 	/* $Hidden = 4;
-}]]></PROC>)");
+}]]></PROC>)~");
     ASSERT_NE(tank, nullptr);
     struct Case {
         const char* element;

@@ -20,11 +20,11 @@
 namespace {
 
 std::string proc(const std::string& name, const std::string& typ) {
-    return R"(<PROC DID="1" NAME=")" + name + R"(" TYP=")" + typ + R"(" RET="void" ARGS="(void)"><![CDATA[{}]]></PROC>)";
+    return R"~(<PROC DID="1" NAME=")~" + name + R"~(" TYP=")~" + typ + R"~(" RET="void" ARGS="(void)"><![CDATA[{}]]></PROC>)~";
 }
 
 std::string group(const std::string& procs) {
-    return R"(<FUNCTION DID="2" LANG="C"><![CDATA[int x;]]>)" + procs + "</FUNCTION>";
+    return R"~(<FUNCTION DID="2" LANG="C"><![CDATA[int x;]]>)~" + procs + "</FUNCTION>";
 }
 
 std::string taskHead(const std::string& name, int number) {
@@ -39,7 +39,7 @@ protected:
         errHandler().setSystemLanguage(1);
         dir.write("statmach.txt", "###1 template\r\n");
         setModeFlag(MODE_IMPORT_XML);
-        dir.write("modul.xml", R"(<?xml version="1.0"?>
+        dir.write("modul.xml", R"~(<?xml version="1.0"?>
 <MODEL>
   <MODULDEF>
     <MODUL DID="10" ID="System">
@@ -48,16 +48,16 @@ protected:
       <SUBMODUL DID="13" Name="Unit" ID="UnitDef" SmType="1"/>
       <SUBMODUL DID="14" Name="Doser" ID="DoserDef" SmType="0"/>
     </MODUL>
-    <MODUL DID="20" ID="PumpDef">)" +
-                                   group(proc("Start", "PERM") + proc("Init", "INIT") + proc("Help", "local")) + R"(
+    <MODUL DID="20" ID="PumpDef">)~" +
+                                   group(proc("Start", "PERM") + proc("Init", "INIT") + proc("Help", "local")) + R"~(
     </MODUL>
-    <MODUL DID="30" ID="TankDef">)" + group(proc("Fill", "PERM")) + R"(</MODUL>
-    <MODUL DID="40" ID="UnitDef">)" + group(proc("Tick", "PERM")) + R"(</MODUL>
-    <MODUL DID="50" ID="DoserDef" BASEMODULES="PumpDef">)" + group(proc("Dose", "PERM")) + R"(</MODUL>
-    <MODUL DID="60" ID="Unused">)" + group(proc("Never", "NEVER")) + R"(</MODUL>
+    <MODUL DID="30" ID="TankDef">)~" + group(proc("Fill", "PERM")) + R"~(</MODUL>
+    <MODUL DID="40" ID="UnitDef">)~" + group(proc("Tick", "PERM")) + R"~(</MODUL>
+    <MODUL DID="50" ID="DoserDef" BASEMODULES="PumpDef">)~" + group(proc("Dose", "PERM")) + R"~(</MODUL>
+    <MODUL DID="60" ID="Unused">)~" + group(proc("Never", "NEVER")) + R"~(</MODUL>
   </MODULDEF>
 </MODEL>
-)");
+)~");
         ImportXml importer;
         ASSERT_EQ(importer.readFile("modul.xml"), 0);
         factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
@@ -125,7 +125,7 @@ TEST_F(TaskFunctions, IndependentModulesAreCalledWithTheSettingAndTaskListsChoos
 }
 
 TEST_F(TaskFunctions, OnlyCommentedCallsLeaveTheMarkUnset) {
-    for (const std::string& name : {"Pump", "Pump2", "Tank", "Doser"}) {
+    for (const char* name : {"Pump", "Pump2", "Tank", "Doser"}) {
         instance(name)->ptlEntries = {"NONE"};
     }
     const TaskFunctionSet tasks = build();
