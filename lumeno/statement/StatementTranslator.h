@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class ErrHandler;
 
@@ -13,3 +14,13 @@ class ErrHandler;
 // `errors` under `context` with its line and yields no code.
 std::string translateStatements(const std::string& code, const std::string& context, int16_t indentLevel,
                                 bool braces, ErrHandler& errors);
+
+struct CTranslation {
+    bool ok = false;
+    // The C text of the statements, or the message of the failure with its line.
+    std::string text;
+};
+
+// The C text of the statements of `text`, each top-level statement at `indentLevel` and followed
+// by an empty line.
+CTranslation translateToC(std::string_view text, int16_t indentLevel);

@@ -45,6 +45,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/ModulList.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
@@ -57,6 +58,7 @@
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/surface/VisObj.h"
 #include "lumeno/shapes/VisPict.h"
+#include "lumeno/statement/StatementTranslator.h"
 #include "lumeno/surface/ViewState.h"
 #include "lumeno/actionobj/VisTouchKey.h"
 #include "platform/Bitmap.h"
@@ -70,7 +72,9 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -122,6 +126,10 @@ void usage(std::ostream& out) {
                  "              documentation text tables of the controller languages; writes DIR/ctr.txt and\n"
                  "              DIR/doku.txt and prints each table's language, entries and bytes\n"
                  "  --formula   the value of an equation without element names, as \"%.6f\"\n"
+                 "  --st FILE   the C text of the statement-language code in FILE as a function group\n"
+                 "              translates it (no indent, no braces), byte for byte, after the lines that report\n"
+                 "              a text that does not parse (context \"ST\"; then no code and exit code 1)\n"
+                 "  --st-function FILE  the same as the body of one function: one level in, in braces\n"
                  "  --pictures  the picture definitions in list order: name, position and the type numbers of\n"
                  "              their objects\n"
                  "  --surfaces  per module definition and template surface in chain order:\n"
@@ -214,8 +222,25 @@ bool takesValue(std::string_view option) {
     static constexpr std::string_view withValue[] = {"--project", "--text-tables", "--find",   "--formula",
                                                      "--render",  "--png",         "--size",   "--set",
                                                      "--charts",  "--emit",        "--debug-view", "--signals",
-                                                     "--method-doc"};
+                                                     "--st",      "--st-function", "--method-doc"};
     return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
+}
+
+// Prints the C text of the statement-language code in `file` after the lines that the translation
+// reports; false when the file could not be read or its code did not translate.
+bool printStatementTranslation(const std::filesystem::path& file, int16_t indentLevel, bool braces) {
+    std::ifstream in(file, std::ios::binary);
+    std::error_code error;
+    if (!in || std::filesystem::is_directory(file, error)) {
+        std::cerr << "lumeno-dump: \"" << file.string() << "\" could not be read\n";
+        return false;
+    }
+    const std::string code{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const int errorsBefore = errHandler().getErrorCount();
+    const std::string c = translateStatements(code, "ST", indentLevel, braces, errHandler());
+    std::cout.write(c.data(), static_cast<std::streamsize>(c.size()));
+    std::cout.flush();
+    return errHandler().getErrorCount() == errorsBefore;
 }
 
 // Narrow texts of the model are Windows-1252; the terminal reads UTF-8.
@@ -856,6 +881,9 @@ int main(int argc, char** argv) {
     std::optional<std::string> methodDoc;
     bool calls = false;
     bool simulate = false;
+    // Made absolute before the run enters the project folder.
+    std::optional<std::filesystem::path> statementGroup;
+    std::optional<std::filesystem::path> statementFunction;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -935,6 +963,10 @@ int main(int argc, char** argv) {
             taskFunctions = true;
         } else if (arg == "--method-doc" && i + 1 < argc) {
             methodDoc = argv[++i];
+        } else if (arg == "--st" && i + 1 < argc) {
+            statementGroup = std::filesystem::absolute(argv[++i]);
+        } else if (arg == "--st-function" && i + 1 < argc) {
+            statementFunction = std::filesystem::absolute(argv[++i]);
         } else if (arg == "--calls") {
             calls = true;
         } else if (arg == "--sim") {
@@ -1105,6 +1137,12 @@ int main(int argc, char** argv) {
     // Last: the actions change element values, which no other view is to see.
     if (runActions) {
         printRunActions(*runModel().root);
+    }
+    if (statementGroup && !printStatementTranslation(*statementGroup, 0, false)) {
+        return 1;
+    }
+    if (statementFunction && !printStatementTranslation(*statementFunction, 1, true)) {
+        return 1;
     }
     if (formula) {
         Formula equation(*formula, nullptr, " ");
