@@ -236,20 +236,26 @@ void ModuldefReader::readFunctionContent(FunctionList& group, const XmlNode& nod
             group.addCode(text);
             group.addCode("\r\n");
         } else if (name == "PROC") {
-            handler.pushContext(name);
-            Function* function = readProc(group, child);
-            pushDid(child);
-            handler.pushAttributeStr("NAME", function->name);
-            readProcCode(*function, child);
-            handler.popContext();
-            handler.popContext();
-            handler.popContext();
+            readProcElement(group, child);
         } else if (name == "SEQUENCEDIAGRAM") {
             // Sequence diagrams are read here once their model classes are there.
         } else {
             reportUnrecognisedChild(name);
         }
     }
+}
+
+void ModuldefReader::readProcElement(FunctionList& group, const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    handler.pushContext("PROC");
+    Function* function = readProc(group, node);
+    // The code's origin names the procedure as well as its place.
+    pushDid(node);
+    handler.pushAttributeStr("NAME", function->name);
+    readProcCode(*function, node);
+    handler.popContext();
+    handler.popContext();
+    handler.popContext();
 }
 
 Function* ModuldefReader::readProc(FunctionList& group, const XmlNode& node) {
@@ -293,14 +299,7 @@ void ModuldefReader::readComponentPort(ModulDef& def, const XmlNode& node) {
                 markCodeBlock(handler, *made);
                 group = def.addFunctionList(std::move(made));
             }
-            handler.pushContext(name);
-            Function* function = readProc(*group, child);
-            pushDid(child);
-            handler.pushAttributeStr("NAME", function->name);
-            readProcCode(*function, child);
-            handler.popContext();
-            handler.popContext();
-            handler.popContext();
+            readProcElement(*group, child);
         } else {
             reportUnrecognisedChild(name);
         }

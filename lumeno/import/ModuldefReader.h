@@ -32,6 +32,8 @@ public:
     // A FUNCTION element: its group with LANG, its free code and its procedures.
     void readFunction(const XmlNode& node, ModulDef& def);
     void readFunctionContent(FunctionList& group, const XmlNode& node);
+    // A PROC element with its code, at the end of the group.
+    void readProcElement(FunctionList& group, const XmlNode& node);
     // A PROC element into a new function at the end of the group, its context the PROC's place.
     Function* readProc(FunctionList& group, const XmlNode& node);
     // The PROC's code texts, each behind the origin marker of the procedure's place.
