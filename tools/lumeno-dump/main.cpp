@@ -688,6 +688,9 @@ bool printSignalFunctions(std::string_view name) {
     modulDefList()->emitSignalFunctions();
     for (FunctionList* group = def->getFirstFunctionList(); group; group = group->getNext()) {
         for (Function* function = group->getFirstFunction(); function; function = function->getNext()) {
+            if (function->getKind() != Function::signalFunction) {
+                continue;
+            }
             std::string code = function->getCode();
             code.erase(std::remove(code.begin(), code.end(), '\r'), code.end());
             std::cout << function->ret << ' ' << function->name << function->args << '\n' << code << '\n';
