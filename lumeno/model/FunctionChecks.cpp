@@ -97,20 +97,15 @@ void Function::check() const {
     if (kind_ == stateMachine || kind_ == activity) {
         return;
     }
-    const int openBraces = countOutsideComments(code_, '{');
-    const int closeBraces = countOutsideComments(code_, '}');
-    if (openBraces > closeBraces) {
-        report(closingBracesMissing);
-    } else if (closeBraces > openBraces) {
-        report(openingBracesMissing);
-    }
-    const int openParentheses = countOutsideComments(code_, '(');
-    const int closeParentheses = countOutsideComments(code_, ')');
-    if (openParentheses > closeParentheses) {
-        report(closingParenthesesMissing);
-    } else if (closeParentheses > openParentheses) {
-        report(openingParenthesesMissing);
-    }
+    const auto balance = [&](char open, char close, int closingMissing, int openingMissing) {
+        const int opened = countOutsideComments(code_, open);
+        const int closed = countOutsideComments(code_, close);
+        if (opened != closed) {
+            report(opened > closed ? closingMissing : openingMissing);
+        }
+    };
+    balance('{', '}', closingBracesMissing, openingBracesMissing);
+    balance('(', ')', closingParenthesesMissing, openingParenthesesMissing);
 }
 
 void FunctionList::translateST() {

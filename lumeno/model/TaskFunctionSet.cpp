@@ -11,6 +11,15 @@ void TaskFunctionSet::add(std::string_view typ) {
     }
 }
 
+void TaskFunctionSet::buildFrom(ModulDef* definitions, const Environment& environment) {
+    if (definitions) {
+        definitions->collectFunctionTyps(*this);
+    }
+    add("INIT");
+    add("PARAMUPD");
+    buildAll(definitions, environment);
+}
+
 void TaskFunctionSet::buildAll(ModulDef* definitions, const Environment& environment) {
     int32_t number = 0;
     for (const std::string& name : names_) {

@@ -32,6 +32,9 @@ public:
     // Whether `typ` is the name of the task function being built.
     bool isCurrentName(std::string_view typ) const { return current_ != nullptr && *current_ == typ; }
 
+    // What the module source writer does: the TYP texts of the definitions from `definitions` on
+    // that have a written instance, "INIT" and "PARAMUPD", then every task function built.
+    void buildFrom(ModulDef* definitions, const Environment& environment);
     // Builds the function of every name in byte order, numbered from 0; names that name no task
     // build nothing and take no number. The calls come from `definitions` on.
     void buildAll(ModulDef* definitions, const Environment& environment);

@@ -95,16 +95,13 @@ void printTaskFunctions(Modul& root) {
         }
     }
     definitions->assignFunctionCNames();
-    TaskFunctionSet tasks;
-    definitions->collectFunctionTyps(tasks);
-    tasks.add("INIT");
-    tasks.add("PARAMUPD");
     const SystemSettings& settings = systemSettings();
     TaskFunctionSet::Environment environment;
     environment.rtcDateAccess = accessOf(root, settings.rtcDateElement);
     environment.rtcTimeAccess = accessOf(root, settings.rtcTimeElement);
     environment.fvs = settings.fvsStatus != 0;
-    tasks.buildAll(definitions, environment);
+    TaskFunctionSet tasks;
+    tasks.buildFrom(definitions, environment);
     printLines("", tasks.declarations());
     printLines("", tasks.definitions());
 }

@@ -1,15 +1,12 @@
 #include "lumeno/elements/Element.h"
-#include "lumeno/import/CompileProgress.h"
-#include "lumeno/import/Factory.h"
-#include "lumeno/import/ImportXml.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
-#include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/RunModel.h"
 #include "platform/Codec.h"
 #include "support/PlugInRunTest.h"
 #include "support/SentMessages.h"
+#include "support/ViewedImport.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +46,17 @@ protected:
         return out;
     }
 };
+
+std::unique_ptr<Function> method(const std::string& name, const std::string& code, const std::string& context) {
+    auto f = std::make_unique<Function>();
+    f->setKind(Function::cFunction);
+    f->name = name;
+    f->ret = "void";
+    f->args = "(void)";
+    f->appendCodeRaw(code);
+    f->context = context;
+    return f;
+}
 
 TEST_F(MethodChecks, EachFindingOfAMethodIsReported) {
     struct Case {
@@ -114,14 +122,7 @@ TEST_F(MethodChecks, GroupsWithoutLanguageOrCodeAndNamesUsedTwice) {
         auto group = std::make_unique<FunctionList>();
         group->lang = lang;
         group->context = std::string("group ") + lang;
-        auto f = std::make_unique<Function>();
-        f->setKind(Function::cFunction);
-        f->name = "Start";
-        f->ret = "void";
-        f->args = "(void)";
-        f->appendCodeRaw("{}");
-        f->context = std::string("proc ") + lang;
-        group->addFunction(std::move(f));
+        group->addFunction(method("Start", "{}", std::string("proc ") + lang));
         def->addFunctionList(std::move(group));
     }
     def->getFirstFunctionList()->addCode("int a;");
@@ -138,13 +139,7 @@ TEST_F(MethodChecks, StatementGroupsAreTranslatedOnce) {
     auto group = std::make_unique<FunctionList>();
     group->lang = "ST";
     group->addCode("@@@g@@@VAR\r\n\tlimit : INT := 90;\r\nEND_VAR");
-    auto f = std::make_unique<Function>();
-    f->setKind(Function::cFunction);
-    f->name = "Clamp";
-    f->ret = "void";
-    f->args = "(void)";
-    f->appendCodeRaw("@@@p@@@IF a > limit THEN\r\n\ta := limit;\r\nEND_IF;");
-    Function* clamp = group->addFunction(std::move(f));
+    Function* clamp = group->addFunction(method("Clamp", "@@@p@@@IF a > limit THEN\r\n\ta := limit;\r\nEND_IF;", "p"));
     def->addFunctionList(std::move(group));
     def->getFirstFunctionList()->translateST();
     EXPECT_TRUE(clamp->translated);
@@ -200,7 +195,6 @@ protected:
     void SetUp() override {
         MethodChecks::SetUp();
         dir.write("statmach.txt", "###1 template\r\n");
-        setModeFlag(MODE_IMPORT_XML);
     }
 
     Modul* build(const std::string& function) {
@@ -224,15 +218,10 @@ protected:
   </MODULDEF>
 </MODEL>
 )~");
-        ImportXml importer;
-        EXPECT_EQ(importer.readFile("modul.xml"), 0);
-        factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
-        EXPECT_EQ(factory->CreateSystem(u"Title"), 0);
+        importForViewing(run);
         Modul* root = runModel().root.get();
         return root ? root->getFirstChild() : nullptr;
     }
-
-    std::unique_ptr<Factory> factory;
 };
 
 TEST_F(MethodChecksBuild, MethodsNamedLikeElementsOrTakingTheModuleAreReported) {

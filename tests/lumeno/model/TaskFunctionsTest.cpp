@@ -1,15 +1,12 @@
-#include "lumeno/import/CompileProgress.h"
-#include "lumeno/import/Factory.h"
-#include "lumeno/import/ImportXml.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/TaskFunctionSet.h"
-#include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
 #include "support/CSyntaxCheck.h"
 #include "support/PlugInRunTest.h"
+#include "support/ViewedImport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +35,6 @@ protected:
     void SetUp() override {
         errHandler().setSystemLanguage(1);
         dir.write("statmach.txt", "###1 template\r\n");
-        setModeFlag(MODE_IMPORT_XML);
         dir.write("modul.xml", R"~(<?xml version="1.0"?>
 <MODEL>
   <MODULDEF>
@@ -58,10 +54,7 @@ protected:
   </MODULDEF>
 </MODEL>
 )~");
-        ImportXml importer;
-        ASSERT_EQ(importer.readFile("modul.xml"), 0);
-        factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
-        ASSERT_EQ(factory->CreateSystem(u"Title"), 0);
+        importForViewing(run);
         ASSERT_NE(runModel().root, nullptr);
     }
 
@@ -75,23 +68,11 @@ protected:
         }
         definitions->assignFunctionCNames();
         TaskFunctionSet tasks;
-        definitions->collectFunctionTyps(tasks);
-        tasks.add("INIT");
-        tasks.add("PARAMUPD");
-        tasks.buildAll(definitions, environment);
+        tasks.buildFrom(definitions, environment);
         return tasks;
     }
 
-    Modul* instance(const std::string& name) {
-        for (Modul* m = runModel().root->getFirstChild(); m; m = m->getNext()) {
-            if (m->getName() == name) {
-                return m;
-            }
-        }
-        return nullptr;
-    }
-
-    std::unique_ptr<Factory> factory;
+    static Modul* instance(const std::string& name) { return runModel().root->findModulByPath(name); }
 };
 
 TEST_F(TaskFunctions, NamesInByteOrderNumberedFromZeroWithoutTheLocalOnes) {
