@@ -127,9 +127,7 @@ void Function::addSignalIconCode(Function& target, std::string_view title, std::
     target.appendCode(" ********************************************************/\r\n");
     {
         const ErrHandler::PlaceScope place(errHandler(), context);
-        std::string marker;
-        errHandler().appendMarker(marker);
-        target.appendCodeRaw(marker);
+        markFunctionCode(errHandler(), target);
     }
     std::string text = std::move(queued_.front());
     queued_.pop_front();

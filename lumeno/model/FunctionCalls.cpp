@@ -126,8 +126,8 @@ void FunctionList::writeHtmlTable(std::string_view typ, std::string_view label) 
             std::u16string row = u"<tr> \n<td width=\"50%\" rowspan=2>";
             row += escaped(f->ret) + u" <font color=\"red\">" + escaped(shownName(*f)) + u"</font> " + escaped(f->args);
             row += u"<br>" + escaped(label) + u" (" + escaped(f->name) + u")";
-            row += u"</td> \n<td>" + described(f->desc) + u"</td></tr> \n<tr><td>" + described(f->args) +
-                   u"</td></tr> \n";
+            row +=
+                u"</td> \n<td>" + described(f->desc) + u"</td></tr> \n<tr><td>" + described(f->args) + u"</td></tr> \n";
             writeElementTableText(row);
         }
     }
@@ -139,8 +139,8 @@ void FunctionList::writeHtmlCode() const {
             if (f->getKind() != Function::cFunction) {
                 continue;
             }
-            std::u16string block = escaped(f->typ) + u" <font color=\"red\">" + escaped(shownName(*f)) +
-                                   u"</font><br>\r\n";
+            std::u16string block =
+                escaped(f->typ) + u" <font color=\"red\">" + escaped(shownName(*f)) + u"</font><br>\r\n";
             block += string2wstring(getNumberedText(methodDescriptionText)) + u" " + described(f->desc) + u"<br>\r\n";
             block += u"<pre>" + escaped(f->ret + " " + f->name + f->args) + u"\r\n";
             block += codeForHtml(f->getCode()) + u"</pre>";

@@ -165,7 +165,8 @@ void FunctionList::registerCodeUses(Modul& module) const {
     for (const FunctionList* group = this; group; group = group->getNext()) {
         for (const Function* f = group->functions_.get(); f; f = f->getNext()) {
             const std::string& code = f->getCode();
-            for (std::size_t dollar = code.find('$'); dollar != std::string::npos; dollar = code.find('$', dollar + 1)) {
+            for (std::size_t dollar = code.find('$'); dollar != std::string::npos;
+                 dollar = code.find('$', dollar + 1)) {
                 const std::size_t p = dollar + 1;
                 if (isOutsideComment(code, p) == 0) {
                     continue;

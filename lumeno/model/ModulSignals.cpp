@@ -152,9 +152,9 @@ void ModulDef::createSignalFunction(Surface& surface) {
         markFunctionCode(errHandler(), *function);
     }
     function->appendCodeRaw("\r\n");
-    function->headerComment = "\r\n\r\n\r\n/" + std::string(bannerStars) + "\r\n * " + " Signalfunction module: " +
-                              getName() + "\r\n *" + "\r\n * " + getInfoText() + "\r\n " + std::string(bannerStars) +
-                              "/";
+    function->headerComment = "\r\n\r\n\r\n/" + std::string(bannerStars) + "\r\n * " +
+                              " Signalfunction module: " + getName() + "\r\n *" + "\r\n * " + getInfoText() + "\r\n " +
+                              std::string(bannerStars) + "/";
     function->setIndent(1);
     function->appendCode(surface.getCode());
     SignalCode code = passContext(this, &surface);

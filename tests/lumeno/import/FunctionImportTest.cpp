@@ -25,8 +25,8 @@ protected:
     ModulDef& walk(const std::string& body) {
         importer = std::make_unique<ImportXml>();
         errHandler().setSystemLanguage(1);
-        const auto parsed = parser.parse("<MODEL><MODULDEF><MODUL ID=\"Pump\">" + body + "</MODUL></MODULDEF></MODEL>",
-                                         "modul.xml");
+        const auto parsed =
+            parser.parse("<MODEL><MODULDEF><MODUL ID=\"Pump\">" + body + "</MODUL></MODULDEF></MODEL>", "modul.xml");
         EXPECT_TRUE(parsed.root);
         importer->importSections(parsed.root);
         EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");

@@ -34,8 +34,8 @@ TEST(FunctionGroups, AttributesKeepWhatTheyAreGivenButAnEmptyArgumentList) {
         const char* stored;
     };
     const Case cases[] = {
-        {"()", "(void)"},          {"( )", "(void)"},         {"(  \t )", "(void)"},
-        {"(int a, int b)", "(int a, int b)"}, {"(void)", "(void)"}, {"", ""},
+        {"()", "(void)"},     {"( )", "(void)"}, {"(  \t )", "(void)"}, {"(int a, int b)", "(int a, int b)"},
+        {"(void)", "(void)"}, {"", ""},
     };
     for (const Case& c : cases) {
         Function f;
@@ -210,8 +210,8 @@ TEST_F(FunctionGroupsRun, BannerNamesTheDefinitionAndItsInfo) {
     Function f;
     f.setHeaderComment(*def);
     const std::string stars(56, '*');
-    EXPECT_EQ(f.headerComment, "\r\n\r\n\r\n/" + stars + "\r\n * Function / Method: Pump\r\n * \r\n * Pumpe\r\n " +
-                                   stars + "/");
+    EXPECT_EQ(f.headerComment,
+              "\r\n\r\n\r\n/" + stars + "\r\n * Function / Method: Pump\r\n * \r\n * Pumpe\r\n " + stars + "/");
 }
 
 TEST_F(FunctionGroupsRun, DeclarationsOfEveryGroupAndDefinitionInOrder) {

@@ -108,7 +108,7 @@ TEST_F(MethodChecks, CommentsAreFoundBackwardsFromThePosition) {
         int outside;
     };
     const Case cases[] = {
-        {"a /* b", 6, 0}, {"a /* b */ c", 10, 1}, {"/* b", 3, 1},   {"a //* b", 6, 0},
+        {"a /* b", 6, 0}, {"a /* b */ c", 10, 1}, {"/* b", 3, 1},     {"a //* b", 6, 0},
         {"a // b", 5, 0}, {"x // b\nc", 7, 1},    {"a ///* b", 7, 0}, {"abc", 1, 1},
     };
     for (const Case& c : cases) {

@@ -142,7 +142,8 @@ TEST_F(MethodInheritance, AGroupOfAnotherLanguageIsMadeForTheBaseMethods) {
     define("Tank", {{"Clamp"}}, "", "ST");
     ModulDef* big = define("BigTank", {{"Fill"}}, "Tank");
     mergeAll();
-    EXPECT_EQ(rows(*big), (std::vector<std::string>{"C:Fill 000 0 { /* BigTank */ }", "ST:Clamp 100 1 { /* Tank */ }"}));
+    EXPECT_EQ(rows(*big),
+              (std::vector<std::string>{"C:Fill 000 0 { /* BigTank */ }", "ST:Clamp 100 1 { /* Tank */ }"}));
     const FunctionList* st = big->getFirstFunctionList()->getNext();
     EXPECT_EQ(st->getCode(), " ");
     EXPECT_EQ(st->owner, big);

@@ -17,7 +17,8 @@
 namespace {
 
 std::string proc(const std::string& name, const std::string& typ) {
-    return R"~(<PROC DID="1" NAME=")~" + name + R"~(" TYP=")~" + typ + R"~(" RET="void" ARGS="(void)"><![CDATA[{}]]></PROC>)~";
+    return R"~(<PROC DID="1" NAME=")~" + name + R"~(" TYP=")~" + typ +
+           R"~(" RET="void" ARGS="(void)"><![CDATA[{}]]></PROC>)~";
 }
 
 std::string group(const std::string& procs) {
@@ -47,10 +48,14 @@ protected:
     <MODUL DID="20" ID="PumpDef">)~" +
                                    group(proc("Start", "PERM") + proc("Init", "INIT") + proc("Help", "local")) + R"~(
     </MODUL>
-    <MODUL DID="30" ID="TankDef">)~" + group(proc("Fill", "PERM")) + R"~(</MODUL>
-    <MODUL DID="40" ID="UnitDef">)~" + group(proc("Tick", "PERM")) + R"~(</MODUL>
-    <MODUL DID="50" ID="DoserDef" BASEMODULES="PumpDef">)~" + group(proc("Dose", "PERM")) + R"~(</MODUL>
-    <MODUL DID="60" ID="Unused">)~" + group(proc("Never", "NEVER")) + R"~(</MODUL>
+    <MODUL DID="30" ID="TankDef">)~" +
+                                   group(proc("Fill", "PERM")) + R"~(</MODUL>
+    <MODUL DID="40" ID="UnitDef">)~" +
+                                   group(proc("Tick", "PERM")) + R"~(</MODUL>
+    <MODUL DID="50" ID="DoserDef" BASEMODULES="PumpDef">)~" +
+                                   group(proc("Dose", "PERM")) + R"~(</MODUL>
+    <MODUL DID="60" ID="Unused">)~" +
+                                   group(proc("Never", "NEVER")) + R"~(</MODUL>
   </MODULDEF>
 </MODEL>
 )~");
@@ -78,7 +83,8 @@ protected:
 TEST_F(TaskFunctions, NamesInByteOrderNumberedFromZeroWithoutTheLocalOnes) {
     const TaskFunctionSet tasks = build();
     EXPECT_EQ(tasks.names(), (std::set<std::string>{"INIT", "PARAMUPD", "PERM", "local"}));
-    EXPECT_EQ(tasks.declarations(), "\r\n\r\nvoid executeINIT(void);\r\nvoid executePARAMUPD(void);\r\nvoid executePERM(void);");
+    EXPECT_EQ(tasks.declarations(),
+              "\r\n\r\nvoid executeINIT(void);\r\nvoid executePARAMUPD(void);\r\nvoid executePERM(void);");
 }
 
 TEST_F(TaskFunctions, EveryInstanceCallsItsTaskWithItsArgument) {
