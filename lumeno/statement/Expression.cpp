@@ -10,6 +10,34 @@ std::string Expression::toC() {
     return out.take();
 }
 
+void Expression::freeChildren() {
+    ExpressionList pending;
+    releaseChildren(pending);
+    while (!pending.empty()) {
+        std::unique_ptr<Expression> node = std::move(pending.back());
+        pending.pop_back();
+        if (node) {
+            // Childless now, so freeing it frees nothing below it.
+            node->releaseChildren(pending);
+        }
+    }
+}
+
+void Expression::release(ExpressionList& out, std::unique_ptr<Expression>& child) {
+    if (child) {
+        out.push_back(std::move(child));
+    }
+}
+
+void Expression::release(ExpressionList& out, std::unique_ptr<ExpressionList>& list) {
+    if (list) {
+        for (std::unique_ptr<Expression>& child : *list) {
+            release(out, child);
+        }
+        list->clear();
+    }
+}
+
 std::string indent(int32_t level) {
     return level > 0 ? std::string(static_cast<std::size_t>(level) * 4, ' ') : std::string();
 }
@@ -293,8 +321,7 @@ void IFExpression::writeC(CTextWriter& out) {
 }
 
 FORExpression::FORExpression(std::unique_ptr<Expression> variable, std::unique_ptr<Expression> start,
-                             std::unique_ptr<Expression> end, std::unique_ptr<Expression> step,
-                             OptionalList statements)
+                             std::unique_ptr<Expression> end, std::unique_ptr<Expression> step, OptionalList statements)
     : variable_(std::move(variable)), start_(std::move(start)), end_(std::move(end)), step_(std::move(step)),
       statements_(std::move(statements)) {}
 

@@ -39,6 +39,19 @@ public:
     virtual void writeC(CTextWriter& out) = 0;
 
 protected:
+    // Moves every child the node owns, lists emptied, into `out`.
+    virtual void releaseChildren(ExpressionList& out) { static_cast<void>(out); }
+    // Frees the node's subtree from a list of its own rather than by recursion, so that a deeply
+    // nested tree that was never printed is freed without running out of C stack. The destructor
+    // of every node with children calls it.
+    void freeChildren();
+
+    static void release(ExpressionList& out, std::unique_ptr<Expression>& child);
+    static void release(ExpressionList& out, std::unique_ptr<ExpressionList>& list);
+    template <typename... Children> static void releaseAll(ExpressionList& out, Children&... children) {
+        (release(out, children), ...);
+    }
+
     int32_t level_ = 0;
 };
 
@@ -109,9 +122,12 @@ class QUERYExpression : public Expression {
 public:
     QUERYExpression(std::unique_ptr<Expression> op, std::unique_ptr<Expression> operand)
         : op_(std::move(op)), operand_(std::move(operand)) {}
+    ~QUERYExpression() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, op_, operand_); }
+
     std::unique_ptr<Expression> op_;
     std::unique_ptr<Expression> operand_;
 };
@@ -120,9 +136,12 @@ class SETExpression : public Expression {
 public:
     SETExpression(std::unique_ptr<Expression> target, OptionalList values)
         : target_(std::move(target)), values_(std::move(values)) {}
+    ~SETExpression() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, target_, values_); }
+
     std::unique_ptr<Expression> target_;
     OptionalList values_;
 };
@@ -130,9 +149,12 @@ private:
 class RETURNExpression : public Expression {
 public:
     explicit RETURNExpression(OptionalList values) : values_(std::move(values)) {}
+    ~RETURNExpression() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, values_); }
+
     OptionalList values_;
 };
 
@@ -140,9 +162,12 @@ class ARGUMENTExpression : public Expression {
 public:
     explicit ARGUMENTExpression(std::unique_ptr<Expression> node) : node_(std::move(node)) {}
     explicit ARGUMENTExpression(OptionalList list) : list_(std::move(list)) {}
+    ~ARGUMENTExpression() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, node_, list_); }
+
     std::unique_ptr<Expression> node_;
     OptionalList list_;
 };
@@ -152,9 +177,12 @@ public:
     explicit FUNCTIONExpression(std::unique_ptr<Expression> name) : name_(std::move(name)) {}
     FUNCTIONExpression(std::unique_ptr<Expression> name, OptionalList arguments)
         : name_(std::move(name)), arguments_(std::move(arguments)) {}
+    ~FUNCTIONExpression() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, name_, arguments_); }
+
     std::unique_ptr<Expression> name_;
     OptionalList arguments_;
 };
@@ -164,9 +192,12 @@ public:
     VariableDeclaration(std::unique_ptr<Expression> name, std::unique_ptr<Expression> type,
                         std::unique_ptr<Expression> initialValue = nullptr)
         : name_(std::move(name)), type_(std::move(type)), initialValue_(std::move(initialValue)) {}
+    ~VariableDeclaration() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, name_, type_, initialValue_); }
+
     std::unique_ptr<Expression> name_;
     std::unique_ptr<Expression> type_;
     std::unique_ptr<Expression> initialValue_;
@@ -176,9 +207,12 @@ private:
 class VARDefExpression : public Expression {
 public:
     explicit VARDefExpression(OptionalList declarations) : declarations_(std::move(declarations)) {}
+    ~VARDefExpression() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, declarations_); }
+
     OptionalList declarations_;
 };
 
@@ -187,9 +221,12 @@ public:
     ELSIFExpression(OptionalList conditions, OptionalList statements)
         : conditions_(std::move(conditions)), statements_(std::move(statements)) {}
     // The text after " else if (": the brace it opens is closed by the IF.
+    ~ELSIFExpression() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, conditions_, statements_); }
+
     OptionalList conditions_;
     OptionalList statements_;
 };
@@ -200,10 +237,14 @@ public:
     // The fourth child holds either the ELSIF branches or the ELSE statements, told apart by the
     // class of its first node.
     IFExpression(OptionalList conditions, OptionalList thenStatements, OptionalList fourth);
-    IFExpression(OptionalList conditions, OptionalList thenStatements, OptionalList elsifs, OptionalList elseStatements);
+    IFExpression(OptionalList conditions, OptionalList thenStatements, OptionalList elsifs,
+                 OptionalList elseStatements);
+    ~IFExpression() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, conditions_, then_, elsifs_, else_); }
+
     OptionalList conditions_;
     OptionalList then_;
     OptionalList elsifs_;
@@ -217,9 +258,12 @@ public:
     FORExpression(std::unique_ptr<Expression> variable, std::unique_ptr<Expression> start,
                   std::unique_ptr<Expression> end, OptionalList statements)
         : FORExpression(std::move(variable), std::move(start), std::move(end), nullptr, std::move(statements)) {}
+    ~FORExpression() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, variable_, start_, end_, step_, statements_); }
+
     std::unique_ptr<Expression> variable_;
     std::unique_ptr<Expression> start_;
     std::unique_ptr<Expression> end_;
@@ -231,9 +275,12 @@ class WHILEExpression : public Expression {
 public:
     WHILEExpression(OptionalList conditions, OptionalList statements)
         : conditions_(std::move(conditions)), statements_(std::move(statements)) {}
+    ~WHILEExpression() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, conditions_, statements_); }
+
     OptionalList conditions_;
     OptionalList statements_;
 };
@@ -243,9 +290,12 @@ class REPEATExpression : public Expression {
 public:
     REPEATExpression(OptionalList statements, OptionalList conditions)
         : statements_(std::move(statements)), conditions_(std::move(conditions)) {}
+    ~REPEATExpression() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, statements_, conditions_); }
+
     OptionalList statements_;
     OptionalList conditions_;
 };
@@ -255,9 +305,12 @@ public:
     CASEPHRASEExpression(OptionalList labels, OptionalList statements)
         : labels_(std::move(labels)), statements_(std::move(statements)) {}
     // The case lines, the body and "break;", without a line end: the CASE adds it.
+    ~CASEPHRASEExpression() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, labels_, statements_); }
+
     OptionalList labels_;
     OptionalList statements_;
 };
@@ -266,9 +319,12 @@ class CASEExpression : public Expression {
 public:
     CASEExpression(std::unique_ptr<Expression> selector, OptionalList phrases, OptionalList elseStatements = nullptr)
         : selector_(std::move(selector)), phrases_(std::move(phrases)), else_(std::move(elseStatements)) {}
+    ~CASEExpression() override { freeChildren(); }
     void writeC(CTextWriter& out) override;
 
 private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, selector_, phrases_, else_); }
+
     std::unique_ptr<Expression> selector_;
     OptionalList phrases_;
     OptionalList else_;

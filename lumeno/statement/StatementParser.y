@@ -14,9 +14,10 @@ struct StatementTranslation;
 %code {
 #include "lumeno/statement/StatementParsing.h"
 
+#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
+#include <memory>
 
 // Deep enough for any hand-written text; beyond it the parse fails instead of growing without end.
 #define YYMAXDEPTH 10000
@@ -46,7 +47,7 @@ ExpressionList* append(ExpressionList* list, std::unique_ptr<Expression> node) {
 }
 
 // The value of a case label as C reads a leading number: an optional sign and digits; a label that
-// starts otherwise counts as 0. Held in 64 bits and cut to the range of a label.
+// starts otherwise counts as 0. Held at 2^40 at most, far past any label, so that no range overflows.
 int64_t labelValue(const std::string& text) {
     std::size_t at = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
     int64_t value = 0;
@@ -70,6 +71,7 @@ int64_t labelValue(const std::string& text) {
     ExpressionList* list;
 }
 
+// The order of the tokens is the order in which a syntax error lists the ones it expected.
 %token RETURN SET SEMILICON DOT SEPERATOR COLON CASE ELSIF REPEAT IF ELSE WHILE FOR UNTIL THEN DO TO BY OF
 %token ENDIF ENDFOR ENDWHILE ENDCASE ENDREPEAT VAR ENDVAR
 %token <text> NOT BOPERATORS OPENRBRAK CLOSERBRAK NUMBER VARIABLE OPERATORS COMMENT
@@ -218,7 +220,17 @@ CASEVALUES
     ;
 
 CASEPHRASE
-    : CASEVALUES COLON STATEMENTS { $$ = new CASEPHRASEExpression(own($1), own($3)); }
+    : CASEVALUES COLON STATEMENTS {
+        // Its only range ran backwards: the branch would stand in the switch without a label, as
+        // code that never runs.
+        if ($1->empty()) {
+            reportParseError(translation, "CASE branch without a value");
+            delete $1;
+            delete $3;
+            YYABORT;
+        }
+        $$ = new CASEPHRASEExpression(own($1), own($3));
+    }
     ;
 
 CASEPHRASES

@@ -26,8 +26,8 @@ CTranslation translateToC(std::string_view text, int16_t indentLevel) {
     }
 }
 
-std::string translateStatements(const std::string& code, const std::string& context, int16_t indentLevel,
-                                bool braces, ErrHandler& errors) {
+std::string translateStatements(const std::string& code, const std::string& context, int16_t indentLevel, bool braces,
+                                ErrHandler& errors) {
     const std::size_t mark = code.rfind("@@@");
     const std::size_t start = mark == std::string::npos ? 0 : mark + 3;
     CTranslation translation = translateToC(std::string_view(code).substr(start), indentLevel);

@@ -22,7 +22,10 @@ TEST(LumenoDumpStatements, TranslatesAFileAsAGroupOrAFunctionBody) {
         {"--st", "x := 1;\r\nIF x THEN f(); END_IF;\r\n", 0, "x = 1;\n\nif (x)\n{\n    f();\n}\n\n", {}},
         {"--st-function", "@@@Root.M@@@x := 1;", 0, "@@@Root.M@@@{\r\n    x = 1;\n\n}\r\n", {}},
         {"--st", "x := 1;\nIF x THEN\n", 1, "", {"[COMMON]\tST\tunexpected $end, line: 2"}},
-        {"--st-function", "x )", 1, "{\r\n}\r\n",
+        {"--st-function",
+         "x )",
+         1,
+         "{\r\n}\r\n",
          {"[COMMON]\tST\tunexpected CLOSERBRAK, expecting SET or SEMILICON or OPENRBRAK, line: 0"}},
     };
     TempFolder sample;

@@ -133,6 +133,8 @@ TEST(StatementParser, TooDeepATextFailsWithoutCode) {
         {std::string(20000, '\n') + "x := " + std::string(10000, '(') + "a", "memory exhausted, line: 20000"},
         {"CASE x OF 0..2000000000: a := 1; END_CASE;",
          "case range 0..2000000000 has more values than a CASE may list, line: 0"},
+        // A branch whose only range runs backwards would be code that never runs.
+        {"CASE x OF\n6..4: a := 1;\n2: b := 1; END_CASE;", "CASE branch without a value, line: 2"},
     };
     for (const ErrorCase& c : cases) {
         const CTranslation translation = translateToC(c.code, 0);
@@ -159,9 +161,10 @@ TEST(StatementParser, TooDeepATextFailsWithoutCode) {
     EXPECT_NE(translation.text.find("\n" + std::string(4 * 2000, ' ') + "x = 1;\n"), std::string::npos);
 }
 
-class StatementEntry : public ::testing::Test {
-protected:
-    StatementEntry() { errors.setLineSink(sink); }
+// The entry with an error handler of its own, whose lines are kept.
+class EntryRun {
+public:
+    EntryRun() { errors.setLineSink(sink); }
 
     std::string translate(const std::string& code, int16_t indentLevel, bool braces) {
         return translateStatements(code, "ST", indentLevel, braces, errors);
@@ -171,7 +174,8 @@ protected:
     ErrHandler errors;
 };
 
-TEST_F(StatementEntry, PassesThePlaceOfTheCodeThroughAndWrapsAFunctionBody) {
+TEST(StatementParser, PassesThePlaceOfTheCodeThroughAndWrapsAFunctionBody) {
+    EntryRun run;
     struct EntryCase {
         std::string code;
         int16_t indentLevel;
@@ -187,12 +191,13 @@ TEST_F(StatementEntry, PassesThePlaceOfTheCodeThroughAndWrapsAFunctionBody) {
         {"@@@a@@@ b @@@Root.M@@@x := 1;", 1, true, "@@@a@@@ b @@@Root.M@@@{\r\n    x = 1;\n\n}\r\n"},
     };
     for (const EntryCase& c : cases) {
-        EXPECT_EQ(translate(c.code, c.indentLevel, c.braces), c.expected) << c.code;
+        EXPECT_EQ(run.translate(c.code, c.indentLevel, c.braces), c.expected) << c.code;
     }
-    EXPECT_TRUE(sink->toolLines.empty());
+    EXPECT_TRUE(run.sink->toolLines.empty());
 }
 
-TEST_F(StatementEntry, AFailureIsReportedUnderTheContextAndGivesNoCode) {
+TEST(StatementParser, AFailureIsReportedUnderTheContextAndGivesNoCode) {
+    EntryRun run;
     struct EntryCase {
         std::string code;
         bool braces;
@@ -200,15 +205,15 @@ TEST_F(StatementEntry, AFailureIsReportedUnderTheContextAndGivesNoCode) {
         std::string line;
     };
     const std::vector<EntryCase> cases = {
-        {"@@@Root.M@@@x := 1;\nIF a THEN\n", false, "@@@Root.M@@@",
-         "[COMMON]\tST\tunexpected $end, line: 2\r\n"},
-        {"x )", true, "{\r\n}\r\n", "[COMMON]\tST\tunexpected CLOSERBRAK, expecting SET or SEMILICON or OPENRBRAK, line: 0\r\n"},
+        {"@@@Root.M@@@x := 1;\nIF a THEN\n", false, "@@@Root.M@@@", "[COMMON]\tST\tunexpected $end, line: 2\r\n"},
+        {"x )", true, "{\r\n}\r\n",
+         "[COMMON]\tST\tunexpected CLOSERBRAK, expecting SET or SEMILICON or OPENRBRAK, line: 0\r\n"},
         {"x := " + std::string(10000, '('), true, "{\r\n}\r\n", "[COMMON]\tST\tmemory exhausted, line: 0\r\n"},
     };
     for (const EntryCase& c : cases) {
-        sink->clear();
-        EXPECT_EQ(translate(c.code, 1, c.braces), c.expected) << c.code.substr(0, 40);
-        EXPECT_EQ(sink->toolLines, std::vector<std::string>{c.line}) << c.code.substr(0, 40);
+        run.sink->clear();
+        EXPECT_EQ(run.translate(c.code, 1, c.braces), c.expected) << c.code.substr(0, 40);
+        EXPECT_EQ(run.sink->toolLines, std::vector<std::string>{c.line}) << c.code.substr(0, 40);
     }
 }
 
@@ -229,15 +234,16 @@ constexpr const char* cPrelude = "typedef int INT;\n"
                                  "int last(int);\n"
                                  "#define RESTART reset();\n";
 
-TEST_F(StatementEntry, EveryConstructTranslatesIntoCThatCompiles) {
+TEST(StatementParser, EveryConstructTranslatesIntoCThatCompiles) {
+    EntryRun run;
     if (!haveGcc()) {
         GTEST_SKIP() << "no gcc";
     }
     std::ifstream in(std::string(FIXTURES_DIR) + "/statement/every-construct.st", std::ios::binary);
     const std::string code{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(code.empty());
-    const std::string body = translate(code, 1, true);
-    EXPECT_TRUE(sink->toolLines.empty());
+    const std::string body = run.translate(code, 1, true);
+    EXPECT_TRUE(run.sink->toolLines.empty());
     TempFolder folder;
     folder.write("every.c", std::string(cPrelude) + "float every(void)\n" + body);
     const std::string command = "gcc -std=c99 -fsyntax-only -Werror=implicit-function-declaration -x c '" +

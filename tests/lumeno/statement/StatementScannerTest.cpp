@@ -18,8 +18,7 @@ std::string tokensOf(std::string_view text) {
             tokens += ' ';
         }
         tokens += name;
-        if (name == "NUMBER" || name == "VARIABLE" || name == "OPERATORS" || name == "BOPERATORS" ||
-            name == "NOT") {
+        if (name == "NUMBER" || name == "VARIABLE" || name == "OPERATORS" || name == "BOPERATORS" || name == "NOT") {
             tokens += "(" + token.text + ")";
         }
     }
@@ -108,11 +107,7 @@ TEST(StatementScanner, CountsTheLineFeedsItReads) {
         std::size_t lines;
     };
     const std::vector<Case> cases = {
-        {"", 0},
-        {"a\nb\n", 2},
-        {"a\r\nb\r\n", 2},
-        {"(* one\ntwo\nthree *)", 2},
-        {"\n\n\n", 3},
+        {"", 0}, {"a\nb\n", 2}, {"a\r\nb\r\n", 2}, {"(* one\ntwo\nthree *)", 2}, {"\n\n\n", 3},
     };
     for (const Case& c : cases) {
         StatementScanner scanner;

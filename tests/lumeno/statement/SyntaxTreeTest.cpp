@@ -35,8 +35,7 @@ std::unique_ptr<Expression> assign(const char* target, OptionalList values) {
 }
 
 TEST(SyntaxTree, PrintsTheConditionalOfSevenLines) {
-    IFExpression conditional(list(simple("a"), query(">", "5")),
-                             list(assign("b", list(simple("b"), query("+", "1")))),
+    IFExpression conditional(list(simple("a"), query(">", "5")), list(assign("b", list(simple("b"), query("+", "1")))),
                              list(assign("b", list(simple("0")))));
     EXPECT_EQ(conditional.toC(), "if (a > 5)\n"
                                  "{\n"
@@ -53,9 +52,21 @@ TEST(SyntaxTree, MapsTokenTextsToC) {
         const char* c;
     };
     const std::vector<Case> cases = {
-        {"AND", "&&"}, {"OR", "||"},   {"XOR", "^"},          {"NOT", "!"},          {"MOD", "%"},
-        {"<>", "!="},  {"=", "=="},    {"and", "and"},        {"'ab'", "\"ab\""},    {"'a'", "'a'"},
-        {"p^", "*p"},  {"a.b^", "*a.b"}, {"'it''s'", "\"it\"\"s\""}, {"name", "name"}, {"<=", "<="},
+        {"AND", "&&"},
+        {"OR", "||"},
+        {"XOR", "^"},
+        {"NOT", "!"},
+        {"MOD", "%"},
+        {"<>", "!="},
+        {"=", "=="},
+        {"and", "and"},
+        {"'ab'", "\"ab\""},
+        {"'a'", "'a'"},
+        {"p^", "*p"},
+        {"a.b^", "*a.b"},
+        {"'it''s'", "\"it\"\"s\""},
+        {"name", "name"},
+        {"<=", "<="},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SIMPLEExpression(c.text).toC(), c.c) << c.text;
@@ -77,7 +88,8 @@ TEST(SyntaxTree, PrintsCallsDeclarationsAndComments) {
     cases.push_back({std::make_unique<RETURNExpression>(list(simple("x"))), "return x"});
     cases.push_back({std::make_unique<COMMENTExpression>("(* note *)"), "/* note */"});
     cases.push_back({std::make_unique<VariableDeclaration>(simple("x"), simple("INT")), "INT x"});
-    cases.push_back({std::make_unique<VariableDeclaration>(simple("y"), simple("REAL"), simple("1.5")), "REAL y = 1.5"});
+    cases.push_back(
+        {std::make_unique<VariableDeclaration>(simple("y"), simple("REAL"), simple("1.5")), "REAL y = 1.5"});
     for (Case& c : cases) {
         EXPECT_EQ(c.node->toC(), c.c);
     }
@@ -89,7 +101,8 @@ TEST(SyntaxTree, PrintsCallsDeclarationsAndComments) {
 }
 
 TEST(SyntaxTree, PrintsLoopsAtTheirLevel) {
-    WHILEExpression loop(list(simple("a")), list(assign("x", list(simple("1"))), std::make_unique<FUNCTIONExpression>(simple("f"))));
+    WHILEExpression loop(list(simple("a")),
+                         list(assign("x", list(simple("1"))), std::make_unique<FUNCTIONExpression>(simple("f"))));
     loop.setLevel(1);
     EXPECT_EQ(loop.toC(), "while (a)\n    {\n        x = 1;\n        f();\n    }");
 
@@ -153,6 +166,31 @@ TEST(SyntaxTree, PrintingEmptiesTheLists) {
     FUNCTIONExpression call(simple("f"), list(std::make_unique<ARGUMENTExpression>(simple("a"))));
     EXPECT_EQ(call.toC(), "f(a)");
     EXPECT_EQ(call.toC(), "f()");
+}
+
+} // namespace
+
+namespace {
+
+// Far deeper than the C stack would take one frame a level: printing and freeing run from lists.
+TEST(SyntaxTree, DeepTreesPrintAndFreeWithoutRecursion) {
+    constexpr int depth = 200000;
+    std::unique_ptr<Expression> call = simple("x");
+    for (int i = 0; i < depth; ++i) {
+        call = std::make_unique<FUNCTIONExpression>(simple("f"),
+                                                    list(std::make_unique<ARGUMENTExpression>(std::move(call))));
+    }
+    const std::string c = call->toC();
+    EXPECT_EQ(c.size(), static_cast<std::size_t>(depth) * 3 + 1);
+    EXPECT_EQ(c.substr(0, 6), "f(f(f(");
+    EXPECT_EQ(c.find('x'), static_cast<std::size_t>(depth) * 2);
+    EXPECT_EQ(c.back(), ')');
+
+    std::unique_ptr<Expression> loop = assign("x", list(simple("1")));
+    for (int i = 0; i < depth; ++i) {
+        loop = std::make_unique<WHILEExpression>(list(simple("a")), list(std::move(loop)));
+    }
+    loop.reset();
 }
 
 } // namespace
