@@ -64,11 +64,14 @@ protected:
     }
 
     // The task functions as the export builds them once every instance was written.
-    TaskFunctionSet build(const TaskFunctionSet::Environment& environment = {}) {
+    // `unwritten` names a definition none of whose instances was written.
+    TaskFunctionSet build(const TaskFunctionSet::Environment& environment = {}, const std::string& unwritten = "") {
         ModulDef* definitions = modulDefList();
         for (ModulDef* def = definitions; def; def = def->getNext()) {
             for (Modul* instance : def->getRegisteredInstances()) {
-                def->markInstanceGenerated(instance);
+                if (def->getName() != unwritten) {
+                    def->markInstanceGenerated(instance);
+                }
             }
         }
         definitions->assignFunctionCNames();
@@ -118,6 +121,14 @@ TEST_F(TaskFunctions, OnlyCommentedCallsLeaveTheMarkUnset) {
     const TaskFunctionSet tasks = build();
     EXPECT_NE(tasks.definitions().find("/*\tCModulUnitDef_Tick_PERM();*/"), std::string::npos);
     EXPECT_FALSE(tasks.taskCallMade);
+}
+
+TEST_F(TaskFunctions, ADefinitionWithoutAWrittenInstanceIsLeftOut) {
+    const TaskFunctionSet tasks = build({}, "PumpDef");
+    EXPECT_EQ(tasks.definitions().find("CModulPumpDef_Start_PERM(&Pump)"), std::string::npos) << tasks.definitions();
+    EXPECT_NE(tasks.definitions().find("CModulPumpDef_Start_PERM((CModulPumpDef*)&Doser)"), std::string::npos)
+        << "the derived definition's instance calls the inherited method";
+    EXPECT_EQ(tasks.names().count("local"), 1u) << "the doser's copy of the pump's methods";
 }
 
 TEST_F(TaskFunctions, InitSetsTheClockAndPermCountsTimersWithTheAnalysisOption) {
