@@ -34,6 +34,16 @@ std::string withCrLf(std::string_view text) {
     return lines;
 }
 
+// From `from` along the chain: the first function that `matches` accepts.
+template <typename Match> Function* firstMatching(Function* from, Match matches) {
+    for (Function* f = from; f; f = f->getNext()) {
+        if (matches(*f)) {
+            return f;
+        }
+    }
+    return nullptr;
+}
+
 // The bases of `def` along the first-base chain, `def` itself left out; a chain that leads back
 // stops where it would repeat.
 std::vector<ModulDef*> firstBaseChain(const ModulDef& def) {
@@ -242,21 +252,11 @@ std::string Function::makeCName(std::string_view defName) const {
 }
 
 Function* Function::findByName(std::string_view functionName) {
-    for (Function* f = this; f; f = f->getNext()) {
-        if (f->name == functionName) {
-            return f;
-        }
-    }
-    return nullptr;
+    return firstMatching(this, [functionName](const Function& f) { return f.name == functionName; });
 }
 
 Function* Function::findByTyp(std::string_view wantedTyp, bool differing) {
-    for (Function* f = this; f; f = f->getNext()) {
-        if ((f->typ == wantedTyp) != differing) {
-            return f;
-        }
-    }
-    return nullptr;
+    return firstMatching(this, [=](const Function& f) { return (f.typ == wantedTyp) != differing; });
 }
 
 void Function::markOverrides(Modul& module) {
