@@ -134,6 +134,23 @@ TEST_F(MethodChecks, GroupsWithoutLanguageOrCodeAndNamesUsedTwice) {
     EXPECT_EQ(linesHolding(errHandler().formatMessage(41, "Pump")).size(), 1u) << "only the C group has no code";
 }
 
+TEST_F(MethodChecks, TheCGroupIsSoughtPastGroupsOfNoOrAnotherLanguage) {
+    ModulDef* def = newModulDef("Pump", "");
+    EXPECT_EQ(def->getFirstCFunction(), nullptr) << "no groups";
+    for (const char* lang : {"", "ST", "C", "X"}) {
+        auto group = std::make_unique<FunctionList>();
+        group->lang = lang;
+        group->context = std::string("group ") + lang;
+        def->addFunctionList(std::move(group));
+    }
+    const FunctionList* c = def->getFirstCFunction();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->lang, "C");
+    EXPECT_EQ(sentMessages(), (std::vector<std::string>{"group |" + errHandler().formatMessage(23, "functiondef"),
+                                                        "group ST|" + errHandler().formatMessage(24, "functiondef")}))
+        << "the groups after the C group are not looked at";
+}
+
 TEST_F(MethodChecks, StatementGroupsAreTranslatedOnce) {
     ModulDef* def = newModulDef("Tank", "");
     auto group = std::make_unique<FunctionList>();
