@@ -177,6 +177,9 @@ int ImportXml::readFile(const char* fileName) {
         pruneDefinitions();
         mergeDefinitions();
         checkModel();
+        if (ModulDef* definitions = modulDefList()) {
+            definitions->generateSequenceDiagrams();
+        }
         countInstances();
         printLaufzeit("statemachines importieren");
     } catch (...) {

@@ -7,6 +7,7 @@
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/import/SystemdefReader.h"
 #include "lumeno/model/ElementDef.h"
+#include "lumeno/model/Function.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/surface/Surface.h"
@@ -17,6 +18,31 @@
 namespace {
 
 constexpr int16_t freeText = -100;
+
+// A code text of the model: CDATA in the code page with CR LF line ends (the parser leaves a bare
+// line feed).
+std::string codeText(const XmlNode& cdata) {
+    const std::string text = cdata.textNarrow();
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n') {
+            lines += "\r\n";
+        } else {
+            lines += c;
+        }
+    }
+    return lines;
+}
+
+int countMarkers(const std::string& text) {
+    int count = 0;
+    for (std::size_t at = text.find(endOfDefinitionMarker); at != std::string::npos;
+         at = text.find(endOfDefinitionMarker, at + 1)) {
+        ++count;
+    }
+    return count;
+}
 constexpr int16_t modulPointer = 3;
 
 struct SurfaceTag {
@@ -109,10 +135,18 @@ void ModuldefReader::readModulBody(const XmlNode& node, ModulDef& def) {
             readSurfaceAttrs(child, *surface);
             readSurfaceItems(child, def, *surface);
             handler.popContext();
-        } else if (name == "FUNCTION" || name == "STATEMACHINE" || name == "ACTIVITYCHARTS" || name == "CMP_PORT" ||
-                   name == "COMMENT") {
-            // Functions, state machines, activities and component ports are read here once their
-            // model classes are there.
+        } else if (name == "FUNCTION") {
+            handler.pushContext(name);
+            readFunction(child, def);
+            handler.popContext();
+        } else if (name == "CMP_PORT") {
+            handler.pushContext(name);
+            pushDid(child);
+            readComponentPort(def, child);
+            handler.popContext();
+            handler.popContext();
+        } else if (name == "STATEMACHINE" || name == "ACTIVITYCHARTS" || name == "COMMENT") {
+            // State machines and activities are read here once their model classes are there.
         } else {
             reportUnrecognisedChild(name);
         }
@@ -173,4 +207,101 @@ void ModuldefReader::readSurfaceAttrs(const XmlNode& node, Surface& surface) {
 
 void ModuldefReader::readSurfaceItems(const XmlNode& node, ModulDef&, Surface& surface) {
     SurfaceItemReader(importer(), surface).readItems(node);
+}
+
+void ModuldefReader::readFunction(const XmlNode& node, ModulDef& def) {
+    ErrHandler& handler = errHandler();
+    FunctionList* group = def.addFunctionList(std::make_unique<FunctionList>());
+    for (const XmlAttributeView& attribute : node.attributeViews()) {
+        group->setAttribute(attribute.nameNarrow(), attribute.valueNarrow());
+    }
+    pushDid(node);
+    group->context = handler.getContextPath();
+    readFunctionContent(*group, node);
+    handler.popContext();
+}
+
+void ModuldefReader::readFunctionContent(FunctionList& group, const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    for (const XmlNode& child : node.children()) {
+        const std::string name = child.nameNarrow();
+        if (name == "#cdata-section") {
+            const std::string text = codeText(child);
+            // Only the first marker splits the code; what follows a second one would go to the
+            // definitions unnoticed.
+            if (countMarkers(text) > 1) {
+                handler.report(std::string(endOfDefinitionMarker) + " not allowed", ErrHandler::freeText);
+            }
+            markCodeBlock(handler, group);
+            group.addCode(text);
+            group.addCode("\r\n");
+        } else if (name == "PROC") {
+            readProcElement(group, child);
+        } else if (name == "SEQUENCEDIAGRAM") {
+            // Sequence diagrams are read here once their model classes are there.
+        } else {
+            reportUnrecognisedChild(name);
+        }
+    }
+}
+
+void ModuldefReader::readProcElement(FunctionList& group, const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    handler.pushContext("PROC");
+    Function* function = readProc(group, node);
+    // The code's origin names the procedure as well as its place.
+    pushDid(node);
+    handler.pushAttributeStr("NAME", function->name);
+    readProcCode(*function, node);
+    handler.popContext();
+    handler.popContext();
+    handler.popContext();
+}
+
+Function* ModuldefReader::readProc(FunctionList& group, const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    pushDid(node);
+    auto made = std::make_unique<Function>();
+    made->setKind(Function::cFunction);
+    Function* function = group.addFunction(std::move(made));
+    function->context = handler.getContextPath();
+    for (const XmlAttributeView& attribute : node.attributeViews()) {
+        function->setAttribute(attribute.nameNarrow(), attribute.valueNarrow());
+    }
+    handler.popContext();
+    return function;
+}
+
+void ModuldefReader::readProcCode(Function& function, const XmlNode& node) {
+    for (const XmlNode& child : node.children()) {
+        if (child.nameNarrow() == "#cdata-section") {
+            markFunctionCode(errHandler(), function);
+            function.appendCodeIndented(codeText(child));
+        }
+    }
+}
+
+void ModuldefReader::readComponentPort(ModulDef& def, const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    FunctionList* group = nullptr;
+    for (const XmlNode& child : node.children()) {
+        const std::string name = child.nameNarrow();
+        if (name == "ELEMENT") {
+            handler.pushContext(name);
+            readElementDef(def, child)->markAsProcElement();
+            handler.popContext();
+        } else if (name == "PROC") {
+            if (!group) {
+                auto made = std::make_unique<FunctionList>();
+                made->owner = &def;
+                made->setAttribute("LANG", "C");
+                made->context = handler.getContextPath();
+                markCodeBlock(handler, *made);
+                group = def.addFunctionList(std::move(made));
+            }
+            readProcElement(*group, child);
+        } else {
+            reportUnrecognisedChild(name);
+        }
+    }
 }

@@ -1,8 +1,61 @@
 #include "lumeno/model/Function.h"
 
+#include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/run/SystemSettings.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
+
+constexpr int typOverridden = 217;
+constexpr int argsOverridden = 218;
+constexpr int retOverridden = 219;
+constexpr int functionPointerNeeded = 220;
+
+constexpr std::string_view bannerStars = "********************************************************";
+
+// Line ends made CR LF, each line end converted once.
+std::string withCrLf(std::string_view text) {
+    std::string lines;
+    lines.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        }
+        if (text[i] == '\n') {
+            lines += "\r\n";
+        } else {
+            lines += text[i];
+        }
+    }
+    return lines;
+}
+
+// From `from` along the chain: the first function that `matches` accepts.
+template <typename Match> Function* firstMatching(Function* from, Match matches) {
+    for (Function* f = from; f; f = f->getNext()) {
+        if (matches(*f)) {
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+// The bases of `def` along the first-base chain, `def` itself left out; a chain that leads back
+// stops where it would repeat.
+std::vector<ModulDef*> firstBaseChain(const ModulDef& def) {
+    std::vector<ModulDef*> chain;
+    for (ModulDef* base = def.getBaseDef(); base && base != &def; base = base->getBaseDef()) {
+        if (std::find(chain.begin(), chain.end(), base) != chain.end()) {
+            break;
+        }
+        chain.push_back(base);
+    }
+    return chain;
+}
 
 // An inlined method is written as one line of statements: line comments become block comments,
 // braces and line ends go, and so do the blanks that followed the origin marker's end.
@@ -43,18 +96,7 @@ Function::~Function() {
 }
 
 void Function::appendCodeIndented(std::string_view text) {
-    std::string lines;
-    lines.reserve(text.size() + 8);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            continue;
-        }
-        if (text[i] == '\n') {
-            lines += "\r\n";
-        } else {
-            lines += text[i];
-        }
-    }
+    std::string lines = withCrLf(text);
     const std::string tabs(static_cast<std::size_t>(indent_ > 0 ? indent_ : 0), '\t');
     if (!lines.empty()) {
         lines.insert(0, tabs);
@@ -95,9 +137,7 @@ void Function::addSignalIconCode(Function& target, std::string_view title, std::
     target.appendCode(" ********************************************************/\r\n");
     {
         const ErrHandler::PlaceScope place(errHandler(), context);
-        std::string marker;
-        errHandler().appendMarker(marker);
-        target.appendCodeRaw(marker);
+        markFunctionCode(errHandler(), target);
     }
     std::string text = std::move(queued_.front());
     queued_.pop_front();
@@ -142,4 +182,313 @@ FunctionList* FunctionList::findCGroup() {
         errHandler().sendMessage("functiondef", group->context, group->lang.empty() ? 23 : 24);
     }
     return nullptr;
+}
+
+// --- Function: copies, attributes, texts --------------------------------------------------------
+
+Function::Function(const Function& other)
+    : name(other.name), ret(other.ret), args(other.args), desc(other.desc), typ(other.typ),
+      headerComment(other.headerComment), context(other.context), inherited(other.inherited),
+      overriding(other.overriding), needsFunctionPointer(other.needsFunctionPointer), emitted(other.emitted),
+      translated(other.translated), indent_(other.indent_), kind_(other.kind_), code_(other.code_),
+      queued_(other.queued_) {}
+
+std::unique_ptr<Function> Function::copy() const {
+    return std::unique_ptr<Function>(new Function(*this));
+}
+
+int Function::setAttribute(std::string_view attribute, std::string_view value) {
+    if (attribute == "TYP") {
+        typ = value;
+    } else if (attribute == "NAME") {
+        name = value;
+    } else if (attribute == "DESC") {
+        desc = value;
+    } else if (attribute == "RET") {
+        ret = value;
+    } else if (attribute == "ARGS") {
+        std::string packed(value);
+        packed.erase(std::remove_if(packed.begin(), packed.end(), [](char c) { return c == ' ' || c == '\t'; }),
+                     packed.end());
+        args = packed == "()" ? std::string("(void)") : std::string(value);
+    }
+    return 0;
+}
+
+void Function::setHeaderComment(const ModulDef& def) {
+    const std::string info = def.getInfoText();
+    headerComment = "\r\n\r\n\r\n/" + std::string(bannerStars) + "\r\n * Function / Method: " + def.getName() +
+                    "\r\n * \r\n * " + info + "\r\n " + std::string(bannerStars) + "/";
+}
+
+void Function::addModulParameter(std::string_view defName) {
+    const std::string parameter = "QL_CONST struct S_Modul" + std::string(defName) + " QL_MROM *_pMod";
+    const std::size_t open = args.find('(');
+    if (defName.empty() || args.find(defName) != std::string::npos || open == std::string::npos) {
+        return;
+    }
+    if (args.find("void") == std::string::npos) {
+        const char* separator = args.find("M_D_SCR_KV") != std::string::npos ? " " : ",";
+        args.insert(open + 1, parameter + separator);
+        return;
+    }
+    const std::size_t decisive = args.find_first_of("*)");
+    if (decisive == std::string::npos) {
+        return;
+    }
+    if (args[decisive] == ')') {
+        args.replace(args.find("void"), 4, parameter);
+    } else {
+        args.insert(open + 1, parameter + ",");
+    }
+}
+
+std::string Function::makeCName(std::string_view defName) const {
+    std::string made = "CModul" + std::string(defName) + "_" + name;
+    if (!typ.empty() && !isNonTaskTyp(typ)) {
+        made += "_" + typ;
+    }
+    return made;
+}
+
+Function* Function::findByName(std::string_view functionName) {
+    return firstMatching(this, [functionName](const Function& f) { return f.name == functionName; });
+}
+
+Function* Function::findByTyp(std::string_view wantedTyp, bool differing) {
+    return firstMatching(this, [=](const Function& f) { return (f.typ == wantedTyp) != differing; });
+}
+
+void Function::markOverrides(Modul& module) {
+    ModulDef* def = module.getDefinition();
+    if (!def) {
+        return;
+    }
+    const std::vector<ModulDef*> bases = firstBaseChain(*def);
+    for (Function* f = this; f; f = f->getNext()) {
+        for (ModulDef* base : bases) {
+            if (base->getSingleInstance() == 1 && base->getRegisteredInstanceCount() == 0) {
+                // The base's data are the derived module's own: its functions take no module pointer.
+                if (f->getKind() == cFunction || f->getKind() == sequenceDiagram) {
+                    def->derivationMember = 0;
+                }
+                f->inherited = false;
+                f->overriding = false;
+            } else if (f->inherited && !f->overriding) {
+                for (ModulDef* marked : bases) {
+                    marked->inheritedFunctions = 1;
+                }
+            }
+        }
+    }
+}
+
+bool isNonTaskTyp(std::string_view typ) {
+    static constexpr std::string_view nonTasks[] = {"local", "lokal", "public", "signal"};
+    std::string lower(typ);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return std::find(std::begin(nonTasks), std::end(nonTasks), lower) != std::end(nonTasks);
+}
+
+// --- FunctionList: code, chain, lookups -----------------------------------------------------------
+
+FunctionList::FunctionList(const FunctionList& source)
+    : lang(source.lang), context(source.context), codeTaken(source.codeTaken), code_(" ") {}
+
+int FunctionList::setAttribute(std::string_view attribute, std::string_view value) {
+    if (attribute == "LANG") {
+        lang = value;
+    }
+    return 0;
+}
+
+void FunctionList::addCode(std::string_view text) {
+    const std::size_t marker = text.find(endOfDefinitionMarker);
+    if (marker != std::string_view::npos) {
+        // The marker stands behind a line comment ("// "), which goes with it. A marker within the
+        // first three characters leaves no declarations.
+        if (marker > 3) {
+            declarations_ += text.substr(0, marker - 3);
+        }
+        declarations_ += "\r\n\r\n";
+        text = text.substr(marker + endOfDefinitionMarker.size());
+    }
+    code_ += withCrLf(text);
+}
+
+std::unique_ptr<Function> FunctionList::unlink(const Function* function) {
+    if (!function || !functions_) {
+        return nullptr;
+    }
+    if (functions_.get() == function) {
+        std::unique_ptr<Function> taken = std::move(functions_);
+        functions_ = taken->takeNext();
+        return taken;
+    }
+    for (Function* before = functions_.get(); before->getNext(); before = before->getNext()) {
+        if (before->getNext() == function) {
+            std::unique_ptr<Function> taken = before->takeNext();
+            before->setNext(taken->takeNext());
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+Function* FunctionList::findFunction(std::string_view name) const {
+    for (const FunctionList* group = this; group; group = group->getNext()) {
+        if (Function* found = group->functions_ ? group->functions_->findByName(name) : nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+Function* FunctionList::findFunctionByTyp(std::string_view typ, bool differing) const {
+    for (const FunctionList* group = this; group; group = group->getNext()) {
+        if (Function* found = group->functions_ ? group->functions_->findByTyp(typ, differing) : nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+Function* FunctionList::findByName(std::string_view name) const {
+    for (Function* before = functions_.get(); before && before->getNext(); before = before->getNext()) {
+        if (before->getNext()->name == name) {
+            return before;
+        }
+    }
+    return nullptr;
+}
+
+FunctionList* FunctionList::findByLang(std::string_view language) {
+    for (FunctionList* group = this; group; group = group->getNext()) {
+        if (group->lang == language) {
+            return group;
+        }
+    }
+    return nullptr;
+}
+
+int32_t FunctionList::countFunctions(int16_t kind) const {
+    int32_t count = 0;
+    for (const FunctionList* group = this; group; group = group->getNext()) {
+        for (const Function* f = group->functions_.get(); f; f = f->getNext()) {
+            count += f->getKind() == kind ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+void FunctionList::writeDeclarations(std::string& file) const {
+    for (const FunctionList* group = this; group; group = group->getNext()) {
+        file += group->declarations_;
+    }
+}
+
+// --- Inheritance ----------------------------------------------------------------------------------
+
+void FunctionList::resolveFunctions(const FunctionList& base, ModulDef& baseDef) {
+    ErrHandler& errors = errHandler();
+    for (const Function* q = base.functions_.get(); q; q = q->getNext()) {
+        Function* r = functions_ ? functions_->findByName(q->name) : nullptr;
+        if (!r) {
+            std::unique_ptr<Function> copied = q->copy();
+            copied->inherited = true;
+            copied->derivationDepth = static_cast<int16_t>(q->derivationDepth + 1);
+            addFunction(std::move(copied));
+            continue;
+        }
+        if (r->typ != q->typ) {
+            errors.sendMessage("Function", r->context, typOverridden);
+        }
+        if (r->args != q->args) {
+            errors.sendMessage("Function", r->context, argsOverridden);
+        }
+        if (r->ret != q->ret) {
+            errors.sendMessage("Function", r->context, retOverridden);
+        }
+        if (r->typ == "LOCAL" || r->typ == "PUBLIC" || r->typ == "SIGNAL") {
+            // Called through the module's descriptor, the override must be found at run time.
+            baseDef.markFunctionUsed(r->name);
+            r->needsFunctionPointer = true;
+            if (systemSettings().fvsStatus != 0) {
+                errors.send(ErrHandler::Severity::Warning, {functionPointerNeeded, r->name}, r->context);
+            }
+        }
+        std::unique_ptr<Function> moved = unlink(r);
+        moved->inherited = true;
+        moved->overriding = true;
+        moved->derivationDepth = static_cast<int16_t>(q->derivationDepth + 1);
+        addFunction(std::move(moved));
+    }
+}
+
+void FunctionList::addBaseDefinitionCode(Modul& module) {
+    ModulDef* def = module.getDefinition();
+    if (!def) {
+        return;
+    }
+    const std::vector<ModulDef*> bases = firstBaseChain(*def);
+    for (FunctionList* group = this; group; group = group->getNext()) {
+        for (ModulDef* base : bases) {
+            if (base->getSingleInstance() != 1) {
+                continue;
+            }
+            for (FunctionList* taken = base->getFirstFunctionList(); taken; taken = taken->getNext()) {
+                if (!taken->codeTaken) {
+                    taken->codeTaken = true;
+                    group->addCode(taken->code_);
+                }
+            }
+        }
+        if (group->functions_) {
+            group->functions_->markOverrides(module);
+        }
+    }
+}
+
+// --- Walks ----------------------------------------------------------------------------------------
+
+void FunctionList::generateSequenceDiagrams() {
+    for (FunctionList* group = this; group; group = group->getNext()) {
+        for (Function* f = group->functions_.get(); f; f = f->getNext()) {
+            if (f->getKind() == Function::sequenceDiagram) {
+                f->generateIfSequenceDiagram();
+            }
+        }
+    }
+}
+
+void FunctionList::clearMarks() {
+    for (FunctionList* group = this; group; group = group->getNext()) {
+        for (Function* f = group->functions_.get(); f; f = f->getNext()) {
+            f->emitted = false;
+        }
+    }
+}
+
+bool FunctionList::allMarked() const {
+    for (const FunctionList* group = this; group; group = group->getNext()) {
+        for (const Function* f = group->functions_.get(); f; f = f->getNext()) {
+            if (!f->emitted) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void markFunctionCode(const ErrHandler& handler, Function& function) {
+    std::string marker;
+    handler.appendMarker(marker);
+    function.appendCodeRaw(marker);
+}
+
+void markCodeBlock(const ErrHandler& handler, FunctionList& group) {
+    std::string marker;
+    handler.appendMarker(marker);
+    group.addCode(marker);
 }

@@ -227,11 +227,12 @@ public:
 
     // Checks this module, its following siblings and all their sub-modules: independent modules and
     // module arrays inside others of their kind, global-data modules that are not plain
-    // sub-modules, unknown text keys in the module texts, the surfaces. Reports and goes on.
+    // sub-modules, unknown text keys in the module texts, the surfaces, methods named like elements.
+    // Reports and goes on.
     void checkTree();
     // Registers what this module's tree uses: the elements that the controller surfaces show, the
-    // format references, the assigned elements of global-data modules; notes whether a surface shows
-    // the module name.
+    // format references, the assigned elements of global-data modules, the elements that the code
+    // of the definition's methods names; notes whether a surface shows the module name.
     void registerElementUses();
 
     // --- Surfaces, their drawing and keys ----------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/run/ModelTexts.h"
+#include "lumeno/model/Function.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/VisObj.h"
@@ -55,6 +57,9 @@ void checkOne(Modul& modul) {
     checkRtxt(modul.getRawInfo(), modul.entryContext);
     if (Surface* surfaces = modul.getFirstSurface()) {
         surfaces->bind(&modul);
+    }
+    if (const ModulDef* def = modul.getDefinition(); def && def->getFirstFunctionList()) {
+        def->getFirstFunctionList()->checkNameConflicts(modul);
     }
 }
 
@@ -130,6 +135,9 @@ void Modul::registerElementUses() {
                 }
             }
         }
+    }
+    if (const ModulDef* def = getDefinition()) {
+        def->registerCodeUses(*this);
     }
     for (Modul* child = getFirstChild(); child; child = child->getNext()) {
         child->registerElementUses();

@@ -406,6 +406,15 @@ Modul* ModulDef::getFirstListedInstance(std::string& name) const {
     return listedInstances_.front();
 }
 
+std::vector<Modul*> ModulDef::getRegisteredInstances() const {
+    std::vector<Modul*> instances;
+    instances.reserve(registeredInstances_.size());
+    for (const Instance& instance : registeredInstances_) {
+        instances.push_back(instance.module);
+    }
+    return instances;
+}
+
 Modul* ModulDef::getFirstInstance(std::string& name) const {
     if (registeredInstances_.empty()) {
         return nullptr;

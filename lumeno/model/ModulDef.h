@@ -20,6 +20,7 @@ class FunctionList;
 class Modul;
 class ModulDef;
 class Surface;
+class TaskFunctionSet;
 
 // One contained module of a definition, or an array of them: the instance name, the definition it
 // is an instance of, and how it is built (SmType, array size, controller ids).
@@ -144,20 +145,55 @@ public:
 
     // The state-machine sections and activity sections join here with their readers.
 
-    // At the end of the function groups; null is not appended. Answers the group.
+    // At the end of the function groups, owned by this definition; null is not appended. Answers
+    // the group.
     FunctionList* addFunctionList(std::unique_ptr<FunctionList> group);
     FunctionList* getFirstFunctionList() const { return functionLists_.get(); }
     // The first group whose LANG is "C"; groups of no or another LANG on the way are reported.
     FunctionList* getFirstCFunction() const;
 
-    // --- Signal functions ----------------------------------------------------------------------
+    // --- Signal and task functions -------------------------------------------------------------
 
-    // Turns every SIGNAL surface of the definition's first registered instance into its function
-    // "executeSignal" + surface name in the first C group (made when there is none): the
-    // temporaries between inlined modules, the temporaries of outputs, the inlined code of the
-    // virtual sub-modules and the function bodies, each pass over all those surfaces before the
-    // next one starts.
+    // The four passes that turn every SIGNAL surface of a definition's first registered instance
+    // into its function "executeSignal" + surface name, each over this and all following
+    // definitions: the temporaries between inlined modules, the temporaries of outputs, the
+    // inlined code of the virtual sub-modules, and the functions themselves in the first C group
+    // (made when there is none).
+    void emitSignalTempDecls();
+    void emitSignalConnections();
+    void emitSignalIconCode();
+    void createSignalFunctions();
+    // The four passes in their order, each over this and all following definitions.
     void emitSignalFunctions();
+
+    // For this and the following definitions that have a generated instance and function groups:
+    // the TYP texts of their functions; the call lines of the task being built.
+    void collectFunctionTyps(TaskFunctionSet& tasks);
+    void writeTaskCalls(TaskFunctionSet& tasks);
+    // The declarations of the function groups of this and all following definitions.
+    void writeFunctionDeclarations(std::string& file) const;
+    // Every function of this and the following definitions gets the C name that the module tables
+    // write it under: an inherited function that is not overridden the name of the base that holds
+    // its code.
+    void assignFunctionCNames();
+    // The bodies of the sequence diagrams of this and all following definitions.
+    void generateSequenceDiagrams();
+    // The written marks of this and the following definitions and of their functions go.
+    void clearFunctionMarks();
+    // Whether every function of the definition's groups was written (true without groups).
+    bool allFunctionsMarked() const;
+
+    // The base merge: the function groups of the base, each into this definition's group of the
+    // same LANG (a new one when there is none).
+    void mergeFunctions(ModulDef& base);
+    // The functions of that NAME of this definition and, through their bases, of its bases need a
+    // function pointer.
+    void markFunctionUsed(std::string_view name);
+    // Along the first-base chain: the first base whose groups hold a function of that NAME that is
+    // not itself inherited; null for none.
+    ModulDef* findDefiningBase(std::string_view functionName) const;
+    // The elements that the code of the definition's functions names, flagged in `module`.
+    void registerCodeUses(Modul& module) const;
 
     // --- Lookup --------------------------------------------------------------------------------
 
@@ -197,6 +233,8 @@ public:
     // The first listed instance and its name; null and the name unchanged when there is none.
     Modul* getFirstListedInstance(std::string& name) const;
     int32_t getRegisteredInstanceCount() const { return static_cast<int32_t>(registeredInstances_.size()); }
+    // The registered instances in registration order.
+    std::vector<Modul*> getRegisteredInstances() const;
     Modul* getFirstInstance(std::string& name) const;
     // The module C tables mark the instances whose structure they wrote.
     void markInstanceGenerated(const Modul* module);
@@ -277,6 +315,8 @@ public:
     uint8_t functionMark = 0;
 
 private:
+    // The function "executeSignal" + surface name of one signal surface, in the first C group.
+    void createSignalFunction(Surface& surface);
     // The definition that the whole base list names, as the cycle check reads it; null for none.
     static ModulDef* baseByWholeText(const ModulDef& def);
     ModulDef* rootOfFirstBases();

@@ -6,6 +6,7 @@
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
+#include "lumeno/model/Function.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ErrorTexts.h"
@@ -27,6 +28,10 @@ constexpr int reservedSystemName = 37;
 constexpr int invalidNameChars = 38;
 constexpr int clashingInstanceNames = 18;
 constexpr int virtualAssignType = 162;
+constexpr int virtualProcCount = 163;
+constexpr int virtualStateMachine = 164;
+constexpr int virtualActivity = 165;
+constexpr int virtualProcessingType = 170;
 constexpr int virtualSurface = 166;
 constexpr int virtualSubModul = 167;
 constexpr int virtualEmbHmi = 168;
@@ -271,6 +276,8 @@ void ModulDef::mergeBase(ModulDef& base) {
         last->setNext(std::move(copy));
     }
 
+    mergeFunctions(base);
+
     for (const SubModulDef* e = base.subModules_.get(); e; e = e->getNext()) {
         bool overridden = false;
         for (const SubModulDef* own = subModules_.get(); own && !overridden; own = own->getNext()) {
@@ -354,6 +361,9 @@ void ModulDef::checkAll() {
             d->elementDefs_->check();
             d->elementDefs_->checkLanguageElement(d);
         }
+        if (d->functionLists_) {
+            d->functionLists_->translateST();
+        }
         if (d->subModules_) {
             d->subModules_->check();
         }
@@ -411,6 +421,22 @@ void ModulDef::checkVirtualContents() {
         for (const ElementDef* e = d->elementDefs_.get(); e; e = e->next.get()) {
             if (e->assignType != assignIn && e->assignType != assignOut && e->name.find("Stat") == std::string::npos) {
                 handler.sendMessage("Element", e->contextPath, virtualAssignType);
+            }
+        }
+        if (const FunctionList* groups = d->functionLists_.get()) {
+            const int32_t procs = groups->countFunctions(Function::cFunction);
+            if (procs > 1) {
+                handler.sendMessage("Function", d->context_, virtualProcCount);
+            } else if (procs == 1) {
+                if (const Function* other = groups->findFunctionByTyp("SIGNAL", true)) {
+                    handler.sendMessage("Function", other->context, virtualProcessingType);
+                }
+            }
+            if (groups->countFunctions(Function::stateMachine) > 0) {
+                handler.sendMessage("Statemachine", d->context_, virtualStateMachine);
+            }
+            if (groups->countFunctions(Function::activity) > 0) {
+                handler.sendMessage("Activity", d->context_, virtualActivity);
             }
         }
         // A virtual module shows itself only as a signal icon.

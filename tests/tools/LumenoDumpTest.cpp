@@ -276,6 +276,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Temp type=TTemp assign=8 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT Run type=PumpMode assign=19 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Speed type=PumpMode assign=1 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Load type=TFlow assign=3 bytes=4 signed=1 ctype=float\n"
                         "  SURFACE SIGNAL Drive\n"
                         "  SURFACE SIGICON 0\n"
                         "MODUL DoserDef instances=1 single=0\n"
@@ -354,12 +355,12 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_TRUE(nothingReported(tree));
     EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t9\tPumpenstation\n"
                         "Root.Pump\tPumpDef\tPump\t2\t0\t0\t6\tFörderpumpe\n"
-                        "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t3\t\n"
+                        "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t4\t\n"
                         "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t6\tFörderpumpe\n"
-                        "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t3\t\n"
+                        "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t4\t\n"
                         "Root.Tank\tTankDef\tTank\t1\t0\t0\t3\t\n"
                         "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t8\tDosierpumpe\n"
-                        "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t3\t\n"
+                        "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t4\t\n"
                         "Root.Station\tStationDef\tStation\t1\t0\t0\t5\tStation\n");
 
     struct Case {
@@ -405,7 +406,7 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
               "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=62");
     EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=154");
     EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=168");
-    EXPECT_EQ(lines.size(), 46u);
+    EXPECT_EQ(lines.size(), 49u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
@@ -490,6 +491,7 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
                            "System.stepValue\t  0.0 %\t  0.0 ... 100.0 %\t5\t-214748364.8\n"
                            "PumpDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "MotorDef.Temp\t 20.0 °C\t-20.0 ...  80.0 °C\t5\t-3276.8\n"
+                           "MotorDef.Load\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "DoserDef.Reserve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "DoserDef.Dose\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "DoserDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
@@ -1034,8 +1036,9 @@ TEST(LumenoDump, TheSampleDrawsAModuleIconAndAFullView) {
     EXPECT_EQ(platform::colorOf(image.bitmap.pixel(5, 40)), platform::rgb(255, 255, 255));
 }
 
-// The pump's signal-flow surface "Flow" becomes executeSignalFlow: the motor's signal icon, then the
-// connection that feeds the pump's mode into the motor's speed.
+// The pump's signal-flow surface "Flow" becomes executeSignalFlow: the motor's signal icon (with its
+// banner, the motor's definition having methods), then the connection that feeds the pump's mode into
+// the motor's speed. The pump's own methods are no signal functions.
 TEST(LumenoDump, TheSampleWritesItsSignalFunction) {
     const TempFolder sample;
     copySample(sample);
@@ -1043,7 +1046,9 @@ TEST(LumenoDump, TheSampleWritesItsSignalFunction) {
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_TRUE(nothingReported(outcome)) << outcome.out;
     EXPECT_TRUE(outcome.out.starts_with("void executeSignalFlow(void)\n")) << outcome.out;
-    EXPECT_EQ(occurrences(outcome.out, "SIGICON/DID 490/@@@"), 1u) << outcome.out;
+    EXPECT_EQ(occurrences(outcome.out, "SIGICON/DID 490/@@@"), 2u) << outcome.out;
+    EXPECT_EQ(occurrences(outcome.out, "\t * Signalicon: Motor\n\t * Motor\n"), 1u) << outcome.out;
+    EXPECT_EQ(occurrences(outcome.out, "void Start(void)"), 0u) << outcome.out;
     EXPECT_EQ(occurrences(outcome.out, "\t * from Mode to Motor.Speed\n"), 1u) << outcome.out;
     EXPECT_EQ(occurrences(outcome.out, "SIGCONNECTION/DID 491/@@@\t$Motor.Speed = $Mode;\n}\n"), 1u) << outcome.out;
 

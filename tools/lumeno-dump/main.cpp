@@ -7,6 +7,7 @@
 #include "ChartDump.h"
 #include "DebugViewDump.h"
 #include "IconDump.h"
+#include "MethodDump.h"
 #include "SetValues.h"
 #include "SizeArgument.h"
 #include "SurfaceRef.h"
@@ -190,6 +191,16 @@ void usage(std::ostream& out) {
                  "              the others say what they would do and touch no window, message or connection\n"
                  "  --signals   the signal functions that the module definition DEF's signal-flow surfaces\n"
                  "              become in a design compilation: per function its head line, then its code\n"
+                 "  --methods   per module definition and function group \"GROUP <def> <n> LANG=<LANG>\n"
+                 "              level=<level>\", its declarations as \"< \" lines and code as \"= \" lines; then\n"
+                 "              per function \"FUNCTION <def>.<NAME> kind=<k> TYP=<TYP> RET=<RET> ARGS=<ARGS>\n"
+                 "              inherited=<0|1> overrides=<0|1> fptr=<0|1> depth=<n> translated=<0|1>\" and as\n"
+                 "              \"| \" lines its banner, \"<RET> <NAME><ARGS>\" and code (CR dropped)\n"
+                 "  --task-functions  the declarations, then the definitions, of the task functions that the\n"
+                 "              controller export builds, with every instance written (no timer rows)\n"
+                 "  --method-doc DEF  what the methods of the module definition DEF hand the documentation's\n"
+                 "              element table: the public-function rows (labelled with the first instance's\n"
+                 "              full name) and the method code blocks\n"
                  "Every view sees one import, whichever is asked: the model as a visualisation run imports it,\n"
                  "  --calls     the main program's start calls into the library on a host without windows (with\n"
                  "              --sim the project's simulation library sim.so is loaded and the run simulates),\n"
@@ -216,7 +227,7 @@ bool takesValue(std::string_view option) {
     static constexpr std::string_view withValue[] = {"--project", "--text-tables", "--find",   "--formula",
                                                      "--render",  "--png",         "--size",   "--set",
                                                      "--charts",  "--emit",        "--debug-view", "--signals",
-                                                     "--st",      "--st-function"};
+                                                     "--st",      "--st-function", "--method-doc"};
     return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
 }
 
@@ -677,9 +688,14 @@ bool printSignalFunctions(std::string_view name) {
         std::cerr << "lumeno-dump: no module definition \"" << name << "\"\n";
         return false;
     }
-    def->emitSignalFunctions();
+    // Each pass goes over every definition before the next: a virtual module's icon takes what the
+    // passes of the other definitions queued.
+    modulDefList()->emitSignalFunctions();
     for (FunctionList* group = def->getFirstFunctionList(); group; group = group->getNext()) {
         for (Function* function = group->getFirstFunction(); function; function = function->getNext()) {
+            if (function->getKind() != Function::signalFunction) {
+                continue;
+            }
             std::string code = function->getCode();
             code.erase(std::remove(code.begin(), code.end(), '\r'), code.end());
             std::cout << function->ret << ' ' << function->name << function->args << '\n' << code << '\n';
@@ -868,6 +884,9 @@ int main(int argc, char** argv) {
     bool actionRecords = false;
     bool runActions = false;
     std::optional<std::string> signals;
+    bool methods = false;
+    bool taskFunctions = false;
+    std::optional<std::string> methodDoc;
     bool calls = false;
     bool simulate = false;
     // Made absolute before the run enters the project folder.
@@ -946,6 +965,12 @@ int main(int argc, char** argv) {
             runActions = true;
         } else if (arg == "--signals" && i + 1 < argc) {
             signals = argv[++i];
+        } else if (arg == "--methods") {
+            methods = true;
+        } else if (arg == "--task-functions") {
+            taskFunctions = true;
+        } else if (arg == "--method-doc" && i + 1 < argc) {
+            methodDoc = argv[++i];
         } else if (arg == "--st" && i + 1 < argc) {
             statementGroup = std::filesystem::absolute(argv[++i]);
         } else if (arg == "--st-function" && i + 1 < argc) {
@@ -1020,7 +1045,7 @@ int main(int argc, char** argv) {
     // Without the definition "System" the model has no tree; the views of its definitions still work.
     if (!runModel().root &&
         (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals ||
-         debugView)) {
+         debugView || taskFunctions)) {
         std::cerr << "lumeno-dump: no module tree\n";
         return 1;
     }
@@ -1082,6 +1107,15 @@ int main(int argc, char** argv) {
         printVisDefs();
     }
     if (signals && !printSignalFunctions(*signals)) {
+        return 1;
+    }
+    if (methods) {
+        printMethods();
+    }
+    if (taskFunctions) {
+        printTaskFunctions(*runModel().root);
+    }
+    if (methodDoc && !printMethodDoc(*methodDoc)) {
         return 1;
     }
     if (actionObjects) {
