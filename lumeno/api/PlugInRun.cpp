@@ -7,6 +7,7 @@
 #include "lumeno/run/RunTimeLog.h"
 #include "lumeno/views/CCustomView.h"
 #include "platform/Clock.h"
+#include "stavio/Stavio.h"
 
 PlugInRun::Bindings::Bindings(PlugInRun& r)
     : run(r), startTick(r.startTick), errors(r.errors), textTables(r.textTables), messages(r.messages), quit(r.quit),
@@ -41,6 +42,7 @@ PlugInRun::~PlugInRun() {
 }
 
 void PlugInRun::end() {
+    SMCleanup();
     factory.reset();
     releaseRunModel();
     // Nothing may call into the simulation library once it is unloaded with the settings.

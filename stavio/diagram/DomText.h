@@ -1,0 +1,21 @@
+#pragma once
+
+// Texts and numbers of the model's diagram elements.
+
+#include "interfaces/DomElement.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The attribute's value; empty for a null element and for a missing attribute.
+std::u16string getAttrText(const DomElement* element, std::u16string_view attribute);
+// The first CDATA section's data; empty when there is none.
+std::u16string getCDataText(const DomElement* element);
+// True when every character is a decimal digit, and for the empty text.
+bool isAllDigits(std::u16string_view text);
+// The leading decimal number of the text: blanks, a sign and digits, anything after them ignored
+// ("12px" is 12, "px" is 0); beyond 32 bits it saturates at the nearest limit.
+std::int32_t wideToLong(std::u16string_view text);
+// The attribute read as wideToLong reads it; 0 when missing.
+std::int32_t getAttrNumber(const DomElement* element, std::u16string_view attribute);
