@@ -28,7 +28,7 @@ void C_Tracker::draw(std::int32_t, std::int32_t, platform::Dc& dc) {
 void C_Tracker::readPosition(Rect& out) const {
     const auto read = [this](std::u16string_view name) {
         const std::u16string text = getAttrText(node, name);
-        return text.empty() ? -1 : wideToLong(text);
+        return text.empty() ? -1 : coordinateOf(text);
     };
     out = {read(u"x"), read(u"y"), read(u"xe"), read(u"ye")};
 }

@@ -63,3 +63,9 @@ std::int32_t wideToLong(std::u16string_view text) {
 std::int32_t getAttrNumber(const DomElement* element, std::u16string_view attribute) {
     return wideToLong(getAttrText(element, attribute));
 }
+
+std::int32_t coordinateOf(std::u16string_view text) {
+    constexpr std::int32_t farthest = 1 << 24;
+    const std::int32_t value = wideToLong(text);
+    return value > farthest ? farthest : value < -farthest ? -farthest : value;
+}

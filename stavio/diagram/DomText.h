@@ -19,3 +19,8 @@ bool isAllDigits(std::u16string_view text);
 std::int32_t wideToLong(std::u16string_view text);
 // The attribute read as wideToLong reads it; 0 when missing.
 std::int32_t getAttrNumber(const DomElement* element, std::u16string_view attribute);
+
+// A coordinate of a stored place or bend point. Beyond 16 million pixels it is kept at that
+// distance: nothing real lies so far out, and the layout's sums of places, sizes and origins then
+// stay within 32 bits.
+std::int32_t coordinateOf(std::u16string_view text);

@@ -12,8 +12,16 @@ namespace {
 constexpr double turningPi = 3.1415927;
 constexpr double anglePi = 3.14159;
 
+// Truncated toward zero; a point that lies beyond 32 bits (only far-flung stored places get
+// there) stays at the limit.
+std::int32_t truncated(double value) {
+    constexpr double low = -2147483648.0;
+    constexpr double high = 2147483647.0;
+    return static_cast<std::int32_t>(value < low ? low : value > high ? high : value);
+}
+
 std::int32_t roundHalfUp(double value) {
-    return static_cast<std::int32_t>(value + 0.5);
+    return truncated(value + 0.5);
 }
 
 } // namespace
@@ -41,7 +49,7 @@ std::int32_t arrowAngle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::
     if (x2 < x1) {
         angle = -angle;
     }
-    return static_cast<std::int32_t>(angle);
+    return truncated(angle);
 }
 
 namespace {
@@ -94,7 +102,7 @@ std::int32_t intersectLineRect(double x1, double y1, double x2, double y2, const
         if (!onEdge) {
             return false;
         }
-        out = {static_cast<std::int32_t>(px), static_cast<std::int32_t>(py)};
+        out = {truncated(px), truncated(py)};
         return px >= xmin && px <= xmax && py >= ymin && py <= ymax;
     };
     const auto horizontalEdge = [&](double edgeY) {

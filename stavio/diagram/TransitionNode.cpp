@@ -29,7 +29,7 @@ void TransitionNode::read(const DomElement& element, const DiagramRoot& root) {
         if (x.empty()) {
             break;
         }
-        bendPoints.push_back({wideToLong(x), getAttrNumber(&element, u"Y" + decimal(i))});
+        bendPoints.push_back({coordinateOf(x), coordinateOf(getAttrText(&element, u"Y" + decimal(i)))});
     }
     const std::u16string show = getAttrText(&element, u"ShowC");
     showCond = show.empty() || wideToLong(show) != 0;
