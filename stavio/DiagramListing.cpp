@@ -88,8 +88,8 @@ bool printDiagram(std::ostream& out, int handle, std::optional<platform::Point> 
         printNode(out, *node, "");
     }
     for (const auto& link : root->links) {
-        out << tagOf(*link) << " from=" << nameOf(link->source) << " to="
-            << (link->target ? utf8(link->targetName) : std::string("-")) << " label=" << rectText(link->rect)
+        out << tagOf(*link) << " from=" << nameOf(link->source)
+            << " to=" << (link->target ? utf8(link->targetName) : std::string("-")) << " label=" << rectText(link->rect)
             << " desc=" << utf8(link->desc) << '\n';
     }
     if (hit) {

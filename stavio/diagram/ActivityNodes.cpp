@@ -24,12 +24,15 @@ void readNamedWithFlows(C_Tracker& self, std::u16string& name, std::u16string& d
     name = getAttrText(&element, u"Name");
     desc = getAttrText(&element, u"Desc");
     root.registerName(name, &self);
-    for (std::size_t i = 0; i < element.childCount(); ++i) {
-        const DomElement& child = element.child(i);
-        if (child.name() == u"FLOW") {
-            readFlowChild(child, &self, root);
-        }
-    }
+    readChildren(element, {{u"FLOW", [&](const DomElement& child) { readFlowChild(child, &self, root); }}});
+}
+
+// The start and the end read nothing but take a fixed name.
+void readFixedName(C_Tracker& self, std::u16string& name, std::u16string_view fixed, const DomElement& element,
+                   DiagramRoot& root) {
+    self.node = &element;
+    name = fixed;
+    root.registerName(name, &self);
 }
 
 Rect placeActivityNode(C_Tracker& self, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
@@ -44,19 +47,17 @@ Rect placeActivityNode(C_Tracker& self, std::int32_t x, std::int32_t y, std::int
 
 void ActionNode::read(const DomElement& element, DiagramRoot& root) {
     node = &element;
-    name = getAttrText(&element, u"Name");
-    desc = getAttrText(&element, u"Desc");
-    actionKind = getAttrNumber(&element, u"Type");
-    fillColour = colorFromText(getAttrText(&element, u"BkCol"), root);
+    const NodeHeading heading = readHeading(element);
+    name = heading.name;
+    desc = heading.description;
+    actionKind = heading.kind;
+    fillColour = colorFromText(heading.colour, root);
     root.registerName(name, this);
-    for (std::size_t i = 0; i < element.childCount(); ++i) {
-        const DomElement& child = element.child(i);
-        if (child.name() == u"CODE") {
-            codeLines.push_back(getAttrText(&child, u"Desc"));
-        } else if (child.name() == u"FLOW") {
-            readFlowChild(child, this, root);
-        }
-    }
+    readChildren(element,
+                 {
+                     {u"CODE", [&](const DomElement& child) { codeLines.push_back(getAttrText(&child, u"Desc")); }},
+                     {u"FLOW", [&](const DomElement& child) { readFlowChild(child, this, root); }},
+                 });
 }
 
 void ActionNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
@@ -103,9 +104,7 @@ void LabelNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
 }
 
 void StartNode::read(const DomElement& element, DiagramRoot& root) {
-    node = &element;
-    name = u"Start";
-    root.registerName(name, this);
+    readFixedName(*this, name, u"Start", element, root);
 }
 
 void StartNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
@@ -116,9 +115,7 @@ void StartNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
 }
 
 void EndNode::read(const DomElement& element, DiagramRoot& root) {
-    node = &element;
-    name = u"End";
-    root.registerName(name, this);
+    readFixedName(*this, name, u"End", element, root);
 }
 
 void EndNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {

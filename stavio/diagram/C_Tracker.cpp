@@ -82,8 +82,8 @@ void drawHistoryMarker(platform::Dc& dc, std::int32_t kind, std::int32_t x, std:
     const std::u16string_view letters = kind == 2 ? u"H" : kind == 3 ? u"H+" : u"";
     if (!letters.empty()) {
         Rect disc{x - 15, y - 15, x, y};
-        dc.drawText(letters, disc, platform::drawtext::center | platform::drawtext::vcenter |
-                                       platform::drawtext::singleLine);
+        dc.drawText(letters, disc,
+                    platform::drawtext::center | platform::drawtext::vcenter | platform::drawtext::singleLine);
     }
     dc.setTextColor(previousColour);
     dc.setBkMode(previousMode);

@@ -13,12 +13,26 @@
 
 // Kinds as smNodeType() answers them (state-machine nodes) ...
 enum SmNodeType : std::int32_t {
-    smStateMachine = 1, smState = 2, smUnitState = 3, smRegion = 4, smTransition = 5,
-    smSubMachine = 6, smEndState = 7, smChoice = 8, smEntryPoint = 9, smExitPoint = 10,
+    smStateMachine = 1,
+    smState = 2,
+    smUnitState = 3,
+    smRegion = 4,
+    smTransition = 5,
+    smSubMachine = 6,
+    smEndState = 7,
+    smChoice = 8,
+    smEntryPoint = 9,
+    smExitPoint = 10,
 };
 // ... and as actNodeType() answers them (activity nodes); 0 is "not of this diagram kind".
 enum ActNodeType : std::int32_t {
-    actActivity = 1, actAction = 2, actBranch = 3, actFlow = 4, actStart = 5, actEnd = 6, actLabel = 7,
+    actActivity = 1,
+    actAction = 2,
+    actBranch = 3,
+    actFlow = 4,
+    actStart = 5,
+    actEnd = 6,
+    actLabel = 7,
 };
 
 class C_Tracker {

@@ -9,8 +9,8 @@ using platform::Rect;
 
 namespace {
 
-template <typename List> void drawChildren(const List& nodes, std::int32_t x, std::int32_t y, platform::Dc& dc,
-                                           const DiagramRoot& root) {
+template <typename List>
+void drawChildren(const List& nodes, std::int32_t x, std::int32_t y, platform::Dc& dc, const DiagramRoot& root) {
     for (const auto& child : nodes) {
         child->draw(x, y, dc);
         root.frameIfActive(dc, *child);
@@ -26,8 +26,9 @@ std::int32_t drawRegionsSideBySide(const std::vector<std::unique_ptr<RegionNode>
         region->draw(static_cast<std::int32_t>(cursor), box.top, dc);
         root.frameIfActive(dc, *region);
         // The share is divided as an unsigned number, as the stored layouts were.
-        cursor += region->rect.right > 0 ? static_cast<std::uint32_t>(region->rect.width())
-                                         : static_cast<std::uint32_t>(width) / static_cast<std::uint32_t>(regions.size());
+        cursor += region->rect.right > 0
+                      ? static_cast<std::uint32_t>(region->rect.width())
+                      : static_cast<std::uint32_t>(width) / static_cast<std::uint32_t>(regions.size());
     }
     return static_cast<std::int32_t>(cursor);
 }
@@ -39,35 +40,28 @@ std::int32_t drawRegionsSideBySide(const std::vector<std::unique_ptr<RegionNode>
 void UnitStateNode::read(const DomElement& element, DiagramRoot& diagram) {
     node = &element;
     root = &diagram;
-    name = getAttrText(&element, u"Name");
-    description = getAttrText(&element, u"Desc");
-    historyKind = getAttrNumber(&element, u"Type");
+    const NodeHeading heading = readHeading(element);
+    name = heading.name;
+    description = heading.description;
+    historyKind = heading.kind;
     diagram.registerName(name, this);
-    background = colorFromText(getAttrText(&element, u"BkCol"), diagram);
+    background = colorFromText(heading.colour, diagram);
     states.clear();
     unitStates.clear();
     regions.clear();
-    for (std::size_t i = 0; i < element.childCount(); ++i) {
-        const DomElement& child = element.child(i);
-        const std::u16string_view tag = child.name();
-        if (tag == u"UNITSTATE") {
-            readChild(unitStates, this, child, diagram);
-        } else if (tag == u"STATE") {
-            readChild(states, this, child, diagram);
-        } else if (tag == u"SUBMACHINE") {
-            readChild(subMachines, this, child, diagram);
-        } else if (tag == u"ENTRYPT") {
-            readChild(entryPoints, this, child, diagram);
-        } else if (tag == u"EXITPT") {
-            readChild(exitPoints, this, child, diagram);
-        } else if (tag == u"CONCURREGION") {
-            readChild(regions, this, child, diagram);
-        } else if (tag == u"TRANSITION") {
-            readTransitionChild(child, this, diagram);
-        } else {
-            readStateText(child, {&entryTexts, &doTexts, &exitTexts});
-        }
-    }
+    readChildren(element,
+                 {
+                     {u"UNITSTATE", [&](const DomElement& child) { readChild(unitStates, this, child, diagram); }},
+                     {u"STATE", [&](const DomElement& child) { readChild(states, this, child, diagram); }},
+                     {u"SUBMACHINE", [&](const DomElement& child) { readChild(subMachines, this, child, diagram); }},
+                     {u"ENTRYPT", [&](const DomElement& child) { readChild(entryPoints, this, child, diagram); }},
+                     {u"EXITPT", [&](const DomElement& child) { readChild(exitPoints, this, child, diagram); }},
+                     {u"CONCURREGION", [&](const DomElement& child) { readChild(regions, this, child, diagram); }},
+                     {u"TRANSITION", [&](const DomElement& child) { readTransitionChild(child, this, diagram); }},
+                 },
+                 [&](const DomElement& child) {
+                     readStateText(child, {&entryTexts, &doTexts, &exitTexts});
+                 });
 }
 
 void UnitStateNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
@@ -137,17 +131,12 @@ void RegionNode::read(const DomElement& element, DiagramRoot& diagram) {
     states.clear();
     unitStates.clear();
     regions.clear();
-    for (std::size_t i = 0; i < element.childCount(); ++i) {
-        const DomElement& child = element.child(i);
-        const std::u16string_view tag = child.name();
-        if (tag == u"UNITSTATE") {
-            readChild(unitStates, this, child, diagram);
-        } else if (tag == u"STATE") {
-            readChild(states, this, child, diagram);
-        } else if (tag == u"CONCURREGION") {
-            readChild(regions, this, child, diagram);
-        }
-    }
+    readChildren(element,
+                 {
+                     {u"UNITSTATE", [&](const DomElement& child) { readChild(unitStates, this, child, diagram); }},
+                     {u"STATE", [&](const DomElement& child) { readChild(states, this, child, diagram); }},
+                     {u"CONCURREGION", [&](const DomElement& child) { readChild(regions, this, child, diagram); }},
+                 });
 }
 
 void RegionNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {

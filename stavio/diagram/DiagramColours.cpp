@@ -7,11 +7,11 @@
 
 std::map<std::u16string, platform::Color, std::less<>> diagramColourNames() {
     return {
-        {u"BLACK", 0x000000},    {u"RED", 0x00007F},    {u"GREEN", 0x007F00},   {u"BROWN", 0x007F7F},
-        {u"BLUE", 0x7F0000},     {u"MAGENTA", 0x7F007F}, {u"CYAN", 0x7F7F00},    {u"LGRAY", 0xC0C0C0},
-        {u"BGRAY", 0xE0E0E0},    {u"DGRAY", 0x7F7F7F},   {u"LRED", 0x0000FF},    {u"LBLUE", 0xFF0000},
-        {u"LGREEN", 0x00FF00},   {u"LMAGENTA", 0xFF00FF}, {u"LCYAN", 0xFFFF00},  {u"YELLOW", 0x00FFFF},
-        {u"WHITE", 0xFFFFFF},    {u"ORANGE", 0x0590FF},  {u"NON", 0xFFFFFFFF},
+        {u"BLACK", 0x000000},  {u"RED", 0x00007F},      {u"GREEN", 0x007F00}, {u"BROWN", 0x007F7F},
+        {u"BLUE", 0x7F0000},   {u"MAGENTA", 0x7F007F},  {u"CYAN", 0x7F7F00},  {u"LGRAY", 0xC0C0C0},
+        {u"BGRAY", 0xE0E0E0},  {u"DGRAY", 0x7F7F7F},    {u"LRED", 0x0000FF},  {u"LBLUE", 0xFF0000},
+        {u"LGREEN", 0x00FF00}, {u"LMAGENTA", 0xFF00FF}, {u"LCYAN", 0xFFFF00}, {u"YELLOW", 0x00FFFF},
+        {u"WHITE", 0xFFFFFF},  {u"ORANGE", 0x0590FF},   {u"NON", 0xFFFFFFFF},
     };
 }
 

@@ -67,33 +67,27 @@ void DiagramRoot::drawTopLevel(C_Tracker& child, std::int32_t x, std::int32_t y,
 
 void StateMachineDiagram::read(const DomElement& element) {
     readNameAndDesc(element);
-    for (std::size_t i = 0; i < element.childCount(); ++i) {
-        const DomElement& child = element.child(i);
-        const std::u16string_view tag = child.name();
-        if (tag == u"UNITSTATE") {
-            readChild(unitStates, this, child, *this);
-        } else if (tag == u"STATE") {
-            readChild(states, this, child, *this);
-        } else if (tag == u"SUBMACHINE") {
-            readChild(subMachines, this, child, *this);
-        } else if (tag == u"ENTRYPT") {
-            readChild(entryPoints, this, child, *this);
-        } else if (tag == u"EXITPT") {
-            readChild(exitPoints, this, child, *this);
-        } else if (tag == u"CHOICE") {
-            readChild(choices, this, child, *this);
-        } else if (tag == u"ENDSTATE") {
-            readChild(endStates, this, child, *this);
-        } else if (tag == u"TRANSITION") {
-            readTransitionChild(child, nullptr, *this); // no source: the machine's initial transition
-        }
-    }
+    const auto into = [this](auto& list) {
+        return [this, &list](const DomElement& child) { readChild(list, this, child, *this); };
+    };
+    readChildren(element,
+                 {
+                     {u"UNITSTATE", into(unitStates)},
+                     {u"STATE", into(states)},
+                     {u"SUBMACHINE", into(subMachines)},
+                     {u"ENTRYPT", into(entryPoints)},
+                     {u"EXITPT", into(exitPoints)},
+                     {u"CHOICE", into(choices)},
+                     {u"ENDSTATE", into(endStates)},
+                     // No source: the machine's initial transition.
+                     {u"TRANSITION", [this](const DomElement& child) { readTransitionChild(child, nullptr, *this); }},
+                 });
 }
 
 C_Tracker* StateMachineDiagram::hitTest(std::int32_t x, std::int32_t y) {
     const auto ask = [x, y](C_Tracker& child) { return child.hitTest(x, y); };
-    if (C_Tracker* found = firstAnswerIn(ask, states, subMachines, endStates, entryPoints, exitPoints, choices,
-                                         unitStates)) {
+    if (C_Tracker* found =
+            firstAnswerIn(ask, states, subMachines, endStates, entryPoints, exitPoints, choices, unitStates)) {
         return found;
     }
     return C_Tracker::hitTest(x, y);
@@ -101,8 +95,8 @@ C_Tracker* StateMachineDiagram::hitTest(std::int32_t x, std::int32_t y) {
 
 C_Tracker* StateMachineDiagram::findTracker(const DomElement* element) {
     const auto ask = [element](C_Tracker& child) { return child.findTracker(element); };
-    if (C_Tracker* found = firstAnswerIn(ask, states, subMachines, entryPoints, exitPoints, endStates, choices,
-                                         unitStates, links)) {
+    if (C_Tracker* found =
+            firstAnswerIn(ask, states, subMachines, entryPoints, exitPoints, endStates, choices, unitStates, links)) {
         return found;
     }
     return C_Tracker::findTracker(element);
@@ -116,21 +110,16 @@ std::vector<C_Tracker*> StateMachineDiagram::nodesInDrawingOrder() const {
 
 void ActivityDiagram::read(const DomElement& element) {
     readNameAndDesc(element);
-    for (std::size_t i = 0; i < element.childCount(); ++i) {
-        const DomElement& child = element.child(i);
-        const std::u16string_view tag = child.name();
-        if (tag == u"ACTION") {
-            readChild(actions, this, child, *this);
-        } else if (tag == u"BRANCH") {
-            readChild(branches, this, child, *this);
-        } else if (tag == u"LABEL") {
-            readChild(labels, this, child, *this);
-        } else if (tag == u"START") {
-            readChild(starts, this, child, *this);
-        } else if (tag == u"END") {
-            readChild(ends, this, child, *this);
-        }
-    }
+    const auto into = [this](auto& list) {
+        return [this, &list](const DomElement& child) { readChild(list, this, child, *this); };
+    };
+    readChildren(element, {
+                              {u"ACTION", into(actions)},
+                              {u"BRANCH", into(branches)},
+                              {u"LABEL", into(labels)},
+                              {u"START", into(starts)},
+                              {u"END", into(ends)},
+                          });
 }
 
 C_Tracker* ActivityDiagram::hitTest(std::int32_t x, std::int32_t y) {

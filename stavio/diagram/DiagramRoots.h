@@ -119,8 +119,8 @@ template <typename... Lists> std::vector<C_Tracker*> listNodes(const Lists&... l
 }
 
 // Makes a node of type T below `parent`, lets it read `element` and appends it to `list`.
-template <typename T, typename Root> T& readChild(std::vector<std::unique_ptr<T>>& list, C_Tracker* parent,
-                                                   const DomElement& element, Root& root) {
+template <typename T, typename Root>
+T& readChild(std::vector<std::unique_ptr<T>>& list, C_Tracker* parent, const DomElement& element, Root& root) {
     auto child = std::make_unique<T>();
     child->parent = parent;
     T& made = *child;

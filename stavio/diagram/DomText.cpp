@@ -69,3 +69,27 @@ std::int32_t coordinateOf(std::u16string_view text) {
     const std::int32_t value = wideToLong(text);
     return value > farthest ? farthest : value < -farthest ? -farthest : value;
 }
+
+void readChildren(const DomElement& element, std::initializer_list<ChildReader> readers,
+                  const std::function<void(const DomElement&)>& others) {
+    for (std::size_t i = 0; i < element.childCount(); ++i) {
+        const DomElement& child = element.child(i);
+        const std::u16string_view tag = child.name();
+        bool known = false;
+        for (const ChildReader& reader : readers) {
+            if (reader.tag == tag) {
+                reader.read(child);
+                known = true;
+                break;
+            }
+        }
+        if (!known && others) {
+            others(child);
+        }
+    }
+}
+
+NodeHeading readHeading(const DomElement& element) {
+    return {getAttrText(&element, u"Name"), getAttrText(&element, u"Desc"), getAttrNumber(&element, u"Type"),
+            getAttrText(&element, u"BkCol")};
+}

@@ -5,6 +5,8 @@
 #include "interfaces/DomElement.h"
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -24,3 +26,21 @@ std::int32_t getAttrNumber(const DomElement* element, std::u16string_view attrib
 // distance: nothing real lies so far out, and the layout's sums of places, sizes and origins then
 // stay within 32 bits.
 std::int32_t coordinateOf(std::u16string_view text);
+
+// Reads the element children of a diagram element: each, in document order, goes to the reader of
+// its tag; a child of another name goes to `others` when one is given, else it is skipped.
+struct ChildReader {
+    std::u16string_view tag;
+    std::function<void(const DomElement&)> read;
+};
+void readChildren(const DomElement& element, std::initializer_list<ChildReader> readers,
+                  const std::function<void(const DomElement&)>& others = {});
+
+// What states, unit states and actions read alike: "Name", "Desc", "Type" and "BkCol".
+struct NodeHeading {
+    std::u16string name;
+    std::u16string description;
+    std::int32_t kind = 0;
+    std::u16string colour;
+};
+NodeHeading readHeading(const DomElement& element);

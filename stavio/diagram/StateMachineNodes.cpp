@@ -18,12 +18,8 @@ void readTransitionChild(const DomElement& child, C_Tracker* source, DiagramRoot
 }
 
 void readTransitionChildren(const DomElement& element, C_Tracker* source, DiagramRoot& root) {
-    for (std::size_t i = 0; i < element.childCount(); ++i) {
-        const DomElement& child = element.child(i);
-        if (child.name() == u"TRANSITION") {
-            readTransitionChild(child, source, root);
-        }
-    }
+    readChildren(element,
+                 {{u"TRANSITION", [&](const DomElement& child) { readTransitionChild(child, source, root); }}});
 }
 
 bool readStateText(const DomElement& child, StateTexts texts) {
@@ -83,20 +79,19 @@ void drawDiamond(platform::Dc& dc, const Rect& rect, std::u16string_view descrip
 
 void StateNode::read(const DomElement& element, DiagramRoot& root) {
     node = &element;
-    name = getAttrText(&element, u"Name");
-    description = getAttrText(&element, u"Desc");
-    historyKind = getAttrNumber(&element, u"Type");
-    background = colorFromText(getAttrText(&element, u"BkCol"), root);
+    const NodeHeading heading = readHeading(element);
+    name = heading.name;
+    description = heading.description;
+    historyKind = heading.kind;
+    background = colorFromText(heading.colour, root);
     root.registerName(name, this);
     entryTexts.clear();
     doTexts.clear();
     exitTexts.clear();
-    for (std::size_t i = 0; i < element.childCount(); ++i) {
-        const DomElement& child = element.child(i);
-        if (!readStateText(child, {&entryTexts, &doTexts, &exitTexts}) && child.name() == u"TRANSITION") {
-            readTransitionChild(child, this, root);
-        }
-    }
+    readChildren(element, {{u"TRANSITION", [&](const DomElement& child) { readTransitionChild(child, this, root); }}},
+                 [&](const DomElement& child) {
+                     readStateText(child, {&entryTexts, &doTexts, &exitTexts});
+                 });
 }
 
 void StateNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
@@ -129,17 +124,11 @@ void SubMachineNode::read(const DomElement& element, DiagramRoot& root) {
     name = getAttrText(&element, u"Name");
     background = colorFromText(getAttrText(&element, u"BkCol"), root);
     root.registerName(name, this);
-    for (std::size_t i = 0; i < element.childCount(); ++i) {
-        const DomElement& child = element.child(i);
-        const std::u16string_view tag = child.name();
-        if (tag == u"TRANSITION") {
-            readTransitionChild(child, this, root);
-        } else if (tag == u"ENTRYPT") {
-            readChild(entryPoints, this, child, root);
-        } else if (tag == u"EXITPT") {
-            readChild(exitPoints, this, child, root);
-        }
-    }
+    readChildren(element, {
+                              {u"TRANSITION", [&](const DomElement& child) { readTransitionChild(child, this, root); }},
+                              {u"ENTRYPT", [&](const DomElement& child) { readChild(entryPoints, this, child, root); }},
+                              {u"EXITPT", [&](const DomElement& child) { readChild(exitPoints, this, child, root); }},
+                          });
 }
 
 void SubMachineNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
@@ -201,8 +190,8 @@ Rect ConnectionPointNode::dottedPlace(const Rect& stored, bool positioned) const
         return unplacedPoint(isExit());
     }
     const Rect reference = found->second->rect;
-    Rect place = positioned ? stored
-                            : Rect{reference.left - 7, reference.top - 7, reference.left + 7, reference.top + 7};
+    Rect place =
+        positioned ? stored : Rect{reference.left - 7, reference.top - 7, reference.left + 7, reference.top + 7};
     keepBetween(place.left, place.right, reference.left - pointSize, reference.right);
     keepBetween(place.top, place.bottom, reference.top - pointSize, reference.bottom);
     return place;

@@ -45,4 +45,5 @@ using PairOffsets = std::map<std::uint32_t, std::int32_t>;
 
 // Draws a transition or flow whose source and target are both known and different, and answers
 // the bottom-right corner of its label.
-platform::Point drawTransition(platform::Dc& dc, TransitionNode& link, PairOffsets& pairOffsets, const DiagramRoot& root);
+platform::Point drawTransition(platform::Dc& dc, TransitionNode& link, PairOffsets& pairOffsets,
+                               const DiagramRoot& root);

@@ -39,10 +39,10 @@ TEST(DiagramGeometry, DockingPointsNameTheBordersFacingEachOther) {
         Point codes;
     };
     const Case cases[] = {
-        {{0, 0, 100, 50}, {200, 0, 300, 50}, {4, 3}},     // side by side: right of a, left of b
-        {{0, 0, 100, 50}, {0, 200, 100, 250}, {1, 2}},    // b below a: bottom of a, top of b
-        {{0, 0, 100, 100}, {10, 10, 110, 110}, {0, 0}},   // centres inside both
-        {{200, 0, 300, 50}, {0, 0, 100, 50}, {3, 4}},     // b left of a
+        {{0, 0, 100, 50}, {200, 0, 300, 50}, {4, 3}},   // side by side: right of a, left of b
+        {{0, 0, 100, 50}, {0, 200, 100, 250}, {1, 2}},  // b below a: bottom of a, top of b
+        {{0, 0, 100, 100}, {10, 10, 110, 110}, {0, 0}}, // centres inside both
+        {{200, 0, 300, 50}, {0, 0, 100, 50}, {3, 4}},   // b left of a
     };
     for (const Case& c : cases) {
         Point pa{-9, -9};
@@ -65,8 +65,14 @@ TEST(DiagramGeometry, ANumberIsItsLeadingDigitsSaturatedAt32Bits) {
         std::int32_t value;
     };
     const Case cases[] = {
-        {u"12px", 12}, {u"  -7", -7}, {u"+3", 3}, {u"px", 0}, {u"", 0},
-        {u"99999999999", 2147483647}, {u"-99999999999", -2147483647 - 1}, {u"\t42 1", 42},
+        {u"12px", 12},
+        {u"  -7", -7},
+        {u"+3", 3},
+        {u"px", 0},
+        {u"", 0},
+        {u"99999999999", 2147483647},
+        {u"-99999999999", -2147483647 - 1},
+        {u"\t42 1", 42},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(wideToLong(c.text), c.value) << std::string(c.text.begin(), c.text.end());
@@ -89,9 +95,19 @@ TEST_F(DiagramColoursTest, ColourTextsGiveNamesPaletteEntriesAndTheDiagramsOwnCo
         platform::Color colour;
     };
     const Case cases[] = {
-        {u"LRED", 0x0000FF}, {u"ORANGE", 0x0590FF}, {u"BGRAY", 0xE0E0E0}, {u"12", palette[12]},
-        {u"249", palette[249]}, {u"250", 0}, {u"-12", 0}, {u"red", 0}, {u"PURPLE", 0},
-        {u"", 0x123456}, {u"GLOBALBK", 0x123456}, {u"NON", 0x123456}, {u"UNKNOWN", 0x123456},
+        {u"LRED", 0x0000FF},
+        {u"ORANGE", 0x0590FF},
+        {u"BGRAY", 0xE0E0E0},
+        {u"12", palette[12]},
+        {u"249", palette[249]},
+        {u"250", 0},
+        {u"-12", 0},
+        {u"red", 0},
+        {u"PURPLE", 0},
+        {u"", 0x123456},
+        {u"GLOBALBK", 0x123456},
+        {u"NON", 0x123456},
+        {u"UNKNOWN", 0x123456},
         {u"GLOBAL", 0x654321},
     };
     for (const Case& c : cases) {

@@ -7,7 +7,8 @@ using platform::Rect;
 class DiagramNodes : public DiagramTest {};
 
 TEST_F(DiagramNodes, AnXWithoutYCountsAsAStoredPositionWithTopMinusOne) {
-    const int handle = build(parse(R"(<STATEMACHINE><STATE Name="S" x="10"/><STATE Name="T" x="12px" y=""/></STATEMACHINE>)"));
+    const int handle =
+        build(parse(R"(<STATEMACHINE><STATE Name="S" x="10"/><STATE Name="T" x="12px" y=""/></STATEMACHINE>)"));
     Rect position;
     named(handle, u"S")->readPosition(position);
     EXPECT_EQ(position, (Rect{10, -1, -1, -1}));
@@ -49,7 +50,7 @@ TEST_F(DiagramNodes, TheFillTheDescriptionLineAndTheRuleAboveTheTexts) {
     const int handle = build(fixture("states.xml"));
     draw(handle);
     EXPECT_EQ(pixel(145, 100), platform::rgb(255, 0, 0)); // BkCol LRED
-    EXPECT_EQ(pixel(300, 360), white);                      // no colour: the diagram's background
+    EXPECT_EQ(pixel(300, 360), white);                    // no colour: the diagram's background
     // With a description the rule comes a line lower: name, "(waiting)", rule.
     EXPECT_EQ(pixel(140, 20 + 18 + 18 + 3), black);
     EXPECT_NE(pixel(140, 20 + 18 + 3), black);
@@ -72,8 +73,8 @@ TEST_F(DiagramNodes, TheStateKindMarkerSitsOutsideTheTopLeftCorner) {
         bool disc;
         bool letters;
     };
-    for (const Case c : {Case{100, false, false}, Case{300, true, false}, Case{500, true, true},
-                         Case{700, true, true}}) {
+    for (const Case c :
+         {Case{100, false, false}, Case{300, true, false}, Case{500, true, true}, Case{700, true, true}}) {
         int blacks = 0;
         int whites = 0;
         for (int y = 120 - 11; y < 120 - 4; ++y) {

@@ -157,9 +157,8 @@ TEST_F(DiagramRegistry, TheListingShowsNodesLinksAndWhatAPointHits) {
     std::ostringstream out;
     EXPECT_TRUE(printDiagram(out, handle, platform::Point{80, 90}));
     const std::string text = out.str();
-    EXPECT_EQ(text.substr(0, text.find('\n')), "DIAGRAM Plant handle=1 size=" +
-                                                   std::to_string(root(handle).maxX) + "x" +
-                                                   std::to_string(root(handle).maxY));
+    EXPECT_EQ(text.substr(0, text.find('\n')), "DIAGRAM Plant handle=1 size=" + std::to_string(root(handle).maxX) +
+                                                   "x" + std::to_string(root(handle).maxY));
     EXPECT_NE(text.find("\nUNITSTATE Three id=2 rect=0,20,180,366\n  CONCURREGION R1 id=3 rect=0,41,60,366\n"),
               std::string::npos)
         << text;
