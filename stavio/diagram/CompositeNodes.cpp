@@ -38,51 +38,30 @@ std::int32_t drawRegionsSideBySide(const std::vector<std::unique_ptr<RegionNode>
 // --- UNITSTATE -----------------------------------------------------------------------------
 
 void UnitStateNode::read(const DomElement& element, DiagramRoot& diagram) {
-    node = &element;
+    readHeadingOf(element, diagram);
     root = &diagram;
-    const NodeHeading heading = readHeading(element);
-    name = heading.name;
-    description = heading.description;
-    historyKind = heading.kind;
-    diagram.registerName(name, this);
-    background = colorFromText(heading.colour, diagram);
     states.clear();
     unitStates.clear();
     regions.clear();
     readChildren(element,
                  {
-                     {u"UNITSTATE", [&](const DomElement& child) { readChild(unitStates, this, child, diagram); }},
-                     {u"STATE", [&](const DomElement& child) { readChild(states, this, child, diagram); }},
-                     {u"SUBMACHINE", [&](const DomElement& child) { readChild(subMachines, this, child, diagram); }},
-                     {u"ENTRYPT", [&](const DomElement& child) { readChild(entryPoints, this, child, diagram); }},
-                     {u"EXITPT", [&](const DomElement& child) { readChild(exitPoints, this, child, diagram); }},
-                     {u"CONCURREGION", [&](const DomElement& child) { readChild(regions, this, child, diagram); }},
+                     {u"UNITSTATE", childInto(unitStates, this, diagram)},
+                     {u"STATE", childInto(states, this, diagram)},
+                     {u"SUBMACHINE", childInto(subMachines, this, diagram)},
+                     {u"ENTRYPT", childInto(entryPoints, this, diagram)},
+                     {u"EXITPT", childInto(exitPoints, this, diagram)},
+                     {u"CONCURREGION", childInto(regions, this, diagram)},
                      {u"TRANSITION", [&](const DomElement& child) { readTransitionChild(child, this, diagram); }},
                  },
-                 [&](const DomElement& child) {
-                     readStateText(child, {&entryTexts, &doTexts, &exitTexts});
-                 });
+                 [&](const DomElement& child) { readStateText(child, texts()); });
 }
 
 void UnitStateNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
-    storeOrigin(x, y);
-    Rect stored;
-    readPosition(stored);
-    const StateTexts texts{&entryTexts, &doTexts, &exitTexts};
-    rect = placeBox(stored, x, y, 180, 346);
-    const std::int32_t height = textBlockHeight(texts.count());
-    if (rect.bottom < rect.top + height) {
-        rect.bottom = rect.top + height;
-    }
-    drawFilledBox(dc, rect, background);
-    drawHistoryMarker(dc, historyKind, rect.left, rect.top);
-
-    Rect box = rect;
-    drawTitleLines(dc, box, name, description);
+    Rect box = drawBox(x, y, dc, 180, 346);
     const std::int32_t titleRule = box.top + 3;
-    if (texts.count() > 0) {
+    if (texts().count() > 0) {
         box.top += 6;
-        drawStateTexts(dc, box, texts);
+        drawStateTexts(dc, box, texts());
     }
     box.top += 3;
     dc.moveTo(box.left, box.top);
@@ -131,12 +110,11 @@ void RegionNode::read(const DomElement& element, DiagramRoot& diagram) {
     states.clear();
     unitStates.clear();
     regions.clear();
-    readChildren(element,
-                 {
-                     {u"UNITSTATE", [&](const DomElement& child) { readChild(unitStates, this, child, diagram); }},
-                     {u"STATE", [&](const DomElement& child) { readChild(states, this, child, diagram); }},
-                     {u"CONCURREGION", [&](const DomElement& child) { readChild(regions, this, child, diagram); }},
-                 });
+    readChildren(element, {
+                              {u"UNITSTATE", childInto(unitStates, this, diagram)},
+                              {u"STATE", childInto(states, this, diagram)},
+                              {u"CONCURREGION", childInto(regions, this, diagram)},
+                          });
 }
 
 void RegionNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {

@@ -13,7 +13,7 @@
 
 class RegionNode;
 
-class UnitStateNode final : public C_Tracker {
+class UnitStateNode final : public StateBoxNode {
 public:
     std::int32_t smNodeType() const override { return smUnitState; }
     void read(const DomElement& element, DiagramRoot& root);
@@ -24,13 +24,6 @@ public:
     std::vector<C_Tracker*> children() const;
 
     DiagramRoot* root = nullptr;
-    std::int32_t historyKind = 0;
-    std::u16string name;
-    std::u16string description;
-    platform::Color background = 0;
-    std::vector<std::u16string> entryTexts;
-    std::vector<std::u16string> doTexts;
-    std::vector<std::u16string> exitTexts;
     std::vector<std::unique_ptr<SubMachineNode>> subMachines;
     std::vector<std::unique_ptr<EntryPointNode>> entryPoints;
     std::vector<std::unique_ptr<ExitPointNode>> exitPoints;

@@ -67,18 +67,15 @@ void DiagramRoot::drawTopLevel(C_Tracker& child, std::int32_t x, std::int32_t y,
 
 void StateMachineDiagram::read(const DomElement& element) {
     readNameAndDesc(element);
-    const auto into = [this](auto& list) {
-        return [this, &list](const DomElement& child) { readChild(list, this, child, *this); };
-    };
     readChildren(element,
                  {
-                     {u"UNITSTATE", into(unitStates)},
-                     {u"STATE", into(states)},
-                     {u"SUBMACHINE", into(subMachines)},
-                     {u"ENTRYPT", into(entryPoints)},
-                     {u"EXITPT", into(exitPoints)},
-                     {u"CHOICE", into(choices)},
-                     {u"ENDSTATE", into(endStates)},
+                     {u"UNITSTATE", childInto(unitStates, this, *this)},
+                     {u"STATE", childInto(states, this, *this)},
+                     {u"SUBMACHINE", childInto(subMachines, this, *this)},
+                     {u"ENTRYPT", childInto(entryPoints, this, *this)},
+                     {u"EXITPT", childInto(exitPoints, this, *this)},
+                     {u"CHOICE", childInto(choices, this, *this)},
+                     {u"ENDSTATE", childInto(endStates, this, *this)},
                      // No source: the machine's initial transition.
                      {u"TRANSITION", [this](const DomElement& child) { readTransitionChild(child, nullptr, *this); }},
                  });
@@ -110,15 +107,12 @@ std::vector<C_Tracker*> StateMachineDiagram::nodesInDrawingOrder() const {
 
 void ActivityDiagram::read(const DomElement& element) {
     readNameAndDesc(element);
-    const auto into = [this](auto& list) {
-        return [this, &list](const DomElement& child) { readChild(list, this, child, *this); };
-    };
     readChildren(element, {
-                              {u"ACTION", into(actions)},
-                              {u"BRANCH", into(branches)},
-                              {u"LABEL", into(labels)},
-                              {u"START", into(starts)},
-                              {u"END", into(ends)},
+                              {u"ACTION", childInto(actions, this, *this)},
+                              {u"BRANCH", childInto(branches, this, *this)},
+                              {u"LABEL", childInto(labels, this, *this)},
+                              {u"START", childInto(starts, this, *this)},
+                              {u"END", childInto(ends, this, *this)},
                           });
 }
 

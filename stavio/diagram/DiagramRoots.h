@@ -9,6 +9,7 @@
 #include "stavio/diagram/StateMachineNodes.h"
 #include "stavio/diagram/TransitionNode.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -127,4 +128,10 @@ T& readChild(std::vector<std::unique_ptr<T>>& list, C_Tracker* parent, const Dom
     list.push_back(std::move(child));
     made.read(element, root);
     return made;
+}
+
+// The reader of a child element that makes a node of the list's type below `parent`.
+template <typename T, typename Root>
+std::function<void(const DomElement&)> childInto(std::vector<std::unique_ptr<T>>& list, C_Tracker* parent, Root& root) {
+    return [&list, parent, &root](const DomElement& child) { readChild(list, parent, child, root); };
 }

@@ -77,7 +77,7 @@ void drawDiamond(platform::Dc& dc, const Rect& rect, std::u16string_view descrip
 
 // --- STATE ---------------------------------------------------------------------------------
 
-void StateNode::read(const DomElement& element, DiagramRoot& root) {
+void StateBoxNode::readHeadingOf(const DomElement& element, DiagramRoot& root) {
     node = &element;
     const NodeHeading heading = readHeading(element);
     name = heading.name;
@@ -88,32 +88,38 @@ void StateNode::read(const DomElement& element, DiagramRoot& root) {
     entryTexts.clear();
     doTexts.clear();
     exitTexts.clear();
-    readChildren(element, {{u"TRANSITION", [&](const DomElement& child) { readTransitionChild(child, this, root); }}},
-                 [&](const DomElement& child) {
-                     readStateText(child, {&entryTexts, &doTexts, &exitTexts});
-                 });
 }
 
-void StateNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
+Rect StateBoxNode::drawBox(std::int32_t x, std::int32_t y, platform::Dc& dc, std::int32_t width, std::int32_t height) {
     storeOrigin(x, y);
     Rect stored;
     readPosition(stored);
-    const StateTexts texts{&entryTexts, &doTexts, &exitTexts};
-    const std::int32_t height = textBlockHeight(texts.count());
-    rect = placeBox(stored, x, y, 150, height);
+    rect = placeBox(stored, x, y, width, height);
     // A stored size never hides a line of the text block.
-    if (rect.bottom < rect.top + height) {
-        rect.bottom = rect.top + height;
+    const std::int32_t needed = textBlockHeight(texts().count());
+    if (rect.bottom < rect.top + needed) {
+        rect.bottom = rect.top + needed;
     }
     drawFilledBox(dc, rect, background);
     drawHistoryMarker(dc, historyKind, rect.left, rect.top);
     Rect box = rect;
     drawTitleLines(dc, box, name, description);
-    if (texts.count() > 0) {
+    return box;
+}
+
+void StateNode::read(const DomElement& element, DiagramRoot& root) {
+    readHeadingOf(element, root);
+    readChildren(element, {{u"TRANSITION", [&](const DomElement& child) { readTransitionChild(child, this, root); }}},
+                 [&](const DomElement& child) { readStateText(child, texts()); });
+}
+
+void StateNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
+    Rect box = drawBox(x, y, dc, 150, textBlockHeight(texts().count()));
+    if (texts().count() > 0) {
         dc.moveTo(box.left, box.top + 3);
         dc.lineTo(box.right, box.top + 3);
         box.top += 6;
-        drawStateTexts(dc, box, texts);
+        drawStateTexts(dc, box, texts());
     }
 }
 
@@ -126,8 +132,8 @@ void SubMachineNode::read(const DomElement& element, DiagramRoot& root) {
     root.registerName(name, this);
     readChildren(element, {
                               {u"TRANSITION", [&](const DomElement& child) { readTransitionChild(child, this, root); }},
-                              {u"ENTRYPT", [&](const DomElement& child) { readChild(entryPoints, this, child, root); }},
-                              {u"EXITPT", [&](const DomElement& child) { readChild(exitPoints, this, child, root); }},
+                              {u"ENTRYPT", childInto(entryPoints, this, root)},
+                              {u"EXITPT", childInto(exitPoints, this, root)},
                           });
 }
 

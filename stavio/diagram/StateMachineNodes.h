@@ -16,11 +16,20 @@ void readTransitionChild(const DomElement& child, C_Tracker* source, DiagramRoot
 // Every TRANSITION child of `element`, in document order.
 void readTransitionChildren(const DomElement& element, C_Tracker* source, DiagramRoot& root);
 
-class StateNode final : public C_Tracker {
+// The texts of a state's text block: "Entry/ ", "Do/ " and "Exit/ " lines, drawn below a rule
+// when there are any.
+struct StateTexts {
+    std::vector<std::u16string>* entry;
+    std::vector<std::u16string>* during;
+    std::vector<std::u16string>* exit;
+    std::size_t count() const { return entry->size() + during->size() + exit->size(); }
+};
+// Adds an ENTER, DURING or EXIT child's description; false for any other child.
+// What states and unit states share: a rounded box with a kind marker, a name, a description and
+// a block of entry, do and exit texts.
+class StateBoxNode : public C_Tracker {
 public:
-    std::int32_t smNodeType() const override { return smState; }
-    void read(const DomElement& element, DiagramRoot& root);
-    void draw(std::int32_t originX, std::int32_t originY, platform::Dc& dc) override;
+    StateTexts texts() { return {&entryTexts, &doTexts, &exitTexts}; }
 
     std::u16string name;
     std::u16string description;
@@ -29,6 +38,21 @@ public:
     std::vector<std::u16string> entryTexts;
     std::vector<std::u16string> doTexts;
     std::vector<std::u16string> exitTexts;
+
+protected:
+    // "Name", "Desc", "Type" and "BkCol"; registers the name.
+    void readHeadingOf(const DomElement& element, DiagramRoot& root);
+    // Places the box (of width x height without a stored size), keeps it tall enough for its text
+    // block, fills it, draws the marker and the name and description lines; answers the text box
+    // below them.
+    platform::Rect drawBox(std::int32_t x, std::int32_t y, platform::Dc& dc, std::int32_t width, std::int32_t height);
+};
+
+class StateNode final : public StateBoxNode {
+public:
+    std::int32_t smNodeType() const override { return smState; }
+    void read(const DomElement& element, DiagramRoot& root);
+    void draw(std::int32_t originX, std::int32_t originY, platform::Dc& dc) override;
 };
 
 class EntryPointNode;
@@ -104,15 +128,6 @@ public:
     std::u16string name;
 };
 
-// The texts of a state's text block: "Entry/ ", "Do/ " and "Exit/ " lines, drawn below a rule
-// when there are any.
-struct StateTexts {
-    std::vector<std::u16string>* entry;
-    std::vector<std::u16string>* during;
-    std::vector<std::u16string>* exit;
-    std::size_t count() const { return entry->size() + during->size() + exit->size(); }
-};
-// Adds an ENTER, DURING or EXIT child's description; false for any other child.
 bool readStateText(const DomElement& child, StateTexts texts);
 void drawStateTexts(platform::Dc& dc, platform::Rect& box, const StateTexts& texts);
 // Name line (bold, centred) and the description in brackets (normal, left).
