@@ -1,5 +1,6 @@
 #include "stavio/Stavio.h"
 
+#include "stavio/StavioRun.h"
 #include "stavio/diagram/DiagramDrawing.h"
 #include "stavio/diagram/DiagramLibrary.h"
 #include "stavio/diagram/Geometry.h"
@@ -140,6 +141,10 @@ int stateHitTest() {
 void SetZoomFactor(...) {}
 
 void Get_dXY0(...) __attribute__((alias("SetZoomFactor")));
+}
+
+void freeDiagramsOf(StavioRun& run) {
+    freeDiagrams(run.library());
 }
 
 C_Tracker* stateHitTest2(int handle, platform::Point point) {

@@ -44,6 +44,11 @@ STAVIO_API void SetZoomFactor(...);
 STAVIO_API void Get_dXY0(...);
 }
 
+class StavioRun;
+// What SMCleanup does for the current run, for the diagrams of `run` alone: a run that ends while
+// a later one is current frees its own.
+STAVIO_API void freeDiagramsOf(StavioRun& run);
+
 // The deepest node whose rectangle of the last drawing holds the point; null for none.
 STAVIO_API C_Tracker* stateHitTest2(int handle, platform::Point point);
 // The node read from `element`; null for none.

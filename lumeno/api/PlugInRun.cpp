@@ -42,7 +42,8 @@ PlugInRun::~PlugInRun() {
 }
 
 void PlugInRun::end() {
-    SMCleanup();
+    // The diagrams read the model's elements.
+    freeDiagramsOf(stavio);
     factory.reset();
     releaseRunModel();
     // Nothing may call into the simulation library once it is unloaded with the settings.
