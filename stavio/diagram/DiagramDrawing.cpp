@@ -77,7 +77,7 @@ Point drawSelfTransition(platform::Dc& dc, TransitionNode& transition) {
 }
 
 Point drawUnresolvedTransition(platform::Dc& dc) {
-    // The count of unresolved targets was meant to stand here; every box says 0.
+    // Every transition without a target marks the same place with the same text.
     constexpr std::u16string_view text = u" 0";
     const platform::Size extent = dc.textExtent(text);
     const std::int32_t width = extent.cx + 5;
