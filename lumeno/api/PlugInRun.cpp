@@ -7,6 +7,7 @@
 #include "lumeno/run/RunTimeLog.h"
 #include "lumeno/views/CCustomView.h"
 #include "platform/Clock.h"
+#include "stavio/Stavio.h"
 
 PlugInRun::Bindings::Bindings(PlugInRun& r)
     : run(r), startTick(r.startTick), errors(r.errors), textTables(r.textTables), messages(r.messages), quit(r.quit),
@@ -44,6 +45,8 @@ PlugInRun::~PlugInRun() {
 }
 
 void PlugInRun::end() {
+    // The diagrams read the model's elements.
+    freeDiagramsOf(stavio);
     factory.reset();
     releaseRunModel();
     // Nothing may call into the simulation library once it is unloaded with the settings.

@@ -55,6 +55,7 @@
 #include "lumeno/surface/VisState.h"
 #include "lumeno/views/ViewInputState.h"
 #include "pagora/ModelSettings.h"
+#include "stavio/StavioRun.h"
 #include "platform/Process.h"
 
 #include <cstdint>
@@ -106,6 +107,8 @@ public:
     PagoraRun pagora;
     // The emulated displays of the run's views, display objects and key fields.
     PagoraDisplays displays;
+    // The diagrams of the model's state machines and activities, with what they share.
+    StavioRun stavio;
     ModelImport modelImport;
     DefineList defines;
     EmbDisplays embDisplays;
@@ -137,7 +140,7 @@ public:
     // The project commands still running after their wait; the end of the run waits for them.
     std::vector<platform::Process> runningCommands;
 
-    // In this order: the Factory (its progress stops, the window states are written, the model is
+    // In this order: the diagrams (they read the model's elements), the Factory (its progress stops, the window states are written, the model is
     // released), the model if no Factory released it, the simulation library's entry points, the
     // settings (the simulation library is unloaded with them), the model's definitions and templates, the model file's importer and
     // parser, the language objects and text tables. The error handler goes last, as everything

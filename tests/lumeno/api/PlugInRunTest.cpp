@@ -7,6 +7,7 @@
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/run/FatalError.h"
+#include "lumeno/import/DiagramXml.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/run/RecordTime.h"
 #include "lumeno/run/SystemSettings.h"
@@ -16,6 +17,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "pagora/ModelSettings.h"
+#include "stavio/Stavio.h"
 #include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +163,25 @@ TEST_F(PlugInRunLife, RunsNestAndGiveTheEarlierOneBack) {
         EXPECT_EQ(systemSettings().title, "outer");
     }
     EXPECT_FALSE(PlugInRun::exists());
+}
+
+// The diagrams read the model's elements, so a run frees them before its model; a run that ends
+// while a later one is current frees its own and leaves the later run's alone.
+TEST_F(PlugInRunLife, ItsEndFreesItsOwnDiagramsAndNoneOfALaterRun) {
+    const TestProjectFolder project(dir.path());
+    const DiagramXmlText machine = parseDiagramXml(R"(<STATEMACHINE><STATE Name="A"/></STATEMACHINE>)", "m.xml");
+    ASSERT_TRUE(machine.root);
+    const DomElement* state = &machine.root->child(0);
+    auto outer = std::make_unique<CaseRun>(lineSink);
+    int outerHandle = 0;
+    ASSERT_EQ(generateVisSM(&outerHandle, machine.root.get(), 0), 0);
+    auto inner = std::make_unique<CaseRun>(lineSink);
+    int innerHandle = 0;
+    ASSERT_EQ(generateVisSM(&innerHandle, machine.root.get(), 0), 0);
+    outer->end();
+    EXPECT_NE(findTracker(innerHandle, state), nullptr);
+    inner.reset();
+    EXPECT_EQ(findTracker(outerHandle, state), nullptr);
 }
 
 // A run points the text tables at its project's standard language; the main program's tables

@@ -1,0 +1,285 @@
+#include "stavio/diagram/StateMachineNodes.h"
+
+#include "stavio/diagram/DiagramColours.h"
+#include "stavio/diagram/DiagramLibrary.h"
+#include "stavio/diagram/DiagramRoots.h"
+#include "stavio/diagram/DomText.h"
+#include "stavio/diagram/Geometry.h"
+
+#include <algorithm>
+
+using platform::Rect;
+
+void readTransitionChild(const DomElement& child, C_Tracker* source, DiagramRoot& root) {
+    auto transition = std::make_unique<TransitionNode>();
+    transition->source = source;
+    transition->read(child, root);
+    root.links.push_back(std::move(transition));
+}
+
+void readTransitionChildren(const DomElement& element, C_Tracker* source, DiagramRoot& root) {
+    readChildren(element,
+                 {{u"TRANSITION", [&](const DomElement& child) { readTransitionChild(child, source, root); }}});
+}
+
+bool readStateText(const DomElement& child, StateTexts texts) {
+    const std::u16string_view tag = child.name();
+    std::vector<std::u16string>* list = tag == u"ENTER"    ? texts.entry
+                                        : tag == u"DURING" ? texts.during
+                                        : tag == u"EXIT"   ? texts.exit
+                                                           : nullptr;
+    if (!list) {
+        return false;
+    }
+    list->push_back(getAttrText(&child, u"Desc"));
+    return true;
+}
+
+void drawStateTexts(platform::Dc& dc, Rect& box, const StateTexts& texts) {
+    const auto lines = [&](const std::vector<std::u16string>& list, std::u16string_view prefix) {
+        for (const std::u16string& text : list) {
+            drawTextLine(dc, box, std::u16string(prefix) + text, platform::drawtext::left, false);
+        }
+    };
+    lines(*texts.entry, u"Entry/ ");
+    lines(*texts.during, u"Do/ ");
+    lines(*texts.exit, u"Exit/ ");
+}
+
+void drawTitleLines(platform::Dc& dc, Rect& box, std::u16string_view name, std::u16string_view description) {
+    drawTextLine(dc, box, name, platform::drawtext::center, true);
+    if (!description.empty()) {
+        drawTextLine(dc, box, u"(" + std::u16string(description) + u")", platform::drawtext::left, false);
+    }
+}
+
+void drawDiamond(platform::Dc& dc, const Rect& rect, std::u16string_view description) {
+    const platform::Point middle = centreOf(rect);
+    dc.moveTo(middle.x, rect.top);
+    dc.lineTo(rect.left, middle.y);
+    dc.lineTo(middle.x, rect.bottom);
+    dc.lineTo(rect.right, middle.y);
+    dc.lineTo(middle.x, rect.top);
+
+    const platform::Font previous = dc.selectFont(diagramLibrary().smallFont);
+    const std::int32_t lineHeight = dc.textExtent(description).cy;
+    // Descriptions break their lines with the two characters "\n".
+    std::u16string lines(description);
+    std::int32_t lineCount = 1;
+    for (std::size_t at = lines.find(u"\\n"); at != std::u16string::npos; at = lines.find(u"\\n", at + 1)) {
+        lines.replace(at, 2, u"\n");
+        ++lineCount;
+    }
+    Rect box{rect.left, middle.y - lineCount * lineHeight / 2, rect.right, rect.bottom};
+    dc.drawText(lines, box, platform::drawtext::center);
+    dc.selectFont(previous);
+}
+
+// --- STATE ---------------------------------------------------------------------------------
+
+void StateBoxNode::readHeadingOf(const DomElement& element, DiagramRoot& root) {
+    node = &element;
+    const NodeHeading heading = readHeading(element);
+    name = heading.name;
+    description = heading.description;
+    historyKind = heading.kind;
+    background = colorFromText(heading.colour, root);
+    root.registerName(name, this);
+    entryTexts.clear();
+    doTexts.clear();
+    exitTexts.clear();
+}
+
+Rect StateBoxNode::drawBox(std::int32_t x, std::int32_t y, platform::Dc& dc, std::int32_t width, std::int32_t height) {
+    storeOrigin(x, y);
+    Rect stored;
+    readPosition(stored);
+    rect = placeBox(stored, x, y, width, height);
+    // A stored size never hides a line of the text block.
+    const std::int32_t needed = textBlockHeight(texts().count());
+    if (rect.bottom < rect.top + needed) {
+        rect.bottom = rect.top + needed;
+    }
+    drawFilledBox(dc, rect, background);
+    drawHistoryMarker(dc, historyKind, rect.left, rect.top);
+    Rect box = rect;
+    drawTitleLines(dc, box, name, description);
+    return box;
+}
+
+void StateNode::read(const DomElement& element, DiagramRoot& root) {
+    readHeadingOf(element, root);
+    readChildren(element, {{u"TRANSITION", [&](const DomElement& child) { readTransitionChild(child, this, root); }}},
+                 [&](const DomElement& child) { readStateText(child, texts()); });
+}
+
+void StateNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
+    Rect box = drawBox(x, y, dc, 150, textBlockHeight(texts().count()));
+    if (texts().count() > 0) {
+        dc.moveTo(box.left, box.top + 3);
+        dc.lineTo(box.right, box.top + 3);
+        box.top += 6;
+        drawStateTexts(dc, box, texts());
+    }
+}
+
+// --- SUBMACHINE ----------------------------------------------------------------------------
+
+void SubMachineNode::read(const DomElement& element, DiagramRoot& root) {
+    node = &element;
+    name = getAttrText(&element, u"Name");
+    background = colorFromText(getAttrText(&element, u"BkCol"), root);
+    root.registerName(name, this);
+    readChildren(element, {
+                              {u"TRANSITION", [&](const DomElement& child) { readTransitionChild(child, this, root); }},
+                              {u"ENTRYPT", childInto(entryPoints, this, root)},
+                              {u"EXITPT", childInto(exitPoints, this, root)},
+                          });
+}
+
+void SubMachineNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
+    storeOrigin(x, y);
+    Rect stored;
+    readPosition(stored);
+    rect = placeBox(stored, x, y, 150, 24);
+    const platform::Brush previous = dc.selectBrush(platform::Brush::solid(background));
+    dc.roundRect(rect.left, rect.top, rect.right, rect.bottom, 10, 20);
+    // The symbol of a machine within: two linked boxes in the bottom-right corner.
+    const Rect first{rect.right - 40, rect.bottom - 15, rect.right - 25, rect.bottom - 5};
+    const Rect second{first.right + 5, rect.bottom - 15, first.right + 20, rect.bottom - 5};
+    dc.roundRect(first.left, first.top, first.right, first.bottom, 5, 5);
+    dc.roundRect(second.left, second.top, second.right, second.bottom, 5, 5);
+    dc.moveTo(first.right, centreOf(first).y);
+    dc.lineTo(second.left, centreOf(second).y);
+    dc.selectBrush(previous);
+    Rect box = rect;
+    drawTextLine(dc, box, name, platform::drawtext::center, true);
+}
+
+// --- ENTRYPT and EXITPT --------------------------------------------------------------------
+
+void ConnectionPointNode::read(const DomElement& element, DiagramRoot& root) {
+    node = &element;
+    root_ = &root;
+    name = getAttrText(&element, u"Name");
+    if (!name.empty()) {
+        if (onSubMachine()) {
+            root.registerName(getAttrText(parent->node, u"Name") + u"." + name, this);
+        } else {
+            root.registerName(name, this);
+        }
+    }
+    readTransitionChildren(element, this, root);
+}
+
+namespace {
+
+constexpr std::int32_t pointSize = 14;
+
+Rect unplacedPoint(bool exit) {
+    return exit ? Rect{200, 10, 214, 24} : Rect{100, 10, 114, 24};
+}
+
+// Moves the point's edge between `low` and `high`, keeping the point's size when it moves.
+void keepBetween(std::int32_t& from, std::int32_t& to, std::int32_t low, std::int32_t high) {
+    if (from < low || from > high) {
+        from = from < low ? low : high;
+        to = from + pointSize;
+    }
+}
+
+} // namespace
+
+Rect ConnectionPointNode::dottedPlace(const Rect& stored, bool positioned) const {
+    const auto found = root_->nameMap.find(std::u16string_view(name).substr(0, name.find(u'.')));
+    if (found == root_->nameMap.end() || found->second == this) {
+        return unplacedPoint(isExit());
+    }
+    const Rect reference = found->second->rect;
+    Rect place =
+        positioned ? stored : Rect{reference.left - 7, reference.top - 7, reference.left + 7, reference.top + 7};
+    keepBetween(place.left, place.right, reference.left - pointSize, reference.right);
+    keepBetween(place.top, place.bottom, reference.top - pointSize, reference.bottom);
+    return place;
+}
+
+void ConnectionPointNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
+    storeOrigin(x, y);
+    if (onSubMachine()) {
+        return; // drawn where a transition meets the sub-machine
+    }
+    const bool dotted = name.find(u'.') != std::u16string::npos;
+    Rect stored;
+    readPosition(stored);
+    const bool positioned = stored.left >= 0;
+    Rect place = rect;
+    if (positioned) {
+        place.left = x + stored.left;
+        place.top = y + stored.top;
+        if (stored.right > 0) {
+            place.right = x + stored.right;
+            place.bottom = y + stored.bottom;
+        } else {
+            place.right = place.left + 150;
+            place.bottom = place.top + 46;
+            diagramLibrary().layoutCursor.y += 46;
+        }
+    } else if (!dotted) {
+        place = unplacedPoint(isExit());
+    }
+    if (dotted) {
+        place = dottedPlace(place, positioned);
+    } else {
+        place.right = std::min(place.right, place.left + pointSize);
+        place.bottom = std::min(place.bottom, place.top + pointSize);
+    }
+    rect = place;
+
+    dc.ellipse(rect.left, rect.top, rect.right, rect.bottom);
+    if (isExit()) {
+        dc.moveTo(rect.left + 2, rect.top + 2);
+        dc.lineTo(rect.left + 12, rect.top + 12);
+        dc.moveTo(rect.left + 12, rect.top + 2);
+        dc.lineTo(rect.left + 2, rect.top + 12);
+    }
+    const platform::Font previousFont = dc.selectFont(diagramLibrary().smallFont);
+    const platform::BkMode previousMode = dc.setBkMode(platform::BkMode::Transparent);
+    dc.textOut(rect.left + 14, rect.top - 7, dotted ? std::u16string_view() : std::u16string_view(name));
+    dc.setBkMode(previousMode);
+    dc.selectFont(previousFont);
+}
+
+// --- CHOICE and ENDSTATE -------------------------------------------------------------------
+
+void ChoiceNode::read(const DomElement& element, DiagramRoot& root) {
+    node = &element;
+    name = getAttrText(&element, u"Name");
+    description = getAttrText(&element, u"Desc");
+    root.registerName(name, this);
+    readTransitionChildren(element, this, root);
+}
+
+void ChoiceNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
+    storeOrigin(x, y);
+    Rect stored;
+    readPosition(stored);
+    rect = placeBox(stored, x, y, 40, 40);
+    drawDiamond(dc, rect, description);
+}
+
+void EndStateNode::read(const DomElement& element, DiagramRoot& root) {
+    node = &element;
+    name = u"Endpoint";
+    root.registerName(name, this);
+}
+
+void EndStateNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
+    storeOrigin(x, y);
+    Rect stored;
+    readPosition(stored);
+    rect = placeBox(stored, x, y, 25, 25);
+    dc.ellipse(rect.left, rect.top, rect.right, rect.bottom);
+    const platform::Brush previous = dc.selectBrush(platform::Brush::solid(platform::rgb(0, 0, 0)));
+    dc.ellipse(rect.left + 3, rect.top + 3, rect.right - 3, rect.bottom - 3);
+    dc.selectBrush(previous);
+}

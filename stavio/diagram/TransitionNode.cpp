@@ -1,0 +1,268 @@
+#include "stavio/diagram/TransitionNode.h"
+
+#include "stavio/diagram/DiagramColours.h"
+#include "stavio/diagram/DiagramLibrary.h"
+#include "stavio/diagram/DiagramRoots.h"
+#include "stavio/diagram/DomText.h"
+#include "stavio/diagram/Geometry.h"
+
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+std::u16string decimal(int number) {
+    const std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+} // namespace
+
+void TransitionNode::read(const DomElement& element, const DiagramRoot& root) {
+    node = &element;
+    desc = getAttrText(&element, u"Desc");
+    targetName = getAttrText(&element, u"NewState");
+    cond = getAttrText(&element, u"Cond");
+    bendPoints.clear();
+    for (int i = 1;; ++i) {
+        const std::u16string x = getAttrText(&element, u"X" + decimal(i));
+        if (x.empty()) {
+            break;
+        }
+        bendPoints.push_back({coordinateOf(x), coordinateOf(getAttrText(&element, u"Y" + decimal(i)))});
+    }
+    const std::u16string show = getAttrText(&element, u"ShowC");
+    showCond = show.empty() || wideToLong(show) != 0;
+    labelColour = colorFromText(getAttrText(&element, u"BkCol"), root);
+}
+
+std::u16string TransitionNode::labelText() const {
+    if (cond.empty() || !showCond) {
+        return desc;
+    }
+    return desc + u"\r\n[" + cond + u"]";
+}
+
+namespace {
+
+// Branches and choices are entered and left at the corners of their diamond.
+bool isDiamond(const C_Tracker& node) {
+    return node.smNodeType() == smChoice || node.actNodeType() == actBranch;
+}
+
+bool onHorizontalBorder(std::int32_t code) {
+    return code == bottomBorder || code == topBorder;
+}
+
+bool onVerticalBorder(std::int32_t code) {
+    return code == leftBorder || code == rightBorder;
+}
+
+Point diamondCorner(const Rect& rect, std::int32_t code, Point p) {
+    const Point middle = centreOf(rect);
+    switch (code) {
+    case bottomBorder:
+        return {middle.x, rect.bottom};
+    case topBorder:
+        return {middle.x, rect.top};
+    case leftBorder:
+        return {rect.left, middle.y};
+    case rightBorder:
+        return {rect.right, middle.y};
+    default:
+        return p;
+    }
+}
+
+std::int32_t keepWithin(std::int32_t value, std::int32_t low, std::int32_t high) {
+    return value < low ? low : value > high ? high : value;
+}
+
+// An end near a corner snaps onto the edges, and then stays 10 pixels clear of the corners along
+// its border.
+void clampToBorder(Point& p, const Rect& r, std::int32_t code) {
+    if (p.x < r.left + 10) {
+        p.x = r.left;
+    }
+    if (p.x > r.right - 10) {
+        p.x = r.right;
+    }
+    if (p.y < r.top + 10) {
+        p.y = r.top;
+    }
+    if (p.y > r.bottom - 10) {
+        p.y = r.bottom;
+    }
+    if (onHorizontalBorder(code)) {
+        p.x = keepWithin(p.x, r.left + 10, r.right - 10);
+    } else if (onVerticalBorder(code)) {
+        p.y = keepWithin(p.y, r.top + 10, r.bottom - 10);
+    }
+}
+
+// The mark where a transition meets an entry or exit point: a small circle on the border, which
+// the arrow then starts or ends outside of.
+void drawPointMark(platform::Dc& dc, Point& p, std::int32_t code, bool exit) {
+    dc.ellipse(p.x - 7, p.y - 7, p.x + 7, p.y + 7);
+    if (exit) {
+        dc.moveTo(p.x - 5, p.y - 5);
+        dc.lineTo(p.x + 5, p.y + 5);
+        dc.moveTo(p.x + 5, p.y - 5);
+        dc.lineTo(p.x - 5, p.y + 5);
+    }
+    switch (code) {
+    case topBorder:
+        p.y -= 7;
+        break;
+    case bottomBorder:
+        p.y += 7;
+        break;
+    case leftBorder:
+        p.x -= 7;
+        break;
+    case rightBorder:
+        p.x += 7;
+        break;
+    default:
+        break;
+    }
+}
+
+void drawMarkText(platform::Dc& dc, std::int32_t x, std::int32_t y, std::u16string_view text) {
+    const platform::Font previous = dc.selectFont(diagramLibrary().smallFont);
+    dc.textOut(x, y, text);
+    dc.selectFont(previous);
+}
+
+} // namespace
+
+platform::Pen linkPen(const DiagramRoot& root, const C_Tracker& link) {
+    return root.isActive(link.node) ? platform::Pen::solid(platform::rgb(255, 0, 0), 3)
+                                    : platform::Pen::solid(platform::rgb(0, 0, 0), 1);
+}
+
+Rect labelAtStoredOffset(TransitionNode& link, Point reference, platform::Size extent) {
+    link.originX = reference.x;
+    link.originY = reference.y;
+    Rect offset;
+    link.readPosition(offset);
+    const std::int32_t left = offset.left + reference.x;
+    const std::int32_t top = offset.top + reference.y;
+    return {left, top, left + extent.cx, top + extent.cy};
+}
+
+void drawLabel(platform::Dc& dc, const Rect& label, std::u16string_view text, platform::Color background,
+               std::uint32_t format) {
+    const platform::Color previous = dc.setBkColor(background);
+    Rect box = label;
+    dc.drawText(text, box, format);
+    dc.setBkColor(previous);
+}
+
+Point drawTransition(platform::Dc& dc, TransitionNode& link, PairOffsets& pairOffsets, const DiagramRoot& root) {
+    C_Tracker& source = *link.source;
+    C_Tracker& target = *link.target;
+    Rect sourceRect = source.rect;
+    Rect targetRect = target.rect;
+    std::u16string mark;
+    // A sub-machine's entry and exit points are not drawn: the transition meets the sub-machine.
+    const auto onSubMachine = [&](const C_Tracker& point, Rect& place) {
+        if (!point.parent || point.parent->smNodeType() != smSubMachine) {
+            return;
+        }
+        const auto found = root.nameMap.find(getAttrText(point.parent->node, u"Name"));
+        if (found != root.nameMap.end()) {
+            place = found->second->rect;
+        }
+        mark = getAttrText(point.node, u"Name");
+    };
+    if (target.smNodeType() == smEntryPoint) {
+        onSubMachine(target, targetRect);
+    }
+    if (source.smNodeType() == smExitPoint) {
+        onSubMachine(source, sourceRect);
+    }
+
+    Point ps;
+    Point pt;
+    const Point codes = dockingPoints(sourceRect, targetRect, ps, pt);
+    const std::int32_t sourceCode = codes.x;
+    const std::int32_t targetCode = codes.y;
+    const bool sourceDiamond = isDiamond(source);
+    const bool targetDiamond = isDiamond(target);
+    if (targetDiamond) {
+        pt = diamondCorner(targetRect, targetCode, pt);
+    }
+    if (sourceDiamond) {
+        ps = diamondCorner(sourceRect, sourceCode, ps);
+    }
+
+    // Parallel arrows between the same two nodes are drawn side by side, each direction on its side.
+    const std::uint32_t key = static_cast<std::uint32_t>(target.nodeId) << 16 | source.nodeId;
+    std::int32_t& offset = pairOffsets.try_emplace(key, 12).first->second;
+    std::int32_t shift = 0;
+    std::uint32_t format = platform::drawtext::center;
+    if (onHorizontalBorder(sourceCode) && onHorizontalBorder(targetCode)) {
+        const bool upwards = pt.y < ps.y;
+        const std::int32_t move = upwards ? -10 : 10;
+        ps.x += sourceDiamond ? 0 : move;
+        pt.x += targetDiamond ? 0 : move;
+        shift = upwards ? -offset : offset;
+        format = platform::drawtext::left;
+        offset += 12;
+    } else if (onVerticalBorder(sourceCode) && onVerticalBorder(targetCode)) {
+        const bool leftwards = pt.x < ps.x;
+        const std::int32_t move = leftwards ? -10 : 10;
+        ps.y += sourceDiamond ? 0 : move;
+        pt.y += targetDiamond ? 0 : move;
+        shift = leftwards ? -offset : offset - 12;
+        offset += 12;
+    }
+    if (!sourceDiamond) {
+        clampToBorder(ps, sourceRect, sourceCode);
+    }
+    if (!targetDiamond) {
+        clampToBorder(pt, targetRect, targetCode);
+    }
+
+    if (target.smNodeType() == smEntryPoint) {
+        drawPointMark(dc, pt, targetCode, false);
+        const bool alongBorder = onHorizontalBorder(targetCode);
+        drawMarkText(dc, alongBorder ? pt.x + 7 : pt.x, pt.y, mark);
+    }
+    if (source.smNodeType() == smExitPoint) {
+        drawPointMark(dc, ps, sourceCode, true);
+        drawMarkText(dc, ps.x, ps.y, mark);
+    }
+
+    const platform::Pen previousPen = dc.selectPen(linkPen(root, link));
+    if (link.bendPoints.empty()) {
+        drawArrowLine(dc, ps.x, ps.y, pt.x, pt.y);
+    } else {
+        const Point first = link.bendPoints.front();
+        const Point last = link.bendPoints.back();
+        const Point sourceCentre = centreOf(sourceRect);
+        const Point targetCentre = centreOf(targetRect);
+        intersectLineRect(sourceCentre.x, sourceCentre.y, first.x, first.y, sourceRect, ps);
+        intersectLineRect(targetCentre.x, targetCentre.y, last.x, last.y, targetRect, pt);
+        dc.moveTo(ps.x, ps.y);
+        for (const Point& bend : link.bendPoints) {
+            dc.lineTo(bend.x, bend.y);
+        }
+        drawArrowLine(dc, last.x, last.y, pt.x, pt.y);
+    }
+    dc.selectPen(previousPen);
+
+    const platform::Font previousFont = dc.selectFont(diagramLibrary().smallFont);
+    const std::u16string text = link.labelText();
+    const platform::Size extent = textBlockExtent(dc, text);
+    const Point middle{(ps.x + pt.x) / 2, (ps.y + pt.y) / 2};
+    const std::int32_t left = middle.x - extent.cx / 2;
+    link.rect = labelAtStoredOffset(link, middle, extent);
+    if (link.rect.left < 0) {
+        link.rect = {left, middle.y + shift, left + extent.cx, middle.y + shift + extent.cy};
+    }
+    drawLabel(dc, link.rect, text, link.labelColour, format);
+    dc.selectFont(previousFont);
+    return {link.rect.right, link.rect.bottom};
+}
