@@ -5,13 +5,13 @@
 // machine falls on both alike; each case reports the median of the compilation's time over the
 // import's (compile_vs_import; the goal is at most 3 for the 1000 times model) and both medians.
 
+#include "bench/LogOnlySink.h"
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/plugin/ErrorLineSink.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/RunModel.h"
@@ -35,15 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The run's messages go to the project's log, where a user's run writes them.
-class LogOnlySink final : public ErrorLineSink {
-public:
-    void sendToModellingTool(std::string_view line) override { log_.addToLog(line); }
-    void addToLog(std::string_view line) override { log_.addToLog(line); }
-
-private:
-    FundelLineSink log_;
-};
 
 // One generated project per scale, removed when the benchmark ends.
 class Projects {

@@ -14,15 +14,6 @@
 
 namespace {
 
-std::vector<std::string> filesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> plus(std::vector<std::string> names, const std::vector<std::string>& more) {
     names.insert(names.end(), more.begin(), more.end());
     std::sort(names.begin(), names.end());
@@ -70,7 +61,7 @@ TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTwelveTargetFiles) {
     const TempFolder out;
     const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(filesIn(out.path()), twelveFiles);
+    EXPECT_EQ(folderEntries(out.path()), twelveFiles);
     EXPECT_EQ(out.read("ksml.bmp"), "e");
     EXPECT_EQ(lineOfEndMark(out), "//  End ");
     for (const char* name : {"module.c", "source.c"}) {
@@ -89,7 +80,7 @@ TEST(LumenoDumpCompile, SettingsAddSplitSourcesAndModuleFilesAndDropTheDocumenta
     std::vector<std::string> expected = plus(twelveFiles, {"module1.c", "source_eldef.c", "source_helpvar.c",
                                                            "source_moddef.c", "source_visdef.c"});
     expected.erase(std::find(expected.begin(), expected.end(), "doku.ini"));
-    EXPECT_EQ(filesIn(out.path()), expected);
+    EXPECT_EQ(folderEntries(out.path()), expected);
     EXPECT_EQ(out.read("ksml.bmp"), "e");
     // The texts are padded to the data alignment 4 with 'e'.
     EXPECT_EQ(out.read("ctr.txt").size() % 4, 0u);
@@ -109,7 +100,7 @@ TEST(LumenoDumpCompile, AFileThatCannotBeWrittenIsNamedAndTheRunFails) {
     const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(namesUnwritten(run, "source.h")) << run.out << run.err;
-    EXPECT_EQ(filesIn(out.path()), std::vector<std::string>{"source.h"});
+    EXPECT_EQ(folderEntries(out.path()), std::vector<std::string>{"source.h"});
 
     out.write("file", "not a folder");
     const Outcome blocked = runDump(sample.path(), {"--compile", (out / "file" / "sub").string()});
