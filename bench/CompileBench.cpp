@@ -1,9 +1,9 @@
 // The design compilation of the controller export (what lumeno-dump --compile runs: the import as
-// the export mode does it, then the target files written into an output folder) beside the import
-// of a visualisation run (what lumeno-dump --tree runs), on generated models of 1, 100 and 1000
-// times the sample project's bulk. The two run in turns on the same model, so that the load of the
-// machine falls on both alike; each case reports the median of the compilation's time over the
-// import's (compile_vs_import; the goal is at most 3 for the 1000 times model) and both medians.
+// the export mode does it, then the target files written into an output folder) beside the same
+// import without target files, on generated models of 1, 100 and 1000 times the sample project's
+// bulk. The two run in turns on the same model, so that the load of the machine falls on both
+// alike; each case reports the median of the compilation's time over the import's
+// (compile_vs_import; the goal is at most 3 for the 1000 times model) and both medians.
 
 #include "bench/LogOnlySink.h"
 #include "fundel/Fundel.h"
@@ -65,14 +65,14 @@ private:
     std::map<int, fs::path> folders_;
 };
 
-// A run of the factory's import in the mode given; with `compile` the target files are written
-// into `out`. Making the run and ending it are not timed.
+// A run of the factory's import as the controller export does it; with `compile` the target files
+// are written into `out`. Making the run and ending it are not timed.
 double runOnce(const fs::path& project, bool compile, const fs::path& out) {
     FundelRun fundel;
     FDsetProjectFolder(project);
     auto run = std::make_unique<PlugInRun>();
     errHandler().setLineSink(std::make_shared<LogOnlySink>());
-    setModeFlag(MODE_IMPORT_XML | (compile ? MODE_EXPORT_CTR : MODE_VISUALIZE));
+    setModeFlag(MODE_IMPORT_XML | MODE_EXPORT_CTR);
     run->factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
     run->factory->keepWindowStates = false;
     if (compile) {

@@ -563,6 +563,14 @@ void CodeWriter::addHmiCode(std::string_view text) {
     }
 }
 
+bool CodeWriter::addSurfaceEntry(SurfaceEntry entry) {
+    if (surfaceEntries_ == surfaceTable_.size()) {
+        return false;
+    }
+    surfaceTable_[surfaceEntries_++] = entry;
+    return true;
+}
+
 void CodeWriter::addFuncPtrCode(std::string_view text) {
     sections_.funcPtr += text;
 }

@@ -413,8 +413,29 @@ public:
         std::string modulDef;
         std::string modulDefinitions;
         std::string pendingModulDefinitions;
+        // The instance arrays of the modules.
+        std::string instArrayMaxLen = "\r\n short QL_MROM InstArray_MaxLen[5] = {\r\n";
+        std::string instArrayModule = "\r\n Pnt_Array QL_MRAM* QL_MROM InstArray_Module[5] = {\r\n";
+        std::string instArrayIndizes = "\r\n short QL_MRAM* QL_MROM InstArray_Indizes[5] = {\r\n";
+        std::string undeterminedModules = "\r\n CModul QL_MROM* QL_MROM Unbestimmte_Module[] = {\r\n";
+        std::string undeterminedElements =
+            "\r\n CElement QL_MROM ** QL_MROM Elemente_der_Unbestimmten_Module[] = {\r\n";
     };
     const Sections& sections() const { return sections_; }
+
+    // A table of the surface objects' generators: a 32-bit and a 16-bit value per entry, at most
+    // `surfaceTableSize` entries. False, and nothing kept, when it is full.
+    static constexpr std::size_t surfaceTableSize = 100;
+    struct SurfaceEntry {
+        int32_t value = 0;
+        int16_t extra = 0;
+    };
+    bool addSurfaceEntry(SurfaceEntry entry);
+    // Null beyond the entries kept.
+    const SurfaceEntry* surfaceEntry(std::size_t index) const {
+        return index < surfaceEntries_ ? &surfaceTable_[index] : nullptr;
+    }
+    std::size_t surfaceEntryCount() const { return surfaceEntries_; }
     // Appends the picture file to the controller's picture data; answers its start offset there.
     int32_t appendBitmap(const std::string& path);
 
@@ -462,6 +483,8 @@ private:
     int32_t elementIndex_ = 0;
     int32_t stringLength_ = 0;
     Sections sections_;
+    std::array<SurfaceEntry, surfaceTableSize> surfaceTable_{};
+    std::size_t surfaceEntries_ = 0;
 
     std::array<ExportFile*, targetFileCount> files_{};
     bool filesOpened_ = false;

@@ -268,4 +268,17 @@ TEST_F(CodeWriterFiles, HmiLinesNeedEmbeddedAttributes) {
     }
 }
 
+// The surface objects' table keeps its 100 entries and refuses the next.
+TEST_F(CodeWriterFiles, TheSurfaceTableRefusesAnEntryBeyondItsSize) {
+    CodeWriter writer(CodeWriter::Format{});
+    for (int32_t i = 0; i < 100; ++i) {
+        ASSERT_TRUE(writer.addSurfaceEntry({i, static_cast<int16_t>(i)}));
+    }
+    EXPECT_FALSE(writer.addSurfaceEntry({100, 100}));
+    EXPECT_EQ(writer.surfaceEntryCount(), 100u);
+    EXPECT_EQ(writer.surfaceEntry(99)->value, 99);
+    EXPECT_EQ(writer.surfaceEntry(100), nullptr);
+    EXPECT_TRUE(writer.sections().undeterminedModules.ends_with("Unbestimmte_Module[] = {\r\n"));
+}
+
 } // namespace
