@@ -35,7 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-
 // One generated project per scale, removed when the benchmark ends.
 class Projects {
 public:

@@ -20,9 +20,9 @@ constexpr int16_t fileNotOpened = -31;
 constexpr std::string_view mark = "@@@";
 
 constexpr const char* fileNames[CodeWriter::targetFileCount] = {
-    "module.c",         "module.h",        "module.ref",      "source.h",         "source_eldef.c", "source_visdef.c",
-    "source_moddef.c",  "source_helpvar.c", "source.c",       "project.io",       "project.tio",    "ksml.bmp",
-    "ctr.txt",          "doku.txt",        "ctr.ini",         "doku.ini"};
+    "module.c",        "module.h",         "module.ref", "source.h",   "source_eldef.c", "source_visdef.c",
+    "source_moddef.c", "source_helpvar.c", "source.c",   "project.io", "project.tio",    "ksml.bmp",
+    "ctr.txt",         "doku.txt",         "ctr.ini",    "doku.ini"};
 
 constexpr std::string_view cIncludes = "#include \"stdafx.h\"\r\n#include \"include_all.h\"\r\n";
 constexpr std::string_view analysisIncludes =
@@ -50,7 +50,8 @@ void padWithE(std::string& bytes, int32_t alignment) {
 } // namespace
 
 std::string writeBanner() {
-    static constexpr const char* days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static constexpr const char* days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
     static constexpr const char* months[] = {"January", "February", "March",     "April",   "May",      "June",
                                              "July",    "August",   "September", "October", "November", "December"};
     const std::time_t now = std::time(nullptr);
@@ -145,7 +146,8 @@ bool CodeWriter::openTargetFiles(CodeWriterTree* tree) {
     if (!openFile(sourceCFile)) {
         return false;
     }
-    for (const TargetFile source : {sourceCFile, sourceEldefFile, sourceVisdefFile, sourceModdefFile, sourceHelpvarFile}) {
+    for (const TargetFile source :
+         {sourceCFile, sourceEldefFile, sourceVisdefFile, sourceModdefFile, sourceHelpvarFile}) {
         writeFileBanner(files_[source]);
     }
 
@@ -161,7 +163,8 @@ bool CodeWriter::openTargetFiles(CodeWriterTree* tree) {
         return false;
     }
     writeFileBanner(files_[projectTioFile]);
-    write(projectTioFile, "#include <ctr_def.h>\r\n#include <ctr_elem.h>\r\n#include <ctr_io.h>\r\n#include <ctr_him.h>\r\n");
+    write(projectTioFile,
+          "#include <ctr_def.h>\r\n#include <ctr_elem.h>\r\n#include <ctr_io.h>\r\n#include <ctr_him.h>\r\n");
     const auto allSources = {sourceCFile, sourceEldefFile, sourceVisdefFile, sourceModdefFile, sourceHelpvarFile};
     writeToSources(allSources, cIncludes);
     writeToSources(allSources, "#include \"source.h\"\r\n#include \"module.h\"\r\n\r\n");
@@ -201,9 +204,9 @@ void CodeWriter::writeModuleCode(std::string_view code) {
                 const int32_t line = moduleLine_ + countLineBreaks(code.substr(pos, open - pos));
                 std::string position;
                 getSourcePosition(line, position);
-                errHandler().sendMessage(platform::formatC("module.c line %d: source mark \"@@@\" without its end",
-                                                           static_cast<int>(line)),
-                                         position, ErrHandler::freeText);
+                errHandler().sendMessage(
+                    platform::formatC("module.c line %d: source mark \"@@@\" without its end", static_cast<int>(line)),
+                    position, ErrHandler::freeText);
             } else {
                 part = code.substr(pos, open - pos);
                 source = code.substr(open + mark.size(), close - open - mark.size());
@@ -316,8 +319,9 @@ bool CodeWriter::finishTargetFiles() {
     sections_.hmiBlock += "\r\n#endif\r\n";
     write(projectIoFile, sections_.hmiBlock);
 
-    write(projectIoFile, "#ifndef NO_EMB_HMI\r\n\textern unsigned char QL_MRAM QlSurEnBuf1[][MAXANZVIS_ARRAYLEN];\r\n"
-                     "\textern unsigned char QL_MRAM QlSurEnBuf2[][MAXANZVIS_ARRAYLEN];\r\n#endif // NO_EMB_HMI\r\n");
+    write(projectIoFile,
+          "#ifndef NO_EMB_HMI\r\n\textern unsigned char QL_MRAM QlSurEnBuf1[][MAXANZVIS_ARRAYLEN];\r\n"
+          "\textern unsigned char QL_MRAM QlSurEnBuf2[][MAXANZVIS_ARRAYLEN];\r\n#endif // NO_EMB_HMI\r\n");
     write(projectIoFile, "\r\n#endif //__project_io__\r\n");
     write(sourceHFile, "\r\n#endif /* _source_h_ */\r\n");
 
@@ -349,8 +353,8 @@ bool CodeWriter::finishTargetFiles() {
         const CodeWriterTree::TaskFunctions tasks = tree_->taskFunctions();
         if (!tasks.permCalled) {
             // Said of the target as a whole, not of the model place the import left last.
-            errHandler().send(ErrHandler::Severity::Warning, {ErrHandler::freeText, "At least a Perm-Function necessary"},
-                              std::string_view());
+            errHandler().send(ErrHandler::Severity::Warning,
+                              {ErrHandler::freeText, "At least a Perm-Function necessary"}, std::string_view());
         }
         write(moduleHFile, tasks.declarations);
         writeModuleCode(tasks.definitions);
@@ -377,8 +381,8 @@ bool CodeWriter::finishTargetFiles() {
     write(dokuTxtFile, docBytes);
     written = closeFile(dokuTxtFile) && written;
 
-    for (const TargetFile file : {sourceCFile, sourceEldefFile, sourceVisdefFile, sourceModdefFile, sourceHelpvarFile, sourceHFile, projectTioFile,
-                                  projectIoFile}) {
+    for (const TargetFile file : {sourceCFile, sourceEldefFile, sourceVisdefFile, sourceModdefFile, sourceHelpvarFile,
+                                  sourceHFile, projectTioFile, projectIoFile}) {
         written = closeFile(file) && written;
     }
     sections_.eldef.clear();

@@ -20,14 +20,15 @@ std::vector<std::string> plus(std::vector<std::string> names, const std::vector<
     return names;
 }
 
-const std::vector<std::string> twelveFiles{"ctr.ini",  "ctr.txt",    "doku.ini",   "doku.txt",    "ksml.bmp", "module.c",
-                                           "module.h", "module.ref", "project.io", "project.tio", "source.c", "source.h"};
+const std::vector<std::string> twelveFiles{"ctr.ini",    "ctr.txt",     "doku.ini", "doku.txt",
+                                           "ksml.bmp",   "module.c",    "module.h", "module.ref",
+                                           "project.io", "project.tio", "source.c", "source.h"};
 
 // gcc compiles the generated C file against the output folder and the run-time stand-ins.
 void compiles(const TempFolder& out, const std::string& name) {
     const Outcome gcc = runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Werror", "-I", out.path().string(), "-I",
-                                                 std::string(FIXTURES_DIR) + "/target-runtime",
-                                                 (out / name).string(), "-o", (out.path().parent_path() / "x.o").string()});
+                                                 std::string(FIXTURES_DIR) + "/target-runtime", (out / name).string(),
+                                                 "-o", (out.path().parent_path() / "x.o").string()});
     EXPECT_EQ(gcc.exitCode, 0) << name << "\n" << gcc.err << gcc.out;
 }
 
@@ -77,8 +78,8 @@ TEST(LumenoDumpCompile, SettingsAddSplitSourcesAndModuleFilesAndDropTheDocumenta
     const TempFolder out;
     const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::vector<std::string> expected = plus(twelveFiles, {"module1.c", "source_eldef.c", "source_helpvar.c",
-                                                           "source_moddef.c", "source_visdef.c"});
+    std::vector<std::string> expected =
+        plus(twelveFiles, {"module1.c", "source_eldef.c", "source_helpvar.c", "source_moddef.c", "source_visdef.c"});
     expected.erase(std::find(expected.begin(), expected.end(), "doku.ini"));
     EXPECT_EQ(folderEntries(out.path()), expected);
     EXPECT_EQ(out.read("ksml.bmp"), "e");

@@ -16,7 +16,7 @@ namespace {
 
 class CodeWriterFiles : public targetfiles::TargetFilesTest {};
 
-const std::vector<std::string> allFiles{"ctr.ini",  "ctr.txt",  "doku.ini", "doku.txt",   "ksml.bmp", "module.c",
+const std::vector<std::string> allFiles{"ctr.ini",  "ctr.txt",    "doku.ini",   "doku.txt",    "ksml.bmp", "module.c",
                                         "module.h", "module.ref", "project.io", "project.tio", "source.c", "source.h"};
 const std::vector<std::string> splitFiles{"source_eldef.c", "source_helpvar.c", "source_moddef.c", "source_visdef.c"};
 
@@ -71,9 +71,10 @@ TEST_F(CodeWriterFiles, HeadersOpenAndCloseTheirGuardsInCrLfLines) {
     EXPECT_TRUE(file("project.io").ends_with("#endif // NO_EMB_HMI\r\n\r\n#endif //__project_io__\r\n"));
     EXPECT_EQ(file("project.tio"), banner + "#include <ctr_def.h>\r\n#include <ctr_elem.h>\r\n#include <ctr_io.h>\r\n"
                                             "#include <ctr_him.h>\r\n");
-    EXPECT_TRUE(file("module.c").starts_with(banner + "#include \"stdafx.h\"\r\n#include \"include_all.h\"\r\n"
-                                                      "#ifdef ___FVS___\r\n#include <analysis_header.h>\r\n"
-                                                      "#endif // ___FVS___\r\n"));
+    EXPECT_TRUE(file("module.c")
+                    .starts_with(banner + "#include \"stdafx.h\"\r\n#include \"include_all.h\"\r\n"
+                                          "#ifdef ___FVS___\r\n#include <analysis_header.h>\r\n"
+                                          "#endif // ___FVS___\r\n"));
     // Every line of the text files ends in CR LF; the banner's line 2 names the compiler.
     for (const char* name : {"module.c", "module.h", "source.h", "source.c", "project.io", "project.tio"}) {
         const std::string text = dir.read(name);
@@ -232,10 +233,8 @@ TEST_F(CodeWriterFiles, InitialValuesInGlobalStructModeNeedAnIndependentModuleWi
         bool flatCopies;
         bool added;
     };
-    const Case cases[] = {{false, false, false, true},
-                          {true, false, true, false},
-                          {true, true, false, false},
-                          {true, true, true, true}};
+    const Case cases[] = {
+        {false, false, false, true}, {true, false, true, false}, {true, true, false, false}, {true, true, true, true}};
     for (const Case c : cases) {
         CodeWriter::Format format;
         format.flatCopies = c.flatCopies;

@@ -1,5 +1,5 @@
-#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/DataSegmenter.h"
+#include "lumeno/codegen/CodeWriter.h"
 #include "support/TargetFiles.h"
 
 #include <gtest/gtest.h>

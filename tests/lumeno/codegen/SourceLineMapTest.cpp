@@ -18,7 +18,8 @@ TEST_F(SourceLineMap, ALineIsFoundInTheLastSourceThatBeginsAtOrBeforeIt) {
         int32_t within;
         const char* text;
     };
-    const Case cases[] = {{10, 1, "A\t1"}, {49, 40, "A\t40"}, {50, 1, "B\t1"}, {500, 451, "B\t451"}, {3, -1, "Zeile 3"}};
+    const Case cases[] = {
+        {10, 1, "A\t1"}, {49, 40, "A\t40"}, {50, 1, "B\t1"}, {500, 451, "B\t451"}, {3, -1, "Zeile 3"}};
     for (const Case c : cases) {
         std::string text;
         EXPECT_EQ(writer.getSourcePosition(c.line, text), c.within) << c.line;
