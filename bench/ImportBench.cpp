@@ -24,6 +24,7 @@
 // The memory is counted by the operator new that the measuring library puts in, which every C++
 // allocation of the process goes through, the XML library's included.
 
+#include "bench/LogOnlySink.h"
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/import/CompileProgress.h"
@@ -74,16 +75,6 @@ constexpr int repeatedNames = 10;
 constexpr std::array<int, 3> scales{1, 100, 1000};
 constexpr int referenceScale = 100;
 
-// No modelling tool reads the run's messages here: they go to the project's log beside the rest,
-// as a user's run writes them there too, rather than to the terminal.
-class LogOnlySink final : public ErrorLineSink {
-public:
-    void sendToModellingTool(std::string_view line) override { log_.addToLog(line); }
-    void addToLog(std::string_view line) override { log_.addToLog(line); }
-
-private:
-    FundelLineSink log_;
-};
 
 // A project folder for each scale, made on first use and removed with the benchmark program's
 // projects, which main owns.

@@ -17,6 +17,8 @@ struct FundelState {
     std::recursive_mutex mutex;
     std::filesystem::path projectFolder;
     bool projectFolderSet = false;
+    // Empty: the project folder.
+    std::filesystem::path outputFolder;
     // The program's arguments as FDinit got them, the program's name left out.
     std::vector<std::string> arguments;
     platform::AppendOnlyFile log;
@@ -178,6 +180,20 @@ std::filesystem::path FDgetProjectFolder() {
     return projectFolderLocked(s);
 }
 
+void FDsetOutputFolder(const std::filesystem::path& folder) {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    std::error_code ec;
+    const std::filesystem::path absolute = folder.empty() ? folder : std::filesystem::absolute(folder, ec);
+    s.outputFolder = (ec ? folder : absolute).lexically_normal();
+}
+
+std::filesystem::path FDgetOutputFolder() {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.outputFolder.empty() ? projectFolderLocked(s) : s.outputFolder;
+}
+
 std::string FDgetenv(const char* name) {
     if (!name) {
         return platform::utf8ToWindows1252(FDgetProjectFolder().string());
@@ -223,13 +239,38 @@ std::filesystem::path FDresolveFile(const char* name, bool forCreating) {
     return platform::resolveIn(FDgetProjectFolder(), name, forCreating).path;
 }
 
+namespace {
+
+// Where a generated file is made, or read: what this run generated comes before an older copy in
+// the project folder.
+std::filesystem::path resolveGenerated(const char* name, bool forCreating) {
+    if (!name) {
+        return {};
+    }
+    const std::filesystem::path output = FDgetOutputFolder();
+    if (forCreating) {
+        return platform::resolveIn(output, name, true).path;
+    }
+    const std::filesystem::path project = FDgetProjectFolder();
+    if (output != project) {
+        std::filesystem::path generated = platform::resolveIn(output, name, false).path;
+        std::error_code ec;
+        if (!generated.empty() && std::filesystem::exists(generated, ec)) {
+            return generated;
+        }
+    }
+    return platform::resolveIn(project, name, false).path;
+}
+
+} // namespace
+
 FILE* FDgetFile(const char* name, const char* mode, short /*flag*/) {
     if (!name || !mode) {
         return nullptr;
     }
     const std::string_view m = mode;
     const bool creates = m.find('w') != std::string_view::npos || m.find('a') != std::string_view::npos;
-    const std::filesystem::path path = FDresolveFile(name, creates);
+    const std::filesystem::path path = resolveGenerated(name, creates);
     if (path.empty()) {
         return nullptr;
     }
@@ -325,8 +366,11 @@ void FDCloseQuellanFile() {
 }
 
 ExportFile* newExportFile(const char* name) {
-    const std::filesystem::path path = FDresolveFile(name, true);
-    if (path.empty()) {
+    const std::filesystem::path path = resolveGenerated(name, true);
+    std::error_code ec;
+    // Found out now rather than when the file is finished, so that its writer can stop before it
+    // has written anything.
+    if (path.empty() || std::filesystem::is_directory(path, ec) || !platform::canCreateFilesIn(path.parent_path())) {
         FDaddToLogFile("Ausgabedatei \"" + std::string(name ? name : "") + "\" kann nicht angelegt werden\r\n");
         return nullptr;
     }
@@ -364,4 +408,12 @@ bool deleteExportFile(ExportFile* file) {
     }
     delete file;
     return ok;
+}
+
+void discardExportFile(ExportFile* file) {
+    delete file;
+}
+
+std::string_view FDgetFileText(const ExportFile* file) {
+    return file ? std::string_view(file->text) : std::string_view();
 }

@@ -54,6 +54,11 @@ FUNDEL_API bool FDhasArgumentStartingWith(std::string_view prefix);
 FUNDEL_API void FDsetProjectFolder(const std::filesystem::path& folder);
 FUNDEL_API std::filesystem::path FDgetProjectFolder();
 
+// The folder in which the generated files are made; the project folder until one is set. An empty
+// path gives it back to the project folder.
+FUNDEL_API void FDsetOutputFolder(const std::filesystem::path& folder);
+FUNDEL_API std::filesystem::path FDgetOutputFolder();
+
 // With no name: the project folder as narrow text without a closing separator. With a name: the
 // environment variable of that name ("" when unset); the tool folder "KSML_SYS" falls back to the
 // data folder that came with the program.
@@ -66,11 +71,12 @@ FUNDEL_API std::u16string FDgetenvW();
 // left open, `result` then holding the text as far as it got.
 FUNDEL_API int FDSolveEnvironment(std::string& result, std::string_view text);
 
-// Opens a file of the project folder with a C file mode ("rb", "r", "r+b", "w+b", "wb" ...). The
-// name may use "\" and need not match the letter case on disk. Null when it cannot be opened.
+// Opens a file with a C file mode ("rb", "r", "r+b", "w+b", "wb" ...): a mode that creates opens
+// it in the output folder; one that reads looks there first, then in the project folder. The name
+// may use "\" and need not match the letter case on disk. Null when it cannot be opened.
 FUNDEL_API FILE* FDgetFile(const char* name, const char* mode, short flag = 0);
 
-// The path that FDgetFile would open; empty when the name cannot be resolved.
+// The path of a file of the project folder; empty when the name cannot be resolved.
 FUNDEL_API std::filesystem::path FDresolveFile(const char* name, bool forCreating);
 
 // True when files can be created in the project folder.
@@ -109,8 +115,9 @@ FUNDEL_API void FDCloseQuellanFile();
 
 class ExportFile;
 
-// A new output file in the project folder. Its text is collected and replaces the file when it is
-// finished, so a run that breaks off never leaves half a file. Null when the name is unusable.
+// A new output file in the output folder. Its text is collected and replaces the file when it is
+// finished, so a run that breaks off never leaves half a file. Null when the name is unusable, a
+// folder stands under that name or the output folder takes no new files.
 FUNDEL_API ExportFile* newExportFile(const char* name);
 FUNDEL_API void FDaddToFile(ExportFile* file, std::string_view text);
 // Texts added while writing is disabled are dropped.
@@ -118,3 +125,7 @@ FUNDEL_API void FDdisable_write(ExportFile* file);
 FUNDEL_API void FDenable_write(ExportFile* file);
 // Writes and frees the file; false (and a log line) when it could not be written.
 FUNDEL_API bool deleteExportFile(ExportFile* file);
+// Frees the file without writing it: what was there before stays as it was.
+FUNDEL_API void discardExportFile(ExportFile* file);
+// The text collected so far; empty for no file.
+FUNDEL_API std::string_view FDgetFileText(const ExportFile* file);

@@ -17,6 +17,7 @@
 
 #include "lumeno/api/HeadlessHost.h"
 #include "lumeno/api/PagoraDisplays.h"
+#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Assign.h"
@@ -112,6 +113,8 @@ public:
     ModelImport modelImport;
     DefineList defines;
     EmbDisplays embDisplays;
+    // The writer of a controller export that writes its target files; empty otherwise.
+    CodeWriterSlot codeWriter;
     // Answers for the main program while it has not set itself.
     HeadlessHost headlessHost;
     // The main program's side of the run, the data block it last handed over and the run's host.
@@ -140,7 +143,8 @@ public:
     // The project commands still running after their wait; the end of the run waits for them.
     std::vector<platform::Process> runningCommands;
 
-    // In this order: the diagrams (they read the model's elements), the Factory (its progress stops, the window states are written, the model is
+    // In this order: the controller export's writer (its target files are completed while the model
+    // and the settings still stand), the diagrams (they read the model's elements), the Factory (its progress stops, the window states are written, the model is
     // released), the model if no Factory released it, the simulation library's entry points, the
     // settings (the simulation library is unloaded with them), the model's definitions and templates, the model file's importer and
     // parser, the language objects and text tables. The error handler goes last, as everything
@@ -174,6 +178,7 @@ private:
         RunBinding<ModelImport> modelImport;
         RunBinding<DefineList> defines;
         RunBinding<EmbDisplays> embDisplays;
+        RunBinding<CodeWriterSlot> codeWriter;
         RunBinding<HostAccess> host;
         RunBinding<HostInterfaceHolders> hostInterfaces;
         RunBinding<SimLibrary> simLibrary;

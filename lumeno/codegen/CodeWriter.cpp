@@ -1,5 +1,7 @@
 #include "lumeno/codegen/CodeWriter.h"
 
+#include "fundel/Fundel.h"
+
 #include "lumeno/codegen/TargetTextTable.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/SystemSettings.h"
@@ -96,6 +98,16 @@ CodeWriter::Format CodeWriter::formatOfRun() {
         format.longLinks = settings->ulong4Offsets != 0;
         format.bigEndian = settings->byteOrder == bigEndianOrder;
         format.documentation = settings->docTextOption != 0;
+        format.splitSources = settings->ssbOption != 0;
+        format.analysis = settings->fvsStatus != 0;
+        format.hmiAttributes = settings->eaOption == 1;
+        format.embeddedHmi = settings->embHmiRequired == 1;
+        format.flatCopies = settings->ukeOption != 0;
+        format.moduleLineLimit = std::max<int32_t>(settings->moduleSplit, 0);
+        format.dataSegmentSize = std::max<int32_t>(settings->rssOption, 0);
+    }
+    if (const LanguageSettings* languages = languageSettings()) {
+        format.dataAlignment = languages->getAlignment();
     }
     return format;
 }
@@ -107,6 +119,7 @@ CodeWriter::CodeWriter(const Format& format)
     if (format_.documentation) {
         docData_ = std::make_unique<BinDataFile>("doku.ini", format.binaryAlignment, format.pages, format.longLinks);
     }
+    makeSplitters();
     const std::vector<int16_t> languages = controllerLanguages();
     if (languages.empty()) {
         errHandler().report("LanguageCtr (LC)", noControllerLanguage);
@@ -128,10 +141,8 @@ CodeWriter::CodeWriter(const Format& format)
     }
 }
 
-CodeWriter::~CodeWriter() = default;
-
-bool CodeWriter::isVirtualModul() const {
-    return virtualModul_;
+CodeWriter::~CodeWriter() {
+    finishTargetFiles();
 }
 
 int32_t CodeWriter::writeCtrBinData(const std::string& record) {
@@ -366,9 +377,215 @@ void CodeWriter::addVisCode(std::string_view code) {
 }
 
 void CodeWriter::writeProjectIo(std::string_view text) {
-    if (!isVirtualModul()) {
+    if (isVirtualModul()) {
+        return;
+    }
+    if (filesOpened_) {
+        write(projectIoFile, text);
+    } else {
         projectIo_ += text;
     }
+}
+
+void CodeWriter::writeProjectIoHmi(std::string_view line) {
+    if (format_.hmiAttributes) {
+        writeProjectIo(line);
+    }
+}
+
+std::string_view CodeWriter::projectIo() const {
+    return filesOpened_ ? FDgetFileText(files_[projectIoFile]) : std::string_view(projectIo_);
+}
+
+void CodeWriter::writeSourceH(std::string_view text) {
+    if (!isVirtualModul()) {
+        write(sourceHFile, text);
+    }
+}
+
+void CodeWriter::setModuleHeaderWrite(int on) {
+    if (on == 1) {
+        FDenable_write(files_[moduleHFile]);
+    } else {
+        FDdisable_write(files_[moduleHFile]);
+    }
+}
+
+void CodeWriter::writeFuncPtrCode() {
+    write(moduleHFile, sections_.funcPtr);
+}
+
+void CodeWriter::writeModulDefCode() {
+    writeToSources({sourceModdefFile, sourceCFile}, sections_.modulDef);
+}
+
+// --- Sections of the target sources -------------------------------------------------------------
+
+bool CodeWriter::setEmitDefinitions(bool on) {
+    if (!isVirtualModul()) {
+        emitDefinitions_ = on;
+    }
+    return isVirtualModul();
+}
+
+std::string CodeWriter::offsetComment(int32_t offset) {
+    return offset < 0 ? std::string(17, ' ') : platform::formatC("    /* 0x%04X */ ", static_cast<unsigned>(offset));
+}
+
+void CodeWriter::addFlagMember(std::string_view line) {
+    if (globalStructMode_) {
+        (globalHeadPart_ ? sections_.globalHead : sections_.globalMain) += line;
+    } else if (emitDefinitions_) {
+        sections_.flagStruct += line;
+    }
+}
+
+void CodeWriter::addLocalFlagMember(std::string_view line) {
+    if (isVirtualModul()) {
+        return;
+    }
+    if (globalStructMode_) {
+        (globalHeadPart_ ? sections_.globalHead : sections_.globalMain) += line;
+    } else if (emitDefinitions_) {
+        sections_.localFlags += line;
+    }
+}
+
+namespace {
+
+// The parts of one member line: the type, a tab, the name, the count in brackets above 1, ";".
+template <typename Add> void addArrayMember(Add add, std::string_view type, std::string_view name, int32_t count) {
+    add(type);
+    add("	");
+    add(name);
+    if (count > 1) {
+        add("[" + std::to_string(count) + "]");
+    }
+    add(";\r\n");
+}
+
+} // namespace
+
+void CodeWriter::addFlagArray(std::string_view type, std::string_view name, int32_t count) {
+    addArrayMember([this](std::string_view part) { addFlagMember(part); }, type, name, count);
+}
+
+void CodeWriter::addLocalFlagArray(std::string_view type, std::string_view name, int32_t count) {
+    if (!isVirtualModul()) {
+        addArrayMember([this](std::string_view part) { addLocalFlagMember(part); }, type, name, count);
+    }
+}
+
+void CodeWriter::addParamStructLine(std::string_view text) {
+    const auto add = [this](std::string_view part) {
+        (globalStructMode_ ? (globalHeadPart_ ? sections_.globalHead : sections_.globalMain) : sections_.paramStruct) +=
+            part;
+    };
+    add("\r\n\t");
+    add(text);
+    if (inIndependent_ && format_.flatCopies) {
+        // The flat copy lies in the parameter image itself, whatever mode the module is in.
+        const bool mode = globalStructMode_;
+        globalStructMode_ = false;
+        add("\r\n\t");
+        add(text);
+        globalStructMode_ = mode;
+    }
+}
+
+bool CodeWriter::takesInitValue() const {
+    return !isVirtualModul() && emitDefinitions_ && (!globalStructMode_ || (inIndependent_ && format_.flatCopies));
+}
+
+void CodeWriter::appendInit(std::string& section, std::string_view value, std::string_view comment) {
+    if (takesInitValue()) {
+        section += "\t";
+        section += value;
+        section += ",//";
+        section += comment;
+        section += "\r\n";
+    }
+}
+
+void CodeWriter::addFlagInit(std::string_view value, std::string_view comment, bool communicated) {
+    appendInit(communicated ? sections_.flagInit : sections_.localFlagInit, value, comment);
+}
+
+void CodeWriter::addParamInit(std::string_view value, std::string_view comment) {
+    appendInit(sections_.paramInit, value, comment);
+}
+
+void CodeWriter::addProcInit(std::string_view value, std::string_view comment) {
+    appendInit(sections_.procInit, value, comment);
+}
+
+void CodeWriter::addSystemInit(std::string_view value, std::string_view comment) {
+    appendInit(sections_.systemInit, value, comment);
+}
+
+void CodeWriter::addElementDefCode(std::string_view text) {
+    if (!isVirtualModul()) {
+        sections_.pendingElementDefs += text;
+    }
+}
+
+void CodeWriter::addModulDefCode(std::string_view text) {
+    if (!isVirtualModul() && emitDefinitions_) {
+        sections_.modulDef += text;
+    }
+}
+
+void CodeWriter::flushElementDefCode() {
+    if (isVirtualModul()) {
+        return;
+    }
+    if (emitDefinitions_) {
+        sections_.modulDef += sections_.pendingElementDefs;
+    }
+    sections_.pendingElementDefs.clear();
+}
+
+void CodeWriter::addEldefCode(std::string_view text) {
+    if (!isVirtualModul() && emitDefinitions_) {
+        sections_.eldef += text;
+    }
+}
+
+void CodeWriter::addModuleData(std::string_view text) {
+    if (!isVirtualModul()) {
+        sections_.moduleData += text;
+    }
+}
+
+void CodeWriter::addHmiCode(std::string_view text) {
+    if (format_.hmiAttributes) {
+        sections_.hmiBlock += text;
+    }
+}
+
+bool CodeWriter::addSurfaceEntry(SurfaceEntry entry) {
+    if (surfaceEntries_ == surfaceTable_.size()) {
+        return false;
+    }
+    surfaceTable_[surfaceEntries_++] = entry;
+    return true;
+}
+
+void CodeWriter::addFuncPtrCode(std::string_view text) {
+    sections_.funcPtr += text;
+}
+
+void CodeWriter::addElementPtrTable(std::string_view text) {
+    sections_.modulDefinitions += text;
+}
+
+void CodeWriter::addElementDefs(std::string_view text) {
+    sections_.pendingModulDefinitions += text;
+}
+
+void CodeWriter::flushElementDefs() {
+    sections_.modulDefinitions += sections_.pendingModulDefinitions;
+    sections_.pendingModulDefinitions.clear();
 }
 
 int32_t CodeWriter::appendBitmap(const std::string& /*path*/) {

@@ -4,13 +4,18 @@
 // for the controller program. This part holds the controller's and the documentation's binary
 // data, kept as blocks in memory, the reference stack with which nested objects link their
 // blocks, the running names of a module's visualisation objects, the target and documentation
-// text tables and the visualisation code and project header collected so far. Writing the files
-// is the final step's.
+// text tables and the code collected so far. A writer made for a controller export also opens the
+// target files (openTargetFiles) and completes them when it is deleted; any other writer collects
+// in memory only and writes no file.
 
+#include "lumeno/codegen/DataSegmenter.h"
+#include "lumeno/codegen/ModuleSplitter.h"
 #include "lumeno/codegen/TextDictionary.h"
+#include "lumeno/codegen/UserCodeTranslator.h"
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,8 +23,30 @@
 #include <vector>
 
 class Element;
+class ExportFile;
 class Modul;
 class TargetTextTable;
+
+// The banner at the top of every generated C, header and text file that carries one, each line
+// ended by CR LF, then an empty line. The date is in English whatever the desktop's language.
+std::string writeBanner();
+// Appends the banner to the file; nothing for a file that is not open.
+void writeFileBanner(ExportFile* file);
+
+// What the final step of a target reads of the model tree, which lies above the writer.
+class CodeWriterTree {
+public:
+    virtual ~CodeWriterTree() = default;
+    // The C declarations of the functions of every module definition, for module.h.
+    virtual std::string functionDeclarations() = 0;
+    struct TaskFunctions {
+        std::string declarations; // module.h
+        std::string definitions;  // module.c
+        // Whether a task calls a method without commenting the call out.
+        bool permCalled = false;
+    };
+    virtual TaskFunctions taskFunctions() = 0;
+};
 
 // The blocks of one binary data file. Each block starts at a multiple of the binary alignment;
 // its index is that start divided by the alignment.
@@ -96,6 +123,15 @@ public:
         bool longLinks = false;      // UU: links and block indices are 32 bits wide
         bool bigEndian = false;      // MF=1
         bool documentation = true;   // DEX: the documentation copies are written
+        // What the target files take from the settings.
+        bool splitSources = false;    // SSB: source.c's sections also in four files of their own
+        bool analysis = false;        // FVS: module.c includes the analysis header
+        bool hmiAttributes = true;    // EA=1: the embedded-HMI lines are written
+        bool embeddedHmi = true;      // EH=1: the controller texts and the element table are written
+        bool flatCopies = false;      // UKE: independent modules' parameters also as flat copies
+        int32_t moduleLineLimit = 0;  // SMC: lines of one numbered module file; 0 none
+        int32_t dataSegmentSize = 0;  // RSS: bytes of one data section; 0 no limit
+        int32_t dataAlignment = 2;    // AL: the target data alignment of the text and picture files
     };
     static Format formatOfRun();
 
@@ -105,24 +141,89 @@ public:
     // with documentation, the documentation tables.
     CodeWriter();
     explicit CodeWriter(const Format& format);
+    // With target files: the final step of the target, then every file written and closed.
     ~CodeWriter();
     CodeWriter(const CodeWriter&) = delete;
     CodeWriter& operator=(const CodeWriter&) = delete;
 
     const Format& format() const { return format_; }
 
+    // --- Target files -----------------------------------------------------------------------------
+
+    enum TargetFile {
+        moduleCFile,
+        moduleHFile,
+        moduleRefFile,
+        sourceHFile,
+        sourceEldefFile,
+        sourceVisdefFile,
+        sourceModdefFile,
+        sourceHelpvarFile,
+        sourceCFile,
+        projectIoFile,
+        projectTioFile,
+        ksmlBmpFile,
+        ctrTxtFile,
+        dokuTxtFile,
+        ctrIniFile,
+        dokuIniFile,
+        targetFileCount
+    };
+    static const char* targetFileName(TargetFile file);
+
+    // Opens the target files in the output folder and writes their heads, in the order of the
+    // files above. A file that cannot be made is reported (-31 with its name) and ends the opening
+    // there: the files after it stay unopened, and nothing of this target is written (module.c is
+    // reported the same way, and the opening goes on). False when a file failed. `tree` (not owned,
+    // may be null) answers the final step's questions about the model.
+    bool openTargetFiles(CodeWriterTree* tree);
+    bool hasTargetFiles() const { return filesOpened_; }
+    // Null when not open.
+    ExportFile* file(TargetFile which) const { return files_[which]; }
+    // Runs the final step now rather than at deletion; false when a file could not be written
+    // (each such file is reported as -31). Once only.
+    bool finishTargetFiles();
+
+    // --- module.c -------------------------------------------------------------------------------
+
+    // Appends generated code to module.c: the source marks ("@@@" name "@@@") are taken out and
+    // recorded with their line, the lines are counted, and the code goes to the translator (and to
+    // the splitter with a line limit).
+    void writeModuleCode(std::string_view code);
+    // module.c's line that the next code starts on.
+    int32_t moduleLine() const { return moduleLine_; }
+    // The code handed to module.c so far and not yet written.
+    const std::string& moduleCode() const { return translator_.code(); }
+    // Null without a line limit (SMC).
+    ModuleSplitter* moduleSplitter() { return splitter_.get(); }
+
+    // The source mark's first line in module.c; also a line in module.ref.
+    void addSourceMark(std::string_view source, int32_t line);
+    // The line within the source that module.c's line lies in (the mark's line is 1): `text` gets
+    // "<source>\t<line>"; before the first mark "Zeile <line>" and -1.
+    int32_t getSourcePosition(int32_t line, std::string& text) const;
+    // The source position of the line on which the given module.c text ends.
+    std::string getCodePositionText(std::string_view moduleText) const;
+
+    // The data segmenter of initialised (IDATA) or uninitialised (UDATA) data; null without a
+    // section size (RSS).
+    DataSegmenter* dataSegmenter(bool initialised) { return initialised ? idata_.get() : udata_.get(); }
+
     // --- The module being emitted -----------------------------------------------------------------
 
     // Nothing of a virtual module is written to the binary data or the code. The caller says
     // whether the module is virtual: the writer sits below the model and does not look into it.
-    void setCurrentModul(Modul* modul, bool virtualModul) {
+    void setCurrentModul(Modul* modul, bool virtualModul, bool inIndependent = false) {
         currentModul_ = modul;
         virtualModul_ = modul && virtualModul;
+        inIndependent_ = modul && inIndependent;
     }
+    bool isVirtualModul() const { return virtualModul_; }
     Modul* getCurrentModul() const { return currentModul_; }
     // Instance names joined with "_"; "Root" for the root module.
     std::string getModulPath() const { return modulPath_; }
     void setModulPath(std::string path) { modulPath_ = std::move(path); }
+    bool isRootModul() const { return modulPath_ == "Root"; }
     // The running number of the module's next surface object; counts up.
     int32_t nextVisObjNumber() { return visObjNumber_++; }
     void resetVisObjNumber() { visObjNumber_ = 0; }
@@ -220,9 +321,121 @@ public:
     // Nothing for a virtual module.
     void addVisCode(std::string_view code);
     const std::string& visCode() const { return visCode_; }
+    // To project.io (kept in memory without target files); nothing for a virtual module.
     void writeProjectIo(std::string_view text);
-    void writeProjectIoHmi(std::string_view line) { writeProjectIo(line); }
-    const std::string& projectIo() const { return projectIo_; }
+    // The same while the embedded-HMI lines are on (EA=1).
+    void writeProjectIoHmi(std::string_view line);
+    std::string_view projectIo() const;
+    // To source.h; nothing for a virtual module or without target files.
+    void writeSourceH(std::string_view text);
+    // On: module.h takes what is written to it again; off: it drops it.
+    void setModuleHeaderWrite(int on);
+    void writeFuncPtrCode();
+    void writeModulDefCode();
+
+    // Off: the current module instance gives no definition code. Unchanged for a virtual module;
+    // answers whether it is one.
+    bool setEmitDefinitions(bool on);
+    bool getEmitDefinitions() const { return emitDefinitions_; }
+    // In global-struct mode member lines go to the module's GLOBAL_ struct.
+    void setGlobalStructMode(bool on, bool headPart) {
+        globalStructMode_ = on;
+        globalHeadPart_ = headPart;
+    }
+    void startGlobalStructOffsets(int32_t main) {
+        globalMainOffset_ = main;
+        globalHeadOffset_ = 0;
+    }
+    int32_t nextElementIndex() { return elementIndex_++; }
+    void resetElementIndex() { elementIndex_ = 0; }
+    void setStringLength(int32_t length) { stringLength_ = length; }
+    int32_t getStringLength() const { return stringLength_; }
+    // "    /* 0x%04X */ " with the offset; 17 blanks for a negative one.
+    static std::string offsetComment(int32_t offset);
+
+    // The sections of the target sources, each as its gate allows (see the .cpp).
+    void addFlagMember(std::string_view line);
+    void addFlagArray(std::string_view type, std::string_view name, int32_t count);
+    void addLocalFlagMember(std::string_view line);
+    void addLocalFlagArray(std::string_view type, std::string_view name, int32_t count);
+    void addParamStructLine(std::string_view text);
+    void addFlagInit(std::string_view value, std::string_view comment, bool communicated);
+    void addParamInit(std::string_view value, std::string_view comment);
+    void addProcInit(std::string_view value, std::string_view comment);
+    void addSystemInit(std::string_view value, std::string_view comment);
+    void addElementDefCode(std::string_view text);
+    void addModulDefCode(std::string_view text);
+    void flushElementDefCode();
+    void addEldefCode(std::string_view text);
+    void addModuleData(std::string_view text);
+    void addHmiCode(std::string_view text);
+    void addFuncPtrCode(std::string_view text);
+    void addElementPtrTable(std::string_view text);
+    void addElementDefs(std::string_view text);
+    void flushElementDefs();
+
+    // The texts collected so far, by the name of their section.
+    struct Sections {
+        std::string paramStruct = "\r\n/* All parameters */\r\ntypedef struct {\r\n";
+        std::string measuredStruct = "// All measured data\r\ntypedef struct {\r\n";
+        std::string calibrationStruct = "// All analog IOs and counters, with calibration data stored in the eeprom\r\n"
+                                        "typedef struct {\r\n\tshort\tsize;\r\n\tshort\tgeraete_id;\r\n"
+                                        "\tshort\tstruct_vers;\r\n";
+        std::string flagStruct = "// All flags\r\ntypedef struct {\r\n";
+        std::string localFlags = "    /* From here on flags that are not communicated */\r\n";
+        std::string procStruct = "/* All procs */\r\ntypedef struct {\r\n";
+        std::string localProcs = "    /* From here on procs that are not communicated */\r\n";
+        std::string systemStruct = "/* All system data */\r\ntypedef struct {\r\n";
+        std::string globalHead;
+        std::string globalMain;
+        std::string eldef;
+        std::string moduleData;
+        std::string hmiBlock = "\r\n#ifndef NO_EMB_HMI\r\n";
+        std::string flagInit = "/********************************************************\r\n"
+            " * Initial values of all Flags\r\n"
+            " ********************************************************/\r\n"
+            "QL_CONST FLAG QL_MROM InitFlag = {\r\n";
+        std::string localFlagInit;
+        std::string paramInit = "/********************************************************\r\n"
+            " * Initial values of all Parameters\r\n"
+            " ********************************************************/\r\n"
+            "QL_CONST PARAM QL_MROM InitPar = {MEM_PAR_LEN,DEVICE_ID,VERS_PARAM,PAR_ALIGN_CORR,\r\n";
+        std::string procInit = "/********************************************************\r\n"
+            " * Initial values of all Process data\r\n"
+            " ********************************************************/\r\n"
+            "QL_CONST QL_PROC QL_MROM InitProc = {MEM_PROC_LEN,DEVICE_ID,VERS_PROC,PROC_ALIGN_CORR,\r\n";
+        std::string systemInit = "/********************************************************\r\n"
+            " * Initial values of all systemdata\r\n"
+            " ********************************************************/\r\n"
+            "QL_CONST SYSTEM QL_MROM InitSystem = {MEM_SYSTEMDATA_LEN,DEVICE_ID,VERS_SYSTEM,\r\n";
+        std::string funcPtr;
+        std::string pendingElementDefs;
+        std::string modulDef;
+        std::string modulDefinitions;
+        std::string pendingModulDefinitions;
+        // The instance arrays of the modules.
+        std::string instArrayMaxLen = "\r\n short QL_MROM InstArray_MaxLen[5] = {\r\n";
+        std::string instArrayModule = "\r\n Pnt_Array QL_MRAM* QL_MROM InstArray_Module[5] = {\r\n";
+        std::string instArrayIndizes = "\r\n short QL_MRAM* QL_MROM InstArray_Indizes[5] = {\r\n";
+        std::string undeterminedModules = "\r\n CModul QL_MROM* QL_MROM Unbestimmte_Module[] = {\r\n";
+        std::string undeterminedElements =
+            "\r\n CElement QL_MROM ** QL_MROM Elemente_der_Unbestimmten_Module[] = {\r\n";
+    };
+    const Sections& sections() const { return sections_; }
+
+    // A table of the surface objects' generators: a 32-bit and a 16-bit value per entry, at most
+    // `surfaceTableSize` entries. False, and nothing kept, when it is full.
+    static constexpr std::size_t surfaceTableSize = 100;
+    struct SurfaceEntry {
+        int32_t value = 0;
+        int16_t extra = 0;
+    };
+    bool addSurfaceEntry(SurfaceEntry entry);
+    // Null beyond the entries kept.
+    const SurfaceEntry* surfaceEntry(std::size_t index) const {
+        return index < surfaceEntries_ ? &surfaceTable_[index] : nullptr;
+    }
+    std::size_t surfaceEntryCount() const { return surfaceEntries_; }
     // Appends the picture file to the controller's picture data; answers its start offset there.
     int32_t appendBitmap(const std::string& path);
 
@@ -244,13 +457,50 @@ public:
     int16_t addAcnProcCase(std::string_view call, std::string_view context);
 
 private:
-    bool isVirtualModul() const;
     uint32_t addCachedText(TargetTextTable* tables, TextDictionary& cache, std::u16string_view key);
     uint32_t addTextWithContinuations(TargetTextTable* tables, TextDictionary& cache, std::u16string_view key);
+
+    // The gate of the initial values: not virtual, emitting definitions, and outside global-struct
+    // mode unless flat copies of an independent module are made.
+    bool takesInitValue() const;
+    void appendInit(std::string& section, std::string_view value, std::string_view comment);
+    bool openFile(TargetFile which);
+    void write(TargetFile which, std::string_view text) const;
+    void writeToSources(std::initializer_list<TargetFile> which, std::string_view text) const;
+    void makeSplitters();
+    bool closeFile(TargetFile which);
+    bool writeModulePieces();
 
     Format format_;
     Modul* currentModul_ = nullptr;
     bool virtualModul_ = false;
+    bool inIndependent_ = false;
+    bool emitDefinitions_ = true;
+    bool globalStructMode_ = false;
+    bool globalHeadPart_ = false;
+    int32_t globalMainOffset_ = 0;
+    int32_t globalHeadOffset_ = 0;
+    int32_t elementIndex_ = 0;
+    int32_t stringLength_ = 0;
+    Sections sections_;
+    std::array<SurfaceEntry, surfaceTableSize> surfaceTable_{};
+    std::size_t surfaceEntries_ = 0;
+
+    std::array<ExportFile*, targetFileCount> files_{};
+    bool filesOpened_ = false;
+    bool openFailed_ = false;
+    bool finished_ = false;
+    CodeWriterTree* tree_ = nullptr;
+    UserCodeTranslator translator_;
+    int32_t moduleLine_ = 1;
+    struct SourceMark {
+        int32_t line;
+        std::string source;
+    };
+    std::vector<SourceMark> sourceMarks_;
+    std::unique_ptr<ModuleSplitter> splitter_;
+    std::unique_ptr<DataSegmenter> idata_;
+    std::unique_ptr<DataSegmenter> udata_;
     std::string modulPath_ = "Root";
     int32_t visObjNumber_ = 0;
 
@@ -286,3 +536,15 @@ private:
         "\r\nshort doACNPROC(short fnr)\r\n{\r\n\tswitch(fnr)\r\n\t{\r\n\tcase -1 : break;\r\n\tdefault: "
         "// End of doACNPROC\r\n\t\tbreak; \r\n\t}\r\n\treturn -1;\r\n}\r\n";
 };
+
+// The writer of the controller export that the current run is in, and what it reads of the model.
+struct CodeWriterSlot {
+    std::unique_ptr<CodeWriterTree> tree;
+    std::unique_ptr<CodeWriter> writer;
+};
+CodeWriterSlot& codeWriterSlot();
+// The current run's writer of the controller export; null outside one or without a run.
+CodeWriter* codeWriter();
+// Completes and closes the export's target files and lets the writer go; false when a file could
+// not be written (each reported). True when there is no writer.
+bool endCodeWriter();

@@ -272,7 +272,7 @@ uint16_t TargetTextTable::longestText(uint16_t stringMaximum) const {
     return static_cast<uint16_t>(std::min(longest, 0xFFFF));
 }
 
-bool writeTextTableFile(const std::filesystem::path& path, TargetTextTable& head) {
+std::string textTableFileBytes(TargetTextTable& head) {
     const int64_t offsetBytes = static_cast<int64_t>(head.totalCount()) * head.offsetWidth();
     const int64_t alignment = head.alignment();
     int padding = 0;
@@ -293,7 +293,11 @@ bool writeTextTableFile(const std::filesystem::path& path, TargetTextTable& head
     head.writeOffsets(file, static_cast<int32_t>(4 + offsetBytes + padding));
     file.append(static_cast<size_t>(padding), '\xFF');
     head.writeTexts(file);
-    return platform::writeFileAtomic(path, file);
+    return file;
+}
+
+bool writeTextTableFile(const std::filesystem::path& path, TargetTextTable& head) {
+    return platform::writeFileAtomic(path, textTableFileBytes(head));
 }
 
 void TargetTextTable::setEncoding(int32_t encoding) {

@@ -100,3 +100,5 @@ private:
 
 // Writes ctr.txt or doku.txt of the chain whole. False when the file could not be written.
 bool writeTextTableFile(const std::filesystem::path& path, TargetTextTable& head);
+// The bytes that writeTextTableFile writes.
+std::string textTableFileBytes(TargetTextTable& head);

@@ -762,10 +762,19 @@ void VisFull::emitCLine(CodeWriter& writer, const TargetRecord& record) {
     }
     const std::string path = writer.getModulPath();
     const std::string previous = record.getLink() != 0 ? writer.lastVisObjName : std::string("NULL");
+    // A target that limits its data sections gets the line in a section of its own.
+    constexpr int32_t lineBytes = 18;
+    DataSegmenter* segmenter = writer.dataSegmenter(true);
+    if (segmenter) {
+        writer.addVisCode(segmenter->segmentText(DataSegmenter::begin, lineBytes));
+    }
     writer.addVisCode(platform::formatC("CVisFull QL_MRAM %s_%d = {{VTYPE_FULL, (CVisObj QL_MROM*)%s}, "
                                         "KSML_BIN_DATA(DVisFull, %d), %d, %s, NULL, %s};\r\n",
                                         path.c_str(), number, previous.c_str(), block, valueCase, surfaceName.c_str(),
                                         pools.c_str()));
+    if (segmenter) {
+        writer.addVisCode(segmenter->segmentText(DataSegmenter::end, 0));
+    }
     writer.lastVisObjName = "&" + path + "_" + std::to_string(number);
 }
 

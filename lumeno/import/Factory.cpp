@@ -2,6 +2,7 @@
 
 #include "fundel/Fundel.h"
 #include "interfaces/struct_list.h"
+#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Device.h"
@@ -12,6 +13,7 @@
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ITable.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/ModelCodeTree.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/ModulList.h"
 #include "lumeno/model/ModulWindows.h"
@@ -218,6 +220,13 @@ int Factory::import(const char* /*modelFileName*/) {
 int Factory::CreateSystem(const std::u16string& title) {
     diagnosis_.reset();
     createInternalPictures(runModel());
+    if (hasMode(MODE_EXPORT_CTR) && writesTargetFiles && !codeWriter()) {
+        // Made before the module tree, whose constructors may already register with it.
+        CodeWriterSlot& slot = codeWriterSlot();
+        slot.tree = std::make_unique<ModelCodeTree>();
+        slot.writer = std::make_unique<CodeWriter>();
+        slot.writer->openTargetFiles(slot.tree.get());
+    }
     ModulDef* systemDef = lookupModulDef("System");
     if (!systemDef) {
         return noSystemDefinition;

@@ -59,6 +59,9 @@ public:
     bool keepWindowStates = true;
     // Off: the end of the run writes nothing into the project (a model that did not load).
     bool writesProjectFiles = true;
+    // On: the controller export opens its target files in the output folder; the run's end (or
+    // endCodeWriter) completes them. Off, as for the views of a controller export, nothing is written.
+    bool writesTargetFiles = false;
     // What the state machines and activities add to every module's debug view.
     DebugViewHooks debugViewHooks;
     // The structure panel of the module tree, whose window piOpenTreeView shows.

@@ -441,3 +441,9 @@ std::string cutToNameLength(std::string_view name);
 // in the writer. Empty when nothing is found (messages 0 and 3 under `context`).
 std::string resolveElemReference(CodeWriter& writer, Modul* module, std::string_view reference,
                                  std::string_view context);
+
+// The element `name` of instance `index` of the instance array `referenced`, as code written in
+// `current` reaches it: the instance's module on the same path of sub-modules that leads from
+// `referenced` down to `current`. Below index 1, and for a module pointer, `current`'s own element.
+// Null when a module or the element is not found.
+Element* findInstanceElement(std::string_view name, Modul* referenced, int index, Modul* current);

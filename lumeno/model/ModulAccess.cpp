@@ -161,3 +161,33 @@ std::string resolveElemReference(CodeWriter& writer, Modul* module, std::string_
     writer.setModulPath(saved);
     return address;
 }
+
+Element* findInstanceElement(std::string_view name, Modul* referenced, int index, Modul* current) {
+    if (!current) {
+        return nullptr;
+    }
+    if (!referenced || index < 1 || referenced->liesInModulPointer() || referenced->isUnderModulPointer() != 0) {
+        return current->findOwnElement(name);
+    }
+    Modul* outer = referenced->getOuter();
+    if (!outer) {
+        return nullptr;
+    }
+    Modul* instance = outer->findModulByPath(referenced->getDisplayName() + std::to_string(index + 1));
+    // The sub-module names from the referenced module down to the current one, innermost first.
+    std::vector<const std::string*> chain;
+    for (const Modul* m = current; m && m != referenced; m = m->getOuter()) {
+        chain.push_back(&m->getDisplayName());
+        if (!m->getOuter()) {
+            chain.clear(); // the current module lies outside the array: the instance itself
+        }
+    }
+    for (auto step = chain.rbegin(); instance && step != chain.rend(); ++step) {
+        Modul* child = instance->getFirstChild();
+        while (child && child->getDisplayName() != **step) {
+            child = child->getNext();
+        }
+        instance = child;
+    }
+    return instance ? instance->findOwnElement(name) : nullptr;
+}

@@ -16,15 +16,6 @@ using namespace platform;
 
 namespace {
 
-std::vector<std::string> entries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 mode_t permissions(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
@@ -40,7 +31,7 @@ TEST(FilesAtomicWrite, ReplacesContent) {
          {std::string("first version, the longest\r\n"), std::string("second\r\n"), binary, std::string()}) {
         ASSERT_TRUE(writeFileAtomic(file, content));
         EXPECT_EQ(readFileBytes(file), content);
-        EXPECT_EQ(entries(dir.path()), Names{"out.c"});
+        EXPECT_EQ(folderEntries(dir.path()), Names{"out.c"});
     }
 }
 
@@ -50,7 +41,7 @@ TEST(FilesAtomicWrite, LongestFileName) {
     ASSERT_TRUE(writeFileAtomic(dir / name, "x"));
     ASSERT_TRUE(writeFileAtomic(dir / name, "y"));
     EXPECT_EQ(readFileBytes(dir / name), "y");
-    EXPECT_EQ(entries(dir.path()), Names{name});
+    EXPECT_EQ(folderEntries(dir.path()), Names{name});
 }
 
 TEST(FilesAtomicWrite, ReplacedFileKeepsItsModeNewFileFollowsUmask) {
@@ -76,8 +67,8 @@ TEST(FilesAtomicWrite, FailureLeavesNoTemporaryFile) {
     EXPECT_FALSE(writeFileAtomic(dir / "Missing" / "x.txt", "new"));
     EXPECT_FALSE(writeFileAtomic(dir / "Target", "new")); // the rename cannot replace a folder
 
-    EXPECT_EQ(entries(dir.path()), Names{"Target"});
-    EXPECT_EQ(entries(dir / "Target"), Names{"inside.txt"});
+    EXPECT_EQ(folderEntries(dir.path()), Names{"Target"});
+    EXPECT_EQ(folderEntries(dir / "Target"), Names{"inside.txt"});
     EXPECT_EQ(dir.read("Target/inside.txt"), "inside");
 }
 
@@ -114,7 +105,7 @@ TEST(FilesAtomicWrite, FailedWriteLeavesOldFileWhole) {
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(dir.read("settings.ini"), old);
-    EXPECT_EQ(entries(dir.path()), Names{"settings.ini"});
+    EXPECT_EQ(folderEntries(dir.path()), Names{"settings.ini"});
 }
 
 TEST(FilesRead, MissingFileOrFolderGivesNothing) {
@@ -214,7 +205,7 @@ TEST(FilesProbe, ReadableFilesAndFoldersForNewFiles) {
         EXPECT_EQ(isReadableFile(dir / c.name), c.readableFile);
         EXPECT_EQ(canCreateFilesIn(dir / c.name), c.canCreateIn);
     }
-    EXPECT_EQ(entries(dir / "Sub"), Names{"file.txt"}) << "the probe leaves nothing behind";
+    EXPECT_EQ(folderEntries(dir / "Sub"), Names{"file.txt"}) << "the probe leaves nothing behind";
 }
 
 TEST(FilesRemove, ReadOnlyFilesGoMissingOnesCountAsGoneFoldersWithContentStay) {
@@ -281,7 +272,7 @@ TEST(FilesMove, ReplacesTheTargetWholeOrLeavesTheSource) {
     EXPECT_FALSE(moveFileAtomic(dir / "absent.nc", dir / "new.nc"));
     EXPECT_EQ(dir.read("new.nc"), "records");
     EXPECT_EQ(dir.read("Full/inside.txt"), "x");
-    EXPECT_EQ(entries(dir.path()), (Names{"Full", "new.nc", "old.nc"}));
+    EXPECT_EQ(folderEntries(dir.path()), (Names{"Full", "new.nc", "old.nc"}));
 }
 
 TEST(FilesMove, AcrossFileSystemsTheFileIsCopiedAndTheSourceRemoved) {
@@ -295,7 +286,7 @@ TEST(FilesMove, AcrossFileSystemsTheFileIsCopiedAndTheSourceRemoved) {
     EXPECT_TRUE(moveFileAtomic(source, dir / "saved.nc"));
     EXPECT_FALSE(std::filesystem::exists(source));
     EXPECT_EQ(dir.read("saved.nc"), "records");
-    EXPECT_EQ(entries(dir.path()), (Names{"saved.nc"}));
+    EXPECT_EQ(folderEntries(dir.path()), (Names{"saved.nc"}));
 }
 
 TEST(FilesAppendOnly, BeginsAnewAndAppendsAfterOtherWriters) {

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 // A fresh folder under $TMPDIR for one test, removed with everything in it afterwards.
 class TempFolder {
@@ -40,3 +42,13 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The names of the entries of the folder, sorted.
+inline std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}

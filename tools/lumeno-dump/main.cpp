@@ -93,6 +93,7 @@ void usage(std::ostream& out) {
                  "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
                  "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
                  "                   [--action-records] [--run-actions] [--debug-view MODULE]\n"
+                 "       lumeno-dump --project <folder> --compile <out>\n"
                  "       lumeno-dump --project <folder> --calls [--sim]\n"
                  "       lumeno-dump --help\n"
                  "  --settings  every member of the system settings as name=value\n"
@@ -202,6 +203,11 @@ void usage(std::ostream& out) {
                  "              element table: the public-function rows (labelled with the first instance's\n"
                  "              full name) and the method code blocks\n"
                  "Every view sees one import, whichever is asked: the model as a visualisation run imports it,\n"
+                 "  --compile   the design compilation of the controller export, without a display, writing\n"
+                 "              the target files (module.c, module.h, module.ref, source.h, source.c, project.io,\n"
+                 "              project.tio, ksml.bmp, ctr.txt, doku.txt, ctr.ini, doku.ini and, by the settings, the\n"
+                 "              split sources and the numbered module files) into the folder <out>, made when\n"
+                 "              missing; exit code 1 when a file could not be written\n"
                  "  --calls     the main program's start calls into the library on a host without windows (with\n"
                  "              --sim the project's simulation library sim.so is loaded and the run simulates),\n"
                  "              then one call per line of standard input, \"<export> <words>\" printing\n"
@@ -227,7 +233,8 @@ bool takesValue(std::string_view option) {
     static constexpr std::string_view withValue[] = {"--project", "--text-tables", "--find",   "--formula",
                                                      "--render",  "--png",         "--size",   "--set",
                                                      "--charts",  "--emit",        "--debug-view", "--signals",
-                                                     "--st",      "--st-function", "--method-doc"};
+                                                     "--st",      "--st-function", "--method-doc",
+                                                     "--compile"};
     return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
 }
 
@@ -892,6 +899,7 @@ int main(int argc, char** argv) {
     // Made absolute before the run enters the project folder.
     std::optional<std::filesystem::path> statementGroup;
     std::optional<std::filesystem::path> statementFunction;
+    std::optional<std::filesystem::path> compile;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -975,6 +983,8 @@ int main(int argc, char** argv) {
             statementGroup = std::filesystem::absolute(argv[++i]);
         } else if (arg == "--st-function" && i + 1 < argc) {
             statementFunction = std::filesystem::absolute(argv[++i]);
+        } else if (arg == "--compile" && i + 1 < argc) {
+            compile = argv[++i];
         } else if (arg == "--calls") {
             calls = true;
         } else if (arg == "--sim") {
@@ -994,8 +1004,8 @@ int main(int argc, char** argv) {
     const bool controllerViews = targets || emit || actionRecords;
     if (project.empty() || render.has_value() != png.has_value() || (!setValues.empty() && !render) ||
         (controllerViews && (render || charts || icons || runActions)) || (simulate && !calls) ||
-        // --calls goes with --project and --sim alone.
-        (calls && argc != (simulate ? 5 : 4))) {
+        // --calls goes with --project and --sim alone, --compile with --project alone.
+        (calls && argc != (simulate ? 5 : 4)) || (compile && argc != 5)) {
         usage(std::cerr);
         return 2;
     }
@@ -1028,12 +1038,22 @@ int main(int argc, char** argv) {
     // pictures loaded (a missing one ends the run) and their coordinates decoded for drawing. The
     // controller export's views need that export's import instead: its target passes run only
     // there, and its pictures keep the encoded coordinates that the controller decodes itself.
-    setModeFlag(MODE_IMPORT_XML | (controllerViews ? MODE_EXPORT_CTR : MODE_VISUALIZE));
+    setModeFlag(MODE_IMPORT_XML | (controllerViews || compile ? MODE_EXPORT_CTR : MODE_VISUALIZE));
     // No progress is shown: the view is the output.
     run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
     // A headless run has no windows whose places it would keep.
     run.factory->keepWindowStates = false;
+    if (compile) {
+        std::error_code ec;
+        std::filesystem::create_directories(*compile, ec);
+        FDsetOutputFolder(*compile);
+        run.factory->writesTargetFiles = true;
+    }
     run.factory->import("modul.xml");
+    // The export of the targets ends here for now: the writer completes the files it opened.
+    if (compile && !endCodeWriter()) {
+        return 1;
+    }
     // A model file that could not be read ended the run with its reason, naming file and place.
     if (requestedQuitCode()) {
         return 1;

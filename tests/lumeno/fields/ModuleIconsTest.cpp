@@ -797,6 +797,21 @@ TEST_F(ModuleIcons, AFullViewWithoutModuleOrInsideAPictureWritesLess) {
     EXPECT_EQ(inner->ctrBinData().bytes().size(), 8U + 22U);
 }
 
+// A target that limits its data sections gets each full view's line in a section bracket.
+TEST_F(ModuleIcons, WithASectionSizeAFullViewsLineIsBracketed) {
+    CodeWriter::Format format;
+    format.dataSegmentSize = 100;
+    CodeWriter writer(format);
+    writer.setModulPath("Root_M");
+    writer.setCurrentModul(host, host && host->virt != 0);
+    VisFull unbound;
+    unbound.surfaceName = "9";
+    unbound.emitC(&writer);
+    const std::string& code = writer.visCode();
+    EXPECT_TRUE(code.starts_with("\r\n#ifdef ___CTR___\r\n#PRAGMAIDATA(1)\r\n#endif\r\nCVisFull QL_MRAM Root_M_0")) << code;
+    EXPECT_TRUE(code.ends_with("};\r\n\r\n#ifdef ___CTR___\r\n#PRAGMAIDATAEND\r\n#endif\r\n")) << code;
+}
+
 // --- Java --------------------------------------------------------------------------------------------
 
 class IconJava : public visobjtest::RecordingJava {

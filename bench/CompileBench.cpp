@@ -1,0 +1,135 @@
+// The design compilation of the controller export (what lumeno-dump --compile runs: the import as
+// the export mode does it, then the target files written into an output folder) beside the same
+// import without target files, on generated models of 1, 100 and 1000 times the sample project's
+// bulk. The two run in turns on the same model, so that the load of the machine falls on both
+// alike; each case reports the median of the compilation's time over the import's
+// (compile_vs_import; the goal is at most 3 for the 1000 times model) and both medians.
+
+#include "bench/LogOnlySink.h"
+#include "fundel/Fundel.h"
+#include "lumeno/api/PlugInRun.h"
+#include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/import/CompileProgress.h"
+#include "lumeno/import/Factory.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/RunModel.h"
+#include "tools/modelgen/ModelGen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One generated project per scale, removed when the benchmark ends.
+class Projects {
+public:
+    ~Projects() {
+        std::error_code ec;
+        for (const auto& [scale, folder] : folders_) {
+            fs::remove_all(folder.parent_path(), ec);
+        }
+    }
+    const fs::path& of(int scale) {
+        auto found = folders_.find(scale);
+        if (found == folders_.end()) {
+            std::string pattern = (fs::temp_directory_path() / "vorlane-compile-bench-XXXXXX").string();
+            if (!mkdtemp(pattern.data())) {
+                throw std::runtime_error("no temporary folder");
+            }
+            const fs::path folder = fs::path(pattern) / "project";
+            if (!writeModelProject(folder, scale)) {
+                throw std::runtime_error("the sample model could not be grown");
+            }
+            found = folders_.emplace(scale, folder).first;
+        }
+        return found->second;
+    }
+
+private:
+    std::map<int, fs::path> folders_;
+};
+
+// A run of the factory's import as the controller export does it; with `compile` the target files
+// are written into `out`. Making the run and ending it are not timed.
+double runOnce(const fs::path& project, bool compile, const fs::path& out) {
+    FundelRun fundel;
+    FDsetProjectFolder(project);
+    auto run = std::make_unique<PlugInRun>();
+    errHandler().setLineSink(std::make_shared<LogOnlySink>());
+    setModeFlag(MODE_IMPORT_XML | MODE_EXPORT_CTR);
+    run->factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+    run->factory->keepWindowStates = false;
+    if (compile) {
+        fs::create_directories(out);
+        FDsetOutputFolder(out);
+        run->factory->writesTargetFiles = true;
+    }
+    const Clock::time_point start = Clock::now();
+    const int result = run->factory->import("modul.xml");
+    const bool written = endCodeWriter();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (result != 0 || !written || requestedQuitCode() || !runModel().root) {
+        throw std::runtime_error(compile ? "the compilation failed" : "the import failed");
+    }
+    run.reset();
+    return seconds;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_CompileVsImport(benchmark::State& state, Projects& projects) {
+    const fs::path& project = projects.of(static_cast<int>(state.range(0)));
+    const fs::path out = project.parent_path() / "out";
+    std::vector<double> imports;
+    std::vector<double> compiles;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double import = runOnce(project, false, out);
+        const double compile = runOnce(project, true, out);
+        imports.push_back(import);
+        compiles.push_back(compile);
+        ratios.push_back(compile / import);
+        state.SetIterationTime(compile);
+    }
+    state.counters["import_ms"] = median(imports) * 1000;
+    state.counters["compile_ms"] = median(compiles) * 1000;
+    state.counters["compile_vs_import"] = median(ratios);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    Projects projects;
+    benchmark::RegisterBenchmark("BM_CompileVsImport", BM_CompileVsImport, std::ref(projects))
+        ->ArgName("scale")
+        ->Arg(1)
+        ->Arg(100)
+        ->Arg(1000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
