@@ -27,6 +27,10 @@ void PagoraRun::setMessageSink(PagoraMessageSink& sink) {
     library_->files.setSink(sink);
 }
 
+PagoraMessageSink& PagoraRun::standardErrorSink() {
+    return library_->standardError;
+}
+
 const PagoraModelSettings& PagoraRun::settings() const {
     return settings_;
 }

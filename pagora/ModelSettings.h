@@ -61,6 +61,8 @@ public:
     // Where the library's message boxes go; standard error until the program's windows set theirs.
     // The sink must outlive the run or be replaced before it goes.
     void setMessageSink(PagoraMessageSink& sink);
+    // The sink that writes to standard error, for a sink of the host's to fall back on.
+    PagoraMessageSink& standardErrorSink();
 
 private:
     PagoraModelSettings settings_;

@@ -5,8 +5,21 @@
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
+#include <wx/thread.h>
+
+#include <string>
 
 int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view title, int32_t style) {
+    // Windows belong to the main thread: a box raised by a worker (the simulation's display
+    // library, say) is shown there, and the worker goes on with the answer nobody could give yet.
+    if (!wxThread::IsMain()) {
+        if (wxTheApp) {
+            wxTheApp->CallAfter([this, text = std::u16string(text), title = std::u16string(title), style] {
+                show(text, title, style);
+            });
+        }
+        return HeadlessMessageBox::defaultAnswer(style);
+    }
     const int32_t buttons = style & 0xF;
     const int32_t icon = style & 0xF0;
     const int32_t defaultButton = (style >> 8) & 0xF;

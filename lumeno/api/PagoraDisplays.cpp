@@ -2,6 +2,8 @@
 
 #include "interfaces/PagoraDisplay.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+#include "platform/Codec.h"
 #include "lumeno/surface/SurfaceView.h"
 #include "pagora/Pagora.h"
 
@@ -72,4 +74,16 @@ void PagoraDisplays::putKeyInQueue(int16_t display, int16_t key) {
 
 void PagoraDisplays::releaseKey(int16_t display) {
     release_key(display);
+}
+
+void PagoraReports::show(std::string_view caption, std::string_view text) {
+    RuntimeMessageBox* box = runtimeMessageState().box;
+    if (!box) {
+        if (fallback_) {
+            fallback_->show(caption, text);
+        }
+        return;
+    }
+    constexpr int32_t topMostWithOk = 0x40000;
+    box->show(platform::windows1252ToUtf16(text), platform::windows1252ToUtf16(caption), topMostWithOk);
 }

@@ -8,6 +8,7 @@
 #include "lumeno/fields/VisDisplay.h"
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/model/ModulWindows.h"
+#include "pagora/html/LibraryFiles.h"
 
 class PagoraDisplays : public DisplayViews, public DisplayEmulation, public DisplayKeyQueue {
 public:
@@ -34,4 +35,17 @@ public:
 
 private:
     bool documentationPicturesReported_ = false;
+};
+
+// The display library's boxes: the program's top-most box once its windows stand, else standard
+// error. The library raises them from the simulation's thread as well; they never wait there for
+// an answer (the program's box takes a box of another thread over to its own thread).
+class PagoraReports : public PagoraMessageSink {
+public:
+    // Where the boxes go while the program shows none; not owned.
+    void setFallback(PagoraMessageSink& sink) { fallback_ = &sink; }
+    void show(std::string_view caption, std::string_view text) override;
+
+private:
+    PagoraMessageSink* fallback_ = nullptr;
 };

@@ -38,6 +38,8 @@ PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std:
     modulWindows.displays = &displays;
     vis.displayEmulation = &displays;
     elemFields.keys = &displays;
+    pagoraReports.setFallback(pagora.standardErrorSink());
+    pagora.setMessageSink(pagoraReports);
 }
 
 PlugInRun::~PlugInRun() {

@@ -104,6 +104,8 @@ public:
     std::u16string systemTitle;
     RecordTexts recordTexts;
     MissingProjectIniReports missingProjectIni;
+    // Where the display library's boxes go; it outlives the library's run that shows them.
+    PagoraReports pagoraReports;
     // What the run tells the display emulation and the HTML writer of its model.
     PagoraRun pagora;
     // The emulated displays of the run's views, display objects and key fields.

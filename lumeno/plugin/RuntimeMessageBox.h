@@ -4,6 +4,8 @@
 // runs without a display use the headless box, which logs the message and writes it to
 // standard error.
 
+#include "interfaces/Export.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -24,5 +26,6 @@ public:
     // is its entry in the log.
     int showWithoutLog(std::u16string_view text, std::u16string_view title, int32_t style);
 
-    static int defaultAnswer(int32_t style);
+    // The answer of the box's default button; the program's box gives it for a box it cannot wait for.
+    LUMENO_API static int defaultAnswer(int32_t style);
 };

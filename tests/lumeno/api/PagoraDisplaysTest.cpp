@@ -9,11 +9,14 @@
 #include "lumeno/model/ModulWindows.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
+#include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/surface/SurfaceView.h"
 #include "lumeno/surface/VisState.h"
 #include "pagora/html/LibraryFiles.h"
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"
+
+#include <thread>
 
 namespace {
 
@@ -98,6 +101,31 @@ TEST_F(PagoraDisplaysTest, TheVisualisationLanguageChoosesTheLibrarysMessages) {
     dll_dis_set_pixel(1, 100, 0, 253);
     dll_checkWriteOutOfDisplay(1);
     EXPECT_EQ(sink.captions, (std::vector<std::string>{"Fehler", "Error"}));
+}
+
+// The library's boxes go to the program's top-most box once it set one, from whichever thread
+// raised them (the box itself takes care of its thread); before, they go to standard error.
+using PagoraReportsTest = RunTest;
+
+TEST_F(PagoraReportsTest, TheProgramsBoxShowsTheLibrarysBoxesOnceItIsSet) {
+    struct Box : RuntimeMessageBox {
+        std::vector<std::u16string> shown;
+        int show(std::u16string_view text, std::u16string_view title, int32_t style) override {
+            shown.push_back(std::u16string(title) + u"|" + std::u16string(text));
+            EXPECT_EQ(style & 0x40000, 0x40000) << "top-most";
+            return 1;
+        }
+    } box;
+    testing::internal::CaptureStderr();
+    run.pagoraReports.show("Fehler", "Schrift fehlt");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Fehler: Schrift fehlt\n");
+    EXPECT_TRUE(box.shown.empty());
+
+    setRuntimeMessageBox(&box);
+    std::thread simulation([&] { run.pagoraReports.show("Fehler", "Gr\xF6\xDF" "e"); });
+    simulation.join();
+    setRuntimeMessageBox(nullptr);
+    EXPECT_EQ(box.shown, std::vector<std::u16string>{u"Fehler|Gr\u00F6\u00DFe"});
 }
 
 } // namespace
