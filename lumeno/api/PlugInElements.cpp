@@ -102,13 +102,9 @@ const EmbDisplay* firstEmbDisplay() {
     return displays.empty() ? nullptr : &displays.front();
 }
 
-// The emulation of the views; null in a headless run, which has no display to feed.
+// Every run binds the display library's emulation; null only where a test took it away.
 DisplayEmulation* displayEmulation() {
-    DisplayEmulation* emulation = visState().displayEmulation;
-    if (!emulation) {
-        reportNotDone("feeding the emulated device display", "the display emulation");
-    }
-    return emulation;
+    return visState().displayEmulation;
 }
 
 } // namespace

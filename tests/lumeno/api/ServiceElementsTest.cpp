@@ -230,21 +230,18 @@ TEST_F(ServiceElements, TheControllersDisplayTextGoesToTheEmulationLineByLine) {
     EXPECT_EQ(feed.texts, (std::vector<std::string>{"2,1:ABCDEFGH:4x2/8", "-1,-1:AB:2x1/12"}));
 }
 
-TEST_F(ServiceElements, WithoutADisplayEmulationTheFeedIsDroppedAndTold) {
-    // Every run binds the display library's emulation; this one goes without.
+TEST_F(ServiceElements, WithoutADisplayEmulationTheFeedIsDroppedQuietly) {
+    // Every run binds the display library's emulation; this one goes without, and nothing about
+    // a missing part of the program is told.
     visState().displayEmulation = nullptr;
+    const std::size_t linesBefore = lineSink->toolLines.size();
     piSetDisplaytext(0, 0, "HELLO", 5, 1);
     piSetDisplayPixel(1, 1);
     EXPECT_EQ(piGetDispOrientation(), 0);
     EXPECT_EQ(piIsDisplayGrafic(), 0);
     piClearDisplay();
     piSwitchPlaybackScreen(true);
-    // Told once, as a warning.
-    int told = 0;
-    for (const std::string& line : lineSink->toolLines) {
-        told += line.find("emulated device display") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(lineSink->toolLines.size(), linesBefore);
 }
 
 TEST_F(ServiceElements, ParameterFilesAnswerWhetherTheyWereRead) {
