@@ -11,12 +11,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-struct Spec {
+struct FontLayout {
     const char* file;
     int w, h, proportional, count;
 };
 
-static const struct Spec specs[] = {
+static const struct FontLayout layouts[] = {
     {"6x8vu.fnt", 6, 8, 0, 256},       {"8x12vu.fnt", 8, 12, 0, 256},     {"12x16vu.fnt", 12, 16, 0, 256},
     {"16x24vu.fnt", 16, 24, 0, 256},   {"8x20vu.fnt", 8, 20, 0, 256},     {"8x16vu.fnt", 8, 16, 0, 256},
     {"uni16x16v.fnt", 16, 16, 0, 2048}, {"7p8vU.fnt", 6, 8, 1, 256},      {"8p12vU.fnt", 8, 12, 1, 256},
@@ -32,7 +32,7 @@ static void fail(const char* what) {
 }
 
 /* Renders character c into the glyph at `glyph`; answers its width in pixels. */
-static int render(FT_Face face, const struct Spec* s, int baseline, unsigned c, unsigned char* glyph) {
+static int render(FT_Face face, const struct FontLayout* s, int baseline, unsigned c, unsigned char* glyph) {
     if (c < 32 || (c >= 127 && c < 160)) {
         return s->proportional ? 0 : s->w;
     }
@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     if (FT_Init_FreeType(&ft) != 0) {
         fail("FreeType does not start");
     }
-    for (size_t i = 0; i < sizeof specs / sizeof specs[0]; ++i) {
-        const struct Spec* s = &specs[i];
+    for (size_t i = 0; i < sizeof layouts / sizeof layouts[0]; ++i) {
+        const struct FontLayout* s = &layouts[i];
         FT_Face face;
         if (FT_New_Face(ft, s->proportional ? argv[2] : argv[1], 0, &face) != 0) {
             fail("a font file does not open");

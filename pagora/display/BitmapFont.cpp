@@ -2,7 +2,7 @@
 
 #include <utility>
 
-const std::array<BitmapFontSpec, bitmapFontCount> bitmapFontSpecs = {{
+const std::array<BitmapFontLayout, bitmapFontCount> bitmapFontLayouts = {{
     {"6x8vu.fnt", 6, 8, false, 1},        {"8x12vu.fnt", 8, 12, false, 2},      {"12x16vu.fnt", 12, 16, false, 3},
     {"16x24vu.fnt", 16, 24, false, 4},    {"8x20vu.fnt", 8, 20, false, 5},      {"8x16vu.fnt", 8, 16, false, 6},
     {"uni16x16v.fnt", 16, 16, false, 7},  {"7p8vU.fnt", 6, 8, true, 16135},     {"8p12vU.fnt", 8, 12, true, 16136},
@@ -20,10 +20,10 @@ uint8_t byteAt(const std::string& bytes, std::size_t at) {
 
 } // namespace
 
-BitmapFont::BitmapFont(const BitmapFontSpec& spec)
-    : spec_(&spec), height_(spec.cellHeight), width_(spec.cellWidth),
-      glyphSize_(static_cast<std::size_t>((spec.cellHeight - 1) / 8 + 1) * static_cast<std::size_t>(spec.cellWidth)),
-      stride_(static_cast<std::size_t>(spec.cellWidth)) {}
+BitmapFont::BitmapFont(const BitmapFontLayout& layout)
+    : layout_(&layout), height_(layout.cellHeight), width_(layout.cellWidth),
+      glyphSize_(static_cast<std::size_t>((layout.cellHeight - 1) / 8 + 1) * static_cast<std::size_t>(layout.cellWidth)),
+      stride_(static_cast<std::size_t>(layout.cellWidth)) {}
 
 void BitmapFont::load(std::string bytes) {
     bytes_ = std::move(bytes);
@@ -92,7 +92,7 @@ BitmapFontSet::~BitmapFontSet() {
 
 BitmapFont* BitmapFontSet::forCode(int32_t code) const {
     for (const auto& font : fonts_) {
-        if (font && font->spec().code == code) {
+        if (font && font->layout().code == code) {
             return font.get();
         }
     }
@@ -127,7 +127,7 @@ uint32_t bitmapTextDimension(const BitmapFontSet& fonts, int32_t code, std::u16s
             return 0;
         }
         const BitmapFont* font = fonts.forCode(code);
-        if (font && font->spec().code == code) {
+        if (font && font->layout().code == code) {
             for (const char16_t c : text) {
                 width += static_cast<uint32_t>(font->advance(c));
             }

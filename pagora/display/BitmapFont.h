@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-struct BitmapFontSpec {
+struct BitmapFontLayout {
     const char* file;
     int16_t cellWidth;
     int16_t cellHeight;
@@ -22,20 +22,20 @@ struct BitmapFontSpec {
 
 // The nineteen fonts in the order in which they are made.
 constexpr std::size_t bitmapFontCount = 19;
-extern const std::array<BitmapFontSpec, bitmapFontCount> bitmapFontSpecs;
+extern const std::array<BitmapFontLayout, bitmapFontCount> bitmapFontLayouts;
 
 class BitmapFont {
 public:
     // A file is read to at most this size.
     static constexpr std::size_t maxFileBytes = 3145728;
 
-    explicit BitmapFont(const BitmapFontSpec& spec);
+    explicit BitmapFont(const BitmapFontLayout& layout);
 
     // Takes the file's bytes; a short file keeps its missing glyphs and widths blank.
     void load(std::string bytes);
-    const BitmapFontSpec& spec() const { return *spec_; }
+    const BitmapFontLayout& layout() const { return *layout_; }
     bool loaded() const { return loaded_; }
-    bool proportional() const { return spec_->proportional; }
+    bool proportional() const { return layout_->proportional; }
 
     // 0 or 1. No ink beyond the file's bytes or at or above a proportional font's character count.
     int pixel(uint32_t c, int32_t x, int32_t y) const;
@@ -49,7 +49,7 @@ public:
     bool missingReported = false;
 
 private:
-    const BitmapFontSpec* spec_;
+    const BitmapFontLayout* layout_;
     std::string bytes_;
     bool loaded_ = false;
     int32_t height_;
@@ -74,8 +74,8 @@ public:
     template <typename Read> void makeMissing(Read&& read) {
         for (std::size_t i = 0; i < bitmapFontCount; ++i) {
             if (!fonts_[i]) {
-                fonts_[i] = std::make_unique<BitmapFont>(bitmapFontSpecs[i]);
-                if (auto bytes = read(bitmapFontSpecs[i].file)) {
+                fonts_[i] = std::make_unique<BitmapFont>(bitmapFontLayouts[i]);
+                if (auto bytes = read(bitmapFontLayouts[i].file)) {
                     fonts_[i]->load(std::move(*bytes));
                 }
             }

@@ -112,7 +112,7 @@ void PagoraLibrary::loadFonts() {
 
 void PagoraLibrary::reportMissingFont(BitmapFont& font) {
     font.missingReported = true;
-    const std::string text = std::string("missing font-file (") + font.spec().file + ")\r\n";
+    const std::string text = std::string("missing font-file (") + font.layout().file + ")\r\n";
     FDaddToLogFile(text);
     files.sink().show("missing font-file", text);
 }

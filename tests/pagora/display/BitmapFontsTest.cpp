@@ -9,12 +9,12 @@ uint8_t patternByte(uint32_t c, uint32_t x, uint32_t band) {
     return static_cast<uint8_t>((c ^ x) + band * 37);
 }
 
-std::string fixedFont(const BitmapFontSpec& spec, uint32_t glyphs) {
-    const uint32_t bands = static_cast<uint32_t>((spec.cellHeight - 1) / 8 + 1);
+std::string fixedFont(const BitmapFontLayout& layout, uint32_t glyphs) {
+    const uint32_t bands = static_cast<uint32_t>((layout.cellHeight - 1) / 8 + 1);
     std::string bytes;
     for (uint32_t c = 0; c < glyphs; ++c) {
         for (uint32_t b = 0; b < bands; ++b) {
-            for (uint32_t x = 0; x < static_cast<uint32_t>(spec.cellWidth); ++x) {
+            for (uint32_t x = 0; x < static_cast<uint32_t>(layout.cellWidth); ++x) {
                 bytes.push_back(static_cast<char>(patternByte(c, x, b)));
             }
         }
@@ -23,22 +23,22 @@ std::string fixedFont(const BitmapFontSpec& spec, uint32_t glyphs) {
 }
 
 // N characters of widths 1 to the cell width in turn; width entry 65 ('A') is wider than the font.
-std::string proportionalFont(const BitmapFontSpec& spec, uint32_t count) {
+std::string proportionalFont(const BitmapFontLayout& layout, uint32_t count) {
     std::string bytes(16, '\0');
     bytes[2] = static_cast<char>(count & 0xFF);
     bytes[3] = static_cast<char>(count >> 8);
-    bytes[4] = static_cast<char>(spec.cellWidth);
-    bytes[5] = static_cast<char>(spec.cellHeight);
+    bytes[4] = static_cast<char>(layout.cellWidth);
+    bytes[5] = static_cast<char>(layout.cellHeight);
     for (uint32_t c = 0; c < count; ++c) {
-        bytes.push_back(static_cast<char>(c == 'A' ? spec.cellWidth + 9 : c % spec.cellWidth + 1));
+        bytes.push_back(static_cast<char>(c == 'A' ? layout.cellWidth + 9 : c % layout.cellWidth + 1));
     }
-    return bytes + fixedFont(spec, count);
+    return bytes + fixedFont(layout, count);
 }
 
-const BitmapFontSpec& specOf(std::string_view file) {
-    for (const BitmapFontSpec& spec : bitmapFontSpecs) {
-        if (spec.file == file) {
-            return spec;
+const BitmapFontLayout& layoutOf(std::string_view file) {
+    for (const BitmapFontLayout& layout : bitmapFontLayouts) {
+        if (layout.file == file) {
+            return layout;
         }
     }
     throw std::logic_error("no such font");
@@ -49,15 +49,15 @@ protected:
     BitmapFonts() {
         write("environ.def", "fonts\r\n");
         for (const char* name : {"6x8vu.fnt", "16x24vu.fnt", "20x32vu.fnt"}) {
-            write(std::string("fonts/") + name, fixedFont(specOf(name), 256));
+            write(std::string("fonts/") + name, fixedFont(layoutOf(name), 256));
         }
         for (const char* name : {"7p8vU.fnt", "10p16vU.fnt", "48p72vU.fnt"}) {
-            write(std::string("fonts/") + name, proportionalFont(specOf(name), 128));
+            write(std::string("fonts/") + name, proportionalFont(layoutOf(name), 128));
         }
         // Ten glyphs only: the rest of the font lies beyond its file.
-        write("fonts/8x16vu.fnt", fixedFont(specOf("8x16vu.fnt"), 10));
+        write("fonts/8x16vu.fnt", fixedFont(layoutOf("8x16vu.fnt"), 10));
         // A header and nothing else.
-        write("fonts/12p19vU.fnt", proportionalFont(specOf("12p19vU.fnt"), 128).substr(0, 16));
+        write("fonts/12p19vU.fnt", proportionalFont(layoutOf("12p19vU.fnt"), 128).substr(0, 16));
         makePlain(1, 240, 128);
     }
 
@@ -67,13 +67,13 @@ protected:
 TEST_F(BitmapFonts, GlyphPixelsAreTheBitsOfTheFile) {
     for (const int32_t code : {1, 4, 5152, 16135, 16138, 16176}) {
         const BitmapFont& f = font(code);
-        ASSERT_TRUE(f.loaded()) << f.spec().file;
+        ASSERT_TRUE(f.loaded()) << f.layout().file;
         for (const uint32_t c : {0u, 65u, 127u}) {
-            for (int32_t x = 0; x < f.spec().cellWidth; ++x) {
-                for (int32_t y = 0; y < f.spec().cellHeight; ++y) {
+            for (int32_t x = 0; x < f.layout().cellWidth; ++x) {
+                for (int32_t y = 0; y < f.layout().cellHeight; ++y) {
                     const int expected =
                         (patternByte(c, static_cast<uint32_t>(x), static_cast<uint32_t>(y / 8)) >> (y % 8)) & 1;
-                    ASSERT_EQ(f.pixel(c, x, y), expected) << f.spec().file << " glyph " << c << " at " << x << "," << y;
+                    ASSERT_EQ(f.pixel(c, x, y), expected) << f.layout().file << " glyph " << c << " at " << x << "," << y;
                 }
             }
         }
