@@ -2,7 +2,9 @@
 
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/FatalError.h"
+#include "lumeno/import/ActivityReader.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/import/SequenceDiagramReader.h"
 #include "lumeno/import/SurfaceItemReader.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/import/SystemdefReader.h"
@@ -34,6 +36,14 @@ std::string codeText(const XmlNode& cdata) {
     }
     return lines;
 }
+
+} // namespace
+
+std::string modelCodeText(const XmlNode& cdata) {
+    return codeText(cdata);
+}
+
+namespace {
 
 int countMarkers(const std::string& text) {
     int count = 0;
@@ -145,7 +155,9 @@ void ModuldefReader::readModulBody(const XmlNode& node, ModulDef& def) {
             readComponentPort(def, child);
             handler.popContext();
             handler.popContext();
-        } else if (name == "STATEMACHINE" || name == "ACTIVITYCHARTS" || name == "COMMENT") {
+        } else if (name == "ACTIVITYCHARTS") {
+            ActivityReader(importer()).readElement(child, def);
+        } else if (name == "STATEMACHINE" || name == "COMMENT") {
             // State machines and activities are read here once their model classes are there.
         } else {
             reportUnrecognisedChild(name);
@@ -238,7 +250,7 @@ void ModuldefReader::readFunctionContent(FunctionList& group, const XmlNode& nod
         } else if (name == "PROC") {
             readProcElement(group, child);
         } else if (name == "SEQUENCEDIAGRAM") {
-            // Sequence diagrams are read here once their model classes are there.
+            SequenceDiagramReader(importer()).readElement(group, child);
         } else {
             reportUnrecognisedChild(name);
         }

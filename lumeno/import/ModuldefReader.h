@@ -47,5 +47,8 @@ public:
     void readSurfaceItems(const XmlNode& node, ModulDef& def, Surface& surface);
 };
 
+// A code text of the model: the CDATA section's text in the code page with CR LF line ends.
+std::string modelCodeText(const XmlNode& cdata);
+
 // The kind of surface that a MODUL child of that tag makes; -1 for any other tag.
 int16_t surfaceTypeOfTag(const std::string& tag);

@@ -452,11 +452,11 @@ void FunctionList::addBaseDefinitionCode(Modul& module) {
 
 // --- Walks ----------------------------------------------------------------------------------------
 
-void FunctionList::generateSequenceDiagrams() {
+void FunctionList::generateSequenceDiagrams(std::vector<DeferredFatal>& fatal) {
     for (FunctionList* group = this; group; group = group->getNext()) {
         for (Function* f = group->functions_.get(); f; f = f->getNext()) {
             if (f->getKind() == Function::sequenceDiagram) {
-                f->generateIfSequenceDiagram();
+                f->generateIfSequenceDiagram(fatal);
             }
         }
     }
@@ -479,6 +479,18 @@ bool FunctionList::allMarked() const {
         }
     }
     return true;
+}
+
+std::string tabAfterLineFeeds(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (const char c : text) {
+        out += c;
+        if (c == '\n') {
+            out += '\t';
+        }
+    }
+    return out;
 }
 
 void markFunctionCode(const ErrHandler& handler, Function& function) {

@@ -12,11 +12,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ErrHandler;
 class Modul;
 class ModulDef;
 class TaskFunctionSet;
+
+// A model error that ends the run, held back until every sequence-diagram body is built.
+struct DeferredFatal {
+    std::string text;
+    std::string context;
+};
 
 // Splits a group's code into declarations (before it) and definitions (after it).
 inline constexpr std::string_view endOfDefinitionMarker = "+E-N+D-O+F-D+E-F+I-N+E-";
@@ -49,7 +56,10 @@ public:
     // name, no next function, derivation depth 0.
     virtual std::unique_ptr<Function> copy() const;
     // A sequence diagram builds its body here; other functions have theirs already.
-    virtual void generateIfSequenceDiagram() {}
+    virtual void generateIfSequenceDiagram(std::vector<DeferredFatal>&) {}
+    // The lines of the task function being built that make the calls of a sequence diagram's
+    // asynchronous messages, for the instances of `def`; other functions have none.
+    virtual void writeDispatchLines(TaskFunctionSet&, ModulDef&) const {}
 
     // "TYP", "NAME", "DESC", "RET", "ARGS" (an empty pair of parentheses becomes "(void)"); other
     // names are ignored. Answers 0.
@@ -227,7 +237,7 @@ public:
 
     // The elements that the functions' code names with "$" get their use flags in `module`.
     void registerCodeUses(Modul& module) const;
-    void generateSequenceDiagrams();
+    void generateSequenceDiagrams(std::vector<DeferredFatal>& fatal);
     void clearMarks();
     // Whether every function of this group and the following ones was written.
     bool allMarked() const;
@@ -251,6 +261,13 @@ private:
     std::unique_ptr<Function> functions_;
     std::unique_ptr<FunctionList> next_;
 };
+
+// Every LF of the text followed by a tab: a code text indented into a generated body.
+std::string tabAfterLineFeeds(std::string_view text);
+
+// Messages 49 to 52 under `context` when the braces or the parentheses of the code, counted outside
+// comments, do not balance.
+void checkCodeBalance(const std::string& code, std::string_view context);
 
 // The origin marker of the handler's current context path ("@@@" + path + "@@@"), at the end of
 // the function's code, or of the group's code through FunctionList::addCode.

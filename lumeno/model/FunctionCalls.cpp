@@ -104,6 +104,7 @@ void FunctionList::writeCallCode(TaskFunctionSet& tasks, ModulDef& def) const {
         for (const Function* f = group->functions_.get(); f; f = f->getNext()) {
             if (tasks.isCurrentName(f->typ)) {
                 writeCallLines(*f, tasks, def);
+                f->writeDispatchLines(tasks, def);
             }
         }
     }

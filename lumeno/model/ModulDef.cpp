@@ -1,5 +1,6 @@
 #include "lumeno/model/ModulDef.h"
 
+#include "lumeno/model/ActivityList.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/run/ModelTexts.h"

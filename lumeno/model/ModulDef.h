@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+class ActivityList;
 class ElementDef;
 class Function;
 class FunctionList;
@@ -144,6 +145,18 @@ public:
     int32_t countSurfaces(int16_t type) const;
 
     // The state-machine sections and activity sections join here with their readers.
+
+    // At the end of the activity sections, owned by this definition; null is not appended.
+    ActivityList* addActivityList(std::unique_ptr<ActivityList> section);
+    ActivityList* getFirstActivityList() const { return activities.get(); }
+    // For this and every following definition: the unique names and the checks of its activities.
+    void checkActivities();
+    // For this and every following definition: the function of each of its activities.
+    void generateActivityFunctions();
+    // The base merge: every activity of the base that this definition lacks is copied into its
+    // first section (made when there is none); both kinds are marked inherited.
+    void mergeActivities(const ModulDef& base);
+    std::unique_ptr<ActivityList> activities;
 
     // At the end of the function groups, owned by this definition; null is not appended. Answers
     // the group.

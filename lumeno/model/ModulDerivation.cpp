@@ -277,6 +277,7 @@ void ModulDef::mergeBase(ModulDef& base) {
     }
 
     mergeFunctions(base);
+    mergeActivities(base);
 
     for (const SubModulDef* e = base.subModules_.get(); e; e = e->getNext()) {
         bool overridden = false;

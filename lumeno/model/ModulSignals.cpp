@@ -7,6 +7,7 @@
 #include "lumeno/model/TaskFunctionSet.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/FatalError.h"
 #include "lumeno/surface/SignalCode.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/VisObj.h"
@@ -203,10 +204,16 @@ void ModulDef::assignFunctionCNames() {
 }
 
 void ModulDef::generateSequenceDiagrams() {
+    std::vector<DeferredFatal> fatal;
     for (ModulDef* def = this; def; def = def->getNext()) {
         if (def->functionLists_) {
-            def->functionLists_->generateSequenceDiagrams();
+            def->functionLists_->generateSequenceDiagrams(fatal);
         }
+    }
+    // A broken reference ends the run, but only once every body is built: the log then shows all
+    // of them.
+    for (DeferredFatal& error : fatal) {
+        reportFatalError(static_cast<int16_t>(ErrHandler::freeText), error.text, std::move(error.context), false);
     }
 }
 

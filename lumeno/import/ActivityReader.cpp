@@ -1,0 +1,170 @@
+#include "lumeno/import/ActivityReader.h"
+
+#include "interfaces/DomElement.h"
+#include "lumeno/import/DiagramXml.h"
+#include "lumeno/import/ImportXml.h"
+#include "lumeno/model/ActivityList.h"
+#include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/ErrHandler.h"
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The node kind of a tag among `allowed`; none for another tag.
+std::optional<uint8_t> nodeKind(const std::string& tag, std::initializer_list<const char*> allowed) {
+    static constexpr std::pair<const char*, uint8_t> kinds[] = {
+        {"ACTION", ActvObj::action}, {"BRANCH", ActvObj::branch}, {"CODE", ActvObj::codeNode},
+        {"FLOW", ActvObj::flow},     {"START", ActvObj::start},   {"END", ActvObj::end},
+    };
+    for (const char* name : allowed) {
+        if (tag != name) {
+            continue;
+        }
+        for (const auto& [kindTag, kind] : kinds) {
+            if (tag == kindTag) {
+                return kind;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Each child of `node` with its name and, for an element, its copy among the children of `copy`
+// (the copy holds the element children in the same order).
+template <typename Read> void forEachChild(const XmlNode& node, const DomElement& copy, Read read) {
+    std::size_t elementIndex = 0;
+    for (const XmlNode& child : node.children()) {
+        const DomElement* childCopy =
+            child.isElement() && elementIndex < copy.childCount() ? &copy.child(elementIndex) : nullptr;
+        elementIndex += child.isElement() ? 1 : 0;
+        read(child, child.nameNarrow(), childCopy);
+    }
+}
+
+} // namespace
+
+void ActivityReader::readElement(const XmlNode& node, ModulDef& def) {
+    ErrHandler& handler = errHandler();
+    handler.pushContext("ACTIVITYCHARTS");
+    ActivityList* section = readActivitySection(node, def);
+    pushDid(node);
+    readActivityContent(*section, node);
+    handler.popContext();
+    handler.popContext();
+}
+
+ActivityList* ActivityReader::readActivitySection(const XmlNode& node, ModulDef& def) {
+    ErrHandler& handler = errHandler();
+    pushDid(node);
+    auto made = std::make_unique<ActivityList>();
+    made->context = handler.getContextPath();
+    for (const XmlAttributeView& attribute : node.attributeViews()) {
+        made->setAttribute(attribute.nameNarrow(), attribute.valueNarrow());
+    }
+    handler.popContext();
+    return def.addActivityList(std::move(made));
+}
+
+void ActivityReader::readActivityContent(ActivityList& section, const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    for (const XmlNode& child : node.children()) {
+        if (child.nameNarrow() != "ACTIVITY") {
+            continue;
+        }
+        Activity* activity = section.append(std::make_unique<Activity>());
+        // The copy is made while the document is there; the nodes point into it.
+        std::shared_ptr<const DomElement> copy = copyDiagramElement(child);
+        activity->document = copy;
+        activity->domNode = copy.get();
+        handler.pushContext("ACTIVITY");
+        readActivityAttrs(*activity, child);
+        pushDid(child);
+        readActivityBody(*activity, child, *copy);
+        handler.popContext();
+        handler.popContext();
+    }
+}
+
+void ActivityReader::readActivityAttrs(Activity& activity, const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    pushDid(node);
+    activity.context = handler.getContextPath();
+    for (const XmlAttributeView& attribute : node.attributeViews()) {
+        activity.setAttribute(attribute.nameNarrow(), attribute.valueNarrow());
+    }
+    handler.popContext();
+}
+
+void ActivityReader::readActivityBody(Activity& activity, const XmlNode& node, const DomElement& copy) {
+    ErrHandler& handler = errHandler();
+    forEachChild(node, copy, [&](const XmlNode& child, const std::string& name, const DomElement* childCopy) {
+        if (name == "#cdata-section") {
+            activity.code = child.textNarrow();
+            return;
+        }
+        const std::optional<uint8_t> kind = nodeKind(name, {"ACTION", "BRANCH", "END", "START"});
+        if (!kind || !childCopy) {
+            reportUnrecognisedChild(name);
+            return;
+        }
+        auto made = std::make_unique<ActvObj>();
+        made->kind = *kind;
+        made->domNode = childCopy;
+        if (*kind == ActvObj::end) {
+            made->name = "End";
+        }
+        handler.pushContext(name);
+        readNodeAttrs(*made, child);
+        // The children know their activity while they are read.
+        made->activity = &activity;
+        readNodeChildren(*made, child, *childCopy);
+        handler.popContext();
+        if (*kind == ActvObj::start) {
+            made->name = "@Start";
+        }
+        activity.addChild(std::move(made));
+        handler.popContext();
+    });
+}
+
+void ActivityReader::readNodeAttrs(ActvObj& object, const XmlNode& node) {
+    ErrHandler& handler = errHandler();
+    const std::vector<XmlNode> children = node.children();
+    if (!children.empty() && children.front().nameNarrow() == "#cdata-section") {
+        object.code = children.front().textNarrow();
+    }
+    pushDid(node);
+    object.context = handler.getContextPath();
+    for (const XmlAttributeView& attribute : node.attributeViews()) {
+        object.setAttribute(attribute.nameNarrow(), attribute.valueNarrow());
+    }
+}
+
+void ActivityReader::readNodeChildren(ActvObj& object, const XmlNode& node, const DomElement& copy) {
+    ErrHandler& handler = errHandler();
+    forEachChild(node, copy, [&](const XmlNode& child, const std::string& name, const DomElement* childCopy) {
+        if (name == "#cdata-section") {
+            return;
+        }
+        const std::optional<uint8_t> kind = nodeKind(name, {"FLOW", "CODE"});
+        if (!kind || !childCopy) {
+            reportUnrecognisedChild(name);
+            return;
+        }
+        auto made = std::make_unique<ActvObj>();
+        made->kind = *kind;
+        made->domNode = childCopy;
+        made->activity = object.activity;
+        handler.pushContext(name);
+        readNodeAttrs(*made, child);
+        readNodeChildren(*made, child, *childCopy);
+        handler.popContext();
+        object.addChild(std::move(made));
+        handler.popContext();
+    });
+}
