@@ -41,7 +41,10 @@ TEST(LumenoDumpMethods, TheSampleShowsItsGroupsAndMethods) {
         "translated=0",
         "FUNCTION DoserDef.Stop kind=3 TYP=LOCAL RET=void ARGS=(void) inherited=1 overrides=1 fptr=1 depth=1 "
         "translated=0",
-        "GROUP TankDef 1 LANG=ST level=0",
+        "GROUP TankDef 1 LANG=C level=0",
+        "FUNCTION TankDef.Drain kind=6 TYP=PERM RET=char ARGS=(void) inherited=0 overrides=0 fptr=0 depth=0 "
+        "translated=0",
+        "GROUP TankDef 2 LANG=ST level=0",
         "FUNCTION TankDef.Clamp kind=3 TYP=PERM RET=void ARGS=(void) inherited=0 overrides=0 fptr=0 depth=0 "
         "translated=1",
         "|     if ($Level > limit)",
@@ -66,9 +69,18 @@ TEST(LumenoDumpMethods, TheSampleBuildsItsTaskFunctions) {
     EXPECT_NE(outcome.out.find("\nvoid executePERM(void)\n{\n\t// Function for taskview\n\t#ifndef ___CTR___\n"
                                "\tprotTaskBehaviour(&taskdaten[2],\"PERM\");\n\t#endif // ___CTR___\n"
                                "\tCModulPumpDef_Start_PERM(&Pump);\n\tCModulPumpDef_Start_PERM(&Pump2);\n"
-                               "/*\tCModulPumpDef_Start_PERM((CModulPumpDef*)&Doser);*/\n"
-                               "\tCModulTankDef_Clamp_PERM();\n}\n"),
+                               "\tCModulPumpDef_Cycle_PERM(&Pump);\n\tCModulPumpDef_Cycle_PERM(&Pump2);\n"),
               std::string::npos)
+        << outcome.out;
+    // The cycle's asynchronous message: the pump's Stop called for every instance whose event is set.
+    EXPECT_NE(outcome.out.find("\tCModulPumpDef_Cycle_PERM(&Pump2);\n\tif (QLEvtGetByte(&"), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find(") == 1) \n\t\tCModulPumpDef_Stop(&Pump2);\n\n"
+                               "/*\tCModulPumpDef_Start_PERM((CModulPumpDef*)&Doser);*/\n"
+                               "/*\tCModulPumpDef_Cycle_PERM((CModulPumpDef*)&Doser);*/\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("\tCModulTankDef_Drain_PERM();\n\tCModulTankDef_Clamp_PERM();\n}\n"), std::string::npos)
         << outcome.out;
 }
 

@@ -5,11 +5,16 @@
 
 #include <string_view>
 
+class Function;
 class Modul;
+class ModulDef;
 
 // Per definition and function group: the group's line, its declarations and code; then per
 // function its line and the texts that the export writes for it.
 void printMethods();
+// One function of `def` as printMethods prints it: its line, then as "| " lines its banner, its head
+// and its code.
+void printFunction(ModulDef& def, Function& function);
 // The declarations, then the definitions, of the task functions; every instance counts as written.
 void printTaskFunctions(Modul& root);
 // The rows of the public-function table and the method code blocks of the definition `name`.

@@ -7,6 +7,7 @@
 #include "ChartDump.h"
 #include "DebugViewDump.h"
 #include "IconDump.h"
+#include "DiagramDump.h"
 #include "MethodDump.h"
 #include "SetValues.h"
 #include "SizeArgument.h"
@@ -202,6 +203,12 @@ void usage(std::ostream& out) {
                  "  --method-doc DEF  what the methods of the module definition DEF hand the documentation's\n"
                  "              element table: the public-function rows (labelled with the first instance's\n"
                  "              full name) and the method code blocks\n"
+                 "  --sequences DEF  per sequence diagram of the module definition DEF \"SEQUENCEDIAGRAM <NAME>\n"
+                 "              TYP=<TYP> steps=<step kinds> events=<event elements>\" (lists joined by \",\"), then\n"
+                 "              its function as --methods prints it\n"
+                 "  --activities DEF  per activity of the module definition DEF \"ACTIVITY <Name> TYP=<TYP>\", its\n"
+                 "              nodes a line each, two blanks a level, \"<TAG> <Name>[ new=<NewState>][ cond=<Cond>]\",\n"
+                 "              then its function as --methods prints it\n"
                  "Every view sees one import, whichever is asked: the model as a visualisation run imports it,\n"
                  "  --compile   the design compilation of the controller export, without a display, writing\n"
                  "              the target files (module.c, module.h, module.ref, source.h, source.c, project.io,\n"
@@ -234,7 +241,7 @@ bool takesValue(std::string_view option) {
                                                      "--render",  "--png",         "--size",   "--set",
                                                      "--charts",  "--emit",        "--debug-view", "--signals",
                                                      "--st",      "--st-function", "--method-doc",
-                                                     "--compile"};
+                                                     "--compile", "--sequences", "--activities"};
     return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
 }
 
@@ -894,6 +901,8 @@ int main(int argc, char** argv) {
     bool methods = false;
     bool taskFunctions = false;
     std::optional<std::string> methodDoc;
+    std::optional<std::string> sequences;
+    std::optional<std::string> activities;
     bool calls = false;
     bool simulate = false;
     // Made absolute before the run enters the project folder.
@@ -983,6 +992,10 @@ int main(int argc, char** argv) {
             statementGroup = std::filesystem::absolute(argv[++i]);
         } else if (arg == "--st-function" && i + 1 < argc) {
             statementFunction = std::filesystem::absolute(argv[++i]);
+        } else if (arg == "--sequences" && i + 1 < argc) {
+            sequences = argv[++i];
+        } else if (arg == "--activities" && i + 1 < argc) {
+            activities = argv[++i];
         } else if (arg == "--compile" && i + 1 < argc) {
             compile = argv[++i];
         } else if (arg == "--calls") {
@@ -1136,6 +1149,12 @@ int main(int argc, char** argv) {
         printTaskFunctions(*runModel().root);
     }
     if (methodDoc && !printMethodDoc(*methodDoc)) {
+        return 1;
+    }
+    if (sequences && !printSequences(*sequences)) {
+        return 1;
+    }
+    if (activities && !printActivities(*activities)) {
         return 1;
     }
     if (actionObjects) {
