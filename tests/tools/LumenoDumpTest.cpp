@@ -357,12 +357,12 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_EQ(tree.err, "");
     EXPECT_TRUE(nothingReported(tree));
     EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t9\tPumpenstation\n"
-                        "Root.Pump\tPumpDef\tPump\t2\t0\t0\t6\tFörderpumpe\n"
+                        "Root.Pump\tPumpDef\tPump\t2\t0\t0\t7\tFörderpumpe\n"
                         "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t4\t\n"
-                        "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t6\tFörderpumpe\n"
+                        "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t7\tFörderpumpe\n"
                         "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t4\t\n"
                         "Root.Tank\tTankDef\tTank\t1\t0\t0\t3\t\n"
-                        "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t8\tDosierpumpe\n"
+                        "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t9\tDosierpumpe\n"
                         "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t4\t\n"
                         "Root.Station\tStationDef\tStation\t1\t0\t0\t5\tStation\n");
 
@@ -409,7 +409,7 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
               "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=62");
     EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=154");
     EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=168");
-    EXPECT_EQ(lines.size(), 49u);
+    EXPECT_EQ(lines.size(), 52u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
@@ -493,11 +493,13 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
                            "System.setpoint\t 1.25 \t 0.00 ... 10.00 \t5\t-327.68\n"
                            "System.stepValue\t  0.0 %\t  0.0 ... 100.0 %\t5\t-214748364.8\n"
                            "PumpDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
+                           "PumpDef.Cycle_2\t0 \t0 ... 1 \t1\t255\n"
                            "MotorDef.Temp\t 20.0 °C\t-20.0 ...  80.0 °C\t5\t-3276.8\n"
                            "MotorDef.Load\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "DoserDef.Reserve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "DoserDef.Dose\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "DoserDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
+                           "DoserDef.Cycle_2\t0 \t0 ... 1 \t1\t255\n"
                            "StationDef.Setpoint\t 40.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "StationDef.Address\t   1 \t   0 ... 1000 \t5\t-32768\n"
                            "TankDef.Level\t 50.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
