@@ -101,7 +101,6 @@ void ActivityReader::readActivityAttrs(Activity& activity, const XmlNode& node) 
 }
 
 void ActivityReader::readActivityBody(Activity& activity, const XmlNode& node, const DomElement& copy) {
-    ErrHandler& handler = errHandler();
     forEachChild(node, copy, [&](const XmlNode& child, const std::string& name, const DomElement* childCopy) {
         if (name == "#cdata-section") {
             activity.code = child.textNarrow();
@@ -112,24 +111,30 @@ void ActivityReader::readActivityBody(Activity& activity, const XmlNode& node, c
             reportUnrecognisedChild(name);
             return;
         }
-        auto made = std::make_unique<ActvObj>();
-        made->kind = *kind;
-        made->domNode = childCopy;
-        if (*kind == ActvObj::end) {
-            made->name = "End";
-        }
-        handler.pushContext(name);
-        readNodeAttrs(*made, child);
-        // The children know their activity while they are read.
-        made->activity = &activity;
-        readNodeChildren(*made, child, *childCopy);
-        handler.popContext();
-        if (*kind == ActvObj::start) {
-            made->name = "@Start";
-        }
-        activity.addChild(std::move(made));
-        handler.popContext();
+        activity.addChild(readNode(*kind, name, child, *childCopy, &activity));
     });
+}
+
+std::unique_ptr<ActvObj> ActivityReader::readNode(uint8_t kind, const std::string& tag, const XmlNode& node,
+                                                  const DomElement& copy, Activity* activity) {
+    ErrHandler& handler = errHandler();
+    auto made = std::make_unique<ActvObj>();
+    made->kind = kind;
+    made->domNode = &copy;
+    // The children know their activity while they are read.
+    made->activity = activity;
+    if (kind == ActvObj::end) {
+        made->name = "End";
+    }
+    handler.pushContext(tag);
+    readNodeAttrs(*made, node);
+    readNodeChildren(*made, node, copy);
+    handler.popContext();
+    if (kind == ActvObj::start) {
+        made->name = "@Start";
+    }
+    handler.popContext();
+    return made;
 }
 
 void ActivityReader::readNodeAttrs(ActvObj& object, const XmlNode& node) {
@@ -146,7 +151,6 @@ void ActivityReader::readNodeAttrs(ActvObj& object, const XmlNode& node) {
 }
 
 void ActivityReader::readNodeChildren(ActvObj& object, const XmlNode& node, const DomElement& copy) {
-    ErrHandler& handler = errHandler();
     forEachChild(node, copy, [&](const XmlNode& child, const std::string& name, const DomElement* childCopy) {
         if (name == "#cdata-section") {
             return;
@@ -156,15 +160,6 @@ void ActivityReader::readNodeChildren(ActvObj& object, const XmlNode& node, cons
             reportUnrecognisedChild(name);
             return;
         }
-        auto made = std::make_unique<ActvObj>();
-        made->kind = *kind;
-        made->domNode = childCopy;
-        made->activity = object.activity;
-        handler.pushContext(name);
-        readNodeAttrs(*made, child);
-        readNodeChildren(*made, child, *childCopy);
-        handler.popContext();
-        object.addChild(std::move(made));
-        handler.popContext();
+        object.addChild(readNode(*kind, name, child, *childCopy, object.activity));
     });
 }

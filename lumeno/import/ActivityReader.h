@@ -7,6 +7,10 @@
 
 #include "lumeno/import/SectionReader.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 class ActivityList;
 class Activity;
 class ActvObj;
@@ -27,6 +31,9 @@ public:
     void readActivityAttrs(Activity& activity, const XmlNode& node);
     // `copy` is the activity's copy of `node`.
     void readActivityBody(Activity& activity, const XmlNode& node, const DomElement& copy);
+    // A node element of `kind` under its tag: its attributes, then its children; `copy` is its copy.
+    std::unique_ptr<ActvObj> readNode(uint8_t kind, const std::string& tag, const XmlNode& node, const DomElement& copy,
+                                      Activity* activity);
     // A leading CDATA section as the node's code, then its attributes; leaves its DID pushed.
     void readNodeAttrs(ActvObj& object, const XmlNode& node);
     // The FLOW and CODE children of a node, at any depth; `copy` is the copy of `node`.
