@@ -8,6 +8,7 @@
 #include "DebugViewDump.h"
 #include "IconDump.h"
 #include "MethodDump.h"
+#include "ObjectViewerDump.h"
 #include "SetValues.h"
 #include "SizeArgument.h"
 #include "SurfaceRef.h"
@@ -93,6 +94,8 @@ void usage(std::ostream& out) {
                  "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
                  "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
                  "                   [--action-records] [--run-actions] [--debug-view MODULE]\n"
+                 "       lumeno-dump --project <folder> --object-viewer DEF [--class] [--depth N] [--uses]\n"
+                 "                   --png FILE [--hit X,Y ...]\n"
                  "       lumeno-dump --project <folder> --compile <out>\n"
                  "       lumeno-dump --project <folder> --calls [--sim]\n"
                  "       lumeno-dump --help\n"
@@ -202,6 +205,14 @@ void usage(std::ostream& out) {
                  "  --method-doc DEF  what the methods of the module definition DEF hand the documentation's\n"
                  "              element table: the public-function rows (labelled with the first instance's\n"
                  "              full name) and the method code blocks\n"
+                 "  --object-viewer  the object viewer of the module definition DEF over the model file: its\n"
+                 "              object diagram (with --class the class diagram) drawn at (0, 0) on white with N\n"
+                 "              levels below the module (default 3) into the PNG file; per box in tree order\n"
+                 "              \"BOX <instance path or -> id=<id> name=<name> smType=<n> rect=<l>,<t>,<r>,<b>\",\n"
+                 "              under it \"LINE <kind> rect=... <text>\" per line and, with --uses (the use scan),\n"
+                 "              \"USE <name> <code>\" and \"REF <label> line=<n> op=<0|1> owner=<id> <name>\"; per\n"
+                 "              --hit \"HIT <code> <path texts joined by |>\", its \"USER <text>\" and \"REF ...\"\n"
+                 "              lines; \"DEPTH <deepest level drawn>\" last\n"
                  "Every view sees one import, whichever is asked: the model as a visualisation run imports it,\n"
                  "  --compile   the design compilation of the controller export, without a display, writing\n"
                  "              the target files (module.c, module.h, module.ref, source.h, source.c, project.io,\n"
@@ -234,7 +245,7 @@ bool takesValue(std::string_view option) {
                                                      "--render",  "--png",         "--size",   "--set",
                                                      "--charts",  "--emit",        "--debug-view", "--signals",
                                                      "--st",      "--st-function", "--method-doc",
-                                                     "--compile"};
+                                                     "--compile", "--object-viewer", "--depth", "--hit"};
     return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
 }
 
@@ -900,6 +911,10 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> statementGroup;
     std::optional<std::filesystem::path> statementFunction;
     std::optional<std::filesystem::path> compile;
+    // --object-viewer's definition; its switches may stand before or after it.
+    std::optional<std::string> objectViewer;
+    ObjectViewerRequest viewerOptions;
+    bool viewerOptionGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -985,6 +1000,18 @@ int main(int argc, char** argv) {
             statementFunction = std::filesystem::absolute(argv[++i]);
         } else if (arg == "--compile" && i + 1 < argc) {
             compile = argv[++i];
+        } else if (arg == "--object-viewer" && i + 1 < argc) {
+            objectViewer = argv[++i];
+        } else if (arg == "--class") {
+            viewerOptions.classDiagram = viewerOptionGiven = true;
+        } else if (arg == "--uses") {
+            viewerOptions.uses = viewerOptionGiven = true;
+        } else if (arg == "--depth" && i + 1 < argc && parseDepthArgument(argv[i + 1])) {
+            viewerOptions.depth = *parseDepthArgument(argv[++i]);
+            viewerOptionGiven = true;
+        } else if (arg == "--hit" && i + 1 < argc && parseHitArgument(argv[i + 1])) {
+            viewerOptions.hits.push_back(*parseHitArgument(argv[++i]));
+            viewerOptionGiven = true;
         } else if (arg == "--calls") {
             calls = true;
         } else if (arg == "--sim") {
@@ -1000,9 +1027,18 @@ int main(int argc, char** argv) {
             return unknownOption("lumeno-dump", arg);
         }
     }
+    // The picture goes with either --render or --object-viewer.
+    if ((viewerOptionGiven && !objectViewer) || (objectViewer && (render || !png))) {
+        usage(std::cerr);
+        return 2;
+    }
+    if (objectViewer) {
+        viewerOptions.definition = *objectViewer;
+        viewerOptions.png = *png;
+    }
     // The controller export's views and the drawn ones need imports of their own (below).
     const bool controllerViews = targets || emit || actionRecords;
-    if (project.empty() || render.has_value() != png.has_value() || (!setValues.empty() && !render) ||
+    if (project.empty() || (render.has_value() != png.has_value() && !objectViewer) || (!setValues.empty() && !render) ||
         (controllerViews && (render || charts || icons || runActions)) || (simulate && !calls) ||
         // --calls goes with --project and --sim alone, --compile with --project alone.
         (calls && argc != (simulate ? 5 : 4)) || (compile && argc != 5)) {
@@ -1166,6 +1202,9 @@ int main(int argc, char** argv) {
     // Last: the actions change element values, which no other view is to see.
     if (runActions) {
         printRunActions(*runModel().root);
+    }
+    if (objectViewer && !printObjectViewer(viewerOptions)) {
+        return 1;
     }
     if (statementGroup && !printStatementTranslation(*statementGroup, 0, false)) {
         return 1;
