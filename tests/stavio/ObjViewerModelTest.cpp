@@ -1,6 +1,10 @@
 #include "ObjViewerFixture.h"
 
+#include "fundel/Fundel.h"
 #include "stavio/Stavio.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -81,7 +85,8 @@ TEST_F(ObjViewerModel, SubModulesAndBasesAreFoundInEveryDocument) {
         <MODUL ID="Sub"><SUBMODUL Name="Deep" ID="Leaf"/></MODUL>
         <MODUL ID="Leaf"/>
         <MODUL ID="Base"/>
-        <MODUL ID="Base"><ELEMENT Name="second of the same document"/></MODUL>)");
+        <MODUL ID="Base"><ELEMENT Name="second of the same document"/></MODUL>
+        <MODUL ID="Orphan" BASEMODULES="Missing"/>)");
     const DomElement* second = document(R"(<MODUL ID="Sub"/><MODUL ID="Base"/>)");
     const DomElement* withoutRoot = diagramDocumentOf(nullptr).release();
     const std::unique_ptr<const DomElement> keep(withoutRoot);
@@ -112,6 +117,8 @@ TEST_F(ObjViewerModel, SubModulesAndBasesAreFoundInEveryDocument) {
     EXPECT_EQ(root.functionLines[1].kind, 1);
     EXPECT_EQ(root.functionLines[2].text, u"Drive");
     EXPECT_EQ(root.functionLines[2].kind, 2);
+
+    EXPECT_TRUE(tree(u"Orphan", {first, second}).baseBoxes.empty());
 }
 
 // The instance path of the box at `level` below the root of a chain of "Self" sub-modules.
@@ -170,6 +177,20 @@ TEST_F(ObjViewerModel, AModuleThatContainsItselfStopsAfter120LevelsWithOneReport
         }
     }
     EXPECT_LT(boxes, 300);
+}
+
+TEST_F(ObjViewerModel, TheRecursionReportGoesToTheLogAndStandardErrorWithoutWaiting) {
+    run_.library().messages = std::make_unique<LogAndStandardErrorSink>();
+    const DomElement* doc = document(R"(<MODUL ID="Loop"><SUBMODUL Name="Self" ID="Loop"/></MODUL>)");
+    testing::internal::CaptureStderr();
+    tree(u"Loop", {doc});
+    const std::string shown = testing::internal::GetCapturedStderr();
+    const std::u16string path = selfPath(120);
+    const std::string report = "Rekursion:\n" + std::string(path.begin(), path.end());
+    EXPECT_EQ(shown, report + "\n");
+    std::ifstream in(FDgetLogFilePath(), std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(log.find(report), std::string::npos);
 }
 
 TEST_F(ObjViewerModel, CodeReferencesKeepLineOperatorAndSkipCalls) {
