@@ -3,7 +3,6 @@
 #include "stavio/diagram/DiagramColours.h"
 #include "stavio/diagram/DiagramRoots.h"
 #include "stavio/diagram/StavioMessageSink.h"
-#include "stavio/objviewer/ObjViewer.h"
 
 namespace {
 

@@ -30,6 +30,11 @@ struct LayoutCursor {
 
 using DiagramPalette = std::array<platform::Color, 256>;
 
+// Deletes an object viewer; the viewer's own files define it, so this folder needs only its name.
+struct ObjViewerDeleter {
+    void operator()(ObjViewer* viewer) const;
+};
+
 struct DiagramLibrary {
     // Palette from `paletteFile`; a missing or short file leaves the entries it lacks black.
     explicit DiagramLibrary(const std::filesystem::path& paletteFile);
@@ -54,7 +59,7 @@ struct DiagramLibrary {
 
     // The object viewers in creation order; SMCleanup deletes them, and a viewer no longer listed
     // is refused by every entry point.
-    std::vector<std::unique_ptr<ObjViewer>> objectViewers;
+    std::vector<std::unique_ptr<ObjViewer, ObjViewerDeleter>> objectViewers;
     // Per kind of object-viewer drawing (objects, composition, inheritance) the depth of the box
     // being drawn, -1 while none is; and the deepest level that any viewer has drawn, never lowered.
     std::array<std::int32_t, 3> objDrawDepth{-1, -1, -1};

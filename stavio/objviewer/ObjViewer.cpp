@@ -27,6 +27,10 @@ ObjViewer* drawable(ObjViewer* viewer, platform::Dc* dc) {
 
 } // namespace
 
+void ObjViewerDeleter::operator()(ObjViewer* viewer) const {
+    delete viewer;
+}
+
 ObjViewer::ObjViewer(const DomElement* modul, std::vector<const DomElement*> documents)
     : modulNode(modul), modelDocs(std::move(documents)) {}
 
@@ -68,7 +72,8 @@ extern "C" {
 
 ObjViewer* createObjViewer(const DomElement* modul, std::vector<const DomElement*> documents) {
     auto& viewers = diagramLibrary().objectViewers;
-    return viewers.emplace_back(std::make_unique<ObjViewer>(modul, std::move(documents))).get();
+    std::unique_ptr<ObjViewer, ObjViewerDeleter> viewer(new ObjViewer(modul, std::move(documents)));
+    return viewers.emplace_back(std::move(viewer)).get();
 }
 
 void destroyObjViewer(ObjViewer* viewer) {
