@@ -111,8 +111,8 @@ private:
 } // namespace
 
 bool isReferenceNameChar(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
-           c == u'_' || c == u'\\';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' ||
+           c == u'\\';
 }
 
 std::int32_t followsOperator(std::u16string_view text, std::size_t position, std::size_t from) {
@@ -171,9 +171,8 @@ void ObjBox::read(BoxBuild& build, const DomElement& modul, std::u16string_view 
     if (!instancePath.empty()) {
         instancePath += u'.';
     }
-    forEachDescendant(modul, u"ELEMENT", [this](const DomElement& element) {
-        elementLines.push_back(elementLine(element));
-    });
+    forEachDescendant(modul, u"ELEMENT",
+                      [this](const DomElement& element) { elementLines.push_back(elementLine(element)); });
     forEachDescendant(modul, u"SUBMODUL", [&](const DomElement& sub) {
         if (getAttrText(&sub, u"Hide") == u"1") {
             return;
@@ -236,14 +235,12 @@ void ObjBox::scanUses(const DomElement& modul) {
         });
     }
     forEachDescendant(modul, u"FUNCTION", [this](const DomElement& code) { scanCode(u"Function", code); });
-    forEachDescendant(modul, u"PROC", [this](const DomElement& code) {
-        scanCode(u"Proc: " + getAttrText(&code, u"NAME"), code);
-    });
-    forEachDescendant(modul, u"MACHINE", [this](const DomElement& code) {
-        scanCode(u"Machine: " + getAttrText(&code, u"Name"), code);
-    });
-    for (const auto& [tag, label] : {std::pair{u"ENTER", u"Enter"}, std::pair{u"DURING", u"During"},
-                                     std::pair{u"EXIT", u"Exit"}}) {
+    forEachDescendant(modul, u"PROC",
+                      [this](const DomElement& code) { scanCode(u"Proc: " + getAttrText(&code, u"NAME"), code); });
+    forEachDescendant(modul, u"MACHINE",
+                      [this](const DomElement& code) { scanCode(u"Machine: " + getAttrText(&code, u"Name"), code); });
+    for (const auto& [tag, label] :
+         {std::pair{u"ENTER", u"Enter"}, std::pair{u"DURING", u"During"}, std::pair{u"EXIT", u"Exit"}}) {
         forEachDescendant(modul, tag, [this, label](const DomElement& code) { scanCode(label, code); });
     }
     forEachDescendant(modul, u"TRANSITION", [this](const DomElement& transition) {
@@ -267,8 +264,8 @@ void ObjBox::scanCode(std::u16string_view label, const DomElement& codeNode) {
         // A name followed by a parenthesis calls a function.
         if (!referenced.empty() && (end == code.size() || code[end] != u'(')) {
             elementUses[referenced] = objuse::readOrWritten;
-            codeRefs.push_back(CodeRef{afterOperator, line + 1, referenced, std::u16string(label), ownerOf(referenced),
-                                       &codeNode});
+            codeRefs.push_back(
+                CodeRef{afterOperator, line + 1, referenced, std::u16string(label), ownerOf(referenced), &codeNode});
         }
         from = end;
     }

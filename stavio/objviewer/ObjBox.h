@@ -109,8 +109,7 @@ public:
     std::int32_t hitTest(std::int32_t x, std::int32_t y, std::vector<std::u16string>& path, const DomElement*& hitNode,
                          platform::Rect& hitRect, std::int32_t pass, std::vector<std::u16string>& users,
                          std::vector<CodeRef>& refs, const ObjBox& root) const;
-    std::int32_t hitTestOnly(std::int32_t x, std::int32_t y, const DomElement*& hitNode,
-                             platform::Rect& hitRect) const;
+    std::int32_t hitTestOnly(std::int32_t x, std::int32_t y, const DomElement*& hitNode, platform::Rect& hitRect) const;
     // The uses of this box and its sub-boxes (not the base boxes), with the code references of each.
     void collectUses(std::vector<UseRecord>& uses, std::vector<CodeRef>& refs) const;
     // Who uses the element `elementName` of this box, and the code that refers to it.

@@ -49,8 +49,7 @@ Size drawPlainLine(platform::Dc& dc, const ObjLine& line, std::int32_t x, std::i
 }
 
 // The name in the colour of its kind, then its type and standard value.
-Size drawElementLine(platform::Dc& dc, const ObjLine& line, std::int32_t x, std::int32_t y,
-                     std::int32_t& lastHeight) {
+Size drawElementLine(platform::Dc& dc, const ObjLine& line, std::int32_t x, std::int32_t y, std::int32_t& lastHeight) {
     const platform::Color previous = dc.setTextColor(kindColours[static_cast<std::size_t>(line.kind) & 3]);
     dc.textOut(x, y, line.text);
     dc.setTextColor(previous);
@@ -179,8 +178,7 @@ Size ObjBox::drawObject(platform::Dc& dc, std::int32_t x, std::int32_t y, std::i
     return size;
 }
 
-Size ObjBox::drawComposition(platform::Dc& dc, std::int32_t x, std::int32_t y, std::int32_t maxDepth,
-                             Size& extent) {
+Size ObjBox::drawComposition(platform::Dc& dc, std::int32_t x, std::int32_t y, std::int32_t maxDepth, Size& extent) {
     const DrawnLevel level(compositionDrawing);
     const TransparentText transparent(dc);
     drawBoxFrame(dc, *this, id, x, y, y + 1, y, drawPlainLine);
@@ -200,8 +198,8 @@ Size ObjBox::drawComposition(platform::Dc& dc, std::int32_t x, std::int32_t y, s
     std::int32_t tallest = 0;
     size.cx += 32;
     for (const auto& [subId, count] : counts) {
-        ObjBox& child = **std::find_if(subBoxes.begin(), subBoxes.end(),
-                                       [&subId](const auto& sub) { return sub->id == subId; });
+        ObjBox& child =
+            **std::find_if(subBoxes.begin(), subBoxes.end(), [&subId](const auto& sub) { return sub->id == subId; });
         const Size drawn = child.drawComposition(dc, cx, cy + 24, maxDepth, extent);
         const std::int32_t childCentre = cx + child.width() / 2;
         drawCompositionMark(dc, *this);
@@ -223,8 +221,7 @@ Size ObjBox::drawComposition(platform::Dc& dc, std::int32_t x, std::int32_t y, s
     return size;
 }
 
-Size ObjBox::drawInheritance(platform::Dc& dc, std::int32_t x, std::int32_t y, std::int32_t maxDepth,
-                             Size& extent) {
+Size ObjBox::drawInheritance(platform::Dc& dc, std::int32_t x, std::int32_t y, std::int32_t maxDepth, Size& extent) {
     const DrawnLevel level(inheritanceDrawing);
     const TransparentText transparent(dc);
     // The root goes below the bases that the measuring pass found above it.

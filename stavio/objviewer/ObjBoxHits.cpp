@@ -59,8 +59,9 @@ bool refersTo(const UseRecord& use, const CodeRef& ref, std::u16string_view elem
     std::u16string_view d = instancePath;
     for (bool first = true; (d.empty() || pointAfterStart(d)) && (first || d.find(u'.') != std::u16string_view::npos);
          first = false) {
-        const std::u16string candidate =
-            marker == std::u16string::npos ? std::u16string(elementName) : std::u16string(d) + std::u16string(elementName);
+        const std::u16string candidate = marker == std::u16string::npos
+                                             ? std::u16string(elementName)
+                                             : std::u16string(d) + std::u16string(elementName);
         if (candidate == wanted && ref.owner == use.ownerId) {
             return true;
         }
@@ -73,8 +74,7 @@ bool refersTo(const UseRecord& use, const CodeRef& ref, std::u16string_view elem
 
 std::int32_t ObjBox::hitTest(std::int32_t x, std::int32_t y, std::vector<std::u16string>& path,
                              const DomElement*& hitNode, platform::Rect& hitRect, std::int32_t pass,
-                             std::vector<std::u16string>& users, std::vector<CodeRef>& refs,
-                             const ObjBox& root) const {
+                             std::vector<std::u16string>& users, std::vector<CodeRef>& refs, const ObjBox& root) const {
     for (const ObjLine& line : elementLines) {
         if (inside(line.rect, x, y)) {
             putFront(path, id);
@@ -148,7 +148,8 @@ std::int32_t ObjBox::hitTestOnly(std::int32_t x, std::int32_t y, const DomElemen
 void ObjBox::collectBoxReferences(std::vector<std::u16string>& users, std::vector<CodeRef>& refs) const {
     refs.insert(refs.end(), codeRefs.begin(), codeRefs.end());
     for (const auto& [used, code] : elementUses) {
-        if (pointAfterStart(used) || (used.find(u'.') == std::u16string::npos && used.find(u'\\') != std::u16string::npos)) {
+        if (pointAfterStart(used) ||
+            (used.find(u'.') == std::u16string::npos && used.find(u'\\') != std::u16string::npos)) {
             users.push_back(used);
         }
     }
@@ -159,8 +160,8 @@ void ObjBox::collectUses(std::vector<UseRecord>& uses, std::vector<CodeRef>& ref
         if (used.empty() || (code & objuse::readOrWrittenBit) == 0) {
             continue;
         }
-        UseRecord& use = uses.emplace_back(
-            UseRecord{ownerOf(used), std::u16string(afterLastPoint(used)), used, id, name});
+        UseRecord& use =
+            uses.emplace_back(UseRecord{ownerOf(used), std::u16string(afterLastPoint(used)), used, id, name});
         for (const CodeRef& ref : codeRefs) {
             if (ref.name == used && ref.owner == use.ownerId) {
                 refs.push_back(ref);
@@ -190,8 +191,8 @@ void ObjBox::findElementUses(std::u16string_view elementName, std::vector<std::u
                 continue;
             }
             // A code block that names the element twice is listed once.
-            const bool listed = std::any_of(refs.begin(), refs.end(),
-                                            [&ref](const CodeRef& other) { return other.node == ref.node; });
+            const bool listed =
+                std::any_of(refs.begin(), refs.end(), [&ref](const CodeRef& other) { return other.node == ref.node; });
             if (!listed) {
                 refs.push_back(ref);
             }

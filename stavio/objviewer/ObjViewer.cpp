@@ -14,8 +14,8 @@ ObjViewer* listed(ObjViewer* viewer) {
         return nullptr;
     }
     const auto& viewers = diagramLibrary().objectViewers;
-    const auto found = std::find_if(viewers.begin(), viewers.end(),
-                                    [viewer](const auto& entry) { return entry.get() == viewer; });
+    const auto found =
+        std::find_if(viewers.begin(), viewers.end(), [viewer](const auto& entry) { return entry.get() == viewer; });
     return found == viewers.end() ? nullptr : viewer;
 }
 
@@ -81,8 +81,8 @@ void destroyObjViewer(ObjViewer* viewer) {
         return;
     }
     auto& viewers = diagramLibrary().objectViewers;
-    viewers.erase(std::find_if(viewers.begin(), viewers.end(),
-                               [viewer](const auto& entry) { return entry.get() == viewer; }));
+    viewers.erase(
+        std::find_if(viewers.begin(), viewers.end(), [viewer](const auto& entry) { return entry.get() == viewer; }));
 }
 
 int isObjViewerNode(ObjViewer* viewer, const DomElement* node) {
@@ -95,8 +95,7 @@ int getObjDepth(ObjViewer* viewer) {
     return found ? found->depth : 0;
 }
 
-int drawObjects(ObjViewer* viewer, platform::Dc* dc, int x, int y, int maxDepth, platform::Size& size,
-                int scanUses) {
+int drawObjects(ObjViewer* viewer, platform::Dc* dc, int x, int y, int maxDepth, platform::Size& size, int scanUses) {
     if (ObjViewer* found = drawable(viewer, dc)) {
         size = found->drawObjects(*dc, x, y, maxDepth, scanUses != 0);
     }

@@ -32,8 +32,7 @@ public:
     std::vector<const DomElement*> modelDocs;
 
     // The bodies of the two drawing exports; each builds the tree when there is none yet.
-    platform::Size drawObjects(platform::Dc& dc, std::int32_t x, std::int32_t y, std::int32_t maxDepth,
-                               bool scanUses);
+    platform::Size drawObjects(platform::Dc& dc, std::int32_t x, std::int32_t y, std::int32_t maxDepth, bool scanUses);
     platform::Size drawClass(platform::Dc& dc, std::int32_t x, std::int32_t y, std::int32_t maxDepth, bool scanUses);
 
 private:
@@ -61,7 +60,7 @@ STAVIO_API int drawClass(ObjViewer* viewer, platform::Dc* dc, int x, int y, int 
 // the boxes from the root down and the line hit; `users` and `refs` get what uses the hit element,
 // or what the hit box uses. The lists are added to, never cleared. `pass` is handed on unused.
 STAVIO_API int objectHitTest(ObjViewer* viewer, int x, int y, std::vector<std::u16string>& path,
-                             const DomElement*& node, platform::Rect& rect, int pass, std::vector<std::u16string>& users,
-                             std::vector<CodeRef>& refs);
+                             const DomElement*& node, platform::Rect& rect, int pass,
+                             std::vector<std::u16string>& users, std::vector<CodeRef>& refs);
 STAVIO_API int objectHitTestOnly(ObjViewer* viewer, int x, int y, const DomElement*& node, platform::Rect& rect);
 }

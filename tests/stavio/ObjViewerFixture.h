@@ -32,8 +32,7 @@ protected:
 
     // A model document: `moduls` inside MODEL/MODULDEF. It lives as long as the test.
     const DomElement* document(const std::string& moduls) {
-        DiagramXmlText parsed =
-            parseDiagramXml("<MODEL><MODULDEF>" + moduls + "</MODULDEF></MODEL>", "modul.xml");
+        DiagramXmlText parsed = parseDiagramXml("<MODEL><MODULDEF>" + moduls + "</MODULDEF></MODEL>", "modul.xml");
         EXPECT_FALSE(parsed.error) << (parsed.error ? parsed.error->describe() : "");
         documents_.push_back(diagramDocumentOf(std::move(parsed.root)));
         return documents_.back().get();

@@ -215,9 +215,9 @@ $]]></PROC>
         std::u16string label;
     };
     const std::vector<Expected> expected{
-        {u"a", 1, 0, u"Function"},        {u"b", 1, 1, u"Function"}, {u"d.e", 3, 1, u"Proc: Run"},
-        {u"_\\g", 3, 0, u"Proc: Run"},    {u"h", 1, 0, u"Machine: Drive"}, {u"i", 1, 0, u"Enter"},
-        {u"j", 1, 1, u"During"},          {u"k", 1, 0, u"Exit"},     {u"n", 1, 0, u"Trans"},
+        {u"a", 1, 0, u"Function"},     {u"b", 1, 1, u"Function"},       {u"d.e", 3, 1, u"Proc: Run"},
+        {u"_\\g", 3, 0, u"Proc: Run"}, {u"h", 1, 0, u"Machine: Drive"}, {u"i", 1, 0, u"Enter"},
+        {u"j", 1, 1, u"During"},       {u"k", 1, 0, u"Exit"},           {u"n", 1, 0, u"Trans"},
     };
     ASSERT_EQ(box.codeRefs.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -231,9 +231,9 @@ $]]></PROC>
     EXPECT_EQ(box.codeRefs[0].node, box.codeRefs[1].node);
     EXPECT_EQ(box.codeRefs[0].node->name(), u"FUNCTION");
     // Every name of the condition counts as used, a call and an empty name too; a call in code not.
-    const std::map<std::u16string, std::int32_t> uses{{u"", 9},    {u"_\\g", 9}, {u"a", 9}, {u"b", 9}, {u"d.e", 9},
-                                                      {u"h", 9},   {u"i", 9},    {u"j", 9}, {u"k", 9}, {u"l", 9},
-                                                      {u"m", 9},   {u"n", 9}};
+    const std::map<std::u16string, std::int32_t> uses{{u"", 9},    {u"_\\g", 9}, {u"a", 9}, {u"b", 9},
+                                                      {u"d.e", 9}, {u"h", 9},    {u"i", 9}, {u"j", 9},
+                                                      {u"k", 9},   {u"l", 9},    {u"m", 9}, {u"n", 9}};
     EXPECT_EQ(box.elementUses, uses);
 }
 

@@ -60,8 +60,7 @@ TEST(LumenoDumpObjectViewer, TheObjectDiagramListsBoxesLinesAndUses) {
     EXPECT_NE(lineStarting(dumped.out, "LINE 0 rect=4,"), "");
     EXPECT_TRUE(lineStarting(dumped.out, "LINE 0 rect=4,").ends_with(" Mode : PumpMode= 0")) << dumped.out;
     EXPECT_NE(dumped.out.find("\nUSE Flush 9\n"), std::string::npos) << dumped.out;
-    EXPECT_NE(dumped.out.find("\nREF Proc: Stop line=2 op=0 owner=PumpDef Flush\n"), std::string::npos)
-        << dumped.out;
+    EXPECT_NE(dumped.out.find("\nREF Proc: Stop line=2 op=0 owner=PumpDef Flush\n"), std::string::npos) << dumped.out;
     EXPECT_TRUE(dumped.out.ends_with("\nDEPTH 1\n")) << dumped.out;
 
     // The picture holds the drawing: white around a black frame from the upper left corner.
