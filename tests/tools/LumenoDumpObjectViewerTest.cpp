@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -92,6 +94,19 @@ TEST(LumenoDumpObjectViewer, TheClassDiagramPutsTheBaseAboveTheModule) {
     EXPECT_EQ(base.top, 0);
     EXPECT_EQ(base.left, root.right + 32);
     EXPECT_EQ(root.top, base.bottom);
+}
+
+// The viewer reads an enciphered model file as the import does: the definition is looked for in
+// its text, not refused as a file that does not parse.
+TEST(LumenoDumpObjectViewer, AnEncipheredModelIsReadAsTheImportReadsIt) {
+    const TempFolder project;
+    project.write("statmach.txt", "###1 template\r\n");
+    std::ifstream in(std::string(FIXTURES_DIR) + "/import-cipher/modul.enc", std::ios::binary);
+    project.write("modul.xml", {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    const Outcome dumped =
+        runDump(project.path(), {"--object-viewer", "Cooler", "--png", (project / "c.png").string()});
+    EXPECT_EQ(dumped.exitCode, 1);
+    EXPECT_NE(dumped.err.find("has no module definition \"Cooler\""), std::string::npos) << dumped.err;
 }
 
 TEST(LumenoDumpObjectViewer, WrongRequestsAreRefused) {

@@ -3,6 +3,7 @@
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
 #include "lumeno/import/DiagramXml.h"
+#include "lumeno/import/ModelCipher.h"
 #include "platform/Codec.h"
 #include "stavio/objviewer/ObjViewer.h"
 
@@ -84,6 +85,17 @@ const DomElement* findModul(const DomElement& top, std::u16string_view id) {
     return nullptr;
 }
 
+// The model file's text as the import reads it: a plain file up to its first zero byte, an
+// enciphered one deciphered; anything else as it is, for the parser to name what is wrong.
+std::string modelText(std::string bytes) {
+    if (isPlainModelText(bytes)) {
+        bytes.resize(std::min(bytes.find('\0'), bytes.size()));
+        return bytes;
+    }
+    std::optional<std::string> deciphered = decipherModelText(bytes);
+    return deciphered && isPlainModelText(*deciphered) ? std::move(*deciphered) : bytes;
+}
+
 // Destroys the viewer before the document it reads goes.
 struct ViewerGuard {
     ObjViewer* viewer;
@@ -117,7 +129,7 @@ bool printObjectViewer(const ObjectViewerRequest& request) {
         std::cerr << "lumeno-dump: \"modul.xml\" could not be read\n";
         return false;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = modelText({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
     DiagramXmlText parsed = parseDiagramXml(text, file.string());
     if (parsed.error) {
         std::cerr << "lumeno-dump: " << parsed.error->describe() << '\n';
