@@ -81,9 +81,9 @@ public:
     // Nested box constructions beyond this depth stay empty.
     static constexpr std::int32_t maxBuildDepth = 120;
 
-    // An empty box: no texts, no lines, no node.
-    ObjBox() = default;
-    // Reads `modul` and, through `build`, the boxes of its sub-modules and base modules.
+    // Reads `modul` and, through `build`, the boxes of its sub-modules and base modules. A box
+    // nested too deep, or repeating a definition whose recursion overflowed, stays empty: no
+    // texts, no lines, no node and no parent.
     ObjBox(BoxBuild& build, ObjBox* parent, const DomElement* modul, std::u16string name,
            std::u16string_view instancePath);
     ObjBox(const ObjBox&) = delete;
