@@ -2,8 +2,8 @@
 
 // What the display library keeps for one run: the message texts' language and the base folder
 // (LibraryFiles), the palettes, the custom faces of the desktop-font codes, the bitmap fonts and the
-// list of emulated displays, the controller's pictures and the documentation bitmaps. A PagoraRun owns it; the exports reach it through its binding and do
-// nothing while none is bound.
+// list of emulated displays, the controller's pictures and the documentation bitmaps. A PagoraRun
+// owns it; the exports reach it through its binding and do nothing while none is bound.
 
 #include "pagora/display/BitmapFont.h"
 #include "pagora/display/CtrBitmapStore.h"
