@@ -511,6 +511,10 @@ void Element::takeComTypeFrom(const ElementDef& definition) {
     }
 }
 
+bool Element::isInUse() const {
+    return assign_ && definition_ && (comTypeB_ != 0 || comTypeC_ != 0 || comTypeE_ != 0);
+}
+
 uint16_t Element::getUseFlags() const {
     if (hasModulPointers()) {
         return definition_ ? definition_->getFlagMask() : uint16_t{0};

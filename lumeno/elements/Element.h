@@ -106,6 +106,9 @@ public:
     // (mode 1) or 30030 is raised and the answer is 0.
     int testPwdLevel(int16_t mode) const;
     void addUseFlags(uint16_t flags);
+    // Whether the visualisation or a communication reaches the element: it has an assign and a
+    // definition, and a ComType mask B, C or E of its own.
+    bool isInUse() const;
     void clearUseFlags();
     // Takes the ComType masks and letters of `definition` (a changed copy of the element's own) and
     // gives its protocol mask to the assign; the usage flags and the run's list of elements with an

@@ -234,8 +234,9 @@ void ImportXml::resolveEnergyProfiles() {
     for (auto& [name, profile] : modelRoots().energyProfiles) {
         profile.resolveEGroup();
     }
-    // The energy elements of the module definitions are made here, over the definition list,
-    // once the module definitions are read.
+    if (ModulDef* definitions = modulDefList()) {
+        definitions->createEnergyElements();
+    }
 }
 
 ModulDef* ImportXml::systemDefinition() const {

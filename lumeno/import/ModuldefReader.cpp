@@ -166,7 +166,7 @@ void ModuldefReader::readSubModul(const XmlNode& node, ModulDef& def) {
     // Only definitions read so far are searched: a cycle through a later one is found when the
     // entry that closes it is read.
     const ModulDef* contained = findModulDef(entry->getId());
-    if (contained && contained->getFirstSubModul() && contained->getFirstSubModul()->findById(def.getName())) {
+    if (contained && contained->getFirstSubModul() && contained->getFirstSubModul()->findByDefinitionName(def.getName())) {
         reportFatalError(freeText, "recursiv modul (" + entry->getId() + " <--> " + def.getName() + ")",
                          entry->getContext(), true);
         return;

@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -140,16 +142,33 @@ void SubModulDef::bindDefinitions() {
     }
 }
 
-const SubModulDef* SubModulDef::findById(std::string_view id) const {
-    for (const SubModulDef* e = this; e; e = e->next_.get()) {
+const SubModulDef* SubModulDef::findByDefinitionName(std::string_view id) const {
+    // Walked with a stack of chain positions, each definition entered once: definitions that
+    // contain each other must not send the search round for ever.
+    std::vector<const SubModulDef*> pending{this};
+    std::unordered_set<const ModulDef*> entered;
+    while (!pending.empty()) {
+        const SubModulDef* e = pending.back();
+        if (!e) {
+            pending.pop_back();
+            continue;
+        }
+        pending.back() = e->next_.get();
         if (e->id_ == id) {
             return e;
         }
         const ModulDef* named = findModulDef(e->id_);
-        if (named && named->getFirstSubModul()) {
-            if (const SubModulDef* found = named->getFirstSubModul()->findById(id)) {
-                return found;
-            }
+        if (named && named->getFirstSubModul() && entered.insert(named).second) {
+            pending.push_back(named->getFirstSubModul());
+        }
+    }
+    return nullptr;
+}
+
+const SubModulDef* SubModulDef::findByName(std::string_view name) const {
+    for (const SubModulDef* e = this; e; e = e->next_.get()) {
+        if (e->name_ == name) {
+            return e;
         }
     }
     return nullptr;
@@ -322,6 +341,21 @@ void ModulDef::addEnergyElements() {
     }
 }
 
+void ModulDef::addSurface(std::unique_ptr<Surface> surface) {
+    if (!surface) {
+        return;
+    }
+    if (!surfaces_) {
+        surfaces_ = std::move(surface);
+        return;
+    }
+    Surface* last = surfaces_.get();
+    while (last->getNext()) {
+        last = last->getNext();
+    }
+    last->setNext(std::move(surface));
+}
+
 Surface* ModulDef::newSurface(int16_t type) {
     auto surface = std::make_unique<Surface>(type);
     surface->setNext(std::move(surfaces_));
@@ -457,6 +491,19 @@ Modul* ModulDef::nextInstance(std::string& name) {
     }
     name.clear();
     return nullptr;
+}
+
+Modul* ModulDef::nextInstance(std::string& name, int32_t& index) const {
+    if (registeredInstances_.empty()) {
+        return nullptr;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= registeredInstances_.size()) {
+        name.clear();
+        return nullptr;
+    }
+    Modul* instance = registeredInstances_[static_cast<std::size_t>(index++)].module;
+    name = instance->getName();
+    return instance;
 }
 
 void ModulDef::markUsed() {

@@ -62,7 +62,9 @@ public:
     void bindDefinitions();
     // Depth first in chain order: this entry, then the entries of the definition it names (among
     // those read so far), then the next entry. The first entry whose id equals `id`, or null.
-    const SubModulDef* findById(std::string_view id) const;
+    const SubModulDef* findByDefinitionName(std::string_view id) const;
+    // This entry or the first following one of that instance name; null when there is none.
+    const SubModulDef* findByName(std::string_view name) const;
     // How many instances of its definition this entry stands for: an array that the import
     // expanded has an entry per instance, a module pointer stays one entry for its whole array.
     int32_t instancesPerEntry() const;
@@ -136,10 +138,16 @@ public:
     ElementDef* findElementPredecessor(std::string_view name) const;
     // Appends the consumption elements of the energy profiles that the element definitions name.
     void addEnergyElements();
+    // For this and every following definition that is not virtual: the consumption elements, then
+    // per energy group (in name order) the group's sum over the definition and its sub-modules and
+    // the group's running total, whose type is a copy of the group's type in the group's unit.
+    void createEnergyElements();
 
     // A new surface of the kind, named "0", put first: the chain holds the surfaces newest first.
     Surface* newSurface(int16_t type);
     Surface* getFirstSurface() const { return surfaces_.get(); }
+    // At the end of the surfaces.
+    void addSurface(std::unique_ptr<Surface> surface);
     // The template surfaces of that type.
     int32_t countSurfaces(int16_t type) const;
 
@@ -244,6 +252,10 @@ public:
     // structure was not written is passed over.
     Modul* firstInstance(std::string& name);
     Modul* nextInstance(std::string& name);
+    // Every registered instance, by position: the one at `index` (its name into `name`, the index
+    // moved on), or null when there is none there, with "" as the name at the end of the list.
+    // Walks of their own, independent of the iteration above.
+    Modul* nextInstance(std::string& name, int32_t& index) const;
 
     // Marks this definition and every definition of a name that its base list or its entries give.
     void markUsed();

@@ -87,7 +87,7 @@
 namespace {
 
 void usage(std::ostream& out) {
-    out << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
+    out << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--energy] [--defs]\n"
                  "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render [MODULE/]SURFACE --png FILE\n"
@@ -104,6 +104,7 @@ void usage(std::ostream& out) {
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
                  "              groups and profiles\n"
                  "  --dev-def   the selection defines as the controller export writes them\n"
+                 "  --energy    the energy elements of every definition, then the total types\n"
                  "  --defs      the module definitions in list order, each with its sub-module entries, element\n"
                  "              definitions (size and sign derived, \"-\" for no C type) and surfaces in chain\n"
                  "              order\n"
@@ -357,6 +358,26 @@ void printEnergyProfiles(const ModelRoots& roots) {
     for (const auto& [name, profile] : roots.energyProfiles) {
         const std::string group = profile.getEGroupRef() ? shown(profile.getEGroupName()) : "-";
         std::cout << "EPROFILE " << shown(name) << " group=" << group << '\n';
+    }
+}
+
+// The energy elements of every definition in list order, then the types that the totals copied.
+void printEnergyElements() {
+    for (const ModulDef* definition = modulDefList(); definition; definition = definition->getNext()) {
+        for (const ElementDef* e = definition->getFirstElementDef(); e; e = e->next.get()) {
+            if (e->getEnergyKind() == 0) {
+                continue;
+            }
+            std::cout << shown(definition->getName()) << '\t' << shown(e->name) << "\tkind=" << int{e->getEnergyKind()}
+                      << "\tgroup=" << shown(e->getEnergyGroup()) << "\tID=" << shown(e->deviceName)
+                      << "\tas=" << shown(e->assignString) << '\n';
+        }
+    }
+    for (const Device* device = deviceList(); device; device = device->getNext()) {
+        const auto* numeric = dynamic_cast<const DNum*>(device);
+        if (numeric && device->getId().starts_with("Energy_Overall_")) {
+            std::cout << "TYPE\t" << shown(device->getId()) << "\tunit=" << platform::utf16ToUtf8(numeric->unit) << '\n';
+        }
     }
 }
 
@@ -877,6 +898,7 @@ int main(int argc, char** argv) {
     bool summary = false;
     bool devices = false;
     bool devDef = false;
+    bool energy = false;
     bool defs = false;
     bool assigns = false;
     bool numeric = false;
@@ -930,6 +952,8 @@ int main(int argc, char** argv) {
             devices = true;
         } else if (arg == "--dev-def") {
             devDef = true;
+        } else if (arg == "--energy") {
+            energy = true;
         } else if (arg == "--defs") {
             defs = true;
         } else if (arg == "--assigns") {
@@ -1121,6 +1145,9 @@ int main(int argc, char** argv) {
     }
     if (devDef) {
         printDevDef();
+    }
+    if (energy) {
+        printEnergyElements();
     }
     if (defs) {
         printDefinitions();
