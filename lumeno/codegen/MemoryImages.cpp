@@ -494,9 +494,9 @@ void CodeWriter::writeImageStructs() {
             }
         }
         const auto procFiller = [this](std::string_view member, int32_t bytes) {
-            addProcMemberPlain(std::string(member) +
-                               platform::formatC("\t\t//%d %Xh\r\n", static_cast<int>(procOffset_),
-                                                 static_cast<unsigned>(procOffset_)));
+            addProcMemberPlain(std::string(member) + platform::formatC("\t\t//%d %Xh\r\n",
+                                                                       static_cast<int>(procOffset_),
+                                                                       static_cast<unsigned>(procOffset_)));
             grow(procOffset_, bytes, "QL_PROC");
             procAlignCorr_ = static_cast<int16_t>(procAlignCorr_ + bytes);
         };

@@ -25,7 +25,8 @@ struct Member {
 
 // The commented members of every "typedef struct { ... } NAME;" of the header.
 inline std::vector<Member> commentedMembers(const std::string& header) {
-    static const std::regex memberLine(R"(^    /\* 0x([0-9A-F]{4}) \*/ .{14}\t([A-Za-z_][A-Za-z0-9_]*)(\[[0-9]+\])?;\r?$)");
+    static const std::regex memberLine(
+        R"(^    /\* 0x([0-9A-F]{4}) \*/ .{14}\t([A-Za-z_][A-Za-z0-9_]*)(\[[0-9]+\])?;\r?$)");
     static const std::regex structEnd(R"(^\} *([A-Za-z_][A-Za-z0-9_]*);)");
     std::vector<Member> members;
     std::vector<Member> open;
@@ -66,8 +67,8 @@ inline Outcome checkOffsets(const std::filesystem::path& folder, int alignment, 
                           "struct check { const char *name; unsigned actual; unsigned commented; };\n"
                           "static const struct check checks[] = {\n";
     for (const Member& m : members) {
-        program += "    {\"" + m.structName + "." + m.member + "\", (unsigned)__builtin_offsetof(" + m.structName + ", " +
-                   m.member + "), " + std::to_string(m.offset) + "u},\n";
+        program += "    {\"" + m.structName + "." + m.member + "\", (unsigned)__builtin_offsetof(" + m.structName +
+                   ", " + m.member + "), " + std::to_string(m.offset) + "u},\n";
     }
     program += "    {\"\", 0u, 0u}\n};\n"
                "int main(void) {\n    int wrong = 0;\n    unsigned i;\n"
@@ -81,8 +82,8 @@ inline Outcome checkOffsets(const std::filesystem::path& folder, int alignment, 
     const std::filesystem::path binary = folder / "offsets";
     const std::filesystem::path log = folder / "offsets.log";
     Outcome outcome;
-    const std::string build = "gcc -std=c99 -Wall -Werror -fpack-struct=" + std::to_string(alignment) +
-                              " -Dlong=int " + defines + " -I '" + folder.string() + "' -I '" + runtimeHeaders + "' '" +
+    const std::string build = "gcc -std=c99 -Wall -Werror -fpack-struct=" + std::to_string(alignment) + " -Dlong=int " +
+                              defines + " -I '" + folder.string() + "' -I '" + runtimeHeaders + "' '" +
                               source.string() + "' -o '" + binary.string() + "' > '" + log.string() + "' 2>&1";
     outcome.built = std::system(build.c_str()) == 0;
     if (!outcome.built) {

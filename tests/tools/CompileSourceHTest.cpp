@@ -31,14 +31,15 @@ TEST(LumenoDumpCompile, TheSamplesImagesStandInOrderAtTheCompilersOffsets) {
         const std::string sourceH = out.read("source.h");
         std::size_t last = 0;
         for (const char* part :
-             {"#define NUM_IO_BYTES\t", "#define NUM_FLAGCOM_BYTES\t0\r\n", "\r\n/* All parameters */\r\ntypedef struct {\r\n",
-              "    /* 0x0000 */ short         \tsize;\r\n", "    /* 0x0006 */ short         \tpar_align_corr;\r\n",
+             {"#define NUM_IO_BYTES\t", "#define NUM_FLAGCOM_BYTES\t0\r\n",
+              "\r\n/* All parameters */\r\ntypedef struct {\r\n", "    /* 0x0000 */ short         \tsize;\r\n",
+              "    /* 0x0006 */ short         \tpar_align_corr;\r\n",
               "\tchecksum;\r\n} PARAM; /* For assign PARAM */\r\n", "// All flags\r\ntypedef struct {\r\n",
               "} FLAG; /* For assign Flag */\r\n", "/* All procs */\r\ntypedef struct {\r\n",
               "    /* From here on procs that are not communicated */\r\n",
-              "\tchecksum;\r\n} QL_PROC; /* For assign type PROC */\r\n", "/* All system data */\r\ntypedef struct {\r\n",
-              "    /* 0x0004 */ short         \tstruct_vers;\r\n", "\tchecksum;\r\n} SYSTEM; /* For assign type SYS */\r\n",
-              "\r\n#endif /* _source_h_ */\r\n"}) {
+              "\tchecksum;\r\n} QL_PROC; /* For assign type PROC */\r\n",
+              "/* All system data */\r\ntypedef struct {\r\n", "    /* 0x0004 */ short         \tstruct_vers;\r\n",
+              "\tchecksum;\r\n} SYSTEM; /* For assign type SYS */\r\n", "\r\n#endif /* _source_h_ */\r\n"}) {
             const std::size_t found = sourceH.find(part, last);
             ASSERT_NE(found, std::string::npos) << "AL " << alignment << ": " << part << "\n" << sourceH;
             last = found;
@@ -46,8 +47,8 @@ TEST(LumenoDumpCompile, TheSamplesImagesStandInOrderAtTheCompilersOffsets) {
         const std::vector<structoffsets::Member> members = structoffsets::commentedMembers(sourceH);
         // Four heads and checksums of parameters and process data, three and one of the system data.
         EXPECT_GE(members.size(), 14u);
-        const structoffsets::Outcome check = structoffsets::checkOffsets(
-            out.path(), alignment, std::string(FIXTURES_DIR) + "/target-runtime", members);
+        const structoffsets::Outcome check =
+            structoffsets::checkOffsets(out.path(), alignment, std::string(FIXTURES_DIR) + "/target-runtime", members);
         EXPECT_TRUE(check.built) << check.output;
         EXPECT_EQ(check.exitCode, 0) << "AL " << alignment << "\n" << check.output << sourceH;
     }

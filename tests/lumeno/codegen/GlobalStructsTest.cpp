@@ -65,9 +65,8 @@ TEST_F(GlobalStructs, TwoIndependentInstancesShareOneStructOneArrayAndOneSdoArra
                   "\r\n\tSDO_TankDef Root_Tank__SDO[2] =\r\n\t{\r\n"
                   "\t\t{\r\n\t\t\t1,\r\n\t\t\t8192,\r\n\t\t\t1,\r\n\t\t},\r\n"
                   "\t\t{\r\n\t\t\t2,\r\n\t\t\t8193,\r\n\t\t\t1,\r\n\t\t},\r\n\t};\r\n\r\n");
-        EXPECT_EQ(writer->sections().modulDefinitions,
-                  "\r\nextern QL_CONST CModulTankDef QL_MROM Root_Tank_0;\r\n"
-                  "\r\nextern QL_CONST CModulTankDef QL_MROM Root_Tank_1;\r\n");
+        EXPECT_EQ(writer->sections().modulDefinitions, "\r\nextern QL_CONST CModulTankDef QL_MROM Root_Tank_0;\r\n"
+                                                       "\r\nextern QL_CONST CModulTankDef QL_MROM Root_Tank_1;\r\n");
         writer->setCurrentModul(nullptr, false);
     }
     const std::string sourceH = file("source.h");
@@ -172,8 +171,8 @@ TEST_F(GlobalStructs, TheHeadPartComesFirst) {
             const char* name;
             int16_t placement;
         };
-        for (const Member m : {Member{"Pump_Main1", 1}, Member{"Pump_Head1", 0}, Member{"Pump_Main2", 2},
-                               Member{"Pump_Head2", 0}}) {
+        for (const Member m :
+             {Member{"Pump_Main1", 1}, Member{"Pump_Head1", 0}, Member{"Pump_Main2", 2}, Member{"Pump_Head2", 0}}) {
             writer->setElementPlacement(m.placement);
             writer->declareProc(m.name, 2, 1);
         }

@@ -73,7 +73,7 @@ TEST_F(ImageStructEnds, AlignmentFourAddsFillersAndCountsThem) {
         int16_t procCorrection;
     };
     const Case cases[] = {
-        {2, 5, 6, false, false, 0, 0}, {4, 5, 0, true, false, 1, 0}, {4, 8, 0, false, true, 2, 0},
+        {2, 5, 6, false, false, 0, 0}, {4, 5, 0, true, false, 1, 0},  {4, 8, 0, false, true, 2, 0},
         {4, 7, 1, true, true, 3, 3},   {4, 6, 6, false, false, 0, 2}, {1, 7, 1, false, false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -142,11 +142,12 @@ TEST_F(ImageStructEnds, SourceHoldsTheImagesInTheirOrder) {
     const std::string expected =
         "#define NUM_IO_BYTES\t24\r\n#define NUM_FLAGCOM_BYTES\t3\r\n#define CTRID\t0x12\r\n"
         "\r\n/* All parameters */\r\ntypedef struct {\r\n" +
-        heads + corr + CodeWriter::offsetComment(8) + shortType + "\tchecksum;\r\n} PARAM; /* For assign PARAM */\r\n\r\n" +
-        "// All flags\r\ntypedef struct {\r\n" + CodeWriter::offsetComment(0) + "unsigned char \tLamp[3];\r\n" +
+        heads + corr + CodeWriter::offsetComment(8) + shortType +
+        "\tchecksum;\r\n} PARAM; /* For assign PARAM */\r\n\r\n" + "// All flags\r\ntypedef struct {\r\n" +
+        CodeWriter::offsetComment(0) + "unsigned char \tLamp[3];\r\n" +
         "    /* From here on flags that are not communicated */\r\n" + std::string(17, ' ') + shortType +
-        "\tHidden;\r\n} FLAG; /* For assign Flag */\r\n\r\n" + "/* All procs */\r\ntypedef struct {\r\n" + heads + corr +
-        "    /* From here on procs that are not communicated */\r\n" + CodeWriter::offsetComment(8) + shortType +
+        "\tHidden;\r\n} FLAG; /* For assign Flag */\r\n\r\n" + "/* All procs */\r\ntypedef struct {\r\n" + heads +
+        corr + "    /* From here on procs that are not communicated */\r\n" + CodeWriter::offsetComment(8) + shortType +
         "\tRaw;\r\n\r\n" + CodeWriter::offsetComment(10) + shortType +
         "\tchecksum;\r\n} QL_PROC; /* For assign type PROC */\r\n\r\n" +
         "/* All system data */\r\ntypedef struct {\r\n" + heads + CodeWriter::offsetComment(6) + shortType +
@@ -238,14 +239,15 @@ TEST_F(ImageStructEnds, EveryCommentedOffsetIsTheCompilersAtAlignmentsOneTwoAndF
             const std::vector<structoffsets::Member> members = structoffsets::commentedMembers(sourceH);
             // Every commented member line was found, in every struct.
             std::size_t comments = 0;
-            for (std::size_t p = sourceH.find("    /* 0x"); p != std::string::npos; p = sourceH.find("    /* 0x", p + 1)) {
+            for (std::size_t p = sourceH.find("    /* 0x"); p != std::string::npos;
+                 p = sourceH.find("    /* 0x", p + 1)) {
                 ++comments;
             }
             EXPECT_EQ(members.size(), comments);
             for (const char* name : {"PARAM", "FLAG", "QL_PROC", "SYSTEM", "GLOBAL_TankDef"}) {
-                EXPECT_TRUE(std::any_of(members.begin(), members.end(),
-                                        [&](const structoffsets::Member& m) { return m.structName == name; }))
-                    << name;
+                EXPECT_TRUE(std::any_of(members.begin(), members.end(), [&](const structoffsets::Member& m) {
+                    return m.structName == name;
+                })) << name;
             }
             const structoffsets::Outcome check =
                 structoffsets::checkOffsets(dir.path(), alignment, std::string(FIXTURES_DIR) + "/target-runtime",

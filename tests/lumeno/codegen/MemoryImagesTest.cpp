@@ -51,12 +51,12 @@ TEST_F(MemoryImages, TypeCodesGiveTheirTextsAndSizesAndAnyOtherALong) {
 TEST_F(MemoryImages, TheHeadsAreDeclaredMembers) {
     CodeWriter writer(aligned(2));
     const std::string shortType = "short         ";
-    const std::string heads = line(0, shortType, "size") + line(2, shortType, "geraete_id") +
-                              line(4, shortType, "struct_vers");
+    const std::string heads =
+        line(0, shortType, "size") + line(2, shortType, "geraete_id") + line(4, shortType, "struct_vers");
     EXPECT_EQ(writer.sections().paramStruct,
               "\r\n/* All parameters */\r\ntypedef struct {\r\n" + heads + line(6, shortType, "par_align_corr"));
-    EXPECT_EQ(writer.sections().procStruct, "/* All procs */\r\ntypedef struct {\r\n" + heads +
-                                                line(6, shortType, "par_align_corr"));
+    EXPECT_EQ(writer.sections().procStruct,
+              "/* All procs */\r\ntypedef struct {\r\n" + heads + line(6, shortType, "par_align_corr"));
     EXPECT_EQ(writer.sections().systemStruct, "/* All system data */\r\ntypedef struct {\r\n" + heads);
     EXPECT_TRUE(writer.sections().calibrationStruct.ends_with(
         "typedef struct {\r\n\tshort\tsize;\r\n\tshort\tgeraete_id;\r\n\tshort\tstruct_vers;\r\n"));
@@ -91,8 +91,8 @@ TEST_F(MemoryImages, OffsetsFollowTheSmallerOfMemberSizeAndAlignment) {
         int32_t result;
     };
     CodeWriter writer(aligned(4));
-    for (const Rounding& r : {Rounding{5, 2, 6}, Rounding{5, 8, 8}, Rounding{5, 0, 8}, Rounding{8, 4, 8},
-                              Rounding{9, 1, 9}}) {
+    for (const Rounding& r :
+         {Rounding{5, 2, 6}, Rounding{5, 8, 8}, Rounding{5, 0, 8}, Rounding{8, 4, 8}, Rounding{9, 1, 9}}) {
         int32_t changed = r.offset;
         EXPECT_EQ(writer.alignOffset(changed, r.size), r.result) << r.offset << " " << r.size;
         EXPECT_EQ(changed, r.result);
@@ -122,8 +122,8 @@ TEST_F(MemoryImages, StringsAreDeclaredInCharacters) {
         int32_t next;
     };
     // A length of 0 still declares one character, and the next member lies behind it.
-    const Case cases[] = {{true, 20, "text[10]", 28}, {false, 20, "text[20]", 28}, {false, 0, "text", 9},
-                          {true, 0, "text", 10}};
+    const Case cases[] = {
+        {true, 20, "text[10]", 28}, {false, 20, "text[20]", 28}, {false, 0, "text", 9}, {true, 0, "text", 10}};
     for (const Case& c : cases) {
         CodeWriter::Format format = aligned(4);
         format.wideStrings = c.wide;
@@ -241,7 +241,8 @@ TEST_F(MemoryImages, IndependentModulesCutTheirPathAndMayCopyIntoTheFlatImage) {
             EXPECT_TRUE(holds(writer.sections().paramStruct, line(8, "short         ", c.flatLine)));
         }
         EXPECT_TRUE(writer.getGlobalStructMode());
-        EXPECT_TRUE(writer.listings().params.ends_with("\tRoot_Tank_Level\t3\t" + std::to_string(c.result) + "\t4\t\t\r\n"));
+        EXPECT_TRUE(
+            writer.listings().params.ends_with("\tRoot_Tank_Level\t3\t" + std::to_string(c.result) + "\t4\t\t\r\n"));
     }
 }
 
@@ -259,10 +260,10 @@ TEST_F(MemoryImages, GlobalStructModeCutsTheStructName) {
     writer.declareLocalFlag("Pump_Local", 0, 1);
     writer.declareIoMember("Pump_In", 3, 2);
     EXPECT_EQ(writer.takeMemberOffset(), 10);
-    EXPECT_EQ(writer.sections().globalMain,
-              line(0, "long          ", "Speed_Max") + line(4, "short         ", "Pump_Raw") +
-                  line(6, "short         ", "") + line(8, "char          ", "Local") +
-                  CodeWriter::offsetComment(10) + "unsigned short\tIn[2];\r\n");
+    EXPECT_EQ(writer.sections().globalMain, line(0, "long          ", "Speed_Max") +
+                                                line(4, "short         ", "Pump_Raw") + line(6, "short         ", "") +
+                                                line(8, "char          ", "Local") + CodeWriter::offsetComment(10) +
+                                                "unsigned short\tIn[2];\r\n");
     EXPECT_EQ(writer.flagImageSize(), 0);
 
     // Outside the mode the flags that are not communicated have no offset.
