@@ -9,6 +9,7 @@
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "platform/ByteOrder.h"
 #include "platform/Numbers.h"
 
@@ -105,6 +106,7 @@ CodeWriter::Format CodeWriter::formatOfRun() {
         format.flatCopies = settings->ukeOption != 0;
         format.moduleLineLimit = std::max<int32_t>(settings->moduleSplit, 0);
         format.dataSegmentSize = std::max<int32_t>(settings->rssOption, 0);
+        format.wideStrings = settings->unicode == 1;
     }
     if (const LanguageSettings* languages = languageSettings()) {
         format.dataAlignment = languages->getAlignment();
@@ -120,6 +122,10 @@ CodeWriter::CodeWriter(const Format& format)
         docData_ = std::make_unique<BinDataFile>("doku.ini", format.binaryAlignment, format.pages, format.longLinks);
     }
     makeSplitters();
+    if (RunBinding<CodeWriterSlot>::isBound()) {
+        listings_ = &codeWriterSlot().listings;
+    }
+    declareImageHeads();
     const std::vector<int16_t> languages = controllerLanguages();
     if (languages.empty()) {
         errHandler().report("LanguageCtr (LC)", noControllerLanguage);
@@ -433,22 +439,11 @@ std::string CodeWriter::offsetComment(int32_t offset) {
 }
 
 void CodeWriter::addFlagMember(std::string_view line) {
-    if (globalStructMode_) {
-        (globalHeadPart_ ? sections_.globalHead : sections_.globalMain) += line;
-    } else if (emitDefinitions_) {
-        sections_.flagStruct += line;
-    }
+    addImageMember(sections_.flagStruct, line, false);
 }
 
 void CodeWriter::addLocalFlagMember(std::string_view line) {
-    if (isVirtualModul()) {
-        return;
-    }
-    if (globalStructMode_) {
-        (globalHeadPart_ ? sections_.globalHead : sections_.globalMain) += line;
-    } else if (emitDefinitions_) {
-        sections_.localFlags += line;
-    }
+    addImageMember(sections_.localFlags, line, true);
 }
 
 namespace {
@@ -476,19 +471,35 @@ void CodeWriter::addLocalFlagArray(std::string_view type, std::string_view name,
     }
 }
 
+void CodeWriter::addParamArray(std::string_view type, std::string_view name, int32_t count) {
+    addArrayMember([this](std::string_view part) { addParamMember(part); }, type, name, count);
+}
+
+void CodeWriter::addSystemArray(std::string_view type, std::string_view name, int32_t count) {
+    addArrayMember([this](std::string_view part) { addSystemMember(part); }, type, name, count);
+}
+
+void CodeWriter::addProcArrayPlain(std::string_view type, std::string_view name, int32_t count) {
+    addArrayMember([this](std::string_view part) { addProcMemberPlain(part); }, type, name, count);
+}
+
+void CodeWriter::addProcArray(std::string_view type, std::string_view name, int32_t count) {
+    addArrayMember([this](std::string_view part) { addProcMember(part); }, type, name, count);
+}
+
+void CodeWriter::addGlobalStructArray(std::string_view type, std::string_view name, int32_t count) {
+    addArrayMember([this](std::string_view part) { addGlobalStructMember(part); }, type, name, count);
+}
+
 void CodeWriter::addParamStructLine(std::string_view text) {
-    const auto add = [this](std::string_view part) {
-        (globalStructMode_ ? (globalHeadPart_ ? sections_.globalHead : sections_.globalMain) : sections_.paramStruct) +=
-            part;
-    };
-    add("\r\n\t");
-    add(text);
+    addParamMember("\r\n\t");
+    addParamMember(text);
     if (inIndependent_ && format_.flatCopies) {
         // The flat copy lies in the parameter image itself, whatever mode the module is in.
         const bool mode = globalStructMode_;
         globalStructMode_ = false;
-        add("\r\n\t");
-        add(text);
+        addParamMember("\r\n\t");
+        addParamMember(text);
         globalStructMode_ = mode;
     }
 }

@@ -265,6 +265,13 @@ bool CodeWriter::closeFile(TargetFile which) {
     return true;
 }
 
+void CodeWriter::discardTarget() {
+    for (ExportFile*& file : files_) {
+        discardExportFile(file);
+        file = nullptr;
+    }
+}
+
 bool CodeWriter::writeModulePieces() {
     bool written = true;
     const std::vector<std::string>& pieces = splitter_->finishPieces();
@@ -296,11 +303,9 @@ bool CodeWriter::finishTargetFiles() {
     finished_ = true;
     // A target with a file missing is not written at all, so that no file of it stands beside
     // older ones of another compilation; the missing file was reported.
-    if (openFailed_ || !files_[ctrTxtFile] || !files_[dokuTxtFile]) {
-        for (ExportFile*& file : files_) {
-            discardExportFile(file);
-            file = nullptr;
-        }
+    // So is a target whose memory images outgrew their offsets; that was reported.
+    if (openFailed_ || imageOverflow_ || !files_[ctrTxtFile] || !files_[dokuTxtFile]) {
+        discardTarget();
         return false;
     }
     bool written = true;
@@ -323,6 +328,11 @@ bool CodeWriter::finishTargetFiles() {
           "#ifndef NO_EMB_HMI\r\n\textern unsigned char QL_MRAM QlSurEnBuf1[][MAXANZVIS_ARRAYLEN];\r\n"
           "\textern unsigned char QL_MRAM QlSurEnBuf2[][MAXANZVIS_ARRAYLEN];\r\n#endif // NO_EMB_HMI\r\n");
     write(projectIoFile, "\r\n#endif //__project_io__\r\n");
+    writeImageStructs();
+    if (imageOverflow_) {
+        discardTarget();
+        return false;
+    }
     write(sourceHFile, "\r\n#endif /* _source_h_ */\r\n");
 
     // source.c's tail.
