@@ -34,18 +34,25 @@ std::map<std::string, std::string> pairsOf(const std::string& text) {
 
 // The defines of QLI.Def as name -> index text, QLI_MAX_IDX left out.
 std::map<std::string, std::string> definesOf(const std::string& def) {
-    std::map<std::string, std::string> defines;
-    for (const auto& [head, index] : pairsOf(def)) {
-        if (head.starts_with("#define\tQLI_") && head != "#define\tQLI_MAX_IDX") {
-            defines[head.substr(12)] = index;
+    const std::string head = "#define\tQLI_";
+    std::string pairs;
+    std::istringstream in(def);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(head)) {
+            pairs += line.substr(head.size()) + "\n";
         }
     }
+    std::map<std::string, std::string> defines = pairsOf(pairs);
+    defines.erase("MAX_IDX");
     return defines;
 }
 
 class LumenoDumpElementIndex : public ::testing::Test {
 protected:
-    LumenoDumpElementIndex() { copySampleProject(project); }
+    LumenoDumpElementIndex() {
+        std::filesystem::create_directories(project);
+        copySampleProject(project);
+    }
 
     Outcome compile(const TempFolder& out) const { return runDump(project, {"--compile", out.path().string()}); }
 
