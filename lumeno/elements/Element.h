@@ -127,6 +127,33 @@ public:
     // The element's name behind `prefix` and "_"; the plain name with an empty prefix.
     void setIndexName(const std::string& prefix);
     std::string getIndexName() const { return codeNames_ ? codeNames_->indexName : std::string(); }
+    // --- Element index -----------------------------------------------------------------------------
+
+    // The element's index in the run's registry by its index name; -1 without one.
+    int32_t getElIdx() const;
+    // Stores the index (also -1) under the index name.
+    void storeElIdx(int32_t index);
+    // The index of the module table selected last; -1 without one.
+    int32_t getElemIndex() const;
+    void setElemIndex(int32_t index);
+    // Whether the element gets an index: by the index kinds of its assign (without global data),
+    // its communication letters or its E, D (without global data), B or C groups.
+    bool isIndexSelected(int16_t globalData) const;
+    // The element's index, rows and texts for the tables of the module entry `entry`.
+    void writeElIndex(const std::string& prefix, const std::string& moduleAccess, int16_t instance,
+                      int16_t globalData, int16_t arrayModule, const std::string& entry);
+    // The pointer-table row under the module access text.
+    std::string getPntTabRow(const std::string& moduleAccess);
+    // The offset-table row; advances the running offset.
+    std::string getOffTabRow();
+    // The size byte of pointer-table rows (with PE the kind in the high nibble).
+    int16_t getPntTabSize();
+    // The text of every language as C string literals: kind "Desc", "Info" or "Unit".
+    std::string getLanguageTextList(std::string_view kind);
+    std::string getSubtextList(std::string_view kind, int k);
+    // The element's entry in the preserve tables.
+    std::string getPreserveAddressText(CodeWriter* writer);
+
     // (x - Low) / (High - Low) for a numeric element with a range; 0 otherwise.
     double fractionOfRange(double x);
     // The forced C type of the definition's template; -1 without one.

@@ -226,6 +226,10 @@ public:
     void allocElementOffsets();
     // Every element's index name: the module's index-name prefix, "_" and the element's name.
     void setElementIndexNames();
+    // Sub-modules first, then every element of this module gives its index, rows and texts to the
+    // element-index tables, keyed with the module's controller id (with UKE a second time for the
+    // instance entry). `number` is the number of the nearest numbered outer module.
+    void writeElIndizes(const std::string& systemName, int16_t number);
     // Sub-modules first, then own elements of `type` under the module's display name, then the
     // following siblings.
     void addProtElements(int16_t type);

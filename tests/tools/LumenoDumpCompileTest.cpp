@@ -56,13 +56,15 @@ std::string lineOfEndMark(const TempFolder& out) {
     return start == std::string::npos ? "" : code.substr(start, code.find("\r\n", start) - start);
 }
 
-TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTwelveTargetFiles) {
+// The sample turns the element index on (EI=0): its seven files come with the twelve.
+TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTargetAndElementIndexFiles) {
     const TempFolder sample;
     copySample(sample);
     const TempFolder out;
     const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(folderEntries(out.path()), twelveFiles);
+    EXPECT_EQ(folderEntries(out.path()), plus(twelveFiles, {"QLI.Def", "QLI.java", "QLI_DIFF.IDX", "QLI_Meta.c",
+                                                            "QLI_OffTab.c", "QLI_PntTab.c", "QLI_Text.c"}));
     EXPECT_EQ(out.read("ksml.bmp"), "e");
     EXPECT_EQ(lineOfEndMark(out), "//  End ");
     for (const char* name : {"module.c", "source.c"}) {

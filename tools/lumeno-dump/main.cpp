@@ -1113,8 +1113,18 @@ int main(int argc, char** argv) {
         run.factory->writesTargetFiles = true;
     }
     run.factory->import("modul.xml");
+    // The element-index export comes before the target's export and its tables are completed
+    // after it, as the design compilation places them.
+    const bool elementIndices = compile && runModel().root && !requestedQuitCode() &&
+                                systemSettings().elementIndexMode >= 0;
+    if (elementIndices) {
+        run.factory->export_QLI();
+    }
     // The export of the targets ends here for now: the writer completes the files it opened.
     if (compile && !endCodeWriter()) {
+        return 1;
+    }
+    if (elementIndices && !run.factory->closeIndexTables()) {
         return 1;
     }
     // A model file that could not be read ended the run with its reason, naming file and place.
