@@ -8,6 +8,7 @@
 #include "DebugViewDump.h"
 #include "IconDump.h"
 #include "MethodDump.h"
+#include "StateMachineDump.h"
 #include "SetValues.h"
 #include "SizeArgument.h"
 #include "SurfaceRef.h"
@@ -197,6 +198,9 @@ void usage(std::ostream& out) {
                  "              per function \"FUNCTION <def>.<NAME> kind=<k> TYP=<TYP> RET=<RET> ARGS=<ARGS>\n"
                  "              inherited=<0|1> overrides=<0|1> fptr=<0|1> depth=<n> translated=<0|1>\" and as\n"
                  "              \"| \" lines its banner, \"<RET> <NAME><ARGS>\" and code (CR dropped)\n"
+                 "  --statemachines DEF  per STATEMACHINE section of the module definition DEF \"STATEMACHINE\n"
+                 "              DID=<did>\", per machine \"MACHINE <Name> TYP=<TYP>\" and its expanded tree, one\n"
+                 "              object a line; then its state types, state elements and functions\n"
                  "  --task-functions  the declarations, then the definitions, of the task functions that the\n"
                  "              controller export builds, with every instance written (no timer rows)\n"
                  "  --method-doc DEF  what the methods of the module definition DEF hand the documentation's\n"
@@ -234,7 +238,7 @@ bool takesValue(std::string_view option) {
                                                      "--render",  "--png",         "--size",   "--set",
                                                      "--charts",  "--emit",        "--debug-view", "--signals",
                                                      "--st",      "--st-function", "--method-doc",
-                                                     "--compile"};
+                                                     "--compile", "--statemachines"};
     return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
 }
 
@@ -894,6 +898,7 @@ int main(int argc, char** argv) {
     bool methods = false;
     bool taskFunctions = false;
     std::optional<std::string> methodDoc;
+    std::optional<std::string> stateMachines;
     bool calls = false;
     bool simulate = false;
     // Made absolute before the run enters the project folder.
@@ -979,6 +984,8 @@ int main(int argc, char** argv) {
             taskFunctions = true;
         } else if (arg == "--method-doc" && i + 1 < argc) {
             methodDoc = argv[++i];
+        } else if (arg == "--statemachines" && i + 1 < argc) {
+            stateMachines = argv[++i];
         } else if (arg == "--st" && i + 1 < argc) {
             statementGroup = std::filesystem::absolute(argv[++i]);
         } else if (arg == "--st-function" && i + 1 < argc) {
@@ -1136,6 +1143,9 @@ int main(int argc, char** argv) {
         printTaskFunctions(*runModel().root);
     }
     if (methodDoc && !printMethodDoc(*methodDoc)) {
+        return 1;
+    }
+    if (stateMachines && !printStateMachines(*stateMachines)) {
         return 1;
     }
     if (actionObjects) {
