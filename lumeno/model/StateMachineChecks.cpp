@@ -19,8 +19,7 @@ constexpr int historyOutsideUnitState = 143;
 
 // Characters that cannot stand in the C names made from a state's Name, byte-wise in Windows-1252,
 // in the order the message lists them.
-constexpr std::string_view forbiddenNameChars =
-    " :?@+-\\#^'\"\xF6\xE4\xFC\x80,.}][{/()&%$\xA7!\xB0><|*\xDF;\xB5";
+constexpr std::string_view forbiddenNameChars = " :?@+-\\#^'\"\xF6\xE4\xFC\x80,.}][{/()&%$\xA7!\xB0><|*\xDF;\xB5";
 
 void reportText(const std::string& text, std::string_view context) {
     errHandler().sendMessage(text, context, ErrHandler::freeText);

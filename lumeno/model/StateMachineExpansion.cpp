@@ -123,7 +123,7 @@ void STMObj::expandReference(STMObj* container) {
             }
             if (point && pointTransition) {
                 std::unique_ptr<STMObj> copy = copyAsModelled(*pointTransition, path);
-                    copy->parent_ = point;
+                copy->parent_ = point;
                 copy->rewriteForSubmachine(*referenced, prefix);
                 point->addChild(std::move(copy));
             }

@@ -150,8 +150,7 @@ private:
         }
         if (static_cast<int>(states.size()) > maxStatesPerContainer) {
             // The flag bit of the state variable would read as part of the state's number.
-            errHandler().sendMessage("machine(" + c.Name + ") : more than 127 states", c.context,
-                                     ErrHandler::freeText);
+            errHandler().sendMessage("machine(" + c.Name + ") : more than 127 states", c.context, ErrHandler::freeText);
         }
         DBin* type = newDBin();
         type->setContext(c.context);
@@ -443,8 +442,8 @@ private:
     // "else if (" after it. A transition that a message stops writes only its comment.
     void writeTransition(Function& f, STMObj& t, bool& opened) {
         const std::string comment = "\r\n" + std::string(openingLine) + "\r\n * Transition\r\n *\r\n * " +
-                                    formatCommentText(t.Desc, f.getIndent(), true) + "\r\n" +
-                                    std::string(closingLine) + "\r\n";
+                                    formatCommentText(t.Desc, f.getIndent(), true) + "\r\n" + std::string(closingLine) +
+                                    "\r\n";
         f.appendCode(comment);
         markObject(f, t);
         ErrHandler& errors = errHandler();
@@ -518,8 +517,8 @@ private:
             markObject(block, t);
             block.setIndent(1);
             block.appendCode(action);
-            t.caseCode = comment + "case " + number + ":\r\n{" + block.getCodeWithLeadingNewline() +
-                         "\r\n}\r\nbreak;\r\n";
+            t.caseCode =
+                comment + "case " + number + ":\r\n{" + block.getCodeWithLeadingNewline() + "\r\n}\r\nbreak;\r\n";
             f.appendCode("*pTransID = ");
             f.appendCodeRaw(number + ";\r\n");
             ++transitionCounter_;

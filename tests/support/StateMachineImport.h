@@ -17,6 +17,15 @@
 #include <string>
 #include <vector>
 
+// The Names of the object's children in their order.
+inline std::vector<std::string> childNames(const STMObj& o) {
+    std::vector<std::string> names;
+    for (const STMObj* c : o.children()) {
+        names.push_back(c->Name);
+    }
+    return names;
+}
+
 class StateMachineImportTest : public RunTest {
 protected:
     void SetUp() override { dir.write("statmach.txt", "###1 template\r\n"); }
@@ -26,9 +35,10 @@ protected:
     void importPump(const std::string& pumpBody, const std::string& more = "", const std::string& systemEntries = "") {
         dir.write("modul.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><MODEL>" + sectionsBefore +
                                    "<MODULDEF><MODUL ID=\"System\">"
-                               "<SUBMODUL DID=\"9\" Name=\"Pump\" ID=\"PumpDef\" SmType=\"0\"/>" +
-                                   systemEntries + "</MODUL>"
-                               "<MODUL ID=\"PumpDef\">" +
+                                   "<SUBMODUL DID=\"9\" Name=\"Pump\" ID=\"PumpDef\" SmType=\"0\"/>" +
+                                   systemEntries +
+                                   "</MODUL>"
+                                   "<MODUL ID=\"PumpDef\">" +
                                    pumpBody + "</MODUL>" + more + "</MODULDEF></MODEL>");
         importer = std::make_unique<ImportXml>();
         errHandler().setSystemLanguage(1);

@@ -205,6 +205,15 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
         "TNote DStr MaxChar=16 Default=- FTYPE=-1\n"
         "TStartTime DTim Type=1 Default=06:30:00 FTYPE=-1\n"
         "TServiceDate DDat Type=1 Default=01.03.2024 FTYPE=-1\n"
+        "SM_PUMPDEF_RUN DBin NumSel=4 Default= FTYPE=-1\n"
+        "  0 UNDEF|UNDEF|UNDEFINED____\n"
+        "  1 Idle|Pumpe steht|IDLE\n"
+        "  2 Pumping|Pumpe fördert|PUMPING\n"
+        "  3 Fault_Alarm|Störung steht an|FAULT_ALARM\n"
+        "SM_PUMPDEF_RUN_PUMPING DBin NumSel=3 Default= FTYPE=-1\n"
+        "  0 UNDEF|UNDEF|UNDEFINED____\n"
+        "  1 Slow|langsam; nach einer Pause wieder wie zuvor|SLOW\n"
+        "  2 Fast|schnell|FAST\n"
         "EGROUP F\xC3\xB6rderung\n"
         "EPROFILE Pumpenmotor group=F\xC3\xB6rderung\n");
 
@@ -219,7 +228,14 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
                            "#define PUMPFAULTS_OVER_TEMP\t0x4 \r\n"
                            "#define PUMPFAULTS_LEAK\t0x8 \r\n"
                            "#define ONOFF_OFF\t0\r\n"
-                           "#define ONOFF_ON\t1\r\n");
+                           "#define ONOFF_ON\t1\r\n"
+                           "#define SM_PUMPDEF_RUN_UNDEFINED____\t0\r\n"
+                           "#define SM_PUMPDEF_RUN_IDLE\t1\r\n"
+                           "#define SM_PUMPDEF_RUN_PUMPING\t2\r\n"
+                           "#define SM_PUMPDEF_RUN_FAULT_ALARM\t3\r\n"
+                           "#define SM_PUMPDEF_RUN_PUMPING_UNDEFINED____\t0\r\n"
+                           "#define SM_PUMPDEF_RUN_PUMPING_SLOW\t1\r\n"
+                           "#define SM_PUMPDEF_RUN_PUMPING_FAST\t2\r\n");
 }
 
 TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
@@ -269,6 +285,12 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Label type=TName assign=1 bytes=4 signed=1 ctype=QL_char\n"
                         "  ELEMENT Flush type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Note type=TNote assign=1 bytes=4 signed=1 ctype=QL_char\n"
+                        "  ELEMENT Stat_Run type=SM_PUMPDEF_RUN assign=22 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT OldStat_Run type=SM_PUMPDEF_RUN assign=22 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Stat_Run_Pumping type=SM_PUMPDEF_RUN_PUMPING assign=22 bytes=1 signed=0 "
+                        "ctype=unsigned char\n"
+                        "  ELEMENT OldStat_Run_Pumping type=SM_PUMPDEF_RUN_PUMPING assign=22 bytes=1 signed=0 "
+                        "ctype=unsigned char\n"
                         "  SURFACE SURFACE_ICON 0\n"
                         "  SURFACE SIGNAL Flow\n"
                         "  SURFACE SURFACE_VIS Pump\n"
@@ -289,6 +311,12 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Label type=TName assign=1 bytes=4 signed=1 ctype=QL_char\n"
                         "  ELEMENT Flush type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Note type=TNote assign=1 bytes=4 signed=1 ctype=QL_char\n"
+                        "  ELEMENT Stat_Run type=SM_PUMPDEF_RUN assign=22 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT OldStat_Run type=SM_PUMPDEF_RUN assign=22 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Stat_Run_Pumping type=SM_PUMPDEF_RUN_PUMPING assign=22 bytes=1 signed=0 "
+                        "ctype=unsigned char\n"
+                        "  ELEMENT OldStat_Run_Pumping type=SM_PUMPDEF_RUN_PUMPING assign=22 bytes=1 signed=0 "
+                        "ctype=unsigned char\n"
                         "  SURFACE SURFACE_ICON 0\n"
                         "  SURFACE SIGNAL Flow\n"
                         "  SURFACE SURFACE_VIS Pump\n"
@@ -329,6 +357,10 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "PumpDef.Note\tEStr\t                \tVentil 'A'\\2\t{(QL_char)'V', (QL_char)'e', (QL_char)'n', "
               "(QL_char)'t', (QL_char)'i', (QL_char)'l', (QL_char)' ', (QL_char)39, (QL_char)'A', (QL_char)39, "
               "(QL_char)92, (QL_char)'2', (QL_char)0}\n"
+              "PumpDef.Stat_Run\tEBin\t-\t-\t{(unsigned char)129, }\n"
+              "PumpDef.OldStat_Run\tEBin\tUNDEF\tUNDEF\t{(unsigned char)0, }\n"
+              "PumpDef.Stat_Run_Pumping\tEBin\t-\t-\t{(unsigned char)129, }\n"
+              "PumpDef.OldStat_Run_Pumping\tEBin\tUNDEF\tUNDEF\t{(unsigned char)0, }\n"
               "MotorDef.Run\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "MotorDef.Speed\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "DoserDef.Mode\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
@@ -339,6 +371,10 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "DoserDef.Note\tEStr\t                \tVentil 'A'\\2\t{(QL_char)'V', (QL_char)'e', (QL_char)'n', "
               "(QL_char)'t', (QL_char)'i', (QL_char)'l', (QL_char)' ', (QL_char)39, (QL_char)'A', (QL_char)39, "
               "(QL_char)92, (QL_char)'2', (QL_char)0}\n"
+              "DoserDef.Stat_Run\tEBin\t-\t-\t{(unsigned char)129, }\n"
+              "DoserDef.OldStat_Run\tEBin\tUNDEF\tUNDEF\t{(unsigned char)0, }\n"
+              "DoserDef.Stat_Run_Pumping\tEBin\t-\t-\t{(unsigned char)129, }\n"
+              "DoserDef.OldStat_Run_Pumping\tEBin\tUNDEF\tUNDEF\t{(unsigned char)0, }\n"
               "StationDef.Alarm\tEBin\tAus\tAus\t{(char)0, }\n"
               "StationDef.Horn\tEBin\tAus\tAus\t{(char)0, }\n"
               "StationDef.Ready\tEBin\tAus\tAus\t{(unsigned char)0, }\n");
@@ -354,12 +390,12 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_EQ(tree.err, "");
     EXPECT_TRUE(nothingReported(tree));
     EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t9\tPumpenstation\n"
-                        "Root.Pump\tPumpDef\tPump\t2\t0\t0\t6\tFörderpumpe\n"
+                        "Root.Pump\tPumpDef\tPump\t2\t0\t0\t10\tFörderpumpe\n"
                         "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t4\t\n"
-                        "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t6\tFörderpumpe\n"
+                        "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t10\tFörderpumpe\n"
                         "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t4\t\n"
                         "Root.Tank\tTankDef\tTank\t1\t0\t0\t3\t\n"
-                        "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t8\tDosierpumpe\n"
+                        "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t12\tDosierpumpe\n"
                         "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t4\t\n"
                         "Root.Station\tStationDef\tStation\t1\t0\t0\t5\tStation\n");
 
@@ -406,7 +442,7 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
               "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=62");
     EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=154");
     EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=168");
-    EXPECT_EQ(lines.size(), 49u);
+    EXPECT_EQ(lines.size(), 61u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);

@@ -16,8 +16,9 @@
 
 namespace {
 
-constexpr std::array<const char*, 12> tags{"MACHINE", "STATE",   "UNITSTATE", "SUBMACHINE",   "ENTER",  "EXIT",
-                                           "DURING",  "TRANSITION", "ENTRYPT", "EXITPT", "CONCURREGION", "CHOICE"};
+constexpr std::array<const char*, 12> tags{"MACHINE", "STATE",  "UNITSTATE",    "SUBMACHINE",
+                                           "ENTER",   "EXIT",   "DURING",       "TRANSITION",
+                                           "ENTRYPT", "EXITPT", "CONCURREGION", "CHOICE"};
 
 std::string shown(std::string_view text) {
     return platform::windows1252ToUtf8(text);

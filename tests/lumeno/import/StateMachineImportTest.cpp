@@ -12,14 +12,6 @@
 
 namespace {
 
-std::vector<std::string> childNames(const STMObj& o) {
-    std::vector<std::string> names;
-    for (const STMObj* c : o.children()) {
-        names.push_back(c->Name);
-    }
-    return names;
-}
-
 std::string attributeOf(const DomElement& e, std::u16string_view name) {
     const auto value = e.attribute(name);
     return value ? platform::utf16ToUtf8(*value) : "-";
@@ -83,7 +75,8 @@ TEST_F(StateMachineImport, InterfaceElementsBecomeElementsOfTheDefinitionAtAnyDe
     ElementDef out;
     out.setAttrText("AssignType", "OUT");
     const ModulDef* def = findModulDef("PumpDef");
-    for (const auto& [name, type] : {std::pair{"go", in.assignType}, {"done", out.assignType}, {"deep", in.assignType}}) {
+    for (const auto& [name, type] :
+         {std::pair{"go", in.assignType}, {"done", out.assignType}, {"deep", in.assignType}}) {
         const ElementDef* e = def->findElementDef(name);
         ASSERT_NE(e, nullptr) << name;
         EXPECT_EQ(e->assignType, type) << name;
@@ -108,15 +101,14 @@ TEST_F(StateMachineImport, NestingBeyondTheLimitIsRefusedAtItsPlace) {
     const int levels = StateMachineReader::maxNesting + 6;
     std::string nested;
     for (int i = 0; i < levels; ++i) {
-        nested += R"(<UNITSTATE DID=")" + std::to_string(100 + i) + R"(" Name="U)" + std::to_string(i) +
-                  R"(" Type="1">)";
+        nested +=
+            R"(<UNITSTATE DID=")" + std::to_string(100 + i) + R"(" Name="U)" + std::to_string(i) + R"(" Type="1">)";
     }
     nested += R"(<STATE DID="99" Name="Leaf" Type="1"/>)";
     for (int i = 0; i < levels; ++i) {
         nested += "</UNITSTATE>";
     }
-    importPump(R"(<STATEMACHINE DID="1"><MACHINE DID="2" Name="M" TYP="PERM">)" + nested +
-               "</MACHINE></STATEMACHINE>");
+    importPump(R"(<STATEMACHINE DID="1"><MACHINE DID="2" Name="M" TYP="PERM">)" + nested + "</MACHINE></STATEMACHINE>");
     const std::vector<std::string> messages = machineMessages();
     const auto refused = std::find_if(messages.begin(), messages.end(), [](const std::string& message) {
         return message.find("|STATEMACHINE: nesting deeper than 64 levels not read") != std::string::npos;

@@ -40,19 +40,23 @@ TEST_F(StateMachineChecks, EachFindingIsReportedOnceAtItsObject) {
     const Case cases[] = {
         {"a sound machine", machine(initialA), {}},
         {"no name", machine(initialA, R"(TYP="PERM")"), {m + "|Missing state machine name"}},
-        {"no TYP", machine(initialA, R"(Name="M")"),
-         {m + "|Missing processing type in state machine definition"}},
-        {"two initial states", machine(initialA + R"(<STATE DID="4" Name="B" Type="1"/>)"),
+        {"no TYP", machine(initialA, R"(Name="M")"), {m + "|Missing processing type in state machine definition"}},
+        {"two initial states",
+         machine(initialA + R"(<STATE DID="4" Name="B" Type="1"/>)"),
          {m + "|machine(M) : too many initial states"}},
         {"no initial state", machine(R"(<STATE DID="3" Name="A"/>)"), {m + "|machine(M) : no initial states"}},
-        {"unbalanced code", machine("<![CDATA[{ ( /* } ) */]]>" + initialA),
+        {"unbalanced code",
+         machine("<![CDATA[{ ( /* } ) */]]>" + initialA),
          {m + "|Missing closing braces in code", m + "|Missing closing parentheses in code"}},
-        {"unbalanced action", machine(R"(<STATE DID="3" Name="A" Type="1"><ENTER DID="4"><![CDATA[f())]]></ENTER></STATE>)"),
+        {"unbalanced action",
+         machine(R"(<STATE DID="3" Name="A" Type="1"><ENTER DID="4"><![CDATA[f())]]></ENTER></STATE>)"),
          {m + "STATE/DID 3/ENTER/DID 4/|Missing opening parentheses in code"}},
-        {"concurrent region", machine(initialA + R"(<CONCURREGION DID="4"/>)"),
+        {"concurrent region",
+         machine(initialA + R"(<CONCURREGION DID="4"/>)"),
          {m + "CONCURREGION/DID 4/|STATEMACHINE: CONCURREGION not supported"}},
         {"state without name", machine(initialA + R"(<STATE DID="4"/>)"), {m + "STATE/DID 4/|Missing state name"}},
-        {"character not allowed", machine(R"(<STATE DID="3" Name="A-B" Type="1"/>)"),
+        {"character not allowed",
+         machine(R"(<STATE DID="3" Name="A-B" Type="1"/>)"),
          {m + "STATE/DID 3/|State-Machine: (A-B) contains not allowed character (" + forbidden + ") "}},
         {"entry point of a reference with a transition",
          machine(initialA + R"(<SUBMACHINE DID="4" Name="P" SubName="R"><ENTRYPT DID="5" Name="E">)"
@@ -66,7 +70,8 @@ TEST_F(StateMachineChecks, EachFindingIsReportedOnceAtItsObject) {
              R"( NewState="B"/></ENTRYPT><STATE DID="10" Name="B"/><EXITPT DID="11" Name="X">)"
              R"(<TRANSITION DID="12" Cond="1" NewState="B"/></EXITPT></MACHINE>)",
          {section + "MACHINE/DID 7/EXITPT/DID 11/|ExitPoint(X): transition not allowed"}},
-        {"reference to no machine", machine(initialA + R"(<SUBMACHINE DID="4" Name="P" SubName="Nope"/>)"),
+        {"reference to no machine",
+         machine(initialA + R"(<SUBMACHINE DID="4" Name="P" SubName="Nope"/>)"),
          {m + "SUBMACHINE/DID 4/|submachine(P) not found"}},
         {"unit state with two initial states",
          machine(R"(<UNITSTATE DID="4" Name="U" Type="1"><STATE DID="5" Name="B" Type="1"/>)"
@@ -75,14 +80,17 @@ TEST_F(StateMachineChecks, EachFindingIsReportedOnceAtItsObject) {
         {"unit state without initial state",
          machine(R"(<UNITSTATE DID="4" Name="U" Type="1"><STATE DID="5" Name="B"/></UNITSTATE>)"),
          {m + "UNITSTATE/DID 4/|machine(U) : no initial states"}},
-        {"history outside a unit state", machine(R"(<STATE DID="3" Name="A" Type="2"/>)"),
+        {"history outside a unit state",
+         machine(R"(<STATE DID="3" Name="A" Type="2"/>)"),
          {m + "STATE/DID 3/|w: History states may only be used within unitstates"}},
-        {"state named like its machine", machine(R"(<STATE DID="3" Name="m" Type="1"/>)"),
+        {"state named like its machine",
+         machine(R"(<STATE DID="3" Name="m" Type="1"/>)"),
          {m + "STATE/DID 3/|same name for the state and state machine not allowed: m"}},
         {"one state name in two unit states",
-         machine(R"(<UNITSTATE DID="4" Name="U" Type="1"><STATE DID="5" Name="S" Type="1"/></UNITSTATE>)"
-                 R"(<UNITSTATE DID="6" Name="V"><STATE DID="7" Name="S" Type="1">)"
-                 R"(<TRANSITION DID="8" Name="S" Cond="1" NewState="U"/></STATE></UNITSTATE><STATE DID="9" Name="s"/>)"),
+         machine(
+             R"(<UNITSTATE DID="4" Name="U" Type="1"><STATE DID="5" Name="S" Type="1"/></UNITSTATE>)"
+             R"(<UNITSTATE DID="6" Name="V"><STATE DID="7" Name="S" Type="1">)"
+             R"(<TRANSITION DID="8" Name="S" Cond="1" NewState="U"/></STATE></UNITSTATE><STATE DID="9" Name="s"/>)"),
          {m + "UNITSTATE/DID 4/STATE/DID 5/|multiple name of state S",
           m + "UNITSTATE/DID 6/STATE/DID 7/|multiple name of state S",
           m + "UNITSTATE/DID 6/STATE/DID 7/TRANSITION/DID 8/|multiple name of state S"}},
@@ -94,10 +102,12 @@ TEST_F(StateMachineChecks, EachFindingIsReportedOnceAtItsObject) {
                  R"(<CHOICE DID="5" Name="C"><TRANSITION DID="6" Cond="else" NewState="A"/>)"
                  R"(<TRANSITION DID="7" Cond="x" NewState="A"/></CHOICE>)"),
          {m + "CHOICE/DID 5/TRANSITION/DID 6/|CHOICE(C): 'else' at first position not allowed"}},
-        {"choice without transition", machine(initialA + R"(<CHOICE DID="5" Name="C"/>)"),
+        {"choice without transition",
+         machine(initialA + R"(<CHOICE DID="5" Name="C"/>)"),
          {m + "CHOICE/DID 5/|CHOICE(C) without leaving transition"}},
         // The second machine's type and function clash with the first one's too.
-        {"two machines of one name", machine(initialA) + machine(initialA),
+        {"two machines of one name",
+         machine(initialA) + machine(initialA),
          {section + "|multiple name of statemachine instance M", m + "|Multiple device SM_PUMPDEF_M",
           m + "|multiple proc executeStat_M"}},
         {"transition without condition",
@@ -109,12 +119,15 @@ TEST_F(StateMachineChecks, EachFindingIsReportedOnceAtItsObject) {
         {"transition to the machine",
          machine(R"(<STATE DID="3" Name="A" Type="1"><TRANSITION DID="4" Cond="1" NewState="M"/></STATE>)"),
          {m + "STATE/DID 3/TRANSITION/DID 4/|Transition goes back to the statemachine"}},
-        {"machine without states", machine(""),
+        {"machine without states",
+         machine(""),
          {m + "|machine(M) : no initial states", m + "|Missing state in state machine"}},
-        {"more states than the flag bit leaves room for", machine(manyStates(128)),
+        {"more states than the flag bit leaves room for",
+         machine(manyStates(128)),
          {m + "|machine(M) : more than 127 states"}},
         {"127 states", machine(manyStates(127)), {}},
-        {"reference to its own machine", machine(initialA + R"(<SUBMACHINE DID="4" Name="P" SubName="M"/>)"),
+        {"reference to its own machine",
+         machine(initialA + R"(<SUBMACHINE DID="4" Name="P" SubName="M"/>)"),
          {m + "SUBMACHINE/DID 4/|submachine(P) : recursive reference to machine M"}},
     };
     for (const Case& c : cases) {
@@ -131,8 +144,9 @@ TEST_F(StateMachineChecks, AHistoryStateOutsideAUnitStateIsAnOrdinaryInitialStat
 }
 
 TEST_F(StateMachineChecks, RemanenceSpreadsFromTheMachineToItsStateElements) {
-    importPump(sectionOf(machine(R"(<UNITSTATE DID="4" Name="U" Type="1"><STATE DID="5" Name="B" Type="1"/></UNITSTATE>)",
-                                 R"(Name="M" TYP="PERM" Remanent="5")")));
+    importPump(
+        sectionOf(machine(R"(<UNITSTATE DID="4" Name="U" Type="1"><STATE DID="5" Name="B" Type="1"/></UNITSTATE>)",
+                          R"(Name="M" TYP="PERM" Remanent="5")")));
     ASSERT_NE(pumpMachine("M"), nullptr);
     EXPECT_EQ(pumpMachine("M")->Remanent, 1);
     EXPECT_EQ(pumpMachine("M")->getFirstChild()->getFirstChild()->Remanent, 1);
@@ -142,15 +156,17 @@ TEST_F(StateMachineChecks, RemanenceSpreadsFromTheMachineToItsStateElements) {
 }
 
 TEST_F(StateMachineChecks, ADerivedMachineOfAnotherShapeCannotOverrideItsBase) {
-    const std::string derived = R"(<MODUL ID="DoserDef" BASEMODULES="PumpDef"><STATEMACHINE DID="50">)"
-                                R"(<MACHINE DID="51" Name="M" TYP="PERM"><STATE DID="52" Name="A" Type="1"/>)"
-                                R"(</MACHINE><MACHINE DID="53" Name="N" TYP="PERM"><UNITSTATE DID="54" Name="U" )"
-                                R"(Type="1"><STATE DID="55" Name="B" Type="1"/></UNITSTATE></MACHINE></STATEMACHINE></MODUL>)";
-    importPump(sectionOf(machine(R"(<UNITSTATE DID="4" Name="U" Type="1"><STATE DID="5" Name="B" Type="1"/></UNITSTATE>)") +
-                         R"(<MACHINE DID="6" Name="N" TYP="PERM"><UNITSTATE DID="7" Name="U" Type="1">)"
-                         R"(<STATE DID="8" Name="B" Type="1"/></UNITSTATE></MACHINE>)" +
-                         R"(<MACHINE DID="9" Name="O" TYP="PERM"><STATE DID="10" Name="A" Type="1"/></MACHINE>)"),
-               derived, R"(<SUBMODUL DID="10" Name="Doser" ID="DoserDef" SmType="0"/>)");
+    const std::string derived =
+        R"(<MODUL ID="DoserDef" BASEMODULES="PumpDef"><STATEMACHINE DID="50">)"
+        R"(<MACHINE DID="51" Name="M" TYP="PERM"><STATE DID="52" Name="A" Type="1"/>)"
+        R"(</MACHINE><MACHINE DID="53" Name="N" TYP="PERM"><UNITSTATE DID="54" Name="U" )"
+        R"(Type="1"><STATE DID="55" Name="B" Type="1"/></UNITSTATE></MACHINE></STATEMACHINE></MODUL>)";
+    importPump(
+        sectionOf(machine(R"(<UNITSTATE DID="4" Name="U" Type="1"><STATE DID="5" Name="B" Type="1"/></UNITSTATE>)") +
+                  R"(<MACHINE DID="6" Name="N" TYP="PERM"><UNITSTATE DID="7" Name="U" Type="1">)"
+                  R"(<STATE DID="8" Name="B" Type="1"/></UNITSTATE></MACHINE>)" +
+                  R"(<MACHINE DID="9" Name="O" TYP="PERM"><STATE DID="10" Name="A" Type="1"/></MACHINE>)"),
+        derived, R"(<SUBMODUL DID="10" Name="Doser" ID="DoserDef" SmType="0"/>)");
     const std::vector<std::string> messages = machineMessages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(),
                          "SDL/MODULDEF/MODUL/ID DoserDef/STATEMACHINE/DID 50/MACHINE/DID 51/|Statemachine(M): "

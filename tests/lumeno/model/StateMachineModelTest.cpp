@@ -1,7 +1,7 @@
 #include "lumeno/model/StateMachine.h"
 
 #include "lumeno/model/ModulDef.h"
-#include "support/PlugInRunTest.h"
+#include "support/StateMachineImport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,6 @@ STMObj* add(STMObj& parent, std::unique_ptr<STMObj> child) {
     STMObj* added = child.get();
     parent.addChild(std::move(child));
     return added;
-}
-
-std::vector<std::string> childNames(const STMObj& o) {
-    std::vector<std::string> names;
-    for (const STMObj* c : o.children()) {
-        names.push_back(c->Name);
-    }
-    return names;
 }
 
 class StateMachineModel : public RunTest {

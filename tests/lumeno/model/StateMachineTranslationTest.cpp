@@ -156,7 +156,7 @@ TEST_F(StateMachineTranslation, TypesElementsAndFunctionsOfEachContainer) {
         order.push_back(d->name);
     }
     EXPECT_EQ(order, (std::vector<std::string>{"Stat_M", "OldStat_M", "Stat_M_U", "OldStat_M_U", "Stat_M_U_Zwei",
-                                                "OldStat_M_U_Zwei"}));
+                                               "OldStat_M_U_Zwei"}));
 
     struct Made {
         const char* name;

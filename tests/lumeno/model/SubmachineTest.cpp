@@ -6,14 +6,6 @@
 
 namespace {
 
-std::vector<std::string> childNames(const STMObj& o) {
-    std::vector<std::string> names;
-    for (const STMObj* c : o.children()) {
-        names.push_back(c->Name);
-    }
-    return names;
-}
-
 std::string firstDestination(const STMObj* o) {
     for (const STMObj* c = o ? o->getFirstChild() : nullptr; c; c = c->getNext()) {
         if (c->kind == STMObj::transition) {
@@ -80,8 +72,9 @@ TEST_F(Submachine, TwoReferencesToOneMachineGiveTwoCopies) {
 
 TEST_F(Submachine, APathThroughANestedReferenceNamesTheStateOfTheDoubleExpansion) {
     // R2 is entered at "start" into C; R refers to it as Q and goes there from its state A.
-    const std::string r2 = R"(<MACHINE DID="30" Name="R2" TYP="PERM"><ENTRYPT DID="31" Name="start">)"
-                           R"(<TRANSITION DID="32" Cond="1" NewState="C"/></ENTRYPT><STATE DID="33" Name="C"/></MACHINE>)";
+    const std::string r2 =
+        R"(<MACHINE DID="30" Name="R2" TYP="PERM"><ENTRYPT DID="31" Name="start">)"
+        R"(<TRANSITION DID="32" Cond="1" NewState="C"/></ENTRYPT><STATE DID="33" Name="C"/></MACHINE>)";
     const std::string r = R"(<MACHINE DID="20" Name="R" TYP="PERM"><ENTRYPT DID="21" Name="E">)"
                           R"(<TRANSITION DID="22" Cond="1" NewState="A"/></ENTRYPT><STATE DID="23" Name="A">)"
                           R"(<TRANSITION DID="24" Cond="a" NewState="Q.start"/></STATE><SUBMACHINE DID="25" Name="Q")"
