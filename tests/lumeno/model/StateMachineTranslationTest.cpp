@@ -80,6 +80,8 @@ TEST_F(StateMachineTranslation, BodiesOfTheEdgeCases) {
          R"(<STATE DID="3" Name="A" Type="1"><TRANSITION DID="4" Cond="" NewState="B"/>)"
          R"(<TRANSITION DID="5" Cond="go" NewState="B"/></STATE><STATE DID="6" Name="B"/>)",
          ""},
+        // A machine without states still gets its switch, with no case.
+        {"no-states", "", ""},
         // Machine-level DURING and transition, into a unit state that resumes its last state and out
         // of a unit state without an initial state, which is entered at its UNDEF entry.
         {"unit-states",
@@ -90,14 +92,16 @@ TEST_F(StateMachineTranslation, BodiesOfTheEdgeCases) {
          R"(<UNITSTATE DID="9" Name="V"><DURING DID="10"><![CDATA[inV()]]></DURING><STATE DID="11" Name="W"/>)"
          R"(<TRANSITION DID="12" Cond="off" NewState="U"/></UNITSTATE>)",
          ""},
-        // A machine without states still gets its switch, with no case.
-        {"no-states", "", ""},
     };
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
         sectionsBefore = c.settings;
         importPump(machine(c.body));
         expectGolden(function("executeStat_M"), c.golden);
+        if (std::string(c.golden) == "unit-states") {
+            // Its state S goes over to V, which has no initial state and is entered at its UNDEF entry.
+            expectGolden(function("executeStat_M_U"), "unit-states-u");
+        }
     }
 }
 
