@@ -172,6 +172,10 @@ int ImportXml::readFile(const char* fileName) {
         parser.releaseDocuments();
         // The steps that complete state machines, activities and module definitions come in here
         // with the readers of those sections.
+        if (ModulDef* definitions = modulDefList()) {
+            definitions->checkStateMachines();
+            definitions->translateStateMachines();
+        }
         resolveEnergyProfiles();
         checkSystemBases();
         pruneDefinitions();

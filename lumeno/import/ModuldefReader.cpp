@@ -3,6 +3,7 @@
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/import/StateMachineReader.h"
 #include "lumeno/import/SurfaceItemReader.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/import/SystemdefReader.h"
@@ -12,6 +13,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/surface/Surface.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -145,6 +147,10 @@ void ModuldefReader::readModulBody(const XmlNode& node, ModulDef& def) {
             readComponentPort(def, child);
             handler.popContext();
             handler.popContext();
+        } else if (name == "STATEMACHINE") {
+            handler.pushContext(name);
+            StateMachineReader(*this, importer()).read(child, def);
+            handler.popContext();
         } else if (name == "STATEMACHINE" || name == "ACTIVITYCHARTS" || name == "COMMENT") {
             // State machines and activities are read here once their model classes are there.
         } else {
@@ -186,11 +192,27 @@ void ModuldefReader::readSubModul(const XmlNode& node, ModulDef& def) {
 }
 
 ElementDef* ModuldefReader::readElementDef(ModulDef& def, const XmlNode& node) {
+    return readElementDef(def, node, {});
+}
+
+ElementDef* ModuldefReader::readElementDef(ModulDef& def, const XmlNode& node, std::u16string_view assignType) {
     ErrHandler& handler = errHandler();
     ElementDef* element = def.newElementDef();
     pushDid(node);
     element->contextPath = handler.getContextPath();
-    for (const XmlAttributeView& attribute : node.attributeViews()) {
+    std::vector<XmlAttributeView> attributes = node.attributeViews();
+    if (!assignType.empty()) {
+        // In its place among the names sorted, as if the element had said so.
+        constexpr std::u16string_view key = u"AssignType";
+        const auto at = std::lower_bound(attributes.begin(), attributes.end(), key,
+                                         [](const XmlAttributeView& a, std::u16string_view k) { return a.name < k; });
+        if (at != attributes.end() && at->name == key) {
+            at->value = assignType;
+        } else {
+            attributes.insert(at, XmlAttributeView{key, assignType});
+        }
+    }
+    for (const XmlAttributeView& attribute : attributes) {
         element->setAttr(attribute.nameNarrow(), attribute.value);
     }
     handler.popContext();

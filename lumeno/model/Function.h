@@ -25,6 +25,10 @@ inline constexpr std::string_view endOfDefinitionMarker = "+E-N+D-O+F-D+E-F+I-N+
 // or by a "/*" that follows a "/", is not taken as one; string literals are not recognised.
 int isOutsideComment(std::string_view code, std::size_t position);
 
+// Messages 49 to 52 under `context` for braces or parentheses of the code, outside comments,
+// that have no partner.
+void reportCodeBalance(const std::string& code, std::string_view context);
+
 // The TYP texts that name no task: "Local", "LOKAL", "public" and "SIGNAL" in any case.
 bool isNonTaskTyp(std::string_view typ);
 

@@ -97,11 +97,15 @@ void Function::check() const {
     if (kind_ == stateMachine || kind_ == activity) {
         return;
     }
+    reportCodeBalance(code_, context);
+}
+
+void reportCodeBalance(const std::string& code, std::string_view context) {
     const auto balance = [&](char open, char close, int closingMissing, int openingMissing) {
-        const int opened = countOutsideComments(code_, open);
-        const int closed = countOutsideComments(code_, close);
+        const int opened = countOutsideComments(code, open);
+        const int closed = countOutsideComments(code, close);
         if (opened != closed) {
-            report(opened > closed ? closingMissing : openingMissing);
+            errHandler().sendMessage("Function", context, opened > closed ? closingMissing : openingMissing);
         }
     };
     balance('{', '}', closingBracesMissing, openingBracesMissing);

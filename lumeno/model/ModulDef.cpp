@@ -1,5 +1,7 @@
 #include "lumeno/model/ModulDef.h"
 
+#include "lumeno/model/ActivityList.h"
+#include "lumeno/model/StateMachine.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/run/ModelTexts.h"
@@ -235,6 +237,8 @@ ModulDef::~ModulDef() {
     elementDefs_.reset();
     lastElementDef_ = nullptr;
     surfaces_.reset();
+    stateMachineLists_.reset();
+    activityLists_.reset();
     if (RunBinding<ModulDefState>::isBound()) {
         --modulDefState().liveCount;
     }

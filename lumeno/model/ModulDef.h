@@ -14,11 +14,13 @@
 #include <unordered_map>
 #include <vector>
 
+class ActivityList;
 class ElementDef;
 class Function;
 class FunctionList;
 class Modul;
 class ModulDef;
+class StateMachineList;
 class Surface;
 class TaskFunctionSet;
 
@@ -151,7 +153,21 @@ public:
     // The template surfaces of that type.
     int32_t countSurfaces(int16_t type) const;
 
-    // The state-machine sections and activity sections join here with their readers.
+    // The state-machine sections and activity sections, each at the end of its chain, owned by
+    // this definition, which becomes their owner; null is not appended. Answers the section.
+    StateMachineList* addStateMachineList(std::unique_ptr<StateMachineList> section);
+    StateMachineList* getFirstStateMachineList() const { return stateMachineLists_.get(); }
+    ActivityList* addActivityList(std::unique_ptr<ActivityList> section);
+    ActivityList* getFirstActivityList() const { return activityLists_.get(); }
+    // For this and every following definition: every sub-machine reference expanded, then every
+    // machine that is no template for references translated into its state types, state elements
+    // and functions.
+    void translateStateMachines();
+    // For this and every following definition: machine names used twice, and each machine's checks.
+    void checkStateMachines();
+    // The machines of the base that this definition has no machine of the same name for are
+    // copied in; one of the same name overrides the base's when its structure matches.
+    void mergeStateMachines(const ModulDef& base);
 
     // At the end of the function groups, owned by this definition; null is not appended. Answers
     // the group.
@@ -357,6 +373,8 @@ private:
     ElementDef* lastElementDef_ = nullptr;
     std::unique_ptr<Surface> surfaces_;
     std::unique_ptr<FunctionList> functionLists_;
+    std::unique_ptr<StateMachineList> stateMachineLists_;
+    std::unique_ptr<ActivityList> activityLists_;
     std::unique_ptr<ModulDef> next_;
     // Set once the definition has been in the run's chain: a change to its link or name from then
     // on makes the chain's index out of date.

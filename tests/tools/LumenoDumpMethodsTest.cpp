@@ -66,7 +66,10 @@ TEST(LumenoDumpMethods, TheSampleBuildsItsTaskFunctions) {
     EXPECT_NE(outcome.out.find("\nvoid executePERM(void)\n{\n\t// Function for taskview\n\t#ifndef ___CTR___\n"
                                "\tprotTaskBehaviour(&taskdaten[2],\"PERM\");\n\t#endif // ___CTR___\n"
                                "\tCModulPumpDef_Start_PERM(&Pump);\n\tCModulPumpDef_Start_PERM(&Pump2);\n"
+                               "\tCModulPumpDef_executeStat_Run_PERM(&Pump);\n"
+                               "\tCModulPumpDef_executeStat_Run_PERM(&Pump2);\n"
                                "/*\tCModulPumpDef_Start_PERM((CModulPumpDef*)&Doser);*/\n"
+                               "/*\tCModulPumpDef_executeStat_Run_PERM((CModulPumpDef*)&Doser);*/\n"
                                "\tCModulTankDef_Clamp_PERM();\n}\n"),
               std::string::npos)
         << outcome.out;

@@ -206,6 +206,15 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
         "TNote DStr MaxChar=16 Default=- FTYPE=-1\n"
         "TStartTime DTim Type=1 Default=06:30:00 FTYPE=-1\n"
         "TServiceDate DDat Type=1 Default=01.03.2024 FTYPE=-1\n"
+        "SM_PUMPDEF_RUN DBin NumSel=4 Default= FTYPE=-1\n"
+        "  0 UNDEF|UNDEF|UNDEFINED____\n"
+        "  1 Idle|Pumpe steht|IDLE\n"
+        "  2 Pumping|Pumpe fördert|PUMPING\n"
+        "  3 Fault_Alarm|Störung steht an|FAULT_ALARM\n"
+        "SM_PUMPDEF_RUN_PUMPING DBin NumSel=3 Default= FTYPE=-1\n"
+        "  0 UNDEF|UNDEF|UNDEFINED____\n"
+        "  1 Slow|langsam; nach einer Pause wieder wie zuvor|SLOW\n"
+        "  2 Fast|schnell|FAST\n"
         // The type of each definition's energy total: a copy per non-virtual definition.
         "Energy_Overall_EN_FOERDER DNum Digits=9 Dez=0 Unit=kWh Low=0 High=1e+08 Alarm1=0,1e+08 Alarm2=0,1e+08 Default=0 Step=-1 FTYPE=-1\n"
         "Energy_Overall_EN_FOERDER DNum Digits=9 Dez=0 Unit=kWh Low=0 High=1e+08 Alarm1=0,1e+08 Alarm2=0,1e+08 Default=0 Step=-1 FTYPE=-1\n"
@@ -227,7 +236,14 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
                            "#define PUMPFAULTS_OVER_TEMP\t0x4 \r\n"
                            "#define PUMPFAULTS_LEAK\t0x8 \r\n"
                            "#define ONOFF_OFF\t0\r\n"
-                           "#define ONOFF_ON\t1\r\n");
+                           "#define ONOFF_ON\t1\r\n"
+                           "#define SM_PUMPDEF_RUN_UNDEFINED____\t0\r\n"
+                           "#define SM_PUMPDEF_RUN_IDLE\t1\r\n"
+                           "#define SM_PUMPDEF_RUN_PUMPING\t2\r\n"
+                           "#define SM_PUMPDEF_RUN_FAULT_ALARM\t3\r\n"
+                           "#define SM_PUMPDEF_RUN_PUMPING_UNDEFINED____\t0\r\n"
+                           "#define SM_PUMPDEF_RUN_PUMPING_SLOW\t1\r\n"
+                           "#define SM_PUMPDEF_RUN_PUMPING_FAST\t2\r\n");
 }
 
 TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
@@ -279,6 +295,12 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Label type=TName assign=1 bytes=4 signed=1 ctype=QL_char\n"
                         "  ELEMENT Flush type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Note type=TNote assign=1 bytes=4 signed=1 ctype=QL_char\n"
+                        "  ELEMENT Stat_Run type=SM_PUMPDEF_RUN assign=22 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT OldStat_Run type=SM_PUMPDEF_RUN assign=22 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Stat_Run_Pumping type=SM_PUMPDEF_RUN_PUMPING assign=22 bytes=1 signed=0 "
+                        "ctype=unsigned char\n"
+                        "  ELEMENT OldStat_Run_Pumping type=SM_PUMPDEF_RUN_PUMPING assign=22 bytes=1 signed=0 "
+                        "ctype=unsigned char\n"
                         "  ELEMENT Energy_Sum_Foerderung type=EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  ELEMENT Energy_Overall_Foerderung type=Energy_Overall_EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  SURFACE SURFACE_ICON 0\n"
@@ -304,6 +326,12 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Label type=TName assign=1 bytes=4 signed=1 ctype=QL_char\n"
                         "  ELEMENT Flush type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Note type=TNote assign=1 bytes=4 signed=1 ctype=QL_char\n"
+                        "  ELEMENT Stat_Run type=SM_PUMPDEF_RUN assign=22 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT OldStat_Run type=SM_PUMPDEF_RUN assign=22 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Stat_Run_Pumping type=SM_PUMPDEF_RUN_PUMPING assign=22 bytes=1 signed=0 "
+                        "ctype=unsigned char\n"
+                        "  ELEMENT OldStat_Run_Pumping type=SM_PUMPDEF_RUN_PUMPING assign=22 bytes=1 signed=0 "
+                        "ctype=unsigned char\n"
                         "  ELEMENT Energy_Sum_Foerderung type=EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  ELEMENT Energy_Overall_Foerderung type=Energy_Overall_EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  SURFACE SURFACE_ICON 0\n"
@@ -350,6 +378,10 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "PumpDef.Note\tEStr\t                \tVentil 'A'\\2\t{(QL_char)'V', (QL_char)'e', (QL_char)'n', "
               "(QL_char)'t', (QL_char)'i', (QL_char)'l', (QL_char)' ', (QL_char)39, (QL_char)'A', (QL_char)39, "
               "(QL_char)92, (QL_char)'2', (QL_char)0}\n"
+              "PumpDef.Stat_Run\tEBin\t-\t-\t{(unsigned char)129, }\n"
+              "PumpDef.OldStat_Run\tEBin\tUNDEF\tUNDEF\t{(unsigned char)0, }\n"
+              "PumpDef.Stat_Run_Pumping\tEBin\t-\t-\t{(unsigned char)129, }\n"
+              "PumpDef.OldStat_Run_Pumping\tEBin\tUNDEF\tUNDEF\t{(unsigned char)0, }\n"
               "MotorDef.Run\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "MotorDef.Speed\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "DoserDef.Mode\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
@@ -360,6 +392,10 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "DoserDef.Note\tEStr\t                \tVentil 'A'\\2\t{(QL_char)'V', (QL_char)'e', (QL_char)'n', "
               "(QL_char)'t', (QL_char)'i', (QL_char)'l', (QL_char)' ', (QL_char)39, (QL_char)'A', (QL_char)39, "
               "(QL_char)92, (QL_char)'2', (QL_char)0}\n"
+              "DoserDef.Stat_Run\tEBin\t-\t-\t{(unsigned char)129, }\n"
+              "DoserDef.OldStat_Run\tEBin\tUNDEF\tUNDEF\t{(unsigned char)0, }\n"
+              "DoserDef.Stat_Run_Pumping\tEBin\t-\t-\t{(unsigned char)129, }\n"
+              "DoserDef.OldStat_Run_Pumping\tEBin\tUNDEF\tUNDEF\t{(unsigned char)0, }\n"
               "StationDef.Alarm\tEBin\tAus\tAus\t{(char)0, }\n"
               "StationDef.Horn\tEBin\tAus\tAus\t{(char)0, }\n"
               "StationDef.Ready\tEBin\tAus\tAus\t{(unsigned char)0, }\n");
@@ -375,12 +411,12 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_EQ(tree.err, "");
     EXPECT_TRUE(nothingReported(tree));
     EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t11\tPumpenstation\n"
-                        "Root.Pump\tPumpDef\tPump\t2\t0\t0\t8\tFörderpumpe\n"
+                        "Root.Pump\tPumpDef\tPump\t2\t0\t0\t12\tFörderpumpe\n"
                         "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t7\t\n"
-                        "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t8\tFörderpumpe\n"
+                        "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t12\tFörderpumpe\n"
                         "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t7\t\n"
                         "Root.Tank\tTankDef\tTank\t1\t0\t0\t5\t\n"
-                        "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t10\tDosierpumpe\n"
+                        "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t14\tDosierpumpe\n"
                         "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t7\t\n"
                         "Root.Station\tStationDef\tStation\t1\t0\t0\t7\tStation\n");
 
@@ -427,9 +463,9 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
               "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=62");
     EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=154");
     EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=168");
-    // 49 elements of the model and 21 energy elements: sum and total per module, the consumption
-    // of each motor.
-    EXPECT_EQ(lines.size(), 70u);
+    // 49 elements of the model, 12 of the pumps' state machines and 21 energy elements: sum and
+    // total per module, the consumption of each motor.
+    EXPECT_EQ(lines.size(), 82u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);

@@ -9,6 +9,7 @@
 #include "IconDump.h"
 #include "MethodDump.h"
 #include "ObjectViewerDump.h"
+#include "StateMachineDump.h"
 #include "SetValues.h"
 #include "SizeArgument.h"
 #include "SurfaceRef.h"
@@ -201,6 +202,9 @@ void usage(std::ostream& out) {
                  "              per function \"FUNCTION <def>.<NAME> kind=<k> TYP=<TYP> RET=<RET> ARGS=<ARGS>\n"
                  "              inherited=<0|1> overrides=<0|1> fptr=<0|1> depth=<n> translated=<0|1>\" and as\n"
                  "              \"| \" lines its banner, \"<RET> <NAME><ARGS>\" and code (CR dropped)\n"
+                 "  --statemachines DEF  per STATEMACHINE section of the module definition DEF \"STATEMACHINE\n"
+                 "              DID=<did>\", per machine \"MACHINE <Name> TYP=<TYP>\" and its expanded tree, one\n"
+                 "              object a line; then its state types, state elements and functions\n"
                  "  --task-functions  the declarations, then the definitions, of the task functions that the\n"
                  "              controller export builds, with every instance written (no timer rows)\n"
                  "  --method-doc DEF  what the methods of the module definition DEF hand the documentation's\n"
@@ -249,7 +253,8 @@ bool takesValue(std::string_view option) {
                                                      "--render",  "--png",         "--size",   "--set",
                                                      "--charts",  "--emit",        "--debug-view", "--signals",
                                                      "--st",      "--st-function", "--method-doc",
-                                                     "--compile", "--object-viewer", "--depth", "--hit"};
+                                                     "--compile", "--object-viewer", "--depth", "--hit",
+                                                     "--statemachines"};
     return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
 }
 
@@ -930,6 +935,7 @@ int main(int argc, char** argv) {
     bool methods = false;
     bool taskFunctions = false;
     std::optional<std::string> methodDoc;
+    std::optional<std::string> stateMachines;
     bool calls = false;
     bool simulate = false;
     // Made absolute before the run enters the project folder.
@@ -1021,6 +1027,8 @@ int main(int argc, char** argv) {
             taskFunctions = true;
         } else if (arg == "--method-doc" && i + 1 < argc) {
             methodDoc = argv[++i];
+        } else if (arg == "--statemachines" && i + 1 < argc) {
+            stateMachines = argv[++i];
         } else if (arg == "--st" && i + 1 < argc) {
             statementGroup = std::filesystem::absolute(argv[++i]);
         } else if (arg == "--st-function" && i + 1 < argc) {
@@ -1212,6 +1220,9 @@ int main(int argc, char** argv) {
         printTaskFunctions(*runModel().root);
     }
     if (methodDoc && !printMethodDoc(*methodDoc)) {
+        return 1;
+    }
+    if (stateMachines && !printStateMachines(*stateMachines)) {
         return 1;
     }
     if (actionObjects) {
