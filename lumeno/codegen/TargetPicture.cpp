@@ -58,7 +58,8 @@ template <typename Bits> void writeRows(std::string& out, const BmpPicture& pict
         uint8_t byte = 0;
         for (int32_t x = 0; x < picture.width; ++x) {
             const int32_t slot = x % perByte;
-            byte = static_cast<uint8_t>(byte | (bits(picture.at(x, y)) & ((1 << depth) - 1)) << (8 - depth * (slot + 1)));
+            byte =
+                static_cast<uint8_t>(byte | (bits(picture.at(x, y)) & ((1 << depth) - 1)) << (8 - depth * (slot + 1)));
             if (slot == perByte - 1 || x == picture.width - 1) {
                 out.push_back(static_cast<char>(byte));
                 byte = 0;
@@ -232,7 +233,8 @@ int32_t CodeWriter::convertBitmap(const std::string& path) {
     platform::FileContent content;
     if (FDSolveEnvironment(expanded, path) == 1) {
         const platform::ResolvedPath resolved = platform::resolveIn(FDgetProjectFolder(), expanded, false);
-        content = resolved.path.empty() ? platform::FileContent{{}, resolved.error} : platform::readWholeFile(resolved.path);
+        content =
+            resolved.path.empty() ? platform::FileContent{{}, resolved.error} : platform::readWholeFile(resolved.path);
     } else {
         content.error = "unknown variable";
     }
@@ -251,8 +253,7 @@ int32_t CodeWriter::convertBitmap(const std::string& path) {
         return 0;
     case Problem::damaged:
     case Problem::tooLarge:
-        errHandler().report(platform::formatC("x=%d , y=%d", maxPictureWidth, maxPictureHeight),
-                            messageBitmapTooLarge);
+        errHandler().report(platform::formatC("x=%d , y=%d", maxPictureWidth, maxPictureHeight), messageBitmapTooLarge);
         return 0;
     case Problem::tooDeep:
         errHandler().report(path + " > 24 Bit", ErrHandler::freeText);
@@ -266,8 +267,8 @@ int32_t CodeWriter::convertBitmap(const std::string& path) {
     if (!table.path.empty()) {
         colourTable = platform::readWholeFile(table.path).bytes;
     }
-    const std::string record = convertPicture(read.picture, pictureDisplay_ ? &*pictureDisplay_ : nullptr,
-                                              colourTable, format_.bigEndian);
+    const std::string record =
+        convertPicture(read.picture, pictureDisplay_ ? &*pictureDisplay_ : nullptr, colourTable, format_.bigEndian);
     pictureBytes_ += record;
     return static_cast<int32_t>(record.size());
 }

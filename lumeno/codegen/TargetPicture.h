@@ -27,7 +27,7 @@ struct BmpPicture {
 struct BmpReadResult {
     enum class Problem {
         none,
-        damaged,     // too short for its head or its rows, or without a width or height
+        damaged, // too short for its head or its rows, or without a width or height
         compressed,
         tooLarge,    // beyond 1600 x 1200
         tooDeep,     // more than 24 bits per pixel

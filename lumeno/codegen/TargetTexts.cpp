@@ -101,7 +101,8 @@ uint32_t CodeWriter::findCtrText(std::u16string_view key) {
 
 uint32_t CodeWriter::getCtrText(std::u16string_view key) {
     TextDictionary::Offsets offsets{};
-    if (const int32_t index = ctrCache_.find(std::u16string(key), offsets); ctrTexts_ && index != TextDictionary::notFound) {
+    if (const int32_t index = ctrCache_.find(std::u16string(key), offsets);
+        ctrTexts_ && index != TextDictionary::notFound) {
         return static_cast<uint32_t>(index);
     }
     return findCtrText(key);
@@ -160,18 +161,17 @@ void CodeWriter::checkTextOffsets() {
         return;
     }
     if (ctrTexts_ && format_.embeddedHmi && ctrTexts_->checkOffsetCount()) {
-        errHandler().send(ErrHandler::Severity::Warning,
-                          {ErrHandler::freeText,
-                           platform::formatC("OffsetIndex-CTR-Texte(%d) \xFC"
-                                             "berschritten. In den Settings (CTR-Feld) UU=1 setzen",
-                                             static_cast<int>(lastBlockIndex_))},
-                          std::string_view());
+        errHandler().send(
+            ErrHandler::Severity::Warning,
+            {ErrHandler::freeText, platform::formatC("OffsetIndex-CTR-Texte(%d) \xFC"
+                                                     "berschritten. In den Settings (CTR-Feld) UU=1 setzen",
+                                                     static_cast<int>(lastBlockIndex_))},
+            std::string_view());
     }
     if (docTexts_ && docTexts_->checkOffsetCount()) {
         errHandler().send(ErrHandler::Severity::Warning,
-                          {ErrHandler::freeText,
-                           "OffsetIndex-DOKU-Texte \xFC"
-                           "berschritten. In den Settings (CTR-Feld) UU=1 setzen"},
+                          {ErrHandler::freeText, "OffsetIndex-DOKU-Texte \xFC"
+                                                 "berschritten. In den Settings (CTR-Feld) UU=1 setzen"},
                           std::string_view());
     }
 }

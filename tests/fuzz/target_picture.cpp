@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::optional<PictureDisplay>& display : displays) {
         const std::string record =
             convertPicture(picture, display ? &*display : nullptr, "0:1\r\n1:0\r\n7:300\r\n", display && display->bh);
-        const int32_t depth = display && picture.bitsPerPixel == 4 && display->bitsPerPixel == 2 ? 2
-                                                                                                 : picture.bitsPerPixel;
+        const int32_t depth =
+            display && picture.bitsPerPixel == 4 && display->bitsPerPixel == 2 ? 2 : picture.bitsPerPixel;
         fuzz::check(static_cast<int64_t>(record.size()) == 6 + dataBytes(picture, depth, display && display->bh == 1),
                     "a record whose size does not fit its layout");
         fuzz::check(record[5] == depth, "a record of another depth");

@@ -1,5 +1,5 @@
-#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/TargetPicture.h"
+#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "support/PictureBytes.h"
@@ -55,8 +55,8 @@ TEST_F(TargetPicture, RowWiseOneBitRowsEndInAPartByte) {
 // second band's missing rows leave bits 4 to 7 clear.
 TEST_F(TargetPicture, BandsRunColumnByColumnWithTheTopRowInBitZero) {
     std::vector<uint32_t> pixels(16 * 12, 1);
-    pixels[0] = 0;       // column 0, row 0
-    pixels[3 * 16] = 0;  // column 0, row 3
+    pixels[0] = 0;      // column 0, row 0
+    pixels[3 * 16] = 0; // column 0, row 3
     const Bmp bmp = oneBit(16, 12, pixels);
     std::string expected = "\x10\x00\x0c\x00\x01\x01"s;
     expected += "\xf6"s + std::string(15, '\xff');

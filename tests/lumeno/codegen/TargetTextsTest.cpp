@@ -188,7 +188,8 @@ TEST_F(TargetTexts, TooManyEntriesAreWarnedOfWithoutLongOffsets) {
         bool ctrWarning;
         bool docWarning;
     };
-    for (const Case& c : {Case{true, false, true, true}, Case{false, false, false, true}, Case{true, true, false, false}}) {
+    for (const Case& c :
+         {Case{true, false, true, true}, Case{false, false, false, true}, Case{true, true, false, false}}) {
         CaseRun caseRun(lineSink);
         lineSink->toolLines.clear();
         languageSettings()->setCtrLanguages("GR");
