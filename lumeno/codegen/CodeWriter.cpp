@@ -51,15 +51,22 @@ BinDataFile::BinDataFile(std::string name, int32_t alignment, bool pages, bool l
 int32_t BinDataFile::append(std::string_view block, int32_t lastIndex) {
     auto start = static_cast<int32_t>(buffer_.size());
     const auto length = static_cast<int32_t>(block.size());
-    if (static_cast<int64_t>(start) + length >= capacity) {
+    // A dropped block leaves its object naming the block before it: the controller would show
+    // another object's data, so the export must fail, not only log it.
+    const auto dropped = [&] {
         errHandler().send(ErrHandler::Severity::Log, "Indexliste zu kurz\r\n");
+        errHandler().sendMessage(platform::formatC("Indexliste zu kurz: %s nimmt keinen Block von %d Bytes mehr auf",
+                                                   name_.c_str(), static_cast<int>(length)),
+                                 "", ErrHandler::freeText);
         return lastIndex;
+    };
+    if (static_cast<int64_t>(start) + length >= capacity) {
+        return dropped();
     }
     if (pages_ && start / pageSize != (start + length) / pageSize) {
         start = (start / pageSize + 1) * pageSize;
         if (static_cast<int64_t>(start) + length >= capacity) {
-            errHandler().send(ErrHandler::Severity::Log, "Indexliste zu kurz\r\n");
-            return lastIndex;
+            return dropped();
         }
     }
     buffer_.resize(static_cast<std::size_t>(start), '\0');
@@ -169,6 +176,21 @@ int32_t CodeWriter::writeDocBinData(const std::string& record) {
     return docLastIndex_;
 }
 
+int32_t CodeWriter::writeCachedBinData(std::string_view key, const std::string& record) {
+    if (binDataCache_) {
+        if (const int32_t cached = binDataCache_->find(key); cached != BinDataCache::notFound) {
+            return cached;
+        }
+    }
+    const int32_t index = writeCtrBinData(record);
+    writeDocBinData(record);
+    // Index 0 is also what a virtual module or a dropped block answers: never a block to share.
+    if (index != 0 && binDataCache_) {
+        binDataCache_->add(index, key);
+    }
+    return index;
+}
+
 void CodeWriter::patchBinData(int32_t index, int16_t value) {
     ctrData_.patchShort(index, value, format_.bigEndian);
     if (docData_) {
@@ -238,7 +260,7 @@ uint32_t CodeWriter::addCachedText(TargetTextTable* tables, TextDictionary& cach
     if (const int32_t index = cache.find(text, offsets); index != TextDictionary::notFound) {
         return static_cast<uint32_t>(index);
     }
-    const int32_t index = tables->addText(text, offsets.data(), tables == ctrTexts_.get() ? 1 : 0);
+    const int32_t index = insertText(tables, key, offsets.data());
     if (index == TargetTextTable::invalidIndex) {
         return 0;
     }
@@ -597,11 +619,6 @@ void CodeWriter::addElementDefs(std::string_view text) {
 void CodeWriter::flushElementDefs() {
     sections_.modulDefinitions += sections_.pendingModulDefinitions;
     sections_.pendingModulDefinitions.clear();
-}
-
-int32_t CodeWriter::appendBitmap(const std::string& /*path*/) {
-    // The controller picture file is written together with the target picture file.
-    return 0;
 }
 
 void CodeWriter::beginObjectChain() {

@@ -8,8 +8,10 @@
 // target files (openTargetFiles) and completes them when it is deleted; any other writer collects
 // in memory only and writes no file.
 
+#include "lumeno/codegen/BinDataCache.h"
 #include "lumeno/codegen/DataSegmenter.h"
 #include "lumeno/codegen/ModuleSplitter.h"
+#include "lumeno/codegen/TargetPicture.h"
 #include "lumeno/codegen/TextDictionary.h"
 #include "lumeno/codegen/UserCodeTranslator.h"
 
@@ -708,6 +710,64 @@ private:
     std::string acnProcText_ =
         "\r\nshort doACNPROC(short fnr)\r\n{\r\n\tswitch(fnr)\r\n\t{\r\n\tcase -1 : break;\r\n\tdefault: "
         "// End of doACNPROC\r\n\t\tbreak; \r\n\t}\r\n\treturn -1;\r\n}\r\n";
+
+    // --- Text arrays, lookups and system texts (TargetTexts.cpp) ---------------------------------
+public:
+    // The key and NS subtexts as 1 + NS consecutive new entries ("<key>_<i>" where the language
+    // store translates it, else the key again); a key stored before gets a further entry of its
+    // text. Answers the first entry; 0 without tables.
+    uint32_t addCtrTextArray(std::u16string_view key);
+    uint32_t addDocTextArray(std::u16string_view key);
+    // A new entry of a stored key's text; an unknown key is stored only with HT on. 0 otherwise.
+    uint32_t findCtrText(std::u16string_view key);
+    // The stored key's entry itself; an unknown key as findCtrText.
+    uint32_t getCtrText(std::u16string_view key);
+    // Stores the key's text in every language (offsets: one slot per language, or null); only the
+    // target's tables may write its "#define" to project.io. 0 without tables.
+    uint32_t insertCtrText(std::u16string_view key, int32_t* offsets);
+    uint32_t insertDocText(std::u16string_view key, int32_t* offsets);
+    // A further entry of a text already stored at these offsets. 0 without tables.
+    uint32_t ctrTextIndex(const int32_t* offsets);
+    uint32_t docTextIndex(const int32_t* offsets);
+    // The language store's "XTXT" keys, each to the documentation and then the target tables.
+    void addSystemTexts();
+    // The keys of the section "system_l.txt" (else the first "System") and of every later
+    // "System" section, each to the documentation and then the target tables.
+    void addSystemFileTexts();
+
+    // --- The controller's pictures (TargetPicture.cpp) and the block cache -----------------------
+
+    // The display of the system being exported; none leaves 1- and 2-bit pictures in bands.
+    void setPictureDisplay(std::optional<PictureDisplay> display);
+    // Converts the BMP file and appends its record to ksml.bmp's bytes; the bytes written, 0 for a
+    // virtual module or a file that is refused (reported).
+    int32_t convertBitmap(const std::string& path);
+    // ksml.bmp's bytes so far, without the final padding, and where each picture's record lies.
+    const std::string& pictureBytes() const { return pictureBytes_; }
+    struct PictureRecord {
+        int32_t offset;
+        int32_t size;
+    };
+    const std::vector<PictureRecord>& pictures() const { return pictures_; }
+
+    // The blocks that element writers wrote, by their bytes; null once the target is complete.
+    BinDataCache* binDataCache() { return binDataCache_.get(); }
+    // The index of the block whose lookup bytes are `key`: the cached one, or `record` written to
+    // the controller's (and the documentation's) data and cached under `key` unless its index is 0.
+    int32_t writeCachedBinData(std::string_view key, const std::string& record);
+
+private:
+    int32_t insertText(TargetTextTable* tables, std::u16string_view key, int32_t* offsets);
+    uint32_t addTextEntry(TargetTextTable* tables, TextDictionary& cache, std::u16string_view key);
+    uint32_t addTextArray(TargetTextTable* tables, TextDictionary& cache, std::u16string_view key);
+    // Steps of the final step on the texts and the binary files.
+    void addFinalTexts();
+    void checkTextOffsets();
+
+    std::string pictureBytes_;
+    std::vector<PictureRecord> pictures_;
+    std::optional<PictureDisplay> pictureDisplay_;
+    std::unique_ptr<BinDataCache> binDataCache_ = std::make_unique<BinDataCache>();
 };
 
 // The writer of the controller export that the current run is in, and what it reads of the model.

@@ -378,13 +378,18 @@ bool CodeWriter::finishTargetFiles() {
         written = writeModulePieces() && written;
     }
 
+    // The run-time's own texts join the tables before they are written, and the offsets are checked.
+    addFinalTexts();
+    checkTextOffsets();
     // The text and picture files, padded to the target data alignment.
     std::string ctrBytes = ctrTexts_ && format_.embeddedHmi ? textTableFileBytes(*ctrTexts_) : std::string(1, '\0');
     padWithE(ctrBytes, format_.dataAlignment);
     write(ctrTxtFile, ctrBytes);
     written = closeFile(ctrTxtFile) && written;
-    // No picture is written yet: an empty picture file holds one 'e'.
-    write(ksmlBmpFile, "e");
+    // A picture file without pictures still holds one byte, 'e', and is not padded further.
+    std::string pictureFile = pictureBytes_;
+    padWithE(pictureFile, format_.dataAlignment);
+    write(ksmlBmpFile, pictureFile.empty() ? std::string_view("e") : std::string_view(pictureFile));
     written = closeFile(ksmlBmpFile) && written;
     std::string docBytes = docTexts_ ? textTableFileBytes(*docTexts_) : std::string();
     padWithE(docBytes, format_.dataAlignment);
@@ -411,6 +416,12 @@ bool CodeWriter::finishTargetFiles() {
         write(dokuIniFile, docData);
     }
     written = closeFile(dokuIniFile) && written;
+    // What the texts and the block cache held belongs to this target alone.
+    ctrTexts_.reset();
+    docTexts_.reset();
+    ctrCache_.clear();
+    docCache_.clear();
+    binDataCache_.reset();
     return written;
 }
 

@@ -74,6 +74,23 @@ TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTargetAndElementIndexFiles) {
     EXPECT_FALSE(std::filesystem::exists(sample / "module.c"));
 }
 
+// The sample's system texts reach both text files in its two controller languages: the word of
+// two tables with 4-byte offsets, the German text in the 8-bit code page, the English one.
+TEST(LumenoDumpCompile, TheSampleWritesItsSystemTextsIntoBothTextFiles) {
+    const TempFolder sample;
+    copySample(sample);
+    const TempFolder out;
+    const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* name : {"ctr.txt", "doku.txt"}) {
+        const std::string texts = out.read(name);
+        EXPECT_EQ(texts.substr(0, 4), std::string("\x02\x00\x04\x00", 4)) << name;
+        EXPECT_NE(texts.find("Pumpe l\xE4uft\n"), std::string::npos) << name;
+        EXPECT_NE(texts.find("Pump running\n"), std::string::npos) << name;
+        EXPECT_EQ(texts.size() % 2, 0u) << name;
+    }
+}
+
 TEST(LumenoDumpCompile, SettingsAddSplitSourcesAndModuleFilesAndDropTheDocumentation) {
     const TempFolder project;
     std::filesystem::copy_file(std::string(FIXTURES_DIR) + "/compile-split/modul.xml", project / "modul.xml");

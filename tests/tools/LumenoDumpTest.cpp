@@ -482,7 +482,9 @@ TEST(LumenoDump, TheSampleShowsItsTextsAndWritesTheirTables) {
     EXPECT_EQ(texts.exitCode, 0);
     EXPECT_EQ(texts.err, "");
     EXPECT_TRUE(nothingReported(texts));
-    EXPECT_EQ(texts.out, "section Pumpen\n"
+    EXPECT_EQ(texts.out, "section System\n"
+                         "SYS_RUN = 1:Pumpe l\xC3\xA4uft 2:Pump running\n"
+                         "section Pumpen\n"
                          "PUMP_RUN = 1:Pumpe l\xC3\xA4uft 2:Pump running\n"
                          "PUMP_STOP = 1:Pumpe steht 2:Pump stopped\n");
 
@@ -490,13 +492,13 @@ TEST(LumenoDump, TheSampleShowsItsTextsAndWritesTheirTables) {
     const Outcome tables = runDump(sample.path(), {"--text-tables", out.path().string()});
     EXPECT_EQ(tables.exitCode, 0);
     EXPECT_EQ(tables.err, "");
-    EXPECT_EQ(tables.out, "ctr 2 2 28\nctr 1 2 24\ndoc 2 2 28\ndoc 1 2 24\n");
+    EXPECT_EQ(tables.out, "ctr 2 3 42\nctr 1 3 36\ndoc 2 3 42\ndoc 1 3 36\n");
     const std::string ctr = out.read("ctr.txt");
-    ASSERT_EQ(ctr.size(), 72u);
+    ASSERT_EQ(ctr.size(), 106u);
     // Two tables, offsets of four bytes, then the German texts in the model's 8-bit form.
     EXPECT_EQ(ctr.substr(0, 4), std::string("\x02\x00\x04\x00", 4));
     EXPECT_NE(ctr.find("Pumpe l\xE4uft\n"), std::string::npos);
-    EXPECT_EQ(out.read("doku.txt").size(), 72u);
+    EXPECT_EQ(out.read("doku.txt").size(), 106u);
 }
 
 // Surfaces come newest first; a signal diagram is white on black unless the model says otherwise;
@@ -867,7 +869,11 @@ TEST(LumenoDump, TheSampleEmitsEveryKindOfItsControllerSurface) {
     EXPECT_NE(out.find("block 3: 000007000000000000000000\n"), std::string::npos) << out;
     EXPECT_NE(out.find("block 27: 00000900130000000000\n"), std::string::npos) << out;
     EXPECT_NE(out.find("block 66: 3a0001000000ecfffe00ecff01000000\n"), std::string::npos) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 9 + 12);
+    // The controller picture's 16 x 16 bitmap in ksml.bmp: its head (one bit per pixel, in bands),
+    // then two bands of eight black and eight white columns.
+    const std::string band = std::string(16, '0') + std::string(16, 'f');
+    EXPECT_NE(out.find("picture 0: 100010000101" + band + band + "\n"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 9 + 13);
 }
 
 // The demo's picture surface "103" shows a blue 24-bit bitmap and a 1-bit one whose white half is

@@ -22,6 +22,7 @@
 #include "lumeno/model/Function.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
+#include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/codegen/TargetTextTable.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/DBin.h"
@@ -156,7 +157,8 @@ void usage(std::ostream& out) {
                  "              playback over 600 generated records into DIR/chart<k>.png; prints per chart\n"
                  "              \"chart<k>.png <definition> elements=<n> points=<count> bk=<RRGGBB>\"\n"
                  "  --emit      the root module's controller surface ID as the design compilation writes it: its\n"
-                 "              C lines, then \"block <index>: <hex>\" per record of the target data\n"
+                 "              C lines, then \"block <index>: <hex>\" per record of the target data and\n"
+                 "              \"picture <offset>: <hex>\" per picture record of ksml.bmp\n"
                  "  --visdefs   the display definitions in list order: name, kind (\"-\" for chart definitions)\n"
                  "              and user type, TAB-separated\n"
                  "  --fields    the element fields of the module tree's surfaces, in pre-order: module and\n"
@@ -850,6 +852,10 @@ bool emitSurface(Modul& root, std::string_view name) {
         pictures->resetBinDataOffset();
     }
     CodeWriter writer;
+    // The pictures take the system display's form, as the system export hands it to the writer.
+    if (const EmbDisplay* display = globalEmbDisplay()) {
+        writer.setPictureDisplay(PictureDisplay{display->bh, display->bitsPerPixel});
+    }
     writer.setCurrentModul(&root, root.virt != 0);
     writer.setModulPath("Root");
     const std::string first = emitObjects(writer, *surface->getFirstVisObj());
@@ -860,6 +866,12 @@ bool emitSurface(Modul& root, std::string_view name) {
     for (const BinDataFile::Block& block : writer.ctrBinData().blocks()) {
         const auto start = static_cast<std::size_t>(block.index) * static_cast<std::size_t>(alignment);
         std::cout << "block " << block.index << ": " << hexBytes(std::string_view(bytes).substr(start, block.size))
+                  << '\n';
+    }
+    for (const CodeWriter::PictureRecord& picture : writer.pictures()) {
+        std::cout << "picture " << picture.offset << ": "
+                  << hexBytes(std::string_view(writer.pictureBytes()).substr(static_cast<std::size_t>(picture.offset),
+                                                                             static_cast<std::size_t>(picture.size)))
                   << '\n';
     }
     return true;
