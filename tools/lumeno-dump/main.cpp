@@ -8,6 +8,7 @@
 #include "DebugViewDump.h"
 #include "IconDump.h"
 #include "MethodDump.h"
+#include "TranslateDump.h"
 #include "SetValues.h"
 #include "SizeArgument.h"
 #include "SurfaceRef.h"
@@ -94,6 +95,7 @@ void usage(std::ostream& out) {
                  "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
                  "                   [--action-records] [--run-actions] [--debug-view MODULE]\n"
                  "       lumeno-dump --project <folder> --compile <out>\n"
+                 "       lumeno-dump --project <folder> --translate <in> <out>\n"
                  "       lumeno-dump --project <folder> --calls [--sim]\n"
                  "       lumeno-dump --help\n"
                  "  --settings  every member of the system settings as name=value\n"
@@ -208,6 +210,9 @@ void usage(std::ostream& out) {
                  "              project.tio, ksml.bmp, ctr.txt, doku.txt, ctr.ini, doku.ini and, by the settings, the\n"
                  "              split sources and the numbered module files) into the folder <out>, made when\n"
                  "              missing; exit code 1 when a file could not be written\n"
+                 "  --translate the model notation (\"$\" references and value tokens) of the file <in> translated\n"
+                 "              as module.c's text over the module tree of the controller export, into <out>;\n"
+                 "              exit code 1 when the translation reported an error (<out> written all the same)\n"
                  "  --calls     the main program's start calls into the library on a host without windows (with\n"
                  "              --sim the project's simulation library sim.so is loaded and the run simulates),\n"
                  "              then one call per line of standard input, \"<export> <words>\" printing\n"
@@ -234,7 +239,7 @@ bool takesValue(std::string_view option) {
                                                      "--render",  "--png",         "--size",   "--set",
                                                      "--charts",  "--emit",        "--debug-view", "--signals",
                                                      "--st",      "--st-function", "--method-doc",
-                                                     "--compile"};
+                                                     "--compile", "--translate"};
     return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
 }
 
@@ -900,6 +905,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> statementGroup;
     std::optional<std::filesystem::path> statementFunction;
     std::optional<std::filesystem::path> compile;
+    std::optional<std::pair<std::filesystem::path, std::filesystem::path>> translate;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -985,6 +991,9 @@ int main(int argc, char** argv) {
             statementFunction = std::filesystem::absolute(argv[++i]);
         } else if (arg == "--compile" && i + 1 < argc) {
             compile = argv[++i];
+        } else if (arg == "--translate" && i + 2 < argc) {
+            translate.emplace(std::filesystem::absolute(argv[i + 1]), std::filesystem::absolute(argv[i + 2]));
+            i += 2;
         } else if (arg == "--calls") {
             calls = true;
         } else if (arg == "--sim") {
@@ -1005,7 +1014,7 @@ int main(int argc, char** argv) {
     if (project.empty() || render.has_value() != png.has_value() || (!setValues.empty() && !render) ||
         (controllerViews && (render || charts || icons || runActions)) || (simulate && !calls) ||
         // --calls goes with --project and --sim alone, --compile with --project alone.
-        (calls && argc != (simulate ? 5 : 4)) || (compile && argc != 5)) {
+        (calls && argc != (simulate ? 5 : 4)) || (compile && argc != 5) || (translate && argc != 6)) {
         usage(std::cerr);
         return 2;
     }
@@ -1038,7 +1047,7 @@ int main(int argc, char** argv) {
     // pictures loaded (a missing one ends the run) and their coordinates decoded for drawing. The
     // controller export's views need that export's import instead: its target passes run only
     // there, and its pictures keep the encoded coordinates that the controller decodes itself.
-    setModeFlag(MODE_IMPORT_XML | (controllerViews || compile ? MODE_EXPORT_CTR : MODE_VISUALIZE));
+    setModeFlag(MODE_IMPORT_XML | (controllerViews || compile || translate ? MODE_EXPORT_CTR : MODE_VISUALIZE));
     // No progress is shown: the view is the output.
     run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
     // A headless run has no windows whose places it would keep.
@@ -1065,7 +1074,7 @@ int main(int argc, char** argv) {
     // Without the definition "System" the model has no tree; the views of its definitions still work.
     if (!runModel().root &&
         (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals ||
-         debugView || taskFunctions)) {
+         debugView || taskFunctions || translate)) {
         std::cerr << "lumeno-dump: no module tree\n";
         return 1;
     }
@@ -1171,6 +1180,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (statementFunction && !printStatementTranslation(*statementFunction, 1, true)) {
+        return 1;
+    }
+    if (translate && !translateUserCode(translate->first, translate->second)) {
         return 1;
     }
     if (formula) {
