@@ -6,6 +6,7 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/UserCodeModel.h"
 #include "lumeno/codegen/UserCodeTranslator.h"
+#include "lumeno/plugin/ModeFlags.h"
 #include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,31 @@ TEST_F(UserCodeScan, ErrorsNameTheSourceLine) {
                                 [&](const std::string& m) { return m.find(expected) != std::string::npos; }))
             << expected;
     }
+}
+
+// The writer of a target hands module.c's code to the translator of the tree's model, and the
+// file holds the translation.
+TEST_F(UserCodeScan, ModuleCIsWrittenTranslated) {
+    struct Tree : CodeWriterTree {
+        std::string functionDeclarations() override { return {}; }
+        TaskFunctions taskFunctions() override { return {}; }
+        UserCodeModel* userCodeModel() override { return model; }
+        UserCodeModel* model = nullptr;
+    } tree;
+    tree.model = &model;
+    setModeFlag(MODE_EXPORT_CTR | MODE_IMPORT_XML);
+    {
+        CodeWriter writer(CodeWriter::Format{});
+        writer.openTargetFiles(&tree);
+        writer.writeModuleCode("@@@Model/Ctrl@@@$Level = \xA7" "1;\r\n$Missing = 2;\r\n");
+        EXPECT_TRUE(writer.finishTargetFiles());
+    }
+    EXPECT_NE(dir.read("module.c").find("Level = 10;\r\nSMissing = 2;\r\n"), std::string::npos);
+    const std::vector<std::string> messages = sentMessages();
+    const std::string expected = "Model/Ctrl\t2|" + errHandler().formatMessage(215, "Missing");
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [&](const std::string& m) { return m.find(expected) != std::string::npos; }))
+        << expected;
 }
 
 TEST_F(UserCodeScan, AClosingBracketIsFoundPastQuotesAndNesting) {
