@@ -20,8 +20,7 @@ constexpr int reservedSequence = 205;
 constexpr int missingClosingBracket = 177;
 
 constexpr std::string_view numberCharacters = "-+.0123456789";
-constexpr std::string_view nameCharacters =
-    "[]\\.abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::string_view nameCharacters = "[]\\.abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 std::size_t runOf(std::string_view text, std::size_t from, std::string_view characters) {
     const std::size_t end = text.find_first_not_of(characters, from);
@@ -204,8 +203,8 @@ void UserCodeTranslator::translateValue(std::size_t p) {
     case 1: {
         const std::size_t length = runOf(code_, valueAt, numberCharacters);
         if (length > 0) {
-            if (const std::optional<int64_t> value = scaleDecimal(std::string_view(code_).substr(valueAt, length),
-                                                                  type->decimals)) {
+            if (const std::optional<int64_t> value =
+                    scaleDecimal(std::string_view(code_).substr(valueAt, length), type->decimals)) {
                 code_.replace(p, length + 1, std::to_string(*value));
                 return;
             }
@@ -299,7 +298,7 @@ void UserCodeTranslator::reportWarning(std::string_view argument, std::size_t po
     std::string place;
     sourcePosition(position, place);
     const std::size_t slash = place.rfind('/');
-    const std::string_view shown = slash == std::string::npos ? std::string_view(place)
-                                                              : std::string_view(place).substr(slash + 1);
+    const std::string_view shown =
+        slash == std::string::npos ? std::string_view(place) : std::string_view(place).substr(slash + 1);
     errHandler().send(ErrHandler::Severity::Warning, {number, argument}, shown);
 }

@@ -18,11 +18,11 @@
 namespace {
 
 enum Prefix : unsigned {
-    actualValue = 1,  // ">"
-    definition = 2,   // "#"
-    address = 4,      // "*"
-    search = 8,       // "~"
-    sdo = 16,         // "@"
+    actualValue = 1, // ">"
+    definition = 2,  // "#"
+    address = 4,     // "*"
+    search = 8,      // "~"
+    sdo = 16,        // "@"
 };
 
 // Messages.
@@ -108,7 +108,6 @@ bool flatCopies() {
 
 } // namespace
 
-
 ReferenceResolver::Reference::Reference(UserCodeTranslator& translator, std::size_t start)
     : translator(translator), text(translator.text()), start(start) {}
 
@@ -184,8 +183,8 @@ std::size_t ReferenceResolver::translateReference(UserCodeTranslator& translator
     ModulDef* regionDef = nullptr;
     if (label != std::string::npos) {
         const std::size_t nameAt = label + 1;
-        std::size_t end = text.find_first_not_of(
-            "[]\\.abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", nameAt);
+        std::size_t end =
+            text.find_first_not_of("[]\\.abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", nameAt);
         if (end == std::string::npos) {
             end = text.size();
         }
@@ -436,11 +435,9 @@ bool ReferenceResolver::elementSteps(Reference& ref, Element* element) {
         if (crossesIntoIndependent) {
             access = texts_->globalAccess(*element, *ref.current);
             const std::size_t open = access.find("__Global[");
-            const std::size_t close =
-                open == std::string::npos ? std::string::npos : access.find(']', open + 9);
+            const std::size_t close = open == std::string::npos ? std::string::npos : access.find(']', open + 9);
             if (close != std::string::npos) {
-                access.replace(open + 9, close - open - 9,
-                               ref.indexText + std::string(UserCodeTranslator::marker));
+                access.replace(open + 9, close - open - 9, ref.indexText + std::string(UserCodeTranslator::marker));
             }
             if (flatCopies()) {
                 descriptor += "_";
@@ -468,7 +465,8 @@ bool ReferenceResolver::elementSteps(Reference& ref, Element* element) {
 
     const std::string cast = def ? def->getPointerCast() : std::string();
     if (ref.reached && ref.reached->smType == 3) {
-        access = cast + "((long)Pnt_" + ref.reached->getCName() + "[" + ref.indexText + "].data+(long)(" + access + "))";
+        access =
+            cast + "((long)Pnt_" + ref.reached->getCName() + "[" + ref.indexText + "].data+(long)(" + access + "))";
         ref.direct = false;
     }
     if (ref.global == 1) {

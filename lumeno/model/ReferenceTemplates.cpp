@@ -105,8 +105,7 @@ int ReferenceResolver::expandElementWrite(std::string& text, Span& span, std::st
             span.end = after + 2;
             access = w + "(" + plain + ", " + r + "(" + access + ") " + next + " 1)";
         }
-    } else if (isString && before != std::string::npos && text[before] == '(' &&
-               [&] {
+    } else if (isString && before != std::string::npos && text[before] == '(' && [&] {
                    const std::size_t name = lastNonBlankBefore(text, before);
                    return name != std::string::npos && name >= 5 && name - 5 >= first &&
                           text.compare(name - 5, 6, "strcpy") == 0;

@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReferenceResolver references;
     UserCodeTranslator translator;
     translator.setModel(&references);
-    translator.addCode("// Label \x80" "Ctrl    \r\n");
+    translator.addCode("// Label \x80"
+                       "Ctrl    \r\n");
     translator.addCode(fuzz::bytesOf(data, size));
     translator.translateSwitch();
     return 0;

@@ -24,20 +24,22 @@ TEST(LumenoDumpTranslate, TheSamplesReferencesBecomeC) {
     const TempFolder sample;
     copySample(sample);
     const TempFolder work;
-    work.write("in.c", region("MotorDef", "void f(void)\r\n{\r\n\t$Speed = \xA7" "AUTO;\r\n\tx = $Temp;\r\n"
+    work.write("in.c", region("MotorDef", "void f(void)\r\n{\r\n\t$Speed = \xA7"
+                                          "AUTO;\r\n\tx = $Temp;\r\n"
                                           "\t$Temp = 3;\r\n}\r\n") +
                            region("TankDef", "void g(void)\r\n{\r\n\t$Pressure = \xA7NOVALUE;\r\n"
-                                             "\t$Curve[2] = \xA7" "0.5;\r\n\t$Root.Pump[1].Mode = \xA7MANUAL;\r\n"
+                                             "\t$Curve[2] = \xA7"
+                                             "0.5;\r\n\t$Root.Pump[1].Mode = \xA7MANUAL;\r\n"
                                              "\t$Nothing = 1;\r\n#if 0\r\n\t$Nothing = 2;\r\n#endif\r\n"
                                              "\tz = 2 \xA7$;\r\n}\r\n"));
     const Outcome run = runDump(sample.path(), {"--translate", (work / "in.c").string(), (work / "out.c").string()});
     // The faults below are reported, and the file is written all the same.
     EXPECT_EQ(run.exitCode, 1) << run.err;
     const std::string out = work.read("out.c");
-    for (const char* line : {"\t(*(_pMod->Speed)) = PUMPMODE_AUTO;\r\n", "\tx = ai_read(_pMod->Temp);\r\n",
-                             "\tSTemp = 3;\r\n", "\tSNothing = 1;\r\n", "#if 0\r\n\t = 2;\r\n#endif\r\n",
-                             "\t(*(((struct S_ModulPumpDef*)getModulPump(1))->Mode)) = PUMPMODE_MANUAL;\r\n",
-                             "\tz = 2 ;\r\n"}) {
+    for (const char* line :
+         {"\t(*(_pMod->Speed)) = PUMPMODE_AUTO;\r\n", "\tx = ai_read(_pMod->Temp);\r\n", "\tSTemp = 3;\r\n",
+          "\tSNothing = 1;\r\n", "#if 0\r\n\t = 2;\r\n#endif\r\n",
+          "\t(*(((struct S_ModulPumpDef*)getModulPump(1))->Mode)) = PUMPMODE_MANUAL;\r\n", "\tz = 2 ;\r\n"}) {
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     }
     const std::size_t pressure = out.find(".Tank_Pressure");
@@ -87,8 +89,7 @@ TEST(LumenoDumpTranslate, AnUnreadableInputWritesNothing) {
     const TempFolder sample;
     copySample(sample);
     const TempFolder work;
-    const Outcome run =
-        runDump(sample.path(), {"--translate", (work / "none.c").string(), (work / "out.c").string()});
+    const Outcome run = runDump(sample.path(), {"--translate", (work / "none.c").string(), (work / "out.c").string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("none.c\" could not be read"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(work / "out.c"));

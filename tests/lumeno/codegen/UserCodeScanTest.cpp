@@ -52,11 +52,11 @@ public:
         return reinterpret_cast<const ElementDef*>(&types[name]);
     }
     std::map<std::string, ValueType> types{
-        {"Level", {1, 1, 2, "TLevel", {}}},  {"Fine", {1, 2, 4, "TFine", {}}},
-        {"Count", {1, 0, 4, "TCount", {}}},  {"Small", {1, 0, 1, "TSmall", {}}},
-        {"Wide", {1, 0, 8, "TWide", {}}},    {"Mode", {2, 0, 1, "Modes", {"OFF", "MANUAL", "AUTO"}}},
-        {"Name", {3, 0, 20, "TName", {}}},   {"Start", {4, 0, 4, "TStart", {}}},
-        {"Day", {5, 0, 4, "TDay", {}}},      {"Untyped", {0, 0, 0, "", {}}},
+        {"Level", {1, 1, 2, "TLevel", {}}}, {"Fine", {1, 2, 4, "TFine", {}}},
+        {"Count", {1, 0, 4, "TCount", {}}}, {"Small", {1, 0, 1, "TSmall", {}}},
+        {"Wide", {1, 0, 8, "TWide", {}}},   {"Mode", {2, 0, 1, "Modes", {"OFF", "MANUAL", "AUTO"}}},
+        {"Name", {3, 0, 20, "TName", {}}},  {"Start", {4, 0, 4, "TStart", {}}},
+        {"Day", {5, 0, 4, "TDay", {}}},     {"Untyped", {0, 0, 0, "", {}}},
     };
 };
 
@@ -80,25 +80,43 @@ TEST_F(UserCodeScan, ValueTokensTakeTheFormOfTheElementsType) {
         const char* expected;
     };
     const Case cases[] = {
-        {"$Level = \xA7" "1.5;", "Level = 15;"},
+        {"$Level = \xA7"
+         "1.5;",
+         "Level = 15;"},
         // Scaled on the text, not in floating point, and cut beyond the decimals.
-        {"$Level = \xA7" "2.55;", "Level = 25;"},
-        {"$Fine = \xA7" "0.29;", "Fine = 29;"},
-        {"$Fine = \xA7" "1.15;", "Fine = 115;"},
+        {"$Level = \xA7"
+         "2.55;",
+         "Level = 25;"},
+        {"$Fine = \xA7"
+         "0.29;",
+         "Fine = 29;"},
+        {"$Fine = \xA7"
+         "1.15;",
+         "Fine = 115;"},
         {"$Count = \xA7-3;", "Count = -3;"},
         {"$Count = \xA7+7;", "Count = 7;"},
         {"$Small = \xA7NOVALUE;", "Small = BNOVAL;"},
         {"$Level = \xA7NOVALUE;", "Level = SNOVAL;"},
         {"$Fine = \xA7NOVALUE;", "Fine = LNOVAL;"},
         {"$Mode = \xA7NOVALUE;", "Mode = BNOVAL;"},
-        {"$Mode = \xA7" "AUTO;", "Mode = MODES_AUTO;"},
+        {"$Mode = \xA7"
+         "AUTO;",
+         "Mode = MODES_AUTO;"},
         {"$Start = \xA7NOVALUE;", "Start = TNOVAL;"},
         {"$Day = \xA7NOVALUE;", "Day = DNOVAL;"},
-        {"$Start = \xA7" "EARLY;", "Start =  EARLY;"},
-        {"$Name = \xA7" "x;", "Name =  x;"},
+        {"$Start = \xA7"
+         "EARLY;",
+         "Start =  EARLY;"},
+        {"$Name = \xA7"
+         "x;",
+         "Name =  x;"},
         // Without an element, or one without a data type, the token only loses its sign.
-        {"x = \xA7" "1;", "x =  1;"},
-        {"$Untyped = \xA7" "1;", "Untyped =  1;"},
+        {"x = \xA7"
+         "1;",
+         "x =  1;"},
+        {"$Untyped = \xA7"
+         "1;",
+         "Untyped =  1;"},
         {"int a = 1; /* none */\r\n", "int a = 1; /* none */\r\n"},
     };
     for (const Case& c : cases) {
@@ -117,9 +135,15 @@ TEST_F(UserCodeScan, AValueTheTypeLacksIsReportedAndKept) {
     const Case cases[] = {
         {"$Wide = \xA7NOVALUE;", "Wide =  NOVALUE;", 204, "TWide"},
         {"$Level = \xA7on;", "Level =  on;", 204, "TLevel"},
-        {"$Level = \xA7" "1.2.3;", "Level =  1.2.3;", 204, "TLevel"},
-        {"$Count = \xA7" "99999999999;", "Count =  99999999999;", 204, "TCount"},
-        {"$Mode = \xA7" "FAST;", "Mode =  FAST;", 120, "FAST"},
+        {"$Level = \xA7"
+         "1.2.3;",
+         "Level =  1.2.3;", 204, "TLevel"},
+        {"$Count = \xA7"
+         "99999999999;",
+         "Count =  99999999999;", 204, "TCount"},
+        {"$Mode = \xA7"
+         "FAST;",
+         "Mode =  FAST;", 120, "FAST"},
     };
     std::string lines;
     for (const Case& c : cases) {
@@ -135,21 +159,33 @@ TEST_F(UserCodeScan, AValueTheTypeLacksIsReportedAndKept) {
 // A token behind "case " takes the element of the last switch over an element of a numeric or
 // selection type, also after a switch over an expression without element.
 TEST_F(UserCodeScan, CaseTokensFollowTheSwitchElement) {
-    EXPECT_EQ(translate("switch ($Mode) { case \xA7" "AUTO: $Level = \xA7" "1; break; }\r\n"
+    EXPECT_EQ(translate("switch ($Mode) { case \xA7"
+                        "AUTO: $Level = \xA7"
+                        "1; break; }\r\n"
                         "switch (k) { case \xA7MANUAL: break; }"),
               "switch (Mode) { case MODES_AUTO: Level = 10; break; }\r\n"
               "switch (k) { case MODES_MANUAL: break; }");
     // A switch over a string element forgets the switch element.
-    EXPECT_EQ(translate("switch ($Mode) {} switch ($Name) { case \xA7" "AUTO: }"),
+    EXPECT_EQ(translate("switch ($Mode) {} switch ($Name) { case \xA7"
+                        "AUTO: }"),
               "switch (Mode) {} switch (Name) { case  AUTO: }");
 }
 
 TEST_F(UserCodeScan, CommentsAreLeftAsWritten) {
-    EXPECT_EQ(translate("a = 1; /* $Level \xA7" "1 */ b = 2; // $Mode \xA7" "AUTO\r\n$Level = \xA7" "1;"),
-              "a = 1; /* $Level \xA7" "1 */ b = 2; // $Mode \xA7" "AUTO\r\nLevel = 10;");
+    EXPECT_EQ(translate("a = 1; /* $Level \xA7"
+                        "1 */ b = 2; // $Mode \xA7"
+                        "AUTO\r\n$Level = \xA7"
+                        "1;"),
+              "a = 1; /* $Level \xA7"
+              "1 */ b = 2; // $Mode \xA7"
+              "AUTO\r\nLevel = 10;");
     // A "/*" at the very start, or behind a "/", opens no block comment.
-    EXPECT_EQ(translate("/*$Level = \xA7" "1;"), "/*Level = 10;");
-    EXPECT_EQ(translate("x = 4 //*\r\n; $Level = \xA7" "2;"), "x = 4 //*\r\n; Level = 20;");
+    EXPECT_EQ(translate("/*$Level = \xA7"
+                        "1;"),
+              "/*Level = 10;");
+    EXPECT_EQ(translate("x = 4 //*\r\n; $Level = \xA7"
+                        "2;"),
+              "x = 4 //*\r\n; Level = 20;");
 }
 
 TEST_F(UserCodeScan, TheMarkerInTheModelsCodeIsReportedAndRemoved) {
@@ -169,9 +205,9 @@ TEST_F(UserCodeScan, ErrorsNameTheSourceLine) {
     const std::string beforeMark = errHandler().formatMessage(215, "Missing") + " (Zeile 2)";
     const std::string inMark = "Model/Pump/Start\t3|" + errHandler().formatMessage(215, "Gone");
     for (const std::string& expected : {beforeMark, inMark}) {
-        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
-                                [&](const std::string& m) { return m.find(expected) != std::string::npos; }))
-            << expected;
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+            return m.find(expected) != std::string::npos;
+        })) << expected;
     }
 }
 
@@ -189,15 +225,16 @@ TEST_F(UserCodeScan, ModuleCIsWrittenTranslated) {
     {
         CodeWriter writer(CodeWriter::Format{});
         writer.openTargetFiles(&tree);
-        writer.writeModuleCode("@@@Model/Ctrl@@@$Level = \xA7" "1;\r\n$Missing = 2;\r\n");
+        writer.writeModuleCode("@@@Model/Ctrl@@@$Level = \xA7"
+                               "1;\r\n$Missing = 2;\r\n");
         EXPECT_TRUE(writer.finishTargetFiles());
     }
     EXPECT_NE(dir.read("module.c").find("Level = 10;\r\nSMissing = 2;\r\n"), std::string::npos);
     const std::vector<std::string> messages = sentMessages();
     const std::string expected = "Model/Ctrl\t2|" + errHandler().formatMessage(215, "Missing");
-    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
-                            [&](const std::string& m) { return m.find(expected) != std::string::npos; }))
-        << expected;
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+        return m.find(expected) != std::string::npos;
+    })) << expected;
 }
 
 TEST_F(UserCodeScan, AClosingBracketIsFoundPastQuotesAndNesting) {

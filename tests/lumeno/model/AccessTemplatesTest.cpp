@@ -14,7 +14,8 @@ TEST_F(AccessTemplates, IoElementsAreReadAndWrittenThroughTheRunTime) {
     const std::string input = data("Ctrl", "Din");
     expectTranslations({
         {"Ctrl", "++$Out;", "  {do_test(" + out + ");do_write(" + out + ", do_test(" + out + ") + 1);}"},
-        {"Ctrl", "x;\r\n\t--$Out;", "x;\r\n\t  {do_test(" + out + ");do_write(" + out + ", do_test(" + out + ") - 1);}"},
+        {"Ctrl", "x;\r\n\t--$Out;",
+         "x;\r\n\t  {do_test(" + out + ");do_write(" + out + ", do_test(" + out + ") - 1);}"},
         {"Ctrl", "$Out++;", "do_write(" + out + ", do_test(" + out + ") + 1);"},
         {"Ctrl", "$Cnt = 5;", "cnt_writeP(" + counter + ", 5);"},
         {"Ctrl", "$Cnt |= 4;", "cnt_writeP(" + counter + ", cnt_read(" + counter + ") | (4));"},

@@ -66,7 +66,9 @@ TEST_F(ReferenceResolution, PrefixesAndIndices) {
         {"Ctrl", "x = $Level[2];", "x = SLevel[2];", 118, "Level"},
         {"Ctrl", "x = $Arr[2;", "x = SArr[2;", 177, "Arr"},
         // The value token behind a copied index belongs to the array again, not to the index.
-        {"Ctrl", "$Arr[$Idx] = \xA7" "AUTO;",
+        {"Ctrl",
+         "$Arr[$Idx] = \xA7"
+         "AUTO;",
          "(" + data("Ctrl", "Arr") + "[(" + data("Ctrl", "Idx") + ")]) = MODES_AUTO;"},
     });
 }

@@ -97,4 +97,3 @@ protected:
     int errorsBefore = 0;
     int caseNumber = 0;
 };
-
