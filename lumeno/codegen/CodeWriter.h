@@ -29,6 +29,7 @@ class Element;
 class ExportFile;
 class Modul;
 class TargetTextTable;
+class UserCodeModel;
 
 // The banner at the top of every generated C, header and text file that carries one, each line
 // ended by CR LF, then an empty line. The date is in English whatever the desktop's language.
@@ -51,6 +52,8 @@ public:
     virtual TaskFunctions taskFunctions() = 0;
     // The controller id of the module being exported; none without one.
     virtual std::optional<std::string> exportCtrId() { return std::nullopt; }
+    // What resolves the references of the model's code in module.c; null leaves them as written.
+    virtual UserCodeModel* userCodeModel() { return nullptr; }
 };
 
 // The blocks of one binary data file. Each block starts at a multiple of the binary alignment;

@@ -118,6 +118,8 @@ bool CodeWriter::openTargetFiles(CodeWriterTree* tree) {
     // module.c's failure is the translator's to report; the other files go on without it.
     bool allOpen = openFile(moduleCFile);
     translator_.setOutputFile(files_[moduleCFile]);
+    translator_.setModel(tree ? tree->userCodeModel() : nullptr);
+    translator_.setSourceMap(this);
     writeModuleCode(writeBanner());
     writeModuleCode(cIncludes);
     if (format_.analysis) {
@@ -285,6 +287,8 @@ bool CodeWriter::writeModulePieces() {
         }
         UserCodeTranslator pieceTranslator;
         pieceTranslator.setOutputFile(file);
+        pieceTranslator.setModel(tree_ ? tree_->userCodeModel() : nullptr);
+        pieceTranslator.setSourceMap(this);
         pieceTranslator.addCode(pieces[i]);
         pieceTranslator.translateAndWrite();
         if (!deleteExportFile(file)) {

@@ -94,6 +94,9 @@ public:
     // writer's module path; empty without a writer.
     std::string getCName(CodeWriter* writer) const;
     std::string getCAddress(CodeWriter* writer) const;
+    // The same under the module path `path` ("Root" for the root module).
+    std::string getCNameAt(std::string_view path) const;
+    std::string getCAddressAt(std::string_view path) const;
     // How the generated code of `module` names the element inside its assign's data area; empty
     // when the module may not reach it or the assign has no kind name.
     std::string getCAccessName(Modul* module);

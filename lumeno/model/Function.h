@@ -7,6 +7,8 @@
 // signal-flow surfaces among them) add functions of their own and write their code through the
 // same operations.
 
+#include "lumeno/codegen/UserCodeTranslator.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -21,9 +23,6 @@ class TaskFunctionSet;
 // Splits a group's code into declarations (before it) and definitions (after it).
 inline constexpr std::string_view endOfDefinitionMarker = "+E-N+D-O+F-D+E-F+I-N+E-";
 
-// 0 when `position` of `code` lies inside a comment, else 1. A block comment opened at position 0,
-// or by a "/*" that follows a "/", is not taken as one; string literals are not recognised.
-int isOutsideComment(std::string_view code, std::size_t position);
 
 // Messages 49 to 52 under `context` for braces or parentheses of the code, outside comments,
 // that have no partner.

@@ -5,6 +5,7 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/run/RunModel.h"
+#include "lumeno/model/ReferenceResolver.h"
 
 class ModelCodeTree : public CodeWriterTree {
 public:
@@ -17,4 +18,8 @@ public:
         const Modul* root = runModel().root.get();
         return root ? std::optional<std::string>(root->ctrId) : std::nullopt;
     }
+    UserCodeModel* userCodeModel() override { return &references_; }
+
+private:
+    ReferenceResolver references_;
 };

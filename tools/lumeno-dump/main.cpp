@@ -10,6 +10,7 @@
 #include "MethodDump.h"
 #include "ObjectViewerDump.h"
 #include "StateMachineDump.h"
+#include "TranslateDump.h"
 #include "SetValues.h"
 #include "SizeArgument.h"
 #include "SurfaceRef.h"
@@ -99,6 +100,7 @@ void usage(std::ostream& out) {
                  "       lumeno-dump --project <folder> --object-viewer DEF [--class] [--depth N] [--uses]\n"
                  "                   --png FILE [--hit X,Y ...]\n"
                  "       lumeno-dump --project <folder> --compile <out>\n"
+                 "       lumeno-dump --project <folder> --translate <in> <out>\n"
                  "       lumeno-dump --project <folder> --calls [--sim]\n"
                  "       lumeno-dump --help\n"
                  "  --settings  every member of the system settings as name=value\n"
@@ -226,6 +228,9 @@ void usage(std::ostream& out) {
                  "              project.tio, ksml.bmp, ctr.txt, doku.txt, ctr.ini, doku.ini and, by the settings, the\n"
                  "              split sources and the numbered module files) into the folder <out>, made when\n"
                  "              missing; exit code 1 when a file could not be written\n"
+                 "  --translate the model notation (\"$\" references and value tokens) of the file <in> translated\n"
+                 "              as module.c's text over the module tree of the controller export, into <out>;\n"
+                 "              exit code 1 when the translation reported an error (<out> written all the same)\n"
                  "  --calls     the main program's start calls into the library on a host without windows (with\n"
                  "              --sim the project's simulation library sim.so is loaded and the run simulates),\n"
                  "              then one call per line of standard input, \"<export> <words>\" printing\n"
@@ -256,7 +261,7 @@ bool takesValue(std::string_view option) {
                                                      "--charts",  "--emit",        "--debug-view", "--signals",
                                                      "--st",      "--st-function", "--method-doc",
                                                      "--compile", "--object-viewer", "--depth", "--hit",
-                                                     "--statemachines"};
+                                                     "--statemachines", "--translate"};
     return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
 }
 
@@ -958,6 +963,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> objectViewer;
     ObjectViewerRequest viewerOptions;
     bool viewerOptionGiven = false;
+    std::optional<std::pair<std::filesystem::path, std::filesystem::path>> translate;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -1059,6 +1065,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--hit" && i + 1 < argc && parseHitArgument(argv[i + 1])) {
             viewerOptions.hits.push_back(*parseHitArgument(argv[++i]));
             viewerOptionGiven = true;
+        } else if (arg == "--translate" && i + 2 < argc) {
+            translate.emplace(std::filesystem::absolute(argv[i + 1]), std::filesystem::absolute(argv[i + 2]));
+            i += 2;
         } else if (arg == "--calls") {
             calls = true;
         } else if (arg == "--sim") {
@@ -1088,7 +1097,7 @@ int main(int argc, char** argv) {
     if (project.empty() || (render.has_value() != png.has_value() && !objectViewer) || (!setValues.empty() && !render) ||
         (controllerViews && (render || charts || icons || runActions)) || (simulate && !calls) ||
         // --calls goes with --project and --sim alone, --compile with --project alone.
-        (calls && argc != (simulate ? 5 : 4)) || (compile && argc != 5)) {
+        (calls && argc != (simulate ? 5 : 4)) || (compile && argc != 5) || (translate && argc != 6)) {
         usage(std::cerr);
         return 2;
     }
@@ -1121,7 +1130,7 @@ int main(int argc, char** argv) {
     // pictures loaded (a missing one ends the run) and their coordinates decoded for drawing. The
     // controller export's views need that export's import instead: its target passes run only
     // there, and its pictures keep the encoded coordinates that the controller decodes itself.
-    setModeFlag(MODE_IMPORT_XML | (controllerViews || compile ? MODE_EXPORT_CTR : MODE_VISUALIZE));
+    setModeFlag(MODE_IMPORT_XML | (controllerViews || compile || translate ? MODE_EXPORT_CTR : MODE_VISUALIZE));
     // No progress is shown: the view is the output.
     run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
     // A headless run has no windows whose places it would keep.
@@ -1158,7 +1167,7 @@ int main(int argc, char** argv) {
     // Without the definition "System" the model has no tree; the views of its definitions still work.
     if (!runModel().root &&
         (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals ||
-         debugView || taskFunctions)) {
+         debugView || taskFunctions || translate)) {
         std::cerr << "lumeno-dump: no module tree\n";
         return 1;
     }
@@ -1273,6 +1282,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (statementFunction && !printStatementTranslation(*statementFunction, 1, true)) {
+        return 1;
+    }
+    if (translate && !translateUserCode(translate->first, translate->second)) {
         return 1;
     }
     if (formula) {
