@@ -15,6 +15,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/RunModel.h"
+#include "lumeno/run/SystemSettings.h"
 #include "tools/modelgen/ModelGen.h"
 
 #include <benchmark/benchmark.h>
@@ -81,7 +82,13 @@ double runOnce(const fs::path& project, bool compile, const fs::path& out) {
     }
     const Clock::time_point start = Clock::now();
     const int result = run->factory->import("modul.xml");
-    const bool written = endCodeWriter();
+    // As lumeno-dump --compile does: the element-index export before the target's and its tables after.
+    const bool elementIndices =
+        compile && runModel().root && !requestedQuitCode() && systemSettings().elementIndexMode >= 0;
+    if (elementIndices) {
+        run->factory->export_QLI();
+    }
+    const bool written = endCodeWriter() && (!elementIndices || run->factory->closeIndexTables());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (result != 0 || !written || requestedQuitCode() || !runModel().root) {
         throw std::runtime_error(compile ? "the compilation failed" : "the import failed");

@@ -112,6 +112,28 @@ PAGORA_DISPLAY_API int16_t test_touch_in_queue(int16_t number, int16_t* x, int16
 PAGORA_DISPLAY_API int16_t get_touch_from_queue(int16_t number, int16_t* x, int16_t* y);
 PAGORA_DISPLAY_API void del_touch_queue(int16_t number);
 
+/* --- Controller pictures and saved areas ------------------------------------------------------ */
+
+/* Hands the controller program's pictures over; the first call's bytes are copied and kept for the
+ * run, later calls are ignored. A picture is named by its byte offset in them. */
+PAGORA_DISPLAY_API void copy_ctrbmp(const unsigned char* data, int32_t size);
+/* The picture's width and height, 0 x 0 for an offset whose picture lies outside the data; left as
+ * they are without a display or pictures. */
+PAGORA_DISPLAY_API void dll_dis_getBmpSize(int32_t picture, int16_t* width, int16_t* height);
+/* The picture with its top-left pixel at (x, -y). */
+PAGORA_DISPLAY_API void dll_dis_bmp(int16_t number, int16_t x, int16_t y, int32_t picture);
+/* The picture turned by angle / 1000 whole degrees about (cx, -cy), its top-left at (x, -y) before
+ * the turn. */
+PAGORA_DISPLAY_API void dll_dis_bmp_rot(int16_t number, int16_t x, int16_t y, int16_t cx, int16_t cy, int32_t picture,
+                                        int32_t angle);
+/* Discards the saved areas and makes count empty slots. */
+PAGORA_DISPLAY_API void dll_dis_area_init(int16_t number, unsigned char count);
+/* Keeps the rectangle at (x, -y) of width w and height -h in the slot; slots at or above the count
+ * are ignored. */
+PAGORA_DISPLAY_API void dll_dis_save_area(int16_t number, int16_t x, int16_t y, int16_t w, int16_t h,
+                                          unsigned char slot);
+PAGORA_DISPLAY_API void dll_dis_restore_area(int16_t number, unsigned char slot);
+
 #ifdef __cplusplus
 inline void dll_dis_clr(int16_t number, int16_t x, int16_t y, int16_t w, int16_t h, int16_t colour) {
     dll_dis_clr_rect(number, x, y, w, h, colour);

@@ -462,10 +462,11 @@ SaveResult encodeAndWrite(const Bitmap& bitmap, const std::filesystem::path& pat
     if (!encoded) {
         return {describe(path) + ": cannot encode as " + type + ": " + error.message()};
     }
-    const bool written = writeFileAtomic(path, std::string_view(buffer, size));
+    std::string why;
+    const bool written = writeFileAtomic(path, std::string_view(buffer, size), &why);
     g_free(buffer);
     if (!written) {
-        return {describe(path) + ": cannot be written"};
+        return {describe(path) + ": cannot be written (" + why + ")"};
     }
     return {};
 }

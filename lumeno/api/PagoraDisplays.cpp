@@ -1,7 +1,6 @@
 #include "lumeno/api/PagoraDisplays.h"
 
 #include "interfaces/PagoraDisplay.h"
-#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
 #include "lumeno/surface/SurfaceView.h"
@@ -18,16 +17,12 @@ void PagoraDisplays::make_display(SurfaceView&, const DisplayRequest& request) {
                    static_cast<int16_t>(request.bitsPerPixel), request.dtd != 0);
 }
 
-void PagoraDisplays::make_smdoku(SurfaceView&, int32_t, int32_t) {
-    if (!documentationPicturesReported_) {
-        documentationPicturesReported_ = true;
-        errHandler().send(ErrHandler::Severity::Log,
-                          "The documentation pictures of state machines and signals are not drawn\r\n");
-    }
+void PagoraDisplays::make_smdoku(SurfaceView&, int32_t width, int32_t height) {
+    ::make_smdoku(nullptr, static_cast<int16_t>(width), static_cast<int16_t>(height));
 }
 
-void PagoraDisplays::make_signaldoku(SurfaceView& view, int32_t width, int32_t height) {
-    make_smdoku(view, width, height);
+void PagoraDisplays::make_signaldoku(SurfaceView&, int32_t width, int32_t height) {
+    ::make_signaldoku(nullptr, static_cast<int16_t>(width), static_cast<int16_t>(height));
 }
 
 void PagoraDisplays::copyImage(platform::Dc& dc, int16_t display, int32_t x, int32_t y) {

@@ -32,9 +32,6 @@ public:
     // DisplayKeyQueue
     void putKeyInQueue(int16_t display, int16_t key) override;
     void releaseKey(int16_t display) override;
-
-private:
-    bool documentationPicturesReported_ = false;
 };
 
 // The display library's boxes: the program's top-most box once its windows stand, else standard

@@ -19,6 +19,7 @@
 #include "lumeno/api/PagoraDisplays.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
+#include "lumeno/codegen/ElemIdxState.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/Device.h"
@@ -117,6 +118,8 @@ public:
     EmbDisplays embDisplays;
     // The writer of a controller export that writes its target files; empty otherwise.
     CodeWriterSlot codeWriter;
+    // The element indices and index tables of the controller export.
+    ElemIdxState elemIdx;
     // Answers for the main program while it has not set itself.
     HeadlessHost headlessHost;
     // The main program's side of the run, the data block it last handed over and the run's host.
@@ -181,6 +184,7 @@ private:
         RunBinding<DefineList> defines;
         RunBinding<EmbDisplays> embDisplays;
         RunBinding<CodeWriterSlot> codeWriter;
+        RunBinding<ElemIdxState> elemIdx;
         RunBinding<HostAccess> host;
         RunBinding<HostInterfaceHolders> hostInterfaces;
         RunBinding<SimLibrary> simLibrary;

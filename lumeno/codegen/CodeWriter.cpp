@@ -9,6 +9,7 @@
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
+#include "lumeno/plugin/RunBinding.h"
 #include "platform/ByteOrder.h"
 #include "platform/Numbers.h"
 
@@ -50,15 +51,22 @@ BinDataFile::BinDataFile(std::string name, int32_t alignment, bool pages, bool l
 int32_t BinDataFile::append(std::string_view block, int32_t lastIndex) {
     auto start = static_cast<int32_t>(buffer_.size());
     const auto length = static_cast<int32_t>(block.size());
-    if (static_cast<int64_t>(start) + length >= capacity) {
+    // A dropped block leaves its object naming the block before it: the controller would show
+    // another object's data, so the export must fail, not only log it.
+    const auto dropped = [&] {
         errHandler().send(ErrHandler::Severity::Log, "Indexliste zu kurz\r\n");
+        errHandler().sendMessage(platform::formatC("Indexliste zu kurz: %s nimmt keinen Block von %d Bytes mehr auf",
+                                                   name_.c_str(), static_cast<int>(length)),
+                                 "", ErrHandler::freeText);
         return lastIndex;
+    };
+    if (static_cast<int64_t>(start) + length >= capacity) {
+        return dropped();
     }
     if (pages_ && start / pageSize != (start + length) / pageSize) {
         start = (start / pageSize + 1) * pageSize;
         if (static_cast<int64_t>(start) + length >= capacity) {
-            errHandler().send(ErrHandler::Severity::Log, "Indexliste zu kurz\r\n");
-            return lastIndex;
+            return dropped();
         }
     }
     buffer_.resize(static_cast<std::size_t>(start), '\0');
@@ -105,6 +113,7 @@ CodeWriter::Format CodeWriter::formatOfRun() {
         format.flatCopies = settings->ukeOption != 0;
         format.moduleLineLimit = std::max<int32_t>(settings->moduleSplit, 0);
         format.dataSegmentSize = std::max<int32_t>(settings->rssOption, 0);
+        format.wideStrings = settings->unicode == 1;
     }
     if (const LanguageSettings* languages = languageSettings()) {
         format.dataAlignment = languages->getAlignment();
@@ -120,6 +129,10 @@ CodeWriter::CodeWriter(const Format& format)
         docData_ = std::make_unique<BinDataFile>("doku.ini", format.binaryAlignment, format.pages, format.longLinks);
     }
     makeSplitters();
+    if (RunBinding<CodeWriterSlot>::isBound()) {
+        listings_ = &codeWriterSlot().listings;
+    }
+    declareImageHeads();
     const std::vector<int16_t> languages = controllerLanguages();
     if (languages.empty()) {
         errHandler().report("LanguageCtr (LC)", noControllerLanguage);
@@ -161,6 +174,21 @@ int32_t CodeWriter::writeDocBinData(const std::string& record) {
     // the one the next object links to, should the two files ever hold different blocks.
     docLastIndex_ = docData_->append(record, docLastIndex_);
     return docLastIndex_;
+}
+
+int32_t CodeWriter::writeCachedBinData(std::string_view key, const std::string& record) {
+    if (binDataCache_) {
+        if (const int32_t cached = binDataCache_->find(key); cached != BinDataCache::notFound) {
+            return cached;
+        }
+    }
+    const int32_t index = writeCtrBinData(record);
+    writeDocBinData(record);
+    // Index 0 is also what a virtual module or a dropped block answers: never a block to share.
+    if (index != 0 && binDataCache_) {
+        binDataCache_->add(index, key);
+    }
+    return index;
 }
 
 void CodeWriter::patchBinData(int32_t index, int16_t value) {
@@ -232,7 +260,7 @@ uint32_t CodeWriter::addCachedText(TargetTextTable* tables, TextDictionary& cach
     if (const int32_t index = cache.find(text, offsets); index != TextDictionary::notFound) {
         return static_cast<uint32_t>(index);
     }
-    const int32_t index = tables->addText(text, offsets.data(), tables == ctrTexts_.get() ? 1 : 0);
+    const int32_t index = insertText(tables, key, offsets.data());
     if (index == TargetTextTable::invalidIndex) {
         return 0;
     }
@@ -433,22 +461,11 @@ std::string CodeWriter::offsetComment(int32_t offset) {
 }
 
 void CodeWriter::addFlagMember(std::string_view line) {
-    if (globalStructMode_) {
-        (globalHeadPart_ ? sections_.globalHead : sections_.globalMain) += line;
-    } else if (emitDefinitions_) {
-        sections_.flagStruct += line;
-    }
+    addImageMember(sections_.flagStruct, line, false);
 }
 
 void CodeWriter::addLocalFlagMember(std::string_view line) {
-    if (isVirtualModul()) {
-        return;
-    }
-    if (globalStructMode_) {
-        (globalHeadPart_ ? sections_.globalHead : sections_.globalMain) += line;
-    } else if (emitDefinitions_) {
-        sections_.localFlags += line;
-    }
+    addImageMember(sections_.localFlags, line, true);
 }
 
 namespace {
@@ -476,19 +493,35 @@ void CodeWriter::addLocalFlagArray(std::string_view type, std::string_view name,
     }
 }
 
+void CodeWriter::addParamArray(std::string_view type, std::string_view name, int32_t count) {
+    addArrayMember([this](std::string_view part) { addParamMember(part); }, type, name, count);
+}
+
+void CodeWriter::addSystemArray(std::string_view type, std::string_view name, int32_t count) {
+    addArrayMember([this](std::string_view part) { addSystemMember(part); }, type, name, count);
+}
+
+void CodeWriter::addProcArrayPlain(std::string_view type, std::string_view name, int32_t count) {
+    addArrayMember([this](std::string_view part) { addProcMemberPlain(part); }, type, name, count);
+}
+
+void CodeWriter::addProcArray(std::string_view type, std::string_view name, int32_t count) {
+    addArrayMember([this](std::string_view part) { addProcMember(part); }, type, name, count);
+}
+
+void CodeWriter::addGlobalStructArray(std::string_view type, std::string_view name, int32_t count) {
+    addArrayMember([this](std::string_view part) { addGlobalStructMember(part); }, type, name, count);
+}
+
 void CodeWriter::addParamStructLine(std::string_view text) {
-    const auto add = [this](std::string_view part) {
-        (globalStructMode_ ? (globalHeadPart_ ? sections_.globalHead : sections_.globalMain) : sections_.paramStruct) +=
-            part;
-    };
-    add("\r\n\t");
-    add(text);
+    addParamMember("\r\n\t");
+    addParamMember(text);
     if (inIndependent_ && format_.flatCopies) {
         // The flat copy lies in the parameter image itself, whatever mode the module is in.
         const bool mode = globalStructMode_;
         globalStructMode_ = false;
-        add("\r\n\t");
-        add(text);
+        addParamMember("\r\n\t");
+        addParamMember(text);
         globalStructMode_ = mode;
     }
 }
@@ -586,11 +619,6 @@ void CodeWriter::addElementDefs(std::string_view text) {
 void CodeWriter::flushElementDefs() {
     sections_.modulDefinitions += sections_.pendingModulDefinitions;
     sections_.pendingModulDefinitions.clear();
-}
-
-int32_t CodeWriter::appendBitmap(const std::string& /*path*/) {
-    // The controller picture file is written together with the target picture file.
-    return 0;
 }
 
 void CodeWriter::beginObjectChain() {

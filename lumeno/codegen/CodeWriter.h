@@ -8,8 +8,10 @@
 // target files (openTargetFiles) and completes them when it is deleted; any other writer collects
 // in memory only and writes no file.
 
+#include "lumeno/codegen/BinDataCache.h"
 #include "lumeno/codegen/DataSegmenter.h"
 #include "lumeno/codegen/ModuleSplitter.h"
+#include "lumeno/codegen/TargetPicture.h"
 #include "lumeno/codegen/TextDictionary.h"
 #include "lumeno/codegen/UserCodeTranslator.h"
 
@@ -18,6 +20,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +29,7 @@ class Element;
 class ExportFile;
 class Modul;
 class TargetTextTable;
+class UserCodeModel;
 
 // The banner at the top of every generated C, header and text file that carries one, each line
 // ended by CR LF, then an empty line. The date is in English whatever the desktop's language.
@@ -46,6 +50,10 @@ public:
         bool permCalled = false;
     };
     virtual TaskFunctions taskFunctions() = 0;
+    // The controller id of the module being exported; none without one.
+    virtual std::optional<std::string> exportCtrId() { return std::nullopt; }
+    // What resolves the references of the model's code in module.c; null leaves them as written.
+    virtual UserCodeModel* userCodeModel() { return nullptr; }
 };
 
 // The blocks of one binary data file. Each block starts at a multiple of the binary alignment;
@@ -132,6 +140,7 @@ public:
         int32_t moduleLineLimit = 0;  // SMC: lines of one numbered module file; 0 none
         int32_t dataSegmentSize = 0;  // RSS: bytes of one data section; 0 no limit
         int32_t dataAlignment = 2;    // AL: the target data alignment of the text and picture files
+        bool wideStrings = false;     // UC=1: the controller's strings take 2 bytes a character
     };
     static Format formatOfRun();
 
@@ -337,11 +346,6 @@ public:
     // answers whether it is one.
     bool setEmitDefinitions(bool on);
     bool getEmitDefinitions() const { return emitDefinitions_; }
-    // In global-struct mode member lines go to the module's GLOBAL_ struct.
-    void setGlobalStructMode(bool on, bool headPart) {
-        globalStructMode_ = on;
-        globalHeadPart_ = headPart;
-    }
     void startGlobalStructOffsets(int32_t main) {
         globalMainOffset_ = main;
         globalHeadOffset_ = 0;
@@ -352,6 +356,143 @@ public:
     int32_t getStringLength() const { return stringLength_; }
     // "    /* 0x%04X */ " with the offset; 17 blanks for a negative one.
     static std::string offsetComment(int32_t offset);
+
+    // --- Memory images and global structs (MemoryImages.cpp, GlobalStructs.cpp) --------------------
+
+    // What the declarations take of the element being declared. Its emitter fills it in: the
+    // writer lies below the elements.
+    struct DeclaredElement {
+        std::string name;
+        // Its index in the element-index registry; 0 without one.
+        int32_t index = 0;
+        // In an independent module: whether the element is used there. An unused one gets no member.
+        bool used = true;
+        // Its C address text: what precedes "__Global" there, with "_", is cut from member names.
+        std::string address;
+        std::string description;
+        // The description in the documentation language, for the lines of single bits.
+        std::string docDescription;
+        std::string summary;
+    };
+    // Null: no element.
+    void setElement(const DeclaredElement* element);
+    // The placement value of the element's definition: only elements with 0 go to the head part of
+    // a global struct.
+    void setElementPlacement(int16_t placement) { placement_ = placement; }
+
+    // The C type of a member's type code (0 to 7; any other is a long), 14 characters wide, and its
+    // size in bytes.
+    static std::string_view typeText(int16_t typeCode);
+    static int32_t typeSize(int16_t typeCode);
+
+    // Each declares a member of its image (in global-struct mode of the module's GLOBAL_ struct),
+    // aligned, with its offset in a comment, lists it for memio.dok and answers its offset. A count
+    // below 1 counts as 1; an empty name declares nothing and answers 0. The string forms declare
+    // the string length set last (setStringLength) in characters.
+    int32_t declareParam(std::string_view name, int16_t typeCode, int32_t count);
+    int32_t declareParamString(std::string_view name);
+    int32_t declareProc(std::string_view name, int16_t typeCode, int32_t count);
+    int32_t declareProcString(std::string_view name);
+    // Into the process data that are not communicated, the name as it is.
+    int32_t declareProcPlain(std::string_view name, int16_t typeCode, int32_t count);
+    int32_t declareSystem(std::string_view name, int16_t typeCode, int32_t count);
+    int32_t declareSystemString(std::string_view name);
+    int32_t declareFlag(std::string_view name, int16_t typeCode, int32_t count);
+    int32_t declareFlagString(std::string_view name);
+    // Flags that are not communicated and IO members have offsets only inside a global struct;
+    // they are not listed. IO members go to the global struct in any mode.
+    void declareLocalFlag(std::string_view name, int16_t typeCode, int32_t count);
+    void declareLocalFlagString(std::string_view name);
+    void declareIoMember(std::string_view name, int16_t typeCode, int32_t count);
+
+    // The offset of the image's next member of that size, aligned (in global-struct mode the
+    // global struct's); unchanged while no definitions are emitted.
+    int32_t alignParamOffset(int32_t size);
+    int32_t alignProcOffset(int32_t size);
+    int32_t alignSystemOffset(int32_t size);
+    int32_t alignFlagOffset(int32_t size);
+    // -1 outside global-struct mode.
+    int32_t alignGlobalStructOffset(int32_t size);
+    // Rounds the offset up to the smaller of the member size and the target data alignment AL.
+    int32_t alignOffset(int32_t& offset, int32_t size) const;
+    void addParamSize(int32_t bytes);
+    void addProcSize(int32_t bytes);
+    void addSystemSize(int32_t bytes);
+    void addFlagSize(int32_t bytes);
+    void addGlobalStructSize(int32_t bytes);
+    // The offset of the member declared last into a global struct, once; -1 after.
+    int32_t takeMemberOffset();
+
+    // "\t<index>\t<offset>\t<length>\t<description>\t<summary>" of the current element.
+    std::string listingLine(int32_t offset, int32_t length) const;
+    std::string bitListingLine(int32_t offset, int32_t bit) const;
+    // The sections of memio.dok, kept for the whole run.
+    struct MemoryListings {
+        std::string flags;
+        std::string params;
+        std::string procs;
+        std::string system;
+    };
+    const MemoryListings& listings() const { return *listings_; }
+
+    // The images' sizes with their checksums.
+    int32_t paramImageSize() const;
+    int32_t procImageSize() const { return procOffset_ + 2; }
+    int32_t systemImageSize() const { return systemOffset_ + 2; }
+    int32_t flagImageSize() const { return flagOffset_; }
+    int32_t ioImageSize() const { return ioImageSize_; }
+    void setIoImageSize(int32_t size) { ioImageSize_ = size; }
+    // The bytes that the alignment members add to the parameter and process images (AL 4).
+    int16_t parAlignCorrection() const { return parAlignCorr_; }
+    int16_t procAlignCorrection() const { return procAlignCorr_; }
+
+    // Member lines to the images' structs: dropped for a virtual module (process data excepted)
+    // and while no definitions are emitted; in global-struct mode to the global struct.
+    void addParamMember(std::string_view line);
+    void addSystemMember(std::string_view line);
+    void addProcMemberPlain(std::string_view line);
+    void addProcMember(std::string_view line);
+    void addGlobalStructMember(std::string_view line);
+    void addParamArray(std::string_view type, std::string_view name, int32_t count);
+    void addSystemArray(std::string_view type, std::string_view name, int32_t count);
+    void addProcArrayPlain(std::string_view type, std::string_view name, int32_t count);
+    void addProcArray(std::string_view type, std::string_view name, int32_t count);
+    void addGlobalStructArray(std::string_view type, std::string_view name, int32_t count);
+    // Measured data and calibration values: plain lines without offsets; an empty name adds nothing.
+    void addMeasuredDataLine(std::string_view text);
+    void addBinFlag(std::string_view name);
+    void addKaliMember(std::string_view name);
+
+    // In global-struct mode the members go to the GLOBAL_ struct of the module's definition, with
+    // "<name>_" cut from their names. With the head part on, members of elements with placement 0
+    // go to its head part, whose offsets count from 0; the others lie behind it, from the start
+    // given to startGlobalStructOffsets.
+    void setGlobalStructName(std::string name) { globalStructName_ = std::move(name); }
+    const std::string& getGlobalStructName() const { return globalStructName_; }
+    void setGlobalStructMode(bool on) { globalStructMode_ = on; }
+    bool getGlobalStructMode() const { return globalStructMode_; }
+    void setGlobalStructHeadPart(bool on) { globalHeadPart_ = on; }
+    void beginGlobalStruct();
+    void addSdoMember(std::string_view line);
+    // Writes the definition's GLOBAL_ struct (and SDO_ struct, with SDO members) to source.h.
+    void endGlobalStruct(std::string_view definition);
+    // What the declarations of one module instance need to know of it.
+    struct ModulInstance {
+        bool underModulPointer = false;
+        // A module pointer itself (kind 3).
+        bool modulPointer = false;
+        bool independent = false;
+        bool inIndependent = false;
+        int32_t instanceIndex = 0;
+        std::string cName;
+        std::string ctrId;
+        // The instance's SDO initialiser rows; emptied once taken.
+        std::string* sdoRows = nullptr;
+    };
+    // The module's pointer array, its module record's extern line, and for an independent module
+    // the instance array of its GLOBAL_ struct and the SDO array over its instances.
+    void writeModulInstances(const ModulInstance& modul, std::string_view definition, std::string_view arrayName,
+                             int32_t arraySize);
 
     // The sections of the target sources, each as its gate allows (see the .cpp).
     void addFlagMember(std::string_view line);
@@ -388,6 +529,8 @@ public:
         std::string systemStruct = "/* All system data */\r\ntypedef struct {\r\n";
         std::string globalHead;
         std::string globalMain;
+        std::string globalSdo;
+        std::string sdoInstances;
         std::string eldef;
         std::string moduleData;
         std::string hmiBlock = "\r\n#ifndef NO_EMB_HMI\r\n";
@@ -471,6 +614,25 @@ private:
     bool closeFile(TargetFile which);
     bool writeModulePieces();
 
+    enum class Image { param, proc, procPlain, system, flag, localFlag, io };
+    int32_t declareMember(Image image, std::string_view name, int16_t typeCode, int32_t count);
+    int32_t declareString(Image image, std::string_view name);
+    int32_t declareChecked(Image image, std::string_view name, std::string_view type, int32_t size, int32_t count,
+                           int32_t length);
+    int32_t placeMember(Image image, std::string_view name, std::string_view type, int32_t size, int32_t count);
+    std::string memberName(Image image, std::string_view name) const;
+    std::string& globalStructPart();
+    int32_t& globalStructOffset();
+    void addImageMember(std::string& image, std::string_view line, bool dropVirtual);
+    int32_t alignImage(int32_t& offset, int32_t size);
+    void addImageSize(int32_t& offset, int32_t bytes, std::string_view image);
+    bool grow(int32_t& offset, int32_t bytes, std::string_view image);
+    void discardTarget();
+    void declareImageHeads();
+    void writeRamData(std::string_view text, int32_t bytes);
+    // The final step's parts in source.h: its defines, the alignment members and the image structs.
+    void writeImageStructs();
+
     Format format_;
     Modul* currentModul_ = nullptr;
     bool virtualModul_ = false;
@@ -482,6 +644,22 @@ private:
     int32_t globalHeadOffset_ = 0;
     int32_t elementIndex_ = 0;
     int32_t stringLength_ = 0;
+    std::string globalStructName_;
+    std::optional<DeclaredElement> element_;
+    int16_t placement_ = 0;
+    int32_t paramOffset_ = 0;
+    int32_t procOffset_ = 0;
+    int32_t systemOffset_ = 0;
+    int32_t flagOffset_ = 0;
+    int32_t lastMemberOffset_ = -1;
+    int32_t ioImageSize_ = 0;
+    int16_t parAlignCorr_ = 0;
+    int16_t procAlignCorr_ = 0;
+    int32_t sdoInstanceCount_ = 0;
+    int32_t sdoArrayBytes_ = 0;
+    bool imageOverflow_ = false;
+    MemoryListings ownListings_;
+    MemoryListings* listings_ = &ownListings_;
     Sections sections_;
     std::array<SurfaceEntry, surfaceTableSize> surfaceTable_{};
     std::size_t surfaceEntries_ = 0;
@@ -535,10 +713,70 @@ private:
     std::string acnProcText_ =
         "\r\nshort doACNPROC(short fnr)\r\n{\r\n\tswitch(fnr)\r\n\t{\r\n\tcase -1 : break;\r\n\tdefault: "
         "// End of doACNPROC\r\n\t\tbreak; \r\n\t}\r\n\treturn -1;\r\n}\r\n";
+
+    // --- Text arrays, lookups and system texts (TargetTexts.cpp) ---------------------------------
+public:
+    // The key and NS subtexts as 1 + NS consecutive new entries ("<key>_<i>" where the language
+    // store translates it, else the key again); a key stored before gets a further entry of its
+    // text. Answers the first entry; 0 without tables.
+    uint32_t addCtrTextArray(std::u16string_view key);
+    uint32_t addDocTextArray(std::u16string_view key);
+    // A new entry of a stored key's text; an unknown key is stored only with HT on. 0 otherwise.
+    uint32_t findCtrText(std::u16string_view key);
+    // The stored key's entry itself; an unknown key as findCtrText.
+    uint32_t getCtrText(std::u16string_view key);
+    // Stores the key's text in every language (offsets: one slot per language, or null); only the
+    // target's tables may write its "#define" to project.io. 0 without tables.
+    uint32_t insertCtrText(std::u16string_view key, int32_t* offsets);
+    uint32_t insertDocText(std::u16string_view key, int32_t* offsets);
+    // A further entry of a text already stored at these offsets. 0 without tables.
+    uint32_t ctrTextIndex(const int32_t* offsets);
+    uint32_t docTextIndex(const int32_t* offsets);
+    // The language store's "XTXT" keys, each to the documentation and then the target tables.
+    void addSystemTexts();
+    // The keys of the section "system_l.txt" (else the first "System") and of every later
+    // "System" section, each to the documentation and then the target tables.
+    void addSystemFileTexts();
+
+    // --- The controller's pictures (TargetPicture.cpp) and the block cache -----------------------
+
+    // The display of the system being exported; none leaves 1- and 2-bit pictures in bands.
+    void setPictureDisplay(std::optional<PictureDisplay> display);
+    // Converts the BMP file and appends its record to ksml.bmp's bytes; the bytes written, 0 for a
+    // virtual module or a file that is refused (reported).
+    int32_t convertBitmap(const std::string& path);
+    // ksml.bmp's bytes so far, without the final padding, and where each picture's record lies.
+    const std::string& pictureBytes() const { return pictureBytes_; }
+    struct PictureRecord {
+        int32_t offset;
+        int32_t size;
+    };
+    const std::vector<PictureRecord>& pictures() const { return pictures_; }
+
+    // The blocks that element writers wrote, by their bytes; null once the target is complete.
+    BinDataCache* binDataCache() { return binDataCache_.get(); }
+    // The index of the block whose lookup bytes are `key`: the cached one, or `record` written to
+    // the controller's (and the documentation's) data and cached under `key` unless its index is 0.
+    int32_t writeCachedBinData(std::string_view key, const std::string& record);
+
+private:
+    int32_t insertText(TargetTextTable* tables, std::u16string_view key, int32_t* offsets);
+    uint32_t addTextEntry(TargetTextTable* tables, TextDictionary& cache, std::u16string_view key);
+    uint32_t addTextArray(TargetTextTable* tables, TextDictionary& cache, std::u16string_view key);
+    // Steps of the final step on the texts and the binary files.
+    void addFinalTexts();
+    void checkTextOffsets();
+
+    std::string pictureBytes_;
+    std::vector<PictureRecord> pictures_;
+    std::optional<PictureDisplay> pictureDisplay_;
+    std::unique_ptr<BinDataCache> binDataCache_ = std::make_unique<BinDataCache>();
 };
 
 // The writer of the controller export that the current run is in, and what it reads of the model.
 struct CodeWriterSlot {
+    // Before the writer: it outlives it.
+    CodeWriter::MemoryListings listings;
     std::unique_ptr<CodeWriterTree> tree;
     std::unique_ptr<CodeWriter> writer;
 };

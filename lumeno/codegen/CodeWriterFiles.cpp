@@ -118,6 +118,8 @@ bool CodeWriter::openTargetFiles(CodeWriterTree* tree) {
     // module.c's failure is the translator's to report; the other files go on without it.
     bool allOpen = openFile(moduleCFile);
     translator_.setOutputFile(files_[moduleCFile]);
+    translator_.setModel(tree ? tree->userCodeModel() : nullptr);
+    translator_.setSourceMap(this);
     writeModuleCode(writeBanner());
     writeModuleCode(cIncludes);
     if (format_.analysis) {
@@ -265,6 +267,13 @@ bool CodeWriter::closeFile(TargetFile which) {
     return true;
 }
 
+void CodeWriter::discardTarget() {
+    for (ExportFile*& file : files_) {
+        discardExportFile(file);
+        file = nullptr;
+    }
+}
+
 bool CodeWriter::writeModulePieces() {
     bool written = true;
     const std::vector<std::string>& pieces = splitter_->finishPieces();
@@ -278,6 +287,8 @@ bool CodeWriter::writeModulePieces() {
         }
         UserCodeTranslator pieceTranslator;
         pieceTranslator.setOutputFile(file);
+        pieceTranslator.setModel(tree_ ? tree_->userCodeModel() : nullptr);
+        pieceTranslator.setSourceMap(this);
         pieceTranslator.addCode(pieces[i]);
         pieceTranslator.translateAndWrite();
         if (!deleteExportFile(file)) {
@@ -296,11 +307,9 @@ bool CodeWriter::finishTargetFiles() {
     finished_ = true;
     // A target with a file missing is not written at all, so that no file of it stands beside
     // older ones of another compilation; the missing file was reported.
-    if (openFailed_ || !files_[ctrTxtFile] || !files_[dokuTxtFile]) {
-        for (ExportFile*& file : files_) {
-            discardExportFile(file);
-            file = nullptr;
-        }
+    // So is a target whose memory images outgrew their offsets; that was reported.
+    if (openFailed_ || imageOverflow_ || !files_[ctrTxtFile] || !files_[dokuTxtFile]) {
+        discardTarget();
         return false;
     }
     bool written = true;
@@ -323,6 +332,11 @@ bool CodeWriter::finishTargetFiles() {
           "#ifndef NO_EMB_HMI\r\n\textern unsigned char QL_MRAM QlSurEnBuf1[][MAXANZVIS_ARRAYLEN];\r\n"
           "\textern unsigned char QL_MRAM QlSurEnBuf2[][MAXANZVIS_ARRAYLEN];\r\n#endif // NO_EMB_HMI\r\n");
     write(projectIoFile, "\r\n#endif //__project_io__\r\n");
+    writeImageStructs();
+    if (imageOverflow_) {
+        discardTarget();
+        return false;
+    }
     write(sourceHFile, "\r\n#endif /* _source_h_ */\r\n");
 
     // source.c's tail.
@@ -368,13 +382,18 @@ bool CodeWriter::finishTargetFiles() {
         written = writeModulePieces() && written;
     }
 
+    // The run-time's own texts join the tables before they are written, and the offsets are checked.
+    addFinalTexts();
+    checkTextOffsets();
     // The text and picture files, padded to the target data alignment.
     std::string ctrBytes = ctrTexts_ && format_.embeddedHmi ? textTableFileBytes(*ctrTexts_) : std::string(1, '\0');
     padWithE(ctrBytes, format_.dataAlignment);
     write(ctrTxtFile, ctrBytes);
     written = closeFile(ctrTxtFile) && written;
-    // No picture is written yet: an empty picture file holds one 'e'.
-    write(ksmlBmpFile, "e");
+    // A picture file without pictures still holds one byte, 'e', and is not padded further.
+    std::string pictureFile = pictureBytes_;
+    padWithE(pictureFile, format_.dataAlignment);
+    write(ksmlBmpFile, pictureFile.empty() ? std::string_view("e") : std::string_view(pictureFile));
     written = closeFile(ksmlBmpFile) && written;
     std::string docBytes = docTexts_ ? textTableFileBytes(*docTexts_) : std::string();
     padWithE(docBytes, format_.dataAlignment);
@@ -401,6 +420,12 @@ bool CodeWriter::finishTargetFiles() {
         write(dokuIniFile, docData);
     }
     written = closeFile(dokuIniFile) && written;
+    // What the texts and the block cache held belongs to this target alone.
+    ctrTexts_.reset();
+    docTexts_.reset();
+    ctrCache_.clear();
+    docCache_.clear();
+    binDataCache_.reset();
     return written;
 }
 

@@ -77,6 +77,17 @@ void addDefine(Define define) {
     runDefineList().pushFront(std::move(define));
 }
 
+void addOrReplaceDefine(const std::string& name, const std::string& data) {
+    if (!RunBinding<DefineList>::isBound()) {
+        return;
+    }
+    if (Define* define = runDefineList().find(name)) {
+        define->data = data;
+    } else {
+        runDefineList().pushFront(Define(name, data, "", false));
+    }
+}
+
 void DefineList::clear() {
     newestByName_.clear();
     defines_.clear();

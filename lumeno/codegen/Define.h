@@ -66,6 +66,9 @@ private:
 // Puts the define in front of the global list. The name is trimmed; an empty name is reported, a
 // name that is there already is reported (message 105) and gets "_err" appended.
 void addDefine(Define define);
+// Gives the define of that name the data, adding it (unmarked) when the list has none; nothing
+// without a run.
+void addOrReplaceDefine(const std::string& name, const std::string& data);
 
 // The current run's list, newest first.
 const DefineList& defineList();

@@ -22,6 +22,12 @@ public:
     const std::u16string& getUnit() const { return unit_; }
     const std::u16string& getConversion() const { return conversion_; }
 
+    // The value of the group's total element `name` after one more step: its value of index 1 plus
+    // the converted `value`, where "$co" of the conversion stands for the consumption per step
+    // (value / 1000 times the stimulation rate). A "$" that the conversion leaves unreplaced is
+    // reported under the group's name (230) and the answer is empty.
+    std::string buildConversion(std::string_view name, std::string_view value) const;
+
 private:
     std::string name_;
     std::u16string id_;

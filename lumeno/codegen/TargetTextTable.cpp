@@ -275,16 +275,16 @@ uint16_t TargetTextTable::longestText(uint16_t stringMaximum) const {
 std::string textTableFileBytes(TargetTextTable& head) {
     const int64_t offsetBytes = static_cast<int64_t>(head.totalCount()) * head.offsetWidth();
     const int64_t alignment = head.alignment();
-    int padding = 0;
-    while (padding < 256 && (4 + offsetBytes + padding) % alignment != 0)
+    int64_t padding = 0;
+    while ((4 + offsetBytes + padding) % alignment != 0) {
         ++padding;
-    if (padding == 256) {
-        errHandler().send(ErrHandler::Severity::Error, {alignOverflow, "Align overflow"}, "");
-        padding = 0;
+        // The head's byte cannot tell the padding, but the texts still start aligned.
+        if (padding == 256)
+            errHandler().send(ErrHandler::Severity::Error, {alignOverflow, "Align overflow"}, "");
     }
     const uint32_t header = static_cast<uint32_t>(head.chainLength()) |
                             (static_cast<uint32_t>(head.offsetWidth() & 0xFF) << 16) |
-                            (static_cast<uint32_t>(padding) << 24);
+                            (static_cast<uint32_t>(padding & 0xFF) << 24);
     std::string file;
     for (int byte = 0; byte < 4; ++byte) {
         const int shift = head.highByteFirst() ? 8 * (3 - byte) : 8 * byte;

@@ -19,6 +19,7 @@ public:
     int32_t find(const std::u16string& text, Offsets& offsets) const;
     // Stores the record of the text, replacing an earlier one.
     void insert(const std::u16string& text, int32_t index, const Offsets& offsets);
+    void clear() { records_.clear(); }
 
 private:
     struct Record {

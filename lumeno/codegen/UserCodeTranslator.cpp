@@ -1,9 +1,304 @@
 #include "lumeno/codegen/UserCodeTranslator.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/ModuleSplitter.h"
+#include "lumeno/codegen/UserCodeModel.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/run/FatalError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace {
+
+constexpr int16_t fileNotOpened = -31;
+constexpr int selectionMissing = 120;
+constexpr int noNumericValue = 204;
+constexpr int reservedSequence = 205;
+constexpr int missingClosingBracket = 177;
+
+constexpr std::string_view numberCharacters = "-+.0123456789";
+constexpr std::string_view nameCharacters = "[]\\.abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+std::size_t runOf(std::string_view text, std::size_t from, std::string_view characters) {
+    const std::size_t end = text.find_first_not_of(characters, from);
+    return (end == std::string_view::npos ? text.size() : end) - from;
+}
+
+// The decimal text scaled by 10 per decimal place, the digits beyond them dropped. The point is
+// moved in the text, not in floating point: 0.29 with two places is 29, where a product in
+// floating point gives 28. Nothing for a text that is no number or leaves the 32-bit range.
+std::optional<int64_t> scaleDecimal(std::string_view text, int32_t decimals) {
+    bool negative = false;
+    std::size_t p = 0;
+    if (p < text.size() && (text[p] == '-' || text[p] == '+')) {
+        negative = text[p] == '-';
+        ++p;
+    }
+    std::string digits;
+    bool point = false;
+    int32_t places = 0;
+    for (; p < text.size(); ++p) {
+        const char c = text[p];
+        if (c == '.') {
+            if (point) {
+                return std::nullopt;
+            }
+            point = true;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            if (!point) {
+                digits += c;
+            } else if (places < decimals) {
+                digits += c;
+                ++places;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    const bool anyDigit = text.find_first_of("0123456789") != std::string_view::npos;
+    if (!anyDigit) {
+        return std::nullopt;
+    }
+    for (; places < decimals; ++places) {
+        digits += '0';
+    }
+    int64_t value = 0;
+    for (const char c : digits) {
+        value = value * 10 + (c - '0');
+        if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) {
+            return std::nullopt;
+        }
+    }
+    value = negative ? -value : value;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string upperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+} // namespace
+
+int isOutsideComment(std::string_view code, std::size_t position) {
+    const std::string_view before = code.substr(0, std::min(position, code.size()));
+    const std::size_t blockOpen = before.rfind("/*");
+    const std::size_t blockClose = before.rfind("*/");
+    if (blockOpen != std::string_view::npos && (blockClose == std::string_view::npos || blockOpen > blockClose) &&
+        blockOpen != 0 && before[blockOpen - 1] != '/') {
+        return 0;
+    }
+    const std::size_t lineComment = before.rfind("//");
+    const std::size_t lineFeed = before.rfind('\n');
+    if (lineComment != std::string_view::npos && (lineFeed == std::string_view::npos || lineComment > lineFeed)) {
+        return 0;
+    }
+    return 1;
+}
+
+int isOutsidePreprocessorIf(std::string_view code, std::size_t position) {
+    // "#ifdef" and "#ifndef" begin with "#if" as well.
+    const std::string_view upTo = code.substr(0, std::min(position + 1, code.size()));
+    const std::size_t lastIf = upTo.rfind("#if");
+    const std::size_t lastEndif = upTo.rfind("#endif");
+    if (lastIf == std::string_view::npos) {
+        return 1;
+    }
+    return lastEndif == std::string_view::npos || lastIf > lastEndif ? 0 : 1;
+}
+
+void UserCodeTranslator::setOutputFile(ExportFile* file) {
+    file_ = file;
+    if (!file) {
+        reportFatalError(fileNotOpened, "module.c", " ", false);
+    }
+}
 
 void UserCodeTranslator::translateAndWrite() {
+    translateSwitch();
     FDaddToFile(file_, code_);
-    code_.clear();
-    code_.shrink_to_fit();
+    file_ = nullptr;
+}
+
+std::string UserCodeTranslator::stripMarkers(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t p = 0; p < text.size();) {
+        const std::size_t at = text.find(marker, p);
+        if (at == std::string_view::npos) {
+            out += text.substr(p);
+            break;
+        }
+        out += text.substr(p, at - p);
+        p = at + marker.size();
+    }
+    return out;
+}
+
+void UserCodeTranslator::translateSwitch() {
+    // The marker is the translator's own: the model may not write it.
+    for (std::size_t at = code_.find(marker, 1); at != std::string::npos; at = code_.find(marker, at + 1)) {
+        reportError(marker, at, reservedSequence);
+    }
+    if (code_.find(marker) != std::string::npos) {
+        code_ = stripMarkers(code_);
+    }
+    saved_.clear();
+    currentElementDef = nullptr;
+    const ElementDef* switchDef = nullptr;
+    for (std::size_t p = code_.find_first_of("$\xA7"); p != std::string::npos;
+         p = p + 1 < code_.size() ? code_.find_first_of("$\xA7", p + 1) : std::string::npos) {
+        if (isOutsideComment(code_, p) == 0) {
+            continue;
+        }
+        if (code_[p] == '$') {
+            if (!model_) {
+                continue;
+            }
+            model_->translateReference(*this, p);
+            const std::size_t from = p < 15 ? 0 : p - 15;
+            if (currentElementDef &&
+                std::string_view(code_).substr(from, p - from).find("switch") != std::string_view::npos) {
+                if (const std::optional<UserCodeModel::ValueType> type = model_->valueType(*currentElementDef)) {
+                    switchDef = type->type == 1 || type->type == 2 ? currentElementDef : nullptr;
+                }
+            }
+        } else {
+            const std::size_t from = p < 10 ? 0 : p - 10;
+            if (switchDef && std::string_view(code_).substr(from, p - from).find("case ") != std::string_view::npos) {
+                currentElementDef = switchDef;
+            }
+            translateValue(p);
+        }
+    }
+}
+
+void UserCodeTranslator::translateValue(std::size_t p) {
+    if (p + 1 < code_.size() && code_[p + 1] == '$') {
+        // With nothing saved, the definition in force stays.
+        if (!saved_.empty()) {
+            currentElementDef = saved_.back();
+            saved_.pop_back();
+        }
+        code_.erase(p, 2);
+        return;
+    }
+    code_[p] = ' ';
+    if (!currentElementDef || !model_) {
+        return;
+    }
+    const std::optional<UserCodeModel::ValueType> type = model_->valueType(*currentElementDef);
+    if (!type) {
+        return;
+    }
+    const std::size_t valueAt = p + 1;
+    switch (type->type) {
+    case 1: {
+        const std::size_t length = runOf(code_, valueAt, numberCharacters);
+        if (length > 0) {
+            if (const std::optional<int64_t> value =
+                    scaleDecimal(std::string_view(code_).substr(valueAt, length), type->decimals)) {
+                code_.replace(p, length + 1, std::to_string(*value));
+                return;
+            }
+        } else if (code_.compare(valueAt, 7, "NOVALUE") == 0) {
+            const char* noValue = type->byteSize == 1   ? "BNOVAL"
+                                  : type->byteSize == 2 ? "SNOVAL"
+                                  : type->byteSize == 4 ? "LNOVAL"
+                                                        : nullptr;
+            if (noValue) {
+                code_.replace(p, 8, noValue);
+                return;
+            }
+        }
+        reportError(type->name, p, noNumericValue);
+        return;
+    }
+    case 2: {
+        const std::size_t length = runOf(code_, valueAt, nameCharacters);
+        const std::string name = code_.substr(valueAt, length);
+        if (name == "NOVALUE") {
+            code_.replace(p, length + 1, "BNOVAL");
+            return;
+        }
+        if (std::find(type->defines.begin(), type->defines.end(), name) != type->defines.end()) {
+            code_.replace(p, 1, upperCase(type->name) + "_");
+            return;
+        }
+        reportError(name, p, selectionMissing);
+        return;
+    }
+    case 4:
+    case 5: {
+        const std::size_t length = runOf(code_, valueAt, nameCharacters);
+        if (code_.compare(valueAt, length, "NOVALUE") == 0) {
+            code_.replace(p, length + 1, type->type == 4 ? "TNOVAL" : "DNOVAL");
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+std::size_t UserCodeTranslator::findClosingBracket(std::size_t start, std::string_view name) {
+    int depth = 1;
+    bool quoted = false;
+    std::size_t p = start;
+    while (depth > 0) {
+        p = code_.find_first_of(quoted ? "\"" : "[]\"", p + 1);
+        if (p == std::string::npos) {
+            reportError(name, start, missingClosingBracket);
+            return std::string::npos;
+        }
+        if (code_[p] == '"') {
+            if (!quoted) {
+                quoted = true;
+            } else if (code_[p - 1] != '\\') {
+                quoted = false;
+            }
+        } else {
+            depth += code_[p] == '[' ? 1 : -1;
+        }
+    }
+    return p;
+}
+
+int32_t UserCodeTranslator::sourcePosition(std::size_t position, std::string& text) const {
+    const int32_t line = countLines(std::string_view(code_).substr(0, std::min(position, code_.size())));
+    if (sourceMap_) {
+        return sourceMap_->getSourcePosition(line, text);
+    }
+    text = "Zeile " + std::to_string(line);
+    return -1;
+}
+
+void UserCodeTranslator::reportError(std::string_view argument, std::size_t position, int number) {
+    ErrHandler& errors = errHandler();
+    if (sequenceContext) {
+        errors.sendMessage(argument, *sequenceContext, number);
+        return;
+    }
+    std::string place;
+    if (sourcePosition(position, place) >= 0) {
+        errors.reportCompiler(argument, place, number);
+    } else {
+        errors.reportWithDetail(argument, number, place.c_str());
+    }
+}
+
+void UserCodeTranslator::reportWarning(std::string_view argument, std::size_t position, int number) {
+    std::string place;
+    sourcePosition(position, place);
+    const std::size_t slash = place.rfind('/');
+    const std::string_view shown =
+        slash == std::string::npos ? std::string_view(place) : std::string_view(place).substr(slash + 1);
+    errHandler().send(ErrHandler::Severity::Warning, {number, argument}, shown);
 }

@@ -1,26 +1,87 @@
 #pragma once
 
 // Takes the model's code on its way into module.c and the numbered module files: the parts are
-// collected as they come and written, translated, when the target is finished. This one hands the
-// code on as it stands; the translation of the user-code notation replaces it.
+// collected as they come and, when the target is finished, translated in one pass and written.
+// The translation turns the model's notation into C: "$" references to elements, methods and state
+// machines (resolved by the model, see UserCodeModel) and "§" value tokens of the element that the
+// code works on. A reference that fails stays in the text with its "$" turned into "S"; every
+// failure is reported, and the pass goes on.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+class CodeWriter;
+class ElementDef;
 class ExportFile;
+class UserCodeModel;
+
+// 0 when `position` of `code` lies inside a comment, else 1. A block comment opened at position 0,
+// or by a "/*" that follows a "/", is not taken as one; string literals are not recognised.
+int isOutsideComment(std::string_view code, std::size_t position);
+// 0 when the last "#if" ("#ifdef", "#ifndef") at or before `position` comes after the last "#endif"
+// there, else 1.
+int isOutsidePreprocessorIf(std::string_view code, std::size_t position);
 
 class UserCodeTranslator {
 public:
-    // The file that translateAndWrite writes into; not owned. Null: the code is collected only.
-    void setOutputFile(ExportFile* file) { file_ = file; }
+    // The value-token byte and the marker that the translator puts behind an index expression it
+    // copies (in the code page of the text).
+    static constexpr char valueToken = '\xA7';
+    static constexpr std::string_view marker = "\xA7$";
+
+    UserCodeTranslator() = default;
+    UserCodeTranslator(const UserCodeTranslator&) = delete;
+    UserCodeTranslator& operator=(const UserCodeTranslator&) = delete;
+
+    // The file that translateAndWrite writes into; not owned. A file that is not open is reported
+    // as module.c's (-31) and stays bound: nothing is written then.
+    void setOutputFile(ExportFile* file);
     ExportFile* outputFile() const { return file_; }
+    // What resolves the references (not owned); without one they stay as written.
+    void setModel(UserCodeModel* model) { model_ = model; }
+    // Where the lines of the text came from (not owned); without it errors name module.c's line.
+    void setSourceMap(const CodeWriter* writer) { sourceMap_ = writer; }
     void addCode(std::string_view code) { code_ += code; }
-    // What was collected and not yet written.
+    // What was collected, translated in place once translateSwitch ran.
     const std::string& code() const { return code_; }
-    // Writes what was collected into the output file and lets go of it.
+    // Translates what was collected, writes it into the output file and lets go of the file.
     void translateAndWrite();
+    // The one pass over the whole text.
+    void translateSwitch();
+
+    // --- What the model's resolution works with -----------------------------------------------
+
+    std::string& text() { return code_; }
+    // The definition that value tokens are translated for; null after a reference to no element.
+    const ElementDef* currentElementDef = nullptr;
+    // Saves the current element definition until the scan meets the marker behind a copied index.
+    void saveElementDef() { saved_.push_back(currentElementDef); }
+    std::size_t savedElementDefs() const { return saved_.size(); }
+    // Set while the reference being translated named a sequence diagram's method: its errors are
+    // reported with this context instead of a source line.
+    std::optional<std::string> sequenceContext;
+
+    // Reports message `number` with `argument` for a reference at `position` of the text.
+    void reportError(std::string_view argument, std::size_t position, int number);
+    // The same as a warning, which does not count.
+    void reportWarning(std::string_view argument, std::size_t position, int number);
+    static std::string stripMarkers(std::string_view text);
+    // The "]" that closes the "[" at `start`; quoted parts are skipped. npos after message 177
+    // (reported under `name`) when there is none.
+    std::size_t findClosingBracket(std::size_t start, std::string_view name);
 
 private:
+    void translateValue(std::size_t position);
+    // The text that locates a report: "<source>\t<line>", or "Zeile <line>" before the first mark.
+    int32_t sourcePosition(std::size_t position, std::string& text) const;
+
     ExportFile* file_ = nullptr;
+    UserCodeModel* model_ = nullptr;
+    const CodeWriter* sourceMap_ = nullptr;
     std::string code_;
+    std::vector<const ElementDef*> saved_;
 };

@@ -69,6 +69,7 @@ public:
     virtual std::string getNamePrefix() const { return {}; }
     int16_t getIoIndex() const { return ioIndex_; }
     int16_t getIoBit() const { return ioBit_; }
+    void setIoBit(int16_t bit) { ioBit_ = bit; }
     virtual int16_t getChannel() const { return 0; }
     virtual void checkKey(std::string_view /*context*/) const {}
 

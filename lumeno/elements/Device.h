@@ -26,6 +26,9 @@ public:
     // The error context the template was read in; the place of every later report about it.
     const std::string& getContext() const { return context_; }
     void setContext(std::string context) { context_ = std::move(context); }
+    // A copy takes a name of its own without registering it: copies of one template made for
+    // several definitions share it, and lookups find the first.
+    void renameCopy(std::string id) { id_ = std::move(id); }
     // The forced C type, -1 for none.
     int16_t getForcedType() const { return forcedType_; }
     void setForcedType(int16_t type) { forcedType_ = type; }

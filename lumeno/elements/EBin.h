@@ -95,6 +95,11 @@ public:
     void setValueFromText(std::string& text) override;
     void applyAssignKind() override;
     int getElemType() const override { return 2; }
+    // The record of the element-index meta table.
+    std::string writeDescTableRow(const std::string& name) override;
+    // The selection texts of selection n (subtext k) in every language as C string literals.
+    std::string getSelTextList(std::string_view kind, int n, int k);
+    void writeSelTextIds(const std::string& name) override;
     int getSizeClass() override { return 1; }
     int32_t getSelectionWidth() const { return selWidth_; }
     int32_t getCtrSelectionWidth() const { return ctrSelWidth_; }

@@ -21,6 +21,8 @@ public:
     void setStdVal() override;
     std::string getInputMask() override;
     int getElemType() const override { return 5; }
+    // The record of the element-index meta table.
+    std::string writeDescTableRow(const std::string& name) override;
 
     bool hasLongYear() const { return mode_ != 0; }
 

@@ -70,6 +70,8 @@ public:
     Element* getHvElement() override { return hvElement_; }
     Element* getLvElement() override { return lvElement_; }
     int getElemType() const override { return 1; }
+    // The record of the element-index meta table.
+    std::string writeDescTableRow(const std::string& name) override;
     int getSizeClass() override { return 4; }
 
     // Whether the controller holds the value as a float or double (the forced types 6 and 7) rather

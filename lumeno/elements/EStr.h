@@ -77,6 +77,8 @@ public:
     // --- Kind and size --------------------------------------------------------------------------
 
     int getElemType() const override { return 3; }
+    // The record of the element-index meta table.
+    std::string writeDescTableRow(const std::string& name) override;
     int getSizeClass() override { return 1; }
     int isSigned() const override { return 1; }
     // The bytes of the controller's array: two per character and terminator with UC 1, else one.

@@ -511,6 +511,10 @@ void Element::takeComTypeFrom(const ElementDef& definition) {
     }
 }
 
+bool Element::isInUse() const {
+    return assign_ && definition_ && (comTypeB_ != 0 || comTypeC_ != 0 || comTypeE_ != 0);
+}
+
 uint16_t Element::getUseFlags() const {
     if (hasModulPointers()) {
         return definition_ ? definition_->getFlagMask() : uint16_t{0};
@@ -971,17 +975,17 @@ bool isIoAssignType(int16_t type) {
 } // namespace
 
 std::string Element::getCName(CodeWriter* writer) const {
-    if (!writer) {
-        return {};
-    }
-    const std::string path = writer->getModulPath();
+    return writer ? getCNameAt(writer->getModulPath()) : std::string();
+}
+
+std::string Element::getCNameAt(std::string_view path) const {
     std::string name;
     if (isIoAssignType(getAssignType())) {
-        name = path + "_" + getDisplayName();
+        name = std::string(path) + "_" + getDisplayName();
     } else if (path == "Root") {
         name = (getElemType() == 3 ? "_" : "") + getDisplayName();
     } else {
-        name = path + "_" + getDisplayName();
+        name = std::string(path) + "_" + getDisplayName();
     }
     const SystemSettings* settings = systemSettingsIfAny();
     if (settings && settings->atpOption == 1 && assign_) {
@@ -994,10 +998,11 @@ std::string Element::getCName(CodeWriter* writer) const {
 }
 
 std::string Element::getCAddress(CodeWriter* writer) const {
-    if (!writer) {
-        return {};
-    }
-    return std::string("&") + (isIoAssignType(getAssignType()) ? "_" : "") + getCName(writer);
+    return writer ? getCAddressAt(writer->getModulPath()) : std::string();
+}
+
+std::string Element::getCAddressAt(std::string_view path) const {
+    return std::string("&") + (isIoAssignType(getAssignType()) ? "_" : "") + getCNameAt(path);
 }
 
 std::string Element::getCAccessName(Modul* module) {

@@ -94,6 +94,9 @@ public:
     // writer's module path; empty without a writer.
     std::string getCName(CodeWriter* writer) const;
     std::string getCAddress(CodeWriter* writer) const;
+    // The same under the module path `path` ("Root" for the root module).
+    std::string getCNameAt(std::string_view path) const;
+    std::string getCAddressAt(std::string_view path) const;
     // How the generated code of `module` names the element inside its assign's data area; empty
     // when the module may not reach it or the assign has no kind name.
     std::string getCAccessName(Modul* module);
@@ -106,6 +109,9 @@ public:
     // (mode 1) or 30030 is raised and the answer is 0.
     int testPwdLevel(int16_t mode) const;
     void addUseFlags(uint16_t flags);
+    // Whether the visualisation or a communication reaches the element: it has an assign and a
+    // definition, and a ComType mask B, C or E of its own.
+    bool isInUse() const;
     void clearUseFlags();
     // Takes the ComType masks and letters of `definition` (a changed copy of the element's own) and
     // gives its protocol mask to the assign; the usage flags and the run's list of elements with an
@@ -124,6 +130,33 @@ public:
     // The element's name behind `prefix` and "_"; the plain name with an empty prefix.
     void setIndexName(const std::string& prefix);
     std::string getIndexName() const { return codeNames_ ? codeNames_->indexName : std::string(); }
+    // --- Element index -----------------------------------------------------------------------------
+
+    // The element's index in the run's registry by its index name; -1 without one.
+    int32_t getElIdx() const;
+    // Stores the index (also -1) under the index name.
+    void storeElIdx(int32_t index);
+    // The index of the module table selected last; -1 without one.
+    int32_t getElemIndex() const;
+    void setElemIndex(int32_t index);
+    // Whether the element gets an index: by the index kinds of its assign (without global data),
+    // its communication letters or its E, D (without global data), B or C groups.
+    bool isIndexSelected(int16_t globalData) const;
+    // The element's index, rows and texts for the tables of the module entry `entry`.
+    void writeElIndex(const std::string& prefix, const std::string& moduleAccess, int16_t instance,
+                      int16_t globalData, int16_t arrayModule, const std::string& entry);
+    // The pointer-table row under the module access text.
+    std::string getPntTabRow(const std::string& moduleAccess);
+    // The offset-table row; advances the running offset.
+    std::string getOffTabRow();
+    // The size byte of pointer-table rows (with PE the kind in the high nibble).
+    int16_t getPntTabSize();
+    // The text of every language as C string literals: kind "Desc", "Info" or "Unit".
+    std::string getLanguageTextList(std::string_view kind);
+    std::string getSubtextList(std::string_view kind, int k);
+    // The element's entry in the preserve tables.
+    std::string getPreserveAddressText(CodeWriter* writer);
+
     // (x - Low) / (High - Low) for a numeric element with a range; 0 otherwise.
     double fractionOfRange(double x);
     // The forced C type of the definition's template; -1 without one.

@@ -75,3 +75,12 @@ DiagramXmlText parseDiagramXml(std::string_view text, std::string_view systemId)
     }
     return result;
 }
+
+std::unique_ptr<DiagramXmlElement> diagramDocumentOf(std::unique_ptr<DiagramXmlElement> root) {
+    auto document = std::make_unique<DiagramXmlElement>();
+    document->tag = u"#document";
+    if (root) {
+        document->children.push_back(std::move(root));
+    }
+    return document;
+}

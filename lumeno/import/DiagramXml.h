@@ -45,3 +45,7 @@ struct DiagramXmlText {
     std::optional<XmlParseError> error;
 };
 DiagramXmlText parseDiagramXml(std::string_view text, std::string_view systemId);
+
+// The document node that holds `root` as its only child, as the object viewer takes each model
+// document.
+std::unique_ptr<DiagramXmlElement> diagramDocumentOf(std::unique_ptr<DiagramXmlElement> root);

@@ -4,6 +4,7 @@
 #include "interfaces/struct_list.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
+#include "lumeno/codegen/ElemIdxState.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Device.h"
 #include "lumeno/import/CStatusWindow.h"
@@ -325,11 +326,17 @@ int Factory::CreateSystem(const std::u16string& title) {
         // The root goes first: a target's position in the list is its bit of the target mask.
         model.targetList->add(root);
         root->collectTargets();
+        if (!settings.rootCtrID.empty()) {
+            elemIdxState().modules.push_back(root);
+        }
         root->ctrId = settings.rootCtrID;
         root->secondCtrId = settings.rootSecondCtrID;
         root->ownCtrId = root->ctrId;
         root->propagateOwnerCtrID(root->ownCtrId);
         root->propagatePTL(root->ptl);
+        if (settings.elementIndexMode >= 0) {
+            root->setElementIndexNames();
+        }
     }
     return 0;
 }
@@ -472,6 +479,7 @@ Modul* Factory::createBoxModule(Modul* root, std::string_view name, std::u16stri
 void Factory::abandonTree() {
     RunModel& model = runModel();
     model.modulList->clear();
+    elemIdxState().modules.clear();
     model.aboutBox = nullptr;
     model.vdmBox = nullptr;
     model.root.reset();

@@ -45,6 +45,19 @@ public:
     // running modes. Answers 0.
     int assignStructOffsets(Modul* modul);
 
+    // The element-index export of the first target: reads the agreed indices, numbers the elements
+    // of every module of the element-index list, writes the index files and "QLI_Text.c"; the
+    // table files stay open for the target's export. `currentTarget` is the root afterwards.
+    void export_QLI();
+    void exportModulIndices(Modul* modul);
+    // The model's text-table entries, each with its ten language texts.
+    void collectIndexTexts();
+    // The text in languages 1 to 10 as quoted C literals separated by ", ".
+    std::string languageRow(std::u16string_view text);
+    // Writes and closes the pointer, offset and meta tables after the target's export; false when
+    // a file could not be written.
+    bool closeIndexTables();
+
     int16_t batchCount = 0;              // copy batches of the compilation run
     Modul* currentTarget = nullptr;      // the module the current export starts from
     int32_t nextElementIndex = 1;        // next index of the offset assignment

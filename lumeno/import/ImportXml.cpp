@@ -173,6 +173,8 @@ int ImportXml::readFile(const char* fileName) {
         // The steps that complete state machines, activities and module definitions come in here
         // with the readers of those sections.
         if (ModulDef* definitions = modulDefList()) {
+            definitions->checkStateMachines();
+            definitions->translateStateMachines();
             definitions->checkActivities();
             definitions->generateActivityFunctions();
         }
@@ -238,8 +240,9 @@ void ImportXml::resolveEnergyProfiles() {
     for (auto& [name, profile] : modelRoots().energyProfiles) {
         profile.resolveEGroup();
     }
-    // The energy elements of the module definitions are made here, over the definition list,
-    // once the module definitions are read.
+    if (ModulDef* definitions = modulDefList()) {
+        definitions->createEnergyElements();
+    }
 }
 
 ModulDef* ImportXml::systemDefinition() const {

@@ -5,6 +5,7 @@
 #include "lumeno/import/ActivityReader.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SequenceDiagramReader.h"
+#include "lumeno/import/StateMachineReader.h"
 #include "lumeno/import/SurfaceItemReader.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/import/SystemdefReader.h"
@@ -14,6 +15,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/surface/Surface.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -155,10 +157,14 @@ void ModuldefReader::readModulBody(const XmlNode& node, ModulDef& def) {
             readComponentPort(def, child);
             handler.popContext();
             handler.popContext();
+        } else if (name == "STATEMACHINE") {
+            handler.pushContext(name);
+            StateMachineReader(*this, importer()).read(child, def);
+            handler.popContext();
         } else if (name == "ACTIVITYCHARTS") {
             ActivityReader(importer()).readElement(child, def);
-        } else if (name == "STATEMACHINE" || name == "COMMENT") {
-            // State machines and activities are read here once their model classes are there.
+        } else if (name == "COMMENT") {
+            // A comment is the modeller's note; nothing of it reaches the model.
         } else {
             reportUnrecognisedChild(name);
         }
@@ -178,7 +184,7 @@ void ModuldefReader::readSubModul(const XmlNode& node, ModulDef& def) {
     // Only definitions read so far are searched: a cycle through a later one is found when the
     // entry that closes it is read.
     const ModulDef* contained = findModulDef(entry->getId());
-    if (contained && contained->getFirstSubModul() && contained->getFirstSubModul()->findById(def.getName())) {
+    if (contained && contained->getFirstSubModul() && contained->getFirstSubModul()->findByDefinitionName(def.getName())) {
         reportFatalError(freeText, "recursiv modul (" + entry->getId() + " <--> " + def.getName() + ")",
                          entry->getContext(), true);
         return;
@@ -198,11 +204,27 @@ void ModuldefReader::readSubModul(const XmlNode& node, ModulDef& def) {
 }
 
 ElementDef* ModuldefReader::readElementDef(ModulDef& def, const XmlNode& node) {
+    return readElementDef(def, node, {});
+}
+
+ElementDef* ModuldefReader::readElementDef(ModulDef& def, const XmlNode& node, std::u16string_view assignType) {
     ErrHandler& handler = errHandler();
     ElementDef* element = def.newElementDef();
     pushDid(node);
     element->contextPath = handler.getContextPath();
-    for (const XmlAttributeView& attribute : node.attributeViews()) {
+    std::vector<XmlAttributeView> attributes = node.attributeViews();
+    if (!assignType.empty()) {
+        // In its place among the names sorted, as if the element had said so.
+        constexpr std::u16string_view key = u"AssignType";
+        const auto at = std::lower_bound(attributes.begin(), attributes.end(), key,
+                                         [](const XmlAttributeView& a, std::u16string_view k) { return a.name < k; });
+        if (at != attributes.end() && at->name == key) {
+            at->value = assignType;
+        } else {
+            attributes.insert(at, XmlAttributeView{key, assignType});
+        }
+    }
+    for (const XmlAttributeView& attribute : attributes) {
         element->setAttr(attribute.nameNarrow(), attribute.value);
     }
     handler.popContext();

@@ -8,6 +8,7 @@
 #include "lumeno/import/SectionReader.h"
 
 #include <string>
+#include <string_view>
 
 class ElementDef;
 class Function;
@@ -29,6 +30,8 @@ public:
     // A new element definition of `def` with the element's attributes; the readers of component
     // ports mark the ones they read.
     ElementDef* readElementDef(ModulDef& def, const XmlNode& node);
+    // The same, with the element's "AssignType" taken as `assignType`, whatever it says.
+    ElementDef* readElementDef(ModulDef& def, const XmlNode& node, std::u16string_view assignType);
     // A FUNCTION element: its group with LANG, its free code and its procedures.
     void readFunction(const XmlNode& node, ModulDef& def);
     void readFunctionContent(FunctionList& group, const XmlNode& node);

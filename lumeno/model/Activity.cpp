@@ -208,7 +208,7 @@ void ActvObj::checkNode() const {
         reportPlain("FLOW(" + desc + ") : destination not found ", context);
     }
     if (!code.empty()) {
-        checkCodeBalance(code, context);
+        reportCodeBalance(code, context);
     }
 }
 
@@ -268,7 +268,7 @@ void Activity::checkNode() const {
         reportPlain("activity : remanent not allowed", context);
     }
     if (!code.empty()) {
-        checkCodeBalance(code, context);
+        reportCodeBalance(code, context);
     }
 }
 

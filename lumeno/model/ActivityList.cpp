@@ -94,35 +94,17 @@ void ActivityList::walkNodes(const std::function<void(const ActvObj&, int depth)
 
 // --- The definition's sections -------------------------------------------------------------------------
 
-ActivityList* ModulDef::addActivityList(std::unique_ptr<ActivityList> section) {
-    if (!section) {
-        return nullptr;
-    }
-    ActivityList* added = section.get();
-    added->owner = this;
-    if (!activities) {
-        activities = std::move(section);
-        return added;
-    }
-    ActivityList* last = activities.get();
-    while (last->getNext()) {
-        last = last->getNext();
-    }
-    last->setNext(std::move(section));
-    return added;
-}
-
 void ModulDef::checkActivities() {
     for (ModulDef* def = this; def; def = def->getNext()) {
-        if (def->activities) {
-            def->activities->checkUniqueNames();
+        if (def->activityLists_) {
+            def->activityLists_->checkUniqueNames();
         }
     }
 }
 
 void ModulDef::generateActivityFunctions() {
     for (ModulDef* def = this; def; def = def->getNext()) {
-        for (ActivityList* list = def->activities.get(); list; list = list->getNext()) {
+        for (ActivityList* list = def->activityLists_.get(); list; list = list->getNext()) {
             if (Activity* first = list->getFirstActivity()) {
                 first->createFunction(*def);
             }
@@ -131,18 +113,18 @@ void ModulDef::generateActivityFunctions() {
 }
 
 void ModulDef::mergeActivities(const ModulDef& base) {
-    if (!base.activities) {
+    if (!base.activityLists_) {
         return;
     }
-    if (!activities) {
+    if (!activityLists_) {
         auto made = std::make_unique<ActivityList>();
-        made->context = base.activities->context;
+        made->context = base.activityLists_->context;
         addActivityList(std::move(made));
     }
-    base.activities->walkActivities([this](Activity& q, ModulDef*) {
-        Activity* own = activities->findActivity(q.name);
+    base.activityLists_->walkActivities([this](Activity& q, ModulDef*) {
+        Activity* own = activityLists_->findActivity(q.name);
         if (!own) {
-            own = activities->append(std::make_unique<Activity>(q));
+            own = activityLists_->append(std::make_unique<Activity>(q));
         }
         own->inherited = true;
         own->derivationDepth = static_cast<int16_t>(q.derivationDepth + 1);

@@ -133,7 +133,8 @@ public:
     std::array<int16_t, flagCount> useCounters{};
     uint8_t procElement = 0;
     std::u16string eProfile;
-    // 0 ordinary; 1 the consumption element of an energy profile.
+    // 0 ordinary; 1 the consumption element of an energy profile; 2 the sum of an energy group; 3
+    // the running total of a group.
     uint8_t energyKind = 0;
     std::string energyGroup;
     std::string name;

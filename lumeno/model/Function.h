@@ -7,6 +7,8 @@
 // signal-flow surfaces among them) add functions of their own and write their code through the
 // same operations.
 
+#include "lumeno/codegen/UserCodeTranslator.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -28,9 +30,10 @@ struct DeferredFatal {
 // Splits a group's code into declarations (before it) and definitions (after it).
 inline constexpr std::string_view endOfDefinitionMarker = "+E-N+D-O+F-D+E-F+I-N+E-";
 
-// 0 when `position` of `code` lies inside a comment, else 1. A block comment opened at position 0,
-// or by a "/*" that follows a "/", is not taken as one; string literals are not recognised.
-int isOutsideComment(std::string_view code, std::size_t position);
+
+// Messages 49 to 52 under `context` for braces or parentheses of the code, outside comments,
+// that have no partner.
+void reportCodeBalance(const std::string& code, std::string_view context);
 
 // The TYP texts that name no task: "Local", "LOKAL", "public" and "SIGNAL" in any case.
 bool isNonTaskTyp(std::string_view typ);
@@ -264,10 +267,6 @@ private:
 
 // Every LF of the text followed by a tab: a code text indented into a generated body.
 std::string tabAfterLineFeeds(std::string_view text);
-
-// Messages 49 to 52 under `context` when the braces or the parentheses of the code, counted outside
-// comments, do not balance.
-void checkCodeBalance(const std::string& code, std::string_view context);
 
 // The origin marker of the handler's current context path ("@@@" + path + "@@@"), at the end of
 // the function's code, or of the group's code through FunctionList::addCode.

@@ -53,22 +53,6 @@ bool hasComTypeE(Element* element) {
 
 } // namespace
 
-int isOutsideComment(std::string_view code, std::size_t position) {
-    const std::string_view before = code.substr(0, std::min(position, code.size()));
-    const std::size_t blockOpen = before.rfind("/*");
-    const std::size_t blockClose = before.rfind("*/");
-    if (blockOpen != std::string_view::npos && (blockClose == std::string_view::npos || blockOpen > blockClose) &&
-        blockOpen != 0 && before[blockOpen - 1] != '/') {
-        return 0;
-    }
-    const std::size_t lineComment = before.rfind("//");
-    const std::size_t lineFeed = before.rfind('\n');
-    if (lineComment != std::string_view::npos && (lineFeed == std::string_view::npos || lineComment > lineFeed)) {
-        return 0;
-    }
-    return 1;
-}
-
 void Function::check() const {
     ErrHandler& errors = errHandler();
     const auto report = [&](int number) { errors.sendMessage("Function", context, number); };
@@ -97,10 +81,10 @@ void Function::check() const {
     if (kind_ == stateMachine || kind_ == activity) {
         return;
     }
-    checkCodeBalance(code_, context);
+    reportCodeBalance(code_, context);
 }
 
-void checkCodeBalance(const std::string& code, std::string_view context) {
+void reportCodeBalance(const std::string& code, std::string_view context) {
     const auto balance = [&](char open, char close, int closingMissing, int openingMissing) {
         const int opened = countOutsideComments(code, open);
         const int closed = countOutsideComments(code, close);

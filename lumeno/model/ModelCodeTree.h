@@ -3,6 +3,9 @@
 // What the code writer's final step reads of the run's module tree.
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/model/ReferenceResolver.h"
 
 class ModelCodeTree : public CodeWriterTree {
 public:
@@ -10,4 +13,13 @@ public:
     // and the final step warns that no task calls a method.
     std::string functionDeclarations() override { return {}; }
     TaskFunctions taskFunctions() override { return {}; }
+    // The whole tree is exported as one target: the root's controller id.
+    std::optional<std::string> exportCtrId() override {
+        const Modul* root = runModel().root.get();
+        return root ? std::optional<std::string>(root->ctrId) : std::nullopt;
+    }
+    UserCodeModel* userCodeModel() override { return &references_; }
+
+private:
+    ReferenceResolver references_;
 };

@@ -96,9 +96,11 @@ public:
     // `context`); *owner receives the module that holds the element.
     Element* findElementRefIndexed(std::string_view reference, Modul** owner, std::string_view context);
     // Whether generated target data of this module may name the element: always when no element
-    // of that name is found or it lies in no independent module; otherwise only from that
-    // independent module or below it.
-    bool isElemAccessible(std::string_view name);
+    // of that name is found or it lies in no independent module; otherwise, when independent
+    // modules are copied flat (UKE) and `flag` is clear or this module lies in one as well; else
+    // only when the element is in use, since an unused element of an independent module gets no
+    // place in its data.
+    bool isElemAccessible(std::string_view name, int16_t flag = 0);
     // The module of this module's tree (itself included) whose element chain holds `element`.
     Modul* findElementOwner(const Element* element);
     // As findElementRef, with "[$e]" resolved from the current value of e.
@@ -186,6 +188,16 @@ public:
     int16_t isUnderModulPointer() const { return underModulPointer; }
     // True when this module or an outer one is independent.
     bool isInIndependent() const;
+    // Whether this module, or with several instances of its definition any of them, lies in an
+    // independent module.
+    bool isAnyInstanceIndependent() const;
+    // With several instances of its definition: whether any of them lies outside every
+    // independent module; false for a single instance or without a definition.
+    bool isAnyInstanceDependent() const;
+    // Whether, in this module, its sub-modules and its following siblings, a module whose
+    // definition's base list is `baseName` has a registered instance inside an independent module
+    // whose own element `elementName` is in use.
+    bool isBaseElementUsed(std::string_view baseName, std::string_view elementName);
     // The C access text of data that lie in the global structure of the nearest independent module.
     std::string getGlobalAccessName();
     // The marks are only ever set: a later call on a changed module can only add marks. Each covers
@@ -214,6 +226,10 @@ public:
     void allocElementOffsets();
     // Every element's index name: the module's index-name prefix, "_" and the element's name.
     void setElementIndexNames();
+    // Sub-modules first, then every element of this module gives its index, rows and texts to the
+    // element-index tables, keyed with the module's controller id (with UKE a second time for the
+    // instance entry). `number` is the number of the nearest numbered outer module.
+    void writeElIndizes(const std::string& systemName, int16_t number);
     // Sub-modules first, then own elements of `type` under the module's display name, then the
     // following siblings.
     void addProtElements(int16_t type);

@@ -1,6 +1,7 @@
 #include "lumeno/model/ModulDef.h"
 
 #include "lumeno/model/ActivityList.h"
+#include "lumeno/model/StateMachine.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/run/ModelTexts.h"
@@ -19,7 +20,9 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -141,16 +144,33 @@ void SubModulDef::bindDefinitions() {
     }
 }
 
-const SubModulDef* SubModulDef::findById(std::string_view id) const {
-    for (const SubModulDef* e = this; e; e = e->next_.get()) {
+const SubModulDef* SubModulDef::findByDefinitionName(std::string_view id) const {
+    // Walked with a stack of chain positions, each definition entered once: definitions that
+    // contain each other must not send the search round for ever.
+    std::vector<const SubModulDef*> pending{this};
+    std::unordered_set<const ModulDef*> entered;
+    while (!pending.empty()) {
+        const SubModulDef* e = pending.back();
+        if (!e) {
+            pending.pop_back();
+            continue;
+        }
+        pending.back() = e->next_.get();
         if (e->id_ == id) {
             return e;
         }
         const ModulDef* named = findModulDef(e->id_);
-        if (named && named->getFirstSubModul()) {
-            if (const SubModulDef* found = named->getFirstSubModul()->findById(id)) {
-                return found;
-            }
+        if (named && named->getFirstSubModul() && entered.insert(named).second) {
+            pending.push_back(named->getFirstSubModul());
+        }
+    }
+    return nullptr;
+}
+
+const SubModulDef* SubModulDef::findByName(std::string_view name) const {
+    for (const SubModulDef* e = this; e; e = e->next_.get()) {
+        if (e->name_ == name) {
+            return e;
         }
     }
     return nullptr;
@@ -217,6 +237,8 @@ ModulDef::~ModulDef() {
     elementDefs_.reset();
     lastElementDef_ = nullptr;
     surfaces_.reset();
+    stateMachineLists_.reset();
+    activityLists_.reset();
     if (RunBinding<ModulDefState>::isBound()) {
         --modulDefState().liveCount;
     }
@@ -321,6 +343,21 @@ void ModulDef::addEnergyElements() {
     if (elementDefs_) {
         elementDefs_->addEnergyElements([this]() -> ElementDef& { return *newElementDef(); });
     }
+}
+
+void ModulDef::addSurface(std::unique_ptr<Surface> surface) {
+    if (!surface) {
+        return;
+    }
+    if (!surfaces_) {
+        surfaces_ = std::move(surface);
+        return;
+    }
+    Surface* last = surfaces_.get();
+    while (last->getNext()) {
+        last = last->getNext();
+    }
+    last->setNext(std::move(surface));
 }
 
 Surface* ModulDef::newSurface(int16_t type) {
@@ -458,6 +495,19 @@ Modul* ModulDef::nextInstance(std::string& name) {
     }
     name.clear();
     return nullptr;
+}
+
+Modul* ModulDef::nextInstance(std::string& name, int32_t& index) const {
+    if (registeredInstances_.empty()) {
+        return nullptr;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= registeredInstances_.size()) {
+        name.clear();
+        return nullptr;
+    }
+    Modul* instance = registeredInstances_[static_cast<std::size_t>(index++)].module;
+    name = instance->getName();
+    return instance;
 }
 
 void ModulDef::markUsed() {

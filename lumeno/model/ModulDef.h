@@ -20,6 +20,7 @@ class Function;
 class FunctionList;
 class Modul;
 class ModulDef;
+class StateMachineList;
 class Surface;
 class TaskFunctionSet;
 
@@ -63,7 +64,9 @@ public:
     void bindDefinitions();
     // Depth first in chain order: this entry, then the entries of the definition it names (among
     // those read so far), then the next entry. The first entry whose id equals `id`, or null.
-    const SubModulDef* findById(std::string_view id) const;
+    const SubModulDef* findByDefinitionName(std::string_view id) const;
+    // This entry or the first following one of that instance name; null when there is none.
+    const SubModulDef* findByName(std::string_view name) const;
     // How many instances of its definition this entry stands for: an array that the import
     // expanded has an entry per instance, a module pointer stays one entry for its whole array.
     int32_t instancesPerEntry() const;
@@ -137,18 +140,35 @@ public:
     ElementDef* findElementPredecessor(std::string_view name) const;
     // Appends the consumption elements of the energy profiles that the element definitions name.
     void addEnergyElements();
+    // For this and every following definition that is not virtual: the consumption elements, then
+    // per energy group (in name order) the group's sum over the definition and its sub-modules and
+    // the group's running total, whose type is a copy of the group's type in the group's unit.
+    void createEnergyElements();
 
     // A new surface of the kind, named "0", put first: the chain holds the surfaces newest first.
     Surface* newSurface(int16_t type);
     Surface* getFirstSurface() const { return surfaces_.get(); }
+    // At the end of the surfaces.
+    void addSurface(std::unique_ptr<Surface> surface);
     // The template surfaces of that type.
     int32_t countSurfaces(int16_t type) const;
 
-    // The state-machine sections and activity sections join here with their readers.
-
-    // At the end of the activity sections, owned by this definition; null is not appended.
+    // The state-machine sections and activity sections, each at the end of its chain, owned by
+    // this definition, which becomes their owner; null is not appended. Answers the section.
+    StateMachineList* addStateMachineList(std::unique_ptr<StateMachineList> section);
+    StateMachineList* getFirstStateMachineList() const { return stateMachineLists_.get(); }
     ActivityList* addActivityList(std::unique_ptr<ActivityList> section);
-    ActivityList* getFirstActivityList() const { return activities.get(); }
+    ActivityList* getFirstActivityList() const { return activityLists_.get(); }
+    // For this and every following definition: every sub-machine reference expanded, then every
+    // machine that is no template for references translated into its state types, state elements
+    // and functions.
+    void translateStateMachines();
+    // For this and every following definition: machine names used twice, and each machine's checks.
+    void checkStateMachines();
+    // The machines of the base that this definition has no machine of the same name for are
+    // copied in; one of the same name overrides the base's when its structure matches.
+    void mergeStateMachines(const ModulDef& base);
+
     // For this and every following definition: the unique names and the checks of its activities.
     void checkActivities();
     // For this and every following definition: the function of each of its activities.
@@ -156,7 +176,6 @@ public:
     // The base merge: every activity of the base that this definition lacks is copied into its
     // first section (made when there is none); both kinds are marked inherited.
     void mergeActivities(const ModulDef& base);
-    std::unique_ptr<ActivityList> activities;
 
     // At the end of the function groups, owned by this definition; null is not appended. Answers
     // the group.
@@ -257,6 +276,10 @@ public:
     // structure was not written is passed over.
     Modul* firstInstance(std::string& name);
     Modul* nextInstance(std::string& name);
+    // Every registered instance, by position: the one at `index` (its name into `name`, the index
+    // moved on), or null when there is none there, with "" as the name at the end of the list.
+    // Walks of their own, independent of the iteration above.
+    Modul* nextInstance(std::string& name, int32_t& index) const;
 
     // Marks this definition and every definition of a name that its base list or its entries give.
     void markUsed();
@@ -358,6 +381,8 @@ private:
     ElementDef* lastElementDef_ = nullptr;
     std::unique_ptr<Surface> surfaces_;
     std::unique_ptr<FunctionList> functionLists_;
+    std::unique_ptr<StateMachineList> stateMachineLists_;
+    std::unique_ptr<ActivityList> activityLists_;
     std::unique_ptr<ModulDef> next_;
     // Set once the definition has been in the run's chain: a change to its link or name from then
     // on makes the chain's index out of date.

@@ -8,6 +8,7 @@
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/model/StateMachine.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ErrorTexts.h"
 #include "lumeno/plugin/Placeholders.h"
@@ -277,6 +278,7 @@ void ModulDef::mergeBase(ModulDef& base) {
     }
 
     mergeFunctions(base);
+    mergeStateMachines(base);
     mergeActivities(base);
 
     for (const SubModulDef* e = base.subModules_.get(); e; e = e->getNext()) {
@@ -356,6 +358,9 @@ void ModulDef::checkAll() {
         }
         if (hasInvalidNameChar(d->name_, "")) {
             handler.sendMessage("Moduldef", d->context_, invalidNameChars);
+        }
+        if (d->stateMachineLists_) {
+            d->stateMachineLists_->checkStateNames();
         }
         checkRtxt(d->info_, d->context_);
         if (d->elementDefs_) {

@@ -6,6 +6,7 @@
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
@@ -720,23 +721,14 @@ Modul* Modul::findElementOwner(const Element* element) {
     return nullptr;
 }
 
-bool Modul::isElemAccessible(std::string_view name) {
+bool Modul::isElemAccessible(std::string_view name, int16_t flag) {
     Element* element = findElementRef(name);
     Modul* owner = element ? root()->findElementOwner(element) : nullptr;
-    if (!owner) {
+    if (!owner || !owner->isInIndependent()) {
         return true;
     }
-    const Modul* independent = owner;
-    while (independent && !independent->isIndependent()) {
-        independent = independent->getOuter();
-    }
-    if (!independent) {
+    if (systemSettings().ukeOption != 0 && (flag == 0 || isInIndependent())) {
         return true;
     }
-    for (const Modul* m = this; m; m = m->getOuter()) {
-        if (m == independent) {
-            return true;
-        }
-    }
-    return false;
+    return element->isInUse();
 }

@@ -319,7 +319,7 @@ constexpr std::array<Utf8Row, errorTextCount> utf8Rows{{
      "Parameter %s wasn't passed to energy profile."},                                                   // 227
     {"Die Energie-Gruppe %s ist mehrfach definiert.", "The energy group %s is defined multiple times."}, // 228
     {"Die Energie-Gruppe %s wurde nicht gefunden.", "Can't find energy group %s."},                      // 229
-    {"Falscher Parameter %s in der Umrechnungsgleichung", "Wrong parameter %s in conversion equation"},  // 230
+    {"Falscher Parameter %s in Konvertierungsgleichung.", "Wrong parameter %s in conversion equation"},  // 230
     {"Typedef %s ist kein numerischer Typedef (ENUM).", "Typedef %s is no numerical typedef (ENUM)."},   // 231
 }};
 

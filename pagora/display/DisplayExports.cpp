@@ -6,11 +6,16 @@
 #include "fundel/Fundel.h"
 #include "pagora/ModelSettings.h"
 #include "pagora/Pagora.h"
+#include "pagora/display/CtrBitmapStore.h"
+#include "pagora/display/DocBitmap.h"
 #include "pagora/display/EmuDisplay.h"
 #include "pagora/display/PagoraLibrary.h"
+#include "pagora/display/PictureFile.h"
 
 #include <exception>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -326,4 +331,147 @@ int16_t get_touch_from_queue(int16_t number, int16_t* x, int16_t* y) {
 
 void del_touch_queue(int16_t number) {
     onDisplay<void>(number, [](EmuDisplay& d) { d.clearTouches(); });
+}
+
+// --- Controller pictures and saved areas ---------------------------------------------------------
+
+namespace {
+
+// The picture at `offset` of the run's store; none without a store or for an offset outside it.
+std::optional<CtrPicture> pictureAt(PagoraLibrary& library, int32_t offset) {
+    const CtrBitmapStore* store = library.controllerPictures();
+    return store ? store->picture(offset) : std::nullopt;
+}
+
+} // namespace
+
+void copy_ctrbmp(const unsigned char* data, int32_t size) {
+    guarded<void>([&](PagoraLibrary& library) {
+        const std::size_t count = data && size > 0 ? static_cast<std::size_t>(size) : 0;
+        library.keepControllerPictures(std::span<const uint8_t>(data, count));
+    });
+}
+
+void dll_dis_getBmpSize(int32_t picture, int16_t* width, int16_t* height) {
+    guarded<void>([&](PagoraLibrary& library) {
+        if (!library.first() || !library.controllerPictures()) {
+            return;
+        }
+        const std::optional<CtrPicture> found = pictureAt(library, picture);
+        if (width) {
+            *width = found ? static_cast<int16_t>(found->width) : int16_t{0};
+        }
+        if (height) {
+            *height = found ? static_cast<int16_t>(found->height) : int16_t{0};
+        }
+    });
+}
+
+void dll_dis_bmp(int16_t number, int16_t x, int16_t y, int32_t picture) {
+    guarded<void>([&](PagoraLibrary& library) {
+        EmuDisplay* display = library.find(number);
+        const std::optional<CtrPicture> found = display ? pictureAt(library, picture) : std::nullopt;
+        if (found) {
+            display->drawPicture(x, y, *found, library.settings.ctrTransparentColor);
+        }
+    });
+}
+
+void dll_dis_bmp_rot(int16_t number, int16_t x, int16_t y, int16_t cx, int16_t cy, int32_t picture, int32_t angle) {
+    guarded<void>([&](PagoraLibrary& library) {
+        EmuDisplay* display = library.find(number);
+        const std::optional<CtrPicture> found = display ? pictureAt(library, picture) : std::nullopt;
+        if (found) {
+            display->drawPictureRotated(x, y, cx, cy, *found, angle, library.settings.ctrTransparentColor);
+        }
+    });
+}
+
+void dll_dis_area_init(int16_t number, unsigned char count) {
+    onDisplay<void>(number, [&](EmuDisplay& d) { d.initAreas(count); });
+}
+
+void dll_dis_save_area(int16_t number, int16_t x, int16_t y, int16_t w, int16_t h, unsigned char slot) {
+    onDisplay<void>(number, [&](EmuDisplay& d) { d.saveArea(x, y, w, h, slot); });
+}
+
+void dll_dis_restore_area(int16_t number, unsigned char slot) {
+    onDisplay<void>(number, [&](EmuDisplay& d) { d.restoreArea(slot); });
+}
+
+// --- Pictures for the documentation --------------------------------------------------------------
+
+bool pagoraSaveDisplayPicture(int16_t number, const char* name) {
+    return guarded<bool>([&](PagoraLibrary& library) {
+        EmuDisplay* display = library.find(number);
+        if (!display) {
+            FDaddToLogFile("No display " + std::to_string(number) + " for the picture " +
+                           std::string(name ? name : "") + "png\r\n");
+            return false;
+        }
+        const platform::Bitmap picture = display->documentationPicture();
+        return writePictureFile(library, picture, picture.width(), picture.height(), name ? name : "");
+    });
+}
+
+namespace {
+
+void makeDocBitmap(std::unique_ptr<DocBitmap> PagoraLibrary::*which, int16_t width, int16_t height) {
+    guarded<void>([&](PagoraLibrary& library) {
+        std::unique_ptr<DocBitmap>& bitmap = library.*which;
+        if (!bitmap) {
+            bitmap = std::make_unique<DocBitmap>(width, height);
+        }
+    });
+}
+
+platform::Dc* docBitmapDc(std::unique_ptr<DocBitmap> PagoraLibrary::*which) {
+    return guarded<platform::Dc*>([&](PagoraLibrary& library) -> platform::Dc* {
+        const std::unique_ptr<DocBitmap>& bitmap = library.*which;
+        return bitmap ? bitmap->dc() : nullptr;
+    });
+}
+
+bool saveDocBitmap(std::unique_ptr<DocBitmap> PagoraLibrary::*which, const char* name, int16_t width, int16_t height) {
+    return guarded<bool>([&](PagoraLibrary& library) {
+        const std::unique_ptr<DocBitmap>& bitmap = library.*which;
+        return bitmap && bitmap->save(library, name ? name : "", width, height);
+    });
+}
+
+} // namespace
+
+void make_smdoku(void*, int16_t width, int16_t height) {
+    makeDocBitmap(&PagoraLibrary::smDoku, width, height);
+}
+
+platform::Dc* get_smdoku() {
+    return docBitmapDc(&PagoraLibrary::smDoku);
+}
+
+bool save_smdoku(const char* name, int16_t width, int16_t height) {
+    return saveDocBitmap(&PagoraLibrary::smDoku, name, width, height);
+}
+
+void make_signaldoku(void*, int16_t width, int16_t height) {
+    makeDocBitmap(&PagoraLibrary::signalDoku, width, height);
+    // The signal pictures are drawn with the y axis pointing up, one unit a pixel, whatever the
+    // last drawer left in the context.
+    if (platform::Dc* dc = get_signaldoku()) {
+        dc->setMapMode(platform::MapMode::Isotropic);
+        dc->setWindowExt(1, 1);
+        dc->setViewportExt(1, -1);
+    }
+}
+
+platform::Dc* get_signaldoku() {
+    return docBitmapDc(&PagoraLibrary::signalDoku);
+}
+
+bool save_signaldoku(const char* name, int16_t width, int16_t height) {
+    return saveDocBitmap(&PagoraLibrary::signalDoku, name, width, height);
+}
+
+void save_DispOverview(const char*, int16_t, int16_t) {
+    // The overview picture is never made, so there is nothing to save.
 }

@@ -21,9 +21,21 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 class PagoraLibrary;
 class BitmapFont;
+struct CtrPicture;
+struct CtrPictureColours;
+
+// A rectangle of the drawing surface kept for putting back (under a pop-up or a menu).
+struct AreaSlot {
+    platform::Bitmap picture; // empty: nothing saved
+    int16_t x = 0;            // on the surface, content origin included
+    int16_t y = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+};
 
 struct EmuDisplayRequest {
     int16_t number = 0;
@@ -82,6 +94,25 @@ public:
     void checkOutOfDisplay();
     void resetOutOfDisplay();
     uint32_t textDimension(std::u16string_view text, int32_t code);
+
+    // --- Controller pictures, saved areas, documentation picture ---------------------------------
+    // The picture's top-left pixel at (x, -y); moved into view at the left and top and cut at the
+    // right and bottom, which sets the out-of-display flag with the context "Bitmap". Pixels of the
+    // transparent colour (-1: none) are left out.
+    void drawPicture(int16_t x, int16_t y, const CtrPicture& picture, int32_t transparent);
+    // Turned by whole degrees (angle in thousandths, truncated) about (cx, -cy), its unturned
+    // top-left at (x, -y); clipped by the surface, on the drawing surface only.
+    void drawPictureRotated(int16_t x, int16_t y, int16_t cx, int16_t cy, const CtrPicture& picture, int32_t angle,
+                            int32_t transparent);
+    // Discards every saved area and makes `count` empty slots.
+    void initAreas(uint8_t count);
+    // Slots at or above the count are ignored.
+    void saveArea(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t slot);
+    void restoreArea(uint8_t slot);
+    std::size_t areaCount();
+    // A copy of what a documentation page shows of the display: the frame width by the frame height
+    // and the oversize rows.
+    platform::Bitmap documentationPicture();
 
     // --- Cursor, text block, input ---------------------------------------------------------------
     void setCursor(int16_t x, int16_t y, int16_t colour, int16_t code);
@@ -148,6 +179,7 @@ private:
     void insetFrame(platform::Dc& dc, int32_t left, int32_t top, int32_t w, int32_t h);
     void drawCursorBlock(platform::Color colour);
     void invertCursorBlock();
+    CtrPictureColours pictureColours();
 
     PagoraLibrary& library_;
     int16_t number_;
@@ -173,6 +205,8 @@ private:
     int16_t oversizeRows_ = 0;
     int16_t docOversize_ = 0;
     int16_t oversizeLock_ = 0;
+
+    std::vector<AreaSlot> areas_;
 
     int16_t outOfDisplay_ = 0;
     int16_t warningShown_ = 0;

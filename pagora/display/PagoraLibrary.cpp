@@ -105,6 +105,20 @@ EmuDisplay* PagoraLibrary::find(int16_t number) const {
     return nullptr;
 }
 
+bool PagoraLibrary::keepControllerPictures(std::span<const uint8_t> data) {
+    std::lock_guard lock(picturesLock_);
+    if (controllerPictures_) {
+        return false;
+    }
+    controllerPictures_ = std::make_unique<const CtrBitmapStore>(data);
+    return true;
+}
+
+const CtrBitmapStore* PagoraLibrary::controllerPictures() const {
+    std::lock_guard lock(picturesLock_);
+    return controllerPictures_.get();
+}
+
 void PagoraLibrary::loadFonts() {
     fonts.makeMissing(
         [this](const char* name) { return files.readDocFile(name, docfolder::base, 1, BitmapFont::maxFileBytes); });

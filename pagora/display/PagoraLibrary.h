@@ -2,10 +2,12 @@
 
 // What the display library keeps for one run: the message texts' language and the base folder
 // (LibraryFiles), the palettes, the custom faces of the desktop-font codes, the bitmap fonts and the
-// list of emulated displays. A PagoraRun owns it; the exports reach it through its binding and do
-// nothing while none is bound.
+// list of emulated displays, the controller's pictures and the documentation bitmaps. A PagoraRun
+// owns it; the exports reach it through its binding and do nothing while none is bound.
 
 #include "pagora/display/BitmapFont.h"
+#include "pagora/display/CtrBitmapStore.h"
+#include "pagora/display/DocBitmap.h"
 #include "pagora/html/LibraryFiles.h"
 #include "platform/Binding.h"
 #include "platform/DcTypes.h"
@@ -49,6 +51,17 @@ public:
     EmuDisplay* find(int16_t number) const;
     EmuDisplay* first() const;
 
+    // The controller's pictures: the first hand-over is kept for the run, later ones are ignored.
+    // False when a store was kept before.
+    bool keepControllerPictures(std::span<const uint8_t> data);
+    // Null before the first hand-over.
+    const CtrBitmapStore* controllerPictures() const;
+
+    // The documentation bitmaps of the state machines and activities and of the signals; each is
+    // made by its first make call and keeps that size.
+    std::unique_ptr<DocBitmap> smDoku;
+    std::unique_ptr<DocBitmap> signalDoku;
+
     // Makes each bitmap font that is not made yet, from the base folder.
     void loadFonts();
     // Shows and logs the missing file of a font once per run.
@@ -57,6 +70,8 @@ public:
 private:
     PagoraPalettes palettes_;
     mutable std::mutex listLock_;
+    std::unique_ptr<const CtrBitmapStore> controllerPictures_;
+    mutable std::mutex picturesLock_;
 };
 
 template <> struct platform::BindingName<PagoraLibrary> {

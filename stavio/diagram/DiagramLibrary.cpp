@@ -2,6 +2,7 @@
 
 #include "stavio/diagram/DiagramColours.h"
 #include "stavio/diagram/DiagramRoots.h"
+#include "stavio/diagram/StavioMessageSink.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ platform::Font arial(std::int32_t height, std::int32_t weight) {
 DiagramLibrary::DiagramLibrary(const std::filesystem::path& paletteFile)
     : colourNames(diagramColourNames()), palette(readDiagramPalette(paletteFile)),
       smallFont(arial(12, platform::fontweight::normal)), textFont(arial(14, platform::fontweight::normal)),
-      boldFont(arial(14, platform::fontweight::bold)), markerPen(platform::Pen::solid(platform::rgb(255, 0, 0), 3)) {}
+      boldFont(arial(14, platform::fontweight::bold)), markerPen(platform::Pen::solid(platform::rgb(255, 0, 0), 3)),
+      messages(std::make_unique<LogAndStandardErrorSink>()) {}
 
 DiagramLibrary::~DiagramLibrary() {
     freeDiagrams(*this);
@@ -31,6 +33,7 @@ void freeDiagrams(DiagramLibrary& library) {
     for (auto& diagram : library.activities) {
         diagram.reset();
     }
+    library.objectViewers.clear();
 }
 
 DiagramRoot* diagramOf(int handle) {

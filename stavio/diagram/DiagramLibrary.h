@@ -17,6 +17,8 @@
 class StateMachineDiagram;
 class ActivityDiagram;
 class DiagramRoot;
+class ObjViewer;
+class StavioMessageSink;
 
 // Set in the handle of an activity; the bits below it count the entry from 1.
 constexpr std::uint32_t activityHandleBit = 0x80000000u;
@@ -27,6 +29,11 @@ struct LayoutCursor {
 };
 
 using DiagramPalette = std::array<platform::Color, 256>;
+
+// Deletes an object viewer; the viewer's own files define it, so this folder needs only its name.
+struct ObjViewerDeleter {
+    void operator()(ObjViewer* viewer) const;
+};
 
 struct DiagramLibrary {
     // Palette from `paletteFile`; a missing or short file leaves the entries it lacks black.
@@ -49,12 +56,22 @@ struct DiagramLibrary {
     platform::Font textFont;
     platform::Font boldFont;
     platform::Pen markerPen;
+
+    // The object viewers in creation order; SMCleanup deletes them, and a viewer no longer listed
+    // is refused by every entry point.
+    std::vector<std::unique_ptr<ObjViewer, ObjViewerDeleter>> objectViewers;
+    // Per kind of object-viewer drawing (objects, composition, inheritance) the depth of the box
+    // being drawn, -1 while none is; and the deepest level that any viewer has drawn, never lowered.
+    std::array<std::int32_t, 3> objDrawDepth{-1, -1, -1};
+    std::int32_t maxDrawDepth = 0;
+    // Where the library's messages go; tests put their own in its place.
+    std::unique_ptr<StavioMessageSink> messages;
 };
 
 // The current run's; throws platform::NotBound while no StavioRun lives.
 DiagramLibrary& diagramLibrary();
 
-// Frees every diagram of `library`, leaving empty entries behind.
+// Frees every diagram of `library`, leaving empty entries behind, and deletes its object viewers.
 void freeDiagrams(DiagramLibrary& library);
 bool diagramLibraryBound();
 

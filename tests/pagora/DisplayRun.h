@@ -19,6 +19,21 @@
 #include <utility>
 #include <vector>
 
+// A palette file: 54 bytes of headers, then `entries` colours (blue, green, red, spare), entry k
+// being (k, 2k, 3k) modulo 256.
+inline std::string paletteFile(int entries) {
+    std::string bytes(54, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    for (int k = 0; k < entries; ++k) {
+        bytes.push_back(static_cast<char>(3 * k));
+        bytes.push_back(static_cast<char>(2 * k));
+        bytes.push_back(static_cast<char>(k));
+        bytes.push_back('\0');
+    }
+    return bytes;
+}
+
 struct RecordingSink : PagoraMessageSink {
     std::vector<std::pair<std::string, std::string>> shown;
     void show(std::string_view caption, std::string_view text) override {

@@ -56,13 +56,15 @@ std::string lineOfEndMark(const TempFolder& out) {
     return start == std::string::npos ? "" : code.substr(start, code.find("\r\n", start) - start);
 }
 
-TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTwelveTargetFiles) {
+// The sample turns the element index on (EI=0): its seven files come with the twelve.
+TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTargetAndElementIndexFiles) {
     const TempFolder sample;
     copySample(sample);
     const TempFolder out;
     const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(folderEntries(out.path()), twelveFiles);
+    EXPECT_EQ(folderEntries(out.path()), plus(twelveFiles, {"QLI.Def", "QLI.java", "QLI_DIFF.IDX", "QLI_Meta.c",
+                                                            "QLI_OffTab.c", "QLI_PntTab.c", "QLI_Text.c"}));
     EXPECT_EQ(out.read("ksml.bmp"), "e");
     EXPECT_EQ(lineOfEndMark(out), "//  End ");
     for (const char* name : {"module.c", "source.c"}) {
@@ -70,6 +72,23 @@ TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTwelveTargetFiles) {
     }
     // Nothing generated lands in the project.
     EXPECT_FALSE(std::filesystem::exists(sample / "module.c"));
+}
+
+// The sample's system texts reach both text files in its two controller languages: the word of
+// two tables with 4-byte offsets, the German text in the 8-bit code page, the English one.
+TEST(LumenoDumpCompile, TheSampleWritesItsSystemTextsIntoBothTextFiles) {
+    const TempFolder sample;
+    copySample(sample);
+    const TempFolder out;
+    const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* name : {"ctr.txt", "doku.txt"}) {
+        const std::string texts = out.read(name);
+        EXPECT_EQ(texts.substr(0, 4), std::string("\x02\x00\x04\x00", 4)) << name;
+        EXPECT_NE(texts.find("Pumpe l\xE4uft\n"), std::string::npos) << name;
+        EXPECT_NE(texts.find("Pump running\n"), std::string::npos) << name;
+        EXPECT_EQ(texts.size() % 2, 0u) << name;
+    }
 }
 
 TEST(LumenoDumpCompile, SettingsAddSplitSourcesAndModuleFilesAndDropTheDocumentation) {

@@ -11,8 +11,8 @@
 namespace {
 
 // The sample's Station: a flag, a digital input and output, a system parameter and a parameter in
-// the columns Globals, IO and Param; the energy group's own sums of the module, which it does not
-// have, stay unbound.
+// the columns Globals, IO and Param; the energy surface shows the module's total and sum of its
+// group, both bound.
 TEST(LumenoDumpDebugView, TheStationsColumnsAndEnergySurface) {
     const TempFolder project;
     copySample(project);
@@ -39,11 +39,11 @@ TEST(LumenoDumpDebugView, TheStationsColumnsAndEnergySurface) {
                               "0\t5\t540\t-46\t-\t-\tPar:\t-\n"
                               "0\t11\t670\t-60\t-\t-\tRoot.Station.Setpoint" + value +
                               "Energy_DebugStation\t5\t20\t-26\t-\t-\tCO:\t-\n"
-                              "Energy_DebugStation\t11\t150\t-40\t-\t-\tEnergy_Overall_F\xC3\xB6rderung (unbound)" +
+                              "Energy_DebugStation\t11\t150\t-40\t-\t-\tRoot.Station.Energy_Overall_Foerderung" +
                               energy +
-                              "Energy_DebugStation\t11\t150\t-60\t-\t-\tEnergy_Sum_F\xC3\xB6rderung (unbound)" + energy +
+                              "Energy_DebugStation\t11\t150\t-60\t-\t-\tRoot.Station.Energy_Sum_Foerderung" + energy +
                               "Energy_DebugStation\t2\t10\t-70\t250\t60\tBLACK\t-\n"
-                              "Energy_DebugStation\t5\t20\t-3\t-\t-\tF\xC3\xB6rderung\t-\n")
+                              "Energy_DebugStation\t5\t20\t-3\t-\t-\tFoerderung\t-\n")
             << name;
     }
 }

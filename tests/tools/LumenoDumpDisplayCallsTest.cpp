@@ -1,12 +1,16 @@
 // lumeno-dump --calls with the display library's display exports: a display made on no view, texts
-// and input through it, and the picture a window would show of it.
+// and input through it, the picture a window would show of it, the controller's pictures and saved
+// areas, and the pictures of the documentation.
 
 #include "platform/Bitmap.h"
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -73,6 +77,88 @@ TEST(LumenoDumpDisplayCalls, DisplaysAreMadeDrawnTouchedAndSavedByTheirExports) 
     // White is a colour value, 6 a code of the fixed table on this 1-bit display.
     EXPECT_EQ(at(0, 0), platform::rgb(127, 127, 0)) << "white became 6 by the second pair";
     EXPECT_EQ(at(30, 0), platform::rgb(0, 0, 0));
+}
+
+TEST(LumenoDumpDisplayCalls, ControllerPicturesAreasAndDocumentationPicturesByTheirExports) {
+    // Without environ.def the documentation folders stand beside the project folder.
+    const TempFolder root;
+    const std::filesystem::path project = root.path() / "project";
+    std::filesystem::create_directories(project);
+    copySampleProject(project);
+    std::filesystem::create_directories(root.path() / "doc" / "jpg");
+    std::filesystem::create_directories(root.path() / "doc2" / "jpg");
+    const std::filesystem::path pictures = root.path() / "pictures.bin";
+    // A 2 x 1 picture of 24 bits, red and blue.
+    std::ofstream(pictures, std::ios::binary) << std::string("\x02\x00\x01\x00\x00\x18\x00\x00\xFF\xFF\x00\x00", 12);
+    const Outcome outcome = runDumpWithInput(project, {"--calls"},
+                                             "make_display null 1 10 6 1 0 1 \"\" 16777215 0 0 8 0\n"
+                                             "dll_dis_getBmpSize 0 & &\n"
+                                             "copy_ctrbmp @" +
+                                                 pictures.string() +
+                                                 "\n"
+                                                 "dll_dis_getBmpSize 0 & &\n"
+                                                 "dll_dis_getBmpSize 7 & &\n"
+                                                 "dll_dis_area_init 1 1\n"
+                                                 "dll_dis_save_area 1 0 0 2 -1 0\n"
+                                                 "dll_dis_bmp 1 0 0 0\n"
+                                                 "dll_dis_bmp_rot 1 5 -2 5 -2 0 90000\n"
+                                                 "save-display 1 ..\\doc\\jpg\\1.\n"
+                                                 "dll_dis_restore_area 1 0\n"
+                                                 "dll_dis_restore_area 1 1\n"
+                                                 "save-display 1 ..\\doc\\jpg\\2.\n"
+                                                 "save-display 1 ..\\..\\x.\n"
+                                                 "get_smdoku\n"
+                                                 "make_smdoku null 40 30\n"
+                                                 "make_smdoku null 80 80\n"
+                                                 "get_smdoku\n"
+                                                 "save_smdoku ..\\doc2\\jpg\\M. 20 10\n"
+                                                 "make_signaldoku null 50 50\n"
+                                                 "get_signaldoku\n"
+                                                 "save_signaldoku ..\\doc2\\nojpg\\signal1. 20 10\n"
+                                                 "save_DispOverview x. 0 0\n");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(answers(outcome.out), "make_display -> -\n"
+                                    "dll_dis_getBmpSize -> - 0 0\n"
+                                    "copy_ctrbmp -> -\n"
+                                    "dll_dis_getBmpSize -> - 2 1\n"
+                                    "dll_dis_getBmpSize -> - 0 0\n"
+                                    "dll_dis_area_init -> -\n"
+                                    "dll_dis_save_area -> -\n"
+                                    "dll_dis_bmp -> -\n"
+                                    "dll_dis_bmp_rot -> -\n"
+                                    "save-display -> 1\n"
+                                    "dll_dis_restore_area -> -\n"
+                                    "dll_dis_restore_area -> -\n"
+                                    "save-display -> 1\n"
+                                    "save-display -> 0\n"
+                                    "get_smdoku -> null\n"
+                                    "make_smdoku -> -\n"
+                                    "make_smdoku -> -\n"
+                                    "get_smdoku -> 40x30\n"
+                                    "save_smdoku -> 1\n"
+                                    "make_signaldoku -> -\n"
+                                    "get_signaldoku -> 50x50\n"
+                                    "save_signaldoku -> 0\n"
+                                    "save_DispOverview -> -\n");
+
+    const platform::BitmapResult drawn = platform::Bitmap::load(root.path() / "doc" / "jpg" / "1.png");
+    const platform::BitmapResult restored = platform::Bitmap::load(root.path() / "doc" / "jpg" / "2.png");
+    ASSERT_TRUE(drawn.ok()) << drawn.error;
+    ASSERT_TRUE(restored.ok()) << restored.error;
+    EXPECT_EQ(drawn.bitmap.width() * 100 + drawn.bitmap.height(), 1006);
+    const auto colour = [](const platform::Bitmap& b, int x, int y) { return platform::colorOf(b.pixel(x, y)); };
+    EXPECT_EQ(colour(drawn.bitmap, 0, 0), platform::rgb(255, 0, 0));
+    EXPECT_EQ(colour(drawn.bitmap, 1, 0), platform::rgb(0, 0, 255));
+    // Turned a quarter clockwise about (5, 2): the picture runs down left of that point.
+    EXPECT_EQ(colour(drawn.bitmap, 4, 2), platform::rgb(255, 0, 0));
+    EXPECT_EQ(colour(drawn.bitmap, 4, 3), platform::rgb(0, 0, 255));
+    EXPECT_EQ(colour(restored.bitmap, 0, 0), platform::rgb(255, 255, 255));
+    EXPECT_EQ(colour(restored.bitmap, 4, 2), platform::rgb(255, 0, 0));
+    const platform::BitmapResult machine = platform::Bitmap::load(root.path() / "doc2" / "jpg" / "M.png");
+    ASSERT_TRUE(machine.ok()) << machine.error;
+    EXPECT_EQ(machine.bitmap.width() * 100 + machine.bitmap.height(), 2010);
+    EXPECT_EQ(colour(machine.bitmap, 19, 9), platform::rgb(255, 255, 255));
+    EXPECT_FALSE(std::filesystem::exists(root.path().parent_path() / "x.png"));
 }
 
 } // namespace

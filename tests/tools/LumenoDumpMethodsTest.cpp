@@ -72,15 +72,20 @@ TEST(LumenoDumpMethods, TheSampleBuildsItsTaskFunctions) {
                                "\tCModulPumpDef_Cycle_PERM(&Pump);\n\tCModulPumpDef_Cycle_PERM(&Pump2);\n"),
               std::string::npos)
         << outcome.out;
-    // The cycle's asynchronous message: the pump's Stop called for every instance whose event is set.
+    // The cycle's asynchronous message: the pump's Stop called for every instance whose event is set;
+    // the state machine's function after the pump's own methods.
     EXPECT_NE(outcome.out.find("\tCModulPumpDef_Cycle_PERM(&Pump2);\n\tif (QLEvtGetByte(&"), std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find(") == 1) \n\t\tCModulPumpDef_Stop(&Pump2);\n\n"
+                               "\tCModulPumpDef_executeStat_Run_PERM(&Pump);\n"
+                               "\tCModulPumpDef_executeStat_Run_PERM(&Pump2);\n"
                                "/*\tCModulPumpDef_Start_PERM((CModulPumpDef*)&Doser);*/\n"
                                "/*\tCModulPumpDef_Cycle_PERM((CModulPumpDef*)&Doser);*/\n"),
               std::string::npos)
         << outcome.out;
-    EXPECT_NE(outcome.out.find("\tCModulTankDef_Drain_PERM();\n\tCModulTankDef_Clamp_PERM();\n}\n"), std::string::npos)
+    EXPECT_NE(outcome.out.find("/*\tCModulPumpDef_executeStat_Run_PERM((CModulPumpDef*)&Doser);*/\n"
+                               "\tCModulTankDef_Drain_PERM();\n\tCModulTankDef_Clamp_PERM();\n}\n"),
+              std::string::npos)
         << outcome.out;
 }
 

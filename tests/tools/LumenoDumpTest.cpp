@@ -146,7 +146,7 @@ TEST(LumenoDump, TheDevicesViewEndsWithTheEnergyGroupsAndProfiles) {
     };
     const Case cases[] = {
         {"the sample project", sampleFile("modul.xml"), sampleFile("config.ini"),
-         "EGROUP F\xC3\xB6rderung\nEPROFILE Pumpenmotor group=F\xC3\xB6rderung\n", false},
+         "EGROUP Foerderung\nEPROFILE Pumpenmotor group=Foerderung\n", false},
         {"a profile without its group",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><MODEL><EPROFILEDEF><EGROUPS>"
          "<EGROUP DID=\"1\" Name=\"\xC3\x84\"/><EGROUP DID=\"2\" Name=\"A\"/></EGROUPS><EPROFILES>"
@@ -202,12 +202,29 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
         "  0 Aus|Ruht|OFF\n"
         "  1 Ein|Spült|ON\n"
         "DEin DNum Digits=1 Dez=0 Unit= Low=0 High=1 Alarm1=0,1 Alarm2=0,1 Default=0 Step=-1 FTYPE=-1\n"
+        "EN_FOERDER DNum Digits=9 Dez=0 Unit=Wh Low=0 High=1e+08 Alarm1=0,1e+08 Alarm2=0,1e+08 Default=0 Step=-1 FTYPE=-1\n"
         "TName DStr MaxChar=20 Default=Pumpe FTYPE=-1\n"
         "TNote DStr MaxChar=16 Default=- FTYPE=-1\n"
         "TStartTime DTim Type=1 Default=06:30:00 FTYPE=-1\n"
         "TServiceDate DDat Type=1 Default=01.03.2024 FTYPE=-1\n"
-        "EGROUP F\xC3\xB6rderung\n"
-        "EPROFILE Pumpenmotor group=F\xC3\xB6rderung\n");
+        "SM_PUMPDEF_RUN DBin NumSel=4 Default= FTYPE=-1\n"
+        "  0 UNDEF|UNDEF|UNDEFINED____\n"
+        "  1 Idle|Pumpe steht|IDLE\n"
+        "  2 Pumping|Pumpe fördert|PUMPING\n"
+        "  3 Fault_Alarm|Störung steht an|FAULT_ALARM\n"
+        "SM_PUMPDEF_RUN_PUMPING DBin NumSel=3 Default= FTYPE=-1\n"
+        "  0 UNDEF|UNDEF|UNDEFINED____\n"
+        "  1 Slow|langsam; nach einer Pause wieder wie zuvor|SLOW\n"
+        "  2 Fast|schnell|FAST\n"
+        // The type of each definition's energy total: a copy per non-virtual definition.
+        "Energy_Overall_EN_FOERDER DNum Digits=9 Dez=0 Unit=kWh Low=0 High=1e+08 Alarm1=0,1e+08 Alarm2=0,1e+08 Default=0 Step=-1 FTYPE=-1\n"
+        "Energy_Overall_EN_FOERDER DNum Digits=9 Dez=0 Unit=kWh Low=0 High=1e+08 Alarm1=0,1e+08 Alarm2=0,1e+08 Default=0 Step=-1 FTYPE=-1\n"
+        "Energy_Overall_EN_FOERDER DNum Digits=9 Dez=0 Unit=kWh Low=0 High=1e+08 Alarm1=0,1e+08 Alarm2=0,1e+08 Default=0 Step=-1 FTYPE=-1\n"
+        "Energy_Overall_EN_FOERDER DNum Digits=9 Dez=0 Unit=kWh Low=0 High=1e+08 Alarm1=0,1e+08 Alarm2=0,1e+08 Default=0 Step=-1 FTYPE=-1\n"
+        "Energy_Overall_EN_FOERDER DNum Digits=9 Dez=0 Unit=kWh Low=0 High=1e+08 Alarm1=0,1e+08 Alarm2=0,1e+08 Default=0 Step=-1 FTYPE=-1\n"
+        "Energy_Overall_EN_FOERDER DNum Digits=9 Dez=0 Unit=kWh Low=0 High=1e+08 Alarm1=0,1e+08 Alarm2=0,1e+08 Default=0 Step=-1 FTYPE=-1\n"
+        "EGROUP Foerderung\n"
+        "EPROFILE Pumpenmotor group=Foerderung\n");
 
     const Outcome defines = runDump(sample.path(), {"--dev-def"});
     EXPECT_EQ(defines.exitCode, 0);
@@ -220,7 +237,14 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
                            "#define PUMPFAULTS_OVER_TEMP\t0x4 \r\n"
                            "#define PUMPFAULTS_LEAK\t0x8 \r\n"
                            "#define ONOFF_OFF\t0\r\n"
-                           "#define ONOFF_ON\t1\r\n");
+                           "#define ONOFF_ON\t1\r\n"
+                           "#define SM_PUMPDEF_RUN_UNDEFINED____\t0\r\n"
+                           "#define SM_PUMPDEF_RUN_IDLE\t1\r\n"
+                           "#define SM_PUMPDEF_RUN_PUMPING\t2\r\n"
+                           "#define SM_PUMPDEF_RUN_FAULT_ALARM\t3\r\n"
+                           "#define SM_PUMPDEF_RUN_PUMPING_UNDEFINED____\t0\r\n"
+                           "#define SM_PUMPDEF_RUN_PUMPING_SLOW\t1\r\n"
+                           "#define SM_PUMPDEF_RUN_PUMPING_FAST\t2\r\n");
 }
 
 TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
@@ -244,6 +268,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT setpoint type=TSetpoint assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT stepValue type=TLevel assign=0 bytes=4 signed=1 ctype=long\n"
                         "  ELEMENT stepText type=TNote assign=0 bytes=4 signed=1 ctype=QL_char\n"
+                        "  ELEMENT Energy_Sum_Foerderung type=EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
+                        "  ELEMENT Energy_Overall_Foerderung type=Energy_Overall_EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  SURFACE SURFACE_CTR 102\n"
                         "  SURFACE SURFACE_CTR 0\n"
                         "  SURFACE SURFACE_CTR 5000\n"
@@ -271,6 +297,14 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Flush type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Note type=TNote assign=1 bytes=4 signed=1 ctype=QL_char\n"
                         "  ELEMENT Cycle_2 type=DEin assign=29 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Stat_Run type=SM_PUMPDEF_RUN assign=22 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT OldStat_Run type=SM_PUMPDEF_RUN assign=22 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Stat_Run_Pumping type=SM_PUMPDEF_RUN_PUMPING assign=22 bytes=1 signed=0 "
+                        "ctype=unsigned char\n"
+                        "  ELEMENT OldStat_Run_Pumping type=SM_PUMPDEF_RUN_PUMPING assign=22 bytes=1 signed=0 "
+                        "ctype=unsigned char\n"
+                        "  ELEMENT Energy_Sum_Foerderung type=EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
+                        "  ELEMENT Energy_Overall_Foerderung type=Energy_Overall_EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  SURFACE SURFACE_ICON 0\n"
                         "  SURFACE SIGNAL Flow\n"
                         "  SURFACE SURFACE_VIS Pump\n"
@@ -279,6 +313,9 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Run type=PumpMode assign=19 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Speed type=PumpMode assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Load type=TFlow assign=3 bytes=4 signed=1 ctype=float\n"
+                        "  ELEMENT Energy_Pumpenmotor_Run type=EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
+                        "  ELEMENT Energy_Sum_Foerderung type=EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
+                        "  ELEMENT Energy_Overall_Foerderung type=Energy_Overall_EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  SURFACE SIGNAL Drive\n"
                         "  SURFACE SIGICON 0\n"
                         "MODUL DoserDef instances=1 single=0\n"
@@ -292,6 +329,14 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Flush type=OnOff assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Note type=TNote assign=1 bytes=4 signed=1 ctype=QL_char\n"
                         "  ELEMENT Cycle_2 type=DEin assign=29 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Stat_Run type=SM_PUMPDEF_RUN assign=22 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT OldStat_Run type=SM_PUMPDEF_RUN assign=22 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Stat_Run_Pumping type=SM_PUMPDEF_RUN_PUMPING assign=22 bytes=1 signed=0 "
+                        "ctype=unsigned char\n"
+                        "  ELEMENT OldStat_Run_Pumping type=SM_PUMPDEF_RUN_PUMPING assign=22 bytes=1 signed=0 "
+                        "ctype=unsigned char\n"
+                        "  ELEMENT Energy_Sum_Foerderung type=EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
+                        "  ELEMENT Energy_Overall_Foerderung type=Energy_Overall_EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  SURFACE SURFACE_ICON 0\n"
                         "  SURFACE SIGNAL Flow\n"
                         "  SURFACE SURFACE_VIS Pump\n"
@@ -301,10 +346,14 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Alarm type=OnOff assign=6 bytes=1 signed=1 ctype=char\n"
                         "  ELEMENT Horn type=OnOff assign=7 bytes=1 signed=1 ctype=char\n"
                         "  ELEMENT Ready type=OnOff assign=16 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Energy_Sum_Foerderung type=EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
+                        "  ELEMENT Energy_Overall_Foerderung type=Energy_Overall_EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "MODUL TankDef instances=1 single=0\n"
                         "  ELEMENT Level type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT Pressure type=TPressure assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT Curve type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT Energy_Sum_Foerderung type=EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
+                        "  ELEMENT Energy_Overall_Foerderung type=Energy_Overall_EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  SURFACE SURFACE_ICON 0\n"
                         "  SURFACE SURFACE_VIS 0\n");
 }
@@ -332,6 +381,10 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "PumpDef.Note\tEStr\t                \tVentil 'A'\\2\t{(QL_char)'V', (QL_char)'e', (QL_char)'n', "
               "(QL_char)'t', (QL_char)'i', (QL_char)'l', (QL_char)' ', (QL_char)39, (QL_char)'A', (QL_char)39, "
               "(QL_char)92, (QL_char)'2', (QL_char)0}\n"
+              "PumpDef.Stat_Run\tEBin\t-\t-\t{(unsigned char)129, }\n"
+              "PumpDef.OldStat_Run\tEBin\tUNDEF\tUNDEF\t{(unsigned char)0, }\n"
+              "PumpDef.Stat_Run_Pumping\tEBin\t-\t-\t{(unsigned char)129, }\n"
+              "PumpDef.OldStat_Run_Pumping\tEBin\tUNDEF\tUNDEF\t{(unsigned char)0, }\n"
               "MotorDef.Run\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "MotorDef.Speed\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "DoserDef.Mode\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
@@ -342,6 +395,10 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "DoserDef.Note\tEStr\t                \tVentil 'A'\\2\t{(QL_char)'V', (QL_char)'e', (QL_char)'n', "
               "(QL_char)'t', (QL_char)'i', (QL_char)'l', (QL_char)' ', (QL_char)39, (QL_char)'A', (QL_char)39, "
               "(QL_char)92, (QL_char)'2', (QL_char)0}\n"
+              "DoserDef.Stat_Run\tEBin\t-\t-\t{(unsigned char)129, }\n"
+              "DoserDef.OldStat_Run\tEBin\tUNDEF\tUNDEF\t{(unsigned char)0, }\n"
+              "DoserDef.Stat_Run_Pumping\tEBin\t-\t-\t{(unsigned char)129, }\n"
+              "DoserDef.OldStat_Run_Pumping\tEBin\tUNDEF\tUNDEF\t{(unsigned char)0, }\n"
               "StationDef.Alarm\tEBin\tAus\tAus\t{(char)0, }\n"
               "StationDef.Horn\tEBin\tAus\tAus\t{(char)0, }\n"
               "StationDef.Ready\tEBin\tAus\tAus\t{(unsigned char)0, }\n");
@@ -356,15 +413,15 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_EQ(tree.exitCode, 0);
     EXPECT_EQ(tree.err, "");
     EXPECT_TRUE(nothingReported(tree));
-    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t9\tPumpenstation\n"
-                        "Root.Pump\tPumpDef\tPump\t2\t0\t0\t7\tFörderpumpe\n"
-                        "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t4\t\n"
-                        "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t7\tFörderpumpe\n"
-                        "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t4\t\n"
-                        "Root.Tank\tTankDef\tTank\t1\t0\t0\t3\t\n"
-                        "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t9\tDosierpumpe\n"
-                        "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t4\t\n"
-                        "Root.Station\tStationDef\tStation\t1\t0\t0\t5\tStation\n");
+    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t11\tPumpenstation\n"
+                        "Root.Pump\tPumpDef\tPump\t2\t0\t0\t13\tFörderpumpe\n"
+                        "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t7\t\n"
+                        "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t13\tFörderpumpe\n"
+                        "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t7\t\n"
+                        "Root.Tank\tTankDef\tTank\t1\t0\t0\t5\t\n"
+                        "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t15\tDosierpumpe\n"
+                        "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t7\t\n"
+                        "Root.Station\tStationDef\tStation\t1\t0\t0\t7\tStation\n");
 
     struct Case {
         const char* reference;
@@ -409,7 +466,9 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
               "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=62");
     EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=154");
     EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=168");
-    EXPECT_EQ(lines.size(), 52u);
+    // 52 elements of the model, 12 of the pumps' state machines and 21 energy elements: sum and
+    // total per module, the consumption of each motor.
+    EXPECT_EQ(lines.size(), 85u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
@@ -426,7 +485,9 @@ TEST(LumenoDump, TheSampleShowsItsTextsAndWritesTheirTables) {
     EXPECT_EQ(texts.exitCode, 0);
     EXPECT_EQ(texts.err, "");
     EXPECT_TRUE(nothingReported(texts));
-    EXPECT_EQ(texts.out, "section Pumpen\n"
+    EXPECT_EQ(texts.out, "section System\n"
+                         "SYS_RUN = 1:Pumpe l\xC3\xA4uft 2:Pump running\n"
+                         "section Pumpen\n"
                          "PUMP_RUN = 1:Pumpe l\xC3\xA4uft 2:Pump running\n"
                          "PUMP_STOP = 1:Pumpe steht 2:Pump stopped\n");
 
@@ -434,13 +495,13 @@ TEST(LumenoDump, TheSampleShowsItsTextsAndWritesTheirTables) {
     const Outcome tables = runDump(sample.path(), {"--text-tables", out.path().string()});
     EXPECT_EQ(tables.exitCode, 0);
     EXPECT_EQ(tables.err, "");
-    EXPECT_EQ(tables.out, "ctr 2 2 28\nctr 1 2 24\ndoc 2 2 28\ndoc 1 2 24\n");
+    EXPECT_EQ(tables.out, "ctr 2 3 42\nctr 1 3 36\ndoc 2 3 42\ndoc 1 3 36\n");
     const std::string ctr = out.read("ctr.txt");
-    ASSERT_EQ(ctr.size(), 72u);
+    ASSERT_EQ(ctr.size(), 106u);
     // Two tables, offsets of four bytes, then the German texts in the model's 8-bit form.
     EXPECT_EQ(ctr.substr(0, 4), std::string("\x02\x00\x04\x00", 4));
     EXPECT_NE(ctr.find("Pumpe l\xE4uft\n"), std::string::npos);
-    EXPECT_EQ(out.read("doku.txt").size(), 72u);
+    EXPECT_EQ(out.read("doku.txt").size(), 106u);
 }
 
 // Surfaces come newest first; a signal diagram is white on black unless the model says otherwise;
@@ -481,6 +542,33 @@ TEST(LumenoDump, TheSampleShowsItsTemplateSurfaces) {
                             "TankDef\tSURFACE_VIS\t0\tunset\tunset\tunset\tunset\tunset\tunset\tPERM\t010\t1\n");
 }
 
+// Every definition of the sample gets its energy sum and total without a message; the motor's
+// consumption feeds its sum, and the motor's sum the pump's.
+TEST(LumenoDump, TheSampleShowsTheEnergyElementsOfEveryDefinition) {
+    const TempFolder sample;
+    copySample(sample);
+    const Outcome energy = runDump(sample.path(), {"--energy"});
+    EXPECT_EQ(energy.exitCode, 0);
+    EXPECT_EQ(energy.err, "");
+    EXPECT_TRUE(nothingReported(energy)) << energy.out;
+    const std::string total = "\tkind=3\tgroup=Foerderung\tID=Energy_Overall_EN_FOERDER"
+                              "\tas=Energy_Overall_Foerderung[1]+((Energy_Sum_Foerderung/1000*100)/3600)\n";
+    EXPECT_NE(energy.out.find("PumpDef\tEnergy_Sum_Foerderung\tkind=2\tgroup=Foerderung\tID=EN_FOERDER"
+                              "\tas=Motor.Energy_Sum_Foerderung\n"
+                              "PumpDef\tEnergy_Overall_Foerderung" +
+                              total +
+                              "MotorDef\tEnergy_Pumpenmotor_Run\tkind=1\tgroup=Foerderung\tID=EN_FOERDER\tas=Run*1500\n"
+                              "MotorDef\tEnergy_Sum_Foerderung\tkind=2\tgroup=Foerderung\tID=EN_FOERDER"
+                              "\tas=Energy_Pumpenmotor_Run\n"),
+              std::string::npos)
+        << energy.out;
+    for (const char* definition : {"System", "PumpDef", "MotorDef", "DoserDef", "StationDef", "TankDef"}) {
+        EXPECT_NE(energy.out.find(std::string(definition) + "\tEnergy_Overall_Foerderung" + total), std::string::npos)
+            << definition;
+    }
+    EXPECT_TRUE(energy.out.ends_with("TYPE\tEnergy_Overall_EN_FOERDER\tunit=kWh\n")) << energy.out;
+}
+
 TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
     const TempFolder sample;
     copySample(sample);
@@ -492,19 +580,32 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
                            "System.counter\t   0 \t   0 ... 1000 \t5\t-32768\n"
                            "System.setpoint\t 1.25 \t 0.00 ... 10.00 \t5\t-327.68\n"
                            "System.stepValue\t  0.0 %\t  0.0 ... 100.0 %\t5\t-214748364.8\n"
+                           "System.Energy_Sum_Foerderung\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
+                           "System.Energy_Overall_Foerderung\t        0 kWh\t        0 ... 100000000 kWh\t2\t4294967295\n"
                            "PumpDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "PumpDef.Cycle_2\t0 \t0 ... 1 \t1\t255\n"
+                           "PumpDef.Energy_Sum_Foerderung\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
+                           "PumpDef.Energy_Overall_Foerderung\t        0 kWh\t        0 ... 100000000 kWh\t2\t4294967295\n"
                            "MotorDef.Temp\t 20.0 °C\t-20.0 ...  80.0 °C\t5\t-3276.8\n"
                            "MotorDef.Load\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
+                           "MotorDef.Energy_Pumpenmotor_Run\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
+                           "MotorDef.Energy_Sum_Foerderung\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
+                           "MotorDef.Energy_Overall_Foerderung\t        0 kWh\t        0 ... 100000000 kWh\t2\t4294967295\n"
                            "DoserDef.Reserve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "DoserDef.Dose\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "DoserDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "DoserDef.Cycle_2\t0 \t0 ... 1 \t1\t255\n"
+                           "DoserDef.Energy_Sum_Foerderung\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
+                           "DoserDef.Energy_Overall_Foerderung\t        0 kWh\t        0 ... 100000000 kWh\t2\t4294967295\n"
                            "StationDef.Setpoint\t 40.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "StationDef.Address\t   1 \t   0 ... 1000 \t5\t-32768\n"
+                           "StationDef.Energy_Sum_Foerderung\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
+                           "StationDef.Energy_Overall_Foerderung\t        0 kWh\t        0 ... 100000000 kWh\t2\t4294967295\n"
                            "TankDef.Level\t 50.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "TankDef.Pressure\t     - bar\t -1.00 ...  16.00 bar\t2\t-327.68\n"
-                           "TankDef.Curve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n");
+                           "TankDef.Curve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
+                           "TankDef.Energy_Sum_Foerderung\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
+                           "TankDef.Energy_Overall_Foerderung\t        0 kWh\t        0 ... 100000000 kWh\t2\t4294967295\n");
 }
 
 } // namespace
@@ -773,7 +874,11 @@ TEST(LumenoDump, TheSampleEmitsEveryKindOfItsControllerSurface) {
     EXPECT_NE(out.find("block 3: 000007000000000000000000\n"), std::string::npos) << out;
     EXPECT_NE(out.find("block 27: 00000900130000000000\n"), std::string::npos) << out;
     EXPECT_NE(out.find("block 66: 3a0001000000ecfffe00ecff01000000\n"), std::string::npos) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 9 + 12);
+    // The controller picture's 16 x 16 bitmap in ksml.bmp: its head (one bit per pixel, in bands),
+    // then two bands of eight black and eight white columns.
+    const std::string band = std::string(16, '0') + std::string(16, 'f');
+    EXPECT_NE(out.find("picture 0: 100010000101" + band + band + "\n"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 9 + 13);
 }
 
 // The demo's picture surface "103" shows a blue 24-bit bitmap and a 1-bit one whose white half is

@@ -1,8 +1,11 @@
 // The --calls handlers of the display library's display exports, called by their names. Words are
 // read by the export's argument types: integers, "null" for the opaque view, a text for a narrow
 // text (Windows-1252) or a wide one (UTF-16), "&" for an out value, printed after the result, and
-// a comma-separated list of integers for a colour list. Two words of the tool's own stand beside
-// them: "display-png N FILE" saves what a window shows of display N as PNG.
+// a comma-separated list of integers for a colour list. copy_ctrbmp takes one word, "@FILE", and
+// hands that file's bytes over; get_smdoku and get_signaldoku print the size of the picture they
+// give ("null" before it is made). Two words of the tool's own stand beside them: "display-png N
+// FILE" saves what a window shows of display N as PNG, and "save-display N NAME" saves display N as
+// a display page of the documentation does (NAME + "png" in the documentation folders).
 
 #include "DisplayCalls.h"
 
@@ -13,6 +16,8 @@
 #include "platform/Dc.h"
 
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -99,12 +104,18 @@ template <typename Result, typename... Arguments> CallHandler exportCall(Result 
     };
 }
 
-CallAnswer savePicture(const CallWords& words) {
-    expectWords(words, 2);
+// The display number of the first word.
+int16_t displayNumberWord(const CallWords& words) {
     const int32_t number = intWord(words, 0);
     if (number < std::numeric_limits<int16_t>::min() || number > std::numeric_limits<int16_t>::max()) {
         throw CallWordError("word 1 is out of range");
     }
+    return static_cast<int16_t>(number);
+}
+
+CallAnswer savePicture(const CallWords& words) {
+    expectWords(words, 2);
+    const int16_t number = displayNumberWord(words);
     int32_t width = 0;
     int32_t height = 0;
     if (!pagoraDisplayPictureSize(static_cast<int16_t>(number), width, height)) {
@@ -122,6 +133,39 @@ CallAnswer savePicture(const CallWords& words) {
     update_display(&dc, static_cast<int16_t>(number), 0, 0, true);
     const platform::SaveResult saved = made.bitmap.savePng(textWord(words, 1));
     return {saved.ok() ? std::to_string(width) + "x" + std::to_string(height) : saved.error, {}};
+}
+
+CallAnswer handPictures(const CallWords& words) {
+    expectWords(words, 1);
+    const std::string& word = textWord(words, 0);
+    if (word.size() < 2 || word[0] != '@') {
+        throw CallWordError("word 1 must be @FILE (the file whose bytes are handed over)");
+    }
+    std::ifstream file(word.substr(1), std::ios::binary);
+    if (!file) {
+        throw CallWordError("cannot read " + word.substr(1));
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+        throw CallWordError(word.substr(1) + " is too large");
+    }
+    copy_ctrbmp(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+    return {};
+}
+
+CallHandler docPictureCall(platform::Dc* (*get)()) {
+    return [get](const CallWords& words) {
+        expectWords(words, 0);
+        const platform::Dc* dc = get();
+        return CallAnswer{dc ? std::to_string(dc->width()) + "x" + std::to_string(dc->height()) : "null", {}};
+    };
+}
+
+CallAnswer saveDisplay(const CallWords& words) {
+    expectWords(words, 2);
+    const int16_t number = displayNumberWord(words);
+    const std::string name = platform::utf8ToWindows1252(textWord(words, 1));
+    return {pagoraSaveDisplayPicture(number, name.c_str()) ? "1" : "0", {}};
 }
 
 } // namespace
@@ -176,5 +220,20 @@ void registerDisplayCalls(CallTable& table) {
     table.add("test_touch_in_queue", exportCall(test_touch_in_queue));
     table.add("get_touch_from_queue", exportCall(get_touch_from_queue));
     table.add("del_touch_queue", exportCall(del_touch_queue));
+    table.add("copy_ctrbmp", handPictures);
+    table.add("dll_dis_getBmpSize", exportCall(dll_dis_getBmpSize));
+    table.add("dll_dis_bmp", exportCall(dll_dis_bmp));
+    table.add("dll_dis_bmp_rot", exportCall(dll_dis_bmp_rot));
+    table.add("dll_dis_area_init", exportCall(dll_dis_area_init));
+    table.add("dll_dis_save_area", exportCall(dll_dis_save_area));
+    table.add("dll_dis_restore_area", exportCall(dll_dis_restore_area));
+    table.add("make_smdoku", exportCall(make_smdoku));
+    table.add("get_smdoku", docPictureCall(get_smdoku));
+    table.add("save_smdoku", exportCall(save_smdoku));
+    table.add("make_signaldoku", exportCall(make_signaldoku));
+    table.add("get_signaldoku", docPictureCall(get_signaldoku));
+    table.add("save_signaldoku", exportCall(save_signaldoku));
+    table.add("save_DispOverview", exportCall(save_DispOverview));
     table.add("display-png", savePicture);
+    table.add("save-display", saveDisplay);
 }

@@ -59,6 +59,19 @@ std::string accessOf(Modul& root, Element* element) {
 
 } // namespace
 
+void printFunction(ModulDef& def, Function& f) {
+    std::cout << "FUNCTION " << shown(def.getName()) << '.' << shown(f.name) << " kind=" << f.getKind()
+              << " TYP=" << shown(f.typ) << " RET=" << shown(f.ret) << " ARGS=" << shown(f.args)
+              << " inherited=" << f.inherited << " overrides=" << f.overriding << " fptr=" << f.needsFunctionPointer
+              << " depth=" << f.derivationDepth << " translated=" << f.translated << '\n';
+    if (f.headerComment.empty()) {
+        f.setHeaderComment(def);
+    }
+    printLines("| ", f.headerComment);
+    printLines("| ", f.ret + " " + f.name + f.args + "\n");
+    printLines("| ", f.getCode());
+}
+
 void printMethods() {
     for (ModulDef* def = modulDefList(); def; def = def->getNext()) {
         int number = 0;
@@ -72,19 +85,6 @@ void printMethods() {
             }
         }
     }
-}
-
-void printFunction(ModulDef& def, Function& f) {
-    std::cout << "FUNCTION " << shown(def.getName()) << '.' << shown(f.name) << " kind=" << f.getKind()
-              << " TYP=" << shown(f.typ) << " RET=" << shown(f.ret) << " ARGS=" << shown(f.args)
-              << " inherited=" << f.inherited << " overrides=" << f.overriding << " fptr=" << f.needsFunctionPointer
-              << " depth=" << f.derivationDepth << " translated=" << f.translated << '\n';
-    if (f.headerComment.empty()) {
-        f.setHeaderComment(def);
-    }
-    printLines("| ", f.headerComment);
-    printLines("| ", f.ret + " " + f.name + f.args + "\n");
-    printLines("| ", f.getCode());
 }
 
 void printTaskFunctions(Modul& root) {

@@ -12,9 +12,8 @@ class ModulDef;
 // Per definition and function group: the group's line, its declarations and code; then per
 // function its line and the texts that the export writes for it.
 void printMethods();
-// One function of `def` as printMethods prints it: its line, then as "| " lines its banner, its head
-// and its code.
-void printFunction(ModulDef& def, Function& function);
+// One function of the definition as printMethods prints it.
+void printFunction(ModulDef& def, Function& f);
 // The declarations, then the definitions, of the task functions; every instance counts as written.
 void printTaskFunctions(Modul& root);
 // The rows of the public-function table and the method code blocks of the definition `name`.

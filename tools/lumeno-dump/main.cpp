@@ -9,6 +9,9 @@
 #include "IconDump.h"
 #include "DiagramDump.h"
 #include "MethodDump.h"
+#include "ObjectViewerDump.h"
+#include "StateMachineDump.h"
+#include "TranslateDump.h"
 #include "SetValues.h"
 #include "SizeArgument.h"
 #include "SurfaceRef.h"
@@ -21,6 +24,7 @@
 #include "lumeno/model/Function.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
+#include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/codegen/TargetTextTable.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/DBin.h"
@@ -87,14 +91,17 @@
 namespace {
 
 void usage(std::ostream& out) {
-    out << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--defs]\n"
+    out << "usage: lumeno-dump --project <folder> [--settings] [--summary] [--devices] [--dev-def] [--energy] [--defs]\n"
                  "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render [MODULE/]SURFACE --png FILE\n"
                  "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
                  "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
                  "                   [--action-records] [--run-actions] [--debug-view MODULE]\n"
+                 "       lumeno-dump --project <folder> --object-viewer DEF [--class] [--depth N] [--uses]\n"
+                 "                   --png FILE [--hit X,Y ...]\n"
                  "       lumeno-dump --project <folder> --compile <out>\n"
+                 "       lumeno-dump --project <folder> --translate <in> <out>\n"
                  "       lumeno-dump --project <folder> --calls [--sim]\n"
                  "       lumeno-dump --help\n"
                  "  --settings  every member of the system settings as name=value\n"
@@ -102,6 +109,7 @@ void usage(std::ostream& out) {
                  "  --devices   the data-type templates in chain order, each with its fields, then the energy\n"
                  "              groups and profiles\n"
                  "  --dev-def   the selection defines as the controller export writes them\n"
+                 "  --energy    the energy elements of every definition, then the total types\n"
                  "  --defs      the module definitions in list order, each with its sub-module entries, element\n"
                  "              definitions (size and sign derived, \"-\" for no C type) and surfaces in chain\n"
                  "              order\n"
@@ -152,7 +160,8 @@ void usage(std::ostream& out) {
                  "              playback over 600 generated records into DIR/chart<k>.png; prints per chart\n"
                  "              \"chart<k>.png <definition> elements=<n> points=<count> bk=<RRGGBB>\"\n"
                  "  --emit      the root module's controller surface ID as the design compilation writes it: its\n"
-                 "              C lines, then \"block <index>: <hex>\" per record of the target data\n"
+                 "              C lines, then \"block <index>: <hex>\" per record of the target data and\n"
+                 "              \"picture <offset>: <hex>\" per picture record of ksml.bmp\n"
                  "  --visdefs   the display definitions in list order: name, kind (\"-\" for chart definitions)\n"
                  "              and user type, TAB-separated\n"
                  "  --fields    the element fields of the module tree's surfaces, in pre-order: module and\n"
@@ -198,6 +207,9 @@ void usage(std::ostream& out) {
                  "              per function \"FUNCTION <def>.<NAME> kind=<k> TYP=<TYP> RET=<RET> ARGS=<ARGS>\n"
                  "              inherited=<0|1> overrides=<0|1> fptr=<0|1> depth=<n> translated=<0|1>\" and as\n"
                  "              \"| \" lines its banner, \"<RET> <NAME><ARGS>\" and code (CR dropped)\n"
+                 "  --statemachines DEF  per STATEMACHINE section of the module definition DEF \"STATEMACHINE\n"
+                 "              DID=<did>\", per machine \"MACHINE <Name> TYP=<TYP>\" and its expanded tree, one\n"
+                 "              object a line; then its state types, state elements and functions\n"
                  "  --task-functions  the declarations, then the definitions, of the task functions that the\n"
                  "              controller export builds, with every instance written (no timer rows)\n"
                  "  --method-doc DEF  what the methods of the module definition DEF hand the documentation's\n"
@@ -209,12 +221,23 @@ void usage(std::ostream& out) {
                  "  --activities DEF  per activity of the module definition DEF \"ACTIVITY <Name> TYP=<TYP>\", its\n"
                  "              nodes a line each, two blanks a level, \"<TAG> <Name>[ new=<NewState>][ cond=<Cond>]\",\n"
                  "              then its function as --methods prints it\n"
+                 "  --object-viewer  the object viewer of the module definition DEF over the model file: its\n"
+                 "              object diagram (with --class the class diagram) drawn at (0, 0) on white with N\n"
+                 "              levels below the module (default 3) into the PNG file; per box in tree order\n"
+                 "              \"BOX <instance path or -> id=<id> name=<name> smType=<n> rect=<l>,<t>,<r>,<b>\",\n"
+                 "              under it \"LINE <kind> rect=... <text>\" per line and, with --uses (the use scan),\n"
+                 "              \"USE <name> <code>\" and \"REF <label> line=<n> op=<0|1> owner=<id> <name>\"; per\n"
+                 "              --hit \"HIT <code> <path texts joined by |>\", its \"USER <text>\" and \"REF ...\"\n"
+                 "              lines; \"DEPTH <deepest level drawn>\" last\n"
                  "Every view sees one import, whichever is asked: the model as a visualisation run imports it,\n"
                  "  --compile   the design compilation of the controller export, without a display, writing\n"
                  "              the target files (module.c, module.h, module.ref, source.h, source.c, project.io,\n"
                  "              project.tio, ksml.bmp, ctr.txt, doku.txt, ctr.ini, doku.ini and, by the settings, the\n"
                  "              split sources and the numbered module files) into the folder <out>, made when\n"
                  "              missing; exit code 1 when a file could not be written\n"
+                 "  --translate the model notation (\"$\" references and value tokens) of the file <in> translated\n"
+                 "              as module.c's text over the module tree of the controller export, into <out>;\n"
+                 "              exit code 1 when the translation reported an error (<out> written all the same)\n"
                  "  --calls     the main program's start calls into the library on a host without windows (with\n"
                  "              --sim the project's simulation library sim.so is loaded and the run simulates),\n"
                  "              then one call per line of standard input, \"<export> <words>\" printing\n"
@@ -226,7 +249,10 @@ void usage(std::ostream& out) {
                  "              (\"null\" the view, \"&\" an out value printed after the result, a list of numbers\n"
                  "              \"1,2,3\"), and \"display-png N FILE\" saves what a window shows of display N\n"
                  "              (frame size times zoom) as PNG; the library's boxes print on standard error as\n"
-                 "              \"<caption>: <text>\"\n"
+                 "              \"<caption>: <text>\"; \"copy_ctrbmp @FILE\" hands the file's bytes over as the\n"
+                 "              controller's pictures, \"get_smdoku\" and \"get_signaldoku\" print the picture's\n"
+                 "              size (\"null\" before it is made), and \"save-display N NAME\" saves display N as\n"
+                 "              a documentation page does, as NAME + \"png\" in the documentation folders\n"
                  "with the module tree built and the pictures loaded (a missing one ends the run). --targets,\n"
                  "--emit and --action-records import as the controller export does instead, and go with none of\n"
                  "--render, --charts, --icons and --run-actions.\n"
@@ -241,7 +267,9 @@ bool takesValue(std::string_view option) {
                                                      "--render",  "--png",         "--size",   "--set",
                                                      "--charts",  "--emit",        "--debug-view", "--signals",
                                                      "--st",      "--st-function", "--method-doc",
-                                                     "--compile", "--sequences", "--activities"};
+                                                     "--compile", "--object-viewer", "--depth", "--hit",
+                                                     "--statemachines", "--translate", "--sequences",
+                                                     "--activities"};
     return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
 }
 
@@ -350,6 +378,26 @@ void printEnergyProfiles(const ModelRoots& roots) {
     for (const auto& [name, profile] : roots.energyProfiles) {
         const std::string group = profile.getEGroupRef() ? shown(profile.getEGroupName()) : "-";
         std::cout << "EPROFILE " << shown(name) << " group=" << group << '\n';
+    }
+}
+
+// The energy elements of every definition in list order, then the types that the totals copied.
+void printEnergyElements() {
+    for (const ModulDef* definition = modulDefList(); definition; definition = definition->getNext()) {
+        for (const ElementDef* e = definition->getFirstElementDef(); e; e = e->next.get()) {
+            if (e->getEnergyKind() == 0) {
+                continue;
+            }
+            std::cout << shown(definition->getName()) << '\t' << shown(e->name) << "\tkind=" << int{e->getEnergyKind()}
+                      << "\tgroup=" << shown(e->getEnergyGroup()) << "\tID=" << shown(e->deviceName)
+                      << "\tas=" << shown(e->assignString) << '\n';
+        }
+    }
+    for (const Device* device = deviceList(); device; device = device->getNext()) {
+        const auto* numeric = dynamic_cast<const DNum*>(device);
+        if (numeric && device->getId().starts_with("Energy_Overall_")) {
+            std::cout << "TYPE\t" << shown(device->getId()) << "\tunit=" << platform::utf16ToUtf8(numeric->unit) << '\n';
+        }
     }
 }
 
@@ -817,6 +865,10 @@ bool emitSurface(Modul& root, std::string_view name) {
         pictures->resetBinDataOffset();
     }
     CodeWriter writer;
+    // The pictures take the system display's form, as the system export hands it to the writer.
+    if (const EmbDisplay* display = globalEmbDisplay()) {
+        writer.setPictureDisplay(PictureDisplay{display->bh, display->bitsPerPixel});
+    }
     writer.setCurrentModul(&root, root.virt != 0);
     writer.setModulPath("Root");
     const std::string first = emitObjects(writer, *surface->getFirstVisObj());
@@ -827,6 +879,12 @@ bool emitSurface(Modul& root, std::string_view name) {
     for (const BinDataFile::Block& block : writer.ctrBinData().blocks()) {
         const auto start = static_cast<std::size_t>(block.index) * static_cast<std::size_t>(alignment);
         std::cout << "block " << block.index << ": " << hexBytes(std::string_view(bytes).substr(start, block.size))
+                  << '\n';
+    }
+    for (const CodeWriter::PictureRecord& picture : writer.pictures()) {
+        std::cout << "picture " << picture.offset << ": "
+                  << hexBytes(std::string_view(writer.pictureBytes()).substr(static_cast<std::size_t>(picture.offset),
+                                                                             static_cast<std::size_t>(picture.size)))
                   << '\n';
     }
     return true;
@@ -870,6 +928,7 @@ int main(int argc, char** argv) {
     bool summary = false;
     bool devices = false;
     bool devDef = false;
+    bool energy = false;
     bool defs = false;
     bool assigns = false;
     bool numeric = false;
@@ -903,12 +962,18 @@ int main(int argc, char** argv) {
     std::optional<std::string> methodDoc;
     std::optional<std::string> sequences;
     std::optional<std::string> activities;
+    std::optional<std::string> stateMachines;
     bool calls = false;
     bool simulate = false;
     // Made absolute before the run enters the project folder.
     std::optional<std::filesystem::path> statementGroup;
     std::optional<std::filesystem::path> statementFunction;
     std::optional<std::filesystem::path> compile;
+    // --object-viewer's definition; its switches may stand before or after it.
+    std::optional<std::string> objectViewer;
+    ObjectViewerRequest viewerOptions;
+    bool viewerOptionGiven = false;
+    std::optional<std::pair<std::filesystem::path, std::filesystem::path>> translate;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
@@ -921,6 +986,8 @@ int main(int argc, char** argv) {
             devices = true;
         } else if (arg == "--dev-def") {
             devDef = true;
+        } else if (arg == "--energy") {
+            energy = true;
         } else if (arg == "--defs") {
             defs = true;
         } else if (arg == "--assigns") {
@@ -988,6 +1055,8 @@ int main(int argc, char** argv) {
             taskFunctions = true;
         } else if (arg == "--method-doc" && i + 1 < argc) {
             methodDoc = argv[++i];
+        } else if (arg == "--statemachines" && i + 1 < argc) {
+            stateMachines = argv[++i];
         } else if (arg == "--st" && i + 1 < argc) {
             statementGroup = std::filesystem::absolute(argv[++i]);
         } else if (arg == "--st-function" && i + 1 < argc) {
@@ -998,6 +1067,21 @@ int main(int argc, char** argv) {
             activities = argv[++i];
         } else if (arg == "--compile" && i + 1 < argc) {
             compile = argv[++i];
+        } else if (arg == "--object-viewer" && i + 1 < argc) {
+            objectViewer = argv[++i];
+        } else if (arg == "--class") {
+            viewerOptions.classDiagram = viewerOptionGiven = true;
+        } else if (arg == "--uses") {
+            viewerOptions.uses = viewerOptionGiven = true;
+        } else if (arg == "--depth" && i + 1 < argc && parseDepthArgument(argv[i + 1])) {
+            viewerOptions.depth = *parseDepthArgument(argv[++i]);
+            viewerOptionGiven = true;
+        } else if (arg == "--hit" && i + 1 < argc && parseHitArgument(argv[i + 1])) {
+            viewerOptions.hits.push_back(*parseHitArgument(argv[++i]));
+            viewerOptionGiven = true;
+        } else if (arg == "--translate" && i + 2 < argc) {
+            translate.emplace(std::filesystem::absolute(argv[i + 1]), std::filesystem::absolute(argv[i + 2]));
+            i += 2;
         } else if (arg == "--calls") {
             calls = true;
         } else if (arg == "--sim") {
@@ -1013,12 +1097,21 @@ int main(int argc, char** argv) {
             return unknownOption("lumeno-dump", arg);
         }
     }
+    // The picture goes with either --render or --object-viewer.
+    if ((viewerOptionGiven && !objectViewer) || (objectViewer && (render || !png))) {
+        usage(std::cerr);
+        return 2;
+    }
+    if (objectViewer) {
+        viewerOptions.definition = *objectViewer;
+        viewerOptions.png = *png;
+    }
     // The controller export's views and the drawn ones need imports of their own (below).
     const bool controllerViews = targets || emit || actionRecords;
-    if (project.empty() || render.has_value() != png.has_value() || (!setValues.empty() && !render) ||
+    if (project.empty() || (render.has_value() != png.has_value() && !objectViewer) || (!setValues.empty() && !render) ||
         (controllerViews && (render || charts || icons || runActions)) || (simulate && !calls) ||
         // --calls goes with --project and --sim alone, --compile with --project alone.
-        (calls && argc != (simulate ? 5 : 4)) || (compile && argc != 5)) {
+        (calls && argc != (simulate ? 5 : 4)) || (compile && argc != 5) || (translate && argc != 6)) {
         usage(std::cerr);
         return 2;
     }
@@ -1051,7 +1144,7 @@ int main(int argc, char** argv) {
     // pictures loaded (a missing one ends the run) and their coordinates decoded for drawing. The
     // controller export's views need that export's import instead: its target passes run only
     // there, and its pictures keep the encoded coordinates that the controller decodes itself.
-    setModeFlag(MODE_IMPORT_XML | (controllerViews || compile ? MODE_EXPORT_CTR : MODE_VISUALIZE));
+    setModeFlag(MODE_IMPORT_XML | (controllerViews || compile || translate ? MODE_EXPORT_CTR : MODE_VISUALIZE));
     // No progress is shown: the view is the output.
     run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
     // A headless run has no windows whose places it would keep.
@@ -1063,8 +1156,18 @@ int main(int argc, char** argv) {
         run.factory->writesTargetFiles = true;
     }
     run.factory->import("modul.xml");
+    // The element-index export comes before the target's export and its tables are completed
+    // after it, as the design compilation places them.
+    const bool elementIndices = compile && runModel().root && !requestedQuitCode() &&
+                                systemSettings().elementIndexMode >= 0;
+    if (elementIndices) {
+        run.factory->export_QLI();
+    }
     // The export of the targets ends here for now: the writer completes the files it opened.
     if (compile && !endCodeWriter()) {
+        return 1;
+    }
+    if (elementIndices && !run.factory->closeIndexTables()) {
         return 1;
     }
     // A model file that could not be read ended the run with its reason, naming file and place.
@@ -1078,7 +1181,7 @@ int main(int argc, char** argv) {
     // Without the definition "System" the model has no tree; the views of its definitions still work.
     if (!runModel().root &&
         (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals ||
-         debugView || taskFunctions)) {
+         debugView || taskFunctions || translate)) {
         std::cerr << "lumeno-dump: no module tree\n";
         return 1;
     }
@@ -1095,6 +1198,9 @@ int main(int argc, char** argv) {
     }
     if (devDef) {
         printDevDef();
+    }
+    if (energy) {
+        printEnergyElements();
     }
     if (defs) {
         printDefinitions();
@@ -1151,6 +1257,9 @@ int main(int argc, char** argv) {
     if (methodDoc && !printMethodDoc(*methodDoc)) {
         return 1;
     }
+    if (stateMachines && !printStateMachines(*stateMachines)) {
+        return 1;
+    }
     if (sequences && !printSequences(*sequences)) {
         return 1;
     }
@@ -1186,10 +1295,16 @@ int main(int argc, char** argv) {
     if (runActions) {
         printRunActions(*runModel().root);
     }
+    if (objectViewer && !printObjectViewer(viewerOptions)) {
+        return 1;
+    }
     if (statementGroup && !printStatementTranslation(*statementGroup, 0, false)) {
         return 1;
     }
     if (statementFunction && !printStatementTranslation(*statementFunction, 1, true)) {
+        return 1;
+    }
+    if (translate && !translateUserCode(translate->first, translate->second)) {
         return 1;
     }
     if (formula) {

@@ -12,6 +12,7 @@
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/surface/SurfaceView.h"
 #include "lumeno/surface/VisState.h"
+#include "pagora/Pagora.h"
 #include "pagora/html/LibraryFiles.h"
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"
@@ -126,6 +127,17 @@ TEST_F(PagoraReportsTest, TheProgramsBoxShowsTheLibrarysBoxesOnceItIsSet) {
     simulation.join();
     setRuntimeMessageBox(nullptr);
     EXPECT_EQ(box.shown, std::vector<std::u16string>{u"Fehler|Gr\u00F6\u00DFe"});
+}
+
+TEST_F(PagoraDisplaysTest, TheSurfaceWindowsMakeTheDocumentationPicturesOnce) {
+    FakeSurfaceView view(nullptr);
+    modulWindowState().displays->make_smdoku(view, 2000, 2000);
+    modulWindowState().displays->make_signaldoku(view, 2000, 2000);
+    modulWindowState().displays->make_smdoku(view, 100, 100);
+    ASSERT_NE(get_smdoku(), nullptr);
+    ASSERT_NE(get_signaldoku(), nullptr);
+    EXPECT_EQ(get_smdoku()->width() * 10000 + get_smdoku()->height(), 20002000);
+    EXPECT_EQ(get_signaldoku()->viewportExt(), (platform::Size{1, -1}));
 }
 
 } // namespace

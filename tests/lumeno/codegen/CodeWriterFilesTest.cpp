@@ -66,7 +66,9 @@ TEST_F(CodeWriterFiles, HeadersOpenAndCloseTheirGuardsInCrLfLines) {
     EXPECT_NE(moduleH.find("\r\n * Global definitions of the function definition segments\r\n"), std::string::npos);
     EXPECT_NE(moduleH.find("//Function for ACN_PROC-calls\r\nshort doACNPROC(short fnr);\r\n"), std::string::npos);
     const std::string sourceH = file("source.h");
-    EXPECT_EQ(sourceH, banner + "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n\r\n#endif /* _source_h_ */\r\n");
+    EXPECT_TRUE(sourceH.starts_with(banner + "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#define NUM_IO_BYTES\t0\r\n"))
+        << sourceH;
+    EXPECT_TRUE(sourceH.ends_with("} SYSTEM; /* For assign type SYS */\r\n\r\n\r\n#endif /* _source_h_ */\r\n"));
     EXPECT_TRUE(file("project.io").starts_with(banner + "#ifndef __project_io__\r\n#define __project_io__\r\n"));
     EXPECT_TRUE(file("project.io").ends_with("#endif // NO_EMB_HMI\r\n\r\n#endif //__project_io__\r\n"));
     EXPECT_EQ(file("project.tio"), banner + "#include <ctr_def.h>\r\n#include <ctr_elem.h>\r\n#include <ctr_io.h>\r\n"
@@ -241,7 +243,7 @@ TEST_F(CodeWriterFiles, InitialValuesInGlobalStructModeNeedAnIndependentModuleWi
         CodeWriter writer(format);
         Modul modul("Unit", nullptr);
         writer.setCurrentModul(&modul, false, c.inIndependent);
-        writer.setGlobalStructMode(c.globalMode, false);
+        writer.setGlobalStructMode(c.globalMode);
         const std::string head = writer.sections().flagInit;
         writer.addFlagInit("0", "Lamp", true);
         EXPECT_EQ(writer.sections().flagInit, c.added ? head + "\t0,//Lamp\r\n" : head)

@@ -326,6 +326,10 @@ TEST_F(ElemFieldRecordTest, FieldsWithoutElementDefinitionOrAccessWriteNothing) 
     EXPECT_EQ(root.cText, "");
     EXPECT_TRUE(root.isElemAccessible("Level"));
     EXPECT_FALSE(root.isElemAccessible("Pump.Speed"));
+    // Unused, Speed has no place in the independent pump's data, not even for the pump itself;
+    // copied flat, it has.
+    EXPECT_FALSE(pump->isElemAccessible("Speed"));
+    systemSettings().ukeOption = 1;
     EXPECT_TRUE(pump->isElemAccessible("Speed"));
     EXPECT_TRUE(valve->isElemAccessible("_\\Speed"));
 }

@@ -10,21 +10,6 @@ namespace {
 using platform::rgb;
 using LibraryPalettes = DisplayRun;
 
-// A palette file: 54 bytes of headers, then `entries` colours (blue, green, red, spare), entry k
-// being (k, 2k, 3k) modulo 256.
-std::string paletteFile(int entries) {
-    std::string bytes(54, '\0');
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    for (int k = 0; k < entries; ++k) {
-        bytes.push_back(static_cast<char>(3 * k));
-        bytes.push_back(static_cast<char>(2 * k));
-        bytes.push_back(static_cast<char>(k));
-        bytes.push_back('\0');
-    }
-    return bytes;
-}
-
 TEST_F(LibraryPalettes, TheToolFoldersPaletteStartsWithTheSixteenDisplayColours) {
     struct Case {
         int16_t index;

@@ -1,0 +1,39 @@
+#include "lumeno/codegen/ElemIdxFiles.h"
+
+#include "fundel/Fundel.h"
+#include "lumeno/run/FatalError.h"
+
+namespace {
+
+constexpr int16_t fileNotOpened = -31;
+
+void reportUnwritten(const char* name) {
+    reportFatalError(fileNotOpened, name, " ", false);
+}
+
+} // namespace
+
+ExportFile* openIndexTableFile(const char* name) {
+    ExportFile* file = newExportFile(name);
+    if (!file) {
+        reportUnwritten(name);
+    }
+    return file;
+}
+
+bool closeIndexTableFile(ExportFile* file, const char* name) {
+    if (!deleteExportFile(file)) {
+        reportUnwritten(name);
+        return false;
+    }
+    return true;
+}
+
+bool writeIndexTableFile(const char* name, std::string_view text) {
+    ExportFile* file = openIndexTableFile(name);
+    if (!file) {
+        return false;
+    }
+    FDaddToFile(file, text);
+    return closeIndexTableFile(file, name);
+}

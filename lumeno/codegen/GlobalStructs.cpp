@@ -1,0 +1,108 @@
+// The GLOBAL_ structs of the modules whose data do not lie in the flat images, with their SDO_
+// companions, the instance arrays of independent modules, the arrays of module pointers and the
+// extern lines of the module records.
+
+#include "lumeno/codegen/CodeWriter.h"
+
+#include "platform/Numbers.h"
+
+#include <algorithm>
+
+namespace {
+
+// An independent module's instance array is named "<path>__Global"; its SDO array takes the path.
+constexpr std::size_t globalSuffixLength = 8;
+
+} // namespace
+
+void CodeWriter::beginGlobalStruct() {
+    sections_.globalHead = "typedef struct {\r\n";
+    // A further instance of a definition declares its members again without writing them: they
+    // must not stand in the next definition's struct.
+    sections_.globalMain.clear();
+    sections_.globalSdo.clear();
+}
+
+void CodeWriter::addSdoMember(std::string_view line) {
+    sections_.globalSdo += line;
+}
+
+void CodeWriter::endGlobalStruct(std::string_view definition) {
+    if (isVirtualModul()) {
+        return;
+    }
+    const std::string name(definition);
+    // The head part is written first: the main part's offsets start behind it.
+    sections_.globalMain += "} GLOBAL_" + name + ";\r\n\r\n";
+    writeSourceH(sections_.globalHead);
+    writeSourceH(sections_.globalMain);
+    if (!sections_.globalSdo.empty()) {
+        writeSourceH("typedef struct {\r\n\tshort NodeID;\r\n" + sections_.globalSdo + "} SDO_" + name + ";\r\n\r\n");
+    }
+    sections_.globalHead.clear();
+    sections_.globalMain.clear();
+    sections_.globalSdo.clear();
+}
+
+void CodeWriter::writeRamData(std::string_view text, int32_t bytes) {
+    DataSegmenter* ram = dataSegmenter(false);
+    if (ram) {
+        addModulDefCode(ram->segmentText(DataSegmenter::begin, bytes));
+    }
+    addModulDefCode(text);
+    if (ram) {
+        addModulDefCode(ram->segmentText(DataSegmenter::end, 0));
+    }
+}
+
+void CodeWriter::writeModulInstances(const ModulInstance& modul, std::string_view definition,
+                                     std::string_view arrayName, int32_t arraySize) {
+    if (isVirtualModul()) {
+        return;
+    }
+    const std::string name(definition);
+    const std::string array(arrayName);
+    const std::string suffix = platform::formatC("[%d];\r\n\r\n", static_cast<int>(arraySize));
+    if (modul.underModulPointer) {
+        if (modul.modulPointer) {
+            addElementPtrTable("extern void\t*QL_MRAM " + array + suffix);
+            addModulDefCode("void\t*QL_MRAM " + array + suffix);
+        }
+        return;
+    }
+    if (format_.embeddedHmi || !modul.inIndependent) {
+        addElementPtrTable("\r\nextern QL_CONST CModul" + name + " QL_MROM " + modul.cName + ";\r\n");
+    }
+    if (!modul.independent) {
+        return;
+    }
+    if (modul.instanceIndex == 0) {
+        writeSourceH("\r\nextern GLOBAL_" + name + " " + array + suffix);
+        const int32_t structSize = std::max(globalHeadOffset_, globalMainOffset_);
+        writeRamData("\r\n\tGLOBAL_" + name + " " + array + suffix, structSize * arraySize);
+        if (modul.sdoRows && !modul.sdoRows->empty()) {
+            sdoInstanceCount_ = arraySize;
+            sdoArrayBytes_ = 0;
+            const std::string sdoArray =
+                array.substr(0, array.size() > globalSuffixLength ? array.size() - globalSuffixLength : 0) + "__SDO" +
+                platform::formatC("[%d]", static_cast<int>(arraySize));
+            sections_.sdoInstances = "\r\n\tSDO_" + name + " " + sdoArray + " =\r\n\t{\r\n";
+            writeSourceH("extern SDO_" + name + " " + sdoArray + ";\r\n\r\n");
+        }
+    }
+    if (modul.instanceIndex < sdoInstanceCount_) {
+        const std::string rows = modul.sdoRows ? *modul.sdoRows : std::string();
+        // NodeID and one short a row.
+        sdoArrayBytes_ += 2 + 2 * static_cast<int32_t>(std::count(rows.begin(), rows.end(), '\n'));
+        sections_.sdoInstances += "\t\t{\r\n\t\t\t" + modul.ctrId + ",\r\n" + rows + "\t\t},\r\n";
+        if (modul.sdoRows) {
+            modul.sdoRows->clear();
+        }
+        if (modul.instanceIndex + 1 == sdoInstanceCount_) {
+            sections_.sdoInstances += "\t};\r\n\r\n";
+            writeRamData(sections_.sdoInstances, sdoArrayBytes_);
+            sections_.sdoInstances.clear();
+            sdoInstanceCount_ = 0;
+        }
+    }
+}

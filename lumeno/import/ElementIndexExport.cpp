@@ -1,0 +1,98 @@
+// The element-index export of a design compilation: the agreed indices are read, the elements of
+// every listed module numbered and their rows collected, and the index files written; the table
+// files are completed after the target's export.
+
+#include "lumeno/codegen/ElemIdxState.h"
+#include "lumeno/import/Factory.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/plugin/LanguageTexts.h"
+#include "lumeno/plugin/Languages.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/run/RunTimeLog.h"
+#include "lumeno/run/SystemSettings.h"
+#include "platform/Codec.h"
+
+namespace {
+
+// The languages of a row of the model's text table, whatever the language file holds.
+constexpr int16_t textRowLanguages = 10;
+
+} // namespace
+
+void Factory::export_QLI() {
+    ElemIdxState& state = elemIdxState();
+    printLaufzeit("Factory::export_QLI(): 1");
+    state.registry.ReadElementIndizes();
+    printLaufzeit("Factory::export_QLI(): 2");
+    state.registry.parseIndexFile();
+    state.nextFreeIndex = state.registry.maxFileIndex() + 1;
+    state.tables.openFiles();
+    const bool instanceArrays = systemSettings().ukeOption != 0;
+    while (!state.modules.empty()) {
+        Modul* modul = state.modules.front();
+        state.modules.erase(state.modules.begin());
+        currentTarget = modul;
+        state.tables.addModul(modul->getName(), modul->ownCtrId, instanceArrays);
+        exportModulIndices(modul);
+    }
+    printLaufzeit("Factory::export_QLI(): 5");
+    state.registry.exportIndexFiles();
+    collectIndexTexts();
+    printLaufzeit("Factory::export_QLI(): 6");
+    state.tables.writeTextFile(indexTextLanguageCount(), systemSettings().getNumSubtexts());
+    currentTarget = runModel().root.get();
+    printLaufzeit("QLI datentabellen exportiert");
+}
+
+void Factory::exportModulIndices(Modul* modul) {
+    printLaufzeit("Factory::export_QLI(): 4");
+    modul->writeElIndizes(modul->getName(), 0);
+    printLaufzeit("Factory::export_QLI(): 8");
+    const std::string cName = modul->buildCNameString();
+    // The description stands in a comment of the tables, which the target compiles in its code page.
+    std::string label = platform::utf16ToWindows1252(modul->getDesc());
+    if (label.size() > 1000) {
+        label.resize(1000);
+    }
+    ElemIdxTables& tables = elemIdxState().tables;
+    tables.addModulEntry(label, cName, modul->ownCtrId);
+    tables.joinLists();
+}
+
+void Factory::collectIndexTexts() {
+    LanguageTexts* texts = languageTexts();
+    if (!texts) {
+        return;
+    }
+    ElemIdxTables& tables = elemIdxState().tables;
+    texts->rewindList();
+    for (std::u16string entry = texts->nextListEntry(); !entry.empty(); entry = texts->nextListEntry()) {
+        tables.addText(platform::utf16ToWindows1252(entry), languageRow(entry));
+    }
+}
+
+std::string Factory::languageRow(std::u16string_view text) {
+    LanguageTexts* texts = languageTexts();
+    const int16_t selected = texts ? texts->getLanguage() : 0;
+    std::string row = "\"";
+    for (int16_t language = 1; language <= textRowLanguages; ++language) {
+        std::u16string buffer(text);
+        if (texts) {
+            texts->setLanguage(language);
+            texts->translate(buffer, 0);
+        }
+        row += toCLiteralText(buffer);
+        row += language < textRowLanguages ? "\", \"" : "\"";
+    }
+    // The store's language is the view's: the row leaves it as it found it.
+    if (texts) {
+        texts->setLanguage(selected);
+    }
+    return row;
+}
+
+bool Factory::closeIndexTables() {
+    ElemIdxState& state = elemIdxState();
+    state.tables.writeTables(state.registry, parseExcludedRange(systemSettings().indexTablePrefix));
+    return state.tables.closeFiles();
+}

@@ -1,0 +1,188 @@
+// The expansion of sub-machine references: the contents of the referenced machine are copied in
+// place of the reference, under names that start with the reference's Name, and the destinations
+// of the copied transitions are rewritten so that they resolve in the referencing machine.
+
+#include "lumeno/model/ModulDef.h"
+#include "lumeno/model/StateMachine.h"
+#include "lumeno/plugin/ErrHandler.h"
+
+namespace {
+
+bool isModelled(const STMObj& o);
+
+// A copy of the object and of its subtree as the model gave them: what an expansion of the source
+// machine's own references added is left out, since the copy's references are expanded where the
+// copy lands. So a machine gives the same copies whether its own references were expanded first.
+std::unique_ptr<STMObj> copyAsModelled(const STMObj& source, const std::vector<const StateMachine*>& path) {
+    std::unique_ptr<STMObj> root = STMObj::copyFields(source);
+    root->expandedFrom = path;
+    std::vector<std::pair<const STMObj*, STMObj*>> pending{{&source, root.get()}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        for (const STMObj* child = from->getFirstChild(); child; child = child->getNext()) {
+            if (!isModelled(*child)) {
+                continue;
+            }
+            std::unique_ptr<STMObj> copy = STMObj::copyFields(*child);
+            copy->expandedFrom = path;
+            STMObj* added = copy.get();
+            to->addChild(std::move(copy));
+            pending.emplace_back(child, added);
+        }
+    }
+    return root;
+}
+
+bool isModelled(const STMObj& o) {
+    return o.expandedFrom.empty();
+}
+
+StateMachine* machineNamed(ModulDef* def, std::string_view name) {
+    StateMachineList* sections = def ? def->getFirstStateMachineList() : nullptr;
+    return sections ? sections->findMachine(name) : nullptr;
+}
+
+// The object and its subtree, pre-order.
+template <typename Visit> void forSubtree(STMObj& root, Visit visit) {
+    std::vector<STMObj*> pending{&root};
+    while (!pending.empty()) {
+        STMObj* o = pending.back();
+        pending.pop_back();
+        visit(*o);
+        const std::vector<STMObj*> children = o->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            pending.push_back(*it);
+        }
+    }
+}
+
+} // namespace
+
+void StateMachineList::expandSubmachines() {
+    for (StateMachineList* s = this; s; s = s->getNext()) {
+        for (StateMachine* m = s->getFirstMachine(); m; m = m->getNextMachine()) {
+            m->expandSubmachines(m);
+        }
+    }
+}
+
+void STMObj::expandSubmachines(STMObj* container) {
+    for (STMObj* o = this; o; o = o->next_.get()) {
+        if (o->kind == state || o->kind == unitState) {
+            container = o;
+        }
+        if (o->kind == subMachine) {
+            o->expandReference(container);
+        }
+        if (o->firstChild_) {
+            o->firstChild_->expandSubmachines(container);
+        }
+    }
+}
+
+void STMObj::expandReference(STMObj* container) {
+    StateMachine* referenced = machineNamed(getModulDef(), SubName);
+    if (!referenced) {
+        return;
+    }
+    StateMachine* own = getMachine();
+    bool onPath = referenced == own;
+    for (const StateMachine* through : expandedFrom) {
+        onPath = onPath || through == referenced;
+    }
+    if (onPath) {
+        // Expanding it would copy this reference again, without end.
+        errHandler().sendMessage("submachine(" + Name + ") : recursive reference to machine " + SubName, context,
+                                 ErrHandler::freeText);
+        return;
+    }
+    std::vector<const StateMachine*> path = expandedFrom;
+    path.push_back(referenced);
+    const std::string& prefix = Name;
+    STMObj* target = parent_ ? parent_ : container;
+    for (STMObj* c : referenced->children()) {
+        if (!isModelled(*c)) {
+            continue;
+        }
+        if (c->kind != entryPoint && c->kind != exitPoint) {
+            std::unique_ptr<STMObj> copy = copyAsModelled(*c, path);
+            copy->Name = prefix + "_" + copy->Name;
+            copy->parent_ = target;
+            copy->rewriteForSubmachine(*referenced, prefix);
+            STMObj* added = copy.get();
+            if (target) {
+                target->addChild(std::move(copy));
+            }
+            added->qualifyExitPoints(prefix, *referenced);
+        } else if (c->kind == entryPoint) {
+            STMObj* point = findObject(c->Name);
+            STMObj* pointTransition = c->firstChild_.get();
+            while (pointTransition && !isModelled(*pointTransition)) {
+                pointTransition = pointTransition->next_.get();
+            }
+            if (point && pointTransition) {
+                std::unique_ptr<STMObj> copy = copyAsModelled(*pointTransition, path);
+                copy->parent_ = point;
+                copy->rewriteForSubmachine(*referenced, prefix);
+                point->addChild(std::move(copy));
+            }
+        }
+    }
+}
+
+void STMObj::rewriteForSubmachine(StateMachine& referenced, const std::string& prefix) {
+    forSubtree(*this, [&](STMObj& x) {
+        if (x.parent_ && x.parent_->kind == entryPoint) {
+            x.NewState = prefix + "_" + x.NewState;
+        } else if (x.kind == transition && x.NewState.find('.') == std::string::npos) {
+            const STMObj* found = referenced.findObject(x.NewState);
+            if (found && found->kind != exitPoint) {
+                x.NewState = prefix + "_" + x.NewState;
+            }
+        } else if (x.kind == transition) {
+            x.rewriteDottedDestination(prefix);
+        }
+    });
+}
+
+void STMObj::rewriteDottedDestination(const std::string& prefix) {
+    STMObj* t = getMachine();
+    std::string text = prefix + "." + NewState;
+    std::string result;
+    for (std::size_t dot = text.find('.'); dot != std::string::npos; dot = text.find('.')) {
+        const std::string segment = text.substr(0, dot);
+        STMObj* found = t ? t->findObject(segment) : nullptr;
+        for (std::size_t cut = segment.find('_'); t && !found && cut != std::string::npos;
+             cut = segment.find('_', cut + 1)) {
+            found = t->findObject(segment.substr(0, cut));
+        }
+        if (!found) {
+            // The rest of the path cannot be followed: the destination stays for the translation
+            // to report.
+            return;
+        }
+        t = machineNamed(found->getModulDef(), found->SubName);
+        result += segment + "_";
+        text = text.substr(dot + 1);
+    }
+    STMObj* q = t ? t->findObject(text) : nullptr;
+    if (q && q->kind != exitPoint && q->firstChild_) {
+        NewState = result + q->firstChild_->NewState;
+    }
+}
+
+void STMObj::qualifyExitPoints(const std::string& prefix, StateMachine& referenced) {
+    if (prefix.empty()) {
+        return;
+    }
+    forSubtree(*this, [&](STMObj& x) {
+        if (x.kind != transition) {
+            return;
+        }
+        const STMObj* found = referenced.findObject(x.NewState);
+        if (found && found->kind == exitPoint && found->parent_ && found->parent_->kind != subMachine) {
+            x.NewState = prefix + "." + x.NewState;
+        }
+    });
+}

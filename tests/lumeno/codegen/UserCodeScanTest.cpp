@@ -1,0 +1,268 @@
+// The scan of the user-code translator over module.c's text: value tokens of the element that the
+// code works on, the translator's own marker, comments, and where its errors point. The references
+// themselves are resolved by the model (ReferenceResolution); here a small stand-in model names a
+// few element definitions by their reference text.
+
+#include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/UserCodeModel.h"
+#include "lumeno/codegen/UserCodeTranslator.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "support/PlugInRunTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+namespace {
+
+// Each reference "$<name>" of a known name becomes "<name>" and makes its definition the current
+// one; an unknown name fails as the model's references fail.
+class NamedDefinitions : public UserCodeModel {
+public:
+    std::size_t translateReference(UserCodeTranslator& translator, std::size_t start) override {
+        std::string& text = translator.text();
+        text[start] = 'S';
+        translator.currentElementDef = nullptr;
+        std::size_t end = start + 1;
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) {
+            ++end;
+        }
+        const std::string name = text.substr(start + 1, end - start - 1);
+        const auto found = types.find(name);
+        if (found == types.end()) {
+            translator.reportError(name, start, 215);
+            return start;
+        }
+        translator.currentElementDef = definitionOf(name);
+        text.replace(start, end - start, name);
+        return start + name.size();
+    }
+    std::optional<ValueType> valueType(const ElementDef& definition) override {
+        for (const auto& [name, type] : types) {
+            if (definitionOf(name) == &definition) {
+                return type.type ? std::optional<ValueType>(type) : std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+    // The translator only compares and hands back definitions: a distinct address per name does.
+    const ElementDef* definitionOf(const std::string& name) {
+        return reinterpret_cast<const ElementDef*>(&types[name]);
+    }
+    std::map<std::string, ValueType> types{
+        {"Level", {1, 1, 2, "TLevel", {}}}, {"Fine", {1, 2, 4, "TFine", {}}},
+        {"Count", {1, 0, 4, "TCount", {}}}, {"Small", {1, 0, 1, "TSmall", {}}},
+        {"Wide", {1, 0, 8, "TWide", {}}},   {"Mode", {2, 0, 1, "Modes", {"OFF", "MANUAL", "AUTO"}}},
+        {"Name", {3, 0, 20, "TName", {}}},  {"Start", {4, 0, 4, "TStart", {}}},
+        {"Day", {5, 0, 4, "TDay", {}}},     {"Untyped", {0, 0, 0, "", {}}},
+    };
+};
+
+class UserCodeScan : public RunTest {
+protected:
+    std::string translate(const std::string& code) {
+        UserCodeTranslator translator;
+        translator.setModel(&model);
+        translator.setSourceMap(sourceMap);
+        translator.addCode(code);
+        translator.translateSwitch();
+        return translator.code();
+    }
+    NamedDefinitions model;
+    const CodeWriter* sourceMap = nullptr;
+};
+
+TEST_F(UserCodeScan, ValueTokensTakeTheFormOfTheElementsType) {
+    struct Case {
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"$Level = \xA7"
+         "1.5;",
+         "Level = 15;"},
+        // Scaled on the text, not in floating point, and cut beyond the decimals.
+        {"$Level = \xA7"
+         "2.55;",
+         "Level = 25;"},
+        {"$Fine = \xA7"
+         "0.29;",
+         "Fine = 29;"},
+        {"$Fine = \xA7"
+         "1.15;",
+         "Fine = 115;"},
+        {"$Count = \xA7-3;", "Count = -3;"},
+        {"$Count = \xA7+7;", "Count = 7;"},
+        {"$Small = \xA7NOVALUE;", "Small = BNOVAL;"},
+        {"$Level = \xA7NOVALUE;", "Level = SNOVAL;"},
+        {"$Fine = \xA7NOVALUE;", "Fine = LNOVAL;"},
+        {"$Mode = \xA7NOVALUE;", "Mode = BNOVAL;"},
+        {"$Mode = \xA7"
+         "AUTO;",
+         "Mode = MODES_AUTO;"},
+        {"$Start = \xA7NOVALUE;", "Start = TNOVAL;"},
+        {"$Day = \xA7NOVALUE;", "Day = DNOVAL;"},
+        {"$Start = \xA7"
+         "EARLY;",
+         "Start =  EARLY;"},
+        {"$Name = \xA7"
+         "x;",
+         "Name =  x;"},
+        // Without an element, or one without a data type, the token only loses its sign.
+        {"x = \xA7"
+         "1;",
+         "x =  1;"},
+        {"$Untyped = \xA7"
+         "1;",
+         "Untyped =  1;"},
+        {"int a = 1; /* none */\r\n", "int a = 1; /* none */\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(translate(c.code), c.expected) << c.code;
+    }
+    EXPECT_EQ(errHandler().getErrorCount(), 0);
+}
+
+TEST_F(UserCodeScan, AValueTheTypeLacksIsReportedAndKept) {
+    struct Case {
+        const char* code;
+        const char* expected;
+        int message;
+        const char* argument;
+    };
+    const Case cases[] = {
+        {"$Wide = \xA7NOVALUE;", "Wide =  NOVALUE;", 204, "TWide"},
+        {"$Level = \xA7on;", "Level =  on;", 204, "TLevel"},
+        {"$Level = \xA7"
+         "1.2.3;",
+         "Level =  1.2.3;", 204, "TLevel"},
+        {"$Count = \xA7"
+         "99999999999;",
+         "Count =  99999999999;", 204, "TCount"},
+        {"$Mode = \xA7"
+         "FAST;",
+         "Mode =  FAST;", 120, "FAST"},
+    };
+    std::string lines;
+    for (const Case& c : cases) {
+        const int before = errHandler().getErrorCount();
+        // A line of its own each: the error handler sends a line once.
+        lines += "\r\n";
+        EXPECT_EQ(translate(lines + c.code), lines + c.expected) << c.code;
+        EXPECT_TRUE(reported(c.message, c.argument)) << c.code;
+        EXPECT_EQ(errHandler().getErrorCount(), before + 1) << c.code;
+    }
+}
+
+// A token behind "case " takes the element of the last switch over an element of a numeric or
+// selection type, also after a switch over an expression without element.
+TEST_F(UserCodeScan, CaseTokensFollowTheSwitchElement) {
+    EXPECT_EQ(translate("switch ($Mode) { case \xA7"
+                        "AUTO: $Level = \xA7"
+                        "1; break; }\r\n"
+                        "switch (k) { case \xA7MANUAL: break; }"),
+              "switch (Mode) { case MODES_AUTO: Level = 10; break; }\r\n"
+              "switch (k) { case MODES_MANUAL: break; }");
+    // A switch over a string element forgets the switch element.
+    EXPECT_EQ(translate("switch ($Mode) {} switch ($Name) { case \xA7"
+                        "AUTO: }"),
+              "switch (Mode) {} switch (Name) { case  AUTO: }");
+}
+
+TEST_F(UserCodeScan, CommentsAreLeftAsWritten) {
+    EXPECT_EQ(translate("a = 1; /* $Level \xA7"
+                        "1 */ b = 2; // $Mode \xA7"
+                        "AUTO\r\n$Level = \xA7"
+                        "1;"),
+              "a = 1; /* $Level \xA7"
+              "1 */ b = 2; // $Mode \xA7"
+              "AUTO\r\nLevel = 10;");
+    // A "/*" at the very start, or behind a "/", opens no block comment.
+    EXPECT_EQ(translate("/*$Level = \xA7"
+                        "1;"),
+              "/*Level = 10;");
+    EXPECT_EQ(translate("x = 4 //*\r\n; $Level = \xA7"
+                        "2;"),
+              "x = 4 //*\r\n; Level = 20;");
+}
+
+TEST_F(UserCodeScan, TheMarkerInTheModelsCodeIsReportedAndRemoved) {
+    EXPECT_EQ(translate("a \xA7$ b;\r\nc \xA7$;\r\n/* \xA7$ */"), "a  b;\r\nc ;\r\n/*  */");
+    EXPECT_EQ(errHandler().getErrorCount(), 3);
+    EXPECT_TRUE(reported(205, "\xA7$"));
+}
+
+// Errors point at the source of the line that the reference stands on; lines before the first
+// source mark are named by their module.c line.
+TEST_F(UserCodeScan, ErrorsNameTheSourceLine) {
+    CodeWriter writer(CodeWriter::Format{});
+    writer.addSourceMark("Model/Pump/Start", 3);
+    sourceMap = &writer;
+    translate("one;\r\n$Missing = 1;\r\nthree;\r\nfour;\r\n$Gone = 2;\r\n");
+    const std::vector<std::string> messages = sentMessages();
+    const std::string beforeMark = errHandler().formatMessage(215, "Missing") + " (Zeile 2)";
+    const std::string inMark = "Model/Pump/Start\t3|" + errHandler().formatMessage(215, "Gone");
+    for (const std::string& expected : {beforeMark, inMark}) {
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+            return m.find(expected) != std::string::npos;
+        })) << expected;
+    }
+}
+
+// The writer of a target hands module.c's code to the translator of the tree's model, and the
+// file holds the translation.
+TEST_F(UserCodeScan, ModuleCIsWrittenTranslated) {
+    struct Tree : CodeWriterTree {
+        std::string functionDeclarations() override { return {}; }
+        TaskFunctions taskFunctions() override { return {}; }
+        UserCodeModel* userCodeModel() override { return model; }
+        UserCodeModel* model = nullptr;
+    } tree;
+    tree.model = &model;
+    setModeFlag(MODE_EXPORT_CTR | MODE_IMPORT_XML);
+    {
+        CodeWriter writer(CodeWriter::Format{});
+        writer.openTargetFiles(&tree);
+        writer.writeModuleCode("@@@Model/Ctrl@@@$Level = \xA7"
+                               "1;\r\n$Missing = 2;\r\n");
+        EXPECT_TRUE(writer.finishTargetFiles());
+    }
+    EXPECT_NE(dir.read("module.c").find("Level = 10;\r\nSMissing = 2;\r\n"), std::string::npos);
+    const std::vector<std::string> messages = sentMessages();
+    const std::string expected = "Model/Ctrl\t2|" + errHandler().formatMessage(215, "Missing");
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+        return m.find(expected) != std::string::npos;
+    })) << expected;
+}
+
+TEST_F(UserCodeScan, AClosingBracketIsFoundPastQuotesAndNesting) {
+    UserCodeTranslator translator;
+    translator.addCode("a[b[\"]\\\"]\"]] + c[d");
+    EXPECT_EQ(translator.findClosingBracket(1, "a"), 11U);
+    EXPECT_EQ(translator.findClosingBracket(16, "c"), std::string::npos);
+    EXPECT_TRUE(reported(177, "c"));
+}
+
+TEST(UserCodeText, PreprocessorBlocksAndMarkers) {
+    struct Case {
+        const char* code;
+        std::size_t position;
+        int outside;
+    };
+    const Case cases[] = {
+        {"x $A", 2, 1},
+        {"#if 0\r\n$A", 7, 0},
+        {"#ifdef X\r\n$A", 10, 0},
+        {"#ifndef X\r\n$A", 11, 0},
+        {"#if 0\r\n#endif\r\n$A", 15, 1},
+        {"#if 0\r\n#if 1\r\n#endif\r\n$A", 22, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isOutsidePreprocessorIf(c.code, c.position), c.outside) << c.code;
+    }
+    EXPECT_EQ(UserCodeTranslator::stripMarkers("a\xA7$b\xA7$\xA7"), "ab\xA7");
+}
+
+} // namespace

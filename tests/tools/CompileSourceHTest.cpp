@@ -1,0 +1,57 @@
+// The memory images that lumeno-dump --compile writes into source.h for the sample project: their
+// defines, heads, checksums and end lines in order, at the offsets that the controller's compiler
+// gives them for each target data alignment.
+
+#include "support/StructOffsets.h"
+#include "support/TempFolder.h"
+#include "tools/LumenoDumpRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(LumenoDumpCompile, TheSamplesImagesStandInOrderAtTheCompilersOffsets) {
+    for (const int alignment : {1, 2, 4}) {
+        const TempFolder sample;
+        copySample(sample);
+        // The target data alignment is a desk setting of the model.
+        std::string model = sample.read("modul.xml");
+        const std::string desk = "Desk=\"";
+        const std::size_t at = model.find(desk);
+        ASSERT_NE(at, std::string::npos);
+        model.insert(at + desk.size(), "AL=" + std::to_string(alignment) + ", ");
+        sample.write("modul.xml", model);
+
+        const TempFolder out;
+        const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string sourceH = out.read("source.h");
+        std::size_t last = 0;
+        for (const char* part :
+             {"#define NUM_IO_BYTES\t", "#define NUM_FLAGCOM_BYTES\t0\r\n",
+              "\r\n/* All parameters */\r\ntypedef struct {\r\n", "    /* 0x0000 */ short         \tsize;\r\n",
+              "    /* 0x0006 */ short         \tpar_align_corr;\r\n",
+              "\tchecksum;\r\n} PARAM; /* For assign PARAM */\r\n", "// All flags\r\ntypedef struct {\r\n",
+              "} FLAG; /* For assign Flag */\r\n", "/* All procs */\r\ntypedef struct {\r\n",
+              "    /* From here on procs that are not communicated */\r\n",
+              "\tchecksum;\r\n} QL_PROC; /* For assign type PROC */\r\n",
+              "/* All system data */\r\ntypedef struct {\r\n", "    /* 0x0004 */ short         \tstruct_vers;\r\n",
+              "\tchecksum;\r\n} SYSTEM; /* For assign type SYS */\r\n", "\r\n#endif /* _source_h_ */\r\n"}) {
+            const std::size_t found = sourceH.find(part, last);
+            ASSERT_NE(found, std::string::npos) << "AL " << alignment << ": " << part << "\n" << sourceH;
+            last = found;
+        }
+        const std::vector<structoffsets::Member> members = structoffsets::commentedMembers(sourceH);
+        // Four heads and checksums of parameters and process data, three and one of the system data.
+        EXPECT_GE(members.size(), 14u);
+        const structoffsets::Outcome check =
+            structoffsets::checkOffsets(out.path(), alignment, std::string(FIXTURES_DIR) + "/target-runtime", members);
+        EXPECT_TRUE(check.built) << check.output;
+        EXPECT_EQ(check.exitCode, 0) << "AL " << alignment << "\n" << check.output << sourceH;
+    }
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// The element indices of the sample across two design compilations: the first numbers every
+// indexed element from 1 and lists them as new; with that list agreed in QLI_GLOB.IDX the second
+// keeps every number and its notation, and only a "???" name is new again.
+
+#include "support/ProgramRun.h"
+#include "support/ScopedVariable.h"
+#include "support/TempFolder.h"
+#include "tools/LumenoDumpRun.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// name -> index text of "name\tindex" lines.
+std::map<std::string, std::string> pairsOf(const std::string& text) {
+    std::map<std::string, std::string> pairs;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string::npos) {
+            pairs[line.substr(0, tab)] = line.substr(tab + 1);
+        }
+    }
+    return pairs;
+}
+
+// The defines of QLI.Def as name -> index text, QLI_MAX_IDX left out.
+std::map<std::string, std::string> definesOf(const std::string& def) {
+    const std::string head = "#define\tQLI_";
+    std::string pairs;
+    std::istringstream in(def);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(head)) {
+            pairs += line.substr(head.size()) + "\n";
+        }
+    }
+    std::map<std::string, std::string> defines = pairsOf(pairs);
+    defines.erase("MAX_IDX");
+    return defines;
+}
+
+class LumenoDumpElementIndex : public ::testing::Test {
+protected:
+    LumenoDumpElementIndex() {
+        std::filesystem::create_directories(project);
+        copySampleProject(project);
+    }
+
+    Outcome compile(const TempFolder& out) const { return runDump(project, {"--compile", out.path().string()}); }
+
+    // The project lies two levels below the test's folder: QLI_GLOB.IDX is read from above it.
+    TempFolder work;
+    std::filesystem::path project = work / "projects/demo";
+    ScopedVariable toolFolder{"KSML_SYS", VORLANE_DATA_DIR};
+};
+
+TEST_F(LumenoDumpElementIndex, TheFirstCompilationNumbersEveryIndexedElementFromOne) {
+    const TempFolder out;
+    const Outcome run = compile(out);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::map<std::string, std::string> defines = definesOf(out.read("QLI.Def"));
+    const std::map<std::string, std::string> diff = pairsOf(out.read("QLI_DIFF.IDX"));
+    EXPECT_EQ(diff, defines);
+    // The sample indexes a numeric element with an indexed lower limit, a selection, a string, a
+    // time and a date.
+    for (const char* name : {"Tank_Level", "Station_Setpoint", "Pump_Mode", "Pump_Label", "StartTime", "ServiceDate"}) {
+        EXPECT_EQ(defines.count(name), 1u) << name << "\n" << out.read("QLI.Def");
+    }
+    std::vector<int> numbers;
+    for (const auto& [name, index] : defines) {
+        numbers.push_back(std::stoi(index));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        EXPECT_EQ(numbers[i], static_cast<int>(i) + 1);
+    }
+    EXPECT_TRUE(out.read("QLI.Def").ends_with("#define\tQLI_MAX_IDX\t" + std::to_string(numbers.size()) + "\r\n"));
+    const std::string meta = out.read("QLI_Meta.c");
+    for (const char* kind : {"QL_TypeENUM", "QL_TypeEBIN", "QL_TypeESTR", "QL_TypeETIM", "QL_TypeEDAT"}) {
+        EXPECT_NE(meta.find(kind), std::string::npos) << kind;
+    }
+    // Tank.Level is the upper limit of Station.Setpoint.
+    const std::string level = defines.at("Tank_Level");
+    EXPECT_NE(meta.find(", -1, " + level + "},\r\n"), std::string::npos) << meta;
+
+    const std::string standIns = std::string(FIXTURES_DIR) + "/target-runtime";
+    for (const char* name : {"QLI_OffTab.c", "QLI_Meta.c", "QLI_Text.c"}) {
+        std::vector<std::string> args = {"-c", "-std=c99", "-Wall",    "-Werror",     "-finput-charset=CP1252",
+                                         "-I", standIns,   "-include", "qli_tables.h"};
+        if (std::string(name) == "QLI_Meta.c") {
+            args.insert(args.end(), {"-include", (out / "QLI_Text.c").string()});
+        }
+        args.insert(args.end(), {(out / name).string(), "-o", (work / "x.o").string()});
+        const Outcome gcc = runTool("/usr/bin/gcc", args);
+        EXPECT_EQ(gcc.exitCode, 0) << name << "\n" << gcc.err << gcc.out;
+    }
+}
+
+TEST_F(LumenoDumpElementIndex, ASecondCompilationKeepsTheAgreedIndicesAndTheirNotations) {
+    const TempFolder first;
+    ASSERT_EQ(compile(first).exitCode, 0);
+    std::map<std::string, std::string> agreed = pairsOf(first.read("QLI_DIFF.IDX"));
+    ASSERT_GE(agreed.size(), 3u);
+    auto entry = agreed.begin();
+    const std::string upper = entry->first;
+    char text[16];
+    std::snprintf(text, sizeof text, "0X%X", std::stoi(entry->second));
+    entry->second = text;
+    const std::string lower = (++entry)->first;
+    std::snprintf(text, sizeof text, "0x%x", std::stoi(entry->second));
+    entry->second = text;
+    const std::string placeholder = (++entry)->first;
+    const std::string placeholderBefore = entry->second;
+    entry->second = "???";
+    std::string glob;
+    for (const auto& [name, index] : agreed) {
+        glob += name + "\t" + index + "\r\n";
+    }
+    work.write("projects/QLI_GLOB.IDX", glob);
+
+    const TempFolder second;
+    const Outcome run = compile(second);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::map<std::string, std::string> diff = pairsOf(second.read("QLI_DIFF.IDX"));
+    EXPECT_EQ(diff, (std::map<std::string, std::string>{{placeholder, "???"}}));
+    const std::map<std::string, std::string> defines = definesOf(second.read("QLI.Def"));
+    EXPECT_EQ(defines, agreed);
+    // The "???" name took the next number after the agreed ones.
+    EXPECT_NE(second.read("QLI_Meta.c").find("QL_Type"), std::string::npos);
+    const std::string java = second.read("QLI.java");
+    EXPECT_NE(java.find("\t" + upper + "\t=\t" + agreed.at(upper) + ";"), std::string::npos) << java;
+    EXPECT_NE(java.find("\t" + lower + "\t=\t" + agreed.at(lower) + ";"), std::string::npos) << java;
+    EXPECT_NE(java.find("\t" + placeholder + "\t=\t???;"), std::string::npos) << java;
+    EXPECT_FALSE(placeholderBefore.empty());
+
+    // Without the tool folder set the list is not read: every name is new again.
+    const ScopedVariable noToolFolder("KSML_SYS", nullptr);
+    const TempFolder third;
+    ASSERT_EQ(compile(third).exitCode, 0);
+    EXPECT_EQ(pairsOf(third.read("QLI_DIFF.IDX")).size(), agreed.size());
+}
+
+} // namespace
