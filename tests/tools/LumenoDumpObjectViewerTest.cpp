@@ -73,7 +73,9 @@ TEST(LumenoDumpObjectViewer, TheObjectDiagramListsBoxesLinesAndUses) {
     EXPECT_EQ(platform::colorOf(picture.bitmap.pixel(picture.bitmap.width() - 1, 0)), platform::rgb(255, 255, 255));
 
     // The sub-module's title and its first element line, hit where the listing put them.
-    const Rect temp = rectOf(lineStarting(dumped.out, "LINE 2 rect="));
+    const std::size_t tempEnd = dumped.out.find(" Temp : TTemp= 20\n");
+    ASSERT_NE(tempEnd, std::string::npos) << dumped.out;
+    const Rect temp = rectOf(dumped.out.substr(dumped.out.rfind('\n', tempEnd) + 1));
     const Outcome hits = runDump(project.path(), {"--object-viewer", "PumpDef", "--uses", "--png", png.string(),
                                                   "--hit", point(rectOf(motor).left + 2, rectOf(motor).top + 2),
                                                   "--hit", point(temp.left, temp.top), "--hit", "5000,5000"});

@@ -309,8 +309,9 @@ TEST_F(ElemReference, CAccessNamesFollowTheAssignsOrigin) {
         // Without a kind name there is no member to name.
         {plain, pumps[0], 0, ""},
         {param, nullptr, 0, ""},
-        // An independent module's data lie in its global structure, an indexed path of its own.
-        {v, indy, 0, "Indy__Global[0].v"},
+        // An independent module's global structure holds only the elements in use: v, unused, has
+        // no member there; copied flat, it has its own.
+        {v, indy, 0, ""},
         {v, indy, 1, "LOCAL.Indy_v"},
     };
     for (const Case& c : cases) {
