@@ -197,7 +197,9 @@ Size ObjBox::drawComposition(platform::Dc& dc, std::int32_t x, std::int32_t y, s
     const std::int32_t cy = rect.bottom + 24;
     std::int32_t tallest = 0;
     size.cx += 32;
-    for (const auto& [subId, count] : counts) {
+    for (const auto& entry : counts) {
+        const std::u16string& subId = entry.first;
+        const std::int32_t count = entry.second;
         ObjBox& child =
             **std::find_if(subBoxes.begin(), subBoxes.end(), [&subId](const auto& sub) { return sub->id == subId; });
         const Size drawn = child.drawComposition(dc, cx, cy + 24, maxDepth, extent);
