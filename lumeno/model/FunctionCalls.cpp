@@ -63,14 +63,12 @@ bool runsTask(const Modul& instance, const std::string& typ) {
 
 // The call lines of one function for every instance of `def` that runs its task.
 void writeCallLines(const Function& f, TaskFunctionSet& tasks, ModulDef& def) {
-    const int8_t ukeOption = static_cast<int8_t>(systemSettings().ukeOption);
     for (Modul* instance : def.getRegisteredInstances()) {
         if (instance->isUnderModulPointer() != 0 || instance->virtualBase != 0 || !runsTask(*instance, f.typ)) {
             continue;
         }
-        // Data in a global structure, or an independent module the export leaves to its own
-        // controller: the call stays in the source for the reader, commented out.
-        const bool commented = instance->hasGlobalData() != 0 || (instance->isInIndependent() && ukeOption == 0);
+        // The call stays in the source for the reader.
+        const bool commented = TaskFunctionSet::callStaysCommented(*instance);
         if (!commented) {
             tasks.taskCallMade = true;
         }

@@ -401,7 +401,9 @@ void SeqDiagram::writeDispatchLines(TaskFunctionSet& tasks, ModulDef& def) const
             if (!called || instance->isUnderModulPointer() != 0 || instance->virtualBase != 0) {
                 continue;
             }
-            const bool commented = instance->hasGlobalData() != 0;
+            // A module the export leaves to its own controller has no event element here either, so
+            // its dispatch line is kept for the reader like its calls.
+            const bool commented = TaskFunctionSet::callStaysCommented(*instance);
             if (commented) {
                 text += "/*";
             }

@@ -1,9 +1,15 @@
 #include "lumeno/model/TaskFunctionSet.h"
 
 #include "lumeno/model/Function.h"
+#include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/run/SystemSettings.h"
 
 TaskFunctionSet::TaskFunctionSet() = default;
+
+bool TaskFunctionSet::callStaysCommented(const Modul& instance) {
+    return instance.hasGlobalData() != 0 || (instance.isInIndependent() && systemSettings().ukeOption == 0);
+}
 
 void TaskFunctionSet::add(std::string_view typ) {
     if (!typ.empty()) {

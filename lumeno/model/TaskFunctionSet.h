@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class Modul;
 class ModulDef;
 
 class TaskFunctionSet {
@@ -46,6 +47,10 @@ public:
     const std::string& definitions() const { return definitions_; }
     // The text that the call lines of the task being built go to.
     std::string& callText() { return definitions_; }
+
+    // Whether the calls of `instance` stay in the source commented out: its data lie in a global
+    // structure, or it lies in an independent module that the export leaves to its own controller.
+    static bool callStaysCommented(const Modul& instance);
 
     // Set by a call line that is not commented out; the end of the controller export reads it.
     bool taskCallMade = false;

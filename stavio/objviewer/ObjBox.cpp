@@ -239,9 +239,10 @@ void ObjBox::scanUses(const DomElement& modul) {
                       [this](const DomElement& code) { scanCode(u"Proc: " + getAttrText(&code, u"NAME"), code); });
     forEachDescendant(modul, u"MACHINE",
                       [this](const DomElement& code) { scanCode(u"Machine: " + getAttrText(&code, u"Name"), code); });
-    for (const auto& [tag, label] :
+    for (const auto& section :
          {std::pair{u"ENTER", u"Enter"}, std::pair{u"DURING", u"During"}, std::pair{u"EXIT", u"Exit"}}) {
-        forEachDescendant(modul, tag, [this, label](const DomElement& code) { scanCode(label, code); });
+        const char16_t* label = section.second;
+        forEachDescendant(modul, section.first, [this, label](const DomElement& code) { scanCode(label, code); });
     }
     forEachDescendant(modul, u"TRANSITION", [this](const DomElement& transition) {
         scanCode(u"Trans", transition);

@@ -140,12 +140,13 @@ protected:
 
     // The model import alone, or with `viewed` as a visualisation run imports it, the module tree
     // built.
-    void importModel(const std::string& pumpFunctions, bool viewed = true) {
+    void importModel(const std::string& pumpFunctions, bool viewed = true, const std::string& moreSubModules = "") {
         dir.write("modul.xml", R"~(<?xml version="1.0"?>
 <MODEL><DEVICEDEF><ENUM DID="90" ID="DEin" Digits="1" Dez="0" Low="0" High="1" Alarm1="0 1" Alarm2="0 1"/></DEVICEDEF><MODULDEF>
   <MODUL DID="1" ID="System">
     <SUBMODUL DID="2" Name="Pump[2]" ID="PumpDef" SmType="0"/>
-    <SUBMODUL DID="3" Name="Tank" ID="TankDef" SmType="0"/>
+    <SUBMODUL DID="3" Name="Tank" ID="TankDef" SmType="0"/>)~" +
+                                   moreSubModules + R"~(
   </MODUL>
   <MODUL DID="4" ID="PumpDef"><FUNCTION DID="5" LANG="C"><![CDATA[int x;]]>)~" +
                                    pumpFunctions + R"~(</FUNCTION></MODUL>
@@ -212,6 +213,24 @@ TEST_F(SequenceProject, TheTaskFunctionDispatchesAsynchronousMessagesPerInstance
     EXPECT_EQ(task.find("Absent"), std::string::npos) << "no function, no dispatch line: " << task;
     EXPECT_EQ(task.find("Helper"), std::string::npos) << "a LOCAL diagram has no task: " << task;
     EXPECT_NE(task.find("\tCModulTankDef_Fill_PERM();\r\n"), std::string::npos) << task;
+}
+
+TEST_F(SequenceProject, AModuleOnItsOwnControllerKeepsItsDispatchLineCommentedLikeItsCalls) {
+    importModel(R"~(<PROC DID="10" NAME="Stop" TYP="local" RET="void" ARGS="()"><![CDATA[{}]]></PROC>
+    <SEQUENCEDIAGRAM DID="11" Name="Cycle" Type="PERM"><SEQ_MESSAGE DID="12" Name="Stop" Type="1" Args="()"/>
+    </SEQUENCEDIAGRAM>)~",
+                true, R"~(<SUBMODUL DID="20" Name="Doser" ID="PumpDef" SmType="1" CtrID="2"/>)~");
+    ASSERT_NE(runModel().root, nullptr);
+    Modul* doser = runModel().root->findModulByPath("Doser");
+    ASSERT_NE(doser, nullptr);
+    ASSERT_TRUE(doser->isInIndependent());
+    const std::string task = permTask();
+    const std::size_t call = task.find("/*\tCModulPumpDef_Cycle_PERM(&Doser);*/");
+    ASSERT_NE(call, std::string::npos) << task;
+    // The export of this controller names no element of that module, so the line must not reach the
+    // compiler.
+    EXPECT_NE(task.find("/*\tif (QLEvtGetByte(&", call), std::string::npos) << task;
+    EXPECT_NE(task.find("CModulPumpDef_Stop(&Doser);\r\n*/\r\n", call), std::string::npos) << task;
 }
 
 TEST_F(SequenceProject, BrokenReferencesEndTheRunOnlyOnceEveryBodyIsBuilt) {
