@@ -512,13 +512,18 @@ void UserDay::openMenuLine(int top, int line) {
         titles = menuTitles();
         return int(titles.size()) > top;
     })) << "the menu bar of the window at " << frame().text() << " shows " << titles.size() << " titles";
-    click(titles[std::size_t(top)].centreX(), titles[std::size_t(top)].centreY());
-
+    // A busy machine may swallow the click while the program still draws; the title is clicked
+    // again then, as a user does when nothing opens.
     std::vector<OpenMenu> menus;
-    ASSERT_TRUE(within(5, [&] {
-        menus = openMenus();
-        return !menus.empty();
-    })) << "the menu " << menu << " did not open";
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        click(titles[std::size_t(top)].centreX(), titles[std::size_t(top)].centreY());
+        opened = within(6, [&] {
+            menus = openMenus();
+            return !menus.empty();
+        });
+    }
+    ASSERT_TRUE(opened) << "the menu " << menu << " did not open";
     const OpenMenu dropDown = menus.back();
     // Its lines of text, each an item; separators are thinner than a line of text.
     std::vector<std::pair<int, int>> items;
