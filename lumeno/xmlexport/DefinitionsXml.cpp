@@ -1,5 +1,10 @@
 #include "lumeno/xmlexport/ModelXmlExport.h"
 
+#include "lumeno/elements/DBin.h"
+#include "lumeno/elements/DDat.h"
+#include "lumeno/elements/DNum.h"
+#include "lumeno/elements/DStr.h"
+#include "lumeno/elements/DTim.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/ModulDef.h"
@@ -10,7 +15,19 @@
 
 #include <xercesc/dom/DOMElement.hpp>
 
+#include <charconv>
 #include <string>
+
+namespace {
+
+// "%.2f" in any locale.
+std::string twoDecimals(double value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    return std::string(text, result.ptr);
+}
+
+} // namespace
 
 ModelXmlExport::Node ModelXmlExport::addModulDefs(Node parent) {
     Node section = xml_.appendElement(parent, "MODULDEF");
@@ -74,6 +91,61 @@ ModelXmlExport::Node ModelXmlExport::addPictDefs(Node parent) {
         XmlExport::setAttribute(node, "BkColor", rgbToColorName(picture->getBkColour()));
         if (VisObj* objects = picture->getChain()) {
             addVisObj(objects, node);
+        }
+    }
+    return section;
+}
+
+ModelXmlExport::Node ModelXmlExport::addDeviceDefs(Node parent) {
+    Node section = xml_.appendElement(parent, "DEVICEDEF");
+    for (const Device* device = deviceList(); device; device = device->getNext()) {
+        switch (device->getType()) {
+        case 1: {
+            const auto& number = static_cast<const DNum&>(*device);
+            Node node = xml_.appendElement(section, "ENUM");
+            XmlExport::setAttribute(node, "Alarm1", twoDecimals(number.alarm1Low) + " " + twoDecimals(number.alarm1High));
+            XmlExport::setAttribute(node, "Alarm2", twoDecimals(number.alarm2Low) + " " + twoDecimals(number.alarm2High));
+            XmlExport::setAttribute(node, "Default", twoDecimals(number.defaultValue));
+            XmlExport::setAttribute(node, "ID", number.getId());
+            XmlExport::setAttribute(node, "Dez", std::to_string(number.dez));
+            XmlExport::setAttribute(node, "Digits", std::to_string(number.digits));
+            XmlExport::setAttribute(node, "High", twoDecimals(number.high));
+            XmlExport::setAttribute(node, "Low", twoDecimals(number.low));
+            XmlExport::setAttribute(node, "Unit", std::u16string_view(number.unit));
+            break;
+        }
+        case 2: {
+            const auto& selection = static_cast<const DBin&>(*device);
+            Node node = xml_.appendElement(section, "EBIN");
+            XmlExport::setAttribute(node, "NumSel", std::to_string(selection.getNumSel()));
+            XmlExport::setAttribute(node, "ID", selection.getId());
+            // A multiselective template (NumSel below 0) lists no entries.
+            for (int32_t n = 0; n < selection.getNumSel() && n <= INT16_MAX; ++n) {
+                const auto entry = static_cast<int16_t>(n);
+                Node row = xml_.appendElement(node, "EB_ENTRY");
+                XmlExport::setAttribute(row, "DescTxt", std::u16string_view(selection.getDescTxt(entry)));
+                XmlExport::setAttribute(row, "Define", selection.getDefine(entry));
+                XmlExport::setAttribute(row, "SelTxt", std::u16string_view(selection.getSelTxt(entry)));
+            }
+            break;
+        }
+        case 3: {
+            Node node = xml_.appendElement(section, "ESTR");
+            XmlExport::setAttribute(node, "ID", device->getId());
+            XmlExport::setAttribute(node, "MaxChar", std::to_string(static_cast<const DStr&>(*device).maxChar));
+            break;
+        }
+        case 4: {
+            Node node = xml_.appendElement(section, "ETIM");
+            XmlExport::setAttribute(node, "ID", device->getId());
+            XmlExport::setAttribute(node, "Type", std::to_string(static_cast<const DTim&>(*device).type));
+            break;
+        }
+        case 5:
+            XmlExport::setAttribute(xml_.appendElement(section, "EDAT"), "ID", device->getId());
+            break;
+        default:
+            break;
         }
     }
     return section;

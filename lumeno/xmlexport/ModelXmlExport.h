@@ -51,6 +51,8 @@ public:
     // definitions, template surfaces and function groups.
     Node addModulDefs(Node parent);
     Node addModulDef(ModulDef* first, Node parent);
+    // DEVICEDEF with one ENUM, EBIN, ESTR, ETIM or EDAT per data-type template of the run.
+    Node addDeviceDefs(Node parent);
     // PICTDEF with one PICT per picture definition of the run, holding its objects.
     Node addPictDefs(Node parent);
 

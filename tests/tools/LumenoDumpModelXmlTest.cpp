@@ -113,6 +113,15 @@ TEST(DefinitionsXml, TheSamplesDefinitionsReadBack) {
     EXPECT_EQ(xpath(file, "count(/SDL/PICTDEF/PICT[not(starts-with(@ID, '___intern'))])"),
               xpath(model, "count(//PICTDEF/PICT)"));
     EXPECT_EQ(xpath(file, "count(/SDL/MODULDEF/MODUL)"), xpath(model, "count(//MODULDEF/MODUL)"));
+    // The model's templates in their order, then those that the run makes for state machines and
+    // energy sums.
+    const std::string templates = xpath(model, "count(//DEVICEDEF/*[@ID])");
+    EXPECT_EQ(xpath(file, "string(/SDL/DEVICEDEF/*[1]/@ID)"), xpath(model, "string((//DEVICEDEF/*[@ID])[1]/@ID)"));
+    EXPECT_EQ(xpath(file, "string(/SDL/DEVICEDEF/*[" + templates + "]/@ID)"),
+              xpath(model, "string((//DEVICEDEF/*[@ID])[last()]/@ID)"));
+    // Selection templates list their entries; numbers carry two decimals.
+    EXPECT_EQ(xpath(file, "count(//DEVICEDEF/EBIN[@NumSel > 0][count(EB_ENTRY) != @NumSel])"), "0");
+    EXPECT_EQ(xpath(file, "count(//DEVICEDEF/ENUM[not(contains(@Low, '.'))])"), "0");
     // A module definition: sub-modules, element definitions, surfaces, then its function groups,
     // whose code comes before their functions.
     EXPECT_EQ(xpath(file, "count(//MODULDEF/MODUL/*[self::SUBMODUL][preceding-sibling::*[not(self::SUBMODUL)]])"),
