@@ -309,6 +309,11 @@ int piImportParXml(const char* file, parHeader& header, std::vector<parValue>& v
 
 void piExportParXml(const parHeader& header, const std::vector<parValue>& values) {
     printLaufzeit("create PAR-xml-export");
+    if (values.empty()) {
+        // A set without values would give a file that restores nothing.
+        FDaddToLogFile("XML-Export: keine Parameter, keine Datei geschrieben\r\n");
+        return;
+    }
     const std::string folder = getProjectIniString("General", "PATH", "C:\\");
     const std::optional<std::filesystem::path> file = lumenoHost().askSaveFileName(
         platform::windows1252ToUtf16(getNumberedVisText(numberedSaveTitle)), u"Parameter (*.xml)", "*.xml", "");

@@ -3,6 +3,8 @@
 // Where the elements write their share of the documentation and of the XML export: the element
 // table of the HTML writer's open documentation file, and the export document.
 
+#include "lumeno/export/XmlExport.h"
+
 #include <xercesc/util/XercesDefs.hpp>
 
 #include <functional>
@@ -40,19 +42,3 @@ DocOutput& docOutput();
 
 // A piece of an element's documentation entry; nothing while no documentation is written.
 void writeElementTableText(std::u16string_view text);
-
-// The XML export document of the module instances.
-class XmlExport {
-public:
-    explicit XmlExport(XERCES_CPP_NAMESPACE::DOMDocument* document) : document_(document) {}
-
-    // A new element of the document, not yet placed.
-    XERCES_CPP_NAMESPACE::DOMElement* createElement(std::string_view tag);
-    // The value is 8-bit text of the model's code page.
-    static void setAttribute(XERCES_CPP_NAMESPACE::DOMElement* node, std::string_view name, std::string_view value);
-    // The value is UTF-16 text, kept whole.
-    static void setAttribute(XERCES_CPP_NAMESPACE::DOMElement* node, std::string_view name, std::u16string_view value);
-
-private:
-    XERCES_CPP_NAMESPACE::DOMDocument* document_;
-};

@@ -1,45 +1,12 @@
 #include "lumeno/export/ParamXmlExport.h"
 
-#include "fundel/Fundel.h"
+#include "lumeno/export/XmlExport.h"
 #include "lumeno/run/ModelTexts.h"
-#include "lumeno/run/RunTimeLog.h"
-#include "platform/Files.h"
 
-#include <string_view>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
 
 namespace {
-
-// One attribute: a blank, the name, and the escaped value in quotes; nothing for an empty value.
-// Control characters become character references, so that a line break in a value survives.
-void appendAttribute(std::string& out, std::string_view name, std::u16string_view value) {
-    if (value.empty()) {
-        return;
-    }
-    out += ' ';
-    out += name;
-    out += "=\"";
-    for (const char16_t c : value) {
-        if (c < 0x20) {
-            out += "&#" + std::to_string(static_cast<int>(c)) + ";";
-        } else if (c == u'"') {
-            out += "&quot;";
-        } else if (c == u'&') {
-            out += "&amp;";
-        } else if (c == u'<') {
-            out += "&lt;";
-        } else if (c == u'>') {
-            out += "&gt;";
-        } else {
-            appendTargetUtf8(c, out);
-        }
-    }
-    out += '"';
-}
-
-// An 8-bit text of the set, read in the code page.
-std::u16string wide(std::string_view text) {
-    return string2wstring(text);
-}
 
 const char* entryName(int16_t kind) {
     switch (kind) {
@@ -52,52 +19,37 @@ const char* entryName(int16_t kind) {
     }
 }
 
+// The set as a document: PAR_HEADER with the header's texts, PARAMETERS with one entry per value.
+void fillParameters(XmlExport& xml, const parHeader& header, const std::vector<parValue>& values) {
+    XERCES_CPP_NAMESPACE::DOMElement* head = xml.appendElement(xml.root(), "PAR_HEADER");
+    XmlExport::setAttribute(head, "PARAM_LEN", string2wstring(header.paramLength));
+    XmlExport::setAttribute(head, "GERAET_ID", string2wstring(header.deviceId));
+    XmlExport::setAttribute(head, "PARAM_VER", string2wstring(header.paramVersion));
+    XERCES_CPP_NAMESPACE::DOMElement* parameters = xml.appendElement(xml.root(), "PARAMETERS");
+    for (const parValue& value : values) {
+        XERCES_CPP_NAMESPACE::DOMElement* entry = xml.appendElement(parameters, entryName(value.kind));
+        XmlExport::setAttribute(entry, "Name", string2wstring(value.path));
+        // The value whole: a text value may hold any character, and the reader takes it back so.
+        XmlExport::setAttribute(entry, "Wert", std::u16string_view(value.value));
+    }
+}
+
 } // namespace
 
 std::string parameterXmlText(const parHeader& header, const std::vector<parValue>& values) {
-    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
-    out += "\r\n<SDL>";
-    // Attributes in the order of their names.
-    out += "\r\n\t<PAR_HEADER";
-    appendAttribute(out, "GERAET_ID", wide(header.deviceId));
-    appendAttribute(out, "PARAM_LEN", wide(header.paramLength));
-    appendAttribute(out, "PARAM_VER", wide(header.paramVersion));
-    out += "/>";
-    out += "\r\n\t<PARAMETERS";
-    if (values.empty()) {
-        out += "/>";
-    } else {
-        out += '>';
-        for (const parValue& value : values) {
-            out += "\r\n\t\t<";
-            out += entryName(value.kind);
-            appendAttribute(out, "Name", wide(value.path));
-            // The value is a number: its code units' low bytes are its digits.
-            std::string narrow;
-            for (const char16_t c : value.value) {
-                narrow += static_cast<char>(c & 0xFF);
-            }
-            appendAttribute(out, "Wert", wide(narrow));
-            out += "/>";
-        }
-        out += "\r\n\t</PARAMETERS>";
+    XmlExport xml;
+    if (!xml.ready()) {
+        return {};
     }
-    out += "\r\n</SDL>";
-    return out;
+    fillParameters(xml, header, values);
+    return serialiseXml(*xml.document(), XmlEncoding::Utf8).bytes;
 }
 
 bool writeParameterXml(const std::filesystem::path& path, const parHeader& header,
                        const std::vector<parValue>& values) {
-    if (!platform::writeFileAtomic(path, parameterXmlText(header, values))) {
-        FDaddToLogFile("XML-Export: konnte File ");
-        FDaddToLogFile(path.string());
-        FDaddToLogFile("nicht \xF6"
-                       "ffnen\r\n");
-        return false;
+    XmlExport xml;
+    if (xml.ready()) {
+        fillParameters(xml, header, values);
     }
-    printLaufzeit("xml-export file ge\xF6"
-                  "ffnet");
-    printLaufzeit("xml-export in file geschrieben");
-    printLaufzeit("xml-export file geschlossen");
-    return true;
+    return xml.writeFile(path, XmlEncoding::Utf8) == 0;
 }

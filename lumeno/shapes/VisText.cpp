@@ -193,6 +193,7 @@ void VisText::drawStatic(const DrawContext& ctx) {
         displayText = replacePlaceholders(view);
     }
     const auto height = static_cast<int32_t>((fontCode & 0xFF) * 1.3);
+    drawnFontSize = height;
     const int32_t width = textExtent(dc, displayText, faceArial, height).cx;
     int32_t x = posX;
     if (hAlign == 1) {

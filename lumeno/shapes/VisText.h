@@ -55,4 +55,7 @@ public:
     std::u16string displayText;
     // As written, character codes replaced, untranslated.
     std::u16string textKey;
+    // The character height of the last drawing on a device context; 0 until drawn. The model
+    // export tells it.
+    int32_t drawnFontSize = 0;
 };

@@ -42,6 +42,7 @@
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/model/ModelRoots.h"
+#include "lumeno/xmlexport/ModelXmlExport.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/import/SettingLists.h"
@@ -234,7 +235,11 @@ void usage(std::ostream& out) {
                  "              the target files (module.c, module.h, module.ref, source.h, source.c, project.io,\n"
                  "              project.tio, ksml.bmp, ctr.txt, doku.txt, ctr.ini, doku.ini and, by the settings, the\n"
                  "              split sources and the numbered module files) into the folder <out>, made when\n"
-                 "              missing; exit code 1 when a file could not be written\n"
+                 "              missing; exit code 1 when a file could not be written; with the controller\n"
+                 "              setting GX=1 also instances.xml, the module tree as XML, into the project folder\n"
+                 "  --model-xml the data-type templates (DEVICEDEF), picture definitions (PICTDEF) and module\n"
+                 "              definitions (MODULDEF) of the model as an XML document into the file <out>; exit\n"
+                 "              code 1 when it could not be written\n"
                  "  --translate the model notation (\"$\" references and value tokens) of the file <in> translated\n"
                  "              as module.c's text over the module tree of the controller export, into <out>;\n"
                  "              exit code 1 when the translation reported an error (<out> written all the same)\n"
@@ -269,7 +274,7 @@ bool takesValue(std::string_view option) {
                                                      "--st",      "--st-function", "--method-doc",
                                                      "--compile", "--object-viewer", "--depth", "--hit",
                                                      "--statemachines", "--translate", "--sequences",
-                                                     "--activities"};
+                                                     "--activities", "--model-xml"};
     return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
 }
 
@@ -969,6 +974,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> statementGroup;
     std::optional<std::filesystem::path> statementFunction;
     std::optional<std::filesystem::path> compile;
+    std::optional<std::filesystem::path> modelXml;
     // --object-viewer's definition; its switches may stand before or after it.
     std::optional<std::string> objectViewer;
     ObjectViewerRequest viewerOptions;
@@ -1067,6 +1073,8 @@ int main(int argc, char** argv) {
             activities = argv[++i];
         } else if (arg == "--compile" && i + 1 < argc) {
             compile = argv[++i];
+        } else if (arg == "--model-xml" && i + 1 < argc) {
+            modelXml = argv[++i];
         } else if (arg == "--object-viewer" && i + 1 < argc) {
             objectViewer = argv[++i];
         } else if (arg == "--class") {
@@ -1167,6 +1175,10 @@ int main(int argc, char** argv) {
     if (compile && !endCodeWriter()) {
         return 1;
     }
+    // The module instances as XML, into the project folder, when the project's settings ask for it.
+    if (compile && runModel().root && !requestedQuitCode() && !runModelXmlExport()) {
+        return 1;
+    }
     if (elementIndices && !run.factory->closeIndexTables()) {
         return 1;
     }
@@ -1198,6 +1210,19 @@ int main(int argc, char** argv) {
     }
     if (devDef) {
         printDevDef();
+    }
+    if (modelXml) {
+        XmlExport xml;
+        if (xml.ready()) {
+            ModelXmlExport writer(xml);
+            writer.addDeviceDefs(xml.root());
+            writer.addPictDefs(xml.root());
+            writer.addModulDefs(xml.root());
+        }
+        if (xml.writeFile(*modelXml) != 0) {
+            std::cerr << "lumeno-dump: could not write \"" << modelXml->string() << "\"\n";
+            return 1;
+        }
     }
     if (energy) {
         printEnergyElements();
