@@ -149,6 +149,14 @@ std::u16string EBin::getSelTextW(int n) {
     return type_ ? type_->getShownSelTxt(entryNumber(n)) : std::u16string();
 }
 
+std::string EBin::getValueSelText() {
+    std::string text = platform::utf16ToWindows1252(getSelTextW(shownValue_));
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
 std::u16string EBin::copySelTextLang(int16_t language, int n) const {
     if (LanguageTexts* texts = languageTexts()) {
         texts->setLanguage(language);

@@ -25,6 +25,8 @@ public:
     void copySelTextBuf(std::u16string& buffer, int n) override;
     // The shown (padded) selection text n.
     std::u16string getSelTextW(int n) override;
+    // The selection text of the shown value, without trailing blanks.
+    std::string getValueSelText() override;
     // Selection text n in `language`; the text store stays switched to it.
     std::u16string copySelTextLang(int16_t language, int n) const;
     // The numbered sub-text k of selection n ("<SelTxt>_<k>") in `language`, likewise.

@@ -35,6 +35,7 @@
 #include "lumeno/shapes/VisBitmap.h"
 #include "lumeno/shapes/VisPict.h"
 #include "lumeno/surface/Surface.h"
+#include "lumeno/views/DiagramSurfaces.h"
 #include "platform/Files.h"
 
 #include <array>
@@ -147,6 +148,7 @@ std::string missingElementText(const std::string& path) {
 
 Factory::Factory(std::unique_ptr<CompileProgress> progress)
     : progress_(progress ? std::move(progress) : defaultProgress()) {
+    debugViewHooks = diagramDebugViewHooks();
     setActDBTime("", "");
     systemTitle().clear();
 

@@ -14,8 +14,10 @@
 #include <unordered_map>
 
 class Activity;
+struct ActivityDocOutput;
 class ActivityList;
 class DomElement;
+class Modul;
 class ModulDef;
 
 // One node of an activity; it owns its children and the nodes behind it.
@@ -55,6 +57,9 @@ public:
     bool isFlowTarget(std::string_view target) const;
     // "@@@" + context + "@@@".
     std::string sourceMarker() const;
+    // The documentation table of this node and of each node behind it: an action, branch or start
+    // node lists its own code and flow children.
+    void writeDocRows(ActivityDocOutput& out) const;
 
     int16_t did = 0;
     std::string name;
@@ -106,6 +111,15 @@ public:
 
     // The function of this activity and of every one behind it, in the first C group of `def`.
     void createFunction(ModulDef& def);
+    // The picture and icon surfaces of this activity and of the activities behind it in the debug
+    // module `debug` of `real`, named by `counter`, which moves on by one per activity. Defined
+    // with the debug view, which holds the surface objects.
+    void createSurface(Modul& real, Modul& debug, std::string& counter);
+    // The documentation of this activity and of the activities behind it: name, picture,
+    // description and node tables. Nothing while the writer has no picture to draw into.
+    void writeDoc(ActivityDocOutput& out) const;
+    // The file name of the activity's documentation picture (see pictureFileName).
+    std::string pictureName() const;
 
     Activity* getNextActivity() const { return nextActivity_.get(); }
     void setNextActivity(std::unique_ptr<Activity> next) { nextActivity_ = std::move(next); }
@@ -144,6 +158,10 @@ private:
 
 // Whether the guard makes a flow the "else" flow of its node: the word itself, in brackets too.
 bool isElseGuard(std::string_view cond);
+
+// A diagram's name as a file name: every character but letters, digits, "_" and "-" replaced by
+// "_", so that a picture named after a model's diagram stays in the folder it is written to.
+std::string pictureFileName(std::string_view name);
 
 // The characters a node name may not hold, in the code page.
 extern const std::string_view forbiddenNodeNameChars;

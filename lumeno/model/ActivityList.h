@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+class Modul;
 class ModulDef;
 
 class ActivityList {
@@ -40,6 +41,10 @@ public:
     // Every node of every activity of this section and the following ones, each activity first,
     // then its nodes depth first.
     void walkNodes(const std::function<void(const ActvObj&, int depth)>& visit) const;
+
+    // The debug surfaces of the activities of this section and the following ones (see
+    // Activity::createSurface).
+    void createSurfaces(Modul& real, Modul& debug, std::string& counter);
 
     ActivityList* getNext() const { return next_.get(); }
     void setNext(std::unique_ptr<ActivityList> next) { next_ = std::move(next); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class ActivityList;
+struct ActivityDocOutput;
 class ElementDef;
 class Function;
 class FunctionList;
@@ -159,6 +160,9 @@ public:
     StateMachineList* getFirstStateMachineList() const { return stateMachineLists_.get(); }
     ActivityList* addActivityList(std::unique_ptr<ActivityList> section);
     ActivityList* getFirstActivityList() const { return activityLists_.get(); }
+    // The activity section of the definition's documentation page: its heading, then per activity
+    // its picture, description and node tables; without activities a note on the element table.
+    void writeActivityDoc(ActivityDocOutput& out) const;
     // For this and every following definition: every sub-machine reference expanded, then every
     // machine that is no template for references translated into its state types, state elements
     // and functions.

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+class Modul;
 class ModulDef;
 class StateMachine;
 class StateMachineList;
@@ -162,6 +163,10 @@ public:
     // Whether both have as many containers and each unit state of this one that `other` has too
     // stands at the same path there.
     bool matchesStructure(const StateMachine* other);
+    // The picture and icon surfaces of this machine and of the machines behind it in the debug
+    // module `debug` of `real`, named by `counter`, which moves on by one per machine; a template
+    // for references gets none. Defined with the debug view, which holds the surface objects.
+    void addDebugSurfaces(Modul& real, Modul& debug, std::string& counter);
 
     std::string TYP;
     StateMachineList* section = nullptr;
@@ -203,6 +208,9 @@ public:
     void checkStateNames();
     // The sub-machine references of every machine of this section and the following ones.
     void expandSubmachines();
+    // The debug surfaces of the machines of this section and the following ones (see
+    // StateMachine::addDebugSurfaces).
+    void addDebugSurfaces(Modul& real, Modul& debug, std::string& counter);
 
     int16_t DID = 0;
     ModulDef* owner = nullptr;

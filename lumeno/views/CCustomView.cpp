@@ -10,6 +10,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/Surface.h"
+#include "lumeno/views/DiagramPicture.h"
 #include "platform/Codec.h"
 
 #include <algorithm>
@@ -168,9 +169,9 @@ bool CCustomView::DestroyWindow() {
 void CCustomView::OnDestroy() {
     if (!isAboutBox(modul_)) {
         const platform::Rect placement = window_ ? window_->framePlacement() : platform::Rect{};
-        // The diagram pictures that keep a zoom of their own do not exist yet; every view records
-        // the plain scale.
-        const double zoom = 100.0;
+        // A diagram picture keeps the zoom it was left with; every other view records the plain scale.
+        const auto* picture = dynamic_cast<const DiagramPicture*>(firstObject());
+        const double zoom = picture ? picture->getZoom() : 100.0;
         if (const auto& record = openViews().recordWindowState) {
             record(*this, placement, zoom);
         }

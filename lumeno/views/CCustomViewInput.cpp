@@ -8,6 +8,7 @@
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/Surface.h"
+#include "lumeno/views/DiagramPicture.h"
 #include "lumeno/views/ViewCommands.h"
 #include "lumeno/views/ViewFocus.h"
 #include "lumeno/views/ViewInput.h"
@@ -330,9 +331,17 @@ bool CCustomView::OnPrivateMessage(uint32_t message) {
     switch (message) {
     case zoomOutMessage:
     case zoomInMessage:
-        // Only the diagram pictures zoom, and they are not there yet: the view keeps its size.
+        // Only a diagram picture keeps a zoom of its own; the view then takes the picture's new extent.
         if (modul_ && modul_->getFirstSurface() && type_ != Surface::SIGNAL) {
-            reportNotDone("the zoom of a diagram picture", "the diagram pictures");
+            if (auto* picture = dynamic_cast<DiagramPicture*>(firstObject())) {
+                if (message == zoomOutMessage) {
+                    picture->zoomStepDown();
+                } else {
+                    picture->zoomStepUp();
+                }
+                fetchDiagramExtent();
+                invalidateAll();
+            }
         }
         return true;
     case focusOnMessage:

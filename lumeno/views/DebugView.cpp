@@ -229,11 +229,13 @@ void buildDebugView(Modul* modul, const DebugViewHooks& hooks) {
     auto main = std::make_unique<Surface>(Surface::SURFACE_VIS);
     main->setAttr("Nr", u"0");
     Surface& first = *debug->appendSurface(std::move(main));
+    // The activities' surfaces go on numbering where the state machines' stopped.
+    std::string counter = "1";
     if (hooks.addStateMachineSurfaces) {
-        hooks.addStateMachineSurfaces(*modul, *debug);
+        hooks.addStateMachineSurfaces(*modul, *debug, counter);
     }
     if (hooks.addActivitySurfaces) {
-        hooks.addActivitySurfaces(*modul, *debug);
+        hooks.addActivitySurfaces(*modul, *debug, counter);
     }
     tree.layout(first, *debug);
     debug->appendSurface(buildEnergyDebugSurface(*modul));

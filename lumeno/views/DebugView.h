@@ -20,11 +20,11 @@ class Modul;
 class Surface;
 
 // What the module's state machines and activities add to the debug module: their diagram
-// surfaces (for state machines also their icon surfaces), numbered on from "1". Unset, the debug
-// module shows no diagrams.
+// picture and icon surfaces, named by a counter that starts at "1" and that each hook moves on
+// past the surfaces it added. Unset, the debug module shows no diagrams.
 struct DebugViewHooks {
-    std::function<void(Modul& modul, Modul& debug)> addStateMachineSurfaces;
-    std::function<void(Modul& modul, Modul& debug)> addActivitySurfaces;
+    std::function<void(Modul& modul, Modul& debug, std::string& counter)> addStateMachineSurfaces;
+    std::function<void(Modul& modul, Modul& debug, std::string& counter)> addActivitySurfaces;
 };
 
 // One column of surface "0": its labels in their order, each with the elements filed under it.

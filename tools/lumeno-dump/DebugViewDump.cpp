@@ -1,5 +1,6 @@
 #include "DebugViewDump.h"
 
+#include "lumeno/elements/Element.h"
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/fields/VisIcon.h"
 #include "lumeno/model/Modul.h"
@@ -9,6 +10,8 @@
 #include "platform/Codec.h"
 
 #include <iostream>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -67,18 +70,52 @@ void printSurface(const Surface& surface) {
     }
 }
 
-} // namespace
-
-bool printDebugView(Modul& root, std::string_view name) {
+// The module that `name` names and its debug module; nullopt, with a message, when either is missing.
+std::optional<std::pair<Modul*, Modul*>> debugModulOf(Modul& root, std::string_view name) {
     Modul* modul = findModul(root, name);
     Modul* debug = modul ? modul->getDebugView() : nullptr;
     if (!debug) {
         std::cerr << "lumeno-dump: the module tree has no module \"" << name << "\" with a debug view\n";
+        return std::nullopt;
+    }
+    return std::make_pair(modul, debug);
+}
+
+} // namespace
+
+bool printDebugView(Modul& root, std::string_view name) {
+    const auto found = debugModulOf(root, name);
+    if (!found) {
         return false;
     }
+    auto [modul, debug] = *found;
     for (const std::string& shown : {std::string("0"), "Energy_Debug" + modul->getName()}) {
         if (const Surface* surface = debug->findSurface(Surface::SURFACE_VIS, shown)) {
             printSurface(*surface);
+        }
+    }
+    return true;
+}
+
+bool printDebugSurfaces(Modul& root, std::string_view name) {
+    const auto found = debugModulOf(root, name);
+    if (!found) {
+        return false;
+    }
+    auto [modul, debug] = *found;
+    for (const Surface* surface = debug->getFirstSurface(); surface; surface = surface->getNext()) {
+        std::string types;
+        for (VisObj* object = surface->getFirstVisObj(); object; object = object->getNext()) {
+            types += (types.empty() ? "" : ",") + std::to_string(object->getType());
+        }
+        const char* kind = surface->getType() == Surface::SURFACE_ICON ? "SURFACE_ICON" : "SURFACE_VIS";
+        std::cout << platform::windows1252ToUtf8(surface->getName()) << '\t' << kind << '\t' << types << '\n';
+    }
+    for (Element* element = modul->getFirstElement(); element; element = element->getNext()) {
+        const std::string aux = element->getAuxName();
+        if (!aux.empty()) {
+            std::cout << "BIND\t" << platform::windows1252ToUtf8(element->getName()) << '\t'
+                      << platform::windows1252ToUtf8(aux) << '\n';
         }
     }
     return true;

@@ -63,6 +63,18 @@ std::optional<NamedSurface> findNamedSurface(Modul& root, std::string_view refer
         }
         surfacePart = reference.substr(slash + 1);
     }
+    // "debug:NAME" names a surface of the module's debug view.
+    constexpr std::string_view debugPrefix = "debug:";
+    if (surfacePart.starts_with(debugPrefix)) {
+        Modul* debug = modul->getDebugView();
+        if (!debug) {
+            std::cerr << "lumeno-dump: the module " << platform::utf16ToUtf8(modul->getFullName(5))
+                      << " has no debug view\n";
+            return std::nullopt;
+        }
+        modul = debug;
+        surfacePart.remove_prefix(debugPrefix.size());
+    }
     // A name that holds a colon after no kind's keyword is a name as it stands.
     int16_t type = Surface::SURFACE_VIS;
     std::string_view name = surfacePart;

@@ -8,6 +8,7 @@
 #include "DebugViewDump.h"
 #include "IconDump.h"
 #include "DiagramDump.h"
+#include "DiagramPictureDump.h"
 #include "MethodDump.h"
 #include "ObjectViewerDump.h"
 #include "StateMachineDump.h"
@@ -67,6 +68,7 @@
 #include "lumeno/shapes/VisPict.h"
 #include "lumeno/statement/StatementTranslator.h"
 #include "lumeno/surface/ViewState.h"
+#include "lumeno/views/DiagramPicture.h"
 #include "lumeno/actionobj/VisTouchKey.h"
 #include "platform/Bitmap.h"
 #include "platform/Codec.h"
@@ -99,6 +101,8 @@ void usage(std::ostream& out) {
                  "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
                  "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
                  "                   [--action-records] [--run-actions] [--debug-view MODULE]\n"
+                 "                   [--debug-surfaces MODULE]\n"
+                 "       lumeno-dump --project <folder> --diagrams DEF --png FOLDER [--active NAME,...] [--hit X,Y]\n"
                  "       lumeno-dump --project <folder> --object-viewer DEF [--class] [--depth N] [--uses]\n"
                  "                   --png FILE [--hit X,Y ...]\n"
                  "       lumeno-dump --project <folder> --compile <out>\n"
@@ -152,6 +156,8 @@ void usage(std::ostream& out) {
                  "              with its origin in the upper left corner shows it, into the PNG file (default\n"
                  "              size 400x200); MODULE is a full name as --tree prints it (Root.Tank), SURFACE a\n"
                  "              visualisation surface's name or KIND:NAME for another kind (Root.Tank/ICON:0);\n"
+                 "              MODULE/debug:NAME a surface of MODULE's debug view (a diagram's picture framing in\n"
+                 "              red what the --set values of its state elements name);\n"
                  "              without MODULE the surface is the root's. The fields show the instance's own\n"
                  "              elements; each --set gives the elements that the surface's fields name NAME, or\n"
                  "              else that module's element NAME, the value first; the conditions then decide\n"
@@ -177,6 +183,16 @@ void usage(std::ostream& out) {
                  "              its surface \"0\" and its energy surface: surface, type, x, y, width, height (\"-\"\n"
                  "              without a size of its own), text or reference (\"<name> (unbound)\" for a field\n"
                  "              without its element), display definition and options, TAB-separated\n"
+                 "  --diagrams DEF  each state machine, then each activity, of the module definition DEF\n"
+                 "              built as a new diagram, the nodes that --active NAME,... names marked, drawn at\n"
+                 "              1:1 on white 2100x2100 into FOLDER/<Name>.png (--png FOLDER); prints per diagram\n"
+                 "              \"DIAGRAM <Name> handle=<h> size=<cx>x<cy>\", a line per node \"<TAG> <name> id=<id>\n"
+                 "              rect=<l>,<t>,<r>,<b>\" (children two blanks deeper), per transition or flow \"<TAG>\n"
+                 "              from=<name> to=<name or -> label=<l>,<t>,<r>,<b> desc=<Desc>\" and, with --hit X,Y,\n"
+                 "              \"HIT <TAG> <name>\" or \"HIT -\"\n"
+                 "  --debug-surfaces MODULE  the surfaces of the debug view of MODULE in order,\n"
+                 "              \"<name>\\t<SURFACE_VIS|SURFACE_ICON>\\t<type numbers of its objects joined by \",\">\",\n"
+                 "              then per element of MODULE that a diagram's picture follows \"BIND\\t<element>\\t<surface>\"\n"
                  "  --icons     per module of the tree in pre-order: its icon and signal-icon surfaces, which\n"
                  "              icons of it show (\"<module>/ICON:<name> surface objects=<n>\"); then each object on\n"
                  "              its surfaces that shows another module: a module icon (12, that module's icon\n"
@@ -274,7 +290,8 @@ bool takesValue(std::string_view option) {
                                                      "--st",      "--st-function", "--method-doc",
                                                      "--compile", "--object-viewer", "--depth", "--hit",
                                                      "--statemachines", "--translate", "--sequences",
-                                                     "--activities", "--model-xml"};
+                                                     "--activities", "--model-xml",
+                                                     "--debug-surfaces", "--diagrams", "--active"};
     return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
 }
 
@@ -802,8 +819,10 @@ bool renderSurface(Modul& root, std::string_view name, const std::filesystem::pa
                 found = true;
             }
         }
-        // An element that no field shows may still decide a condition.
-        if (Element* element = found ? nullptr : modul.findElementRef(fieldName)) {
+        // An element that no field shows may still decide a condition; a debug view's pictures
+        // follow the elements of the module it shows.
+        Modul& owner = modul.isDebugView && modul.getOuter() ? *modul.getOuter() : modul;
+        if (Element* element = found ? nullptr : owner.findElementRef(fieldName)) {
             if (!values.apply(*element, fieldName, text)) {
                 return false;
             }
@@ -834,6 +853,11 @@ bool renderSurface(Modul& root, std::string_view name, const std::filesystem::pa
     {
         platform::Dc dc(image.bitmap);
         const DrawContext ctx{view, dc};
+        // A diagram picture fits itself into its first window and marks what the values name.
+        if (auto* picture = dynamic_cast<DiagramPicture*>(surface->getFirstVisObj())) {
+            picture->fitDiagram(nullptr);
+            picture->update(ctx);
+        }
         const int32_t background = VisObj::resolveColor(view, "GLOBALBK");
         dc.fillRect({0, 0, size.cx, size.cy},
                     platform::Brush::solid(background == noColour ? platform::rgb(255, 255, 255)
@@ -959,6 +983,9 @@ int main(int argc, char** argv) {
     bool actionObjects = false;
     bool icons = false;
     std::optional<std::string> debugView;
+    std::optional<std::string> debugSurfaces;
+    std::optional<std::string> diagrams;
+    std::vector<std::string> activeNodes;
     bool actionRecords = false;
     bool runActions = false;
     std::optional<std::string> signals;
@@ -1049,6 +1076,15 @@ int main(int argc, char** argv) {
             icons = true;
         } else if (arg == "--debug-view" && i + 1 < argc) {
             debugView = argv[++i];
+        } else if (arg == "--debug-surfaces" && i + 1 < argc) {
+            debugSurfaces = argv[++i];
+        } else if (arg == "--diagrams" && i + 1 < argc) {
+            diagrams = argv[++i];
+        } else if (arg == "--active" && i + 1 < argc) {
+            std::istringstream names{std::string(argv[++i])};
+            for (std::string name; std::getline(names, name, ',');) {
+                activeNodes.push_back(name);
+            }
         } else if (arg == "--action-records") {
             actionRecords = true;
         } else if (arg == "--run-actions") {
@@ -1106,7 +1142,11 @@ int main(int argc, char** argv) {
         }
     }
     // The picture goes with either --render or --object-viewer.
-    if ((viewerOptionGiven && !objectViewer) || (objectViewer && (render || !png))) {
+    // --diagrams draws into the folder --png names and takes one --hit of its own.
+    const bool diagramsAlone = !objectViewer && !render && png && !viewerOptions.classDiagram && !viewerOptions.uses &&
+                               viewerOptions.hits.size() <= 1;
+    if (diagrams ? !diagramsAlone
+                 : ((viewerOptionGiven && !objectViewer) || (objectViewer && (render || !png)) || !activeNodes.empty())) {
         usage(std::cerr);
         return 2;
     }
@@ -1116,7 +1156,7 @@ int main(int argc, char** argv) {
     }
     // The controller export's views and the drawn ones need imports of their own (below).
     const bool controllerViews = targets || emit || actionRecords;
-    if (project.empty() || (render.has_value() != png.has_value() && !objectViewer) || (!setValues.empty() && !render) ||
+    if (project.empty() || (render.has_value() != png.has_value() && !objectViewer && !diagrams) || (!setValues.empty() && !render) ||
         (controllerViews && (render || charts || icons || runActions)) || (simulate && !calls) ||
         // --calls goes with --project and --sim alone, --compile with --project alone.
         (calls && argc != (simulate ? 5 : 4)) || (compile && argc != 5) || (translate && argc != 6)) {
@@ -1193,7 +1233,7 @@ int main(int argc, char** argv) {
     // Without the definition "System" the model has no tree; the views of its definitions still work.
     if (!runModel().root &&
         (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals ||
-         debugView || taskFunctions || translate)) {
+         debugView || debugSurfaces || taskFunctions || translate)) {
         std::cerr << "lumeno-dump: no module tree\n";
         return 1;
     }
@@ -1302,6 +1342,14 @@ int main(int argc, char** argv) {
         printIcons(*runModel().root);
     }
     if (debugView && !printDebugView(*runModel().root, *debugView)) {
+        return 1;
+    }
+    if (debugSurfaces && !printDebugSurfaces(*runModel().root, *debugSurfaces)) {
+        return 1;
+    }
+    if (diagrams && !drawDefinitionDiagrams(*diagrams, *png, activeNodes,
+                                            viewerOptions.hits.empty() ? std::nullopt
+                                                                       : std::optional(viewerOptions.hits.front()))) {
         return 1;
     }
     if (actionRecords) {

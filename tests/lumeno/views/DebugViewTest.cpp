@@ -52,14 +52,19 @@ TEST_F(DebugView, TheDebugModuleStandsBesideItsModule) {
     add("Speed", 1).getAssign()->setCommunicated(false);
     int hooked = 0;
     DebugViewHooks hooks;
-    hooks.addStateMachineSurfaces = [&](Modul& modul, Modul& debug) {
+    hooks.addStateMachineSurfaces = [&](Modul& modul, Modul& debug, std::string& counter) {
+        EXPECT_EQ(counter, "1");
+        counter = "2";
         EXPECT_EQ(&modul, &plant);
         hooked += 1;
         auto surface = std::make_unique<Surface>(Surface::SURFACE_VIS);
         surface->setAttr("Nr", u"1");
         debug.appendSurface(std::move(surface));
     };
-    hooks.addActivitySurfaces = [&](Modul&, Modul&) { hooked += 10; };
+    hooks.addActivitySurfaces = [&](Modul&, Modul&, std::string& counter) {
+        EXPECT_EQ(counter, "2");
+        hooked += 10;
+    };
     buildDebugView(&plant, hooks);
     buildDebugView(nullptr, hooks);
 

@@ -1,6 +1,7 @@
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/fields/VisBinDefs.h"
+#include "lumeno/import/DiagramXml.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/run/WindowStateList.h"
 #include "lumeno/surface/SurfaceView.h"
@@ -8,6 +9,7 @@
 #include "lumeno/views/ViewInputState.h"
 #include "lumeno/views/ViewCommands.h"
 #include "lumeno/views/ViewKeys.h"
+#include "lumeno/views/VisStatMach.h"
 #include "platform/Bitmap.h"
 #include "platform/LocalSocket.h"
 #include "support/FakeHost.h"
@@ -372,6 +374,21 @@ TEST_F(ViewClicksInView, InitParameterGivesTheConnectionTheProjectsParameterHead
     addDefine(Define("VERS_PARAM", "3", "", false));
     addDefine(Define("DEVICE_ID", "7", "", false));
     EXPECT_TRUE(open().OnCommand(commandInitParameter));
+}
+
+// The zoom commands step a diagram picture's zoom (0x11111 by 2/3, 0x11112 by 1.5); a surface
+// without one keeps its size.
+TEST_F(ViewInput, ZoomCommandsStepTheDiagramPictureOfTheSurface) {
+    DiagramXmlText machine = parseDiagramXml(R"(<MACHINE Name="M"><STATE Name="A"/></MACHINE>)", "m.xml");
+    ASSERT_TRUE(machine.root);
+    auto* picture = place(*surface, std::make_unique<VisStatMach>(std::shared_ptr<const DomElement>(std::move(machine.root))));
+    CCustomView& v = open();
+    EXPECT_TRUE(v.OnPrivateMessage(CCustomView::zoomInMessage));
+    EXPECT_EQ(picture->getZoom(), 150.0);
+    EXPECT_TRUE(v.OnPrivateMessage(CCustomView::zoomOutMessage));
+    EXPECT_EQ(picture->getZoom(), 100.0);
+    EXPECT_TRUE(v.OnPrivateMessage(CCustomView::zoomOutMessage));
+    EXPECT_NEAR(picture->getZoom(), 66.667, 0.001);
 }
 
 } // namespace

@@ -1,0 +1,184 @@
+// The activity section of a module's documentation page: per activity its picture, drawn by the
+// diagram library into the HTML writer's picture, its description and a table per node.
+
+#include "lumeno/elements/Element.h"
+#include "lumeno/export/ActivityDocOutput.h"
+#include "lumeno/model/Activity.h"
+#include "lumeno/model/ActivityList.h"
+#include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+#include "platform/Codec.h"
+#include "platform/Dc.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+constexpr int textActivities = 39;
+constexpr int textNoActivities = 40;
+constexpr int textActivity = 41;
+// The documentation page shows a picture at most this wide and high.
+constexpr int32_t pictureLimit = 2000;
+
+// Model texts go into the page as text, never as markup.
+std::string html(std::string_view text) {
+    return platform::utf16ToWindows1252(escapeHtml(platform::windows1252ToUtf16(text)));
+}
+
+bool isPictureNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// The picture's path below the page's folder; empty when it would lead out of the picture folder.
+std::string picturePath(const std::string& file) {
+    const std::filesystem::path folder = std::filesystem::path("..") / "doc2" / "jpg";
+    const std::filesystem::path path = (folder / (file + ".")).lexically_normal();
+    const std::filesystem::path inside = path.lexically_relative(folder.lexically_normal());
+    if (file.empty() || inside.empty() || *inside.begin() == ".." || inside.has_parent_path()) {
+        return {};
+    }
+    return path.generic_string();
+}
+
+// Draws the activity's diagram into the picture, shrunk to fit 2000 x 2000; answers the size of
+// the picture's part that shows it.
+platform::Size drawPicture(const Activity& activity, DiagramDocDrawer& diagrams, platform::Dc& dc) {
+    const platform::Brush background = platform::Brush::solid(platform::rgb(255, 255, 255));
+    dc.fillRect({-1, -1, 2100, 2001}, background);
+    const int handle = activity.document ? diagrams.build(*activity.document) : 0;
+    platform::Size size = diagrams.draw(handle, dc);
+    if (size.cx > pictureLimit || size.cy > pictureLimit) {
+        dc.fillRect({-1, -1, std::max(size.cx, pictureLimit) + 1, std::max(size.cy, pictureLimit) + 1}, background);
+        const double factor = std::min(static_cast<double>(pictureLimit) / size.cx,
+                                       static_cast<double>(pictureLimit) / size.cy);
+        size.cx = static_cast<int32_t>(size.cx * factor);
+        size.cy = static_cast<int32_t>(size.cy * factor);
+        const int saved = dc.saveDc();
+        const auto extent = static_cast<int32_t>(pictureLimit / factor);
+        dc.setMapMode(platform::MapMode::Isotropic);
+        dc.setWindowExt(extent, extent);
+        dc.setViewportExt(pictureLimit, pictureLimit);
+        diagrams.draw(handle, dc);
+        dc.restoreDc(saved);
+    }
+    return {std::min(size.cx, pictureLimit), std::min(size.cy, pictureLimit)};
+}
+
+int countChildren(const ActvObj& node, uint8_t kind) {
+    int count = 0;
+    for (const ActvObj* child = node.getFirstChild(); child; child = child->getNext()) {
+        count += child->kind == kind ? 1 : 0;
+    }
+    return count;
+}
+
+std::string_view tableKind(uint8_t kind) {
+    switch (kind) {
+    case ActvObj::action:
+        return "ACTION";
+    case ActvObj::branch:
+        return "BRANCH";
+    case ActvObj::start:
+        return "START";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+std::string pictureFileName(std::string_view name) {
+    std::string file(name);
+    std::replace_if(file.begin(), file.end(), [](char c) { return !isPictureNameChar(c); }, '_');
+    return file;
+}
+
+std::string Activity::pictureName() const {
+    return pictureFileName(name);
+}
+
+void ModulDef::writeActivityDoc(ActivityDocOutput& out) const {
+    if (!out.writer) {
+        return;
+    }
+    out.writer->writeModulePage("<h3 class=\"newpage\"><br>" + getNumberedText(textActivities) + ":</h3>\r\n\r\n");
+    if (!activityLists_) {
+        out.writer->writeElementTable(getNumberedText(textNoActivities) + "\r\n");
+        return;
+    }
+    for (const ActivityList* section = activityLists_.get(); section; section = section->getNext()) {
+        if (const Activity* first = section->getFirstActivity()) {
+            first->writeDoc(out);
+        }
+    }
+}
+
+void Activity::writeDoc(ActivityDocOutput& out) const {
+    ActivityDocWriter* writer = out.writer;
+    platform::Dc* dc = writer ? writer->diagramPicture() : nullptr;
+    if (!dc || !out.diagrams) {
+        return;
+    }
+    for (const Activity* activity = this; activity; activity = activity->getNextActivity()) {
+        writer->writeModulePage(getNumberedText(textActivity) + ":\r\n");
+        writer->writeModulePage(html(activity->name) + "<br>");
+        const platform::Size size = drawPicture(*activity, *out.diagrams, *dc);
+        const std::string file = activity->pictureName();
+        if (file != activity->name) {
+            errHandler().send(ErrHandler::Severity::Warning,
+                              {ErrHandler::freeText, "Activity: picture of (" + activity->name + ") saved as " + file},
+                              activity->context);
+        }
+        const std::string path = picturePath(file);
+        if (path.empty()) {
+            errHandler().sendMessage("Activity: (" + activity->name + ") gives no picture name", activity->context,
+                                     ErrHandler::freeText);
+        } else {
+            writer->savePicture(path, static_cast<int16_t>(pictureLimit), static_cast<int16_t>(size.cy));
+            writer->insertPicture(file, static_cast<int16_t>(pictureLimit), static_cast<int16_t>(size.cy));
+        }
+        writer->writeModulePage("<br><br><br><br><br>" + html(activity->desc));
+        if (const ActvObj* first = activity->getFirstChild()) {
+            first->writeDocRows(out);
+        }
+        writer->writeModulePage("<br><br><br>");
+    }
+}
+
+void ActvObj::writeDocRows(ActivityDocOutput& out) const {
+    ActivityDocWriter* writer = out.writer;
+    if (!writer) {
+        return;
+    }
+    for (const ActvObj* node = this; node; node = node->getNext()) {
+        const std::string_view kind = tableKind(node->kind);
+        if (kind.empty()) {
+            continue;
+        }
+        // The prefix tells the writer that the table is an activity's.
+        writer->tableTitle("__ACTIVITY__<tr><td colspan=3><b>" + std::string(kind) + ": " + html(node->name) +
+                           "</b></td></tr>\r\n");
+        if (const int codes = countChildren(*node, codeNode); codes > 0) {
+            writer->tableSection("CODE", codes);
+            for (const ActvObj* child = node->getFirstChild(); child; child = child->getNext()) {
+                if (child->kind == codeNode) {
+                    writer->tableEntry(html(child->name), html(child->code));
+                }
+            }
+        }
+        if (const int flows = countChildren(*node, flow); flows > 0) {
+            writer->tableSection("FLOW", flows);
+            for (const ActvObj* child = node->getFirstChild(); child; child = child->getNext()) {
+                if (child->kind == flow) {
+                    writer->tableEntry(html(child->name) + "<br> to: " + html(child->newState),
+                                       "<pre style=\"font-family:Fixedsys,Courier; padding:10px;\">" +
+                                           html(child->cond) + "</pre><br>" + html(child->code));
+                }
+            }
+        }
+        writer->tableEnd();
+        writer->writeModulePage("<br>");
+    }
+}

@@ -1,0 +1,205 @@
+// The activity section of a module's documentation page, written through a recording writer and a
+// diagram drawer that answers the sizes the test chooses.
+
+#include "interfaces/DomElement.h"
+#include "lumeno/export/ActivityDocOutput.h"
+#include "lumeno/model/ActivityList.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+#include "platform/Bitmap.h"
+#include "platform/Dc.h"
+#include "support/StateMachineImport.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingWriter : public ActivityDocWriter {
+public:
+    void writeModulePage(std::string_view text) override { page += text; }
+    void writeElementTable(std::string_view text) override { table += text; }
+    platform::Dc* diagramPicture() override { return dc ? &*dc : nullptr; }
+    bool savePicture(std::string_view name, int16_t width, int16_t height) override {
+        calls.push_back("save " + std::string(name) + " " + std::to_string(width) + "x" + std::to_string(height));
+        return true;
+    }
+    void insertPicture(std::string_view name, int16_t width, int16_t height) override {
+        calls.push_back("jpg " + std::string(name) + " " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    void tableTitle(std::string_view title) override { calls.push_back("title " + std::string(title)); }
+    void tableSection(std::string_view name, int rows) override {
+        calls.push_back("section " + std::string(name) + " " + std::to_string(rows));
+    }
+    void tableEntry(std::string_view key, std::string_view text) override {
+        calls.push_back("entry " + std::string(key) + " | " + std::string(text));
+    }
+    void tableEnd() override { calls.push_back("end"); }
+
+    // A picture to draw into; none makes the writer one without a picture.
+    void makePicture() {
+        dc.reset();
+        picture = platform::Bitmap::create(64, 64).bitmap;
+        dc.emplace(picture);
+    }
+
+    std::string page;
+    std::string table;
+    std::vector<std::string> calls;
+    platform::Bitmap picture;
+    std::optional<platform::Dc> dc;
+};
+
+class SizedDrawer : public DiagramDocDrawer {
+public:
+    int build(const DomElement& element) override {
+        built.push_back(std::string(element.attribute(u"Name").value_or(u"?").size(), '*'));
+        return 7;
+    }
+    platform::Size draw(int handle, platform::Dc& dc) override {
+        draws.push_back(std::to_string(handle) + " window " + std::to_string(dc.windowExt().cx) + " viewport " +
+                        std::to_string(dc.viewportExt().cx));
+        return size;
+    }
+
+    platform::Size size{400, 300};
+    std::vector<std::string> built;
+    std::vector<std::string> draws;
+};
+
+class ActivityDoc : public StateMachineImportTest {
+protected:
+    void document(const std::string& body) {
+        importPump(body);
+        writeAgain();
+    }
+    void writeAgain() {
+        const ModulDef* def = findModulDef("PumpDef");
+        ASSERT_NE(def, nullptr);
+        ActivityDocOutput out{&writer, &drawer};
+        def->writeActivityDoc(out);
+    }
+
+    RecordingWriter writer;
+    SizedDrawer drawer;
+};
+
+std::string activity(const std::string& name, const std::string& nodes = "") {
+    return "<ACTIVITY Name=\"" + name + "\" TYP=\"PERM\" Desc=\"fills &lt;fast&gt;\">" + nodes + "</ACTIVITY>";
+}
+
+constexpr const char* plainNodes = R"(<START><FLOW NewState="E"/></START><END Name="E"/>)";
+
+TEST_F(ActivityDoc, ADefinitionWithoutActivitiesSaysSoOnTheElementTable) {
+    writer.makePicture();
+    document("");
+    EXPECT_EQ(writer.page, "<h3 class=\"newpage\"><br>" + getNumberedText(39) + ":</h3>\r\n\r\n");
+    EXPECT_EQ(writer.table, getNumberedText(40) + "\r\n");
+    EXPECT_TRUE(writer.calls.empty());
+    EXPECT_TRUE(drawer.draws.empty());
+}
+
+TEST_F(ActivityDoc, WithoutAPictureNothingOfTheActivitiesIsWritten) {
+    document("<ACTIVITYCHARTS>" + activity("Fill", plainNodes) + "</ACTIVITYCHARTS>");
+    EXPECT_EQ(writer.page, "<h3 class=\"newpage\"><br>" + getNumberedText(39) + ":</h3>\r\n\r\n");
+    EXPECT_TRUE(writer.calls.empty());
+    EXPECT_TRUE(drawer.built.empty());
+}
+
+// A large diagram is drawn again at the factor that fits it into 2000 x 2000.
+TEST_F(ActivityDoc, PicturesAreFittedIntoTwoThousandPixels) {
+    struct Case {
+        platform::Size drawn;
+        std::vector<std::string> draws;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {{4000, 1000}, {"7 window 1 viewport 1", "7 window 4000 viewport 2000"}, "save ../doc2/jpg/Fill. 2000x500"},
+        {{1000, 4000}, {"7 window 1 viewport 1", "7 window 4000 viewport 2000"}, "save ../doc2/jpg/Fill. 2000x2000"},
+        {{400, 300}, {"7 window 1 viewport 1"}, "save ../doc2/jpg/Fill. 2000x300"},
+    };
+    importPump("<ACTIVITYCHARTS>" + activity("Fill", plainNodes) + "</ACTIVITYCHARTS>");
+    for (const Case& c : cases) {
+        writer.page.clear();
+        writer.calls.clear();
+        writer.makePicture();
+        drawer = SizedDrawer();
+        drawer.size = c.drawn;
+        writeAgain();
+        EXPECT_EQ(drawer.draws, c.draws) << c.saved;
+        ASSERT_GE(writer.calls.size(), 2U);
+        EXPECT_EQ(writer.calls[0], c.saved);
+        EXPECT_EQ(writer.calls[1].substr(0, 9), "jpg Fill ");
+        // The mapping of the second drawing is not left behind.
+        EXPECT_EQ(writer.dc->windowExt().cx, 1);
+    }
+    EXPECT_EQ(writer.page, "<h3 class=\"newpage\"><br>" + getNumberedText(39) + ":</h3>\r\n\r\n" +
+                               getNumberedText(41) + ":\r\nFill<br><br><br><br><br><br>fills &lt;fast&gt;<br><br><br><br>");
+}
+
+// Only action, branch and start nodes get a table, listing their own code and flow children.
+TEST_F(ActivityDoc, NodeTablesListCodeAndFlowsOfActionsBranchesAndStarts) {
+    writer.makePicture();
+    document("<ACTIVITYCHARTS>" +
+             activity("Fill", R"(<START><FLOW NewState="Open"/></START>)"
+                              R"(<ACTION Name="Open"><CODE Name="c1"><![CDATA[valve = 1;]]></CODE>)"
+                              R"(<FLOW Name="f1" NewState="Check" Cond="$Level &gt; 90"><![CDATA[n++;]]></FLOW></ACTION>)"
+                              R"(<BRANCH Name="Check"><FLOW Name="yes" NewState="End" Cond="1"/>)"
+                              R"(<FLOW Name="no" NewState="Open" Cond="else"/></BRANCH>)"
+                              R"(<END Name="End"><CODE Name="never"><![CDATA[x = 0;]]></CODE></END>)") +
+             "</ACTIVITYCHARTS>");
+    const std::string pre = "<pre style=\"font-family:Fixedsys,Courier; padding:10px;\">";
+    const std::vector<std::string> expected = {
+        "save ../doc2/jpg/Fill. 2000x300",
+        "jpg Fill 2000x300",
+        "title __ACTIVITY__<tr><td colspan=3><b>START: @Start</b></td></tr>\r\n",
+        "section FLOW 1",
+        "entry <br> to: Open | " + pre + "</pre><br>",
+        "end",
+        "title __ACTIVITY__<tr><td colspan=3><b>ACTION: Open</b></td></tr>\r\n",
+        "section CODE 1",
+        "entry c1 | valve = 1;",
+        "section FLOW 1",
+        "entry f1<br> to: Check | " + pre + "$Level &gt; 90</pre><br>n++;",
+        "end",
+        "title __ACTIVITY__<tr><td colspan=3><b>BRANCH: Check</b></td></tr>\r\n",
+        "section FLOW 2",
+        "entry yes<br> to: End | " + pre + "1</pre><br>",
+        "entry no<br> to: Open | " + pre + "else</pre><br>",
+        "end",
+    };
+    EXPECT_EQ(writer.calls, expected);
+}
+
+// A picture's file name keeps letters, digits, "_" and "-" of the activity's name; whatever else
+// would make a path of it is replaced, and the renaming is reported.
+TEST_F(ActivityDoc, PictureNamesStayInThePictureFolder) {
+    writer.makePicture();
+    document("<ACTIVITYCHARTS>" + activity("../x", plainNodes) + activity("Fill-2_b", plainNodes) +
+             activity("C:\\a b", plainNodes) + "</ACTIVITYCHARTS>");
+    std::vector<std::string> saved;
+    for (const std::string& call : writer.calls) {
+        if (call.starts_with("save ") || call.starts_with("jpg ")) {
+            saved.push_back(call);
+        }
+    }
+    EXPECT_EQ(saved, (std::vector<std::string>{"save ../doc2/jpg/___x. 2000x300", "jpg ___x 2000x300",
+                                               "save ../doc2/jpg/Fill-2_b. 2000x300", "jpg Fill-2_b 2000x300",
+                                               "save ../doc2/jpg/C__a_b. 2000x300", "jpg C__a_b 2000x300"}));
+    const std::vector<std::string> messages = sentMessages();
+    const auto mentions = [&](const std::string& text) {
+        for (const std::string& m : messages) {
+            if (m.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(mentions("(../x) saved as ___x"));
+    EXPECT_TRUE(mentions("saved as C__a_b"));
+    EXPECT_FALSE(mentions("saved as Fill-2_b"));
+}
+
+} // namespace
