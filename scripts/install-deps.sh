@@ -37,6 +37,8 @@ packages=(
     locales
     # the desktop's opener of documents (the parameter comparison protocol, help files)
     xdg-utils
+    # the Java files of the main surface's export are compiled by the tests
+    openjdk-17-jdk-headless
 )
 
 for arg in "$@"; do

@@ -54,6 +54,19 @@ public:
     // The entry of a module icon: `name` goes into the declarations, `arguments` are those of the
     // icon's constructor. Writers without icon entries leave it out.
     virtual void addIcon(std::string_view /*name*/, std::string_view /*arguments*/) {}
+    // The entry of a placed picture named `name` that shows the picture entry `picture`.
+    virtual void addSizeObject(std::string_view name, std::string_view picture) { addPicture(name, picture); }
+    // An element's declaration, initialisation and read, filled from its line ("e_<number>, ...").
+    virtual void addNumberElement(std::string_view /*line*/) {}
+    virtual void addBinaryElement(std::string_view /*line*/) {}
+    virtual void addStringElement(std::string_view /*line*/) {}
+    virtual void addTimeElement(std::string_view /*line*/) {}
+    virtual void addDateElement(std::string_view /*line*/) {}
+    // The links between entries: the visual objects' chain starts again at "null"; the picture parts'
+    // chain goes on from the given name; the picture entries take the image text along.
+    virtual void resetObjectChain() {}
+    virtual void setPartChain(std::string_view /*name*/) {}
+    virtual void setImageText(std::string_view /*text*/) {}
     // The Java expression of the object exported last; "null" clears it.
     virtual void setLastObject(std::string_view expression) = 0;
     virtual std::string getLastObject() const = 0;
@@ -78,6 +91,10 @@ private:
     int16_t objectCounter_ = 0;
     bool readMark_ = false;
 };
+
+// The text as a Java string literal that stays one field of an entry's comma-separated arguments:
+// quotes, backslashes and line breaks escaped, commas written as their unicode escape.
+std::string javaStringLiteral(std::string_view text);
 
 // A Windows colour 0x00BBGGRR as the 24-bit RGB value of the Java export: red and blue exchanged.
 constexpr int32_t javaRgb(int32_t windowsColour) {

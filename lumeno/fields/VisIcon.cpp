@@ -834,7 +834,8 @@ void VisIcon::emitJava(JavaExport* writer) {
     }
 
     const std::string own = "v_" + std::to_string(writer->nextObjectNumber());
-    const std::string info = modul ? narrow(modul->getInfo()) : std::string();
+    // A literal, so that a comma or quote in the text keeps the arguments' fields apart.
+    const std::string info = javaStringLiteral(modul ? narrow(modul->getInfo()) : std::string());
     writer->addIcon(own,
                     platform::formatC("%s, %s, %s, %d, %d, %d, %d, %s, %d, %d, %s, %d, %d", own.c_str(),
                                       previous.c_str(), iconName.c_str(), rect.left, -rect.top, rect.right - rect.left,

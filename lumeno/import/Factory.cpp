@@ -10,6 +10,7 @@
 #include "lumeno/import/CStatusWindow.h"
 #include "lumeno/import/CStatusWindowWnd.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/import/JavaExportRun.h"
 #include "lumeno/import/WindowStates.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ITable.h"
@@ -339,6 +340,9 @@ int Factory::CreateSystem(const std::u16string& title) {
         if (settings.elementIndexMode >= 0) {
             root->setElementIndexNames();
         }
+    }
+    if (hasMode(MODE_EXPORT_JAVA)) {
+        runJavaExport();
     }
     return 0;
 }

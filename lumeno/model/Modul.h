@@ -19,6 +19,7 @@
 class CodeWriter;
 struct DrawContext;
 class EmbDisplay;
+class JavaExport;
 class ModulDef;
 class PlugInSystem;
 class Surface;
@@ -258,6 +259,9 @@ public:
     Surface* findCtrSurface(std::string_view name) const;
     // The first object of that surface; null without the surface or without objects.
     VisObj* findFirstVisObj(int16_t type, std::string_view name) const;
+    // The Java export: every object of the visualisation surface "0" writes its entries, one after
+    // the other. Logs whether the surface had any object; true when it had.
+    bool runJavaExport(JavaExport* exporter);
     // Lets the first object of that surface prepare its diagram.
     void callDiagramHook(int16_t type, std::string_view name);
     // The drawing size of a diagram picture on that surface, scaled by its zoom; the out values

@@ -99,7 +99,7 @@ void VisSize::emitJava(JavaExport* writer) {
     writer->setLastObject("null");
     picture_->emitJava(writer);
     const std::string last = writer->getLastObject();
-    writer->addPicture("v_" + std::to_string(writer->nextObjectNumber()), last);
+    writer->addSizeObject("v_" + std::to_string(writer->nextObjectNumber()), last);
     writer->offsetX = javaOffset_.x;
     writer->offsetY = javaOffset_.y;
 }

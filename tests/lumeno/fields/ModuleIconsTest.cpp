@@ -839,13 +839,13 @@ TEST_F(ModuleIcons, TheJavaEntryNamesTheIconAndItsSurfaces) {
     entry.emitJava(&java);
     // Nothing was numbered since the mark: the surfaces' names read -17.
     EXPECT_EQ(java.entries,
-              std::vector<std::string>{"icon v_1 v_1, null, v_-17, 10, -30, 10, 10, v_-17, 50, 55, Info, 13, -34"});
+              std::vector<std::string>{"icon v_1 v_1, null, v_-17, 10, -30, 10, 10, v_-17, 50, 55, \"Info\", 13, -34"});
     EXPECT_EQ(java.offsetX, 1);
     EXPECT_EQ(java.offsetY, 2);
 
     VisIcon unbound;
     unbound.emitJava(&java);
-    EXPECT_EQ(java.entries.back(), "icon v_2 v_2, v_1, null, 0, 0, 0, 0, null, 0, 0, , -1, -9");
+    EXPECT_EQ(java.entries.back(), "icon v_2 v_2, v_1, null, 0, 0, 0, 0, null, 0, 0, \"\", -1, -9");
 }
 
 // --- Tool tips and clicks ----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "support/PlugInRunTest.h"
+#include "support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,9 @@ TEST_F(ImportXmlTest, EveryImporterReportsAMissingOrUnusableStateMachineTemplate
         {"too long", std::string(10000, 'x'), "MakeConstTxt: couldn't read statmach.txt for Init\r\n"},
         {"just short enough", std::string(9999, 'x'), nullptr},
     };
+    // A tool folder without the template, which would otherwise stand in for a missing one.
+    std::filesystem::create_directories(dir / "tool");
+    const ScopedVariable noToolTemplate("KSML_SYS", (dir / "tool").c_str());
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
         errHandler().setSystemLanguage(1);
