@@ -3,6 +3,7 @@
 // element's value in the memory image of its kind.
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/elements/AssignFields.h"
 #include "lumeno/elements/AssignKinds.h"
 #include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/elements/Element.h"
@@ -34,22 +35,8 @@ constexpr int timerRateZero = 57;
 // separators (the timer's last field keeps its decimal point).
 class Fields {
 public:
-    Fields(const std::string& text, const std::vector<std::string_view>& separators) {
-        std::size_t at = 0;
-        for (std::size_t i = 0;; ++i) {
-            const std::string_view seps = separators[std::min(i, separators.size() - 1)];
-            at = text.find_first_not_of(seps, at);
-            if (at == std::string::npos) {
-                break;
-            }
-            const std::size_t end = text.find_first_of(seps, at);
-            fields_.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-            if (end == std::string::npos) {
-                break;
-            }
-            at = end + 1;
-        }
-    }
+    Fields(const std::string& text, const std::vector<std::string_view>& separators)
+        : fields_(splitFields(text, separators)) {}
     // Field n, counting from 1.
     std::string operator[](std::size_t n) const { return n - 1 < fields_.size() ? fields_[n - 1] : "0"; }
     bool has(std::size_t n) const { return n - 1 < fields_.size(); }

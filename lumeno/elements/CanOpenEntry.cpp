@@ -2,6 +2,7 @@
 
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/elements/AssignFields.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
@@ -26,20 +27,6 @@ bool holdsHexMark(std::string_view text) {
 // The number at the start of the text in the base, as far as its digits go, kept in 16 bits.
 uint16_t readNumber(const std::string& text, int base) {
     return static_cast<uint16_t>(std::strtoul(text.c_str(), nullptr, base));
-}
-
-std::vector<std::string> splitFields(std::string_view text, std::string_view separators) {
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find_first_of(separators, at);
-        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-        if (stop > at) {
-            fields.emplace_back(text.substr(at, stop - at));
-        }
-        at = stop + 1;
-    }
-    return fields;
 }
 
 std::string trimmed(std::string_view text) {
@@ -90,7 +77,7 @@ int CanOpenEntry::parseIndex(const std::string& text, std::string_view context) 
     }
     // The marker and the one separator behind it.
     const std::string rest = marker + 8 <= text.size() ? text.substr(marker + 8) : std::string();
-    const std::vector<std::string> fields = splitFields(rest, ",");
+    const std::vector<std::string> fields = splitFields(rest, {","});
     if (fields.empty()) {
         errHandler().sendMessage("Assignstring", context, assignStringTooShort);
         return 0;
@@ -248,7 +235,7 @@ CanOpenConfig readCanOpenConfig(std::string_view fileText, int32_t ctrId) {
             std::min(lineEnd == std::string_view::npos ? fileText.size() : lineEnd + 1, at + pieceLength);
         if (++line == ctrId) {
             CanOpenConfig config;
-            const std::vector<std::string> fields = splitFields(fileText.substr(at, stop - at), ",;");
+            const std::vector<std::string> fields = splitFields(fileText.substr(at, stop - at), {",;"});
             uint16_t* const targets[] = {nullptr, &config.indexOffset, &config.transmitBase, &config.receiveBase};
             for (std::size_t i = 0; i < fields.size() && i < 4; ++i) {
                 const std::string field = trimmed(fields[i]);
