@@ -131,6 +131,7 @@ CodeWriter::CodeWriter(const Format& format)
     makeSplitters();
     if (RunBinding<CodeWriterSlot>::isBound()) {
         listings_ = &codeWriterSlot().listings;
+        statistics_ = &codeWriterSlot().statistics;
     }
     declareImageHeads();
     const std::vector<int16_t> languages = controllerLanguages();

@@ -9,8 +9,12 @@
 // in memory only and writes no file.
 
 #include "lumeno/codegen/BinDataCache.h"
+#include "lumeno/codegen/CanOpenTables.h"
 #include "lumeno/codegen/DataSegmenter.h"
+#include "lumeno/codegen/IoTables.h"
 #include "lumeno/codegen/ModuleSplitter.h"
+#include "lumeno/codegen/ModulStatistics.h"
+#include "lumeno/codegen/ProtocolElements.h"
 #include "lumeno/codegen/TargetPicture.h"
 #include "lumeno/codegen/TextDictionary.h"
 #include "lumeno/codegen/UserCodeTranslator.h"
@@ -54,6 +58,8 @@ public:
     virtual std::optional<std::string> exportCtrId() { return std::nullopt; }
     // What resolves the references of the model's code in module.c; null leaves them as written.
     virtual UserCodeModel* userCodeModel() { return nullptr; }
+    // The protocols that some element definition logs: bit n-1 for protocol n.
+    virtual uint16_t loggedProtocols() { return 0; }
 };
 
 // The blocks of one binary data file. Each block starts at a multiple of the binary alignment;
@@ -238,6 +244,9 @@ public:
     void resetVisObjNumber() { visObjNumber_ = 0; }
     // "NULL" at the end of a chain, else the "&<path>_<number>" of the object emitted last.
     std::string lastVisObjName = "NULL";
+    // The address of the element record written last in the module, which the next record links
+    // to; "NULL" at the start of each module.
+    std::string lastElementRecord = "NULL";
     // How many placed pictures are being emitted inside each other.
     int pictureEmitDepth = 0;
     // The position of the folder whose cards are being written: a card's record holds its offset
@@ -599,6 +608,34 @@ public:
     // the translator rejects names its action.
     int16_t addAcnProcCase(std::string_view call, std::string_view context);
 
+    // --- Logged values, code statistics and the communication distribution -----------------------
+
+    // The values the controller logs, registered while the assigns write their rows.
+    ProtocolElements& protocolElements() { return protocolElements_; }
+    // The run's code statistics while a run is bound (they span the run's targets), else the
+    // writer's own.
+    ModulStatistics& statistics() { return *statistics_; }
+    // One element's entry in the communication distribution: its letter or burst group, its assign
+    // type, its C name under its module path, the element and its assign's channel.
+    struct DistribEntry {
+        std::string group;
+        int16_t assignType = 0;
+        std::string name;
+        Element* element = nullptr;
+        int16_t channel = 0;
+    };
+    void addDistribEntry(std::string group, int16_t assignType, std::string name, Element* element, int16_t channel) {
+        distribEntries_.push_back({std::move(group), assignType, std::move(name), element, channel});
+    }
+    const std::vector<DistribEntry>& distribEntries() const { return distribEntries_; }
+    // The object-dictionary rows and PDO mappings of the export.
+    CanOpenTables& canOpen() { return canOpen_; }
+    // The IO tables the assigns write their rows into.
+    IoTables& ioTables() { return ioTables_; }
+    // The element whose constants are being written, for its assign's rows; null between elements.
+    void setCurElement(Element* element) { curElement_ = element; }
+    Element* getCurElement() const { return curElement_; }
+
 private:
     uint32_t addCachedText(TargetTextTable* tables, TextDictionary& cache, std::u16string_view key);
     uint32_t addTextWithContinuations(TargetTextTable* tables, TextDictionary& cache, std::u16string_view key);
@@ -660,6 +697,13 @@ private:
     bool imageOverflow_ = false;
     MemoryListings ownListings_;
     MemoryListings* listings_ = &ownListings_;
+    ProtocolElements protocolElements_;
+    ModulStatistics ownStatistics_;
+    ModulStatistics* statistics_ = &ownStatistics_;
+    std::vector<DistribEntry> distribEntries_;
+    CanOpenTables canOpen_;
+    IoTables ioTables_;
+    Element* curElement_ = nullptr;
     Sections sections_;
     std::array<SurfaceEntry, surfaceTableSize> surfaceTable_{};
     std::size_t surfaceEntries_ = 0;
@@ -777,6 +821,7 @@ private:
 struct CodeWriterSlot {
     // Before the writer: it outlives it.
     CodeWriter::MemoryListings listings;
+    ModulStatistics statistics;
     std::unique_ptr<CodeWriterTree> tree;
     std::unique_ptr<CodeWriter> writer;
 };

@@ -9,6 +9,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/run/FatalError.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
@@ -323,6 +324,10 @@ bool CodeWriter::finishTargetFiles() {
     write(moduleHFile, sectionBanner("Definitions of modules"));
     write(moduleHFile, sections_.modulDefinitions);
 
+    // Made before the embedded-HMI block closes: it declares the tables.
+    const SystemSettings* settings = systemSettingsIfAny();
+    const std::string loggedTables = protocolElements_.tables(
+        tree_ ? tree_->loggedProtocols() : 0, settings && settings->smmOption != 0, sections_.hmiBlock);
     // The element definitions, and the embedded-HMI block closed.
     writeToSources({sourceCFile, sourceEldefFile}, sections_.eldef);
     sections_.hmiBlock += "\r\n#endif\r\n";
@@ -374,6 +379,12 @@ bool CodeWriter::finishTargetFiles() {
         writeModuleCode(tasks.definitions);
     }
     writeModuleCode(acnProcText_);
+    // The logged values' tables and the code statistics stand before module.c's end mark. The
+    // statistics of the next target go on from the lists written here.
+    writeModuleCode(loggedTables);
+    statistics_->appendElemNumbers();
+    writeModuleCode(statistics_->block());
+    statistics_->clear();
     writeModuleCode("// @@@ End @@@ End \r\n");
     writeFuncPtrCode();
     writeModulDefCode();

@@ -3,6 +3,7 @@
 // heads and ends.
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/DataAlignment.h"
 
 #include "lumeno/codegen/Define.h"
 #include "lumeno/run/FatalError.h"
@@ -76,13 +77,7 @@ void CodeWriter::declareImageHeads() {
 // --- Offsets ---------------------------------------------------------------------------------------
 
 int32_t CodeWriter::alignOffset(int32_t& offset, int32_t size) const {
-    int32_t alignment = format_.dataAlignment;
-    if (size != 0 && size < alignment) {
-        alignment = size;
-    }
-    if (alignment > 1 && offset % alignment != 0) {
-        offset += alignment - offset % alignment;
-    }
+    offset = alignDataOffset(offset, size, format_.dataAlignment);
     return offset;
 }
 

@@ -1,5 +1,6 @@
 #include "lumeno/elements/Assign.h"
 
+#include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/elements/Formula.h"
 
 #include "lumeno/model/Modul.h"

@@ -4,6 +4,8 @@
 // (0 local, 1 parameter, 17 system datum, 24 process datum ...). The kinds live in AssignKinds.h;
 // this plain class stands for the types that have no kind of their own.
 
+#include "lumeno/codegen/IoTables.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +14,8 @@
 #include <vector>
 
 class Assign;
+class CanOpenEntry;
+class CodeWriter;
 class Modul;
 
 // Where the path references of assign strings ("$PATH_") find their entries: the model's
@@ -73,6 +77,23 @@ public:
     virtual int16_t getChannel() const { return 0; }
     virtual void checkKey(std::string_view /*context*/) const {}
 
+    // --- Rows and data of the controller export -------------------------------------------------
+
+    // The element's rows in the target's tables (named `name` in C): 0 when written or nothing was
+    // to do, 1 when the assign is not on the controller, 2 when its assign string has too few
+    // fields. `decimals` scale calibration values; `addressFlag` lets rows point at the record.
+    virtual int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag);
+    // Reserves the element's value of `size` bytes in the image of its kind.
+    virtual void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned);
+    // The object-dictionary row when the assign has a CANopen entry; always 0.
+    int16_t writeCanOpenRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t usage);
+    // Null without one.
+    CanOpenEntry* getCanOpenEntry() const { return canOpen_.get(); }
+    void setCanOpenEntry(std::unique_ptr<CanOpenEntry> entry);
+    void setIoIndex(int16_t index) { ioIndex_ = index; }
+    const std::string& getDefineName() const { return defineName_; }
+    void setDefineName(std::string name) { defineName_ = std::move(name); }
+
     // --- Settings -------------------------------------------------------------------------------
 
     // The marker rules of the constructor without path expansion; a "GAMMA" at the very end keeps
@@ -123,6 +144,36 @@ protected:
     static int evaluate(const AssignEquation* equation, double* value);
     void replaceAssignString(std::string text) { assignString_ = std::move(text); }
 
+    // The row of the IO kinds in their target table.
+    int16_t tableIndex_ = 0;
+
+    // What the IO kinds share of their rows and their data.
+    enum AnalogKind { analogIn, analogOut, counter };
+    enum ImageKind { paramImage, systemImage, procImage, flagImage };
+    struct IoRow {
+        IoTables::Table table;
+        const char* name;
+        std::string text;
+        // The value's bytes in the IO memory; a digital value takes a bit.
+        int32_t size;
+        int32_t invertBit = 0;
+        bool inverted = false;
+    };
+    // The first field of a row as the table takes it: a gamma row's index, or the channel moved by
+    // the controller's IO block (BL=); `channel` gets the channel number.
+    std::string channelText(CodeWriter& writer, const std::string& field, int32_t& channel);
+    // The row with its comment, its define and the table index; the IO position, the logged value
+    // and the memio.dok line of the element; then the next IO position.
+    void finishIoRow(CodeWriter& writer, const IoRow& row);
+    int16_t writeAnalogRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag,
+                           AnalogKind kind);
+    int16_t writeDigitalRow(CodeWriter* writer, const char* name, int16_t addressFlag, bool input);
+    int16_t writePortRow(CodeWriter* writer, const char* name, bool input);
+    void allocCalibration(CodeWriter* writer, const char* name);
+    void allocBinFlag(CodeWriter* writer, const char* name);
+    void allocParamLong(CodeWriter* writer, const char* name);
+    void allocImage(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned, ImageKind image);
+
 private:
     void applyMarkers(const std::string& text, bool keepOnBareGamma);
 
@@ -145,6 +196,7 @@ private:
     uint8_t communicated_ = 1;
     std::string defineName_;
     uint16_t protocolMask_ = 0;
+    std::unique_ptr<CanOpenEntry> canOpen_;
 };
 
 // What the assigns ask of the rest of the system, and what they keep for the run.

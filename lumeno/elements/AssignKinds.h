@@ -28,6 +28,8 @@ public:
     bool isWritable() const override { return true; }
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 1; }
+    int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag) override;
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "PAR"; }
     const char* getKindName() const override { return "Param"; }
     const char* getOriginExpr() const override { return "(*PARORG)"; }
@@ -42,6 +44,7 @@ public:
     bool isWritable() const override { return true; }
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 2; }
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "EVT"; }
     const char* getKindName() const override { return nullptr; }
     std::string getDescription() const override { return "Ereignis"; }
@@ -57,6 +60,7 @@ public:
     void evalOutputEquation(double* value) const override;
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 3; }
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "EVAL"; }
     const char* getKindName() const override { return nullptr; }
     std::string getDescription() const override { return "Zwischenergebnis"; }
@@ -71,16 +75,14 @@ public:
     int evalInputEquation(double* value) const override;
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 6; }
+    int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag) override;
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "DI"; }
     const char* getKindName() const override { return nullptr; }
     std::string getDescription() const override;
     const char* getClassText() const override { return "DEin"; }
     std::string getNamePrefix() const override { return "_DI_"; }
     int16_t getChannel() const override { return tableIndex_; }
-
-private:
-    // The row of the assign in its target table.
-    int16_t tableIndex_ = 0;
 };
 
 class ADout : public Assign {
@@ -90,16 +92,14 @@ public:
     void evalOutputEquation(double* value) const override;
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 7; }
+    int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag) override;
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "DO"; }
     const char* getKindName() const override { return nullptr; }
     std::string getDescription() const override;
     const char* getClassText() const override { return "DAus"; }
     std::string getNamePrefix() const override { return "_DO_"; }
     int16_t getChannel() const override { return tableIndex_; }
-
-private:
-    // The row of the assign in its target table.
-    int16_t tableIndex_ = 0;
 };
 
 class AAin : public Assign {
@@ -109,16 +109,14 @@ public:
     int evalInputEquation(double* value) const override;
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 8; }
+    int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag) override;
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "AI"; }
     const char* getKindName() const override { return nullptr; }
     std::string getDescription() const override;
     const char* getClassText() const override { return "AEin"; }
     std::string getNamePrefix() const override { return "_AI_"; }
     int16_t getChannel() const override { return tableIndex_; }
-
-private:
-    // The row of the assign in its target table.
-    int16_t tableIndex_ = 0;
 };
 
 class AAout : public Assign {
@@ -127,16 +125,14 @@ public:
     bool isWritable() const override;
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 9; }
+    int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag) override;
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "AO"; }
     const char* getKindName() const override { return nullptr; }
     std::string getDescription() const override;
     const char* getClassText() const override { return "AAus"; }
     std::string getNamePrefix() const override { return "_AO_"; }
     int16_t getChannel() const override { return tableIndex_; }
-
-private:
-    // The row of the assign in its target table.
-    int16_t tableIndex_ = 0;
 };
 
 class ACnt : public Assign {
@@ -145,16 +141,14 @@ public:
     int evalInputEquation(double* value) const override;
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 10; }
+    int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag) override;
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "CNT"; }
     const char* getKindName() const override { return nullptr; }
     std::string getDescription() const override { return "Counter (CNT)"; }
     const char* getClassText() const override { return "Counter"; }
     std::string getNamePrefix() const override { return "_CN_"; }
     int16_t getChannel() const override { return tableIndex_; }
-
-private:
-    // The row of the assign in its target table.
-    int16_t tableIndex_ = 0;
 };
 
 class APos : public Assign {
@@ -162,6 +156,7 @@ public:
     APos(const std::string& assignString, const std::string& simText, Modul* modul);
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 11; }
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "POS"; }
     const char* getKindName() const override { return nullptr; }
     std::string getDescription() const override { return "APos"; }
@@ -174,6 +169,7 @@ public:
     ADrv(const std::string& assignString, const std::string& simText, Modul* modul);
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 12; }
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "DRV"; }
     const char* getKindName() const override { return nullptr; }
     std::string getDescription() const override { return "ADrv"; }
@@ -186,6 +182,8 @@ public:
     ADinPort(const std::string& assignString, const std::string& simText, Modul* modul);
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 14; }
+    int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag) override;
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "DIP"; }
     const char* getKindName() const override { return nullptr; }
     std::string getDescription() const override { return "ADinPort"; }
@@ -199,6 +197,8 @@ public:
     void evalOutputEquation(double* value) const override;
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 15; }
+    int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag) override;
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "DOP"; }
     const char* getKindName() const override { return nullptr; }
     std::string getDescription() const override { return "ADoutPort"; }
@@ -211,6 +211,8 @@ public:
     AFlag(const std::string& assignString, const std::string& simText, Modul* modul);
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 16; }
+    int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag) override;
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "_FLAG"; }
     const char* getKindName() const override { return "Flag"; }
     std::string getDescription() const override { return "Flag"; }
@@ -223,6 +225,8 @@ public:
     ASys(const std::string& assignString, const std::string& simText, Modul* modul);
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 17; }
+    int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag) override;
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "_SYSTEM"; }
     const char* getKindName() const override { return "System"; }
     const char* getOriginExpr() const override { return "(*SYSTEMORG)"; }
@@ -273,16 +277,13 @@ public:
     ATim(const std::string& assignString, const std::string& simText, Modul* modul);
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 21; }
+    int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag) override;
     const char* getMemKeyword() const override { return "TI"; }
     const char* getKindName() const override { return nullptr; }
     std::string getDescription() const override { return "Timer (TI)"; }
     const char* getClassText() const override { return "Timer"; }
     std::string getNamePrefix() const override { return "_TI_"; }
     int16_t getChannel() const override { return tableIndex_; }
-
-private:
-    // The row of the assign in its target table.
-    int16_t tableIndex_ = 0;
 };
 
 class AStat : public AFlag {
@@ -317,6 +318,8 @@ public:
     AProc(const std::string& assignString, const std::string& simText, Modul* modul);
     int16_t isRealAssign() const override { return 1; }
     int16_t getType() const override { return 24; }
+    int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag) override;
+    void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "PROCESS"; }
     const char* getKindName() const override { return "Proc"; }
     std::string getDescription() const override { return "Proc"; }

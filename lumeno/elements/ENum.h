@@ -30,6 +30,8 @@ public:
     void setStdVal() override;
     void getCType(std::string& out) override;
     void allocOffset() override;
+    // The numeric record, its binary description, initial value, rows and members (ENumConst.cpp).
+    void writeCConst(CodeWriter* writer, std::string& buffer, int globalData, int instanceIndex) override;
     // The edit masks of the embedded display: 0xFF, then one 0xAF (mask A) or 0xAD (mask B) per
     // digit.
     std::string getEditMaskA() const;
@@ -196,6 +198,11 @@ private:
     void applyRangeText(const std::string& text, double templateValue, double& target, bool high);
     void applyAlarmText(const std::string& text, double templateValue, double& target, const char* message);
     void queueSystemEvent(double x);
+    // The binary description of the element's controller record (written once per distinct block);
+    // its index.
+    int32_t writeNumericBlock(CodeWriter& writer, bool versionElement);
+    // The element-table index of the element that a "$" format text names, 0xFFFF for none.
+    uint16_t reference(CodeWriter& writer, const std::string& text, const char* comment);
     std::string literalFor(double value) const;
     // Reports, once, that no widening divides the scale at the element's decimals.
     void reportUnfitScale();

@@ -2,6 +2,7 @@
 
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
+#include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/ENum.h"
@@ -512,7 +513,13 @@ void Element::takeComTypeFrom(const ElementDef& definition) {
 }
 
 bool Element::isInUse() const {
-    return assign_ && definition_ && (comTypeB_ != 0 || comTypeC_ != 0 || comTypeE_ != 0);
+    return assign_ && definition_ &&
+           (assign_->getCanOpenEntry() != nullptr || comTypeB_ != 0 || comTypeC_ != 0 || comTypeE_ != 0);
+}
+
+bool Element::isCanOpenSdoOnly() const {
+    const CanOpenEntry* entry = assign_ ? assign_->getCanOpenEntry() : nullptr;
+    return entry && entry->isPdo == 0;
 }
 
 uint16_t Element::getUseFlags() const {

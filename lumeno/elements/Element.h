@@ -78,6 +78,14 @@ public:
     // The C expression by which actions and sequence diagrams name the element in generated code.
     std::string getCVariable() const { return codeNames_ ? codeNames_->cVariable : std::string(); }
     void setCVariable(std::string text) { codeNames().cVariable = std::move(text); }
+    // What the element's constants left for later code: its C access (the CONST_ name of a
+    // constant), its place in an independent module's global structure, and its record's address.
+    std::string getCAccessText() const { return codeNames_ ? codeNames_->cAccess : std::string(); }
+    void setCAccessText(std::string text) { codeNames().cAccess = std::move(text); }
+    std::string getGlobalPathText() const { return codeNames_ ? codeNames_->globalPath : std::string(); }
+    void setGlobalPathText(std::string text) { codeNames().globalPath = std::move(text); }
+    std::string getCAddressText() const { return codeNames_ ? codeNames_->cAddress : std::string(); }
+    void setCAddressText(std::string text) { codeNames().cAddress = std::move(text); }
     // Non-zero while the value is forced.
     int16_t getForceFlag() const { return forceFlag_; }
     void setForceFlag(int16_t flag) { forceFlag_ = flag; }
@@ -110,8 +118,11 @@ public:
     int testPwdLevel(int16_t mode) const;
     void addUseFlags(uint16_t flags);
     // Whether the visualisation or a communication reaches the element: it has an assign and a
-    // definition, and a ComType mask B, C or E of its own.
+    // definition, and a CANopen entry or a ComType mask B, C or E of its own.
     bool isInUse() const;
+    // Whether the element is a CANopen object reached by SDO only (it has no PDO mapping).
+    bool isCanOpenSdoOnly() const;
+    bool hasFirstUseCount() const { return comTypeB_ != 0; }
     void clearUseFlags();
     // Takes the ComType masks and letters of `definition` (a changed copy of the element's own) and
     // gives its protocol mask to the assign; the usage flags and the run's list of elements with an
@@ -222,6 +233,10 @@ public:
     virtual void writeHtmlDocShort(const std::string& location);
     virtual void writeSummaryLine(JavaExport* exporter);
     virtual void writeCConst(CodeWriter* writer, std::string& buffer, int a, int b);
+    // Enters this element and the ones after it in the chain into the writer's communication
+    // distribution, once per communication letter (a to z) and per burst group (B1 to B9, C1 to
+    // C9); `modulePath` is "Root" for the root module.
+    void collectComDistribution(CodeWriter& writer, const std::string& modulePath);
     virtual void allocOffset();
     virtual void checkPulseTimeout();
     virtual void putValue(double value);
@@ -324,6 +339,9 @@ private:
         std::string fullName;
         std::string cVariable;
         std::string indexName;
+        std::string cAccess;
+        std::string globalPath;
+        std::string cAddress;
     };
     CodeNames& codeNames();
 

@@ -2,6 +2,7 @@
 // the pointer, offset and meta tables and its texts in every language.
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/DataAlignment.h"
 #include "lumeno/codegen/ElemIdxState.h"
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/Device.h"
@@ -57,14 +58,6 @@ template <typename Text> std::string textList(Text textOf) {
         list += toCLiteralText(textOf(language));
     }
     return list + "\"";
-}
-
-// Rounds the running offset up for a member of `size` bytes: to the smaller of the target data
-// alignment and the size, no change below 2.
-int32_t alignedOffset(int32_t offset, int32_t size) {
-    const LanguageSettings* languages = languageSettings();
-    const int32_t alignment = std::min<int32_t>(languages ? languages->getAlignment() : 2, size);
-    return alignment >= 2 ? (offset + alignment - 1) / alignment * alignment : offset;
 }
 
 bool holdsIndexKind(const SystemSettings& settings, uint8_t kind) {
@@ -195,7 +188,8 @@ std::string Element::getOffTabRow() {
     int32_t& offset = elemIdxState().runningOffset;
     const int32_t size = getByteSize();
     if (assign_ && size > 1) {
-        offset = alignedOffset(offset, size);
+        const LanguageSettings* languages = languageSettings();
+        offset = alignDataOffset(offset, size, languages ? languages->getAlignment() : 2);
     }
     std::string row;
     switch (assign_ ? assign_->getType() : 0) {

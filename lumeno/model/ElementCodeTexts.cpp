@@ -37,8 +37,8 @@ bool ModelElementTexts::isInUse(const Element& element) {
     return element.isInUse();
 }
 
-bool ModelElementTexts::isCanOpenSdoOnly(const Element& /*element*/) {
-    return false;
+bool ModelElementTexts::isCanOpenSdoOnly(const Element& element) {
+    return element.isCanOpenSdoOnly();
 }
 
 int32_t ModelElementTexts::elementIndex(const Element& /*element*/) {

@@ -2,6 +2,7 @@
 
 #include "lumeno/codegen/ElementInfo.h"
 #include "lumeno/elements/AssignKinds.h"
+#include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/DDat.h"
 #include "lumeno/elements/DNum.h"
@@ -567,8 +568,20 @@ std::unique_ptr<Assign> ElementDef::createAssign(int16_t type, const std::string
         if (!assign->isCommunicated()) {
             assign->setCommunicated(true);
         }
-        // The object-dictionary entry itself of the suitable kinds comes with the CANopen tables.
-        if (!isOneOf(type, {1, 16, 17, 18, 19, 20, 24, 31})) {
+        if (isOneOf(type, {1, 16, 17, 18, 19, 20, 24, 31})) {
+            auto entry = std::make_unique<CanOpenEntry>();
+            entry->parseIndex(replaced, context);
+            entry->parseComType(assignString, context);
+            // An object without PDO mapping is reached by SDO only: its definition, and the same
+            // definitions of the bases, get the SDO index members.
+            if (!entry->isPdo && definition) {
+                definition->pointerMark = 1;
+                if (ModulDef* owner = modul ? modul->getDefinition() : nullptr) {
+                    owner->markElementInBases(*definition);
+                }
+            }
+            assign->setCanOpenEntry(std::move(entry));
+        } else {
             reportAt(context, canOpenArgument, 194);
         }
     }

@@ -3,6 +3,7 @@
 // What the code writer's final step reads of the run's module tree.
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/model/ReferenceResolver.h"
@@ -19,6 +20,7 @@ public:
         return root ? std::optional<std::string>(root->ctrId) : std::nullopt;
     }
     UserCodeModel* userCodeModel() override { return &references_; }
+    uint16_t loggedProtocols() override { return elementDefState().protocolMask; }
 
 private:
     ReferenceResolver references_;

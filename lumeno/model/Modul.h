@@ -400,6 +400,8 @@ public:
     std::string ctrDir;
     std::string ctrId;
     std::string secondCtrId;
+    // In global-struct mode: the index and subindex rows of its SDO objects for its SDO_ initialiser.
+    std::string sdoRows;
     int16_t structuresWritten = 0;
     int16_t underIndependent = 0;
     int16_t globalData = 0;
