@@ -16,6 +16,7 @@
 #include "SizeArgument.h"
 #include "SurfaceRef.h"
 #include "DisplayCalls.h"
+#include "HtmlCalls.h"
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
@@ -1126,6 +1127,7 @@ int main(int argc, char** argv) {
         registerStartCalls(table);
         registerServiceCalls(table);
         registerDisplayCalls(table);
+        registerHtmlCalls(table);
         return runCalls(folder, simulate, table);
     }
 
