@@ -82,8 +82,6 @@ public:
 
     // --- Documentation languages ---------------------------------------------------------------
 
-    // The documentation library's (the HTML writer's) language number.
-    virtual void setDocumentationLanguage(int16_t number) = 0;
     // The simulation library's documentation language number.
     virtual void setSimulationDocumentationLanguage(int16_t number) = 0;
 };

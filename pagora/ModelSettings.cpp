@@ -1,6 +1,7 @@
 #include "pagora/ModelSettings.h"
 
 #include "pagora/display/PagoraLibrary.h"
+#include "pagora/html/DocText.h"
 #include "platform/Binding.h"
 
 template <> struct platform::BindingName<PagoraModelSettings> {
@@ -35,23 +36,37 @@ const PagoraModelSettings& PagoraRun::settings() const {
     return settings_;
 }
 
-extern "C" {
-
-void AddMainTitle(const char* title) {
-    settings().mainTitle = title ? title : "";
+void AddMainTitle(std::string title) {
+    settings().mainTitle = title;
+    if (!title.empty()) {
+        pagoraLibrary().html.mainTitle = widenString(title);
+    }
 }
+
+extern "C" {
 
 void AddVersion(const char* version, const char* compilerVersion) {
     settings().version = version ? version : "";
     settings().compilerVersion = compilerVersion ? compilerVersion : "";
+    HtmlDocState& html = pagoraLibrary().html;
+    if (!settings().version.empty()) {
+        html.projectVersion = static_cast<float>(leadingNumber(settings().version) / 100);
+    }
+    if (!settings().compilerVersion.empty()) {
+        html.compilerVersion = static_cast<float>(leadingNumber(settings().compilerVersion));
+    }
 }
 
 void setEHMI(short required) {
     settings().ehmi = required;
+    if (required == 0) {
+        pagoraLibrary().html.embeddedHmi = false;
+    }
 }
 
 void setUnicode(short mode) {
     settings().unicode = mode;
+    pagoraLibrary().html.unicodeMode = mode;
 }
 
 void setCtrTransparentColor(int colour) {

@@ -10,12 +10,16 @@
 #include <memory>
 #include <string>
 
+// The project title (8-bit); the documentation's main title becomes it widened byte by byte, unless
+// it is empty.
+PAGORA_API void AddMainTitle(std::string title);
+
 extern "C" {
-// The project title (Windows-1252).
-PAGORA_API void AddMainTitle(const char* title);
-// The project's version text and the version of the design compilation.
+// The project's version text and the version of the design compilation; the documentation shows
+// the leading number of the first divided by 100 and that of the second, each when not empty.
 PAGORA_API void AddVersion(const char* version, const char* compilerVersion);
-// Whether the project needs an embedded display.
+// Whether the project needs an embedded display; 0 also takes the embedded display's pages out of
+// the documentation's navigation for the rest of the run.
 PAGORA_API void setEHMI(short required);
 // How controller texts are stored: 0 one byte, 1 two bytes, 2 UTF-8 per character.
 PAGORA_API void setUnicode(short mode);

@@ -9,9 +9,6 @@ namespace platform {
 class Dc;
 }
 
-// Ends the documentation set that the HTML writer has open, if any.
-extern "C" PAGORA_API void html_delete();
-
 // The colour (0x00BBGGRR) of entry `index` of the loaded 256-colour palette; 0 for 255 and above,
 // for negative indices and without a run.
 extern "C" PAGORA_API int32_t html_getColor(int16_t index);

@@ -25,6 +25,8 @@ packages=(
     libcurl4-openssl-dev
     # tests that need a display, and the peers of the end-to-end checks
     xvfb xauth libxml2-utils tidy
+    # a browser that shows the HTML documentation's frame page headless
+    chromium
     # real mouse and key events for the window tests and the view driver
     libxtst-dev
     # screenshots and window questions of the program's own window tests (xwd, xwininfo, xdotool)

@@ -109,11 +109,6 @@ std::optional<double> HeadlessHost::evaluate(const AssignEquation& equation) {
     return value;
 }
 
-void HeadlessHost::setDocumentationLanguage(int16_t /*number*/) {
-    reportOnce(documentationLanguageReported_,
-               "No main program: the documentation language was not passed to the documentation library");
-}
-
 void HeadlessHost::setSimulationDocumentationLanguage(int16_t /*number*/) {
     if (isSimulationMode()) {
         reportOnce(simulationLanguageReported_,

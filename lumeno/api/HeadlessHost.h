@@ -51,7 +51,6 @@ public:
     // The equation's own formula; none without one.
     std::optional<double> evaluate(const AssignEquation& equation) override;
 
-    void setDocumentationLanguage(int16_t number) override;
     // Reported only while the run simulates.
     void setSimulationDocumentationLanguage(int16_t number) override;
 
@@ -74,6 +73,5 @@ private:
     std::atomic<bool> inPlaceEditReported_{false};
     std::atomic<bool> kaliDialogReported_{false};
     std::atomic<bool> levelReported_{false};
-    std::atomic<bool> documentationLanguageReported_{false};
     std::atomic<bool> simulationLanguageReported_{false};
 };

@@ -2,7 +2,8 @@
 
 #include "interfaces/PlugInModes.h"
 
-#include "lumeno/plugin/HostAccess.h"
+#include "interfaces/PagoraHtml.h"
+
 #include "lumeno/plugin/LanguageList.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/Languages.h"
@@ -34,8 +35,7 @@ void setDokuLanguageFromCode(const char* code, bool toSimulation) {
     int16_t number = 0;
     LanguageList::codeToNumber(std::string(code), number);
     systemSettings().setDokuLanguage(number);
-    LumenoHost& host = lumenoHost();
-    host.setDocumentationLanguage(number);
+    html_setDokuLang(number);
     if (toSimulation) {
         passDocumentationLanguageToSimulation(number);
     }

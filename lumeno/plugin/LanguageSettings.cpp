@@ -3,7 +3,6 @@
 #include "interfaces/PagoraDisplay.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/LanguageList.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
@@ -39,7 +38,6 @@ std::size_t ctrMaskIndex(int16_t number) {
 void LanguageSettings::setVisLanguage(int16_t number) {
     visLanguage_ = number;
     html_setVisLang(number);
-    lumenoHost().setDocumentationLanguage(number);
     if (LanguageTexts* texts = languageTexts()) {
         texts->setLanguage(number);
     }

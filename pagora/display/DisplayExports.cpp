@@ -9,6 +9,7 @@
 #include "pagora/display/CtrBitmapStore.h"
 #include "pagora/display/DocBitmap.h"
 #include "pagora/display/EmuDisplay.h"
+#include "pagora/display/LibraryCall.h"
 #include "pagora/display/PagoraLibrary.h"
 #include "pagora/display/PictureFile.h"
 
@@ -25,23 +26,6 @@ struct PagoraStartedLibrary {
 };
 
 namespace {
-
-template <typename R, typename F> R guarded(F&& f) {
-    try {
-        if (pagoraLibraryBound()) {
-            return f(pagoraLibrary());
-        }
-    } catch (const std::exception& error) {
-        try {
-            FDaddToLogFile(std::string("Display library: ") + error.what() + "\r\n");
-        } catch (...) {
-        }
-    } catch (...) {
-    }
-    if constexpr (!std::is_void_v<R>) {
-        return R{};
-    }
-}
 
 template <typename R, typename F> R onDisplay(int16_t number, F&& f) {
     return guarded<R>([&](PagoraLibrary& library) -> R {

@@ -8,6 +8,7 @@
 #include "pagora/display/BitmapFont.h"
 #include "pagora/display/CtrBitmapStore.h"
 #include "pagora/display/DocBitmap.h"
+#include "pagora/html/HtmlWriter.h"
 #include "pagora/html/LibraryFiles.h"
 #include "platform/Binding.h"
 #include "platform/DcTypes.h"
@@ -61,6 +62,9 @@ public:
     // made by its first make call and keeps that size.
     std::unique_ptr<DocBitmap> smDoku;
     std::unique_ptr<DocBitmap> signalDoku;
+
+    // The HTML side: main title, versions, languages, the writer of the export running.
+    HtmlDocState html;
 
     // Makes each bitmap font that is not made yet, from the base folder.
     void loadFonts();

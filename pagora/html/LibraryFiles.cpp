@@ -127,14 +127,40 @@ FILE* LibraryFiles::openDocFile(std::string_view name, const char* mode, int16_t
         return file;
     }
     if (quiet == 0) {
-        std::error_code ignored;
-        const bool docFolder = folder == docfolder::doc || folder == docfolder::doc2;
-        if (docFolder && !std::filesystem::exists(folderOf(folder), ignored)) {
-            reportFileError(-35, pathText(folderOf(folder)), 0);
-        } else {
-            reportFileError(-32, pathText(path), 0);
+        reportOpenFailure(folder, path);
+    }
+    return nullptr;
+}
+
+void LibraryFiles::reportOpenFailure(int16_t folder, const std::filesystem::path& path) {
+    std::error_code ignored;
+    const bool docFolder = folder == docfolder::doc || folder == docfolder::doc2;
+    if (docFolder && !std::filesystem::exists(folderOf(folder), ignored)) {
+        reportFileError(-35, pathText(folderOf(folder)), 0);
+    } else {
+        reportFileError(-32, pathText(path), 0);
+    }
+}
+
+FILE* LibraryFiles::openDocReplacement(std::string_view name, int16_t folder, std::filesystem::path& target,
+                                       std::filesystem::path& temporary) {
+    target = pathOf(name, folder, true);
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(target, ignored) && std::filesystem::is_directory(target.parent_path(), ignored)) {
+        // "x" refuses a file that is there already: another writer's temporary file stays its own.
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            temporary = target.parent_path() /
+                        ("." + target.filename().string() + "." + std::to_string(attempt) + ".tmp");
+            if (FILE* file = std::fopen(temporary.c_str(), "wxb")) {
+                return file;
+            }
+            if (!std::filesystem::exists(temporary, ignored)) {
+                break;
+            }
         }
     }
+    temporary.clear();
+    reportOpenFailure(folder, target);
     return nullptr;
 }
 

@@ -67,6 +67,12 @@ public:
     // Opens the file with a C file mode; null when it cannot be, reported unless `quiet`: -35 when
     // a documentation folder is missing, else -32 with the full path.
     FILE* openDocFile(std::string_view name, const char* mode, int16_t folder, int16_t quiet);
+    // Opens a new, empty temporary file beside the file `name` of the folder, which the caller
+    // renames over `target` once it is complete, so that a page is never seen half-written. Null
+    // when it cannot be made or the target cannot be replaced (a folder of that name), reported as
+    // openDocFile reports.
+    FILE* openDocReplacement(std::string_view name, int16_t folder, std::filesystem::path& target,
+                             std::filesystem::path& temporary);
     // Reads at most `limit` bytes of the file; none when it cannot be opened (reported unless quiet).
     std::optional<std::string> readDocFile(std::string_view name, int16_t folder, int16_t quiet, std::size_t limit);
 
@@ -76,6 +82,8 @@ public:
     std::string fileErrorText(int16_t code, std::string_view text, int16_t number) const;
 
 private:
+    void reportOpenFailure(int16_t folder, const std::filesystem::path& path);
+
     PagoraMessageSink* sink_;
     std::string environBase_;
     bool environMissingLogged_ = false;

@@ -17,6 +17,7 @@
 #include "SizeArgument.h"
 #include "SurfaceRef.h"
 #include "DisplayCalls.h"
+#include "HtmlCalls.h"
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
@@ -1174,6 +1175,7 @@ int main(int argc, char** argv) {
         registerStartCalls(table);
         registerServiceCalls(table);
         registerDisplayCalls(table);
+        registerHtmlCalls(table);
         return runCalls(folder, simulate, table);
     }
 

@@ -69,8 +69,6 @@ const Operation reportedOperations[] = {
      "No main program: the calibration dialog was not shown"},
     {"passLevelToSimulation", [](LumenoHost& h) { h.passLevelToSimulation(3); },
      "No main program: the access level was not passed to the simulation"},
-    {"setDocumentationLanguage", [](LumenoHost& h) { h.setDocumentationLanguage(2); },
-     "No main program: the documentation language was not passed to the documentation library"},
     {"setSimulationDocumentationLanguage", [](LumenoHost& h) { h.setSimulationDocumentationLanguage(2); },
      "No main program: the documentation language was not passed to the simulation"},
 };

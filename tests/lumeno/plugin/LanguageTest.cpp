@@ -1,4 +1,5 @@
 #include "fundel/Fundel.h"
+#include "interfaces/PagoraHtml.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageList.h"
@@ -197,13 +198,22 @@ TEST_F(LanguageTest, VisualisationLanguageReachesTablesAndNeighbours) {
     setHostMenuTexts(&menu);
     setHostMailTexts(&mail);
     struct NeighbourHost : TestHost {
-        void setDocumentationLanguage(int16_t n) override { documentation.push_back(n); }
         void setSimulationDocumentationLanguage(int16_t n) override { simulation.push_back(n); }
-        std::vector<int16_t> documentation;
         std::vector<int16_t> simulation;
     } host;
-    const std::vector<int16_t>& documentation = host.documentation;
     const std::vector<int16_t>& simulation = host.simulation;
+    // The display library's messages follow the visualisation language; its documentation keeps the
+    // documentation language (German dates "03.05.2024").
+    const auto libraryMessage = [] {
+        char text[32] = "";
+        html_getMessText(6, text, sizeof text);
+        return std::string(text);
+    };
+    const auto germanDocumentationDate = [] {
+        std::string date;
+        html_getDateText(date);
+        return date.size() == 10 && date[2] == '.';
+    };
 
     settings().setVisLanguageByCode("FRs");
     EXPECT_EQ(settings().getVisLanguage(), 3);
@@ -212,11 +222,13 @@ TEST_F(LanguageTest, VisualisationLanguageReachesTablesAndNeighbours) {
     EXPECT_EQ(menu.getLanguage(), 2);
     EXPECT_EQ(mail.getLanguage(), 2);
     EXPECT_EQ(simulation, std::vector<int16_t>{3});
-    EXPECT_TRUE(documentation.empty());
+    EXPECT_EQ(libraryMessage(), "Error");
+    EXPECT_TRUE(germanDocumentationDate());
 
     settings().setVisLanguage(1);
     EXPECT_EQ(texts().getLanguage(), 1);
-    EXPECT_EQ(documentation, std::vector<int16_t>{1});
+    EXPECT_EQ(libraryMessage(), "Fehler");
+    EXPECT_TRUE(germanDocumentationDate());
 }
 
 // --- The text store ---------------------------------------------------------------------------

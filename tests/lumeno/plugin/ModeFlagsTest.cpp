@@ -1,6 +1,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 
 #include "fundel/Fundel.h"
+#include "interfaces/PagoraHtml.h"
 #include "interfaces/PlugInModes.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -18,12 +19,11 @@
 
 namespace {
 
-// Records every hand-over of a documentation language together with the mode word at the moment it
-// happened.
+// Records every hand-over of a documentation language to the simulation together with the mode word
+// at the moment it happened.
 class LanguageRecorder : public TestHost {
 public:
     explicit LanguageRecorder(std::vector<std::string>& calls) : calls_(calls) {}
-    void setDocumentationLanguage(int16_t number) override { calls_.push_back(say("html", number)); }
     void setSimulationDocumentationLanguage(int16_t number) override { calls_.push_back(say("sim", number)); }
 
 private:
@@ -33,6 +33,13 @@ private:
 
     std::vector<std::string>& calls_;
 };
+
+// The display library writes dates German ("03.05.2024") in documentation language 1 only.
+bool germanDocumentationDate() {
+    std::string date;
+    html_getDateText(date);
+    return date.size() == 10 && date[2] == '.';
+}
 
 class ModeFlagsTest : public RunTest {
 protected:
@@ -108,9 +115,9 @@ TEST_F(ModeFlagsTest, DocumentationExportsSetTheDocumentationLanguage) {
         uint16_t word;
     };
     const Case cases[] = {
-        {"UK", false, 2, {"html 2 at 0", "sim 2 at 0"}, 0x002},
-        {"DE", true, 1, {"html 1 at 0"}, 0x200},
-        {"ITs", false, 4, {"html 4 at 0", "sim 4 at 0"}, 0x002},
+        {"UK", false, 2, {"sim 2 at 0"}, 0x002},
+        {"DE", true, 1, {}, 0x200},
+        {"ITs", false, 4, {"sim 4 at 0"}, 0x002},
         {"", false, 1, {}, 0x002},
         {"", true, 1, {}, 0x200},
         {nullptr, false, 1, {}, 0x002},
@@ -120,6 +127,8 @@ TEST_F(ModeFlagsTest, DocumentationExportsSetTheDocumentationLanguage) {
         systemSettings().setDokuLanguage(1);
         calls.clear();
         const LanguageRecorder host(calls);
+        // A language the export does not name, so that the hand-over shows.
+        html_setDokuLang(2);
         if (c.quick) {
             piCmdEXPORTQHTML(c.language);
         } else {
@@ -127,6 +136,7 @@ TEST_F(ModeFlagsTest, DocumentationExportsSetTheDocumentationLanguage) {
         }
         const std::string name = std::string(c.language ? c.language : "null") + (c.quick ? " quick" : "");
         EXPECT_EQ(calls, c.calls) << name;
+        EXPECT_EQ(germanDocumentationDate(), c.language && *c.language && c.dokuLanguage == 1) << name;
         EXPECT_EQ(systemSettings().getDokuLanguage(), c.dokuLanguage) << name;
         EXPECT_EQ(modeFlags(), c.word) << name;
     }
@@ -137,26 +147,25 @@ TEST_F(ModeFlagsTest, UnknownDocumentationLanguageIsReportedAndBecomesZero) {
     const LanguageRecorder host(calls);
     piCmdEXPORTHTML("XX");
     EXPECT_EQ(systemSettings().getDokuLanguage(), 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"html 0 at 0", "sim 0 at 0"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"sim 0 at 0"}));
+    EXPECT_FALSE(germanDocumentationDate());
     EXPECT_EQ(errHandler().getErrorCount(), 1);
     EXPECT_NE(dir.read("Common.log").find("Unbekannte Sprache: XX\r\n"), std::string::npos);
     EXPECT_EQ(modeFlags(), 0x002);
 }
 
-// The headless host does not tell the documentation library, and says so once; a run that does not
-// simulate has no simulation to tell. The jobs still set their bits and the settings' documentation
-// language.
-TEST_F(ModeFlagsTest, JobsWithoutAHostSetTheirBitsAndReportWhatWasNotPassedOnce) {
+// The documentation library hears the language without a main program; a run that does not simulate
+// has no simulation to tell. The jobs set their bits and the settings' documentation language.
+TEST_F(ModeFlagsTest, JobsWithoutAHostSetTheirBitsAndTellTheDocumentationLibrary) {
     piCmdVISUALIZE();
+    piCmdEXPORTHTML("DE");
+    EXPECT_TRUE(germanDocumentationDate());
     piCmdEXPORTHTML("UK");
     piCmdEXPORTQHTML("FR");
+    EXPECT_FALSE(germanDocumentationDate());
     EXPECT_EQ(systemSettings().getDokuLanguage(), 3);
     EXPECT_EQ(modeFlags(), 0x203);
-    const std::vector<std::string> expected{
-        "[COMMON.WARN]\t???\tSDL/\tw: No main program: the documentation language was not passed to the "
-        "documentation library\r\n",
-    };
-    EXPECT_EQ(lineSink->toolLines, expected);
+    EXPECT_TRUE(lineSink->toolLines.empty());
     EXPECT_EQ(errHandler().getErrorCount(), 0);
 }
 

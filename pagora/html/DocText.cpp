@@ -1,0 +1,319 @@
+#include "pagora/html/DocText.h"
+
+#include "platform/Clock.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// German first, English second; Latin-1.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 16> dokuCaptions = {{
+    {"Systeminformationen", "System informations"},
+    {"Elemente", "Elements"},
+    {"Module", "Modules"},
+    {"Embedded HMI", "Embedded HMI"},
+    {"HMI-\xDC"
+     "bersicht",
+     "HMI-overview"},
+    {"Globale Teile", "Globals"},
+    {"Status", "State"},
+    {"Titel", "Title"},
+    {"", ""},
+    {"Projekt Version", "Project version"},
+    {"generiert", "created"},
+    {"und weitere Instanzen", "and further Instances"},
+    {"Modul", "Module"},
+    {"Struktur", "Structure"},
+    {"Erl\xE4uterung", "Description"},
+    {"HMI-Navigation", "HMI-Navigation"},
+}};
+
+constexpr std::array<std::string_view, 12> germanMonths = {"Januar",    "Februar", "M\xE4rz",  "April",
+                                                           "Mai",       "Juni",    "Juli",     "August",
+                                                           "September", "Oktober", "November", "Dezember"};
+constexpr std::array<std::string_view, 12> englishMonths = {"January",   "February", "March",    "April",
+                                                            "May",       "June",     "July",     "August",
+                                                            "September", "October",  "November", "December"};
+constexpr std::array<std::string_view, 7> englishDays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                         "Thursday", "Friday", "Saturday"};
+
+template <typename Names> std::string_view nameOf(const Names& names, int index) {
+    return index >= 0 && index < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(index)]
+                                                                : std::string_view();
+}
+
+std::string twoDigits(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+// The date as "%A, %B %d, %Y" gives it in the "C" locale.
+std::string englishLongDate(const platform::LocalTime& time) {
+    return std::string(nameOf(englishDays, time.dayOfWeek)) + ", " +
+           std::string(nameOf(englishMonths, time.month - 1)) + " " + twoDigits(time.day) + ", " +
+           std::to_string(time.year);
+}
+
+template <typename Text>
+void replaceAll(Text& text, std::basic_string_view<typename Text::value_type> what,
+                std::basic_string_view<typename Text::value_type> with) {
+    Text out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    std::size_t at = 0;
+    while ((at = text.find(what, from)) != Text::npos) {
+        out.append(text, from, at - from);
+        out.append(with);
+        from = at + what.size();
+    }
+    out.append(text, from, Text::npos);
+    text = std::move(out);
+}
+
+template <typename Text> Text escaped(std::basic_string_view<typename Text::value_type> text) {
+    Text out;
+    out.reserve(text.size());
+    for (const auto c : text) {
+        if (c == '&') {
+            out.append({'&', 'a', 'm', 'p', ';'});
+        } else if (c == '<') {
+            out.append({'&', 'l', 't', ';'});
+        } else if (c == '>') {
+            out.append({'&', 'g', 't', ';'});
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+void removeWithNext(std::string& text, std::string_view word) {
+    std::size_t at = 0;
+    while ((at = text.find(word)) != std::string::npos) {
+        text.erase(at, word.size() + 1);
+    }
+}
+
+void insertBeforeEach(std::string& text, std::string_view word, std::string_view inserted) {
+    std::size_t at = 0;
+    while ((at = text.find(word, at)) != std::string::npos) {
+        text.insert(at, inserted);
+        at += inserted.size() + word.size();
+    }
+}
+
+// Both labels go with the one character after them (their colon); "Standardwert" leaves a tab in
+// its place unless "Wertebereich" stood before it.
+void dropLabels(std::string& text) {
+    constexpr std::string_view standard = "Standardwert";
+    constexpr std::string_view range = "Wertebereich";
+    for (;;) {
+        const std::size_t s = text.find(standard);
+        const std::size_t r = text.find(range);
+        if (s == std::string::npos && r == std::string::npos) {
+            return;
+        }
+        if (r == std::string::npos || (s != std::string::npos && s < r)) {
+            text.erase(s, standard.size() + 1);
+            text.insert(s, 1, '\t');
+            continue;
+        }
+        text.erase(r, range.size() + 1);
+        if (s != std::string::npos) {
+            const std::size_t again = text.find(standard);
+            text.erase(again, standard.size() + 1);
+        }
+    }
+}
+
+} // namespace
+
+std::string_view getDokuCaption(int n, int16_t language) {
+    if (n < 0 || n >= static_cast<int>(dokuCaptions.size())) {
+        return "Text fehlt";
+    }
+    const auto& pair = dokuCaptions[static_cast<std::size_t>(n)];
+    return language == 1 ? pair.first : pair.second;
+}
+
+std::u16string steuerzeichen2html(std::u16string text) {
+    replaceAll<std::u16string>(text, u"\\n", u" ");
+    std::u16string italic;
+    bool open = false;
+    std::size_t from = 0;
+    std::size_t at = 0;
+    while ((at = text.find(u"\\i", from)) != std::u16string::npos) {
+        italic.append(text, from, at - from);
+        italic += open ? u"</i>" : u"<i>";
+        from = at + 2;
+        open = !open;
+    }
+    italic.append(text, from, std::u16string::npos);
+    if (open) {
+        italic += u"</i>";
+    }
+    text = std::move(italic);
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+        if (c == u'\r') {
+            continue;
+        }
+        if (c == u'\n') {
+            out += u"<br>";
+        } else if (c == u'\t') {
+            out += u' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::u16string widenString(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::string narrowString(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+        out.push_back(static_cast<char>(c & 0xFF));
+    }
+    return out;
+}
+
+std::u16string escapeMarkup(std::u16string_view text) {
+    return escaped<std::u16string>(text);
+}
+
+std::string escapeMarkup(std::string_view text) {
+    return escaped<std::string>(text);
+}
+
+std::string timeText(const platform::LocalTime& time) {
+    return twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second);
+}
+
+std::string dateText(const platform::LocalTime& time, int16_t language) {
+    if (language == 1) {
+        return twoDigits(time.day) + "." + twoDigits(time.month) + "." + twoDigits(time.year);
+    }
+    return englishLongDate(time);
+}
+
+std::string startPageDateText(const platform::LocalTime& time, int16_t language) {
+    if (language == 1) {
+        return std::to_string(time.day) + ". " + std::string(nameOf(germanMonths, time.month - 1)) + " " +
+               std::to_string(time.year) + "<br> \n";
+    }
+    return englishLongDate(time);
+}
+
+double leadingNumber(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) {
+        ++at;
+    }
+    if (at < text.size() && text[at] == '+') {
+        ++at;
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    (void)end;
+    return error == std::errc() ? value : 0.0;
+}
+
+std::u16string decodeUtf8Units(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] != '\0') {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
+        const unsigned b0 = byte(at);
+        const std::size_t length = b0 < 0x80 ? 1 : b0 >= 0xE0 ? 3 : 2;
+        if (at + length > bytes.size() || bytes.substr(at + 1, length - 1).find('\0') != std::string_view::npos) {
+            break;
+        }
+        unsigned unit = b0;
+        if (length == 3) {
+            unit = ((b0 & 0x0Fu) << 12) + ((byte(at + 1) & 0x3Fu) << 6) + (byte(at + 2) & 0x3Fu);
+        } else if (length == 2) {
+            unit = ((b0 & 0x1Fu) << 6) + (byte(at + 1) & 0x3Fu);
+        }
+        out.push_back(static_cast<char16_t>(unit));
+        at += length;
+    }
+    return out;
+}
+
+std::string extractHeading(std::string_view prefix) {
+    const std::size_t open = prefix.find("<h3");
+    const std::size_t close = open == std::string_view::npos ? open : prefix.find('>', open);
+    const std::size_t end = close == std::string_view::npos ? close : prefix.find("</h3>", close);
+    if (end == std::string_view::npos) {
+        return std::string(prefix);
+    }
+    return std::string(prefix.substr(close + 1, end - close - 1));
+}
+
+const std::string_view elementTextHeader =
+    "Name\tTyp\tModul\tBeschreibung\tWertebereich\tStandardwert\tSelektion 1\tSelektion 1\tSelektion 2\t"
+    "Selektion 2\tSelektion 3\tSelektion 3\tSelektion 4\tSelektion 4\tSelektion 5\tSelektion 5\r\n";
+
+std::string tablesToText(std::string text) {
+    std::erase(text, '\n');
+    std::erase(text, '\r');
+    removeWithNext(text, "Eingangsbereich");
+    removeWithNext(text, "Ausgangsbereich");
+    replaceAll<std::string>(text, "</td>", "\t");
+    replaceAll<std::string>(text, "<br>", "\t");
+    insertBeforeEach(text, "<td rowspan", "\r\n");
+    for (const std::string_view mark : {"(Num.)", "(Sel.)", "(Zeit)", "(Dat.)", "(Text)"}) {
+        insertBeforeEach(text, mark, "\t");
+    }
+
+    std::string tables;
+    std::size_t start = 0;
+    while ((start = text.find("<table")) != std::string::npos) {
+        const std::string heading = extractHeading(std::string_view(text).substr(0, start));
+        text.erase(0, start);
+        const std::size_t end = text.find("</table");
+        if (end == std::string::npos) {
+            // A table that never ends holds nothing that could be told from the text after it.
+            break;
+        }
+        tables += "\r\n***" + heading + text.substr(0, end) + "\r\n";
+        text.erase(0, end + 8);
+    }
+    text = std::move(tables);
+
+    std::size_t at = 0;
+    while ((at = text.find('\v')) != std::string::npos) {
+        const std::size_t partner = text.find('\v', at + 1);
+        if (partner == std::string::npos) {
+            break;
+        }
+        text.erase(at, partner - at + 1);
+    }
+    at = 0;
+    while ((at = text.find('<', at)) != std::string::npos) {
+        const std::size_t close = text.find('>', at + 1);
+        if (close == std::string::npos) {
+            break;
+        }
+        text.erase(at, close - at + 1);
+    }
+    dropLabels(text);
+    text.insert(0, elementTextHeader);
+    return text;
+}
