@@ -58,4 +58,34 @@ TEST_F(HtmlWriterOutputTest, ElementRowsAndTheSurfaceMenuReachTheWritersPages) {
     EXPECT_NE(pageText(root.path() / "doc" / "vismenu.htm").find(u"<p>menu</p>"), std::u16string::npos);
 }
 
+TEST_F(HtmlWriterOutputTest, AnActivitySectionReachesTheModulePageItsTableAndPicture) {
+    html_ExportHtml(1);
+    ASSERT_EQ(html_openModul("tank", u"Tank", u"", u""), 0);
+    {
+        HtmlWriterOutput output(docOutput());
+        ActivityDocWriter& writer = output.activityWriter();
+        // Without a documentation picture there is nothing to draw into.
+        EXPECT_EQ(writer.diagramPicture(), nullptr);
+        writer.writeModulePage("<h3>Aktivit\xE4ten:</h3>");
+        writer.tableTitle("Fill");
+        writer.tableSection("Step", 1);
+        writer.tableEntry("Code", "x = 1;");
+        writer.tableEnd();
+        writer.insertPicture("Fill", 200, 100);
+    }
+    html_closeModul();
+    html_writepar();
+    EXPECT_EQ(html_delete(), 0);
+
+    const std::u16string page = pageText(root.path() / "doc2" / "tank.htm");
+    const std::size_t heading = page.find(u"<h3>Aktivit\u00E4ten:</h3>");
+    ASSERT_NE(heading, std::u16string::npos) << std::string(page.begin(), page.end());
+    const std::size_t title = page.find(u"Fill", heading);
+    const std::size_t entry = page.find(u"x = 1;", heading);
+    EXPECT_NE(title, std::u16string::npos);
+    EXPECT_NE(entry, std::u16string::npos);
+    EXPECT_LT(title, entry);
+    EXPECT_NE(page.find(u"Fill.", entry), std::u16string::npos) << "no picture after the table";
+}
+
 } // namespace
