@@ -19,6 +19,17 @@ public:
         return root ? std::optional<std::string>(root->ctrId) : std::nullopt;
     }
     UserCodeModel* userCodeModel() override { return &references_; }
+    bool usesDefinition(std::string_view name) override {
+        return Modul::treeUsesDefinition(runModel().root.get(), name);
+    }
+    void countForDefines(GlobalDefineInputs& counts) override {
+        if (Modul* root = runModel().root.get()) {
+            counts.maxObjects = root->maxCtrObjectCount();
+            counts.maxBarFields = root->maxBarFieldCount();
+            counts.maxMenuItems = root->maxMenuItemCount();
+            counts.maxEditSelection = root->maxEditSelLength();
+        }
+    }
 
 private:
     ReferenceResolver references_;
