@@ -41,5 +41,6 @@ void releaseRunModel() {
     EmbDisplays& displays = runEmbDisplays();
     displays.system = nullptr;
     displays.list.clear();
+    displays.displays.clear();
     runDefineList().clear();
 }

@@ -124,7 +124,8 @@ CodeWriter::Format CodeWriter::formatOfRun() {
 CodeWriter::CodeWriter() : CodeWriter(formatOfRun()) {}
 
 CodeWriter::CodeWriter(const Format& format)
-    : format_(format), ctrData_("ctr.ini", format.binaryAlignment, format.pages, format.longLinks) {
+    : format_(format), ctrData_("ctr.ini", format.binaryAlignment, format.pages, format.longLinks),
+      varPool_(format.dataAlignment) {
     if (format_.documentation) {
         docData_ = std::make_unique<BinDataFile>("doku.ini", format.binaryAlignment, format.pages, format.longLinks);
     }
@@ -633,23 +634,6 @@ void CodeWriter::beginObjectChain() {
 }
 
 // --- Element references and pools --------------------------------------------------------------
-
-std::string VarPool::allocate(int16_t type, bool unique) {
-    const int32_t slot = counts_[{type, unique}]++;
-    return std::string("&QL_VarPool") + (unique ? "U" : "") + std::to_string(type) + "[" + std::to_string(slot) + "]";
-}
-
-std::string VarPool::allocateObject(int32_t bytes, bool proportional) {
-    int32_t& offset = objectBytes_[proportional ? 1 : 0];
-    const int32_t start = offset;
-    offset += bytes;
-    return std::to_string(start);
-}
-
-int32_t VarPool::count(int16_t type, bool unique) const {
-    const auto found = counts_.find({type, unique});
-    return found == counts_.end() ? 0 : found->second;
-}
 
 void CodeWriter::replaceNullElemRef(std::string& text) {
     if (text != "NULL") {

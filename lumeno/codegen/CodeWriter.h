@@ -12,12 +12,14 @@
 #include "lumeno/codegen/CanOpenTables.h"
 #include "lumeno/codegen/DataSegmenter.h"
 #include "lumeno/codegen/IoTables.h"
+#include "lumeno/codegen/GlobalDefines.h"
 #include "lumeno/codegen/ModuleSplitter.h"
 #include "lumeno/codegen/ModulStatistics.h"
 #include "lumeno/codegen/ProtocolElements.h"
 #include "lumeno/codegen/TargetPicture.h"
 #include "lumeno/codegen/TextDictionary.h"
 #include "lumeno/codegen/UserCodeTranslator.h"
+#include "lumeno/codegen/VarPool.h"
 
 #include <array>
 #include <cstdint>
@@ -60,6 +62,11 @@ public:
     virtual UserCodeModel* userCodeModel() { return nullptr; }
     // The protocols that some element definition logs: bit n-1 for protocol n.
     virtual uint16_t loggedProtocols() { return 0; }
+    // Whether a module of the tree is of the named definition.
+    virtual bool usesDefinition(std::string_view) { return false; }
+    // What the tree counts for the final defines: the embedded HMI's largest needs over its
+    // controller surfaces and the global action keys.
+    virtual void countForDefines(GlobalDefineInputs&) {}
 };
 
 // The blocks of one binary data file. Each block starts at a multiple of the binary alignment;
@@ -105,27 +112,6 @@ struct CondBracket {
     std::string targetName;
     Element* element = nullptr;
     int16_t tildeFlag = 0;
-};
-
-// The slots of the embedded display's variable pools, counted per value type: 1 long, 2 short,
-// 3 char, 4 unsigned long, 5 unsigned short, 6 unsigned char, 7 the proportional-font pool. The
-// unique part of a pool is counted on its own.
-class VarPool {
-public:
-    // The slot's address text, "&QL_VarPool<type>[<n>]" ("&QL_VarPoolU<type>[<n>]" in the unique
-    // part), n counting from 0 per type.
-    std::string allocate(int16_t type, bool unique);
-    // The slots reserved so far of the type.
-    int32_t count(int16_t type, bool unique) const;
-    // Reserves the bytes that the objects of a surface shown inside another need, in the global
-    // pool or (with `proportional`) the proportional-font pool, and answers where they start ("%d").
-    std::string allocateObject(int32_t bytes, bool proportional);
-    // The bytes reserved so far by allocateObject.
-    int32_t objectBytes(bool proportional) const { return objectBytes_[proportional ? 1 : 0]; }
-
-private:
-    std::map<std::pair<int16_t, bool>, int32_t> counts_;
-    std::array<int32_t, 2> objectBytes_{};
 };
 
 class CodeWriter {
@@ -270,6 +256,10 @@ public:
     // hexadecimal, which is then cleared; other texts stay as they are.
     void replaceNullElemRef(std::string& text);
     VarPool& varPool() { return varPool_; }
+    TypedVarPool& typedVarPool() { return typedVarPool_; }
+    // What the generators count for the final defines (analog IOs, counters, gamma elements,
+    // database rows, remanent offsets); the final step adds the settings, sizes and maxima.
+    GlobalDefineInputs defineCounts;
     // The open IF brackets of the conditions, the innermost last.
     std::vector<CondBracket> condBrackets;
 
@@ -669,6 +659,11 @@ private:
     void writeRamData(std::string_view text, int32_t bytes);
     // The final step's parts in source.h: its defines, the alignment members and the image structs.
     void writeImageStructs();
+    // The final step's defines, the display's lines and qlnum.h (FinalDefines.cpp).
+    void addFinalDefines();
+    void writeDefineLines();
+    bool writeQlnum();
+    std::string qlnumBody_;
 
     Format format_;
     Modul* currentModul_ = nullptr;
@@ -753,6 +748,7 @@ private:
     std::string elementTableRows_;
     int16_t elementTableCount_ = 0;
     VarPool varPool_;
+    TypedVarPool typedVarPool_;
     // Procedure calls of the actions.
     std::string acnProcText_ =
         "\r\nshort doACNPROC(short fnr)\r\n{\r\n\tswitch(fnr)\r\n\t{\r\n\tcase -1 : break;\r\n\tdefault: "

@@ -5,6 +5,7 @@
 #include "lumeno/codegen/CodeWriter.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/codegen/TargetTextTable.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
@@ -324,6 +325,17 @@ bool CodeWriter::finishTargetFiles() {
     write(moduleHFile, sectionBanner("Definitions of modules"));
     write(moduleHFile, sections_.modulDefinitions);
 
+    // The display's constants, and the defines whose values are known only now.
+    if (!embDisplayList().empty()) {
+        std::string constants;
+        embDisplayList().front().writeConstants(constants, format_.embeddedHmi);
+        write(projectTioFile, constants);
+    }
+    addFinalDefines();
+    std::string displayLines;
+    EmbDisplay::writeIoLines(displayLines);
+    write(projectIoFile, displayLines);
+
     // Made before the embedded-HMI block closes: it declares the tables.
     const SystemSettings* settings = systemSettingsIfAny();
     const std::string loggedTables = protocolElements_.tables(
@@ -333,15 +345,18 @@ bool CodeWriter::finishTargetFiles() {
     sections_.hmiBlock += "\r\n#endif\r\n";
     write(projectIoFile, sections_.hmiBlock);
 
-    write(projectIoFile,
-          "#ifndef NO_EMB_HMI\r\n\textern unsigned char QL_MRAM QlSurEnBuf1[][MAXANZVIS_ARRAYLEN];\r\n"
-          "\textern unsigned char QL_MRAM QlSurEnBuf2[][MAXANZVIS_ARRAYLEN];\r\n#endif // NO_EMB_HMI\r\n");
-    write(projectIoFile, "\r\n#endif //__project_io__\r\n");
+    // The images' ends add the alignment corrections to the defines, which are written after them.
     writeImageStructs();
     if (imageOverflow_) {
         discardTarget();
         return false;
     }
+    writeDefineLines();
+    write(projectIoFile,
+          "#ifndef NO_EMB_HMI\r\n\textern unsigned char QL_MRAM QlSurEnBuf1[][MAXANZVIS_ARRAYLEN];\r\n"
+          "\textern unsigned char QL_MRAM QlSurEnBuf2[][MAXANZVIS_ARRAYLEN];\r\n#endif // NO_EMB_HMI\r\n");
+    write(projectIoFile, "\r\n#endif //__project_io__\r\n");
+    write(sourceHFile, typedVarPool_.writeExterns() + VarPool::writeExterns());
     write(sourceHFile, "\r\n#endif /* _source_h_ */\r\n");
 
     // source.c's tail.
@@ -388,6 +403,9 @@ bool CodeWriter::finishTargetFiles() {
     writeModuleCode("// @@@ End @@@ End \r\n");
     writeFuncPtrCode();
     writeModulDefCode();
+    writeToSources({sourceCFile, sourceHelpvarFile},
+                   typedVarPool_.writeDefinitions(idata_.get()) + VarPool::writeDefinitions(udata_.get()));
+    written = writeQlnum() && written;
     translator_.translateAndWrite();
     if (splitter_) {
         written = writeModulePieces() && written;

@@ -66,25 +66,52 @@ int32_t Define::getValue(std::string_view wanted) {
     return platform::atoiC(define->data);
 }
 
+int32_t Define::setValue(std::string_view wanted, std::string data) {
+    Define* define = runDefineList().find(wanted);
+    if (!define) {
+        return static_cast<int32_t>(0x80000001u);
+    }
+    define->data = std::move(data);
+    return 0;
+}
+
 void addDefine(Define define) {
     define.name = trimmed(define.name);
     if (define.name.empty()) {
+        // A nameless macro would break the generated header.
         errHandler().sendMessage("Define: Name is empty", define.context, ErrHandler::freeText);
-    } else if (Define::find(define.name)) {
+        return;
+    }
+    if (Define::find(define.name)) {
         errHandler().sendMessage(define.name, define.context, 105);
         define.name += "_err";
+    }
+    if (define.name == "DISP_GRA" || define.name == "DISP_TXT") {
+        if (platform::atoiC(define.data) != 0) {
+            define.optionHeader = true;
+        } else {
+            define.name += '0';
+        }
     }
     runDefineList().pushFront(std::move(define));
 }
 
-void addOrReplaceDefine(const std::string& name, const std::string& data) {
+void addOrReplaceDefine(const std::string& name, const std::string& data, bool optionHeader, bool guarded) {
     if (!RunBinding<DefineList>::isBound()) {
         return;
     }
     if (Define* define = runDefineList().find(name)) {
         define->data = data;
     } else {
-        runDefineList().pushFront(Define(name, data, "", false));
+        Define added(name, data, "", optionHeader);
+        added.guarded = guarded;
+        runDefineList().pushFront(std::move(added));
+    }
+}
+
+void addDefineIfMissing(const std::string& name, const std::string& data, bool optionHeader, bool guarded) {
+    if (RunBinding<DefineList>::isBound() && !runDefineList().find(name)) {
+        addOrReplaceDefine(name, data, optionHeader, guarded);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The defines of the generated C: a name, its data text and a comment, newest first. The define
-// writer evaluates each define's mark.
+// The defines of the generated C: a name, its data text and where it came from, newest first. The
+// define writer places each by its two flags (DefineWriter.h).
 
 #include <cstdint>
 #include <list>
@@ -12,8 +12,9 @@
 class Define {
 public:
     Define() = default;
-    Define(std::string name, std::string data, std::string comment, bool mark)
-        : name(std::move(name)), data(std::move(data)), comment(std::move(comment)), mark(mark) {}
+    // `context` is the model place that reports about the define name.
+    Define(std::string name, std::string data, std::string context, bool optionHeader)
+        : name(std::move(name)), data(std::move(data)), context(std::move(context)), optionHeader(optionHeader) {}
 
     // "Name", and "Data", which written in hexadecimal with "0x" is kept as its decimal text.
     // Other names are ignored. Answers 0.
@@ -23,13 +24,18 @@ public:
     static const Define* find(std::string_view name);
     // Its data as a number; 0x80000001 when there is no define of that name.
     static int32_t getValue(std::string_view name);
+    // Gives the define of that name the data and answers 0; 0x80000001, and nothing added, when
+    // there is none.
+    static int32_t setValue(std::string_view name, std::string data);
 
     std::string name;
     std::string data;
-    std::string comment;
-    bool mark = false;
     // Where the define was read; reports about it carry this place.
     std::string context;
+    // The define's line goes into the option header qlnum.h rather than project.io.
+    bool optionHeader = false;
+    // The define's line is wrapped in an #ifndef of its name.
+    bool guarded = false;
 };
 
 // The defines of a run, newest first, with an index by name beside them: a model brings defines in
@@ -63,12 +69,18 @@ private:
     std::unordered_map<std::string, Define*, NameHash, std::equal_to<>> newestByName_;
 };
 
-// Puts the define in front of the global list. The name is trimmed; an empty name is reported, a
-// name that is there already is reported (message 105) and gets "_err" appended.
+// Puts the define in front of the global list. The name is trimmed; an empty name is reported and
+// nothing is added; a name that is there already is reported (message 105) and gets "_err"
+// appended. DISP_GRA and DISP_TXT with data other than 0 go into the option header; with 0 (or no
+// number) they get "0" appended, so that the switch stays undefined in the generated C.
 void addDefine(Define define);
-// Gives the define of that name the data, adding it (unmarked) when the list has none; nothing
-// without a run.
-void addOrReplaceDefine(const std::string& name, const std::string& data);
+// Gives the define of that name the data, keeping its flags; a name the list lacks is added with
+// the flags given. Nothing without a run.
+void addOrReplaceDefine(const std::string& name, const std::string& data, bool optionHeader = false,
+                        bool guarded = false);
+// Adds the define with the flags only when the list has none of that name.
+void addDefineIfMissing(const std::string& name, const std::string& data, bool optionHeader = false,
+                        bool guarded = false);
 
 // The current run's list, newest first.
 const DefineList& defineList();

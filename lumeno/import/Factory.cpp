@@ -230,6 +230,8 @@ int Factory::CreateSystem(const std::u16string& title) {
         slot.tree = std::make_unique<ModelCodeTree>();
         slot.writer = std::make_unique<CodeWriter>();
         slot.writer->openTargetFiles(slot.tree.get());
+        // Reported once per target; the compilation goes on.
+        runEmbDisplays().checkAll();
     }
     ModulDef* systemDef = lookupModulDef("System");
     if (!systemDef) {

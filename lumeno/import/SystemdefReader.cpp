@@ -104,7 +104,7 @@ void SystemdefReader::readDefine(const XmlNode& node) {
     for (const XmlAttributeView& attribute : node.attributeViews()) {
         define.setAttribute(attribute.nameNarrow(), attribute.valueNarrow());
     }
-    define.mark = true;
+    define.optionHeader = true;
     addDefine(std::move(define));
     errHandler().popContext();
 }

@@ -21,6 +21,17 @@ public:
     }
     UserCodeModel* userCodeModel() override { return &references_; }
     uint16_t loggedProtocols() override { return elementDefState().protocolMask; }
+    bool usesDefinition(std::string_view name) override {
+        return Modul::treeUsesDefinition(runModel().root.get(), name);
+    }
+    void countForDefines(GlobalDefineInputs& counts) override {
+        if (Modul* root = runModel().root.get()) {
+            counts.maxObjects = root->maxCtrObjectCount();
+            counts.maxBarFields = root->maxBarFieldCount();
+            counts.maxMenuItems = root->maxMenuItemCount();
+            counts.maxEditSelection = root->maxEditSelLength();
+        }
+    }
 
 private:
     ReferenceResolver references_;

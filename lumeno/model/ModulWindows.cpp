@@ -138,7 +138,7 @@ void announceDisplay(const EmbDisplay& display, const std::string& instance) {
 } // namespace
 
 void Modul::assignEmbDisplay() {
-    std::list<EmbDisplay>& assigned = modulWindowState().assignedDisplays;
+    EmbDisplays& displays = runEmbDisplays();
     // A module, then the walk of its next sibling, then that of its first sub-module: the siblings
     // of a chain come before all their sub-modules, whose chains follow from the last sibling's.
     std::vector<Modul*> chain;
@@ -156,15 +156,12 @@ void Modul::assignEmbDisplay() {
                 break;
             }
         }
-        if (!chosen && !definitions.empty() && assigned.empty()) {
+        if (!chosen && !definitions.empty() && displays.displays.empty()) {
             chosen = &definitions.front();
         }
         if (chosen) {
-            int32_t number = 0;
-            for (const EmbDisplay& display : assigned) {
-                number = std::max(number, display.number + 1);
-            }
-            EmbDisplay& copy = assigned.emplace_front(*chosen);
+            const int32_t number = displays.maxNumber() + 1;
+            EmbDisplay& copy = displays.addDisplay(chosen->numberedCopy());
             copy.number = number;
             announceDisplay(copy, modul->getName());
             modul->setEmbDisplay(&copy);

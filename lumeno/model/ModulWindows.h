@@ -64,8 +64,6 @@ struct ModulWindowState {
     // The title of the root module's window, which the main program shows as the root
     // information; at most 99 UTF-16 characters.
     std::u16string rootInfo;
-    // The modules' copies of the embedded display definitions, the newest first.
-    std::list<EmbDisplay> assignedDisplays;
     // Asks the operator among several signal surfaces; null until the main program sets it.
     SurfaceChoice* signalChoice = nullptr;
     // Whether a choice that could not be asked was reported already.

@@ -564,7 +564,10 @@ std::string CodeWriterSink::getModulPath() {
 }
 
 std::string CodeWriterSink::emitObjects(VisObj& first) {
-    return ::emitObjects(writer_, first);
+    std::string last = ::emitObjects(writer_, first);
+    // The next surface reuses the pool's shared part.
+    writer_.varPool().closeSurface();
+    return last;
 }
 
 void CodeWriterSink::emitObjectTables(VisObj& first) {

@@ -20,9 +20,9 @@ std::vector<std::string> plus(std::vector<std::string> names, const std::vector<
     return names;
 }
 
-const std::vector<std::string> twelveFiles{"ctr.ini",    "ctr.txt",     "doku.ini", "doku.txt",
-                                           "ksml.bmp",   "module.c",    "module.h", "module.ref",
-                                           "project.io", "project.tio", "source.c", "source.h"};
+const std::vector<std::string> targetFiles{"ctr.ini",    "ctr.txt",     "doku.ini", "doku.txt", "ksml.bmp",
+                                           "module.c",   "module.h",    "module.ref", "project.io",
+                                           "project.tio", "qlnum.h",    "source.c", "source.h"};
 
 // gcc compiles the generated C file against the output folder and the run-time stand-ins.
 void compiles(const TempFolder& out, const std::string& name) {
@@ -56,14 +56,14 @@ std::string lineOfEndMark(const TempFolder& out) {
     return start == std::string::npos ? "" : code.substr(start, code.find("\r\n", start) - start);
 }
 
-// The sample turns the element index on (EI=0): its seven files come with the twelve.
+// The sample turns the element index on (EI=0): its seven files come with the target files.
 TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTargetAndElementIndexFiles) {
     const TempFolder sample;
     copySample(sample);
     const TempFolder out;
     const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(folderEntries(out.path()), plus(twelveFiles, {"QLI.Def", "QLI.java", "QLI_DIFF.IDX", "QLI_Meta.c",
+    EXPECT_EQ(folderEntries(out.path()), plus(targetFiles, {"QLI.Def", "QLI.java", "QLI_DIFF.IDX", "QLI_Meta.c",
                                                             "QLI_OffTab.c", "QLI_PntTab.c", "QLI_Text.c"}));
     EXPECT_EQ(out.read("ksml.bmp"), "e");
     EXPECT_EQ(lineOfEndMark(out), "//  End ");
@@ -98,7 +98,7 @@ TEST(LumenoDumpCompile, SettingsAddSplitSourcesAndModuleFilesAndDropTheDocumenta
     const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> expected =
-        plus(twelveFiles, {"module1.c", "source_eldef.c", "source_helpvar.c", "source_moddef.c", "source_visdef.c"});
+        plus(targetFiles, {"module1.c", "source_eldef.c", "source_helpvar.c", "source_moddef.c", "source_visdef.c"});
     expected.erase(std::find(expected.begin(), expected.end(), "doku.ini"));
     EXPECT_EQ(folderEntries(out.path()), expected);
     EXPECT_EQ(out.read("ksml.bmp"), "e");

@@ -578,11 +578,11 @@ TEST_F(ConditionsGeneration, IfElseEndifTakeOverTheirIf) {
     EXPECT_EQ(root.cText, "switch(ind)\r\n\t{ \r\n\tcase 0: return \t\t(long)&n;");
     // Written from the chain's end; 1.5 with two decimals is 150 on the controller.
     EXPECT_EQ(w->visCode(),
-              "QL_CONST CVisCond QL_MROM Root_0 = {{VTYPE_COND, NULL},2, 0, ' ', 0, 0 , &QL_VarPool6[0]};\r\n"
+              "QL_CONST CVisCond QL_MROM Root_0 = {{VTYPE_COND, NULL},2, 0, ' ', 0, 0 , 0};\r\n"
               "QL_CONST CVisCond QL_MROM Root_1 = {{VTYPE_COND, (CVisObj QL_MROM*)&Root_0},1, 0, '=', 1, 150 , "
-              "&QL_VarPool6[1]};\r\n"
+              "2};\r\n"
               "QL_CONST CVisCond QL_MROM Root_2 = {{VTYPE_COND, (CVisObj QL_MROM*)&Root_1},0, 0, '=', 1, 150 , "
-              "&QL_VarPool6[2]};\r\n");
+              "4};\r\n");
 }
 
 TEST_F(ConditionsGeneration, TheConstantIsScaledByTheDecimalsOfANumber) {
@@ -639,7 +639,7 @@ TEST_F(ConditionsGeneration, AConditionWithoutNameHasCaseZero) {
     const std::unique_ptr<CodeWriter> w = writer();
     emitObjects(*w, *first);
     EXPECT_EQ(w->visCode(),
-              "QL_CONST CVisCond QL_MROM Root_0 = {{VTYPE_COND, NULL},0, 0, '=', 1, 0 , &QL_VarPool6[0]};\r\n");
+              "QL_CONST CVisCond QL_MROM Root_0 = {{VTYPE_COND, NULL},0, 0, '=', 1, 0 , 0};\r\n");
 }
 
 // The binding has reported the missing element; the generation registers no value for it.
@@ -747,10 +747,10 @@ TEST_F(ConditionsGeneration, ActionConditionRecordInEachLayout) {
         const std::string lastBlock = std::to_string(lastObject->getBinDataOffset());
         const std::string block = std::to_string(object->getBinDataOffset());
         EXPECT_NE(
-            code.find("KSML_BIN_DATA(DVisActionCondition, " + lastBlock + "), 0, '=', 0, 10 , &QL_VarPool6[0]};\r\n"),
+            code.find("KSML_BIN_DATA(DVisActionCondition, " + lastBlock + "), 0, '=', 0, 10 , 0};\r\n"),
             std::string::npos)
             << code;
-        EXPECT_NE(code.find("KSML_BIN_DATA(DVisActionCondition, " + block + "), 0, '}', 1, 25 , &QL_VarPool6[1]};\r\n"),
+        EXPECT_NE(code.find("KSML_BIN_DATA(DVisActionCondition, " + block + "), 0, '}', 1, 25 , 2};\r\n"),
                   std::string::npos)
             << code;
         EXPECT_EQ(w->getDataRefDepth(), 0);

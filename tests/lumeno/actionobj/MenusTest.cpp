@@ -272,9 +272,8 @@ TEST_F(Menus, TheRecordHoldsTheWindowCursorAndColoursAndTheFontCodeInPcOrder) {
         EXPECT_EQ(writer->visCode(),
                   "QL_CONST CVisMenuEnd QL_MROM Root_M_0 = {{VTYPE_MENUEND, (CVisObj QL_MROM*)NULL}};\r\n"
                   "QL_CONST CVisMenuBegin QL_MROM Root_M_1 = {{VTYPE_MENUBEGIN, (CVisObj QL_MROM*)&Root_M_0}, "
-                  "KSML_BIN_DATA(DVisMenuBegin, 4), &QL_VarPool2[0], &QL_VarPool2[1], &QL_VarPool2[2], "
-                  "&QL_VarPool2[3], &QL_VarPool2[4], &QL_VarPool2[5], &QL_VarPoolU2[0], &QL_VarPool2[6], "
-                  "&QL_VarPoolU2[1], &QL_VarPool2[7]};\r\n");
+                  "KSML_BIN_DATA(DVisMenuBegin, 4), 0, 2, 4, 6, 8, 10, QL_UNIQUEPOOL + 0, 12, "
+                  "QL_UNIQUEPOOL + 2, 14};\r\n");
         EXPECT_EQ(writer->lastVisObjName, "&Root_M_1");
     }
 }
@@ -286,13 +285,14 @@ TEST_F(Menus, EachMenuTakesTenPoolSlotsOfItsOwn) {
         VisMenuBegin menu;
         menu.emitC(writer.get());
     }
-    EXPECT_EQ(writer->varPool().count(2, false), 16);
-    EXPECT_EQ(writer->varPool().count(2, true), 4);
+    // Two bytes a slot: eight shared and two unique slots of each menu.
+    EXPECT_EQ(writer->varPool().surfaceOffset(false), 32);
+    EXPECT_EQ(writer->varPool().uniqueOffset(false), 8);
     const std::string& code = writer->visCode();
     const std::size_t second = code.find("Root_M_1");
     ASSERT_NE(second, std::string::npos);
-    EXPECT_NE(code.find("), &QL_VarPool2[8], &QL_VarPool2[9], ", second), std::string::npos) << code;
-    EXPECT_NE(code.find(", &QL_VarPoolU2[2], &QL_VarPool2[14], &QL_VarPoolU2[3], &QL_VarPool2[15]};\r\n", second),
+    EXPECT_NE(code.find("), 16, 18, ", second), std::string::npos) << code;
+    EXPECT_NE(code.find(", QL_UNIQUEPOOL + 4, 28, QL_UNIQUEPOOL + 6, 30};\r\n", second),
               std::string::npos)
         << code;
 }
@@ -304,7 +304,7 @@ TEST_F(Menus, AMenuRecordAtBlockZeroNamesNoObjectBeforeIt) {
     VisMenuBegin menu;
     menu.emitC(&writer);
     EXPECT_EQ(writer.visCode().rfind("QL_CONST CVisMenuBegin QL_MROM Root_M_0 = {{VTYPE_MENUBEGIN, (CVisObj "
-                                     "QL_MROM*)NULL}, KSML_BIN_DATA(DVisMenuBegin, 0), &QL_VarPool2[0], ",
+                                     "QL_MROM*)NULL}, KSML_BIN_DATA(DVisMenuBegin, 0), 0, ",
                                      0),
               0U)
         << writer.visCode();

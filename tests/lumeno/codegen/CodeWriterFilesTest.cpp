@@ -17,7 +17,7 @@ namespace {
 class CodeWriterFiles : public targetfiles::TargetFilesTest {};
 
 const std::vector<std::string> allFiles{"ctr.ini",  "ctr.txt",    "doku.ini",   "doku.txt",    "ksml.bmp", "module.c",
-                                        "module.h", "module.ref", "project.io", "project.tio", "source.c", "source.h"};
+                                        "module.h", "module.ref", "project.io", "project.tio", "qlnum.h", "source.c", "source.h"};
 const std::vector<std::string> splitFiles{"source_eldef.c", "source_helpvar.c", "source_moddef.c", "source_visdef.c"};
 
 // Each source's head, as far as the opening writes it: the banner and its include lines.
@@ -68,7 +68,9 @@ TEST_F(CodeWriterFiles, HeadersOpenAndCloseTheirGuardsInCrLfLines) {
     const std::string sourceH = file("source.h");
     EXPECT_TRUE(sourceH.starts_with(banner + "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#define NUM_IO_BYTES\t0\r\n"))
         << sourceH;
-    EXPECT_TRUE(sourceH.ends_with("} SYSTEM; /* For assign type SYS */\r\n\r\n\r\n#endif /* _source_h_ */\r\n"));
+    // The help variables' and the pools' externs close it.
+    EXPECT_TRUE(sourceH.ends_with("} SYSTEM; /* For assign type SYS */\r\n\r\n" + TypedVarPool().writeExterns() +
+                                  VarPool::writeExterns() + "\r\n#endif /* _source_h_ */\r\n"));
     EXPECT_TRUE(file("project.io").starts_with(banner + "#ifndef __project_io__\r\n#define __project_io__\r\n"));
     EXPECT_TRUE(file("project.io").ends_with("#endif // NO_EMB_HMI\r\n\r\n#endif //__project_io__\r\n"));
     EXPECT_EQ(file("project.tio"), banner + "#include <ctr_def.h>\r\n#include <ctr_elem.h>\r\n#include <ctr_io.h>\r\n"
@@ -108,7 +110,8 @@ TEST_F(CodeWriterFiles, TheSourcesCloseWithTheirTablesAndSections) {
                              "\r\nCModul QL_MROM* modultabelle__getModul(short ind) \r\n{\r\n\tswitch(ind)\r\n\t{\r\n"
                              "\r\n\t/* -1 to prevent warning */\r\n\tcase -1:\r\n\tdefault:\r\n"
                              "\t\t#ifdef QL_ERROR_CHECK\r\n\t\t\tQlSystemErrorA(NULLPTR_MODTAB, ind);\r\n"
-                             "\t\t#endif\r\n\t\treturn 0;\r\n\t};\r\n}\r\nint modulDef;\r\n";
+                             "\t\t#endif\r\n\t\treturn 0;\r\n\t};\r\n}\r\nint modulDef;\r\n" +
+                             TypedVarPool().writeDefinitions(nullptr) + VarPool::writeDefinitions(nullptr);
     EXPECT_TRUE(source.ends_with(tail)) << source;
 }
 

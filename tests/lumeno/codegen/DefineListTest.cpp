@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -71,6 +73,66 @@ TEST_F(DefineListTest, TheDataOfAFoundDefineMayChange) {
     found->data = "9";
     EXPECT_EQ(Define::getValue("LIMIT"), 9);
     EXPECT_EQ(Define::find("LIMIT"), found);
+}
+
+// Whether a line for the modelling tool holds the text.
+bool saidSomewhere(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// A blank name adds nothing; a repeated name is kept beside the first as "_err"; the display
+// switches go into the option header, or with 0 (or no number) are renamed so that they stay off.
+TEST_F(DefineListTest, BadNamesAndTheDisplaySwitchesAreTakenCareOf) {
+    addDefine(Define("   ", "1", "here", false));
+    EXPECT_TRUE(defineList().empty());
+    EXPECT_TRUE(saidSomewhere(lineSink->toolLines, "Define: Name is empty"));
+
+    addDefine(Define("MAXLEN", "4", "", false));
+    addDefine(Define("MAXLEN", "9", "", false));
+    EXPECT_TRUE(reported(105, "MAXLEN"));
+    EXPECT_EQ(defineList().front().name, "MAXLEN_err");
+    EXPECT_EQ(Define::getValue("MAXLEN"), 4);
+
+    struct Case {
+        const char* name;
+        const char* data;
+        const char* kept;
+        bool optionHeader;
+    };
+    const Case cases[] = {
+        {"DISP_GRA", "1", "DISP_GRA", true}, {"DISP_TXT", "0", "DISP_TXT0", false},
+        {"DISP_GRA", "abc", "DISP_GRA0", false}, {"DISP_TXT", "", "DISP_TXT0", false},
+        {"DISP_TXT", "2", "DISP_TXT", true},
+    };
+    for (const Case& c : cases) {
+        runDefineList().clear();
+        addDefine(Define(c.name, c.data, "", false));
+        ASSERT_EQ(defineList().size(), 1u) << c.name << "=" << c.data;
+        EXPECT_EQ(defineList().front().name, c.kept) << c.data;
+        EXPECT_EQ(defineList().front().optionHeader, c.optionHeader) << c.name << "=" << c.data;
+    }
+}
+
+// setValue changes only a define that is there; the two adding rules keep an existing define's
+// flags or the define itself.
+TEST_F(DefineListTest, ValuesAreReplacedOnlyWhereTheNameIsThere) {
+    EXPECT_EQ(Define::setValue("NONE", "1"), static_cast<int32_t>(0x80000001u));
+    EXPECT_TRUE(defineList().empty());
+    addDefine(Define("LIMIT", "4", "", true));
+    EXPECT_EQ(Define::setValue("LIMIT", "7"), 0);
+    EXPECT_EQ(Define::getValue("LIMIT"), 7);
+
+    addOrReplaceDefine("LIMIT", "8", false, true);
+    EXPECT_EQ(Define::find("LIMIT")->data, "8");
+    EXPECT_TRUE(Define::find("LIMIT")->optionHeader);
+    EXPECT_FALSE(Define::find("LIMIT")->guarded);
+    addDefineIfMissing("LIMIT", "9");
+    EXPECT_EQ(Define::find("LIMIT")->data, "8");
+    addDefineIfMissing("OTHER", "3", true, true);
+    EXPECT_TRUE(Define::find("OTHER")->optionHeader);
+    EXPECT_TRUE(Define::find("OTHER")->guarded);
+    EXPECT_EQ(defineList().size(), 2u);
 }
 
 } // namespace

@@ -151,7 +151,8 @@ TEST_F(ImageStructEnds, SourceHoldsTheImagesInTheirOrder) {
         "\tRaw;\r\n\r\n" + CodeWriter::offsetComment(10) + shortType +
         "\tchecksum;\r\n} QL_PROC; /* For assign type PROC */\r\n\r\n" +
         "/* All system data */\r\ntypedef struct {\r\n" + heads + CodeWriter::offsetComment(6) + shortType +
-        "\tchecksum;\r\n} SYSTEM; /* For assign type SYS */\r\n\r\n" + "\r\n#endif /* _source_h_ */\r\n";
+        "\tchecksum;\r\n} SYSTEM; /* For assign type SYS */\r\n\r\n" + TypedVarPool().writeExterns() +
+        VarPool::writeExterns() + "\r\n#endif /* _source_h_ */\r\n";
     EXPECT_EQ(sourceH, targetfiles::banner + "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n" + expected);
 }
 

@@ -262,12 +262,12 @@ TEST_F(ElemFieldRecordTest, TheCLineNamesRecordValueCaseAndPoolSlots) {
     first.emitC(writer.get());
     second.emitC(writer.get());
     EXPECT_EQ(writer->visCode(), "QL_CONST CVisElem QL_MROM Pump_0 = {{VTYPE_ENUM, (CVisObj QL_MROM*)NULL},"
-                                 "KSML_BIN_DATA(DVisElem, 5), 4096 , &QL_VarPool1[0]\r\n"
-                                 "#ifdef QL_PROPFONT\r\n\t\t\t\t\t\t, &QL_VarPool7[0]\r\n"
+                                 "KSML_BIN_DATA(DVisElem, 5), 4096 , 0\r\n"
+                                 "#ifdef QL_PROPFONT\r\n\t\t\t\t\t\t, 0\r\n"
                                  "#endif // QL_PROPFONT\r\n\t\t\t\t};\r\n"
                                  "QL_CONST CVisElem QL_MROM Pump_1 = {{VTYPE_ENUM, (CVisObj QL_MROM*)&Pump_0},"
-                                 "KSML_BIN_DATA(DVisElem, 12), 0 , &QL_VarPool1[1]\r\n"
-                                 "#ifdef QL_PROPFONT\r\n\t\t\t\t\t\t, &QL_VarPool7[1]\r\n"
+                                 "KSML_BIN_DATA(DVisElem, 12), 0 , 4\r\n"
+                                 "#ifdef QL_PROPFONT\r\n\t\t\t\t\t\t, 4\r\n"
                                  "#endif // QL_PROPFONT\r\n\t\t\t\t};\r\n");
     EXPECT_EQ(writer->lastVisObjName, "&Pump_1");
     EXPECT_NE(pump->cText.find("case 0: return \t\t(long)&Pump_Speed;"), std::string::npos) << pump->cText;
@@ -279,9 +279,8 @@ TEST_F(ElemFieldRecordTest, TheCLineNamesRecordValueCaseAndPoolSlots) {
     const std::string prelude = "#include <stddef.h>\n#define QL_CONST const\n#define QL_MROM\n#define QL_PROPFONT\n"
                                 "#define VTYPE_ENUM 11\n#define KSML_BIN_DATA(type, index) index\n"
                                 "typedef struct CVisObj { int kind; const struct CVisObj *next; } CVisObj;\n"
-                                "typedef struct CVisElem { CVisObj base; int data; long value; void *slot; "
-                                "void *font; } CVisElem;\n"
-                                "static long QL_VarPool1[2];\nstatic unsigned char QL_VarPool7[2];\n";
+                                "typedef struct CVisElem { CVisObj base; int data; long value; unsigned short slot; "
+                                "unsigned short font; } CVisElem;\n";
     EXPECT_TRUE(compilesAsC(dir, prelude + writer->visCode())) << writer->visCode();
 }
 

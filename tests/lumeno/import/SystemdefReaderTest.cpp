@@ -91,7 +91,7 @@ TEST_F(SystemdefReaderTest, LaterSettingsOverwriteEarlierOnesAndVersionSetsTheDe
     ASSERT_EQ(defineList().size(), 1u);
     EXPECT_EQ(defineList().front().name, "VERS_SOFT");
     EXPECT_EQ(defineList().front().data, "3");
-    EXPECT_EQ(defineList().front().comment, "???\tSDL/SYSTEMDEF/VERSION/DID 2/");
+    EXPECT_EQ(defineList().front().context, "???\tSDL/SYSTEMDEF/VERSION/DID 2/");
     EXPECT_EQ(systemSettings().defineContext, "???\tSDL/SYSTEMDEF/SETTINGS/DID 1/");
 }
 
@@ -103,7 +103,7 @@ TEST_F(SystemdefReaderTest, DocTitlePushesNoTagOfItsOwn) {
 }
 
 TEST_F(SystemdefReaderTest, EmbeddedDisplaysComeNewestFirstAndTheLaterIsTheSystemDisplay) {
-    walk("<EMB_HMI DID=\"1\" SX=\"240\" SY=\"128\" BKCOL=\"FF\" FBM_PATH=\"fonts\\big\" Other=\"x\"/>"
+    walk("<EMB_HMI DID=\"1\" SX=\"240\" SY=\"128\" BKCOL=\"0xFF\" FBM_PATH=\"fonts\\big\" Other=\"x\"/>"
          "<EMB_HMI DID=\"2\" CX=\"8\"/>");
     const auto& list = embDisplayList();
     ASSERT_EQ(list.size(), 2u);
@@ -125,10 +125,10 @@ TEST_F(SystemdefReaderTest, DefinesAreTrimmedTheirHexDataMadeDecimalAndDuplicate
          "<DEFINE DID=\"4\" Data=\"1\"/>");
     std::vector<std::string> made;
     for (const Define& define : defineList()) {
-        made.push_back(define.name + "=" + define.data + (define.mark ? " marked" : ""));
+        made.push_back(define.name + "=" + define.data + (define.optionHeader ? " marked" : ""));
     }
     EXPECT_EQ(made,
-              (std::vector<std::string>{"=1 marked", "PUMPS_err=255 marked", "LIMIT=17 marked", "PUMPS=26 marked"}));
+              (std::vector<std::string>{"PUMPS_err=255 marked", "LIMIT=17 marked", "PUMPS=26 marked"}));
     EXPECT_EQ(Define::getValue("LIMIT"), 17);
     EXPECT_EQ(Define::getValue("NONE"), static_cast<int32_t>(0x80000001u));
     EXPECT_EQ(lines(),

@@ -478,7 +478,7 @@ TEST_F(ModuleWindowsTest, EmbeddedDisplaysAreNumberedAndHandedDown) {
     EXPECT_EQ(pump->embDisplay, root.embDisplay);
     EXPECT_EQ(independent->embDisplay, nullptr);
     EXPECT_EQ(array->embDisplay, root.embDisplay);
-    EXPECT_EQ(modulWindowState().assignedDisplays.size(), 1U);
+    EXPECT_EQ(runEmbDisplays().displays.size(), 1U);
 }
 
 TEST_F(ModuleWindowsTest, AClosingViewRecordsItsPlace) {
