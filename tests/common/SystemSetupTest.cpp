@@ -467,7 +467,13 @@ TEST_F(SystemSetupTest, RecordsWrittenDuringSavesWhileRecordingAreAllKept) {
         setup->setExportWhileRecording(true);
         const std::filesystem::path target = saved / ("run" + std::to_string(save) + ".qlf");
         const int result = setup->saveRecording(target.string());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The new set is in place once the save returns; two more records counted mean at least one
+        // was begun after it, however slowly a busy machine runs the writer.
+        const long atSwitch = written.load();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (written.load() < atSwitch + 2 && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         writing.store(false);
         writer.join();
         ASSERT_EQ(result, 0);

@@ -30,17 +30,18 @@ TEST(DataSegmenter, ABeginLargerThanTheLimitIsAlreadyTheSecondSection) {
 class DataSegmenterFiles : public targetfiles::TargetFilesTest {};
 
 // Only a section size above 0 gives the writer its segmenters; without them the sources hold no
-// marker.
+// marker, with them the variable pools are put in their segments.
 TEST_F(DataSegmenterFiles, WithoutASectionSizeNoMarkerIsWritten) {
     for (const int32_t size : {0, -5, 100}) {
         CodeWriter::Format format;
         format.dataSegmentSize = size;
-        const auto writer = openWriter(format);
-        EXPECT_EQ(writer->dataSegmenter(true) != nullptr, size > 0) << size;
-        EXPECT_EQ(writer->dataSegmenter(false) != nullptr, size > 0) << size;
-    }
-    for (const char* name : {"module.c", "source.c"}) {
-        EXPECT_EQ(dir.read(name).find("#PRAGMA"), std::string::npos) << name;
+        {
+            const auto writer = openWriter(format);
+            EXPECT_EQ(writer->dataSegmenter(true) != nullptr, size > 0) << size;
+            EXPECT_EQ(writer->dataSegmenter(false) != nullptr, size > 0) << size;
+        }
+        EXPECT_EQ(dir.read("module.c").find("#PRAGMA"), std::string::npos) << size;
+        EXPECT_EQ(dir.read("source.c").find("#PRAGMA") != std::string::npos, size > 0) << size;
     }
 }
 

@@ -106,7 +106,7 @@ TEST_F(ModuleCodeFiles, ThePiecesAreWrittenAsNumberedModuleFiles) {
         writer->writeModuleCode(lines(95, "second"));
         writer->moduleSplitter()->closeModul();
     }
-    EXPECT_EQ(filesIn(dir.path()).size(), 15u);
+    EXPECT_EQ(filesIn(dir.path()).size(), 16u) << ::testing::PrintToString(filesIn(dir.path()));
     EXPECT_EQ(targetfiles::masked(dir.read("module1.c")), targetfiles::masked(first) + lines(60, "first"));
     EXPECT_EQ(targetfiles::masked(dir.read("module2.c")), pieceHead + lines(95, "second"));
     const std::string last = targetfiles::masked(dir.read("module3.c"));

@@ -60,7 +60,9 @@ TEST_F(HtmlWriterOutputTest, ElementRowsAndTheSurfaceMenuReachTheWritersPages) {
 
 TEST_F(HtmlWriterOutputTest, AnActivitySectionReachesTheModulePageItsTableAndPicture) {
     html_ExportHtml(1);
-    ASSERT_EQ(html_openModul("tank", u"Tank", u"", u""), 0);
+    // The documentation type that writes the entries' texts beside their names.
+    html_setDokumentationstyp(1);
+    ASSERT_EQ(html_openModul("tank.htm", u"Tank", u"", u""), 0);
     {
         HtmlWriterOutput output(docOutput());
         ActivityDocWriter& writer = output.activityWriter();
