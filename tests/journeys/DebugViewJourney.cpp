@@ -14,10 +14,11 @@ const std::string panelName = "^Str(uctur|uktur)";
 const std::string pumpSurface = "Root.Pump/Pump";
 const ScreenArea pumpCircle{8, 8, 64, 64};
 const ScreenArea emptyPlace{130, 120, 1, 1};
-// The pump's debug view as the headless driver draws it: the "Globals" box with its first line
-// finds it on the screen, the icon of the machine Run stands beside the state field.
+// The pump's debug view as the headless driver draws it: the labels of its "Charts" box find it on
+// the screen (the pump's own surface stays on top of the box on the left), the icon of the machine
+// Run stands beside the state field.
 const std::string debugView = "Root.Pump/debug:0";
-const ScreenArea globalsBox{5, 0, 110, 40};
+const ScreenArea chartsBox{275, 0, 100, 35};
 const ScreenArea runIcon{498, 25, 28, 28};
 // The machine's picture: the left part of the unit state Pumping's body, which no transition
 // crosses, finds it; the state Idle lies above that body, Pumping's box around it.
@@ -69,11 +70,11 @@ protected:
         key("Return");
         step("the debug view");
         const platform::Bitmap drawn = drawnSurface(debugView, {});
-        const ScreenArea anchor = waitUntilShown(drawn, globalsBox, 10);
+        const ScreenArea anchor = waitUntilShown(drawn, chartsBox, 10);
         if (anchor.empty()) {
             return {};
         }
-        return {anchor.x - globalsBox.x, anchor.y - globalsBox.y, drawn.width(), drawn.height()};
+        return {anchor.x - chartsBox.x, anchor.y - chartsBox.y, drawn.width(), drawn.height()};
     }
 
     // Red pixels of the screen in `area`.
