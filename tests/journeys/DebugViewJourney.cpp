@@ -114,4 +114,9 @@ TEST_F(DebugView, TheStateMachineIconOpensThePictureWithTheControllersStateFrame
         << "the state Idle that the controller reports is not framed in red";
     EXPECT_EQ(redIn(onScreen(pumpingState)), 0) << "the state Pumping, which the controller does not report, is framed";
     screenshot("machine");
+
+    // The program ends cleanly with the structure panel still open.
+    openMenu("Datei", "Beenden");
+    EXPECT_EQ(programEnds(), 0) << programErrors();
+    EXPECT_EQ(programErrors().find("Exception"), std::string::npos) << programErrors();
 }
