@@ -29,6 +29,7 @@
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 namespace {
 
@@ -721,15 +722,31 @@ public:
         });
         dialog_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { dialog_->Hide(); });
     }
-    ~StrukturPanelWindow() override { dialog_->Destroy(); }
+    // The main window takes its child windows with it when it closes, before the run that owns
+    // the panel ends: a panel left open then has no dialog any more.
+    ~StrukturPanelWindow() override {
+        if (dialog_) {
+            dialog_->Destroy();
+        }
+    }
 
-    void setTitle(const std::u16string& title) override { dialog_->SetTitle(toWxString(title)); }
+    void setTitle(const std::u16string& title) override {
+        if (dialog_) {
+            dialog_->SetTitle(toWxString(title));
+        }
+    }
     void showNormal() override {
+        if (!dialog_) {
+            return;
+        }
         dialog_->Enable();
         dialog_->Show();
         dialog_->Raise();
     }
     void refresh() override {
+        if (!dialog_) {
+            return;
+        }
         const std::vector<CStrukturPanel::Item>& items = panel_.items();
         for (std::size_t i = 0; i < items.size() && i < ids_.size(); ++i) {
             tree_->SetItemImage(ids_[i], items[i].image);
@@ -763,7 +780,7 @@ private:
     }
 
     CStrukturPanel& panel_;
-    wxDialog* dialog_ = nullptr;
+    wxWeakRef<wxDialog> dialog_;
     wxTreeCtrl* tree_ = nullptr;
     std::unique_ptr<wxImageList> images_;
     std::vector<wxTreeItemId> ids_;

@@ -428,6 +428,14 @@ void UserDay::click(int x, int y) {
     input_->click(x, y, 1, false);
 }
 
+void UserDay::clickButton(int x, int y, int button, bool twice) {
+    input_->click(x, y, button, twice);
+}
+
+bool UserDay::menuOpens(int seconds) {
+    return within(seconds, [] { return !openMenus().empty(); });
+}
+
 void UserDay::drag(int fromX, int fromY, int toX, int toY) {
     step("drag from " + std::to_string(fromX) + "," + std::to_string(fromY) + " to " + std::to_string(toX) + "," +
          std::to_string(toY));

@@ -107,6 +107,10 @@ protected:
     // --- what a user does ------------------------------------------------------------------------
 
     void click(int x, int y);
+    // Clicks with `button` (1 left, 3 right), twice in a row when `twice`.
+    void clickButton(int x, int y, int button, bool twice);
+    // Whether a menu, of the bar or a pop-up, is open within `seconds`.
+    bool menuOpens(int seconds = 5);
     void drag(int fromX, int fromY, int toX, int toY);
     void key(const std::string& name);
     void chord(const std::string& keys);

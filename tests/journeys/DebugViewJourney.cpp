@@ -1,0 +1,122 @@
+// Watching a state machine live: from the structure panel the user opens the pump's surface, its
+// module menu's "Module debug" opens the pump's debug view, and the icon beside the machine's state
+// field opens the picture of the machine, where the state the controller reports is framed in red.
+
+#include "journeys/UserDay.h"
+
+#include <fstream>
+
+namespace {
+
+const std::string frameName = " V[0-9.]+ - Visuali";
+const std::string panelName = "^Str(uctur|uktur)";
+// The pump's own surface: its circle finds it, below the lamp lies an empty place.
+const std::string pumpSurface = "Root.Pump/Pump";
+const ScreenArea pumpCircle{8, 8, 64, 64};
+const ScreenArea emptyPlace{130, 120, 1, 1};
+// The pump's debug view as the headless driver draws it: the labels of its "Charts" box find it on
+// the screen (the pump's own surface stays on top of the box on the left), the icon of the machine
+// Run stands beside the state field.
+const std::string debugView = "Root.Pump/debug:0";
+const ScreenArea chartsBox{275, 0, 100, 35};
+const ScreenArea runIcon{498, 25, 28, 28};
+// The machine's picture: the left part of the unit state Pumping's body, which no transition
+// crosses, finds it; the state Idle lies above that body, Pumping's box around it.
+const std::string machinePicture = "Root.Pump/debug:1";
+const ScreenArea pumpingBody{6, 118, 34, 45};
+const ScreenArea idleState{0, 15, 140, 58};
+const ScreenArea pumpingState{0, 85, 170, 110};
+
+// The controller's build lists the machine's state element in the flag block's free byte.
+void listStateElement(const std::filesystem::path& project) {
+    std::ofstream(project / "struct.lst", std::ios::app) << "000040\tBYTE\t1\tM0\tFLAG\tPump.Stat_Run\t1.0000\t7\n";
+}
+
+} // namespace
+
+class DebugView : public UserDay {
+protected:
+    // Opens the pump's debug view as a user does and answers where its surface's origin lies on
+    // the screen; empty when it did not show.
+    ScreenArea openPumpDebugView() {
+        step("the structure panel");
+        // The tool bar's structure panel button, after New, Print, Info and the two views.
+        EXPECT_TRUE(clickIn(frameName, 248, 46));
+        if (waitForWindow(panelName).empty()) {
+            ADD_FAILURE() << "no structure panel";
+            return {};
+        }
+        // The tree's second line is the first pump; a double click opens its only surface.
+        const ProgramOutcome found =
+            runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", panelName}, {}, 20);
+        const WindowPlace panel = placeOf(found.out.substr(0, found.out.find('\n')));
+        clickButton(panel.x + 85, panel.y + 37, 1, true);
+        step("the pump's surface");
+        const ScreenArea pump = waitUntilShown(drawnSurface(pumpSurface, {}), pumpCircle, 10);
+        if (pump.empty()) {
+            ADD_FAILURE() << "the pump's surface is not on the screen";
+            return {};
+        }
+        // Its empty part takes the right click that opens the module menu, whose second line is
+        // "Module debug".
+        step("the module menu");
+        clickButton(pump.x - pumpCircle.x + emptyPlace.x, pump.y - pumpCircle.y + emptyPlace.y, 3, false);
+        if (!menuOpens()) {
+            ADD_FAILURE() << "no module menu";
+            return {};
+        }
+        key("Down");
+        key("Down");
+        key("Return");
+        step("the debug view");
+        const platform::Bitmap drawn = drawnSurface(debugView, {});
+        const ScreenArea anchor = waitUntilShown(drawn, chartsBox, 10);
+        if (anchor.empty()) {
+            return {};
+        }
+        return {anchor.x - chartsBox.x, anchor.y - chartsBox.y, drawn.width(), drawn.height()};
+    }
+
+    // Red pixels of the screen in `area`.
+    int redIn(const ScreenArea& area) {
+        const platform::Bitmap shot = screenshot();
+        int count = 0;
+        for (int y = std::max(0, area.y); y < std::min(shot.height(), area.y + area.height); ++y) {
+            for (int x = std::max(0, area.x); x < std::min(shot.width(), area.x + area.width); ++x) {
+                count += (shot.pixel(x, y) & 0xFFFFFFU) == 0xFF0000U;
+            }
+        }
+        return count;
+    }
+};
+
+// The controller reports state 1, Idle (the states count from 1 in the order they stand): the
+// picture frames Idle's box and leaves the unit state Pumping below it plain.
+TEST_F(DebugView, TheStateMachineIconOpensThePictureWithTheControllersStateFramedInRed) {
+    listStateElement(project.path());
+    startController({"Pump.Stat_Run=1"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+
+    const ScreenArea view = openPumpDebugView();
+    ASSERT_FALSE(view.empty()) << "the pump's debug view is not on the screen";
+    click(view.x + runIcon.centreX(), view.y + runIcon.centreY());
+
+    step("the machine's picture");
+    const platform::Bitmap picture = drawnSurface(machinePicture, {});
+    const ScreenArea body = waitUntilShown(picture, pumpingBody, 10);
+    ASSERT_FALSE(body.empty()) << "the picture of the machine Run is not on the screen";
+    const auto onScreen = [&](const ScreenArea& part) {
+        return ScreenArea{body.x - pumpingBody.x + part.x, body.y - pumpingBody.y + part.y, part.width, part.height};
+    };
+    // A frame round the box, not a few stray pixels.
+    EXPECT_TRUE(within(5, [&] { return redIn(onScreen(idleState)) > idleState.width + idleState.height; }))
+        << "the state Idle that the controller reports is not framed in red";
+    EXPECT_EQ(redIn(onScreen(pumpingState)), 0) << "the state Pumping, which the controller does not report, is framed";
+    screenshot("machine");
+
+    // The program ends cleanly with the structure panel still open.
+    openMenu("Datei", "Beenden");
+    EXPECT_EQ(programEnds(), 0) << programErrors();
+    EXPECT_EQ(programErrors().find("Exception"), std::string::npos) << programErrors();
+}
