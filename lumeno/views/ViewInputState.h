@@ -28,9 +28,6 @@ struct ViewInputState {
 
     // What the pop-up commands left for the main program.
     ViewRequests requests;
-
-    // What the windows could not do because the part that does it is missing, told once each.
-    std::set<std::string, std::less<>> reported;
 };
 
 // The current run's.
@@ -39,6 +36,3 @@ ViewInputState& viewInputState();
 // The module's active object; null when it has none.
 VisObj* activeObjectOf(const Modul* modul);
 
-// Tells once per run, as a warning, that `what` was not done because the part of the system that
-// does it, `waitsFor`, is not there yet.
-void reportNotDone(std::string_view what, std::string_view waitsFor);
