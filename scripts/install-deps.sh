@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
     # toolchain; clang builds the replay of the fuzz corpora under the undefined-behaviour sanitizer
     g++ cmake ninja-build pkg-config clang libclang-rt-dev
+    # repeated builds of the same sources come from the compiler cache the build looks for
+    ccache
     # the parser and scanner of the statement language are generated
     bison flex
     # tests and benchmarks
