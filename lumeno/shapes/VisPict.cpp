@@ -274,6 +274,9 @@ void VisPict::emitJava(JavaExport* writer) {
     writer->offsetX -= position_.x;
     writer->offsetY -= position_.y;
     writer->setLastObject("null");
+    // Each picture's parts form a list of their own; continuing the previous picture's list
+    // would draw that picture's parts again inside this one.
+    writer->setPartChain("null");
     for (VisObj* object = chain_.get(); object; object = object->getNext()) {
         object->emitJava(writer);
     }

@@ -2,6 +2,7 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/codegen/JavaExport.h"
+#include "lumeno/codegen/JavaExportFiles.h"
 #include "lumeno/run/Colours.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
@@ -458,6 +459,23 @@ TEST_F(Pictures, APlacedPictureExportsItsPictureAsANestedEntry) {
               (std::vector<std::string>{"rect 92 -18 " + red + " 1 1 0", "picture  p", "picture v_1 pict"}));
     EXPECT_EQ(java.offsetX, 100);
     EXPECT_EQ(java.offsetY, 0);
+}
+
+TEST_F(Pictures, EachPictureStartsItsOwnListOfParts) {
+    // Only the rectangles' and pictures' rows: each entry's name and the part it links to.
+    dir.write("java.txt", "###37 part $1 after $2\r\n###25 picture $1 parts from $3\r\n");
+    picture("A", objects(smallRect()));
+    picture("B", objects(smallRect(), smallRect()));
+    const std::unique_ptr<VisObj> first = chain(objects(placed("A"), placed("B")));
+    first->check();
+    {
+        JavaExportFiles java;
+        first->emitJava(&java);
+        first->getNext()->emitJava(&java);
+    }
+    EXPECT_EQ(dir.read("visdata.java"), "part p_0 after null\r\npicture pict_1 parts from p_0\r\n"
+                                        "part p_2 after null\r\npart p_3 after p_2\r\n"
+                                        "picture pict_4 parts from p_3\r\n");
 }
 
 } // namespace
