@@ -1,14 +1,18 @@
 #include "lumeno/import/ParamFileReader.h"
 
+#include "fundel/Fundel.h"
 #include "lumeno/import/XmlDocument.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/RunTimeLog.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
 
 namespace {
+
+constexpr int32_t fatalRuntimeMessage = 10028;
 
 // Attribute values are narrowed by keeping each character's low byte, as the saved files were.
 std::string lowBytes(std::u16string_view text) {
@@ -48,29 +52,34 @@ void readHeader(const XmlNode& node, parHeader& header) {
     }
 }
 
-// An entry stays open from its Name to its Wert: a second Name before a Wert renames it.
-void readEntries(const XmlNode& node, std::vector<parValue>& values, bool& open) {
+// Each entry element is a record of its own, of its own tag's kind. An entry without Wert is
+// dropped: merging it into the next one would lose its name and could hand the next value a
+// system kind that is not its own.
+void readEntries(const XmlNode& node, std::string_view where, std::vector<parValue>& values) {
     for (const XmlNode& entry : node.children()) {
         if (!entry.isElement()) {
             continue;
         }
-        const bool system = entry.nameNarrow() == "SYS_ELEM";
-        // Ascending names: Name comes before Wert.
+        parValue value;
+        if (entry.nameNarrow() == "SYS_ELEM") {
+            value.kind = parValue::systemKind;
+        }
+        bool named = false;
+        bool valued = false;
         for (const XmlAttribute& attribute : entry.attributes()) {
             const std::string name = attribute.nameNarrow();
             if (name == "Name") {
-                if (!open) {
-                    values.emplace_back();
-                    open = true;
-                }
-                values.back().path = absoluteName(lowBytes(attribute.value));
-                if (system) {
-                    values.back().kind = parValue::systemKind;
-                }
-            } else if (name == "Wert" && open) {
-                values.back().value = attribute.value;
-                open = false;
+                value.path = absoluteName(lowBytes(attribute.value));
+                named = true;
+            } else if (name == "Wert") {
+                value.value = attribute.value;
+                valued = true;
             }
+        }
+        if (named && valued) {
+            values.push_back(std::move(value));
+        } else if (named) {
+            FDaddToLogFile(std::string(where) + ": " + value.path + " has no Wert and is left out\r\n");
         }
     }
 }
@@ -84,15 +93,16 @@ ParamFileResult readParamText(std::string_view text, std::string_view where, par
     if (parsed.fatalError || !parsed.root) {
         const std::string message = parsed.fatalError ? parsed.fatalError->describe() : std::string(where);
         errHandler().send(ErrHandler::Severity::Log, "An error occured during xml parsing: " + message + "\r\n");
+        // A set cut short must not pass for a whole one: the operator is told and nothing is taken.
+        showRuntimeMessageText(fatalRuntimeMessage, message);
         return ParamFileResult::Broken;
     }
     printLaufzeit("Parameters importieren");
     std::vector<parValue> read;
-    bool open = false;
     for (const XmlNode& child : parsed.root.children()) {
         if (child.isElement()) {
             readHeader(child, header);
-            readEntries(child, read, open);
+            readEntries(child, where, read);
         }
     }
     values.insert(values.end(), read.begin(), read.end());

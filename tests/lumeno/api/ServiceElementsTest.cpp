@@ -247,7 +247,7 @@ TEST_F(ServiceElements, WithoutADisplayEmulationTheFeedIsDroppedQuietly) {
 TEST_F(ServiceElements, ParameterFilesAnswerWhetherTheyWereRead) {
     dir.write("params.xml", "<?xml version=\"1.0\"?>\n<SDL><PAR_HEADER PARAM_LEN=\"12\" GERAET_ID=\"4711\" "
                             "PARAM_VER=\"3\"/><PARAMETERS><ELEMENT Name=\"Pump.Level\" Wert=\"250\"/>"
-                            "<SYS_ELEM Name=\"clock\" Wert=\"1\"/><ELEMENT Name=\"Root.setpoint\"/>"
+                            "<SYS_ELEM Name=\"clock\" Wert=\"1\"/><SYS_ELEM Name=\"Root.setpoint\"/>"
                             "<ELEMENT Name=\"setpoint\" Wert=\"125\"/></PARAMETERS></SDL>");
     dir.write("broken.xml", "<SDL><PAR_HEADER PARAM_LEN=\"12\"");
     struct Case {
@@ -258,14 +258,18 @@ TEST_F(ServiceElements, ParameterFilesAnswerWhetherTheyWereRead) {
     for (const Case& c : {Case{"params.xml", 1, 3}, Case{"broken.xml", 0, 0}, Case{"missing.xml", -1, 0}}) {
         parHeader header;
         std::vector<parValue> values;
+        const std::size_t shown = box.shown.size();
         EXPECT_EQ(piImportParXml(c.file, header, values), c.result) << c.file;
         EXPECT_EQ(values.size(), c.values) << c.file;
+        // Only the file cut short is news to the operator; a missing one is the caller's to report.
+        EXPECT_EQ(box.shown.size() - shown, c.result == 0 ? 1U : 0U) << c.file;
     }
     parHeader header;
     std::vector<parValue> values;
     ASSERT_EQ(piImportParXml("params.xml", header, values), 1);
     EXPECT_EQ(header.paramLength + "/" + header.deviceId + "/" + header.paramVersion, "12/4711/3");
-    // A name of a known module becomes absolute; an entry without a value is renamed by the next.
+    // A name of a known module becomes absolute; an entry without a value is left out and gives
+    // the next entry neither its name nor its system kind.
     EXPECT_EQ(values[0].path, "Root.Pump.Level");
     EXPECT_EQ(values[0].value, u"250");
     EXPECT_EQ(values[1].kind, parValue::systemKind);
