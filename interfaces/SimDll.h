@@ -50,8 +50,10 @@ typedef void (*SimSetTimeZoomFn)(int32_t factor);
 typedef void (*SimSetSimRTCFn)(int32_t time, int32_t date);
 typedef void (*SimVoidFn)(void);
 
-typedef void (*SimAddDokTabLineFn)(const char* definition, int32_t surface, int16_t first, int16_t second,
-                                   const char16_t* text, void* data, int32_t last);
+/* One line of a controller surface's documentation table; answers the table's handle, which is
+ * not 0 once the library holds a table for the surface. */
+typedef int32_t (*SimAddDokTabLineFn)(const char* definition, int32_t surface, uint16_t page, uint16_t html,
+                                      const char16_t* heading, const int16_t* numbers, const char* elements);
 typedef void (*SimSetPasswortFn)(uint16_t level);
 typedef void (*SimGetDtElementsFn)(void* table, char* text, int32_t capacity);
 typedef void (*SimSetDokuLangFn)(uint16_t language);

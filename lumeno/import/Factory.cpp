@@ -14,12 +14,14 @@
 #include "lumeno/import/WindowStates.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ITable.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModelCodeTree.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/ModulList.h"
 #include "lumeno/model/ModulWindows.h"
 #include "lumeno/model/PlugInSystem.h"
+#include "lumeno/model/UseCases.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostObjects.h"
 #include "lumeno/plugin/LanguageSettings.h"
@@ -193,7 +195,13 @@ int Factory::import(const char* /*modelFileName*/) {
     printLaufzeit("starte import");
     if (hasMode(MODE_IMPORT_XML)) {
         progress_->setProcessStep("xml-Import ...");
-        if (const std::optional<std::string> failure = importModelXml()) {
+        const std::optional<std::string> failure = importModelXml();
+        // The listing is one of the compilation's files, written even when the model broke off
+        // (then it finds no diagrams); the views of a controller export write no files.
+        if (writesTargetFiles) {
+            writeUseCaseListing(modelRoots().useCaseDiagrams);
+        }
+        if (failure) {
             // Nothing of a model file that did not parse is used: the run ends with the reason.
             reportFatalError(freeTextCode, *failure, " ", false);
             return noSystemDefinition;

@@ -8,6 +8,7 @@
 #include "lumeno/import/ModelCipher.h"
 #include "lumeno/import/ModuldefReader.h"
 #include "lumeno/import/PictdefReader.h"
+#include "lumeno/import/RequirementdefReader.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/run/RunTimeLog.h"
 #include "lumeno/import/SettingLists.h"
@@ -99,7 +100,7 @@ const std::vector<Pass>& passes() {
         {"visualdef sections importieren", {{"VISUALDEF", &makeSectionReader<VisualdefReader>}}},
         {"itable sections importieren", {{"ITABLE", &makeSectionReader<ItableReader>}}},
         {"moduldef sections importieren", {{"MODULDEF", &makeSectionReader<ModuldefReader>}}},
-        {"Requirementdef sections importieren", {{"REQUIREMENTDEF", nullptr}}},
+        {"Requirementdef sections importieren", {{"REQUIREMENTDEF", &makeSectionReader<RequirementdefReader>}}},
     };
     return table;
 }

@@ -3,6 +3,7 @@
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/import/ActivityReader.h"
+#include "lumeno/import/DocTabReader.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/SequenceDiagramReader.h"
 #include "lumeno/import/StateMachineReader.h"
@@ -239,7 +240,9 @@ void ModuldefReader::readSurfaceAttrs(const XmlNode& node, Surface& surface) {
     }
 }
 
-void ModuldefReader::readSurfaceItems(const XmlNode& node, ModulDef&, Surface& surface) {
+void ModuldefReader::readSurfaceItems(const XmlNode& node, ModulDef& def, Surface& surface) {
+    // Under the surface's DID, which the item walk takes off at its end.
+    readDocTables(importer(), node, def, surface);
     SurfaceItemReader(importer(), surface).readItems(node);
 }
 

@@ -14,6 +14,7 @@ void ModelRoots::release() {
     deviceChain.reset();
     energyProfiles.clear();
     energyGroups.clear();
+    useCaseDiagrams.clear();
 }
 
 ModelRoots& modelRoots() {

@@ -9,10 +9,12 @@
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/EProfile.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/model/UseCases.h"
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct ModelRoots {
     ModelRoots() = default;
@@ -29,6 +31,8 @@ struct ModelRoots {
     // to its group, so the profiles go first.
     std::map<std::string, ElementInfo> energyGroups;
     std::map<std::string, EProfile> energyProfiles;
+    // The requirement planning, in model order; only the use-case listing reads it.
+    std::vector<UseCaseDiagram> useCaseDiagrams;
 
     // Between two target exports: clears the marks that an export leaves on the templates.
     void resetForRun();

@@ -2,6 +2,7 @@
 // writes the target files into the folder given; what it writes compiles against the stand-ins of
 // the controller's run-time headers.
 
+#include "platform/Codec.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
 
@@ -64,8 +65,14 @@ TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTargetAndElementIndexFiles) {
     const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(folderEntries(out.path()), plus(targetFiles, {"QLI.Def", "QLI.java", "QLI_DIFF.IDX", "QLI_Meta.c",
-                                                            "QLI_OffTab.c", "QLI_PntTab.c", "QLI_Text.c"}));
+                                                            "QLI_OffTab.c", "QLI_PntTab.c", "QLI_Text.c",
+                                                            "UseCaseDiagrams.txt"}));
     EXPECT_EQ(out.read("ksml.bmp"), "e");
+    // The use-case listing in UTF-16 with its mark, a line per diagram, use case and reference.
+    const std::u16string listing = platform::decodeUtf16Le(out.read("UseCaseDiagrams.txt").substr(2));
+    EXPECT_EQ(out.read("UseCaseDiagrams.txt").substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), u'\n'), 8) << platform::utf16ToUtf8(listing);
+    EXPECT_NE(listing.find(u"\n\t>>Wartung"), std::u16string::npos);
     EXPECT_EQ(lineOfEndMark(out), "//  End ");
     for (const char* name : {"module.c", "source.c"}) {
         compiles(out, name);

@@ -188,9 +188,11 @@ SIMLIB_API void setSimRTC(int32_t time, int32_t date) {
     trace("setSimRTC", time, date);
 }
 
-SIMLIB_API void AddDokTabLine(const char* definition, int32_t surface, int16_t first, int16_t second,
-                              const char16_t* value, void* data, int32_t last) {
-    trace("AddDokTabLine", definition, surface, first, second, value, data, last);
+// The handle of a surface's table is the surface's number plus one, so that it is never 0.
+SIMLIB_API int32_t AddDokTabLine(const char* definition, int32_t surface, uint16_t page, uint16_t html,
+                                 const char16_t* heading, const int16_t* numbers, const char* elements) {
+    trace("AddDokTabLine", definition, surface, page, html, heading, numbers, elements);
+    return surface + 1;
 }
 
 SIMLIB_API void setPasswort(uint16_t level) {
