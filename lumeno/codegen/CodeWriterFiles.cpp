@@ -351,6 +351,7 @@ bool CodeWriter::finishTargetFiles() {
         discardTarget();
         return false;
     }
+    addStructLstTarget();
     writeDefineLines();
     write(projectIoFile,
           "#ifndef NO_EMB_HMI\r\n\textern unsigned char QL_MRAM QlSurEnBuf1[][MAXANZVIS_ARRAYLEN];\r\n"

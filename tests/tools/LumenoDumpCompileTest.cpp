@@ -20,9 +20,9 @@ std::vector<std::string> plus(std::vector<std::string> names, const std::vector<
     return names;
 }
 
-const std::vector<std::string> targetFiles{"ctr.ini",    "ctr.txt",     "doku.ini", "doku.txt", "ksml.bmp",
-                                           "module.c",   "module.h",    "module.ref", "project.io",
-                                           "project.tio", "qlnum.h",    "source.c", "source.h"};
+const std::vector<std::string> targetFiles{"ctr.ini",    "ctr.txt",     "dev_def.h", "doku.ini",   "doku.txt",
+                                           "ksml.bmp",   "memio.dok",   "module.c",  "module.h",   "module.ref",
+                                           "project.io", "project.tio", "qlnum.h",   "source.c",   "source.h"};
 
 // gcc compiles the generated C file against the output folder and the run-time stand-ins.
 void compiles(const TempFolder& out, const std::string& name) {
