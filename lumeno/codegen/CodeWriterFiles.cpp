@@ -3,6 +3,7 @@
 // writes every file.
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/ControllerTables.h"
 
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/EmbDisplay.h"
@@ -325,13 +326,18 @@ bool CodeWriter::finishTargetFiles() {
     write(moduleHFile, sectionBanner("Definitions of modules"));
     write(moduleHFile, sections_.modulDefinitions);
 
-    // The display's constants, and the defines whose values are known only now.
+    // The IO tables, the display's constants, and the defines whose values are known only now.
+    write(projectTioFile, ioTablesText(ioTables_));
     if (!embDisplayList().empty()) {
         std::string constants;
         embDisplayList().front().writeConstants(constants, format_.embeddedHmi);
         write(projectTioFile, constants);
     }
     addFinalDefines();
+    const SystemSettings* rates = systemSettingsIfAny();
+    write(projectIoFile, inversionMaskText(ioTables_, 0,
+                                           rates ? TaskRates{rates->permtaskRate, rates->intertaskRate} : TaskRates{}));
+    write(projectIoFile, ioDefineGroupsText(ioTables_));
     std::string displayLines;
     EmbDisplay::writeIoLines(displayLines);
     write(projectIoFile, displayLines);

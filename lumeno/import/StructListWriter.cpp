@@ -147,18 +147,15 @@ std::string assignText(const Element& element, const Assign& assign, int16_t typ
 void checkType(Element& element, int16_t type) {
     const bool numeric = dynamic_cast<ENum*>(&element) != nullptr;
     auto* binary = dynamic_cast<EBin*>(&element);
-    int message = 0;
+    ErrHandler& errors = errHandler();
     if ((type == 6 || type == 7) && !binary) {
-        message = messageNotBinary;
+        errors.sendMessage(element.getName(), element.getErrorContext(), messageNotBinary);
     } else if ((type == 8 || type == 9 || type == 10 || type == 21 || type == 26) && !numeric) {
-        message = messageNotNumeric;
+        errors.sendMessage(element.getName(), element.getErrorContext(), messageNotNumeric);
     } else if ((type == 27 || type == 29 || type == 30) && !numeric && !binary) {
-        message = messageNotNumericOrBinary;
+        errors.sendMessage(element.getName(), element.getErrorContext(), messageNotNumericOrBinary);
     } else if (type == 28 && !(binary && binary->getNumSel() < 0)) {
-        message = messageNotMultiselective;
-    }
-    if (message != 0) {
-        errHandler().sendMessage(element.getName(), element.getErrorContext(), message);
+        errors.sendMessage(element.getName(), element.getErrorContext(), messageNotMultiselective);
     }
 }
 

@@ -65,10 +65,30 @@ TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTargetAndElementIndexFiles) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(folderEntries(out.path()), plus(targetFiles, {"QLI.Def", "QLI.java", "QLI_DIFF.IDX", "QLI_Meta.c",
                                                             "QLI_OffTab.c", "QLI_PntTab.c", "QLI_Text.c"}));
-    EXPECT_EQ(out.read("ksml.bmp"), "e");
+    // The system pass exports the pictures: the state machines' icon of 16 by 16 pixels comes first.
+    EXPECT_TRUE(out.read("ksml.bmp").starts_with(std::string("\x10\0\x10\0", 4)));
     EXPECT_EQ(lineOfEndMark(out), "//  End ");
     for (const char* name : {"module.c", "source.c"}) {
         compiles(out, name);
+    }
+    // project.tio is C by another name: its nine IO tables with a row of zeros where empty.
+    const Outcome tio = runTool("/usr/bin/gcc", {"-x", "c", "-c", "-std=c99", "-Wall", "-Werror", "-I",
+                                                 out.path().string(), "-I", std::string(FIXTURES_DIR) + "/target-runtime",
+                                                 (out / "project.tio").string(), "-o",
+                                                 (out.path().parent_path() / "tio.o").string()});
+    EXPECT_EQ(tio.exitCode, 0) << tio.err << tio.out;
+    EXPECT_EQ(occurrences(out.read("project.tio"), "\t};\r\n"), 8u);
+    // The system pass: dev_def.h holds the selection defines, memio.dok its five sections.
+    const Outcome devDef = runDump(sample.path(), {"--dev-def"});
+    EXPECT_TRUE(out.read("dev_def.h").ends_with(devDef.out)) << devDef.out;
+    for (const char* section : {"\r\n\r\nIOs:\t", "\r\n\r\nFlags:\t", "\r\n\r\nParameter:\t",
+                                "\r\n\r\nProcessdaten:\t", "\r\n\r\nSystemparameter:\t"}) {
+        EXPECT_EQ(occurrences(out.read("memio.dok"), section), 1u) << section;
+    }
+    for (const char* name : {"preservePar.c", "preserveSys.c", "preserveProc.c"}) {
+        const Outcome gcc = runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Werror", (sample / name).string(),
+                                                     "-o", (out.path().parent_path() / "p.o").string()});
+        EXPECT_EQ(gcc.exitCode, 0) << name << "\n" << gcc.err;
     }
     // Nothing generated lands in the project.
     EXPECT_FALSE(std::filesystem::exists(sample / "module.c"));
