@@ -363,6 +363,9 @@ bool CodeWriter::finishTargetFiles() {
           "#ifndef NO_EMB_HMI\r\n\textern unsigned char QL_MRAM QlSurEnBuf1[][MAXANZVIS_ARRAYLEN];\r\n"
           "\textern unsigned char QL_MRAM QlSurEnBuf2[][MAXANZVIS_ARRAYLEN];\r\n#endif // NO_EMB_HMI\r\n");
     write(projectIoFile, "\r\n#endif //__project_io__\r\n");
+    // The IO counts stand behind the guard, and project.tio's constants take them.
+    write(projectIoFile, ioCountDefinesText(ioTables_));
+    write(projectTioFile, ioCountConstantsText());
     write(sourceHFile, typedVarPool_.writeExterns() + VarPool::writeExterns());
     write(sourceHFile, "\r\n#endif /* _source_h_ */\r\n");
 

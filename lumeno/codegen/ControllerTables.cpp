@@ -98,3 +98,19 @@ std::string inversionMaskText(const IoTables& tables, int32_t hundredthTimers, T
     text += platform::formatC("\r\n#define INTER_TASK_RATE\t%d\r\n", static_cast<int>(rates.inter));
     return text;
 }
+
+std::string ioCountDefinesText(const IoTables& tables) {
+    const auto count = [&tables](IoTables::Table table) { return static_cast<int>(tables[table].count); };
+    return platform::formatC("\r\n#define QL_NumEcnt %d\r\n#define QL_NumEdip %d\r\n#define QL_NumEdi %d\r\n",
+                             count(IoTables::cnt), count(IoTables::dip), count(IoTables::di)) +
+           platform::formatC("#define QL_NumEai %d\r\n#define QL_NumEao %d\r\n#define QL_NumEdop %d\r\n"
+                             "#define QL_NumEdo %d\r\n\r\n",
+                             count(IoTables::ai), count(IoTables::ao), count(IoTables::dop), count(IoTables::dout));
+}
+
+std::string ioCountConstantsText() {
+    return "\r\nQL_CONST short NumEcnt = QL_NumEcnt;\r\nQL_CONST short NumEdip = QL_NumEdip;\r\n"
+           "QL_CONST short NumEdi  = QL_NumEdi;\r\nQL_CONST short NumEai  = QL_NumEai;\r\n"
+           "QL_CONST short NumEao  = QL_NumEao;\r\nQL_CONST short NumEdop = QL_NumEdop;\r\n"
+           "QL_CONST short NumEdo  = QL_NumEdo;\r\n\r\n";
+}

@@ -25,3 +25,8 @@ struct TaskRates {
 // INV_MASK_DI1 to 10 and INV_MASK_DO1 to 10, the timer counts and the task rates. The masks have ten
 // bytes each: an inverted channel in any other byte is reported and left out.
 std::string inversionMaskText(const IoTables& tables, int32_t hundredthTimers, TaskRates rates);
+
+// The row counts of the IO tables as defines for project.io, behind its guard.
+std::string ioCountDefinesText(const IoTables& tables);
+// The constants of project.tio that take those counts.
+std::string ioCountConstantsText();

@@ -87,4 +87,18 @@ TEST_F(ControllerTables, InversionMasksCoverTenBytesAndReportOthers) {
         1);
 }
 
+TEST_F(ControllerTables, TheIoCountsAreDefinedForTheConstantsOfProjectTio) {
+    IoTables tables;
+    tables[IoTables::cnt].count = 2;
+    tables[IoTables::dout].count = 5;
+    EXPECT_EQ(ioCountDefinesText(tables), "\r\n#define QL_NumEcnt 2\r\n#define QL_NumEdip 0\r\n#define QL_NumEdi 0\r\n"
+                                          "#define QL_NumEai 0\r\n#define QL_NumEao 0\r\n#define QL_NumEdop 0\r\n"
+                                          "#define QL_NumEdo 5\r\n\r\n");
+    EXPECT_EQ(ioCountConstantsText(),
+              "\r\nQL_CONST short NumEcnt = QL_NumEcnt;\r\nQL_CONST short NumEdip = QL_NumEdip;\r\n"
+              "QL_CONST short NumEdi  = QL_NumEdi;\r\nQL_CONST short NumEai  = QL_NumEai;\r\n"
+              "QL_CONST short NumEao  = QL_NumEao;\r\nQL_CONST short NumEdop = QL_NumEdop;\r\n"
+              "QL_CONST short NumEdo  = QL_NumEdo;\r\n\r\n");
+}
+
 } // namespace
