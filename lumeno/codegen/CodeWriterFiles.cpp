@@ -335,8 +335,8 @@ bool CodeWriter::finishTargetFiles() {
     }
     addFinalDefines();
     const SystemSettings* rates = systemSettingsIfAny();
-    write(projectIoFile, inversionMaskText(ioTables_, 0,
-                                           rates ? TaskRates{rates->permtaskRate, rates->intertaskRate} : TaskRates{}));
+    write(projectIoFile,
+          inversionMaskText(ioTables_, 0, rates ? TaskRates{rates->permtaskRate, rates->intertaskRate} : TaskRates{}));
     write(projectIoFile, ioDefineGroupsText(ioTables_));
     std::string displayLines;
     EmbDisplay::writeIoLines(displayLines);

@@ -20,9 +20,9 @@ std::vector<std::string> plus(std::vector<std::string> names, const std::vector<
     return names;
 }
 
-const std::vector<std::string> targetFiles{"ctr.ini",    "ctr.txt",     "dev_def.h", "doku.ini",   "doku.txt",
-                                           "ksml.bmp",   "memio.dok",   "module.c",  "module.h",   "module.ref",
-                                           "project.io", "project.tio", "qlnum.h",   "source.c",   "source.h"};
+const std::vector<std::string> targetFiles{"ctr.ini",    "ctr.txt",     "dev_def.h", "doku.ini", "doku.txt",
+                                           "ksml.bmp",   "memio.dok",   "module.c",  "module.h", "module.ref",
+                                           "project.io", "project.tio", "qlnum.h",   "source.c", "source.h"};
 
 // gcc compiles the generated C file against the output folder and the run-time stand-ins.
 void compiles(const TempFolder& out, const std::string& name) {
@@ -72,17 +72,17 @@ TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTargetAndElementIndexFiles) {
         compiles(out, name);
     }
     // project.tio is C by another name: its nine IO tables with a row of zeros where empty.
-    const Outcome tio = runTool("/usr/bin/gcc", {"-x", "c", "-c", "-std=c99", "-Wall", "-Werror", "-I",
-                                                 out.path().string(), "-I", std::string(FIXTURES_DIR) + "/target-runtime",
-                                                 (out / "project.tio").string(), "-o",
-                                                 (out.path().parent_path() / "tio.o").string()});
+    const Outcome tio =
+        runTool("/usr/bin/gcc", {"-x", "c", "-c", "-std=c99", "-Wall", "-Werror", "-I", out.path().string(), "-I",
+                                 std::string(FIXTURES_DIR) + "/target-runtime", (out / "project.tio").string(), "-o",
+                                 (out.path().parent_path() / "tio.o").string()});
     EXPECT_EQ(tio.exitCode, 0) << tio.err << tio.out;
     EXPECT_EQ(occurrences(out.read("project.tio"), "\t};\r\n"), 8u);
     // The system pass: dev_def.h holds the selection defines, memio.dok its five sections.
     const Outcome devDef = runDump(sample.path(), {"--dev-def"});
     EXPECT_TRUE(out.read("dev_def.h").ends_with(devDef.out)) << devDef.out;
-    for (const char* section : {"\r\n\r\nIOs:\t", "\r\n\r\nFlags:\t", "\r\n\r\nParameter:\t",
-                                "\r\n\r\nProcessdaten:\t", "\r\n\r\nSystemparameter:\t"}) {
+    for (const char* section : {"\r\n\r\nIOs:\t", "\r\n\r\nFlags:\t", "\r\n\r\nParameter:\t", "\r\n\r\nProcessdaten:\t",
+                                "\r\n\r\nSystemparameter:\t"}) {
         EXPECT_EQ(occurrences(out.read("memio.dok"), section), 1u) << section;
     }
     for (const char* name : {"preservePar.c", "preserveSys.c", "preserveProc.c"}) {

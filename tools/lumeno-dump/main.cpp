@@ -1257,8 +1257,8 @@ int main(int argc, char** argv) {
     }
     // Without the definition "System" the model has no tree; the views of its definitions still work.
     if (!runModel().root &&
-        (tree || readStructLst || find || elements || targets || render || charts || emit || fields || actionObjects || signals ||
-         debugView || debugSurfaces || taskFunctions || translate)) {
+        (tree || readStructLst || find || elements || targets || render || charts || emit || fields || actionObjects ||
+         signals || debugView || debugSurfaces || taskFunctions || translate)) {
         std::cerr << "lumeno-dump: no module tree\n";
         return 1;
     }
