@@ -346,7 +346,8 @@ bool CodeWriter::finishTargetFiles() {
     const SystemSettings* settings = systemSettingsIfAny();
     const std::string loggedTables = protocolElements_.tables(
         tree_ ? tree_->loggedProtocols() : 0, settings && settings->smmOption != 0, sections_.hmiBlock);
-    // The element definitions, and the embedded-HMI block closed.
+    // The instance arrays, the element definitions, and the embedded-HMI block closed.
+    writeToSources({sourceCFile, sourceEldefFile}, instanceArraysText(sections_, idata_.get()));
     writeToSources({sourceCFile, sourceEldefFile}, sections_.eldef);
     sections_.hmiBlock += "\r\n#endif\r\n";
     write(projectIoFile, sections_.hmiBlock);

@@ -4,6 +4,7 @@
 // project.tio, the eight groups of IO defines and the inversion masks and timer counts of
 // project.io.
 
+#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/IoTables.h"
 
 #include <cstdint>
@@ -30,3 +31,8 @@ std::string inversionMaskText(const IoTables& tables, int32_t hundredthTimers, T
 std::string ioCountDefinesText(const IoTables& tables);
 // The constants of project.tio that take those counts.
 std::string ioCountConstantsText();
+
+// The instance arrays and the tables of the undetermined modules and their elements, closed, for
+// source.c: an empty array gets a NULL or 0 entry, as C allows no empty initialiser. `idata` (may
+// be null) brackets them in data segments.
+std::string instanceArraysText(const CodeWriter::Sections& sections, DataSegmenter* idata);

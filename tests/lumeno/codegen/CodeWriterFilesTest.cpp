@@ -1,4 +1,5 @@
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/ControllerTables.h"
 #include "lumeno/model/Modul.h"
 #include "support/TargetFiles.h"
 
@@ -112,7 +113,9 @@ TEST_F(CodeWriterFiles, TheSourcesCloseWithTheirTablesAndSections) {
         writer->addModulDefCode("int modulDef;\r\n");
     }
     const std::string source = file("source.c");
-    const std::string tail = "\r\n#ifndef NO_EMB_ATTR\r\nint eldef;\r\n\r\n#endif\r\nint moduleData;\r\n"
+    // The instance arrays come before the element definitions.
+    const std::string tail = "\r\n#ifndef NO_EMB_ATTR\r\n" + instanceArraysText(CodeWriter::Sections{}, nullptr) +
+                             "int eldef;\r\n\r\n#endif\r\nint moduleData;\r\n"
                              "\r\n#ifndef NO_EMB_HMI\r\nint vis;\r\n\r\n#endif\r\n"
                              "\r\nQL_CONST CElement QL_MROM* QL_MROM elementtabelle[] = {\r\n\tNULL\r\n};\r\n"
                              "\r\nCModul QL_MROM* modultabelle__getModul(short ind) \r\n{\r\n\tswitch(ind)\r\n\t{\r\n"
