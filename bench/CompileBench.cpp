@@ -11,6 +11,8 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
+#include "lumeno/import/StructListWriter.h"
+#include "lumeno/import/SystemExport.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/FatalError.h"
@@ -88,7 +90,14 @@ double runOnce(const fs::path& project, bool compile, const fs::path& out) {
     if (elementIndices) {
         run->factory->export_QLI();
     }
-    const bool written = endCodeWriter() && (!elementIndices || run->factory->closeIndexTables());
+    // Then the system pass of the root's target, its final step, and struct.lst.
+    const bool exported = !compile || !codeWriter() || !runModel().root || requestedQuitCode() ||
+                          SystemExport(*codeWriter()).exportSystem(*runModel().root);
+    bool written = endCodeWriter() && exported;
+    if (written && compile && runModel().root && !requestedQuitCode()) {
+        written = StructListWriter(codeWriterSlot().structLstTargets).write(runModel().root.get());
+    }
+    written = written && (!elementIndices || run->factory->closeIndexTables());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (result != 0 || !written || requestedQuitCode() || !runModel().root) {
         throw std::runtime_error(compile ? "the compilation failed" : "the import failed");

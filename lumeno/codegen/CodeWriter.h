@@ -15,7 +15,9 @@
 #include "lumeno/codegen/GlobalDefines.h"
 #include "lumeno/codegen/ModuleSplitter.h"
 #include "lumeno/codegen/ModulStatistics.h"
+#include "lumeno/codegen/PreserveTables.h"
 #include "lumeno/codegen/ProtocolElements.h"
+#include "lumeno/codegen/StructLstTarget.h"
 #include "lumeno/codegen/TargetPicture.h"
 #include "lumeno/codegen/TextDictionary.h"
 #include "lumeno/codegen/UserCodeTranslator.h"
@@ -181,6 +183,8 @@ public:
     bool hasTargetFiles() const { return filesOpened_; }
     // Null when not open.
     ExportFile* file(TargetFile which) const { return files_[which]; }
+    // The target's head record for struct.lst, unless its controller already has one.
+    void addStructLstTarget();
     // Runs the final step now rather than at deletion; false when a file could not be written
     // (each such file is reported as -31). Once only.
     bool finishTargetFiles();
@@ -622,6 +626,7 @@ public:
     CanOpenTables& canOpen() { return canOpen_; }
     // The IO tables the assigns write their rows into.
     IoTables& ioTables() { return ioTables_; }
+    PreserveTables& preserveTables() { return preserveTables_; }
     // The element whose constants are being written, for its assign's rows; null between elements.
     void setCurElement(Element* element) { curElement_ = element; }
     Element* getCurElement() const { return curElement_; }
@@ -698,6 +703,7 @@ private:
     std::vector<DistribEntry> distribEntries_;
     CanOpenTables canOpen_;
     IoTables ioTables_;
+    PreserveTables preserveTables_;
     Element* curElement_ = nullptr;
     Sections sections_;
     std::array<SurfaceEntry, surfaceTableSize> surfaceTable_{};
@@ -820,6 +826,8 @@ struct CodeWriterSlot {
     ModulStatistics statistics;
     std::unique_ptr<CodeWriterTree> tree;
     std::unique_ptr<CodeWriter> writer;
+    // The head records of struct.lst: each target's final step adds its own; they outlive the writers.
+    StructLstTargets structLstTargets;
 };
 CodeWriterSlot& codeWriterSlot();
 // The current run's writer of the controller export; null outside one or without a run.

@@ -3,6 +3,7 @@
 // writes every file.
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/ControllerTables.h"
 
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/EmbDisplay.h"
@@ -325,13 +326,18 @@ bool CodeWriter::finishTargetFiles() {
     write(moduleHFile, sectionBanner("Definitions of modules"));
     write(moduleHFile, sections_.modulDefinitions);
 
-    // The display's constants, and the defines whose values are known only now.
+    // The IO tables, the display's constants, and the defines whose values are known only now.
+    write(projectTioFile, ioTablesText(ioTables_));
     if (!embDisplayList().empty()) {
         std::string constants;
         embDisplayList().front().writeConstants(constants, format_.embeddedHmi);
         write(projectTioFile, constants);
     }
     addFinalDefines();
+    const SystemSettings* rates = systemSettingsIfAny();
+    write(projectIoFile,
+          inversionMaskText(ioTables_, 0, rates ? TaskRates{rates->permtaskRate, rates->intertaskRate} : TaskRates{}));
+    write(projectIoFile, ioDefineGroupsText(ioTables_));
     std::string displayLines;
     EmbDisplay::writeIoLines(displayLines);
     write(projectIoFile, displayLines);
@@ -340,7 +346,8 @@ bool CodeWriter::finishTargetFiles() {
     const SystemSettings* settings = systemSettingsIfAny();
     const std::string loggedTables = protocolElements_.tables(
         tree_ ? tree_->loggedProtocols() : 0, settings && settings->smmOption != 0, sections_.hmiBlock);
-    // The element definitions, and the embedded-HMI block closed.
+    // The instance arrays, the element definitions, and the embedded-HMI block closed.
+    writeToSources({sourceCFile, sourceEldefFile}, instanceArraysText(sections_, idata_.get()));
     writeToSources({sourceCFile, sourceEldefFile}, sections_.eldef);
     sections_.hmiBlock += "\r\n#endif\r\n";
     write(projectIoFile, sections_.hmiBlock);
@@ -351,11 +358,15 @@ bool CodeWriter::finishTargetFiles() {
         discardTarget();
         return false;
     }
+    addStructLstTarget();
     writeDefineLines();
     write(projectIoFile,
           "#ifndef NO_EMB_HMI\r\n\textern unsigned char QL_MRAM QlSurEnBuf1[][MAXANZVIS_ARRAYLEN];\r\n"
           "\textern unsigned char QL_MRAM QlSurEnBuf2[][MAXANZVIS_ARRAYLEN];\r\n#endif // NO_EMB_HMI\r\n");
     write(projectIoFile, "\r\n#endif //__project_io__\r\n");
+    // The IO counts stand behind the guard, and project.tio's constants take them.
+    write(projectIoFile, ioCountDefinesText(ioTables_));
+    write(projectTioFile, ioCountConstantsText());
     write(sourceHFile, typedVarPool_.writeExterns() + VarPool::writeExterns());
     write(sourceHFile, "\r\n#endif /* _source_h_ */\r\n");
 

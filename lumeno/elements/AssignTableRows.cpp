@@ -3,9 +3,11 @@
 // element's value in the memory image of its kind.
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/PreserveTables.h"
 #include "lumeno/elements/AssignFields.h"
 #include "lumeno/elements/AssignKinds.h"
 #include "lumeno/elements/CanOpenEntry.h"
+#include "lumeno/elements/Device.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
@@ -459,11 +461,61 @@ void ADrv::allocData(CodeWriter* writer, const char* name, int16_t, int16_t) {
     allocParamLong(writer, name);
 }
 
+namespace {
+
+// The element's entry in the preserve table of its image. The controller decodes an entry as the
+// element index shifted by two over a two-bit size code, in 16 bits: an element without an index,
+// with one that does not fit, or of a size that has no code would name another element there, so it
+// is reported and gets no entry. Without element indices the tables have nothing to name.
+void addPreserveEntry(CodeWriter& writer, Element& element, PreserveTables::Table table) {
+    const SystemSettings* settings = systemSettingsIfAny();
+    if (!settings || settings->elementIndexMode < 0 || writer.getGlobalStructMode() || !writer.getEmitDefinitions()) {
+        return;
+    }
+    constexpr int32_t indexLimit = 8192;
+    const int32_t index = element.getElIdx();
+    const Device* device = element.getDefinition() ? element.getDefinition()->getDevice() : nullptr;
+    const bool isString = device && device->getType() == 3;
+    const int16_t size = element.getByteSize();
+    if (index < 0 || index >= indexLimit) {
+        errHandler().sendMessage("Preserve table: element " + element.getName() + " has no element index below 8192",
+                                 element.getErrorContext(), ErrHandler::freeText);
+        return;
+    }
+    if (!isString && (size < 1 || size > 4)) {
+        errHandler().sendMessage("Preserve table: element " + element.getName() + " of " + std::to_string(size) +
+                                     " bytes has no size code",
+                                 element.getErrorContext(), ErrHandler::freeText);
+        return;
+    }
+    PreserveTables& tables = writer.preserveTables();
+    std::string entry = element.getPreserveAddressText(&writer);
+    switch (table) {
+    case PreserveTables::parameters:
+        tables.addPar(std::move(entry));
+        break;
+    case PreserveTables::system:
+        tables.addSys(std::move(entry));
+        break;
+    default:
+        tables.addProc(std::move(entry));
+        break;
+    }
+}
+
+} // namespace
+
 void Assign::allocImage(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned, ImageKind image) {
     if (!writer || writer->isVirtualModul()) {
         return;
     }
     Element* element = writer->getCurElement();
+    if (element && image != flagImage) {
+        addPreserveEntry(*writer, *element,
+                         image == paramImage    ? PreserveTables::parameters
+                         : image == systemImage ? PreserveTables::system
+                                                : PreserveTables::process);
+    }
     const int16_t forcedType = element ? element->getForcedType() : int16_t{-1};
     const bool localFlag = image == flagImage && !isCommunicated();
     int32_t offset = 0;

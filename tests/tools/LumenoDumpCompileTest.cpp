@@ -21,9 +21,9 @@ std::vector<std::string> plus(std::vector<std::string> names, const std::vector<
     return names;
 }
 
-const std::vector<std::string> targetFiles{"ctr.ini",    "ctr.txt",     "doku.ini", "doku.txt", "ksml.bmp",
-                                           "module.c",   "module.h",    "module.ref", "project.io",
-                                           "project.tio", "qlnum.h",    "source.c", "source.h"};
+const std::vector<std::string> targetFiles{"ctr.ini",    "ctr.txt",     "dev_def.h", "doku.ini", "doku.txt",
+                                           "ksml.bmp",   "memio.dok",   "module.c",  "module.h", "module.ref",
+                                           "project.io", "project.tio", "qlnum.h",   "source.c", "source.h"};
 
 // gcc compiles the generated C file against the output folder and the run-time stand-ins.
 void compiles(const TempFolder& out, const std::string& name) {
@@ -67,7 +67,8 @@ TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTargetAndElementIndexFiles) {
     EXPECT_EQ(folderEntries(out.path()), plus(targetFiles, {"QLI.Def", "QLI.java", "QLI_DIFF.IDX", "QLI_Meta.c",
                                                             "QLI_OffTab.c", "QLI_PntTab.c", "QLI_Text.c",
                                                             "UseCaseDiagrams.txt"}));
-    EXPECT_EQ(out.read("ksml.bmp"), "e");
+    // The system pass exports the pictures: the state machines' icon of 16 by 16 pixels comes first.
+    EXPECT_TRUE(out.read("ksml.bmp").starts_with(std::string("\x10\0\x10\0", 4)));
     // The use-case listing in UTF-16 with its mark, a line per diagram, use case and reference.
     const std::u16string listing = platform::decodeUtf16Le(out.read("UseCaseDiagrams.txt").substr(2));
     EXPECT_EQ(out.read("UseCaseDiagrams.txt").substr(0, 2), "\xFF\xFE");
@@ -76,6 +77,25 @@ TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTargetAndElementIndexFiles) {
     EXPECT_EQ(lineOfEndMark(out), "//  End ");
     for (const char* name : {"module.c", "source.c"}) {
         compiles(out, name);
+    }
+    // project.tio is C by another name: its nine IO tables with a row of zeros where empty.
+    const Outcome tio =
+        runTool("/usr/bin/gcc", {"-x", "c", "-c", "-std=c99", "-Wall", "-Werror", "-I", out.path().string(), "-I",
+                                 std::string(FIXTURES_DIR) + "/target-runtime", (out / "project.tio").string(), "-o",
+                                 (out.path().parent_path() / "tio.o").string()});
+    EXPECT_EQ(tio.exitCode, 0) << tio.err << tio.out;
+    EXPECT_EQ(occurrences(out.read("project.tio"), "\t};\r\n"), 8u);
+    // The system pass: dev_def.h holds the selection defines, memio.dok its five sections.
+    const Outcome devDef = runDump(sample.path(), {"--dev-def"});
+    EXPECT_TRUE(out.read("dev_def.h").ends_with(devDef.out)) << devDef.out;
+    for (const char* section : {"\r\n\r\nIOs:\t", "\r\n\r\nFlags:\t", "\r\n\r\nParameter:\t", "\r\n\r\nProcessdaten:\t",
+                                "\r\n\r\nSystemparameter:\t"}) {
+        EXPECT_EQ(occurrences(out.read("memio.dok"), section), 1u) << section;
+    }
+    for (const char* name : {"preservePar.c", "preserveSys.c", "preserveProc.c"}) {
+        const Outcome gcc = runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Werror", (sample / name).string(),
+                                                     "-o", (out.path().parent_path() / "p.o").string()});
+        EXPECT_EQ(gcc.exitCode, 0) << name << "\n" << gcc.err;
     }
     // Nothing generated lands in the project.
     EXPECT_FALSE(std::filesystem::exists(sample / "module.c"));

@@ -13,6 +13,7 @@
 #include "ObjectViewerDump.h"
 #include "StateMachineDump.h"
 #include "TranslateDump.h"
+#include "StructListDump.h"
 #include "SetValues.h"
 #include "SizeArgument.h"
 #include "SurfaceRef.h"
@@ -43,6 +44,9 @@
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/import/StructListWriter.h"
+#include "lumeno/import/SystemExport.h"
+#include "lumeno/codegen/StructLstTarget.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/xmlexport/ModelXmlExport.h"
 #include "lumeno/run/FatalError.h"
@@ -107,6 +111,7 @@ void usage(std::ostream& out) {
                  "       lumeno-dump --project <folder> --object-viewer DEF [--class] [--depth N] [--uses]\n"
                  "                   --png FILE [--hit X,Y ...]\n"
                  "       lumeno-dump --project <folder> --compile <out>\n"
+                 "       lumeno-dump --project <folder> --read-struct-lst\n"
                  "       lumeno-dump --project <folder> --translate <in> <out>\n"
                  "       lumeno-dump --project <folder> --calls [--sim]\n"
                  "       lumeno-dump --help\n"
@@ -253,7 +258,14 @@ void usage(std::ostream& out) {
                  "              project.tio, ksml.bmp, ctr.txt, doku.txt, ctr.ini, doku.ini and, by the settings, the\n"
                  "              split sources and the numbered module files) into the folder <out>, made when\n"
                  "              missing; exit code 1 when a file could not be written; with the controller\n"
-                 "              setting GX=1 also instances.xml, the module tree as XML, into the project folder\n"
+                 "              setting GX=1 also instances.xml, the module tree as XML, into the project folder;\n"
+                 "              dev_def.h and memio.dok come with the target files, the preserve tables\n"
+                 "              (preservePar.c, preserveSys.c, preserveProc.c) and then struct.lst, the memory-layout\n"
+                 "              list, go into the project folder\n"
+                 "  --read-struct-lst  the project's struct.lst as the main program reads it: per line taken\n"
+                 "              \"entry <id> <type> <size> <area> <kind> <path> <address>\" (type, area and kind\n"
+                 "              as the reader's numbers), and \"missing <path>\" after one whose element the\n"
+                 "              module tree lacks; refused lines on standard error and exit code 1\n"
                  "  --model-xml the data-type templates (DEVICEDEF), picture definitions (PICTDEF) and module\n"
                  "              definitions (MODULDEF) of the model as an XML document into the file <out>; exit\n"
                  "              code 1 when it could not be written\n"
@@ -276,8 +288,8 @@ void usage(std::ostream& out) {
                  "              size (\"null\" before it is made), and \"save-display N NAME\" saves display N as\n"
                  "              a documentation page does, as NAME + \"png\" in the documentation folders\n"
                  "with the module tree built and the pictures loaded (a missing one ends the run). --targets,\n"
-                 "--emit and --action-records import as the controller export does instead, and go with none of\n"
-                 "--render, --charts, --icons and --run-actions.\n"
+                 "--emit, --action-records and --read-struct-lst import as the controller export does instead,\n"
+                 "and go with none of --render, --charts, --icons and --run-actions.\n"
                  "exit code: 0 done; 1 the project could not be read, a fatal error ended the run (its message\n"
                  "on standard error, nothing printed or drawn after it) or a view failed; 2 a usage error or a\n"
                  "--set VALUE that its element does not take (no picture written)\n";
@@ -965,6 +977,7 @@ int main(int argc, char** argv) {
     bool values = false;
     bool surfaceDefs = false;
     bool tree = false;
+    bool readStructLst = false;
     bool elements = false;
     bool texts = false;
     std::optional<std::filesystem::path> textTables;
@@ -1012,6 +1025,8 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--project" && i + 1 < argc) {
             project = argv[++i];
+        } else if (arg == "--read-struct-lst") {
+            readStructLst = true;
         } else if (arg == "--settings") {
             settings = true;
         } else if (arg == "--summary") {
@@ -1156,7 +1171,7 @@ int main(int argc, char** argv) {
         viewerOptions.png = *png;
     }
     // The controller export's views and the drawn ones need imports of their own (below).
-    const bool controllerViews = targets || emit || actionRecords;
+    const bool controllerViews = targets || emit || actionRecords || readStructLst;
     if (project.empty() || (render.has_value() != png.has_value() && !objectViewer && !diagrams) || (!setValues.empty() && !render) ||
         (controllerViews && (render || charts || icons || runActions)) || (simulate && !calls) ||
         // --calls goes with --project and --sim alone, --compile with --project alone.
@@ -1213,8 +1228,16 @@ int main(int argc, char** argv) {
     if (elementIndices) {
         run.factory->export_QLI();
     }
-    // The export of the targets ends here for now: the writer completes the files it opened.
-    if (compile && !endCodeWriter()) {
+    // The root is exported as the one target; its system pass ends with -31 when dev_def.h or
+    // memio.dok could not be written, and the writer completes the files it opened all the same.
+    const bool systemExported = !compile || !codeWriter() || !runModel().root || requestedQuitCode() ||
+                                SystemExport(*codeWriter()).exportSystem(*runModel().root);
+    if (compile && (!endCodeWriter() || !systemExported)) {
+        return 1;
+    }
+    // The list follows the export of the root's target, whose final step gave its head record.
+    if (compile && runModel().root && !requestedQuitCode() &&
+        !StructListWriter(codeWriterSlot().structLstTargets).write(runModel().root.get())) {
         return 1;
     }
     // The module instances as XML, into the project folder, when the project's settings ask for it.
@@ -1234,8 +1257,8 @@ int main(int argc, char** argv) {
     }
     // Without the definition "System" the model has no tree; the views of its definitions still work.
     if (!runModel().root &&
-        (tree || find || elements || targets || render || charts || emit || fields || actionObjects || signals ||
-         debugView || debugSurfaces || taskFunctions || translate)) {
+        (tree || readStructLst || find || elements || targets || render || charts || emit || fields || actionObjects ||
+         signals || debugView || debugSurfaces || taskFunctions || translate)) {
         std::cerr << "lumeno-dump: no module tree\n";
         return 1;
     }
@@ -1286,6 +1309,9 @@ int main(int argc, char** argv) {
     }
     if (tree) {
         printTree(*runModel().root);
+    }
+    if (readStructLst && !printStructList(*runModel().root)) {
+        return 1;
     }
     if (elements) {
         printElements(*runModel().root);

@@ -1,4 +1,5 @@
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/ControllerTables.h"
 #include "lumeno/model/Modul.h"
 #include "support/TargetFiles.h"
 
@@ -72,9 +73,17 @@ TEST_F(CodeWriterFiles, HeadersOpenAndCloseTheirGuardsInCrLfLines) {
     EXPECT_TRUE(sourceH.ends_with("} SYSTEM; /* For assign type SYS */\r\n\r\n" + TypedVarPool().writeExterns() +
                                   VarPool::writeExterns() + "\r\n#endif /* _source_h_ */\r\n"));
     EXPECT_TRUE(file("project.io").starts_with(banner + "#ifndef __project_io__\r\n#define __project_io__\r\n"));
-    EXPECT_TRUE(file("project.io").ends_with("#endif // NO_EMB_HMI\r\n\r\n#endif //__project_io__\r\n"));
-    EXPECT_EQ(file("project.tio"), banner + "#include <ctr_def.h>\r\n#include <ctr_elem.h>\r\n#include <ctr_io.h>\r\n"
-                                            "#include <ctr_him.h>\r\n");
+    // The IO counts stand behind the guard.
+    EXPECT_TRUE(file("project.io")
+                    .ends_with("#endif // NO_EMB_HMI\r\n\r\n#endif //__project_io__\r\n\r\n#define QL_NumEcnt 0\r\n"
+                               "#define QL_NumEdip 0\r\n#define QL_NumEdi 0\r\n#define QL_NumEai 0\r\n"
+                               "#define QL_NumEao 0\r\n#define QL_NumEdop 0\r\n#define QL_NumEdo 0\r\n\r\n"));
+    // The IO tables follow the includes, the gamma table last.
+    EXPECT_TRUE(file("project.tio")
+                    .starts_with(banner + "#include <ctr_def.h>\r\n#include <ctr_elem.h>\r\n#include <ctr_io.h>\r\n"
+                                          "#include <ctr_him.h>\r\n\r\n// Digital port inputs\r\n"));
+    EXPECT_NE(file("project.tio").find("tab_e_gamma[] = {\r\n\t{}\r\n};\r\n#endif\r\n"), std::string::npos);
+    EXPECT_TRUE(file("project.tio").ends_with("QL_CONST short NumEdo  = QL_NumEdo;\r\n\r\n"));
     EXPECT_TRUE(file("module.c")
                     .starts_with(banner + "#include \"stdafx.h\"\r\n#include \"include_all.h\"\r\n"
                                           "#ifdef ___FVS___\r\n#include <analysis_header.h>\r\n"
@@ -104,7 +113,9 @@ TEST_F(CodeWriterFiles, TheSourcesCloseWithTheirTablesAndSections) {
         writer->addModulDefCode("int modulDef;\r\n");
     }
     const std::string source = file("source.c");
-    const std::string tail = "\r\n#ifndef NO_EMB_ATTR\r\nint eldef;\r\n\r\n#endif\r\nint moduleData;\r\n"
+    // The instance arrays come before the element definitions.
+    const std::string tail = "\r\n#ifndef NO_EMB_ATTR\r\n" + instanceArraysText(CodeWriter::Sections{}, nullptr) +
+                             "int eldef;\r\n\r\n#endif\r\nint moduleData;\r\n"
                              "\r\n#ifndef NO_EMB_HMI\r\nint vis;\r\n\r\n#endif\r\n"
                              "\r\nQL_CONST CElement QL_MROM* QL_MROM elementtabelle[] = {\r\n\tNULL\r\n};\r\n"
                              "\r\nCModul QL_MROM* modultabelle__getModul(short ind) \r\n{\r\n\tswitch(ind)\r\n\t{\r\n"

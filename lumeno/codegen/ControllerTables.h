@@ -1,0 +1,38 @@
+#pragma once
+
+// The IO tables of a controller target as its final step writes them: the nine tables of
+// project.tio, the eight groups of IO defines and the inversion masks and timer counts of
+// project.io.
+
+#include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/IoTables.h"
+
+#include <cstdint>
+#include <string>
+
+// tab_e_dip, tab_e_di, tab_e_ai, tab_e_ao, tab_e_dop, tab_e_do, tab_e_cnt, tab_e_tim and the gamma
+// table, each closed; a table without rows gets a row of zeros, as C allows no empty array.
+std::string ioTablesText(const IoTables& tables);
+
+// The IO defines in groups DIP, DI, AI, AO, DOP, DO, CNT, TIM, each under its comment.
+std::string ioDefineGroupsText(const IoTables& tables);
+
+// The rates that project.io passes to the controller's tasks.
+struct TaskRates {
+    int32_t permanent = 10;
+    int32_t inter = 100;
+};
+
+// INV_MASK_DI1 to 10 and INV_MASK_DO1 to 10, the timer counts and the task rates. The masks have ten
+// bytes each: an inverted channel in any other byte is reported and left out.
+std::string inversionMaskText(const IoTables& tables, int32_t hundredthTimers, TaskRates rates);
+
+// The row counts of the IO tables as defines for project.io, behind its guard.
+std::string ioCountDefinesText(const IoTables& tables);
+// The constants of project.tio that take those counts.
+std::string ioCountConstantsText();
+
+// The instance arrays and the tables of the undetermined modules and their elements, closed, for
+// source.c: an empty array gets a NULL or 0 entry, as C allows no empty initialiser. `idata` (may
+// be null) brackets them in data segments.
+std::string instanceArraysText(const CodeWriter::Sections& sections, DataSegmenter* idata);

@@ -1,0 +1,272 @@
+#include "lumeno/import/StructListWriter.h"
+#include "interfaces/struct_list.h"
+#include "lumeno/codegen/StructLstTarget.h"
+#include "lumeno/elements/AssignKinds.h"
+#include "lumeno/elements/DBin.h"
+#include "lumeno/elements/DNum.h"
+#include "lumeno/elements/EBin.h"
+#include "lumeno/elements/ENum.h"
+#include "lumeno/model/ElementDef.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/run/SystemSettings.h"
+#include "support/PlugInRunTest.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* dashes = "--------------------------------------------------------------------------------";
+
+// The lines of the list after its banner, without their CR LF.
+std::vector<std::string> linesAfterBanner(const std::string& text) {
+    std::vector<std::string> lines;
+    const std::size_t blank = text.find("\r\n\r\n");
+    std::size_t start = blank == std::string::npos ? 0 : blank + 4;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 2;
+    }
+    return lines;
+}
+
+// The element lines: everything after the line of dashes.
+std::vector<std::string> elementLines(const std::string& text) {
+    std::vector<std::string> lines = linesAfterBanner(text);
+    const auto dash = std::find(lines.begin(), lines.end(), dashes);
+    return dash == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(dash + 1, lines.end());
+}
+
+// The size, sign, decimals and selection count of a hand-made element.
+struct Shape {
+    int16_t byteSize = 2;
+    int16_t isSigned = 1;
+    int32_t dez = 0;
+    int32_t numSel = 2;
+};
+
+// A tree of hand-made modules and elements; each element gets the next id.
+class StructListWriterTest : public RunTest {
+protected:
+    Element* addNum(Modul& modul, const std::string& name, int16_t assignType, const std::string& assignString,
+                    Shape shape = {}) {
+        DNum* device = newDNum();
+        device->setAttr("ID", platform::windows1252ToUtf16("N_" + name));
+        device->dez = shape.dez;
+        device->digits = 8;
+        device->high = 100.0;
+        ElementDef& def = definition(name, "N_" + name, shape, assignString);
+        return place(modul, std::make_unique<ENum>(device, &def, assign(modul, assignType, assignString)));
+    }
+
+    Element* addBin(Modul& modul, const std::string& name, int16_t assignType, const std::string& assignString,
+                    Shape shape = {1, 0, 0, 2}) {
+        DBin* type = newDBin();
+        type->setAttr("ID", "B_" + name);
+        type->setAttr("NumSel", std::to_string(shape.numSel));
+        ElementDef& def = definition(name, "B_" + name, shape, assignString);
+        return place(modul, std::make_unique<EBin>(type, &def, assign(modul, assignType, assignString)));
+    }
+
+    std::string list(Modul& root) {
+        StructListWriter writer(targets);
+        return writer.listText(&root);
+    }
+
+    StructLstTargets targets;
+    std::unique_ptr<Modul> root = std::make_unique<Modul>("Root", nullptr);
+
+private:
+    ElementDef& definition(const std::string& name, const std::string& deviceId, Shape shape,
+                           const std::string& assignString) {
+        auto def = std::make_unique<ElementDef>();
+        def->name = name;
+        def->deviceName = deviceId;
+        def->byteSize = shape.byteSize;
+        def->isSignedValue = shape.isSigned;
+        def->assignString = assignString;
+        def->contextPath = "MODULDEF/M/" + name;
+        definitions_.push_back(std::move(def));
+        return *definitions_.back();
+    }
+    static std::unique_ptr<Assign> assign(Modul& modul, int16_t type, const std::string& text) {
+        return makeAssignKind(type, text, "", &modul);
+    }
+    Element* place(Modul& modul, std::unique_ptr<Element> element) {
+        element->setElementId(nextId_++);
+        return modul.appendElement(std::move(element));
+    }
+
+    std::vector<std::unique_ptr<ElementDef>> definitions_;
+    int32_t nextId_ = 1;
+};
+
+TEST_F(StructListWriterTest, HeadRecordsComeRecordByRecordBeforeTheOneLineOfDashes) {
+    auto first = std::make_unique<StructLstTarget>(32, 16, 120, 64);
+    first->CtrID = "1";
+    first->Param_align_corr = 2;
+    first->Alignment = 4;
+    auto second = std::make_unique<StructLstTarget>(16, 8, 80, 40);
+    second->CtrID = "2";
+    second->Proc_align_corr = 2;
+    second->Alignment = 2;
+    ASSERT_TRUE(targets.add(std::move(first)));
+    ASSERT_TRUE(targets.add(std::move(second)));
+    // A record of a controller already listed is not added again.
+    auto again = std::make_unique<StructLstTarget>(1, 1, 1, 1);
+    again->CtrID = "2";
+    EXPECT_FALSE(targets.add(std::move(again)));
+
+    const std::vector<std::string> lines = linesAfterBanner(list(*root));
+    const std::vector<std::string> expected{"120 ParamLen", "64 ProcLen",         "16 FlagLen",        "32 IOLen",
+                                            "1 CtrID",      "2 Param_align_corr", "0 Proc_align_corr", "4 Alignment",
+                                            "80 ParamLen",  "40 ProcLen",         "8 FlagLen",         "16 IOLen",
+                                            "2 CtrID",      "0 Param_align_corr", "2 Proc_align_corr", "2 Alignment",
+                                            dashes};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(StructListWriterTest, WithoutRecordsTheDashesFollowTheBannerOncePerWriting) {
+    Modul* pump = root->appendChild(std::make_unique<Modul>("Pump", root.get()));
+    addNum(*pump, "Limit", 1, "");
+    const std::string text = list(*root);
+    EXPECT_TRUE(text.starts_with("/*")) << text;
+    const std::vector<std::string> lines = linesAfterBanner(text);
+    ASSERT_EQ(lines.size(), 2u) << text;
+    EXPECT_EQ(lines[0], dashes);
+    // Marked due again, as before the simulation export, the next writing has its own line.
+    targets.markSeparatorDue();
+    EXPECT_EQ(linesAfterBanner(list(*root)), lines);
+}
+
+TEST_F(StructListWriterTest, TypeColumnsFollowTheKindSignAndSize) {
+    struct Case {
+        bool numeric;
+        int16_t size;
+        int16_t isSigned;
+        const char* columns;
+    };
+    const Case cases[] = {
+        {true, 1, 1, "CHAR\t1"},  {true, 2, 1, "SHORT\t2"},   {true, 4, 1, "FLOAT\t4"},  {true, 8, 1, "DOUBLE\t8"},
+        {true, 1, 0, "BYTE\t1"},  {true, 2, 0, "USHORT\t2"},  {true, 4, 0, "ULONG\t4"},  {true, 8, 0, "FLOAT\t4"},
+        {false, 1, 1, "CHAR\t1"}, {false, 2, 1, "SHORT\t2"},  {false, 4, 1, "LONG\t4"},  {false, 8, 1, "BYTE\t1"},
+        {false, 1, 0, "BYTE\t1"}, {false, 2, 0, "USHORT\t2"}, {false, 4, 0, "ULONG\t4"}, {false, 8, 0, "BYTE\t1"},
+    };
+    for (const Case& c : cases) {
+        const Shape shape{c.size, c.isSigned, 0, 2};
+        if (c.numeric) {
+            addNum(*root, "V" + std::to_string(c.size), 1, "", shape);
+        } else {
+            addBin(*root, "V" + std::to_string(c.size), 1, "", shape);
+        }
+    }
+    const std::vector<std::string> lines = elementLines(list(*root));
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(lines[i].substr(7, std::string(cases[i].columns).size() + 1), std::string(cases[i].columns) + "\t");
+    }
+}
+
+TEST_F(StructListWriterTest, AssignTextsFollowTheAssignType) {
+    Modul* pump = root->appendChild(std::make_unique<Modul>("Pump@2", root.get()));
+    Element* limit = addNum(*pump, "Limit", 1, "", {2, 1, 2, 0});
+    limit->getAssign()->setDataOffset(12);
+    Element* run = addBin(*pump, "Run", 1, "");
+    run->getAssign()->setDataOffset(12);
+    addBin(*pump, "Switch", 6, "DI$$5");
+    Element* open = addBin(*pump, "Open", 7, "CTR 3");
+    open->getAssign()->setIoIndex(3);
+    open->getAssign()->setIoBit(2);
+    Element* position = addNum(*pump, "Position", 8, "CTR 4", {2, 1, 1, 0});
+    position->getAssign()->setIoIndex(4);
+    addNum(*pump, "Setpoint", 9, "AO_SET");
+    Element* ready = addBin(*pump, "Ready", 16, "1 CTR FL_READY");
+    ready->getAssign()->setDataOffset(7);
+    addBin(*pump, "Lamp", 16, "1 FL_LAMP");
+
+    const std::vector<std::string> expected{
+        "000001\tSHORT\t2\tP0\tPAR\tRoot.Pump@2.Limit\t1.0000\t12,0.01",
+        "000002\tBYTE\t1\tP0\tPAR\tRoot.Pump@2.Run\t1.0000\t12",
+        "000003\tBYTE\t1\tM0\tDI\tRoot.Pump@2.Switch\t1.0000\tDI25",
+        "000004\tBYTE\t1\tM0\tDO\tRoot.Pump@2.Open\t1.0000\t3/2",
+        "000005\tSHORT\t2\tM0\tAI\tRoot.Pump@2.Position\t1.0000\t4,0.1",
+        "000006\tSHORT\t2\tM0\tAO\tRoot.Pump@2.Setpoint\t1.0000\tAO_SET",
+        "000007\tBYTE\t1\tM0\tFLAG\tRoot.Pump@2.Ready\t1.0000\t7",
+        "000008\tBYTE\t1\tM0\tFLAG\tRoot.Pump@2.Lamp\t1.0000\t1 FL_LAMP",
+    };
+    EXPECT_EQ(elementLines(list(*root)), expected);
+}
+
+TEST_F(StructListWriterTest, LocalKeyConstantAndUncommunicatedFlagsAreNeverListed) {
+    addNum(*root, "Scratch", 0, "");
+    addNum(*root, "Key", 23, "1");
+    addNum(*root, "Fixed", 25, "3");
+    addBin(*root, "Hidden", 16, "0 FL_HIDDEN");
+    addBin(*root, "Shown", 16, "1 FL_SHOWN");
+    const std::vector<std::string> lines = elementLines(list(*root));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\tRoot.Shown\t"), std::string::npos) << lines[0];
+}
+
+TEST_F(StructListWriterTest, InputsOfModulesWithGlobalDataAreListedOnlyWithEai) {
+    Modul* global = root->appendChild(std::make_unique<Modul>("Global", root.get()));
+    global->globalData = 1;
+    addBin(*global, "Switch", 6, "DI_1");
+    addNum(*global, "Limit", 1, "");
+    EXPECT_EQ(elementLines(list(*root)).size(), 1u);
+    systemSettings().eaiOption = 1;
+    targets.markSeparatorDue();
+    EXPECT_EQ(elementLines(list(*root)).size(), 2u);
+}
+
+TEST_F(StructListWriterTest, AnElementOfTheWrongKindIsReportedAndStillListed) {
+    addNum(*root, "Switch", 6, "DI_1");
+    addBin(*root, "Position", 8, "AI_1");
+    const std::vector<std::string> lines = elementLines(list(*root));
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(reported(174, "Switch"));
+    EXPECT_TRUE(reported(30, "Position"));
+}
+
+TEST_F(StructListWriterTest, TheListIsWrittenIntoTheProjectFolderOrTheExportEnds) {
+    addNum(*root, "Limit", 1, "");
+    StructListWriter writer(targets);
+    ASSERT_TRUE(writer.write(root.get()));
+    targets.markSeparatorDue();
+    EXPECT_EQ(dir.read("struct.lst"), list(*root));
+
+    // A folder in the file's place: nothing can be written there.
+    std::filesystem::remove(dir / "struct.lst");
+    std::filesystem::create_directory(dir / "struct.lst");
+    targets.markSeparatorDue();
+    StructListWriter blocked(targets);
+    EXPECT_FALSE(blocked.write(root.get()));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "struct.lst"));
+}
+
+// A kind without a memory keyword of its own is listed with the plain "----"; the main program's
+// reader knows no such kind and leaves the line out, saying so.
+TEST_F(StructListWriterTest, AKindWithoutKeywordIsListedAndTheReaderRefusesIt) {
+    Element* model = addNum(*root, "Model", 1, "");
+    model->setAssign(std::make_unique<Assign>(int16_t{4}));
+    addNum(*root, "Limit", 1, "");
+    ASSERT_TRUE(StructListWriter(targets).write(root.get()));
+    EXPECT_NE(dir.read("struct.lst").find("000001\tSHORT\t2\tM0\t----\tRoot.Model\t1.0000\t\r\n"), std::string::npos)
+        << dir.read("struct.lst");
+
+    std::vector<std::string> problems;
+    const struct_list list(
+        "struct.lst", nullptr,
+        [&problems](const std::string& text, const std::string&, int16_t, int16_t) { problems.push_back(text); });
+    ASSERT_EQ(list.entries().size(), 1u);
+    EXPECT_EQ(list.entries()[0].path, "Root.Limit");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("unbekannte Art \"----\""), std::string::npos) << problems[0];
+}
+
+} // namespace

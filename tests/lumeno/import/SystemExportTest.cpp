@@ -1,0 +1,110 @@
+// The system pass of a target's export: the IO image's layout, dev_def.h, memio.dok, the global key
+// table and the global elements, and the end of the pass when a file cannot be written.
+
+#include "lumeno/import/SystemExport.h"
+#include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/model/PlugInSystem.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/run/SystemSettings.h"
+#include "support/TargetFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+TEST(SystemExportLayout, DigitalAreasTakeABitEachAndAnalogValuesStartEven) {
+    struct Case {
+        int32_t outputs;
+        int32_t inputs;
+        IoLayout expected;
+    };
+    const Case cases[] = {
+        {10, 3, {1, 3, 4}},
+        {8, 9, {1, 2, 4}},
+        {0, 0, {1, 1, 2}},
+        {16, 8, {1, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        const IoLayout layout = layoutIoImage(1, c.outputs, c.inputs);
+        EXPECT_EQ(layout.digitalOutputs, c.expected.digitalOutputs) << c.outputs << "/" << c.inputs;
+        EXPECT_EQ(layout.digitalInputs, c.expected.digitalInputs) << c.outputs << "/" << c.inputs;
+        EXPECT_EQ(layout.analog, c.expected.analog) << c.outputs << "/" << c.inputs;
+    }
+    // The next target of the simulation export starts above the next thousand.
+    EXPECT_EQ(nextSimulationTargetStart(2345), 3001);
+    EXPECT_EQ(nextSimulationTargetStart(4), 1001);
+}
+
+class SystemExportTest : public targetfiles::TargetFilesTest {
+protected:
+    void SetUp() override {
+        TargetFilesTest::SetUp();
+        runModel().root = std::make_unique<Modul>("Root", nullptr);
+        runModel().system = std::make_unique<PlugInSystem>(u"Anlage");
+        systemTitle() = u"Anlage";
+        systemSettings().setVersionText("1.2");
+    }
+    Modul& root() { return *runModel().root; }
+};
+
+TEST_F(SystemExportTest, ThePassWritesTheDeviceHeaderTheMemoryMapAndTheGlobalTables) {
+    auto writer = openWriter({});
+    SystemExport pass(*writer);
+    ASSERT_TRUE(pass.exportSystem(root()));
+
+    EXPECT_EQ(file("dev_def.h"), targetfiles::banner);
+    const std::string columns = "\tElement\tIndex\tOffset\tLength/Bit\tDescription\tUnit/Selections\tFormat\r\n";
+    // The five sections in their order, each under the column head.
+    const std::string memio = dir.read("memio.dok");
+    EXPECT_TRUE(memio.starts_with("Projekt: Anlage Version: 1.2\r\n\r\nIOs:" + columns)) << memio;
+    std::size_t at = 0;
+    for (const char* section : {"IOs:", "Flags:", "Parameter:", "Processdaten:", "Systemparameter:"}) {
+        const std::size_t found = memio.find("\r\n\r\n" + std::string(section) + columns, at);
+        ASSERT_NE(found, std::string::npos) << section << "\n" << memio;
+        at = found + 1;
+    }
+    // Without key actions the table has its one empty row; without global elements the pointer is NULL.
+    EXPECT_NE(writer->visCode().find("// AKeyGlobal\r\nQL_CONST CAKeyGlobal QL_MROM AKeyGlobal_tab[] = {\r\n"
+                                     "{NULL, 0, 0, NULL},\r\n};\r\n// End of AKeyGlobal\r\n"),
+              std::string::npos)
+        << writer->visCode();
+    EXPECT_NE(
+        writer->sections().eldef.find("// Global elements\r\nQL_CONST CElement QL_MROM* globalElems = NULL;\r\n\r\n"),
+        std::string::npos);
+    // The IO image is laid out for the assigns' rows.
+    EXPECT_EQ(writer->ioTables().doByte, 1);
+    EXPECT_EQ(writer->ioTables().ioByteOffset, 2);
+    // The preserve tables go into the project folder.
+    for (const char* name : {"preservePar.c", "preserveSys.c", "preserveProc.c"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / name)) << name;
+    }
+    EXPECT_NE(dir.read("Common.log").find("Common: Factory: CreateSystem: Ctr-Export "), std::string::npos);
+}
+
+// A device header that cannot be written ends the pass: no memory map and no key table follow.
+TEST_F(SystemExportTest, AnUnwritableDeviceHeaderEndsThePass) {
+    auto writer = openWriter({});
+    std::filesystem::create_directory(dir / "dev_def.h");
+    SystemExport pass(*writer);
+    EXPECT_FALSE(pass.exportSystem(root()));
+    EXPECT_TRUE(reportedUnwritten("dev_def.h"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "memio.dok"));
+    EXPECT_EQ(writer->visCode().find("AKeyGlobal_tab"), std::string::npos);
+}
+
+TEST_F(SystemExportTest, AnUnwritableMemoryMapEndsThePassAfterThePreserveTables) {
+    auto writer = openWriter({});
+    std::filesystem::create_directory(dir / "memio.dok");
+    SystemExport pass(*writer);
+    EXPECT_FALSE(pass.exportSystem(root()));
+    EXPECT_TRUE(reportedUnwritten("memio.dok"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "preservePar.c"));
+    EXPECT_EQ(writer->visCode().find("AKeyGlobal_tab"), std::string::npos);
+}
+
+} // namespace
