@@ -80,6 +80,14 @@ TEST_F(AccessTemplates, AWrittenCommunicationElementPassesItsValueOn) {
     });
 }
 
+// Once the element-index export has numbered the element, the calls name it by that number.
+TEST_F(AccessTemplates, AWrittenCommunicationElementIsNamedByItsElementIndex) {
+    at("Ctrl")->findOwnElement("Com")->storeElIdx(7);
+    const std::string com = "(" + data("Ctrl", "Com") + ")";
+    const std::string call = "Short(0, 7, " + com + ");";
+    expectTranslations({{"Ctrl", "$Com = 5;", "{" + com + " = 5; QLWrEvt1" + call + " QLWrEvt3" + call + "}"}});
+}
+
 // "@" is for SDO elements only: any other element is warned about and read as it is.
 TEST_F(AccessTemplates, SdoAccessOnAnOrdinaryElementIsWarnedAbout) {
     errHandler().setWarningLevel(1);
