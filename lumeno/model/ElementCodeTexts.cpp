@@ -41,6 +41,6 @@ bool ModelElementTexts::isCanOpenSdoOnly(const Element& element) {
     return element.isCanOpenSdoOnly();
 }
 
-int32_t ModelElementTexts::elementIndex(const Element& /*element*/) {
-    return -1;
+int32_t ModelElementTexts::elementIndex(const Element& element) {
+    return element.getElIdx();
 }

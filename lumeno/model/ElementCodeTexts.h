@@ -28,7 +28,7 @@ public:
     virtual uint16_t eventMask(const Element& element) = 0;
     virtual bool isInUse(const Element& element) = 0;
     virtual bool isCanOpenSdoOnly(const Element& element) = 0;
-    // The element's index in the target's element list; -1 while it has none.
+    // The element's number in the element-index tables; -1 while it has none.
     virtual int32_t elementIndex(const Element& element) = 0;
 };
 

@@ -2,7 +2,11 @@
 // the run-time's functions, strings through copies, events and RTOS objects through their calls,
 // and a written communication element passes its new value on for each of its events.
 
+#include "lumeno/elements/Assign.h"
+#include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/model/UserCodeFixture.h"
+
+#include <memory>
 
 namespace {
 
@@ -80,6 +84,14 @@ TEST_F(AccessTemplates, AWrittenCommunicationElementPassesItsValueOn) {
     });
 }
 
+// Once the element-index export has numbered the element, the calls name it by that number.
+TEST_F(AccessTemplates, AWrittenCommunicationElementIsNamedByItsElementIndex) {
+    at("Ctrl")->findOwnElement("Com")->storeElIdx(7);
+    const std::string com = "(" + data("Ctrl", "Com") + ")";
+    const std::string call = "Short(0, 7, " + com + ");";
+    expectTranslations({{"Ctrl", "$Com = 5;", "{" + com + " = 5; QLWrEvt1" + call + " QLWrEvt3" + call + "}"}});
+}
+
 // "@" is for SDO elements only: any other element is warned about and read as it is.
 TEST_F(AccessTemplates, SdoAccessOnAnOrdinaryElementIsWarnedAbout) {
     errHandler().setWarningLevel(1);
@@ -87,6 +99,26 @@ TEST_F(AccessTemplates, SdoAccessOnAnOrdinaryElementIsWarnedAbout) {
     EXPECT_TRUE(std::any_of(lineSink->toolLines.begin(), lineSink->toolLines.end(), [](const std::string& line) {
         return line.find("w: " + errHandler().formatMessage(193, "Level")) != std::string::npos;
     }));
+}
+
+// An object that the bus reaches by SDO only is read through the run-time's SDO read and written
+// locally, then sent, in braces; a write without its end changes nothing.
+TEST_F(AccessTemplates, SdoOnlyElementsAreReadAndWrittenOverTheBus) {
+    Element* level = at("Ctrl")->findOwnElement("Level");
+    level->getAssign()->setCanOpenEntry(std::make_unique<CanOpenEntry>());
+    ASSERT_TRUE(level->isCanOpenSdoOnly());
+    const std::string read = translate("Ctrl", "x = $@Level;");
+    EXPECT_TRUE(read.starts_with("x = (*(unsigned char QL_MRAM *)QLrdCANOPEN(")) << read;
+    EXPECT_NE(read.find("Level_idxSDO, "), std::string::npos) << read;
+    EXPECT_TRUE(read.ends_with(", 2));")) << read;
+    const std::string write = translate("Ctrl", "\r\n$@Level = 5;");
+    EXPECT_TRUE(write.starts_with("\r\n{(")) << write;
+    EXPECT_NE(write.find(" = 5; QLwrCANOPEN("), std::string::npos) << write;
+    EXPECT_NE(write.find("Level_subidxSDO, (void*)&"), std::string::npos) << write;
+    EXPECT_TRUE(write.ends_with(", 2);}")) << write;
+    EXPECT_EQ(errors(), 0);
+    caseNumber = 2;
+    expectTranslations({{"Ctrl", "$@Level = 5", "S@Level = 5", 203, "Level"}});
 }
 
 } // namespace
