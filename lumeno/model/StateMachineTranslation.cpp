@@ -483,8 +483,10 @@ private:
 
         std::string condition = t.Cond;
         STMObj* parent = t.getParent();
-        if (parent && parent->kind == STMObj::choice && parent->getFirstChild() != &t && trimmed(t.Cond) == "else") {
-            // The last branch of a choice: taken whenever the ones before it are not.
+        if (parent && parent->kind == STMObj::choice && trimmed(t.Cond) == "else") {
+            // The last branch of a choice: taken whenever the ones before it are not. In first place
+            // the checks report it; it still writes a condition the compiler takes, so one broken
+            // machine does not stop the module's other code from building.
             condition = "1";
         }
         std::string action = t.code;

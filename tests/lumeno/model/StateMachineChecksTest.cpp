@@ -1,6 +1,12 @@
+#include "lumeno/elements/Device.h"
+#include "lumeno/model/ElementDef.h"
+#include "lumeno/model/Function.h"
+#include "support/CSyntaxCheck.h"
 #include "support/StateMachineImport.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -183,6 +189,71 @@ TEST_F(StateMachineChecks, ADerivedMachineOfAnotherShapeCannotOverrideItsBase) {
     EXPECT_EQ(sections->findMachine("O")->inherited, 1);
     EXPECT_EQ(sections->findMachine("O")->section, sections);
     EXPECT_EQ(sections->findMachine("M")->inherited, 0);
+}
+
+// Each broken machine is reported and still leaves a C group that the target's compiler takes, so
+// the sound machine beside it can be built and run.
+TEST_F(StateMachineChecks, BrokenMachinesLeaveTheirNeighboursCompilable) {
+    if (!haveGcc()) {
+        GTEST_SKIP() << "no gcc";
+    }
+    const std::string sound = R"(<MACHINE DID="50" Name="Sound" TYP="PERM"><STATE DID="51" Name="A" Type="1">)"
+                              R"(<TRANSITION DID="52" Cond="in_go" NewState="B"><![CDATA[moved++;]]></TRANSITION>)"
+                              R"(</STATE><STATE DID="53" Name="B"><TRANSITION DID="54" Cond="!in_go" )"
+                              R"(NewState="A"/></STATE></MACHINE>)";
+    struct Case {
+        const char* name;
+        std::string machine;
+    };
+    const Case cases[] = {
+        {"unknown destination",
+         machine(R"(<STATE DID="3" Name="A" Type="1"><TRANSITION DID="4" Cond="1" NewState="Nowhere"/></STATE>)")},
+        {"transition without condition or destination",
+         machine(R"(<STATE DID="3" Name="A" Type="1"><TRANSITION DID="4" Cond=" " NewState="A"/>)"
+                 R"(<TRANSITION DID="5" Cond="1"/></STATE>)")},
+        {"concurrent region", machine(initialA + R"(<CONCURREGION DID="4"/>)")},
+        {"no states", machine("")},
+        {"else first in a choice",
+         machine(R"(<STATE DID="3" Name="A" Type="1"><TRANSITION DID="4" Cond="1" NewState="C"/></STATE>)"
+                 R"(<CHOICE DID="5" Name="C"><TRANSITION DID="6" Cond="else" NewState="A"/></CHOICE>)")},
+        {"unit state without initial state",
+         machine(R"(<STATE DID="3" Name="A" Type="1"><TRANSITION DID="4" Cond="1" NewState="U"/></STATE>)"
+                 R"(<UNITSTATE DID="5" Name="U"><STATE DID="6" Name="B"/></UNITSTATE>)")},
+        {"reference to no machine",
+         machine(R"(<STATE DID="3" Name="A" Type="1"><TRANSITION DID="4" Cond="1" NewState="P.E"/></STATE>)"
+                 R"(<SUBMACHINE DID="5" Name="P" SubName="Nope"><ENTRYPT DID="6" Name="E"/></SUBMACHINE>)")},
+    };
+    for (const Case& c : cases) {
+        const CaseRun caseRun(lineSink);
+        importPump(sectionOf(c.machine + sound));
+        EXPECT_FALSE(machineMessages().empty()) << c.name;
+        ModulDef* def = findModulDef("PumpDef");
+        ASSERT_NE(def, nullptr) << c.name;
+        ASSERT_NE(def->findFunction("executeStat_Sound"), nullptr) << c.name;
+
+        // The C as the target's compiler sees it once the user code is translated.
+        std::string source = "static int in_go, moved;\n"
+                             "static short transEnabled = 1;\n"
+                             "static short *FTransEnabled = &transEnabled;\n";
+        deviceList()->writeDefines(&source);
+        for (const ElementDef* e = def->getFirstElementDef(); e; e = e->next.get()) {
+            source += "static unsigned char " + e->name + ";\n";
+        }
+        const FunctionList* group = def->getFirstCFunction();
+        ASSERT_NE(group, nullptr) << c.name;
+        std::string code = group->getCode();
+        for (const Function* f = group->getFirstFunction(); f; f = f->getNext()) {
+            source += "void " + f->name + f->args + ";\n";
+            code += "void " + f->name + f->args + f->getCode();
+        }
+        code = std::regex_replace(code, std::regex("@@@[^@]*@@@"), "");
+        code.erase(std::remove(code.begin(), code.end(), '$'), code.end());
+        // Errors only: a warning such as an unused variable of a machine without states does not
+        // stop the target's build.
+        dir.write("machines.c", source + code);
+        const std::string command = "gcc -fsyntax-only -x c '" + (dir.path() / "machines.c").string() + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << c.name << "\n" << source + code;
+    }
 }
 
 } // namespace

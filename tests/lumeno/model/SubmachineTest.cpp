@@ -1,7 +1,11 @@
 #include "lumeno/model/Function.h"
 #include "support/StateMachineImport.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -96,7 +100,19 @@ TEST_F(Submachine, AReferenceThatLeadsBackIsReportedAndNotExpanded) {
                           R"(<SUBMACHINE DID="4" Name="ToQ" SubName="Q"/></MACHINE>)";
     const std::string q = R"(<MACHINE DID="5" Name="Q" TYP="PERM"><STATE DID="6" Name="B" Type="1"/>)"
                           R"(<SUBMACHINE DID="7" Name="ToP" SubName="P"/></MACHINE>)";
-    importPump(R"(<STATEMACHINE DID="1">)" + p + q + "</STATEMACHINE>");
+    // The import runs beside the test: a cycle of references that never ended fails the test at the
+    // limit instead of hanging the whole suite.
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    std::thread importing([&] {
+        importPump(R"(<STATEMACHINE DID="1">)" + p + q + "</STATEMACHINE>");
+        finished.set_value();
+    });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "two machines that refer to each other were still being imported after 60 s";
+        std::_Exit(1);
+    }
+    importing.join();
     ASSERT_NE(pumpMachine("P"), nullptr);
     EXPECT_EQ(childNames(*pumpMachine("P")), (std::vector<std::string>{"A", "ToQ", "ToQ_B", "ToQ_ToP"}));
     EXPECT_EQ(childNames(*pumpMachine("Q")), (std::vector<std::string>{"B", "ToP", "ToP_A", "ToP_ToQ"}));
