@@ -54,7 +54,11 @@ void readEntries(const XmlNode& node, std::vector<parValue>& values, bool& open)
         if (!entry.isElement()) {
             continue;
         }
-        const bool system = entry.nameNarrow() == "SYS_ELEM";
+        // The kind that the export wrote as the entry's tag; an ELEMENT keeps the new entry's.
+        const std::string tag = entry.nameNarrow();
+        const int16_t kind = tag == "SYS_ELEM"    ? parValue::systemKind
+                             : tag == "PROC_ELEM" ? parValue::processKind
+                                                  : int16_t{0};
         // Ascending names: Name comes before Wert.
         for (const XmlAttribute& attribute : entry.attributes()) {
             const std::string name = attribute.nameNarrow();
@@ -64,8 +68,8 @@ void readEntries(const XmlNode& node, std::vector<parValue>& values, bool& open)
                     open = true;
                 }
                 values.back().path = absoluteName(lowBytes(attribute.value));
-                if (system) {
-                    values.back().kind = parValue::systemKind;
+                if (kind != 0) {
+                    values.back().kind = kind;
                 }
             } else if (name == "Wert" && open) {
                 values.back().value = attribute.value;
