@@ -50,6 +50,27 @@ std::string withoutOriginMarks(std::string_view code) {
     }
 }
 
+// The group's code as the model file gave it: the import moved the declarations in front of the
+// end-of-declarations mark out of the code, so they go back in front of the mark.
+std::string groupCode(const FunctionList& group) {
+    std::string declarations;
+    group.writeDeclarations(declarations);
+    if (const FunctionList* next = group.getNext()) {
+        std::string following;
+        next->writeDeclarations(following);
+        declarations.resize(declarations.size() - following.size());
+    }
+    const std::string code = withoutOriginMarks(group.getCode());
+    if (declarations.empty()) {
+        return code;
+    }
+    // The import put a blank line after them and took the mark's line comment away.
+    if (declarations.ends_with("\r\n\r\n")) {
+        declarations.resize(declarations.size() - 4);
+    }
+    return declarations + "// " + std::string(endOfDefinitionMarker) + code;
+}
+
 } // namespace
 
 ModelXmlExport::Node ModelXmlExport::addModulDefs(Node parent) {
@@ -85,7 +106,7 @@ ModelXmlExport::Node ModelXmlExport::addModulDef(ModulDef* def, Node parent) {
         for (const FunctionList* group = def->getFirstFunctionList(); group; group = group->getNext()) {
             Node function = xml_.appendElement(node, "FUNCTION");
             XmlExport::setAttribute(function, "LANG", group->lang);
-            xml_.appendCData(function, platform::windows1252ToUtf16(withoutOriginMarks(group->getCode())));
+            xml_.appendCData(function, platform::windows1252ToUtf16(groupCode(*group)));
             for (const Function* proc = group->getFirstFunction(); proc; proc = proc->getNext()) {
                 Node row = xml_.appendElement(function, "PROC");
                 XmlExport::setAttribute(row, "DESC", proc->desc);

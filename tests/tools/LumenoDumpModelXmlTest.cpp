@@ -151,6 +151,7 @@ TEST(DefinitionsXml, TheSamplesDefinitionsReadBack) {
     }
     // The code as the model file gives it, without the marks of where the import read it.
     EXPECT_EQ(bytes.find("@@@"), std::string::npos);
+    EXPECT_NE(bytes.find("<![CDATA[#define PUMP_MAX_STARTS 10\r\n// +E-N+D-O+F-D+E-F+I-N+E-\r\n"), std::string::npos);
 
     const Outcome unwritten = runDump(project.path(), {"--model-xml", (out / "missing" / "model.xml").string()});
     EXPECT_EQ(unwritten.exitCode, 1);

@@ -71,16 +71,17 @@ TEST_F(DefinitionsXml, AModuleDefinitionWritesItsPartsInOrder) {
         << text;
 
     const std::string file = fileText(xml);
-    // The group's code, then the functions; no origin marks of the import.
+    // The group's code with its declarations in front of their mark, then the functions; no origin
+    // marks of the import.
     EXPECT_EQ(file.find("@@@"), std::string::npos) << file;
-    EXPECT_NE(file.find("<FUNCTION LANG=\"C\"><![CDATA[static short runs;\r\n]]>\r\n\t\t\t\t<PROC "), std::string::npos)
+    EXPECT_NE(file.find("<FUNCTION LANG=\"C\"><![CDATA[#define RUNS_MAX 3\r\n// +E-N+D-O+F-D+E-F+I-N+E-\r\n"
+                        "static short runs;\r\n]]>\r\n\t\t\t\t<PROC "),
+              std::string::npos)
         << file;
     // A code that begins with its line break keeps it; the other gets one.
-    EXPECT_NE(file.find("NAME=\"Start\" RET=\"void\" TYP=\"PERM\"><![CDATA[\r\n{ runs++; }]]>\r\n"),
-              std::string::npos)
+    EXPECT_NE(file.find("NAME=\"Start\" RET=\"void\" TYP=\"PERM\"><![CDATA[\r\n{ runs++; }]]>\r\n"), std::string::npos)
         << file;
-    EXPECT_NE(file.find("NAME=\"Stop\" RET=\"void\" TYP=\"PERM\"><![CDATA[\r\n{ runs = 0; }]]>\r\n"),
-              std::string::npos)
+    EXPECT_NE(file.find("NAME=\"Stop\" RET=\"void\" TYP=\"PERM\"><![CDATA[\r\n{ runs = 0; }]]>\r\n"), std::string::npos)
         << file;
     EXPECT_NE(file.find("<PROC ARGS=\"(void)\" NAME=\"Start\""), std::string::npos) << file;
 }
