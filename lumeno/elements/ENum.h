@@ -72,6 +72,8 @@ public:
     Element* getHvElement() override { return hvElement_; }
     Element* getLvElement() override { return lvElement_; }
     int getElemType() const override { return 1; }
+    // The kind's attributes of the model export (ElementXmlAttrs.cpp).
+    void writeXmlAttrs(XmlExport* exporter, XERCES_CPP_NAMESPACE::DOMElement* node) override;
     // The record of the element-index meta table.
     std::string writeDescTableRow(const std::string& name) override;
     int getSizeClass() override { return 4; }

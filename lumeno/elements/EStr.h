@@ -77,6 +77,8 @@ public:
     // --- Kind and size --------------------------------------------------------------------------
 
     int getElemType() const override { return 3; }
+    // The kind's attributes of the model export (ElementXmlAttrs.cpp).
+    void writeXmlAttrs(XmlExport* exporter, XERCES_CPP_NAMESPACE::DOMElement* node) override;
     // The record of the element-index meta table.
     std::string writeDescTableRow(const std::string& name) override;
     int getSizeClass() override { return 1; }

@@ -22,6 +22,8 @@ public:
     // "WW:WW", "WW:WW:WW" or "WW:WW:WW.WW" for the time types 0, 1 and any other.
     std::string getInputMask() override;
     int getElemType() const override { return 4; }
+    // The kind's attributes of the model export (ElementXmlAttrs.cpp).
+    void writeXmlAttrs(XmlExport* exporter, XERCES_CPP_NAMESPACE::DOMElement* node) override;
     // The record of the element-index meta table.
     std::string writeDescTableRow(const std::string& name) override;
 

@@ -60,9 +60,13 @@ void readEntries(const XmlNode& node, std::string_view where, std::vector<parVal
         if (!entry.isElement()) {
             continue;
         }
+        // The kind that the export wrote as the entry's tag; an ELEMENT keeps the new entry's.
+        const std::string tag = entry.nameNarrow();
         parValue value;
-        if (entry.nameNarrow() == "SYS_ELEM") {
+        if (tag == "SYS_ELEM") {
             value.kind = parValue::systemKind;
+        } else if (tag == "PROC_ELEM") {
+            value.kind = parValue::processKind;
         }
         bool named = false;
         bool valued = false;

@@ -5,9 +5,12 @@
 #include "lumeno/elements/DNum.h"
 #include "lumeno/elements/DStr.h"
 #include "lumeno/elements/DTim.h"
+#include "lumeno/fields/VisBinDefs.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/LanguageTexts.h"
+#include "lumeno/plugin/Languages.h"
 #include "lumeno/run/Colours.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/shapes/VisPict.h"
@@ -25,6 +28,47 @@ std::string twoDecimals(double value) {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
     return std::string(text, result.ptr);
+}
+
+// The code without the origin marks ("@@@" place "@@@") that the import put in front of each code
+// text for the reports of the code writer: the document holds the code as the model file gave it.
+// A mark without its end is code.
+std::string withoutOriginMarks(std::string_view code) {
+    constexpr std::string_view mark = "@@@";
+    std::string kept;
+    kept.reserve(code.size());
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t open = code.find(mark, at);
+        const std::size_t close = open == std::string_view::npos ? open : code.find(mark, open + mark.size());
+        if (close == std::string_view::npos) {
+            kept += code.substr(at);
+            return kept;
+        }
+        kept += code.substr(at, open - at);
+        at = close + mark.size();
+    }
+}
+
+// The group's code as the model file gave it: the import moved the declarations in front of the
+// end-of-declarations mark out of the code, so they go back in front of the mark.
+std::string groupCode(const FunctionList& group) {
+    std::string declarations;
+    group.writeDeclarations(declarations);
+    if (const FunctionList* next = group.getNext()) {
+        std::string following;
+        next->writeDeclarations(following);
+        declarations.resize(declarations.size() - following.size());
+    }
+    const std::string code = withoutOriginMarks(group.getCode());
+    if (declarations.empty()) {
+        return code;
+    }
+    // The import put a blank line after them and took the mark's line comment away.
+    if (declarations.ends_with("\r\n\r\n")) {
+        declarations.resize(declarations.size() - 4);
+    }
+    return declarations + "// " + std::string(endOfDefinitionMarker) + code;
 }
 
 } // namespace
@@ -62,7 +106,7 @@ ModelXmlExport::Node ModelXmlExport::addModulDef(ModulDef* def, Node parent) {
         for (const FunctionList* group = def->getFirstFunctionList(); group; group = group->getNext()) {
             Node function = xml_.appendElement(node, "FUNCTION");
             XmlExport::setAttribute(function, "LANG", group->lang);
-            xml_.appendCData(function, platform::windows1252ToUtf16(group->getCode()));
+            xml_.appendCData(function, platform::windows1252ToUtf16(groupCode(*group)));
             for (const Function* proc = group->getFirstFunction(); proc; proc = proc->getNext()) {
                 Node row = xml_.appendElement(function, "PROC");
                 XmlExport::setAttribute(row, "DESC", proc->desc);
@@ -71,7 +115,7 @@ ModelXmlExport::Node ModelXmlExport::addModulDef(ModulDef* def, Node parent) {
                 XmlExport::setAttribute(row, "ARGS", proc->args);
                 XmlExport::setAttribute(row, "TYP", proc->typ);
                 // The code starts on a line of its own, as the model file gives it.
-                const std::string& code = proc->getCode();
+                const std::string code = withoutOriginMarks(proc->getCode());
                 xml_.appendCData(row, platform::windows1252ToUtf16(code.starts_with('\r') ? code : "\r\n" + code));
             }
         }
@@ -103,8 +147,10 @@ ModelXmlExport::Node ModelXmlExport::addDeviceDefs(Node parent) {
         case 1: {
             const auto& number = static_cast<const DNum&>(*device);
             Node node = xml_.appendElement(section, "ENUM");
-            XmlExport::setAttribute(node, "Alarm1", twoDecimals(number.alarm1Low) + " " + twoDecimals(number.alarm1High));
-            XmlExport::setAttribute(node, "Alarm2", twoDecimals(number.alarm2Low) + " " + twoDecimals(number.alarm2High));
+            XmlExport::setAttribute(node, "Alarm1",
+                                    twoDecimals(number.alarm1Low) + " " + twoDecimals(number.alarm1High));
+            XmlExport::setAttribute(node, "Alarm2",
+                                    twoDecimals(number.alarm2Low) + " " + twoDecimals(number.alarm2High));
             XmlExport::setAttribute(node, "Default", twoDecimals(number.defaultValue));
             XmlExport::setAttribute(node, "ID", number.getId());
             XmlExport::setAttribute(node, "Dez", std::to_string(number.dez));
@@ -148,5 +194,54 @@ ModelXmlExport::Node ModelXmlExport::addDeviceDefs(Node parent) {
             break;
         }
     }
+    return section;
+}
+
+ModelXmlExport::Node ModelXmlExport::addVisualDefs(Node parent) {
+    Node section = xml_.appendElement(parent, "VISUALDEF");
+    for (VisDef* def = visDefList().head(); def; def = def->next) {
+        auto* icons = def->usesImages() == 1 ? dynamic_cast<VisBinDefIcon*>(def) : nullptr;
+        if (!icons) {
+            continue;
+        }
+        Node node = xml_.appendElement(section, "VISBINICON");
+        XmlExport::setAttribute(node, "ID", icons->name);
+        // A picture the model named but does not define was reported when read: it stays empty.
+        XmlExport::setAttribute(node, "BKImg", icons->bkImage ? icons->bkImage->getName() : std::string());
+        XmlExport::setAttribute(node, "DelImg", icons->delImage ? icons->delImage->getName() : std::string());
+        std::string list;
+        for (const VisPict* picture : icons->images) {
+            if (!picture) {
+                break;
+            }
+            list += (list.empty() ? "" : " ") + picture->getName();
+        }
+        XmlExport::setAttribute(node, "ImgList", list);
+        XmlExport::setAttribute(node, "count", std::to_string(icons->imageCount));
+    }
+    return section;
+}
+
+ModelXmlExport::Node ModelXmlExport::addTextDef(Node parent) {
+    Node section = xml_.appendElement(parent, "TEXTDEF");
+    std::u16string records;
+    if (const LanguageTexts* texts = languageTexts()) {
+        LanguageFlags languages{};
+        texts->markLanguages(languages);
+        // The records' columns are the marked languages in ascending number; without the line
+        // that names them, as every text block of the model file begins, no reader could tell
+        // which text is which language.
+        std::string codes;
+        for (int16_t number = 1; number < static_cast<int16_t>(LanguageList::capacity); ++number) {
+            if (languages[static_cast<std::size_t>(number)] != 0) {
+                codes += (codes.empty() ? "" : ", ") + LanguageList::codeOf(number);
+            }
+        }
+        if (!codes.empty()) {
+            records = platform::windows1252ToUtf16("ID: " + codes + ";\r\n");
+        }
+        texts->writeTextDefinitions(languages, records);
+    }
+    xml_.appendCData(section, records);
     return section;
 }

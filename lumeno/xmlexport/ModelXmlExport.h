@@ -55,6 +55,23 @@ public:
     Node addDeviceDefs(Node parent);
     // PICTDEF with one PICT per picture definition of the run, holding its objects.
     Node addPictDefs(Node parent);
+    // VISUALDEF with one VISBINICON per picture-list display definition of the run; the other
+    // kinds of definition are not written.
+    Node addVisualDefs(Node parent);
+    // TEXTDEF holding the texts of every language text section of the run, one record a line.
+    Node addTextDef(Node parent);
+
+    // SYSTEMDEF: DOCTITLE, the defines, SETTINGS, VERSION, EMB_HMI (when the model has an embedded
+    // display) and NAMEROOT.
+    Node addSystemDef(Node parent);
+    Node addDocTitle(Node parent);
+    // One DEFINE per define of the run, newest first; answers the parent.
+    Node addDefines(Node parent);
+    Node addSettings(Node parent);
+    Node addVersion(Node parent);
+    // Null when the model has no embedded display.
+    Node addEmbHmi(Node parent);
+    Node addNameRoot(Node parent);
 
 private:
     Node addMenu(VisObj* begin, Node parent);

@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(result == ParamFileResult::Read || (values.empty() && header.paramLength.empty()),
                 "a refused file gave values");
     for (const parValue& value : values) {
-        fuzz::check(value.kind == parValue::parameterKind || value.kind == parValue::systemKind, "an unknown kind");
+        fuzz::check(value.kind == parValue::parameterKind || value.kind == parValue::processKind ||
+                        value.kind == parValue::systemKind,
+                    "an unknown kind");
         fuzz::keep(value.path.size() + value.value.size());
     }
     return 0;

@@ -26,6 +26,10 @@ void copySampleWithXmlExport(const TempFolder& project) {
     project.write("modul.xml", model);
 }
 
+std::filesystem::path model(const TempFolder& project) {
+    return project / "modul.xml";
+}
+
 std::string xpath(const std::filesystem::path& file, const std::string& expression) {
     std::string value = runTool("/usr/bin/xmllint", {"--xpath", expression, file.string()}).out;
     // Some versions end the value with a line feed.
@@ -62,6 +66,10 @@ TEST(InstancesXml, TheCompilationWritesTheModuleTreeThatValidates) {
     EXPECT_EQ(xpath(file, "string(//ELEMENT[@Name='Run']/@AssignString)"), "DO_RUN");
     EXPECT_EQ(xpath(file, "string(//ELEMENT[@Name='Mode']/@ElIdx)"), "1");
     EXPECT_EQ(xpath(file, "count((//ELEMENT[@Name='Run'])[1]/EB_ENTRY)"), "3");
+    // Numeric, text and time elements carry the attributes of their kind.
+    EXPECT_EQ(xpath(file, "count(//ELEMENT[@Dez][@Digits][@Low][@High][@Alarm1][@Alarm2]) > 0"), "true");
+    EXPECT_EQ(xpath(file, "count(//ELEMENT[@MaxChar]) > 0"), "true");
+    EXPECT_EQ(xpath(file, "count(//ELEMENT[@Type]) > 0"), "true");
 }
 
 TEST(InstancesXml, NothingIsWrittenWhileTheExportIsOff) {
@@ -107,6 +115,14 @@ TEST(DefinitionsXml, TheSamplesDefinitionsReadBack) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Outcome lint = runTool("/usr/bin/xmllint", {"--noout", file.string()});
     EXPECT_EQ(lint.exitCode, 0) << lint.err;
+    // The sections in the order of a model file.
+    EXPECT_EQ(xpath(file, "count(/SDL/*)"), "6");
+    EXPECT_EQ(xpath(file, "concat(name(/SDL/*[1]), ' ', name(/SDL/*[2]), ' ', name(/SDL/*[3]), ' ', name(/SDL/*[4]), "
+                          "' ', name(/SDL/*[5]), ' ', name(/SDL/*[6]))"),
+              "SYSTEMDEF TEXTDEF DEVICEDEF PICTDEF VISUALDEF MODULDEF");
+    EXPECT_EQ(xpath(file, "string(/SDL/SYSTEMDEF/DOCTITLE/@TITLE)"),
+              xpath(model(project), "string(//DOCTITLE/@TITLE)"));
+    EXPECT_EQ(xpath(file, "count(/SDL/VISUALDEF/VISBINICON)"), xpath(model(project), "count(//VISUALDEF/VISBINICON)"));
     // As many pictures and module definitions as the model file holds, besides the two pictures
     // that the state machines and activity charts are placed with.
     const std::filesystem::path model = project / "modul.xml";
@@ -124,8 +140,7 @@ TEST(DefinitionsXml, TheSamplesDefinitionsReadBack) {
     EXPECT_EQ(xpath(file, "count(//DEVICEDEF/ENUM[not(contains(@Low, '.'))])"), "0");
     // A module definition: sub-modules, element definitions, surfaces, then its function groups,
     // whose code comes before their functions.
-    EXPECT_EQ(xpath(file, "count(//MODULDEF/MODUL/*[self::SUBMODUL][preceding-sibling::*[not(self::SUBMODUL)]])"),
-              "0");
+    EXPECT_EQ(xpath(file, "count(//MODULDEF/MODUL/*[self::SUBMODUL][preceding-sibling::*[not(self::SUBMODUL)]])"), "0");
     EXPECT_EQ(xpath(file, "count(//MODULDEF/MODUL/*[not(self::FUNCTION)][preceding-sibling::FUNCTION])"), "0");
     EXPECT_NE(xpath(file, "count(//FUNCTION/PROC)"), "0");
     // Each function's code starts on a line of its own.
@@ -134,6 +149,9 @@ TEST(DefinitionsXml, TheSamplesDefinitionsReadBack) {
         const std::size_t code = bytes.find('>', at) + 1;
         EXPECT_EQ(bytes.substr(code, 10), "<![CDATA[\r") << bytes.substr(at, 200);
     }
+    // The code as the model file gives it, without the marks of where the import read it.
+    EXPECT_EQ(bytes.find("@@@"), std::string::npos);
+    EXPECT_NE(bytes.find("<![CDATA[#define PUMP_MAX_STARTS 10\r\n// +E-N+D-O+F-D+E-F+I-N+E-\r\n"), std::string::npos);
 
     const Outcome unwritten = runDump(project.path(), {"--model-xml", (out / "missing" / "model.xml").string()});
     EXPECT_EQ(unwritten.exitCode, 1);

@@ -266,9 +266,10 @@ void usage(std::ostream& out) {
                  "              \"entry <id> <type> <size> <area> <kind> <path> <address>\" (type, area and kind\n"
                  "              as the reader's numbers), and \"missing <path>\" after one whose element the\n"
                  "              module tree lacks; refused lines on standard error and exit code 1\n"
-                 "  --model-xml the data-type templates (DEVICEDEF), picture definitions (PICTDEF) and module\n"
-                 "              definitions (MODULDEF) of the model as an XML document into the file <out>; exit\n"
-                 "              code 1 when it could not be written\n"
+                 "  --model-xml the definitions of the model as an XML document into the file <out>: system\n"
+                 "              settings (SYSTEMDEF), language texts (TEXTDEF), data-type templates (DEVICEDEF),\n"
+                 "              pictures (PICTDEF), picture-list displays (VISUALDEF) and module definitions\n"
+                 "              (MODULDEF); exit code 1 when it could not be written\n"
                  "  --translate the model notation (\"$\" references and value tokens) of the file <in> translated\n"
                  "              as module.c's text over the module tree of the controller export, into <out>;\n"
                  "              exit code 1 when the translation reported an error (<out> written all the same)\n"
@@ -1280,8 +1281,11 @@ int main(int argc, char** argv) {
         XmlExport xml;
         if (xml.ready()) {
             ModelXmlExport writer(xml);
+            writer.addSystemDef(xml.root());
+            writer.addTextDef(xml.root());
             writer.addDeviceDefs(xml.root());
             writer.addPictDefs(xml.root());
+            writer.addVisualDefs(xml.root());
             writer.addModulDefs(xml.root());
         }
         if (xml.writeFile(*modelXml) != 0) {

@@ -52,9 +52,11 @@ TEST_F(ParamXmlExport, AttributeValuesAreEscapedAndUtf8) {
               std::string::npos);
 }
 
+// Each entry comes back with its kind: a process value stays one.
 TEST_F(ParamXmlExport, TheParameterReaderTakesTheFileBack) {
     const std::vector<parValue> values{{"Root.setpoint", u"125", parValue::parameterKind},
                                        {"clock", u"20260101", parValue::systemKind},
+                                       {"Root.Pump.Level", u"-5", parValue::processKind},
                                        {"Z\xE4hler & \"Co\"", u"-7", parValue::parameterKind}};
     const std::filesystem::path file = dir.path() / "params.xml";
     ASSERT_TRUE(writeParameterXml(file, header, values));

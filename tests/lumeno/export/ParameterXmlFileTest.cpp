@@ -62,6 +62,7 @@ TEST_F(ParameterXmlFile, TextValuesRoundTripWhole) {
     EXPECT_EQ(read[0].value, values[0].value);
     EXPECT_EQ(read[1].value, u"a\uFFFD" u"b");
     EXPECT_EQ(read[2].value, values[2].value);
+    EXPECT_EQ(read[2].kind, parValue::processKind);
 }
 
 // The file goes exactly where the operator chose, a name beyond Latin-1 included.

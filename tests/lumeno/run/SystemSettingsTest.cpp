@@ -116,6 +116,8 @@ TEST_F(SystemSettingsTest, DefaultsOfEveryNumber) {
         ROW(viewOption, 0),
         ROW(editOption, 1),
         ROW(initialZoom, 5),
+        ROW(xaSetting, 0),
+        ROW(prSetting, 0),
         ROW(tabWidth, 0),
         ROW(docTableOption, 0),
         ROW(calibrationLevel, 0),
