@@ -3,6 +3,7 @@
 #include "fundel/Fundel.h"
 #include "lumeno/actionobj/VisObjCopyRows.h"
 #include "lumeno/charts/BuiltInVisDefs.h"
+#include "lumeno/docexport/DocExport.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/run/RunTimeLog.h"
 #include "lumeno/views/CCustomView.h"
@@ -14,12 +15,12 @@ PlugInRun::Bindings::Bindings(PlugInRun& r)
       modes(r.modes), languages(r.languages), settings(r.settings), modelRoots(r.modelRoots), deviceIds(r.deviceIds),
       elementDefs(r.elementDefs), modulDefs(r.modulDefs), assigns(r.assigns), elements(r.elements),
       systemTitle(r.systemTitle), recordTexts(r.recordTexts), missingProjectIni(r.missingProjectIni),
-      modelImport(r.modelImport), defines(r.defines), embDisplays(r.embDisplays), codeWriter(r.codeWriter), elemIdx(r.elemIdx), host(r.host),
-      hostInterfaces(r.hostInterfaces), simLibrary(r.simLibrary), sequence(r.sequence), docOutput(r.docOutput),
-      windowStates(r.windowStates), modulWindows(r.modulWindows),
-      model(r.model), actionKeys(r.actionKeys),
-      visObjCopies(r.visObjCopies), vis(r.vis), visDefs(r.visDefs), chartControls(r.chartControls),
-      elemFields(r.elemFields), views(r.views), globalKeys(r.actionKeys), viewInput(r.viewInput) {}
+      modelImport(r.modelImport), defines(r.defines), embDisplays(r.embDisplays), codeWriter(r.codeWriter),
+      elemIdx(r.elemIdx), host(r.host), hostInterfaces(r.hostInterfaces), simLibrary(r.simLibrary),
+      sequence(r.sequence), docOutput(r.docOutput), windowStates(r.windowStates), modulWindows(r.modulWindows),
+      model(r.model), actionKeys(r.actionKeys), visObjCopies(r.visObjCopies), vis(r.vis), visDefs(r.visDefs),
+      chartControls(r.chartControls), elemFields(r.elemFields), views(r.views), globalKeys(r.actionKeys),
+      viewInput(r.viewInput) {}
 
 PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std::make_unique<SystemSettings>()) {
     host.program = &headlessHost;
@@ -36,6 +37,7 @@ PlugInRun::PlugInRun() : startTick(platform::clock().tickCount()), settings(std:
     };
     views.recordWindowState = recordSurfaceViewState;
     modulWindows.displays = &displays;
+    docOutput.generateDocumentation = runHtmlDocumentation;
     vis.displayEmulation = &displays;
     elemFields.keys = &displays;
     pagoraReports.setFallback(pagora.standardErrorSink());

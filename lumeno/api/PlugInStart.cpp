@@ -63,7 +63,10 @@ void runDocumentation() {
     if (generate() == 0) {
         std::fputs("Common: piInitPlugIn: Doku-Export beendet\r\n", stdout);
         std::fflush(stdout);
+        return;
     }
+    // The export reported what failed as an error, which the program's exit code counts.
+    errHandler().send(ErrHandler::Severity::Log, "piInitPlugIn: Doku-Export fehlgeschlagen\r\n");
 }
 
 // The text between the line's first double quote and the next; none without two quotes.

@@ -13,6 +13,8 @@ class DDat;
 
 class EDat : public TimeDateElement {
 public:
+    // The element tables' documentation rows.
+    void writeHtmlDoc(const std::string& location) override;
     EDat(DDat* device, ElementDef* definition, std::unique_ptr<Assign> assign);
 
     // Reads SV as a date (a list of dates for an array element, the last one counting) into the

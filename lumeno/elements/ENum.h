@@ -101,6 +101,9 @@ public:
     std::u16string getStdValueText() override;
     std::string getValueInfoText();
     std::string getStdValueDocText();
+    // The documentation rows of the element tables.
+    void writeHtmlDoc(const std::string& location) override;
+    void writeHtmlDocShort(const std::string& location) override;
     std::string formatWithUnit(double x);
     std::string getTextAtFraction(double fraction, int mode) override;
     std::string getInputMask() override;

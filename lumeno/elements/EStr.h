@@ -16,6 +16,8 @@ class DStr;
 
 class EStr : public Element {
 public:
+    // The element tables' documentation rows.
+    void writeHtmlDoc(const std::string& location) override;
     EStr(DStr* device, ElementDef* definition, std::unique_ptr<Assign> assign);
     ~EStr() override;
 

@@ -14,6 +14,8 @@ class DTim;
 
 class ETim : public TimeDateElement {
 public:
+    // The element tables' documentation rows.
+    void writeHtmlDoc(const std::string& location) override;
     ETim(DTim* device, ElementDef* definition, std::unique_ptr<Assign> assign);
 
     // Checks SV as a time (a list of times for an array element), "00:00" when neither SV nor the

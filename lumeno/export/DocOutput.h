@@ -7,6 +7,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -36,6 +37,9 @@ struct DocOutput {
     // The HTML documentation export of the documentation jobs; 0 when it is done. Unset while the
     // build has none.
     std::function<int()> generateDocumentation;
+    // The number of the last signal picture of the documentation: the pictures are numbered on
+    // over every module page of the run.
+    int16_t signalPictureNumber = 0;
 };
 // The current run's.
 DocOutput& docOutput();

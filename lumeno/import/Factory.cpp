@@ -12,11 +12,12 @@
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/JavaExportRun.h"
 #include "lumeno/import/WindowStates.h"
+#include "lumeno/model/DocAnnouncements.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ITable.h"
+#include "lumeno/model/ModelCodeTree.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/model/Modul.h"
-#include "lumeno/model/ModelCodeTree.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/ModulList.h"
 #include "lumeno/model/ModulWindows.h"
@@ -276,6 +277,8 @@ int Factory::CreateSystem(const std::u16string& title) {
         root->numberModulPointers();
         printLaufzeit("ModulPointer Zugriffsnummer gesetzt");
     }
+    announceInstances(root, 0);
+    announceDefinitions(modelRoots().definitionList.get());
     root->prepareSurfaces();
     if (VisPict* pictures = model.pictures->head()) {
         pictures->halveCoordinates();

@@ -2,9 +2,7 @@
 // the definitions that derive from them, base before derived, and the definitions are checked.
 
 #include "lumeno/codegen/EmbDisplay.h"
-#include "lumeno/run/ModelTexts.h"
-#include "lumeno/run/FatalError.h"
-#include "lumeno/run/SystemSettings.h"
+#include "lumeno/model/DocAnnouncements.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/ModulDef.h"
@@ -13,6 +11,9 @@
 #include "lumeno/plugin/ErrorTexts.h"
 #include "lumeno/plugin/Placeholders.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/ModelTexts.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/Surface.h"
 
 #include <algorithm>
@@ -215,6 +216,7 @@ bool ModulDef::mergeAllBases() {
 }
 
 void ModulDef::mergeBase(ModulDef& base) {
+    announceDerivation(*this, base);
     ++base.derivedCount;
     for (ElementDef* def = elementDefs_.get(); def; def = def->next.get()) {
         ++def->notInBaseCount;

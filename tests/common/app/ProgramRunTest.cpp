@@ -88,12 +88,16 @@ TEST(CommandLine, TheStartSaysWhatItCannotDoOnStandardError) {
     const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path().c_str());
     for (const Case& c : cases) {
         const TempFolder project;
-        const std::filesystem::path folder = c.project == Project::Missing ? project / "none" : project.path();
+        // The project lies one folder down: an export's documentation folders go beside it.
+        const std::filesystem::path folder = project / (c.project == Project::Missing ? "none" : "demo");
+        if (c.project != Project::Missing) {
+            std::filesystem::create_directory(folder);
+        }
         if (c.project == Project::Sample || c.project == Project::Unreadable) {
-            copySampleProject(project.path());
+            copySampleProject(folder);
         }
         if (c.project == Project::Unreadable) {
-            project.write("modul.xml", "<MODEL");
+            project.write("demo/modul.xml", "<MODEL");
         }
         std::vector<std::string> switches{"/P=" + folder.string()};
         switches.insert(switches.end(), c.switches.begin(), c.switches.end());
@@ -106,7 +110,8 @@ TEST(CommandLine, TheStartSaysWhatItCannotDoOnStandardError) {
         if (c.outStart == "-") {
             std::istringstream lines(outcome.out);
             for (std::string line; std::getline(lines, line);) {
-                EXPECT_TRUE(line.starts_with("[COMMON")) << c.name << ": " << line;
+                EXPECT_TRUE(line.starts_with("[COMMON") || line == "Common: piInitPlugIn: Doku-Export beendet\r")
+                    << c.name << ": " << line;
             }
         } else if (c.outStart.empty()) {
             EXPECT_EQ(outcome.out, "") << c.name;
@@ -118,7 +123,7 @@ TEST(CommandLine, TheStartSaysWhatItCannotDoOnStandardError) {
             EXPECT_FALSE(std::filesystem::exists(folder)) << c.name;
         }
         if (c.exitCode == 2 || c.name == std::string("help")) {
-            EXPECT_FALSE(std::filesystem::exists(project / "Common.log")) << c.name << ": nothing ran";
+            EXPECT_FALSE(std::filesystem::exists(folder / "Common.log")) << c.name << ": nothing ran";
         }
     }
     // The broken model file's reason reaches the modelling tool as its line too.

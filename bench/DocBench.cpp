@@ -1,0 +1,137 @@
+// The HTML documentation of a project (the import as the full HTML export does it, then every page,
+// table and picture) beside its design compilation (the import as the controller export does it,
+// then the target files), on generated models of 1, 100 and 1000 times the sample project's bulk.
+// The two run in turns on the same model; each case reports the medians of both and of the
+// documentation's time over the compilation's (doc_vs_compile; the goal is at most 3 for the 1000
+// times model).
+
+#include "bench/LogOnlySink.h"
+#include "fundel/Fundel.h"
+#include "lumeno/api/PlugInRun.h"
+#include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/docexport/DocExport.h"
+#include "lumeno/import/CompileProgress.h"
+#include "lumeno/import/Factory.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/RunModel.h"
+#include "tools/modelgen/ModelGen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One generated project per scale, in a folder of its own beside which the documentation goes;
+// removed when the benchmark ends.
+class Projects {
+public:
+    ~Projects() {
+        std::error_code ec;
+        for (const auto& [scale, folder] : folders_) {
+            fs::remove_all(folder.parent_path(), ec);
+        }
+    }
+    const fs::path& of(int scale) {
+        auto found = folders_.find(scale);
+        if (found == folders_.end()) {
+            std::string pattern = (fs::temp_directory_path() / "vorlane-doc-bench-XXXXXX").string();
+            if (!mkdtemp(pattern.data())) {
+                throw std::runtime_error("no temporary folder");
+            }
+            const fs::path folder = fs::path(pattern) / "project";
+            if (!writeModelProject(folder, scale)) {
+                throw std::runtime_error("the sample model could not be grown");
+            }
+            found = folders_.emplace(scale, folder).first;
+        }
+        return found->second;
+    }
+
+private:
+    std::map<int, fs::path> folders_;
+};
+
+// One run of the import and then the documentation or the target files; making the run and ending
+// it are not timed.
+double runOnce(const fs::path& project, bool documentation) {
+    FundelRun fundel;
+    FDsetProjectFolder(project);
+    auto run = std::make_unique<PlugInRun>();
+    errHandler().setLineSink(std::make_shared<LogOnlySink>());
+    setModeFlag(MODE_IMPORT_XML | (documentation ? MODE_EXPORT_HTML : MODE_EXPORT_CTR));
+    run->factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+    run->factory->keepWindowStates = false;
+    const fs::path out = project.parent_path() / "out";
+    if (!documentation) {
+        fs::create_directories(out);
+        FDsetOutputFolder(out);
+        run->factory->writesTargetFiles = true;
+    }
+    const Clock::time_point start = Clock::now();
+    const int result = run->factory->import("modul.xml");
+    const bool written = documentation ? runHtmlDocumentation() == 0 : endCodeWriter();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (result != 0 || !written || requestedQuitCode() || !runModel().root) {
+        throw std::runtime_error(documentation ? "the documentation failed" : "the compilation failed");
+    }
+    run.reset();
+    return seconds;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_DocVsCompile(benchmark::State& state, Projects& projects) {
+    const fs::path& project = projects.of(static_cast<int>(state.range(0)));
+    std::vector<double> compiles;
+    std::vector<double> docs;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double compile = runOnce(project, false);
+        const double doc = runOnce(project, true);
+        compiles.push_back(compile);
+        docs.push_back(doc);
+        ratios.push_back(doc / compile);
+        state.SetIterationTime(doc);
+    }
+    state.counters["compile_ms"] = median(compiles) * 1000;
+    state.counters["doc_ms"] = median(docs) * 1000;
+    state.counters["doc_vs_compile"] = median(ratios);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    Projects projects;
+    benchmark::RegisterBenchmark("BM_DocVsCompile", BM_DocVsCompile, std::ref(projects))
+        ->ArgName("scale")
+        ->Arg(1)
+        ->Arg(100)
+        ->Arg(1000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

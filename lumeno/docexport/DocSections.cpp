@@ -1,0 +1,257 @@
+// The sections of the documentation pages: element tables, public functions, sub-module links,
+// methods, signal pictures and the state-machine heading.
+
+#include "lumeno/docexport/DocExport.h"
+
+#include "lumeno/elements/Assign.h"
+#include "lumeno/elements/Element.h"
+#include "lumeno/export/DocOutput.h"
+#include "lumeno/export/DocPageWriter.h"
+#include "lumeno/model/Function.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/SystemSettings.h"
+#include "lumeno/surface/Surface.h"
+#include "lumeno/surface/ViewState.h"
+#include "lumeno/surface/VisObj.h"
+#include "platform/Codec.h"
+#include "platform/Dc.h"
+#include "platform/Numbers.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int textSubModules = 17;
+constexpr int textNoSubModules = 18;
+constexpr int textNoMethods = 19;
+constexpr int textSignals = 20;
+constexpr int textStateMachines = 21;
+constexpr int textNoStateMachines = 22;
+constexpr int16_t assignConst = 25;
+constexpr int16_t signalPictureWidth = 1000;
+// The signal picture's bitmap holds this many rows.
+constexpr int32_t signalPictureRows = 2000;
+
+// Numbered text n of the pages is key TEXTn.
+std::u16string pageText(int n) {
+    return platform::windows1252ToUtf16(getNumberedText(n - 1));
+}
+
+std::u16string wide(std::string_view text) {
+    return platform::windows1252ToUtf16(text);
+}
+
+// The types whose table is only ever part of a module page: no page of their class word exists.
+bool hasOwnTablePage(int16_t type) {
+    return type != 16 && type != 31 && (type < 18 || type > 20) && (type < 26 || type > 30);
+}
+
+// The module, its sub-modules and its following siblings with theirs, in tree order; only the
+// module itself without `wholeTree`.
+template <typename Visit> void walkModules(Modul& first, bool wholeTree, Visit visit) {
+    if (!wholeTree) {
+        visit(first);
+        return;
+    }
+    std::vector<Modul*> pending{&first};
+    while (!pending.empty()) {
+        Modul* next = pending.back();
+        pending.pop_back();
+        if (!visit(*next)) {
+            return;
+        }
+        if (next->getNext()) {
+            pending.push_back(next->getNext());
+        }
+        if (next->getFirstChild() && next->getDefinition()) {
+            pending.push_back(next->getFirstChild());
+        }
+    }
+}
+
+Element* findFirstElementOfType(Modul& modul, int16_t type, bool wholeTree) {
+    Element* found = nullptr;
+    walkModules(modul, wholeTree, [&](Modul& m) {
+        for (Element* e = m.getFirstElement(); e && !found; e = e->getNext()) {
+            if (e->getAssignType() == type) {
+                found = e;
+            }
+        }
+        return found == nullptr;
+    });
+    return found;
+}
+
+int16_t writeElementRows(Modul& modul, int16_t type, bool oncePerDefinition, bool wholeTree) {
+    int32_t rows = 0;
+    walkModules(modul, wholeTree, [&](Modul& m) {
+        ModulDef* def = m.getDefinition();
+        if (!def || !m.getFirstElement() || (oncePerDefinition && def->docMark == type)) {
+            return true;
+        }
+        std::string location = platform::utf16ToWindows1252(m.getFullName(5));
+        if (def->getRegisteredInstanceCount() > 1 && (type == 1 || type == 17)) {
+            location += " (and further instances)";
+        }
+        for (Element* e = m.getFirstElement(); e; e = e->getNext()) {
+            if (e->getAssignType() != type) {
+                continue;
+            }
+            if (type == assignConst) {
+                e->writeHtmlDocShort(location);
+            } else {
+                e->writeHtmlDoc(location);
+            }
+            ++rows;
+        }
+        def->docMark = type;
+        return true;
+    });
+    return static_cast<int16_t>(std::min<int32_t>(rows, 0x7FFF));
+}
+
+const Function* findPublicFunction(const ModulDef& def) {
+    for (const FunctionList* group = def.getFirstFunctionList(); group; group = group->getNext()) {
+        for (const Function* f = group->getFirstFunction(); f; f = f->getNext()) {
+            if (f->typ == "PUBLIC") {
+                return f;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int16_t writeElementTable(DocPageWriter& writer, Modul& modul, int16_t assignType, bool newPageHeading,
+                          bool oncePerDefinition, bool ownPage) {
+    Element* first = findFirstElementOfType(modul, assignType, ownPage);
+    if (!first || !first->getAssign()) {
+        return 0;
+    }
+    const Assign& assign = *first->getAssign();
+    const std::u16string heading = escapeHtml(wide(assign.getDescription()));
+    const std::string classWord = assign.getClassText();
+    if (hasOwnTablePage(assignType)) {
+        writer.addContentsEntry(u"Tab_" + wide(classWord) + u".htm", u"<h2>" + heading + u"</h2> ");
+    }
+    if (ownPage) {
+        // The writer opens the page in its element-table folder (doc).
+        writer.openElementPage("Tab_" + classWord + ".htm");
+    }
+    writer.writeass((newPageHeading ? u"<h4 class=\"newpage\">" : u"<h4>") + heading + u"</h4> \n");
+    writer.writeass(u"<table border=2 cellspacing=0 width=100% bordercolor=black>\n");
+    const int16_t rows = writeElementRows(modul, assignType, oncePerDefinition, ownPage);
+    writer.writeass(u"</table> \n");
+    writer.writeass(u"<br><br><br><br><br>");
+    if (ownPage) {
+        writer.closeElementPage();
+    }
+    return rows;
+}
+
+void writePublicFunctions(ModulDef& def, DocPageWriter& writer) {
+    if (!findPublicFunction(def)) {
+        return;
+    }
+    writer.writeass(u"<h3>Public Functions</h3> \n");
+    writer.writeass(u"<table border=2 cellspacing=0 width=100% bordercolor=black>\n");
+    std::string name;
+    Modul* instance = def.firstInstance(name);
+    const std::string label = instance ? instance->getFullNameNarrow(2) : std::string();
+    if (const FunctionList* groups = def.getFirstFunctionList()) {
+        groups->writeHtmlTable("PUBLIC", label);
+    }
+    writer.writeass(u"</table> \n");
+    writer.writeass(u"<br><br><br><br><br>");
+}
+
+void writeSubModuleLinks(Modul& modul, DocPageWriter& writer) {
+    writer.write(u"<h3 class=\"newpage\"><br>");
+    writer.write(pageText(textSubModules));
+    writer.write(u":</h3>\r\n\r\n");
+    if (!modul.getFirstChild()) {
+        writer.writeass(pageText(textNoSubModules) + u"\r\n");
+        return;
+    }
+    const int16_t language = systemSettings().getDokuLanguage();
+    for (Modul* child = modul.getFirstChild(); child; child = child->getNext()) {
+        ModulDef* def = child->getDefinition();
+        if (child->virt != 0 || !def) {
+            continue;
+        }
+        std::u16string info;
+        child->getInfoLang(info, language);
+        std::u16string link = u"<a href=\"" + wide(modulePageFile(def->getName())) + u"\">";
+        if (child->entryMark != 0) {
+            link += u'\u00BB';
+        }
+        link += escapeHtml(info) + u" - " + escapeHtml(def->getInfo()) + u"</a><br>\n";
+        writer.writeass(link);
+    }
+}
+
+void writeMethodsSection(ModulDef& def, DocPageWriter& writer) {
+    writer.write(u"<h3 class=\"newpage\"><br>Methodes:</h3>\r\n\r\n");
+    const FunctionList* groups = def.getFirstFunctionList();
+    if (groups && groups->countFunctions(Function::cFunction) > 0) {
+        groups->writeHtmlCode();
+    } else {
+        writer.writeass(pageText(textNoMethods) + u"\r\n");
+    }
+}
+
+void writeSignalPictures(Modul& modul, DocPageWriter& writer) {
+    platform::Dc* dc = writer.signalPicture();
+    if (!dc || !modul.getFirstSurface()) {
+        return;
+    }
+    int16_t& pictureNumber = docOutput().signalPictureNumber;
+    for (Surface* surface = modul.getFirstSurface()->findByType(Surface::SIGNAL); surface;
+         surface = surface->getNext() ? surface->getNext()->findByType(Surface::SIGNAL) : nullptr) {
+        VisObj* first = surface->getFirstVisObj();
+        if (!first) {
+            continue;
+        }
+        ViewState view;
+        view.modul = &modul;
+        view.surface = surface;
+        const DrawContext ctx{view, *dc};
+        dc->rectangle(-111, 111, 3001, -3001);
+        first->drawConnections(ctx);
+        modul.drawSurface(ctx, surface->getName(), Surface::SIGNAL);
+        // A surface reaching above its origin or below the picture's last row shows what the
+        // picture holds, and one without height shows nothing.
+        const int32_t height = std::min(-first->getAbsRect(view).bottom, signalPictureRows);
+        if (height <= 0) {
+            continue;
+        }
+        pictureNumber = static_cast<int16_t>(pictureNumber + 1);
+        const int number = pictureNumber;
+        writer.saveSignalPicture(platform::formatC("..\\doc2\\jpg\\signal%d.", number), signalPictureWidth,
+                                 static_cast<int16_t>(height));
+        writer.write(u"<h3 class=\"newpage\">");
+        writer.write(pageText(textSignals));
+        writer.write(u": ");
+        writer.write(escapeHtml(wide(surface->getName())));
+        writer.write(u"</h3>");
+        writer.insertPicture(platform::formatC("signal%d", number), signalPictureWidth, static_cast<int16_t>(height));
+    }
+}
+
+void writeStateMachineSection(ModulDef& def, DocExportContext& context) {
+    DocPageWriter& writer = context.writer;
+    writer.write(u"<h3 class=\"newpage\"><br>");
+    writer.write(pageText(textStateMachines));
+    writer.write(u":</h3>\r\n\r\n");
+    if (def.getFirstStateMachineList()) {
+        if (context.diagrams) {
+            writeStateMachineDoc(def, writer, *context.diagrams);
+        }
+    } else {
+        writer.writeass(pageText(textNoStateMachines) + u"\r\n");
+    }
+}

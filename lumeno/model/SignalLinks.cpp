@@ -1,0 +1,100 @@
+#include "lumeno/model/SignalLinks.h"
+
+#include "lumeno/model/Function.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view referenceEnds = " )=;";
+
+} // namespace
+
+SignalLink::SignalLink(std::string module, std::string toText, std::string fromText)
+    : module_(std::move(module)), toText_(std::move(toText)), fromText_(std::move(fromText)) {}
+
+SignalLink::~SignalLink() {
+    // A long chain is freed one record after the other, not nested.
+    std::unique_ptr<SignalLink> rest = std::move(next_);
+    while (rest) {
+        rest = std::move(rest->next_);
+    }
+}
+
+void SignalLink::add(std::string_view module, std::string_view toText, std::string_view fromText) {
+    SignalLink* link = this;
+    while (link->module_ != module) {
+        if (!link->next_) {
+            link->next_ = std::make_unique<SignalLink>(std::string(module), std::string(toText), std::string(fromText));
+            return;
+        }
+        link = link->next_.get();
+    }
+    link->toText_ += toText;
+    link->fromText_ += fromText;
+}
+
+void SignalLink::writeNach(std::string& out) const {
+    for (const SignalLink* link = this; link; link = link->next_.get()) {
+        out += "nach " + link->module_ + " \r\n" + link->toText_;
+    }
+}
+
+void SignalLink::writeVon(std::string& out) const {
+    for (const SignalLink* link = this; link; link = link->next_.get()) {
+        out += "von " + link->module_ + " \r\n" + link->fromText_;
+    }
+}
+
+std::string signalLinesOfCode(std::string_view code, int depth, std::string_view modul) {
+    const std::string prefix(static_cast<std::size_t>(std::max(depth, 0)), '\t');
+    std::unique_ptr<SignalLink> chain;
+    const auto add = [&chain](std::string_view other, const std::string& to, const std::string& from) {
+        if (chain) {
+            chain->add(other, to, from);
+        } else {
+            chain = std::make_unique<SignalLink>(std::string(other), to, from);
+        }
+    };
+    // Every "$" counts, the code's first character included.
+    for (std::size_t p = code.find('$'); p != std::string_view::npos; p = code.find('$', p + 1)) {
+        const std::size_t end = code.find_first_of(referenceEnds, p + 1);
+        if (end == std::string_view::npos) {
+            continue;
+        }
+        const std::size_t dot = code.find('.', p + 1);
+        if (dot == std::string_view::npos || dot >= end) {
+            continue;
+        }
+        const std::string_view other = code.substr(p + 1, dot - p - 1);
+        const std::string_view reference = code.substr(p, end - p);
+        const std::size_t assignment = code.find('=', p + 1);
+        const std::size_t statementEnd = code.find(';', p + 1);
+        if (assignment != std::string_view::npos && statementEnd != std::string_view::npos &&
+            assignment < statementEnd) {
+            add(other, prefix + std::string(reference) + " (von " + std::string(modul) + ")\r\n", {});
+        } else if (code.substr(0, p + 1).find('=') != std::string_view::npos) {
+            add(other, {}, prefix + std::string(reference) + " (nach " + std::string(modul) + ")\r\n");
+        }
+    }
+    std::string out;
+    if (chain) {
+        chain->writeNach(out);
+        chain->writeVon(out);
+    }
+    return out;
+}
+
+void writeSignalLinks(const Function& first, std::string& out, int depth, std::string_view modul) {
+    for (const Function* f = &first; f; f = f->getNext()) {
+        out += signalLinesOfCode(f->getCode(), depth, modul);
+    }
+}
+
+void writeSignalLinks(const FunctionList& group, std::string& out, int depth, std::string_view modul) {
+    if (const Function* first = group.getFirstFunction()) {
+        writeSignalLinks(*first, out, depth, modul);
+    }
+}
