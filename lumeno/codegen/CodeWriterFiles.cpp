@@ -359,7 +359,9 @@ bool CodeWriter::finishTargetFiles() {
     write(sourceHFile, typedVarPool_.writeExterns() + VarPool::writeExterns());
     write(sourceHFile, "\r\n#endif /* _source_h_ */\r\n");
 
-    // source.c's tail.
+    // source.c's tail: the tables of the modules picked at run time point at the element records,
+    // inside the same guard.
+    writeToSources({sourceCFile, sourceEldefFile}, closeInstanceTables());
     writeToSources({sourceCFile, sourceEldefFile}, "\r\n#endif\r\n");
     writeToSources({sourceCFile, sourceModdefFile}, sections_.moduleData);
     for (const std::string_view part : {std::string_view("\r\n#ifndef NO_EMB_HMI\r\n"), std::string_view(visCode_),

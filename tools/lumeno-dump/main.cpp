@@ -41,6 +41,7 @@
 #include "lumeno/elements/ETim.h"
 #include "lumeno/elements/Formula.h"
 #include "lumeno/import/CompileProgress.h"
+#include "lumeno/import/ModuleTablesExport.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/model/ModelRoots.h"
@@ -1212,6 +1213,10 @@ int main(int argc, char** argv) {
                                 systemSettings().elementIndexMode >= 0;
     if (elementIndices) {
         run.factory->export_QLI();
+    }
+    // The module tables of the target, until the system export takes them over.
+    if (compile && runModel().root && !requestedQuitCode()) {
+        exportModuleTables(*run.factory);
     }
     // The export of the targets ends here for now: the writer completes the files it opened.
     if (compile && !endCodeWriter()) {
