@@ -27,6 +27,7 @@ void releaseRunModel() {
     model.targetList->clear();
     model.aboutBox = nullptr;
     model.vdmBox = nullptr;
+    model.baseInstances.clear();
     model.root.reset();
     model.settingsTable->first.reset();
     model.system.reset();

@@ -623,6 +623,10 @@ void CodeWriter::flushElementDefs() {
     sections_.pendingModulDefinitions.clear();
 }
 
+void CodeWriter::discardElementDefs() {
+    sections_.pendingModulDefinitions.clear();
+}
+
 void CodeWriter::beginObjectChain() {
     lastVisObjName = "NULL";
     // The chain's last object links to nothing: not to a record written before the chain (the

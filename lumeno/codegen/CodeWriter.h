@@ -479,6 +479,8 @@ public:
     void addSdoMember(std::string_view line);
     // Writes the definition's GLOBAL_ struct (and SDO_ struct, with SDO members) to source.h.
     void endGlobalStruct(std::string_view definition);
+    // A further instance's GLOBAL_ struct: the definition's was written already.
+    void discardGlobalStruct();
     // What the declarations of one module instance need to know of it.
     struct ModulInstance {
         bool underModulPointer = false;
@@ -517,6 +519,19 @@ public:
     void addElementPtrTable(std::string_view text);
     void addElementDefs(std::string_view text);
     void flushElementDefs();
+    // Drops the member declarations collected since the last flush.
+    void discardElementDefs();
+
+    // The tables of the modules whose instance the controller picks at run time, which the final
+    // step closes and writes into source.c: an element pointer table and its entry in the list of
+    // them; a module's row in the undetermined-module table, answering its number there; a module
+    // pointer's rows in the three instance-array tables.
+    void addElementPointerTable(std::string_view text);
+    void addElementTableListEntry(std::string_view text);
+    int16_t addUndeterminedModule(std::string_view cName);
+    void addInstanceArrayRows(std::string_view cName);
+    // The final step's text of these tables, each closed.
+    std::string closeInstanceTables();
 
     // The texts collected so far, by the name of their section.
     struct Sections {
@@ -566,6 +581,9 @@ public:
         std::string undeterminedModules = "\r\n CModul QL_MROM* QL_MROM Unbestimmte_Module[] = {\r\n";
         std::string undeterminedElements =
             "\r\n CElement QL_MROM ** QL_MROM Elemente_der_Unbestimmten_Module[] = {\r\n";
+        std::string elementPointerTables;
+        int32_t undeterminedCount = 0;
+        int32_t elementTableListCount = 0;
     };
     const Sections& sections() const { return sections_; }
 

@@ -346,8 +346,7 @@ bool CodeWriter::finishTargetFiles() {
     const SystemSettings* settings = systemSettingsIfAny();
     const std::string loggedTables = protocolElements_.tables(
         tree_ ? tree_->loggedProtocols() : 0, settings && settings->smmOption != 0, sections_.hmiBlock);
-    // The instance arrays, the element definitions, and the embedded-HMI block closed.
-    writeToSources({sourceCFile, sourceEldefFile}, instanceArraysText(sections_, idata_.get()));
+    // The element definitions, and the embedded-HMI block closed.
     writeToSources({sourceCFile, sourceEldefFile}, sections_.eldef);
     sections_.hmiBlock += "\r\n#endif\r\n";
     write(projectIoFile, sections_.hmiBlock);
@@ -370,7 +369,9 @@ bool CodeWriter::finishTargetFiles() {
     write(sourceHFile, typedVarPool_.writeExterns() + VarPool::writeExterns());
     write(sourceHFile, "\r\n#endif /* _source_h_ */\r\n");
 
-    // source.c's tail.
+    // source.c's tail: the tables of the modules picked at run time point at the element records,
+    // inside the same guard.
+    writeToSources({sourceCFile, sourceEldefFile}, closeInstanceTables());
     writeToSources({sourceCFile, sourceEldefFile}, "\r\n#endif\r\n");
     writeToSources({sourceCFile, sourceModdefFile}, sections_.moduleData);
     for (const std::string_view part : {std::string_view("\r\n#ifndef NO_EMB_HMI\r\n"), std::string_view(visCode_),

@@ -116,36 +116,3 @@ std::string ioCountConstantsText() {
            "QL_CONST short NumEdo  = QL_NumEdo;\r\n\r\n";
 }
 
-std::string instanceArraysText(const CodeWriter::Sections& sections, DataSegmenter* idata) {
-    const auto marker = [idata](int step, int32_t bytes) {
-        return idata ? idata->segmentText(step, bytes) : std::string();
-    };
-    const auto hasEntry = [](const std::string& text) { return text.find(',') != std::string::npos; };
-    // Each entry of the two lists ends with a comma.
-    const auto entries = [](const std::string& text) {
-        return static_cast<int32_t>(std::count(text.begin(), text.end(), ','));
-    };
-    const std::string maxLen = sections.instArrayMaxLen + "0};\r\n\r\n";
-    const std::string modules = sections.instArrayModule + "NULL};\r\n\r\n";
-    const std::string indices =
-        sections.instArrayIndizes + (hasEntry(sections.instArrayIndizes) ? "" : "NULL") + "};\r\n\r\n";
-    const std::string undetermined = sections.undeterminedModules + "\tNULL\r\n};\r\n\r\n";
-    int32_t elementEntries = entries(sections.undeterminedElements);
-    std::string elements = sections.undeterminedElements;
-    if (elementEntries == 0) {
-        elements += "NULL";
-        ++elementEntries;
-    }
-    elements += "};\r\n\r\n";
-
-    std::string text = "#ifdef USE_INSTANCE_ARRAY\r\n";
-    text += marker(DataSegmenter::begin, 60) + modules;
-    text += marker(DataSegmenter::add, 10) + maxLen;
-    text += marker(DataSegmenter::add, 10) + indices;
-    text += marker(DataSegmenter::end, 0) + "#endif // USE_INSTANCE_ARRAY\r\n";
-    text += marker(DataSegmenter::begin, 4 * entries(sections.undeterminedModules) + 4) + undetermined;
-    text += marker(DataSegmenter::end, 0);
-    text += marker(DataSegmenter::begin, 4 * elementEntries) + elements;
-    text += marker(DataSegmenter::end, 0);
-    return text;
-}

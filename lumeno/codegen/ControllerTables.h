@@ -32,7 +32,3 @@ std::string ioCountDefinesText(const IoTables& tables);
 // The constants of project.tio that take those counts.
 std::string ioCountConstantsText();
 
-// The instance arrays and the tables of the undetermined modules and their elements, closed, for
-// source.c: an empty array gets a NULL or 0 entry, as C allows no empty initialiser. `idata` (may
-// be null) brackets them in data segments.
-std::string instanceArraysText(const CodeWriter::Sections& sections, DataSegmenter* idata);

@@ -106,3 +106,68 @@ void CodeWriter::writeModulInstances(const ModulInstance& modul, std::string_vie
         }
     }
 }
+
+void CodeWriter::discardGlobalStruct() {
+    sections_.globalHead.clear();
+    sections_.globalMain.clear();
+    sections_.globalSdo.clear();
+}
+
+void CodeWriter::addElementPointerTable(std::string_view text) {
+    if (!isVirtualModul()) {
+        sections_.elementPointerTables += text;
+    }
+}
+
+void CodeWriter::addElementTableListEntry(std::string_view text) {
+    if (!isVirtualModul()) {
+        sections_.undeterminedElements += text;
+        ++sections_.elementTableListCount;
+    }
+}
+
+int16_t CodeWriter::addUndeterminedModule(std::string_view cName) {
+    const int32_t number = sections_.undeterminedCount++;
+    sections_.undeterminedModules +=
+        "\t(struct S_Modul QL_MROM *)&" + std::string(cName) + ",// " + std::to_string(number) + "\r\n";
+    return static_cast<int16_t>(number);
+}
+
+void CodeWriter::addInstanceArrayRows(std::string_view cName) {
+    const std::string name(cName);
+    sections_.instArrayModule += "\t&Pnt_" + name + "[0],\r\n";
+    sections_.instArrayIndizes += "\t&Index_" + name + ",\r\n";
+    sections_.instArrayMaxLen += "\tMAXLEN_" + name + ",\r\n";
+}
+
+std::string CodeWriter::closeInstanceTables() {
+    Sections& s = sections_;
+    s.instArrayMaxLen += "0";
+    s.instArrayModule += "NULL";
+    if (s.instArrayIndizes.find(',') == std::string::npos) {
+        s.instArrayIndizes += "NULL";
+    }
+    if (s.undeterminedElements.find(',') == std::string::npos) {
+        s.undeterminedElements += "NULL";
+        ++s.elementTableListCount;
+    }
+    for (std::string* table : {&s.instArrayMaxLen, &s.instArrayModule, &s.instArrayIndizes, &s.undeterminedElements}) {
+        *table += "};\r\n\r\n";
+    }
+    s.undeterminedModules += "\tNULL\r\n};\r\n\r\n";
+    DataSegmenter* data = dataSegmenter(true);
+    const auto marker = [data](int step, int32_t bytes) {
+        return data ? data->segmentText(step, bytes) : std::string();
+    };
+    std::string tail = "#ifdef USE_INSTANCE_ARRAY\r\n";
+    tail += marker(DataSegmenter::begin, 60) + s.instArrayModule;
+    tail += marker(DataSegmenter::add, 10) + s.instArrayMaxLen;
+    tail += marker(DataSegmenter::add, 10) + s.instArrayIndizes;
+    tail += marker(DataSegmenter::end, 0) + "#endif // USE_INSTANCE_ARRAY\r\n";
+    tail += marker(DataSegmenter::begin, 4 * s.undeterminedCount + 4) + s.undeterminedModules +
+            marker(DataSegmenter::end, 0);
+    tail += s.elementPointerTables;
+    tail += marker(DataSegmenter::begin, 4 * s.elementTableListCount) + s.undeterminedElements +
+            marker(DataSegmenter::end, 0);
+    return tail;
+}

@@ -158,9 +158,12 @@ bool SystemExport::exportSystem(Modul& system) {
     return true;
 }
 
-void SystemExport::writeElementTablesAndModuleData(Modul& /*system*/) {
-    // The module tables' generators write the tables and the module data here, and then mark them
-    // written: the global key table's rows point into those data.
+void SystemExport::writeElementTablesAndModuleData(Modul& system) {
+    // The global key table's rows point into these data.
+    if (writeModuleTables) {
+        writeModuleTables(system);
+        moduleDataWritten_ = true;
+    }
 }
 
 void SystemExport::writeModulSystemDecl(Modul& /*system*/) {

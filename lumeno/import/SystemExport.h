@@ -6,6 +6,7 @@
 // target's final step completes the files when its writer goes.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CodeWriter;
@@ -32,6 +33,10 @@ public:
     // what the pass had collected stays for the final step. False without a pass when a target
     // file did not open.
     bool exportSystem(Modul& system);
+
+    // Writes the module tree's element tables and module data at their place in the pass; none
+    // set leaves them out.
+    std::function<void(Modul& system)> writeModuleTables;
 
     // memio.dok's text from what the export listed.
     std::string memioText(const std::string& project, const std::string& version) const;

@@ -21,6 +21,7 @@ struct DrawContext;
 class EmbDisplay;
 class JavaExport;
 class ModulDef;
+struct ModulTablePass;
 class PlugInSystem;
 class Surface;
 class VisObj;
@@ -357,6 +358,19 @@ public:
     int16_t maxBarFieldCount();
     int16_t maxMenuItemCount();
     int16_t maxEditSelLength();
+
+    // --- Module C tables (ModulTables.cpp) ---------------------------------------------------------
+
+    // The element pointer tables of the sub-modules, then of this module.
+    void writeElementTables(ModulTablePass& pass);
+    // The structures and descriptors of the sub-modules, then of this module; mode 1 for the export
+    // targets, 3 for the "V_" instances of base definitions.
+    void writeModulStructs(ModulTablePass& pass, int16_t mode);
+    // The element table number of this module, else of the first instance of its definition that
+    // has one; 255 when none has.
+    int16_t getElemTableNr() const;
+    // The member declaration of a pointer to this module, named `name` or "p" + the short C name.
+    std::string getSubModulDecl(std::string_view name);
 
     // --- The module's data, as the model and the tree passes set them ------------------------------
 

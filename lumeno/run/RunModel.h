@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Modul;
 class ModulList;
@@ -27,6 +28,8 @@ struct RunModel {
 
     // The module tree; null until it is built.
     std::unique_ptr<Modul> root;
+    // The "V_" instances that the module C tables make of base definitions, outside the tree.
+    std::vector<std::unique_ptr<Modul>> baseInstances;
     // The two box modules under "Root"; null when the settings name no surface for them.
     Modul* aboutBox = nullptr;
     Modul* vdmBox = nullptr;

@@ -31,7 +31,7 @@ TEST(LumenoDumpCompile, TheSamplesImagesStandInOrderAtTheCompilersOffsets) {
         const std::string sourceH = out.read("source.h");
         std::size_t last = 0;
         for (const char* part :
-             {"#define NUM_IO_BYTES\t", "#define NUM_FLAGCOM_BYTES\t0\r\n",
+             {"#define NUM_IO_BYTES\t", "#define NUM_FLAGCOM_BYTES\t3\r\n",
               "\r\n/* All parameters */\r\ntypedef struct {\r\n", "    /* 0x0000 */ short         \tsize;\r\n",
               "    /* 0x0006 */ short         \tpar_align_corr;\r\n",
               "\tchecksum;\r\n} PARAM; /* For assign PARAM */\r\n", "// All flags\r\ntypedef struct {\r\n",

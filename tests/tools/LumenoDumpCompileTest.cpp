@@ -25,11 +25,14 @@ const std::vector<std::string> targetFiles{"ctr.ini",    "ctr.txt",     "dev_def
                                            "ksml.bmp",   "memio.dok",   "module.c",  "module.h", "module.ref",
                                            "project.io", "project.tio", "qlnum.h",   "source.c", "source.h"};
 
-// gcc compiles the generated C file against the output folder and the run-time stand-ins.
+// gcc compiles the generated C file against the output folder and the run-time stand-ins. The
+// module descriptors fill the array members of their sub-modules without inner braces, as the
+// controllers' compilers take them.
 void compiles(const TempFolder& out, const std::string& name) {
-    const Outcome gcc = runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Werror", "-I", out.path().string(), "-I",
-                                                 std::string(FIXTURES_DIR) + "/target-runtime", (out / name).string(),
-                                                 "-o", (out.path().parent_path() / "x.o").string()});
+    const Outcome gcc =
+        runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Wno-missing-braces", "-Werror", "-I", out.path().string(),
+                                 "-I", std::string(FIXTURES_DIR) + "/target-runtime", (out / name).string(), "-o",
+                                 (out.path().parent_path() / "x.o").string()});
     EXPECT_EQ(gcc.exitCode, 0) << name << "\n" << gcc.err << gcc.out;
 }
 
@@ -125,7 +128,8 @@ TEST(LumenoDumpCompile, SettingsAddSplitSourcesAndModuleFilesAndDropTheDocumenta
     const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> expected =
-        plus(targetFiles, {"module1.c", "source_eldef.c", "source_helpvar.c", "source_moddef.c", "source_visdef.c"});
+        plus(targetFiles, {"module1.c", "module2.c", "source_eldef.c", "source_helpvar.c", "source_moddef.c",
+                           "source_visdef.c"});
     expected.erase(std::find(expected.begin(), expected.end(), "doku.ini"));
     EXPECT_EQ(folderEntries(out.path()), expected);
     EXPECT_EQ(out.read("ksml.bmp"), "e");
@@ -136,6 +140,44 @@ TEST(LumenoDumpCompile, SettingsAddSplitSourcesAndModuleFilesAndDropTheDocumenta
             compiles(out, name);
         }
     }
+}
+
+// The sample's pumps are an array of two of one definition: its structure and typedef once, a
+// define and a descriptor per instance, the getModul function of the array, and a line in the log.
+TEST(LumenoDumpCompile, TheSamplesPumpsGetTheirModuleTables) {
+    const TempFolder sample;
+    copySample(sample);
+    const TempFolder out;
+    const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string header = out.read("module.h");
+    EXPECT_EQ(occurrences(header, "\r\nstruct S_ModulPumpDef\r\n\t{\r\n\t\tCModul _pMod;\r\n"), 1u);
+    EXPECT_EQ(occurrences(header, "\r\ntypedef struct S_ModulPumpDef CModulPumpDef;\r\n"), 1u);
+    EXPECT_EQ(occurrences(header, "\r\n#define\tMODUL_PUMPDEF\t1\r\n"), 1u);
+    EXPECT_EQ(occurrences(header, "\r\n#define\tMINST_PUMP\t1\r\n"), 1u);
+    EXPECT_EQ(occurrences(header, "\r\n#define\tMINST_PUMP2\t1\r\n"), 1u);
+    const std::string source = out.read("source.c");
+    EXPECT_NE(source.find("\r\nCModul QL_MROM* getModulPump(short ind)\r\n{\r\n\tswitch(ind)\r\n\t{\r\n"
+                          "\tcase 0: return \t(struct S_Modul QL_MROM *)&Pump;\r\n"
+                          "\tcase 1: return \t(struct S_Modul QL_MROM *)&Pump2;\r\n\tdefault:\r\n"),
+              std::string::npos);
+    for (const std::string name : {"Pump", "Pump2"}) {
+        const std::string head = "\tQL_CONST CModulPumpDef QL_MROM " + name + " =\r\n\t{\r\n\t\t{\r\n";
+        EXPECT_EQ(occurrences(source, head), 1u) << name;
+        const std::size_t at = source.find(head);
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::string descriptor = source.substr(at, source.find("\t\t},\r\n", at) - at);
+        std::size_t from = 0;
+        for (const char* line : {"// next\r\n", "// Submodule\r\n", "// Topmodule\r\n", "// element\r\n",
+                                 "// surface\r\n", "// elementtab\r\n", "// Def in binary memory\r\n", "// NodeID\r\n",
+                                 "\t\t\t#ifdef USE_INSTANCE_ARRAY\r\n", "// PointerArray\r\n", "// accesstab\r\n",
+                                 "\t\t\t#endif // USE_INSTANCE_ARRAY\r\n"}) {
+            const std::size_t found = descriptor.find(line, from);
+            EXPECT_NE(found, std::string::npos) << name << ": " << line << descriptor;
+            from = found == std::string::npos ? from : found;
+        }
+    }
+    EXPECT_NE(sample.read("Common.log").find("module PumpDef (2 instances):\r\n"), std::string::npos);
 }
 
 // A target file that cannot be made ends the compilation with its name, and nothing is written.

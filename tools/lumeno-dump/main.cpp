@@ -42,6 +42,7 @@
 #include "lumeno/elements/ETim.h"
 #include "lumeno/elements/Formula.h"
 #include "lumeno/import/CompileProgress.h"
+#include "lumeno/import/ModuleTablesExport.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/import/StructListWriter.h"
@@ -1231,8 +1232,13 @@ int main(int argc, char** argv) {
     }
     // The root is exported as the one target; its system pass ends with -31 when dev_def.h or
     // memio.dok could not be written, and the writer completes the files it opened all the same.
-    const bool systemExported = !compile || !codeWriter() || !runModel().root || requestedQuitCode() ||
-                                SystemExport(*codeWriter()).exportSystem(*runModel().root);
+    // The module tables come at their place in that pass.
+    bool systemExported = true;
+    if (compile && codeWriter() && runModel().root && !requestedQuitCode()) {
+        SystemExport system(*codeWriter());
+        system.writeModuleTables = [&run](Modul&) { exportModuleTables(*run.factory); };
+        systemExported = system.exportSystem(*runModel().root);
+    }
     if (compile && (!endCodeWriter() || !systemExported)) {
         return 1;
     }

@@ -113,9 +113,15 @@ TEST_F(CodeWriterFiles, TheSourcesCloseWithTheirTablesAndSections) {
         writer->addModulDefCode("int modulDef;\r\n");
     }
     const std::string source = file("source.c");
-    // The instance arrays come before the element definitions.
-    const std::string tail = "\r\n#ifndef NO_EMB_ATTR\r\n" + instanceArraysText(CodeWriter::Sections{}, nullptr) +
-                             "int eldef;\r\n\r\n#endif\r\nint moduleData;\r\n"
+    // Without module pointers and global-data modules the instance tables hold their end marks only.
+    const std::string instanceTables =
+        "#ifdef USE_INSTANCE_ARRAY\r\n\r\n Pnt_Array QL_MRAM* QL_MROM InstArray_Module[5] = {\r\nNULL};\r\n\r\n"
+        "\r\n short QL_MROM InstArray_MaxLen[5] = {\r\n0};\r\n\r\n"
+        "\r\n short QL_MRAM* QL_MROM InstArray_Indizes[5] = {\r\nNULL};\r\n\r\n#endif // USE_INSTANCE_ARRAY\r\n"
+        "\r\n CModul QL_MROM* QL_MROM Unbestimmte_Module[] = {\r\n\tNULL\r\n};\r\n\r\n"
+        "\r\n CElement QL_MROM ** QL_MROM Elemente_der_Unbestimmten_Module[] = {\r\nNULL};\r\n\r\n";
+    const std::string tail = "\r\n#ifndef NO_EMB_ATTR\r\nint eldef;\r\n" + instanceTables +
+                             "\r\n#endif\r\nint moduleData;\r\n"
                              "\r\n#ifndef NO_EMB_HMI\r\nint vis;\r\n\r\n#endif\r\n"
                              "\r\nQL_CONST CElement QL_MROM* QL_MROM elementtabelle[] = {\r\n\tNULL\r\n};\r\n"
                              "\r\nCModul QL_MROM* modultabelle__getModul(short ind) \r\n{\r\n\tswitch(ind)\r\n\t{\r\n"

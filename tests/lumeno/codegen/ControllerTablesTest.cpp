@@ -101,24 +101,4 @@ TEST_F(ControllerTables, TheIoCountsAreDefinedForTheConstantsOfProjectTio) {
               "QL_CONST short NumEdo  = QL_NumEdo;\r\n\r\n");
 }
 
-// Without instances and undetermined modules every array still gets an entry; with a data segment
-// size the arrays stand in marked segments.
-TEST_F(ControllerTables, InstanceArraysAreClosedWithAnEntryEachAndSegmentedOnRequest) {
-    const CodeWriter::Sections sections;
-    EXPECT_EQ(instanceArraysText(sections, nullptr),
-              "#ifdef USE_INSTANCE_ARRAY\r\n"
-              "\r\n Pnt_Array QL_MRAM* QL_MROM InstArray_Module[5] = {\r\nNULL};\r\n\r\n"
-              "\r\n short QL_MROM InstArray_MaxLen[5] = {\r\n0};\r\n\r\n"
-              "\r\n short QL_MRAM* QL_MROM InstArray_Indizes[5] = {\r\nNULL};\r\n\r\n"
-              "#endif // USE_INSTANCE_ARRAY\r\n"
-              "\r\n CModul QL_MROM* QL_MROM Unbestimmte_Module[] = {\r\n\tNULL\r\n};\r\n\r\n"
-              "\r\n CElement QL_MROM ** QL_MROM Elemente_der_Unbestimmten_Module[] = {\r\nNULL};\r\n\r\n");
-    DataSegmenter idata("#PRAGMAIDATA", "#PRAGMAIDATAEND", 1000);
-    const std::string segmented = instanceArraysText(sections, &idata);
-    EXPECT_NE(segmented.find("#ifdef USE_INSTANCE_ARRAY\r\n\r\n#ifdef ___CTR___\r\n#PRAGMAIDATA(1)"), std::string::npos)
-        << segmented;
-    EXPECT_EQ(segmented.ends_with("NULL};\r\n\r\n\r\n#ifdef ___CTR___\r\n#PRAGMAIDATAEND\r\n#endif\r\n"), true)
-        << segmented;
-}
-
 } // namespace

@@ -1,0 +1,202 @@
+// The module C tables that the controller export writes for each module instance: structure types
+// in module.h, descriptors in source.c, getModul functions of arrays, module pointers' arrays and
+// the NodeIDs; what lumeno-dump --compile writes compiles against the run-time stand-ins.
+
+#include "support/TempFolder.h"
+#include "tools/LumenoDumpRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string fixture = std::string(FIXTURES_DIR) + "/module-tables";
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The fixture's model with `from` replaced by `to` (once) in its settings.
+void writeModel(const TempFolder& project, const std::string& from = "", const std::string& to = "") {
+    std::string model = readFile(fixture + "/modul.xml");
+    if (!from.empty()) {
+        model.replace(model.find(from), from.size(), to);
+    }
+    project.write("modul.xml", model);
+}
+
+// Array members of sub-modules are filled without inner braces, as the controllers' compilers take them.
+void compiles(const TempFolder& out, const std::string& name) {
+    const Outcome gcc =
+        runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Wno-missing-braces", "-Werror", "-I", out.path().string(),
+                                 "-I", std::string(FIXTURES_DIR) + "/target-runtime", (out / name).string(), "-o",
+                                 (out.path().parent_path() / "x.o").string()});
+    EXPECT_EQ(gcc.exitCode, 0) << name << "\n" << gcc.err << gcc.out;
+}
+
+// The descriptor of the module `name` in source.c, from its head to its closing brace.
+std::string descriptor(const std::string& source, const std::string& name) {
+    const std::regex head("\tQL_CONST CModul\\w+ QL_MROM " + name + " =\r\n");
+    std::smatch match;
+    if (!std::regex_search(source, match, head)) {
+        return "no descriptor of " + name;
+    }
+    const std::size_t start = static_cast<std::size_t>(match.position(0));
+    return source.substr(start, source.find("\r\n\t};\r\n", start) + 6 - start);
+}
+
+// module.h from its section of the modules' definitions on, without the banner's date.
+std::string modulDefinitions(const std::string& header) {
+    const std::size_t at = header.find(" * Definitions of modules");
+    return at == std::string::npos ? header : header.substr(at);
+}
+
+class ModuleTables : public ::testing::Test {
+protected:
+    // Compiles the fixture, with one setting changed, into `out`.
+    void compile(const std::string& from = "", const std::string& to = "") {
+        writeModel(project, from, to);
+        const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        header = out.read("module.h");
+        source = out.read("source.c");
+    }
+
+    TempFolder project;
+    TempFolder out;
+    std::string header;
+    std::string source;
+};
+
+TEST_F(ModuleTables, TheFixturesStructuresAndDescriptorsMatchTheGoldenFilesAndCompile) {
+    compile();
+    EXPECT_EQ(modulDefinitions(header), readFile(fixture + "/module.h.golden"));
+    std::string descriptors;
+    for (const char* name : {"Solo", "Line", "Line2", "Line3", "Pump", "V_PumpDe", "Doser", "Node_Unit", "Node_Store",
+                             "Node", "Other", "Root"}) {
+        descriptors += descriptor(source, name);
+    }
+    EXPECT_EQ(descriptors, readFile(fixture + "/source.c.golden"));
+    for (const char* name : {"module.c", "source.c"}) {
+        compiles(out, name);
+    }
+}
+
+TEST_F(ModuleTables, EachInstanceHasItsDefineAndEachDefinitionItsStructureOnce) {
+    compile();
+    struct Case {
+        std::string text;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"\r\n// Module SoloDef\r\n", 1},
+        {"\r\n#define\tMODUL_SOLODEF\t1\r\n", 1},
+        {"\r\nstruct S_ModulSoloDef\r\n\t{\r\n\t\tCModul _pMod;\r\n\t};\r\n", 1},
+        {"\r\ntypedef struct S_ModulSoloDef CModulSoloDef;\r\n", 1},
+        {"\r\n#define\tMINST_SOLO\t1\r\n", 1},
+        {"\r\n#define\tMINST_OTHER\t1\r\n", 1},
+        {"\r\n#define\tMINST_LINE3\t1\r\n", 1},
+        {"\r\n#define\tMODUL_LINEDEF\t1\r\n", 1},
+        {"\r\nCModul QL_MROM* getModulLine(short ind);\r\n", 1},
+        {"\r\nextern Pnt_Array Pnt_Spare[MAXLEN_Spare];\r\n", 1},
+        {"\r\nextern short Index_Spare;\r\n", 1},
+        {"\t\tunsigned short Flow_idxSDO;\r\n\t\tshort Flow_subidxSDO;\r\n", 2},
+        // A virtual module writes nothing.
+        {"GHOST", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(occurrences(header, c.text), c.count) << c.text;
+    }
+    EXPECT_NE(source.find("\r\nCModul QL_MROM* getModulLine(short ind)\r\n{\r\n\tswitch(ind)\r\n\t{\r\n"
+                          "\tcase 0: return \t(struct S_Modul QL_MROM *)&Line;\r\n"
+                          "\tcase 1: return \t(struct S_Modul QL_MROM *)&Line2;\r\n"
+                          "\tcase 2: return \t(struct S_Modul QL_MROM *)&Line3;\r\n\tdefault:\r\n"),
+              std::string::npos);
+    EXPECT_EQ(occurrences(source, "getModulLine2"), 0u);
+}
+
+TEST_F(ModuleTables, NodeIdsFollowTheControllerIds) {
+    compile();
+    struct Case {
+        std::string module;
+        std::string nodeId;
+    };
+    const Case cases[] = {
+        {"Solo", "0"}, {"Other", "7"}, {"Node", "3"}, {"Node_Unit", "0x203"}, {"Node_Store", "0x2ff"}};
+    for (const Case& c : cases) {
+        EXPECT_NE(descriptor(source, c.module).find("\t\t\t" + c.nodeId + ",// NodeID\r\n"), std::string::npos)
+            << c.module << "\n"
+            << descriptor(source, c.module);
+    }
+}
+
+// The module pointer's own data array takes its C name, so it gets no descriptor of that name;
+// nothing below it is written.
+TEST_F(ModuleTables, AModulePointerGetsItsArraysAndNoSubModules) {
+    compile();
+    EXPECT_EQ(descriptor(source, "Spare"), "no descriptor of Spare");
+    EXPECT_EQ(descriptor(source, "Spare_Valve"), "no descriptor of Spare_Valve");
+    EXPECT_EQ(occurrences(header, "MINST_SPARE_VALVE"), 0u);
+    EXPECT_NE(header.find("extern void\t*QL_MRAM Spare[4];"), std::string::npos);
+    EXPECT_NE(source.find("\r\nPnt_Array Pnt_Spare[MAXLEN_Spare];\r\n"), std::string::npos);
+    EXPECT_NE(source.find("\r\n\r\nshort Index_Spare = 0;\r\n"), std::string::npos);
+    for (const char* row : {"\t&Pnt_Spare[0],\r\n", "\t&Index_Spare,\r\n", "\tMAXLEN_Spare,\r\n"}) {
+        EXPECT_NE(source.find(row), std::string::npos) << row;
+    }
+    const std::string defines = out.read("project.io");
+    EXPECT_NE(defines.find("#define MAXLEN_Spare\t4"), std::string::npos) << defines;
+    EXPECT_NE(defines.find("#define USE_INSTANCE_ARRAY\t1"), std::string::npos);
+}
+
+// A global-data module's elements are reached through its table, by the module's number.
+TEST_F(ModuleTables, AGlobalDataModuleGetsItsElementTableAndNumber) {
+    compile();
+    EXPECT_NE(header.find("#define\tUNBESTIMMT_Node_Store\t0\r\n"), std::string::npos);
+    for (const char* text :
+         {"\t(struct S_Modul QL_MROM *)&Node_Store,// 0\r\n",
+          "\r\nQL_MROM CElement * QL_MROM Elemente_Store[] = {\r\n\t(CElement*)&Node_Store_Stock,//  0\r\n};\r\n",
+          "\t&Elemente_Store[0],\r\n"}) {
+        EXPECT_NE(source.find(text), std::string::npos) << text;
+    }
+}
+
+TEST_F(ModuleTables, WithoutTheEmbeddedHmiTheLinksToTheControllerDataAreNull) {
+    compile("EH=1", "EH=0");
+    const std::string solo = descriptor(source, "Solo");
+    for (const char* line : {"\t\t\tNULL,// surface\r\n", "\t\t\t(long (*)(short))NULL,// elementtab\r\n",
+                             "\t\t\t(DModul QL_MBIN *)NULL,// def\r\n", "\t\t\tNULL,// accesstab\r\n"}) {
+        EXPECT_NE(solo.find(line), std::string::npos) << line << solo;
+    }
+    // The module inside the independent one has no descriptor, and nothing links to it.
+    EXPECT_EQ(descriptor(source, "Node_Unit"), "no descriptor of Node_Unit");
+    EXPECT_EQ(descriptor(source, "Node").find("&Node_Unit"), std::string::npos) << descriptor(source, "Node");
+    for (const char* name : {"module.c", "source.c"}) {
+        compiles(out, name);
+    }
+}
+
+TEST_F(ModuleTables, TheLogCountsTheInstancesOfEachDefinition) {
+    compile();
+    const std::string log = project.read("Common.log");
+    EXPECT_NE(log.find("module LineDef (3 instances):\r\n#SM: 0, #Signal: 0, #CFunc: 0\r\n"), std::string::npos) << log;
+    EXPECT_EQ(occurrences(log, "module SoloDef ("), 1u) << log;
+}
+
+// An array of 5000 instances is walked along its sibling chain, not nested.
+TEST_F(ModuleTables, ALargeArrayIsWrittenWhole) {
+    compile("Name=\"Line[3]\"", "Name=\"Line[5000]\"");
+    EXPECT_NE(source.find("\tcase 4999: return \t(struct S_Modul QL_MROM *)&Line5000;\r\n"), std::string::npos);
+    // Each instance and its valve.
+    EXPECT_EQ(occurrences(header, "\r\n#define\tMINST_LINE"), 10000u);
+    EXPECT_EQ(occurrences(header, "\r\n#define\tMINST_LINE5000_VALVE\t1\r\n"), 1u);
+}
+
+} // namespace
