@@ -11,6 +11,7 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
+#include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/FatalError.h"
@@ -88,7 +89,8 @@ double runOnce(const fs::path& project, bool compile, const fs::path& out) {
     if (elementIndices) {
         run->factory->export_QLI();
     }
-    const bool written = endCodeWriter() && (!elementIndices || run->factory->closeIndexTables());
+    const bool written = endCodeWriter() && (!compile || !runModel().root || writeComDistribution(*runModel().root)) &&
+                         (!elementIndices || run->factory->closeIndexTables());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (result != 0 || !written || requestedQuitCode() || !runModel().root) {
         throw std::runtime_error(compile ? "the compilation failed" : "the import failed");
