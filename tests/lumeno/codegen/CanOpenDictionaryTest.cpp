@@ -41,15 +41,16 @@ protected:
         return std::any_of(lineSink->toolLines.begin(), lineSink->toolLines.end(),
                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
-    // gcc takes the source, with the generated headers of a target beside it.
+    // gcc takes the source, with the generated headers of a target beside it. The mapping records
+    // of the directory layout list their entries without the braces of the array inside.
     bool compiles(bool directoryLayout) const {
         dir.write("qlnum.h", "");
         dir.write("source.h",
                   "typedef struct { short size; short Speed; } PARAM;\ntypedef struct { short f; } FLAG;\n"
                   "typedef struct { short size; short Flow; } QL_PROC;\ntypedef struct { short s; } SYSTEM;\n");
         const std::string command = std::string("gcc -c -std=c99 -Wall -Werror ") +
-                                    (directoryLayout ? "-DSTANDIN_CANOPEN_DIRECTORY " : "") + "-I '" +
-                                    dir.path().string() + "' -I '" FIXTURES_DIR "/target-runtime' '" +
+                                    (directoryLayout ? "-DSTANDIN_CANOPEN_DIRECTORY -Wno-missing-braces " : "") +
+                                    "-I '" + dir.path().string() + "' -I '" FIXTURES_DIR "/target-runtime' '" +
                                     (dir / "vL_OBD_APP.c").string() + "' -o '" + (dir / "x.o").string() + "'";
         return std::system(command.c_str()) == 0;
     }
@@ -64,7 +65,10 @@ protected:
         } else {
             tables.addObject(objectRow, 0x2001, 3, mapped("Speed"), false, true);
         }
-        tables.sdoRanges = sdoRow;
+        // The SDO rows name the data type as the layout's stack does.
+        tables.sdoRanges = directoryLayout ? "\r\n\t{ 0x2001, 3, CO_READ_PERM, CO_TYPEDESC_INTEGER16, 2, 0, 0, 100, "
+                                             "(unsigned char QL_MRAM*)&(*PARORG).Speed, 0 },"
+                                           : sdoRow;
         tables.sdoCount = 1;
         tables.pdo(2, 1, 0x1A00).addElement(mapped("Flow"), 0x2100, 1, 2, 0);
     }
