@@ -11,8 +11,10 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
+#include "lumeno/import/ModuleTablesExport.h"
 #include "lumeno/import/StructListWriter.h"
 #include "lumeno/import/SystemExport.h"
+#include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/FatalError.h"
@@ -90,13 +92,20 @@ double runOnce(const fs::path& project, bool compile, const fs::path& out) {
     if (elementIndices) {
         run->factory->export_QLI();
     }
-    // Then the system pass of the root's target, its final step, and struct.lst.
-    const bool exported = !compile || !codeWriter() || !runModel().root || requestedQuitCode() ||
-                          SystemExport(*codeWriter()).exportSystem(*runModel().root);
+    // Then the system pass of the root's target with its module tables, its final step, struct.lst
+    // and the communication distribution, as lumeno-dump --compile runs them.
+    bool exported = true;
+    if (compile && codeWriter() && runModel().root && !requestedQuitCode()) {
+        SystemExport system(*codeWriter());
+        Factory& factory = *run->factory;
+        system.writeModuleTables = [&factory](Modul&) { exportModuleTables(factory); };
+        exported = system.exportSystem(*runModel().root);
+    }
     bool written = endCodeWriter() && exported;
     if (written && compile && runModel().root && !requestedQuitCode()) {
         written = StructListWriter(codeWriterSlot().structLstTargets).write(runModel().root.get());
     }
+    written = written && (!compile || !runModel().root || writeComDistribution(*runModel().root));
     written = written && (!elementIndices || run->factory->closeIndexTables());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (result != 0 || !written || requestedQuitCode() || !runModel().root) {

@@ -1,20 +1,25 @@
 #include "lumeno/codegen/CanOpenTables.h"
 
-#include <algorithm>
+#include "lumeno/plugin/ErrHandler.h"
+#include "platform/Numbers.h"
 
-bool PDO_OBJ::addElement(Element* element, uint16_t index, uint16_t subIndex, int16_t size, uint16_t position) {
-    if (position >= positions) {
-        return false;
+void CanOpenTables::addObject(std::string row, uint32_t index, int32_t subIndex, const CanOpenElement& element,
+                              bool indexOnly, bool reportClash) {
+    auto place = objects_.begin();
+    while (place != objects_.end() && place->index < index) {
+        ++place;
     }
-    mappings[position] = {element, index, subIndex, size};
-    return true;
-}
-
-void CanOpenTables::addObject(std::string row, uint16_t index, uint16_t subIndex) {
-    const auto after = std::find_if(objects_.begin(), objects_.end(), [&](const Object& object) {
-        return object.index > index || (object.index == index && object.subIndex > subIndex);
-    });
-    objects_.insert(after, Object{std::move(row), index, subIndex});
+    for (auto same = place; same != objects_.end() && same->index == index; ++same) {
+        if (indexOnly || same->subIndex == subIndex) {
+            if (reportClash) {
+                errHandler().sendMessage(platform::formatC("CanOpen-Elem(%s) / index (0x%X) exists (%s) ",
+                                                           element.name.c_str(), index, same->elementName.c_str()),
+                                         element.context, ErrHandler::freeText);
+            }
+            break;
+        }
+    }
+    objects_.insert(place, CO_OBJ_DIR{std::move(row), index, subIndex, element.element, element.name});
 }
 
 PDO_OBJ& CanOpenTables::pdo(uint8_t direction, uint16_t pdoNumber, uint16_t base) {

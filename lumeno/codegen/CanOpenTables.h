@@ -1,8 +1,8 @@
 #pragma once
 
-// What the object-dictionary rows of a controller export collect for the CANopen tables of the
-// generated sources: the object rows sorted by index and subindex, the SDO range rows, the value
-// descriptors and the PDO mapping objects of each direction, sorted by PDO number.
+// What the object-dictionary rows of a controller export collect for the CANopen object dictionary
+// of the generated sources, vL_OBD_APP.c and vL_OBD_APP.h: the object rows sorted by index, the SDO
+// rows, the value descriptors and the PDO mapping objects of each direction, sorted by PDO number.
 
 #include <array>
 #include <cstdint>
@@ -13,6 +13,28 @@
 
 class Element;
 
+// What the tables keep of an element; the writer lies below the elements, whose row writer hands
+// these over.
+struct CanOpenElement {
+    Element* element = nullptr;
+    // The name that reports about it give.
+    std::string name;
+    // Where reports about the element, and about its module, point.
+    std::string context;
+    std::string modulContext;
+    // The access attributes of its CANopen object.
+    std::string attribute;
+};
+
+// One object of the dictionary: the element's finished row.
+struct CO_OBJ_DIR {
+    std::string row;
+    uint32_t index = 0;
+    int32_t subIndex = 0;
+    Element* element = nullptr;
+    std::string elementName;
+};
+
 // The mapping object of one PDO number and direction.
 class PDO_OBJ {
 public:
@@ -21,15 +43,25 @@ public:
     PDO_OBJ(uint8_t direction, uint16_t pdoNumber, uint16_t base)
         : pdoNumber(pdoNumber), base(base), direction(direction) {}
 
-    // Places the element at its mapping position (0 to 7) with its object's index, subindex and
-    // size; false, and nothing placed, outside the positions.
-    bool addElement(Element* element, uint16_t index, uint16_t subIndex, int16_t size, uint16_t position);
+    // Places the element at its mapping position (0 to 7) with the mapping entry of its object:
+    // index, subindex and length in bits. 1; 0, reported and nothing placed, for a position outside
+    // 0 to 7 or one already taken.
+    int addElement(const CanOpenElement& element, uint16_t index, uint8_t subIndex, int16_t size, int position);
+    // The positions taken.
+    int countEntries() const;
+    // The mapping record "rp<n>" or "tp<n>" (n = `mappingNumber`) with its value descriptors, and its
+    // row of the object directory, which names the mapping object of row `rowNumber`.
+    void writeMapping(std::string& mappingText, std::string& directoryRow, int mappingNumber, int rowNumber) const;
 
     struct Mapping {
         Element* element = nullptr;
+        std::string name;
+        std::string attribute;
         uint16_t index = 0;
-        uint16_t subIndex = 0;
+        uint8_t subIndex = 0;
         int16_t size = 0;
+        // The 32-bit mapping entry as C text; "0" while the position is free.
+        std::string text = "0";
     };
     std::array<Mapping, positions> mappings{};
     uint16_t pdoNumber;
@@ -38,16 +70,25 @@ public:
     uint8_t direction;
 };
 
+// The node table of canopenconf.txt: each line's text up to and including its first ",".
+struct CanOpenNodes {
+    int32_t count = 0;
+    std::string ids;
+    // Lines (from 1) of more than 99 characters, whose further pieces the table takes as lines of
+    // their own, and lines with text but without a ",", which the table leaves out.
+    std::vector<int32_t> longLines;
+    std::vector<int32_t> linesWithoutNode;
+};
+CanOpenNodes readCanOpenNodes(std::string_view fileText);
+
 class CanOpenTables {
 public:
-    struct Object {
-        std::string row;
-        uint16_t index = 0;
-        uint16_t subIndex = 0;
-    };
-    // Inserted behind the objects of a lower or equal index and subindex.
-    void addObject(std::string row, uint16_t index, uint16_t subIndex);
-    const std::vector<Object>& objects() const { return objects_; }
+    // Inserts the object behind the last one of a smaller index, so that among equal indexes the
+    // newest comes first. An object of the same index clashes, unless `indexOnly` also of the same
+    // subindex; the first clash is reported when `reportClash`. The object goes in all the same.
+    void addObject(std::string row, uint32_t index, int32_t subIndex, const CanOpenElement& element, bool indexOnly,
+                   bool reportClash);
+    const std::vector<CO_OBJ_DIR>& objects() const { return objects_; }
 
     // The mapping object of that direction and number, made (at its sorted place) when missing.
     PDO_OBJ& pdo(uint8_t direction, uint16_t pdoNumber, uint16_t base);
@@ -55,12 +96,18 @@ public:
     const std::list<PDO_OBJ>& transmitPdos() const { return transmit_; }
     const std::list<PDO_OBJ>& receivePdos() const { return receive_; }
 
+    // Writes vL_OBD_APP.c and vL_OBD_APP.h when there are SDO rows or PDOs; `directoryLayout` (COT=1)
+    // makes one object directory with value descriptors instead of the tables by index range.
+    // canopenconf.txt gives the node table. False when a file could not be made or written (each
+    // reported as -31).
+    bool writeFiles(bool directoryLayout);
+
     int32_t sdoCount = 0;
     std::string sdoRanges;
     std::string descriptors;
 
 private:
-    std::vector<Object> objects_;
+    std::vector<CO_OBJ_DIR> objects_;
     std::list<PDO_OBJ> transmit_;
     std::list<PDO_OBJ> receive_;
 };

@@ -11,10 +11,10 @@
 #include "lumeno/codegen/BinDataCache.h"
 #include "lumeno/codegen/CanOpenTables.h"
 #include "lumeno/codegen/DataSegmenter.h"
-#include "lumeno/codegen/IoTables.h"
 #include "lumeno/codegen/GlobalDefines.h"
-#include "lumeno/codegen/ModuleSplitter.h"
+#include "lumeno/codegen/IoTables.h"
 #include "lumeno/codegen/ModulStatistics.h"
+#include "lumeno/codegen/ModuleSplitter.h"
 #include "lumeno/codegen/PreserveTables.h"
 #include "lumeno/codegen/ProtocolElements.h"
 #include "lumeno/codegen/StructLstTarget.h"
@@ -126,15 +126,15 @@ public:
         bool bigEndian = false;      // MF=1
         bool documentation = true;   // DEX: the documentation copies are written
         // What the target files take from the settings.
-        bool splitSources = false;    // SSB: source.c's sections also in four files of their own
-        bool analysis = false;        // FVS: module.c includes the analysis header
-        bool hmiAttributes = true;    // EA=1: the embedded-HMI lines are written
-        bool embeddedHmi = true;      // EH=1: the controller texts and the element table are written
-        bool flatCopies = false;      // UKE: independent modules' parameters also as flat copies
-        int32_t moduleLineLimit = 0;  // SMC: lines of one numbered module file; 0 none
-        int32_t dataSegmentSize = 0;  // RSS: bytes of one data section; 0 no limit
-        int32_t dataAlignment = 2;    // AL: the target data alignment of the text and picture files
-        bool wideStrings = false;     // UC=1: the controller's strings take 2 bytes a character
+        bool splitSources = false;   // SSB: source.c's sections also in four files of their own
+        bool analysis = false;       // FVS: module.c includes the analysis header
+        bool hmiAttributes = true;   // EA=1: the embedded-HMI lines are written
+        bool embeddedHmi = true;     // EH=1: the controller texts and the element table are written
+        bool flatCopies = false;     // UKE: independent modules' parameters also as flat copies
+        int32_t moduleLineLimit = 0; // SMC: lines of one numbered module file; 0 none
+        int32_t dataSegmentSize = 0; // RSS: bytes of one data section; 0 no limit
+        int32_t dataAlignment = 2;   // AL: the target data alignment of the text and picture files
+        bool wideStrings = false;    // UC=1: the controller's strings take 2 bytes a character
     };
     static Format formatOfRun();
 
@@ -553,22 +553,24 @@ public:
         std::string moduleData;
         std::string hmiBlock = "\r\n#ifndef NO_EMB_HMI\r\n";
         std::string flagInit = "/********************************************************\r\n"
-            " * Initial values of all Flags\r\n"
-            " ********************************************************/\r\n"
-            "QL_CONST FLAG QL_MROM InitFlag = {\r\n";
+                               " * Initial values of all Flags\r\n"
+                               " ********************************************************/\r\n"
+                               "QL_CONST FLAG QL_MROM InitFlag = {\r\n";
         std::string localFlagInit;
-        std::string paramInit = "/********************************************************\r\n"
+        std::string paramInit =
+            "/********************************************************\r\n"
             " * Initial values of all Parameters\r\n"
             " ********************************************************/\r\n"
             "QL_CONST PARAM QL_MROM InitPar = {MEM_PAR_LEN,DEVICE_ID,VERS_PARAM,PAR_ALIGN_CORR,\r\n";
-        std::string procInit = "/********************************************************\r\n"
+        std::string procInit =
+            "/********************************************************\r\n"
             " * Initial values of all Process data\r\n"
             " ********************************************************/\r\n"
             "QL_CONST QL_PROC QL_MROM InitProc = {MEM_PROC_LEN,DEVICE_ID,VERS_PROC,PROC_ALIGN_CORR,\r\n";
         std::string systemInit = "/********************************************************\r\n"
-            " * Initial values of all systemdata\r\n"
-            " ********************************************************/\r\n"
-            "QL_CONST SYSTEM QL_MROM InitSystem = {MEM_SYSTEMDATA_LEN,DEVICE_ID,VERS_SYSTEM,\r\n";
+                                 " * Initial values of all systemdata\r\n"
+                                 " ********************************************************/\r\n"
+                                 "QL_CONST SYSTEM QL_MROM InitSystem = {MEM_SYSTEMDATA_LEN,DEVICE_ID,VERS_SYSTEM,\r\n";
         std::string funcPtr;
         std::string pendingElementDefs;
         std::string modulDef;
@@ -620,28 +622,18 @@ public:
     // the translator rejects names its action.
     int16_t addAcnProcCase(std::string_view call, std::string_view context);
 
-    // --- Logged values, code statistics and the communication distribution -----------------------
+    // --- Logged values, code statistics and CANopen objects ---------------------------------------
 
     // The values the controller logs, registered while the assigns write their rows.
     ProtocolElements& protocolElements() { return protocolElements_; }
     // The run's code statistics while a run is bound (they span the run's targets), else the
     // writer's own.
     ModulStatistics& statistics() { return *statistics_; }
-    // One element's entry in the communication distribution: its letter or burst group, its assign
-    // type, its C name under its module path, the element and its assign's channel.
-    struct DistribEntry {
-        std::string group;
-        int16_t assignType = 0;
-        std::string name;
-        Element* element = nullptr;
-        int16_t channel = 0;
-    };
-    void addDistribEntry(std::string group, int16_t assignType, std::string name, Element* element, int16_t channel) {
-        distribEntries_.push_back({std::move(group), assignType, std::move(name), element, channel});
-    }
-    const std::vector<DistribEntry>& distribEntries() const { return distribEntries_; }
     // The object-dictionary rows and PDO mappings of the export.
     CanOpenTables& canOpen() { return canOpen_; }
+    // The current element's object row into the dictionary (nothing between elements). An object
+    // already there with the same index (COT=1) or index and subindex is reported unless MCO=1.
+    void addCanOpenObject(std::string row, uint32_t index, int32_t subIndex, const CanOpenElement& element);
     // The IO tables the assigns write their rows into.
     IoTables& ioTables() { return ioTables_; }
     PreserveTables& preserveTables() { return preserveTables_; }
@@ -718,7 +710,6 @@ private:
     ProtocolElements protocolElements_;
     ModulStatistics ownStatistics_;
     ModulStatistics* statistics_ = &ownStatistics_;
-    std::vector<DistribEntry> distribEntries_;
     CanOpenTables canOpen_;
     IoTables ioTables_;
     PreserveTables preserveTables_;

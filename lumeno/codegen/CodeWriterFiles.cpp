@@ -326,6 +326,13 @@ bool CodeWriter::finishTargetFiles() {
     write(moduleHFile, sectionBanner("Definitions of modules"));
     write(moduleHFile, sections_.modulDefinitions);
 
+    // The CANopen object dictionary has files of its own; what it collected goes with them.
+    {
+        const SystemSettings* settings = systemSettingsIfAny();
+        written = canOpen_.writeFiles(settings && settings->canOpenType == 1) && written;
+        canOpen_ = CanOpenTables{};
+    }
+
     // The IO tables, the display's constants, and the defines whose values are known only now.
     write(projectTioFile, ioTablesText(ioTables_));
     if (!embDisplayList().empty()) {
@@ -344,8 +351,8 @@ bool CodeWriter::finishTargetFiles() {
 
     // Made before the embedded-HMI block closes: it declares the tables.
     const SystemSettings* settings = systemSettingsIfAny();
-    const std::string loggedTables = protocolElements_.tables(
-        tree_ ? tree_->loggedProtocols() : 0, settings && settings->smmOption != 0, sections_.hmiBlock);
+    const std::string loggedTables = protocolElements_.tables(tree_ ? tree_->loggedProtocols() : 0,
+                                                              settings && settings->smmOption != 0, sections_.hmiBlock);
     // The element definitions, and the embedded-HMI block closed.
     writeToSources({sourceCFile, sourceEldefFile}, sections_.eldef);
     sections_.hmiBlock += "\r\n#endif\r\n";

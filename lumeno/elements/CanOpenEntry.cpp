@@ -208,7 +208,8 @@ int CanOpenEntry::writeCanOpenRow(CodeWriter& writer, const std::string& name, i
                                 typeName.c_str(), byteSize, setup.c_str(), address.c_str(), fifthText.c_str(),
                                 comment.c_str());
     }
-    writer.canOpen().addObject(row, objectIndex, subIndex);
+    const CanOpenElement described{element, name, std::string(context), modul->entryContext, attrText};
+    writer.addCanOpenObject(row, objectIndex, subIndex, described);
     if (!isPdo) {
         ++writer.canOpen().sdoCount;
         writer.canOpen().sdoRanges +=
@@ -219,7 +220,8 @@ int CanOpenEntry::writeCanOpenRow(CodeWriter& writer, const std::string& name, i
         const uint16_t base = direction == 2 ? config.transmitBase : config.receiveBase;
         writer.canOpen()
             .pdo(direction, adjustedPdo, base)
-            .addElement(element, objectIndex, subIndex, static_cast<int16_t>(byteSize), mapPosition);
+            .addElement(described, objectIndex, static_cast<uint8_t>(subIndex), static_cast<int16_t>(byteSize),
+                        mapPosition);
     }
     return 0;
 }

@@ -19,6 +19,7 @@ XERCES_CPP_NAMESPACE_END
 
 class CodeWriter;
 class Device;
+class DistribList;
 class ElementDef;
 class JavaExport;
 class Modul;
@@ -154,8 +155,8 @@ public:
     // its communication letters or its E, D (without global data), B or C groups.
     bool isIndexSelected(int16_t globalData) const;
     // The element's index, rows and texts for the tables of the module entry `entry`.
-    void writeElIndex(const std::string& prefix, const std::string& moduleAccess, int16_t instance,
-                      int16_t globalData, int16_t arrayModule, const std::string& entry);
+    void writeElIndex(const std::string& prefix, const std::string& moduleAccess, int16_t instance, int16_t globalData,
+                      int16_t arrayModule, const std::string& entry);
     // The pointer-table row under the module access text.
     std::string getPntTabRow(const std::string& moduleAccess);
     // The offset-table row; advances the running offset.
@@ -233,10 +234,10 @@ public:
     virtual void writeHtmlDocShort(const std::string& location);
     virtual void writeSummaryLine(JavaExport* exporter);
     virtual void writeCConst(CodeWriter* writer, std::string& buffer, int a, int b);
-    // Enters this element and the ones after it in the chain into the writer's communication
-    // distribution, once per communication letter (a to z) and per burst group (B1 to B9, C1 to
-    // C9); `modulePath` is "Root" for the root module.
-    void collectComDistribution(CodeWriter& writer, const std::string& modulePath);
+    // Enters this element and the ones after it in the chain into the communication distribution,
+    // once per communication letter (a to z) and per burst group (B1 to B9, C1 to C9), under the
+    // module's C name `modulePath` ("Root" for the root module, whose elements go by their name).
+    void collectComDistribution(DistribList& list, const std::string& modulePath);
     virtual void allocOffset();
     virtual void checkPulseTimeout();
     virtual void putValue(double value);

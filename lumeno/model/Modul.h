@@ -17,6 +17,7 @@
 #include <vector>
 
 class CodeWriter;
+class DistribList;
 struct DrawContext;
 class EmbDisplay;
 class JavaExport;
@@ -156,6 +157,11 @@ public:
     std::string getElemAccessText(std::string_view modulPath, std::string_view context, bool keepLastPart);
 
     // --- Tree walks --------------------------------------------------------------------------------
+
+    // Enters the elements of this module and of every module below it into the communication
+    // distribution, under each module's C name (its global access name inside an independent
+    // module).
+    void collectComDistribution(DistribList& list);
 
     struct PointerNumbering {
         // Both start at 1: the modules that the walk visits itself, and those given a number.
@@ -483,3 +489,7 @@ std::string resolveElemReference(CodeWriter& writer, Modul* module, std::string_
 // `referenced` down to `current`. Below index 1, and for a module pointer, `current`'s own element.
 // Null when a module or the element is not found.
 Element* findInstanceElement(std::string_view name, Modul* referenced, int index, Modul* current);
+
+// The communication distribution of the export just made: collected from the module tree, written
+// into distrib.h and distrib.c, and let go. False when a file could not be made or written.
+bool writeComDistribution(Modul& root);

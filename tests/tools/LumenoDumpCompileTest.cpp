@@ -21,9 +21,10 @@ std::vector<std::string> plus(std::vector<std::string> names, const std::vector<
     return names;
 }
 
-const std::vector<std::string> targetFiles{"ctr.ini",    "ctr.txt",     "dev_def.h", "doku.ini", "doku.txt",
-                                           "ksml.bmp",   "memio.dok",   "module.c",  "module.h", "module.ref",
-                                           "project.io", "project.tio", "qlnum.h",   "source.c", "source.h"};
+const std::vector<std::string> targetFiles{"ctr.ini",    "ctr.txt",     "dev_def.h",  "distrib.c", "distrib.h",
+                                           "doku.ini",   "doku.txt",    "ksml.bmp",   "memio.dok", "module.c",
+                                           "module.h",   "module.ref",  "project.io", "project.tio", "qlnum.h",
+                                           "source.c",   "source.h"};
 
 // gcc compiles the generated C file against the output folder and the run-time stand-ins. The
 // module descriptors fill the array members of their sub-modules without inner braces, as the
@@ -195,6 +196,32 @@ TEST(LumenoDumpCompile, AFileThatCannotBeWrittenIsNamedAndTheRunFails) {
     const Outcome blocked = runDump(sample.path(), {"--compile", (out / "file" / "sub").string()});
     EXPECT_EQ(blocked.exitCode, 1);
     EXPECT_TRUE(namesUnwritten(blocked, "module.c")) << blocked.out << blocked.err;
+}
+
+// The communication distribution follows the export: the letter and the burst groups of the
+// fixture's inputs and outputs, whose copy functions compile.
+TEST(LumenoDumpCompile, TheDistributionTablesFollowTheExport) {
+    const TempFolder project;
+    std::filesystem::copy_file(std::string(FIXTURES_DIR) + "/com-distribution/modul.xml", project / "modul.xml");
+    const TempFolder out;
+    const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string header = out.read("distrib.h");
+    for (const char* type : {"ComTab_a_Burstblock", "ComTab_B1_Burstblock", "ComTab_C2_Burstblock"}) {
+        EXPECT_NE(header.find(std::string("} ") + type + ";\r\n"), std::string::npos) << type;
+    }
+    EXPECT_NE(header.find("\tcom_Pump_Temp;\r\n"), std::string::npos) << header;
+    const std::string source = out.read("distrib.c");
+    EXPECT_NE(source.find("\tcomtab->com_Alarm = di_test(&tab_e_di["), std::string::npos) << source;
+    EXPECT_NE(source.find("\tdo_write(&tab_e_do["), std::string::npos) << source;
+    compiles(out, "distrib.c");
+
+    const TempFolder blocked;
+    std::filesystem::create_directory(blocked / "distrib.h");
+    const Outcome failed = runDump(project.path(), {"--compile", blocked.path().string()});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(namesUnwritten(failed, "distrib.h")) << failed.out << failed.err;
+    EXPECT_FALSE(std::filesystem::exists(blocked / "distrib.c"));
 }
 
 } // namespace

@@ -1247,6 +1247,11 @@ int main(int argc, char** argv) {
         !StructListWriter(codeWriterSlot().structLstTargets).write(runModel().root.get())) {
         return 1;
     }
+    // After the export the communication distribution is collected over the module tree and
+    // written beside the target files.
+    if (compile && runModel().root && !requestedQuitCode() && !writeComDistribution(*runModel().root)) {
+        return 1;
+    }
     // The module instances as XML, into the project folder, when the project's settings ask for it.
     if (compile && runModel().root && !requestedQuitCode() && !runModelXmlExport()) {
         return 1;

@@ -1,4 +1,4 @@
-#include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/DistribNode.h"
 #include "lumeno/elements/AssignKinds.h"
 #include "lumeno/model/Modul.h"
 #include "tests/lumeno/elements/ElementTestBase.h"
@@ -24,10 +24,17 @@ protected:
 
     Modul modul{"Root", nullptr};
 
-    std::vector<std::string> entries(const CodeWriter& writer) const {
+    // "<group>:<name>:<kind>" of every member, the groups in the order they were made.
+    std::vector<std::string> entries(const DistribList& list) const {
+        std::vector<const DistribNode*> groups;
+        for (const DistribNode* group = list.first(); group; group = group->next()) {
+            groups.insert(groups.begin(), group);
+        }
         std::vector<std::string> texts;
-        for (const CodeWriter::DistribEntry& entry : writer.distribEntries()) {
-            texts.push_back(entry.group + ":" + entry.name + ":" + std::to_string(entry.assignType));
+        for (const DistribNode* group : groups) {
+            for (const DistribNode::Member& member : group->members()) {
+                texts.push_back(group->comType() + ":" + member.name + ":" + std::to_string(group->kind()));
+            }
         }
         return texts;
     }
@@ -38,21 +45,20 @@ protected:
 TEST_F(DistribEntries, LettersThenGroupsForTheWholeChain) {
     Element& first = element("P1", "ca", 5, 0);
     element("P2", "", 0, 0x202);
-    CodeWriter atRoot;
+    DistribList atRoot;
     first.collectComDistribution(atRoot, "Root");
     EXPECT_EQ(entries(atRoot), (std::vector<std::string>{"a:P1:1", "c:P1:1", "B1:P1:1", "B3:P1:1", "C2:P2:1"}));
-    CodeWriter below;
+    DistribList below;
     first.getNext()->collectComDistribution(below, "Pump1");
     EXPECT_EQ(entries(below), (std::vector<std::string>{"C2:Pump1_P2:1"}));
-    EXPECT_EQ(below.distribEntries().front().element, first.getNext());
 }
 
 // An element without letters or groups gives nothing.
 TEST_F(DistribEntries, NoLettersNoEntries) {
     Element& plain = element("Quiet", "", 0, 0);
-    CodeWriter writer;
-    plain.collectComDistribution(writer, "Root");
-    EXPECT_TRUE(writer.distribEntries().empty());
+    DistribList list;
+    plain.collectComDistribution(list, "Root");
+    EXPECT_EQ(list.first(), nullptr);
 }
 
 } // namespace
