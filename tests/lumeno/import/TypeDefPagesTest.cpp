@@ -179,9 +179,9 @@ private:
 
 // Root (definition "System") holding the instances Pump1, Pump2 and Pump3 of "Pump", each with a
 // parameter, a system element and a type-25 element; Pump1 holds the instance Motor of "Motor".
-class AssignTypeRows : public TypeDefPages {
+class TypeDefPagesElementRows : public TypeDefPages {
 protected:
-    AssignTypeRows() {
+    TypeDefPagesElementRows() {
         ModulDef* system = newModulDef("System", "");
         pump = newModulDef("Pump", "");
         ModulDef* motorDef = newModulDef("Motor", "");
@@ -209,7 +209,7 @@ protected:
     Modul* motor = nullptr;
 };
 
-TEST_F(AssignTypeRows, TheShortFormServesType25AndTheFullFormEveryOther) {
+TEST_F(TypeDefPagesElementRows, TheShortFormServesType25AndTheFullFormEveryOther) {
     struct Case {
         int16_t type;
         int written;
@@ -229,7 +229,7 @@ TEST_F(AssignTypeRows, TheShortFormServesType25AndTheFullFormEveryOther) {
     EXPECT_EQ(writeElementDocIfAssignType(nullptr, 1, "Loc"), 0);
 }
 
-TEST_F(AssignTypeRows, FindingSearchesOwnElementsThenSubModulesThenSiblings) {
+TEST_F(TypeDefPagesElementRows, FindingSearchesOwnElementsThenSubModulesThenSiblings) {
     Modul* loose = root->appendChild(std::make_unique<Modul>("Loose", root.get()));
     add(*loose, "Wire", 9);
     EXPECT_EQ(findElementWithAssignType(pumps[0], 17, 1)->getName(), "Clock");
@@ -241,7 +241,7 @@ TEST_F(AssignTypeRows, FindingSearchesOwnElementsThenSubModulesThenSiblings) {
     EXPECT_EQ(findElementWithAssignType(root.get(), 5, 1), nullptr);
 }
 
-TEST_F(AssignTypeRows, OncePerDefinitionDocumentsOnlyTheFirstInstance) {
+TEST_F(TypeDefPagesElementRows, OncePerDefinitionDocumentsOnlyTheFirstInstance) {
     EXPECT_EQ(writeAssignTypeDocs(pumps[0], 25, 1, 1), 1);
     EXPECT_EQ(rows, std::vector<std::string>{"short Note @ Root.Pump1"});
     rows.clear();
@@ -250,7 +250,7 @@ TEST_F(AssignTypeRows, OncePerDefinitionDocumentsOnlyTheFirstInstance) {
                                               "short Note @ Root.Pump3"}));
 }
 
-TEST_F(AssignTypeRows, ParametersAndSystemElementsOfSeveralInstancesSaySo) {
+TEST_F(TypeDefPagesElementRows, ParametersAndSystemElementsOfSeveralInstancesSaySo) {
     EXPECT_EQ(writeAssignTypeDocs(pumps[0], 17, 1, 1), 1);
     EXPECT_EQ(rows, std::vector<std::string>{"full Clock @ Root.Pump1 (and further instances)"});
     rows.clear();
