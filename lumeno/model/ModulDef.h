@@ -352,6 +352,9 @@ public:
     int16_t generatedMarkA = 0;
     int16_t generatedMarkB = 0;
     int16_t docMark = 0;
+    // The assign type whose element rows an instance of this definition wrote last; -1 before any.
+    // Documenting a type once per definition skips the further instances while it holds that type.
+    int16_t lastDocAssignType = -1;
     uint8_t functionMark = 0;
 
 private:
