@@ -11,6 +11,7 @@
 #include "lumeno/export/HtmlWriterOutput.h"
 #include "lumeno/export/PagoraDocPageWriter.h"
 #include "lumeno/export/StavioDocDrawer.h"
+#include "lumeno/import/TypeDefPages.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
@@ -166,6 +167,7 @@ int16_t writeModulePages(DocExportContext& context) {
 
 int16_t generateDocumentation(DocPageWriter& writer, DiagramDocDrawer* diagrams) {
     writeDocuParams();
+    writeTypeDefsPages();
     const bool full = hasMode(MODE_EXPORT_HTML);
     const SystemSettings& settings = systemSettings();
     writer.exportHtml(full ? 1 : 0);

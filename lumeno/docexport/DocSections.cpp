@@ -7,6 +7,7 @@
 #include "lumeno/elements/Element.h"
 #include "lumeno/export/DocOutput.h"
 #include "lumeno/export/DocPageWriter.h"
+#include "lumeno/model/AssignTypeDocs.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
@@ -30,7 +31,6 @@ constexpr int textNoMethods = 19;
 constexpr int textSignals = 20;
 constexpr int textStateMachines = 21;
 constexpr int textNoStateMachines = 22;
-constexpr int16_t assignConst = 25;
 constexpr int16_t signalPictureWidth = 1000;
 // The signal picture's bitmap holds this many rows.
 constexpr int32_t signalPictureRows = 2000;
@@ -49,70 +49,6 @@ bool hasOwnTablePage(int16_t type) {
     return type != 16 && type != 31 && (type < 18 || type > 20) && (type < 26 || type > 30);
 }
 
-// The module, its sub-modules and its following siblings with theirs, in tree order; only the
-// module itself without `wholeTree`.
-template <typename Visit> void walkModules(Modul& first, bool wholeTree, Visit visit) {
-    if (!wholeTree) {
-        visit(first);
-        return;
-    }
-    std::vector<Modul*> pending{&first};
-    while (!pending.empty()) {
-        Modul* next = pending.back();
-        pending.pop_back();
-        if (!visit(*next)) {
-            return;
-        }
-        if (next->getNext()) {
-            pending.push_back(next->getNext());
-        }
-        if (next->getFirstChild() && next->getDefinition()) {
-            pending.push_back(next->getFirstChild());
-        }
-    }
-}
-
-Element* findFirstElementOfType(Modul& modul, int16_t type, bool wholeTree) {
-    Element* found = nullptr;
-    walkModules(modul, wholeTree, [&](Modul& m) {
-        for (Element* e = m.getFirstElement(); e && !found; e = e->getNext()) {
-            if (e->getAssignType() == type) {
-                found = e;
-            }
-        }
-        return found == nullptr;
-    });
-    return found;
-}
-
-int16_t writeElementRows(Modul& modul, int16_t type, bool oncePerDefinition, bool wholeTree) {
-    int32_t rows = 0;
-    walkModules(modul, wholeTree, [&](Modul& m) {
-        ModulDef* def = m.getDefinition();
-        if (!def || !m.getFirstElement() || (oncePerDefinition && def->docMark == type)) {
-            return true;
-        }
-        std::string location = platform::utf16ToWindows1252(m.getFullName(5));
-        if (def->getRegisteredInstanceCount() > 1 && (type == 1 || type == 17)) {
-            location += " (and further instances)";
-        }
-        for (Element* e = m.getFirstElement(); e; e = e->getNext()) {
-            if (e->getAssignType() != type) {
-                continue;
-            }
-            if (type == assignConst) {
-                e->writeHtmlDocShort(location);
-            } else {
-                e->writeHtmlDoc(location);
-            }
-            ++rows;
-        }
-        def->docMark = type;
-        return true;
-    });
-    return static_cast<int16_t>(std::min<int32_t>(rows, 0x7FFF));
-}
-
 const Function* findPublicFunction(const ModulDef& def) {
     for (const FunctionList* group = def.getFirstFunctionList(); group; group = group->getNext()) {
         for (const Function* f = group->getFirstFunction(); f; f = f->getNext()) {
@@ -128,7 +64,7 @@ const Function* findPublicFunction(const ModulDef& def) {
 
 int16_t writeElementTable(DocPageWriter& writer, Modul& modul, int16_t assignType, bool newPageHeading,
                           bool oncePerDefinition, bool ownPage) {
-    Element* first = findFirstElementOfType(modul, assignType, ownPage);
+    Element* first = findElementWithAssignType(&modul, assignType, ownPage ? 1 : 0);
     if (!first || !first->getAssign()) {
         return 0;
     }
@@ -144,7 +80,7 @@ int16_t writeElementTable(DocPageWriter& writer, Modul& modul, int16_t assignTyp
     }
     writer.writeass((newPageHeading ? u"<h4 class=\"newpage\">" : u"<h4>") + heading + u"</h4> \n");
     writer.writeass(u"<table border=2 cellspacing=0 width=100% bordercolor=black>\n");
-    const int16_t rows = writeElementRows(modul, assignType, oncePerDefinition, ownPage);
+    const int16_t rows = writeAssignTypeDocs(&modul, assignType, oncePerDefinition ? 1 : 0, ownPage ? 1 : 0);
     writer.writeass(u"</table> \n");
     writer.writeass(u"<br><br><br><br><br>");
     if (ownPage) {

@@ -56,11 +56,11 @@ int16_t writeAssignTypeDocs(Modul* module, int16_t type, int16_t oncePerDefiniti
         if (definition->getRegisteredInstanceCount() > 1 && (type == parAssignType || type == sysAssignType)) {
             location += " (and further instances)";
         }
-        if (module->getFirstElement() && (definition->lastDocAssignType != type || oncePerDefinition == 0)) {
+        if (module->getFirstElement() && (definition->docMark != type || oncePerDefinition == 0)) {
             for (Element* element = module->getFirstElement(); element; element = element->getNext()) {
                 rows = static_cast<int16_t>(rows + writeElementDocIfAssignType(element, type, location));
             }
-            definition->lastDocAssignType = type;
+            definition->docMark = type;
         }
         if (recurse == 1) {
             rows =

@@ -351,10 +351,10 @@ public:
     std::string surfaceRef;
     int16_t generatedMarkA = 0;
     int16_t generatedMarkB = 0;
+    // The documentation's mark: the assign type whose element rows an instance of this definition
+    // wrote last (documenting a type once per definition skips the further instances while it
+    // holds that type), or whether its pictures are still to be made; -1 while pending.
     int16_t docMark = 0;
-    // The assign type whose element rows an instance of this definition wrote last; -1 before any.
-    // Documenting a type once per definition skips the further instances while it holds that type.
-    int16_t lastDocAssignType = -1;
     uint8_t functionMark = 0;
 
 private:
