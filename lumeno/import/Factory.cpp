@@ -350,6 +350,9 @@ int Factory::CreateSystem(const std::u16string& title) {
         if (settings.elementIndexMode >= 0) {
             root->setElementIndexNames();
         }
+        if (writesTargetFiles) {
+            return exportTargets();
+        }
     }
     if (hasMode(MODE_EXPORT_JAVA)) {
         runJavaExport();
