@@ -62,8 +62,7 @@ public:
 
     // The design compilation after the module tree, in the controller export that writes target
     // files: the target's export, the model's XML export, struct.lst, the element-index tables and
-    // the copy batches. 0 done, 3 a step failed (reported) or errors were counted after a target of
-    // its own; the steps after it do not run.
+    // the copy batches. 0 done, 3 a step failed (reported); the steps after it do not run.
     int exportTargets();
     // Runs the project's copy batch "<name>.sh" in the project folder: kind 0, after a target,
     // "copy_verz" ("copy_mot" for a big-endian target) with the target's second controller id or
@@ -80,8 +79,7 @@ public:
         std::function<bool()> exportModelXml;
         // Starts `words` (the program first) in `folder`, waiting up to `waitMs`: -1 not started,
         // -2 not ended in time, else its exit code.
-        std::function<int(const std::filesystem::path& folder, const std::vector<std::string>& words,
-                          uint32_t waitMs)>
+        std::function<int(const std::filesystem::path& folder, const std::vector<std::string>& words, uint32_t waitMs)>
             runCommand;
     };
     CompileSteps compileSteps;

@@ -65,11 +65,10 @@ int Factory::exportTargets() {
     if (!endCodeWriter() || !systemExported || runEnded()) {
         return errorsAfterTarget;
     }
+    // The further targets, which errors counted by now would keep from their export, are not
+    // exported separately yet: the steps below complete the one export there is.
     if (separateTarget) {
         runCopyBatch(0);
-        if (errHandler().getErrorCount() > 0) {
-            return errorsAfterTarget;
-        }
     }
     printLaufzeit("alle targetknoten exportiert");
     progress_->setProcessStep("Export Sim...");
