@@ -51,7 +51,7 @@ int Factory::exportTargets() {
     // A single target without a second controller id, index kinds or big-endian order has no
     // export of its own: its files are those of the export from the root.
     const bool separateTarget = needsSeparateTarget();
-    currentTarget = separateTarget ? model.targetList->popNextEnabled() : nullptr;
+    Modul* const target = separateTarget ? model.targetList->popNextEnabled() : nullptr;
 
     const bool elementIndices = settings.elementIndexMode >= 0;
     // The element-index export comes before the target's export and its tables are completed
@@ -68,6 +68,8 @@ int Factory::exportTargets() {
     // The further targets, which errors counted by now would keep from their export, are not
     // exported separately yet: the steps below complete the one export there is.
     if (separateTarget) {
+        // The element-index export left the root as the current target.
+        currentTarget = target;
         runCopyBatch(0);
     }
     printLaufzeit("alle targetknoten exportiert");
