@@ -7,14 +7,10 @@
 
 #include "bench/LogOnlySink.h"
 #include "fundel/Fundel.h"
+#include "lumeno/api/CompileRun.h"
 #include "lumeno/api/PlugInRun.h"
-#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
-#include "lumeno/import/ModuleTablesExport.h"
-#include "lumeno/import/StructListWriter.h"
-#include "lumeno/import/SystemExport.h"
-#include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/FatalError.h"
@@ -82,33 +78,13 @@ double runOnce(const fs::path& project, bool compile, const fs::path& out) {
     if (compile) {
         fs::create_directories(out);
         FDsetOutputFolder(out);
-        run->factory->writesTargetFiles = true;
+        // The whole compilation, as the program's controller export and lumeno-dump --compile run it.
+        equipCompileRun(*run->factory);
     }
     const Clock::time_point start = Clock::now();
     const int result = run->factory->import("modul.xml");
-    // As lumeno-dump --compile does: the element-index export before the target's and its tables after.
-    const bool elementIndices =
-        compile && runModel().root && !requestedQuitCode() && systemSettings().elementIndexMode >= 0;
-    if (elementIndices) {
-        run->factory->export_QLI();
-    }
-    // Then the system pass of the root's target with its module tables, its final step, struct.lst
-    // and the communication distribution, as lumeno-dump --compile runs them.
-    bool exported = true;
-    if (compile && codeWriter() && runModel().root && !requestedQuitCode()) {
-        SystemExport system(*codeWriter());
-        Factory& factory = *run->factory;
-        system.writeModuleTables = [&factory](Modul&) { exportModuleTables(factory); };
-        exported = system.exportSystem(*runModel().root);
-    }
-    bool written = endCodeWriter() && exported;
-    if (written && compile && runModel().root && !requestedQuitCode()) {
-        written = StructListWriter(codeWriterSlot().structLstTargets).write(runModel().root.get());
-    }
-    written = written && (!compile || !runModel().root || writeComDistribution(*runModel().root));
-    written = written && (!elementIndices || run->factory->closeIndexTables());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (result != 0 || !written || requestedQuitCode() || !runModel().root) {
+    if (result != 0 || requestedQuitCode() || !runModel().root) {
         throw std::runtime_error(compile ? "the compilation failed" : "the import failed");
     }
     run.reset();

@@ -7,8 +7,8 @@
 
 #include "bench/LogOnlySink.h"
 #include "fundel/Fundel.h"
+#include "lumeno/api/CompileRun.h"
 #include "lumeno/api/PlugInRun.h"
-#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/docexport/DocExport.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
@@ -80,11 +80,12 @@ double runOnce(const fs::path& project, bool documentation) {
     if (!documentation) {
         fs::create_directories(out);
         FDsetOutputFolder(out);
-        run->factory->writesTargetFiles = true;
+        // The whole compilation, as the program's controller export runs it.
+        equipCompileRun(*run->factory);
     }
     const Clock::time_point start = Clock::now();
     const int result = run->factory->import("modul.xml");
-    const bool written = documentation ? runHtmlDocumentation() == 0 : endCodeWriter();
+    const bool written = !documentation || runHtmlDocumentation() == 0;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (result != 0 || !written || requestedQuitCode() || !runModel().root) {
         throw std::runtime_error(documentation ? "the documentation failed" : "the compilation failed");

@@ -4,6 +4,7 @@
 
 #include "fundel/CommandLineSearch.h"
 #include "fundel/Fundel.h"
+#include "lumeno/api/CompileRun.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/api/WindowHost.h"
 #include "lumeno/import/Factory.h"
@@ -111,6 +112,9 @@ bool piInitPlugIn(CGetSystem* system, CCreateView* viewCreator, CGidVec* idListB
     }
     if (auto* windows = dynamic_cast<WindowHost*>(&lumenoHost())) {
         windows->equip(*run.factory);
+    }
+    if (hasMode(MODE_EXPORT_CTR)) {
+        equipCompileRun(*run.factory);
     }
     run.factory->import("modul.i");
     Modul* root = runModel().root.get();

@@ -22,7 +22,6 @@
 #include "lumeno/model/ModulList.h"
 #include "lumeno/model/ModulWindows.h"
 #include "lumeno/model/PlugInSystem.h"
-#include "lumeno/model/UseCases.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostObjects.h"
 #include "lumeno/plugin/LanguageSettings.h"
@@ -196,13 +195,7 @@ int Factory::import(const char* /*modelFileName*/) {
     printLaufzeit("starte import");
     if (hasMode(MODE_IMPORT_XML)) {
         progress_->setProcessStep("xml-Import ...");
-        const std::optional<std::string> failure = importModelXml();
-        // The listing is one of the compilation's files, written even when the model broke off
-        // (then it finds no diagrams); the views of a controller export write no files.
-        if (writesTargetFiles) {
-            writeUseCaseListing(modelRoots().useCaseDiagrams);
-        }
-        if (failure) {
+        if (const std::optional<std::string> failure = importModelXml()) {
             // Nothing of a model file that did not parse is used: the run ends with the reason.
             reportFatalError(freeTextCode, *failure, " ", false);
             return noSystemDefinition;
@@ -352,6 +345,9 @@ int Factory::CreateSystem(const std::u16string& title) {
         root->propagatePTL(root->ptl);
         if (settings.elementIndexMode >= 0) {
             root->setElementIndexNames();
+        }
+        if (writesTargetFiles) {
+            return exportTargets();
         }
     }
     if (hasMode(MODE_EXPORT_JAVA)) {

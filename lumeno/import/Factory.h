@@ -5,6 +5,8 @@
 #include "lumeno/views/DebugView.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +60,30 @@ public:
     // a file could not be written.
     bool closeIndexTables();
 
+    // The design compilation after the module tree, in the controller export that writes target
+    // files: the target's export, the model's XML export, struct.lst, the element-index tables and
+    // the copy batches. 0 done, 3 a step failed (reported); the steps after it do not run.
+    int exportTargets();
+    // Runs the project's copy batch "<name>.sh" in the project folder: kind 0, after a target,
+    // "copy_verz" ("copy_mot" for a big-endian target) with the target's second controller id or
+    // "Ctr"; kind 1, the closing one, "o_copy" with "Ctr". A missing script is a log line; one
+    // that cannot be started, hangs or ends with a non-zero code is logged, the last two reported.
+    void runCopyBatch(int16_t kind);
+    // How long a copy batch may take before the compilation goes on.
+    static constexpr uint32_t copyBatchWaitMs = 5000;
+
+    // The steps of a design compilation that live above the import; the run's owner sets them. An
+    // empty one is noted in the log and skipped.
+    struct CompileSteps {
+        // The XML export of the module instances; false when it failed (reported).
+        std::function<bool()> exportModelXml;
+        // Starts `words` (the program first) in `folder`, waiting up to `waitMs`: -1 not started,
+        // -2 not ended in time, else its exit code.
+        std::function<int(const std::filesystem::path& folder, const std::vector<std::string>& words, uint32_t waitMs)>
+            runCommand;
+    };
+    CompileSteps compileSteps;
+
     int16_t batchCount = 0;              // copy batches of the compilation run
     Modul* currentTarget = nullptr;      // the module the current export starts from
     int32_t nextElementIndex = 1;        // next index of the offset assignment
@@ -81,6 +107,9 @@ public:
     CStrukturPanel strukturPanel;
 
 private:
+    // Whether the first target gets an export of its own: several targets, a second controller id,
+    // element-index kinds or a big-endian target.
+    bool needsSeparateTarget() const;
     void numberStructOffsets(Modul* modul);
     void readStructOffsets(Modul* modul);
     bool modelHasEmbeddedDisplay() const;

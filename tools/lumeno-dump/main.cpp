@@ -22,6 +22,7 @@
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
+#include "lumeno/api/CompileRun.h"
 #include "lumeno/api/HeadlessHost.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/model/Function.h"
@@ -42,11 +43,8 @@
 #include "lumeno/elements/ETim.h"
 #include "lumeno/elements/Formula.h"
 #include "lumeno/import/CompileProgress.h"
-#include "lumeno/import/ModuleTablesExport.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/import/StructListWriter.h"
-#include "lumeno/import/SystemExport.h"
 #include "lumeno/codegen/StructLstTarget.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/xmlexport/ModelXmlExport.h"
@@ -262,7 +260,9 @@ void usage(std::ostream& out) {
                  "              setting GX=1 also instances.xml, the module tree as XML, into the project folder;\n"
                  "              dev_def.h and memio.dok come with the target files, the preserve tables\n"
                  "              (preservePar.c, preserveSys.c, preserveProc.c) and then struct.lst, the memory-layout\n"
-                 "              list, go into the project folder\n"
+                 "              list, go into the project folder; the project's copy batches copy_verz.sh\n"
+                 "              (copy_mot.sh for a big-endian target) and o_copy.sh run there last, as the\n"
+                 "              program's /EXPCTR runs them; exit code 1 when one fails or hangs\n"
                  "  --read-struct-lst  the project's struct.lst as the main program reads it: per line taken\n"
                  "              \"entry <id> <type> <size> <area> <kind> <path> <address>\" (type, area and kind\n"
                  "              as the reader's numbers), and \"missing <path>\" after one whose element the\n"
@@ -1220,51 +1220,20 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::create_directories(*compile, ec);
         FDsetOutputFolder(*compile);
-        run.factory->writesTargetFiles = true;
+        // The program's controller export runs the same compilation, into the project folder.
+        equipCompileRun(*run.factory);
     }
-    run.factory->import("modul.xml");
-    // The element-index export comes before the target's export and its tables are completed
-    // after it, as the design compilation places them.
-    const bool elementIndices = compile && runModel().root && !requestedQuitCode() &&
-                                systemSettings().elementIndexMode >= 0;
-    if (elementIndices) {
-        run.factory->export_QLI();
-    }
-    // The root is exported as the one target; its system pass ends with -31 when dev_def.h or
-    // memio.dok could not be written, and the writer completes the files it opened all the same.
-    // The module tables come at their place in that pass.
-    bool systemExported = true;
-    if (compile && codeWriter() && runModel().root && !requestedQuitCode()) {
-        SystemExport system(*codeWriter());
-        system.writeModuleTables = [&run](Modul&) { exportModuleTables(*run.factory); };
-        systemExported = system.exportSystem(*runModel().root);
-    }
-    if (compile && (!endCodeWriter() || !systemExported)) {
-        return 1;
-    }
-    // The list follows the export of the root's target, whose final step gave its head record.
-    if (compile && runModel().root && !requestedQuitCode() &&
-        !StructListWriter(codeWriterSlot().structLstTargets).write(runModel().root.get())) {
-        return 1;
-    }
-    // After the export the communication distribution is collected over the module tree and
-    // written beside the target files.
-    if (compile && runModel().root && !requestedQuitCode() && !writeComDistribution(*runModel().root)) {
-        return 1;
-    }
-    // The module instances as XML, into the project folder, when the project's settings ask for it.
-    if (compile && runModel().root && !requestedQuitCode() && !runModelXmlExport()) {
-        return 1;
-    }
-    if (elementIndices && !run.factory->closeIndexTables()) {
-        return 1;
-    }
+    const int created = run.factory->import("modul.xml");
     // A model file that could not be read ended the run with its reason, naming file and place.
     if (requestedQuitCode()) {
         return 1;
     }
     if (!modelFileThere) {
         std::cerr << "lumeno-dump: no modul.xml in \"" << folder.string() << "\"\n";
+        return 1;
+    }
+    if (compile && created != 0) {
+        std::cerr << "lumeno-dump: the design compilation ended with " << created << "\n";
         return 1;
     }
     // Without the definition "System" the model has no tree; the views of its definitions still work.

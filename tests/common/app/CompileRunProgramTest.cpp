@@ -1,0 +1,204 @@
+// The design compilation as the modelling tool starts it: common /EXPCTR /NO_BREAK without a
+// display writes the target files into the project folder, runs the project's copy batches and
+// ends with an exit code that tells whether it succeeded.
+
+#include "support/ProgramRun.h"
+#include "support/ScopedVariable.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string program = std::string(TEST_BIN_DIR) + "/common";
+
+// A headless start of the controller export on `project`.
+class Compilation {
+public:
+    Compilation()
+        : display_("DISPLAY", nullptr), wayland_("WAYLAND_DISPLAY", nullptr),
+          runtimeFolder_("XDG_RUNTIME_DIR", runtime_.path().c_str()), toolFolder_("KSML_SYS", nullptr) {}
+
+    ProgramOutcome run(const TempFolder& project) const {
+        return runProgram(program, {"/EXPCTR", "/NO_BREAK", "/P=" + project.path().string()});
+    }
+
+private:
+    const TempFolder runtime_;
+    const ScopedVariable display_;
+    const ScopedVariable wayland_;
+    const ScopedVariable runtimeFolder_;
+    const ScopedVariable toolFolder_;
+};
+
+void writeScript(const TempFolder& project, const std::string& name, const std::string& body) {
+    project.write(name, "#!/bin/sh\n" + body + "\n");
+}
+
+// The sample's model with its Desk settings extended by `settings` (", "-separated).
+void addDeskSettings(const TempFolder& project, const std::string& settings) {
+    std::string model = project.read("modul.xml");
+    const std::size_t at = model.find("Desk=\"");
+    ASSERT_NE(at, std::string::npos);
+    model.insert(at + 6, settings + ", ");
+    project.write("modul.xml", model);
+}
+
+// gcc compiles a generated C file against the project folder and the run-time stand-ins.
+void compiles(const TempFolder& project, const std::string& name) {
+    const std::filesystem::path object = project.path().parent_path() / (project.path().filename().string() + ".o");
+    const std::string command = "gcc -c -std=c99 -Wall -Werror -I '" + project.path().string() + "' -I '" +
+                                std::string(FIXTURES_DIR) + "/target-runtime' '" + (project / name).string() +
+                                "' -o '" + object.string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+    std::filesystem::remove(object);
+}
+
+std::vector<std::string> entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(CompileRun, TheProgramCompilesTheSampleIntoItsProjectFolder) {
+    const Compilation compilation;
+    const TempFolder project;
+    copySampleProject(project.path());
+
+    const ProgramOutcome outcome = compilation.run(project);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    for (const char* name : {"module.c",      "module.h",      "module.ref",     "source.c",   "source.h",
+                             "project.io",    "project.tio",   "qlnum.h",        "ctr.txt",    "doku.txt",
+                             "ctr.ini",       "doku.ini",      "ksml.bmp",       "dev_def.h",  "memio.dok",
+                             "preservePar.c", "preserveSys.c", "preserveProc.c", "struct.lst", "UseCaseDiagrams.txt"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(project / name)) << name;
+    }
+    EXPECT_NE(project.read("Common.log").find("(alles exportiert)"), std::string::npos) << project.read("Common.log");
+    const std::size_t export_ = outcome.err.find("Export ...");
+    const std::size_t sim = outcome.err.find("Export Sim...");
+    const std::size_t copy = outcome.err.find("copy Files...");
+    EXPECT_TRUE(export_ < sim && sim < copy && copy != std::string::npos) << outcome.err;
+    for (const char* name : {"module.c", "source.c"}) {
+        compiles(project, name);
+    }
+
+    // lumeno-dump --compile runs the same compilation: the files of its output folder and of the
+    // project it compiled are those of the program's project folder.
+    const TempFolder other;
+    copySampleProject(other.path());
+    const TempFolder out;
+    const ProgramOutcome dump = runProgram(std::string(TEST_BIN_DIR) + "/lumeno-dump",
+                                           {"--project", other.path().string(), "--compile", out.path().string()});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    std::vector<std::string> dumped = entries(out.path());
+    for (const std::string& name : entries(other.path())) {
+        dumped.push_back(name);
+    }
+    std::sort(dumped.begin(), dumped.end());
+    EXPECT_EQ(dumped, entries(project.path()));
+}
+
+// A run that could not compile ends with a non-zero exit code.
+TEST(CompileRun, AFailedCompilationEndsTheProgramWithAnError) {
+    struct Case {
+        const char* what;
+        void (*prepare)(const TempFolder& project);
+    };
+    const Case cases[] = {
+        {"a target file that cannot be written",
+         [](const TempFolder& project) { std::filesystem::create_directory(project / "source.h"); }},
+        {"no module definition \"System\"",
+         [](const TempFolder& project) {
+             std::string model = project.read("modul.xml");
+             for (std::size_t at = model.find("\"System\""); at != std::string::npos; at = model.find("\"System\"")) {
+                 model.replace(at, 8, "\"Systen\"");
+             }
+             project.write("modul.xml", model);
+         }},
+    };
+    const Compilation compilation;
+    for (const Case& c : cases) {
+        const TempFolder project;
+        copySampleProject(project.path());
+        c.prepare(project);
+        const ProgramOutcome outcome = compilation.run(project);
+        EXPECT_NE(outcome.exitCode, 0) << c.what;
+        EXPECT_EQ(project.read("Common.log").find("(alles exportiert)"), std::string::npos) << c.what;
+    }
+}
+
+// The batches get their argument as one word: what the model gives is never read by a shell.
+TEST(CopyBatches, EachBatchRunsInTheProjectFolderWithItsArgumentAsOneWord) {
+    const Compilation compilation;
+    const TempFolder project;
+    copySampleProject(project.path());
+    addDeskSettings(project, "RV=$(touch pwned)&amp;x");
+    writeScript(project, "copy_verz.sh", "printf '%s|' \"$#\" \"$1\" > target.txt; pwd > target-folder.txt");
+    writeScript(project, "o_copy.sh", "printf '%s|' \"$#\" \"$1\" > closing.txt; pwd > closing-folder.txt");
+
+    const ProgramOutcome outcome = compilation.run(project);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(project.read("target.txt"), "1|$(touch pwned)&x|");
+    EXPECT_EQ(project.read("closing.txt"), "1|Ctr|");
+    const std::string folder = std::filesystem::canonical(project.path()).string() + "\n";
+    EXPECT_EQ(project.read("target-folder.txt"), folder);
+    EXPECT_EQ(project.read("closing-folder.txt"), folder);
+    EXPECT_FALSE(std::filesystem::exists(project / "pwned"));
+    const std::string log = project.read("Common.log");
+    EXPECT_NE(log.find(" copy_verz.sh $(touch pwned)&x ok\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" o_copy.sh Ctr ok\r\n"), std::string::npos) << log;
+}
+
+// A project without the scripts, or with only the other system's batches, compiles as well; each
+// missing script is one line of the log.
+TEST(CopyBatches, AMissingScriptIsOneLogLine) {
+    const Compilation compilation;
+    const TempFolder project;
+    copySampleProject(project.path());
+    project.write("o_copy.bat", "copy *.c ..\\target\r\n");
+
+    const ProgramOutcome outcome = compilation.run(project);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::string log = project.read("Common.log");
+    for (const char* line : {"kein copy-batch copy_verz.sh\r\n", "kein copy-batch o_copy.sh\r\n"}) {
+        const std::size_t first = log.find(line);
+        EXPECT_NE(first, std::string::npos) << line << log;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << line;
+    }
+}
+
+// A batch that fails or does not end in time is logged and reported, and the run fails: the
+// target's files may not be where the project expects them.
+TEST(CopyBatches, AFailingOrHangingBatchIsReportedAndTheRunFails) {
+    struct Case {
+        const char* body;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"exit 3", "starting copy-batch: exit code 3 o_copy.sh Ctr\r\n"},
+        // The log is UTF-8.
+        {"sleep 6", "starting copy-batch: hat sich nicht ordnungsgem\xC3\xA4\xC3\x9F beendet o_copy.sh Ctr\r\n"},
+    };
+    const Compilation compilation;
+    for (const Case& c : cases) {
+        const TempFolder project;
+        copySampleProject(project.path());
+        writeScript(project, "o_copy.sh", c.body);
+        const ProgramOutcome outcome = compilation.run(project);
+        EXPECT_NE(outcome.exitCode, 0) << c.body;
+        const std::string log = project.read("Common.log");
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.body << "\n" << log;
+        EXPECT_NE(log.find("o_copy.sh Ctr", log.find(c.logged) + 1), std::string::npos) << "no message 119\n" << log;
+    }
+}
+
+} // namespace
