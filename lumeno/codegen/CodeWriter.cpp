@@ -3,13 +3,13 @@
 #include "fundel/Fundel.h"
 
 #include "lumeno/codegen/TargetTextTable.h"
-#include "lumeno/run/ModelTexts.h"
-#include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/run/ModelTexts.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/ByteOrder.h"
 #include "platform/Numbers.h"
 
@@ -150,6 +150,7 @@ CodeWriter::CodeWriter(const Format& format)
     tables.highByteFirst = format_.bigEndian;
     TextTableSinks sinks;
     sinks.define = [this](std::string_view line) { writeProjectIo(line); };
+    sinks.usedCharacters = &charsOver800h_;
     ctrTexts_ = TargetTextTable::makeChain(languages, tables, false, sinks);
     if (format_.documentation) {
         docTexts_ = TargetTextTable::makeChain(languages, tables, true, TextTableSinks{});
@@ -661,4 +662,19 @@ void CodeWriter::setTextEncoding(int32_t encoding) {
     if (docTexts_) {
         docTexts_->setEncoding(encoding);
     }
+}
+
+void CodeWriter::addRemanentFlag(const std::string& cAddress, const std::string& cast, int32_t byteSize) {
+    if (!virtualModul_) {
+        ioTables_.addRemanentFlag(cAddress, cast, byteSize);
+    }
+}
+
+void CodeWriter::addSemaphoreCode(const std::string& name, const std::string& handle, int16_t assignType,
+                                  const std::string& modulCName) {
+    if (virtualModul_) {
+        return;
+    }
+    const std::string member = modulCName.find("Root") != std::string::npos ? name : modulCName + "_" + name;
+    ioTables_.addSemaphoreCode(name, handle, assignType, member);
 }

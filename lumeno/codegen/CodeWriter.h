@@ -11,6 +11,7 @@
 #include "lumeno/codegen/BinDataCache.h"
 #include "lumeno/codegen/CanOpenTables.h"
 #include "lumeno/codegen/DataSegmenter.h"
+#include "lumeno/codegen/EmbDatabaseList.h"
 #include "lumeno/codegen/GlobalDefines.h"
 #include "lumeno/codegen/IoTables.h"
 #include "lumeno/codegen/ModulStatistics.h"
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -637,6 +639,21 @@ public:
     // The IO tables the assigns write their rows into.
     IoTables& ioTables() { return ioTables_; }
     PreserveTables& preserveTables() { return preserveTables_; }
+    // The remanent lines of the element being emitted, from its C address, its pointer cast and
+    // its size; nothing for a virtual module.
+    void addRemanentFlag(const std::string& cAddress, const std::string& cast, int32_t byteSize);
+    // The semaphore, mailbox or event `name` (assign type 26, 27 or 28) of the module whose C name
+    // is `modulCName`; its state goes to the flag member named after the module, or after the
+    // element alone in the root. Nothing for a virtual module.
+    void addSemaphoreCode(const std::string& name, const std::string& handle, int16_t assignType,
+                          const std::string& modulCName);
+    // The element lists of the embedded databases, lists 9 down to 1.
+    EmbDatabaseList& getEmbDatabaseList() { return *databaseLists_; }
+    // The characters above U+0800 that the target texts use.
+    const std::set<char16_t>& charsOver800h() const { return charsOver800h_; }
+    // CharsOver800h.bin: those characters in ascending order, 16 bits each, low byte first; false
+    // (reported) when it cannot be written.
+    bool writeCharsOver800h();
     // The element whose constants are being written, for its assign's rows; null between elements.
     void setCurElement(Element* element) { curElement_ = element; }
     Element* getCurElement() const { return curElement_; }
@@ -676,6 +693,8 @@ private:
     void writeImageStructs();
     // The final step's defines, the display's lines and qlnum.h (FinalDefines.cpp).
     void addFinalDefines();
+    // What the final defines and the embedded HMI's memory are made of.
+    GlobalDefineInputs finalDefineInputs() const;
     void writeDefineLines();
     bool writeQlnum();
     std::string qlnumBody_;
@@ -713,6 +732,8 @@ private:
     CanOpenTables canOpen_;
     IoTables ioTables_;
     PreserveTables preserveTables_;
+    std::unique_ptr<EmbDatabaseList> databaseLists_ = EmbDatabaseList::makeChain();
+    std::set<char16_t> charsOver800h_;
     Element* curElement_ = nullptr;
     Sections sections_;
     std::array<SurfaceEntry, surfaceTableSize> surfaceTable_{};

@@ -257,6 +257,27 @@ std::string CodeWriter::getCodePositionText(std::string_view moduleText) const {
 
 // --- Final step ------------------------------------------------------------------------------------
 
+bool CodeWriter::writeCharsOver800h() {
+    static constexpr const char* name = "CharsOver800h.bin";
+    std::string bytes;
+    bytes.reserve(charsOver800h_.size() * 2);
+    for (const char16_t c : charsOver800h_) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    ExportFile* file = newExportFile(name);
+    if (!file) {
+        reportUnwritten(name);
+        return false;
+    }
+    FDaddToFile(file, bytes);
+    if (!deleteExportFile(file)) {
+        reportUnwritten(name);
+        return false;
+    }
+    return true;
+}
+
 bool CodeWriter::closeFile(TargetFile which) {
     ExportFile* file = files_[which];
     files_[which] = nullptr;
@@ -315,7 +336,7 @@ bool CodeWriter::finishTargetFiles() {
         discardTarget();
         return false;
     }
-    bool written = true;
+    bool written = writeCharsOver800h();
 
     // module.h: the declarations of the definitions' functions and the modules' definitions.
     write(moduleHFile, sectionBanner("Global definitions of the function definition segments"));
@@ -325,6 +346,21 @@ bool CodeWriter::finishTargetFiles() {
     write(moduleHFile, "\r\n//Function for ACN_PROC-calls\r\nshort doACNPROC(short fnr);\r\n");
     write(moduleHFile, sectionBanner("Definitions of modules"));
     write(moduleHFile, sections_.modulDefinitions);
+
+    // The remanent functions and the embedded HMI's memory stand under the system's own label.
+    const GlobalDefineInputs sizes = finalDefineInputs();
+    HmiRamSizes hmi;
+    hmi.screens = sizes.maxDisplayNumber + 1;
+    hmi.objects = sizes.maxObjects;
+    hmi.barFields = sizes.maxBarFields;
+    hmi.menuItems = sizes.maxMenuItems;
+    hmi.textBytes = (sizes.longestCtrText.value_or(0) + 1) * (sizes.unicode == 1 ? 2 : 1);
+    const RemanentFunctions remanent = remanentFunctionsText(ioTables_, hmi, idata_.get(), udata_.get());
+    for (const std::string_view part : {std::string_view("\r\n"), std::string_view("// Label "),
+                                        std::string_view("\x80"), std::string_view("*SysIntern    \r\n"),
+                                        std::string_view(remanent.save), std::string_view(remanent.restore)}) {
+        writeModuleCode(part);
+    }
 
     // The CANopen object dictionary has files of its own; what it collected goes with them.
     {
@@ -353,7 +389,8 @@ bool CodeWriter::finishTargetFiles() {
     const SystemSettings* settings = systemSettingsIfAny();
     const std::string loggedTables = protocolElements_.tables(tree_ ? tree_->loggedProtocols() : 0,
                                                               settings && settings->smmOption != 0, sections_.hmiBlock);
-    // The element definitions, and the embedded-HMI block closed.
+    // The embedded databases, the element definitions, and the embedded-HMI block closed.
+    writeToSources({sourceCFile, sourceEldefFile}, databaseElementsText(*databaseLists_, idata_.get()));
     writeToSources({sourceCFile, sourceEldefFile}, sections_.eldef);
     sections_.hmiBlock += "\r\n#endif\r\n";
     write(projectIoFile, sections_.hmiBlock);
@@ -370,6 +407,7 @@ bool CodeWriter::finishTargetFiles() {
           "#ifndef NO_EMB_HMI\r\n\textern unsigned char QL_MRAM QlSurEnBuf1[][MAXANZVIS_ARRAYLEN];\r\n"
           "\textern unsigned char QL_MRAM QlSurEnBuf2[][MAXANZVIS_ARRAYLEN];\r\n#endif // NO_EMB_HMI\r\n");
     write(projectIoFile, "\r\n#endif //__project_io__\r\n");
+    writeModuleCode(semaphoreFunctionsText(ioTables_));
     // The IO counts stand behind the guard, and project.tio's constants take them.
     write(projectIoFile, ioCountDefinesText(ioTables_));
     write(projectTioFile, ioCountConstantsText());

@@ -116,3 +116,62 @@ std::string ioCountConstantsText() {
            "QL_CONST short NumEdo  = QL_NumEdo;\r\n\r\n";
 }
 
+RemanentFunctions remanentFunctionsText(const IoTables& tables, const HmiRamSizes& sizes, DataSegmenter* idata,
+                                        DataSegmenter* udata) {
+    const auto in = [](DataSegmenter* segmenter, int step, int32_t bytes) {
+        return segmenter ? segmenter->segmentText(step, bytes) : std::string();
+    };
+    const std::string stars(56, '*');
+    RemanentFunctions functions{tables.saveFunction() + "\t}\r\n\r\n", tables.restoreFunction() + "\t}\r\n\r\n"};
+    std::string& text = functions.save;
+    // The simulation has no controller memory of its own: it gets these arrays instead.
+    text += "#ifndef ___CTR___\r\n\tchar RemanentArray[REMANENT_LEN];\r\n#endif\r\n\r\n";
+    text += "#ifndef ___CTR___\r\n\tchar sysmem[MEM_IO+MEM_IO_LEN+MEM_COM_FLAG_LEN+SIM_EEP_LEN];\r\n\r\n#endif\r\n\r\n";
+    text += "#ifndef NO_EMB_HMI\r\n";
+    const int32_t enableBytes = sizes.screens * (sizes.objects / 8 + 2);
+    text += in(udata, DataSegmenter::begin, enableBytes) +
+            "\tunsigned char QL_MRAM QlSurEnBuf1[ANZ_SCREENS][MAXANZVIS_ARRAYLEN];\r\n\r\n";
+    text += in(udata, DataSegmenter::add, enableBytes) +
+            "\tunsigned char QL_MRAM QlSurEnBuf2[ANZ_SCREENS][MAXANZVIS_ARRAYLEN];\r\n\r\n";
+    text += in(udata, DataSegmenter::end, 0);
+    text += in(idata, DataSegmenter::begin, 4) + "\tunsigned char QL_MRAM *QlSurEnIdx1Start = &QlSurEnBuf1[0][0];\r\n";
+    text += in(idata, DataSegmenter::add, 4) + "\tunsigned char QL_MRAM *QlSurEnIdx2Start = &QlSurEnBuf2[0][0];\r\n";
+    text += in(idata, DataSegmenter::end, 0);
+    text += in(udata, DataSegmenter::begin, 4 * sizes.screens) +
+            "\r\n\tunsigned char QL_MRAM *QlSurEnIdx1[ANZ_SCREENS];\r\n";
+    text += in(udata, DataSegmenter::add, 4 * sizes.screens) + "\tunsigned char QL_MRAM *QlSurEnIdx2[ANZ_SCREENS];\r\n";
+    text += "\r\n\t/" + stars +
+            "\r\n\t * for each visualizer in the menu 4 entrys\r\n\t * pos x, pos y, vistype, editmode" + "\r\n\t " +
+            stars + "/";
+    if (sizes.menuItems > 0) {
+        text += in(udata, DataSegmenter::add, 8 * sizes.menuItems) +
+                "\r\n\tshort QL_MRAM MenuPosArray[4U*MAX_NUM_MENU_ITEMS];\r\n";
+    } else {
+        text += in(udata, DataSegmenter::add, 2) + "\r\n\tshort QL_MRAM MenuPosArray[1];\r\n";
+    }
+    text += in(udata, DataSegmenter::add, 2 * sizes.barFields + 2) +
+            "\r\n\tshort QL_MRAM BarVisOldArray[MAXANZBARVIS+1];\r\n";
+    for (const char* suffix : {"", "1", "2", "3"}) {
+        text += in(udata, DataSegmenter::add, sizes.textBytes) + "\r\n\tQL_char QL_MRAM QL_Global_wstr" + suffix +
+                "[MAX_CTR_TEXT_LEN];\r\n";
+    }
+    text += in(udata, DataSegmenter::end, 0);
+    text += "#endif\r\n\r\n";
+    return functions;
+}
+
+std::string semaphoreFunctionsText(const IoTables& tables) {
+    return tables.semaphoreCreateFunction() + "\t}\r\n\r\n" + tables.semaphoreStateFunction() + "\t}\r\n\r\n";
+}
+
+std::string databaseElementsText(const EmbDatabaseList& lists, DataSegmenter* idata) {
+    const int32_t rows = lists.countAll();
+    if (rows == 0) {
+        return {};
+    }
+    const auto marker = [idata](int step, int32_t bytes) {
+        return idata ? idata->segmentText(step, bytes) : std::string();
+    };
+    return marker(DataSegmenter::begin, 8 * rows + 8) + "QL_MROM CEmb_Database DatenbankElemente[] = {\r\n" +
+           lists.writeAll() + "\t\t{(CElement QL_MROM*)NULL, -1}\r\n};\r\n" + marker(DataSegmenter::end, 0) + "\r\n";
+}

@@ -5,6 +5,7 @@
 // project.io.
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/EmbDatabaseList.h"
 #include "lumeno/codegen/IoTables.h"
 
 #include <cstdint>
@@ -32,3 +33,30 @@ std::string ioCountDefinesText(const IoTables& tables);
 // The constants of project.tio that take those counts.
 std::string ioCountConstantsText();
 
+// What the embedded HMI's memory is sized by: the screens (the largest display number + 1, 0
+// without displays), the most objects on a surface, bar fields and menu items, and the bytes of
+// the longest target text with its end.
+struct HmiRamSizes {
+    int32_t screens = 0;
+    int32_t objects = 0;
+    int32_t barFields = 0;
+    int32_t menuItems = 0;
+    int32_t textBytes = 1;
+};
+
+// The remanent data's functions as module.c takes them: saveNonval, followed by the remanent
+// memory, the system memory of the simulation and the embedded HMI's memory (in data segments
+// when they are given), and restoreNonval.
+struct RemanentFunctions {
+    std::string save;
+    std::string restore;
+};
+RemanentFunctions remanentFunctionsText(const IoTables& tables, const HmiRamSizes& sizes, DataSegmenter* idata,
+                                        DataSegmenter* udata);
+
+// InitSemaphore and PermSemaphore, closed.
+std::string semaphoreFunctionsText(const IoTables& tables);
+
+// The table DatenbankElemente of the embedded databases' rows, ended by a NULL row, for source.c;
+// empty without rows.
+std::string databaseElementsText(const EmbDatabaseList& lists, DataSegmenter* idata);

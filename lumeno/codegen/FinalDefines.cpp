@@ -23,7 +23,17 @@ const EmbDisplay* newestDefinition() {
 } // namespace
 
 void CodeWriter::addFinalDefines() {
+    addGlobalDefines(finalDefineInputs());
+    if (!Define::find("QL_VARPOOL_LENGTH")) {
+        varPool_.publishDefines();
+    }
+}
+
+GlobalDefineInputs CodeWriter::finalDefineInputs() const {
     GlobalDefineInputs in = defineCounts;
+    in.remanentOffset = ioTables_.remanentOffset();
+    in.timerRemanentOffset = ioTables_.timerRemanentIndex();
+    in.databaseRows = databaseLists_->countAll();
     if (ctrTexts_) {
         const SystemSettings* settings = systemSettingsIfAny();
         const auto strings = static_cast<uint16_t>(settings ? std::max<int16_t>(settings->maxStringLength, 0) : 0);
@@ -60,10 +70,7 @@ void CodeWriter::addFinalDefines() {
             in.languageMasks[i] = languages->ctrLanguageMaskText(static_cast<int>(i));
         }
     }
-    addGlobalDefines(in);
-    if (!Define::find("QL_VARPOOL_LENGTH")) {
-        varPool_.publishDefines();
-    }
+    return in;
 }
 
 void CodeWriter::writeDefineLines() {

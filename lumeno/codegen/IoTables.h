@@ -3,7 +3,8 @@
 // The target's IO tables as the assigns of a controller export write them: one row text, one
 // define text and one row counter per table, the running positions in the IO memory, the highest
 // channels, the inversion masks of the digital channels, the gamma table and the IO lines of
-// memio.dok.
+// memio.dok; beside them the remanent data's save and restore functions and the semaphore
+// functions that the counters, timers, flags and semaphore elements add to.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 class IoTables {
 public:
+    IoTables();
+
     enum Table { ai, ao, cnt, tim, di, dout, dip, dop, tableCount };
     // "tab_e_ai" ... "tab_e_dop".
     static const char* tableName(Table table);
@@ -35,16 +38,40 @@ public:
     const std::vector<uint8_t>& diInvertMask() const { return diInvert_; }
     const std::vector<uint8_t>& doInvertMask() const { return doInvert_; }
 
-    // The remanent counters (with their offsets in the remanent memory, 4 bytes each) and timers,
-    // by the row they are about to get; the remanent save and restore functions are made of them.
+    // The remanent data, which the controller saves before a power failure and restores after it,
+    // as the functions saveNonval and restoreNonval that copy them. The saved area starts with
+    // the length, the device id, the process version and a spare word, so the data start at byte 8;
+    // the timers' modes lie in a second area from REMANENT_OFF on.
+    static constexpr int32_t remanentHeadBytes = 8;
+    // A remanent flag of `byteSize` bytes at `cAddress` (its first character, the address operator,
+    // is dropped), read and written through `cast`. A flag of an old state is cleared on restore
+    // rather than restored, yet keeps its place; any other is restored with bit 0x80 set.
+    void addRemanentFlag(const std::string& cAddress, const std::string& cast, int32_t byteSize);
+    // The counter and the timer about to get the next row of their tables.
+    void addRemanentCnt();
+    void addRemanentTim();
+    // The counters and timers made remanent, by their rows; the counters with their offsets.
     struct RemanentCounter {
         int32_t row;
         int32_t offset;
     };
-    void addRemanentCnt();
-    void addRemanentTim() { remanentTimers_.push_back(tables_[tim].count); }
     const std::vector<RemanentCounter>& remanentCounters() const { return remanentCounters_; }
     const std::vector<int32_t>& remanentTimers() const { return remanentTimers_; }
+    // The next free byte of the remanent data and the number of timer modes.
+    int32_t remanentOffset() const { return remanentOffset_; }
+    int32_t timerRemanentIndex() const { return timerRemanentIndex_; }
+    // The two functions so far, without their closing braces.
+    const std::string& restoreFunction() const { return restoreFunction_; }
+    const std::string& saveFunction() const { return saveFunction_; }
+
+    // The semaphore, mailbox or event (assign types 26, 27, 28) `name` with its handle text: made in
+    // InitSemaphore, its state copied to the flag member `flagMember` in PermSemaphore. Other types
+    // add nothing.
+    void addSemaphoreCode(const std::string& name, const std::string& handle, int16_t assignType,
+                          const std::string& flagMember);
+    // The two functions so far, without their closing braces.
+    const std::string& semaphoreCreateFunction() const { return semaphoreCreate_; }
+    const std::string& semaphoreStateFunction() const { return semaphoreState_; }
 
     int32_t ioByteOffset = 0;
     int32_t diByte = 0;
@@ -69,5 +96,10 @@ private:
     std::vector<uint8_t> doInvert_;
     std::vector<RemanentCounter> remanentCounters_;
     std::vector<int32_t> remanentTimers_;
-    int32_t remanentOffset_ = 0;
+    int32_t remanentOffset_ = remanentHeadBytes;
+    int32_t timerRemanentIndex_ = 0;
+    std::string restoreFunction_;
+    std::string saveFunction_;
+    std::string semaphoreCreate_ = "\r\n\r\nvoid InitSemaphore(void)\r\n\t{\r\n";
+    std::string semaphoreState_ = "\r\n\r\nvoid PermSemaphore(void)\r\n\t{\r\n";
 };

@@ -21,10 +21,10 @@ std::vector<std::string> plus(std::vector<std::string> names, const std::vector<
     return names;
 }
 
-const std::vector<std::string> targetFiles{"ctr.ini",    "ctr.txt",     "dev_def.h",  "distrib.c", "distrib.h",
-                                           "doku.ini",   "doku.txt",    "ksml.bmp",   "memio.dok", "module.c",
-                                           "module.h",   "module.ref",  "project.io", "project.tio", "qlnum.h",
-                                           "source.c",   "source.h"};
+const std::vector<std::string> targetFiles{
+    "CharsOver800h.bin", "ctr.ini",     "ctr.txt",  "dev_def.h",  "distrib.c",  "distrib.h", "doku.ini",
+    "doku.txt",          "ksml.bmp",    "memio.dok", "module.c",  "module.h",   "module.ref", "project.io",
+    "project.tio",       "qlnum.h",     "source.c", "source.h"};
 
 // gcc compiles the generated C file against the output folder and the run-time stand-ins. The
 // module descriptors fill the array members of their sub-modules without inner braces, as the
@@ -68,9 +68,9 @@ TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTargetAndElementIndexFiles) {
     const TempFolder out;
     const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(folderEntries(out.path()), plus(targetFiles, {"QLI.Def", "QLI.java", "QLI_DIFF.IDX", "QLI_Meta.c",
-                                                            "QLI_OffTab.c", "QLI_PntTab.c", "QLI_Text.c",
-                                                            "UseCaseDiagrams.txt"}));
+    EXPECT_EQ(folderEntries(out.path()),
+              plus(targetFiles, {"QLI.Def", "QLI.java", "QLI_DIFF.IDX", "QLI_Meta.c", "QLI_OffTab.c", "QLI_PntTab.c",
+                                 "QLI_Text.c", "UseCaseDiagrams.txt"}));
     // The system pass exports the pictures: the state machines' icon of 16 by 16 pixels comes first.
     EXPECT_TRUE(out.read("ksml.bmp").starts_with(std::string("\x10\0\x10\0", 4)));
     // The use-case listing in UTF-16 with its mark, a line per diagram, use case and reference.

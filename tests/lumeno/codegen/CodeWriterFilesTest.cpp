@@ -17,8 +17,9 @@ namespace {
 
 class CodeWriterFiles : public targetfiles::TargetFilesTest {};
 
-const std::vector<std::string> allFiles{"ctr.ini",  "ctr.txt",    "doku.ini",   "doku.txt",    "ksml.bmp", "module.c",
-                                        "module.h", "module.ref", "project.io", "project.tio", "qlnum.h", "source.c", "source.h"};
+const std::vector<std::string> allFiles{"CharsOver800h.bin", "ctr.ini",  "ctr.txt",  "doku.ini",   "doku.txt",
+                                        "ksml.bmp",          "module.c", "module.h", "module.ref", "project.io",
+                                        "project.tio",       "qlnum.h",  "source.c", "source.h"};
 const std::vector<std::string> splitFiles{"source_eldef.c", "source_helpvar.c", "source_moddef.c", "source_visdef.c"};
 
 // Each source's head, as far as the opening writes it: the banner and its include lines.
@@ -67,7 +68,8 @@ TEST_F(CodeWriterFiles, HeadersOpenAndCloseTheirGuardsInCrLfLines) {
     EXPECT_NE(moduleH.find("\r\n * Global definitions of the function definition segments\r\n"), std::string::npos);
     EXPECT_NE(moduleH.find("//Function for ACN_PROC-calls\r\nshort doACNPROC(short fnr);\r\n"), std::string::npos);
     const std::string sourceH = file("source.h");
-    EXPECT_TRUE(sourceH.starts_with(banner + "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#define NUM_IO_BYTES\t0\r\n"))
+    EXPECT_TRUE(
+        sourceH.starts_with(banner + "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#define NUM_IO_BYTES\t0\r\n"))
         << sourceH;
     // The help variables' and the pools' externs close it.
     EXPECT_TRUE(sourceH.ends_with("} SYSTEM; /* For assign type SYS */\r\n\r\n" + TypedVarPool().writeExterns() +

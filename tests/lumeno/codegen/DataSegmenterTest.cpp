@@ -40,7 +40,8 @@ TEST_F(DataSegmenterFiles, WithoutASectionSizeNoMarkerIsWritten) {
             EXPECT_EQ(writer->dataSegmenter(true) != nullptr, size > 0) << size;
             EXPECT_EQ(writer->dataSegmenter(false) != nullptr, size > 0) << size;
         }
-        EXPECT_EQ(dir.read("module.c").find("#PRAGMA"), std::string::npos) << size;
+        // module.c's markers bracket the embedded HMI's memory behind the remanent functions.
+        EXPECT_EQ(dir.read("module.c").find("#PRAGMA") != std::string::npos, size > 0) << size;
         EXPECT_EQ(dir.read("source.c").find("#PRAGMA") != std::string::npos, size > 0) << size;
     }
 }

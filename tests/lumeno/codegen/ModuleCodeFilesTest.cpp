@@ -106,11 +106,13 @@ TEST_F(ModuleCodeFiles, ThePiecesAreWrittenAsNumberedModuleFiles) {
         writer->writeModuleCode(lines(95, "second"));
         writer->moduleSplitter()->closeModul();
     }
-    EXPECT_EQ(filesIn(dir.path()).size(), 16u) << ::testing::PrintToString(filesIn(dir.path()));
+    EXPECT_EQ(filesIn(dir.path()).size(), 17u) << ::testing::PrintToString(filesIn(dir.path()));
     EXPECT_EQ(targetfiles::masked(dir.read("module1.c")), targetfiles::masked(first) + lines(60, "first"));
     EXPECT_EQ(targetfiles::masked(dir.read("module2.c")), pieceHead + lines(95, "second"));
     const std::string last = targetfiles::masked(dir.read("module3.c"));
-    EXPECT_TRUE(last.starts_with(pieceHead + "\r\nshort doACNPROC(short fnr)\r\n")) << last;
+    // The system's label with the remanent functions comes first, the module code's calls later.
+    EXPECT_TRUE(last.starts_with(pieceHead + "\r\n// Label \x80*SysIntern    \r\n")) << last;
+    EXPECT_NE(last.find("\r\nshort doACNPROC(short fnr)\r\n"), std::string::npos) << last;
     EXPECT_TRUE(last.ends_with("//  End \r\n")) << last;
     EXPECT_FALSE(std::filesystem::exists(dir / "module4.c"));
 }
