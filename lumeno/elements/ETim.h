@@ -24,6 +24,9 @@ public:
     int getElemType() const override { return 4; }
     // The record of the element-index meta table.
     std::string writeDescTableRow(const std::string& name) override;
+    // Its record, binary description, initial value, members and CONST_ define in the controller
+    // export (EStrConst.cpp).
+    void writeCConst(CodeWriter* writer, std::string& buffer, int globalData, int instanceIndex) override;
 
     int16_t getTimeType() const { return timeType_; }
 
