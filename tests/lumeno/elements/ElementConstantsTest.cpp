@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -375,6 +376,70 @@ TEST_F(ElementConstants, ClockTypeInitialValues) {
     Element& text = makeText(Kind::string, u"\"z\"", 31, 10, 0, "ClockText");
     write(text);
     EXPECT_EQ(writer.sections().flagInit.find("ClockText"), std::string::npos);
+}
+
+// In an independent module a numeric element's data lie in the module's global structure: without
+// UKE its record and initialiser point there; with UKE an element in use gets a second record,
+// member and initialiser named with "_", and an unused one nothing more.
+TEST_F(ElementConstants, IndependentModulePaths) {
+    struct Case {
+        int16_t uke;
+        bool used;
+        std::vector<std::string> eldef;
+        std::vector<std::string> members;
+        std::vector<std::string> initialisers;
+        std::string variable;
+    };
+    const Case cases[] = {
+        {0,
+         true,
+         {"QL_CONST CENum QL_MROM Indy_P = {{", "(short QL_MRAM *)&(Indy__Global[0].P), 2};\r\n"},
+         {"\t\tshort QL_MRAM *P;\r\n"},
+         {"\t\t&Indy__Global[0].P,\r\n", "\t\t&Indy_P,\r\n"},
+         "Indy__Global[0].P"},
+        {1,
+         true,
+         {"(short QL_MRAM *)&((PAR).Indy_P), 2};\r\n", "QL_CONST CENum QL_MROM Indy_P_ = {{",
+          "(short QL_MRAM *)&(Indy__Global[0].P), 2};\r\n"},
+         {"\t\tshort QL_MRAM *P;\r\n", "\t\tshort QL_MRAM *P_;\r\n", "\t\tQL_CONST CENum QL_MROM *pP_;\r\n"},
+         {"\t\t&Indy__Global[0].P,\r\n", "\t\t&Indy_P,\r\n\t\t&Indy_P_,\r\n"},
+         "(*PARORG).Indy_P"},
+        {1,
+         false,
+         {"(short QL_MRAM *)&((PAR).Indy_P), 2};\r\n"},
+         {"\t\tshort QL_MRAM *P;\r\n"},
+         {"\t\t&Indy_P,\r\n"},
+         "(*PARORG).Indy_P"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.uke) + (c.used ? " used" : " unused"));
+        systemSettings().ukeOption = c.uke;
+        Modul indy{"Indy", nullptr};
+        indy.smType = 1;
+        CodeWriter fresh;
+        fresh.setCurrentModul(&indy, false, true);
+        fresh.setModulPath("Indy");
+        ENum& p = parameter("P");
+        if (c.used) {
+            p.addUseFlags(0x10);
+        }
+        std::string buffer;
+        p.writeCConst(&fresh, buffer, 0, 0);
+        EXPECT_EQ(p.getGlobalPathText(), "Indy__Global[0].P");
+        EXPECT_EQ(p.getCVariable(), c.variable);
+        for (const std::string& text : c.eldef) {
+            EXPECT_NE(fresh.sections().eldef.find(text), std::string::npos) << text << fresh.sections().eldef;
+        }
+        EXPECT_EQ(fresh.sections().eldef.find("Indy_P_") != std::string::npos, c.uke == 1 && c.used);
+        const std::string members = fresh.sections().pendingModulDefinitions;
+        for (const std::string& text : c.members) {
+            EXPECT_NE(members.find(text), std::string::npos) << text << members;
+        }
+        const std::string initialisers = fresh.sections().pendingElementDefs;
+        for (const std::string& text : c.initialisers) {
+            EXPECT_NE(initialisers.find(text), std::string::npos) << text << initialisers;
+        }
+    }
 }
 
 } // namespace
