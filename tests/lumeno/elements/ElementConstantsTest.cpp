@@ -5,9 +5,11 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/elements/AssignKinds.h"
+#include "lumeno/elements/DBin.h"
 #include "lumeno/elements/DDat.h"
 #include "lumeno/elements/DStr.h"
 #include "lumeno/elements/DTim.h"
+#include "lumeno/elements/EBin.h"
 #include "lumeno/elements/EDat.h"
 #include "lumeno/elements/EStr.h"
 #include "lumeno/elements/ETim.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -440,6 +443,35 @@ TEST_F(ElementConstants, IndependentModulePaths) {
             EXPECT_NE(initialisers.find(text), std::string::npos) << text << initialisers;
         }
     }
+}
+
+// The records of all five kinds, chained as a module writes them, compile against the
+// controller's record types.
+TEST_F(ElementConstants, RecordsCompileWithTheRunTimeTypes) {
+    systemSettings().elementIndexMode = 0;
+    write(parameter("P"));
+    write(makeText(Kind::string, u"\"s\"", 1, 10, 0, "S"));
+    write(makeText(Kind::time, u"12:00", 1, 10, 0, "T"));
+    write(makeText(Kind::date, u"01.01.10", 1, 10, 0, "D"));
+    DBin* type = newDBin();
+    type->setAttr("ID", "RecordsBin");
+    type->setAttr("NumSel", "2");
+    type->setEntryAttr("SelTxt", u"Off", 0);
+    type->setEntryAttr("SelTxt", u"On", 1);
+    ElementDef& def = newDefinition("B", "RecordsBin");
+    def.byteSize = 1;
+    def.isSignedValue = 0;
+    write(keep(std::make_unique<EBin>(type, &def, std::make_unique<APar>("", nullptr))));
+    dir.write("qlnum.h", "");
+    dir.write("records.c", "#include \"stdafx.h\"\n#include \"include_all.h\"\n"
+                           "struct { short P; QL_char _S[12]; long T; long D; unsigned char B; } PAR;\n" +
+                               eldef());
+    const std::string standIns = std::string(FIXTURES_DIR) + "/target-runtime";
+    const std::string command = "gcc -c -std=c99 -Wall -Werror -I '" + dir.path().string() + "' -I '" + standIns +
+                                "' '" + (dir / "records.c").string() + "' -o '" + (dir / "records.o").string() +
+                                "' > '" + (dir / "gcc.txt").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << eldef() << dir.read("gcc.txt");
+    EXPECT_NE(eldef().find("(CElement QL_MROM *)&D, "), std::string::npos) << eldef();
 }
 
 } // namespace
