@@ -249,7 +249,7 @@ TEST_F(ElementConstants, TextKindsDefineInitialValueAndRecord) {
 
 // A string constant's define is a C string literal whatever its text holds.
 TEST_F(ElementConstants, StringConstantIsAnEscapedLiteral) {
-    Element& constant = makeText(Kind::string, u"\"a\"b\\c\td??=e1\"", 25, 20, 0, "Quote");
+    Element& constant = makeText(Kind::string, u"\"a\"b\\c\td?" u"?=e1\"", 25, 20, 0, "Quote");
     write(constant);
     ASSERT_NE(Define::find("CONST_Motor_Quote"), nullptr);
     EXPECT_EQ(Define::find("CONST_Motor_Quote")->data, "\"a\\\"b\\\\c\\011d?\\?=e1\"");
