@@ -640,6 +640,14 @@ public:
         distribEntries_.push_back({std::move(group), assignType, std::move(name), element, channel});
     }
     const std::vector<DistribEntry>& distribEntries() const { return distribEntries_; }
+    // The preserve tables' entries of the parameter, system and process images, in the order in which
+    // the data allocation declares their members; the preserve tables' files are written from them.
+    struct PreserveEntries {
+        std::vector<std::string> par;
+        std::vector<std::string> sys;
+        std::vector<std::string> proc;
+    };
+    PreserveEntries& preserveEntries() { return preserveEntries_; }
     // The object-dictionary rows and PDO mappings of the export.
     CanOpenTables& canOpen() { return canOpen_; }
     // The IO tables the assigns write their rows into.
@@ -719,6 +727,7 @@ private:
     ModulStatistics ownStatistics_;
     ModulStatistics* statistics_ = &ownStatistics_;
     std::vector<DistribEntry> distribEntries_;
+    PreserveEntries preserveEntries_;
     CanOpenTables canOpen_;
     IoTables ioTables_;
     PreserveTables preserveTables_;

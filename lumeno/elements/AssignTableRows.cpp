@@ -518,6 +518,13 @@ void Assign::allocImage(CodeWriter* writer, const char* name, int16_t size, int1
     }
     const int16_t forcedType = element ? element->getForcedType() : int16_t{-1};
     const bool localFlag = image == flagImage && !isCommunicated();
+    if (element && image != flagImage && !writer->getGlobalStructMode() && writer->getEmitDefinitions()) {
+        CodeWriter::PreserveEntries& preserve = writer->preserveEntries();
+        std::vector<std::string>& table = image == paramImage    ? preserve.par
+                                          : image == systemImage ? preserve.sys
+                                                                 : preserve.proc;
+        table.push_back(element->getPreserveAddressText(writer));
+    }
     int32_t offset = 0;
     if (getValueKind() == 5) {
         switch (image) {

@@ -102,6 +102,9 @@ public:
     // The selection texts of selection n (subtext k) in every language as C string literals.
     std::string getSelTextList(std::string_view kind, int n, int k);
     void writeSelTextIds(const std::string& name) override;
+    // Its record, binary description, initial value, members and defines in the controller export
+    // (EBinConst.cpp); `arrayModule` marks an instance of a module array.
+    void writeCConst(CodeWriter* writer, std::string& buffer, int globalData, int arrayModule) override;
     int getSizeClass() override { return 1; }
     int32_t getSelectionWidth() const { return selWidth_; }
     int32_t getCtrSelectionWidth() const { return ctrSelWidth_; }
@@ -146,6 +149,8 @@ private:
     void writeToController(double x) const;
     void writeDocEntry(const std::string& location, bool full);
     void writeStdValueLine(bool full);
+    // The description record in both binary data files, shared by identical records; its index.
+    int32_t writeBinaryBlock(CodeWriter& writer);
 
     uint32_t pulseDeadline_ = 0;
     std::string auxName_;

@@ -25,6 +25,9 @@ public:
     int getElemType() const override { return 5; }
     // The record of the element-index meta table.
     std::string writeDescTableRow(const std::string& name) override;
+    // Its record, binary description, initial value, members and CONST_ define in the controller
+    // export (EStrConst.cpp).
+    void writeCConst(CodeWriter* writer, std::string& buffer, int globalData, int instanceIndex) override;
 
     bool hasLongYear() const { return mode_ != 0; }
 

@@ -83,6 +83,9 @@ public:
     void writeXmlAttrs(XmlExport* exporter, XERCES_CPP_NAMESPACE::DOMElement* node) override;
     // The record of the element-index meta table.
     std::string writeDescTableRow(const std::string& name) override;
+    // Its record, binary description, initial value, members and CONST_ define in the controller
+    // export (EStrConst.cpp).
+    void writeCConst(CodeWriter* writer, std::string& buffer, int globalData, int instanceIndex) override;
     int getSizeClass() override { return 1; }
     int isSigned() const override { return 1; }
     // The bytes of the controller's array: two per character and terminator with UC 1, else one.

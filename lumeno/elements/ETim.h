@@ -28,6 +28,9 @@ public:
     void writeXmlAttrs(XmlExport* exporter, XERCES_CPP_NAMESPACE::DOMElement* node) override;
     // The record of the element-index meta table.
     std::string writeDescTableRow(const std::string& name) override;
+    // Its record, binary description, initial value, members and CONST_ define in the controller
+    // export (EStrConst.cpp).
+    void writeCConst(CodeWriter* writer, std::string& buffer, int globalData, int instanceIndex) override;
 
     int16_t getTimeType() const { return timeType_; }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -220,6 +221,35 @@ TEST_F(AssignTableRows, CalibrationAndFlagMembers) {
     EXPECT_NE(writer.sections().calibrationStruct.find("\tKali\t_Temp;\r\n"), std::string::npos);
     EXPECT_EQ(writer.sections().calibrationStruct.find("_Valve"), std::string::npos);
     EXPECT_NE(writer.sections().measuredStruct.find("\tunsigned char\t_Door;\r\n"), std::string::npos);
+}
+
+// Parameters, system data and process data enter the preserve entries of their image as their
+// members are declared: the element index × 4 plus the value size less one. Flags, global structs
+// and instances without definition code enter none.
+TEST_F(AssignTableRows, PreserveEntries) {
+    const auto allocate = [&](std::unique_ptr<Assign> assign, int32_t elIdx, int16_t size) {
+        NumShape shape;
+        shape.byteSize = size;
+        ENum& num = makeNum(shape);
+        num.setAssign(std::move(assign));
+        num.setIndexName("");
+        num.storeElIdx(elIdx);
+        writer.setCurElement(&num);
+        num.getAssign()->allocData(&writer, num.getDisplayName().c_str(), size, 1);
+    };
+    allocate(std::make_unique<APar>("", nullptr), 5, 2);
+    allocate(std::make_unique<ASys>("", "", nullptr), 3, 1);
+    allocate(std::make_unique<AProc>("", "", nullptr), 1, 4);
+    allocate(std::make_unique<AFlag>("", "", nullptr), 2, 2);
+    writer.setGlobalStructMode(true);
+    allocate(std::make_unique<APar>("", nullptr), 7, 2);
+    writer.setGlobalStructMode(false);
+    writer.setEmitDefinitions(false);
+    allocate(std::make_unique<APar>("", nullptr), 8, 2);
+    const CodeWriter::PreserveEntries& entries = writer.preserveEntries();
+    EXPECT_EQ(entries.par, std::vector<std::string>{"0x15"});
+    EXPECT_EQ(entries.sys, std::vector<std::string>{"0xc"});
+    EXPECT_EQ(entries.proc, std::vector<std::string>{"0x7"});
 }
 
 } // namespace
