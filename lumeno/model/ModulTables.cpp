@@ -297,7 +297,7 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
             if (!entry || entry->derivationDepth != pass.level || child->entryMark != 1 || !hasDescriptor(*child)) {
                 continue;
             }
-            if (smType == 3) {
+            if (smType == 3 || mode == 3) {
                 writer.addElementDefCode("\t\tNULL,\r\n");
             } else if (linkable(*child)) {
                 writer.addElementDefCode("\t\t&" + child->getCName() + ",\r\n");
@@ -321,7 +321,8 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
         } else {
             links += "\t\t\tNULL,// next\r\n";
         }
-        Modul* sub = smType == 3 ? nullptr : firstLinkable(firstChild_.get());
+        // A base instance's sub-modules are never written: a link to them would name nothing.
+        Modul* sub = smType == 3 || mode == 3 ? nullptr : firstLinkable(firstChild_.get());
         if (sub) {
             const std::string name = sub->getCName();
             writer.setModulPath(name);
@@ -365,7 +366,7 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
         if (child->entryMark != 0 || !hasDescriptor(*child)) {
             continue;
         }
-        if (smType == 3) {
+        if (smType == 3 || mode == 3) {
             writer.addElementDefCode("\t\tNULL,\r\n");
         } else if (linkable(*child)) {
             writer.addElementDefCode("\t\t&" + child->getCName() + ",\r\n");

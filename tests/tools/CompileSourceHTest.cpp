@@ -29,17 +29,22 @@ TEST(LumenoDumpCompile, TheSamplesImagesStandInOrderAtTheCompilersOffsets) {
         const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const std::string sourceH = out.read("source.h");
+        // The communicated flags end with the time and date elements' longs, placed at the alignment.
+        const std::string flagBytes = "#define NUM_FLAGCOM_BYTES\t" +
+                                      std::string(alignment == 1   ? "29"
+                                                  : alignment == 2 ? "30"
+                                                                   : "32") +
+                                      "\r\n";
         std::size_t last = 0;
-        for (const char* part :
-             {"#define NUM_IO_BYTES\t", "#define NUM_FLAGCOM_BYTES\t3\r\n",
-              "\r\n/* All parameters */\r\ntypedef struct {\r\n", "    /* 0x0000 */ short         \tsize;\r\n",
-              "    /* 0x0006 */ short         \tpar_align_corr;\r\n",
-              "\tchecksum;\r\n} PARAM; /* For assign PARAM */\r\n", "// All flags\r\ntypedef struct {\r\n",
-              "} FLAG; /* For assign Flag */\r\n", "/* All procs */\r\ntypedef struct {\r\n",
-              "    /* From here on procs that are not communicated */\r\n",
-              "\tchecksum;\r\n} QL_PROC; /* For assign type PROC */\r\n",
-              "/* All system data */\r\ntypedef struct {\r\n", "    /* 0x0004 */ short         \tstruct_vers;\r\n",
-              "\tchecksum;\r\n} SYSTEM; /* For assign type SYS */\r\n", "\r\n#endif /* _source_h_ */\r\n"}) {
+        for (const std::string& part : std::vector<std::string>{
+                 "#define NUM_IO_BYTES\t", flagBytes, "\r\n/* All parameters */\r\ntypedef struct {\r\n",
+                 "    /* 0x0000 */ short         \tsize;\r\n", "    /* 0x0006 */ short         \tpar_align_corr;\r\n",
+                 "\tchecksum;\r\n} PARAM; /* For assign PARAM */\r\n", "// All flags\r\ntypedef struct {\r\n",
+                 "} FLAG; /* For assign Flag */\r\n", "/* All procs */\r\ntypedef struct {\r\n",
+                 "    /* From here on procs that are not communicated */\r\n",
+                 "\tchecksum;\r\n} QL_PROC; /* For assign type PROC */\r\n",
+                 "/* All system data */\r\ntypedef struct {\r\n", "    /* 0x0004 */ short         \tstruct_vers;\r\n",
+                 "\tchecksum;\r\n} SYSTEM; /* For assign type SYS */\r\n", "\r\n#endif /* _source_h_ */\r\n"}) {
             const std::size_t found = sourceH.find(part, last);
             ASSERT_NE(found, std::string::npos) << "AL " << alignment << ": " << part << "\n" << sourceH;
             last = found;

@@ -101,7 +101,7 @@ TEST(LumenoDumpMethods, TheSampleDocumentsItsMethods) {
         "</td> \n<td>Anzahl der Starts (which = 0) oder ob die Pumpe l\xC3\xA4uft</td></tr> \n"
         "<tr><td>(short which)</td></tr> \nPERM <font color=\"red\">Start</font><br>\r\n"))
         << outcome.out;
-    EXPECT_NE(outcome.out.find("<pre>void Start(void)\r\n{\r\n    if (pumpRuns() &amp;&amp; pumpStarts &lt; "
+    EXPECT_NE(outcome.out.find("<pre>void Start(void)\r\n{\r\n    if (pumpRuns($Mode, $Faults) &amp;&amp; pumpStarts &lt; "
                                "PUMP_MAX_STARTS)\r\n"),
               std::string::npos)
         << outcome.out;

@@ -156,6 +156,21 @@ TEST_F(ModuleTables, AModulePointerGetsItsArraysAndNoSubModules) {
     EXPECT_NE(defines.find("#define USE_INSTANCE_ARRAY\t1"), std::string::npos);
 }
 
+// The stand-in instance of a base definition is written without its sub-modules, so its links to
+// them are empty: a link by name to a sub-module that was never written would not compile.
+TEST_F(ModuleTables, ABaseInstanceLinksNoSubModules) {
+    compile("<ELEMENT DID=\"41\"", "<SUBMODUL DID=\"42\" Name=\"Valve\" ID=\"SoloDef\" SmType=\"0\"/>\n"
+                                   "      <ELEMENT DID=\"41\"");
+    const std::string base = descriptor(source, "V_PumpDe");
+    EXPECT_NE(base.find("\t\t\tNULL,// Submodule\r\n"), std::string::npos) << base;
+    EXPECT_EQ(base.find("V_PumpDe_Valve"), std::string::npos) << base;
+    EXPECT_NE(descriptor(source, "Pump").find("(struct S_Modul QL_MROM *)&Pump_Valve,// Submodule\r\n"),
+              std::string::npos);
+    for (const char* name : {"module.c", "source.c"}) {
+        compiles(out, name);
+    }
+}
+
 // A global-data module's elements are reached through its table, by the module's number.
 TEST_F(ModuleTables, AGlobalDataModuleGetsItsElementTableAndNumber) {
     compile();
