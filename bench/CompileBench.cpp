@@ -5,6 +5,7 @@
 // alike; each case reports the median of the compilation's time over the import's
 // (compile_vs_import; the goal is at most 3 for the 1000 times model) and both medians.
 
+#include "bench/GrownProjects.h"
 #include "bench/LogOnlySink.h"
 #include "fundel/Fundel.h"
 #include "lumeno/api/CompileRun.h"
@@ -35,35 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// One generated project per scale, removed when the benchmark ends.
-class Projects {
-public:
-    ~Projects() {
-        std::error_code ec;
-        for (const auto& [scale, folder] : folders_) {
-            fs::remove_all(folder.parent_path(), ec);
-        }
-    }
-    const fs::path& of(int scale) {
-        auto found = folders_.find(scale);
-        if (found == folders_.end()) {
-            std::string pattern = (fs::temp_directory_path() / "vorlane-compile-bench-XXXXXX").string();
-            if (!mkdtemp(pattern.data())) {
-                throw std::runtime_error("no temporary folder");
-            }
-            const fs::path folder = fs::path(pattern) / "project";
-            if (!writeModelProject(folder, scale)) {
-                throw std::runtime_error("the sample model could not be grown");
-            }
-            found = folders_.emplace(scale, folder).first;
-        }
-        return found->second;
-    }
-
-private:
-    std::map<int, fs::path> folders_;
-};
 
 // A run of the factory's import as the controller export does it; with `compile` the target files
 // are written into `out`. Making the run and ending it are not timed.
@@ -96,7 +68,7 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void BM_CompileVsImport(benchmark::State& state, Projects& projects) {
+void BM_CompileVsImport(benchmark::State& state, GrownProjects& projects) {
     const fs::path& project = projects.of(static_cast<int>(state.range(0)));
     const fs::path out = project.parent_path() / "out";
     std::vector<double> imports;
@@ -122,7 +94,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    Projects projects;
+    GrownProjects projects("vorlane-compile-bench");
     benchmark::RegisterBenchmark("BM_CompileVsImport", BM_CompileVsImport, std::ref(projects))
         ->ArgName("scale")
         ->Arg(1)

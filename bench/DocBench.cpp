@@ -5,6 +5,7 @@
 // documentation's time over the compilation's (doc_vs_compile; the goal is at most 3 for the 1000
 // times model).
 
+#include "bench/GrownProjects.h"
 #include "bench/LogOnlySink.h"
 #include "fundel/Fundel.h"
 #include "lumeno/api/CompileRun.h"
@@ -35,36 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// One generated project per scale, in a folder of its own beside which the documentation goes;
-// removed when the benchmark ends.
-class Projects {
-public:
-    ~Projects() {
-        std::error_code ec;
-        for (const auto& [scale, folder] : folders_) {
-            fs::remove_all(folder.parent_path(), ec);
-        }
-    }
-    const fs::path& of(int scale) {
-        auto found = folders_.find(scale);
-        if (found == folders_.end()) {
-            std::string pattern = (fs::temp_directory_path() / "vorlane-doc-bench-XXXXXX").string();
-            if (!mkdtemp(pattern.data())) {
-                throw std::runtime_error("no temporary folder");
-            }
-            const fs::path folder = fs::path(pattern) / "project";
-            if (!writeModelProject(folder, scale)) {
-                throw std::runtime_error("the sample model could not be grown");
-            }
-            found = folders_.emplace(scale, folder).first;
-        }
-        return found->second;
-    }
-
-private:
-    std::map<int, fs::path> folders_;
-};
 
 // One run of the import and then the documentation or the target files; making the run and ending
 // it are not timed.
@@ -99,7 +70,7 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void BM_DocVsCompile(benchmark::State& state, Projects& projects) {
+void BM_DocVsCompile(benchmark::State& state, GrownProjects& projects) {
     const fs::path& project = projects.of(static_cast<int>(state.range(0)));
     std::vector<double> compiles;
     std::vector<double> docs;
@@ -124,7 +95,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    Projects projects;
+    GrownProjects projects("vorlane-doc-bench");
     benchmark::RegisterBenchmark("BM_DocVsCompile", BM_DocVsCompile, std::ref(projects))
         ->ArgName("scale")
         ->Arg(1)

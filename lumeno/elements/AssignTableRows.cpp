@@ -2,6 +2,7 @@
 // with their defines, IO positions and memory-map lines, the object-dictionary rows, and the
 // element's value in the memory image of its kind.
 
+#include "fundel/Fundel.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/PreserveTables.h"
 #include "lumeno/elements/AssignFields.h"
@@ -477,7 +478,13 @@ void addPreserveEntry(CodeWriter& writer, Element& element, PreserveTables::Tabl
     const Device* device = element.getDefinition() ? element.getDefinition()->getDevice() : nullptr;
     const bool isString = device && device->getType() == 3;
     const int16_t size = element.getByteSize();
-    if (index < 0 || index >= indexLimit) {
+    // An element the element index leaves out has no number a preserve entry could name: it is
+    // left out of the tables, as it is out of the index. A number the entry cannot hold is a fault.
+    if (index < 0) {
+        FDaddToLogFile("Preserve table: element " + element.getName() + " has no element index\r\n");
+        return;
+    }
+    if (index >= indexLimit) {
         errHandler().sendMessage("Preserve table: element " + element.getName() + " has no element index below 8192",
                                  element.getErrorContext(), ErrHandler::freeText);
         return;

@@ -12,6 +12,7 @@
 #include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/EBin.h"
+#include "lumeno/elements/ElementRecords.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -30,25 +31,7 @@ bool isDigitalIo(int16_t type) {
     return type == 6 || type == 7;
 }
 
-// A block of the binary data in one byte order.
-class Block {
-public:
-    explicit Block(bool bigEndian) : bigEndian_(bigEndian) {}
-    void put8(uint32_t value) { bytes_ += static_cast<char>(value & 0xFF); }
-    void put16(uint32_t value) { put(value, 2); }
-    void put32(uint32_t value) { put(value, 4); }
-    const std::string& bytes() const { return bytes_; }
-
-private:
-    void put(uint32_t value, int width) {
-        for (int i = 0; i < width; ++i) {
-            const int shift = bigEndian_ ? 8 * (width - 1 - i) : 8 * i;
-            bytes_ += static_cast<char>((value >> shift) & 0xFF);
-        }
-    }
-    std::string bytes_;
-    bool bigEndian_;
-};
+using Block = ConstantBlock;
 
 // The text indices that one description record carries.
 struct BinRecordTexts {
@@ -271,6 +254,11 @@ void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
             assign->allocData(writer, cName.c_str(), byteSize, definition->isSigned());
         }
         const int16_t result = assign->writeTableRow(writer, cName.c_str(), 0, emitted ? int16_t{1} : int16_t{0});
+        // A digital IO element whose assign names no channel got no row of its table, so no define
+        // of its name points into the table: its record has no value to point at.
+        if (digitalIo && assign->getDefineName().empty()) {
+            tail = platform::formatC("%sNULL, %d, %s};\r\n", pointerCast.c_str(), byteSize, selections.c_str());
+        }
         if (result == 2) {
             errHandler().sendMessage("Assignstring", getErrorContext(), assignStringTooShort);
         } else {
@@ -351,43 +339,28 @@ void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
             setCVariable(std::string("unbestimmtAnz == 0, ") + io);
             writer->addElementDefCode(platform::formatC("\t\t(IO_const E_%s QL_MIO *)%d,\r\n", io, offset));
         } else if (!relative) {
-            setCVariable(cName);
-            writer->addElementDefCode("\t\t" + cName + ",\r\n");
+            // Without a channel the element got no row, and no define of its name points into its table.
+            const std::string variable = assign->getDefineName().empty() ? std::string("NULL") : cName;
+            setCVariable(variable);
+            writer->addElementDefCode("\t\t" + variable + ",\r\n");
         }
     }
 
     // The record pointer.
     if (needsConstant(true) != 0) {
-        const bool pointers = settings.nepOption == 0;
-        if (declares && settings.eaOption == 1 && pointers) {
-            writer->addElementDefs("\t\tQL_CONST CEBin QL_MROM *p" + name + ";\r\n");
-            if (useFlag) {
-                writer->addElementDefs("\t\tQL_CONST CEBin QL_MROM *p" + name + "_;\r\n");
-            }
-        }
-        if (!accessible || !emitted) {
-            if (pointers) {
-                writer->addElementDefCode(platform::formatC("\t\t0,//%s\r\n", name.c_str()));
-                if (useFlag) {
-                    writer->addElementDefCode(platform::formatC("\t\t0,//%s_\r\n", name.c_str()));
-                }
-            }
+        RecordPointer record;
+        record.recordType = "CEBin";
+        record.name = name;
+        record.cName = cName;
+        record.prefix = prefix;
+        record.constQualifier = constQualifier;
+        record.globalPath = getGlobalPathText();
+        record.useFlag = useFlag;
+        record.declares = declares;
+        record.written = accessible && emitted;
+        if (!writeRecordPointer(*writer, record)) {
             writer->setCurElement(nullptr);
             return;
-        }
-        const std::string path = getGlobalPathText();
-        if (pointers) {
-            writer->addElementDefCode(platform::formatC("\t\t&%s%s,\r\n", prefix, cName.c_str()));
-            if (useFlag) {
-                writer->addElementDefCode(path.empty() ? std::string("\t\tNULL,\r\n")
-                                                       : platform::formatC("\t\t&%s%s_,\r\n", prefix, cName.c_str()));
-            }
-        }
-        writer->writeProjectIoHmi(
-            platform::formatC("extern %s CEBin QL_MROM %s%s;\r\n", constQualifier.c_str(), prefix, cName.c_str()));
-        if (useFlag && !path.empty()) {
-            writer->writeProjectIoHmi(
-                platform::formatC("extern %s CEBin QL_MROM %s%s_;\r\n", constQualifier.c_str(), prefix, cName.c_str()));
         }
         setCAddressText(getCAddress(writer));
         writer->lastElementRecord = getCAddressText();

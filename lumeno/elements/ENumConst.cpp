@@ -8,6 +8,7 @@
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/elements/ENum.h"
+#include "lumeno/elements/ElementRecords.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -30,24 +31,7 @@ bool isIoType(int16_t type) {
     return type == 8 || type == 9 || type == 10 || type == 21;
 }
 
-// A block of the binary data in one byte order.
-class Block {
-public:
-    explicit Block(bool bigEndian) : bigEndian_(bigEndian) {}
-    void put16(uint32_t value) { put(value, 2); }
-    void put32(uint32_t value) { put(value, 4); }
-    const std::string& bytes() const { return bytes_; }
-
-private:
-    void put(uint32_t value, int width) {
-        for (int i = 0; i < width; ++i) {
-            const int shift = bigEndian_ ? 8 * (width - 1 - i) : 8 * i;
-            bytes_ += static_cast<char>((value >> shift) & 0xFF);
-        }
-    }
-    std::string bytes_;
-    bool bigEndian_;
-};
+using Block = ConstantBlock;
 
 uint32_t floatBits(double x) {
     const auto single = static_cast<float>(x);
@@ -266,6 +250,11 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         }
         const int16_t result = assign->writeTableRow(writer, cName.c_str(), static_cast<int16_t>(getDecimals()),
                                                      needed ? int16_t{1} : int16_t{0});
+        // An IO element whose assign names no channel got no row of its table, so no define of its
+        // name points into the table: its record has no value to point at.
+        if (io && assign->getDefineName().empty()) {
+            valuePart = platform::formatC("%sNULL, %d};\r\n", pointerCast.c_str(), sizeCode);
+        }
         if (result == 2) {
             errHandler().sendMessage("Assignstring", getErrorContext(), assignStringTooShort);
         } else {
@@ -324,6 +313,11 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         } else if (offset >= 0 && globalData == 1 && instanceIndex == 0) {
             setCVariable("unbestimmtAnz == 0");
             writer->addElementDefCode(platform::formatC("\t\t%s%d,\r\n", pointerCast.c_str(), offset));
+        } else if (settings.ukeOption == 0 && modul && modul->isInIndependent() && getUseFlags() == 0) {
+            // Nothing of this target uses an unused element of an independent module, and its
+            // image of this target holds no member of that name to point at.
+            writer->addElementDefCode(platform::formatC("\t\t0,//%s\r\n", name.c_str()));
+            setCVariable("");
         } else {
             std::string variable;
             if (settings.ukeOption == 0 && modul && modul->isInIndependent() && getUseFlags() != 0) {
@@ -361,8 +355,11 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
             setCVariable(std::string("unbestimmtAnz == 0") + member.variable);
             writer->addElementDefCode(platform::formatC("\t\t(%s QL_MIO *)%d,\r\n", member.member, offset));
         } else {
+            // Without a channel the element got no row, and no define of its name points into its table.
             const std::string variable =
-                type == 10 ? platform::formatC("&tab_e_cnt[%d]", static_cast<int>(assign->getChannel())) : cName;
+                type == 10 ? platform::formatC("&tab_e_cnt[%d]", static_cast<int>(assign->getChannel()))
+                : assign->getDefineName().empty() ? std::string("NULL")
+                                                  : cName;
             setCVariable(variable);
             writer->addElementDefCode("\t\t" + variable + ",\r\n");
         }
@@ -370,37 +367,19 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
 
     // Step 14: the record pointer.
     if (needsConstant(true) != 0) {
-        const bool pointers = settings.nepOption == 0;
-        if (declares && settings.eaOption == 1 && pointers) {
-            writer->addElementDefs("\t\tQL_CONST CENum QL_MROM *p" + name + ";\r\n");
-            if (useFlag) {
-                writer->addElementDefs("\t\tQL_CONST CENum QL_MROM *p" + name + "_;\r\n");
-            }
-        }
-        if (!accessible || !needed) {
-            if (pointers) {
-                writer->addElementDefCode(platform::formatC("\t\t0,//%s\r\n", name.c_str()));
-                if (useFlag) {
-                    writer->addElementDefCode(platform::formatC("\t\t0,//%s_\r\n", name.c_str()));
-                }
-            }
+        RecordPointer record;
+        record.recordType = "CENum";
+        record.name = name;
+        record.cName = cName;
+        record.prefix = io ? "_" : "";
+        record.constQualifier = constQualifier;
+        record.globalPath = getGlobalPathText();
+        record.useFlag = useFlag;
+        record.declares = declares;
+        record.written = accessible && needed;
+        if (!writeRecordPointer(*writer, record)) {
             writer->setCurElement(nullptr);
             return;
-        }
-        const char* prefix = io ? "_" : "";
-        if (pointers) {
-            writer->addElementDefCode(platform::formatC("\t\t&%s%s,\r\n", prefix, cName.c_str()));
-            if (useFlag) {
-                writer->addElementDefCode(getGlobalPathText().empty()
-                                              ? std::string("\t\tNULL,\r\n")
-                                              : platform::formatC("\t\t&%s%s_,\r\n", prefix, cName.c_str()));
-            }
-        }
-        writer->writeProjectIoHmi(
-            platform::formatC("extern %s CENum QL_MROM %s%s;\r\n", constQualifier.c_str(), prefix, cName.c_str()));
-        if (useFlag && !getGlobalPathText().empty()) {
-            writer->writeProjectIoHmi(
-                platform::formatC("extern %s CENum QL_MROM %s%s_;\r\n", constQualifier.c_str(), prefix, cName.c_str()));
         }
         setCAddressText(getCAddress(writer));
         writer->lastElementRecord = getCAddressText();

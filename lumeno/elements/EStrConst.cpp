@@ -12,6 +12,7 @@
 #include "lumeno/elements/EDat.h"
 #include "lumeno/elements/EStr.h"
 #include "lumeno/elements/ETim.h"
+#include "lumeno/elements/ElementRecords.h"
 #include "lumeno/model/DateValue.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
@@ -32,25 +33,7 @@ constexpr int assignStringTooShort = 12;
 
 enum class TextKind { string, time, date };
 
-// A block of the binary data in one byte order.
-class Block {
-public:
-    explicit Block(bool bigEndian) : bigEndian_(bigEndian) {}
-    void put8(uint32_t value) { bytes_ += static_cast<char>(value & 0xFF); }
-    void put16(uint32_t value) { put(value, 2); }
-    void put32(uint32_t value) { put(value, 4); }
-    const std::string& bytes() const { return bytes_; }
-
-private:
-    void put(uint32_t value, int width) {
-        for (int i = 0; i < width; ++i) {
-            const int shift = bigEndian_ ? 8 * (width - 1 - i) : 8 * i;
-            bytes_ += static_cast<char>((value >> shift) & 0xFF);
-        }
-    }
-    std::string bytes_;
-    bool bigEndian_;
-};
+using Block = ConstantBlock;
 
 // Each character's low byte, as the controller's 8-bit texts take them.
 std::string lowBytes(std::u16string_view text) {
@@ -412,37 +395,19 @@ void writeTextKindConst(Element& element, const KindValues& values, CodeWriter* 
 
     // The record pointer.
     if (element.needsConstant(true) != 0) {
-        const bool pointers = settings.nepOption == 0;
-        if (declares && settings.eaOption == 1 && pointers) {
-            const std::string member = std::string("\t\tQL_CONST ") + texts.recordType + " QL_MROM *p" + name;
-            writer->addElementDefs(member + ";\r\n");
-            if (useFlag) {
-                writer->addElementDefs(member + "_;\r\n");
-            }
-        }
-        if (!accessible || !needed) {
-            if (pointers) {
-                writer->addElementDefCode(platform::formatC("\t\t0,//%s\r\n", name.c_str()));
-                if (useFlag) {
-                    writer->addElementDefCode(platform::formatC("\t\t0,//%s_\r\n", name.c_str()));
-                }
-            }
+        RecordPointer record;
+        record.recordType = texts.recordType;
+        record.name = name;
+        record.cName = cName;
+        record.prefix = "";
+        record.constQualifier = constQualifier;
+        record.globalPath = element.getGlobalPathText();
+        record.useFlag = useFlag;
+        record.declares = declares;
+        record.written = accessible && needed;
+        if (!writeRecordPointer(*writer, record)) {
             writer->setCurElement(nullptr);
             return;
-        }
-        const std::string path = element.getGlobalPathText();
-        if (pointers) {
-            writer->addElementDefCode(platform::formatC("\t\t&%s,\r\n", cName.c_str()));
-            if (useFlag) {
-                writer->addElementDefCode(path.empty() ? std::string("\t\tNULL,\r\n")
-                                                       : platform::formatC("\t\t&%s_,\r\n", cName.c_str()));
-            }
-        }
-        writer->writeProjectIoHmi(
-            platform::formatC("extern %s %s QL_MROM %s;\r\n", constQualifier.c_str(), texts.recordType, cName.c_str()));
-        if (useFlag && !path.empty()) {
-            writer->writeProjectIoHmi(platform::formatC("extern %s %s QL_MROM %s_;\r\n", constQualifier.c_str(),
-                                                        texts.recordType, cName.c_str()));
         }
         element.setCAddressText(element.getCAddress(writer));
         writer->lastElementRecord = element.getCAddressText();

@@ -101,6 +101,9 @@ public:
     // On: the controller export opens its target files in the output folder; the run's end (or
     // endCodeWriter) completes them. Off, as for the views of a controller export, nothing is written.
     bool writesTargetFiles = false;
+    // On: the system pass writes the module tables at their place; a compilation's run turns it
+    // on (equipCompileRun), tests of the other passes leave it off.
+    bool writesModuleTables = false;
     // What the state machines and activities add to every module's debug view.
     DebugViewHooks debugViewHooks;
     // The structure panel of the module tree, whose window piOpenTreeView shows.

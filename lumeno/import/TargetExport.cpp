@@ -64,11 +64,13 @@ int Factory::exportTargets() {
     }
     // The system pass ends with -31 when dev_def.h or memio.dok could not be written; the writer
     // completes the files it opened all the same.
-    // The module tables come at their place in that pass.
+    // The module tables come at their place in that pass when asked for (see writesModuleTables).
     bool systemExported = true;
     if (!runEnded()) {
         SystemExport system(*writer);
-        system.writeModuleTables = [this](Modul&) { exportModuleTables(*this); };
+        if (writesModuleTables) {
+            system.writeModuleTables = [this](Modul&) { exportModuleTables(*this); };
+        }
         systemExported = system.exportSystem(root);
     }
     if (!endCodeWriter() || !systemExported || runEnded()) {

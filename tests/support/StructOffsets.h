@@ -82,7 +82,7 @@ inline Outcome checkOffsets(const std::filesystem::path& folder, int alignment, 
     const std::filesystem::path binary = folder / "offsets";
     const std::filesystem::path log = folder / "offsets.log";
     Outcome outcome;
-    const std::string build = "gcc -std=c99 -Wall -Werror -fpack-struct=" + std::to_string(alignment) + " -Dlong=int " +
+    const std::string build = "gcc -std=c99 -Wall -Werror -fpack-struct=" + std::to_string(alignment) + " -Dlong=int -DSTANDIN_IMAGES_ONLY " +
                               defines + " -I '" + folder.string() + "' -I '" + runtimeHeaders + "' '" +
                               source.string() + "' -o '" + binary.string() + "' > '" + log.string() + "' 2>&1";
     outcome.built = std::system(build.c_str()) == 0;

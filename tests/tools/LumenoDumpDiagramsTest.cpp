@@ -36,7 +36,7 @@ TEST(LumenoDumpDiagrams, TheSampleShowsItsSequenceDiagramsAndTheirBodies) {
                              "| \treturn ;",
                              "SEQUENCEDIAGRAM Reset TYP=LOCAL steps=4 events=",
                          });
-    EXPECT_NE(outcome.out.find("/SEQ_MESSAGE/DID 4912/@@@\t$Start();\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("/SEQ_MESSAGE/DID 4912/@@@\t$Info(0);\n"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("| \t/*REFERENCE : Reset*/"), std::string::npos) << outcome.out;
     EXPECT_EQ(outcome.out.find("PLATZHALTER"), std::string::npos) << outcome.out;
 

@@ -50,10 +50,12 @@ void addDeskSettings(const TempFolder& project, const std::string& settings) {
     project.write("modul.xml", model);
 }
 
-// gcc compiles a generated C file against the project folder and the run-time stand-ins.
+// gcc compiles a generated C file against the project folder and the run-time stand-ins. The
+// module descriptors fill the array members of their sub-modules without inner braces, as the
+// controllers' compilers take them.
 void compiles(const TempFolder& project, const std::string& name) {
     const std::filesystem::path object = project.path().parent_path() / (project.path().filename().string() + ".o");
-    const std::string command = "gcc -c -std=c99 -Wall -Werror -I '" + project.path().string() + "' -I '" +
+    const std::string command = "gcc -c -std=c99 -Wall -Wno-missing-braces -Werror -I '" + project.path().string() + "' -I '" +
                                 std::string(FIXTURES_DIR) + "/target-runtime' '" + (project / name).string() +
                                 "' -o '" + object.string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << name;

@@ -87,13 +87,14 @@ TEST_F(PreserveTablesTest, EntriesCarryTheIndexAndTheSizeCodeInAllocationOrder) 
 }
 
 // An element index that the 16-bit entry cannot carry, or a value of 8 bytes whose size has no
-// code, would give the controller a wrong element: reported, and no entry.
+// code, would give the controller a wrong element: reported, and no entry. An element that the
+// element index leaves out gets no entry and no report.
 TEST_F(PreserveTablesTest, AnElementWithoutAFittingIndexOrSizeIsAnExportErrorAndGetsNoEntry) {
     struct Case {
         int16_t size;
         int32_t index;
     };
-    const Case cases[] = {{2, -1}, {2, 8192}, {8, 3}};
+    const Case cases[] = {{2, -1}, {2, 8192}, {8, 3}, {2, 8192}};
     for (const Case& c : cases) {
         allocate(numeric(c.size, c.index));
     }

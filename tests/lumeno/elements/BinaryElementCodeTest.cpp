@@ -214,12 +214,18 @@ TEST_F(BinaryElementCode, NoAddressWithoutEmbeddedDisplay) {
 }
 
 // A digital input's record is named with a leading "_" and points at the IO table's value; its
-// member is the IO pointer.
+// member is the IO pointer. Without a channel it has no row, so nothing of the table to point at.
 TEST_F(BinaryElementCode, DigitalInputRecordAndMembers) {
     systemSettings().ceOption = 1;
+    BinShape local;
+    local.name = "Lid";
+    EBin& lid = makeBin(local, std::make_unique<ADin>("1,0,NINV", "", nullptr));
+    write(lid);
+    EXPECT_NE(eldef().find("(unsigned char QL_MRAM *)NULL, 1,  NULL};\r\n"), std::string::npos) << eldef();
+    EXPECT_EQ(lid.getCVariable(), "NULL");
     BinShape shape;
     shape.name = "Door";
-    EBin& door = makeBin(shape, std::make_unique<ADin>("1,0,NINV", "", nullptr));
+    EBin& door = makeBin(shape, std::make_unique<ADin>("CTR1,2,NINV,0,0,6,7", "", nullptr));
     EXPECT_EQ(write(door), "Door");
     EXPECT_NE(eldef().find("QL_CONST CEBin QL_MROM _Root_Door = {{ETYPE_BIN"), std::string::npos) << eldef();
     EXPECT_NE(eldef().find("&(Root_Door->act), 1,  NULL};\r\n"), std::string::npos) << eldef();

@@ -83,7 +83,7 @@ TEST_F(ImportXmlTest, PassesRunInTheirFixedOrderWithSystemdefFirstThoughItStands
     EXPECT_EQ(visits,
               (std::vector<std::string>{"1 SYSTEMDEF read", "2 EPROFILES read", "2 EGROUPS read", "2 EPROFILEDEF read",
                                         "3 TEXTDEF read", "4 DEVICEDEF read", "5 PICTDEF read", "6 VISUALDEF read",
-                                        "7 ITABLE read", "8 MODULDEF read", "8 MODULDEF read", "9 REQUIREMENTDEF"}));
+                                        "7 ITABLE read", "8 MODULDEF read", "8 MODULDEF read", "9 REQUIREMENTDEF read"}));
     // Root attributes and the settings of the section both count; a misspelt section tag at the
     // root is dropped without a word.
     EXPECT_EQ(systemSettings().title, "Order");

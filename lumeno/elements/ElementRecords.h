@@ -1,0 +1,48 @@
+#pragma once
+
+// What the element kinds' constants share: the blocks of their binary data and the pointer to
+// their record in the module's descriptor.
+
+#include <cstdint>
+#include <string>
+
+class CodeWriter;
+
+// A block of an element constant's binary data, written in the target's or the host's byte order.
+
+class ConstantBlock {
+public:
+    explicit ConstantBlock(bool bigEndian) : bigEndian_(bigEndian) {}
+    void put8(uint32_t value) { bytes_ += static_cast<char>(value & 0xFF); }
+    void put16(uint32_t value) { put(value, 2); }
+    void put32(uint32_t value) { put(value, 4); }
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    void put(uint32_t value, int width) {
+        for (int i = 0; i < width; ++i) {
+            const int shift = bigEndian_ ? 8 * (width - 1 - i) : 8 * i;
+            bytes_ += static_cast<char>((value >> shift) & 0xFF);
+        }
+    }
+    std::string bytes_;
+    bool bigEndian_;
+};
+
+// The record pointer of an element in its module's descriptor: `recordType` is the record's C type
+// ("CENum" …), `prefix` what stands before the C name of the record ("_" for IO records).
+struct RecordPointer {
+    const char* recordType = "";
+    std::string name;
+    std::string cName;
+    const char* prefix = "";
+    std::string constQualifier;
+    std::string globalPath;
+    bool useFlag = false;
+    bool declares = false;
+    // False when the element got no record: its pointers are 0.
+    bool written = false;
+};
+// Declares and initialises the pointer (and the use flag's second one) and writes the record's
+// extern to project.io's embedded-HMI block. False when the element got no record.
+bool writeRecordPointer(CodeWriter& writer, const RecordPointer& record);
