@@ -79,14 +79,7 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
     Modul* modul = writer->getCurrentModul();
 
     CodeWriter::DeclaredElement declared;
-    declared.name = name;
-    declared.index = getElIdx() > 0 ? getElIdx() : 0;
-    declared.address = getCAddress(writer);
-    declared.description = platform::utf16ToWindows1252(getDesc());
-    declared.docDescription = declared.description;
-    declared.summary = getSummary();
-    writer->setElement(&declared);
-    writer->setCurElement(this);
+    beginElementConstants(*writer, *this, declared);
 
     // Version elements take their standard value from the version defines, unscaled.
     bool versionElement = false;
@@ -157,16 +150,7 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         const std::string elIdxText =
             settings.elementIndexMode >= 0 ? platform::formatC(", %d", getElIdx()) : std::string();
         if (modul && modul->isInIndependent() && !io) {
-            std::string access = modul->getGlobalAccessName();
-            const std::string own = access.substr(0, access.find("__Global"));
-            const std::size_t ownAt = own.empty() ? std::string::npos : cName.find(own);
-            const std::string lead = ownAt == std::string::npos ? std::string() : cName.substr(0, ownAt);
-            const std::size_t dot = access.rfind('.');
-            access.insert(dot == std::string::npos ? 0 : dot + 1, lead);
-            if (CanOpenEntry* entry = assign->getCanOpenEntry()) {
-                entry->dataExpr = "(unsigned char QL_MRAM*)&" + access + name + " ";
-            }
-            setGlobalPathText(access + name);
+            setGlobalPathText(independentGlobalPath(*modul, cName, name, *assign));
         }
         // Step 8: the initial value.
         std::string init;

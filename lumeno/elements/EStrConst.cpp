@@ -117,14 +117,7 @@ void writeTextKindConst(Element& element, const KindValues& values, CodeWriter* 
     Modul* modul = writer->getCurrentModul();
 
     CodeWriter::DeclaredElement declared;
-    declared.name = name;
-    declared.index = element.getElIdx() > 0 ? element.getElIdx() : 0;
-    declared.address = element.getCAddress(writer);
-    declared.description = platform::utf16ToWindows1252(element.getDesc());
-    declared.docDescription = declared.description;
-    declared.summary = element.getSummary();
-    writer->setElement(&declared);
-    writer->setCurElement(&element);
+    beginElementConstants(*writer, element, declared);
 
     if (type == 25) {
         const std::string constName = "CONST_" + (definition ? definition->ownerDefName : std::string()) + "_" + name;
@@ -222,16 +215,7 @@ void writeTextKindConst(Element& element, const KindValues& values, CodeWriter* 
             settings.elementIndexMode >= 0 ? platform::formatC(", %d", element.getElIdx()) : std::string();
         element.setCAccessText(platform::formatC("%s.%s", assign->getOriginExpr(), cName.c_str()));
         if (independent) {
-            std::string access = modul->getGlobalAccessName();
-            const std::string own = access.substr(0, access.find("__Global"));
-            const std::size_t ownAt = own.empty() ? std::string::npos : cName.find(own);
-            const std::string lead = ownAt == std::string::npos ? std::string() : cName.substr(0, ownAt);
-            const std::size_t dot = access.rfind('.');
-            access.insert(dot == std::string::npos ? 0 : dot + 1, lead);
-            if (CanOpenEntry* entry = assign->getCanOpenEntry()) {
-                entry->dataExpr = "(unsigned char QL_MRAM*)&" + access + name + " ";
-            }
-            element.setGlobalPathText(access + name);
+            element.setGlobalPathText(independentGlobalPath(*modul, cName, name, *assign));
         }
         switch (type) {
         case 1:

@@ -1,7 +1,12 @@
 #include "lumeno/elements/ElementRecords.h"
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/elements/Assign.h"
+#include "lumeno/elements/CanOpenEntry.h"
+#include "lumeno/elements/Element.h"
+#include "lumeno/model/Modul.h"
 #include "lumeno/run/SystemSettings.h"
+#include "platform/Codec.h"
 
 bool writeRecordPointer(CodeWriter& writer, const RecordPointer& record) {
     const SystemSettings& settings = systemSettings();
@@ -37,4 +42,28 @@ bool writeRecordPointer(CodeWriter& writer, const RecordPointer& record) {
         writer.writeProjectIoHmi(declaration + "_;\r\n");
     }
     return true;
+}
+
+void beginElementConstants(CodeWriter& writer, Element& element, CodeWriter::DeclaredElement& declared) {
+    declared.name = element.getDisplayName();
+    declared.index = element.getElIdx() > 0 ? element.getElIdx() : 0;
+    declared.address = element.getCAddress(&writer);
+    declared.description = platform::utf16ToWindows1252(element.getDesc());
+    declared.docDescription = declared.description;
+    declared.summary = element.getSummary();
+    writer.setElement(&declared);
+    writer.setCurElement(&element);
+}
+
+std::string independentGlobalPath(Modul& modul, const std::string& cName, const std::string& name, Assign& assign) {
+    std::string access = modul.getGlobalAccessName();
+    const std::string own = access.substr(0, access.find("__Global"));
+    const std::size_t ownAt = own.empty() ? std::string::npos : cName.find(own);
+    const std::string lead = ownAt == std::string::npos ? std::string() : cName.substr(0, ownAt);
+    const std::size_t dot = access.rfind('.');
+    access.insert(dot == std::string::npos ? 0 : dot + 1, lead);
+    if (CanOpenEntry* entry = assign.getCanOpenEntry()) {
+        entry->dataExpr = "(unsigned char QL_MRAM*)&" + access + name + " ";
+    }
+    return access + name;
 }

@@ -3,10 +3,14 @@
 // What the element kinds' constants share: the blocks of their binary data and the pointer to
 // their record in the module's descriptor.
 
+#include "lumeno/codegen/CodeWriter.h"
+
 #include <cstdint>
 #include <string>
 
-class CodeWriter;
+class Assign;
+class Element;
+class Modul;
 
 // A block of an element constant's binary data, written in the target's or the host's byte order.
 
@@ -46,3 +50,12 @@ struct RecordPointer {
 // Declares and initialises the pointer (and the use flag's second one) and writes the record's
 // extern to project.io's embedded-HMI block. False when the element got no record.
 bool writeRecordPointer(CodeWriter& writer, const RecordPointer& record);
+
+// Tells the writer which element is being written: `declared` (which must live while the element
+// is written) gets its name, index, address and texts.
+void beginElementConstants(CodeWriter& writer, Element& element, CodeWriter::DeclaredElement& declared);
+
+// The element's path in the global structure of the independent module `modul`, whose access name
+// the element's C name may carry a lead before; the CANopen entry of `assign` addresses its data
+// through it.
+std::string independentGlobalPath(Modul& modul, const std::string& cName, const std::string& name, Assign& assign);
