@@ -83,6 +83,10 @@ TEST_F(Connect, AWriteWithoutAControllerIsRefusedWithAMessage) {
     const ScreenArea field = counterOnScreen();
     ASSERT_FALSE(field.empty()) << "the start surface is not on the screen";
     // Without a controller the field shows no value; it must still show that after the write.
+    // The surface comes up with its model's value before the first exchange marks it missing.
+    const platform::Bitmap withZero = drawnSurface(startSurface, {"counter=0"});
+    ASSERT_TRUE(within(10, [&] { return find(withZero, counterField).empty(); }))
+        << "without a controller the field shows a value";
     const platform::Bitmap before = screenshot();
     std::vector<std::string> windows = programWindows();
     click(field.centreX(), field.centreY());
