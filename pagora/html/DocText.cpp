@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -91,43 +92,130 @@ template <typename Text> Text escaped(std::basic_string_view<typename Text::valu
     return out;
 }
 
+// The text is rebuilt once rather than erased in place, which for the element tables of a large
+// project moved the rest of the text once per label. Neither word has a prefix that is also its
+// suffix, so the first occurrence found in what is left is the one the front of the text holds,
+// also where dropping one joins two halves of another.
 void removeWithNext(std::string& text, std::string_view word) {
+    std::string out;
+    out.reserve(text.size());
     std::size_t at = 0;
-    while ((at = text.find(word)) != std::string::npos) {
-        text.erase(at, word.size() + 1);
+    while (at < text.size()) {
+        out.push_back(text[at++]);
+        if (out.ends_with(word)) {
+            out.resize(out.size() - word.size());
+            if (at < text.size()) {
+                ++at;
+            }
+        }
     }
+    text = std::move(out);
 }
 
 void insertBeforeEach(std::string& text, std::string_view word, std::string_view inserted) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
     std::size_t at = 0;
-    while ((at = text.find(word, at)) != std::string::npos) {
-        text.insert(at, inserted);
-        at += inserted.size() + word.size();
+    while ((at = text.find(word, from)) != std::string::npos) {
+        out.append(text, from, at - from);
+        out.append(inserted);
+        out.append(word);
+        from = at + word.size();
     }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
+
+// What lies between two vertical tabs goes with them; a vertical tab without a partner stays, with
+// all after it.
+void dropEnclosed(std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = text.find('\v', from);
+        const std::size_t partner = at == std::string::npos ? at : text.find('\v', at + 1);
+        if (partner == std::string::npos) {
+            break;
+        }
+        out.append(text, from, at - from);
+        from = partner + 1;
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
+
+// Tags go; a "<" without a ">" after it stays, with all after it.
+void dropTags(std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = text.find('<', from);
+        const std::size_t close = at == std::string::npos ? at : text.find('>', at + 1);
+        if (close == std::string::npos) {
+            break;
+        }
+        out.append(text, from, at - from);
+        from = close + 1;
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
 }
 
 // Both labels go with the one character after them (their colon); "Standardwert" leaves a tab in
-// its place unless "Wertebereich" stood before it.
+// its place unless a "Wertebereich" before it took it along.
+//
+// The text is done from the front: `out` holds what is done and `text` from `next` on what is not.
+// Dropping a "Wertebereich" joins the text before it to the text after it, which may make a new
+// label of either kind; the last characters done are then put back in front of what is left
+// (there is room, as the dropped label was longer) and looked at again.
 void dropLabels(std::string& text) {
     constexpr std::string_view standard = "Standardwert";
     constexpr std::string_view range = "Wertebereich";
+    static_assert(standard.size() == range.size());
+    constexpr std::size_t labelSize = standard.size() + 1;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t next = 0;
+    const auto dropAt = [&](std::size_t at) { next = std::min(at + labelSize, text.size()); };
     for (;;) {
-        const std::size_t s = text.find(standard);
-        const std::size_t r = text.find(range);
+        const std::size_t s = text.find(standard, next);
+        const std::size_t r = text.find(range, next);
         if (s == std::string::npos && r == std::string::npos) {
-            return;
+            break;
         }
         if (r == std::string::npos || (s != std::string::npos && s < r)) {
-            text.erase(s, standard.size() + 1);
-            text.insert(s, 1, '\t');
+            out.append(text, next, s - next);
+            out.push_back('\t');
+            dropAt(s);
             continue;
         }
-        text.erase(r, range.size() + 1);
-        if (s != std::string::npos) {
-            const std::size_t again = text.find(standard);
-            text.erase(again, standard.size() + 1);
+        out.append(text, next, r - next);
+        dropAt(r);
+        const std::size_t back = std::min(out.size(), range.size() - 1);
+        next -= back;
+        text.replace(next, back, out, out.size() - back, back);
+        out.resize(out.size() - back);
+        if (s == std::string::npos) {
+            continue;
         }
+        // The "Standardwert" that goes with it is the first one left; dropping it moves the text
+        // between the two labels up. When dropping the range label took the first letter of the
+        // only one, there is none left to drop.
+        const std::size_t again = text.find(standard, next);
+        if (again == std::string::npos) {
+            continue;
+        }
+        const std::size_t dropped = std::min(labelSize, text.size() - again);
+        std::copy_backward(text.begin() + static_cast<std::ptrdiff_t>(next),
+                           text.begin() + static_cast<std::ptrdiff_t>(again),
+                           text.begin() + static_cast<std::ptrdiff_t>(again + dropped));
+        next += dropped;
     }
+    out.append(text, next, std::string::npos);
+    text = std::move(out);
 }
 
 } // namespace
@@ -283,36 +371,24 @@ std::string tablesToText(std::string text) {
     }
 
     std::string tables;
+    std::size_t from = 0;
     std::size_t start = 0;
-    while ((start = text.find("<table")) != std::string::npos) {
-        const std::string heading = extractHeading(std::string_view(text).substr(0, start));
-        text.erase(0, start);
-        const std::size_t end = text.find("</table");
+    while ((start = text.find("<table", from)) != std::string::npos) {
+        const std::string heading = extractHeading(std::string_view(text).substr(from, start - from));
+        const std::size_t end = text.find("</table", start);
         if (end == std::string::npos) {
             // A table that never ends holds nothing that could be told from the text after it.
             break;
         }
-        tables += "\r\n***" + heading + text.substr(0, end) + "\r\n";
-        text.erase(0, end + 8);
+        tables += "\r\n***";
+        tables += heading;
+        tables.append(text, start, end - start);
+        tables += "\r\n";
+        from = std::min(end + 8, text.size());
     }
     text = std::move(tables);
-
-    std::size_t at = 0;
-    while ((at = text.find('\v')) != std::string::npos) {
-        const std::size_t partner = text.find('\v', at + 1);
-        if (partner == std::string::npos) {
-            break;
-        }
-        text.erase(at, partner - at + 1);
-    }
-    at = 0;
-    while ((at = text.find('<', at)) != std::string::npos) {
-        const std::size_t close = text.find('>', at + 1);
-        if (close == std::string::npos) {
-            break;
-        }
-        text.erase(at, close - at + 1);
-    }
+    dropEnclosed(text);
+    dropTags(text);
     dropLabels(text);
     text.insert(0, elementTextHeader);
     return text;

@@ -106,6 +106,15 @@ TEST(ElementTextExport, TablesBecomeTabSeparatedBlocksUnderTheirHeadings) {
         {"Wertebereich before Standardwert: both labels go",
          "<table><td>Wertebereich: 0..10 Standardwert: 5</td></table>", "\r\n*** 0..10  5\t\r\n"},
         {"a label last in its table takes the tab after it", "<table><td>x Wertebereich</td></table>", "\r\n***x \r\n"},
+        {"a label that dropping another one joins is dropped too",
+         "<table><td>StandardWertebereich:wert: 5</td></table>", "\r\n***\t 5\t\r\n"},
+        {"a range label whose character after it starts the only Standardwert leaves the rest",
+         "<table><td><b>Wertebereich</b>Standardwert: 5</td></table>", "\r\n***tandardwert: 5\t\r\n"},
+        {"each range label takes the next Standardwert along",
+         "<table><td>Wertebereich:Wertebereich:a Standardwert:b Standardwert:c Standardwert:d</td></table>",
+         "\r\n***a b c \td\t\r\n"},
+        {"range labels joined by dropping go as one", "<table><td>EingangsEingangsbereich:bereich:x</td></table>",
+         "\r\n***x\t\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(afterHeader(tablesToText(c.html)), c.text) << c.what;
