@@ -170,51 +170,68 @@ void dropTags(std::string& text) {
 // The text is done from the front: `out` holds what is done and `text` from `next` on what is not.
 // Dropping a "Wertebereich" joins the text before it to the text after it, which may make a new
 // label of either kind; the last characters done are then put back in front of what is left
-// (there is room, as the dropped label was longer) and looked at again.
+// (there is room, as the dropped label was longer) and looked at again. The next label of each kind
+// is kept from one step to the next and only looked for again where the text changed: a project
+// with few range labels would otherwise have the whole rest searched once per row.
 void dropLabels(std::string& text) {
     constexpr std::string_view standard = "Standardwert";
     constexpr std::string_view range = "Wertebereich";
     static_assert(standard.size() == range.size());
     constexpr std::size_t labelSize = standard.size() + 1;
+    constexpr std::size_t npos = std::string::npos;
     std::string out;
     out.reserve(text.size());
     std::size_t next = 0;
     const auto dropAt = [&](std::size_t at) { next = std::min(at + labelSize, text.size()); };
-    for (;;) {
-        const std::size_t s = text.find(standard, next);
-        const std::size_t r = text.find(range, next);
-        if (s == std::string::npos && r == std::string::npos) {
-            break;
-        }
-        if (r == std::string::npos || (s != std::string::npos && s < r)) {
+    // The first `word` from `next` on, where the text before `end` changed and `beyond` is the
+    // first one at or after `end`.
+    const auto firstOf = [&](std::string_view word, std::size_t end, std::size_t beyond) {
+        const std::size_t limit = std::min(end + word.size() - 1, text.size());
+        const std::size_t at = std::string_view(text.data(), limit).find(word, next);
+        return at != npos ? at : beyond;
+    };
+    std::size_t s = text.find(standard);
+    std::size_t r = text.find(range);
+    while (s != npos || r != npos) {
+        if (r == npos || (s != npos && s < r)) {
             out.append(text, next, s - next);
             out.push_back('\t');
             dropAt(s);
+            s = text.find(standard, next);
+            if (r != npos && r < next) {
+                r = text.find(range, next);
+            }
             continue;
         }
         out.append(text, next, r - next);
         dropAt(r);
         const std::size_t back = std::min(out.size(), range.size() - 1);
+        std::size_t changedEnd = next;
         next -= back;
         text.replace(next, back, out, out.size() - back, back);
         out.resize(out.size() - back);
-        if (s == std::string::npos) {
-            continue;
+        if (s != npos) {
+            // The "Standardwert" that goes with it is the first one left; dropping it moves the
+            // text between the two labels up. When dropping the range label took the first letter
+            // of the only one, there is none left to drop.
+            const std::size_t again =
+                firstOf(standard, changedEnd, s >= changedEnd ? s : text.find(standard, changedEnd));
+            if (again != npos) {
+                const std::size_t dropped = std::min(labelSize, text.size() - again);
+                std::copy_backward(text.begin() + static_cast<std::ptrdiff_t>(next),
+                                   text.begin() + static_cast<std::ptrdiff_t>(again),
+                                   text.begin() + static_cast<std::ptrdiff_t>(again + dropped));
+                next += dropped;
+                changedEnd = std::max(changedEnd, again + dropped);
+                s = text.find(standard, changedEnd);
+            } else {
+                s = npos;
+            }
         }
-        // The "Standardwert" that goes with it is the first one left; dropping it moves the text
-        // between the two labels up. When dropping the range label took the first letter of the
-        // only one, there is none left to drop.
-        const std::size_t again = text.find(standard, next);
-        if (again == std::string::npos) {
-            continue;
-        }
-        const std::size_t dropped = std::min(labelSize, text.size() - again);
-        std::copy_backward(text.begin() + static_cast<std::ptrdiff_t>(next),
-                           text.begin() + static_cast<std::ptrdiff_t>(again),
-                           text.begin() + static_cast<std::ptrdiff_t>(again + dropped));
-        next += dropped;
+        s = firstOf(standard, changedEnd, s);
+        r = firstOf(range, changedEnd, text.find(range, changedEnd));
     }
-    out.append(text, next, std::string::npos);
+    out.append(text, next, npos);
     text = std::move(out);
 }
 
