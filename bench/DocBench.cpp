@@ -76,8 +76,17 @@ void BM_DocVsCompile(benchmark::State& state, GrownProjects& projects) {
     std::vector<double> docs;
     std::vector<double> ratios;
     for (auto _ : state) {
-        const double compile = runOnce(project, false);
-        const double doc = runOnce(project, true);
+        double compile = 0;
+        double doc = 0;
+        try {
+            compile = runOnce(project, false);
+            doc = runOnce(project, true);
+        } catch (const std::runtime_error& failure) {
+            // A model that a run refuses has no time to compare; the other scales still report
+            // theirs rather than the whole run ending here.
+            state.SkipWithError(failure.what());
+            return;
+        }
         compiles.push_back(compile);
         docs.push_back(doc);
         ratios.push_back(doc / compile);
