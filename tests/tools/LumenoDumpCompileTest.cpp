@@ -24,7 +24,7 @@ std::vector<std::string> plus(std::vector<std::string> names, const std::vector<
 const std::vector<std::string> targetFiles{
     "CharsOver800h.bin", "ctr.ini",     "ctr.txt",  "dev_def.h",  "distrib.c",  "distrib.h", "doku.ini",
     "doku.txt",          "ksml.bmp",    "memio.dok", "module.c",  "module.h",   "module.ref", "project.io",
-    "project.tio",       "qlnum.h",     "source.c", "source.h"};
+    "project.tio",       "qlnum.h",     "source.c", "source.h",   "stdafx.h",   "verteilte.txt"};
 
 // gcc compiles the generated C file against the output folder and the run-time stand-ins. The
 // module descriptors fill the array members of their sub-modules without inner braces, as the
