@@ -77,12 +77,24 @@ void BM_CompileVsImport(benchmark::State& state, GrownProjects& projects) {
     std::vector<double> compiles;
     std::vector<double> ratios;
     for (auto _ : state) {
-        const double import = runOnce(project, false, out);
-        const double compile = runOnce(project, true, out);
+        double import = 0;
+        double compile = 0;
+        // A model that the compilation refuses (its images past the controller's limits) ends this
+        // case, not the other scales'.
+        try {
+            import = runOnce(project, false, out);
+            compile = runOnce(project, true, out);
+        } catch (const std::runtime_error& failure) {
+            state.SkipWithError(failure.what());
+            break;
+        }
         imports.push_back(import);
         compiles.push_back(compile);
         ratios.push_back(compile / import);
         state.SetIterationTime(compile);
+    }
+    if (compiles.empty()) {
+        return;
     }
     state.counters["import_ms"] = median(imports) * 1000;
     state.counters["compile_ms"] = median(compiles) * 1000;
