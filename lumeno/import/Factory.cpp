@@ -30,6 +30,7 @@
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/plugin/SimLibrary.h"
 #include "lumeno/plugin/Version.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/RecordTime.h"
@@ -253,7 +254,11 @@ int Factory::CreateSystem(const std::u16string& title) {
     diagnosis_.reset();
     if (hasMode(MODE_EXPORT_CTR)) {
         addVersionDefine();
+    } else if (const SimSetPasswortFn setPasswort = simEntries().setPasswort) {
+        // The simulation starts at the access level the user has reached.
+        setPasswort(static_cast<uint16_t>(elementState().accessLevel));
     }
+    systemSettings().alignBinaryAlignment();
     createInternalPictures(runModel());
     if (hasMode(MODE_EXPORT_CTR) && writesTargetFiles && !codeWriter()) {
         // Made before the module tree, whose constructors may already register with it.
