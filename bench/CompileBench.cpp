@@ -3,7 +3,9 @@
 // import without target files, on generated models of 1, 100 and 1000 times the sample project's
 // bulk. The two run in turns on the same model, so that the load of the machine falls on both
 // alike; each case reports the median of the compilation's time over the import's
-// (compile_vs_import; the goal is at most 3 for the 1000 times model) and both medians.
+// (compile_vs_import; the goal is at most 3 for the 1000 times model), both medians and the
+// compilation's median per megabyte of model file (compile_ms_per_mb; the goal for the 1000 times
+// model is within 25 % of the 100 times model's).
 
 #include "bench/GrownProjects.h"
 #include "bench/LogOnlySink.h"
@@ -75,16 +77,30 @@ void BM_CompileVsImport(benchmark::State& state, GrownProjects& projects) {
     std::vector<double> compiles;
     std::vector<double> ratios;
     for (auto _ : state) {
-        const double import = runOnce(project, false, out);
-        const double compile = runOnce(project, true, out);
+        double import = 0;
+        double compile = 0;
+        // A model that the compilation refuses (its images past the controller's limits) ends this
+        // case, not the other scales'.
+        try {
+            import = runOnce(project, false, out);
+            compile = runOnce(project, true, out);
+        } catch (const std::runtime_error& failure) {
+            state.SkipWithError(failure.what());
+            break;
+        }
         imports.push_back(import);
         compiles.push_back(compile);
         ratios.push_back(compile / import);
         state.SetIterationTime(compile);
     }
+    if (compiles.empty()) {
+        return;
+    }
     state.counters["import_ms"] = median(imports) * 1000;
     state.counters["compile_ms"] = median(compiles) * 1000;
     state.counters["compile_vs_import"] = median(ratios);
+    const double megabytes = static_cast<double>(fs::file_size(project / "modul.xml")) / (1024.0 * 1024.0);
+    state.counters["compile_ms_per_mb"] = median(compiles) * 1000 / megabytes;
 }
 
 } // namespace

@@ -451,11 +451,13 @@ bool CodeWriter::finishTargetFiles() {
         writeModuleCode(tasks.definitions);
     }
     writeModuleCode(acnProcText_);
-    // The logged values' tables and the code statistics stand before module.c's end mark. The
+    // The logged values' tables stand before module.c's end mark. The code statistics end
+    // project.tio, which the PC simulation build compiles, and project.io declares them; the
     // statistics of the next target go on from the lists written here.
     writeModuleCode(loggedTables);
     statistics_->appendElemNumbers();
-    writeModuleCode(statistics_->block());
+    write(projectTioFile, statistics_->block());
+    write(projectIoFile, "extern long ElemNumbers[];\r\nextern char NodeNames[];\r\nextern long G_moduleCount[];\r\n");
     statistics_->clear();
     writeModuleCode("// @@@ End @@@ End \r\n");
     writeFuncPtrCode();

@@ -22,6 +22,7 @@
 #include "lumeno/model/ModulList.h"
 #include "lumeno/model/ModulWindows.h"
 #include "lumeno/model/PlugInSystem.h"
+#include "lumeno/model/SignalLinks.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostObjects.h"
 #include "lumeno/plugin/LanguageSettings.h"
@@ -29,6 +30,7 @@
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/plugin/SimLibrary.h"
 #include "lumeno/plugin/Version.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/RecordTime.h"
@@ -143,6 +145,31 @@ void createInternalPictures(RunModel& model) {
         createInternalPicture(model, VisPict::internalActivityChartName, 1, model.internalActivityChartBitmap);
 }
 
+// The version define of the generated code: the compiler's version without its dots, then "0".
+void addVersionDefine() {
+    std::string version;
+    for (const char* c = compilerVersion; *c; ++c) {
+        if (*c != '.') {
+            version += *c;
+        }
+    }
+    // A define of that name that the model brought stays as it is.
+    addDefineIfMissing("vL_VERSION", version + "0", true);
+}
+
+// The module tree with the signals that cross from one module into another, for the project's
+// own reading.
+void writeVerteilteList(const Modul& root) {
+    constexpr int16_t fileNotWritten = -31;
+    std::string text;
+    writeBeginEndTree(root, text, 0);
+    ExportFile* file = newExportFile("verteilte.txt");
+    FDaddToFile(file, text);
+    if (!deleteExportFile(file)) {
+        reportFatalError(fileNotWritten, "verteilte.txt", " ", false);
+    }
+}
+
 std::string missingElementText(const std::string& path) {
     return "'struct.lst' and 'modul.xml' do not match. Cannot find element '" + path + "' in modul.xml";
 }
@@ -225,6 +252,13 @@ int Factory::import(const char* /*modelFileName*/) {
 
 int Factory::CreateSystem(const std::u16string& title) {
     diagnosis_.reset();
+    if (hasMode(MODE_EXPORT_CTR)) {
+        addVersionDefine();
+    } else if (const SimSetPasswortFn setPasswort = simEntries().setPasswort) {
+        // The simulation starts at the access level the user has reached.
+        setPasswort(static_cast<uint16_t>(elementState().accessLevel));
+    }
+    systemSettings().alignBinaryAlignment();
     createInternalPictures(runModel());
     if (hasMode(MODE_EXPORT_CTR) && writesTargetFiles && !codeWriter()) {
         // Made before the module tree, whose constructors may already register with it.
@@ -305,6 +339,11 @@ int Factory::CreateSystem(const std::u16string& title) {
         }
     }
 
+    // Only a compilation writes into the project, and not once it has failed; the other runs and
+    // the views of a compilation leave the project as it is.
+    if (hasMode(MODE_EXPORT_CTR) && writesTargetFiles && !requestedQuitCode()) {
+        writeVerteilteList(*root);
+    }
     if (model.settingsTable->first) {
         model.settingsTable->first->checkTexts();
     }

@@ -35,6 +35,19 @@ bool runEnded() {
     return requestedQuitCode().has_value();
 }
 
+// The controller project's precompiled header: only the banner, the project's build brings its
+// own content.
+bool writeStdafx() {
+    constexpr int16_t fileNotWritten = -31;
+    ExportFile* file = newExportFile("stdafx.h");
+    writeFileBanner(file);
+    if (!deleteExportFile(file)) {
+        reportFatalError(fileNotWritten, "stdafx.h", " ", false);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool Factory::needsSeparateTarget() const {
@@ -79,6 +92,9 @@ int Factory::exportTargets() {
     // After the export the communication distribution is collected over the module tree and
     // written beside the target files.
     if (!writeComDistribution(root)) {
+        return errorsAfterTarget;
+    }
+    if (!writeStdafx()) {
         return errorsAfterTarget;
     }
     // The further targets, which errors counted by now would keep from their export, are not

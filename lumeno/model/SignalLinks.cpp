@@ -1,6 +1,8 @@
 #include "lumeno/model/SignalLinks.h"
 
 #include "lumeno/model/Function.h"
+#include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulDef.h"
 
 #include <algorithm>
 #include <string>
@@ -97,4 +99,18 @@ void writeSignalLinks(const FunctionList& group, std::string& out, int depth, st
     if (const Function* first = group.getFirstFunction()) {
         writeSignalLinks(*first, out, depth, modul);
     }
+}
+
+void writeBeginEndTree(const Modul& modul, std::string& out, int depth) {
+    const std::string prefix(static_cast<std::size_t>(std::max(depth, 0)), '\t');
+    out += prefix + "Anfang " + modul.getName() + " \r\n";
+    if (const ModulDef* definition = modul.getDefinition()) {
+        if (const FunctionList* group = definition->getFirstFunctionList()) {
+            writeSignalLinks(*group, out, depth, modul.getName());
+        }
+    }
+    for (const Modul* child = modul.getFirstChild(); child; child = child->getNext()) {
+        writeBeginEndTree(*child, out, depth + 1);
+    }
+    out += prefix + "Ende " + modul.getName() + " \r\n";
 }

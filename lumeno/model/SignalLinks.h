@@ -10,6 +10,7 @@
 
 class Function;
 class FunctionList;
+class Modul;
 
 // One other module's lines of one function; owns the records after it.
 class SignalLink {
@@ -38,3 +39,7 @@ std::string signalLinesOfCode(std::string_view code, int depth, std::string_view
 void writeSignalLinks(const Function& first, std::string& out, int depth, std::string_view modul);
 // The lines of the group's functions; nothing for a group without functions.
 void writeSignalLinks(const FunctionList& group, std::string& out, int depth, std::string_view modul);
+
+// The module and its sub-modules in tree order for verteilte.txt: "Anfang <name>", the signal lines
+// of the module's first function group, the sub-modules one tab further in, "Ende <name>".
+void writeBeginEndTree(const Modul& modul, std::string& out, int depth);

@@ -22,9 +22,9 @@ std::vector<std::string> plus(std::vector<std::string> names, const std::vector<
 }
 
 const std::vector<std::string> targetFiles{
-    "CharsOver800h.bin", "ctr.ini",     "ctr.txt",  "dev_def.h",  "distrib.c",  "distrib.h", "doku.ini",
-    "doku.txt",          "ksml.bmp",    "memio.dok", "module.c",  "module.h",   "module.ref", "project.io",
-    "project.tio",       "qlnum.h",     "source.c", "source.h"};
+    "CharsOver800h.bin", "ctr.ini",  "ctr.txt",   "dev_def.h", "distrib.c", "distrib.h",    "doku.ini",
+    "doku.txt",          "ksml.bmp", "memio.dok", "module.c",  "module.h",  "module.ref",   "project.io",
+    "project.tio",       "qlnum.h",  "source.c",  "source.h",  "stdafx.h",  "verteilte.txt"};
 
 // gcc compiles the generated C file against the output folder and the run-time stand-ins. The
 // module descriptors fill the array members of their sub-modules without inner braces, as the
@@ -222,6 +222,21 @@ TEST(LumenoDumpCompile, TheDistributionTablesFollowTheExport) {
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(namesUnwritten(failed, "distrib.h")) << failed.out << failed.err;
     EXPECT_FALSE(std::filesystem::exists(blocked / "distrib.c"));
+}
+
+// The tree listing and the empty precompiled header are files of the compilation like the others:
+// one that cannot be written is named and the run fails.
+TEST(LumenoDumpCompile, AnUnwritableListingOrHeaderFailsTheRun) {
+    for (const char* name : {"verteilte.txt", "stdafx.h"}) {
+        const TempFolder sample;
+        copySample(sample);
+        const TempFolder out;
+        std::filesystem::create_directory(out / name);
+        const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+        EXPECT_EQ(run.exitCode, 1) << name;
+        EXPECT_TRUE(namesUnwritten(run, name)) << name << run.out << run.err;
+        EXPECT_EQ(sample.read("Common.log").find("alles exportiert"), std::string::npos) << name;
+    }
 }
 
 } // namespace

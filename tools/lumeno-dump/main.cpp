@@ -22,6 +22,7 @@
 #include "ViewPicture.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
+#include "interfaces/PlugInServices.h"
 #include "lumeno/api/CompileRun.h"
 #include "lumeno/api/HeadlessHost.h"
 #include "lumeno/api/PlugInRun.h"
@@ -84,6 +85,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -1220,7 +1222,10 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::create_directories(*compile, ec);
         FDsetOutputFolder(*compile);
-        // The program's controller export runs the same compilation, into the project folder.
+        // The program's controller export runs the same compilation, into the project folder. The
+        // program takes the operator's language from the project before the import; the generated
+        // comments are in it.
+        piSetLanguage(std::atoi(piGetProjectIniString("General", "VisLanguage", "-1").c_str()));
         equipCompileRun(*run.factory);
     }
     const int created = run.factory->import("modul.xml");

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,11 +57,20 @@ void addDeskSettings(const TempFolder& project, const std::string& settings) {
 // controllers' compilers take them.
 void compiles(const TempFolder& project, const std::string& name) {
     const std::filesystem::path object = project.path().parent_path() / (project.path().filename().string() + ".o");
-    const std::string command = "gcc -c -std=c99 -Wall -Wno-missing-braces -Werror -I '" + project.path().string() + "' -I '" +
-                                std::string(FIXTURES_DIR) + "/target-runtime' '" + (project / name).string() +
-                                "' -o '" + object.string() + "' 2>&1";
+    const std::string command = "gcc -c -std=c99 -Wall -Wno-missing-braces -Werror -x c -I '" +
+                                project.path().string() + "' -I '" + std::string(FIXTURES_DIR) + "/target-runtime' '" +
+                                (project / name).string() + "' -o '" + object.string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << name;
     std::filesystem::remove(object);
+}
+
+// The bytes of a generated file with the banners' dates made alike.
+std::string withoutBannerDates(std::string text) {
+    const std::string start = " * Generated on ";
+    for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        text.replace(at, text.find("\r\n", at) - at, start);
+    }
+    return text;
 }
 
 std::vector<std::string> entries(const std::filesystem::path& folder) {
@@ -78,18 +89,31 @@ TEST(CompileRun, TheProgramCompilesTheSampleIntoItsProjectFolder) {
 
     const ProgramOutcome outcome = compilation.run(project);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    for (const char* name : {"module.c",      "module.h",      "module.ref",     "source.c",   "source.h",
-                             "project.io",    "project.tio",   "qlnum.h",        "ctr.txt",    "doku.txt",
-                             "ctr.ini",       "doku.ini",      "ksml.bmp",       "dev_def.h",  "memio.dok",
-                             "preservePar.c", "preserveSys.c", "preserveProc.c", "struct.lst", "UseCaseDiagrams.txt"}) {
+    for (const char* name :
+         {"module.c",    "module.h",  "module.ref",    "source.c",           "source.h",      "project.io",
+          "project.tio", "qlnum.h",   "ctr.txt",       "doku.txt",           "ctr.ini",       "doku.ini",
+          "ksml.bmp",    "dev_def.h", "memio.dok",     "preservePar.c",      "preserveSys.c", "preserveProc.c",
+          "struct.lst",  "stdafx.h",  "verteilte.txt", "UseCaseDiagrams.txt"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(project / name)) << name;
     }
     EXPECT_NE(project.read("Common.log").find("(alles exportiert)"), std::string::npos) << project.read("Common.log");
+    // The module tree with the signals that cross modules; the system's Refill reads the tank's level.
+    const std::string tree = project.read("verteilte.txt");
+    EXPECT_EQ(tree.rfind("Anfang Root \r\n", 0), 0U) << tree;
+    EXPECT_TRUE(tree.ends_with("Ende Root \r\n")) << tree;
+    EXPECT_NE(tree.find("$Tank.Level (nach Root)\r\n"), std::string::npos) << tree;
+    // The PC simulation build finds the code statistics at the end of project.tio.
+    const std::string tio = project.read("project.tio");
+    const std::size_t statistics = tio.rfind("#ifndef ___CTR___\r\nlong ElemNumbers[] = { ");
+    ASSERT_NE(statistics, std::string::npos);
+    EXPECT_NE(tio.find("char NodeNames[] = \"", statistics), std::string::npos);
+    EXPECT_TRUE(tio.ends_with("\";\r\n#endif\r\n")) << tio.substr(statistics);
+    EXPECT_NE(project.read("project.io").find("extern long ElemNumbers[];\r\n"), std::string::npos);
     const std::size_t export_ = outcome.err.find("Export ...");
     const std::size_t sim = outcome.err.find("Export Sim...");
     const std::size_t copy = outcome.err.find("copy Files...");
     EXPECT_TRUE(export_ < sim && sim < copy && copy != std::string::npos) << outcome.err;
-    for (const char* name : {"module.c", "source.c"}) {
+    for (const char* name : {"module.c", "source.c", "project.tio"}) {
         compiles(project, name);
     }
 
@@ -107,6 +131,57 @@ TEST(CompileRun, TheProgramCompilesTheSampleIntoItsProjectFolder) {
     }
     std::sort(dumped.begin(), dumped.end());
     EXPECT_EQ(dumped, entries(project.path()));
+    // The same bytes but the banners' dates; the logs tell of their own runs.
+    for (const std::string& name : entries(project.path())) {
+        if (name.ends_with(".log") || !std::filesystem::is_regular_file(project / name)) {
+            continue;
+        }
+        const std::filesystem::path written = std::filesystem::exists(out / name) ? out / name : other / name;
+        std::ifstream in(written, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(withoutBannerDates(bytes), withoutBannerDates(project.read(name))) << name;
+    }
+}
+
+// The sample's compiled sources, linked with the run-time stand-ins and their scheduler, run the
+// cycles that standard input names.
+TEST(CompileRun, TheCompiledSampleRunsItsTasksInCycles) {
+    const Compilation compilation;
+    const TempFolder project;
+    copySampleProject(project.path());
+    ASSERT_EQ(compilation.run(project).exitCode, 0);
+
+    const std::string runtime = std::string(FIXTURES_DIR) + "/target-runtime";
+    const TempFolder build;
+    std::vector<std::string> objects;
+    const auto compile = [&](const std::string& source, const std::string& language) {
+        const std::string object = (build / (std::filesystem::path(source).filename().string() + ".o")).string();
+        const std::string command = "gcc -c -std=c99 -Wall -Wno-missing-braces -Werror -x " + language + " -I '" +
+                                    project.path().string() + "' -I '" + runtime + "' '" + source + "' -o '" + object +
+                                    "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << source;
+        objects.push_back(object);
+    };
+    for (const char* name : {"module.c", "source.c", "project.tio"}) {
+        compile((project / name).string(), "c");
+    }
+    for (const char* name : {"cycles.c", "runtime_calls.c"}) {
+        compile(runtime + "/" + name, "c");
+    }
+    const std::string program = (build / "cycles").string();
+    std::string link = "gcc -o '" + program + "'";
+    for (const std::string& object : objects) {
+        link += " '" + object + "'";
+    }
+    ASSERT_EQ(std::system((link + " 2>&1").c_str()), 0);
+
+    const ProgramOutcome cycles = runProgram(program, {}, "INIT\nPARAMUPD PERM\nPERM\n", 30);
+    EXPECT_EQ(cycles.exitCode, 0) << cycles.err;
+    EXPECT_EQ(cycles.out, "cycle 1: INIT\ncycle 2: PARAMUPD PERM\ncycle 3: PERM\n");
+    // A task the controller does not have stops the scheduler with an error.
+    const ProgramOutcome unknown = runProgram(program, {}, "PERM\nIDLE\n", 30);
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("unknown task \"IDLE\""), std::string::npos) << unknown.err;
 }
 
 // A run that could not compile ends with a non-zero exit code.

@@ -75,17 +75,24 @@ TEST_F(CodeWriterFiles, HeadersOpenAndCloseTheirGuardsInCrLfLines) {
     EXPECT_TRUE(sourceH.ends_with("} SYSTEM; /* For assign type SYS */\r\n\r\n" + TypedVarPool().writeExterns() +
                                   VarPool::writeExterns() + "\r\n#endif /* _source_h_ */\r\n"));
     EXPECT_TRUE(file("project.io").starts_with(banner + "#ifndef __project_io__\r\n#define __project_io__\r\n"));
-    // The IO counts stand behind the guard.
-    EXPECT_TRUE(file("project.io")
-                    .ends_with("#endif // NO_EMB_HMI\r\n\r\n#endif //__project_io__\r\n\r\n#define QL_NumEcnt 0\r\n"
-                               "#define QL_NumEdip 0\r\n#define QL_NumEdi 0\r\n#define QL_NumEai 0\r\n"
-                               "#define QL_NumEao 0\r\n#define QL_NumEdop 0\r\n#define QL_NumEdo 0\r\n\r\n"));
+    // The IO counts stand behind the guard, then the declarations of the code statistics.
+    EXPECT_TRUE(
+        file("project.io")
+            .ends_with("#endif // NO_EMB_HMI\r\n\r\n#endif //__project_io__\r\n\r\n#define QL_NumEcnt 0\r\n"
+                       "#define QL_NumEdip 0\r\n#define QL_NumEdi 0\r\n#define QL_NumEai 0\r\n"
+                       "#define QL_NumEao 0\r\n#define QL_NumEdop 0\r\n#define QL_NumEdo 0\r\n\r\n"
+                       "extern long ElemNumbers[];\r\nextern char NodeNames[];\r\nextern long G_moduleCount[];\r\n"));
     // The IO tables follow the includes, the gamma table last.
     EXPECT_TRUE(file("project.tio")
                     .starts_with(banner + "#include <ctr_def.h>\r\n#include <ctr_elem.h>\r\n#include <ctr_io.h>\r\n"
                                           "#include <ctr_him.h>\r\n\r\n// Digital port inputs\r\n"));
     EXPECT_NE(file("project.tio").find("tab_e_gamma[] = {\r\n\t{}\r\n};\r\n#endif\r\n"), std::string::npos);
-    EXPECT_TRUE(file("project.tio").ends_with("QL_CONST short NumEdo  = QL_NumEdo;\r\n\r\n"));
+    // The code statistics end it.
+    const std::string tio = file("project.tio");
+    EXPECT_NE(tio.find("QL_CONST short NumEdo  = QL_NumEdo;\r\n\r\n#ifndef ___CTR___\r\nlong ElemNumbers[] = { "),
+              std::string::npos)
+        << tio;
+    EXPECT_TRUE(tio.ends_with("char NodeNames[] = \"\";\r\n#endif\r\n")) << tio;
     EXPECT_TRUE(file("module.c")
                     .starts_with(banner + "#include \"stdafx.h\"\r\n#include \"include_all.h\"\r\n"
                                           "#ifdef ___FVS___\r\n#include <analysis_header.h>\r\n"

@@ -1,18 +1,21 @@
 #include "lumeno/import/Factory.h"
 #include "fundel/Fundel.h"
+#include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/Device.h"
-#include "lumeno/run/FatalError.h"
-#include "lumeno/run/RecordTime.h"
-#include "lumeno/run/RunTimeLog.h"
-#include "lumeno/run/SystemSettings.h"
+#include "lumeno/elements/Element.h"
 #include "lumeno/import/WindowStates.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/SimLibrary.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/RecordTime.h"
+#include "lumeno/run/RunTimeLog.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/Clock.h"
 #include "support/PlugInRunTest.h"
 
@@ -112,6 +115,38 @@ TEST_F(FactoryTest, TheImportedSelectionTextsFollowTheVisualisationLanguage) {
     const auto* mode = dynamic_cast<const DBin*>(findDevice("Mode"));
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->getShownDescTxt(0), u"Pump stopped");
+}
+
+int32_t passedAccessLevel = -1;
+void recordAccessLevel(uint16_t level) {
+    passedAccessLevel = level;
+}
+
+// Before it looks for "System", the creation of the system hands the simulation the user's access
+// level (outside the compilation), gives the compilation its version define and aligns the binary
+// data to the target.
+TEST_F(FactoryTest, CreationHandsOnTheAccessLevelTheVersionAndTheAlignment) {
+    simLibrary().entries.setPasswort = &recordAccessLevel;
+    elementState().accessLevel = 4;
+    systemSettings().binaryAlignment = 3;
+    setModeFlag(MODE_VISUALIZE);
+    auto factory = makeFactory();
+    EXPECT_EQ(factory->CreateSystem(u""), 1);
+    EXPECT_EQ(passedAccessLevel, 4);
+    EXPECT_EQ(Define::find("vL_VERSION"), nullptr);
+    EXPECT_EQ(systemSettings().binaryAlignment % 2, 0);
+
+    passedAccessLevel = -1;
+    setModeFlag(MODE_EXPORT_CTR);
+    EXPECT_EQ(factory->CreateSystem(u""), 1);
+    EXPECT_EQ(passedAccessLevel, -1) << "the compilation has no simulation";
+    ASSERT_NE(Define::find("vL_VERSION"), nullptr);
+    EXPECT_EQ(Define::find("vL_VERSION")->data, "460s0");
+    // A second creation keeps the define there is.
+    Define::setValue("vL_VERSION", "1");
+    EXPECT_EQ(factory->CreateSystem(u""), 1);
+    EXPECT_EQ(Define::find("vL_VERSION")->data, "1");
+    simLibrary().entries.setPasswort = nullptr;
 }
 
 TEST_F(FactoryTest, ImportWithoutXmlBitAndWithoutEmbeddedDisplayRequirement) {

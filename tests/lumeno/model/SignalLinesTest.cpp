@@ -3,8 +3,11 @@
 
 #include "lumeno/model/SignalLinks.h"
 
+#include "lumeno/model/Modul.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -45,6 +48,24 @@ TEST(SignalLines, RecordsCollectPerModule) {
     chain.writeNach(out);
     chain.writeVon(out);
     EXPECT_EQ(out, "nach Pump \r\na\r\nc\r\nnach Valve \r\nvon Pump \r\nd\r\nvon Valve \r\nb\r\n");
+}
+
+// verteilte.txt brackets every module, sub-modules one tab further in than their outer module.
+TEST(SignalLines, TheTreeBracketsEveryModuleInTreeOrder) {
+    Modul root("Root", nullptr);
+    Modul* tank = root.appendChild(std::make_unique<Modul>("Tank", &root));
+    tank->appendChild(std::make_unique<Modul>("Valve", tank));
+    root.appendChild(std::make_unique<Modul>("Pump", &root));
+    std::string out;
+    writeBeginEndTree(root, out, 0);
+    EXPECT_EQ(out, "Anfang Root \r\n"
+                   "\tAnfang Tank \r\n"
+                   "\t\tAnfang Valve \r\n"
+                   "\t\tEnde Valve \r\n"
+                   "\tEnde Tank \r\n"
+                   "\tAnfang Pump \r\n"
+                   "\tEnde Pump \r\n"
+                   "Ende Root \r\n");
 }
 
 } // namespace
