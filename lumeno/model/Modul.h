@@ -95,6 +95,8 @@ public:
     Element* findElementInTree(std::string_view name);
     // An element reference ("$", "~", "_\", module path, "[n]"); none when any part is missing.
     Element* findElementRef(std::string_view reference);
+    // As findElementRef; *owner receives the module that holds the element (none when none).
+    Element* findElementRef(std::string_view reference, Modul** owner);
     // As findElementRef, checking the instance indices for the design compilation (message 3 under
     // `context`); *owner receives the module that holds the element.
     Element* findElementRefIndexed(std::string_view reference, Modul** owner, std::string_view context);

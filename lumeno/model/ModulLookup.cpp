@@ -3,13 +3,13 @@
 
 #include "lumeno/model/Modul.h"
 
-#include "lumeno/run/FatalError.h"
-#include "lumeno/run/RunModel.h"
 #include "lumeno/model/ModulDef.h"
-#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
@@ -384,19 +384,29 @@ Element* Modul::findElementInTree(std::string_view name) {
 }
 
 Element* Modul::findElementRef(std::string_view reference) {
+    Modul* owner = nullptr;
+    return findElementRef(reference, &owner);
+}
+
+Element* Modul::findElementRef(std::string_view reference, Modul** owner) {
+    *owner = nullptr;
     if (const std::optional<std::string_view> name = treeSearchName(reference)) {
-        return root()->findElementDeep(*name);
+        Element* found = root()->findElementDeep(*name);
+        *owner = found ? root()->findElementOwner(found) : nullptr;
+        return found;
     }
     const std::string text = contains(reference, "$") ? dropLeadingDollar(reference) : std::string(reference);
     if (contains(text, outerStep)) {
-        return outer_ ? outer_->findElementRef(std::string_view(text).substr(2)) : nullptr;
+        return outer_ ? outer_->findElementRef(std::string_view(text).substr(2), owner) : nullptr;
     }
     const std::size_t dot = text.find('.');
     if (dot != std::string::npos) {
         Modul* modul = findModulByPath(std::string_view(text).substr(0, dot));
-        return modul ? modul->findElementRef(std::string_view(text).substr(dot + 1)) : nullptr;
+        return modul ? modul->findElementRef(std::string_view(text).substr(dot + 1), owner) : nullptr;
     }
-    return findOwnElement(text);
+    Element* own = findOwnElement(text);
+    *owner = own ? this : nullptr;
+    return own;
 }
 
 Element* Modul::findElementRefIndexed(std::string_view reference, Modul** owner, std::string_view context) {
@@ -722,8 +732,10 @@ Modul* Modul::findElementOwner(const Element* element) {
 }
 
 bool Modul::isElemAccessible(std::string_view name, int16_t flag) {
-    Element* element = findElementRef(name);
-    Modul* owner = element ? root()->findElementOwner(element) : nullptr;
+    // The owner comes with the lookup: walking the tree for it per element made a compilation
+    // quadratic in the model's size.
+    Modul* owner = nullptr;
+    Element* element = findElementRef(name, &owner);
     if (!owner || !owner->isInIndependent()) {
         return true;
     }
