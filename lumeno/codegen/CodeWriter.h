@@ -689,8 +689,14 @@ private:
     void discardTarget();
     void declareImageHeads();
     void writeRamData(std::string_view text, int32_t bytes);
-    // The final step's parts in source.h: its defines, the alignment members and the image structs.
+    // The final step's parts of the images: the size defines in source.h, the alignment members
+    // with their correction defines, then the images' ends and their structs in source.h.
+    void writeImageSizes();
+    void alignImageEnds();
     void writeImageStructs();
+    // The final step's texts of project.tio's initial values and of project.io's calibration struct.
+    std::string initialValuesText() const;
+    std::string calibrationStructText() const;
     // The final step's defines, the display's lines and qlnum.h (FinalDefines.cpp).
     void addFinalDefines();
     // What the final defines and the embedded HMI's memory are made of.

@@ -22,6 +22,10 @@ namespace {
 constexpr int16_t fileNotOpened = -31;
 constexpr std::string_view mark = "@@@";
 
+// No assign of this system fills a table of timers in 1/100 s (every timer row goes to tab_e_tim),
+// so that table is written nowhere and NUMTIMH tells the controller it has none of them.
+constexpr int32_t hundredthTimerRows = 0;
+
 constexpr const char* fileNames[CodeWriter::targetFileCount] = {
     "module.c",        "module.h",         "module.ref", "source.h",   "source_eldef.c", "source_visdef.c",
     "source_moddef.c", "source_helpvar.c", "source.c",   "project.io", "project.tio",    "ksml.bmp",
@@ -336,6 +340,7 @@ bool CodeWriter::finishTargetFiles() {
         discardTarget();
         return false;
     }
+    // What follows runs in the order of the bytes it puts into each file.
     bool written = writeCharsOver800h();
 
     // module.h: the declarations of the definitions' functions and the modules' definitions.
@@ -354,12 +359,23 @@ bool CodeWriter::finishTargetFiles() {
     hmi.objects = sizes.maxObjects;
     hmi.barFields = sizes.maxBarFields;
     hmi.menuItems = sizes.maxMenuItems;
+    // Without a target text table MAX_CTR_TEXT_LEN is not defined by the compilation: the four
+    // text buffers' segments then count one character each, the end mark a text needs at least.
     hmi.textBytes = (sizes.longestCtrText.value_or(0) + 1) * (sizes.unicode == 1 ? 2 : 1);
     const RemanentFunctions remanent = remanentFunctionsText(ioTables_, hmi, idata_.get(), udata_.get());
     for (const std::string_view part : {std::string_view("\r\n"), std::string_view("// Label "),
                                         std::string_view("\x80"), std::string_view("*SysIntern    \r\n"),
                                         std::string_view(remanent.save), std::string_view(remanent.restore)}) {
         writeModuleCode(part);
+    }
+
+    // The run-time's own texts join the tables, the offsets are checked, and the text files get
+    // their tables; their padding comes when they are closed.
+    addFinalTexts();
+    checkTextOffsets();
+    write(ctrTxtFile, ctrTexts_ && format_.embeddedHmi ? textTableFileBytes(*ctrTexts_) : std::string(1, '\0'));
+    if (docTexts_) {
+        write(dokuTxtFile, textTableFileBytes(*docTexts_));
     }
 
     // The CANopen object dictionary has files of its own; what it collected goes with them.
@@ -369,54 +385,57 @@ bool CodeWriter::finishTargetFiles() {
         canOpen_ = CanOpenTables{};
     }
 
-    // The IO tables, the display's constants, and the defines whose values are known only now.
+    // project.tio: the IO tables, the display's constants and the images' initial values.
     write(projectTioFile, ioTablesText(ioTables_));
     if (!embDisplayList().empty()) {
         std::string constants;
         embDisplayList().front().writeConstants(constants, format_.embeddedHmi);
         write(projectTioFile, constants);
     }
-    addFinalDefines();
-    const SystemSettings* rates = systemSettingsIfAny();
-    write(projectIoFile,
-          inversionMaskText(ioTables_, 0, rates ? TaskRates{rates->permtaskRate, rates->intertaskRate} : TaskRates{}));
-    write(projectIoFile, ioDefineGroupsText(ioTables_));
-    std::string displayLines;
-    EmbDisplay::writeIoLines(displayLines);
-    write(projectIoFile, displayLines);
+    write(projectTioFile, initialValuesText());
 
+    // The defines whose values are known only now; the image sizes; the IO defines.
+    addFinalDefines();
+    writeImageSizes();
+    const SystemSettings* rates = systemSettingsIfAny();
+    write(projectIoFile, inversionMaskText(ioTables_, hundredthTimerRows,
+                                           rates ? TaskRates{rates->permtaskRate, rates->intertaskRate} : TaskRates{}));
     // Made before the embedded-HMI block closes: it declares the tables.
     const SystemSettings* settings = systemSettingsIfAny();
     const std::string loggedTables = protocolElements_.tables(tree_ ? tree_->loggedProtocols() : 0,
                                                               settings && settings->smmOption != 0, sections_.hmiBlock);
-    // The embedded databases, the element definitions, and the embedded-HMI block closed.
-    writeToSources({sourceCFile, sourceEldefFile}, databaseElementsText(*databaseLists_, idata_.get()));
-    writeToSources({sourceCFile, sourceEldefFile}, sections_.eldef);
     sections_.hmiBlock += "\r\n#endif\r\n";
-    write(projectIoFile, sections_.hmiBlock);
+    write(projectIoFile, ioDefineGroupsText(ioTables_));
+    write(projectIoFile, calibrationStructText());
+    std::string displayLines;
+    EmbDisplay::writeIoLines(displayLines);
+    write(projectIoFile, displayLines);
+    sections_.measuredStruct += "\t} MESS; // For assign MESSDATEN\r\n\r\n";
 
     // The images' ends add the alignment corrections to the defines, which are written after them.
-    writeImageStructs();
+    alignImageEnds();
     if (imageOverflow_) {
         discardTarget();
         return false;
     }
-    addStructLstTarget();
+    writeToSources({sourceCFile, sourceEldefFile}, sections_.eldef);
+    // The embedded databases and the tables of the modules the controller picks at run time point
+    // at the element records, so they follow their definitions, inside the same guard.
+    writeToSources({sourceCFile, sourceEldefFile}, databaseElementsText(*databaseLists_, idata_.get()));
+    writeToSources({sourceCFile, sourceEldefFile}, closeInstanceTables());
+    write(projectIoFile, sections_.hmiBlock);
     writeDefineLines();
+    addStructLstTarget();
     write(projectIoFile,
           "#ifndef NO_EMB_HMI\r\n\textern unsigned char QL_MRAM QlSurEnBuf1[][MAXANZVIS_ARRAYLEN];\r\n"
           "\textern unsigned char QL_MRAM QlSurEnBuf2[][MAXANZVIS_ARRAYLEN];\r\n#endif // NO_EMB_HMI\r\n");
     write(projectIoFile, "\r\n#endif //__project_io__\r\n");
     writeModuleCode(semaphoreFunctionsText(ioTables_));
-    // The IO counts stand behind the guard, and project.tio's constants take them.
-    write(projectIoFile, ioCountDefinesText(ioTables_));
-    write(projectTioFile, ioCountConstantsText());
+    writeImageStructs();
     write(sourceHFile, typedVarPool_.writeExterns() + VarPool::writeExterns());
     write(sourceHFile, "\r\n#endif /* _source_h_ */\r\n");
 
-    // source.c's tail: the tables of the modules picked at run time point at the element records,
-    // inside the same guard.
-    writeToSources({sourceCFile, sourceEldefFile}, closeInstanceTables());
+    // source.c's tail.
     writeToSources({sourceCFile, sourceEldefFile}, "\r\n#endif\r\n");
     writeToSources({sourceCFile, sourceModdefFile}, sections_.moduleData);
     for (const std::string_view part : {std::string_view("\r\n#ifndef NO_EMB_HMI\r\n"), std::string_view(visCode_),
@@ -438,6 +457,10 @@ bool CodeWriter::finishTargetFiles() {
     elementTableRows_.clear();
     modulTableRows_.clear();
     modulSwitchCases_.clear();
+
+    // The IO counts stand behind project.io's guard, and project.tio's constants take them.
+    write(projectIoFile, ioCountDefinesText(ioTables_));
+    write(projectTioFile, ioCountConstantsText());
 
     // Task functions and module code.
     if (tree_) {
@@ -470,24 +493,21 @@ bool CodeWriter::finishTargetFiles() {
         written = writeModulePieces() && written;
     }
 
-    // The run-time's own texts join the tables before they are written, and the offsets are checked.
-    addFinalTexts();
-    checkTextOffsets();
-    // The text and picture files, padded to the target data alignment.
-    std::string ctrBytes = ctrTexts_ && format_.embeddedHmi ? textTableFileBytes(*ctrTexts_) : std::string(1, '\0');
-    padWithE(ctrBytes, format_.dataAlignment);
-    write(ctrTxtFile, ctrBytes);
-    written = closeFile(ctrTxtFile) && written;
-    // A picture file without pictures still holds one byte, 'e', and is not padded further.
+    // Closing: the text and picture files padded to the target data alignment with 'e', a picture
+    // file without pictures holding one 'e'; then the sources and headers.
+    const auto padAndClose = [this](TargetFile file) {
+        std::string padding(FDgetFileText(files_[file]).size(), '\0');
+        const std::size_t size = padding.size();
+        padWithE(padding, format_.dataAlignment);
+        write(file, std::string_view(padding).substr(size));
+        return closeFile(file);
+    };
+    written = padAndClose(ctrTxtFile) && written;
     std::string pictureFile = pictureBytes_;
     padWithE(pictureFile, format_.dataAlignment);
     write(ksmlBmpFile, pictureFile.empty() ? std::string_view("e") : std::string_view(pictureFile));
     written = closeFile(ksmlBmpFile) && written;
-    std::string docBytes = docTexts_ ? textTableFileBytes(*docTexts_) : std::string();
-    padWithE(docBytes, format_.dataAlignment);
-    write(dokuTxtFile, docBytes);
-    written = closeFile(dokuTxtFile) && written;
-
+    written = padAndClose(dokuTxtFile) && written;
     for (const TargetFile file : {sourceCFile, sourceEldefFile, sourceVisdefFile, sourceModdefFile, sourceHelpvarFile,
                                   sourceHFile, projectTioFile, projectIoFile}) {
         written = closeFile(file) && written;

@@ -453,7 +453,7 @@ std::string CodeWriter::bitListingLine(int32_t offset, int32_t bit) const {
 
 // --- The images' ends ------------------------------------------------------------------------------
 
-void CodeWriter::writeImageStructs() {
+void CodeWriter::writeImageSizes() {
     // The ends belong to the images, not to the module emitted last.
     setCurrentModul(nullptr, false);
     element_.reset();
@@ -468,7 +468,9 @@ void CodeWriter::writeImageStructs() {
             writeSourceH("#define CTRID\t" + *ctrId + "\r\n");
         }
     }
+}
 
+void CodeWriter::alignImageEnds() {
     // With AL 4 the parameter and process images end on a multiple of 4 behind their checksums,
     // and the controller is told how many filler bytes that took.
     parAlignCorr_ = 0;
@@ -505,7 +507,9 @@ void CodeWriter::writeImageStructs() {
     // The initial values name both corrections whatever the alignment.
     addOrReplaceDefine("PAR_ALIGN_CORR", std::to_string(parAlignCorr_));
     addOrReplaceDefine("PROC_ALIGN_CORR", std::to_string(procAlignCorr_));
+}
 
+void CodeWriter::writeImageStructs() {
     declareParam("checksum", shortType, 1);
     addParamMember("} PARAM; /* For assign PARAM */\r\n\r\n");
     sections_.localFlags += "} FLAG; /* For assign Flag */\r\n\r\n";

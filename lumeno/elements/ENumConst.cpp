@@ -155,7 +155,14 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         // Step 8: the initial value.
         std::string init;
         if (definition && definition->arraySize > 1) {
-            init = platform::utf16ToWindows1252(getSvText());
+            // A value in display units ("\u00a7" first) is no C: the list is written as the
+            // controller holds it, scaled, as the start values are read.
+            std::u16string list = getSvText();
+            double last = 0.0;
+            if (list.find(u'\u00a7') != std::u16string::npos && !buildArrayInitializer(list, last)) {
+                list = getSvText();
+            }
+            init = platform::utf16ToWindows1252(list);
         } else if (forced == 6) {
             init = platform::formatC("(float)(%e)", stdValue_);
         } else if (forced == 7) {

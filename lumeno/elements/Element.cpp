@@ -770,7 +770,6 @@ std::string Element::getValueSelText() {
 void Element::writeXmlAttrs(XmlExport*, XERCES_CPP_NAMESPACE::DOMElement*) {}
 void Element::writeHtmlDoc(const std::string&) {}
 void Element::writeHtmlDocShort(const std::string&) {}
-void Element::writeSummaryLine(JavaExport*) {}
 void Element::writeCConst(CodeWriter*, std::string& buffer, int, int) {
     buffer = "falscher Export";
 }

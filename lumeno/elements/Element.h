@@ -71,6 +71,9 @@ public:
     uint16_t getComTypeX() const { return comTypeX_; }
     int16_t getTableIndex() const { return tableIndex_; }
     void setTableIndex(int16_t index) { tableIndex_ = index; }
+    // The text struct.lst lists for the element's place, kept for its row in the Java export.
+    std::string getStructListText() const { return codeNames_ ? codeNames_->structListText : std::string(); }
+    void setStructListText(std::string text) { codeNames().structListText = std::move(text); }
     int16_t getVisNumber() const { return visNumber_; }
     // The number of the element's declaration in the Java export; negative until it is numbered.
     void setVisNumber(int16_t number) { visNumber_ = number; }
@@ -343,6 +346,7 @@ private:
         std::string cAccess;
         std::string globalPath;
         std::string cAddress;
+        std::string structListText;
     };
     CodeNames& codeNames();
 

@@ -219,6 +219,8 @@ void StructListWriter::writeElement(Modul& modul, Element& element, const std::s
         return;
     }
     const std::string text = assignText(element, *assign, type, prefix);
+    // The Java export's element rows name the value's place by this text.
+    element.setStructListText(text);
     checkType(element, type);
 
     const std::string keyword = assign->getMemKeyword();

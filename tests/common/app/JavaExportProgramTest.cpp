@@ -29,12 +29,22 @@ TEST(JavaExport, TheProgramWritesTheSampleMainSurfaceAsJavaThatCompiles) {
         << project.read("Common.log");
 
     const std::string visdata = project.read("visdata.java");
-    for (const char* row : {"= new RectPart(", "= new ArcPart(", "= new CirclePart(", "= new BitmapPart(",
-                            "\"jpg\\\\blue24.jpg\"", "= new Picture(", "= new PlacedPicture(", "= new NumberText(",
-                            "= new ModuleIcon("}) {
+    for (const char* row :
+         {"= new RectPart(", "= new ArcPart(", "= new CirclePart(", "= new BitmapPart(", "\"jpg\\\\blue24.jpg\"",
+          "= new Picture(", "= new PlacedPicture(", "= new NumberText(", "= new ModuleIcon("}) {
         EXPECT_NE(visdata.find(row), std::string::npos) << row << " in " << visdata;
     }
-    EXPECT_NE(project.read("comdata.java").find("public class comdata"), std::string::npos);
+    const std::string comdata = project.read("comdata.java");
+    EXPECT_NE(comdata.find("public class comdata"), std::string::npos);
+    // The number field's element is declared, made and read by its row; the project's struct.lst
+    // stays the controller export's.
+    for (const char* row :
+         {"\tpublic NumberElement e_1;", "\t\te_1 = new NumberElement(\"e_1\", \"", "\t\treader.read(e_1);"}) {
+        EXPECT_NE(comdata.find(row), std::string::npos) << row << " in " << comdata;
+    }
+    const TempFolder sample;
+    copySampleProject(sample.path());
+    EXPECT_EQ(project.read("struct.lst"), sample.read("struct.lst"));
 
     if (std::system("command -v javac >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "no javac";

@@ -347,6 +347,26 @@ TEST_F(ElementConstants, StringMemberLength) {
     }
 }
 
+// An array's start values go into the initial values as C: a value in display units ("\u00a7"
+// first) is scaled as the controller holds it, a list without one stands as written.
+TEST_F(ElementConstants, ArrayStartValuesAreWrittenAsC) {
+    NumShape shape;
+    shape.dez = 1;
+    shape.high = 1000.0;
+    shape.arraySize = 4;
+    shape.format = u"SV={10, 20, \u00a73.5, 0x40}";
+    write(parameter("Curve", shape));
+    shape.format = u"SV={1, 2, 3, 4}";
+    write(parameter("Plain", shape));
+    const std::string& init = writer.sections().paramInit;
+    const std::size_t curve = init.find("//Curve\r\n");
+    ASSERT_NE(curve, std::string::npos) << init;
+    const std::string line = init.substr(init.rfind('\n', curve) + 1, curve - init.rfind('\n', curve) - 1);
+    EXPECT_EQ(line.find('\xa7'), std::string::npos) << line;
+    EXPECT_NE(line.find("(short)35"), std::string::npos) << line;
+    EXPECT_NE(init.find("\t{1, 2, 3, 4},//Plain\r\n"), std::string::npos) << init;
+}
+
 // Long names, links and initial values are written whole.
 TEST_F(ElementConstants, LongTextsAreNotCut) {
     const std::string longName(160, 'N');
