@@ -427,6 +427,9 @@ public:
     void addGlobalStructSize(int32_t bytes);
     // The offset of the member declared last into a global struct, once; -1 after.
     int32_t takeMemberOffset();
+    // The name of the member declared last into an independent module's global structure, once;
+    // empty when that declaration put none there.
+    std::string takeGlobalMember();
 
     // "\t<index>\t<offset>\t<length>\t<description>\t<summary>" of the current element.
     std::string listingLine(int32_t offset, int32_t length) const;
@@ -724,6 +727,7 @@ private:
     int32_t systemOffset_ = 0;
     int32_t flagOffset_ = 0;
     int32_t lastMemberOffset_ = -1;
+    std::string lastGlobalMember_;
     int32_t ioImageSize_ = 0;
     int16_t parAlignCorr_ = 0;
     int16_t procAlignCorr_ = 0;

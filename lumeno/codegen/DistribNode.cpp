@@ -38,6 +38,23 @@ bool isFolded(int16_t assignType) {
     }
 }
 
+// The assign types whose copy reaches the value through the controller's images by name.
+bool readsImage(int16_t assignType) {
+    switch (assignType) {
+    case parameter:
+    case 16:
+    case 18:
+    case 19:
+    case 20:
+    case 22:
+    case 24:
+    case 31:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The instance number inside "__Global[...]" of an independent module's name: the text between the
 // name's first "[" and its first "]". Empty when the name has none.
 std::string instanceOf(std::string_view name) {
@@ -89,6 +106,9 @@ Copy copyOf(int16_t type, const DistribNode::Member& member) {
         return Copy{read + row + ")", write ? write + row + "," + field + ")" : std::string()};
     };
     const auto image = [&](std::string_view prefix) {
+        if (!member.stored) {
+            return Copy{};
+        }
         const std::string access = accessOf(member.name, prefix);
         return Copy{access, access + " = " + field};
     };
@@ -217,9 +237,19 @@ void DistribNode::writeFiles(ExportFile* headerFile, ExportFile* sourceFile) con
 }
 
 void DistribList::addDistribEntry(std::string_view comType, int16_t assignType, std::string name,
-                                  const Element* element, int16_t channel, std::string cType, bool valueArray) {
+                                  const Element* element, int16_t channel, std::string cType, bool valueArray,
+                                  bool stored) {
     if (!element || assignType == systemData) {
         return;
+    }
+    if (!stored && !valueArray && readsImage(assignType)) {
+        // A copy would name a member that the module's global structure does not declare.
+        errHandler().send(ErrHandler::Severity::Warning,
+                          {ErrHandler::freeText, "Elem(" + name +
+                                                     ") : no value in the global structure of its independent "
+                                                     "module, not copied by the communication tables (" +
+                                                     std::string(comType) + ")"},
+                          std::string_view());
     }
     if (valueArray) {
         // One value of the element's C type cannot hold the text or the array, nor be assigned it:
@@ -233,7 +263,8 @@ void DistribList::addDistribEntry(std::string_view comType, int16_t assignType, 
     }
     const bool folded = isFolded(assignType);
     const int16_t kind = folded ? DistribNode::burstBlock : assignType;
-    DistribNode::Member member{std::move(name), std::move(cType), folded ? assignType : int16_t{0}, channel, valueArray};
+    DistribNode::Member member{std::move(name), std::move(cType), folded ? assignType : int16_t{0},
+                               channel,         valueArray,       stored};
     if (DistribNode* group = head_ ? head_->find(comType, kind) : nullptr) {
         group->addEntry(comType, kind, std::move(member));
         return;

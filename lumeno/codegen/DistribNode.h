@@ -33,6 +33,9 @@ public:
         int16_t channel = 0;
         // A text or an array, which the copy functions do not copy.
         bool valueArray = false;
+        // False for an element of an independent module whose global structure declares no member
+        // for it: there is no value for the copy functions to reach by name.
+        bool stored = true;
     };
 
     DistribNode(std::string comType, int16_t kind, Member first);
@@ -75,10 +78,10 @@ public:
     // Enters the element under the communication type: system data stay out; inputs, outputs,
     // flags and process data join the type's one folded group with their own type kept; every
     // other assign type is a kind of its own. A group not there yet goes in front. Nothing without
-    // an element. A text or an array value (`valueArray`) gets its member but no copy, which is
-    // reported.
+    // an element. A text or an array value (`valueArray`), and a value that is not `stored` where
+    // the copy would reach it by name, get their member but no copy, which is reported.
     void addDistribEntry(std::string_view comType, int16_t assignType, std::string name, const Element* element,
-                         int16_t channel, std::string cType, bool valueArray = false);
+                         int16_t channel, std::string cType, bool valueArray = false, bool stored = true);
     // Writes distrib.h and distrib.c into the output folder. A file that cannot be made or written
     // is reported (-31 with its name) and answers false; without distrib.h neither is made, without
     // distrib.c the header holds its guard alone.

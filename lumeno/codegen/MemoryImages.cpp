@@ -178,6 +178,10 @@ int32_t CodeWriter::takeMemberOffset() {
     return std::exchange(lastMemberOffset_, -1);
 }
 
+std::string CodeWriter::takeGlobalMember() {
+    return std::exchange(lastGlobalMember_, std::string());
+}
+
 int32_t CodeWriter::paramImageSize() const {
     int32_t size = paramOffset_ + 2;
     return alignOffset(size, 2);
@@ -330,8 +334,13 @@ int32_t CodeWriter::declareChecked(Image image, std::string_view name, std::stri
     count = std::max(count, 1);
     int32_t offset = 0;
     const bool unused = image != Image::procPlain && inIndependent_ && element_ && !element_->used;
+    lastGlobalMember_.clear();
     if (!unused) {
-        offset = placeMember(image, memberName(image, name), type, size, count);
+        const std::string member = memberName(image, name);
+        if (inIndependent_ && globalStructMode_ && !isVirtualModul()) {
+            lastGlobalMember_ = member;
+        }
+        offset = placeMember(image, member, type, size, count);
     }
     // IO members have no flat image: a second line would only name the member twice in its struct.
     if (inIndependent_ && format_.flatCopies && image != Image::io) {

@@ -575,6 +575,10 @@ void Assign::allocImage(CodeWriter* writer, const char* name, int16_t size, int1
             break;
         }
     }
+    // The communication tables reach an independent module's value by the member declared here.
+    if (std::string member = writer->takeGlobalMember(); element && !member.empty()) {
+        element->setGlobalStructMember(std::move(member));
+    }
     if ((image == procImage || image == flagImage) && getProtocolMask() > 0) {
         ProtConfEntry& entry =
             writer->protocolElements().add(getProtocolMask(), static_cast<uint16_t>(offset), image == procImage ? 3 : 2,

@@ -90,6 +90,10 @@ public:
     void setGlobalPathText(std::string text) { codeNames().globalPath = std::move(text); }
     std::string getCAddressText() const { return codeNames_ ? codeNames_->cAddress : std::string(); }
     void setCAddressText(std::string text) { codeNames().cAddress = std::move(text); }
+    // The member that the export declared for the value in its independent module's global
+    // structure; empty when it declared none.
+    std::string getGlobalStructMember() const { return codeNames_ ? codeNames_->globalMember : std::string(); }
+    void setGlobalStructMember(std::string text) { codeNames().globalMember = std::move(text); }
     // Non-zero while the value is forced.
     int16_t getForceFlag() const { return forceFlag_; }
     void setForceFlag(int16_t flag) { forceFlag_ = flag; }
@@ -347,6 +351,7 @@ private:
         std::string globalPath;
         std::string cAddress;
         std::string structListText;
+        std::string globalMember;
     };
     CodeNames& codeNames();
 

@@ -15,15 +15,41 @@ struct Entry {
     int16_t channel;
     const std::string& cType;
     bool valueArray;
+    bool stored;
 };
 
 void addGroups(DistribList& list, char letter, uint16_t mask, const Entry& entry) {
     for (int group = 1; group <= 9; ++group) {
         if ((mask & (1u << (group - 1))) != 0) {
             list.addDistribEntry(std::string{letter, static_cast<char>('0' + group)}, entry.type, entry.name,
-                                 entry.element, entry.channel, entry.cType, entry.valueArray);
+                                 entry.element, entry.channel, entry.cType, entry.valueArray, entry.stored);
         }
     }
+}
+
+struct Placed {
+    std::string name;
+    bool stored = true;
+};
+
+// The element's access name. Inside an independent module the value lies in the module's global
+// structure under the member the export declared for it, which is named after the element's C
+// name, not after the module path; an element the export gave no member has no value there.
+Placed placedName(const Element& element, const std::string& modulePath) {
+    const std::string& name = element.getDisplayName();
+    if (modulePath == "Root") {
+        return {name};
+    }
+    const std::size_t global = modulePath.find("__Global[");
+    const std::size_t close = global == std::string::npos ? global : modulePath.find("].", global);
+    if (close == std::string::npos) {
+        return {modulePath + "_" + name};
+    }
+    const std::string member = element.getGlobalStructMember();
+    if (member.empty()) {
+        return {modulePath + "_" + name, false};
+    }
+    return {modulePath.substr(0, close + 2) + "_" + member};
 }
 
 } // namespace
@@ -33,17 +59,18 @@ void Element::collectComDistribution(DistribList& list, const std::string& modul
         const Assign* assign = element->getAssign();
         const int16_t type = assign ? assign->getType() : int16_t{-1};
         const int16_t channel = assign ? assign->getChannel() : int16_t{0};
-        const std::string name =
-            modulePath == "Root" ? element->getDisplayName() : modulePath + "_" + element->getDisplayName();
+        const Placed placed = placedName(*element, modulePath);
+        const std::string& name = placed.name;
         std::string cType;
         element->getCType(cType);
         const ElementDef* definition = element->getDefinition();
         const bool valueArray = element->getElemType() == 3 || (definition && definition->arraySize > 1);
-        const Entry entry{type, name, element, channel, cType, valueArray};
+        const Entry entry{type, name, element, channel, cType, valueArray, placed.stored};
         const std::string& letters = element->getComTypeLetters();
         for (char letter = 'a'; letter <= 'z'; ++letter) {
             if (letters.find(letter) != std::string::npos) {
-                list.addDistribEntry(std::string(1, letter), type, name, element, channel, cType, valueArray);
+                list.addDistribEntry(std::string(1, letter), type, name, element, channel, cType, valueArray,
+                                     placed.stored);
             }
         }
         addGroups(list, 'B', element->getComTypeB(), entry);

@@ -103,7 +103,7 @@ inline ProgramOutcome runProgram(const std::string& program, const std::vector<s
 // Copies the sample project's model, element list, settings and pictures into `folder`.
 inline void copySampleProject(const std::filesystem::path& folder) {
     const std::filesystem::path sample = std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo";
-    for (const char* name : {"modul.xml", "config.ini", "statmach.txt", "struct.lst"}) {
+    for (const char* name : {"modul.xml", "config.ini", "statmach.txt", "struct.lst", "canopenconf.txt"}) {
         std::filesystem::copy_file(sample / name, folder / name);
     }
     std::filesystem::copy(sample / "bmp", folder / "bmp");

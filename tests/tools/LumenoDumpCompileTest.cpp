@@ -70,7 +70,7 @@ TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTargetAndElementIndexFiles) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(folderEntries(out.path()),
               plus(targetFiles, {"QLI.Def", "QLI.java", "QLI_DIFF.IDX", "QLI_Meta.c", "QLI_OffTab.c", "QLI_PntTab.c",
-                                 "QLI_Text.c", "UseCaseDiagrams.txt"}));
+                                 "QLI_Text.c", "UseCaseDiagrams.txt", "vL_OBD_APP.c", "vL_OBD_APP.h"}));
     // The system pass exports the pictures: the state machines' icon of 16 by 16 pixels comes first.
     EXPECT_TRUE(out.read("ksml.bmp").starts_with(std::string("\x10\0\x10\0", 4)));
     // The use-case listing in UTF-16 with its mark, a line per diagram, use case and reference.
@@ -236,6 +236,54 @@ TEST(LumenoDumpCompile, AnUnwritableListingOrHeaderFailsTheRun) {
         EXPECT_EQ(run.exitCode, 1) << name;
         EXPECT_TRUE(namesUnwritten(run, name)) << name << run.out << run.err;
         EXPECT_EQ(sample.read("Common.log").find("alles exportiert"), std::string::npos) << name;
+    }
+}
+
+// The sample's CANopen objects: an SDO parameter and a process value in transmit PDO 1 of the root
+// module, with its one node. Its letter "a" and burst group B1 make the distribution tables, whose
+// copies reach the independent doser's values as its global structure declares them.
+TEST(LumenoDumpCompile, TheSampleWritesItsObjectDictionaryAndDistributionTables) {
+    const TempFolder sample;
+    copySample(sample);
+    const TempFolder out;
+    const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const std::string dictionary = out.read("vL_OBD_APP.c");
+    const std::size_t table =
+        dictionary.find("t_general_od  QL_CONST\tQL_MIO\tUSR_as_ManufacturerSpecificObj[] = {\r\n");
+    ASSERT_NE(table, std::string::npos) << dictionary;
+    const std::size_t first = dictionary.find("\t{ 0x2001, 3, CO_READ_PERM, ", table);
+    const std::size_t second = dictionary.find("\t{ 0x2100, 1, CO_READ_PERM|PDO_MAP, ", table);
+    const std::size_t end = dictionary.find("\r\n\t{0xffff,0xff,0,0,0,NULL,NULL,NULL}\r\n\t};\r\n", table);
+    EXPECT_LT(first, second) << dictionary;
+    EXPECT_LT(second, end) << dictionary;
+    EXPECT_NE(end, std::string::npos) << dictionary;
+    EXPECT_NE(dictionary.find("\r\n\t{0x1a00,1,{0x21000110UL,0,0,0,0,0,0,0},NULL},"), std::string::npos) << dictionary;
+    const std::size_t sdo = dictionary.find("E_CO_OBJ\tQL_CONST\tQL_MIO\ttab_SDO[] =\r\n{");
+    ASSERT_NE(sdo, std::string::npos) << dictionary;
+    EXPECT_NE(dictionary.find("\r\n\t{ 0x2001, 3, CO_READ_PERM, ", sdo), std::string::npos) << dictionary;
+    const std::string defines = out.read("vL_OBD_APP.h");
+    for (const char* line :
+         {"#define NUMSDO      1 \r\n", "#define PDO_k_TXPDODIR_SIZE      1 ", "#define NUMOFNODES      1 \r\n"}) {
+        EXPECT_NE(defines.find(line), std::string::npos) << line << defines;
+    }
+    EXPECT_TRUE(defines.ends_with("\r\n#endif // _vL_OBD_APP_\r\n")) << defines;
+
+    const std::string header = out.read("distrib.h");
+    const std::string source = out.read("distrib.c");
+    for (const std::string group : {"a_Parameter", "a_Burstblock", "B1_Parameter"}) {
+        const std::string type = "ComTab_" + group;
+        EXPECT_NE(header.find("} " + type + ";\r\n"), std::string::npos) << type;
+        for (const char* direction : {"_send", "_recv"}) {
+            const std::string function = "void CopyTab_" + group + direction + "(" + type + " *comtab)";
+            EXPECT_NE(header.find(function + ";\r\n"), std::string::npos) << function;
+            EXPECT_NE(source.find(function + "\r\n{\r\n"), std::string::npos) << function;
+        }
+    }
+    EXPECT_NE(source.find("\tcomtab->com_coStart = di_test(&tab_e_di["), std::string::npos) << source;
+    for (const char* name : {"vL_OBD_APP.c", "distrib.c"}) {
+        compiles(out, name);
     }
 }
 

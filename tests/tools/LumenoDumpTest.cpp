@@ -268,6 +268,9 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT setpoint type=TSetpoint assign=1 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT stepValue type=TLevel assign=0 bytes=4 signed=1 ctype=long\n"
                         "  ELEMENT stepText type=TNote assign=0 bytes=4 signed=1 ctype=QL_char\n"
+                        "  ELEMENT coLimit type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT coLevel type=TLevel assign=24 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT coStart type=OnOff assign=6 bytes=1 signed=1 ctype=char\n"
                         "  ELEMENT Energy_Sum_Foerderung type=EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  ELEMENT Energy_Overall_Foerderung type=Energy_Overall_EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  SURFACE SURFACE_CTR 102\n"
@@ -373,6 +376,7 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "System.ServiceDate\tEDat\t01.03.2024\t01.03.2024\t{(long)132645376, }\n"
               "System.pump\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "System.stepText\tEStr\t                \t-\t{(QL_char)'-', (QL_char)0}\n"
+              "System.coStart\tEBin\tAus\tAus\t{(char)0, }\n"
               "PumpDef.Mode\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
               "PumpDef.Faults\tEBin\t0000\t0000\t{(unsigned char)0, }\n"
               "PumpDef.Label\tEStr\t                    \tPumpe\t{(QL_char)'P', (QL_char)'u', (QL_char)'m', "
@@ -413,7 +417,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_EQ(tree.exitCode, 0);
     EXPECT_EQ(tree.err, "");
     EXPECT_TRUE(nothingReported(tree));
-    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t11\tPumpenstation\n"
+    EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t14\tPumpenstation\n"
                         "Root.Pump\tPumpDef\tPump\t2\t0\t0\t13\tFörderpumpe\n"
                         "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t7\t\n"
                         "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t13\tFörderpumpe\n"
@@ -466,9 +470,9 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
               "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=62");
     EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=154");
     EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=168");
-    // 52 elements of the model, 12 of the pumps' state machines and 21 energy elements: sum and
+    // 55 elements of the model, 12 of the pumps' state machines and 21 energy elements: sum and
     // total per module, the consumption of each motor.
-    EXPECT_EQ(lines.size(), 85u);
+    EXPECT_EQ(lines.size(), 88u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
@@ -580,6 +584,8 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
                            "System.counter\t   0 \t   0 ... 1000 \t5\t-32768\n"
                            "System.setpoint\t 1.25 \t 0.00 ... 10.00 \t5\t-327.68\n"
                            "System.stepValue\t  0.0 %\t  0.0 ... 100.0 %\t5\t-214748364.8\n"
+                           "System.coLimit\t 80.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
+                           "System.coLevel\t  0.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "System.Energy_Sum_Foerderung\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
                            "System.Energy_Overall_Foerderung\t        0 kWh\t        0 ... 100000000 kWh\t2\t4294967295\n"
                            "PumpDef.Flow\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -195,6 +196,40 @@ TEST_F(DistributionTables, TheModuleTreeWalk) {
     EXPECT_EQ(groups(list),
               (std::vector<std::string>{"c_Parameter: Speed/0",
                                         "a_Parameter: Speed/0 Pump_Level/0 Doser__Global[0]._Reserve/0"}));
+}
+
+// Inside an independent module the copy reaches the member that the export declared in the module's
+// global structure for the element; an element that got no member keeps its place in the table,
+// is not copied, and is named in a warning.
+TEST_F(DistributionTables, AnIndependentModulesValuesAsItsStructureDeclaresThem) {
+    Modul root{"Root", u"", u"System", nullptr, nullptr};
+    Modul* doser = root.appendChild(std::make_unique<Modul>("Doser", u"", u"", &root, nullptr));
+    doser->smType = 1;
+    std::vector<std::unique_ptr<ElementDef>> definitions;
+    const auto add = [&](const std::string& name, const std::string& member) {
+        definitions.push_back(std::make_unique<ElementDef>());
+        definitions.back()->name = name;
+        definitions.back()->comTypeLetters = "a";
+        Element* added = doser->appendElement(
+            std::make_unique<Element>(definitions.back().get(), std::make_unique<APar>("", nullptr)));
+        added->setGlobalStructMember(member);
+    };
+    add("Reserve", "Doser_Reserve");
+    add("Mode", "");
+    DistribList list;
+    root.collectComDistribution(list);
+    EXPECT_EQ(groups(list),
+              (std::vector<std::string>{"a_Parameter: Doser__Global[0]._Doser_Reserve/0 Doser__Global[0]._Mode/0"}));
+    ASSERT_TRUE(list.writeDistribFiles());
+    EXPECT_TRUE(holds(header(), "\tcom_Doser0_Doser_Reserve;\r\n")) << header();
+    EXPECT_TRUE(holds(header(), "\tcom_Doser0_Mode;\r\n")) << header();
+    EXPECT_TRUE(holds(source(), "{\r\n\tcomtab->com_Doser0_Doser_Reserve = Doser__Global[0].Doser_Reserve;\r\n}"))
+        << source();
+    EXPECT_TRUE(holds(source(), "{\r\n\tDoser__Global[0].Doser_Reserve = comtab->com_Doser0_Doser_Reserve;\r\n\t}"))
+        << source();
+    EXPECT_TRUE(std::any_of(lineSink->toolLines.begin(), lineSink->toolLines.end(), [](const std::string& line) {
+        return line.find("Elem(Doser__Global[0]._Mode) : no value in the global structure") != std::string::npos;
+    }));
 }
 
 } // namespace

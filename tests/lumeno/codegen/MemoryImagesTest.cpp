@@ -202,7 +202,7 @@ TEST_F(MemoryImages, MeasuredAndCalibrationMembersArePlainLines) {
 }
 
 // In an independent module the element's path is cut from its names, an unused element gets no
-// member, and with flat copies each member is declared once more in the flat image, whose offset
+// member (and none is told), and with flat copies each member is declared once more in the flat image, whose offset
 // the declaration then answers.
 TEST_F(MemoryImages, IndependentModulesCutTheirPathAndMayCopyIntoTheFlatImage) {
     struct Case {
@@ -236,6 +236,9 @@ TEST_F(MemoryImages, IndependentModulesCutTheirPathAndMayCopyIntoTheFlatImage) {
         EXPECT_EQ(holds(writer.sections().globalMain, global), c.used) << c.flatCopies << c.used;
         EXPECT_EQ(writer.takeMemberOffset(), c.used ? 0 : -1);
         EXPECT_EQ(writer.takeMemberOffset(), -1);
+        // The member's name, which the communication tables take, is told once.
+        EXPECT_EQ(writer.takeGlobalMember(), c.used ? "Level" : "");
+        EXPECT_EQ(writer.takeGlobalMember(), "");
         EXPECT_EQ(holds(writer.sections().paramStruct, "Root_Tank_Level"), c.flatCopies);
         if (c.flatLine) {
             EXPECT_TRUE(holds(writer.sections().paramStruct, line(8, "short         ", c.flatLine)));
