@@ -88,6 +88,8 @@ int32_t truncateToInt32(double value) {
 }
 
 int32_t elementAddressOffset(std::string_view address) {
+    // The embedded databases that struct.lst names behind a ";" are no part of the place.
+    address = address.substr(0, address.find(';'));
     const std::size_t end = address.find_first_of("/ \t,");
     const std::optional<int32_t> offset = platform::parseIntStrict(address.substr(0, end));
     return offset && *offset >= 0 ? *offset : -1;

@@ -7,7 +7,8 @@
 
 ElementAddress parseElementAddress(const comm_element& element, BitRule rule) {
     ElementAddress address;
-    const std::string_view text = element.address;
+    // The embedded databases that struct.lst names behind a ";" are no part of the place.
+    const std::string_view text = std::string_view(element.address).substr(0, element.address.find(';'));
     const std::size_t comma = text.find(',');
     if (comma != std::string_view::npos) {
         address.scale = platform::atofC(text.substr(comma + 1));

@@ -39,6 +39,7 @@ struct ElementAddress {
 enum class BitRule { AnyText, NotWithPoint };
 
 // Tokens are split at "/", blank, tab and comma; the number behind the first comma is the scale.
+// What follows a ";" (the element's embedded databases) is not read.
 ElementAddress parseElementAddress(const comm_element& element, BitRule rule = BitRule::NotWithPoint);
 
 // A value as the controller counts it: unless the element is forced to float or double (6, 7),

@@ -828,6 +828,10 @@ public:
 
     // The display of the system being exported; none leaves 1- and 2-bit pictures in bands.
     void setPictureDisplay(std::optional<PictureDisplay> display);
+    // Set by the compilation before the simulation export: the modules of SmType 10 are then
+    // written last, each with IO areas of its own.
+    void setSimulationExport(bool on) { simulationExport_ = on; }
+    bool isSimulationExport() const { return simulationExport_; }
     // Converts the BMP file and appends its record to ksml.bmp's bytes; the bytes written, 0 for a
     // virtual module or a file that is refused (reported).
     int32_t convertBitmap(const std::string& path);
@@ -856,6 +860,7 @@ private:
     std::string pictureBytes_;
     std::vector<PictureRecord> pictures_;
     std::optional<PictureDisplay> pictureDisplay_;
+    bool simulationExport_ = false;
     std::unique_ptr<BinDataCache> binDataCache_ = std::make_unique<BinDataCache>();
 };
 

@@ -4,19 +4,13 @@
 #include "lumeno/import/Factory.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
-#include "lumeno/model/ModulTables.h"
 #include "lumeno/run/RunModel.h"
 
-void exportModuleTables(Factory& factory) {
-    CodeWriter* writer = codeWriter();
-    Modul* root = runModel().root.get();
-    if (!writer || !root) {
-        return;
-    }
-    ModulTablePass pass(*writer);
-    pass.exportStart = root;
-    pass.baseInstances = &runModel().baseInstances;
-    pass.makeBaseInstance = [&factory](ModulDef& base, Modul* outer) {
+ModuleTablesExport::ModuleTablesExport(Factory& factory, CodeWriter& writer) : pass_(writer) {
+    pass_.exportStart = runModel().root.get();
+    pass_.baseInstances = &runModel().baseInstances;
+    pass_.simulationPhase = writer.isSimulationExport();
+    pass_.makeBaseInstance = [&factory](ModulDef& base, Modul* outer) {
         const std::u16string info = base.getInfo();
         std::unique_ptr<Modul> instance =
             factory.createModulInstance(&base, "V_" + base.getName(), info, info, outer, 0);
@@ -25,7 +19,33 @@ void exportModuleTables(Factory& factory) {
         }
         return instance;
     };
+}
+
+void ModuleTablesExport::write() {
+    Modul* root = runModel().root.get();
+    if (!root) {
+        return;
+    }
     // The root has no following siblings; a target below it would also take its own.
-    root->writeElementTables(pass);
-    root->writeModulStructs(pass, 1);
+    root->writeElementTables(pass_);
+    root->writeModulStructs(pass_, 1);
+}
+
+Modul* ModuleTablesExport::nextDeferred() {
+    if (pass_.deferred.empty()) {
+        return nullptr;
+    }
+    Modul* first = pass_.deferred.front();
+    pass_.deferred.erase(pass_.deferred.begin());
+    return first;
+}
+
+void ModuleTablesExport::writeDeferred(Modul& modul) {
+    modul.writeModulStructs(pass_, 1);
+}
+
+void exportModuleTables(Factory& factory) {
+    if (CodeWriter* writer = codeWriter()) {
+        ModuleTablesExport(factory, *writer).write();
+    }
 }

@@ -2,8 +2,29 @@
 
 // The module C tables of the controller export's target, written through the run's code writer.
 
-class Factory;
+#include "lumeno/model/ModulTables.h"
 
-// The element tables of the tree, then its structures and descriptors, for the root as the target.
-// Nothing without a code writer or a module tree.
+class CodeWriter;
+class Factory;
+class Modul;
+
+// One target's module tables. In the simulation export the independent modules of SmType 10 are
+// left for last and written one by one after the rest.
+class ModuleTablesExport {
+public:
+    ModuleTablesExport(Factory& factory, CodeWriter& writer);
+
+    // The element tables of the tree, then its structures and descriptors, for the root as the
+    // target. Nothing without a module tree.
+    void write();
+    // The next module left for last, taken off the list; null when none is left.
+    Modul* nextDeferred();
+    // The structures and descriptors of a module left for last.
+    void writeDeferred(Modul& modul);
+
+private:
+    ModulTablePass pass_;
+};
+
+// The module tables of the run's code writer; nothing without one.
 void exportModuleTables(Factory& factory);

@@ -143,6 +143,22 @@ std::string assignText(const Element& element, const Assign& assign, int16_t typ
     return text;
 }
 
+// ";" and "B<n>" for each of the embedded databases 1 to 9 that the element belongs to, ascending;
+// nothing for an element of none. Readers take it as part of the address text.
+std::string databasePart(const Element& element) {
+    const auto mask = static_cast<int16_t>(element.getComTypeD());
+    if (mask <= 0) {
+        return {};
+    }
+    std::string part = ";";
+    for (int bit = 0; bit < 9; ++bit) {
+        if (mask & (1 << bit)) {
+            part += 'B' + std::to_string(bit + 1);
+        }
+    }
+    return part;
+}
+
 // The kinds of element an assign type needs; a mismatch is reported, and the line still written.
 void checkType(Element& element, int16_t type) {
     const bool numeric = dynamic_cast<ENum*>(&element) != nullptr;
@@ -233,5 +249,5 @@ void StructListWriter::writeElement(Modul& modul, Element& element, const std::s
     out += area;
     out += '\t';
     out += isFlagLike(type) ? std::string("FLAG") : keyword;
-    out += '\t' + path + '\t' + "1.0000" + '\t' + text + "\r\n";
+    out += '\t' + path + '\t' + "1.0000" + '\t' + text + databasePart(element) + "\r\n";
 }

@@ -37,6 +37,15 @@ bool writeOutputFile(const char* name, const std::string& text) {
     return true;
 }
 
+// The digital bits start again at the areas' first bytes.
+void applyIoLayout(IoTables& io, const IoLayout& layout) {
+    io.doByte = layout.digitalOutputs;
+    io.doBit = 0;
+    io.diByte = layout.digitalInputs;
+    io.diBit = 0;
+    io.ioByteOffset = layout.analog;
+}
+
 void writeModuleH(CodeWriter& writer, std::string_view text) {
     if (ExportFile* file = writer.file(CodeWriter::moduleHFile)) {
         FDaddToFile(file, text);
@@ -128,14 +137,9 @@ bool SystemExport::exportSystem(Modul& system) {
         writeModulSystemDecl(system);
     }
 
-    AssignState& assigns = assignState();
+    const AssignState& assigns = assignState();
     IoTables& io = writer_.ioTables();
-    const IoLayout layout = layoutIoImage(1, assigns.doutCount, assigns.dinCount);
-    io.doByte = layout.digitalOutputs;
-    io.doBit = 0;
-    io.diByte = layout.digitalInputs;
-    io.diBit = 0;
-    io.ioByteOffset = layout.analog;
+    applyIoLayout(io, layoutIoImage(1, assigns.doutCount, assigns.dinCount));
 
     writeElementTablesAndModuleData(system);
 
@@ -144,6 +148,16 @@ bool SystemExport::exportSystem(Modul& system) {
     const SystemSettings& settings = systemSettings();
     if (!writeOutputFile("memio.dok", memioText(platform::utf16ToWindows1252(systemTitle()), settings.versionText))) {
         return false;
+    }
+
+    // The simulation export writes the modules that the module data left for last one by one, each
+    // with IO areas of its own from above the next thousand.
+    if (writer_.isSimulationExport() && nextSimulationTarget && writeSimulationTarget) {
+        while (Modul* target = nextSimulationTarget()) {
+            applyIoLayout(
+                io, layoutIoImage(nextSimulationTargetStart(io.ioByteOffset), assigns.doutCount, assigns.dinCount));
+            writeSimulationTarget(*target);
+        }
     }
 
     if (!isRoot) {

@@ -37,6 +37,11 @@ public:
     // Writes the module tree's element tables and module data at their place in the pass; none
     // set leaves them out.
     std::function<void(Modul& system)> writeModuleTables;
+    // In the simulation export, after the memory map: the modules that the module data left for
+    // last, taken one at a time (null when none is left), and the writing of one's data. Unset,
+    // none is written.
+    std::function<Modul*()> nextSimulationTarget;
+    std::function<void(Modul& target)> writeSimulationTarget;
 
     // memio.dok's text from what the export listed.
     std::string memioText(const std::string& project, const std::string& version) const;

@@ -18,6 +18,7 @@
 #include "lumeno/run/RunTimeLog.h"
 #include "lumeno/run/SystemSettings.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,8 +82,12 @@ int Factory::exportTargets() {
     bool systemExported = true;
     if (!runEnded()) {
         SystemExport system(*writer);
+        std::optional<ModuleTablesExport> tables;
         if (writesModuleTables) {
-            system.writeModuleTables = [this](Modul&) { exportModuleTables(*this); };
+            tables.emplace(*this, *writer);
+            system.writeModuleTables = [&tables](Modul&) { tables->write(); };
+            system.nextSimulationTarget = [&tables] { return tables->nextDeferred(); };
+            system.writeSimulationTarget = [&tables](Modul& target) { tables->writeDeferred(target); };
         }
         systemExported = system.exportSystem(root);
     }

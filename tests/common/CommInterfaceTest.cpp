@@ -1,4 +1,5 @@
 #include "common/CCommInterface.h"
+#include "common/ElementAddress.h"
 
 #include "CommFakes.h"
 #include "fundel/Fundel.h"
@@ -58,11 +59,38 @@ protected:
 
 TEST(CommInterfaceAddress, OffsetIsTheNumberBeforeBitScaleAndMarks) {
     const std::vector<std::pair<std::string, int32_t>> cases{
-        {"120", 120}, {"34/3", 34}, {"200,0.1", 200}, {"0,1.0;B1B3", 0}, {"7 B", 7},
-        {"B", -1},    {"", -1},     {",0.5", -1},     {"-4", -1},        {"12x", -1},
+        {"120", 120}, {"34/3", 34}, {"200,0.1", 200}, {"0,1.0;B1B3", 0}, {"7 B", 7},      {"B", -1},   {"", -1},
+        {",0.5", -1}, {"-4", -1},   {"12x", -1},      {"12;B1B3", 12},   {"34/3;B2", 34}, {";B1", -1},
     };
     for (const auto& [address, offset] : cases) {
         EXPECT_EQ(elementAddressOffset(address), offset) << address;
+    }
+}
+
+// The connections find a one-byte element's bit and a value's scale in front of the embedded
+// databases that the list names behind a ";".
+TEST(CommInterfaceAddress, TheDatabaseMarksChangeNoPlace) {
+    struct Case {
+        const char* address;
+        int32_t size;
+        int32_t offset;
+        std::optional<int> bit;
+        double scale;
+    };
+    const std::vector<Case> cases{
+        {"34/3;B1B3", 1, 34, 3, 1.0},
+        {"12;B2", 1, 12, std::nullopt, 1.0},
+        {"200,0.1;B1", 2, 200, std::nullopt, 0.1},
+        {";B1", 2, -1, std::nullopt, 1.0},
+    };
+    for (const Case& c : cases) {
+        comm_element element;
+        element.address = c.address;
+        element.size = c.size;
+        const ElementAddress parsed = parseElementAddress(element, BitRule::AnyText);
+        EXPECT_EQ(parsed.offset, c.offset) << c.address;
+        EXPECT_EQ(parsed.bit, c.bit) << c.address;
+        EXPECT_DOUBLE_EQ(parsed.scale, c.scale) << c.address;
     }
 }
 

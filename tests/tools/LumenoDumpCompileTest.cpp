@@ -89,6 +89,7 @@ TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTargetAndElementIndexFiles) {
                                  (out.path().parent_path() / "tio.o").string()});
     EXPECT_EQ(tio.exitCode, 0) << tio.err << tio.out;
     EXPECT_EQ(occurrences(out.read("project.tio"), "\t};\r\n"), 8u);
+    EXPECT_EQ(occurrences(out.read("project.tio"), "\tQL_MIO\ttab_e_"), 9u);
     // The system pass: dev_def.h holds the selection defines, memio.dok its five sections.
     const Outcome devDef = runDump(sample.path(), {"--dev-def"});
     EXPECT_TRUE(out.read("dev_def.h").ends_with(devDef.out)) << devDef.out;

@@ -33,7 +33,8 @@ std::optional<ProjectElement> placeOf(const struct_entry& entry) {
     element.type = entry.type;
     element.kind = entry.kind;
     element.size = entry.size;
-    const std::string_view address = entry.address;
+    // The embedded databases named behind a ";" are no part of the place.
+    const std::string_view address = std::string_view(entry.address).substr(0, entry.address.find(';'));
     const std::size_t comma = address.find(',');
     if (comma != std::string_view::npos) {
         const std::string_view scaleText = address.substr(comma + 1);

@@ -47,6 +47,8 @@ struct Shape {
     int16_t isSigned = 1;
     int32_t dez = 0;
     int32_t numSel = 2;
+    // The embedded databases the element belongs to, bit 0 for database 1.
+    uint16_t databases = 0;
 };
 
 // A tree of hand-made modules and elements; each element gets the next id.
@@ -88,6 +90,7 @@ private:
         def->deviceName = deviceId;
         def->byteSize = shape.byteSize;
         def->isSignedValue = shape.isSigned;
+        def->comTypeD = shape.databases;
         def->assignString = assignString;
         def->contextPath = "MODULDEF/M/" + name;
         definitions_.push_back(std::move(def));
@@ -267,6 +270,42 @@ TEST_F(StructListWriterTest, AKindWithoutKeywordIsListedAndTheReaderRefusesIt) {
     EXPECT_EQ(list.entries()[0].path, "Root.Limit");
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("unbekannte Art \"----\""), std::string::npos) << problems[0];
+}
+
+// The embedded databases of an element follow its address text directly, ascending; an element of
+// none, or with a mask that is not positive as a 16-bit number, has none. The main program's reader
+// keeps them in the address and still finds the element's place in front of them.
+TEST_F(StructListWriterTest, TheEmbeddedDatabasesFollowTheAddress) {
+    struct Case {
+        uint16_t mask;
+        const char* line;
+    };
+    const std::vector<Case> cases{
+        {0x0000, "000001\tSHORT\t2\tP0\tPAR\tRoot.D0\t1.0000\t20,1.0"},
+        {0x0005, "000002\tSHORT\t2\tP0\tPAR\tRoot.D1\t1.0000\t20,1.0;B1B3"},
+        {0x01FF, "000003\tSHORT\t2\tP0\tPAR\tRoot.D2\t1.0000\t20,1.0;B1B2B3B4B5B6B7B8B9"},
+        {0x0300, "000004\tSHORT\t2\tP0\tPAR\tRoot.D3\t1.0000\t20,1.0;B9"},
+        {0x0200, "000005\tSHORT\t2\tP0\tPAR\tRoot.D4\t1.0000\t20,1.0;"},
+        {0x8001, "000006\tSHORT\t2\tP0\tPAR\tRoot.D5\t1.0000\t20,1.0"},
+    };
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        Shape shape;
+        shape.databases = cases[k].mask;
+        addNum(*root, "D" + std::to_string(k), 1, "", shape)->getAssign()->setDataOffset(20);
+        expected.push_back(cases[k].line);
+    }
+    Element* bit = addBin(*root, "Bit", 16, "1 CTR FL_BIT", {1, 0, 0, 2, 0x0002});
+    bit->getAssign()->setDataOffset(7);
+    expected.push_back("000007\tBYTE\t1\tM0\tFLAG\tRoot.Bit\t1.0000\t7;B2");
+    ASSERT_TRUE(StructListWriter(targets).write(root.get()));
+    EXPECT_EQ(elementLines(dir.read("struct.lst")), expected);
+    const struct_list read("struct.lst", nullptr, [](const std::string& text, const std::string&, int16_t, int16_t) {
+        ADD_FAILURE() << text;
+    });
+    ASSERT_EQ(read.entries().size(), cases.size() + 1);
+    EXPECT_EQ(read.entries()[1].address, "20,1.0;B1B3");
+    EXPECT_EQ(read.entries().back().address, "7;B2");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "lumeno/import/SystemExport.h"
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/elements/Assign.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/run/RunModel.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,73 @@ TEST_F(SystemExportTest, AnUnwritableMemoryMapEndsThePassAfterThePreserveTables)
     EXPECT_TRUE(reportedUnwritten("memio.dok"));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "preservePar.c"));
     EXPECT_EQ(writer->visCode().find("AKeyGlobal_tab"), std::string::npos);
+}
+
+// In the simulation export the modules left for last follow the memory map one by one, each with its
+// digital outputs from above the next thousand, its inputs and analog values after them; outside
+// the simulation export none is taken.
+TEST_F(SystemExportTest, TheSimulationExportGivesEachModuleLeftForLastAnIoImageOfItsOwn) {
+    assignState().doutCount = 10;
+    assignState().dinCount = 3;
+    Modul* first = root().appendChild(std::make_unique<Modul>("First", &root()));
+    Modul* second = root().appendChild(std::make_unique<Modul>("Second", &root()));
+
+    struct Seen {
+        Modul* modul;
+        int32_t doByte;
+        int32_t doBit;
+        int32_t diByte;
+        int32_t analog;
+        bool memioWritten;
+    };
+    for (const bool simulation : {false, true}) {
+        SCOPED_TRACE(simulation);
+        auto writer = openWriter({});
+        writer->setSimulationExport(simulation);
+        std::vector<Modul*> left{first, second};
+        std::vector<Seen> seen;
+        bool moduleTablesWritten = false;
+        SystemExport pass(*writer);
+        pass.writeModuleTables = [&](Modul&) {
+            moduleTablesWritten = true;
+            // The target's analog values end at byte 2345.
+            writer->ioTables().ioByteOffset = 2345;
+        };
+        pass.nextSimulationTarget = [&left]() -> Modul* {
+            if (left.empty()) {
+                return nullptr;
+            }
+            Modul* next = left.front();
+            left.erase(left.begin());
+            return next;
+        };
+        pass.writeSimulationTarget = [&](Modul& target) {
+            IoTables& io = writer->ioTables();
+            seen.push_back({&target, io.doByte, io.doBit, io.diByte, io.ioByteOffset,
+                            std::filesystem::is_regular_file(dir / "memio.dok")});
+            io.doBit = 5;
+            io.ioByteOffset += 10;
+        };
+        ASSERT_TRUE(pass.exportSystem(root()));
+        EXPECT_TRUE(moduleTablesWritten);
+        if (!simulation) {
+            EXPECT_TRUE(seen.empty());
+            EXPECT_EQ(left.size(), 2u);
+            continue;
+        }
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].modul, first);
+        EXPECT_EQ(seen[0].doByte, 3001);
+        EXPECT_EQ(seen[0].diByte, 3003);
+        EXPECT_EQ(seen[0].analog, 3004);
+        EXPECT_EQ(seen[1].modul, second);
+        EXPECT_EQ(seen[1].doByte, 4001);
+        EXPECT_EQ(seen[1].diByte, 4003);
+        EXPECT_EQ(seen[1].analog, 4004);
+        EXPECT_TRUE(seen[0].memioWritten);
+        // Each starts its digital bits afresh.
+        EXPECT_EQ(seen[1].doBit, 0);
+    }
 }
 
 } // namespace
