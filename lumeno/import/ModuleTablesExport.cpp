@@ -7,6 +7,19 @@
 #include "lumeno/model/ModulTables.h"
 #include "lumeno/run/RunModel.h"
 
+namespace {
+
+// The independent modules that the simulation export put aside, in the order they came; one of
+// them may put aside its own independent sub-modules, which then follow.
+void writeDeferredModules(ModulTablePass& pass) {
+    for (std::size_t i = 0; i < pass.deferred.size(); ++i) {
+        pass.deferred[i]->writeModulStructs(pass, 1);
+    }
+    pass.deferred.clear();
+}
+
+} // namespace
+
 void exportModuleTables(Factory& factory) {
     CodeWriter* writer = codeWriter();
     Modul* root = runModel().root.get();
@@ -28,4 +41,5 @@ void exportModuleTables(Factory& factory) {
     // The root has no following siblings; a target below it would also take its own.
     root->writeElementTables(pass);
     root->writeModulStructs(pass, 1);
+    writeDeferredModules(pass);
 }

@@ -239,7 +239,9 @@ Edit morePointers(int count) {
 
 // Elements enter the embedded databases that their D marks select, under the access numbers of
 // the module pointers that stand for their definition, else under their module's own; the
-// copies behind a pointer enter none. The instance tables grow with the module pointers.
+// copies behind a pointer enter none. A definition's structure holds the element members that the
+// initialisers of its instances fill, also when a pointer of it comes first. The instance tables
+// grow with the module pointers.
 TEST_F(ModuleTables, DatabaseRowsAndInstanceTablesFollowTheModulePointers) {
     const Edit lineInDatabase2{"<ELEMENT DID=\"31\" Name=\"Level\" ID=\"TLevel\" AssignType=\"PAR\"/>",
                                "<ELEMENT DID=\"31\" Name=\"Level\" ID=\"TLevel\" AssignType=\"PAR\" CF=\"D2\"/>"};
@@ -261,7 +263,7 @@ TEST_F(ModuleTables, DatabaseRowsAndInstanceTablesFollowTheModulePointers) {
          {"_Level, 2, 1}"}},
         {"one pointer: its access number; its own copy enters nothing",
          {spareInDatabase1, spareInstance},
-         {row + "Stock_Level, 1, 1},\r\n"},
+         {row + "Stock_Level, 1, 1},\r\n", "/* element pointer declaration */\r\n\t\tshort QL_MRAM *Level;\r\n"},
          {"Spare_Level, 1,", row + "Stock_Level, 1, 0}"}},
         {"two pointers: both access numbers",
          {spareInDatabase1, spareInstance, morePointers(1)},
@@ -280,11 +282,12 @@ TEST_F(ModuleTables, DatabaseRowsAndInstanceTablesFollowTheModulePointers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         compileEdited(c.edits);
+        const std::string files = header + source;
         for (const std::string& text : c.present) {
-            EXPECT_NE(source.find(text), std::string::npos) << text;
+            EXPECT_NE(files.find(text), std::string::npos) << text;
         }
         for (const std::string& text : c.absent) {
-            EXPECT_EQ(source.find(text), std::string::npos) << text;
+            EXPECT_EQ(files.find(text), std::string::npos) << text;
         }
         compiles(out, "source.c");
     }
