@@ -526,6 +526,15 @@ public:
     void flushElementDefs();
     // Drops the member declarations collected since the last flush.
     void discardElementDefs();
+    // The element-init table of the module instance being written (CodeWriterModulBuffers.cpp);
+    // the separator goes between entries only.
+    void addElInitSeparator();
+    void addElInitTab(std::string_view text);
+    void clearElInitTab();
+    // The second block of pending member initialisers into the module-definition code, as
+    // flushElementDefCode the first.
+    void flushElementDefCode2();
+    void clearModulAuxCode();
 
     // The tables of the modules whose instance the controller picks at run time, which the final
     // step closes and writes into source.c: an element pointer table and its entry in the list of
@@ -578,6 +587,9 @@ public:
                                  "QL_CONST SYSTEM QL_MROM InitSystem = {MEM_SYSTEMDATA_LEN,DEVICE_ID,VERS_SYSTEM,\r\n";
         std::string funcPtr;
         std::string pendingElementDefs;
+        std::string pendingElementDefs2;
+        std::string elInitTab;
+        std::string modulAuxCode;
         std::string modulDef;
         std::string modulDefinitions;
         std::string pendingModulDefinitions;

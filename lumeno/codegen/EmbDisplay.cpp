@@ -144,6 +144,7 @@ EmbDisplay& registerEmbDisplay(EmbDisplay display) {
     EmbDisplay& kept = displays.list.emplace_front(std::move(display));
     if (!kept.getOwner()) {
         displays.system = &kept;
+        displays.current = &kept;
     }
     return kept;
 }
@@ -196,10 +197,10 @@ EmbDisplays& runEmbDisplays() {
 }
 
 std::optional<int16_t> EmbDisplays::textLength() const {
-    if (!system) {
+    if (!current) {
         return std::nullopt;
     }
-    return static_cast<int16_t>(system->textLen);
+    return static_cast<int16_t>(current->textLen);
 }
 
 std::optional<int16_t> EmbDisplays::charWidth() const {

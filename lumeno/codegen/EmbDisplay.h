@@ -58,6 +58,9 @@ struct EmbDisplays : DisplayTextMetrics {
     // The definitions read from the model.
     std::list<EmbDisplay> list;
     const EmbDisplay* system = nullptr;
+    // The display whose text length the text lookups use: the system's, until the module tables
+    // make a module's own copy current while they write its data.
+    const EmbDisplay* current = nullptr;
     // The numbered copies that modules got, newest first.
     std::list<EmbDisplay> displays;
 

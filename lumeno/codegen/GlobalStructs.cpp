@@ -7,6 +7,7 @@
 #include "platform/Numbers.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -140,8 +141,34 @@ void CodeWriter::addInstanceArrayRows(std::string_view cName) {
     sections_.instArrayMaxLen += "\tMAXLEN_" + name + ",\r\n";
 }
 
+namespace {
+
+// The instance-array tables are declared for four module pointers and their end row; a project
+// with more gets tables as long as their rows, which would otherwise run past the declared size.
+void sizeInstanceTable(std::string& table, std::size_t rows) {
+    constexpr std::size_t declaredRows = 5;
+    const std::size_t at = table.find("[5]");
+    if (rows > declaredRows && at != std::string::npos) {
+        table.replace(at, 3, "[" + std::to_string(rows) + "]");
+    }
+}
+
+std::size_t countRows(const std::string& table, std::string_view row) {
+    std::size_t count = 0;
+    for (std::size_t at = table.find(row); at != std::string::npos; at = table.find(row, at + row.size())) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
 std::string CodeWriter::closeInstanceTables() {
     Sections& s = sections_;
+    const std::size_t rows = countRows(s.instArrayModule, "\t&Pnt_") + 1;
+    for (std::string* table : {&s.instArrayMaxLen, &s.instArrayModule, &s.instArrayIndizes}) {
+        sizeInstanceTable(*table, rows);
+    }
     s.instArrayMaxLen += "0";
     s.instArrayModule += "NULL";
     if (s.instArrayIndizes.find(',') == std::string::npos) {

@@ -1007,6 +1007,18 @@ std::string Element::getCAddress(CodeWriter* writer) const {
     return writer ? getCAddressAt(writer->getModulPath()) : std::string();
 }
 
+void Element::addToGroupTable(CodeWriter& writer, int16_t index) {
+    if (comTypeD_ == 0) {
+        return;
+    }
+    Modul* module = writer.getCurrentModul();
+    if (module && !module->isElemAccessible(getDisplayName())) {
+        return;
+    }
+    writer.getEmbDatabaseList().addElement(static_cast<int16_t>(comTypeD_), getCAddress(&writer),
+                                           static_cast<uint16_t>(index));
+}
+
 std::string Element::getCAddressAt(std::string_view path) const {
     return std::string("&") + (isIoAssignType(getAssignType()) ? "_" : "") + getCNameAt(path);
 }

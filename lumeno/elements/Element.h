@@ -110,6 +110,9 @@ public:
     // writer's module path; empty without a writer.
     std::string getCName(CodeWriter* writer) const;
     std::string getCAddress(CodeWriter* writer) const;
+    // A row of every embedded database that the element's D marks select, under `index`, when the
+    // writer's current module reaches the element.
+    void addToGroupTable(CodeWriter& writer, int16_t index);
     // The same under the module path `path` ("Root" for the root module).
     std::string getCNameAt(std::string_view path) const;
     std::string getCAddressAt(std::string_view path) const;

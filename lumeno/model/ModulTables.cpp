@@ -7,6 +7,7 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/ElemIdxState.h"
+#include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/Modul.h"
@@ -54,6 +55,18 @@ Modul* firstLinkable(Modul* first) {
     return nullptr;
 }
 
+// Whether an instance of `def` other than `instance`, not yet written, will keep its descriptor.
+bool hasLaterDescriptor(const ModulDef& def, const Modul* instance) {
+    const bool eh = systemSettings().embHmiRequired == 1;
+    for (const Modul* other : def.getRegisteredInstances()) {
+        if (other != instance && other->structuresWritten == 0 && other->virt == 0 && !other->isUnderModulPointer() &&
+            (eh || !other->isInIndependent())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Element kinds of direct I/O have no row in a pointer table.
 bool isDirectIo(int16_t assignType) {
     return (assignType >= 6 && assignType <= 10) || assignType == 21;
@@ -71,6 +84,23 @@ void writeElementTableRow(CodeWriter& writer, Element& element, bool write) {
     element.setPointerTableNumber(static_cast<int16_t>(number));
     const std::string address = element.needsConstant(false) != 0 ? element.getCAddress(&writer) : "NULL";
     writer.addElementPointerTable("\t(CElement*)" + address + "," + platform::formatC("//%3d", number) + "\r\n");
+}
+
+// The element's rows in the embedded databases: under every access number whose pointer stands
+// for the module's definition, else under the module's own.
+void addToGroupTables(Modul& module, Element& element, CodeWriter& writer) {
+    const ModulDef* def = module.getDefinition();
+    const int16_t mask = def ? def->getAccessMask() : 0;
+    if (mask <= 0) {
+        element.addToGroupTable(writer, module.getAccessNr());
+        return;
+    }
+    constexpr int accessBits = 15;
+    for (int bit = 0; bit < accessBits; ++bit) {
+        if ((mask & (1 << bit)) != 0) {
+            element.addToGroupTable(writer, static_cast<int16_t>(bit + 1));
+        }
+    }
 }
 
 void appendShort(std::string& bytes, uint16_t value) {
@@ -155,8 +185,13 @@ void Modul::writeElementTables(ModulTablePass& pass) {
         writer.addElementPointerTable("\r\nQL_MROM CElement * QL_MROM Elemente_" + getDisplayName() + "[] = {\r\n");
         writer.addElementTableListEntry("\t&Elemente_" + getDisplayName() + "[0],\r\n");
     }
+    // The copies behind a module pointer are reached through the pointer, not the databases.
+    const bool databases = smType != 3 && !isUnderModulPointer();
     for (Element* e = firstElement_.get(); e; e = e->getNext()) {
         writeElementTableRow(writer, *e, table);
+        if (databases) {
+            addToGroupTables(*this, *e, writer);
+        }
     }
     if (table) {
         writer.addElementPointerTable("};\r\n");
@@ -169,6 +204,7 @@ void Modul::writeElementTables(ModulTablePass& pass) {
         writer.addElementPtrTable("#define\tUNBESTIMMT_" + cName + "\t" + std::to_string(number) + "\r\n");
         elementTableNumber = number;
     }
+    checkDisplayElements();
 }
 
 int16_t Modul::getElemTableNr() const {
@@ -218,6 +254,11 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
     structuresWritten = 1;
     def->markInstanceGenerated(this);
     const std::string defName = def->getName();
+    // An instance whose descriptor is dropped declares no element members. When a later instance
+    // of the definition keeps its descriptor, that one writes the definition's structure: its
+    // initialisers would otherwise run past the members of a structure written without them.
+    const bool hidden = isUnderModulPointer() || (isInIndependent() && !eh);
+    const bool writesDefinition = def->generatedMarkB == 0 && !(hidden && hasLaterDescriptor(*def, this));
 
     // Preparation.
     const bool globalMode = (arraySize == 0 && smType != 3) || isIndependent();
@@ -234,6 +275,10 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
         }
     }
     writeBaseInstances(*this, pass);
+    // The texts of this module's own data are looked up for its display; it stays current after.
+    if (embDisplay) {
+        runEmbDisplays().current = embDisplay;
+    }
     writer.setCurrentModul(this, virt != 0, isInIndependent());
     const std::string cName = getCName();
     writer.setModulPath(cName);
@@ -250,7 +295,7 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
         writer.addEldefCode(function);
         writer.addElementPtrTable("\r\nCModul QL_MROM* getModul" + cName + "(short ind);\r\n");
     }
-    if (def->generatedMarkB == 0) {
+    if (writesDefinition) {
         writer.addElementPtrTable("\r\n// Module " + defName + "\r\n");
     }
     writer.addElementPtrTable("\r\n#define\tMINST_" + upper(cName) + "\t1\r\n");
@@ -259,7 +304,7 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
     // The base levels, then the definition's own members, each level's texts in one pass.
     std::string links;
     for (pass.level = def->derivationDepth; pass.level >= 0; --pass.level) {
-        if (def->generatedMarkB == 0) {
+        if (writesDefinition) {
             pass.currentDef = def;
             if (pass.level == 0) {
                 writer.addElementPtrTable("\r\n#define\tMODUL_" + upper(defName) + "\t1\r\n");
@@ -274,7 +319,7 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
             writer.writeModuleCode(defName + "    \r\n");
             writer.writeModuleCode("// code of module \"" + def->getInfoText() + "\"\r\n");
         }
-        if (def->generatedMarkB == 0) {
+        if (writesDefinition) {
             for (FunctionList* group = def->getFirstFunctionList(); group; group = group->getNext()) {
                 if (group->derivationLevel == pass.level && !group->codeTaken) {
                     writer.writeModuleCode(group->getCode());
@@ -342,7 +387,8 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
         writer.addEldefCode("// " + getNumberedText(10) + " " + cName + "\r\n");
         writer.addParamStructLine("/* Parameter of module " + cName + " */\r\n");
         writer.addMeasuredDataLine("// " + getNumberedText(12) + " " + cName + "\r\n");
-        const bool hidden = isUnderModulPointer() || (isInIndependent() && !eh);
+        writer.clearElInitTab();
+        writer.addElInitTab("\r\nvoid* elInitTab" + cName + "[] = {\r\n\t");
         if (!hidden && pass.level == def->derivationDepth) {
             writer.addModulDefCode("\r\n\r\n\r\n\tQL_CONST CModul" + defName + " QL_MROM " + cName + " =\r\n\t{\r\n");
         }
@@ -359,7 +405,7 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
 
     // Own members.
     writer.statistics().countElement();
-    if (def->generatedMarkB == 0) {
+    if (writesDefinition) {
         writeSubModulTable(firstChild_.get(), pass, 0);
     }
     for (Modul* child = firstChild_.get(); child; child = child->next_.get()) {
@@ -377,6 +423,7 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
     if (globalMode) {
         writer.setGlobalStructHeadPart(false);
     }
+    writer.addElInitTab("NULL};\r\n");
     writer.addEldefCode("\r\n");
 
     // The descriptor.
@@ -457,11 +504,13 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
     writer.addModulDefCode("\t\t\t#endif // USE_INSTANCE_ARRAY\r\n");
     writer.addModulDefCode("\t\t},\r\n");
     writer.flushElementDefCode();
+    writer.flushElementDefCode2();
     writer.addModulDefCode("\r\n\t};\r\n");
+    writer.clearModulAuxCode();
     writer.addVisCode("\r\n");
 
     // The structure type, with the first instance.
-    if (def->generatedMarkB == 0) {
+    if (writesDefinition) {
         writer.addElementPtrTable("\t\tCModul _pMod;\r\n");
         writer.flushElementDefs();
         writer.addElementPtrTable("\t};\r\n");
@@ -518,7 +567,9 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
     instance.ctrId = ctrId;
     instance.sdoRows = &sdoRows;
     writer.writeModulInstances(instance, defName, dataOwnerName, arraySize);
-    def->generatedMarkB = 1;
+    if (writesDefinition) {
+        def->generatedMarkB = 1;
+    }
     if (ModuleSplitter* splitter = writer.moduleSplitter()) {
         splitter->closeModul();
     }

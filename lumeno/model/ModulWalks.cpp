@@ -2,8 +2,8 @@
 
 #include "lumeno/model/Modul.h"
 
-#include "lumeno/run/RunTimeLog.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/run/RunTimeLog.h"
 #include "lumeno/surface/Surface.h"
 #include "platform/Numbers.h"
 
@@ -103,7 +103,11 @@ int Modul::addValueCase(std::string_view expression, int code) {
     if (text.find("(long)") == std::string::npos) {
         text = "\t\t(long)" + text;
     }
-    const std::string codeText = platform::formatC("\t\t0x%x,\r\n", static_cast<unsigned>(code));
+    // The access table holds shorts: a code above 0x7fff (the "none" code -1 among them) keeps its
+    // 16 bits with a cast, which the controllers' compilers take without an overflow.
+    const auto bits = static_cast<uint16_t>(code);
+    const std::string codeText = bits > 0x7fff ? platform::formatC("\t\t(short)0x%x,\r\n", static_cast<unsigned>(bits))
+                                               : platform::formatC("\t\t0x%x,\r\n", static_cast<unsigned>(bits));
     // Instances behind a module pointer share one value function, so each needs its own case.
     if (!treeHoldsModulPointer(root())) {
         for (const auto& [number, caseText] : valueCases) {

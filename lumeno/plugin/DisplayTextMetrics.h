@@ -9,7 +9,7 @@
 class DisplayTextMetrics {
 public:
     virtual ~DisplayTextMetrics() = default;
-    // The text length setting of the system's own display; none without one.
+    // The text length setting of the current display; none without one.
     virtual std::optional<int16_t> textLength() const = 0;
     // The character width of the newest display; none while there is none.
     virtual std::optional<int16_t> charWidth() const = 0;

@@ -145,7 +145,8 @@ TEST(LumenoDumpCompile, SettingsAddSplitSourcesAndModuleFilesAndDropTheDocumenta
 }
 
 // The sample's pumps are an array of two of one definition: its structure and typedef once, a
-// define and a descriptor per instance, the getModul function of the array, and a line in the log.
+// define and a descriptor per instance, the getModul function of the array, and a line in the log;
+// its reserve is a module pointer.
 TEST(LumenoDumpCompile, TheSamplesPumpsGetTheirModuleTables) {
     const TempFolder sample;
     copySample(sample);
@@ -180,6 +181,18 @@ TEST(LumenoDumpCompile, TheSamplesPumpsGetTheirModuleTables) {
         }
     }
     EXPECT_NE(sample.read("Common.log").find("module PumpDef (2 instances):\r\n"), std::string::npos);
+    // The reserve is a module pointer of two: its data array, its arrays and their rows, and no
+    // descriptor of its own.
+    EXPECT_NE(header.find("\r\nextern Pnt_Array Pnt_Reserve[MAXLEN_Reserve];\r\n"), std::string::npos);
+    EXPECT_NE(header.find("\r\nextern short Index_Reserve;\r\n"), std::string::npos);
+    for (const char* text : {"\r\nPnt_Array Pnt_Reserve[MAXLEN_Reserve];\r\n", "\r\n\r\nshort Index_Reserve = 0;\r\n",
+                             "\t&Pnt_Reserve[0],\r\n", "\t&Index_Reserve,\r\n", "\tMAXLEN_Reserve,\r\n"}) {
+        EXPECT_NE(source.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(occurrences(source, " QL_MROM Reserve =\r\n"), 0u);
+    const std::string defines = out.read("project.io");
+    EXPECT_NE(defines.find("#define MAXLEN_Reserve\t2"), std::string::npos);
+    EXPECT_NE(defines.find("#define USE_INSTANCE_ARRAY\t1"), std::string::npos);
 }
 
 // A target file that cannot be made ends the compilation with its name, and nothing is written.

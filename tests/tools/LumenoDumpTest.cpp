@@ -223,6 +223,7 @@ TEST(LumenoDump, TheSampleShowsItsDataTypeTemplatesAndTheirDefines) {
         "Energy_Overall_EN_FOERDER DNum Digits=9 Dez=0 Unit=kWh Low=0 High=1e+08 Alarm1=0,1e+08 Alarm2=0,1e+08 Default=0 Step=-1 FTYPE=-1\n"
         "Energy_Overall_EN_FOERDER DNum Digits=9 Dez=0 Unit=kWh Low=0 High=1e+08 Alarm1=0,1e+08 Alarm2=0,1e+08 Default=0 Step=-1 FTYPE=-1\n"
         "Energy_Overall_EN_FOERDER DNum Digits=9 Dez=0 Unit=kWh Low=0 High=1e+08 Alarm1=0,1e+08 Alarm2=0,1e+08 Default=0 Step=-1 FTYPE=-1\n"
+        "Energy_Overall_EN_FOERDER DNum Digits=9 Dez=0 Unit=kWh Low=0 High=1e+08 Alarm1=0,1e+08 Alarm2=0,1e+08 Default=0 Step=-1 FTYPE=-1\n"
         "EGROUP Foerderung\n"
         "EPROFILE Pumpenmotor group=Foerderung\n");
 
@@ -259,6 +260,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  SUBMODUL Tank def=TankDef size=1 index=0 smType=0\n"
                         "  SUBMODUL Doser def=DoserDef size=1 index=0 smType=0\n"
                         "  SUBMODUL Station def=StationDef size=1 index=0 smType=0\n"
+                        "  SUBMODUL Reserve def=ReserveDef size=2 index=0 smType=3\n"
                         "  ELEMENT StartTime type=TStartTime assign=31 bytes=4 signed=1 ctype=long\n"
                         "  ELEMENT ServiceDate type=TServiceDate assign=31 bytes=4 signed=1 ctype=long\n"
                         "  ELEMENT level type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
@@ -358,7 +360,11 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Energy_Sum_Foerderung type=EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  ELEMENT Energy_Overall_Foerderung type=Energy_Overall_EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  SURFACE SURFACE_ICON 0\n"
-                        "  SURFACE SURFACE_VIS 0\n");
+                        "  SURFACE SURFACE_VIS 0\n"
+                        "MODUL ReserveDef instances=2 single=1\n"
+                        "  ELEMENT Stock type=TLevel assign=1 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT Energy_Sum_Foerderung type=EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
+                        "  ELEMENT Energy_Overall_Foerderung type=Energy_Overall_EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n");
 }
 
 // A float shows its value in exponent form; NOVALUE shows a dash at the right of the field; an
@@ -425,7 +431,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
                         "Root.Tank\tTankDef\tTank\t1\t0\t0\t5\t\n"
                         "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t15\tDosierpumpe\n"
                         "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t7\t\n"
-                        "Root.Station\tStationDef\tStation\t1\t0\t0\t7\tStation\n");
+                        "Root.Station\tStationDef\tStation\t1\t0\t0\t7\tStation\n"
+                        "Root.Reserve\tReserveDef\tReserve\t2\t0\t3\t3\tReservebeh\xC3\xA4lter\n");
 
     struct Case {
         const char* reference;
@@ -461,11 +468,11 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
     for (std::string line; std::getline(in, line);) {
         lines[line.substr(0, line.find('\t'))] = line;
     }
-    EXPECT_EQ(lines["Root.Pump.Mode"], "Root.Pump.Mode\tassign=1\tdesc=Betriebsart\tstd=0\tprot=1\tas=1\toffset=112");
+    EXPECT_EQ(lines["Root.Pump.Mode"], "Root.Pump.Mode\tassign=1\tdesc=Betriebsart\tstd=0\tprot=1\tas=1\toffset=116");
     EXPECT_EQ(lines["Root.Pump2.Mode"],
-              "Root.Pump2.Mode\tassign=1\tdesc=Betriebsart der zweiten Pumpe\tstd=0\tprot=1\tas=1\toffset=71");
+              "Root.Pump2.Mode\tassign=1\tdesc=Betriebsart der zweiten Pumpe\tstd=0\tprot=1\tas=1\toffset=75");
     EXPECT_EQ(lines["Root.Doser.Reserve"],
-              "Root.Doser.Reserve\tassign=1\tdesc=Reserve im Beh\xC3\xA4lter\tstd=20\tprot=1\tas=1\toffset=12");
+              "Root.Doser.Reserve\tassign=1\tdesc=Reserve im Beh\xC3\xA4lter\tstd=20\tprot=1\tas=1\toffset=16");
     EXPECT_EQ(lines["Root.Tank.Pressure"],
               "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=62");
     EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=154");
@@ -611,7 +618,10 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
                            "TankDef.Pressure\t     - bar\t -1.00 ...  16.00 bar\t2\t-327.68\n"
                            "TankDef.Curve\t 10.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "TankDef.Energy_Sum_Foerderung\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
-                           "TankDef.Energy_Overall_Foerderung\t        0 kWh\t        0 ... 100000000 kWh\t2\t4294967295\n");
+                           "TankDef.Energy_Overall_Foerderung\t        0 kWh\t        0 ... 100000000 kWh\t2\t4294967295\n"
+                           "ReserveDef.Stock\t  0.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
+                           "ReserveDef.Energy_Sum_Foerderung\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
+                           "ReserveDef.Energy_Overall_Foerderung\t        0 kWh\t        0 ... 100000000 kWh\t2\t4294967295\n");
 }
 
 } // namespace

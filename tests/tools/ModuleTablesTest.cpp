@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,11 +25,18 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-// The fixture's model with `from` replaced by `to` (once) in its settings.
-void writeModel(const TempFolder& project, const std::string& from = "", const std::string& to = "") {
+// A text of the fixture's model and what replaces it (once).
+struct Edit {
+    std::string from;
+    std::string to;
+};
+
+void writeModel(const TempFolder& project, const std::vector<Edit>& edits) {
     std::string model = readFile(fixture + "/modul.xml");
-    if (!from.empty()) {
-        model.replace(model.find(from), from.size(), to);
+    for (const Edit& edit : edits) {
+        const std::size_t at = model.find(edit.from);
+        ASSERT_NE(at, std::string::npos) << edit.from;
+        model.replace(at, edit.from.size(), edit.to);
     }
     project.write("modul.xml", model);
 }
@@ -61,9 +69,12 @@ std::string modulDefinitions(const std::string& header) {
 
 class ModuleTables : public ::testing::Test {
 protected:
-    // Compiles the fixture, with one setting changed, into `out`.
+    // Compiles the fixture, with one text changed, into `out`.
     void compile(const std::string& from = "", const std::string& to = "") {
-        writeModel(project, from, to);
+        compileEdited(from.empty() ? std::vector<Edit>{} : std::vector<Edit>{{from, to}});
+    }
+    void compileEdited(const std::vector<Edit>& edits) {
+        writeModel(project, edits);
         const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
         ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
         header = out.read("module.h");
@@ -212,6 +223,74 @@ TEST_F(ModuleTables, ALargeArrayIsWrittenWhole) {
     // Each instance and its valve.
     EXPECT_EQ(occurrences(header, "\r\n#define\tMINST_LINE"), 10000u);
     EXPECT_EQ(occurrences(header, "\r\n#define\tMINST_LINE5000_VALVE\t1\r\n"), 1u);
+}
+
+const std::string lastSubModul = "<SUBMODUL DID=\"18\" Name=\"Ghost\" ID=\"GhostDef\" SmType=\"0\"/>";
+
+// Further module pointers standing for the spare definition, after the fixture's one.
+Edit morePointers(int count) {
+    std::string lines = lastSubModul;
+    for (int i = 2; i <= count + 1; ++i) {
+        lines += "\n<SUBMODUL DID=\"" + std::to_string(180 + i) + "\" Name=\"Spare" + std::to_string(i) +
+                 "[2]\" ID=\"SpareDef\" SmType=\"3\"/>";
+    }
+    return {lastSubModul, lines};
+}
+
+// Elements enter the embedded databases that their D marks select, under the access numbers of
+// the module pointers that stand for their definition, else under their module's own; the
+// copies behind a pointer enter none. A definition's structure holds the element members that the
+// initialisers of its instances fill, also when a pointer of it comes first. The instance tables
+// grow with the module pointers.
+TEST_F(ModuleTables, DatabaseRowsAndInstanceTablesFollowTheModulePointers) {
+    const Edit lineInDatabase2{"<ELEMENT DID=\"31\" Name=\"Level\" ID=\"TLevel\" AssignType=\"PAR\"/>",
+                               "<ELEMENT DID=\"31\" Name=\"Level\" ID=\"TLevel\" AssignType=\"PAR\" CF=\"D2\"/>"};
+    const Edit spareInDatabase1{"<ELEMENT DID=\"36\" Name=\"Level\" ID=\"TLevel\" AssignType=\"PAR\"/>",
+                                "<ELEMENT DID=\"36\" Name=\"Level\" ID=\"TLevel\" AssignType=\"PAR\" CF=\"D1\"/>"};
+    const Edit spareInstance{lastSubModul,
+                             lastSubModul + "\n<SUBMODUL DID=\"19\" Name=\"Stock\" ID=\"SpareDef\" SmType=\"0\"/>"};
+    struct Case {
+        std::string name;
+        std::vector<Edit> edits;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::string row = "\t\t{(CElement QL_MROM*)&";
+    const Case cases[] = {
+        {"no pointer: access number 0",
+         {lineInDatabase2},
+         {row + "Line_Level, 2, 0},\r\n", row + "Line2_Level, 2, 0},\r\n", row + "Line3_Level, 2, 0},\r\n"},
+         {"_Level, 2, 1}"}},
+        {"one pointer: its access number; its own copy enters nothing",
+         {spareInDatabase1, spareInstance},
+         {row + "Stock_Level, 1, 1},\r\n", "/* element pointer declaration */\r\n\t\tshort QL_MRAM *Level;\r\n"},
+         {"Spare_Level, 1,", row + "Stock_Level, 1, 0}"}},
+        {"two pointers: both access numbers",
+         {spareInDatabase1, spareInstance, morePointers(1)},
+         {row + "Stock_Level, 1, 1},\r\n", row + "Stock_Level, 1, 2},\r\n"},
+         {"Spare2_Level, 1,"}},
+        {"one pointer: the declared five rows",
+         {},
+         {"InstArray_MaxLen[5] = {\r\n", "InstArray_Module[5] = {\r\n", "InstArray_Indizes[5] = {\r\n"},
+         {}},
+        {"five pointers: six rows",
+         {morePointers(4)},
+         {"InstArray_MaxLen[6] = {\r\n", "InstArray_Module[6] = {\r\n", "InstArray_Indizes[6] = {\r\n",
+          "\t&Pnt_Spare5[0],\r\n"},
+         {"[5] = {"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        compileEdited(c.edits);
+        const std::string files = header + source;
+        for (const std::string& text : c.present) {
+            EXPECT_NE(files.find(text), std::string::npos) << text;
+        }
+        for (const std::string& text : c.absent) {
+            EXPECT_EQ(files.find(text), std::string::npos) << text;
+        }
+        compiles(out, "source.c");
+    }
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+// The element names that the documentation tables of a module's surfaces list are checked against
+// the module while its element tables are written.
+
+#include "lumeno/model/Modul.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/SimLibrary.h"
+#include "lumeno/surface/Surface.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int messageElementNotFound = 3;
+
+// The names of a table's element list, split at commas; a list of one blank names none.
+void checkNames(Modul& module, std::string_view list, const std::string& context) {
+    if (list == " ") {
+        return;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = list.find(',', start);
+        const std::string_view name =
+            list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (!module.findElementRef(name)) {
+            errHandler().sendMessage(name, context, messageElementNotFound);
+        }
+        if (comma == std::string_view::npos) {
+            return;
+        }
+        start = comma + 1;
+    }
+}
+
+} // namespace
+
+// The element tables visit every module of the target once, each checking only its own surfaces:
+// a walk over the subtree and the following siblings from every module would check each surface
+// again for every module before it.
+void Modul::checkDisplayElements() {
+    // The tables' lists live in the simulation library, which the controller export does not use.
+    if (hasMode(MODE_EXPORT_CTR)) {
+        return;
+    }
+    const SimDllEntries& sim = simEntries();
+    if (!sim.SIM_GetDtElements) {
+        return;
+    }
+    for (Surface* surface = surfaces_.get(); surface; surface = surface->getNext()) {
+        if (surface->docTableHandle == 0) {
+            continue;
+        }
+        // Room beyond what the library promises, and the end forced, whatever it writes.
+        std::array<char, 1024> text{};
+        sim.SIM_GetDtElements(reinterpret_cast<void*>(static_cast<intptr_t>(surface->docTableHandle)), text.data(),
+                              static_cast<int32_t>(text.size() - 1));
+        text.back() = '\0';
+        checkNames(*this, std::string_view(text.data()), surface->tableContext);
+    }
+}
