@@ -239,6 +239,16 @@ public:
     // The address of the element record written last in the module, which the next record links
     // to; "NULL" at the start of each module.
     std::string lastElementRecord = "NULL";
+    // The module's table of element initialisers. A date element closes its entries with a
+    // separator once the table has begun.
+    void addElInitSeparator() {
+        if (!elInitTab_.empty()) {
+            elInitTab_ += ",\r\n\t";
+        }
+    }
+    void addElInitTab(std::string_view text) { elInitTab_ += text; }
+    void clearElInitTab() { elInitTab_.clear(); }
+    const std::string& elInitTab() const { return elInitTab_; }
     // How many placed pictures are being emitted inside each other.
     int pictureEmitDepth = 0;
     // The position of the folder whose cards are being written: a card's record holds its offset
@@ -733,6 +743,7 @@ private:
     IoTables ioTables_;
     PreserveTables preserveTables_;
     std::unique_ptr<EmbDatabaseList> databaseLists_ = EmbDatabaseList::makeChain();
+    std::string elInitTab_;
     std::set<char16_t> charsOver800h_;
     Element* curElement_ = nullptr;
     Sections sections_;

@@ -375,6 +375,9 @@ void writeTextKindConst(Element& element, const KindValues& values, CodeWriter* 
                 writer->addElementDefCode("\t\t" + (path.empty() ? none : (withAmp ? "&" : "") + path) + ",\r\n");
             }
         }
+        if (values.kind == TextKind::date) {
+            writer->addElInitSeparator();
+        }
     }
 
     // The record pointer.

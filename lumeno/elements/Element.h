@@ -109,6 +109,9 @@ public:
     // How the generated code of `module` names the element inside its assign's data area; empty
     // when the module may not reach it or the assign has no kind name.
     std::string getCAccessName(Modul* module);
+    // The element joins the embedded databases its ComType D names, under `index`, when the
+    // writer's module may reach it.
+    void addToGroupTable(CodeWriter* writer, int16_t index);
 
     // --- Checks and usage ------------------------------------------------------------------------
 

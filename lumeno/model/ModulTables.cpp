@@ -155,8 +155,24 @@ void Modul::writeElementTables(ModulTablePass& pass) {
         writer.addElementPointerTable("\r\nQL_MROM CElement * QL_MROM Elemente_" + getDisplayName() + "[] = {\r\n");
         writer.addElementTableListEntry("\t&Elemente_" + getDisplayName() + "[0],\r\n");
     }
+    // The elements join the embedded databases once per module pointer that reaches their
+    // definition, or under the module's own access number.
+    const int16_t accessMask = definition_ ? definition_->getAccessMask() : int16_t{0};
+    const bool databases = smType != 3 && !isUnderModulPointer();
     for (Element* e = firstElement_.get(); e; e = e->getNext()) {
         writeElementTableRow(writer, *e, table);
+        if (!databases) {
+            continue;
+        }
+        if (accessMask > 0) {
+            for (int16_t bit = 0; bit < 15; ++bit) {
+                if ((accessMask & (1 << bit)) != 0) {
+                    e->addToGroupTable(&writer, static_cast<int16_t>(bit + 1));
+                }
+            }
+        } else {
+            e->addToGroupTable(&writer, getAccessNr());
+        }
     }
     if (table) {
         writer.addElementPointerTable("};\r\n");
