@@ -310,6 +310,7 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  SURFACE SURFACE_VIS Pump\n"
                         "MODUL MotorDef instances=3 single=0\n"
                         "  ELEMENT Temp type=TTemp assign=8 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT Drive type=TLevel assign=9 bytes=2 signed=1 ctype=short\n"
                         "  ELEMENT Run type=PumpMode assign=19 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Speed type=PumpMode assign=1 bytes=1 signed=0 ctype=unsigned char\n"
                         "  ELEMENT Load type=TFlow assign=3 bytes=4 signed=1 ctype=float\n"
@@ -346,6 +347,17 @@ TEST(LumenoDump, TheSampleShowsItsModuleDefinitionsCountedExpandedAndSized) {
                         "  ELEMENT Alarm type=OnOff assign=6 bytes=1 signed=1 ctype=char\n"
                         "  ELEMENT Horn type=OnOff assign=7 bytes=1 signed=1 ctype=char\n"
                         "  ELEMENT Ready type=OnOff assign=16 bytes=1 signed=0 ctype=unsigned char\n"
+                        "  ELEMENT Runs type=TCounter assign=10 bytes=4 signed=1 ctype=long\n"
+                        "  ELEMENT Delay type=TCounter assign=21 bytes=4 signed=1 ctype=long\n"
+                        "  ELEMENT Door type=OnOff assign=6 bytes=1 signed=1 ctype=char\n"
+                        "  ELEMENT Float type=OnOff assign=6 bytes=1 signed=1 ctype=char\n"
+                        "  ELEMENT Valve type=OnOff assign=7 bytes=1 signed=1 ctype=char\n"
+                        "  ELEMENT Inflow type=TLevel assign=8 bytes=2 signed=1 ctype=short\n"
+                        "  ELEMENT MaxPumps type=TCounter assign=25 bytes=4 signed=1 ctype=long\n"
+                        "  ELEMENT DefaultMode type=PumpMode assign=25 bytes=1 signed=1 ctype=char\n"
+                        "  ELEMENT Site type=TName assign=1 bytes=4 signed=1 ctype=QL_char\n"
+                        "  ELEMENT Opens type=TStartTime assign=1 bytes=4 signed=1 ctype=long\n"
+                        "  ELEMENT Commissioned type=TServiceDate assign=1 bytes=4 signed=1 ctype=long\n"
                         "  ELEMENT Energy_Sum_Foerderung type=EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "  ELEMENT Energy_Overall_Foerderung type=Energy_Overall_EN_FOERDER assign=3 bytes=4 signed=0 ctype=unsigned long\n"
                         "MODUL TankDef instances=1 single=0\n"
@@ -401,7 +413,15 @@ TEST(LumenoDump, TheSampleShowsItsBinaryStringTimeAndDateElementsAsBuilt) {
               "DoserDef.OldStat_Run_Pumping\tEBin\tUNDEF\tUNDEF\t{(unsigned char)0, }\n"
               "StationDef.Alarm\tEBin\tAus\tAus\t{(char)0, }\n"
               "StationDef.Horn\tEBin\tAus\tAus\t{(char)0, }\n"
-              "StationDef.Ready\tEBin\tAus\tAus\t{(unsigned char)0, }\n");
+              "StationDef.Ready\tEBin\tAus\tAus\t{(unsigned char)0, }\n"
+              "StationDef.Door\tEBin\tAus\tAus\t{(char)0, }\n"
+              "StationDef.Float\tEBin\tAus\tAus\t{(char)0, }\n"
+              "StationDef.Valve\tEBin\tAus\tAus\t{(char)0, }\n"
+              "StationDef.DefaultMode\tEBin\tAuto\tAuto\t{(char)2, }\n"
+              "StationDef.Site\tEStr\t                    \tWerk1\t{(QL_char)'W', (QL_char)'e', (QL_char)'r', "
+              "(QL_char)'k', (QL_char)'1', (QL_char)0}\n"
+              "StationDef.Opens\tETim\t--:--:--\t07:00:00\t{(long)117440512, }\n"
+              "StationDef.Commissioned\tEDat\t15.04.2023\t15.04.2023\t{(long)132580110, }\n");
 }
 
 // The tree in pre-order: the array's second instance is its own sibling, the derived definition's
@@ -415,13 +435,13 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
     EXPECT_TRUE(nothingReported(tree));
     EXPECT_EQ(tree.out, "Root\tSystem\tRoot\t1\t0\t0\t11\tPumpenstation\n"
                         "Root.Pump\tPumpDef\tPump\t2\t0\t0\t13\tFörderpumpe\n"
-                        "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t7\t\n"
+                        "Root.Pump.Motor\tMotorDef\tPump_Motor\t1\t0\t0\t8\t\n"
                         "Root.Pump2\tPumpDef\tPump2\t1\t1\t0\t13\tFörderpumpe\n"
-                        "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t7\t\n"
+                        "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t8\t\n"
                         "Root.Tank\tTankDef\tTank\t1\t0\t0\t5\t\n"
                         "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t15\tDosierpumpe\n"
-                        "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t7\t\n"
-                        "Root.Station\tStationDef\tStation\t1\t0\t0\t7\tStation\n");
+                        "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t8\t\n"
+                        "Root.Station\tStationDef\tStation\t1\t0\t0\t18\tStation\n");
 
     struct Case {
         const char* reference;
@@ -457,18 +477,18 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
     for (std::string line; std::getline(in, line);) {
         lines[line.substr(0, line.find('\t'))] = line;
     }
-    EXPECT_EQ(lines["Root.Pump.Mode"], "Root.Pump.Mode\tassign=1\tdesc=Betriebsart\tstd=0\tprot=1\tas=1\toffset=112");
+    EXPECT_EQ(lines["Root.Pump.Mode"], "Root.Pump.Mode\tassign=1\tdesc=Betriebsart\tstd=0\tprot=1\tas=1\toffset=142");
     EXPECT_EQ(lines["Root.Pump2.Mode"],
-              "Root.Pump2.Mode\tassign=1\tdesc=Betriebsart der zweiten Pumpe\tstd=0\tprot=1\tas=1\toffset=71");
+              "Root.Pump2.Mode\tassign=1\tdesc=Betriebsart der zweiten Pumpe\tstd=0\tprot=1\tas=1\toffset=101");
     EXPECT_EQ(lines["Root.Doser.Reserve"],
-              "Root.Doser.Reserve\tassign=1\tdesc=Reserve im Beh\xC3\xA4lter\tstd=20\tprot=1\tas=1\toffset=12");
+              "Root.Doser.Reserve\tassign=1\tdesc=Reserve im Beh\xC3\xA4lter\tstd=20\tprot=1\tas=1\toffset=42");
     EXPECT_EQ(lines["Root.Tank.Pressure"],
-              "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=62");
-    EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=154");
-    EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=168");
+              "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=92");
+    EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=184");
+    EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=198");
     // 52 elements of the model, 12 of the pumps' state machines and 21 energy elements: sum and
     // total per module, the consumption of each motor.
-    EXPECT_EQ(lines.size(), 85u);
+    EXPECT_EQ(lines.size(), 99u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
@@ -587,6 +607,7 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
                            "PumpDef.Energy_Sum_Foerderung\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
                            "PumpDef.Energy_Overall_Foerderung\t        0 kWh\t        0 ... 100000000 kWh\t2\t4294967295\n"
                            "MotorDef.Temp\t 20.0 °C\t-20.0 ...  80.0 °C\t5\t-3276.8\n"
+                           "MotorDef.Drive\t  0.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "MotorDef.Load\t0.000000e+00 m³/h\t0.000000e+00 ... 2.507500e+02 m³/h\t5\t-2147483648\n"
                            "MotorDef.Energy_Pumpenmotor_Run\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
                            "MotorDef.Energy_Sum_Foerderung\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
@@ -599,6 +620,10 @@ TEST(LumenoDump, TheSampleShowsItsNumericElementsAsBuilt) {
                            "DoserDef.Energy_Overall_Foerderung\t        0 kWh\t        0 ... 100000000 kWh\t2\t4294967295\n"
                            "StationDef.Setpoint\t 40.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
                            "StationDef.Address\t   1 \t   0 ... 1000 \t5\t-32768\n"
+                           "StationDef.Runs\t   0 \t   0 ... 1000 \t5\t-2147483648\n"
+                           "StationDef.Delay\t   0 \t   0 ... 1000 \t5\t-2147483648\n"
+                           "StationDef.Inflow\t  0.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
+                           "StationDef.MaxPumps\t   2 \t   0 ... 1000 \t5\t-2147483648\n"
                            "StationDef.Energy_Sum_Foerderung\t        0 Wh\t        0 ... 100000000 Wh\t2\t4294967295\n"
                            "StationDef.Energy_Overall_Foerderung\t        0 kWh\t        0 ... 100000000 kWh\t2\t4294967295\n"
                            "TankDef.Level\t 50.0 %\t  0.0 ... 100.0 %\t5\t-3276.8\n"
