@@ -79,7 +79,8 @@ int32_t BinDataFile::append(std::string_view block, int32_t lastIndex) {
         char text[96];
         std::snprintf(text, sizeof text, "KSML_BIN_DATA(Index=%d) ist zu gross.BA (BinaryAlignment) anpassen",
                       static_cast<int>(index));
-        errHandler().sendMessage(text, "", ErrHandler::freeText);
+        // The block is kept and a larger BA reaches it again: a warning, which fails no compilation.
+        errHandler().send(ErrHandler::Severity::Warning, {ErrHandler::freeText, text}, "");
     }
     return index;
 }

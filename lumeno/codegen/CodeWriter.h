@@ -531,6 +531,7 @@ public:
     void addElInitSeparator();
     void addElInitTab(std::string_view text);
     void clearElInitTab();
+    const std::string& elInitTab() const { return sections_.elInitTab; }
     // The second block of pending member initialisers into the module-definition code, as
     // flushElementDefCode the first.
     void flushElementDefCode2();

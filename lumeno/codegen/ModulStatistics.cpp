@@ -40,4 +40,5 @@ void ModulStatistics::clear() {
     activities_ = 0;
     seqDiagrams_ = 0;
     moduleElementCount_ = 0;
+    binaryNotEmitted_ = 0;
 }

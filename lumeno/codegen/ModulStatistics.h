@@ -14,6 +14,10 @@ public:
     void countEStr() { ++counts_.string; }
     void countETim() { ++counts_.time; }
     void countEDat() { ++counts_.date; }
+    // A binary element whose record the export left out (it is not used and nothing asks for it).
+    void countEBinNotEmitted() { ++binaryNotEmitted_; }
+    int32_t binaryCount() const { return counts_.binary; }
+    int32_t binaryNotEmittedCount() const { return binaryNotEmitted_; }
     void countElement() { ++moduleElementCount_; }
     void addStateMachines(int16_t n) { stateMachines_ += n; }
     void addActivities(int16_t n) { activities_ += n; }
@@ -50,4 +54,5 @@ private:
     int32_t activities_ = 0;
     int32_t seqDiagrams_ = 0;
     int32_t moduleElementCount_ = 0;
+    int32_t binaryNotEmitted_ = 0;
 };

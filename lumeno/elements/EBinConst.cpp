@@ -99,6 +99,8 @@ void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         const char* defineName = type == 27 ? "QL_MAIL" : "QL_EVENT";
         if (defineList().empty() || Define::getValue(defineName) == noDefine) {
             addDefine(Define(defineName, name, "", false));
+            writer->addSemaphoreCode(name, platform::formatC("%lu", static_cast<unsigned long>(stdValue_)), type,
+                                     modul ? modul->getCName() : std::string());
         }
         clearUseFlags();
     }
@@ -132,6 +134,8 @@ void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         if (emitted) {
             blockIndex = writeBinaryBlock(*writer);
             writer->statistics().countEBin();
+        } else {
+            writer->statistics().countEBinNotEmitted();
         }
         if (emitted) {
             assign->setBinDataIndex(blockIndex);
@@ -273,6 +277,9 @@ void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         }
     }
     buffer = name;
+    if (definition && definition->isRemanent() && accessible) {
+        writer->addRemanentFlag(getCAddress(writer), pointerCast, byteSize);
+    }
 
     // The value member and its initialiser.
     const bool declares = writer->getEmitDefinitions();
@@ -424,7 +431,7 @@ int32_t EBin::writeBinaryBlock(CodeWriter& writer) {
         return block.bytes();
     };
     const std::string record = build(writer.format().bigEndian, target);
-    BinDataCache* cache = writer.binDataCache();
+    BinDataCache* cache = blockTakesRowNumber(type) ? nullptr : writer.binDataCache();
     if (cache) {
         if (const int32_t cached = cache->find(record); cached != BinDataCache::notFound) {
             return cached;

@@ -433,15 +433,16 @@ int32_t ENum::writeNumericBlock(CodeWriter& writer, bool versionElement) {
     const uint32_t targetTexts[4] = {nameIndex, descIndex, infoIndex, unitIndex};
     const uint32_t docTexts[4] = {docName, docDesc, docInfo, docUnit};
     const std::string target = build(writer.format().bigEndian, targetTexts);
-    if (BinDataCache* cache = writer.binDataCache()) {
+    BinDataCache* cache = blockTakesRowNumber(getAssignType()) ? nullptr : writer.binDataCache();
+    if (cache) {
         if (const int32_t cached = cache->find(target); cached != BinDataCache::notFound) {
             return cached;
         }
     }
     const int32_t index = writer.writeCtrBinData(target);
     writer.writeDocBinData(build(false, docTexts));
-    if (index != 0 && writer.binDataCache()) {
-        writer.binDataCache()->add(index, target);
+    if (index != 0 && cache) {
+        cache->add(index, target);
     }
     return index;
 }

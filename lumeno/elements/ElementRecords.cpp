@@ -67,3 +67,19 @@ std::string independentGlobalPath(Modul& modul, const std::string& cName, const 
     }
     return access + name;
 }
+
+bool blockTakesRowNumber(int16_t assignType) {
+    switch (assignType) {
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 14:
+    case 15:
+    case 21:
+        return true;
+    default:
+        return false;
+    }
+}

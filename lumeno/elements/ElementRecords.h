@@ -51,6 +51,10 @@ struct RecordPointer {
 // extern to project.io's embedded-HMI block. False when the element got no record.
 bool writeRecordPointer(CodeWriter& writer, const RecordPointer& record);
 
+// Whether the IO table row of the assign's kind writes its row number into the element's block of
+// binary data: such a block describes one element alone and is never shared.
+bool blockTakesRowNumber(int16_t assignType);
+
 // Tells the writer which element is being written: `declared` (which must live while the element
 // is written) gets its name, index, address and texts.
 void beginElementConstants(CodeWriter& writer, Element& element, CodeWriter::DeclaredElement& declared);

@@ -97,8 +97,10 @@ public:
     // Empty for data that the controller changes at run time.
     std::string getConstQualifier() const;
     bool isRtDyn() const { return rtDyn == 1; }
-    // A state machine's Remanent value, handed to its state elements.
+    // A state machine's Remanent value, handed to its state elements. The definition keeps it
+    // where it keeps RtDyn: remanent state data change at run time.
     void setRemanent(int16_t remanent) { rtDyn = remanent; }
+    bool isRemanent() const { return rtDyn != 0; }
 
     // --- Element flags, counted along the base chain --------------------------------------------
 

@@ -66,19 +66,23 @@ TEST_F(CodeWriterTest, ABlockThatDoesNotFitIsDroppedAndTheLastIndexStays) {
     EXPECT_EQ(writer.ctrBinData().bytes().size(), 999990u);
 }
 
+// The block is kept, so the report is a warning: it does not fail the compilation.
 TEST_F(CodeWriterTest, AnIndexBeyondSixteenBitsIsReportedOnceWithoutLongLinks) {
     for (const bool longLinks : {false, true}) {
         CaseRun caseRun(lineSink);
         lineSink->toolLines.clear();
         CodeWriter writer(format(2, false, false, longLinks));
+        const int errors = errHandler().getErrorCount();
         for (int i = 0; i < 4; ++i) {
             writer.writeCtrBinData(std::string(60000, 'x'));
         }
         int warnings = 0;
         for (const std::string& line : lineSink->toolLines) {
-            warnings += line.find("KSML_BIN_DATA(Index=90000) ist zu gross") != std::string::npos ? 1 : 0;
+            warnings += line.find("w: KSML_BIN_DATA(Index=90000) ist zu gross") != std::string::npos ? 1 : 0;
         }
         EXPECT_EQ(warnings, longLinks ? 0 : 1);
+        EXPECT_EQ(errHandler().getErrorCount(), errors);
+        EXPECT_EQ(writer.ctrBinData().bytes().size(), 240000u);
     }
 }
 

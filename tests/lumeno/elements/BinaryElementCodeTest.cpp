@@ -234,4 +234,102 @@ TEST_F(BinaryElementCode, DigitalInputRecordAndMembers) {
     EXPECT_EQ(door.getCVariable(), "Root_Door");
 }
 
+// The first mailbox and the first event of the project create their object, named after the
+// element, with the standard value as its handle, and read its state into the module's flag
+// member; a later one of the same kind creates nothing.
+TEST_F(BinaryElementCode, TheFirstMailboxAndEventCreateTheirObjects) {
+    Modul pump("Pump", nullptr);
+    writer.setCurrentModul(&pump, false);
+    struct Case {
+        int16_t type;
+        std::string name;
+        std::string create;
+        std::string state;
+    };
+    const Case cases[] = {
+        {27, "Box", "\tBox = QLMailCreate(Box,1);\r\n", "\tFlag->Pump_Box = QLMailStat(Box);\r\n"},
+        {27, "Box2", "", ""},
+        {28, "Evt", "\tEvt = QLEventCreate(Evt,1);\r\n", "\tFlag->Pump_Evt = QLEventStat(Evt);\r\n"},
+        {28, "Evt2", "", ""},
+    };
+    std::string creates = writer.ioTables().semaphoreCreateFunction();
+    std::string states = writer.ioTables().semaphoreStateFunction();
+    for (const Case& c : cases) {
+        BinShape shape;
+        shape.name = c.name;
+        shape.assignType = c.type;
+        shape.defaultText = u"1";
+        EBin& element = makeBin(shape);
+        element.setStdVal();
+        write(element);
+        creates += c.create;
+        states += c.state;
+        EXPECT_EQ(writer.ioTables().semaphoreCreateFunction(), creates) << c.name;
+        EXPECT_EQ(writer.ioTables().semaphoreStateFunction(), states) << c.name;
+    }
+}
+
+// A remanent definition's element is saved before a power failure and restored after it with bit
+// 0x80 set; an old state's flag is cleared instead and not saved. Other elements add nothing.
+TEST_F(BinaryElementCode, RemanentElementsAddTheirSaveAndRestoreLines) {
+    struct Case {
+        std::string name;
+        int16_t remanent;
+        std::string restore;
+        std::string save;
+    };
+    const Case cases[] = {
+        {"Run", 1, "\t_FLAG.Run = (*(unsigned char QL_MRAM *)(c + 8)) | 0x80;\r\n",
+         "\t*(unsigned char QL_MRAM *)(c + 8) = _FLAG.Run;\r\n"},
+        {"M_OldStat_", 1, "\t_FLAG.M_OldStat_= 0;\r\n", ""},
+        {"Idle", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        CodeWriter fresh;
+        fresh.setCurrentModul(&root, false);
+        const std::string restore = fresh.ioTables().restoreFunction();
+        const std::string save = fresh.ioTables().saveFunction();
+        BinShape shape;
+        shape.name = c.name;
+        shape.assignType = 16;
+        EBin& element = makeBin(shape);
+        element.getDefinition()->setRemanent(c.remanent);
+        std::string buffer;
+        element.writeCConst(&fresh, buffer, 0, 0);
+        EXPECT_EQ(fresh.ioTables().restoreFunction(), restore + c.restore) << c.name;
+        EXPECT_EQ(fresh.ioTables().saveFunction(), save + c.save) << c.name;
+    }
+}
+
+// An element that nothing uses and nothing asks for leaves its record out and is counted as left
+// out; EX=1 asks for it.
+TEST_F(BinaryElementCode, ElementsLeftOutAreCounted) {
+    EBin& unused = parameter({}, "U1");
+    BinShape asked;
+    asked.format = u"EX=1";
+    EBin& wanted = parameter(asked, "U2");
+    const int32_t emitted = writer.statistics().binaryCount();
+    const int32_t leftOut = writer.statistics().binaryNotEmittedCount();
+    EXPECT_EQ(write(unused), "U1");
+    EXPECT_EQ(write(wanted), "U2");
+    EXPECT_EQ(writer.statistics().binaryNotEmittedCount(), leftOut + 1);
+    EXPECT_EQ(writer.statistics().binaryCount(), emitted + 1);
+    EXPECT_EQ(eldef().find("CEBin QL_MROM U1 ="), std::string::npos) << eldef();
+    EXPECT_NE(eldef().find("CEBin QL_MROM U2 ="), std::string::npos) << eldef();
+}
+
+// An element joins the embedded databases that its ComType D bits name, under the index given;
+// without D it joins none.
+TEST_F(BinaryElementCode, ElementsJoinTheDatabasesOfTheirDMask) {
+    EBin& listed = parameter({}, "Db");
+    listed.getDefinition()->comTypeD = 0x5;
+    listed.takeComTypeFrom(*listed.getDefinition());
+    EBin& plain = parameter({}, "Plain");
+    writer.setModulPath("Root");
+    listed.addToGroupTable(writer, 3);
+    plain.addToGroupTable(writer, 3);
+    EXPECT_EQ(writer.getEmbDatabaseList().writeAll(), "\t\t{(CElement QL_MROM*)&Db, 3, 3},\r\n"
+                                                      "\t\t{(CElement QL_MROM*)&Db, 1, 3},\r\n");
+}
+
 } // namespace

@@ -249,7 +249,10 @@ TEST_F(ElementConstants, TextKindsDefineInitialValueAndRecord) {
 
 // A string constant's define is a C string literal whatever its text holds.
 TEST_F(ElementConstants, StringConstantIsAnEscapedLiteral) {
-    Element& constant = makeText(Kind::string, u"\"a\"b\\c\td?" u"?=e1\"", 25, 20, 0, "Quote");
+    Element& constant = makeText(Kind::string,
+                                 u"\"a\"b\\c\td?"
+                                 u"?=e1\"",
+                                 25, 20, 0, "Quote");
     write(constant);
     ASSERT_NE(Define::find("CONST_Motor_Quote"), nullptr);
     EXPECT_EQ(Define::find("CONST_Motor_Quote")->data, "\"a\\\"b\\\\c\\011d?\\?=e1\"");
@@ -492,6 +495,31 @@ TEST_F(ElementConstants, RecordsCompileWithTheRunTimeTypes) {
                                 "' > '" + (dir / "gcc.txt").string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << eldef() << dir.read("gcc.txt");
     EXPECT_NE(eldef().find("(CElement QL_MROM *)&D, "), std::string::npos) << eldef();
+}
+
+// A date element closes its initialisers with the separator of the module's element-init table
+// once the table has begun; a time element does not.
+TEST_F(ElementConstants, DateInitialisersEndInTheElementInitSeparator) {
+    struct Case {
+        Kind kind;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {Kind::date, "{\r\n\t", "{\r\n\t,\r\n\t"},
+        {Kind::date, "", ""},
+        {Kind::time, "{\r\n\t", "{\r\n\t"},
+    };
+    for (const Case& c : cases) {
+        CodeWriter fresh;
+        fresh.setCurrentModul(&root, false);
+        fresh.addElInitTab(c.before);
+        Element& element = makeText(c.kind, u"", 1);
+        std::string buffer;
+        element.writeCConst(&fresh, buffer, 0, 0);
+        EXPECT_EQ(buffer, element.getDisplayName());
+        EXPECT_EQ(fresh.elInitTab(), c.after) << (c.kind == Kind::date ? "date" : "time");
+    }
 }
 
 } // namespace
