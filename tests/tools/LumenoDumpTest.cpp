@@ -450,8 +450,8 @@ TEST(LumenoDump, TheSampleShowsItsModuleTreeAndFindsElementsInIt) {
                         "Root.Pump2.Motor\tMotorDef\tPump2_Motor\t1\t0\t0\t8\t\n"
                         "Root.Tank\tTankDef\tTank\t1\t0\t0\t5\t\n"
                         "Root.Doser\tDoserDef\tDoser\t1\t0\t1\t15\tDosierpumpe\n"
-                        "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t7\t\n"
-                        "Root.Station\tStationDef\tStation\t1\t0\t0\t7\tStation\n"
+                        "Root.Doser.Motor\tMotorDef\tDoser_Motor\t1\t0\t0\t8\t\n"
+                        "Root.Station\tStationDef\tStation\t1\t0\t0\t18\tStation\n"
                         "Root.Reserve\tReserveDef\tReserve\t2\t0\t3\t3\tReservebeh\xC3\xA4lter\n");
 
     struct Case {
@@ -488,18 +488,18 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
     for (std::string line; std::getline(in, line);) {
         lines[line.substr(0, line.find('\t'))] = line;
     }
-    EXPECT_EQ(lines["Root.Pump.Mode"], "Root.Pump.Mode\tassign=1\tdesc=Betriebsart\tstd=0\tprot=1\tas=1\toffset=116");
+    EXPECT_EQ(lines["Root.Pump.Mode"], "Root.Pump.Mode\tassign=1\tdesc=Betriebsart\tstd=0\tprot=1\tas=1\toffset=146");
     EXPECT_EQ(lines["Root.Pump2.Mode"],
-              "Root.Pump2.Mode\tassign=1\tdesc=Betriebsart der zweiten Pumpe\tstd=0\tprot=1\tas=1\toffset=75");
+              "Root.Pump2.Mode\tassign=1\tdesc=Betriebsart der zweiten Pumpe\tstd=0\tprot=1\tas=1\toffset=105");
     EXPECT_EQ(lines["Root.Doser.Reserve"],
-              "Root.Doser.Reserve\tassign=1\tdesc=Reserve im Beh\xC3\xA4lter\tstd=20\tprot=1\tas=1\toffset=16");
+              "Root.Doser.Reserve\tassign=1\tdesc=Reserve im Beh\xC3\xA4lter\tstd=20\tprot=1\tas=1\toffset=46");
     EXPECT_EQ(lines["Root.Tank.Pressure"],
-              "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=62");
-    EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=154");
-    EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=168");
-    // 55 elements of the model, 12 of the pumps' state machines and 21 energy elements: sum and
+              "Root.Tank.Pressure\tassign=1\tdesc=Druck am Boden\tstd=-327.68\tprot=0\tas=\toffset=96");
+    EXPECT_EQ(lines["Root.level"], "Root.level\tassign=1\tdesc=Pegel\tstd=25\tprot=0\tas=\toffset=188");
+    EXPECT_EQ(lines["Root.setpoint"], "Root.setpoint\tassign=1\tdesc=Sollwert\tstd=1.25\tprot=0\tas=\toffset=202");
+    // 72 elements of the model, 12 of the pumps' state machines and 21 energy elements: sum and
     // total per module, the consumption of each motor.
-    EXPECT_EQ(lines.size(), 88u);
+    EXPECT_EQ(lines.size(), 105u);
 
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
