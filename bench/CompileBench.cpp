@@ -5,7 +5,9 @@
 // alike; each case reports the median of the compilation's time over the import's
 // (compile_vs_import; the goal is at most 3 for the 1000 times model), both medians and the
 // compilation's median per megabyte of model file (compile_ms_per_mb; the goal for the 1000 times
-// model is within 25 % of the 100 times model's).
+// model is within 25 % of the 100 times model's). The sample's pumps keep their parameters in the
+// root's image, whose offsets are 16 bits: the 1000 times model outgrows it and reports that as
+// its error, so 250 times, which still fits, shows how the time per megabyte holds as models grow.
 
 #include "bench/GrownProjects.h"
 #include "bench/LogOnlySink.h"
@@ -115,6 +117,7 @@ int main(int argc, char** argv) {
         ->ArgName("scale")
         ->Arg(1)
         ->Arg(100)
+        ->Arg(250)
         ->Arg(1000)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
