@@ -3,7 +3,9 @@
 // then the target files), on generated models of 1, 100 and 1000 times the sample project's bulk.
 // The two run in turns on the same model; each case reports the medians of both and of the
 // documentation's time over the compilation's (doc_vs_compile; the goal is at most 3 for the 1000
-// times model).
+// times model). The 1000 times model outgrows the root's parameter image, whose offsets are 16
+// bits, so its compilation reports that as its error; 250 times is the largest grown model that
+// still compiles.
 
 #include "bench/GrownProjects.h"
 #include "bench/LogOnlySink.h"
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
         ->ArgName("scale")
         ->Arg(1)
         ->Arg(100)
+        ->Arg(250)
         ->Arg(1000)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
