@@ -169,6 +169,13 @@ std::string Element::getPntTabRow(const std::string& moduleAccess) {
     const std::string cast = definition_ ? definition_->getPointerCast() : std::string();
     const unsigned size = static_cast<uint16_t>(getPntTabSize());
     const unsigned mask = comTypeE_ & 0xFF;
+    const int16_t type = assign_ ? assign_->getType() : 0;
+    const bool io = (type >= 6 && type <= 10) || type == 21;
+    if (io && assign_->getDefineName().empty()) {
+        // An input or output without a channel has no place in the controller's IO images, as its
+        // record and its module's descriptor say with their NULL.
+        return format("\t{NULL, 0x%x, 0x%x},\r\n", size, mask);
+    }
     const std::size_t global = moduleAccess.find("__Global");
     if (global == std::string::npos) {
         const std::string origin = assign_ ? assign_->getOriginExpr() : "";

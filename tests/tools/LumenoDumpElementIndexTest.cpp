@@ -92,11 +92,16 @@ TEST_F(LumenoDumpElementIndex, TheFirstCompilationNumbersEveryIndexedElementFrom
     EXPECT_NE(meta.find(", -1, " + level + "},\r\n"), std::string::npos) << meta;
 
     const std::string standIns = std::string(FIXTURES_DIR) + "/target-runtime";
-    for (const char* name : {"QLI_OffTab.c", "QLI_Meta.c", "QLI_Text.c"}) {
+    for (const char* name : {"QLI_OffTab.c", "QLI_Meta.c", "QLI_Text.c", "QLI_PntTab.c"}) {
         std::vector<std::string> args = {"-c", "-std=c99", "-Wall",    "-Werror",     "-finput-charset=CP1252",
                                          "-I", standIns,   "-include", "qli_tables.h"};
         if (std::string(name) == "QLI_Meta.c") {
             args.insert(args.end(), {"-include", (out / "QLI_Text.c").string()});
+        }
+        // The pointer table points into the images, which the compiled project declares; the
+        // sample's input without a channel points nowhere.
+        if (std::string(name) == "QLI_PntTab.c") {
+            args.insert(args.end(), {"-I", out.path().string(), "-include", standIns + "/include_all.h"});
         }
         args.insert(args.end(), {(out / name).string(), "-o", (work / "x.o").string()});
         const Outcome gcc = runTool("/usr/bin/gcc", args);
