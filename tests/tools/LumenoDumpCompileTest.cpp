@@ -129,9 +129,8 @@ TEST(LumenoDumpCompile, SettingsAddSplitSourcesAndModuleFilesAndDropTheDocumenta
     const TempFolder out;
     const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::vector<std::string> expected =
-        plus(targetFiles, {"module1.c", "module2.c", "source_eldef.c", "source_helpvar.c", "source_moddef.c",
-                           "source_visdef.c"});
+    std::vector<std::string> expected = plus(targetFiles, {"module1.c", "module2.c", "source_eldef.c",
+                                                           "source_helpvar.c", "source_moddef.c", "source_visdef.c"});
     expected.erase(std::find(expected.begin(), expected.end(), "doku.ini"));
     EXPECT_EQ(folderEntries(out.path()), expected);
     EXPECT_EQ(out.read("ksml.bmp"), "e");
@@ -250,6 +249,21 @@ TEST(LumenoDumpCompile, AnUnwritableListingOrHeaderFailsTheRun) {
         EXPECT_EQ(run.exitCode, 1) << name;
         EXPECT_TRUE(namesUnwritten(run, name)) << name << run.out << run.err;
         EXPECT_EQ(sample.read("Common.log").find("alles exportiert"), std::string::npos) << name;
+    }
+}
+
+// A model grown to a hundred pumps, each with its supervising method and its drive and valve on
+// controllers of their own, compiles as the sample does: every C file of the target.
+TEST(LumenoDumpCompile, AGrownModelsSourcesCompile) {
+    const TempFolder grown;
+    const std::filesystem::path project = grown / "project";
+    const Outcome made = runTool(TEST_BIN_DIR "/modelgen", {"--scale", "100", "--out", project.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const TempFolder out;
+    const Outcome run = runDump(project, {"--compile", out.path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* name : {"module.c", "source.c", "distrib.c"}) {
+        compiles(out, name);
     }
 }
 

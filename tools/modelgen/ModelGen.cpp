@@ -73,17 +73,22 @@ void writeModule(Writer& w, int unit, const std::string& id) {
                       "\" AssignType=\"PAR\" FormatString=\"SV=0\" RtDyn=\"0\" EProfile=\"Standard\"/>\n";
         }
     }
-    w.text += "      <SUBMODUL Name=\"Motor\" ID=\"Motor\" CtrID=\"M" + std::to_string(unit) + "\" SmType=\"0\" DID=\"" +
-              w.did() + "\" Info=\"Antrieb\"/>\n";
-    w.text += "      <SUBMODUL Name=\"Ventil[2]\" ID=\"Ventil\" CtrID=\"V" + std::to_string(unit) + "\" SmType=\"0\" DID=\"" +
-              w.did() + "\" Info=\"Absperrventile\"/>\n";
-    w.text += "      <FUNCTION LANG=\"C\" DID=\"" + w.did() + "\"><![CDATA[\n";
+    // The drives of every pump hang on the drive controller, the valves on the valve controller: the
+    // controllers' node numbers are their ids.
+    w.text += "      <SUBMODUL Name=\"Motor\" ID=\"Motor\" CtrID=\"1\" SmType=\"0\" DID=\"" + w.did() +
+              "\" Info=\"Antrieb\"/>\n";
+    w.text += "      <SUBMODUL Name=\"Ventil[2]\" ID=\"Ventil\" CtrID=\"2\" SmType=\"0\" DID=\"" + w.did() +
+              "\" Info=\"Absperrventile\"/>\n";
+    // The supervision runs in a method of the pump, over its own elements, as a plant's code does.
+    w.text += "      <FUNCTION LANG=\"C\" DID=\"" + w.did() + "\"><![CDATA[#define PUMP_FAULT 2\r\n]]>\n";
+    w.text += "        <PROC NAME=\"Supervise\" TYP=\"LOCAL\" RET=\"void\" ARGS=\"(void)\" DID=\"" + w.did() +
+              "\"><![CDATA[{\r\n";
     for (int line = 0; line < 24; ++line) {
-        w.text += "if (Drehzahl" + std::string(line % 3 ? std::to_string(line % 3) : "") +
-                  " > SollDrehzahl + 50) {\r\n    Stoerung |= 0x" + std::to_string(line % 8 + 1) +
-                  ";\r\n    Zustand = PUMP_FAULT;\r\n}\r\n";
+        w.text += "\tif ($Drehzahl" + std::string(line % 3 ? std::to_string(line % 3) : "") +
+                  " > $SollDrehzahl + 50) {\r\n\t\t$Stoerung |= 0x" + std::to_string(line % 8 + 1) +
+                  ";\r\n\t\t$Zustand = PUMP_FAULT;\r\n\t}\r\n";
     }
-    w.text += "]]></FUNCTION>\n";
+    w.text += "}]]></PROC>\n      </FUNCTION>\n";
     w.text += "      <SURFACE_VIS Nr=\"1\" Desc=\"" + id +
               "\" BKCOL=\"E0E0E0\" FGCOL=\"000000\" PosX=\"10\" "
               "PosY=\"-10\" SizeX=\"400\" SizeY=\"-300\" DID=\"" +
