@@ -279,7 +279,8 @@ FILE* FDgetFile(const char* name, const char* mode, short /*flag*/) {
 }
 
 bool FDistErrofFileSchreibbar() {
-    return platform::canCreateFilesIn(FDgetProjectFolder());
+    // Asked at the start of every run, also of one that must not change the project.
+    return platform::mayWriteIn(FDgetProjectFolder());
 }
 
 std::filesystem::path FDgetLogFilePath() {

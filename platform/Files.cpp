@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <signal.h>
 #include <random>
+#include <signal.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -324,8 +324,7 @@ std::size_t removeFoldersOfEndedProcesses(const std::filesystem::path& parent, s
             continue;
         }
         std::error_code removeError;
-        if (std::filesystem::remove_all(entry.path(), removeError) != static_cast<std::uintmax_t>(-1) &&
-            !removeError) {
+        if (std::filesystem::remove_all(entry.path(), removeError) != static_cast<std::uintmax_t>(-1) && !removeError) {
             ++removed;
         }
     }
@@ -349,6 +348,11 @@ bool canCreateFilesIn(const std::filesystem::path& folder, std::string* error) {
     ::close(fd);
     ::unlink(probe.c_str());
     return true;
+}
+
+bool mayWriteIn(const std::filesystem::path& folder) {
+    std::error_code ec;
+    return std::filesystem::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 bool removeFileEvenIfReadOnly(const std::filesystem::path& path) {

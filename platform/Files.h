@@ -36,6 +36,9 @@ bool isReadableFile(const std::filesystem::path& path);
 // True when a new file can be created in the folder; the probe leaves nothing behind. When not,
 // `error`, when given, gets the system's text for why.
 bool canCreateFilesIn(const std::filesystem::path& folder, std::string* error = nullptr);
+// True when the folder exists and our rights let us write in it; asks without touching the folder,
+// for a run that must leave a read-only project exactly as it was.
+bool mayWriteIn(const std::filesystem::path& folder);
 
 // Removes the file. When that fails, the file is made writable for its owner and removed once
 // more, since a file marked read-only on a Windows-made project refuses its first removal there.

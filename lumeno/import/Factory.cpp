@@ -252,6 +252,15 @@ int Factory::import(const char* /*modelFileName*/) {
 
 int Factory::CreateSystem(const std::u16string& title) {
     diagnosis_.reset();
+    // Only an export that the modelling tool runs unattended skips the question; every other run
+    // tells the user at once that the project's files cannot be written, and goes on.
+    if ((!isExportMode() || hostInterfaces().desCompAuto == 0) && !FDistErrofFileSchreibbar()) {
+        constexpr int32_t okButton = 0;
+        runtimeMessageState().currentBox().show(
+            u"Zugriffsproblem auf die Dateien im Projektverzeichnis (Schreibschutz/Zugriffsrechte!)\n"
+            u"Der Anwender muss Vollzugriff auf das Projektverzeichnis haben",
+            title, okButton);
+    }
     if (hasMode(MODE_EXPORT_CTR)) {
         addVersionDefine();
     } else if (const SimSetPasswortFn setPasswort = simEntries().setPasswort) {

@@ -204,6 +204,7 @@ TEST(FilesProbe, ReadableFilesAndFoldersForNewFiles) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(isReadableFile(dir / c.name), c.readableFile);
         EXPECT_EQ(canCreateFilesIn(dir / c.name), c.canCreateIn);
+        EXPECT_EQ(mayWriteIn(dir / c.name), c.canCreateIn);
     }
     EXPECT_EQ(folderEntries(dir / "Sub"), Names{"file.txt"}) << "the probe leaves nothing behind";
 }
