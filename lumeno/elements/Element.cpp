@@ -6,9 +6,7 @@
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/ENum.h"
-#include "lumeno/run/ModelTexts.h"
 #include "lumeno/export/DocOutput.h"
-#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/DlgTexts.h"
@@ -19,6 +17,8 @@
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/plugin/SimLibrary.h"
+#include "lumeno/run/ModelTexts.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
@@ -623,10 +623,11 @@ void Element::checkAssignKey(const std::string& context) {
 }
 
 void Element::reserveInAssignArea(int32_t size, bool even) {
-    if (!assign_ || assign_->getType() < 0 || assign_->getType() >= 32) {
+    std::array<int32_t, 35>& offsets = elementState().assignAreaOffsets;
+    if (!assign_ || assign_->getType() < 0 || static_cast<std::size_t>(assign_->getType()) >= offsets.size()) {
         return;
     }
-    int32_t& offset = elementState().assignAreaOffsets[static_cast<std::size_t>(assign_->getType())];
+    int32_t& offset = offsets[static_cast<std::size_t>(assign_->getType())];
     if (even && offset % 2 != 0) {
         ++offset;
     }

@@ -399,8 +399,9 @@ struct ElementState {
     // The elements with a ComType X mask, in construction order; not owned.
     std::vector<Element*> comTypeXElements;
     std::vector<ProtElemEntry> protElemList;
-    // The running data offset of each assign type, reset before every target export.
-    std::array<int32_t, 32> assignAreaOffsets{};
+    // The running data offset of each assign type, reset before every target export; one counter
+    // for each of the 35 assign type numbers the memory areas know.
+    std::array<int32_t, 35> assignAreaOffsets{};
     // The access level reached by the user's password; changed through setAccessLevel.
     int16_t accessLevel = 0;
     // The largest MaxChar of the string elements built so far: the controller's text tables hold

@@ -358,7 +358,7 @@ int Factory::CreateSystem(const std::u16string& title) {
     }
     // Every export reserves its element data from the start of each area; the parameter and system
     // images begin with a header of 6 bytes.
-    std::array<int32_t, 32>& areaOffsets = elementState().assignAreaOffsets;
+    std::array<int32_t, 35>& areaOffsets = elementState().assignAreaOffsets;
     areaOffsets.fill(0);
     areaOffsets[assignPar] = parameterImageHeaderSize;
     areaOffsets[assignSys] = parameterImageHeaderSize;
