@@ -145,6 +145,10 @@ TEST_F(ModulResolution, ElementReferencesAtBuildAndRunTime) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.reference);
         EXPECT_EQ(k.from->findElementRef(k.reference), k.built);
+        // The lookup also names the module that holds what it found, as a walk of the tree would.
+        Modul* holder = &root;
+        EXPECT_EQ(k.from->findElementRef(k.reference, &holder), k.built);
+        EXPECT_EQ(holder, k.built ? root.findElementOwner(k.built) : nullptr);
         Modul* owner = nullptr;
         EXPECT_EQ(k.from->findElementRefAtRuntime(k.reference, &owner), k.running);
         EXPECT_EQ(owner, k.owner);
