@@ -324,7 +324,7 @@ TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
     openMenu("Datei", "ASCII-Export");
     ASSERT_TRUE(typeIntoNewWindow(beforeExport, csv.string())) << "no export file dialog";
     std::string text;
-    within(10, [&] {
+    within(20, [&] {
         text = elsewhere.read("day.csv");
         return !text.empty();
     });

@@ -591,6 +591,9 @@ bool UserDay::typeIntoNewWindow(const std::vector<std::string>& known, const std
         const ProgramOutcome active = runProgram("/usr/bin/xdotool", {"getactivewindow"}, {}, 20);
         return active.out.substr(0, active.out.find('\n')) == window;
     });
+    // A file dialog is active a moment before its name field takes keys; the first characters of a
+    // path typed at once can be lost on a busy machine, and the file then goes elsewhere.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     type(text);
     // A file dialog's completion of a typed path takes a Return for itself, as long as it is busy.
     const auto gone = [&] {
@@ -600,8 +603,15 @@ bool UserDay::typeIntoNewWindow(const std::vector<std::string>& known, const std
     for (int tries = 0; tries < 5; ++tries) {
         key("Return");
         if (within(2, gone)) {
-            break;
+            return true;
         }
+    }
+    // A busy dialog can let Return pass; a user then clicks its button, which a file dialog has in
+    // its lower right corner.
+    const WindowPlace place = placeOf(window);
+    if (place.width > 0 && place.height > 0) {
+        click(place.x + place.width - 50, place.y + place.height - 26);
+        within(3, gone);
     }
     return true;
 }
