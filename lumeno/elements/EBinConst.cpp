@@ -171,40 +171,26 @@ void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         } else {
             init = platform::formatC("(%s)%lu", cType.c_str(), static_cast<unsigned long>(stdValue_));
         }
-        switch (type) {
-        case 1:
-            writer->addParamInit(init, name);
-            break;
-        case 17:
-            writer->addSystemInit(init, name);
-            break;
-        case 24:
-            writer->addProcInit(init, name);
-            break;
-        case 16:
-        case 18:
-        case 19:
-        case 20:
-        case 22:
-            writer->addFlagInit(init, name, assign->isCommunicated());
-            break;
-        case 26:
-        case 27:
-        case 28:
-        case 29:
-        case 30: {
-            std::string noValue = "BNOVAL";
-            if (array) {
-                std::u16string list = u"NOVALUE";
-                uint32_t last = 0;
-                buildArrayInitializer(list, last);
-                noValue = platform::utf16ToWindows1252(list);
+        if (!addImageInit(*writer, type, init, name, assign->isCommunicated())) {
+            switch (type) {
+            case 26:
+            case 27:
+            case 28:
+            case 29:
+            case 30: {
+                std::string noValue = "BNOVAL";
+                if (array) {
+                    std::u16string list = u"NOVALUE";
+                    uint32_t last = 0;
+                    buildArrayInitializer(list, last);
+                    noValue = platform::utf16ToWindows1252(list);
+                }
+                writer->addFlagInit(noValue, name, assign->isCommunicated());
+                break;
             }
-            writer->addFlagInit(noValue, name, assign->isCommunicated());
-            break;
-        }
-        default:
-            break;
+            default:
+                break;
+            }
         }
         setCAccessText(digitalIo ? cName : platform::formatC("%s.%s", assign->getOriginExpr(), cName.c_str()));
 

@@ -172,32 +172,18 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
             init = platform::formatC("(%s)%.0f", definition ? definition->getCType().c_str() : "long",
                                      keepsUnscaled ? stdValue_ : scaledDefault);
         }
-        switch (type) {
-        case 1:
-            writer->addParamInit(init, name);
-            break;
-        case 17:
-            writer->addSystemInit(init, name);
-            break;
-        case 24:
-            writer->addProcInit(init, name);
-            break;
-        case 16:
-        case 18:
-        case 19:
-        case 20:
-        case 22:
-            writer->addFlagInit(init, name, assign->isCommunicated());
-            break;
-        case 26:
-        case 27:
-        case 28:
-        case 29:
-        case 30:
-            writer->addFlagInit("LNOVAL", name, assign->isCommunicated());
-            break;
-        default:
-            break;
+        if (!addImageInit(*writer, type, init, name, assign->isCommunicated())) {
+            switch (type) {
+            case 26:
+            case 27:
+            case 28:
+            case 29:
+            case 30:
+                writer->addFlagInit("LNOVAL", name, assign->isCommunicated());
+                break;
+            default:
+                break;
+            }
         }
         setCAccessText(io ? cName : platform::formatC("%s.%s", assign->getOriginExpr(), cName.c_str()));
         // The record in two pieces: the head now, the value part once the offset is known.

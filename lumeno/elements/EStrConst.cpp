@@ -217,31 +217,17 @@ void writeTextKindConst(Element& element, const KindValues& values, CodeWriter* 
         if (independent) {
             element.setGlobalPathText(independentGlobalPath(*modul, cName, name, *assign));
         }
-        switch (type) {
-        case 1:
-            writer->addParamInit(values.initValue, name);
-            break;
-        case 17:
-            writer->addSystemInit(values.initValue, name);
-            break;
-        case 24:
-            writer->addProcInit(values.initValue, name);
-            break;
-        case 16:
-        case 18:
-        case 19:
-        case 20:
-        case 22:
-            writer->addFlagInit(values.initValue, name, assign->isCommunicated());
-            break;
-        case 31:
-            // The real-time clock's time and date start from their standard values; a string has none.
-            if (values.kind != TextKind::string) {
-                writer->addFlagInit(values.initValue, name, assign->isCommunicated());
+        if (!addImageInit(*writer, type, values.initValue, name, assign->isCommunicated())) {
+            switch (type) {
+            case 31:
+                // The real-time clock's time and date start from their standard values; a string has none.
+                if (values.kind != TextKind::string) {
+                    writer->addFlagInit(values.initValue, name, assign->isCommunicated());
+                }
+                break;
+            default:
+                break;
             }
-            break;
-        default:
-            break;
         }
         const std::string link = writer->lastElementRecord;
         const auto head = [&](const char* suffix) {

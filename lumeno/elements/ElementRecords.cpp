@@ -83,3 +83,27 @@ bool blockTakesRowNumber(int16_t assignType) {
         return false;
     }
 }
+
+bool addImageInit(CodeWriter& writer, int16_t assignType, std::string_view init, std::string_view name,
+                  bool communicated) {
+    switch (assignType) {
+    case 1:
+        writer.addParamInit(init, name);
+        return true;
+    case 17:
+        writer.addSystemInit(init, name);
+        return true;
+    case 24:
+        writer.addProcInit(init, name);
+        return true;
+    case 16:
+    case 18:
+    case 19:
+    case 20:
+    case 22:
+        writer.addFlagInit(init, name, communicated);
+        return true;
+    default:
+        return false;
+    }
+}

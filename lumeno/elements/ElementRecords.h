@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class Assign;
 class Element;
@@ -50,6 +51,12 @@ struct RecordPointer {
 // Declares and initialises the pointer (and the use flag's second one) and writes the record's
 // extern to project.io's embedded-HMI block. False when the element got no record.
 bool writeRecordPointer(CodeWriter& writer, const RecordPointer& record);
+
+// Puts the element's initial value into the initial image of its assign type: parameters, system
+// parameters, process data and the flag-like types. False for every other type, whose caller
+// decides.
+bool addImageInit(CodeWriter& writer, int16_t assignType, std::string_view init, std::string_view name,
+                  bool communicated);
 
 // Whether the IO table row of the assign's kind writes its row number into the element's block of
 // binary data: such a block describes one element alone and is never shared.
