@@ -47,9 +47,8 @@ protected:
             return {};
         }
         // The tree's second line is the first pump; a double click opens its only surface.
-        const ProgramOutcome found =
-            runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", panelName}, {}, 20);
-        const WindowPlace panel = placeOf(found.out.substr(0, found.out.find('\n')));
+        const std::vector<std::string> found = searchWindows({"--onlyvisible", "--name", panelName});
+        const WindowPlace panel = placeOf(found.empty() ? std::string() : found.front());
         clickButton(panel.x + 85, panel.y + 37, 1, true);
         step("the pump's surface");
         const ScreenArea pump = waitUntilShown(drawnSurface(pumpSurface, {}), pumpCircle, 10);

@@ -135,23 +135,17 @@ std::map<int, StructEntry> structEntries(const std::filesystem::path& file) {
 class Recording : public UserDay {
 protected:
     std::string panel() { return anyLanguage("RecPanel"); }
-    // The record panel's place. Asked again while a search comes back empty: a tool tip or a menu
-    // that ends during the search makes it fail once, and a place asked for no window at all would
-    // wait for a click on the screen.
+    // The record panel's place, asked again until it shows: a place asked for no window at all
+    // would wait for a click on the screen.
     std::optional<WindowPlace> panelPlace() {
         std::optional<WindowPlace> place;
         within(10, [&] {
-            const ProgramOutcome found =
-                runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", panel()}, {}, 20);
-            const std::vector<std::string> ours = programWindows();
-            std::istringstream lines(found.out);
-            for (std::string id; std::getline(lines, id);) {
-                if (std::find(ours.begin(), ours.end(), id) != ours.end()) {
-                    place = placeOf(id);
-                    return true;
-                }
+            const std::vector<std::string> ids = programWindows(panel());
+            if (ids.empty()) {
+                return false;
             }
-            return false;
+            place = placeOf(ids.front());
+            return true;
         });
         return place;
     }
@@ -328,7 +322,13 @@ TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
         text = elsewhere.read("day.csv");
         return !text.empty();
     });
-    ASSERT_FALSE(text.empty()) << "no CSV file";
+    if (text.empty()) {
+        std::string names;
+        for (const std::string& name : namesIn(elsewhere.path())) {
+            names += " " + name;
+        }
+        FAIL() << "no CSV file; the chosen folder holds" << names;
+    }
     // The export then says it is complete, a moment after the file is there; the note is
     // answered, or the end below would wait for it.
     EXPECT_FALSE(waitForOtherWindow(beforeExport, 15).empty()) << "the export does not say it is complete";

@@ -304,15 +304,8 @@ std::string UserDay::waitForWindow(const std::string& pattern, int seconds) {
     return ::waitForWindow(pattern, seconds);
 }
 
-std::vector<std::string> UserDay::programWindows() {
-    const ProgramOutcome found = runProgram(
-        "/usr/bin/xdotool", {"search", "--all", "--pid", std::to_string(program_->pid()), "--onlyvisible", "--name", ""}, {}, 20);
-    std::vector<std::string> ids;
-    std::istringstream lines(found.out);
-    for (std::string line; std::getline(lines, line);) {
-        ids.push_back(line);
-    }
-    return ids;
+std::vector<std::string> UserDay::programWindows(const std::string& namePattern) {
+    return windowIds(namePattern, program_->pid());
 }
 
 std::string UserDay::waitForOtherWindow(const std::vector<std::string>& known, int seconds) {
@@ -331,7 +324,7 @@ std::string UserDay::waitForOtherWindow(const std::vector<std::string>& known, i
 
 bool UserDay::waitForWindowGone(const std::string& pattern, int seconds) {
     return within(seconds, [&] {
-        return runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", pattern}, {}, 20).out.empty();
+        return searchWindows({"--onlyvisible", "--name", pattern}).empty();
     });
 }
 

@@ -81,8 +81,8 @@ protected:
     WindowPlace frame();
     // The name of the first visible window that matches, within `seconds`; empty when none came.
     std::string waitForWindow(const std::string& pattern, int seconds = 15);
-    // The ids of the program's visible windows.
-    std::vector<std::string> programWindows();
+    // The ids of the program's visible windows, of those whose names match when a pattern is given.
+    std::vector<std::string> programWindows(const std::string& namePattern = "");
     // Waits for a visible window of the program that is not one of `known` (ids); its id, or empty.
     std::string waitForOtherWindow(const std::vector<std::string>& known, int seconds = 15);
     // Whether no window matching `pattern` shows any more, within `seconds`.

@@ -88,27 +88,52 @@ private:
     pid_t pid_ = 0;
 };
 
+// The lines that an xdotool search prints: window ids, or what its trailing command prints.
+// A window that ends while the search walks the tree (a tool tip, a menu, a completion list) stops
+// xdotool with an X error and without the windows it had not reached yet, which would look like
+// windows gone; such a search is asked again. No match is an empty list.
+inline std::vector<std::string> searchWindows(const std::vector<std::string>& arguments) {
+    std::vector<std::string> search{"search"};
+    search.insert(search.end(), arguments.begin(), arguments.end());
+    ProgramOutcome found;
+    for (int tries = 0; tries < 50; ++tries) {
+        found = runProgram("/usr/bin/xdotool", search, {}, 20);
+        if (found.err.find("X Error") == std::string::npos) {
+            break;
+        }
+    }
+    std::vector<std::string> lines;
+    std::istringstream text(found.out);
+    for (std::string line; std::getline(text, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // The name of the first visible window whose name matches the pattern, asked again until one
 // shows; empty when none did within `seconds`.
 inline std::string waitForWindow(const std::string& pattern, int seconds = 30) {
     // Counted by the clock: on a busy machine each question to the server takes its own time.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     do {
-        const ProgramOutcome found = runProgram(
-            "/usr/bin/xdotool", {"search", "--onlyvisible", "--name", pattern, "getwindowname", "%@"}, {}, 20);
-        if (found.exitCode == 0 && !found.out.empty()) {
-            return found.out.substr(0, found.out.find('\n'));
+        const std::vector<std::string> names = searchWindows({"--onlyvisible", "--name", pattern, "getwindowname", "%@"});
+        if (!names.empty()) {
+            return names.front();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     } while (std::chrono::steady_clock::now() < end);
     return {};
 }
 
+// The ids of the visible windows of the process whose names match the pattern.
+inline std::vector<std::string> windowIds(const std::string& pattern, pid_t pid) {
+    return searchWindows({"--all", "--pid", std::to_string(pid), "--onlyvisible", "--name", pattern});
+}
+
 // The id of a visible window of the process whose name matches the pattern; empty for none.
 inline std::string windowId(const std::string& pattern, pid_t pid) {
-    const ProgramOutcome found = runProgram(
-        "/usr/bin/xdotool", {"search", "--all", "--pid", std::to_string(pid), "--onlyvisible", "--name", pattern}, {}, 20);
-    return found.out.substr(0, found.out.find('\n'));
+    const std::vector<std::string> ids = windowIds(pattern, pid);
+    return ids.empty() ? std::string() : ids.front();
 }
 
 // A window's place and size on the screen as the X server reports them.
