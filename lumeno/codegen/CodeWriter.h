@@ -845,6 +845,10 @@ public:
     // written last, each with IO areas of its own.
     void setSimulationExport(bool on) { simulationExport_ = on; }
     bool isSimulationExport() const { return simulationExport_; }
+    // Off: the final step leaves the code statistics out of project.tio and project.io. The PC
+    // simulation build reads them, so the compilation writes them with its simulation export only;
+    // the counts of every target go into them all the same.
+    void setStatisticsWritten(bool on) { statisticsWritten_ = on; }
     // Converts the BMP file and appends its record to ksml.bmp's bytes; the bytes written, 0 for a
     // virtual module or a file that is refused (reported).
     int32_t convertBitmap(const std::string& path);
@@ -874,6 +878,7 @@ private:
     std::vector<PictureRecord> pictures_;
     std::optional<PictureDisplay> pictureDisplay_;
     bool simulationExport_ = false;
+    bool statisticsWritten_ = true;
     std::unique_ptr<BinDataCache> binDataCache_ = std::make_unique<BinDataCache>();
 };
 

@@ -479,8 +479,10 @@ bool CodeWriter::finishTargetFiles() {
     // statistics of the next target go on from the lists written here.
     writeModuleCode(loggedTables);
     statistics_->appendElemNumbers();
-    write(projectTioFile, statistics_->block());
-    write(projectIoFile, "extern long ElemNumbers[];\r\nextern char NodeNames[];\r\nextern long G_moduleCount[];\r\n");
+    if (statisticsWritten_) {
+        write(projectTioFile, statistics_->block());
+        write(projectIoFile, "extern long ElemNumbers[];\r\nextern char NodeNames[];\r\nextern long G_moduleCount[];\r\n");
+    }
     statistics_->clear();
     writeModuleCode("// @@@ End @@@ End \r\n");
     writeFuncPtrCode();

@@ -149,7 +149,9 @@ int CanOpenEntry::parseComType(const std::string& text, std::string_view context
 int CanOpenEntry::writeCanOpenRow(CodeWriter& writer, const std::string& name, int16_t bindataIndex, bool used,
                                   const std::string& originExpr, std::string_view context) {
     Modul* modul = writer.getCurrentModul();
-    if (!modul || modul->smType == 3) {
+    // The copies behind a module pointer have no objects of their own, nor has a definition's base
+    // instance: its elements are those of the definition's real instances, whose objects would clash.
+    if (!modul || modul->smType == 3 || modul->virtualBase != 0) {
         return 0;
     }
     const CanOpenConfig config = controllerConfig(modul->ctrId);

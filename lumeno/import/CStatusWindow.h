@@ -70,11 +70,11 @@ public:
 
     // --- What the compilation tells it ---------------------------------------------------------
 
-    void addTarget(Modul* modul);
-    void setSelectionMask(int32_t mask) { selectionMask_ = static_cast<uint32_t>(mask); }
-    void setTargets(int16_t count);
-    void nextTarget();
-    void finish();
+    void addTarget(Modul* modul) override;
+    void setSelectionMask(int32_t mask) override { selectionMask_ = static_cast<uint32_t>(mask); }
+    void setTargets(int16_t count) override;
+    void nextTarget() override;
+    void finish() override;
     // Returns at once with the automatic end set and in the console form, which has no button;
     // in a window it offers Continue and returns once the user confirmed.
     void waitForContinue(bool automaticEnd) override;

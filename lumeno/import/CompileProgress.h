@@ -3,8 +3,11 @@
 // What a run shows of the model import and the design compilation while they go on. The design
 // compilation's progress window plugs in here; runs without a display write a progress line.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+
+class Modul;
 
 class CompileProgress {
 public:
@@ -23,6 +26,15 @@ public:
     // The user cancelled the design compilation: the display stops whatever waits on it. The
     // caller ends the process.
     virtual void cancel() {}
+
+    // The export targets: each one entered in the order of the target list, then the mask of
+    // those that are exported and their count; the export moves on target by target, and the
+    // compilation's end (or its stop after errors) shows the errors counted.
+    virtual void addTarget(Modul*) {}
+    virtual void setSelectionMask(int32_t) {}
+    virtual void setTargets(int16_t) {}
+    virtual void nextTarget() {}
+    virtual void finish() {}
 };
 
 // One line per change on a console stream (standard error by default); nothing at all when it

@@ -271,10 +271,7 @@ int Factory::CreateSystem(const std::u16string& title) {
     createInternalPictures(runModel());
     if (hasMode(MODE_EXPORT_CTR) && writesTargetFiles && !codeWriter()) {
         // Made before the module tree, whose constructors may already register with it.
-        CodeWriterSlot& slot = codeWriterSlot();
-        slot.tree = std::make_unique<ModelCodeTree>();
-        slot.writer = std::make_unique<CodeWriter>();
-        slot.writer->openTargetFiles(slot.tree.get());
+        openCodeWriter(nullptr);
         // Reported once per target; the compilation goes on.
         runEmbDisplays().checkAll();
     }

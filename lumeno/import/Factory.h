@@ -61,9 +61,15 @@ public:
     bool closeIndexTables();
 
     // The design compilation after the module tree, in the controller export that writes target
-    // files: the target's export, the model's XML export, struct.lst, the element-index tables and
-    // the copy batches. 0 done, 3 a step failed (reported); the steps after it do not run.
+    // files: an export per enabled controller target (the first with the element-index tables),
+    // each followed by its copy batch; the simulation export of the whole tree, the model's XML
+    // export, struct.lst and the closing batch. 0 done, 3 a step failed (reported) or errors were
+    // counted after the first target; the steps after it do not run.
     int exportTargets();
+    // Clears what one target's export leaves in the model before the next: the memory listings,
+    // the definitions' and modules' per-export marks, the settings' counters and the pictures'
+    // data offsets; a line break pair in the log.
+    void resetForNextTarget();
     // Runs the project's copy batch "<name>.sh" in the project folder: kind 0, after a target,
     // "copy_verz" ("copy_mot" for a big-endian target) with the target's second controller id or
     // "Ctr"; kind 1, the closing one, "o_copy" with "Ctr". A missing script is a log line; one
@@ -113,6 +119,17 @@ private:
     // Whether the first target gets an export of its own: several targets, a second controller id,
     // element-index kinds or a big-endian target.
     bool needsSeparateTarget() const;
+    // A new code writer with its target files open, for the export from `start` (null: the root).
+    void openCodeWriter(Modul* start);
+    // The system pass from `start` through the current writer; false when it failed (reported).
+    bool exportFrom(Modul& start);
+    // A controller target's export with its final step and its communication distribution; with
+    // `elementIndices` the element-index tables are completed before the final step. The writer is
+    // gone afterwards; false when a step failed (reported).
+    bool exportTarget(Modul& target, bool elementIndices);
+    // After a target: its copy batch, then the marks and per-export state cleared.
+    void finishTarget();
+    bool writeStructList(Modul& root);
     void numberStructOffsets(Modul* modul);
     void readStructOffsets(Modul* modul);
     bool modelHasEmbeddedDisplay() const;

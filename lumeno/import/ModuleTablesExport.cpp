@@ -6,8 +6,8 @@
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/run/RunModel.h"
 
-ModuleTablesExport::ModuleTablesExport(Factory& factory, CodeWriter& writer) : pass_(writer) {
-    pass_.exportStart = runModel().root.get();
+ModuleTablesExport::ModuleTablesExport(Factory& factory, CodeWriter& writer, Modul& start) : pass_(writer) {
+    pass_.exportStart = &start;
     pass_.baseInstances = &runModel().baseInstances;
     pass_.simulationPhase = writer.isSimulationExport();
     pass_.makeBaseInstance = [&factory](ModulDef& base, Modul* outer) {
@@ -22,13 +22,9 @@ ModuleTablesExport::ModuleTablesExport(Factory& factory, CodeWriter& writer) : p
 }
 
 void ModuleTablesExport::write() {
-    Modul* root = runModel().root.get();
-    if (!root) {
-        return;
-    }
-    // The root has no following siblings; a target below it would also take its own.
-    root->writeElementTables(pass_);
-    root->writeModulStructs(pass_, 1);
+    // The element tables of the whole tree below the start first: the structures refer to them.
+    pass_.exportStart->writeElementTables(pass_);
+    pass_.exportStart->writeModulStructs(pass_, 1);
 }
 
 Modul* ModuleTablesExport::nextDeferred() {
@@ -42,10 +38,4 @@ Modul* ModuleTablesExport::nextDeferred() {
 
 void ModuleTablesExport::writeDeferred(Modul& modul) {
     modul.writeModulStructs(pass_, 1);
-}
-
-void exportModuleTables(Factory& factory) {
-    if (CodeWriter* writer = codeWriter()) {
-        ModuleTablesExport(factory, *writer).write();
-    }
 }

@@ -12,10 +12,11 @@ class Modul;
 // left for last and written one by one after the rest.
 class ModuleTablesExport {
 public:
-    ModuleTablesExport(Factory& factory, CodeWriter& writer);
+    // The tables of the tree below `start`, the target's module (the root for the simulation
+    // export).
+    ModuleTablesExport(Factory& factory, CodeWriter& writer, Modul& start);
 
-    // The element tables of the tree, then its structures and descriptors, for the root as the
-    // target. Nothing without a module tree.
+    // The element tables of the tree, then its structures and descriptors.
     void write();
     // The next module left for last, taken off the list; null when none is left.
     Modul* nextDeferred();
@@ -25,6 +26,3 @@ public:
 private:
     ModulTablePass pass_;
 };
-
-// The module tables of the run's code writer; nothing without one.
-void exportModuleTables(Factory& factory);

@@ -1,5 +1,5 @@
-// The design compilation after the module tree: the target's export, the closing steps and the
-// project's copy batches. The program's controller export and lumeno-dump --compile both end here.
+// The design compilation after the module tree: an export per controller target, the simulation
+// export, the closing steps and the project's copy batches. The program's controller export and lumeno-dump --compile both end here.
 
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/CodeWriter.h"
@@ -7,8 +7,10 @@
 #include "lumeno/import/ModuleTablesExport.h"
 #include "lumeno/import/StructListWriter.h"
 #include "lumeno/import/SystemExport.h"
+#include "lumeno/model/ModelCodeTree.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/model/ModulList.h"
 #include "lumeno/model/UseCases.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -17,6 +19,7 @@
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/RunTimeLog.h"
 #include "lumeno/run/SystemSettings.h"
+#include "lumeno/shapes/VisPict.h"
 
 #include <optional>
 #include <string>
@@ -26,6 +29,7 @@ namespace {
 
 constexpr int errorsAfterTarget = 3;
 constexpr int messageCopyBatch = 119;
+constexpr int16_t littleEndian = 1;
 constexpr int16_t bigEndian = 2;
 constexpr int16_t closingBatch = 1;
 // After the target exports every batch gets "Ctr" as its argument.
@@ -57,83 +61,191 @@ bool Factory::needsSeparateTarget() const {
            settings.byteOrder == bigEndian;
 }
 
+void Factory::openCodeWriter(Modul* start) {
+    CodeWriterSlot& slot = codeWriterSlot();
+    auto tree = std::make_unique<ModelCodeTree>();
+    tree->target = start;
+    slot.tree = std::move(tree);
+    slot.writer = std::make_unique<CodeWriter>();
+    slot.writer->openTargetFiles(slot.tree.get());
+}
+
+bool Factory::exportFrom(Modul& start) {
+    CodeWriter* writer = codeWriter();
+    if (!writer || runEnded()) {
+        return false;
+    }
+    CodeWriterSlot& slot = codeWriterSlot();
+    if (auto* tree = dynamic_cast<ModelCodeTree*>(slot.tree.get())) {
+        tree->target = &start;
+    }
+    // The system pass ends with -31 when dev_def.h or memio.dok could not be written; the writer
+    // completes the files it opened all the same. The module tables come at their place in that
+    // pass when asked for (see writesModuleTables).
+    SystemExport system(*writer);
+    std::optional<ModuleTablesExport> tables;
+    if (writesModuleTables) {
+        tables.emplace(*this, *writer, start);
+        system.writeModuleTables = [&tables](Modul&) { tables->write(); };
+        system.nextSimulationTarget = [&tables] { return tables->nextDeferred(); };
+        system.writeSimulationTarget = [&tables](Modul& target) { tables->writeDeferred(target); };
+    }
+    return system.exportSystem(start) && !runEnded();
+}
+
+bool Factory::exportTarget(Modul& target, bool elementIndices) {
+    const bool exported = exportFrom(target);
+    // The statistics name the targets in the order they were exported.
+    codeWriterSlot().statistics.closeModul(target.getCName());
+    if (!exported) {
+        endCodeWriter();
+        return false;
+    }
+    // The element-index tables belong to the first target, whose rows its export collected.
+    if (elementIndices && !closeIndexTables()) {
+        endCodeWriter();
+        return false;
+    }
+    // The final step writes the target's remaining files; after it the communication distribution
+    // of the target's tree is written beside them.
+    return endCodeWriter() && !runEnded() && writeComDistribution(target);
+}
+
+void Factory::finishTarget() {
+    runCopyBatch(0);
+    if (ModulDef* definitions = modulDefList()) {
+        definitions->clearFunctionMarks();
+    }
+    resetForNextTarget();
+}
+
+void Factory::resetForNextTarget() {
+    RunModel& model = runModel();
+    codeWriterSlot().listings = {};
+    if (ModulDef* definitions = modulDefList()) {
+        definitions->resetForRun();
+    }
+    if (model.root) {
+        model.root->resetForRun();
+    }
+    for (const std::unique_ptr<Modul>& instance : model.baseInstances) {
+        instance->resetForRun();
+    }
+    systemSettings().resetForRun();
+    if (model.pictures) {
+        model.pictures->resetBinDataOffsets();
+    }
+    modelRoots().resetForRun();
+    // The writer of the next target starts with empty texts, pools, splitter and protocol entries.
+    FDaddToLogFile("\r\n\r\n");
+}
+
 int Factory::exportTargets() {
     RunModel& model = runModel();
-    CodeWriter* writer = codeWriter();
-    if (!model.root || !writer || runEnded()) {
+    if (!model.root || !codeWriter() || runEnded()) {
         return 0;
     }
     Modul& root = *model.root;
-    const SystemSettings& settings = systemSettings();
-    // A single target without a second controller id, index kinds or big-endian order has no
-    // export of its own: its files are those of the export from the root.
-    const bool separateTarget = needsSeparateTarget();
-    Modul* const target = separateTarget ? model.targetList->popNextEnabled() : nullptr;
+    SystemSettings& settings = systemSettings();
+    for (Modul* target : model.targetList->modules()) {
+        progress_->addTarget(target);
+    }
+    progress_->setSelectionMask(settings.targetMask);
+    progress_->setTargets(static_cast<int16_t>(model.targetList->size()));
 
-    const bool elementIndices = settings.elementIndexMode >= 0;
-    // The element-index export comes before the target's export and its tables are completed
-    // after it.
-    if (elementIndices) {
-        export_QLI();
-    }
-    // The system pass ends with -31 when dev_def.h or memio.dok could not be written; the writer
-    // completes the files it opened all the same.
-    // The module tables come at their place in that pass when asked for (see writesModuleTables).
-    bool systemExported = true;
-    if (!runEnded()) {
-        SystemExport system(*writer);
-        std::optional<ModuleTablesExport> tables;
-        if (writesModuleTables) {
-            tables.emplace(*this, *writer);
-            system.writeModuleTables = [&tables](Modul&) { tables->write(); };
-            system.nextSimulationTarget = [&tables] { return tables->nextDeferred(); };
-            system.writeSimulationTarget = [&tables](Modul& target) { tables->writeDeferred(target); };
+    // A single target without a second controller id, index kinds or big-endian order has no
+    // export of its own: the simulation export's files are its files.
+    Modul* const first = needsSeparateTarget() ? model.targetList->popNextEnabled() : nullptr;
+    currentTarget = first;
+    if (first) {
+        progress_->nextTarget();
+        const bool elementIndices = settings.elementIndexMode >= 0;
+        // The element-index export comes before the target's export, and its tables are
+        // completed after it.
+        if (elementIndices) {
+            export_QLI();
+            currentTarget = first;
         }
-        systemExported = system.exportSystem(root);
-    }
-    if (!endCodeWriter() || !systemExported || runEnded()) {
-        return errorsAfterTarget;
-    }
-    // After the export the communication distribution is collected over the module tree and
-    // written beside the target files.
-    if (!writeComDistribution(root)) {
-        return errorsAfterTarget;
+        if (!exportTarget(*first, elementIndices)) {
+            return errorsAfterTarget;
+        }
+        // The list after the first target, whose final step gave its head record; the
+        // simulation export writes it again with every target's record.
+        if (!writeStructList(root)) {
+            return errorsAfterTarget;
+        }
     }
     if (!writeStdafx()) {
         return errorsAfterTarget;
     }
-    // The further targets, which errors counted by now would keep from their export, are not
-    // exported separately yet: the steps below complete the one export there is.
-    if (separateTarget) {
-        // The element-index export left the root as the current target.
-        currentTarget = target;
-        runCopyBatch(0);
+    if (first) {
+        finishTarget();
+        // A model error would repeat in every further target and in the simulation: the
+        // compilation stops with the first target's files.
+        if (errHandler().getErrorCount() > 0) {
+            progress_->finish();
+            return errorsAfterTarget;
+        }
+        while (Modul* target = model.targetList->popNextEnabled()) {
+            progress_->nextTarget();
+            openCodeWriter(target);
+            currentTarget = target;
+            if (!exportTarget(*target, false)) {
+                return errorsAfterTarget;
+            }
+            finishTarget();
+        }
     }
     printLaufzeit("alle targetknoten exportiert");
     progress_->setProcessStep("Export Sim...");
-    batchCount = batchesAfterTargets;
-    currentTarget = &root;
 
+    // The simulation export: the whole tree once more, in the PC's byte order, with the
+    // statistics and the independent modules of SmType 10 written last.
+    batchCount = batchesAfterTargets;
+    root.normalizeSmTypes();
+    settings.byteOrder = littleEndian;
+    if (first) {
+        openCodeWriter(&root);
+    }
+    CodeWriter* writer = codeWriter();
+    if (!writer) {
+        return errorsAfterTarget;
+    }
+    writer->setSimulationExport(true);
+    writer->setStatisticsWritten(true);
+    codeWriterSlot().structLstTargets.markSeparatorDue();
+    currentTarget = &root;
+    const bool exported = exportFrom(root);
+    if (!endCodeWriter() || !exported || runEnded()) {
+        return errorsAfterTarget;
+    }
+    printLaufzeit("sim-exp durchlauf durch die modulstruktur beendet");
     if (!compileSteps.exportModelXml) {
         errHandler().send(ErrHandler::Severity::Log, "xml-export: in diesem Lauf nicht vorhanden\r\n");
     } else if (!compileSteps.exportModelXml()) {
         return errorsAfterTarget;
     }
+    if (!writeComDistribution(root)) {
+        return errorsAfterTarget;
+    }
+    printLaufzeit("comtab-export durchgelaufen");
     printLaufzeit("simulationsexport durchgelaufen");
-    // The list follows the target's final step, which gave its head record.
-    if (!StructListWriter(codeWriterSlot().structLstTargets).write(&root)) {
+    if (!writeStructList(root)) {
         return errorsAfterTarget;
     }
     printLaufzeit("export der struct.lst");
     // The planning's listing goes with the compilation's files, only once they were written.
     writeUseCaseListing(modelRoots().useCaseDiagrams);
-    if (elementIndices && !closeIndexTables()) {
-        return errorsAfterTarget;
-    }
     progress_->setProcessStep("copy Files...");
     runCopyBatch(closingBatch);
+    progress_->nextTarget();
+    progress_->finish();
     printLaufzeit("alles exportiert");
     return 0;
+}
+
+bool Factory::writeStructList(Modul& root) {
+    return StructListWriter(codeWriterSlot().structLstTargets).write(&root);
 }
 
 void Factory::runCopyBatch(int16_t kind) {

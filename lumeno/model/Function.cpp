@@ -464,6 +464,7 @@ void FunctionList::generateSequenceDiagrams(std::vector<DeferredFatal>& fatal) {
 
 void FunctionList::clearMarks() {
     for (FunctionList* group = this; group; group = group->getNext()) {
+        group->codeWritten = false;
         for (Function* f = group->functions_.get(); f; f = f->getNext()) {
             f->emitted = false;
         }

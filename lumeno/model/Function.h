@@ -255,8 +255,10 @@ public:
     ModulDef* owner = nullptr;
     // The derivation depth of the owning definition, set when base methods are merged in.
     int16_t derivationLevel = 0;
-    // The group's code went out once: written, or taken over by a derived definition's group.
+    // A derived definition's group took the group's code over; it goes out with that group.
     bool codeTaken = false;
+    // The group's code went into the current export's module.c; every export writes it once.
+    bool codeWritten = false;
 
 private:
     std::string code_;

@@ -39,26 +39,32 @@ public:
         tasks.buildFrom(definitions, environment);
         return {tasks.declarations(), tasks.definitions(), tasks.taskCallMade};
     }
-    // The whole tree is exported as one target: the root's controller id.
+    // The controller id of the module the export starts from.
     std::optional<std::string> exportCtrId() override {
-        const Modul* root = runModel().root.get();
-        return root ? std::optional<std::string>(root->ctrId) : std::nullopt;
+        const Modul* start = exportStart();
+        return start ? std::optional<std::string>(start->ctrId) : std::nullopt;
     }
     UserCodeModel* userCodeModel() override { return &references_; }
     uint16_t loggedProtocols() override { return elementDefState().protocolMask; }
     bool usesDefinition(std::string_view name) override {
         return Modul::treeUsesDefinition(runModel().root.get(), name);
     }
+    // The embedded HMI's largest needs over the controller surfaces of the exported tree.
     void countForDefines(GlobalDefineInputs& counts) override {
-        if (Modul* root = runModel().root.get()) {
-            counts.maxObjects = root->maxCtrObjectCount();
-            counts.maxBarFields = root->maxBarFieldCount();
-            counts.maxMenuItems = root->maxMenuItemCount();
-            counts.maxEditSelection = root->maxEditSelLength();
+        if (Modul* start = exportStart()) {
+            counts.maxObjects = start->maxCtrObjectCount();
+            counts.maxBarFields = start->maxBarFieldCount();
+            counts.maxMenuItems = start->maxMenuItemCount();
+            counts.maxEditSelection = start->maxEditSelLength();
         }
     }
 
+    // The module the export starts from: a controller target, or the root when none is set.
+    Modul* target = nullptr;
+
 private:
+    Modul* exportStart() const { return target ? target : runModel().root.get(); }
+
     static std::string accessOf(Modul& root, Element* element) {
         Modul* owner = element ? root.findElementOwner(element) : nullptr;
         return owner ? element->getCAccessName(owner) : std::string();

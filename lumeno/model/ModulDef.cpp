@@ -469,6 +469,18 @@ void ModulDef::markInstanceGenerated(const Modul* module) {
     }
 }
 
+void ModulDef::resetForRun() {
+    for (ModulDef* def = this; def; def = def->getNext()) {
+        def->codeCounters = {};
+        def->generatedMarkB = 0;
+        def->hasBaseInstance = 0;
+        def->surfaceRef.clear();
+        for (Instance& instance : def->registeredInstances_) {
+            instance.generated = false;
+        }
+    }
+}
+
 Modul* ModulDef::getFirstGeneratedInstance() const {
     for (const Instance& instance : registeredInstances_) {
         if (instance.generated) {

@@ -234,15 +234,25 @@ void writeBaseInstances(Modul& module, ModulTablePass& pass) {
         if (!pass.makeBaseInstance || !pass.baseInstances) {
             continue;
         }
-        std::unique_ptr<Modul> made = pass.makeBaseInstance(*base, module.getOuter());
-        if (!made) {
-            continue;
+        // A later export of the compilation writes the instance an earlier one made once more.
+        Modul* instance = nullptr;
+        for (const std::unique_ptr<Modul>& made : *pass.baseInstances) {
+            if (made->getDefinition() == base) {
+                instance = made.get();
+                break;
+            }
         }
-        Modul* instance = made.get();
-        pass.baseInstances->push_back(std::move(made));
-        instance->virtualBase = 1;
+        if (!instance) {
+            std::unique_ptr<Modul> made = pass.makeBaseInstance(*base, module.getOuter());
+            if (!made) {
+                continue;
+            }
+            instance = made.get();
+            pass.baseInstances->push_back(std::move(made));
+            instance->virtualBase = 1;
+            instance->registerElementUses();
+        }
         instance->globalData = module.globalData;
-        instance->registerElementUses();
         // The instance is written in the middle of the module's own texts. It lies beside the
         // module, not in it: its data must not join the module's global structure, whose offsets
         // would no longer match its members.

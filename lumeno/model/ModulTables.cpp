@@ -321,10 +321,10 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
         }
         if (writesDefinition) {
             for (FunctionList* group = def->getFirstFunctionList(); group; group = group->getNext()) {
-                if (group->derivationLevel == pass.level && !group->codeTaken) {
+                if (group->derivationLevel == pass.level && !group->codeTaken && !group->codeWritten) {
                     writer.writeModuleCode(group->getCode());
                     writer.writeModuleCode("\r\n");
-                    group->codeTaken = true;
+                    group->codeWritten = true;
                 }
             }
         }

@@ -52,6 +52,11 @@ protected:
     LumenoDumpElementIndex() {
         std::filesystem::create_directories(project);
         copySampleProject(project);
+        // With the tool folder set, the pictures are looked up beside the model file rather than in
+        // its bmp folder; a picture not found would be a model error that stops the compilation.
+        for (const auto& picture : std::filesystem::directory_iterator(project / "bmp")) {
+            std::filesystem::copy_file(picture.path(), project / picture.path().filename());
+        }
     }
 
     Outcome compile(const TempFolder& out) const { return runDump(project, {"--compile", out.path().string()}); }

@@ -70,7 +70,7 @@ void writeModule(Writer& w, int unit, const std::string& id) {
             const std::string name = std::string(kind.name) + (round == 0 ? "" : std::to_string(round));
             w.text += "      <ELEMENT Name=\"" + name + "\" ID=\"" + kind.type + "\" DID=\"" + w.did() +
                       "\" Sim=\"1\" Cali=\"" + std::to_string(round) + "\" Desc=\"" + kind.description +
-                      "\" AssignType=\"PAR\" FormatString=\"SV=0\" RtDyn=\"0\" EProfile=\"Standard\"/>\n";
+                      "\" AssignType=\"PAR\" FormatString=\"SV=0\" RtDyn=\"0\"/>\n";
         }
     }
     // The drives of every pump hang on the drive controller, the valves on the valve controller: the
@@ -179,6 +179,19 @@ std::optional<std::string> generateModel(std::string_view sample, int scale, int
                        pumpDefinition(unit, namesRepeatAfter) + "\" SmType=\"0\" DID=\"" + w.did() + "\"/>\n";
         }
         w.text.insert(w.text.find('\n', root) + 1, entries);
+    }
+    // The sample's energy group would sum over every pump of the root in one formula, longer than
+    // a formula may be: the grown model keeps no energy profiles.
+    if (const std::size_t start = w.text.find("  <EPROFILEDEF>"); start != std::string::npos) {
+        const std::string endTag = "</EPROFILEDEF>\n";
+        const std::size_t end = w.text.find(endTag, start);
+        if (end != std::string::npos) {
+            w.text.erase(start, end + endTag.size() - start);
+        }
+    }
+    for (std::size_t at = w.text.find(" EProfile=\""); at != std::string::npos; at = w.text.find(" EProfile=\"", at)) {
+        const std::size_t close = w.text.find('"', at + 11);
+        w.text.erase(at, close == std::string::npos ? std::string::npos : close + 1 - at);
     }
     return std::move(w.text);
 }

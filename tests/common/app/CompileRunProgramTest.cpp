@@ -278,4 +278,154 @@ TEST(CopyBatches, AFailingOrHangingBatchIsReportedAndTheRunFails) {
     }
 }
 
+// A target batch that keeps what the export left at its turn: its argument, the target's header
+// with its controller id and its picture file, in turn0, turn1 and so on.
+const char* keepingBatch = "n=$(ls -d turn* 2>/dev/null | wc -l); mkdir turn$n; cp source.h ksml.bmp turn$n/; "
+                           "printf '%s' \"$1\" > turn$n/argument";
+
+std::string controllerIdOf(const std::string& header) {
+    const std::string define = "#define CTRID\t";
+    const std::size_t at = header.find(define);
+    return at == std::string::npos ? std::string() : header.substr(at + define.size(), header.find("\r\n", at) - at - define.size());
+}
+
+int turns(const TempFolder& project) {
+    int count = 0;
+    while (std::filesystem::exists(project / ("turn" + std::to_string(count)))) {
+        ++count;
+    }
+    return count;
+}
+
+// Each enabled target gets an export of its own and then its batch; the simulation export of the
+// whole tree comes last, so the project folder ends with the root's files, and struct.lst holds a
+// head record for every target's controller.
+TEST(TargetExports, EveryEnabledTargetIsExportedWithItsBatchThenTheSimulation) {
+    const Compilation compilation;
+    const TempFolder project;
+    copySampleProject(project.path());
+    // The root is target 0, the independent doser on controller 2 target 1.
+    std::string model = project.read("modul.xml");
+    model.replace(model.find("NE=1,"), 5, "NE=3,");
+    project.write("modul.xml", model);
+    writeScript(project, "copy_verz.sh", keepingBatch);
+    writeScript(project, "o_copy.sh", "printf '%s' \"$1\" > closing.txt");
+
+    const ProgramOutcome outcome = compilation.run(project);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    ASSERT_EQ(turns(project), 2);
+    EXPECT_EQ(controllerIdOf(project.read("turn0/source.h")), "1");
+    EXPECT_EQ(controllerIdOf(project.read("turn1/source.h")), "2");
+    EXPECT_EQ(project.read("turn0/argument"), "Ctr");
+    EXPECT_EQ(project.read("closing.txt"), "Ctr");
+    EXPECT_EQ(controllerIdOf(project.read("source.h")), "1");
+    const std::string list = project.read("struct.lst");
+    EXPECT_NE(list.find("\n1 CtrID\r\n"), std::string::npos) << list.substr(0, 600);
+    EXPECT_NE(list.find("\n2 CtrID\r\n"), std::string::npos) << list.substr(0, 600);
+    // The statistics of the simulation name the targets in their order.
+    EXPECT_NE(project.read("project.tio").find("char NodeNames[] = \"Root,Doser,\";"), std::string::npos);
+    // The progress lists both targets, then each one's export, then the simulation's.
+    const std::size_t root = outcome.err.find("Target: Root");
+    const std::size_t doser = outcome.err.find("Target: Doser");
+    const std::size_t sim = outcome.err.find("Export Sim...");
+    EXPECT_TRUE(root < doser && doser < sim && sim != std::string::npos) << outcome.err;
+    const std::string log = project.read("Common.log");
+    EXPECT_LT(log.find("Ctr-Export Doser beendet"), log.find("alle targetknoten exportiert")) << log;
+    for (const char* name : {"module.c", "source.c", "project.tio"}) {
+        compiles(project, name);
+    }
+}
+
+// The mask of the Desk settings picks the targets; a model with a single target and nothing that
+// asks for an export of its own has only the simulation export, and no target batch runs.
+TEST(TargetExports, TheMaskPicksTheTargetsAndASingleTargetHasNoExportOfItsOwn) {
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        std::vector<std::string> controllers;
+    };
+    const Case cases[] = {
+        {"the root alone", "NE=1,", "NE=1,", {"1"}},
+        {"the doser alone", "NE=1,", "NE=2,", {"2"}},
+        {"no target", "NE=1,", "NE=0,", {}},
+        // Without the settings that make the doser independent it is no target of its own.
+        {"a single target", "<SMINSTANCE", "", {}},
+    };
+    const Compilation compilation;
+    for (const Case& c : cases) {
+        const TempFolder project;
+        copySampleProject(project.path());
+        std::string model = project.read("modul.xml");
+        const std::size_t at = model.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        // An empty replacement takes the whole element out.
+        const std::size_t length = *c.to ? std::string(c.from).size() : model.find("/>", at) + 2 - at;
+        model.replace(at, length, c.to);
+        project.write("modul.xml", model);
+        writeScript(project, "copy_verz.sh", keepingBatch);
+        writeScript(project, "o_copy.sh", "printf '%s' \"$1\" > closing.txt");
+
+        const ProgramOutcome outcome = compilation.run(project);
+        ASSERT_EQ(outcome.exitCode, 0) << c.what << "\n" << outcome.err;
+        ASSERT_EQ(turns(project), static_cast<int>(c.controllers.size())) << c.what;
+        for (std::size_t i = 0; i < c.controllers.size(); ++i) {
+            EXPECT_EQ(controllerIdOf(project.read("turn" + std::to_string(i) + "/source.h")), c.controllers[i]) << c.what;
+        }
+        EXPECT_EQ(project.read("closing.txt"), "Ctr") << c.what;
+        EXPECT_EQ(controllerIdOf(project.read("source.h")), "1") << c.what;
+        EXPECT_NE(project.read("Common.log").find("(alles exportiert)"), std::string::npos) << c.what;
+    }
+}
+
+// A big-endian controller gets its target files through copy_mot, in its byte order; the
+// simulation export after it is written in the PC's order, as for a little-endian controller.
+TEST(TargetExports, ABigEndianTargetIsCopiedByItsOwnBatchAndTheSimulationStaysLittleEndian) {
+    const Compilation compilation;
+    const TempFolder little;
+    copySampleProject(little.path());
+    ASSERT_EQ(compilation.run(little).exitCode, 0);
+
+    const TempFolder big;
+    copySampleProject(big.path());
+    std::string model = big.read("modul.xml");
+    model.replace(model.find("Ctr=\"MF=0,"), 10, "Ctr=\"MF=1,");
+    big.write("modul.xml", model);
+    writeScript(big, "copy_mot.sh", keepingBatch);
+    writeScript(big, "copy_verz.sh", "touch wrong-batch");
+    const ProgramOutcome outcome = compilation.run(big);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    ASSERT_EQ(turns(big), 1);
+    EXPECT_FALSE(std::filesystem::exists(big / "wrong-batch"));
+    // The picture file holds 16-bit values: the target's copy has them the other way round.
+    EXPECT_NE(big.read("turn0/ksml.bmp"), big.read("ksml.bmp"));
+    for (const char* name : {"ksml.bmp", "ctr.txt", "source.c", "module.c"}) {
+        EXPECT_EQ(withoutBannerDates(big.read(name)), withoutBannerDates(little.read(name))) << name;
+    }
+}
+
+// A model error reported by the first target's export ends the compilation with that target's
+// files and batch: no further target, no simulation export, no closing batch.
+TEST(TargetExports, ErrorsAfterTheFirstTargetEndTheCompilation) {
+    const Compilation compilation;
+    const TempFolder project;
+    copySampleProject(project.path());
+    std::string model = project.read("modul.xml");
+    model.replace(model.find("NE=1,"), 5, "NE=3,");
+    project.write("modul.xml", model);
+    std::filesystem::remove(project / "bmp" / "blue24.bmp");
+    writeScript(project, "copy_verz.sh", keepingBatch);
+    writeScript(project, "o_copy.sh", "touch closing-batch");
+
+    const ProgramOutcome outcome = compilation.run(project);
+    EXPECT_NE(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("blue24.bmp"), std::string::npos) << outcome.err;
+    ASSERT_EQ(turns(project), 1);
+    EXPECT_EQ(controllerIdOf(project.read("turn0/source.h")), "1");
+    EXPECT_FALSE(std::filesystem::exists(project / "closing-batch"));
+    EXPECT_EQ(outcome.err.find("Export Sim..."), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("Finish ..."), std::string::npos) << outcome.err;
+    EXPECT_EQ(project.read("Common.log").find("(alles exportiert)"), std::string::npos);
+}
+
 } // namespace
