@@ -103,6 +103,41 @@ int isOutsideComment(std::string_view code, std::size_t position) {
     return 1;
 }
 
+int CommentScan::isOutside(std::string_view code, std::size_t position) {
+    constexpr std::size_t none = std::string_view::npos;
+    const std::size_t end = std::min(position, code.size());
+    if (end < scanned_) {
+        *this = CommentScan();
+    }
+    // The last of each mark in code[0, end), as isOutsideComment finds them looking back.
+    for (std::size_t at = scanned_; at < end; ++at) {
+        const char c = code[at];
+        if (c == '\n') {
+            lineFeed_ = at;
+        }
+        if (at == 0) {
+            continue;
+        }
+        const char previous = code[at - 1];
+        if (previous == '/' && c == '*') {
+            blockOpen_ = at - 1;
+        } else if (previous == '*' && c == '/') {
+            blockClose_ = at - 1;
+        } else if (previous == '/' && c == '/') {
+            lineComment_ = at - 1;
+        }
+    }
+    scanned_ = end;
+    if (blockOpen_ != none && (blockClose_ == none || blockOpen_ > blockClose_) && blockOpen_ != 0 &&
+        code[blockOpen_ - 1] != '/') {
+        return 0;
+    }
+    if (lineComment_ != none && (lineFeed_ == none || lineComment_ > lineFeed_)) {
+        return 0;
+    }
+    return 1;
+}
+
 int isOutsidePreprocessorIf(std::string_view code, std::size_t position) {
     // "#ifdef" and "#ifndef" begin with "#if" as well.
     const std::string_view upTo = code.substr(0, std::min(position + 1, code.size()));
@@ -153,9 +188,11 @@ void UserCodeTranslator::translateSwitch() {
     saved_.clear();
     currentElementDef = nullptr;
     const ElementDef* switchDef = nullptr;
+    // A translation changes the text only from its position on.
+    CommentScan comments;
     for (std::size_t p = code_.find_first_of("$\xA7"); p != std::string::npos;
          p = p + 1 < code_.size() ? code_.find_first_of("$\xA7", p + 1) : std::string::npos) {
-        if (isOutsideComment(code_, p) == 0) {
+        if (comments.isOutside(code_, p) == 0) {
             continue;
         }
         if (code_[p] == '$') {

@@ -22,6 +22,20 @@ class UserCodeModel;
 // 0 when `position` of `code` lies inside a comment, else 1. A block comment opened at position 0,
 // or by a "/*" that follows a "/", is not taken as one; string literals are not recognised.
 int isOutsideComment(std::string_view code, std::size_t position);
+// isOutsideComment for positions asked in rising order, over a text that changes only at or behind
+// the last position asked: each question reads only the characters since the one before, so a
+// pass over a long text stays linear. A lower position starts the reading again.
+class CommentScan {
+public:
+    int isOutside(std::string_view code, std::size_t position);
+
+private:
+    std::size_t scanned_ = 0;
+    std::size_t blockOpen_ = std::string_view::npos;
+    std::size_t blockClose_ = std::string_view::npos;
+    std::size_t lineComment_ = std::string_view::npos;
+    std::size_t lineFeed_ = std::string_view::npos;
+};
 // 0 when the last "#if" ("#ifdef", "#ifndef") at or before `position` comes after the last "#endif"
 // there, else 1.
 int isOutsidePreprocessorIf(std::string_view code, std::size_t position);

@@ -266,3 +266,16 @@ TEST(UserCodeText, PreprocessorBlocksAndMarkers) {
 }
 
 } // namespace
+
+// The scan that reads the text once answers at every position as the look back from there does,
+// also when it is asked again from an earlier position.
+TEST(UserCodeText, TheCommentScanAnswersAsTheLookBack) {
+    const std::string code = "/* a */ x = $b; // c $d\r\ny /*/ e $f */ $g ///* h\n/ /* i\n$j */ k //\n$l";
+    CommentScan rising;
+    for (std::size_t position = 0; position <= code.size(); ++position) {
+        EXPECT_EQ(rising.isOutside(code, position), isOutsideComment(code, position)) << position;
+    }
+    for (const std::size_t position : {std::size_t{40}, std::size_t{3}, code.size()}) {
+        EXPECT_EQ(rising.isOutside(code, position), isOutsideComment(code, position)) << position;
+    }
+}
