@@ -32,15 +32,17 @@ AKeyGlobal::~AKeyGlobal() {
     }
 }
 
-int32_t AKeyGlobal::emitTable(CodeWriter* writer, const SharesCode& sharesCode) const {
+int32_t AKeyGlobal::emitTable(CodeWriter* writer, const SharesCode& sharesCode, bool writtenOnly) const {
     int32_t rows = 0;
     for (const AKeyGlobal* entry = this; entry; entry = entry->next.get()) {
         // One definition whose instances share code must not cost the keys of all the others.
         if (!entry->modulDef || (sharesCode && sharesCode(*entry->modulDef))) {
             continue;
         }
+        // The keys of a definition that the export's tree does not hold have nothing to act on.
         std::string instanceName;
-        Modul* instance = entry->modulDef->getFirstInstance(instanceName);
+        Modul* instance = writtenOnly ? entry->modulDef->getFirstGeneratedInstance()
+                                      : entry->modulDef->getFirstInstance(instanceName);
         if (!instance || !entry->surface) {
             continue;
         }

@@ -26,8 +26,9 @@ struct AKeyGlobal {
     using SharesCode = std::function<bool(const ModulDef&)>;
     // Writes one table row for each entry from this one on whose definition has an instance and
     // which has a surface; an entry whose definition shares its code is passed over. Answers the
-    // rows written.
-    int32_t emitTable(CodeWriter* writer, const SharesCode& sharesCode = {}) const;
+    // rows written. With `writtenOnly` a row names the first instance that the export's module
+    // tables wrote, and a definition without one in the export's tree has no row.
+    int32_t emitTable(CodeWriter* writer, const SharesCode& sharesCode = {}, bool writtenOnly = false) const;
 
     Surface* surface = nullptr;
     ModulDef* modulDef = nullptr;

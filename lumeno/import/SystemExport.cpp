@@ -185,10 +185,13 @@ void SystemExport::writeModulSystemDecl(Modul& /*system*/) {
 }
 
 void SystemExport::writeModulSystem(Modul& system) {
+    // The module data of our source.c stand outside the embedded HMI's block: the root structure
+    // is written as it is, without closing and opening that block around it, which would leave
+    // the file's conditionals unbalanced.
     if (system.isIndependent() != 0 || &system == runModel().root.get()) {
         writeModuleH(writer_, std::string(moduleSystemHead) + "\r\n};\r\n");
-        writer_.addModuleData("#endif\r\nstruct S_ModulSystem Root = { NULL, (struct S_Modul QL_MROM *)&" +
-                              system.getCName() + " , NULL, NULL, NULL, NULL, NULL };\r\n#ifndef NO_EMB_HMI\r\n");
+        writer_.addModuleData("struct S_ModulSystem Root = { NULL, (struct S_Modul QL_MROM *)&" + system.getCName() +
+                              " , NULL, NULL, NULL, NULL, NULL };\r\n");
         return;
     }
     Modul* root = runModel().root.get();
@@ -198,7 +201,7 @@ void SystemExport::writeModulSystem(Modul& system) {
     }
     writeModuleH(writer_,
                  std::string(moduleSystemHead) + "\tstruct S_ModulSysInfo *p" + sysInfo->getCName() + ";\r\n};\r\n");
-    writer_.addModuleData("#endif\r\nstruct S_ModulSystem Root;\r\n#ifndef NO_EMB_HMI\r\n");
+    writer_.addModuleData("struct S_ModulSystem Root;\r\n");
 }
 
 void SystemExport::writeGlobalKeyTable() {
@@ -206,7 +209,7 @@ void SystemExport::writeGlobalKeyTable() {
     // A row names its module's data and its key object's record; before those are written a row
     // would point at nothing the controller's build knows.
     const AKeyGlobal* first = moduleDataWritten_ ? actionKeyList().first.get() : nullptr;
-    if (!first || first->emitTable(&writer_) == 0) {
+    if (!first || first->emitTable(&writer_, {}, true) == 0) {
         writer_.addVisCode("{NULL, 0, 0, NULL},\r\n");
     }
     writer_.addVisCode("};\r\n// End of AKeyGlobal\r\n");

@@ -25,15 +25,16 @@ public:
     // written before the tables ran.
     TaskFunctions taskFunctions() override {
         ModulDef* definitions = modulDefList();
-        Modul* root = runModel().root.get();
-        if (!definitions || !root) {
+        Modul* start = exportStart();
+        if (!definitions || !start) {
             return {};
         }
         definitions->assignFunctionCNames();
         const SystemSettings& settings = systemSettings();
+        // The clock's elements only where the exported tree holds them.
         TaskFunctionSet::Environment environment;
-        environment.rtcDateAccess = accessOf(*root, settings.rtcDateElement);
-        environment.rtcTimeAccess = accessOf(*root, settings.rtcTimeElement);
+        environment.rtcDateAccess = accessOf(*start, settings.rtcDateElement);
+        environment.rtcTimeAccess = accessOf(*start, settings.rtcTimeElement);
         environment.fvs = settings.fvsStatus != 0;
         TaskFunctionSet tasks;
         tasks.buildFrom(definitions, environment);

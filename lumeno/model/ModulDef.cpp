@@ -481,6 +481,11 @@ void ModulDef::resetForRun() {
     }
 }
 
+bool ModulDef::isInstanceGenerated(const Modul* module) const {
+    return std::any_of(registeredInstances_.begin(), registeredInstances_.end(),
+                       [module](const Instance& instance) { return instance.module == module && instance.generated; });
+}
+
 Modul* ModulDef::getFirstGeneratedInstance() const {
     for (const Instance& instance : registeredInstances_) {
         if (instance.generated) {

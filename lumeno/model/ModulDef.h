@@ -278,6 +278,8 @@ public:
     Modul* getFirstInstance(std::string& name) const;
     // The module C tables mark the instances whose structure they wrote.
     void markInstanceGenerated(const Modul* module);
+    // Whether the module tables of the current export wrote the instance.
+    bool isInstanceGenerated(const Modul* module) const;
     Modul* getFirstGeneratedInstance() const;
     // Iterates the registered instances; one iteration must end before the next begins. At the
     // end the name becomes "" and the answer null. Outside the HTML exports an instance whose

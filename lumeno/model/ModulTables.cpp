@@ -353,7 +353,8 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
         // The three link lines. The text grows as long as the names need: a cut would leave C that
         // does not compile.
         links.clear();
-        if (!next_) {
+        // The module the export starts from ends the chain: its siblings are not in the target.
+        if (!next_ || this == pass.exportStart) {
             links += "\t\t\tNULL,// next\r\n";
         } else if (smType == 13) {
             const std::string start = pass.exportStart ? pass.exportStart->getCName() : std::string("NULL");

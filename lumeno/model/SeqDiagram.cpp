@@ -398,7 +398,9 @@ void SeqDiagram::writeDispatchLines(TaskFunctionSet& tasks, ModulDef& def) const
         // A message to a function the definition lacks has no C name to call.
         const Function* called = def.findFunction(callee);
         for (Modul* instance : instances) {
-            if (!called || instance->isUnderModulPointer() != 0 || instance->virtualBase != 0) {
+            // Only the instances of the export's tree are in its sources.
+            if (!called || instance->isUnderModulPointer() != 0 || instance->virtualBase != 0 ||
+                !def.isInstanceGenerated(instance)) {
                 continue;
             }
             // A module the export leaves to its own controller has no event element here either, so

@@ -55,13 +55,17 @@ void addDeskSettings(const TempFolder& project, const std::string& settings) {
 // gcc compiles a generated C file against the project folder and the run-time stand-ins. The
 // module descriptors fill the array members of their sub-modules without inner braces, as the
 // controllers' compilers take them.
-void compiles(const TempFolder& project, const std::string& name) {
-    const std::filesystem::path object = project.path().parent_path() / (project.path().filename().string() + ".o");
-    const std::string command = "gcc -c -std=c99 -Wall -Wno-missing-braces -Werror -x c -I '" +
-                                project.path().string() + "' -I '" + std::string(FIXTURES_DIR) + "/target-runtime' '" +
-                                (project / name).string() + "' -o '" + object.string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+void compiles(const std::filesystem::path& folder, const std::string& name) {
+    const std::filesystem::path object = folder.parent_path() / (folder.filename().string() + ".o");
+    const std::string command = "gcc -c -std=c99 -Wall -Wno-missing-braces -Werror -x c -I '" + folder.string() +
+                                "' -I '" + std::string(FIXTURES_DIR) + "/target-runtime' '" + (folder / name).string() +
+                                "' -o '" + object.string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << folder << " " << name;
     std::filesystem::remove(object);
+}
+
+void compiles(const TempFolder& project, const std::string& name) {
+    compiles(project.path(), name);
 }
 
 // The bytes of a generated file with the banners' dates made alike.
@@ -278,9 +282,9 @@ TEST(CopyBatches, AFailingOrHangingBatchIsReportedAndTheRunFails) {
     }
 }
 
-// A target batch that keeps what the export left at its turn: its argument, the target's header
-// with its controller id and its picture file, in turn0, turn1 and so on.
-const char* keepingBatch = "n=$(ls -d turn* 2>/dev/null | wc -l); mkdir turn$n; cp source.h ksml.bmp turn$n/; "
+// A target batch that keeps what the export left at its turn: its argument and the target's
+// sources and picture file, in turn0, turn1 and so on.
+const char* keepingBatch = "n=$(ls -d turn* 2>/dev/null | wc -l); mkdir turn$n; cp *.c *.h *.tio *.io ksml.bmp turn$n/; "
                            "printf '%s' \"$1\" > turn$n/argument";
 
 std::string controllerIdOf(const std::string& header) {
@@ -331,8 +335,11 @@ TEST(TargetExports, EveryEnabledTargetIsExportedWithItsBatchThenTheSimulation) {
     EXPECT_TRUE(root < doser && doser < sim && sim != std::string::npos) << outcome.err;
     const std::string log = project.read("Common.log");
     EXPECT_LT(log.find("Ctr-Export Doser beendet"), log.find("alle targetknoten exportiert")) << log;
-    for (const char* name : {"module.c", "source.c", "project.tio"}) {
+    // The sources of each target and of the simulation compile.
+    for (const char* name : {"module.c", "source.c", "project.tio", "distrib.c"}) {
         compiles(project, name);
+        compiles(project / "turn0", name);
+        compiles(project / "turn1", name);
     }
 }
 
