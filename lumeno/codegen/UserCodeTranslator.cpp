@@ -149,6 +149,10 @@ int isOutsidePreprocessorIf(std::string_view code, std::size_t position) {
     return lastEndif == std::string_view::npos || lastIf > lastEndif ? 0 : 1;
 }
 
+bool UserCodeTranslator::isSimulationExport() const {
+    return sourceMap_ && sourceMap_->isSimulationExport();
+}
+
 void UserCodeTranslator::setOutputFile(ExportFile* file) {
     file_ = file;
     if (!file) {

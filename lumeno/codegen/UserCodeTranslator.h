@@ -59,6 +59,8 @@ public:
     void setModel(UserCodeModel* model) { model_ = model; }
     // Where the lines of the text came from (not owned); without it errors name module.c's line.
     void setSourceMap(const CodeWriter* writer) { sourceMap_ = writer; }
+    // Whether the text goes into the simulation export's sources (the writer that maps them says).
+    bool isSimulationExport() const;
     void addCode(std::string_view code) { code_ += code; }
     // What was collected, translated in place once translateSwitch ran.
     const std::string& code() const { return code_; }

@@ -9,6 +9,7 @@
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/model/ElementDef.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/run/SystemSettings.h"
 
@@ -303,12 +304,19 @@ int ReferenceResolver::expandEventWrite(Reference& ref, std::string& access, con
     }
 
     std::string arguments;
+    // The simulation's calls name the node of the module whose code writes first.
+    if (ref.translator.isSimulationExport()) {
+        const ModulDef* codeDef = ref.code->getDefinition();
+        const bool throughPointer = (codeDef && (codeDef->derivationMember != 0 || codeDef->getRegisteredInstanceCount() > 1)) ||
+                                    ref.code->hasGlobalData() != 0;
+        arguments = (throughPointer ? std::string("_pMod->") : ref.code->getCName() + ".") + "_pMod.NodeID, ";
+    }
     const SystemSettings* settings = systemSettingsIfAny();
     if (settings && settings->aisOption != 0) {
-        arguments = ref.indexText.empty() ? "0" : ref.indexText;
+        arguments += ref.indexText.empty() ? "0" : ref.indexText;
     } else if (ref.code->isInIndependent()) {
         Modul* root = ref.code->getRoot();
-        arguments = root ? root->ownCtrId : std::string();
+        arguments += root ? root->ownCtrId : std::string();
     } else if (!ref.direct) {
         std::string modulPart = descriptor;
         if (modulPart.size() >= 2 && modulPart.front() == '(' && modulPart.back() == ')') {
@@ -316,9 +324,9 @@ int ReferenceResolver::expandEventWrite(Reference& ref, std::string& access, con
         }
         const std::size_t cut = modulPart.find_last_of("->");
         modulPart = cut == std::string::npos ? std::string() : modulPart.substr(0, cut + 1);
-        arguments = "(" + strip(modulPart) + "_pMod.NodeID)";
+        arguments += "(" + strip(modulPart) + "_pMod.NodeID)";
     } else {
-        arguments = ref.current->ctrId.empty() ? "0" : ref.current->ctrId;
+        arguments += ref.current->ctrId.empty() ? "0" : ref.current->ctrId;
     }
     arguments += ", ";
     if (ref.direct) {

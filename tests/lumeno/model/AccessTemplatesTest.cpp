@@ -84,6 +84,16 @@ TEST_F(AccessTemplates, AWrittenCommunicationElementPassesItsValueOn) {
     });
 }
 
+// The simulation's calls name the node of the writing module first.
+TEST_F(AccessTemplates, TheSimulationsCallsNameTheWritingModulesNodeFirst) {
+    CodeWriter simulation;
+    simulation.setSimulationExport(true);
+    sourceMap = &simulation;
+    const std::string com = "(" + data("Ctrl", "Com") + ")";
+    const std::string call = "Short(Ctrl._pMod.NodeID, 0, -1, " + com + ");";
+    expectTranslations({{"Ctrl", "$Com = 5;", "{" + com + " = 5; QLWrEvt1" + call + " QLWrEvt3" + call + "}"}});
+}
+
 // Once the element-index export has numbered the element, the calls name it by that number.
 TEST_F(AccessTemplates, AWrittenCommunicationElementIsNamedByItsElementIndex) {
     at("Ctrl")->findOwnElement("Com")->storeElIdx(7);

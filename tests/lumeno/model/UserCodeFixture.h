@@ -3,6 +3,7 @@
 // The module tree of tests/fixtures/user-code, built as the controller export builds it, and the
 // translation of module.c text over it.
 
+#include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/UserCodeTranslator.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/import/CompileProgress.h"
@@ -63,6 +64,9 @@ protected:
         const std::string label = "// Label \x80" + definition + "    \r\n";
         UserCodeTranslator translator;
         translator.setModel(&references);
+        if (sourceMap) {
+            translator.setSourceMap(sourceMap);
+        }
         translator.addCode(label + code);
         translator.translateSwitch();
         translated = translator.code();
@@ -93,6 +97,8 @@ protected:
 
     std::unique_ptr<Factory> factory;
     ReferenceResolver references;
+    // The writer whose export the translated code goes into; none for a controller target's.
+    const CodeWriter* sourceMap = nullptr;
     std::string translated;
     int errorsBefore = 0;
     int caseNumber = 0;
