@@ -52,6 +52,16 @@ void addDeskSettings(const TempFolder& project, const std::string& settings) {
     project.write("modul.xml", model);
 }
 
+// The sample's model with its first `from` made `to`; an empty `to` takes out the whole element
+// that `from` begins.
+void editModel(const TempFolder& project, const std::string& from, const std::string& to) {
+    std::string model = project.read("modul.xml");
+    const std::size_t at = model.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    model.replace(at, to.empty() ? model.find("/>", at) + 2 - at : from.size(), to);
+    project.write("modul.xml", model);
+}
+
 // gcc compiles a generated C file against the project folder and the run-time stand-ins. The
 // module descriptors fill the array members of their sub-modules without inner braces, as the
 // controllers' compilers take them.
@@ -309,9 +319,7 @@ TEST(TargetExports, EveryEnabledTargetIsExportedWithItsBatchThenTheSimulation) {
     const TempFolder project;
     copySampleProject(project.path());
     // The root is target 0, the independent doser on controller 2 target 1.
-    std::string model = project.read("modul.xml");
-    model.replace(model.find("NE=1,"), 5, "NE=3,");
-    project.write("modul.xml", model);
+    editModel(project, "NE=1,", "NE=3,");
     writeScript(project, "copy_verz.sh", keepingBatch);
     writeScript(project, "o_copy.sh", "printf '%s' \"$1\" > closing.txt");
 
@@ -363,13 +371,7 @@ TEST(TargetExports, TheMaskPicksTheTargetsAndASingleTargetHasNoExportOfItsOwn) {
     for (const Case& c : cases) {
         const TempFolder project;
         copySampleProject(project.path());
-        std::string model = project.read("modul.xml");
-        const std::size_t at = model.find(c.from);
-        ASSERT_NE(at, std::string::npos) << c.what;
-        // An empty replacement takes the whole element out.
-        const std::size_t length = *c.to ? std::string(c.from).size() : model.find("/>", at) + 2 - at;
-        model.replace(at, length, c.to);
-        project.write("modul.xml", model);
+        editModel(project, c.from, c.to);
         writeScript(project, "copy_verz.sh", keepingBatch);
         writeScript(project, "o_copy.sh", "printf '%s' \"$1\" > closing.txt");
 
@@ -395,9 +397,7 @@ TEST(TargetExports, ABigEndianTargetIsCopiedByItsOwnBatchAndTheSimulationStaysLi
 
     const TempFolder big;
     copySampleProject(big.path());
-    std::string model = big.read("modul.xml");
-    model.replace(model.find("Ctr=\"MF=0,"), 10, "Ctr=\"MF=1,");
-    big.write("modul.xml", model);
+    editModel(big, "Ctr=\"MF=0,", "Ctr=\"MF=1,");
     writeScript(big, "copy_mot.sh", keepingBatch);
     writeScript(big, "copy_verz.sh", "touch wrong-batch");
     const ProgramOutcome outcome = compilation.run(big);
@@ -417,9 +417,7 @@ TEST(TargetExports, ErrorsAfterTheFirstTargetEndTheCompilation) {
     const Compilation compilation;
     const TempFolder project;
     copySampleProject(project.path());
-    std::string model = project.read("modul.xml");
-    model.replace(model.find("NE=1,"), 5, "NE=3,");
-    project.write("modul.xml", model);
+    editModel(project, "NE=1,", "NE=3,");
     std::filesystem::remove(project / "bmp" / "blue24.bmp");
     writeScript(project, "copy_verz.sh", keepingBatch);
     writeScript(project, "o_copy.sh", "touch closing-batch");
