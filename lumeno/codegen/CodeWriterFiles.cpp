@@ -481,7 +481,8 @@ bool CodeWriter::finishTargetFiles() {
     statistics_->appendElemNumbers();
     if (statisticsWritten_) {
         write(projectTioFile, statistics_->block());
-        write(projectIoFile, "extern long ElemNumbers[];\r\nextern char NodeNames[];\r\nextern long G_moduleCount[];\r\n");
+        write(projectIoFile,
+              "extern long ElemNumbers[];\r\nextern char NodeNames[];\r\nextern long G_moduleCount[];\r\n");
     }
     statistics_->clear();
     writeModuleCode("// @@@ End @@@ End \r\n");

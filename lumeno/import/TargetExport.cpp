@@ -1,5 +1,6 @@
 // The design compilation after the module tree: an export per controller target, the simulation
-// export, the closing steps and the project's copy batches. The program's controller export and lumeno-dump --compile both end here.
+// export, the closing steps and the project's copy batches. The program's controller export and
+// lumeno-dump --compile both end here.
 
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/CodeWriter.h"

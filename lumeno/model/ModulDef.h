@@ -218,7 +218,8 @@ public:
     void clearFunctionMarks();
     // What one export leaves in this and the following definitions goes before the next: their
     // code counters, the mark of the definition written, whether its base instance was written,
-    // the surface reference and which instances were written. A later target writes each definition anew for its own sources.
+    // the surface reference and which instances were written. A later target writes each
+    // definition anew for its own sources.
     void resetForRun();
     // Whether every function of the definition's groups was written (true without groups).
     bool allFunctionsMarked() const;

@@ -9,8 +9,8 @@
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/model/ElementDef.h"
-#include "lumeno/model/ModulDef.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/run/SystemSettings.h"
 
 #include <string_view>
@@ -307,8 +307,9 @@ int ReferenceResolver::expandEventWrite(Reference& ref, std::string& access, con
     // The simulation's calls name the node of the module whose code writes first.
     if (ref.translator.isSimulationExport()) {
         const ModulDef* codeDef = ref.code->getDefinition();
-        const bool throughPointer = (codeDef && (codeDef->derivationMember != 0 || codeDef->getRegisteredInstanceCount() > 1)) ||
-                                    ref.code->hasGlobalData() != 0;
+        const bool throughPointer =
+            (codeDef && (codeDef->derivationMember != 0 || codeDef->getRegisteredInstanceCount() > 1)) ||
+            ref.code->hasGlobalData() != 0;
         arguments = (throughPointer ? std::string("_pMod->") : ref.code->getCName() + ".") + "_pMod.NodeID, ";
     }
     const SystemSettings* settings = systemSettingsIfAny();

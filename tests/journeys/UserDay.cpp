@@ -323,9 +323,7 @@ std::string UserDay::waitForOtherWindow(const std::vector<std::string>& known, i
 }
 
 bool UserDay::waitForWindowGone(const std::string& pattern, int seconds) {
-    return within(seconds, [&] {
-        return searchWindows({"--onlyvisible", "--name", pattern}).empty();
-    });
+    return within(seconds, [&] { return searchWindows({"--onlyvisible", "--name", pattern}).empty(); });
 }
 
 bool UserDay::statusShows(bool online, int seconds) {

@@ -116,7 +116,8 @@ inline std::string waitForWindow(const std::string& pattern, int seconds = 30) {
     // Counted by the clock: on a busy machine each question to the server takes its own time.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     do {
-        const std::vector<std::string> names = searchWindows({"--onlyvisible", "--name", pattern, "getwindowname", "%@"});
+        const std::vector<std::string> names =
+            searchWindows({"--onlyvisible", "--name", pattern, "getwindowname", "%@"});
         if (!names.empty()) {
             return names.front();
         }

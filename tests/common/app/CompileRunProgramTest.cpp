@@ -294,13 +294,15 @@ TEST(CopyBatches, AFailingOrHangingBatchIsReportedAndTheRunFails) {
 
 // A target batch that keeps what the export left at its turn: its argument and the target's
 // sources and picture file, in turn0, turn1 and so on.
-const char* keepingBatch = "n=$(ls -d turn* 2>/dev/null | wc -l); mkdir turn$n; cp *.c *.h *.tio *.io ksml.bmp turn$n/; "
-                           "printf '%s' \"$1\" > turn$n/argument";
+const char* keepingBatch =
+    "n=$(ls -d turn* 2>/dev/null | wc -l); mkdir turn$n; cp *.c *.h *.tio *.io ksml.bmp turn$n/; "
+    "printf '%s' \"$1\" > turn$n/argument";
 
 std::string controllerIdOf(const std::string& header) {
     const std::string define = "#define CTRID\t";
     const std::size_t at = header.find(define);
-    return at == std::string::npos ? std::string() : header.substr(at + define.size(), header.find("\r\n", at) - at - define.size());
+    return at == std::string::npos ? std::string()
+                                   : header.substr(at + define.size(), header.find("\r\n", at) - at - define.size());
 }
 
 int turns(const TempFolder& project) {
@@ -379,7 +381,8 @@ TEST(TargetExports, TheMaskPicksTheTargetsAndASingleTargetHasNoExportOfItsOwn) {
         ASSERT_EQ(outcome.exitCode, 0) << c.what << "\n" << outcome.err;
         ASSERT_EQ(turns(project), static_cast<int>(c.controllers.size())) << c.what;
         for (std::size_t i = 0; i < c.controllers.size(); ++i) {
-            EXPECT_EQ(controllerIdOf(project.read("turn" + std::to_string(i) + "/source.h")), c.controllers[i]) << c.what;
+            EXPECT_EQ(controllerIdOf(project.read("turn" + std::to_string(i) + "/source.h")), c.controllers[i])
+                << c.what;
         }
         EXPECT_EQ(project.read("closing.txt"), "Ctr") << c.what;
         EXPECT_EQ(controllerIdOf(project.read("source.h")), "1") << c.what;
