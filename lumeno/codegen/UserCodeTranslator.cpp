@@ -88,19 +88,7 @@ std::string upperCase(std::string text) {
 } // namespace
 
 int isOutsideComment(std::string_view code, std::size_t position) {
-    const std::string_view before = code.substr(0, std::min(position, code.size()));
-    const std::size_t blockOpen = before.rfind("/*");
-    const std::size_t blockClose = before.rfind("*/");
-    if (blockOpen != std::string_view::npos && (blockClose == std::string_view::npos || blockOpen > blockClose) &&
-        blockOpen != 0 && before[blockOpen - 1] != '/') {
-        return 0;
-    }
-    const std::size_t lineComment = before.rfind("//");
-    const std::size_t lineFeed = before.rfind('\n');
-    if (lineComment != std::string_view::npos && (lineFeed == std::string_view::npos || lineComment > lineFeed)) {
-        return 0;
-    }
-    return 1;
+    return CommentScan().isOutside(code, position);
 }
 
 int CommentScan::isOutside(std::string_view code, std::size_t position) {

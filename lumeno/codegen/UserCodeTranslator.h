@@ -25,6 +25,7 @@ int isOutsideComment(std::string_view code, std::size_t position);
 // isOutsideComment for positions asked in rising order, over a text that changes only at or behind
 // the last position asked: each question reads only the characters since the one before, so a
 // pass over a long text stays linear. A lower position starts the reading again.
+// isOutsideComment itself is one such question from the text's start.
 class CommentScan {
 public:
     int isOutside(std::string_view code, std::size_t position);

@@ -41,8 +41,9 @@ bool pairedInOrder(const std::string& text, char open, char close) {
 // How many of the character stand outside comments.
 int countOutsideComments(const std::string& code, char c) {
     int count = 0;
+    CommentScan comments;
     for (std::size_t at = code.find(c); at != std::string::npos; at = code.find(c, at + 1)) {
-        count += isOutsideComment(code, at);
+        count += comments.isOutside(code, at);
     }
     return count;
 }
@@ -153,10 +154,11 @@ void FunctionList::registerCodeUses(Modul& module) const {
     for (const FunctionList* group = this; group; group = group->getNext()) {
         for (const Function* f = group->functions_.get(); f; f = f->getNext()) {
             const std::string& code = f->getCode();
+            CommentScan comments;
             for (std::size_t dollar = code.find('$'); dollar != std::string::npos;
                  dollar = code.find('$', dollar + 1)) {
                 const std::size_t p = dollar + 1;
-                if (isOutsideComment(code, p) == 0) {
+                if (comments.isOutside(code, p) == 0) {
                     continue;
                 }
                 bool marked = false;
