@@ -311,8 +311,9 @@ std::vector<std::string> UserDay::programWindows(const std::string& namePattern)
 std::string UserDay::waitForOtherWindow(const std::vector<std::string>& known, int seconds) {
     std::string other;
     within(seconds, [&] {
+        // The menu that asked for the window can still be on the screen a moment after its click.
         for (const std::string& id : programWindows()) {
-            if (std::find(known.begin(), known.end(), id) == known.end()) {
+            if (std::find(known.begin(), known.end(), id) == known.end() && isManagedWindow(id)) {
                 other = id;
                 return true;
             }

@@ -83,7 +83,8 @@ protected:
     std::string waitForWindow(const std::string& pattern, int seconds = 15);
     // The ids of the program's visible windows, of those whose names match when a pattern is given.
     std::vector<std::string> programWindows(const std::string& namePattern = "");
-    // Waits for a visible window of the program that is not one of `known` (ids); its id, or empty.
+    // Waits for a visible window of the program that is not one of `known` (ids) and that the window
+    // manager looks after (a dialog, not a drop-down menu or a tool tip); its id, or empty.
     std::string waitForOtherWindow(const std::vector<std::string>& known, int seconds = 15);
     // Whether no window matching `pattern` shows any more, within `seconds`.
     bool waitForWindowGone(const std::string& pattern, int seconds = 15);

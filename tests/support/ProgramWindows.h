@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -149,33 +150,44 @@ struct WindowPlace {
     }
 };
 
-// xwininfo, as xdotool reports a window that a window manager framed at a place off by its frame.
-inline WindowPlace placeOf(const std::string& window) {
+// What xwininfo says of a window, each line's key with the text after its colon; empty when the
+// window is gone.
+inline std::map<std::string, std::string> windowFacts(const std::string& window) {
+    std::map<std::string, std::string> facts;
     // Without an id xwininfo asks for a click on the window it should describe.
     if (window.empty()) {
-        return {};
+        return facts;
     }
     const ProgramOutcome shape = runProgram("/usr/bin/xwininfo", {"-id", window}, {}, 20);
-    WindowPlace place;
     std::istringstream lines(shape.out);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t colon = line.find(':');
-        if (colon == std::string::npos) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (colon == std::string::npos || start >= colon) {
             continue;
         }
-        const std::string key = line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '));
-        const int value = std::atoi(line.c_str() + colon + 1);
-        if (key == "Absolute upper-left X") {
-            place.x = value;
-        } else if (key == "Absolute upper-left Y") {
-            place.y = value;
-        } else if (key == "Width") {
-            place.width = value;
-        } else if (key == "Height") {
-            place.height = value;
-        }
+        const std::size_t value = line.find_first_not_of(' ', colon + 1);
+        facts[line.substr(start, colon - start)] = value == std::string::npos ? std::string() : line.substr(value);
     }
-    return place;
+    return facts;
+}
+
+// xwininfo, as xdotool reports a window that a window manager framed at a place off by its frame.
+inline WindowPlace placeOf(const std::string& window) {
+    const std::map<std::string, std::string> facts = windowFacts(window);
+    const auto number = [&](const char* key) {
+        const auto found = facts.find(key);
+        return found == facts.end() ? 0 : std::atoi(found->second.c_str());
+    };
+    return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")};
+}
+
+// Whether a window is one the window manager looks after, as a dialog is; a menu's drop-down, a
+// tool tip or a completion list bypasses it and never takes the focus. A window gone is none.
+inline bool isManagedWindow(const std::string& window) {
+    const std::map<std::string, std::string> facts = windowFacts(window);
+    const auto redirect = facts.find("Override Redirect State");
+    return redirect != facts.end() && redirect->second != "yes";
 }
 
 // Whether a test can have a display of its own and ask it for windows.
