@@ -313,13 +313,16 @@ TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
     press(playButton);
 
     // The export: every recorded element a column, its values those that ncdump reads.
-    const std::filesystem::path csv = elsewhere / "day.csv";
+    // A name that begins as none of the recording's files do: the file dialog completes a typed
+    // name inline from the files of its folder, and on a busy machine a late completion of "day."
+    // to "day.qlf" would have the export replace the recording.
+    const std::filesystem::path csv = elsewhere / "export.csv";
     const std::vector<std::string> beforeExport = programWindows();
     openMenu("Datei", "ASCII-Export");
     ASSERT_TRUE(typeIntoNewWindow(beforeExport, csv.string())) << "no export file dialog";
     std::string text;
     within(20, [&] {
-        text = elsewhere.read("day.csv");
+        text = elsewhere.read(csv.filename().string());
         return !text.empty();
     });
     if (text.empty()) {
