@@ -85,6 +85,41 @@ std::string upperCase(std::string text) {
     return text;
 }
 
+// Where the text can be cut into pieces that translate one after the other, each in a string of
+// its own, so that a replacement moves only the rest of its piece and not the rest of module.c: the
+// starts of the label lines that open each definition's code, where no comment and no "#if" is
+// open. All that the pass looks back for then lies within the piece: the label of the reference's
+// definition, the comments and "#if"s around it, a "switch" or "case " just before it (the label
+// line is longer than those looks back).
+std::vector<std::size_t> pieceStarts(std::string_view text) {
+    constexpr std::string_view labelLine = "// Label \x80";
+    constexpr std::size_t none = std::string_view::npos;
+    std::vector<std::size_t> starts{0};
+    CommentScan comments;
+    std::size_t lastIf = none;
+    std::size_t lastEndif = none;
+    std::size_t hashesRead = 0;
+    for (std::size_t at = text.find(labelLine, 1); at != none; at = text.find(labelLine, at + 1)) {
+        if (text[at - 1] != '\n') {
+            continue;
+        }
+        // The label line starts with "/", so no "#if" or "#endif" reaches over `at`.
+        for (std::size_t hash = text.find('#', hashesRead); hash < at; hash = text.find('#', hash + 1)) {
+            if (text.substr(hash, 6) == "#endif") {
+                lastEndif = hash;
+            } else if (text.substr(hash, 3) == "#if") {
+                lastIf = hash;
+            }
+        }
+        hashesRead = at;
+        const bool ifOpen = lastIf != none && (lastEndif == none || lastIf > lastEndif);
+        if (!ifOpen && comments.isOutside(text, at) != 0) {
+            starts.push_back(at);
+        }
+    }
+    return starts;
+}
+
 } // namespace
 
 int isOutsideComment(std::string_view code, std::size_t position) {
@@ -180,6 +215,22 @@ void UserCodeTranslator::translateSwitch() {
     saved_.clear();
     currentElementDef = nullptr;
     const ElementDef* switchDef = nullptr;
+    const std::string whole = std::move(code_);
+    const std::vector<std::size_t> starts = pieceStarts(whole);
+    std::string translated;
+    translated.reserve(whole.size() + whole.size() / 4);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : whole.size();
+        code_.assign(whole, starts[k], end - starts[k]);
+        translatePiece(switchDef);
+        lineBreaksBefore_ += countLineBreaks(code_);
+        translated += code_;
+    }
+    code_ = std::move(translated);
+    lineBreaksBefore_ = 0;
+}
+
+void UserCodeTranslator::translatePiece(const ElementDef*& switchDef) {
     // A translation changes the text only from its position on.
     CommentScan comments;
     for (std::size_t p = code_.find_first_of("$\xA7"); p != std::string::npos;
@@ -301,7 +352,8 @@ std::size_t UserCodeTranslator::findClosingBracket(std::size_t start, std::strin
 }
 
 int32_t UserCodeTranslator::sourcePosition(std::size_t position, std::string& text) const {
-    const int32_t line = countLines(std::string_view(code_).substr(0, std::min(position, code_.size())));
+    const int32_t line =
+        lineBreaksBefore_ + countLines(std::string_view(code_).substr(0, std::min(position, code_.size())));
     if (sourceMap_) {
         return sourceMap_->getSourcePosition(line, text);
     }

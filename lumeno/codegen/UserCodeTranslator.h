@@ -63,15 +63,17 @@ public:
     // Whether the text goes into the simulation export's sources (the writer that maps them says).
     bool isSimulationExport() const;
     void addCode(std::string_view code) { code_ += code; }
-    // What was collected, translated in place once translateSwitch ran.
+    // What was collected, translated once translateSwitch ran.
     const std::string& code() const { return code_; }
     // Translates what was collected, writes it into the output file and lets go of the file.
     void translateAndWrite();
-    // The one pass over the whole text.
+    // The one pass over the whole text, piece by piece (see text()).
     void translateSwitch();
 
     // --- What the model's resolution works with -----------------------------------------------
 
+    // The piece of the text being translated: the code of one definition or more, from the label
+    // line that opens it; positions count from its start.
     std::string& text() { return code_; }
     // The definition that value tokens are translated for; null after a reference to no element.
     const ElementDef* currentElementDef = nullptr;
@@ -92,6 +94,7 @@ public:
     std::size_t findClosingBracket(std::size_t start, std::string_view name);
 
 private:
+    void translatePiece(const ElementDef*& switchDef);
     void translateValue(std::size_t position);
     // The text that locates a report: "<source>\t<line>", or "Zeile <line>" before the first mark.
     int32_t sourcePosition(std::size_t position, std::string& text) const;
@@ -100,5 +103,7 @@ private:
     UserCodeModel* model_ = nullptr;
     const CodeWriter* sourceMap_ = nullptr;
     std::string code_;
+    // The line breaks of the pieces translated before the one in code_.
+    int32_t lineBreaksBefore_ = 0;
     std::vector<const ElementDef*> saved_;
 };

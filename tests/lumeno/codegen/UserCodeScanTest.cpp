@@ -211,6 +211,29 @@ TEST_F(UserCodeScan, ErrorsNameTheSourceLine) {
     }
 }
 
+// module.c holds each definition's code behind its label line; the pass reads the text as one,
+// whatever it cuts it into: a comment open across a label hides what follows, and errors count the
+// lines of the whole text.
+TEST_F(UserCodeScan, LabelLinesLeaveTheTextOneText) {
+    EXPECT_EQ(translate("// Label \x80One    \r\n$Level = \xA7"
+                        "1;\r\n/* open\r\n"
+                        "// Label \x80Two    \r\n$Level */ $Missing = 1;\r\n"
+                        "// Label \x80Three    \r\nswitch ($Mode) {\r\n"
+                        "// Label \x80Four    \r\ncase \xA7"
+                        "AUTO: $Gone;\r\n"),
+              "// Label \x80One    \r\nLevel = 10;\r\n/* open\r\n"
+              "// Label \x80Two    \r\n$Level */ SMissing = 1;\r\n"
+              "// Label \x80Three    \r\nswitch (Mode) {\r\n"
+              "// Label \x80Four    \r\ncase MODES_AUTO: SGone;\r\n");
+    const std::vector<std::string> messages = sentMessages();
+    for (const std::string& expected : {errHandler().formatMessage(215, "Missing") + " (Zeile 5)",
+                                        errHandler().formatMessage(215, "Gone") + " (Zeile 9)"}) {
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+            return m.find(expected) != std::string::npos;
+        })) << expected;
+    }
+}
+
 // The writer of a target hands module.c's code to the translator of the tree's model, and the
 // file holds the translation.
 TEST_F(UserCodeScan, ModuleCIsWrittenTranslated) {
