@@ -381,6 +381,9 @@ public:
     };
     // Null: no element.
     void setElement(const DeclaredElement* element);
+    // The current element's C address once its emitter built it (inside an independent module its
+    // path in the module's global structure); nothing without a current element.
+    void setElementAddress(std::string address);
     // The placement value of the element's definition: only elements with 0 go to the head part of
     // a global struct.
     void setElementPlacement(int16_t placement) { placement_ = placement; }

@@ -64,6 +64,12 @@ void CodeWriter::setElement(const DeclaredElement* element) {
     }
 }
 
+void CodeWriter::setElementAddress(std::string address) {
+    if (element_) {
+        element_->address = std::move(address);
+    }
+}
+
 void CodeWriter::declareImageHeads() {
     for (const std::string_view name : {"size", "geraete_id", "struct_vers", "par_align_corr"}) {
         declareParam(name, shortType, 1);

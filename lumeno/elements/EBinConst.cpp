@@ -158,7 +158,7 @@ void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         const std::string elIdxText =
             settings.elementIndexMode >= 0 ? platform::formatC(", %d", getElIdx()) : std::string();
         if (modul && modul->isInIndependent() && !digitalIo) {
-            setGlobalPathText(independentGlobalPath(*modul, cName, name, *assign));
+            setGlobalPathText(independentGlobalPath(*modul, cName, name, *assign, *writer));
         }
 
         // The initial value.

@@ -150,7 +150,7 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         const std::string elIdxText =
             settings.elementIndexMode >= 0 ? platform::formatC(", %d", getElIdx()) : std::string();
         if (modul && modul->isInIndependent() && !io) {
-            setGlobalPathText(independentGlobalPath(*modul, cName, name, *assign));
+            setGlobalPathText(independentGlobalPath(*modul, cName, name, *assign, *writer));
         }
         // Step 8: the initial value.
         std::string init;

@@ -215,7 +215,7 @@ void writeTextKindConst(Element& element, const KindValues& values, CodeWriter* 
             settings.elementIndexMode >= 0 ? platform::formatC(", %d", element.getElIdx()) : std::string();
         element.setCAccessText(platform::formatC("%s.%s", assign->getOriginExpr(), cName.c_str()));
         if (independent) {
-            element.setGlobalPathText(independentGlobalPath(*modul, cName, name, *assign));
+            element.setGlobalPathText(independentGlobalPath(*modul, cName, name, *assign, *writer));
         }
         if (!addImageInit(*writer, type, values.initValue, name, assign->isCommunicated())) {
             switch (type) {

@@ -55,7 +55,8 @@ void beginElementConstants(CodeWriter& writer, Element& element, CodeWriter::Dec
     writer.setCurElement(&element);
 }
 
-std::string independentGlobalPath(Modul& modul, const std::string& cName, const std::string& name, Assign& assign) {
+std::string independentGlobalPath(Modul& modul, const std::string& cName, const std::string& name, Assign& assign,
+                                  CodeWriter& writer) {
     std::string access = modul.getGlobalAccessName();
     const std::string own = access.substr(0, access.find("__Global"));
     const std::size_t ownAt = own.empty() ? std::string::npos : cName.find(own);
@@ -65,6 +66,7 @@ std::string independentGlobalPath(Modul& modul, const std::string& cName, const 
     if (CanOpenEntry* entry = assign.getCanOpenEntry()) {
         entry->dataExpr = "(unsigned char QL_MRAM*)&" + access + name + " ";
     }
+    writer.setElementAddress(access + name);
     return access + name;
 }
 

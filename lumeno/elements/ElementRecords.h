@@ -62,11 +62,14 @@ bool addImageInit(CodeWriter& writer, int16_t assignType, std::string_view init,
 // binary data: such a block describes one element alone and is never shared.
 bool blockTakesRowNumber(int16_t assignType);
 
-// Tells the writer which element is being written: `declared` (which must live while the element
-// is written) gets its name, index, address and texts.
+// Tells the writer which element is being written: `declared` gets its name, index, address and
+// texts, and the writer a copy of them.
 void beginElementConstants(CodeWriter& writer, Element& element, CodeWriter::DeclaredElement& declared);
 
 // The element's path in the global structure of the independent module `modul`, whose access name
 // the element's C name may carry a lead before; the CANopen entry of `assign` addresses its data
-// through it.
-std::string independentGlobalPath(Modul& modul, const std::string& cName, const std::string& name, Assign& assign);
+// through it. It also becomes the writer's address of the element, under which its members are
+// declared: the structure's members are then named without the independent module's own name in
+// front, as the path reaches them.
+std::string independentGlobalPath(Modul& modul, const std::string& cName, const std::string& name, Assign& assign,
+                                  CodeWriter& writer);

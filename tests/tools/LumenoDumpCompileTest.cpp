@@ -237,6 +237,29 @@ TEST(LumenoDumpCompile, TheDistributionTablesFollowTheExport) {
     EXPECT_FALSE(std::filesystem::exists(blocked / "distrib.c"));
 }
 
+// Code outside an independent module reaches the module's communicated element through the
+// module's global structure, by the member name that the structure declares and the distribution
+// copies.
+TEST(LumenoDumpCompile, CodeReachesAnIndependentModulesElementByItsMember) {
+    const TempFolder sample;
+    copySample(sample);
+    std::string model = sample.read("modul.xml");
+    const std::string refill = "\t$Tank.Level = level + 1;\n";
+    const std::size_t at = model.find(refill);
+    ASSERT_NE(at, std::string::npos);
+    model.insert(at + refill.size(), "\t$Doser.Reserve = 2;\n\tlevel = $Doser.Reserve;\n");
+    sample.write("modul.xml", model);
+    const TempFolder out;
+    const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(out.read("module.c").find("\t(Doser__Global[0].Reserve) = 2;"), std::string::npos);
+    EXPECT_NE(out.read("source.h").find(" short         \tReserve;\r\n"), std::string::npos) << out.read("source.h");
+    EXPECT_NE(out.read("distrib.c").find(" = Doser__Global[0].Reserve;\r\n"), std::string::npos);
+    for (const char* name : {"module.c", "source.c", "distrib.c"}) {
+        compiles(out, name);
+    }
+}
+
 // The tree listing and the empty precompiled header are files of the compilation like the others:
 // one that cannot be written is named and the run fails.
 TEST(LumenoDumpCompile, AnUnwritableListingOrHeaderFailsTheRun) {
