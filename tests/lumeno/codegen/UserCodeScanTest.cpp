@@ -219,12 +219,14 @@ TEST_F(UserCodeScan, LabelLinesLeaveTheTextOneText) {
                         "1;\r\n/* open\r\n"
                         "// Label \x80Two    \r\n$Level */ $Missing = 1;\r\n"
                         "// Label \x80Three    \r\nswitch ($Mode) {\r\n"
-                        "// Label \x80" "Four    \r\ncase \xA7"
+                        "// Label \x80"
+                        "Four    \r\ncase \xA7"
                         "AUTO: $Gone;\r\n"),
               "// Label \x80One    \r\nLevel = 10;\r\n/* open\r\n"
               "// Label \x80Two    \r\n$Level */ SMissing = 1;\r\n"
               "// Label \x80Three    \r\nswitch (Mode) {\r\n"
-              "// Label \x80" "Four    \r\ncase MODES_AUTO: SGone;\r\n");
+              "// Label \x80"
+              "Four    \r\ncase MODES_AUTO: SGone;\r\n");
     const std::vector<std::string> messages = sentMessages();
     for (const std::string& expected : {errHandler().formatMessage(215, "Missing") + " (Zeile 5)",
                                         errHandler().formatMessage(215, "Gone") + " (Zeile 9)"}) {
