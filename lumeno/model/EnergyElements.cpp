@@ -105,3 +105,11 @@ void ModulDef::createEnergyElements() {
         }
     }
 }
+
+void ModulDef::refreshEnergySums() {
+    for (ElementDef* def = getFirstElementDef(); def; def = def->next.get()) {
+        if (def->getEnergyKind() == sumKind) {
+            def->setAttrText("AssignString", sumText(*this, def->getEnergyGroup()));
+        }
+    }
+}

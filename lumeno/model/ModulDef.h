@@ -145,6 +145,10 @@ public:
     // per energy group (in name order) the group's sum over the definition and its sub-modules and
     // the group's running total, whose type is a copy of the group's type in the group's unit.
     void createEnergyElements();
+    // Sums each group sum again over the definition as it stands: a derived definition's sums are
+    // made before its bases are merged, so what it inherits (own consumption elements and
+    // sub-modules of the base) joins them only here.
+    void refreshEnergySums();
 
     // A new surface of the kind, named "0", put first: the chain holds the surfaces newest first.
     Surface* newSurface(int16_t type);
@@ -486,6 +490,14 @@ bool isNameChar(char c);
 // True when the name, without its leading and trailing blanks, holds a character that is neither a
 // name character nor one of `allowed`.
 bool hasInvalidNameChar(std::string_view name, std::string_view allowed);
+// Message 38 under `context`, followed by the name it concerns: a definition has many names, and
+// the message alone does not say which one to mend.
+void reportInvalidNameChars(std::string_view name, std::string_view context);
+// The generated code declares an element or a sub-module instance under its own name, so that name
+// must also be a C identifier: a leading digit is reported as an invalid character, a C keyword as
+// a name that may not be used (message 72), each naming the name. An index ("[" on) is left out.
+// True when something was reported.
+bool reportNonIdentifierName(std::string_view name, std::string_view context);
 
 // The name under which a display definition is searched: every Windows font name, and every
 // custom font name of the newest embedded display, stands for "VNTextWinFonts".
