@@ -1241,6 +1241,12 @@ int main(int argc, char** argv) {
         std::cerr << "lumeno-dump: the design compilation ended with " << created << "\n";
         return 1;
     }
+    // As for the program's controller export: a compilation that reported an error has failed,
+    // whatever files it went on to write.
+    if (compile && errHandler().getErrorCount() > 0) {
+        std::cerr << "lumeno-dump: the design compilation reported " << errHandler().getErrorCount() << " error(s)\n";
+        return 1;
+    }
     // Without the definition "System" the model has no tree; the views of its definitions still work.
     if (!runModel().root &&
         (tree || readStructLst || find || elements || targets || render || charts || emit || fields || actionObjects ||
