@@ -789,9 +789,8 @@ bool printSignalFunctions(std::string_view name) {
         std::cerr << "lumeno-dump: no module definition \"" << name << "\"\n";
         return false;
     }
-    // Each pass goes over every definition before the next: a virtual module's icon takes what the
-    // passes of the other definitions queued.
-    modulDefList()->emitSignalFunctions();
+    // The functions that the build of the module tree made from the signal surfaces, as the
+    // compilation writes them.
     for (FunctionList* group = def->getFirstFunctionList(); group; group = group->getNext()) {
         for (Function* function = group->getFirstFunction(); function; function = function->getNext()) {
             if (function->getKind() != Function::signalFunction) {
