@@ -353,6 +353,13 @@ int Factory::CreateSystem(const std::u16string& title) {
     if (model.settingsTable->first) {
         model.settingsTable->first->checkTexts();
     }
+    if (ModulDef* definitions = modulDefList()) {
+        // A virtual definition lives only in the signal flows that inline it, so it is checked
+        // before any flow takes its code; the signal functions then join the definitions'
+        // functions before the elements get their places.
+        definitions->checkVirtualContents();
+        definitions->emitSignalFunctions();
+    }
     // Every export reserves its element data from the start of each area; the parameter and system
     // images begin with a header of 6 bytes.
     std::array<int32_t, 35>& areaOffsets = elementState().assignAreaOffsets;

@@ -64,7 +64,7 @@ bool runsTask(const Modul& instance, const std::string& typ) {
 // The call lines of one function for every instance of `def` that runs its task.
 void writeCallLines(const Function& f, TaskFunctionSet& tasks, ModulDef& def) {
     for (Modul* instance : def.getRegisteredInstances()) {
-        if (instance->isUnderModulPointer() != 0 || instance->virtualBase != 0 || !runsTask(*instance, f.typ)) {
+        if (instance->isUnderModulPointer() != 0 || instance->isInBaseInstance() || !runsTask(*instance, f.typ)) {
             continue;
         }
         // The call stays in the source for the reader.

@@ -198,6 +198,9 @@ public:
     int16_t isUnderModulPointer() const { return underModulPointer; }
     // True when this module or an outer one is independent.
     bool isInIndependent() const;
+    // True when this module is a "V_" instance of a base definition or lies in one: such modules
+    // have no data of their own in the sources, so nothing may call or reach them.
+    bool isInBaseInstance() const;
     // Whether this module, or with several instances of its definition any of them, lies in an
     // independent module.
     bool isAnyInstanceIndependent() const;

@@ -85,6 +85,15 @@ bool Modul::isInIndependent() const {
     return false;
 }
 
+bool Modul::isInBaseInstance() const {
+    for (const Modul* m = this; m; m = m->getOuter()) {
+        if (m->virtualBase != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string Modul::getGlobalAccessName() {
     const std::string cName = getCName();
     Modul* independent = this;

@@ -399,7 +399,7 @@ void SeqDiagram::writeDispatchLines(TaskFunctionSet& tasks, ModulDef& def) const
         const Function* called = def.findFunction(callee);
         for (Modul* instance : instances) {
             // Only the instances of the export's tree are in its sources.
-            if (!called || instance->isUnderModulPointer() != 0 || instance->virtualBase != 0 ||
+            if (!called || instance->isUnderModulPointer() != 0 || instance->isInBaseInstance() ||
                 !def.isInstanceGenerated(instance)) {
                 continue;
             }

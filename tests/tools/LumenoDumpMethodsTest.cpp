@@ -76,14 +76,22 @@ TEST(LumenoDumpMethods, TheSampleBuildsItsTaskFunctions) {
     // the state machine's function after the pump's own methods.
     EXPECT_NE(outcome.out.find("\tCModulPumpDef_Cycle_PERM(&Pump2);\n\tif (QLEvtGetByte(&"), std::string::npos)
         << outcome.out;
+    // The signal flows after the methods of their definitions: the pumps' flow, the motors' own,
+    // the doser's copy of the pump's flow in a comment like its other calls.
     EXPECT_NE(outcome.out.find(") == 1) \n\t\tCModulPumpDef_Stop(&Pump2);\n\n"
                                "\tCModulPumpDef_executeStat_Run_PERM(&Pump);\n"
                                "\tCModulPumpDef_executeStat_Run_PERM(&Pump2);\n"
+                               "\tCModulPumpDef_executeSignalFlow_PERM(&Pump);\n"
+                               "\tCModulPumpDef_executeSignalFlow_PERM(&Pump2);\n"
+                               "\tCModulMotorDef_executeSignalDrive_PERM(&Pump_Motor);\n"
+                               "\tCModulMotorDef_executeSignalDrive_PERM(&Pump2_Motor);\n"
+                               "/*\tCModulMotorDef_executeSignalDrive_PERM(&Doser_Motor);*/\n"
                                "/*\tCModulPumpDef_Start_PERM((CModulPumpDef*)&Doser);*/\n"
                                "/*\tCModulPumpDef_Cycle_PERM((CModulPumpDef*)&Doser);*/\n"),
               std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find("/*\tCModulPumpDef_executeStat_Run_PERM((CModulPumpDef*)&Doser);*/\n"
+                               "/*\tCModulDoserDef_executeSignalFlow_PERM(&Doser);*/\n"
                                "\tCModulTankDef_Drain_PERM();\n\tCModulTankDef_Clamp_PERM();\n}\n"),
               std::string::npos)
         << outcome.out;

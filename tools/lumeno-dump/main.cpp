@@ -789,9 +789,8 @@ bool printSignalFunctions(std::string_view name) {
         std::cerr << "lumeno-dump: no module definition \"" << name << "\"\n";
         return false;
     }
-    // Each pass goes over every definition before the next: a virtual module's icon takes what the
-    // passes of the other definitions queued.
-    modulDefList()->emitSignalFunctions();
+    // The functions that the build of the module tree made from the signal surfaces, as the
+    // compilation writes them.
     for (FunctionList* group = def->getFirstFunctionList(); group; group = group->getNext()) {
         for (Function* function = group->getFirstFunction(); function; function = function->getNext()) {
             if (function->getKind() != Function::signalFunction) {
@@ -1239,6 +1238,12 @@ int main(int argc, char** argv) {
     }
     if (compile && created != 0) {
         std::cerr << "lumeno-dump: the design compilation ended with " << created << "\n";
+        return 1;
+    }
+    // As for the program's controller export: a compilation that reported an error has failed,
+    // whatever files it went on to write.
+    if (compile && errHandler().getErrorCount() > 0) {
+        std::cerr << "lumeno-dump: the design compilation reported " << errHandler().getErrorCount() << " error(s)\n";
         return 1;
     }
     // Without the definition "System" the model has no tree; the views of its definitions still work.

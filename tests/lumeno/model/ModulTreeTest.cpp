@@ -135,13 +135,17 @@ TEST_F(ModulTreeTest, TheModelBecomesATreeOfInstancesWithTheirElementsAndSurface
 
     // The first RTC time element of the built modules is the clock's; the second is reported.
     EXPECT_EQ(systemSettings().rtcTimeElement, child("Pump")->findOwnElement("Start"));
-    // The definition checks of the import report the surfaces without objects first.
+    // The definition checks of the import report the surfaces without objects first; the virtual
+    // definition's contents are checked once the tree's checks are done.
     const std::vector<std::string> messages{
         "???\tSDL/MODULDEF/MODUL/ID System/SURFACE_VIS/DID 16/|Missing visualizer",
         "???\tSDL/MODULDEF/MODUL/ID Shadow/SURFACE_VIS/DID 43/|Missing visualizer",
         "???\tSDL/MODULDEF/MODUL/ID Pump/ELEMENT/DID 22/|Only one time element with AssignType RTC allowed",
         "???\tSDL/MODULDEF/MODUL/ID System/ELEMENT/DID 17/|Type ID TNone not found",
         "Root (System)|rootModul : SURFACE_CTR(0) not found",
+        "???\tSDL/MODULDEF/MODUL/ID Shadow/ELEMENT/DID 41/|Only assign type IN or OUT allowed for virtual modules",
+        "???\tSDL/MODULDEF/MODUL/ID Shadow/|Only signal icons for surfaces allowed in virtual modules",
+        "???\tSDL/MODULDEF/MODUL/ID Shadow/|No submodules allowed in virtual modules",
     };
     EXPECT_EQ(modelMessages(), messages);
     EXPECT_EQ(child("Sim")->findOwnElement("Start")->getErrorContext(),
