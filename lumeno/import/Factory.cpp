@@ -468,6 +468,9 @@ bool Factory::createSubModules(ModulDef* def, Modul* modul) {
         sub->ownCtrId = entry->getCtrId();
         sub->ctrId = entry->getCtrId();
         sub->ptl = entry->getPtl();
+        if (!sub->ptl.empty()) {
+            sub->ptlContext = entry->getContext();
+        }
         sub->entryMark = entry->inherited;
         sub->arraySize = entry->getArraySize();
         if (isControllerModule(*sub)) {

@@ -279,6 +279,9 @@ void ITableSM::applyEntry(Modul* root) {
         }
     }
     found->ptl = "_" + ptl;
+    if (!ptl.empty()) {
+        found->ptlContext = contextPath;
+    }
     if (smType == 1 || smType == 2) {
         if (ctrId.empty()) {
             errors.sendMessage(moduleEntryArgument, contextPath, messageMissingControllerId);

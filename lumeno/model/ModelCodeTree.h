@@ -38,6 +38,7 @@ public:
         environment.fvs = settings.fvsStatus != 0;
         TaskFunctionSet tasks;
         tasks.buildFrom(definitions, environment);
+        tasks.reportUnknownTasks(*start);
         return {tasks.declarations(), tasks.definitions(), tasks.taskCallMade};
     }
     // The controller id of the module the export starts from.

@@ -446,6 +446,8 @@ public:
     uint8_t skipDisplays = 0;
     std::vector<std::string> ptlEntries;
     std::string ptl;
+    // Where the model gave this module its own PTL list; empty when it has none of its own.
+    std::string ptlContext;
 
 private:
     Modul* root();

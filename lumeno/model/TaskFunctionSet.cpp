@@ -3,7 +3,10 @@
 #include "lumeno/model/Function.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/run/SystemSettings.h"
+
+#include <vector>
 
 TaskFunctionSet::TaskFunctionSet() = default;
 
@@ -67,4 +70,37 @@ void TaskFunctionSet::buildTaskFunction(const std::string& name, int32_t& number
     }
     definitions_ += "}\r\n";
     current_ = nullptr;
+}
+
+void TaskFunctionSet::reportUnknownTasks(Modul& start) const {
+    std::string tasks;
+    for (const std::string& name : names_) {
+        if (!isNonTaskTyp(name)) {
+            tasks += (tasks.empty() ? "" : ", ") + name;
+        }
+    }
+    const auto isTask = [this](const std::string& entry) { return names_.count(entry) != 0 && !isNonTaskTyp(entry); };
+    // The modules still to visit; the start's siblings are not part of its tree.
+    std::vector<Modul*> pending{&start};
+    while (!pending.empty()) {
+        Modul* m = pending.back();
+        pending.pop_back();
+        // The sub-modules go on in their order, the first one next.
+        const std::size_t end = pending.size();
+        for (Modul* child = m->getFirstChild(); child; child = child->getNext()) {
+            pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(end), child);
+        }
+        if (m->ptlContext.empty() && m != &start) {
+            continue;
+        }
+        for (const std::string& entry : m->ptlEntries) {
+            if (isTask(entry)) {
+                continue;
+            }
+            errHandler().send(ErrHandler::Severity::Warning,
+                              "Module " + m->getFullNameNarrow(5) + ": PTL names the task \"" + entry +
+                                  "\", which the controller does not have (its tasks: " + tasks + ")",
+                              m->ptlContext.empty() ? m->entryContext : m->ptlContext);
+        }
+    }
 }

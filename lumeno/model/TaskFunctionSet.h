@@ -48,6 +48,12 @@ public:
     // The text that the call lines of the task being built go to.
     std::string& callText() { return definitions_; }
 
+    // Reports, as a warning at the place where the model gives it, every PTL list in the tree of
+    // `start` that names a task this set has not built: the module's functions of that list would
+    // never be called. A list a module takes from its outer module is reported where it was given,
+    // or at the export's start when it was given outside the exported tree.
+    void reportUnknownTasks(Modul& start) const;
+
     // Whether the calls of `instance` stay in the source commented out: its data lie in a global
     // structure, or it lies in an independent module that the export leaves to its own controller.
     static bool callStaysCommented(const Modul& instance);

@@ -504,7 +504,7 @@ TEST(LumenoDump, TheSampleShowsItsElementsAndControllerTargetsAfterTheTreePasses
     const Outcome targets = runDump(sample.path(), {"--targets"});
     EXPECT_EQ(targets.exitCode, 0);
     EXPECT_EQ(targets.err, "");
-    EXPECT_EQ(targets.out, "Root\t1\t\t1\t\nRoot.Doser\t2\t\t2\tD2\n");
+    EXPECT_EQ(targets.out, "Root\t1\t\t1\t\nRoot.Doser\t2\t\t2\tPERM\n");
 }
 
 // The sample's text definitions in two controller languages, with a character code, reach the

@@ -3,9 +3,9 @@
 #include "lumeno/elements/Element.h"
 #include "lumeno/export/DocOutput.h"
 #include "lumeno/model/Function.h"
+#include "lumeno/model/ModelCodeTree.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
-#include "lumeno/model/TaskFunctionSet.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
 
@@ -51,12 +51,6 @@ public:
     std::u16string text;
 };
 
-// The C access text of an RTC element, empty without one.
-std::string accessOf(Modul& root, Element* element) {
-    Modul* owner = element ? root.findElementOwner(element) : nullptr;
-    return owner ? element->getCAccessName(owner) : std::string();
-}
-
 } // namespace
 
 void printFunction(ModulDef& def, Function& f) {
@@ -87,26 +81,22 @@ void printMethods() {
     }
 }
 
-void printTaskFunctions(Modul& root) {
+void printTaskFunctions() {
     ModulDef* definitions = modulDefList();
     if (!definitions) {
         return;
     }
+    // The module tables mark the instances whose structures they write; the view writes none and
+    // takes every instance, then builds the functions as the export does.
     for (ModulDef* def = definitions; def; def = def->getNext()) {
         for (Modul* instance : def->getRegisteredInstances()) {
             def->markInstanceGenerated(instance);
         }
     }
-    definitions->assignFunctionCNames();
-    const SystemSettings& settings = systemSettings();
-    TaskFunctionSet::Environment environment;
-    environment.rtcDateAccess = accessOf(root, settings.rtcDateElement);
-    environment.rtcTimeAccess = accessOf(root, settings.rtcTimeElement);
-    environment.fvs = settings.fvsStatus != 0;
-    TaskFunctionSet tasks;
-    tasks.buildFrom(definitions, environment);
-    printLines("", tasks.declarations());
-    printLines("", tasks.definitions());
+    ModelCodeTree tree;
+    const CodeWriterTree::TaskFunctions tasks = tree.taskFunctions();
+    printLines("", tasks.declarations);
+    printLines("", tasks.definitions);
 }
 
 bool printMethodDoc(std::string_view name) {

@@ -235,7 +235,8 @@ void usage(std::ostream& out) {
                  "              DID=<did>\", per machine \"MACHINE <Name> TYP=<TYP>\" and its expanded tree, one\n"
                  "              object a line; then its state types, state elements and functions\n"
                  "  --task-functions  the declarations, then the definitions, of the task functions that the\n"
-                 "              controller export builds, with every instance written (no timer rows)\n"
+                 "              controller export builds, after its PTL lists, with every instance written (no\n"
+                 "              timer rows); a PTL list that names no task is reported\n"
                  "  --method-doc DEF  what the methods of the module definition DEF hand the documentation's\n"
                  "              element table: the public-function rows (labelled with the first instance's\n"
                  "              full name) and the method code blocks\n"
@@ -1174,7 +1175,7 @@ int main(int argc, char** argv) {
         viewerOptions.png = *png;
     }
     // The controller export's views and the drawn ones need imports of their own (below).
-    const bool controllerViews = targets || emit || actionRecords || readStructLst;
+    const bool controllerViews = targets || emit || actionRecords || readStructLst || taskFunctions;
     if (project.empty() || (render.has_value() != png.has_value() && !objectViewer && !diagrams) || (!setValues.empty() && !render) ||
         (controllerViews && (render || charts || icons || runActions)) || (simulate && !calls) ||
         // --calls goes with --project and --sim alone, --compile with --project alone.
@@ -1339,7 +1340,7 @@ int main(int argc, char** argv) {
         printMethods();
     }
     if (taskFunctions) {
-        printTaskFunctions(*runModel().root);
+        printTaskFunctions();
     }
     if (methodDoc && !printMethodDoc(*methodDoc)) {
         return 1;
