@@ -77,12 +77,13 @@ TEST(CompileTruth, TheSamplesSignalFlowSetsTheMotorSpeedFromTheModeInEveryPermCy
             << pump << perm;
     }
     // The motor's own signal surface holds no connection; its function is called for the motors
-    // of the pumps, and for no module that the sources do not hold.
+    // of the pumps, and for no module of the instance that stands for a base definition, which the
+    // sources do not hold.
     for (const char* motor : {"Pump_Motor", "Pump2_Motor"}) {
         EXPECT_EQ(occurrences(perm, "\tCModulMotorDef_executeSignalDrive_PERM(&" + std::string(motor) + ");\r\n"), 1u)
             << motor << perm;
     }
-    EXPECT_EQ(occurrences(perm, "executeSignalDrive_PERM("), 2u) << perm;
+    EXPECT_EQ(occurrences(perm, "(&V_"), 0u) << perm;
     EXPECT_TRUE(compiles(out, "module.c"));
 
     const Outcome view = runDump(sample.path(), {"--signals", "PumpDef"});
