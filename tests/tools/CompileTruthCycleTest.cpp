@@ -206,15 +206,22 @@ void expectSpeedFollowsMode(const std::vector<Cycle>& cycles) {
     }
 }
 
+// Compiles `project`, builds its program and runs the pump script through it; `program` keeps
+// what the checks read of the compilation.
+void runPumpScript(const fs::path& project, Program& program, std::vector<Cycle>& cycles) {
+    const TempFolder out;
+    const TempFolder build;
+    ASSERT_NO_FATAL_FAILURE(buildProgram(project, out, build, program));
+    cycles = pumpScript();
+    ASSERT_NO_FATAL_FAILURE(runCycles(program, cycles));
+}
+
 TEST(CompileTruth, TheCompiledSamplesPumpAndTankFollowTheirModelCycleByCycle) {
     const TempFolder project;
     prepareSample(project.path());
-    const TempFolder out;
-    const TempFolder build;
     Program program;
-    ASSERT_NO_FATAL_FAILURE(buildProgram(project.path(), out, build, program));
-    std::vector<Cycle> cycles = pumpScript();
-    ASSERT_NO_FATAL_FAILURE(runCycles(program, cycles));
+    std::vector<Cycle> cycles;
+    ASSERT_NO_FATAL_FAILURE(runPumpScript(project.path(), program, cycles));
     expectStateSequence(program, cycles);
     expectEventsAndActivity(cycles);
 }
@@ -222,12 +229,9 @@ TEST(CompileTruth, TheCompiledSamplesPumpAndTankFollowTheirModelCycleByCycle) {
 TEST(CompileTruth, TheCompiledSamplesMotorSpeedFollowsThePumpsModeThroughTheSignalFlow) {
     const TempFolder project;
     prepareSample(project.path());
-    const TempFolder out;
-    const TempFolder build;
     Program program;
-    ASSERT_NO_FATAL_FAILURE(buildProgram(project.path(), out, build, program));
-    std::vector<Cycle> cycles = pumpScript();
-    ASSERT_NO_FATAL_FAILURE(runCycles(program, cycles));
+    std::vector<Cycle> cycles;
+    ASSERT_NO_FATAL_FAILURE(runPumpScript(project.path(), program, cycles));
     expectSpeedFollowsMode(cycles);
 }
 
@@ -243,12 +247,9 @@ TEST(CompileTruth, APumpOfTheGrownModelBehavesAsTheSamplesDoes) {
                 {"--scale", "100", "--out", (grown / "project").string(), "--sample", sample.path().string()});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     ASSERT_NE(readFile(grown / "project" / "modul.xml").find("Name=\"Pumpe99\""), std::string::npos);
-    const TempFolder out;
-    const TempFolder build;
     Program program;
-    ASSERT_NO_FATAL_FAILURE(buildProgram(grown / "project", out, build, program));
-    std::vector<Cycle> cycles = pumpScript();
-    ASSERT_NO_FATAL_FAILURE(runCycles(program, cycles));
+    std::vector<Cycle> cycles;
+    ASSERT_NO_FATAL_FAILURE(runPumpScript(grown / "project", program, cycles));
     expectStateSequence(program, cycles);
     expectEventsAndActivity(cycles);
     expectSpeedFollowsMode(cycles);
