@@ -6,11 +6,14 @@
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
+#include "tools/ctrsim/ControllerSim.h"
+#include "tools/ctrsim/LibraryBus.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -284,29 +287,38 @@ TEST(CompileTruth, TheGammaAndGlobalKeyDefinesAreThoseOfTheirRows) {
     EXPECT_EQ(gcc.exitCode, 0) << gcc.err << gcc.out;
 }
 
-// A project of two targets, the root and the independent doser on controller 2: each target's
-// files and its head record in struct.lst describe the rows of that target, not those of the
-// target exported before it. Each target's copy batch keeps its files.
-TEST(CompileTruth, EachTargetsSizesAndCountsAreThoseOfItsOwnRows) {
+// The sample with two targets, the root and the independent doser on controller 2, compiled as the
+// modelling tool starts the compilation; each target's copy batch keeps its files in turn0, turn1.
+struct TwoTargetProject {
+    TwoTargetProject() {
+        copySample(project);
+        std::filesystem::remove(project / "struct.lst");
+        std::string model = project.read("modul.xml");
+        const std::size_t targets = model.find("NE=1,");
+        EXPECT_NE(targets, std::string::npos);
+        project.write("modul.xml", model.replace(targets, 5, "NE=3,"));
+        project.write("copy_verz.sh", "#!/bin/sh\nn=$(ls -d turn* 2>/dev/null | wc -l); mkdir turn$n; "
+                                      "cp *.c *.h *.tio *.io turn$n/\n");
+        run = runTool(std::string(TEST_BIN_DIR) + "/common", {"/EXPCTR", "/NO_BREAK", "/P=" + project.path().string()});
+        list = project.read("struct.lst");
+    }
     const TempFolder runtimeFolder;
-    const ScopedVariable display("DISPLAY", nullptr);
-    const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
-    const ScopedVariable xdg("XDG_RUNTIME_DIR", runtimeFolder.path().c_str());
-    const ScopedVariable toolFolder("KSML_SYS", nullptr);
-    const TempFolder project;
-    copySample(project);
-    std::filesystem::remove(project / "struct.lst");
-    std::string model = project.read("modul.xml");
-    const std::size_t targets = model.find("NE=1,");
-    ASSERT_NE(targets, std::string::npos);
-    project.write("modul.xml", model.replace(targets, 5, "NE=3,"));
-    project.write("copy_verz.sh", "#!/bin/sh\nn=$(ls -d turn* 2>/dev/null | wc -l); mkdir turn$n; "
-                                  "cp *.c *.h *.tio *.io turn$n/\n");
-    const Outcome run =
-        runTool(std::string(TEST_BIN_DIR) + "/common", {"/EXPCTR", "/NO_BREAK", "/P=" + project.path().string()});
-    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    const ScopedVariable display{"DISPLAY", nullptr};
+    const ScopedVariable wayland{"WAYLAND_DISPLAY", nullptr};
+    const ScopedVariable xdg{"XDG_RUNTIME_DIR", runtimeFolder.path().c_str()};
+    const ScopedVariable toolFolder{"KSML_SYS", nullptr};
+    TempFolder project;
+    Outcome run;
+    std::string list;
+};
 
-    const std::string list = project.read("struct.lst");
+// Each target's files and its head record in struct.lst describe the rows of that target, not
+// those of the target exported before it.
+TEST(CompileTruth, EachTargetsSizesAndCountsAreThoseOfItsOwnRows) {
+    const TwoTargetProject compiled;
+    ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err << compiled.run.out;
+    const TempFolder& project = compiled.project;
+    const std::string& list = compiled.list;
     const std::vector<std::string> ids = headValues(list, "CtrID");
     const std::vector<long> ioLens = headNumbers(list, "IOLen");
     ASSERT_EQ(ids.size(), 2u) << list;
@@ -339,6 +351,85 @@ TEST(CompileTruth, EachTargetsSizesAndCountsAreThoseOfItsOwnRows) {
     // The root's IO and the doser's differ: one size for both would be one target's in the other's
     // files.
     EXPECT_EQ(imageSizes.size(), 2u);
+}
+
+// The place that struct.lst's line of the element gives in the IO image ("20,0.1"); -1 without one.
+int listedIoPlace(const std::string& list, const std::string& path) {
+    static const std::regex place(R"((\d+)[/,].*)");
+    for (const std::string& line : linesOf(list)) {
+        const std::size_t tab = line.rfind('\t');
+        std::smatch found;
+        const std::string last = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+        if (line.find("\t" + path + "\t") != std::string::npos && std::regex_match(last, found, place)) {
+            return std::stoi(found[1]);
+        }
+    }
+    return -1;
+}
+
+// The compiled project operated live through the connection library: each controller answers with
+// its IO image of NUM_IO_BYTES and the flag, parameter and process shares that struct.lst gives
+// it. The main program refuses a status longer than the controller's IOLen; here both controllers
+// come online and the root's gamma input is read at its place in the IO image.
+TEST(CompileTruth, TheCompiledTwoControllerProjectRunsLive) {
+    const TwoTargetProject compiled;
+    ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err << compiled.run.out;
+    const std::string& list = compiled.list;
+    const std::vector<std::string> ids = headValues(list, "CtrID");
+    const std::vector<long> flagLens = headNumbers(list, "FlagLen");
+    const std::vector<long> paramLens = headNumbers(list, "ParamLen");
+    const std::vector<long> procLens = headNumbers(list, "ProcLen");
+    ASSERT_EQ(ids.size(), 2u) << list;
+    ASSERT_TRUE(flagLens.size() == ids.size() && paramLens.size() == ids.size() && procLens.size() == ids.size())
+        << list;
+    const int inflow = listedIoPlace(list, "Root.Station.Inflow");
+    ASSERT_GE(inflow, 0) << list;
+
+    // A share with its own head: length, device id, version.
+    auto withHead = [](long length) {
+        ctrsim::Bytes block(static_cast<std::size_t>(length), 0);
+        block[0] = static_cast<uint8_t>(length & 0xFF);
+        block[1] = static_cast<uint8_t>(length >> 8);
+        block[2] = 7;
+        block[4] = 3;
+        return block;
+    };
+    ctrsim::LibraryBusState state;
+    for (const char* turn : {"turn0", "turn1"}) {
+        SCOPED_TRACE(turn);
+        const auto macros = macrosOf(compiled.project / turn, "source.c");
+        const std::optional<long> ioBytes = numberOf(macros, "NUM_IO_BYTES");
+        const auto id = std::find(ids.begin(), ids.end(), macros.contains("CTRID") ? macros.at("CTRID") : "");
+        ASSERT_TRUE(ioBytes);
+        ASSERT_NE(id, ids.end()) << list;
+        const auto k = static_cast<std::size_t>(id - ids.begin());
+        ctrsim::BusController controller;
+        controller.address = static_cast<uint8_t>(std::stoi(*id));
+        controller.status = ctrsim::Bytes(static_cast<std::size_t>(*ioBytes), 0);
+        if (k == 0) {
+            ASSERT_LE(inflow + 2, *ioBytes);
+            controller.status[static_cast<std::size_t>(inflow)] = 215;
+        }
+        controller.flags = ctrsim::Bytes(static_cast<std::size_t>(flagLens[k]), 0);
+        controller.params = withHead(paramLens[k]);
+        controller.system = ctrsim::Bytes(16, 0);
+        controller.process = withHead(procLens[k]);
+        controller.version = {controller.address, 0, 7, 0, 3, 0, 1, 0, 2, 0, 3, 0};
+        state.controllers.push_back(controller);
+    }
+    ctrsim::LibraryBus bus(std::move(state));
+    ctrsim::Controller controller(bus.handler());
+    controller.setAliveHandler(bus.aliveHandler());
+    const TempFolder config;
+    config.write("vorlane/cclSerial.ini",
+                 "[General]\r\nPort=1\r\nDelayPerByte=50\r\n[Devices]\r\nCOM1=" + controller.devicePath() + "\r\n");
+    const ScopedVariable configHome("XDG_CONFIG_HOME", config.path().c_str());
+    const Outcome session =
+        runTool(std::string(TEST_BIN_DIR) + "/ctr-session",
+                {"--project", compiled.project.path().string(), "--library", "--read", "--seconds", "2"});
+    EXPECT_EQ(session.exitCode, 0) << session.err;
+    EXPECT_NE(session.out.find("\tRoot.Station.Inflow\t215\n"), std::string::npos) << session.out << session.err;
+    EXPECT_TRUE(session.out.ends_with("online 1\n")) << session.out << session.err;
 }
 
 } // namespace
