@@ -53,7 +53,7 @@ int32_t AKeyGlobal::emitTable(CodeWriter* writer, const SharesCode& sharesCode, 
             row += ", 0, NULL";
         }
         row += ", " + std::to_string(entry->flag) + "},\r\n";
-        writer->addVisCode(row);
+        writer->addGlobalKeyRow(row);
         ++rows;
     }
     return rows;

@@ -408,6 +408,13 @@ void CodeWriter::addVisCode(std::string_view code) {
     }
 }
 
+void CodeWriter::addGlobalKeyRow(std::string_view row) {
+    if (!isVirtualModul()) {
+        visCode_ += row;
+        ++globalKeyRows_;
+    }
+}
+
 void CodeWriter::writeProjectIo(std::string_view text) {
     if (isVirtualModul()) {
         return;

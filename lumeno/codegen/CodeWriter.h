@@ -263,9 +263,6 @@ public:
     void replaceNullElemRef(std::string& text);
     VarPool& varPool() { return varPool_; }
     TypedVarPool& typedVarPool() { return typedVarPool_; }
-    // What the generators count for the final defines (analog IOs, counters, gamma elements,
-    // database rows, remanent offsets); the final step adds the settings, sizes and maxima.
-    GlobalDefineInputs defineCounts;
     // The open IF brackets of the conditions, the innermost last.
     std::vector<CondBracket> condBrackets;
 
@@ -335,6 +332,10 @@ public:
     // Nothing for a virtual module.
     void addVisCode(std::string_view code);
     const std::string& visCode() const { return visCode_; }
+    // A row of the global action-key table AKeyGlobal_tab, counted for NUM_AKEYGLOBAL; nothing
+    // for a virtual module.
+    void addGlobalKeyRow(std::string_view row);
+    int32_t globalKeyRows() const { return globalKeyRows_; }
     // To project.io (kept in memory without target files); nothing for a virtual module.
     void writeProjectIo(std::string_view text);
     // The same while the embedded-HMI lines are on (EA=1).
@@ -451,8 +452,8 @@ public:
     int32_t procImageSize() const { return procOffset_ + 2; }
     int32_t systemImageSize() const { return systemOffset_ + 2; }
     int32_t flagImageSize() const { return flagOffset_; }
-    int32_t ioImageSize() const { return ioImageSize_; }
-    void setIoImageSize(int32_t size) { ioImageSize_ = size; }
+    // The IO image as the IO tables' rows laid it out.
+    int32_t ioImageSize() const { return ioTables_.imageSize(); }
     // The bytes that the alignment members add to the parameter and process images (AL 4).
     int16_t parAlignCorrection() const { return parAlignCorr_; }
     int16_t procAlignCorrection() const { return procAlignCorr_; }
@@ -744,7 +745,6 @@ private:
     int32_t flagOffset_ = 0;
     int32_t lastMemberOffset_ = -1;
     std::string lastGlobalMember_;
-    int32_t ioImageSize_ = 0;
     int16_t parAlignCorr_ = 0;
     int16_t procAlignCorr_ = 0;
     int32_t sdoInstanceCount_ = 0;
@@ -757,6 +757,7 @@ private:
     ModulStatistics* statistics_ = &ownStatistics_;
     CanOpenTables canOpen_;
     IoTables ioTables_;
+    int32_t globalKeyRows_ = 0;
     PreserveTables preserveTables_;
     std::unique_ptr<EmbDatabaseList> databaseLists_ = EmbDatabaseList::makeChain();
     std::set<char16_t> charsOver800h_;

@@ -30,7 +30,13 @@ void CodeWriter::addFinalDefines() {
 }
 
 GlobalDefineInputs CodeWriter::finalDefineInputs() const {
-    GlobalDefineInputs in = defineCounts;
+    // The counts are those of the rows this target's tables hold.
+    GlobalDefineInputs in;
+    in.gammaCount = ioTables_.gammaCount();
+    in.analogInputs = ioTables_[IoTables::ai].count;
+    in.analogOutputs = ioTables_[IoTables::ao].count;
+    in.counters = ioTables_[IoTables::cnt].count;
+    in.globalActionKeys = globalKeyRows_;
     in.remanentOffset = ioTables_.remanentOffset();
     in.timerRemanentOffset = ioTables_.timerRemanentIndex();
     in.databaseRows = databaseLists_->countAll();

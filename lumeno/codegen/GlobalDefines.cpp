@@ -46,6 +46,9 @@ void addGlobalDefines(const GlobalDefineInputs& in) {
     if (in.gammaCount > 0) {
         addDefineIfMissing("QL_GAMMA", "0x8000", optionHeader);
         addOrReplaceDefine("QL_GAMMA_COUNT", number(in.gammaCount));
+    } else if (Define::find("QL_GAMMA_COUNT")) {
+        // An earlier target of the run had gamma elements; this target's table has none of them.
+        addOrReplaceDefine("QL_GAMMA_COUNT", "0");
     }
     if (in.unicode == 1) {
         addDefineIfMissing("QL_USE_UNICODE", "1", optionHeader);

@@ -1,5 +1,6 @@
 #include "lumeno/codegen/IoTables.h"
 
+#include <algorithm>
 #include <utility>
 
 const char* IoTables::tableName(Table table) {
@@ -11,6 +12,14 @@ const char* IoTables::tableName(Table table) {
 int32_t IoTables::addGammaRow(const std::string& name) {
     gammaRows_ += "\t{\"" + name + "\", NULL},\r\n";
     return gammaCount_++;
+}
+
+void IoTables::coverIoBytes(int32_t first, int32_t count) {
+    rowsEnd_ = std::max(rowsEnd_, first + count);
+}
+
+int32_t IoTables::imageSize() const {
+    return std::max(ioByteOffset, rowsEnd_);
 }
 
 void IoTables::setBit(std::vector<uint8_t>& mask, int32_t byte, int32_t bit, bool on) {

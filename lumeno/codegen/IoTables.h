@@ -73,6 +73,12 @@ public:
     const std::string& semaphoreCreateFunction() const { return semaphoreCreate_; }
     const std::string& semaphoreStateFunction() const { return semaphoreState_; }
 
+    // The bytes `first` to `first + count - 1` of the IO memory hold a row's value.
+    void coverIoBytes(int32_t first, int32_t count);
+    // The IO image's size in bytes: the areas laid out so far and every value a row placed, so
+    // that no row of the tables lies beyond the image the controller reserves and reports.
+    int32_t imageSize() const;
+
     int32_t ioByteOffset = 0;
     int32_t diByte = 0;
     int32_t diBit = 0;
@@ -92,6 +98,7 @@ private:
     std::array<Rows, tableCount> tables_{};
     std::string gammaRows_;
     int32_t gammaCount_ = 0;
+    int32_t rowsEnd_ = 0;
     std::vector<uint8_t> diInvert_;
     std::vector<uint8_t> doInvert_;
     std::vector<RemanentCounter> remanentCounters_;

@@ -20,8 +20,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,17 @@ std::string calibrationPart(const Assign& assign, const char* name) {
     }
     const bool embeddedDisplay = !settings() || settings()->embHmiRequired != 0;
     return std::string(embeddedDisplay ? ", &(kaliEd._" : ", &(kali->_") + name + "), ";
+}
+
+// The field as a number when it is one and nothing else.
+std::optional<int32_t> plainNumber(const std::string& field) {
+    int32_t value = 0;
+    const char* end = field.data() + field.size();
+    const auto [stop, error] = std::from_chars(field.data(), end, value);
+    if (error != std::errc() || stop != end || value < 0) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::string rowEnd(const char* name) {
@@ -176,6 +189,7 @@ void Assign::finishIoRow(CodeWriter& writer, const IoRow& row) {
     int32_t& byte = row.table == IoTables::di ? tables.diByte : tables.doByte;
     int32_t& bit = row.table == IoTables::di ? tables.diBit : tables.doBit;
     const int32_t offset = digital ? byte : tables.ioByteOffset;
+    tables.coverIoBytes(offset, digital ? 1 : row.size);
     setIoIndex(static_cast<int16_t>(offset));
     if (digital) {
         setIoBit(static_cast<int16_t>(bit));
@@ -379,6 +393,10 @@ int16_t Assign::writePortRow(CodeWriter* writer, const char* name, bool input) {
     const Fields fields(text, {",/."});
     const IoTables::Table which = input ? IoTables::dip : IoTables::dop;
     IoTables::Rows& table = writer->ioTables()[which];
+    // The port's byte, where the model gives it as a number, lies in the image too.
+    if (const std::optional<int32_t> port = plainNumber(fields[input ? 3 : 2])) {
+        writer->ioTables().coverIoBytes(*port, 1);
+    }
     if (input) {
         table.rows +=
             "\t{" + fields[1] + ", " + fields[2] + ", MEM_IO + " + fields[3] + ", IN_HARD, &" + name + "},\r\n";

@@ -94,6 +94,18 @@ TEST_F(GlobalDefines, EachEntryFollowsItsRule) {
     }
 }
 
+// The define list outlives a target: a later target without gamma elements keeps QL_GAMMA, whose
+// tables it guards, but its count of gamma rows is its own.
+TEST_F(GlobalDefines, AGammaCountIsTheTargetsOwn) {
+    GlobalDefineInputs first;
+    first.gammaCount = 3;
+    addGlobalDefines(first);
+    EXPECT_EQ(dataOf("QL_GAMMA_COUNT"), "3");
+    addGlobalDefines(GlobalDefineInputs{});
+    EXPECT_EQ(dataOf("QL_GAMMA"), "0x8000");
+    EXPECT_EQ(dataOf("QL_GAMMA_COUNT"), "0");
+}
+
 // What the model defined first stays: add-if-missing leaves its data, add-or-replace its flags.
 TEST_F(GlobalDefines, TheModelsOwnDefinesKeepWhatTheRuleKeeps) {
     addDefine(Define("BINARYALIGNMENT", "8", "", false));

@@ -125,7 +125,8 @@ TEST_F(ImageStructEnds, SourceHoldsTheImagesInTheirOrder) {
     {
         CodeWriter writer(aligned(2));
         writer.openTargetFiles(&tree);
-        writer.setIoImageSize(24);
+        // The IO image laid out up to byte 24.
+        writer.ioTables().ioByteOffset = 24;
         writer.declareFlag("Lamp", 1, 3);
         writer.declareLocalFlag("Hidden", 2, 1);
         writer.declareProcPlain("Raw", 2, 1);

@@ -205,6 +205,27 @@ TEST_F(AssignTableRows, MissingMarkShortStringsAndPorts) {
     EXPECT_EQ(rows(IoTables::dop), "\t{1, MEM_HDO + 2, 3, 4, MEM_IO + 2, &PortOut},\r\n");
 }
 
+// The IO image reaches to the end of the areas laid out and of every value a row places, digital,
+// analog or a port's byte given as a number.
+TEST_F(AssignTableRows, TheIoImageHoldsEveryRowsValue) {
+    EXPECT_EQ(writer.ioImageSize(), 0);
+    writer.ioTables().doByte = 1;
+    writer.ioTables().diByte = 2;
+    writer.ioTables().ioByteOffset = 4;
+    EXPECT_EQ(writer.ioImageSize(), 4);
+    row(element<AAin>("CTR1,0,1,2,3,4"), "Temp");
+    row(element<ACnt>("CTR2,0,1,2,5,6,9"), "Count");
+    EXPECT_EQ(writer.ioImageSize(), 10);
+    // More inputs than the layout counted run past the analog area: the image still holds them.
+    writer.ioTables().diByte = 20;
+    row(element<ADin>("CTR1,2,NINV,0,0,6,7"), "Door");
+    EXPECT_EQ(writer.ioImageSize(), 21);
+    row(element<ADinPort>("1,2,30,4,5"), "PortIn");
+    EXPECT_EQ(writer.ioImageSize(), 31);
+    row(element<ADoutPort>("1,PORT,3,4,5"), "PortOut");
+    EXPECT_EQ(writer.ioImageSize(), 31);
+}
+
 // The calibration member of an analog input stands also in a virtual module, an analog output's
 // does not; digital channels get a binary flag.
 TEST_F(AssignTableRows, CalibrationAndFlagMembers) {
