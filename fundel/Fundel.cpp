@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -26,6 +28,10 @@ struct FundelState {
     std::filesystem::path logPath;
     std::string logBuffer;
     std::string lastMessage;
+    // Output files finished while a hold lives, each whole beside its target, in the order they
+    // were finished.
+    bool outputHeld = false;
+    std::vector<platform::StagedFile> heldOutput;
 };
 
 template <> struct platform::BindingName<FundelState> {
@@ -50,10 +56,14 @@ std::filesystem::path projectFolderLocked(FundelState& s) {
     return s.projectFolder;
 }
 
+std::filesystem::path outputFolderLocked(FundelState& s) {
+    return s.outputFolder.empty() ? projectFolderLocked(s) : s.outputFolder;
+}
+
 void writeLogLocked(FundelState& s, std::string_view utf8) {
     if (!s.logOpenTried) {
         s.logOpenTried = true;
-        s.logPath = projectFolderLocked(s) / logFileName;
+        s.logPath = outputFolderLocked(s) / logFileName;
         s.log = platform::AppendOnlyFile::beginAnew(s.logPath);
         if (!s.log.isOpen()) {
             const std::filesystem::path fallback = platform::userStateFolder();
@@ -74,6 +84,13 @@ void writeLogLocked(FundelState& s, std::string_view utf8) {
 void closeLogLocked(FundelState& s) {
     s.log.close();
     s.logOpenTried = false;
+}
+
+void dropHeldOutputLocked(FundelState& s) {
+    for (const platform::StagedFile& file : s.heldOutput) {
+        platform::dropStagedFile(file);
+    }
+    s.heldOutput.clear();
 }
 
 void flushBufferLocked(FundelState& s) {
@@ -106,6 +123,7 @@ FundelRun::~FundelRun() {
         std::lock_guard lock(state_->mutex);
         flushBufferLocked(*state_);
         closeLogLocked(*state_);
+        dropHeldOutputLocked(*state_);
     }
     binding_.reset();
 }
@@ -171,7 +189,9 @@ void FDsetProjectFolder(const std::filesystem::path& folder) {
     s.projectFolder = std::move(normal);
     s.projectFolderSet = true;
     // The log belongs to the project: the next line opens it there.
-    closeLogLocked(s);
+    if (s.outputFolder.empty()) {
+        closeLogLocked(s);
+    }
 }
 
 std::filesystem::path FDgetProjectFolder() {
@@ -185,13 +205,19 @@ void FDsetOutputFolder(const std::filesystem::path& folder) {
     std::lock_guard lock(s.mutex);
     std::error_code ec;
     const std::filesystem::path absolute = folder.empty() ? folder : std::filesystem::absolute(folder, ec);
+    const std::filesystem::path before = outputFolderLocked(s);
     s.outputFolder = (ec ? folder : absolute).lexically_normal();
+    // The log goes with the run's files: a compilation into another folder leaves the project as
+    // it was. The next line opens it there.
+    if (outputFolderLocked(s) != before) {
+        closeLogLocked(s);
+    }
 }
 
 std::filesystem::path FDgetOutputFolder() {
     FundelState& s = state();
     std::lock_guard lock(s.mutex);
-    return s.outputFolder.empty() ? projectFolderLocked(s) : s.outputFolder;
+    return outputFolderLocked(s);
 }
 
 std::string FDgetenv(const char* name) {
@@ -287,7 +313,7 @@ std::filesystem::path FDgetLogFilePath() {
     FundelState& s = state();
     std::lock_guard lock(s.mutex);
     if (!s.logOpenTried) {
-        return projectFolderLocked(s) / logFileName;
+        return outputFolderLocked(s) / logFileName;
     }
     return s.logPath;
 }
@@ -366,13 +392,55 @@ void FDCloseQuellanFile() {
     std::fflush(stdout);
 }
 
-ExportFile* newExportFile(const char* name) {
+namespace {
+
+// The place of a new output file; empty (and a log line) when none can be made there.
+std::filesystem::path outputPath(const char* name) {
     const std::filesystem::path path = resolveGenerated(name, true);
     std::error_code ec;
-    // Found out now rather than when the file is finished, so that its writer can stop before it
-    // has written anything.
     if (path.empty() || std::filesystem::is_directory(path, ec) || !platform::canCreateFilesIn(path.parent_path())) {
         FDaddToLogFile("Ausgabedatei \"" + std::string(name ? name : "") + "\" kann nicht angelegt werden\r\n");
+        return {};
+    }
+    return path;
+}
+
+// Replaces the file whole, or, while a hold lives, writes it whole beside its target.
+bool writeOutput(const std::filesystem::path& path, std::string_view bytes) {
+    FundelState& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.outputHeld) {
+            return platform::writeFileAtomic(path, bytes);
+        }
+    }
+    std::optional<platform::StagedFile> staged = platform::stageFileBeside(path, bytes);
+    if (!staged) {
+        return false;
+    }
+    std::lock_guard lock(s.mutex);
+    // A file finished twice while held counts with its later content.
+    const auto earlier = std::find_if(s.heldOutput.begin(), s.heldOutput.end(),
+                                      [&](const platform::StagedFile& file) { return file.target == staged->target; });
+    if (earlier != s.heldOutput.end()) {
+        platform::dropStagedFile(*earlier);
+        s.heldOutput.erase(earlier);
+    }
+    s.heldOutput.push_back(std::move(*staged));
+    return true;
+}
+
+void logUnwritten(std::string_view name) {
+    FDaddToLogFile("Ausgabedatei \"" + std::string(name) + "\" konnte nicht geschrieben werden\r\n");
+}
+
+} // namespace
+
+ExportFile* newExportFile(const char* name) {
+    // Found out now rather than when the file is finished, so that its writer can stop before it
+    // has written anything.
+    const std::filesystem::path path = outputPath(name);
+    if (path.empty()) {
         return nullptr;
     }
     auto* file = new ExportFile;
@@ -403,9 +471,9 @@ bool deleteExportFile(ExportFile* file) {
     if (!file) {
         return false;
     }
-    const bool ok = platform::writeFileAtomic(file->path, file->text);
+    const bool ok = writeOutput(file->path, file->text);
     if (!ok) {
-        FDaddToLogFile("Ausgabedatei \"" + file->name + "\" konnte nicht geschrieben werden\r\n");
+        logUnwritten(file->name);
     }
     delete file;
     return ok;
@@ -417,4 +485,67 @@ void discardExportFile(ExportFile* file) {
 
 std::string_view FDgetFileText(const ExportFile* file) {
     return file ? std::string_view(file->text) : std::string_view();
+}
+
+bool FDwriteOutputFile(const char* name, std::string_view bytes) {
+    const std::filesystem::path path = outputPath(name);
+    if (path.empty()) {
+        return false;
+    }
+    if (!writeOutput(path, bytes)) {
+        logUnwritten(name);
+        return false;
+    }
+    return true;
+}
+
+bool FDwriteOutputFileAt(const std::filesystem::path& path, std::string_view bytes) {
+    if (!writeOutput(path, bytes)) {
+        logUnwritten(platform::utf8ToWindows1252(path.string()));
+        return false;
+    }
+    return true;
+}
+
+OutputHold::OutputHold() : state_(&state()) {
+    std::lock_guard lock(state_->mutex);
+    if (state_->outputHeld) {
+        throw std::logic_error("the run's output is already held");
+    }
+    state_->outputHeld = true;
+}
+
+OutputHold::~OutputHold() {
+    std::lock_guard lock(state_->mutex);
+    dropHeldOutputLocked(*state_);
+    state_->outputHeld = false;
+}
+
+bool OutputHold::commit(std::string* unwritten) {
+    std::vector<platform::StagedFile> files;
+    {
+        std::lock_guard lock(state_->mutex);
+        files.swap(state_->heldOutput);
+    }
+    bool ok = true;
+    for (const platform::StagedFile& file : files) {
+        if (!ok) {
+            platform::dropStagedFile(file);
+            continue;
+        }
+        if (!platform::putStagedFile(file)) {
+            ok = false;
+            const std::string name = platform::utf8ToWindows1252(file.target.filename().string());
+            logUnwritten(name);
+            if (unwritten) {
+                *unwritten = name;
+            }
+        }
+    }
+    return ok;
+}
+
+void OutputHold::discard() {
+    std::lock_guard lock(state_->mutex);
+    dropHeldOutputLocked(*state_);
 }

@@ -54,8 +54,8 @@ FUNDEL_API bool FDhasArgumentStartingWith(std::string_view prefix);
 FUNDEL_API void FDsetProjectFolder(const std::filesystem::path& folder);
 FUNDEL_API std::filesystem::path FDgetProjectFolder();
 
-// The folder in which the generated files are made; the project folder until one is set. An empty
-// path gives it back to the project folder.
+// The folder in which the generated files are made, and the run's log with them; the project folder
+// until one is set. An empty path gives it back to the project folder.
 FUNDEL_API void FDsetOutputFolder(const std::filesystem::path& folder);
 FUNDEL_API std::filesystem::path FDgetOutputFolder();
 
@@ -84,9 +84,10 @@ FUNDEL_API bool FDistErrofFileSchreibbar();
 
 // --- Log ------------------------------------------------------------------------------------
 
-// "Common.log" in the project folder; when that cannot be written, the same name in the user's
-// state folder, and standard error when neither can. The file is begun anew by the first line of
-// each run and of each other project folder that the run is given.
+// "Common.log" in the output folder (the project folder unless the run writes its files elsewhere);
+// when that cannot be written, the same name in the user's state folder, and standard error when
+// neither can. The file is begun anew by the first line of each run and of each other project or
+// output folder that the run is given.
 FUNDEL_API std::filesystem::path FDgetLogFilePath();
 
 FUNDEL_API void FDaddToLogFile(std::string_view text);
@@ -123,9 +124,43 @@ FUNDEL_API void FDaddToFile(ExportFile* file, std::string_view text);
 // Texts added while writing is disabled are dropped.
 FUNDEL_API void FDdisable_write(ExportFile* file);
 FUNDEL_API void FDenable_write(ExportFile* file);
-// Writes and frees the file; false (and a log line) when it could not be written.
+// Writes and frees the file; false (and a log line) when it could not be written. While an
+// OutputHold lives, the file is only written beside its target (see there).
 FUNDEL_API bool deleteExportFile(ExportFile* file);
 // Frees the file without writing it: what was there before stays as it was.
 FUNDEL_API void discardExportFile(ExportFile* file);
 // The text collected so far; empty for no file.
 FUNDEL_API std::string_view FDgetFileText(const ExportFile* file);
+
+// Writes a whole output file of that name in the output folder, as an ExportFile would be: the old
+// file stays whole until the new one is complete, and while an OutputHold lives it is held back.
+// False (and a log line) when it could not be written.
+FUNDEL_API bool FDwriteOutputFile(const char* name, std::string_view bytes);
+// The same for a file at a path of the caller's choice.
+FUNDEL_API bool FDwriteOutputFileAt(const std::filesystem::path& path, std::string_view bytes);
+
+// --- Holding a compilation's output back -------------------------------------------------------
+
+// While a hold lives, every output file that is finished (deleteExportFile, FDwriteOutputFile) is
+// written whole into a temporary file beside its target, and the target stays as it was: commit()
+// puts all of them in place, discard() removes them. What is still held when the hold ends is
+// removed, so a compilation that fails or ends early leaves the files of the last one that
+// succeeded, and one that is killed leaves at most the temporary files. One hold at a time, made
+// and ended while the run lives.
+class FUNDEL_API OutputHold {
+public:
+    OutputHold();
+    ~OutputHold();
+    OutputHold(const OutputHold&) = delete;
+    OutputHold& operator=(const OutputHold&) = delete;
+
+    // Puts the files held so far in place, in the order they were finished; the hold goes on for
+    // the files after them. False when one could not be put there: `unwritten`, when given, gets
+    // its name; it and the files not yet put stay as they were (a log line says so).
+    bool commit(std::string* unwritten = nullptr);
+    // Removes the files held so far; their targets stay as they were.
+    void discard();
+
+private:
+    FundelState* state_;
+};

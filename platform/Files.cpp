@@ -114,30 +114,38 @@ FileContent readWholeFile(const std::filesystem::path& path, std::uint64_t sizeL
     return content;
 }
 
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
-    const auto fail = [error](int code) {
+std::optional<StagedFile> stageFileBeside(const std::filesystem::path& path, std::string_view bytes,
+                                          std::string* error) {
+    const auto fail = [error](int code) -> std::optional<StagedFile> {
         if (error) {
             *error = std::generic_category().message(code);
         }
-        return false;
+        return std::nullopt;
     };
     // A link is written through to the file it names: a rename onto the link itself would put a
     // plain file in its place and leave its target as it was.
-    std::filesystem::path target = path;
+    StagedFile staged;
+    staged.target = path;
     struct stat link {};
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         char* resolved = ::realpath(path.c_str(), nullptr);
         if (resolved == nullptr) {
             return fail(errno);
         }
-        target = resolved;
+        staged.target = resolved;
         std::free(resolved);
     }
+    // Found out now: the rename could never replace a folder.
+    struct stat existing {};
+    if (::stat(staged.target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        return fail(EISDIR);
+    }
     std::string temporary;
-    const int fd = createTemporaryBeside(target, temporary);
+    const int fd = createTemporaryBeside(staged.target, temporary);
     if (fd < 0) {
         return fail(errno);
     }
+    staged.temporary = temporary;
     int code = 0;
     const auto check = [&code](bool done) {
         if (!done && code == 0) {
@@ -157,18 +165,37 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
         }
     }
     // A replaced file keeps its permissions; a new one got the umask's when it was created.
-    struct stat existing {};
-    if (ok && ::stat(target.c_str(), &existing) == 0) {
+    if (ok && ::stat(staged.target.c_str(), &existing) == 0) {
         ok = check(::fchmod(fd, existing.st_mode & 07777) == 0);
     }
     ok = ok && check(::fsync(fd) == 0);
     ok = check(::close(fd) == 0) && ok;
-    ok = ok && check(::rename(temporary.c_str(), target.c_str()) == 0);
     if (!ok) {
         ::unlink(temporary.c_str());
         return fail(code);
     }
+    return staged;
+}
+
+bool putStagedFile(const StagedFile& staged, std::string* error) {
+    if (::rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(staged.temporary.c_str());
+        if (error) {
+            *error = std::generic_category().message(code);
+        }
+        return false;
+    }
     return true;
+}
+
+void dropStagedFile(const StagedFile& staged) {
+    ::unlink(staged.temporary.c_str());
+}
+
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+    const std::optional<StagedFile> staged = stageFileBeside(path, bytes, error);
+    return staged && putStagedFile(*staged, error);
 }
 
 bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target, std::string* error) {

@@ -30,6 +30,23 @@ FileContent readWholeFile(const std::filesystem::path& path, std::uint64_t sizeL
 // anything failed; the temporary file is then removed again.
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
+// writeFileAtomic in two steps, so that several files can be put in place together once every one
+// of them was written: the new content waits, flushed to the disk, in a temporary file beside its
+// target, which stays as it was until the temporary is renamed onto it or removed.
+struct StagedFile {
+    std::filesystem::path temporary;
+    std::filesystem::path target; // a link's target when the path named a link
+};
+// Nothing, with the system's text in `error` when given, when the content could not be written
+// (nothing is then left behind).
+std::optional<StagedFile> stageFileBeside(const std::filesystem::path& path, std::string_view bytes,
+                                          std::string* error = nullptr);
+// Renames the temporary onto the target. False, with the system's text in `error` when given, when
+// that failed; the temporary is then removed and the target stays as it was.
+bool putStagedFile(const StagedFile& staged, std::string* error = nullptr);
+// Removes the temporary; the target stays as it was.
+void dropStagedFile(const StagedFile& staged);
+
 // True when the file exists, is no folder, and we may read it.
 bool isReadableFile(const std::filesystem::path& path);
 

@@ -190,6 +190,9 @@ public:
     // Runs the final step now rather than at deletion; false when a file could not be written
     // (each such file is reported as -31). Once only.
     bool finishTargetFiles();
+    // Lets the target's files go unwritten, as for a file that could not be opened: an export that
+    // failed leaves the files that were there. The final step then does not run. Once only.
+    void abandonTargetFiles();
 
     // --- module.c -------------------------------------------------------------------------------
 
@@ -902,3 +905,5 @@ CodeWriter* codeWriter();
 // Completes and closes the export's target files and lets the writer go; false when a file could
 // not be written (each reported). True when there is no writer.
 bool endCodeWriter();
+// Lets the writer go without writing its target files (abandonTargetFiles).
+void abandonCodeWriter();

@@ -302,6 +302,14 @@ void CodeWriter::discardTarget() {
     }
 }
 
+void CodeWriter::abandonTargetFiles() {
+    if (!filesOpened_ || finished_) {
+        return;
+    }
+    finished_ = true;
+    discardTarget();
+}
+
 bool CodeWriter::writeModulePieces() {
     bool written = true;
     const std::vector<std::string>& pieces = splitter_->finishPieces();
@@ -562,4 +570,16 @@ bool endCodeWriter() {
     slot.writer.reset();
     slot.tree.reset();
     return written;
+}
+
+void abandonCodeWriter() {
+    if (!RunBinding<CodeWriterSlot>::isBound()) {
+        return;
+    }
+    CodeWriterSlot& slot = codeWriterSlot();
+    if (slot.writer) {
+        slot.writer->abandonTargetFiles();
+    }
+    slot.writer.reset();
+    slot.tree.reset();
 }

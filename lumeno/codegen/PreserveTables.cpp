@@ -3,7 +3,6 @@
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/run/FatalError.h"
-#include "platform/Files.h"
 
 namespace {
 
@@ -47,9 +46,9 @@ bool PreserveTables::writeFiles() const {
     bool written = true;
     for (int t = 0; t < tableCount; ++t) {
         const auto table = static_cast<Table>(t);
-        const std::filesystem::path path = FDgetProjectFolder() / fileName(table);
-        // Whole or not at all: the controller's build must not take half a table.
-        if (!platform::writeFileAtomic(path, writeBanner() + fileText(table))) {
+        // Whole or not at all, beside the target's other files: the controller's build must not
+        // take half a table, nor one of another compilation.
+        if (!FDwriteOutputFile(fileName(table), writeBanner() + fileText(table))) {
             reportFatalError(-31, fileName(table), " ", false);
             written = false;
         }

@@ -3,7 +3,6 @@
 #include "fundel/Fundel.h"
 #include "lumeno/run/RunTimeLog.h"
 #include "platform/Codec.h"
-#include "platform/Files.h"
 
 #include <xercesc/dom/DOMCDATASection.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -78,7 +77,7 @@ void XmlExport::setAttribute(xc::DOMElement* node, std::string_view name, std::u
 int XmlExport::writeFile(const std::filesystem::path& path, XmlEncoding encoding) const {
     const SerialisedXml text = document_ ? serialiseXml(*document_, encoding) : SerialisedXml{};
     // Written whole or not at all: a reader never meets half a document.
-    if (!document_ || !platform::writeFileAtomic(path, text.bytes)) {
+    if (!document_ || !FDwriteOutputFileAt(path, text.bytes)) {
         FDaddToLogFile("XML-Export: konnte File ");
         FDaddToLogFile(path.string());
         FDaddToLogFile("nicht \xF6"

@@ -200,6 +200,11 @@ Factory::~Factory() {
         // A failure is logged where it happens.
         texts->writeUnusedList([](std::u16string& text) { runModel().pictures->writeUnusedBitmaps(text); });
     }
+    // The list of unused texts joins a compilation's files only when they were put in place.
+    if (outputHold_ && compiled_) {
+        outputHold_->commit();
+    }
+    outputHold_.reset();
 
     if (hasMode(windowStateJobs) && keepWindowStates && writesProjectFiles) {
         // The placement is worth keeping only once the run-time system object has existed, which
@@ -269,6 +274,10 @@ int Factory::CreateSystem(const std::u16string& title) {
     }
     systemSettings().alignBinaryAlignment();
     createInternalPictures(runModel());
+    if (hasMode(MODE_EXPORT_CTR) && writesTargetFiles && !outputHold_) {
+        // Every file of the compilation, the tree listing's too, waits until its target is done.
+        outputHold_ = std::make_unique<OutputHold>();
+    }
     if (hasMode(MODE_EXPORT_CTR) && writesTargetFiles && !codeWriter()) {
         // Made before the module tree, whose constructors may already register with it.
         openCodeWriter(nullptr);

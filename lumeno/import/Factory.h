@@ -15,6 +15,7 @@
 
 class Modul;
 class ModulDef;
+class OutputHold;
 
 // The one object that drives a run of the plug-in: it imports the model, runs the design
 // compilation, and at the end writes the window states and releases the model.
@@ -64,7 +65,9 @@ public:
     // files: an export per enabled controller target (the first with the element-index tables),
     // each followed by its copy batch; the simulation export of the whole tree, the model's XML
     // export, struct.lst and the closing batch. 0 done, 3 a step failed (reported) or errors were
-    // counted after the first target; the steps after it do not run.
+    // counted; the steps after it do not run. The files of each target are put in place together
+    // once it is complete, before its copy batch; a target that failed or counted an error leaves
+    // the files that were there.
     int exportTargets();
     // Clears what one target's export leaves in the model before the next: the memory listings,
     // the definitions' and modules' per-export marks, the settings' counters and the pictures'
@@ -129,6 +132,10 @@ private:
     bool exportTarget(Modul& target, bool elementIndices);
     // After a target: its copy batch, then the marks and per-export state cleared.
     void finishTarget();
+    // Puts the files that the compilation held back since the last target in place, unless the
+    // run ended or counted an error: then they are removed, and the files of the last good
+    // compilation stay. False when they were not put in place (reported).
+    bool commitTargetFiles();
     bool writeStructList(Modul& root);
     void numberStructOffsets(Modul* modul);
     void readStructOffsets(Modul* modul);
@@ -145,6 +152,11 @@ private:
 
     std::unique_ptr<CompileProgress> progress_;
     bool progressOpen_ = false;
+    // A compilation's files wait beside their targets until its target is complete and nothing
+    // failed; what is held when the run ends unfinished is removed.
+    std::unique_ptr<OutputHold> outputHold_;
+    // The compilation put all its files in place; what the end of the run writes joins them.
+    bool compiled_ = false;
     // Whether the elements get the flags of diagnosis and calibration; set by the first module built.
     std::optional<bool> diagnosis_;
 };

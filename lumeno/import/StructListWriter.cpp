@@ -14,7 +14,6 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/SystemSettings.h"
-#include "platform/Files.h"
 
 #include <cctype>
 #include <cstdio>
@@ -186,9 +185,10 @@ std::string StructListWriter::listText(Modul* root) {
 
 bool StructListWriter::write(Modul* root) {
     const std::string text = listText(root);
-    const std::filesystem::path path = FDgetProjectFolder() / "struct.lst";
-    // Written whole or not at all: a reader must never take half a list for the controller's layout.
-    if (!platform::writeFileAtomic(path, text)) {
+    // With the compilation's other files: a compilation into another folder leaves the project's
+    // list, which its running modes read, as it was. Written whole or not at all: a reader must
+    // never take half a list for the controller's layout.
+    if (!FDwriteOutputFile("struct.lst", text)) {
         reportFatalError(-31, "struct.lst", " ", false);
         return false;
     }

@@ -13,7 +13,6 @@
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/shapes/VisPict.h"
 #include "platform/Codec.h"
-#include "platform/Files.h"
 
 #include <optional>
 
@@ -30,7 +29,7 @@ int32_t bytesForBits(int32_t bits) {
 
 // Whole or not at all: the target's build must never take half a file.
 bool writeOutputFile(const char* name, const std::string& text) {
-    if (!platform::writeFileAtomic(FDgetOutputFolder() / name, text)) {
+    if (!FDwriteOutputFile(name, text)) {
         reportFatalError(-31, name, " ", false);
         return false;
     }

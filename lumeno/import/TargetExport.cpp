@@ -80,9 +80,8 @@ bool Factory::exportFrom(Modul& start) {
     if (auto* tree = dynamic_cast<ModelCodeTree*>(slot.tree.get())) {
         tree->target = &start;
     }
-    // The system pass ends with -31 when dev_def.h or memio.dok could not be written; the writer
-    // completes the files it opened all the same. The module tables come at their place in that
-    // pass when asked for (see writesModuleTables).
+    // The system pass ends with -31 when dev_def.h or memio.dok could not be written. The module
+    // tables come at their place in that pass when asked for (see writesModuleTables).
     SystemExport system(*writer);
     std::optional<ModuleTablesExport> tables;
     if (writesModuleTables) {
@@ -98,13 +97,14 @@ bool Factory::exportTarget(Modul& target, bool elementIndices) {
     const bool exported = exportFrom(target);
     // The statistics name the targets in the order they were exported.
     codeWriterSlot().statistics.closeModul(target.getCName());
+    // A target whose export failed is not completed: its files would be skeletons.
     if (!exported) {
-        endCodeWriter();
+        abandonCodeWriter();
         return false;
     }
     // The element-index tables belong to the first target, whose rows its export collected.
     if (elementIndices && !closeIndexTables()) {
-        endCodeWriter();
+        abandonCodeWriter();
         return false;
     }
     // The final step writes the target's remaining files; after it the communication distribution
@@ -180,18 +180,18 @@ int Factory::exportTargets() {
         return errorsAfterTarget;
     }
     if (first) {
-        finishTarget();
         // A model error would repeat in every further target and in the simulation: the
-        // compilation stops with the first target's files.
-        if (errHandler().getErrorCount() > 0) {
+        // compilation stops, and its copy batch gets no files of a target that counted one.
+        if (!commitTargetFiles()) {
             progress_->finish();
             return errorsAfterTarget;
         }
+        finishTarget();
         while (Modul* target = model.targetList->popNextEnabled()) {
             progress_->nextTarget();
             openCodeWriter(target);
             currentTarget = target;
-            if (!exportTarget(*target, false)) {
+            if (!exportTarget(*target, false) || !commitTargetFiles()) {
                 return errorsAfterTarget;
             }
             finishTarget();
@@ -216,8 +216,11 @@ int Factory::exportTargets() {
     writer->setStatisticsWritten(true);
     codeWriterSlot().structLstTargets.markSeparatorDue();
     currentTarget = &root;
-    const bool exported = exportFrom(root);
-    if (!endCodeWriter() || !exported || runEnded()) {
+    if (!exportFrom(root)) {
+        abandonCodeWriter();
+        return errorsAfterTarget;
+    }
+    if (!endCodeWriter() || runEnded()) {
         return errorsAfterTarget;
     }
     printLaufzeit("sim-exp durchlauf durch die modulstruktur beendet");
@@ -237,12 +240,34 @@ int Factory::exportTargets() {
     printLaufzeit("export der struct.lst");
     // The planning's listing goes with the compilation's files, only once they were written.
     writeUseCaseListing(modelRoots().useCaseDiagrams);
+    if (!commitTargetFiles()) {
+        return errorsAfterTarget;
+    }
+    compiled_ = true;
     progress_->setProcessStep("copy Files...");
     runCopyBatch(closingBatch);
     progress_->nextTarget();
     progress_->finish();
     printLaufzeit("alles exportiert");
     return 0;
+}
+
+bool Factory::commitTargetFiles() {
+    const bool failed = runEnded() || errHandler().getErrorCount() > 0;
+    if (!outputHold_) {
+        return !failed;
+    }
+    if (failed) {
+        outputHold_->discard();
+        return false;
+    }
+    std::string unwritten;
+    if (!outputHold_->commit(&unwritten)) {
+        constexpr int16_t fileNotWritten = -31;
+        reportFatalError(fileNotWritten, unwritten, " ", false);
+        return false;
+    }
+    return true;
 }
 
 bool Factory::writeStructList(Modul& root) {

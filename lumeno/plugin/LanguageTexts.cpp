@@ -583,8 +583,9 @@ bool LanguageTexts::writeUnusedList(const std::function<void(std::u16string&)>& 
         unusedBitmaps(text);
     }
 
-    const std::filesystem::path path = FDresolveFile("unused.txt", true);
-    if (path.empty() || !platform::writeUtf16LeFile(path, text, true)) {
+    // One of the compilation's files, in its output folder and put in place with them.
+    if (!FDwriteOutputFile("unused.txt", platform::encodeUtf16Le(text, true))) {
+        const std::filesystem::path path = FDgetOutputFolder() / "unused.txt";
         errHandler().send(ErrHandler::Severity::Error, "unused.txt kann nicht geschrieben werden: " +
                                                            platform::utf8ToWindows1252(path.string()));
         return false;

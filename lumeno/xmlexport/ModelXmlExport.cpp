@@ -140,7 +140,7 @@ void ModelXmlExport::addDocTab(Surface& surface, Node parent) {
 
 int exportModelXml() {
     XmlExport xml;
-    const std::filesystem::path path = FDgetProjectFolder() / "instances.xml";
+    const std::filesystem::path path = FDgetOutputFolder() / "instances.xml";
     if (xml.ready()) {
         ModelXmlExport(xml).fillInstances();
     }
@@ -157,7 +157,7 @@ bool runModelXmlExport() {
     }
     if (exportModelXml() != 0) {
         // The controller export must not end as if the file were there.
-        reportFatalError(-31, (FDgetProjectFolder() / "instances.xml").string(), "XML-Export", false);
+        reportFatalError(-31, (FDgetOutputFolder() / "instances.xml").string(), "XML-Export", false);
         return false;
     }
     printLaufzeit("xml-export durchgelaufen");

@@ -150,6 +150,83 @@ TEST_F(FundelTest, ExportFileAppearsWholeWhenFinished) {
     EXPECT_EQ(newExportFile("C:\\out\\x.c"), nullptr);
 }
 
+// While the output is held, finished files wait beside their targets: a commit puts all of them
+// in place, a discard and the hold's end leave the old files and nothing else. A file finished
+// twice counts with its later content; a file written with no hold goes straight in.
+TEST_F(FundelTest, HeldOutputIsPutInPlaceOnlyWhenCommitted) {
+    const auto finish = [](const char* name, const std::string& text) {
+        ExportFile* file = newExportFile(name);
+        FDaddToFile(file, text);
+        return deleteExportFile(file);
+    };
+    dir.write("module.c", "old module");
+    dir.write("struct.lst", "old list");
+    const std::vector<std::string> oldEntries = folderEntries(dir.path());
+    {
+        OutputHold hold;
+        EXPECT_THROW(OutputHold{}, std::logic_error);
+        ASSERT_TRUE(finish("module.c", "first module"));
+        ASSERT_TRUE(FDwriteOutputFile("struct.lst", "new list"));
+        ASSERT_TRUE(finish("module.c", "second module"));
+        EXPECT_EQ(dir.read("module.c"), "old module");
+        EXPECT_EQ(dir.read("struct.lst"), "old list");
+        hold.discard();
+        EXPECT_EQ(folderEntries(dir.path()), oldEntries);
+
+        ASSERT_TRUE(finish("module.c", "first module"));
+        ASSERT_TRUE(finish("module.c", "third module"));
+        ASSERT_TRUE(FDwriteOutputFile("struct.lst", "new list"));
+        ASSERT_TRUE(finish("qlnum.h", "new header"));
+        EXPECT_EQ(dir.read("module.c"), "old module");
+        std::string unwritten = "none";
+        EXPECT_TRUE(hold.commit(&unwritten));
+        EXPECT_EQ(unwritten, "none");
+        EXPECT_EQ(dir.read("module.c"), "third module");
+        EXPECT_EQ(dir.read("struct.lst"), "new list");
+        EXPECT_EQ(dir.read("qlnum.h"), "new header");
+
+        // The hold goes on after a commit; its end removes what it still holds.
+        ASSERT_TRUE(finish("module.c", "unfinished module"));
+    }
+    EXPECT_EQ(dir.read("module.c"), "third module");
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"module.c", "qlnum.h", "struct.lst"}));
+    ASSERT_TRUE(finish("module.c", "unheld module"));
+    EXPECT_EQ(dir.read("module.c"), "unheld module");
+}
+
+// A file that cannot be put in place is named, and the ones after it stay as they were.
+TEST_F(FundelTest, AHeldFileThatCannotBePutInPlaceIsNamed) {
+    dir.write("b.c", "old b");
+    OutputHold hold;
+    ASSERT_TRUE(FDwriteOutputFile("a.c", "new a"));
+    ASSERT_TRUE(FDwriteOutputFile("b.c", "new b"));
+    ASSERT_TRUE(FDwriteOutputFile("c.c", "new c"));
+    // A folder that takes the name meanwhile: the rename cannot replace it.
+    std::filesystem::remove(dir / "b.c");
+    std::filesystem::create_directory(dir / "b.c");
+    std::string unwritten;
+    EXPECT_FALSE(hold.commit(&unwritten));
+    EXPECT_EQ(unwritten, "b.c");
+    EXPECT_EQ(dir.read("a.c"), "new a");
+    EXPECT_FALSE(std::filesystem::exists(dir / "c.c"));
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"Common.log", "a.c", "b.c"}));
+    EXPECT_NE(dir.read("Common.log").find("\"b.c\""), std::string::npos) << dir.read("Common.log");
+}
+
+// The log goes with the run's files: a compilation into another folder writes nothing into the
+// project.
+TEST_F(FundelTest, TheLogGoesIntoTheOutputFolder) {
+    const TempFolder out;
+    FDsetOutputFolder(out.path());
+    FDaddToLogFile("compiled\r\n");
+    EXPECT_EQ(FDgetLogFilePath(), out / "Common.log");
+    EXPECT_EQ(out.read("Common.log"), "compiled\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    FDsetOutputFolder({});
+    FDaddToLogFile("viewed\r\n");
+    EXPECT_EQ(dir.read("Common.log"), "viewed\r\n");
+}
+
 TEST_F(FundelTest, WritableProjectFolder) {
     EXPECT_TRUE(FDistErrofFileSchreibbar());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));

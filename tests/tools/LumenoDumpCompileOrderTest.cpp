@@ -51,7 +51,7 @@ TEST(LumenoDumpCompile, TheSamplesFilesStandInTheOrderOfTheFinalStep) {
         return at == std::string::npos ? std::string("none")
                                        : io.substr(at + name.size() + 9, io.find("\r\n", at) - at - name.size() - 9);
     };
-    const std::string list = sample.read("struct.lst");
+    const std::string list = out.read("struct.lst");
     EXPECT_NE(list.find("\r\n" + defined("MEM_PAR_LEN") + " ParamLen\r\n"), std::string::npos) << list;
     EXPECT_NE(list.find("\r\n" + defined("MEM_PROC_LEN") + " ProcLen\r\n"), std::string::npos) << list;
     const std::string ctr = out.read("ctr.txt");

@@ -21,10 +21,12 @@ std::vector<std::string> plus(std::vector<std::string> names, const std::vector<
     return names;
 }
 
+// With the log of the run that wrote them.
 const std::vector<std::string> targetFiles{
-    "CharsOver800h.bin", "ctr.ini",  "ctr.txt",   "dev_def.h", "distrib.c", "distrib.h",    "doku.ini",
-    "doku.txt",          "ksml.bmp", "memio.dok", "module.c",  "module.h",  "module.ref",   "project.io",
-    "project.tio",       "qlnum.h",  "source.c",  "source.h",  "stdafx.h",  "verteilte.txt"};
+    "CharsOver800h.bin", "Common.log",     "ctr.ini",       "ctr.txt",    "dev_def.h",    "distrib.c", "distrib.h",
+    "doku.ini",          "doku.txt",       "ksml.bmp",      "memio.dok",  "module.c",     "module.h",  "module.ref",
+    "preservePar.c",     "preserveProc.c", "preserveSys.c", "project.io", "project.tio",  "qlnum.h",   "source.c",
+    "source.h",          "stdafx.h",       "struct.lst",    "unused.txt", "verteilte.txt"};
 
 // gcc compiles the generated C file against the output folder and the run-time stand-ins. The
 // module descriptors fill the array members of their sub-modules without inner braces, as the
@@ -98,8 +100,8 @@ TEST(LumenoDumpCompile, TheSampleCompilesIntoTheTargetAndElementIndexFiles) {
         EXPECT_EQ(occurrences(out.read("memio.dok"), section), 1u) << section;
     }
     for (const char* name : {"preservePar.c", "preserveSys.c", "preserveProc.c"}) {
-        const Outcome gcc = runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Werror", (sample / name).string(),
-                                                     "-o", (out.path().parent_path() / "p.o").string()});
+        const Outcome gcc = runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Werror", (out / name).string(), "-o",
+                                                     (out.path().parent_path() / "p.o").string()});
         EXPECT_EQ(gcc.exitCode, 0) << name << "\n" << gcc.err;
     }
     // Nothing generated lands in the project.
@@ -179,7 +181,7 @@ TEST(LumenoDumpCompile, TheSamplesPumpsGetTheirModuleTables) {
             from = found == std::string::npos ? from : found;
         }
     }
-    EXPECT_NE(sample.read("Common.log").find("module PumpDef (2 instances):\r\n"), std::string::npos);
+    EXPECT_NE(out.read("Common.log").find("module PumpDef (2 instances):\r\n"), std::string::npos);
     // The reserve is a module pointer of two: its data array, its arrays and their rows, and no
     // descriptor of its own.
     EXPECT_NE(header.find("\r\nextern Pnt_Array Pnt_Reserve[MAXLEN_Reserve];\r\n"), std::string::npos);
@@ -203,7 +205,7 @@ TEST(LumenoDumpCompile, AFileThatCannotBeWrittenIsNamedAndTheRunFails) {
     const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(namesUnwritten(run, "source.h")) << run.out << run.err;
-    EXPECT_EQ(folderEntries(out.path()), std::vector<std::string>{"source.h"});
+    EXPECT_EQ(folderEntries(out.path()), (std::vector<std::string>{"Common.log", "source.h"}));
 
     out.write("file", "not a folder");
     const Outcome blocked = runDump(sample.path(), {"--compile", (out / "file" / "sub").string()});
@@ -271,7 +273,7 @@ TEST(LumenoDumpCompile, AnUnwritableListingOrHeaderFailsTheRun) {
         const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
         EXPECT_EQ(run.exitCode, 1) << name;
         EXPECT_TRUE(namesUnwritten(run, name)) << name << run.out << run.err;
-        EXPECT_EQ(sample.read("Common.log").find("alles exportiert"), std::string::npos) << name;
+        EXPECT_EQ(out.read("Common.log").find("alles exportiert"), std::string::npos) << name;
     }
 }
 

@@ -1,4 +1,4 @@
-// lumeno-dump --compile writes instances.xml of the module tree into the project folder when the
+// lumeno-dump --compile writes instances.xml of the module tree into its output folder when the
 // project's controller settings switch the XML export on (GX=1). The file is what an XML reader
 // takes: well-formed, valid against the schema of its vocabulary, each text as the model holds it.
 
@@ -45,12 +45,12 @@ TEST(InstancesXml, TheCompilationWritesTheModuleTreeThatValidates) {
     copySampleWithXmlExport(project);
     const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::filesystem::path file = project / "instances.xml";
+    const std::filesystem::path file = out / "instances.xml";
     ASSERT_TRUE(std::filesystem::exists(file));
     const Outcome lint = runTool("/usr/bin/xmllint", {"--noout", "--schema", schema, file.string()});
     EXPECT_EQ(lint.exitCode, 0) << lint.err;
 
-    const std::string bytes = project.read("instances.xml");
+    const std::string bytes = out.read("instances.xml");
     EXPECT_EQ(bytes.find("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n\r\n<SDL>\r\n\t<MODULINSTANCES>"), 0U);
     EXPECT_EQ(bytes.find("\r\r"), std::string::npos);
     EXPECT_EQ(bytes.substr(bytes.size() - 6), "</SDL>");
@@ -78,7 +78,7 @@ TEST(InstancesXml, NothingIsWrittenWhileTheExportIsOff) {
     copySample(project);
     const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(project / "instances.xml"));
+    EXPECT_FALSE(std::filesystem::exists(out / "instances.xml"));
 }
 
 // A file that cannot be put in place fails the compilation with an error naming it, and leaves no
@@ -87,16 +87,16 @@ TEST(InstancesXml, AFileThatCannotBeWrittenIsAnExportError) {
     TempFolder project;
     TempFolder out;
     copySampleWithXmlExport(project);
-    std::filesystem::create_directory(project / "instances.xml");
+    std::filesystem::create_directory(out / "instances.xml");
     const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
     EXPECT_NE(run.exitCode, 0);
     std::string said = run.out + run.err;
     for (const std::string& line : run.toolLines) {
         said += line;
     }
-    EXPECT_NE(said.find("couldn't open \"" + (project / "instances.xml").string() + "\""), std::string::npos) << said;
-    EXPECT_TRUE(std::filesystem::is_empty(project / "instances.xml"));
-    for (const auto& entry : std::filesystem::directory_iterator(project.path())) {
+    EXPECT_NE(said.find("couldn't open \"" + (out / "instances.xml").string() + "\""), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::is_empty(out / "instances.xml"));
+    for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
         EXPECT_EQ(entry.path().filename().string().find("instances.xml."), std::string::npos) << entry.path();
     }
 }

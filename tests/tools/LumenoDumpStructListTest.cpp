@@ -1,5 +1,6 @@
-// lumeno-dump --compile writes struct.lst into the project after the export; --read-struct-lst
-// shows what the main program's reader takes of it and which of its paths the tree lacks.
+// lumeno-dump --compile writes struct.lst with the target files after the export; put into the
+// project, --read-struct-lst shows what the main program's reader takes of it and which of its
+// paths the tree lacks.
 
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
@@ -59,7 +60,8 @@ TEST(LumenoDumpStructList, TheSamplesCompilationListsEveryParameterAndEvaluatedE
     const TempFolder out;
     const Outcome compiled = runDump(sample.path(), {"--compile", out.path().string()});
     ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
-    const std::string list = sample.read("struct.lst");
+    const std::string list = out.read("struct.lst");
+    sample.write("struct.lst", list);
     EXPECT_EQ(occurrences(list, std::string(80, '-') + "\r\n"), 1u);
     // The root's target gave the one head record.
     EXPECT_EQ(occurrences(list, " CtrID\r\n"), 1u);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -75,26 +76,20 @@ protected:
     }
     void compileEdited(const std::vector<Edit>& edits) {
         writeModel(project, edits);
-        const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
-        // The plant asks for the embedded HMI's links without having a display of its own: the
-        // compilation reports that and stops after the first target, whose files hold the tables.
-        // Any other error fails the test.
-        std::istringstream errors(run.err);
-        for (std::string line; std::getline(errors, line);) {
-            if (line.starts_with("[COMMON]\t")) {
-                EXPECT_TRUE(line.find("Emb_hmi erforderlich") != std::string::npos ||
-                            line.find("SURFACE_CTR(0) not found") != std::string::npos)
-                    << line;
-            }
+        run = runDump(project.path(), {"--compile", out.path().string()});
+        // The plant has the display that the embedded HMI's links ask for: a compilation with an
+        // error would write no file.
+        for (const std::string& line : run.toolLines) {
+            EXPECT_FALSE(line.starts_with("[COMMON]\t")) << line;
         }
-        ASSERT_TRUE(run.exitCode == 0 || run.err.find("the design compilation ended with 3") != std::string::npos)
-            << run.err << run.out;
+        EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
         header = out.read("module.h");
         source = out.read("source.c");
     }
 
     TempFolder project;
     TempFolder out;
+    Outcome run;
     std::string header;
     std::string source;
 };
@@ -223,9 +218,12 @@ TEST_F(ModuleTables, WithoutTheEmbeddedHmiTheLinksToTheControllerDataAreNull) {
 
 TEST_F(ModuleTables, TheLogCountsTheInstancesOfEachDefinition) {
     compile();
-    const std::string log = project.read("Common.log");
-    EXPECT_NE(log.find("module LineDef (3 instances):\r\n#SM: 0, #Signal: 0, #CFunc: 0\r\n"), std::string::npos) << log;
-    EXPECT_EQ(occurrences(log, "module SoloDef ("), 1u) << log;
+    // Each export of a target logs its counts: the root's comes first.
+    const std::string log = out.read("Common.log");
+    const std::string root = log.substr(0, log.find("Ctr-Export Root beendet"));
+    EXPECT_NE(root.find("module LineDef (3 instances):\r\n#SM: 0, #Signal: 0, #CFunc: 0\r\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(occurrences(root, "module SoloDef ("), 1u) << log;
 }
 
 // An array of 5000 instances is walked along its sibling chain, not nested.
@@ -249,11 +247,10 @@ Edit morePointers(int count) {
     return {lastSubModul, lines};
 }
 
-// Elements enter the embedded databases that their D marks select, under the access numbers of
-// the module pointers that stand for their definition, else under their module's own; the
-// copies behind a pointer enter none. A definition's structure holds the element members that the
-// initialisers of its instances fill, also when a pointer of it comes first. The instance tables
-// grow with the module pointers.
+// Elements enter the embedded databases that their D marks select, under their module's own
+// access number; the copies behind a pointer enter none. A definition that module pointers stand
+// for and an instance uses as well is a model error (182): the compilation names it and leaves the
+// files of the last one. The instance tables grow with the module pointers.
 TEST_F(ModuleTables, DatabaseRowsAndInstanceTablesFollowTheModulePointers) {
     const Edit lineInDatabase2{"<ELEMENT DID=\"31\" Name=\"Level\" ID=\"TLevel\" AssignType=\"PAR\"/>",
                                "<ELEMENT DID=\"31\" Name=\"Level\" ID=\"TLevel\" AssignType=\"PAR\" CF=\"D2\"/>"};
@@ -266,21 +263,22 @@ TEST_F(ModuleTables, DatabaseRowsAndInstanceTablesFollowTheModulePointers) {
         std::vector<Edit> edits;
         std::vector<std::string> present;
         std::vector<std::string> absent;
+        const char* refused = nullptr; // the model error that the compilation names
     };
     const std::string row = "\t\t{(CElement QL_MROM*)&";
+    const char* sharedDefinition = "Modul-ID SpareDef wird von bestimmten und unbestimmten Modulen verwendet";
     const Case cases[] = {
         {"no pointer: access number 0",
          {lineInDatabase2},
          {row + "Line_Level, 2, 0},\r\n", row + "Line2_Level, 2, 0},\r\n", row + "Line3_Level, 2, 0},\r\n"},
          {"_Level, 2, 1}"}},
-        {"one pointer: its access number; its own copy enters nothing",
-         {spareInDatabase1, spareInstance},
-         {row + "Stock_Level, 1, 1},\r\n", "/* element pointer declaration */\r\n\t\tshort QL_MRAM *Level;\r\n"},
-         {"Spare_Level, 1,", row + "Stock_Level, 1, 0}"}},
-        {"two pointers: both access numbers",
+        {"one pointer and an instance of its definition", {spareInDatabase1, spareInstance}, {}, {}, sharedDefinition},
+        {"two pointers and an instance of their definition",
          {spareInDatabase1, spareInstance, morePointers(1)},
-         {row + "Stock_Level, 1, 1},\r\n", row + "Stock_Level, 1, 2},\r\n"},
-         {"Spare2_Level, 1,"}},
+         {},
+         {},
+         sharedDefinition},
+        {"one pointer: its own copy enters nothing", {spareInDatabase1}, {}, {"Spare_Level, 1,"}},
         {"one pointer: the declared five rows",
          {},
          {"InstArray_MaxLen[5] = {\r\n", "InstArray_Module[5] = {\r\n", "InstArray_Indizes[5] = {\r\n"},
@@ -293,6 +291,17 @@ TEST_F(ModuleTables, DatabaseRowsAndInstanceTablesFollowTheModulePointers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.refused) {
+            const std::string before = out.read("source.c");
+            writeModel(project, c.edits);
+            const Outcome refused = runDump(project.path(), {"--compile", out.path().string()});
+            EXPECT_NE(refused.exitCode, 0);
+            EXPECT_TRUE(std::any_of(refused.toolLines.begin(), refused.toolLines.end(), [&](const std::string& line) {
+                return line.find(c.refused) != std::string::npos;
+            })) << refused.out;
+            EXPECT_EQ(out.read("source.c"), before);
+            continue;
+        }
         compileEdited(c.edits);
         const std::string files = header + source;
         for (const std::string& text : c.present) {

@@ -260,12 +260,15 @@ void usage(std::ostream& out) {
                  "              project.tio, ksml.bmp, ctr.txt, doku.txt, ctr.ini, doku.ini and, by the settings, the\n"
                  "              split sources and the numbered module files) into the folder <out>, made when\n"
                  "              missing; exit code 1 when a file could not be written; with the controller\n"
-                 "              setting GX=1 also instances.xml, the module tree as XML, into the project folder;\n"
-                 "              dev_def.h and memio.dok come with the target files, the preserve tables\n"
-                 "              (preservePar.c, preserveSys.c, preserveProc.c) and then struct.lst, the memory-layout\n"
-                 "              list, go into the project folder; the project's copy batches copy_verz.sh\n"
-                 "              (copy_mot.sh for a big-endian target) and o_copy.sh run there last, as the\n"
-                 "              program's /EXPCTR runs them; exit code 1 when one fails or hangs\n"
+                 "              setting GX=1 also instances.xml, the module tree as XML; dev_def.h, memio.dok,\n"
+                 "              the preserve tables (preservePar.c, preserveSys.c, preserveProc.c), struct.lst,\n"
+                 "              the memory-layout list, unused.txt and the log Common.log go there too: the\n"
+                 "              project folder stays as it was. A target's files are put in place together\n"
+                 "              once it is complete; a compilation that fails or counts an error leaves the\n"
+                 "              files that were in <out>. The project's copy batches copy_verz.sh\n"
+                 "              (copy_mot.sh for a big-endian target) and o_copy.sh run in the project folder\n"
+                 "              after their target's files are in place, as the program's /EXPCTR runs them;\n"
+                 "              exit code 1 when one fails or hangs\n"
                  "  --read-struct-lst  the project's struct.lst as the main program reads it: per line taken\n"
                  "              \"entry <id> <type> <size> <area> <kind> <path> <address>\" (type, area and kind\n"
                  "              as the reader's numbers), and \"missing <path>\" after one whose element the\n"
@@ -1198,6 +1201,14 @@ int main(int argc, char** argv) {
         return runCalls(folder, simulate, table);
     }
 
+    // Every file of the compilation goes into the folder given, the log with them, before the run
+    // writes its first line: the project stays as it was.
+    if (compile) {
+        std::error_code ec;
+        std::filesystem::create_directories(*compile, ec);
+        FDsetOutputFolder(*compile);
+    }
+
     // The run begins once the project folder is known: it reads the project's language files. The
     // tool starts and stops the library's run through the same pair as the main program.
     // Made before the run, so that it outlives it.
@@ -1219,9 +1230,6 @@ int main(int argc, char** argv) {
     // A headless run has no windows whose places it would keep.
     run.factory->keepWindowStates = false;
     if (compile) {
-        std::error_code ec;
-        std::filesystem::create_directories(*compile, ec);
-        FDsetOutputFolder(*compile);
         // The program's controller export runs the same compilation, into the project folder. The
         // program takes the operator's language from the project before the import; the generated
         // comments are in it.

@@ -139,11 +139,13 @@ TEST(CompileRun, TheProgramCompilesTheSampleIntoItsProjectFolder) {
     const ProgramOutcome dump = runProgram(std::string(TEST_BIN_DIR) + "/lumeno-dump",
                                            {"--project", other.path().string(), "--compile", out.path().string()});
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    // The project it compiled stays as it was, its struct.lst too: the files of both folders.
     std::vector<std::string> dumped = entries(out.path());
     for (const std::string& name : entries(other.path())) {
         dumped.push_back(name);
     }
     std::sort(dumped.begin(), dumped.end());
+    dumped.erase(std::unique(dumped.begin(), dumped.end()), dumped.end());
     EXPECT_EQ(dumped, entries(project.path()));
     // The same bytes but the banners' dates; the logs tell of their own runs.
     for (const std::string& name : entries(project.path())) {
