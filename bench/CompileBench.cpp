@@ -8,6 +8,8 @@
 // model is within 25 % of the 100 times model's). The sample's pumps keep their parameters in the
 // root's image, whose offsets are 16 bits: the 1000 times model outgrows it and reports that as
 // its error, so 250 times, which still fits, shows how the time per megabyte holds as models grow.
+// BM_BigMethodBody compiles the sample with one method body of 64 KB, 256 KB and 1 MB of element
+// references: its compile_ms grows with the body's size, not with its square.
 
 #include "bench/GrownProjects.h"
 #include "bench/LogOnlySink.h"
@@ -29,10 +31,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -105,6 +111,59 @@ void BM_CompileVsImport(benchmark::State& state, GrownProjects& projects) {
     state.counters["compile_ms_per_mb"] = median(compiles) * 1000 / megabytes;
 }
 
+// The sample with the body of PumpDef's method Stop grown to `kilobytes` of lines that each read
+// and write an element: the user-code pass translates two references a line, each looking for its
+// definition's label before it.
+fs::path projectWithBigMethod(int kilobytes) {
+    std::string pattern = (fs::temp_directory_path() / "vorlane-compile-bench-method-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        throw std::runtime_error("no temporary folder");
+    }
+    std::ifstream in(sampleProjectFolder() / "modul.xml", std::ios::binary);
+    std::string model{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t stop = model.find("NAME=\"Stop\"");
+    const std::size_t body = stop == std::string::npos ? stop : model.find("<![CDATA[{", stop);
+    if (body == std::string::npos) {
+        throw std::runtime_error("the sample has no method Stop");
+    }
+    constexpr std::string_view line = "\r\n\tif ($Mode > 0) $Flush = 1;";
+    std::string lines;
+    while (lines.size() < static_cast<std::size_t>(kilobytes) * 1024) {
+        lines += line;
+    }
+    model.insert(body + std::string_view("<![CDATA[{").size(), lines);
+    const fs::path folder = fs::path(pattern) / "project";
+    if (!writeProject(folder, model)) {
+        throw std::runtime_error("the project could not be written");
+    }
+    return folder;
+}
+
+// The compilation of the sample with one big method body, against the import of the same model.
+void BM_BigMethodBody(benchmark::State& state) {
+    const fs::path project = projectWithBigMethod(static_cast<int>(state.range(0)));
+    const fs::path out = project.parent_path() / "out";
+    std::vector<double> compiles;
+    std::vector<double> imports;
+    for (auto _ : state) {
+        try {
+            imports.push_back(runOnce(project, false, out));
+            compiles.push_back(runOnce(project, true, out));
+        } catch (const std::runtime_error& failure) {
+            state.SkipWithError(failure.what());
+            break;
+        }
+        state.SetIterationTime(compiles.back());
+    }
+    std::error_code ec;
+    fs::remove_all(project.parent_path(), ec);
+    if (compiles.empty()) {
+        return;
+    }
+    state.counters["import_ms"] = median(imports) * 1000;
+    state.counters["compile_ms"] = median(compiles) * 1000;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +178,14 @@ int main(int argc, char** argv) {
         ->Arg(100)
         ->Arg(250)
         ->Arg(1000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BigMethodBody", BM_BigMethodBody)
+        ->ArgName("kilobytes")
+        ->Arg(64)
+        ->Arg(256)
+        ->Arg(1024)
+        ->Iterations(3)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

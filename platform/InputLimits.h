@@ -18,6 +18,11 @@ inline constexpr std::uint64_t maxProjectFileBytes = 64ULL << 20;
 inline constexpr std::size_t maxXmlAttributeChars = std::size_t{1} << 20;
 inline constexpr std::size_t maxXmlTextChars = std::size_t{1} << 20;
 
+// How deep the elements of a model may lie inside one another, the document element at level 1.
+// State machines, the deepest the model writes, are read to 64 levels below their module; the
+// readers and everything that later walks what they read may then go down level by level.
+inline constexpr std::size_t maxXmlNesting = 256;
+
 // Entities of an internal DTD: no generated model declares any. Every expansion gives at most one
 // replacement text, so together they stay within one attribute's limit.
 inline constexpr std::size_t maxEntityExpansions = 1000;

@@ -2,6 +2,7 @@
 
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/PictureLookup.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
@@ -209,6 +210,13 @@ std::string convertPicture(const BmpPicture& picture, const PictureDisplay* disp
 
 // --- The writer's picture file -----------------------------------------------------------------
 
+platform::ResolvedPath resolvePictureFile(std::string_view path, std::string& expanded) {
+    if (FDSolveEnvironment(expanded, path) != 1) {
+        return {{}, "\"" + std::string(path) + "\" names an unknown variable"};
+    }
+    return platform::resolveIn(FDgetProjectFolder(), expanded, false);
+}
+
 void CodeWriter::setPictureDisplay(std::optional<PictureDisplay> display) {
     pictureDisplay_ = display;
 }
@@ -230,14 +238,9 @@ int32_t CodeWriter::convertBitmap(const std::string& path) {
         return 0;
     }
     std::string expanded;
-    platform::FileContent content;
-    if (FDSolveEnvironment(expanded, path) == 1) {
-        const platform::ResolvedPath resolved = platform::resolveIn(FDgetProjectFolder(), expanded, false);
-        content =
-            resolved.path.empty() ? platform::FileContent{{}, resolved.error} : platform::readWholeFile(resolved.path);
-    } else {
-        content.error = "unknown variable";
-    }
+    const platform::ResolvedPath resolved = resolvePictureFile(path, expanded);
+    platform::FileContent content =
+        resolved.path.empty() ? platform::FileContent{{}, resolved.error} : platform::readWholeFile(resolved.path);
     if (!content.error.empty()) {
         errHandler().report(path, messageBitmapMissing);
         return 0;

@@ -161,6 +161,20 @@ int CommentScan::isOutside(std::string_view code, std::size_t position) {
     return 1;
 }
 
+std::size_t LabelScan::lastBefore(std::string_view text, std::size_t position) {
+    constexpr std::size_t none = std::string_view::npos;
+    const std::size_t end = std::min(position, text.size());
+    if (end < scanned_ || (last_ != none && (last_ >= text.size() || text[last_] != mark))) {
+        *this = LabelScan();
+    }
+    const std::size_t found = text.substr(scanned_, end - scanned_).rfind(mark);
+    if (found != none) {
+        last_ = scanned_ + found;
+    }
+    scanned_ = end;
+    return last_;
+}
+
 int isOutsidePreprocessorIf(std::string_view code, std::size_t position) {
     // "#ifdef" and "#ifndef" begin with "#if" as well.
     const std::string_view upTo = code.substr(0, std::min(position + 1, code.size()));
@@ -233,6 +247,7 @@ void UserCodeTranslator::translateSwitch() {
 void UserCodeTranslator::translatePiece(const ElementDef*& switchDef) {
     // A translation changes the text only from its position on.
     CommentScan comments;
+    labels_ = LabelScan();
     for (std::size_t p = code_.find_first_of("$\xA7"); p != std::string::npos;
          p = p + 1 < code_.size() ? code_.find_first_of("$\xA7", p + 1) : std::string::npos) {
         if (comments.isOutside(code_, p) == 0) {

@@ -37,6 +37,22 @@ private:
     std::size_t lineComment_ = std::string_view::npos;
     std::size_t lineFeed_ = std::string_view::npos;
 };
+// Where the last label mark (the byte in front of a definition's name on its label line) stands
+// before a position, for positions asked in rising order over a text that changes only at or behind
+// the last position asked, as CommentScan: each question reads only the characters since the one
+// before. A lower position, or a mark that is no longer where it was found, starts the reading
+// again.
+class LabelScan {
+public:
+    static constexpr char mark = '\x80';
+
+    // The last mark in text[0, position); npos for none.
+    std::size_t lastBefore(std::string_view text, std::size_t position);
+
+private:
+    std::size_t scanned_ = 0;
+    std::size_t last_ = std::string_view::npos;
+};
 // 0 when the last "#if" ("#ifdef", "#ifndef") at or before `position` comes after the last "#endif"
 // there, else 1.
 int isOutsidePreprocessorIf(std::string_view code, std::size_t position);
@@ -84,6 +100,10 @@ public:
     // reported with this context instead of a source line.
     std::optional<std::string> sequenceContext;
 
+    // Where the label mark nearest before `position` of the text stands (npos for none): the
+    // label line of the definition whose code holds the position. Asked with rising positions.
+    std::size_t labelBefore(std::size_t position) { return labels_.lastBefore(code_, position); }
+
     // Reports message `number` with `argument` for a reference at `position` of the text.
     void reportError(std::string_view argument, std::size_t position, int number);
     // The same as a warning, which does not count.
@@ -106,4 +126,5 @@ private:
     // The line breaks of the pieces translated before the one in code_.
     int32_t lineBreaksBefore_ = 0;
     std::vector<const ElementDef*> saved_;
+    LabelScan labels_;
 };

@@ -77,10 +77,14 @@ void ActivityReader::readActivityContent(ActivityList& section, const XmlNode& n
             continue;
         }
         Activity* activity = section.append(std::make_unique<Activity>());
-        // The copy is made while the document is there; the nodes point into it.
-        std::shared_ptr<const DomElement> copy = copyDiagramElement(child);
+        // The copy is made while the document is there; the nodes point into it. What the reading
+        // refuses is not drawn either.
+        std::unique_ptr<DiagramXmlElement> made = copyDiagramElement(child);
+        dropDeeperThan(*made, maxNesting);
+        std::shared_ptr<const DomElement> copy = std::move(made);
         activity->document = copy;
         activity->domNode = copy.get();
+        nestingReported_ = false;
         handler.pushContext("ACTIVITY");
         readActivityAttrs(*activity, child);
         pushDid(child);
@@ -111,12 +115,12 @@ void ActivityReader::readActivityBody(Activity& activity, const XmlNode& node, c
             reportUnrecognisedChild(name);
             return;
         }
-        activity.addChild(readNode(*kind, name, child, *childCopy, &activity));
+        activity.addChild(readNode(*kind, name, child, *childCopy, &activity, 1));
     });
 }
 
 std::unique_ptr<ActvObj> ActivityReader::readNode(uint8_t kind, const std::string& tag, const XmlNode& node,
-                                                  const DomElement& copy, Activity* activity) {
+                                                  const DomElement& copy, Activity* activity, int nesting) {
     ErrHandler& handler = errHandler();
     auto made = std::make_unique<ActvObj>();
     made->kind = kind;
@@ -128,7 +132,7 @@ std::unique_ptr<ActvObj> ActivityReader::readNode(uint8_t kind, const std::strin
     }
     handler.pushContext(tag);
     readNodeAttrs(*made, node);
-    readNodeChildren(*made, node, copy);
+    readNodeChildren(*made, node, copy, nesting);
     handler.popContext();
     if (kind == ActvObj::start) {
         made->name = "@Start";
@@ -150,16 +154,36 @@ void ActivityReader::readNodeAttrs(ActvObj& object, const XmlNode& node) {
     }
 }
 
-void ActivityReader::readNodeChildren(ActvObj& object, const XmlNode& node, const DomElement& copy) {
+void ActivityReader::readNodeChildren(ActvObj& object, const XmlNode& node, const DomElement& copy, int nesting) {
     forEachChild(node, copy, [&](const XmlNode& child, const std::string& name, const DomElement* childCopy) {
         if (name == "#cdata-section") {
             return;
         }
         const std::optional<uint8_t> kind = nodeKind(name, {"FLOW", "CODE"});
+        // The copy holds nothing below the deepest level read.
+        if (kind && nesting >= maxNesting) {
+            reportTooDeep(name, child);
+            return;
+        }
         if (!kind || !childCopy) {
             reportUnrecognisedChild(name);
             return;
         }
-        object.addChild(readNode(*kind, name, child, *childCopy, object.activity));
+        object.addChild(readNode(*kind, name, child, *childCopy, object.activity, nesting + 1));
     });
+}
+
+void ActivityReader::reportTooDeep(const std::string& tag, const XmlNode& node) {
+    if (nestingReported_) {
+        return;
+    }
+    // Once per activity: the levels below are not read at all.
+    nestingReported_ = true;
+    ErrHandler& handler = errHandler();
+    handler.pushContext(tag);
+    pushDid(node);
+    handler.report("ACTIVITY: nesting deeper than " + std::to_string(maxNesting) + " levels not read",
+                   ErrHandler::freeText);
+    handler.popContext();
+    handler.popContext();
 }

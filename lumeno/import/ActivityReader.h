@@ -19,6 +19,10 @@ class ModulDef;
 
 class ActivityReader : public SectionReader {
 public:
+    // Nodes nested deeper than this below an ACTIVITY are refused, as a state machine's are:
+    // nothing that walks an activity later has to go deeper.
+    static constexpr int maxNesting = 64;
+
     using SectionReader::SectionReader;
 
     // Only as a part of a MODUL element.
@@ -31,11 +35,20 @@ public:
     void readActivityAttrs(Activity& activity, const XmlNode& node);
     // `copy` is the activity's copy of `node`.
     void readActivityBody(Activity& activity, const XmlNode& node, const DomElement& copy);
-    // A node element of `kind` under its tag: its attributes, then its children; `copy` is its copy.
+    // A node element of `kind` under its tag: its attributes, then its children; `copy` is its copy,
+    // `nesting` its level below the ACTIVITY (1 for the activity's own nodes).
     std::unique_ptr<ActvObj> readNode(uint8_t kind, const std::string& tag, const XmlNode& node, const DomElement& copy,
-                                      Activity* activity);
+                                      Activity* activity, int nesting);
     // A leading CDATA section as the node's code, then its attributes; leaves its DID pushed.
     void readNodeAttrs(ActvObj& object, const XmlNode& node);
-    // The FLOW and CODE children of a node, at any depth; `copy` is the copy of `node`.
-    void readNodeChildren(ActvObj& object, const XmlNode& node, const DomElement& copy);
+    // The FLOW and CODE children of a node, down to maxNesting; `copy` is the copy of `node`, which
+    // lies at `nesting`.
+    void readNodeChildren(ActvObj& object, const XmlNode& node, const DomElement& copy, int nesting);
+
+private:
+    // Reports, once for the activity being read, the node element `node` under its tag that lies
+    // below maxNesting.
+    void reportTooDeep(const std::string& tag, const XmlNode& node);
+
+    bool nestingReported_ = false;
 };

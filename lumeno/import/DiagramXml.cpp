@@ -61,6 +61,21 @@ std::unique_ptr<DiagramXmlElement> copyDiagramElement(XmlNode element) {
     return root;
 }
 
+void dropDeeperThan(DiagramXmlElement& root, int levels) {
+    std::vector<std::pair<DiagramXmlElement*, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const auto [element, level] = pending.back();
+        pending.pop_back();
+        if (level >= levels) {
+            element->children.clear();
+            continue;
+        }
+        for (auto& child : element->children) {
+            pending.emplace_back(child.get(), level + 1);
+        }
+    }
+}
+
 DiagramXmlText parseDiagramXml(std::string_view text, std::string_view systemId) {
     XmlParser parser;
     XmlParser::Result parsed = parser.parse(text, systemId);

@@ -38,6 +38,10 @@ public:
 // node and for a node that is not an element.
 std::unique_ptr<DiagramXmlElement> copyDiagramElement(XmlNode element);
 
+// Drops what lies more than `levels` below `root` (its children are one level below it), as the
+// readers drop what they refuse to read: nothing that draws the copy goes deeper than they did.
+void dropDeeperThan(DiagramXmlElement& root, int levels);
+
 // A state machine or an activity given as XML text (tests and tools): the copy of its document
 // element, or the parser's first fatal error naming the place.
 struct DiagramXmlText {

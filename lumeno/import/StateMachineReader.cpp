@@ -68,24 +68,16 @@ void setCopiedAttribute(DiagramXmlElement& element, std::u16string_view name, st
 // The machine's copy as the import leaves the document: the interface elements say what they were
 // read as, and nothing lies deeper than the import read.
 void adjustCopy(DiagramXmlElement& machine) {
-    struct At {
-        DiagramXmlElement* element;
-        int nesting;
-        bool inInterface;
-    };
-    std::vector<At> pending{{&machine, 0, false}};
+    dropDeeperThan(machine, StateMachineReader::maxNesting);
+    std::vector<std::pair<DiagramXmlElement*, bool>> pending{{&machine, false}};
     while (!pending.empty()) {
-        const At at = pending.back();
+        const auto [element, inInterface] = pending.back();
         pending.pop_back();
-        if (at.inInterface && (at.element->tag == u"IN" || at.element->tag == u"OUT")) {
-            setCopiedAttribute(*at.element, u"AssignType", at.element->tag);
+        if (inInterface && (element->tag == u"IN" || element->tag == u"OUT")) {
+            setCopiedAttribute(*element, u"AssignType", element->tag);
         }
-        if (at.nesting >= StateMachineReader::maxNesting) {
-            at.element->children.clear();
-            continue;
-        }
-        for (auto& child : at.element->children) {
-            pending.push_back({child.get(), at.nesting + 1, at.inInterface || at.element->tag == u"INTERFACE"});
+        for (auto& child : element->children) {
+            pending.emplace_back(child.get(), inInterface || element->tag == u"INTERFACE");
         }
     }
 }

@@ -234,6 +234,7 @@ public:
         parent_ = nullptr;
         current_ = nullptr;
         skippedReferences_ = 0;
+        levels_ = 0;
         entityCosts_.clear();
         textRun_ = 0;
     }
@@ -279,6 +280,12 @@ public:
                        std::to_string(platform::maxXmlAttributeChars));
             }
         }
+        // Refused before it is built: whatever reads the tree may go down it level by level.
+        if (levels_ >= platform::maxXmlNesting) {
+            refuse("<" + platform::utf16ToWindows1252(toU16(elemDecl.getFullName())) + "> lies deeper than " +
+                   std::to_string(platform::maxXmlNesting) + " levels of nested elements, the limit of a document");
+        }
+        ++levels_;
         XmlTreeNode* element = document_->arena.make<XmlTreeNode>();
         element->kind = XmlNodeKind::element;
         element->name = document_->keepName(viewOf(elemDecl.getFullName()));
@@ -311,6 +318,7 @@ public:
 
     void endElement(const xc::XMLElementDecl&, unsigned int, bool, const XMLCh*) override {
         textRun_ = 0;
+        --levels_;
         current_ = parent_;
         parent_ = parent_ ? parent_->parent : nullptr;
     }
@@ -449,6 +457,8 @@ private:
     XmlTreeNode* parent_ = nullptr;
     XmlTreeNode* current_ = nullptr;
     int skippedReferences_ = 0;
+    // The elements open around the scanner's place.
+    std::size_t levels_ = 0;
     std::unordered_map<std::u16string, EntityCost> entityCosts_;
     std::size_t textRun_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/run/Colours.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,98 @@ std::string header(const ActvObj& node) {
         text += node.name;
     }
     return text + "\r\n\t *\r\n\t * " + node.desc + "\r\n\t " + std::string(bannerStars) + "/\r\n";
+}
+
+// Whether `code` holds `word` as a word of its own, not as part of a longer name.
+bool holdsWord(std::string_view code, std::string_view word) {
+    const auto isNamePart = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    for (std::size_t at = code.find(word); at != std::string_view::npos; at = code.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if ((at == 0 || !isNamePart(code[at - 1])) && (end == code.size() || !isNamePart(code[end]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A top-level node of an activity and the flow by which its code always goes on to it.
+struct Jump {
+    const ActvObj* target = nullptr;
+    const ActvObj* flow = nullptr;
+};
+
+// Where the generated code of `node` (a top-level node of `activity`; only actions, branches and
+// start nodes have code) always goes on to, as its flows are written: the first flow without a
+// guard, when no guarded flow comes before it, else its "else" flow. Nothing when a guarded flow
+// may lead elsewhere, when it ends or goes to a node that is not an action or a branch, and when
+// its code may leave by itself ("return", "goto").
+Jump certainJump(const ActvObj& node, const Activity& activity) {
+    if (node.kind != ActvObj::action && node.kind != ActvObj::branch && node.kind != ActvObj::start) {
+        return {};
+    }
+    const ActvObj* taken = nullptr;
+    const ActvObj* elseFlow = nullptr;
+    for (const ActvObj* child = node.getFirstChild(); child; child = child->getNext()) {
+        if (child->kind == ActvObj::codeNode) {
+            if (holdsWord(child->code, "return") || holdsWord(child->code, "goto")) {
+                return {};
+            }
+        } else if (child->kind == ActvObj::flow && !taken) {
+            if (child->cond.empty()) {
+                taken = child;
+            } else if (isElseGuard(child->cond)) {
+                elseFlow = child;
+            } else {
+                return {};
+            }
+        }
+    }
+    if (!taken) {
+        taken = elseFlow;
+    }
+    const ActvObj* target = taken ? activity.findChildByName(taken->newState) : nullptr;
+    if (!target || (target->kind != ActvObj::action && target->kind != ActvObj::branch)) {
+        return {};
+    }
+    return {target, taken};
+}
+
+// Reports each loop of nodes of `activity` whose code goes round for ever: every node of it goes
+// on to the next with no guarded flow before, and no code of them leaves by itself. A controller
+// cycle that never returns is a fault.
+void reportEndlessLoops(const Activity& activity) {
+    // Each node always goes on to one node at most, so following those steps from each node in
+    // model order finds every loop once.
+    enum class Seen { notYet, onPath, done };
+    std::unordered_map<const ActvObj*, Seen> seen;
+    for (const ActvObj* first = activity.getFirstChild(); first; first = first->getNext()) {
+        // Each node with the flow it goes on by.
+        std::vector<std::pair<const ActvObj*, const ActvObj*>> path;
+        const ActvObj* node = first;
+        while (node && seen[node] == Seen::notYet) {
+            seen[node] = Seen::onPath;
+            const Jump jump = certainJump(*node, activity);
+            path.emplace_back(node, jump.flow);
+            node = jump.target;
+        }
+        if (node && seen[node] == Seen::onPath) {
+            auto loop = path.begin();
+            while (loop->first != node) {
+                ++loop;
+            }
+            std::string steps;
+            for (auto step = loop; step != path.end(); ++step) {
+                steps += step->first->name + " -> ";
+            }
+            reportPlain("Activity: endless loop " + steps + node->name + ", no flow with a condition leaves it",
+                        loop->second->context);
+        }
+        for (const auto& step : path) {
+            seen[step.first] = Seen::done;
+        }
+    }
 }
 
 } // namespace
@@ -270,6 +363,7 @@ void Activity::checkNode() const {
     if (!code.empty()) {
         reportCodeBalance(code, context);
     }
+    reportEndlessLoops(*this);
 }
 
 void Activity::walkNodes(const std::function<void(const ActvObj&, int depth)>& visit) const {

@@ -179,7 +179,7 @@ std::size_t ReferenceResolver::translateReference(UserCodeTranslator& translator
     translator.sequenceContext.reset();
 
     // The region: the definition named by the nearest label before the reference.
-    const std::size_t label = start == 0 ? std::string::npos : text.rfind('\x80', start - 1);
+    const std::size_t label = translator.labelBefore(start);
     ModulDef* regionDef = nullptr;
     if (label != std::string::npos) {
         const std::size_t nameAt = label + 1;

@@ -12,6 +12,22 @@ namespace {
 
 constexpr std::string_view referenceEnds = " )=;";
 
+// The first of `chars` in a code at or after a position, asked with rising positions: the answer
+// before holds as long as it does not lie behind the position asked.
+struct NextOf {
+    std::string_view chars;
+    std::size_t at = 0;
+    bool found = false;
+
+    std::size_t from(std::string_view code, std::size_t start) {
+        if (!found || (at != std::string_view::npos && at < start)) {
+            at = code.find_first_of(chars, start);
+            found = true;
+        }
+        return at;
+    }
+};
+
 } // namespace
 
 SignalLink::SignalLink(std::string module, std::string toText, std::string fromText)
@@ -60,24 +76,32 @@ std::string signalLinesOfCode(std::string_view code, int depth, std::string_view
             chain = std::make_unique<SignalLink>(std::string(other), to, from);
         }
     };
+    // What each reference asks of the code behind it is found by marks that only move forward, and
+    // what it asks of the whole code is known once: a long method body costs its length, not its
+    // square.
+    constexpr std::size_t none = std::string_view::npos;
+    const std::size_t firstAssignment = code.find('=');
+    const std::size_t lastStatementEnd = code.rfind(';');
+    NextOf referenceEnd{referenceEnds};
+    NextOf nextDot{"."};
+    NextOf assignmentOrEnd{"=;"};
     // Every "$" counts, the code's first character included.
-    for (std::size_t p = code.find('$'); p != std::string_view::npos; p = code.find('$', p + 1)) {
-        const std::size_t end = code.find_first_of(referenceEnds, p + 1);
-        if (end == std::string_view::npos) {
+    for (std::size_t p = code.find('$'); p != none; p = code.find('$', p + 1)) {
+        const std::size_t end = referenceEnd.from(code, p + 1);
+        if (end == none) {
             continue;
         }
-        const std::size_t dot = code.find('.', p + 1);
-        if (dot == std::string_view::npos || dot >= end) {
+        const std::size_t dot = nextDot.from(code, p + 1);
+        if (dot == none || dot >= end) {
             continue;
         }
         const std::string_view other = code.substr(p + 1, dot - p - 1);
         const std::string_view reference = code.substr(p, end - p);
-        const std::size_t assignment = code.find('=', p + 1);
-        const std::size_t statementEnd = code.find(';', p + 1);
-        if (assignment != std::string_view::npos && statementEnd != std::string_view::npos &&
-            assignment < statementEnd) {
+        // An assignment before the end of the statement, which must come.
+        const std::size_t mark = assignmentOrEnd.from(code, p + 1);
+        if (mark != none && code[mark] == '=' && lastStatementEnd != none && lastStatementEnd > mark) {
             add(other, prefix + std::string(reference) + " (von " + std::string(modul) + ")\r\n", {});
-        } else if (code.substr(0, p + 1).find('=') != std::string_view::npos) {
+        } else if (firstAssignment != none && firstAssignment <= p) {
             add(other, {}, prefix + std::string(reference) + " (nach " + std::string(modul) + ")\r\n");
         }
     }

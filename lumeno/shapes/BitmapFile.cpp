@@ -1,10 +1,10 @@
 #include "lumeno/shapes/BitmapFile.h"
 
-#include "fundel/Fundel.h"
-#include "lumeno/run/FatalError.h"
-#include "lumeno/run/SystemSettings.h"
+#include "lumeno/codegen/PictureLookup.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/FatalError.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/Paths.h"
@@ -43,16 +43,13 @@ int BitmapFile::load(std::string& path) {
     premultiplied_ = false;
     loadError_.clear();
     bool loaded = false;
-    if (FDSolveEnvironment(path, fileName_) == 1) {
-        const platform::ResolvedPath resolved = platform::resolveIn(FDgetProjectFolder(), path, false);
-        if (!resolved.path.empty()) {
-            platform::BitmapResult result = platform::Bitmap::load(resolved.path);
-            if (result.ok()) {
-                image_ = std::move(result.bitmap);
-                loaded = true;
-            } else {
-                loadError_ = platform::utf8ToWindows1252(result.error);
-            }
+    if (const platform::ResolvedPath resolved = resolvePictureFile(fileName_, path); !resolved.path.empty()) {
+        platform::BitmapResult result = platform::Bitmap::load(resolved.path);
+        if (result.ok()) {
+            image_ = std::move(result.bitmap);
+            loaded = true;
+        } else {
+            loadError_ = platform::utf8ToWindows1252(result.error);
         }
     }
     if (loaded) {

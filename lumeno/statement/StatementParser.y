@@ -18,6 +18,7 @@ struct StatementTranslation;
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 // Deep enough for any hand-written text; beyond it the parse fails instead of growing without end.
 #define YYMAXDEPTH 10000
@@ -342,6 +343,12 @@ int yylex(YYSTYPE* value, StatementTranslation& translation) {
 }
 
 void yyerror(StatementTranslation& translation, const char* message) {
+    // The parser says "memory exhausted" when its stack is full: the statement nests too deep.
+    if (std::string_view(message) == "memory exhausted") {
+        reportParseError(translation, "statement nested too deep: its brackets and blocks fill the parser's stack of " +
+                                          std::to_string(YYMAXDEPTH) + " entries");
+        return;
+    }
     reportParseError(translation, message);
 }
 

@@ -1,4 +1,5 @@
 #include "interfaces/DomElement.h"
+#include "lumeno/import/ActivityReader.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/model/ActivityList.h"
 #include "lumeno/model/ModulDef.h"
@@ -123,5 +124,54 @@ TEST_F(ActivityImport, UnknownChildrenAreLoggedAndSkippedWithWhatIsBelowThem) {
     EXPECT_NE(log.find("Unbekanntes Xml-Tag: ACTION\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Unbekanntes Xml-Tag: LOOSE\r\n"), std::string::npos) << log;
 }
+
+// The parameter is how many levels of code nodes stand below the activity's action; a flow lies
+// below the deepest of them.
+class ActivityNesting : public ActivityImport, public testing::WithParamInterface<int> {};
+
+TEST_P(ActivityNesting, NodesBeyondTheLimitAreRefusedOnceAtTheirPlace) {
+    const int limit = ActivityReader::maxNesting;
+    const int codeLevels = GetParam();
+    // The DID of each node tells its level.
+    std::string text = R"(<ACTION DID="1001" Name="Deep">)";
+    for (int level = 2; level <= codeLevels + 1; ++level) {
+        text += R"(<CODE DID=")" + std::to_string(1000 + level) + R"(">)";
+    }
+    text += R"(<FLOW DID="2000"/>)";
+    for (int level = 2; level <= codeLevels + 1; ++level) {
+        text += "</CODE>";
+    }
+    const Activity& activity = walk(text + "</ACTION>");
+    const int deepest = codeLevels + 2;
+    const bool refused = deepest > limit;
+
+    int nodeLevels = 0;
+    for (const ActvObj* node = activity.getFirstChild(); node; node = node->getFirstChild()) {
+        ++nodeLevels;
+    }
+    int copyLevels = 0;
+    for (const DomElement* element = activity.document.get(); element->childCount() > 0; element = &element->child(0)) {
+        ++copyLevels;
+    }
+    EXPECT_EQ(nodeLevels, refused ? limit : deepest);
+    EXPECT_EQ(copyLevels, refused ? limit : deepest);
+    const std::vector<std::string> messages = sentMessages();
+    if (!refused) {
+        EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
+        return;
+    }
+    // Once, at the first element below the limit.
+    const std::string refusedAt =
+        "/DID " + std::to_string(1000 + limit) + "/" +
+        (deepest == limit + 1 ? "FLOW/DID 2000/" : "CODE/DID " + std::to_string(1001 + limit) + "/");
+    ASSERT_EQ(messages.size(), 1U) << testing::PrintToString(messages);
+    EXPECT_NE(messages[0].find(refusedAt + "|ACTIVITY: nesting deeper than 64 levels not read"), std::string::npos)
+        << messages[0];
+}
+
+// The deepest node at the limit, one level below it, and several levels below it.
+INSTANTIATE_TEST_SUITE_P(Levels, ActivityNesting,
+                         testing::Values(ActivityReader::maxNesting - 2, ActivityReader::maxNesting - 1,
+                                         ActivityReader::maxNesting + 5));
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "lumeno/import/DiagramXml.h"
+#include "platform/InputLimits.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -45,24 +47,47 @@ TEST(DiagramXml, TheCopyOutlivesTheDocumentAndADeepOneIsFreedWithoutRecursion) {
     EXPECT_EQ(copy->child(0).attribute(u"Name"), std::optional<std::u16string_view>(u"Go"));
     EXPECT_EQ(copyDiagramElement(XmlNode()), nullptr);
 
+    // No document gives a copy that deep (the parser refuses it), but a copy made otherwise is
+    // freed all the same.
     constexpr int depth = 200000;
-    std::string deep;
-    for (int i = 0; i < depth; ++i) {
-        deep += "<UNITSTATE>";
+    auto deep = std::make_unique<DiagramXmlElement>();
+    DiagramXmlElement* last = deep.get();
+    for (int i = 1; i < depth; ++i) {
+        last->children.push_back(std::make_unique<DiagramXmlElement>());
+        last = last->children.back().get();
     }
-    for (int i = 0; i < depth; ++i) {
-        deep += "</UNITSTATE>";
-    }
-    DiagramXmlText parsed = parseDiagramXml(deep, "deep.xml");
-    ASSERT_FALSE(parsed.error);
-    const DomElement* at = parsed.root.get();
-    int levels = 1;
-    while (at->childCount() == 1) {
-        at = &at->child(0);
-        ++levels;
-    }
-    EXPECT_EQ(levels, depth);
-    parsed.root.reset();
+    deep.reset();
+}
+
+TEST(DiagramXml, ADocumentNestedBeyondTheLimitIsRefusedAndACopyIsCutAtALevel) {
+    const auto nested = [](std::size_t levels) {
+        std::string text;
+        for (std::size_t i = 0; i < levels; ++i) {
+            text += "<UNITSTATE>";
+        }
+        for (std::size_t i = 0; i < levels; ++i) {
+            text += "</UNITSTATE>";
+        }
+        return text;
+    };
+    const DiagramXmlText refused = parseDiagramXml(nested(platform::maxXmlNesting + 1), "deep.xml");
+    ASSERT_TRUE(refused.error);
+    EXPECT_FALSE(refused.root);
+    EXPECT_EQ(refused.error->file, "deep.xml");
+
+    DiagramXmlText parsed = parseDiagramXml(nested(platform::maxXmlNesting), "deep.xml");
+    ASSERT_FALSE(parsed.error) << parsed.error->message;
+    const auto depthOf = [](const DomElement& root) {
+        std::size_t depth = 1;
+        for (const DomElement* at = &root; at->childCount() == 1; at = &at->child(0)) {
+            ++depth;
+        }
+        return depth;
+    };
+    EXPECT_EQ(depthOf(*parsed.root), platform::maxXmlNesting);
+    // The root and three levels below it.
+    dropDeeperThan(*parsed.root, 3);
+    EXPECT_EQ(depthOf(*parsed.root), 4U);
 }
 
 TEST(DiagramXml, BrokenTextIsReportedWithItsPlace) {

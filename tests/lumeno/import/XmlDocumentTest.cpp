@@ -289,6 +289,59 @@ TEST(XmlDocument, AttributesAndTextsAboveTheirLimitAreRefused) {
     }
 }
 
+// `depth` elements inside one another, one per line; the innermost empty and written as <E/> when
+// `selfClosing`.
+std::string nestedElements(std::size_t depth, bool selfClosing) {
+    std::string text;
+    for (std::size_t level = 1; level < depth; ++level) {
+        text += "<E>\n";
+    }
+    text += selfClosing ? "<E/>" : "<E></E>";
+    for (std::size_t level = 1; level < depth; ++level) {
+        text += "\n</E>";
+    }
+    return text;
+}
+
+TEST(XmlDocument, ElementsNestedBeyondTheLimitAreRefusedWhereTheyStart) {
+    const std::size_t limit = platform::maxXmlNesting;
+    struct Case {
+        const char* name;
+        std::size_t depth;
+        bool selfClosing;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"as deep as the limit", limit, false, false},
+        {"as deep as the limit, the innermost empty", limit, true, false},
+        {"one level deeper", limit + 1, false, true},
+        {"one level deeper, the innermost empty", limit + 1, true, true},
+        {"300000 levels", 300000, false, true},
+    };
+    for (const Case& c : cases) {
+        XmlParser parser;
+        const auto result = parser.parse(nestedElements(c.depth, c.selfClosing), "deep.xml");
+        if (!c.refused) {
+            ASSERT_TRUE(result.root) << c.name << ": " << result.fatalError.value_or(XmlParseError{}).message;
+            // Every level was built.
+            std::size_t depth = 1;
+            for (XmlNode node = result.root; !node.childByName("E").isNull(); node = node.childByName("E")) {
+                ++depth;
+            }
+            EXPECT_EQ(depth, c.depth) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(result.root.isNull()) << c.name;
+        ASSERT_TRUE(result.fatalError.has_value()) << c.name;
+        EXPECT_EQ(result.fatalError->message, "<E> lies deeper than " + std::to_string(limit) +
+                                                  " levels of nested elements, the limit of a document")
+            << c.name;
+        EXPECT_EQ(result.fatalError->file, "deep.xml") << c.name;
+        // The first element past the limit, on its own line.
+        EXPECT_EQ(result.fatalError->line, limit + 1) << c.name;
+    }
+}
+
 // The library reports a broken UTF-8 sequence where its reading stands, far before the byte.
 TEST(XmlDocument, AnInvalidUtf8ByteIsReportedWhereItStandsInHex) {
     struct Case {

@@ -218,6 +218,67 @@ TEST_F(ActivityChart, ADerivedDefinitionTakesOverTheActivitiesOfItsBase) {
     EXPECT_TRUE(taken.inherited);
 }
 
+// A controller cycle that never returns is a fault: a loop of nodes that always go on to the next
+// is reported at the flow that enters it from its first node, and loops that a guard or the code
+// may leave are not.
+TEST_F(ActivityChart, ALoopThatNothingLeavesIsReportedAtItsFlow) {
+    struct Case {
+        std::string nodes;    // after a start node that flows to "A"
+        std::string reported; // the loop's text and the flow's DID; empty: nothing reported
+        std::string flowAt;
+    };
+    const Case cases[] = {
+        {R"~(<ACTION DID="3" Name="A"><CODE DID="4"><![CDATA[$n = $n + 1]]></CODE>
+             <FLOW DID="5" NewState="A"/></ACTION>)~",
+         "A -> A", "ACTION/DID 3/FLOW/DID 5/"},
+        {R"~(<ACTION DID="3" Name="A"><FLOW DID="5" NewState="B"/></ACTION>
+             <BRANCH DID="6" Name="B"><FLOW DID="7" NewState="A" Cond="else"/></BRANCH>)~",
+         "A -> B -> A", "ACTION/DID 3/FLOW/DID 5/"},
+        // The guard after the flow without one is never tried.
+        {R"~(<ACTION DID="3" Name="A"><FLOW DID="5" NewState="A"/><FLOW DID="6" NewState="End" Cond="$n"/>
+             </ACTION><END DID="9"/>)~",
+         "A -> A", "ACTION/DID 3/FLOW/DID 5/"},
+        // Only the loop is named, not the node that leads into it.
+        {R"~(<ACTION DID="3" Name="A"><FLOW DID="5" NewState="B"/></ACTION>
+             <ACTION DID="6" Name="B"><FLOW DID="7" NewState="B"/></ACTION>)~",
+         "B -> B", "ACTION/DID 6/FLOW/DID 7/"},
+        {R"~(<ACTION DID="3" Name="A"><FLOW DID="5" NewState="A" Cond="$n &lt; 10"/>
+             <FLOW DID="6" NewState="End"/></ACTION><END DID="9"/>)~",
+         "", ""},
+        {R"~(<ACTION DID="3" Name="A"><FLOW DID="5" NewState="End" Cond="$done"/><FLOW DID="6" NewState="A"/>
+             </ACTION><END DID="9"/>)~",
+         "", ""},
+        {R"~(<BRANCH DID="3" Name="A"><FLOW DID="5" NewState="End" Cond="$done"/>
+             <FLOW DID="6" NewState="A" Cond="else"/></BRANCH><END DID="9"/>)~",
+         "", ""},
+        {R"~(<ACTION DID="3" Name="A"><CODE DID="4"><![CDATA[if ($stop) return 1]]></CODE>
+             <FLOW DID="5" NewState="A"/></ACTION>)~",
+         "", ""},
+        // "returned" is no return.
+        {R"~(<ACTION DID="3" Name="A"><CODE DID="4"><![CDATA[$returned = 1]]></CODE>
+             <FLOW DID="5" NewState="A"/></ACTION>)~",
+         "A -> A", "ACTION/DID 3/FLOW/DID 5/"},
+        {R"~(<ACTION DID="3" Name="A"><FLOW DID="5" NewState="End"/></ACTION><END DID="9"/>)~", "", ""},
+    };
+    for (const Case& c : cases) {
+        const CaseRun caseRun(lineSink);
+        SetUp();
+        import(activity(R"~(<START DID="2"><FLOW DID="1" NewState="A"/></START>)~" + c.nodes));
+        std::vector<std::string> loops;
+        for (const std::string& message : sentMessages()) {
+            if (message.find("endless loop") != std::string::npos) {
+                loops.push_back(message);
+            }
+        }
+        const std::vector<std::string> expected =
+            c.reported.empty() ? std::vector<std::string>{}
+                               : std::vector<std::string>{act + c.flowAt + "|Activity: endless loop " + c.reported +
+                                                          ", no flow with a condition leaves it"};
+        EXPECT_EQ(loops, expected) << c.nodes;
+        importer.reset();
+    }
+}
+
 // The function of START -> ACTION -> BRANCH (two guards and else) -> END, compiled with the user
 // notation taken out and run for every combination of the guards.
 TEST_F(ActivityChart, TheGeneratedFunctionRunsEachGuardsWay) {

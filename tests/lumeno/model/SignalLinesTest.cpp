@@ -34,6 +34,12 @@ TEST(SignalLines, WhichReferencesAreListed) {
          "nach Pump \r\n$Pump.A (von Tank)\r\nvon Pump \r\n$Pump.B (nach Tank)\r\n"},
         {"two modules keep the order they were found in", "$Pump.A = $Valve.B;",
          "nach Pump \r\n$Pump.A (von Tank)\r\nnach Valve \r\nvon Pump \r\nvon Valve \r\n$Valve.B (nach Tank)\r\n"},
+        {"an assignment behind the statement's end", "$Pump.A; x = 1;", ""},
+        {"an assignment that no statement end follows reads", "x = 1; $Pump.A = 2",
+         "nach Pump \r\nvon Pump \r\n$Pump.A (nach Tank)\r\n"},
+        {"each reference of a statement by itself", "$Pump.A = $Valve.B; $Pump.C = 1; $Valve.D;",
+         "nach Pump \r\n$Pump.A (von Tank)\r\n$Pump.C (von Tank)\r\nnach Valve \r\nvon Pump \r\n"
+         "von Valve \r\n$Valve.B (nach Tank)\r\n$Valve.D (nach Tank)\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(signalLinesOfCode(c.code, 0, "Tank"), c.lines) << c.name;

@@ -124,13 +124,15 @@ TEST(StatementParser, ReportsTheFirstSyntaxErrorWithItsLine) {
 }
 
 TEST(StatementParser, TooDeepATextFailsWithoutCode) {
+    const std::string tooDeep =
+        "statement nested too deep: its brackets and blocks fill the parser's stack of 10000 entries";
     struct ErrorCase {
         std::string code;
         std::string message;
     };
     const std::vector<ErrorCase> cases = {
-        {"x := " + std::string(10000, '(') + "a", "memory exhausted, line: 0"},
-        {std::string(20000, '\n') + "x := " + std::string(10000, '(') + "a", "memory exhausted, line: 20000"},
+        {"x := " + std::string(10000, '(') + "a", tooDeep + ", line: 0"},
+        {std::string(20000, '\n') + "x := " + std::string(10000, '(') + "a", tooDeep + ", line: 20000"},
         {"CASE x OF 0..2000000000: a := 1; END_CASE;",
          "case range 0..2000000000 has more values than a CASE may list, line: 0"},
         // A branch whose only range runs backwards would be code that never runs.
@@ -208,7 +210,9 @@ TEST(StatementParser, AFailureIsReportedUnderTheContextAndGivesNoCode) {
         {"@@@Root.M@@@x := 1;\nIF a THEN\n", false, "@@@Root.M@@@", "[COMMON]\tST\tunexpected $end, line: 2\r\n"},
         {"x )", true, "{\r\n}\r\n",
          "[COMMON]\tST\tunexpected CLOSERBRAK, expecting SET or SEMILICON or OPENRBRAK, line: 0\r\n"},
-        {"x := " + std::string(10000, '('), true, "{\r\n}\r\n", "[COMMON]\tST\tmemory exhausted, line: 0\r\n"},
+        {"x := " + std::string(10000, '('), true, "{\r\n}\r\n",
+         "[COMMON]\tST\tstatement nested too deep: its brackets and blocks fill the parser's stack of 10000 entries, "
+         "line: 0\r\n"},
     };
     for (const EntryCase& c : cases) {
         run.sink->clear();
