@@ -145,6 +145,10 @@ public:
     // per energy group (in name order) the group's sum over the definition and its sub-modules and
     // the group's running total, whose type is a copy of the group's type in the group's unit.
     void createEnergyElements();
+    // Sums each group sum again over the definition as it stands: a derived definition's sums are
+    // made before its bases are merged, so what it inherits (own consumption elements and
+    // sub-modules of the base) joins them only here.
+    void refreshEnergySums();
 
     // A new surface of the kind, named "0", put first: the chain holds the surfaces newest first.
     Surface* newSurface(int16_t type);

@@ -296,6 +296,7 @@ void ModulDef::mergeBase(ModulDef& base) {
         copy->derivationDepth = static_cast<int16_t>(e->derivationDepth + 1);
         appendSubModul(std::move(copy));
     }
+    refreshEnergySums();
 }
 
 // --- Marks along the bases -----------------------------------------------------------------------

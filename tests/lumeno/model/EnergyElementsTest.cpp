@@ -159,6 +159,50 @@ TEST_F(EnergyElementsTest, EveryDefinitionSumsItsOwnAndItsSubModulesConsumptionP
     EXPECT_EQ(dynamic_cast<const DNum*>(findDevice("Energy_Overall_TB"))->unit, u"");
 }
 
+TEST_F(EnergyElementsTest, ADerivedDefinitionSumsWhatItInheritsWithWhatItAdds) {
+    // The derived definition's sums are made before its base is merged into it: the base's
+    // consumption elements and sub-modules must still reach them, its own ones must stay.
+    import("<MODUL ID=\"System\">"
+           "<SUBMODUL DID=\"20\" Name=\"Pump\" ID=\"PumpDef\" SmType=\"0\"/>"
+           "<SUBMODUL DID=\"21\" Name=\"Doser\" ID=\"DoserDef\" SmType=\"0\"/>"
+           "</MODUL>"
+           "<MODUL ID=\"PumpDef\">"
+           "<SUBMODUL DID=\"30\" Name=\"Motor\" ID=\"MotorDef\" SmType=\"0\"/>"
+           "<SUBMODUL DID=\"31\" Name=\"Sensor\" ID=\"VirtDef\" SmType=\"0\"/>"
+           "<ELEMENT DID=\"32\" Name=\"Speed\" ID=\"TSpeed\" AssignType=\"PAR\" EProfile=\"PA(5)\"/>"
+           "</MODUL>"
+           "<MODUL ID=\"DoserDef\" BASEMODULES=\"PumpDef\">"
+           "<SUBMODUL DID=\"40\" Name=\"Valve\" ID=\"MotorDef\" SmType=\"0\"/>"
+           "<ELEMENT DID=\"41\" Name=\"Dose\" ID=\"TSpeed\" AssignType=\"PAR\" EProfile=\"PB\"/>"
+           "</MODUL>"
+           "<MODUL ID=\"MotorDef\">"
+           "<ELEMENT DID=\"50\" Name=\"Run\" ID=\"TSpeed\" AssignType=\"PAR\" EProfile=\"PA(2)\"/>"
+           "</MODUL>"
+           "<MODUL ID=\"VirtDef\" VIRT=\"1\"><ELEMENT DID=\"60\" Name=\"In\" ID=\"TSpeed\" AssignType=\"IN\" "
+           "AssignString=\"Src\" CF=\"V1\" EProfile=\"PA(1)\"/></MODUL>");
+    EXPECT_EQ(sentMessages(), std::vector<std::string>{});
+    const auto sumOf = [](const std::string& definition, const std::string& group) {
+        const ModulDef* def = findModulDef(definition);
+        const ElementDef* sum = def ? def->findElementDef("Energy_Sum_" + group) : nullptr;
+        return sum ? sum->assignString : "(no sum)";
+    };
+    EXPECT_EQ(sumOf("DoserDef", "A"), "Energy_PA_Speed + Valve.Energy_Sum_A + Motor.Energy_Sum_A");
+    EXPECT_EQ(sumOf("DoserDef", "B"), "Energy_PB_Dose + Valve.Energy_Sum_B + Motor.Energy_Sum_B");
+    // The base and the definitions that derive from nothing keep the sums they were given.
+    EXPECT_EQ(sumOf("PumpDef", "A"), "Energy_PA_Speed + Motor.Energy_Sum_A");
+    EXPECT_EQ(sumOf("PumpDef", "B"), "Motor.Energy_Sum_B");
+    EXPECT_EQ(sumOf("MotorDef", "A"), "Energy_PA_Run");
+    EXPECT_EQ(sumOf("System", "A"), "Pump.Energy_Sum_A + Doser.Energy_Sum_A");
+    // The derived definition keeps one sum and one total per group, its own.
+    int sums = 0;
+    for (const ElementDef* e = findModulDef("DoserDef")->getFirstElementDef(); e; e = e->next.get()) {
+        sums += e->getEnergyKind() == 2 ? 1 : 0;
+    }
+    EXPECT_EQ(sums, 2);
+    EXPECT_EQ(findModulDef("DoserDef")->findElementDef("Energy_Sum_A")->info,
+              u"Energy consumption of module DoserDef for energy group A");
+}
+
 TEST_F(EnergyElementsTest, AGroupWhoseTypeIsMissingIsReportedWhereTheGroupStandsWhenTheTreeIsBuilt) {
     import(standardDefinitions(), "NoSuchType");
     EXPECT_EQ(findDevice("Energy_Overall_NoSuchType"), nullptr);
