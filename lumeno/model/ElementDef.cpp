@@ -237,7 +237,9 @@ void ElementDef::checkOwn() {
         reportAt(contextPath, checkArgument, 36);
     }
     if (hasInvalidNameChar(name, "")) {
-        reportAt(contextPath, checkArgument, 38);
+        reportInvalidNameChars(name, contextPath);
+    } else {
+        reportNonIdentifierName(name, contextPath);
     }
     if (isReservedElementName(name)) {
         reportAt(contextPath, name, 72);

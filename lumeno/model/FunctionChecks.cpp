@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int noLanguage = 23;
-constexpr int invalidNameChars = 38;
 constexpr int noGlobalCode = 41;
 constexpr int noName = 43;
 constexpr int noReturnType = 44;
@@ -61,7 +60,7 @@ void Function::check() const {
         report(noName);
     }
     if (hasInvalidNameChar(name, "")) {
-        report(invalidNameChars);
+        reportInvalidNameChars(name, context);
     }
     if (ret.empty()) {
         report(noReturnType);

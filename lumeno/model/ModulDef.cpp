@@ -18,6 +18,7 @@
 #include "platform/Numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <limits>
 #include <unordered_set>
@@ -32,6 +33,7 @@ constexpr int missingSubModulDef = 0;
 constexpr int missingName = 36;
 constexpr int invalidNameChars = 38;
 constexpr int missingNodeType = 42;
+constexpr int reservedName = 72;
 constexpr int underscoreInSubModulName = 56;
 constexpr int missingArraySize = 117;
 constexpr int singleAndArrayUse = 182;
@@ -202,7 +204,9 @@ void SubModulDef::check() const {
             handler.sendMessage("SubModulDef", context, underscoreInSubModulName);
         }
         if (hasInvalidNameChar(e->name_, "[]")) {
-            handler.sendMessage("SubModulDef", context, invalidNameChars);
+            reportInvalidNameChars(e->name_, context);
+        } else {
+            reportNonIdentifierName(e->name_, context);
         }
         if (!e->def_) {
             handler.sendMessage(e->id_, context, missingSubModulDef);
@@ -727,6 +731,31 @@ bool hasInvalidNameChar(std::string_view name, std::string_view allowed) {
         if (!isNameChar(c) && allowed.find(c) == std::string_view::npos) {
             return true;
         }
+    }
+    return false;
+}
+
+void reportInvalidNameChars(std::string_view name, std::string_view context) {
+    ErrHandler& handler = errHandler();
+    handler.sendMessage(handler.formatMessage(invalidNameChars, "") + ": " + std::string(name), context,
+                        ErrHandler::freeText);
+}
+
+bool reportNonIdentifierName(std::string_view name, std::string_view context) {
+    static constexpr std::array<std::string_view, 37> keywords{
+        "auto",     "break",  "case",     "char",   "const",  "continue", "default",   "do",     "double",  "else",
+        "enum",     "extern", "float",    "for",    "goto",   "if",       "inline",    "int",    "long",    "register",
+        "restrict", "return", "short",    "signed", "sizeof", "static",   "struct",    "switch", "typedef", "union",
+        "unsigned", "void",   "volatile", "while",  "_Bool",  "_Complex", "_Imaginary"};
+    const std::string_view trimmed = trimBlanks(name);
+    const std::string_view identifier = trimmed.substr(0, trimmed.find('['));
+    if (!identifier.empty() && identifier.front() >= '0' && identifier.front() <= '9') {
+        reportInvalidNameChars(name, context);
+        return true;
+    }
+    if (std::find(keywords.begin(), keywords.end(), identifier) != keywords.end()) {
+        errHandler().sendMessage(identifier, context, reservedName);
+        return true;
     }
     return false;
 }

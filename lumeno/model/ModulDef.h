@@ -490,6 +490,14 @@ bool isNameChar(char c);
 // True when the name, without its leading and trailing blanks, holds a character that is neither a
 // name character nor one of `allowed`.
 bool hasInvalidNameChar(std::string_view name, std::string_view allowed);
+// Message 38 under `context`, followed by the name it concerns: a definition has many names, and
+// the message alone does not say which one to mend.
+void reportInvalidNameChars(std::string_view name, std::string_view context);
+// The generated code declares an element or a sub-module instance under its own name, so that name
+// must also be a C identifier: a leading digit is reported as an invalid character, a C keyword as
+// a name that may not be used (message 72), each naming the name. An index ("[" on) is left out.
+// True when something was reported.
+bool reportNonIdentifierName(std::string_view name, std::string_view context);
 
 // The name under which a display definition is searched: every Windows font name, and every
 // custom font name of the newest embedded display, stands for "VNTextWinFonts".

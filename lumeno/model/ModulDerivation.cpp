@@ -27,7 +27,6 @@ namespace {
 constexpr int selfInheritance = 157;
 constexpr int missingName = 36;
 constexpr int reservedSystemName = 37;
-constexpr int invalidNameChars = 38;
 constexpr int clashingInstanceNames = 18;
 constexpr int virtualAssignType = 162;
 constexpr int virtualProcCount = 163;
@@ -360,7 +359,7 @@ void ModulDef::checkAll() {
             state.lastSystemDefContext = d->context_;
         }
         if (hasInvalidNameChar(d->name_, "")) {
-            handler.sendMessage("Moduldef", d->context_, invalidNameChars);
+            reportInvalidNameChars(d->name_, d->context_);
         }
         if (d->stateMachineLists_) {
             d->stateMachineLists_->checkStateNames();

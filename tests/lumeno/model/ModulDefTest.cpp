@@ -219,7 +219,8 @@ TEST_F(ModulDefTest, IterationSkipsUnwrittenInstancesOutsideTheHtmlExports) {
 
 TEST_F(ModulDefTest, EntryChecksReportEveryFaultUnderTheEntrysContext) {
     errHandler().setSystemLanguage(1);
-    define("System", {":Missing:-1:-2", "Bad_Name:System:0:1", "Ok[2]:System:0:1", "Bad-Name:System:0:1"});
+    define("System", {":Missing:-1:-2", "Bad_Name:System:0:1", "Ok[2]:System:0:1", "Bad-Name:System:0:1",
+                      "2nd:System:0:1", "int[2]:System:0:1", "Int:System:0:1"});
     modulDefList()->bindSubModulDefinitions();
     modulDefList()->getFirstSubModul()->check();
     EXPECT_EQ(sentMessages(), (std::vector<std::string>{
@@ -228,7 +229,10 @@ TEST_F(ModulDefTest, EntryChecksReportEveryFaultUnderTheEntrysContext) {
                                   "ctx System/|Missing nodetype",
                                   "ctx System/|Missing size of instance array",
                                   "ctx System/Bad_Name|Invalid character in sub-module name: underscore ('_')",
-                                  "ctx System/Bad-Name|Name contains invalid characters",
+                                  "ctx System/Bad-Name|Name contains invalid characters: Bad-Name",
+                                  // The instance is declared under its name in the generated C.
+                                  "ctx System/2nd|Name contains invalid characters: 2nd",
+                                  "ctx System/int[2]|int is a reserved elementID",
                               }));
 }
 
