@@ -403,18 +403,24 @@ void SeqDiagram::writeDispatchLines(TaskFunctionSet& tasks, ModulDef& def) const
                 !def.isInstanceGenerated(instance)) {
                 continue;
             }
-            // A module the export leaves to its own controller has no event element here either, so
-            // its dispatch line is kept for the reader like its calls.
-            const bool commented = TaskFunctionSet::callStaysCommented(*instance);
-            if (commented) {
-                text += "/*";
-            }
             Element* event = instance->findOwnElement(message.eventName);
             std::string access = event ? event->getCVariable() : std::string();
             // An element the module source writer has not named yet is reached in its assign's data
             // area, as the generated code reaches it there.
             if (event && access.empty()) {
                 access = event->getCAccessName(instance);
+            }
+            // Without an event element that the code can reach (none, or one of an independent
+            // module that is not in use) no event can fire the call, and the test would read
+            // "QLEvtGetByte(&)": the instance gets no dispatch line.
+            if (access.empty()) {
+                continue;
+            }
+            // A module the export leaves to its own controller keeps its dispatch line for the
+            // reader, like its calls.
+            const bool commented = TaskFunctionSet::callStaysCommented(*instance);
+            if (commented) {
+                text += "/*";
             }
             text += "\tif (QLEvtGetByte(&" + access + ") == 1) \r\n\t\t";
             text += called->cName;
