@@ -238,7 +238,7 @@ void DistribNode::writeFiles(ExportFile* headerFile, ExportFile* sourceFile) con
 
 void DistribList::addDistribEntry(std::string_view comType, int16_t assignType, std::string name,
                                   const Element* element, int16_t channel, std::string cType, bool valueArray,
-                                  bool stored) {
+                                  bool stored, std::string_view place) {
     if (!element || assignType == systemData) {
         return;
     }
@@ -249,7 +249,7 @@ void DistribList::addDistribEntry(std::string_view comType, int16_t assignType, 
                                                      ") : no value in the global structure of its independent "
                                                      "module, not copied by the communication tables (" +
                                                      std::string(comType) + ")"},
-                          std::string_view());
+                          place);
     }
     if (valueArray) {
         // One value of the element's C type cannot hold the text or the array, nor be assigned it:
@@ -259,7 +259,7 @@ void DistribList::addDistribEntry(std::string_view comType, int16_t assignType, 
                                                      ") : text or array values are not copied by the "
                                                      "communication tables (" +
                                                      std::string(comType) + ")"},
-                          std::string_view());
+                          place);
     }
     const bool folded = isFolded(assignType);
     const int16_t kind = folded ? DistribNode::burstBlock : assignType;

@@ -79,9 +79,11 @@ public:
     // flags and process data join the type's one folded group with their own type kept; every
     // other assign type is a kind of its own. A group not there yet goes in front. Nothing without
     // an element. A text or an array value (`valueArray`), and a value that is not `stored` where
-    // the copy would reach it by name, get their member but no copy, which is reported.
+    // the copy would reach it by name, get their member but no copy, which is reported at `place`,
+    // where the element is defined (empty: the place of the model's settings).
     void addDistribEntry(std::string_view comType, int16_t assignType, std::string name, const Element* element,
-                         int16_t channel, std::string cType, bool valueArray = false, bool stored = true);
+                         int16_t channel, std::string cType, bool valueArray = false, bool stored = true,
+                         std::string_view place = {});
     // Writes distrib.h and distrib.c into the output folder. A file that cannot be made or written
     // is reported (-31 with its name) and answers false; without distrib.h neither is made, without
     // distrib.c the header holds its guard alone.

@@ -16,13 +16,15 @@ struct Entry {
     const std::string& cType;
     bool valueArray;
     bool stored;
+    std::string_view place;
 };
 
 void addGroups(DistribList& list, char letter, uint16_t mask, const Entry& entry) {
     for (int group = 1; group <= 9; ++group) {
         if ((mask & (1u << (group - 1))) != 0) {
             list.addDistribEntry(std::string{letter, static_cast<char>('0' + group)}, entry.type, entry.name,
-                                 entry.element, entry.channel, entry.cType, entry.valueArray, entry.stored);
+                                 entry.element, entry.channel, entry.cType, entry.valueArray, entry.stored,
+                                 entry.place);
         }
     }
 }
@@ -65,12 +67,14 @@ void Element::collectComDistribution(DistribList& list, const std::string& modul
         element->getCType(cType);
         const ElementDef* definition = element->getDefinition();
         const bool valueArray = element->getElemType() == 3 || (definition && definition->arraySize > 1);
-        const Entry entry{type, name, element, channel, cType, valueArray, placed.stored};
+        // What the distribution reports about the element stands where the element is defined.
+        const std::string_view place = definition ? std::string_view(definition->contextPath) : std::string_view();
+        const Entry entry{type, name, element, channel, cType, valueArray, placed.stored, place};
         const std::string& letters = element->getComTypeLetters();
         for (char letter = 'a'; letter <= 'z'; ++letter) {
             if (letters.find(letter) != std::string::npos) {
                 list.addDistribEntry(std::string(1, letter), type, name, element, channel, cType, valueArray,
-                                     placed.stored);
+                                     placed.stored, place);
             }
         }
         addGroups(list, 'B', element->getComTypeB(), entry);
