@@ -38,13 +38,23 @@ void finishEnergyElement(ElementDef& element, std::string_view assignString, uin
     element.setEnergyKind(kind, group);
 }
 
+// A copy of an element definition, as a derived definition inherits it, keeps the energy kind but
+// not the group: the group is the one of the definition it was copied from.
+const std::string& energyGroupOf(const ElementDef& def) {
+    const ElementDef* from = &def;
+    while (from->getEnergyGroup().empty() && from->base && from->base != from) {
+        from = from->base;
+    }
+    return from->getEnergyGroup();
+}
+
 // The own consumption elements of the group, then the group sum of every sub-module whose
 // definition is not virtual, joined by " + ". The entries are not bound to their definitions yet
 // at this point of the import: they are found by the name they give.
 std::string sumText(const ModulDef& definition, const std::string& group) {
     std::string text;
     for (const ElementDef* def = definition.getFirstElementDef(); def; def = def->next.get()) {
-        if (def->getEnergyKind() == consumptionKind && def->getEnergyGroup() == group) {
+        if (def->getEnergyKind() == consumptionKind && energyGroupOf(*def) == group) {
             text += def->name + " + ";
         }
     }
@@ -108,8 +118,9 @@ void ModulDef::createEnergyElements() {
 
 void ModulDef::refreshEnergySums() {
     for (ElementDef* def = getFirstElementDef(); def; def = def->next.get()) {
-        if (def->getEnergyKind() == sumKind) {
-            def->setAttrText("AssignString", sumText(*this, def->getEnergyGroup()));
+        const std::string& group = energyGroupOf(*def);
+        if (def->getEnergyKind() == sumKind && !group.empty()) {
+            def->setAttrText("AssignString", sumText(*this, group));
         }
     }
 }

@@ -227,10 +227,22 @@ TEST_F(SequenceProject, AModuleOnItsOwnControllerKeepsItsDispatchLineCommentedLi
     const std::string task = permTask();
     const std::size_t call = task.find("/*\tCModulPumpDef_Cycle_PERM(&Doser);*/");
     ASSERT_NE(call, std::string::npos) << task;
-    // The export of this controller names no element of that module, so the line must not reach the
-    // compiler.
-    EXPECT_NE(task.find("/*\tif (QLEvtGetByte(&", call), std::string::npos) << task;
-    EXPECT_NE(task.find("CModulPumpDef_Stop(&Doser);\r\n*/\r\n", call), std::string::npos) << task;
+    // The module's event element is not in use, so the code has no access to test it by: no line
+    // rather than one that tests nothing.
+    EXPECT_EQ(task.find("Stop(&Doser"), std::string::npos) << task;
+
+    // Once the element has its C access, the line is there, and must not reach the compiler.
+    Element* event = doser->findOwnElement("Cycle_1");
+    ASSERT_NE(event, nullptr);
+    event->setCVariable("Doser__Global[0].Cycle_1");
+    const std::string reached = permTask();
+    const std::size_t reachedCall = reached.find("/*\tCModulPumpDef_Cycle_PERM(&Doser);*/");
+    ASSERT_NE(reachedCall, std::string::npos) << reached;
+    EXPECT_NE(reached.find("/*\tif (QLEvtGetByte(&Doser__Global[0].Cycle_1) == 1) \r\n\t\tCModulPumpDef_Stop(&Doser);"
+                           "\r\n*/\r\n",
+                           reachedCall),
+              std::string::npos)
+        << reached;
 }
 
 TEST_F(SequenceProject, BrokenReferencesEndTheRunOnlyOnceEveryBodyIsBuilt) {

@@ -263,7 +263,7 @@ TEST_F(DerivationTest, CheckAllReportsReservedMissingAndInvalidNames) {
          {"ctx MSystem|" + message(37, "Moduldef"), "ctx System|" + message(37, "Moduldef")}},
         {{"System", "Pump"}, {}},
         {{""}, {"ctx |" + message(36, "Moduldef")}},
-        {{"Pump-2"}, {"ctx Pump-2|" + message(38, "Moduldef")}},
+        {{"Pump-2"}, {"ctx Pump-2|" + message(38, "Moduldef") + ": Pump-2"}},
     };
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
