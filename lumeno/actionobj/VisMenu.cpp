@@ -134,12 +134,13 @@ void VisMenuBegin::emitC(CodeWriter* writer) {
     const std::string path = writer->getModulPath();
     const std::string previous = writer->lastVisObjName;
     const int32_t number = writer->nextVisObjNumber();
+    // The slots are the record's array member: they stand in braces of their own.
     writer->addVisCode(block != 0
                            ? platform::formatC("QL_CONST CVisMenuBegin QL_MROM %s_%d = {{VTYPE_MENUBEGIN, "
-                                               "(CVisObj QL_MROM*)%s}, KSML_BIN_DATA(DVisMenuBegin, %d), %s};\r\n",
+                                               "(CVisObj QL_MROM*)%s}, KSML_BIN_DATA(DVisMenuBegin, %d), {%s}};\r\n",
                                                path.c_str(), number, previous.c_str(), block, slots.c_str())
                            : platform::formatC("QL_CONST CVisMenuBegin QL_MROM %s_%d = {{VTYPE_MENUBEGIN, "
-                                               "(CVisObj QL_MROM*)NULL}, KSML_BIN_DATA(DVisMenuBegin, %d), %s};\r\n",
+                                               "(CVisObj QL_MROM*)NULL}, KSML_BIN_DATA(DVisMenuBegin, %d), {%s}};\r\n",
                                                path.c_str(), number, block, slots.c_str()));
     writer->lastVisObjName = "&" + path + "_" + std::to_string(number);
 }

@@ -143,11 +143,12 @@ void PDO_OBJ::writeMapping(std::string& mappingText, std::string& directoryRow, 
             attribute = mapping.attribute;
         }
         descriptors += "\r\n\t{ 0,CO_TYPEDESC_UNSIGNED32 , " + attribute + " }, ";
-        entries += ", " + mapping.text;
+        entries += (entries.empty() ? "" : ", ") + mapping.text;
     }
     descriptors += "\r\n};\r\n";
-    mappingText = platform::formatC("\r\nPDO_MAPPING%d_T       %s_map = { %d %s };\r\n", count, name.c_str(), count,
-                                    entries.c_str()) +
+    // The entries are the record's array member: they stand in braces of their own.
+    mappingText = platform::formatC("\r\nPDO_MAPPING%d_T       %s_map = { %d, { %s } };\r\n", count, name.c_str(),
+                                    count, entries.c_str()) +
                   descriptors;
     directoryRow =
         platform::formatC("\r\n\t{ (unsigned char QL_MRAM*)&%s_map, (VALUE_DESC_T *)%s_map_desc, 0x%x, %d},",

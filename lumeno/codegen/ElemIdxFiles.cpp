@@ -3,6 +3,8 @@
 #include "fundel/Fundel.h"
 #include "lumeno/run/FatalError.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int16_t fileNotOpened = -31;
@@ -36,4 +38,10 @@ bool writeIndexTableFile(const char* name, std::string_view text) {
     }
     FDaddToFile(file, text);
     return closeIndexTableFile(file, name);
+}
+
+bool isIndexFileName(std::string_view name) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    return !name.empty() && letter(name.front()) &&
+           std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }

@@ -15,3 +15,7 @@ bool writeIndexTableFile(const char* name, std::string_view text);
 ExportFile* openIndexTableFile(const char* name);
 // Writes and frees the file; false after reporting -31 with its name.
 bool closeIndexTableFile(ExportFile* file, const char* name);
+
+// ASCII letters, digits and "_", not starting with a digit: a name that the index files can
+// declare in C and in Java.
+bool isIndexFileName(std::string_view name);

@@ -123,8 +123,17 @@ void ElemIdxRegistry::takePair(std::string_view name, std::string_view value, st
     if (key.empty()) {
         return;
     }
+    if (!isIndexFileName(key)) {
+        // QLI.Def and QLI.java define every listed name: one that is no identifier breaks both.
+        errHandler().send(ErrHandler::Severity::Warning,
+                          std::string(globalFileName) + " line " + std::to_string(lineOf(valueStart)) + ": \"" + key +
+                              "\" is no C or Java name; the line is left out",
+                          std::string(globalFileName));
+        return;
+    }
     if (value == "???") {
         notations_[key] = placeholder;
+        placeholderLines_[key] = lineOf(valueStart);
         return;
     }
     Notation notation = decimal;
@@ -136,17 +145,20 @@ void ElemIdxRegistry::takePair(std::string_view name, std::string_view value, st
         number = readNumber(value, 10);
     }
     if (!number) {
-        const auto line = 1 + std::count(fileText_.begin(), fileText_.begin() + static_cast<long>(valueStart), '\n');
         errHandler().send(ErrHandler::Severity::Warning,
-                          std::string(globalFileName) + " line " + std::to_string(line) + ": \"" + std::string(value) +
-                              "\" of " + key + " is no index (a number of at most 32 bits); " + key +
-                              " is numbered anew",
+                          std::string(globalFileName) + " line " + std::to_string(lineOf(valueStart)) + ": \"" +
+                              std::string(value) + "\" of " + key + " is no index (a number of at most 32 bits); " +
+                              key + " is numbered anew",
                           std::string(globalFileName));
         return;
     }
     notations_[key] = notation;
     fileMap_[key] = *number;
     inUseMap_[key] = *number;
+}
+
+long ElemIdxRegistry::lineOf(std::size_t at) const {
+    return 1 + std::count(fileText_.begin(), fileText_.begin() + static_cast<long>(at), '\n');
 }
 
 int32_t ElemIdxRegistry::maxFileIndex() const {
@@ -206,7 +218,19 @@ bool ElemIdxRegistry::exportIndexFiles() const {
     std::string java = std::string(javaPackageLine) + "\r\n\tpublic class Qli {\r\n";
     for (const auto& [name, index] : inUseMap_) {
         if (index > 0) {
-            const std::string formatted = formatIndex(name, index);
+            // "???" asks for a new number each run; the header and the class must still compile,
+            // so they define the number this run gave, and the user is told which one it is.
+            const auto notation = notations_.find(name);
+            const bool asked = notation != notations_.end() && notation->second == placeholder;
+            const std::string formatted = asked ? std::to_string(index) : formatIndex(name, index);
+            if (asked) {
+                errHandler().send(ErrHandler::Severity::Warning,
+                                  std::string(globalFileName) + " line " + std::to_string(placeholderLines_.at(name)) +
+                                      ": " + name +
+                                      " has no agreed index (\"???\"); QLI.Def and QLI.java define the number " +
+                                      formatted + " it received in this run",
+                                  std::string(globalFileName));
+            }
             def += "#define\tQLI_" + name + "\t" + formatted + "\r\n";
             java += "\tpublic static final int\t" + name + "\t=\t" + formatted + ";\r\n";
         }

@@ -40,7 +40,9 @@ public:
     // The index in the notation of the name: decimal, "0X"+upper, "0x"+lower or "???".
     std::string formatIndex(const std::string& name, int32_t index) const;
     // Writes the three index files into the output folder; a file that cannot be made is reported
-    // as -31 with its name and the others are still written. False when one failed.
+    // as -31 with its name and the others are still written. False when one failed. A name listed
+    // with "???" keeps it in "QLI_DIFF.IDX"; "QLI.Def" and "QLI.java" give its number of this run
+    // in decimal, and a warning names it with its line of "QLI_GLOB.IDX".
     bool exportIndexFiles() const;
 
     // The module tables, newest first: select makes the named one current (made when missing).
@@ -61,10 +63,14 @@ private:
     };
 
     void takePair(std::string_view name, std::string_view value, std::size_t valueStart);
+    // The line of the file text that holds the byte at `at`, counted from 1.
+    long lineOf(std::size_t at) const;
 
     std::string fileText_;
     std::map<std::string, int32_t> fileMap_;
     std::map<std::string, Notation> notations_;
+    // The line of each name listed with "???", for the word on what its number became.
+    std::map<std::string, long> placeholderLines_;
     std::map<std::string, int32_t> newMap_;
     std::map<std::string, int32_t> inUseMap_;
     std::list<ModulIndexTable> modulTables_;

@@ -282,6 +282,13 @@ bool ElemIdxTables::writeTextFile(int32_t languages, int32_t subtexts) const {
     const std::string selectionDims = "[" + std::to_string(subtexts + 1) + "] [";
     std::string text;
     for (const auto& [key, list] : texts_) {
+        if (!isIndexFileName(key)) {
+            // The key is the array's name: one that is no C name would stop the file compiling.
+            errHandler().send(ErrHandler::Severity::Warning,
+                              "text key \"" + key + "\" is no C name; its texts are left out of QLI_Text.c",
+                              std::string("QLI_Text.c"));
+            continue;
+        }
         if (key.find("SelInfo") != std::string::npos || key.find("SelDesc") != std::string::npos) {
             text += "wchar_t *" + key + selectionDims + std::to_string(languages) + "] = { ";
         } else {

@@ -90,7 +90,8 @@ public:
     void addText(const std::string& key, const std::string& text) { texts_[key] = text; }
     void addSelText(const std::string& key, const std::string& text, int32_t count) { selTexts_[key] = {text, count}; }
 
-    // "QLI_Text.c" with `languages` columns per text and `subtexts` subtexts per selection text.
+    // "QLI_Text.c" with `languages` columns per text and `subtexts` subtexts per selection text. A
+    // key that is no C name is reported as a warning and left out.
     bool writeTextFile(int32_t languages, int32_t subtexts) const;
     // The pointer, offset and meta tables of every entry; `registry` gives the limit elements'
     // indices and `excluded` the indices left out.

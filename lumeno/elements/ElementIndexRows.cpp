@@ -335,7 +335,11 @@ std::string ETim::writeDescTableRow(const std::string& name) {
     if (!parseTimeText(getStdText(), 0, packed)) {
         packed = 0;
     }
-    return format("\t{ %s_Desc, %s_Info,", name.c_str(), name.c_str()) + format(" %d, %d},\r\n", packed, getComTypeE());
+    // The run-time's time record holds the kind of the time between the standard value and the
+    // communication flags: 0 hh:mm, 1 with seconds, 2 with hundredths (every other time type).
+    const int kind = getTimeType() == 0 || getTimeType() == 1 ? getTimeType() : 2;
+    return format("\t{ %s_Desc, %s_Info,", name.c_str(), name.c_str()) +
+           format(" %d, %d, %d},\r\n", packed, kind, getComTypeE());
 }
 
 // --- Selection texts ------------------------------------------------------------------------------

@@ -12,13 +12,6 @@
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
 
-namespace {
-
-// The languages of a row of the model's text table, whatever the language file holds.
-constexpr int16_t textRowLanguages = 10;
-
-} // namespace
-
 void Factory::export_QLI() {
     ElemIdxState& state = elemIdxState();
     printLaufzeit("Factory::export_QLI(): 1");
@@ -74,15 +67,18 @@ void Factory::collectIndexTexts() {
 std::string Factory::languageRow(std::u16string_view text) {
     LanguageTexts* texts = languageTexts();
     const int16_t selected = texts ? texts->getLanguage() : 0;
+    // QLI_Text.c declares every text array with one entry per language of the language file, the
+    // elements' texts as much as these: a row with more entries than its array does not compile.
+    const auto languages = static_cast<int16_t>(indexTextLanguageCount());
     std::string row = "\"";
-    for (int16_t language = 1; language <= textRowLanguages; ++language) {
+    for (int16_t language = 1; language <= languages; ++language) {
         std::u16string buffer(text);
         if (texts) {
             texts->setLanguage(language);
             texts->translate(buffer, 0);
         }
         row += toCLiteralText(buffer);
-        row += language < textRowLanguages ? "\", \"" : "\"";
+        row += language < languages ? "\", \"" : "\"";
     }
     // The store's language is the view's: the row leaves it as it found it.
     if (texts) {

@@ -53,9 +53,10 @@ public:
     // table files stay open for the target's export. `currentTarget` is the root afterwards.
     void export_QLI();
     void exportModulIndices(Modul* modul);
-    // The model's text-table entries, each with its ten language texts.
+    // The model's text-table entries, each with its texts in every language of the language file.
     void collectIndexTexts();
-    // The text in languages 1 to 10 as quoted C literals separated by ", ".
+    // The text in each language of the language file (at least one) as quoted C literals separated
+    // by ", "; untranslated where a language has no translation.
     std::string languageRow(std::u16string_view text);
     // Writes and closes the pointer, offset and meta tables after the target's export; false when
     // a file could not be written.

@@ -189,8 +189,9 @@ void SystemExport::writeModulSystem(Modul& system) {
     // the file's conditionals unbalanced.
     if (system.isIndependent() != 0 || &system == runModel().root.get()) {
         writeModuleH(writer_, std::string(moduleSystemHead) + "\r\n};\r\n");
-        writer_.addModuleData("struct S_ModulSystem Root = { NULL, (struct S_Modul QL_MROM *)&" + system.getCName() +
-                              " , NULL, NULL, NULL, NULL, NULL };\r\n");
+        // The descriptor head is the structure's first member: its fields stand in braces of their own.
+        writer_.addModuleData("struct S_ModulSystem Root = { { NULL, (struct S_Modul QL_MROM *)&" + system.getCName() +
+                              " , NULL, NULL, NULL, NULL, NULL } };\r\n");
         return;
     }
     Modul* root = runModel().root.get();

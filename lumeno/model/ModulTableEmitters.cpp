@@ -55,7 +55,24 @@ void countFunction(ModulDef& def, const Function& f) {
     }
 }
 
+// An independent module's member, and that of a module array, is an array of its instances.
+bool isArrayMember(const Modul& module) {
+    return module.isIndependent() || (module.smType == 0 && module.arraySize >= 2);
+}
+
 } // namespace
+
+std::string subModulRow(const Modul& child, const std::string& value) {
+    // The further instances of an array follow its first as siblings, each with a size of 1.
+    const bool inArray =
+        child.instanceIndex == 0 ? isArrayMember(child) : child.isIndependent() != 0 || child.smType == 0;
+    if (!inArray) {
+        return "\t\t" + value + ",\r\n";
+    }
+    const Modul* next = child.getNext();
+    const bool last = !next || next->instanceIndex == 0;
+    return "\t\t" + std::string(child.instanceIndex == 0 ? "{" : "") + value + (last ? "}" : "") + ",\r\n";
+}
 
 void writeSubModulTable(Modul* first, ModulTablePass& pass, int16_t flag) {
     CodeWriter& writer = pass.writer;
@@ -88,7 +105,7 @@ void writeSubModulTable(Modul* first, ModulTablePass& pass, int16_t flag) {
             continue;
         }
         std::string declaration = p->getSubModulDecl("");
-        if (p->isIndependent() || (p->smType == 0 && p->arraySize >= 2)) {
+        if (isArrayMember(*p)) {
             const std::size_t end = declaration.rfind(';');
             declaration.replace(end, 1, platform::formatC("[%d];", static_cast<int>(p->arraySize)));
         }

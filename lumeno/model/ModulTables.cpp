@@ -343,9 +343,9 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
                 continue;
             }
             if (smType == 3 || mode == 3) {
-                writer.addElementDefCode("\t\tNULL,\r\n");
+                writer.addElementDefCode(subModulRow(*child, "NULL"));
             } else if (linkable(*child)) {
-                writer.addElementDefCode("\t\t&" + child->getCName() + ",\r\n");
+                writer.addElementDefCode(subModulRow(*child, "&" + child->getCName()));
             }
         }
         writeFunctionTable(*this, pass, 1);
@@ -414,9 +414,9 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
             continue;
         }
         if (smType == 3 || mode == 3) {
-            writer.addElementDefCode("\t\tNULL,\r\n");
+            writer.addElementDefCode(subModulRow(*child, "NULL"));
         } else if (linkable(*child)) {
-            writer.addElementDefCode("\t\t&" + child->getCName() + ",\r\n");
+            writer.addElementDefCode(subModulRow(*child, "&" + child->getCName()));
         }
     }
     writeFunctionTable(*this, pass, 0);

@@ -41,6 +41,10 @@ struct ModulTablePass {
 // The pointer members of the sub-modules of the sibling chain from `first` whose entry mark is
 // `flag`.
 void writeSubModulTable(Modul* first, ModulTablePass& pass, int16_t flag);
+// The initialiser line of a sub-module's member with `value` (its address or NULL): the instances
+// of a member that is an array stand inside one pair of braces, the first opening it and the last
+// closing it.
+std::string subModulRow(const Modul& child, const std::string& value);
 // The element members whose inherited-from-base mark is `flag`, at the pass's level.
 void writeElementPtrDecls(ModulTablePass& pass, Modul& module, int16_t flag);
 // The methods of the module's definition whose inherited mark is `flag`: their code, prototypes,

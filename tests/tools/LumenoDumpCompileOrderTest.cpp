@@ -61,9 +61,9 @@ TEST(LumenoDumpCompile, TheSamplesFilesStandInTheOrderOfTheFinalStep) {
     // The final step's C files compile, and so does project.tio.
     for (const char* name : {"module.c", "source.c", "project.tio"}) {
         const Outcome gcc =
-            runTool("/usr/bin/gcc", {"-x", "c", "-c", "-std=c99", "-Wall", "-Wno-missing-braces", "-Werror", "-I",
-                                     out.path().string(), "-I", std::string(FIXTURES_DIR) + "/target-runtime",
-                                     (out / name).string(), "-o", (out.path().parent_path() / "x.o").string()});
+            runTool("/usr/bin/gcc", {"-x", "c", "-c", "-std=c99", "-Wall", "-Werror", "-I", out.path().string(), "-I",
+                                     std::string(FIXTURES_DIR) + "/target-runtime", (out / name).string(), "-o",
+                                     (out.path().parent_path() / "x.o").string()});
         EXPECT_EQ(gcc.exitCode, 0) << name << "\n" << gcc.err << gcc.out;
     }
 }

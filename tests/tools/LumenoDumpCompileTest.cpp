@@ -28,14 +28,11 @@ const std::vector<std::string> targetFiles{
     "preservePar.c",     "preserveProc.c", "preserveSys.c", "project.io", "project.tio",  "qlnum.h",   "source.c",
     "source.h",          "stdafx.h",       "struct.lst",    "unused.txt", "verteilte.txt"};
 
-// gcc compiles the generated C file against the output folder and the run-time stand-ins. The
-// module descriptors fill the array members of their sub-modules without inner braces, as the
-// controllers' compilers take them.
+// gcc compiles the generated C file against the output folder and the run-time stand-ins.
 void compiles(const TempFolder& out, const std::string& name) {
-    const Outcome gcc =
-        runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Wno-missing-braces", "-Werror", "-I", out.path().string(),
-                                 "-I", std::string(FIXTURES_DIR) + "/target-runtime", (out / name).string(), "-o",
-                                 (out.path().parent_path() / "x.o").string()});
+    const Outcome gcc = runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Werror", "-I", out.path().string(), "-I",
+                                                 std::string(FIXTURES_DIR) + "/target-runtime", (out / name).string(),
+                                                 "-o", (out.path().parent_path() / "x.o").string()});
     EXPECT_EQ(gcc.exitCode, 0) << name << "\n" << gcc.err << gcc.out;
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -141,14 +142,20 @@ TEST_F(LumenoDumpElementIndex, ASecondCompilationKeepsTheAgreedIndicesAndTheirNo
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::map<std::string, std::string> diff = pairsOf(second.read("QLI_DIFF.IDX"));
     EXPECT_EQ(diff, (std::map<std::string, std::string>{{placeholder, "???"}}));
+    // The "???" name took the next number after the agreed ones, which the header defines.
+    int largestAgreed = 0;
+    for (const auto& [name, index] : agreed) {
+        largestAgreed = name == placeholder ? largestAgreed : std::max(largestAgreed, std::stoi(index, nullptr, 0));
+    }
+    std::map<std::string, std::string> expected = agreed;
+    expected[placeholder] = std::to_string(largestAgreed + 1);
     const std::map<std::string, std::string> defines = definesOf(second.read("QLI.Def"));
-    EXPECT_EQ(defines, agreed);
-    // The "???" name took the next number after the agreed ones.
+    EXPECT_EQ(defines, expected);
     EXPECT_NE(second.read("QLI_Meta.c").find("QL_Type"), std::string::npos);
     const std::string java = second.read("QLI.java");
     EXPECT_NE(java.find("\t" + upper + "\t=\t" + agreed.at(upper) + ";"), std::string::npos) << java;
     EXPECT_NE(java.find("\t" + lower + "\t=\t" + agreed.at(lower) + ";"), std::string::npos) << java;
-    EXPECT_NE(java.find("\t" + placeholder + "\t=\t???;"), std::string::npos) << java;
+    EXPECT_NE(java.find("\t" + placeholder + "\t=\t" + expected.at(placeholder) + ";"), std::string::npos) << java;
     EXPECT_FALSE(placeholderBefore.empty());
 
     // Without the tool folder set the list is not read: every name is new again.

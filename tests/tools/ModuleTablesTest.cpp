@@ -42,12 +42,10 @@ void writeModel(const TempFolder& project, const std::vector<Edit>& edits) {
     project.write("modul.xml", model);
 }
 
-// Array members of sub-modules are filled without inner braces, as the controllers' compilers take them.
 void compiles(const TempFolder& out, const std::string& name) {
-    const Outcome gcc =
-        runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Wno-missing-braces", "-Werror", "-I", out.path().string(),
-                                 "-I", std::string(FIXTURES_DIR) + "/target-runtime", (out / name).string(), "-o",
-                                 (out.path().parent_path() / "x.o").string()});
+    const Outcome gcc = runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Werror", "-I", out.path().string(), "-I",
+                                                 std::string(FIXTURES_DIR) + "/target-runtime", (out / name).string(),
+                                                 "-o", (out.path().parent_path() / "x.o").string()});
     EXPECT_EQ(gcc.exitCode, 0) << name << "\n" << gcc.err << gcc.out;
 }
 

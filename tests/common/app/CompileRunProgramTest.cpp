@@ -62,14 +62,12 @@ void editModel(const TempFolder& project, const std::string& from, const std::st
     project.write("modul.xml", model);
 }
 
-// gcc compiles a generated C file against the project folder and the run-time stand-ins. The
-// module descriptors fill the array members of their sub-modules without inner braces, as the
-// controllers' compilers take them.
+// gcc compiles a generated C file against the project folder and the run-time stand-ins.
 void compiles(const std::filesystem::path& folder, const std::string& name) {
     const std::filesystem::path object = folder.parent_path() / (folder.filename().string() + ".o");
-    const std::string command = "gcc -c -std=c99 -Wall -Wno-missing-braces -Werror -x c -I '" + folder.string() +
-                                "' -I '" + std::string(FIXTURES_DIR) + "/target-runtime' '" + (folder / name).string() +
-                                "' -o '" + object.string() + "' 2>&1";
+    const std::string command = "gcc -c -std=c99 -Wall -Werror -x c -I '" + folder.string() + "' -I '" +
+                                std::string(FIXTURES_DIR) + "/target-runtime' '" + (folder / name).string() + "' -o '" +
+                                object.string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << folder << " " << name;
     std::filesystem::remove(object);
 }
@@ -172,9 +170,8 @@ TEST(CompileRun, TheCompiledSampleRunsItsTasksInCycles) {
     std::vector<std::string> objects;
     const auto compile = [&](const std::string& source, const std::string& language) {
         const std::string object = (build / (std::filesystem::path(source).filename().string() + ".o")).string();
-        const std::string command = "gcc -c -std=c99 -Wall -Wno-missing-braces -Werror -x " + language + " -I '" +
-                                    project.path().string() + "' -I '" + runtime + "' '" + source + "' -o '" + object +
-                                    "' 2>&1";
+        const std::string command = "gcc -c -std=c99 -Wall -Werror -x " + language + " -I '" + project.path().string() +
+                                    "' -I '" + runtime + "' '" + source + "' -o '" + object + "' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << source;
         objects.push_back(object);
     };

@@ -272,8 +272,8 @@ TEST_F(Menus, TheRecordHoldsTheWindowCursorAndColoursAndTheFontCodeInPcOrder) {
         EXPECT_EQ(writer->visCode(),
                   "QL_CONST CVisMenuEnd QL_MROM Root_M_0 = {{VTYPE_MENUEND, (CVisObj QL_MROM*)NULL}};\r\n"
                   "QL_CONST CVisMenuBegin QL_MROM Root_M_1 = {{VTYPE_MENUBEGIN, (CVisObj QL_MROM*)&Root_M_0}, "
-                  "KSML_BIN_DATA(DVisMenuBegin, 4), 0, 2, 4, 6, 8, 10, QL_UNIQUEPOOL + 0, 12, "
-                  "QL_UNIQUEPOOL + 2, 14};\r\n");
+                  "KSML_BIN_DATA(DVisMenuBegin, 4), {0, 2, 4, 6, 8, 10, QL_UNIQUEPOOL + 0, 12, "
+                  "QL_UNIQUEPOOL + 2, 14}};\r\n");
         EXPECT_EQ(writer->lastVisObjName, "&Root_M_1");
     }
 }
@@ -291,10 +291,8 @@ TEST_F(Menus, EachMenuTakesTenPoolSlotsOfItsOwn) {
     const std::string& code = writer->visCode();
     const std::size_t second = code.find("Root_M_1");
     ASSERT_NE(second, std::string::npos);
-    EXPECT_NE(code.find("), 16, 18, ", second), std::string::npos) << code;
-    EXPECT_NE(code.find(", QL_UNIQUEPOOL + 4, 28, QL_UNIQUEPOOL + 6, 30};\r\n", second),
-              std::string::npos)
-        << code;
+    EXPECT_NE(code.find("), {16, 18, ", second), std::string::npos) << code;
+    EXPECT_NE(code.find(", QL_UNIQUEPOOL + 4, 28, QL_UNIQUEPOOL + 6, 30}};\r\n", second), std::string::npos) << code;
 }
 
 TEST_F(Menus, AMenuRecordAtBlockZeroNamesNoObjectBeforeIt) {
@@ -304,7 +302,7 @@ TEST_F(Menus, AMenuRecordAtBlockZeroNamesNoObjectBeforeIt) {
     VisMenuBegin menu;
     menu.emitC(&writer);
     EXPECT_EQ(writer.visCode().rfind("QL_CONST CVisMenuBegin QL_MROM Root_M_0 = {{VTYPE_MENUBEGIN, (CVisObj "
-                                     "QL_MROM*)NULL}, KSML_BIN_DATA(DVisMenuBegin, 0), 0, ",
+                                     "QL_MROM*)NULL}, KSML_BIN_DATA(DVisMenuBegin, 0), {0, ",
                                      0),
               0U)
         << writer.visCode();

@@ -41,16 +41,15 @@ protected:
         return std::any_of(lineSink->toolLines.begin(), lineSink->toolLines.end(),
                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
-    // gcc takes the source, with the generated headers of a target beside it. The mapping records
-    // of the directory layout list their entries without the braces of the array inside.
+    // gcc takes the source, with the generated headers of a target beside it.
     bool compiles(bool directoryLayout) const {
         dir.write("qlnum.h", "");
         dir.write("source.h",
                   "typedef struct { short size; short Speed; } PARAM;\ntypedef struct { short f; } FLAG;\n"
                   "typedef struct { short size; short Flow; } QL_PROC;\ntypedef struct { short s; } SYSTEM;\n");
         const std::string command = std::string("gcc -c -std=c99 -Wall -Werror ") +
-                                    (directoryLayout ? "-DSTANDIN_CANOPEN_DIRECTORY -Wno-missing-braces " : "") +
-                                    "-I '" + dir.path().string() + "' -I '" FIXTURES_DIR "/target-runtime' '" +
+                                    (directoryLayout ? "-DSTANDIN_CANOPEN_DIRECTORY " : "") + "-I '" +
+                                    dir.path().string() + "' -I '" FIXTURES_DIR "/target-runtime' '" +
                                     (dir / "vL_OBD_APP.c").string() + "' -o '" + (dir / "x.o").string() + "'";
         return std::system(command.c_str()) == 0;
     }
@@ -122,7 +121,7 @@ TEST_F(CanOpenDictionary, MappingRecordOfPositionsZeroAndTwo) {
     std::string mapping;
     std::string row;
     pdo.writeMapping(mapping, row, 4, 0);
-    EXPECT_EQ(mapping, "\r\nPDO_MAPPING2_T       tp4_map = { 2 , 0x20000110UL, 0x20011008UL };\r\n"
+    EXPECT_EQ(mapping, "\r\nPDO_MAPPING2_T       tp4_map = { 2, { 0x20000110UL, 0x20011008UL } };\r\n"
                        "\r\nVALUE_DESC_T CO_CONST \ttp4_map_desc[3] = {"
                        "\r\n\t{ 0, CO_TYPEDESC_UNSIGNED8, CO_READ_PERM | CO_NUM_VAL }, "
                        "\r\n\t{ 0,CO_TYPEDESC_UNSIGNED32 , CO_READ_PERM|PDO_MAP }, "
@@ -270,7 +269,7 @@ TEST_F(CanOpenDictionary, BothLayoutsCompile) {
         ASSERT_TRUE(tables.writeFiles(directoryLayout));
         EXPECT_TRUE(compiles(directoryLayout)) << source();
     }
-    EXPECT_TRUE(holds(source(), "\r\nPDO_MAPPING1_T       tp0_map = { 1 , 0x21000110UL };\r\n"));
+    EXPECT_TRUE(holds(source(), "\r\nPDO_MAPPING1_T       tp0_map = { 1, { 0x21000110UL } };\r\n"));
 }
 
 // A file that cannot be made is an export error naming it; the other is written.

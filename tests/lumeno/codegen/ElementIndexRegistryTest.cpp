@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 using targetfiles::banner;
@@ -126,6 +127,20 @@ TEST_F(ElementIndexRegistry, BadValuesAreReportedAndTheRestIsStillRead) {
                 << lineSink->toolLines.front();
         }
     }
+    // A name that C or Java cannot declare is left out with its line; the next is still read.
+    for (const std::string& text : {std::string("a-b 3\r\nnext 4"),
+                                    std::string("\xEF\xBB\xBF"
+                                                "bom 3\r\nnext 4"),
+                                    std::string("Pump.Label ???\r\nnext 4")}) {
+        ElemIdxRegistry fresh;
+        lineSink->toolLines.clear();
+        fresh.setFileText(text + "\r\n");
+        fresh.parseIndexFile();
+        EXPECT_EQ(fresh.inUseMap(), (std::map<std::string, int32_t>{{"next", 4}})) << text;
+        ASSERT_EQ(lineSink->toolLines.size(), 1u) << text;
+        EXPECT_NE(lineSink->toolLines.front().find("QLI_GLOB.IDX line 1: \""), std::string::npos)
+            << lineSink->toolLines.front();
+    }
     // Texts that end inside a pair stop there.
     for (const std::string& text :
          {std::string("name"), std::string("name "), std::string("name ?"), std::string("a 1 b")}) {
@@ -136,6 +151,8 @@ TEST_F(ElementIndexRegistry, BadValuesAreReportedAndTheRestIsStillRead) {
     }
 }
 
+// A "???" name keeps its placeholder in QLI_DIFF.IDX, but the header and the Java class must
+// compile: they give the number of this run, and a warning names the line that asked for it.
 TEST_F(ElementIndexRegistry, TheIndexFilesListTheNamesInByteOrder) {
     parsed("old\t7\r\nkept 0x2\r\nplace ???");
     registry.setIndex("kept", 2);
@@ -143,17 +160,21 @@ TEST_F(ElementIndexRegistry, TheIndexFilesListTheNamesInByteOrder) {
     registry.setIndex("place", 9);
     registry.setIndex("Zed", 10);
     registry.setIndex("none", -1);
+    lineSink->toolLines.clear();
     ASSERT_TRUE(registry.exportIndexFiles());
     EXPECT_EQ(written("QLI_DIFF.IDX"), "Zed\t10\r\nnew\t8\r\nplace\t???\r\n");
     EXPECT_EQ(written("QLI.Def"), banner +
                                       "#define\tQLI_Zed\t10\r\n#define\tQLI_kept\t0x2\r\n#define\tQLI_new\t8\r\n"
-                                      "#define\tQLI_old\t7\r\n#define\tQLI_place\t???\r\n#define\tQLI_MAX_IDX\t10\r\n");
+                                      "#define\tQLI_old\t7\r\n#define\tQLI_place\t9\r\n#define\tQLI_MAX_IDX\t10\r\n");
+    ASSERT_EQ(lineSink->toolLines.size(), 1u);
+    EXPECT_NE(lineSink->toolLines.front().find("QLI_GLOB.IDX line 3: place has no agreed index"), std::string::npos)
+        << lineSink->toolLines.front();
     EXPECT_EQ(written("QLI.java"), "package vorlane.qli;\r\n\r\n\tpublic class Qli {\r\n"
                                    "\tpublic static final int\tZed\t=\t10;\r\n"
                                    "\tpublic static final int\tkept\t=\t0x2;\r\n"
                                    "\tpublic static final int\tnew\t=\t8;\r\n"
                                    "\tpublic static final int\told\t=\t7;\r\n"
-                                   "\tpublic static final int\tplace\t=\t???;\r\n"
+                                   "\tpublic static final int\tplace\t=\t9;\r\n"
                                    "\tpublic static final int\tQLI_MAX_IDX\t=\t10;\r\n\t}\r\n");
 }
 

@@ -233,7 +233,7 @@ TEST_F(ElementIndexTables, TheTablesCompileAgainstTheRuntimeStandIns) {
         tables.addNumMeta("1", 1, "", "Q");
         tables.addTypeMeta("1", 3, 2, "\t{ Q_Desc, Q_Info,1, 2, 0,Q_SelDesc, Q_SelInfo, 0},\r\n");
         tables.addTypeMeta("1", 4, 3, "\t{ R_Desc, R_Info, 20,\"Pump\\\"e\", 0},\r\n");
-        tables.addTypeMeta("1", 5, 4, "\t{ R_Desc, R_Info, 101056512, 0},\r\n");
+        tables.addTypeMeta("1", 5, 4, "\t{ R_Desc, R_Info, 101056512, 1, 0},\r\n");
         tables.addTypeMeta("1", 6, 5, "\t{ R_Desc, R_Info, 132645120, 0},\r\n");
     });
     for (const char* key : {"P", "Q", "R"}) {

@@ -197,6 +197,18 @@ TEST_F(ElementIndexRows, DescriptionRecordsOfTheKinds) {
     dateType->defaultText = "01.03.2024";
     EDat& date = keep(std::make_unique<EDat>(dateType, &dateDef, std::make_unique<Assign>(1)));
     EXPECT_EQ(date.writeDescTableRow("D"), "\t{ D_Desc, D_Info, " + std::to_string(2024 << 16 | 2 << 8) + ", 0},\r\n");
+    // A time record holds its kind after the standard value: hh:mm, with seconds, with hundredths.
+    const std::string sixThirty = std::to_string(6 << 24 | 30 << 16);
+    const std::pair<int16_t, const char*> kinds[] = {{0, "0"}, {1, "1"}, {2, "2"}, {7, "2"}};
+    for (const auto& [timeType, kind] : kinds) {
+        ElementDef& timeDef = newDefinition("at", "D1");
+        DTim* device = newDTim();
+        device->defaultText = "06:30";
+        device->type = timeType;
+        ETim& time = keep(std::make_unique<ETim>(device, &timeDef, std::make_unique<Assign>(1)));
+        EXPECT_EQ(time.writeDescTableRow("T"), "\t{ T_Desc, T_Info, " + sixThirty + ", " + kind + ", 0},\r\n")
+            << timeType;
+    }
 }
 
 TEST_F(ElementIndexRows, TextListsHoldEveryLanguageAsEscapedLiterals) {

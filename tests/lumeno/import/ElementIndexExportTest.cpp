@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -83,15 +84,28 @@ TEST_F(ElementIndexExport, TheListedModulesElementsAreNumberedFromOne) {
     EXPECT_EQ(texts.find("quiet"), std::string::npos);
 }
 
-TEST_F(ElementIndexExport, ALanguageRowHasTenColumnsUntranslatedWhereATranslationIsMissing) {
+// A row has a column per language of the language file, as every array of QLI_Text.c does; a
+// text without translations stands untranslated in each.
+TEST_F(ElementIndexExport, ALanguageRowHasAColumnPerLanguageOfTheLanguageFile) {
     languageTexts()->importTextDefinitions(u"ID: GR, UK;\r\nPUMP: 0, \"Pumpe\", \"Pump\";\r\n", "M", "");
     const int16_t before = languageTexts()->getLanguage();
-    EXPECT_EQ(factory.languageRow(u"PUMP"), "\"Pumpe\", \"Pump\", \"PUMP\", \"PUMP\", \"PUMP\", \"PUMP\", \"PUMP\", "
-                                            "\"PUMP\", \"PUMP\", \"PUMP\"");
+    EXPECT_EQ(factory.languageRow(u"PUMP"), "\"Pumpe\", \"Pump\"");
     EXPECT_EQ(languageTexts()->getLanguage(), before);
-    EXPECT_EQ(factory.languageRow(u"a \"b\""), "\"a \\\"b\\\"\", \"a \\\"b\\\"\", \"a \\\"b\\\"\", \"a \\\"b\\\"\", "
-                                               "\"a \\\"b\\\"\", \"a \\\"b\\\"\", \"a \\\"b\\\"\", \"a \\\"b\\\"\", "
-                                               "\"a \\\"b\\\"\", \"a \\\"b\\\"\"");
+    EXPECT_EQ(factory.languageRow(u"a \"b\""), "\"a \\\"b\\\"\", \"a \\\"b\\\"\"");
+}
+
+// The model's own text keys stand in QLI_Text.c as arrays of the language file's languages; a key
+// that is no C name is left out with a warning.
+TEST_F(ElementIndexExport, TheModelsTextKeysBecomeArraysOfTheirLanguages) {
+    languageTexts()->importTextDefinitions(
+        u"ID: GR, UK;\r\nXTXT_HELLO: 0, \"Hallo\", \"Hello\";\r\nXTXT Gruss: 0, \"Servus\", \"Hi\";\r\n", "M", "");
+    rootWith({});
+    factory.export_QLI();
+    EXPECT_TRUE(factory.closeIndexTables());
+    EXPECT_EQ(file("QLI_Text.c"), "wchar_t *XTXT_HELLO[2] = { L\"Hallo\", L\"Hello\"};\r\n\r\n\r\n\r\n");
+    EXPECT_TRUE(std::any_of(lineSink->toolLines.begin(), lineSink->toolLines.end(), [](const std::string& line) {
+        return line.find("\"XTXT Gruss\" is no C name") != std::string::npos;
+    }));
 }
 
 } // namespace

@@ -94,8 +94,8 @@ TEST_F(StateMachineRun, TwentyCyclesOfATwoLevelMachineWithHistory) {
               "    return 0;\n}\n";
     dir.write("machine.c", source);
     const std::string program = (dir.path() / "machine").string();
-    const std::string compile = "gcc -std=c99 -Wall -Werror -Wno-unused-function -Wno-unused-label -o '" + program +
-                                "' '" + (dir.path() / "machine.c").string() + "' 2>&1";
+    const std::string compile =
+        "gcc -std=c99 -Wall -Werror -o '" + program + "' '" + (dir.path() / "machine.c").string() + "' 2>&1";
     ASSERT_EQ(std::system(compile.c_str()), 0) << source;
 
     std::string log;
