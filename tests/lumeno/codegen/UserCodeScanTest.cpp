@@ -300,7 +300,9 @@ TEST(UserCodeText, TheLabelScanAnswersAsTheLookBack) {
     const auto lookBack = [](const std::string& text, std::size_t position) {
         return position == 0 ? std::string::npos : text.rfind(LabelScan::mark, position - 1);
     };
-    std::string text = "// Label \x80" "A\r\n$x = 1;\r\n// Label \x80" "B\r\n$y = 2; $z = \"\x80\";\r\n$w";
+    std::string text = "// Label \x80"
+                       "A\r\n$x = 1;\r\n// Label \x80"
+                       "B\r\n$y = 2; $z = \"\x80\";\r\n$w";
     LabelScan rising;
     for (std::size_t position = 0; position <= text.size(); ++position) {
         EXPECT_EQ(rising.lastBefore(text, position), lookBack(text, position)) << position;
