@@ -109,7 +109,7 @@ std::optional<XmlTextForm> xmlTextForm(std::string_view bytes);
 // processing instructions as nodes of their own. Validation is off; neither external DTDs nor external
 // entities are loaded (an external entity reads as empty). Entity expansion is bounded in count and
 // in the text it gives, and a document that declares a parameter entity is refused, as is an
-// attribute or a text longer than platform/InputLimits.h allows.
+// attribute or a text longer, or an element nested deeper, than platform/InputLimits.h allows.
 class XmlParser {
 public:
     XmlParser();

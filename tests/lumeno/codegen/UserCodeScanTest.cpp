@@ -294,6 +294,37 @@ TEST(UserCodeText, PreprocessorBlocksAndMarkers) {
 
 // The scan that reads the text once answers at every position as the look back from there does,
 // also when it is asked again from an earlier position.
+// The label scan answers what a look back from each position finds, also after a text that
+// changed behind the last position asked, and after a lower position.
+TEST(UserCodeText, TheLabelScanAnswersAsTheLookBack) {
+    const auto lookBack = [](const std::string& text, std::size_t position) {
+        return position == 0 ? std::string::npos : text.rfind(LabelScan::mark, position - 1);
+    };
+    std::string text = "// Label \x80"
+                       "A\r\n$x = 1;\r\n// Label \x80"
+                       "B\r\n$y = 2; $z = \"\x80\";\r\n$w";
+    LabelScan rising;
+    for (std::size_t position = 0; position <= text.size(); ++position) {
+        EXPECT_EQ(rising.lastBefore(text, position), lookBack(text, position)) << position;
+    }
+    for (const std::size_t position : {std::size_t{20}, std::size_t{3}, text.size()}) {
+        EXPECT_EQ(rising.lastBefore(text, position), lookBack(text, position)) << position;
+    }
+    // A block put in front of a statement behind the last label moves what follows it.
+    LabelScan moved;
+    const std::size_t statement = text.find("$y");
+    EXPECT_EQ(moved.lastBefore(text, statement + 1), lookBack(text, statement + 1));
+    text.insert(statement, "{ head; ");
+    const std::size_t after = text.find("$z");
+    EXPECT_EQ(moved.lastBefore(text, after), lookBack(text, after));
+    // A label that the text no longer holds where it was found is looked for again.
+    LabelScan gone;
+    const std::size_t second = text.find("B\r\n");
+    EXPECT_EQ(gone.lastBefore(text, second + 2), second - 1);
+    text.erase(0, 3);
+    EXPECT_EQ(gone.lastBefore(text, second + 2), lookBack(text, second + 2));
+}
+
 TEST(UserCodeText, TheCommentScanAnswersAsTheLookBack) {
     const std::string code = "/* a */ x = $b; // c $d\r\ny /*/ e $f */ $g ///* h\n/ /* i\n$j */ k //\n$l";
     CommentScan rising;
