@@ -29,7 +29,7 @@ public:
         std::string cType;
         // The member's own assign type in a folded group, else 0.
         int16_t memberType = 0;
-        // The row of its IO table.
+        // The row of its IO table; -1 without one, which leaves the input or output uncopied.
         int16_t channel = 0;
         // A text or an array, which the copy functions do not copy.
         bool valueArray = false;
@@ -79,7 +79,8 @@ public:
     // flags and process data join the type's one folded group with their own type kept; every
     // other assign type is a kind of its own. A group not there yet goes in front. Nothing without
     // an element. A text or an array value (`valueArray`), and a value that is not `stored` where
-    // the copy would reach it by name, get their member but no copy, which is reported.
+    // the copy would reach it by name, get their member but no copy, which is reported; so does an
+    // input or output without a row of its own (`channel` -1) in the IO tables.
     void addDistribEntry(std::string_view comType, int16_t assignType, std::string name, const Element* element,
                          int16_t channel, std::string cType, bool valueArray = false, bool stored = true);
     // Writes distrib.h and distrib.c into the output folder. A file that cannot be made or written
