@@ -471,8 +471,8 @@ std::string CodeWriter::offsetComment(int32_t offset) {
     return offset < 0 ? std::string(17, ' ') : platform::formatC("    /* 0x%04X */ ", static_cast<unsigned>(offset));
 }
 
-void CodeWriter::addFlagMember(std::string_view line) {
-    addImageMember(sections_.flagStruct, line, false);
+bool CodeWriter::addFlagMember(std::string_view line) {
+    return addImageMember(sections_.flagStruct, line, false);
 }
 
 void CodeWriter::addLocalFlagMember(std::string_view line) {

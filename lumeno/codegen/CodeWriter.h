@@ -437,6 +437,10 @@ public:
     // The name of the member declared last into an independent module's global structure, once;
     // empty when that declaration put none there.
     std::string takeGlobalMember();
+    // Whether the last declaration into an image gave the member a place in the image's struct
+    // (so that the offset it answered names the member's bytes there): not in a global struct,
+    // not while no definitions are emitted, and not for a member that was not declared.
+    bool declaredInImage() const { return declaredInImage_; }
 
     // "\t<index>\t<offset>\t<length>\t<description>\t<summary>" of the current element.
     std::string listingLine(int32_t offset, int32_t length) const;
@@ -462,11 +466,12 @@ public:
     int16_t procAlignCorrection() const { return procAlignCorr_; }
 
     // Member lines to the images' structs: dropped for a virtual module (process data excepted)
-    // and while no definitions are emitted; in global-struct mode to the global struct.
-    void addParamMember(std::string_view line);
-    void addSystemMember(std::string_view line);
-    void addProcMemberPlain(std::string_view line);
-    void addProcMember(std::string_view line);
+    // and while no definitions are emitted; in global-struct mode to the global struct. True when
+    // the line went into the image's struct.
+    bool addParamMember(std::string_view line);
+    bool addSystemMember(std::string_view line);
+    bool addProcMemberPlain(std::string_view line);
+    bool addProcMember(std::string_view line);
     void addGlobalStructMember(std::string_view line);
     void addParamArray(std::string_view type, std::string_view name, int32_t count);
     void addSystemArray(std::string_view type, std::string_view name, int32_t count);
@@ -512,7 +517,7 @@ public:
                              int32_t arraySize);
 
     // The sections of the target sources, each as its gate allows (see the .cpp).
-    void addFlagMember(std::string_view line);
+    bool addFlagMember(std::string_view line);
     void addFlagArray(std::string_view type, std::string_view name, int32_t count);
     void addLocalFlagMember(std::string_view line);
     void addLocalFlagArray(std::string_view type, std::string_view name, int32_t count);
@@ -705,7 +710,7 @@ private:
     std::string memberName(Image image, std::string_view name) const;
     std::string& globalStructPart();
     int32_t& globalStructOffset();
-    void addImageMember(std::string& image, std::string_view line, bool dropVirtual);
+    bool addImageMember(std::string& image, std::string_view line, bool dropVirtual);
     int32_t alignImage(int32_t& offset, int32_t size);
     void addImageSize(int32_t& offset, int32_t bytes, std::string_view image);
     bool grow(int32_t& offset, int32_t bytes, std::string_view image);
@@ -748,6 +753,7 @@ private:
     int32_t flagOffset_ = 0;
     int32_t lastMemberOffset_ = -1;
     std::string lastGlobalMember_;
+    bool declaredInImage_ = false;
     int16_t parAlignCorr_ = 0;
     int16_t procAlignCorr_ = 0;
     int32_t sdoInstanceCount_ = 0;

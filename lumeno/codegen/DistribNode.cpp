@@ -55,6 +55,11 @@ bool readsImage(int16_t assignType) {
     }
 }
 
+// The assign types whose copy reads or writes their row of the IO tables: DI, DO, AI, AO, CNT, TI.
+bool readsIoRow(int16_t assignType) {
+    return (assignType >= 6 && assignType <= 10) || assignType == 21;
+}
+
 // The instance number inside "__Global[...]" of an independent module's name: the text between the
 // name's first "[" and its first "]". Empty when the name has none.
 std::string instanceOf(std::string_view name) {
@@ -102,6 +107,10 @@ struct Copy {
 Copy copyOf(int16_t type, const DistribNode::Member& member) {
     const std::string field = "comtab->com_" + memberNameOf(member.name);
     const auto io = [&](const char* read, const char* write, const char* table) {
+        // Without a row of its own in the table the element has no input or output to copy.
+        if (member.channel < 0) {
+            return Copy{};
+        }
         const std::string row = std::string("(&") + table + "[" + std::to_string(member.channel) + "]";
         return Copy{read + row + ")", write ? write + row + "," + field + ")" : std::string()};
     };
@@ -242,24 +251,25 @@ void DistribList::addDistribEntry(std::string_view comType, int16_t assignType, 
     if (!element || assignType == systemData) {
         return;
     }
+    const auto notCopied = [&](std::string_view why) {
+        errHandler().send(ErrHandler::Severity::Warning,
+                          {ErrHandler::freeText,
+                           "Elem(" + name + ") : " + std::string(why) + " (" + std::string(comType) + ")"},
+                          place);
+    };
     if (!stored && !valueArray && readsImage(assignType)) {
         // A copy would name a member that the module's global structure does not declare.
-        errHandler().send(ErrHandler::Severity::Warning,
-                          {ErrHandler::freeText, "Elem(" + name +
-                                                     ") : no value in the global structure of its independent "
-                                                     "module, not copied by the communication tables (" +
-                                                     std::string(comType) + ")"},
-                          place);
+        notCopied("no value in the global structure of its independent module, not copied by the communication "
+                  "tables");
+    }
+    if (channel < 0 && readsIoRow(assignType)) {
+        // Another element's row would be read or written in its place.
+        notCopied("no row in the IO tables, not copied by the communication tables");
     }
     if (valueArray) {
         // One value of the element's C type cannot hold the text or the array, nor be assigned it:
         // the member keeps its place in the structure, and nothing is copied.
-        errHandler().send(ErrHandler::Severity::Warning,
-                          {ErrHandler::freeText, "Elem(" + name +
-                                                     ") : text or array values are not copied by the "
-                                                     "communication tables (" +
-                                                     std::string(comType) + ")"},
-                          place);
+        notCopied("text or array values are not copied by the communication tables");
     }
     const bool folded = isFolded(assignType);
     const int16_t kind = folded ? DistribNode::burstBlock : assignType;

@@ -29,7 +29,7 @@ public:
         std::string cType;
         // The member's own assign type in a folded group, else 0.
         int16_t memberType = 0;
-        // The row of its IO table.
+        // The row of its IO table; -1 without one, which leaves the input or output uncopied.
         int16_t channel = 0;
         // A text or an array, which the copy functions do not copy.
         bool valueArray = false;
@@ -80,7 +80,8 @@ public:
     // other assign type is a kind of its own. A group not there yet goes in front. Nothing without
     // an element. A text or an array value (`valueArray`), and a value that is not `stored` where
     // the copy would reach it by name, get their member but no copy, which is reported at `place`,
-    // where the element is defined (empty: the place of the model's settings).
+    // where the element is defined (empty: the place of the model's settings); so does an input or
+    // output without a row of its own (`channel` -1) in the IO tables.
     void addDistribEntry(std::string_view comType, int16_t assignType, std::string name, const Element* element,
                          int16_t channel, std::string cType, bool valueArray = false, bool stored = true,
                          std::string_view place = {});

@@ -195,31 +195,35 @@ int32_t CodeWriter::paramImageSize() const {
 
 // --- Member lines ----------------------------------------------------------------------------------
 
-void CodeWriter::addImageMember(std::string& image, std::string_view line, bool dropVirtual) {
+bool CodeWriter::addImageMember(std::string& image, std::string_view line, bool dropVirtual) {
     if (dropVirtual && isVirtualModul()) {
-        return;
+        return false;
     }
     if (globalStructMode_) {
         globalStructPart() += line;
-    } else if (emitDefinitions_) {
-        image += line;
+        return false;
     }
+    if (emitDefinitions_) {
+        image += line;
+        return true;
+    }
+    return false;
 }
 
-void CodeWriter::addParamMember(std::string_view line) {
-    addImageMember(sections_.paramStruct, line, true);
+bool CodeWriter::addParamMember(std::string_view line) {
+    return addImageMember(sections_.paramStruct, line, true);
 }
 
-void CodeWriter::addSystemMember(std::string_view line) {
-    addImageMember(sections_.systemStruct, line, true);
+bool CodeWriter::addSystemMember(std::string_view line) {
+    return addImageMember(sections_.systemStruct, line, true);
 }
 
-void CodeWriter::addProcMemberPlain(std::string_view line) {
-    addImageMember(sections_.localProcs, line, true);
+bool CodeWriter::addProcMemberPlain(std::string_view line) {
+    return addImageMember(sections_.localProcs, line, true);
 }
 
-void CodeWriter::addProcMember(std::string_view line) {
-    addImageMember(sections_.procStruct, line, false);
+bool CodeWriter::addProcMember(std::string_view line) {
+    return addImageMember(sections_.procStruct, line, false);
 }
 
 void CodeWriter::addGlobalStructMember(std::string_view line) {
@@ -299,25 +303,26 @@ int32_t CodeWriter::placeMember(Image image, std::string_view name, std::string_
     }
     line += ";\r\n";
     const int32_t bytes = count * size;
+    declaredInImage_ = false;
     switch (image) {
     case Image::param:
-        addParamMember(line);
+        declaredInImage_ = addParamMember(line);
         addParamSize(bytes);
         break;
     case Image::proc:
-        addProcMember(line);
+        declaredInImage_ = addProcMember(line);
         addProcSize(bytes);
         break;
     case Image::procPlain:
-        addProcMemberPlain(line);
+        declaredInImage_ = addProcMemberPlain(line);
         addProcSize(bytes);
         break;
     case Image::system:
-        addSystemMember(line);
+        declaredInImage_ = addSystemMember(line);
         addSystemSize(bytes);
         break;
     case Image::flag:
-        addFlagMember(line);
+        declaredInImage_ = addFlagMember(line);
         addFlagSize(bytes);
         break;
     case Image::localFlag:
@@ -341,6 +346,7 @@ int32_t CodeWriter::declareChecked(Image image, std::string_view name, std::stri
     int32_t offset = 0;
     const bool unused = image != Image::procPlain && inIndependent_ && element_ && !element_->used;
     lastGlobalMember_.clear();
+    declaredInImage_ = false;
     if (!unused) {
         const std::string member = memberName(image, name);
         if (inIndependent_ && globalStructMode_ && !isVirtualModul()) {

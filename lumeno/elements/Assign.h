@@ -74,6 +74,7 @@ public:
     int16_t getIoIndex() const { return ioIndex_; }
     int16_t getIoBit() const { return ioBit_; }
     void setIoBit(int16_t bit) { ioBit_ = bit; }
+    // The row of the IO kinds in their table of this export; -1 when the export wrote them none.
     virtual int16_t getChannel() const { return 0; }
     virtual void checkKey(std::string_view /*context*/) const {}
 
@@ -133,6 +134,15 @@ public:
     int16_t getCalibration() const { return calibration_; }
     void setDataOffset(int16_t offset) { dataOffset_ = offset; }
     int16_t getDataOffset() const { return dataOffset_; }
+    // Whether the export laid out last gave the value bytes of its own in the image of its kind:
+    // the data offset of the image kinds, or the IO index and bit of the IO kinds, name them. An
+    // offset kept in a module's global structure, one that a module pointer's or a hidden
+    // instance's declaration left at the image's next free byte, or one that no export has laid
+    // out names no place in an image.
+    bool hasImagePlace() const { return imagePlace_ != 0; }
+    void setImagePlaced(bool placed) { imagePlace_ = placed ? 1 : 0; }
+    // Before an export lays the images out anew: no place, no row and no define naming one.
+    void clearImagePlace();
     void setValueKind(uint8_t kind) { valueKind_ = kind; }
     uint8_t getValueKind() const { return valueKind_; }
     void setProtocolMask(uint16_t mask) { protocolMask_ = mask; }
@@ -144,8 +154,9 @@ protected:
     static int evaluate(const AssignEquation* equation, double* value);
     void replaceAssignString(std::string text) { assignString_ = std::move(text); }
 
-    // The row of the IO kinds in their target table.
-    int16_t tableIndex_ = 0;
+    // The row of the IO kinds in their target table; -1 before the export wrote one.
+    int16_t tableIndex_ = -1;
+    uint8_t imagePlace_ = 0;
 
     // What the IO kinds share of their rows and their data.
     enum AnalogKind { analogIn, analogOut, counter };
@@ -165,6 +176,10 @@ protected:
     // The row with its comment, its define and the table index; the IO position, the logged value
     // and the memio.dok line of the element; then the next IO position.
     void finishIoRow(CodeWriter& writer, const IoRow& row);
+    // Clears the row and place of an earlier export; false when this export writes the element
+    // no row (no writer, a virtual module, a module pointer, or a member of a single-instance
+    // definition's global structure).
+    bool beginIoRow(CodeWriter* writer, const char* name, int16_t typeCode);
     int16_t writeAnalogRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag,
                            AnalogKind kind);
     int16_t writeDigitalRow(CodeWriter* writer, const char* name, int16_t addressFlag, bool input);

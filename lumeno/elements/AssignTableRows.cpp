@@ -128,6 +128,19 @@ int16_t Assign::writeTableRow(CodeWriter*, const char*, int16_t, int16_t) {
 
 void Assign::allocData(CodeWriter*, const char*, int16_t, int16_t) {}
 
+void Assign::clearImagePlace() {
+    tableIndex_ = -1;
+    // The define of the row named a row of the tables that were laid out then.
+    defineName_.clear();
+    setImagePlaced(false);
+}
+
+bool Assign::beginIoRow(CodeWriter* writer, const char* name, int16_t typeCode) {
+    // A row or a place of an earlier export is not one of this export's tables.
+    clearImagePlace();
+    return writer && !skipsRow(*writer, name, typeCode);
+}
+
 void Assign::setCanOpenEntry(std::unique_ptr<CanOpenEntry> entry) {
     canOpen_ = std::move(entry);
 }
@@ -184,6 +197,7 @@ void Assign::finishIoRow(CodeWriter& writer, const IoRow& row) {
         writer.patchBinData(getBinDataIndex(), static_cast<int16_t>(n));
     }
     tableIndex_ = static_cast<int16_t>(n);
+    setImagePlaced(true);
     ++table.count;
     const bool digital = row.table == IoTables::di || row.table == IoTables::dout;
     int32_t& byte = row.table == IoTables::di ? tables.diByte : tables.doByte;
@@ -225,7 +239,7 @@ void Assign::finishIoRow(CodeWriter& writer, const IoRow& row) {
 int16_t Assign::writeAnalogRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag,
                                AnalogKind kind) {
     constexpr int16_t typeCodes[] = {2, 2, 4};
-    if (!writer || skipsRow(*writer, name, typeCodes[kind])) {
+    if (!beginIoRow(writer, name, typeCodes[kind])) {
         return rowWritten;
     }
     if (!isOnController()) {
@@ -296,7 +310,7 @@ int16_t ACnt::writeTableRow(CodeWriter* writer, const char* name, int16_t decima
 }
 
 int16_t ATim::writeTableRow(CodeWriter* writer, const char* name, int16_t, int16_t addressFlag) {
-    if (!writer || skipsRow(*writer, name, 4)) {
+    if (!beginIoRow(writer, name, 4)) {
         return rowWritten;
     }
     if (!isOnController()) {
@@ -341,7 +355,7 @@ int16_t ATim::writeTableRow(CodeWriter* writer, const char* name, int16_t, int16
 }
 
 int16_t Assign::writeDigitalRow(CodeWriter* writer, const char* name, int16_t addressFlag, bool input) {
-    if (!writer || skipsRow(*writer, name, 1)) {
+    if (!beginIoRow(writer, name, 1)) {
         return rowWritten;
     }
     if (!isOnController()) {
@@ -531,6 +545,7 @@ void addPreserveEntry(CodeWriter& writer, Element& element, PreserveTables::Tabl
 } // namespace
 
 void Assign::allocImage(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned, ImageKind image) {
+    setImagePlaced(false);
     if (!writer || writer->isVirtualModul()) {
         return;
     }
@@ -606,6 +621,7 @@ void Assign::allocImage(CodeWriter* writer, const char* name, int16_t size, int1
         }
     }
     setDataOffset(static_cast<int16_t>(offset));
+    setImagePlaced(writer->declaredInImage());
 }
 
 void APar::allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) {

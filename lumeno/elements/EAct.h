@@ -18,6 +18,9 @@ public:
     int16_t getByteSize() const override { return 4; }
     int isSigned() const override { return 1; }
     int getSizeClass() override { return 4; }
+    // The PC supplies the value: the controller gets no constant of it, and the name of the
+    // constant last written stays what a table points to.
+    void writeCConst(CodeWriter* /*writer*/, std::string& /*buffer*/, int /*a*/, int /*b*/) override {}
 
 protected:
     // `definition` may be null.

@@ -334,7 +334,8 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         } else {
             // Without a channel the element got no row, and no define of its name points into its table.
             const std::string variable =
-                type == 10 ? platform::formatC("&tab_e_cnt[%d]", static_cast<int>(assign->getChannel()))
+                type == 10 && assign->getChannel() >= 0
+                    ? platform::formatC("&tab_e_cnt[%d]", static_cast<int>(assign->getChannel()))
                 : assign->getDefineName().empty() ? std::string("NULL")
                                                   : cName;
             setCVariable(variable);

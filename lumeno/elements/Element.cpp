@@ -652,6 +652,10 @@ void Element::reserveOwnData(int32_t size, bool even, bool clockToo) {
 int Element::clearOffsets() {
     for (Element* element = this; element; element = element->next_.get()) {
         element->tableIndex_ = -10;
+        // The next target lays out images and tables of its own.
+        if (element->assign_) {
+            element->assign_->clearImagePlace();
+        }
     }
     return -10;
 }

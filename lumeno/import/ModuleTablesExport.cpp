@@ -39,3 +39,12 @@ Modul* ModuleTablesExport::nextDeferred() {
 void ModuleTablesExport::writeDeferred(Modul& modul) {
     modul.writeModulStructs(pass_, 1);
 }
+
+void ModuleTablesExport::writeSystemInfoTables(Modul& sysInfo) {
+    sysInfo.writeElementTables(pass_);
+}
+
+void ModuleTablesExport::writeSystemInfoData(Modul& sysInfo) {
+    constexpr int16_t systemInformation = 2;
+    sysInfo.writeModulStructs(pass_, systemInformation);
+}

@@ -22,6 +22,10 @@ public:
     Modul* nextDeferred();
     // The structures and descriptors of a module left for last.
     void writeDeferred(Modul& modul);
+    // The element tables and, as system information, the data of the root's "GloSysInfo" for a
+    // target that points to it.
+    void writeSystemInfoTables(Modul& sysInfo);
+    void writeSystemInfoData(Modul& sysInfo);
 
 private:
     ModulTablePass pass_;

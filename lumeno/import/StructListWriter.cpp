@@ -118,24 +118,35 @@ std::string assignText(const Element& element, const Assign& assign, int16_t typ
         }
         text = text.substr(0, dollar) + prefix + text.substr(after);
     }
+    // The main program reads and writes a value at the place its line names. A value that the
+    // export laid out last gave no bytes of its own in the image the line describes (it lies in
+    // an independent module's global structure, behind a module pointer, or got no IO row) is
+    // listed without a place: any number there would be another element's bytes.
+    const bool placed = assign.hasImagePlace();
     switch (type) {
     case assignPar:
-        return withResolution(element, assign.getDataOffset());
+        return placed ? withResolution(element, assign.getDataOffset()) : std::string();
     case 6:
     case 7:
-        return assign.isOnController() ? printed("%d/%d", assign.getIoIndex(), assign.getIoBit()) : text;
+        if (!assign.isOnController()) {
+            return text;
+        }
+        return placed ? printed("%d/%d", assign.getIoIndex(), assign.getIoBit()) : std::string();
     case 8:
     case 9:
     case 10:
     case 21:
-        return assign.isOnController() ? withResolution(element, assign.getIoIndex()) : text;
+        if (!assign.isOnController()) {
+            return text;
+        }
+        return placed ? withResolution(element, assign.getIoIndex()) : std::string();
     default:
         break;
     }
     if ((type >= 16 && type <= 20) || type == 22 || type == 24 || (type >= 26 && type <= 31)) {
         const std::string& modelText = element.getAssignText();
         if (modelText.find("CTR") != std::string::npos || modelText.find("CANOPEN") != std::string::npos) {
-            return withResolution(element, assign.getDataOffset());
+            return placed ? withResolution(element, assign.getDataOffset()) : std::string();
         }
         return modelText;
     }

@@ -6,6 +6,8 @@
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/Device.h"
+#include "lumeno/elements/Element.h"
+#include "lumeno/model/PlugInSystem.h"
 #include "lumeno/model/ModelRoots.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/run/FatalError.h"
@@ -179,7 +181,18 @@ void SystemExport::writeElementTablesAndModuleData(Modul& system) {
     }
 }
 
-void SystemExport::writeModulSystemDecl(Modul& /*system*/) {
+Modul* SystemExport::systemInfoFor(Modul& system) {
+    Modul* root = runModel().root.get();
+    if (system.isIndependent() != 0 || &system == root || !root) {
+        return nullptr;
+    }
+    return root->findModulByName("GloSysInfo", nullptr);
+}
+
+void SystemExport::writeModulSystemDecl(Modul& system) {
+    if (Modul* sysInfo = systemInfoFor(system); sysInfo && writeSystemInfoTables) {
+        writeSystemInfoTables(*sysInfo);
+    }
     writeModuleH(writer_, "struct S_ModulSystem;\r\n\r\nextern struct S_ModulSystem Root;\r\n\r\n");
 }
 
@@ -194,10 +207,13 @@ void SystemExport::writeModulSystem(Modul& system) {
                               " , NULL, NULL, NULL, NULL, NULL } };\r\n");
         return;
     }
-    Modul* root = runModel().root.get();
-    Modul* sysInfo = root ? root->findModulByName("GloSysInfo", nullptr) : nullptr;
+    Modul* sysInfo = systemInfoFor(system);
     if (!sysInfo) {
         return;
+    }
+    // The structure that module.h declares below points to these data.
+    if (writeSystemInfoData) {
+        writeSystemInfoData(*sysInfo);
     }
     writeModuleH(writer_,
                  std::string(moduleSystemHead) + "\tstruct S_ModulSysInfo *p" + sysInfo->getCName() + ";\r\n};\r\n");
@@ -219,6 +235,14 @@ void SystemExport::writeGlobalElements() {
     // The table is the controller's alone: module.h must not declare what it holds.
     writer_.setModuleHeaderWrite(0);
     writer_.addEldefCode("// Global elements\r\n");
-    writer_.addEldefCode("QL_CONST CElement QL_MROM* globalElems = NULL;\r\n\r\n");
+    // Each element that writes a constant links it to the one before and leaves its name: the
+    // table points to the last of the chain.
+    std::string name = "NULL";
+    writer_.lastElementRecord = "NULL";
+    for (Element* element : runModel().system->globalElements()) {
+        element->writeCConst(&writer_, name, 0, 1);
+    }
+    writer_.addEldefCode("QL_CONST CElement QL_MROM* globalElems = " + (name == "NULL" ? name : "&_" + name) +
+                         ";\r\n\r\n");
     writer_.setModuleHeaderWrite(1);
 }

@@ -42,6 +42,11 @@ public:
     // none is written.
     std::function<Modul*()> nextSimulationTarget;
     std::function<void(Modul& target)> writeSimulationTarget;
+    // For a target that is neither the root nor independent, the module "GloSysInfo" that the
+    // target's module system points to: its element tables before the IO image is laid out, its
+    // data (as system information) after the memory map. Unset, they are not written.
+    std::function<void(Modul& sysInfo)> writeSystemInfoTables;
+    std::function<void(Modul& sysInfo)> writeSystemInfoData;
 
     // memio.dok's text from what the export listed.
     std::string memioText(const std::string& project, const std::string& version) const;
@@ -52,6 +57,8 @@ private:
     // The module tree's element tables and module data; the module tables' generators provide
     // them. Runs after the IO image is laid out, which their IO rows take their places from.
     void writeElementTablesAndModuleData(Modul& system);
+    // The module "GloSysInfo" of the root when `system` is neither the root nor independent.
+    static Modul* systemInfoFor(Modul& system);
     void writeModulSystemDecl(Modul& system);
     void writeModulSystem(Modul& system);
     void writeGlobalKeyTable();

@@ -89,6 +89,8 @@ bool Factory::exportFrom(Modul& start) {
         system.writeModuleTables = [&tables](Modul&) { tables->write(); };
         system.nextSimulationTarget = [&tables] { return tables->nextDeferred(); };
         system.writeSimulationTarget = [&tables](Modul& target) { tables->writeDeferred(target); };
+        system.writeSystemInfoTables = [&tables](Modul& sysInfo) { tables->writeSystemInfoTables(sysInfo); };
+        system.writeSystemInfoData = [&tables](Modul& sysInfo) { tables->writeSystemInfoData(sysInfo); };
     }
     return system.exportSystem(start) && !runEnded();
 }

@@ -53,6 +53,10 @@ public:
     // The system element that "ActTime", "ActDate", "ActModName", "ActConfFile" or "ActDataFile"
     // names; null for any other name.
     Element* findSystemElement(std::string_view name);
+    // The global elements in the order the controller export emits them.
+    std::array<Element*, 5> globalElements() {
+        return {&actTime_, &actDate_, &actModName_, &actDataFile_, &actConfFile_};
+    }
 
     // --- Recording state ---------------------------------------------------------------------
 

@@ -224,8 +224,10 @@ TEST(LumenoDumpCompile, TheDistributionTablesFollowTheExport) {
     }
     EXPECT_NE(header.find("\tcom_Pump_Temp;\r\n"), std::string::npos) << header;
     const std::string source = out.read("distrib.c");
-    EXPECT_NE(source.find("\tcomtab->com_Alarm = di_test(&tab_e_di["), std::string::npos) << source;
-    EXPECT_NE(source.find("\tdo_write(&tab_e_do["), std::string::npos) << source;
+    // Each copy reads and writes the element's own row, the first of its table.
+    EXPECT_NE(source.find("\tcomtab->com_Alarm = di_test(&tab_e_di[0]);"), std::string::npos) << source;
+    EXPECT_NE(source.find("\tdo_write(&tab_e_do[0],comtab->com_Horn);"), std::string::npos) << source;
+    EXPECT_NE(source.find("\tcomtab->com_Pump_Temp = ai_read(&tab_e_ai[0]);"), std::string::npos) << source;
     compiles(out, "distrib.c");
 
     const TempFolder blocked;
@@ -278,11 +280,8 @@ TEST(LumenoDumpCompile, AnUnwritableListingOrHeaderFailsTheRun) {
 // controllers of their own, compiles as the sample does: every C file of the target.
 TEST(LumenoDumpCompile, AGrownModelsSourcesCompile) {
     const TempFolder grown;
-    const std::filesystem::path project = grown / "project";
-    const Outcome made = runTool(TEST_BIN_DIR "/modelgen", {"--scale", "100", "--out", project.string()});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
     const TempFolder out;
-    const Outcome run = runDump(project, {"--compile", out.path().string()});
+    const Outcome run = compileGrownModel(grown / "project", out.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* name : {"module.c", "source.c", "distrib.c"}) {
         compiles(out, name);
@@ -331,7 +330,10 @@ TEST(LumenoDumpCompile, TheSampleWritesItsObjectDictionaryAndDistributionTables)
             EXPECT_NE(source.find(function + "\r\n{\r\n"), std::string::npos) << function;
         }
     }
-    EXPECT_NE(source.find("\tcomtab->com_coStart = di_test(&tab_e_di["), std::string::npos) << source;
+    // The input that is not on the controller has no row: it keeps its member, and no copy reads
+    // another element's row for it.
+    EXPECT_NE(header.find("\tcom_coStart;\r\n"), std::string::npos) << header;
+    EXPECT_EQ(source.find("com_coStart = di_test("), std::string::npos) << source;
     for (const char* name : {"vL_OBD_APP.c", "distrib.c"}) {
         compiles(out, name);
     }

@@ -72,6 +72,14 @@ Outcome runTool(const std::string& program, const std::vector<std::string>& swit
     return outcomeOf(runProgram(program, switches));
 }
 
+Outcome compileGrownModel(const std::filesystem::path& project, const std::filesystem::path& out) {
+    const Outcome made = runTool(TEST_BIN_DIR "/modelgen", {"--scale", "100", "--out", project.string()});
+    if (made.exitCode != 0) {
+        return made;
+    }
+    return runDump(project, {"--compile", out.string()});
+}
+
 std::string answers(const std::string& text) {
     std::string lines;
     for (std::size_t at = 0; at < text.size();) {

@@ -32,6 +32,10 @@ Outcome runDumpWithInput(const std::filesystem::path& project, const std::vector
 // Runs `program`, a full path, the same way, with `switches` as its arguments.
 Outcome runTool(const std::string& program, const std::vector<std::string>& switches);
 
+// Makes `project` the model of tools/modelgen grown to a hundred pumps and compiles it into `out`:
+// modelgen's outcome when it failed, else the compilation's.
+Outcome compileGrownModel(const std::filesystem::path& project, const std::filesystem::path& out);
+
 // How often `part` stands in `text`.
 std::size_t occurrences(const std::string& text, const std::string& part);
 

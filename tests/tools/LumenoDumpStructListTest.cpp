@@ -84,12 +84,14 @@ TEST(LumenoDumpStructList, TheSamplesCompilationListsEveryParameterAndEvaluatedE
         EXPECT_EQ(entries.at(path).count, 1);
         EXPECT_EQ(entries.at(path).kind, "4");
         // The offset is the one the target's parameter image gives the member; the view's own
-        // offsets of the import need not be the same. The doser is an independent module with a
-        // controller of its own, whose image has offsets of its own. The reserve's elements lie
-        // behind a module pointer and have no member in the image.
+        // offsets of the import need not be the same. The independent doser keeps its values in
+        // its global structure and the reserve's elements lie behind a module pointer: neither
+        // has a member in the image, so their lines name no offset.
         const std::string& address = entries.at(path).address;
         const std::string listed = address.substr(0, address.find(','));
-        if (!path.starts_with("Root.Doser.") && !path.starts_with("Root.Reserve.")) {
+        if (path.starts_with("Root.Doser.") || path.starts_with("Root.Reserve.")) {
+            EXPECT_EQ(address, "");
+        } else {
             EXPECT_TRUE(parameterOffsets.insert(listed).second) << "offset " << listed << " twice";
         }
     }

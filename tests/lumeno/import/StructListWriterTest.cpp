@@ -177,20 +177,27 @@ TEST_F(StructListWriterTest, TypeColumnsFollowTheKindSignAndSize) {
 
 TEST_F(StructListWriterTest, AssignTextsFollowTheAssignType) {
     Modul* pump = root->appendChild(std::make_unique<Modul>("Pump@2", root.get()));
-    Element* limit = addNum(*pump, "Limit", 1, "", {2, 1, 2, 0});
-    limit->getAssign()->setDataOffset(12);
-    Element* run = addBin(*pump, "Run", 1, "");
-    run->getAssign()->setDataOffset(12);
+    // The export gives the values their places; these are laid out by hand.
+    const auto placed = [](Element* element) {
+        element->getAssign()->setImagePlaced(true);
+        return element->getAssign();
+    };
+    placed(addNum(*pump, "Limit", 1, "", {2, 1, 2, 0}))->setDataOffset(12);
+    placed(addBin(*pump, "Run", 1, ""))->setDataOffset(12);
     addBin(*pump, "Switch", 6, "DI$$5");
-    Element* open = addBin(*pump, "Open", 7, "CTR 3");
-    open->getAssign()->setIoIndex(3);
-    open->getAssign()->setIoBit(2);
-    Element* position = addNum(*pump, "Position", 8, "CTR 4", {2, 1, 1, 0});
-    position->getAssign()->setIoIndex(4);
+    Assign* open = placed(addBin(*pump, "Open", 7, "CTR 3"));
+    open->setIoIndex(3);
+    open->setIoBit(2);
+    placed(addNum(*pump, "Position", 8, "CTR 4", {2, 1, 1, 0}))->setIoIndex(4);
     addNum(*pump, "Setpoint", 9, "AO_SET");
-    Element* ready = addBin(*pump, "Ready", 16, "1 CTR FL_READY");
-    ready->getAssign()->setDataOffset(7);
+    placed(addBin(*pump, "Ready", 16, "1 CTR FL_READY"))->setDataOffset(7);
     addBin(*pump, "Lamp", 16, "1 FL_LAMP");
+    // Values that the export gave no bytes of their own in the image (a global structure's member,
+    // a module pointer's copy, an input without a row) name no place, whatever offset they carry.
+    addNum(*pump, "Hidden", 1, "", {2, 1, 2, 0})->getAssign()->setDataOffset(40);
+    addBin(*pump, "Unwired", 7, "CTR 5")->getAssign()->setIoIndex(1);
+    addNum(*pump, "Unread", 8, "CTR 6", {2, 1, 1, 0})->getAssign()->setIoIndex(6);
+    addBin(*pump, "Apart", 16, "1 CTR FL_APART")->getAssign()->setDataOffset(7);
 
     const std::vector<std::string> expected{
         "000001\tSHORT\t2\tP0\tPAR\tRoot.Pump@2.Limit\t1.0000\t12,0.01",
@@ -201,6 +208,10 @@ TEST_F(StructListWriterTest, AssignTextsFollowTheAssignType) {
         "000006\tSHORT\t2\tM0\tAO\tRoot.Pump@2.Setpoint\t1.0000\tAO_SET",
         "000007\tBYTE\t1\tM0\tFLAG\tRoot.Pump@2.Ready\t1.0000\t7",
         "000008\tBYTE\t1\tM0\tFLAG\tRoot.Pump@2.Lamp\t1.0000\t1 FL_LAMP",
+        "000009\tSHORT\t2\tP0\tPAR\tRoot.Pump@2.Hidden\t1.0000\t",
+        "000010\tBYTE\t1\tM0\tDO\tRoot.Pump@2.Unwired\t1.0000\t",
+        "000011\tSHORT\t2\tM0\tAI\tRoot.Pump@2.Unread\t1.0000\t",
+        "000012\tBYTE\t1\tM0\tFLAG\tRoot.Pump@2.Apart\t1.0000\t",
     };
     EXPECT_EQ(elementLines(list(*root)), expected);
 }
@@ -292,11 +303,14 @@ TEST_F(StructListWriterTest, TheEmbeddedDatabasesFollowTheAddress) {
     for (std::size_t k = 0; k < cases.size(); ++k) {
         Shape shape;
         shape.databases = cases[k].mask;
-        addNum(*root, "D" + std::to_string(k), 1, "", shape)->getAssign()->setDataOffset(20);
+        Assign* assign = addNum(*root, "D" + std::to_string(k), 1, "", shape)->getAssign();
+        assign->setDataOffset(20);
+        assign->setImagePlaced(true);
         expected.push_back(cases[k].line);
     }
     Element* bit = addBin(*root, "Bit", 16, "1 CTR FL_BIT", {1, 0, 0, 2, 0x0002});
     bit->getAssign()->setDataOffset(7);
+    bit->getAssign()->setImagePlaced(true);
     expected.push_back("000007\tBYTE\t1\tM0\tFLAG\tRoot.Bit\t1.0000\t7;B2");
     ASSERT_TRUE(StructListWriter(targets).write(root.get()));
     EXPECT_EQ(elementLines(dir.read("struct.lst")), expected);

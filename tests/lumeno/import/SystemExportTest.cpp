@@ -4,6 +4,8 @@
 #include "lumeno/import/SystemExport.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/elements/Assign.h"
+#include "fundel/Fundel.h"
+#include "lumeno/elements/Element.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/run/RunModel.h"
@@ -173,6 +175,73 @@ TEST_F(SystemExportTest, TheSimulationExportGivesEachModuleLeftForLastAnIoImageO
         EXPECT_TRUE(seen[0].memioWritten);
         // Each starts its digital bits afresh.
         EXPECT_EQ(seen[1].doBit, 0);
+    }
+}
+
+// A target below the root that is not independent points its module system to the root's
+// "GloSysInfo": the pass writes that module's element tables before the target's data and its data
+// after the memory map, and module.h declares the pointer. The root and an independent target have
+// a module system of their own.
+TEST_F(SystemExportTest, ATargetBelowTheRootPointsItsModuleSystemToTheSystemInformation) {
+    Modul* unit = root().appendChild(std::make_unique<Modul>("Unit", &root()));
+    unit->smType = 2;
+    Modul* alone = root().appendChild(std::make_unique<Modul>("Alone", &root()));
+    alone->smType = 1;
+    Modul* sysInfo = root().appendChild(std::make_unique<Modul>("GloSysInfo", &root()));
+    sysInfo->smType = 13;
+    struct Case {
+        Modul* target;
+        bool pointsToSysInfo;
+    };
+    for (const Case& c : {Case{unit, true}, Case{alone, false}, Case{&root(), false}}) {
+        SCOPED_TRACE(c.target->getName());
+        auto writer = openWriter({});
+        std::vector<std::string> steps;
+        SystemExport pass(*writer);
+        pass.writeModuleTables = [&](Modul&) { steps.push_back("module tables"); };
+        pass.writeSystemInfoTables = [&](Modul& written) {
+            EXPECT_EQ(&written, sysInfo);
+            steps.push_back("system information tables");
+        };
+        pass.writeSystemInfoData = [&](Modul& written) {
+            EXPECT_EQ(&written, sysInfo);
+            EXPECT_TRUE(std::filesystem::is_regular_file(dir / "memio.dok"));
+            steps.push_back("system information data");
+        };
+        ASSERT_TRUE(pass.exportSystem(*c.target));
+        const std::string moduleH(FDgetFileText(writer->file(CodeWriter::moduleHFile)));
+        if (c.pointsToSysInfo) {
+            EXPECT_EQ(steps, (std::vector<std::string>{"system information tables", "module tables",
+                                                       "system information data"}));
+            EXPECT_NE(moduleH.find("struct S_ModulSystem\r\n{\r\nCModul _pMod;\r\n\r\n"
+                                   "\tstruct S_ModulSysInfo *p" +
+                                   sysInfo->getCName() + ";\r\n};\r\n"),
+                      std::string::npos)
+                << moduleH;
+        } else {
+            EXPECT_EQ(steps, std::vector<std::string>{"module tables"});
+            EXPECT_EQ(moduleH.find("S_ModulSysInfo"), std::string::npos) << moduleH;
+        }
+    }
+}
+
+// The system elements' values come from the PC: none writes a constant for the controller, and the
+// table of global elements points to none, as a valid C initialiser.
+TEST_F(SystemExportTest, TheSystemElementsWriteNoConstantsAndTheTablePointsToNone) {
+    auto writer = openWriter({});
+    writer->lastElementRecord = "&_Pump_Mode";
+    SystemExport pass(*writer);
+    ASSERT_TRUE(pass.exportSystem(root()));
+    const std::string eldef = writer->sections().eldef;
+    const std::size_t global = eldef.find("// Global elements\r\n");
+    ASSERT_NE(global, std::string::npos) << eldef;
+    EXPECT_EQ(eldef.substr(global), "// Global elements\r\nQL_CONST CElement QL_MROM* globalElems = NULL;\r\n\r\n");
+    // The chain of the global elements starts afresh.
+    EXPECT_EQ(writer->lastElementRecord, "NULL");
+    for (Element* element : runModel().system->globalElements()) {
+        std::string name = "NULL";
+        element->writeCConst(writer.get(), name, 0, 1);
+        EXPECT_EQ(name, "NULL");
     }
 }
 
