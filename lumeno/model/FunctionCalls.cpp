@@ -61,10 +61,12 @@ bool runsTask(const Modul& instance, const std::string& typ) {
            std::find(instance.ptlEntries.begin(), instance.ptlEntries.end(), typ) != instance.ptlEntries.end();
 }
 
-// The call lines of one function for every instance of `def` that runs its task.
+// The call lines of one function for every instance of `def` that runs its task. Only the
+// instances of the export's tree are in its sources: another target's module is not called.
 void writeCallLines(const Function& f, TaskFunctionSet& tasks, ModulDef& def) {
     for (Modul* instance : def.getRegisteredInstances()) {
-        if (instance->isUnderModulPointer() != 0 || instance->isInBaseInstance() || !runsTask(*instance, f.typ)) {
+        if (instance->isUnderModulPointer() != 0 || instance->isInBaseInstance() || !runsTask(*instance, f.typ) ||
+            !def.isInstanceGenerated(instance)) {
             continue;
         }
         // The call stays in the source for the reader.

@@ -216,22 +216,25 @@ void runPumpScript(const fs::path& project, Program& program, std::vector<Cycle>
     ASSERT_NO_FATAL_FAILURE(runCycles(program, cycles));
 }
 
-TEST(CompileTruth, TheCompiledSamplesPumpAndTankFollowTheirModelCycleByCycle) {
+// The same on a prepared copy of the sample.
+void runSamplePumpScript(Program& program, std::vector<Cycle>& cycles) {
     const TempFolder project;
     prepareSample(project.path());
+    runPumpScript(project.path(), program, cycles);
+}
+
+TEST(CompileTruth, TheCompiledSamplesPumpAndTankFollowTheirModelCycleByCycle) {
     Program program;
     std::vector<Cycle> cycles;
-    ASSERT_NO_FATAL_FAILURE(runPumpScript(project.path(), program, cycles));
+    ASSERT_NO_FATAL_FAILURE(runSamplePumpScript(program, cycles));
     expectStateSequence(program, cycles);
     expectEventsAndActivity(cycles);
 }
 
 TEST(CompileTruth, TheCompiledSamplesMotorSpeedFollowsThePumpsModeThroughTheSignalFlow) {
-    const TempFolder project;
-    prepareSample(project.path());
     Program program;
     std::vector<Cycle> cycles;
-    ASSERT_NO_FATAL_FAILURE(runPumpScript(project.path(), program, cycles));
+    ASSERT_NO_FATAL_FAILURE(runSamplePumpScript(program, cycles));
     expectSpeedFollowsMode(cycles);
 }
 
