@@ -42,23 +42,12 @@ std::string fixtureModel() {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The copy of the sample whose pumps run in every task: which task a pump's functions run in is
-// its task list's concern, not the signal flow's.
-void copySampleRunningEveryTask(const TempFolder& sample) {
-    copySample(sample);
-    std::string model = sample.read("modul.xml");
-    for (std::size_t at = model.find(" PTL=A\""); at != std::string::npos; at = model.find(" PTL=A\"")) {
-        model.erase(at, 6);
-    }
-    sample.write("modul.xml", model);
-}
-
 // The sample's pump sets its motor's speed from its mode: the flow is PumpDef's signal function in
 // module.c, made once, declared in module.h, called for each pump from the task the surface names
 // (PERM by default), and the view of the dump shows the same one function.
 TEST(CompileTruth, TheSamplesSignalFlowSetsTheMotorSpeedFromTheModeInEveryPermCycle) {
     const TempFolder sample;
-    copySampleRunningEveryTask(sample);
+    copySample(sample);
     const TempFolder out;
     const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
