@@ -367,8 +367,8 @@ bool CodeWriter::finishTargetFiles() {
     hmi.objects = sizes.maxObjects;
     hmi.barFields = sizes.maxBarFields;
     hmi.menuItems = sizes.maxMenuItems;
-    // Without a target text table MAX_CTR_TEXT_LEN is not defined by the compilation: the four
-    // text buffers' segments then count one character each, the end mark a text needs at least.
+    // Without a target text table the four text buffers hold one character each, the end mark
+    // of an empty text, as MAX_CTR_TEXT_LEN then says.
     hmi.textBytes = (sizes.longestCtrText.value_or(0) + 1) * (sizes.unicode == 1 ? 2 : 1);
     const RemanentFunctions remanent = remanentFunctionsText(ioTables_, hmi, idata_.get(), udata_.get());
     for (const std::string_view part : {std::string_view("\r\n"), std::string_view("// Label "),

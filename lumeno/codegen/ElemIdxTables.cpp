@@ -353,16 +353,18 @@ void ElemIdxTables::writeTables(const ElemIdxRegistry& registry, std::optional<E
         std::string_view emptyLine;
     };
     static constexpr MetaTable metaTables[] = {
-        {ElemIdxEntry::numeric, numComment, "QLMetaNumI", "QlMetaNumTab_", "\t{NULL, 0, 0, NULL},\r\n",
-         "\t{NULL, 0, 0, NULL},\r\n"},
-        {ElemIdxEntry::selection, binComment, "QLMetaBinI", "QlMetaBinTab_", "\t{NULL, 0, 0, NULL},\r\n",
-         "\t{NULL, 0, 0, NULL},\r\n"},
+        // A filler starts each record with its description and information texts and gives every
+        // further field it names a 0, or NULL where that field is a text (a text record's standard
+        // text): the controller's NULL is a pointer, which an int field does not take.
+        {ElemIdxEntry::numeric, numComment, "QLMetaNumI", "QlMetaNumTab_", "\t{NULL, 0, 0, 0},\r\n",
+         "\t{NULL, 0, 0, 0},\r\n"},
+        {ElemIdxEntry::selection, binComment, "QLMetaBinI", "QlMetaBinTab_", "\t{NULL, 0, 0, 0},\r\n",
+         "\t{NULL, 0, 0, 0},\r\n"},
         {ElemIdxEntry::text, strComment, "QLMetaStrI", "QlMetaStrTab_", "\t{NULL, 0, 0, NULL},\r\n",
          "\t{NULL, 0, 0, NULL},\r\n"},
-        {ElemIdxEntry::date, datComment, "QLMetaDatI", "QlMetaDatTab_", "\t{NULL, 0, NULL},\r\n",
-         "\t{NULL, 0, NULL},\r\n"},
-        {ElemIdxEntry::time, timComment, "QLMetaTimI", "QlMetaTimTab_", "\t{NULL, 0, NULL},\r\n",
-         "\t{NULL, 0, 0, NULL},\r\n"},
+        {ElemIdxEntry::date, datComment, "QLMetaDatI", "QlMetaDatTab_", "\t{NULL, 0, 0},\r\n", "\t{NULL, 0, 0},\r\n"},
+        {ElemIdxEntry::time, timComment, "QLMetaTimI", "QlMetaTimTab_", "\t{NULL, 0, 0},\r\n",
+         "\t{NULL, 0, 0, 0},\r\n"},
     };
     for (const ElemIdxEntry& entry : entries_) {
         if (entry.instance || entry.typeRows.empty()) {

@@ -40,9 +40,9 @@ void addGlobalDefines(const GlobalDefineInputs& in) {
     if (in.databaseRows > 0) {
         addOrReplaceDefine("QL_NUM_DB_ELEMS", number(in.databaseRows), optionHeader);
     }
-    if (in.longestCtrText) {
-        addOrReplaceDefine("MAX_CTR_TEXT_LEN", number(*in.longestCtrText + 1), optionHeader);
-    }
+    // module.c declares the embedded HMI's four text buffers with this length whether or not a
+    // target text table exists; without one they hold the end mark of an empty text.
+    addOrReplaceDefine("MAX_CTR_TEXT_LEN", number(in.longestCtrText.value_or(0) + 1), optionHeader);
     if (in.gammaCount > 0) {
         addDefineIfMissing("QL_GAMMA", "0x8000", optionHeader);
         addOrReplaceDefine("QL_GAMMA_COUNT", number(in.gammaCount));

@@ -118,6 +118,8 @@ TEST(CompileTruth, EveryGeneratedCFileCompilesWithEveryWarningAnError) {
         // Split sources: the module, surface, element and help-variable tables in files of their own.
         {"split sources", "compile-split", "", ""},
         {"the communication distribution", "com-distribution", "", ""},
+        // Signal functions with their icons' code.
+        {"a signal flow", "signal-flow", "", ""},
         {"the grown model", "grown", "", ""},
     };
     for (const Case& c : cases) {

@@ -162,17 +162,17 @@ TEST_F(ElementIndexTables, MetaTablesCompleteNumericRowsWithTheLimitIndices) {
     EXPECT_TRUE(meta.starts_with(banner + "short QlMetaTypeTab_Pump[] = {\r\n\t/*0*/\t0,\r\n\t/*1*/\tQL_TypeENUM,\r\n"
                                           "\t/*2*/\tQL_TypeEDAT,\r\n\t/*3*/\tQL_TypeENUM,\r\n};\r\n\r\n\r\n"))
         << meta;
-    EXPECT_NE(meta.find(numHead + "\t/*0*/\t{NULL, 0, 0, NULL},\r\n\t/*1*/\t{ n1, 4, -1},\r\n"
-                                  "\t/*2*/\t{NULL, 0, 0, NULL},\r\n\t/*3*/\t{ n3, -1, -1},\r\n};\r\n\r\n\r\n"),
+    EXPECT_NE(meta.find(numHead + "\t/*0*/\t{NULL, 0, 0, 0},\r\n\t/*1*/\t{ n1, 4, -1},\r\n"
+                                  "\t/*2*/\t{NULL, 0, 0, 0},\r\n\t/*3*/\t{ n3, -1, -1},\r\n};\r\n\r\n\r\n"),
               std::string::npos)
         << meta;
     // Empty tables open with their one line; the last table closes the entry.
-    EXPECT_NE(meta.find("QLMetaBinI QlMetaBinTab_Pump[] = {\r\n\t{NULL, 0, 0, NULL},\r\n};"), std::string::npos);
+    EXPECT_NE(meta.find("QLMetaBinI QlMetaBinTab_Pump[] = {\r\n\t{NULL, 0, 0, 0},\r\n};"), std::string::npos);
     EXPECT_NE(meta.find("QLMetaStrI QlMetaStrTab_Pump[] = {\r\n\t{NULL, 0, 0, NULL},\r\n};"), std::string::npos);
-    EXPECT_NE(meta.find("QLMetaDatI QlMetaDatTab_Pump[] = {\r\n\t/*0*/\t{NULL, 0, NULL},\r\n\t/*1*/\t{NULL, 0, NULL},"
+    EXPECT_NE(meta.find("QLMetaDatI QlMetaDatTab_Pump[] = {\r\n\t/*0*/\t{NULL, 0, 0},\r\n\t/*1*/\t{NULL, 0, 0},"
                         "\r\n\t/*2*/\t{ d2 },\r\n};"),
               std::string::npos);
-    EXPECT_TRUE(meta.ends_with("QLMetaTimI QlMetaTimTab_Pump[] = {\r\n\t{NULL, 0, 0, NULL},\r\n};\r\n")) << meta;
+    EXPECT_TRUE(meta.ends_with("QLMetaTimI QlMetaTimTab_Pump[] = {\r\n\t{NULL, 0, 0, 0},\r\n};\r\n")) << meta;
     EXPECT_EQ(meta.find("unknown kind"), std::string::npos);
 }
 

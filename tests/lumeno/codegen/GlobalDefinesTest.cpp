@@ -83,6 +83,7 @@ TEST_F(GlobalDefines, EachEntryFollowsItsRule) {
         {"EM 0", [](GlobalDefineInputs& in) { in.eepromMessage = 0; }, "QL_NO_EEPROM_MESSAGE", "1"},
         {"no database", [](GlobalDefineInputs&) {}, "QL_NUM_DB_ELEMS", "-"},
         {"longest text", [](GlobalDefineInputs& in) { in.longestCtrText = 20; }, "MAX_CTR_TEXT_LEN", "21"},
+        {"no text table", [](GlobalDefineInputs&) {}, "MAX_CTR_TEXT_LEN", "1"},
         {"layer without DISP_GRA", [](GlobalDefineInputs& in) { in.displayBitsPerPixel = 4; }, "QL_LAYER", "-"},
     };
     for (const Case& c : cases) {
