@@ -45,7 +45,7 @@ TEST_F(GlobalDefines, TheFinalDefinesAreWrittenNewestFirstInTheirFiles) {
     EXPECT_LT(remanent, lineAt(lines.projectIo, "#define BLINK_TYPE\t1\r\n"));
     EXPECT_EQ(lines.projectIo.find("#define ALIGNMENT"), std::string::npos);
     EXPECT_EQ(lines.optionHeader, "#define ALIGNMENT\t2\r\n#define HELPAVAILABLE\t1\r\n#define BINARYALIGNMENT\t2\r\n"
-                                  "#define PUMP_COUNT\t2\r\n");
+                                  "#define MAX_CTR_TEXT_LEN\t1\r\n#define PUMP_COUNT\t2\r\n");
     EXPECT_NE(lines.projectIo.find("#define MAXANZVIS\t0 // Maximal number of visualizers over all surfaces\r\n"),
               std::string::npos);
     EXPECT_TRUE(lines.projectTio.empty());
