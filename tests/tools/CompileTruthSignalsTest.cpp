@@ -146,7 +146,7 @@ TEST(CompileTruth, AVirtualDefinitionHoldingWhatItMayNotIsReportedWithItsPlace) 
         const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_EQ(run.toolLines, std::vector<std::string>{"[COMMON]\t???\t" + gain + c.place + "\t" + c.text});
-        EXPECT_NE(project.read("Common.log").find(gain + c.place + "\t" + c.text), std::string::npos);
+        EXPECT_NE(out.read("Common.log").find(gain + c.place + "\t" + c.text), std::string::npos);
     }
 }
 
