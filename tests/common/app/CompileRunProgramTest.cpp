@@ -413,8 +413,9 @@ TEST(TargetExports, ABigEndianTargetIsCopiedByItsOwnBatchAndTheSimulationStaysLi
     }
 }
 
-// A model error reported by the first target's export ends the compilation with that target's
-// files and batch: no further target, no simulation export, no closing batch.
+// A model error reported by the first target's export ends the compilation: that target's files
+// are not put in place and its batch does not run, and there is no further target, no simulation
+// export and no closing batch.
 TEST(TargetExports, ErrorsAfterTheFirstTargetEndTheCompilation) {
     const Compilation compilation;
     const TempFolder project;
@@ -427,8 +428,8 @@ TEST(TargetExports, ErrorsAfterTheFirstTargetEndTheCompilation) {
     const ProgramOutcome outcome = compilation.run(project);
     EXPECT_NE(outcome.exitCode, 0) << outcome.err;
     EXPECT_NE(outcome.err.find("blue24.bmp"), std::string::npos) << outcome.err;
-    ASSERT_EQ(turns(project), 1);
-    EXPECT_EQ(controllerIdOf(project.read("turn0/source.h")), "1");
+    EXPECT_EQ(turns(project), 0);
+    EXPECT_FALSE(std::filesystem::exists(project / "source.h"));
     EXPECT_FALSE(std::filesystem::exists(project / "closing-batch"));
     EXPECT_EQ(outcome.err.find("Export Sim..."), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("Finish ..."), std::string::npos) << outcome.err;
