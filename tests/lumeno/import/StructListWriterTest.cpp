@@ -252,7 +252,8 @@ TEST_F(StructListWriterTest, TheListIsWrittenIntoTheProjectFolderOrTheExportEnds
     StructListWriter writer(targets);
     ASSERT_TRUE(writer.write(root.get()));
     targets.markSeparatorDue();
-    EXPECT_EQ(dir.read("struct.lst"), list(*root));
+    // The banner carries the time of writing, which may have moved on by a second.
+    EXPECT_EQ(linesAfterBanner(dir.read("struct.lst")), linesAfterBanner(list(*root)));
 
     // A folder in the file's place: nothing can be written there.
     std::filesystem::remove(dir / "struct.lst");
