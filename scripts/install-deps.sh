@@ -37,6 +37,8 @@ packages=(
     openbox
     # salted hashes of the level passwords (yescrypt through crypt_rn)
     libcrypt-dev
+    # the layout of state-machine, activity and signal diagrams whose model stores no positions
+    libgraphviz-dev
     # number formatting is checked under a German locale built at test time
     locales
     # the desktop's opener of documents (the parameter comparison protocol, help files)
