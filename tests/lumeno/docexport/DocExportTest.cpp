@@ -157,14 +157,21 @@ TEST_F(DocExport, FilesTheWriterCouldNotWriteFailTheExport) {
     EXPECT_EQ(writer.calls.back(), "delete");
 }
 
-TEST_F(DocSections, FlagTablesShareNoContentsEntry) {
+TEST_F(DocSections, TheContentsListEveryTablePageOnceAndNoTableOfAModulePage) {
     build(MODE_EXPORT_QHTML);
     ASSERT_EQ(generateDocumentation(writer, nullptr), 0);
+    std::set<std::string> listed;
     for (const std::string& call : writer.only({"contents"})) {
         EXPECT_EQ(call.find("Tab_Flags.htm"), std::string::npos) << call;
         EXPECT_EQ(call.find("Tab_Rtc.htm"), std::string::npos) << call;
+        EXPECT_TRUE(listed.insert(call).second) << "listed twice: " << call;
     }
     EXPECT_LT(writer.find("contents Tab_Par.htm"), writer.calls.size());
+    // Each entry goes with the table page that is written right after it.
+    for (std::size_t at = writer.find("contents"); at < writer.calls.size(); at = writer.find("contents", at + 1)) {
+        ASSERT_LT(at + 1, writer.calls.size());
+        EXPECT_EQ(writer.calls[at + 1].substr(0, 8), "openass ") << writer.calls[at];
+    }
     // The flag table is still on the module page, under its own heading.
     const std::size_t tank = writer.find("open Modul_TankDef.htm");
     EXPECT_LT(writer.find("ass <h4>Flag</h4> \n", tank), writer.find("close", tank));
