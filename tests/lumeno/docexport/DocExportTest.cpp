@@ -55,7 +55,7 @@ const std::string plant = R"(<?xml version="1.0" encoding="UTF-8"?>
         <RECT DID="29" PosX="0" PosY="-9000" SizeX="20" SizeY="9000" PenSize="1" FillMode="0" Color="BLACK"/>
       </SIGNAL>
     </MODUL>
-    <MODUL DID="30" ID="EmptyDef" Info="Empty"/>
+    <MODUL DID="30" ID="EmptyDef" Info="Empty" REM="a &lt;b&gt;&#13;&#10;c &amp; d"/>
     <MODUL DID="40" ID="VirtDef" Info="Virtual" VIRT="1"/>
     <MODUL DID="50" ID="Unused" Info="Unused"/>
   </MODULDEF>
@@ -130,6 +130,13 @@ TEST_F(DocExport, ThePageOfAnInstanceWithoutElementsSaysSoAfterItsTables) {
     // A page with rows does not say it.
     const std::size_t tank = writer.find("open Modul_TankDef.htm");
     EXPECT_GT(writer.find("ass " + text(24) + "\n", tank), writer.find("close", tank));
+}
+
+TEST_F(DocExport, TheRemarkIsTextWhoseLinesKeepTheirBreaks) {
+    build(MODE_EXPORT_QHTML);
+    ASSERT_EQ(generateDocumentation(writer, nullptr), 0);
+    const std::size_t open = writer.find("open Modul_EmptyDef.htm");
+    EXPECT_LT(writer.find("ass a &lt;b&gt;\r\n<br>c &amp; d", open), writer.find("close", open));
 }
 
 TEST_F(DocExport, TheQuickExportNeverCallsTheSimulatedDisplay) {
