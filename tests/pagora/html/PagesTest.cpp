@@ -150,6 +150,10 @@ TEST_F(StartPages, TheStartLinesShowTitleVersionsAndTheDateInTheDocumentationLan
         {2, nullptr, nullptr,
          "<h4>Title: Anlage</h4>\n<h4>Project version: 1.00 </h4>\n<h4>Vorlane Compiler Version: 1.000</h4>\n"
          "<h4>created: Friday, May 03, 2024</h4>\n"},
+        // A version written with decimals is the version itself, not hundredths.
+        {1, "1.2", "4.6.0s",
+         "<h4>Titel: Anlage</h4>\n<h4>Projekt Version: 1.20 </h4>\n<h4>Vorlane Compiler Version: 4.600</h4>\n"
+         "<h4>generiert: 3. Mai 2024<br> \n</h4>\n"},
         {2, "", "4.6.0s",
          "<h4>Title: Anlage</h4>\n<h4>Project version: 1.00 </h4>\n<h4>Vorlane Compiler Version: 4.600</h4>\n"
          "<h4>created: Friday, May 03, 2024</h4>\n"},
