@@ -3,7 +3,7 @@
 // leads to a file that exists, the model's texts stand on the pages as text, and the values shown
 // are the model's.
 
-#include "platform/Codec.h"
+#include "support/DocPageText.h"
 #include "support/ProgramRun.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -31,21 +30,6 @@ const std::string xmllint = "/usr/bin/xmllint";
 // the stylesheet of every page.
 const std::set<std::string> providedByInstallation{"ql_styles.css"};
 
-std::string readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A page as UTF-8: the writer's pages are UTF-16LE with a byte-order mark, the type-definition
-// pages 8-bit.
-std::string pageText(const std::filesystem::path& path) {
-    const std::string bytes = readBytes(path);
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
-        return platform::utf16ToUtf8(platform::decodeUtf16Le(bytes.substr(2)));
-    }
-    return bytes;
-}
-
 // The documentation of a copy of the sample, exported as the modelling tool has the program do it,
 // with no display to open.
 class Documentation {
@@ -57,7 +41,7 @@ public:
         copySampleProject(project);
         std::filesystem::create_directory(project / "vLe");
         if (edit) {
-            std::string model = readBytes(project / "modul.xml");
+            std::string model = platform::readFileBytes(project / "modul.xml").value_or("");
             edit(model);
             std::ofstream(project / "modul.xml", std::ios::binary) << model;
         }
@@ -164,7 +148,7 @@ TEST(DocTruth, EveryLinkAndPictureOfEveryPageExists) {
     const std::regex reference(R"re((?:href|src)\s*=\s*"([^"]*)")re", std::regex::icase);
     std::size_t pictures = 0;
     for (const std::filesystem::path& page : documentation.pages()) {
-        const std::string text = pageText(page);
+        const std::string text = docPageText(page);
         for (auto it = std::sregex_iterator(text.begin(), text.end(), reference); it != std::sregex_iterator(); ++it) {
             const std::string link = (*it)[1];
             if (link.find(':') != std::string::npos || providedByInstallation.count(link) > 0) {
@@ -192,7 +176,7 @@ TEST(DocTruth, ModelTextsWithMarkupLeaveEveryPageValid) {
     ASSERT_EQ(documentation.run.exitCode, 0) << documentation.run.out << documentation.run.err;
     expectValidPages(documentation);
 
-    const std::string pump = pageText(documentation.doc2() / "Modul_PumpDef.htm");
+    const std::string pump = docPageText(documentation.doc2() / "Modul_PumpDef.htm");
     for (const char* shown : {
              "(4) Stopp &lt;/table&gt; &amp; more<br>",       // a transition's
              "Ablauf der Pumpe &lt;/table&gt; &amp; more",    // the machine's
@@ -209,11 +193,12 @@ TEST(DocTruth, ThePagesShowTheModelsVersionAndDefaults) {
     // The model's version, written with decimals, is the version the start page shows.
     std::smatch found;
     const std::string model =
-        readBytes(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "modul.xml");
+        platform::readFileBytes(std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "samples" / "demo" / "modul.xml")
+            .value_or("");
     ASSERT_TRUE(std::regex_search(model, found, std::regex(R"re(<VERSION [^>]*VERSION="([^"]+)")re")));
     const double version = std::stod(found[1]);
     for (const char* page : {"printall_main.htm", "doku.htm"}) {
-        const std::string text = pageText(documentation.doc() / page);
+        const std::string text = docPageText(documentation.doc() / page);
         ASSERT_TRUE(std::regex_search(text, found, std::regex(R"re(Version: ([-0-9.]+) </h4>)re"))) << page;
         EXPECT_DOUBLE_EQ(std::stod(found[1]), version) << page << ": " << found[0];
     }
@@ -221,8 +206,8 @@ TEST(DocTruth, ThePagesShowTheModelsVersionAndDefaults) {
     // Tank.Pressure starts without a value (SV=NOVALUE): no number stands for it.
     ASSERT_NE(model.find("Name=\"Pressure\" ID=\"TPressure\" AssignType=\"PAR\" FormatString=\"SV=NOVALUE\""),
               std::string::npos);
-    const std::string table = pageText(documentation.doc() / "Tab_Par.htm");
-    const std::string tankPage = pageText(documentation.doc2() / "Modul_TankDef.htm");
+    const std::string table = docPageText(documentation.doc() / "Tab_Par.htm");
+    const std::string tankPage = docPageText(documentation.doc2() / "Modul_TankDef.htm");
     for (const std::string* page : {&table, &tankPage}) {
         EXPECT_EQ(documentedDefault(*page, "Pressure", "Root.Tank"), "NOVALUE");
         EXPECT_EQ(documentedDefault(*page, "Level", "Root.Tank"), "50.0 %");
