@@ -3,6 +3,7 @@
 #include "pagora/display/PagoraLibrary.h"
 #include "pagora/html/DocText.h"
 #include "platform/Binding.h"
+#include "platform/Numbers.h"
 
 template <> struct platform::BindingName<PagoraModelSettings> {
     static constexpr std::string_view text = "the display library's model settings";
@@ -50,7 +51,7 @@ void AddVersion(const char* version, const char* compilerVersion) {
     settings().compilerVersion = compilerVersion ? compilerVersion : "";
     HtmlDocState& html = pagoraLibrary().html;
     if (!settings().version.empty()) {
-        html.projectVersion = static_cast<float>(leadingNumber(settings().version) / 100);
+        html.projectVersion = static_cast<float>(platform::projectVersionNumber(settings().version));
     }
     if (!settings().compilerVersion.empty()) {
         html.compilerVersion = static_cast<float>(leadingNumber(settings().compilerVersion));

@@ -197,6 +197,19 @@ int32_t atoiC(std::u16string_view text) {
     return atoiC(asciiPrefix(text));
 }
 
+double projectVersionNumber(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc()) {
+        return 0.0;
+    }
+    const std::string_view number = text.substr(0, static_cast<std::size_t>(end - text.data()));
+    return number.find('.') != std::string_view::npos ? value : std::trunc(value) / 100.0;
+}
+
 double atofC(std::u16string_view text) {
     return atofC(asciiPrefix(text));
 }

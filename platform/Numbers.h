@@ -37,6 +37,11 @@ double atofC(std::u16string_view text);
 std::optional<int32_t> parseIntStrict(std::string_view text);
 std::optional<double> parseDoubleStrict(std::string_view text);
 
+// A project's version text as a number: the modelling tool stores a whole number in hundredths
+// (350 is 3.50), while a version written with decimals ("1.2") is taken as written. Leading blanks
+// and tabs are skipped; a text without a number gives 0.
+double projectVersionNumber(std::string_view text);
+
 // Truncation toward zero as the target's compilers convert a double to an integer: a value
 // outside the result's range (NaN too) gives the smallest number of the type.
 int32_t truncateToInt32(double value);

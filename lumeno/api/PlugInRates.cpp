@@ -15,8 +15,6 @@
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -37,22 +35,6 @@ std::string_view orEmpty(const char* text) {
 std::string firstTitleLine() {
     const std::string& title = systemSettings().title;
     return title.substr(0, title.find("\r\n"));
-}
-
-// The project's version as the title shows it. The modelling tool stores a whole number in
-// hundredths (350 is 3.50); a version written with decimals ("1.2") is taken as written, not cut to
-// its whole part and then divided.
-double titleVersion(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc()) {
-        return 0.0;
-    }
-    const std::string_view number = text.substr(0, static_cast<std::size_t>(end - text.data()));
-    return number.find('.') != std::string_view::npos ? value : std::trunc(value) / 100.0;
 }
 
 } // namespace
@@ -328,7 +310,7 @@ std::string piGetSoftName(short mode) {
     std::string name = firstTitleLine();
     if (mode == 2) {
         // In the "C" locale: a German desktop still reads "V1.20".
-        name += platform::formatC(" V%.2f", titleVersion(systemSettings().versionText));
+        name += platform::formatC(" V%.2f", platform::projectVersionNumber(systemSettings().versionText));
     }
     return name;
 }

@@ -135,9 +135,9 @@ private:
                     continue;
                 }
                 ++transitionCounter_;
-                const std::string key = "(" + std::to_string(transitionCounter_) + ") " + attribute(t, u"Desc") +
-                                        "<br> " + getNumberedText(textNewState) + ": " +
-                                        escaped(attribute(t, u"NewState"));
+                const std::string key = "(" + std::to_string(transitionCounter_) + ") " +
+                                        escaped(attribute(t, u"Desc")) + "<br> " + getNumberedText(textNewState) +
+                                        ": " + escaped(attribute(t, u"NewState"));
                 const std::string text = std::string(preBlock) + escaped(attribute(t, u"Cond")) + "</pre>" + "<br>" +
                                          getCodeHtml(t.cdataText());
                 writer_.tableEntry(key, text);
@@ -155,7 +155,7 @@ private:
         for (std::size_t i = 0; i < node.childCount(); ++i) {
             const DomElement& action = node.child(i);
             if (action.name() == kind) {
-                writer_.tableEntry(attribute(action, u"Desc"), getCodeHtml(action.cdataText()));
+                writer_.tableEntry(escaped(attribute(action, u"Desc")), getCodeHtml(action.cdataText()));
             }
         }
     }
@@ -202,7 +202,7 @@ void writeStateMachineDoc(const ModulDef& def, DocPageWriter& writer, DiagramDoc
             writer.savePicture("..\\doc2\\jpg\\" + file + ".", static_cast<int16_t>(pictureLimit),
                                static_cast<int16_t>(size.cy));
             writer.insertPicture(file, static_cast<int16_t>(pictureLimit), static_cast<int16_t>(size.cy));
-            writer.writeModulePage("<br><br><br><br><br>" + attribute(*node, u"Desc"));
+            writer.writeModulePage("<br><br><br><br><br>" + escaped(attribute(*node, u"Desc")));
             StateTables(writer).writeMachine(*node);
             writer.writeModulePage("<br><br><br><br><br><br>");
         }

@@ -53,6 +53,21 @@ bool isPageNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
+// The definition's remark as text: only the line breaks that the model import put after its line
+// ends stay markup.
+std::u16string remarkHtml(const ModulDef& def) {
+    constexpr std::u16string_view lineBreak = u"\r\n<br>";
+    const std::u16string rem = platform::windows1252ToUtf16(def.getRem());
+    std::u16string html;
+    std::size_t at = 0;
+    for (std::size_t end = rem.find(lineBreak); end != std::u16string::npos; end = rem.find(lineBreak, at)) {
+        html += escapeHtml(std::u16string_view(rem).substr(at, end - at));
+        html += lineBreak;
+        at = end + lineBreak.size();
+    }
+    return html + escapeHtml(std::u16string_view(rem).substr(at));
+}
+
 void writeTablesHeading(DocPageWriter& writer, int text) {
     writer.write(u"<h2 class=\"newpage\">");
     writer.write(pageText(text));
@@ -116,7 +131,7 @@ int16_t writeModulePage(ModulDef& def, DocExportContext& context) {
     writer.writeass(u"<h3><font color=\"green\">");
     writer.writeass(pageText(textRemarks));
     writer.writeass(u":</font></h3>\r\n");
-    writer.writeass(platform::windows1252ToUtf16(def.getRem()));
+    writer.writeass(remarkHtml(def));
 
     int32_t rows = 0;
     writer.writeass(u"<h3><font color=\"green\">Interface");

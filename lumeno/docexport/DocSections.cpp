@@ -44,11 +44,6 @@ std::u16string wide(std::string_view text) {
     return platform::windows1252ToUtf16(text);
 }
 
-// The types whose table is only ever part of a module page: no page of their class word exists.
-bool hasOwnTablePage(int16_t type) {
-    return type != 16 && type != 31 && (type < 18 || type > 20) && (type < 26 || type > 30);
-}
-
 const Function* findPublicFunction(const ModulDef& def) {
     for (const FunctionList* group = def.getFirstFunctionList(); group; group = group->getNext()) {
         for (const Function* f = group->getFirstFunction(); f; f = f->getNext()) {
@@ -71,7 +66,9 @@ int16_t writeElementTable(DocPageWriter& writer, Modul& modul, int16_t assignTyp
     const Assign& assign = *first->getAssign();
     const std::u16string heading = escapeHtml(wide(assign.getDescription()));
     const std::string classWord = assign.getClassText();
-    if (hasOwnTablePage(assignType)) {
+    // The contents list each table page once, under the heading it is written beneath; a table of
+    // a module page has no page of its own.
+    if (ownPage) {
         writer.addContentsEntry(u"Tab_" + wide(classWord) + u".htm", u"<h2>" + heading + u"</h2> ");
     }
     if (ownPage) {

@@ -667,7 +667,7 @@ void EBin::writeDocEntry(const std::string& location, bool full) {
         platform::formatC("<tr> \n<td width=\"50%%\" rowspan=%lld>", static_cast<long long>(entryCount()) + 2)));
     writeNameCell(desc, "Sel.", body);
     writeElementTableText(u"<td colspan=4>\n" + info + u"</td></tr> \n");
-    writeElementTableText(u"<td colspan=4>\n");
+    writeElementTableText(u"<tr><td colspan=4>\n");
     writeStdValueLine(full);
     for (uint32_t n = 0; n < entryCount(); ++n) {
         writeSelectionRow(static_cast<int>(n));

@@ -548,6 +548,10 @@ std::string ENum::getValueInfoText() {
 }
 
 std::string ENum::getStdValueDocText() {
+    // The no-value marker is no number a reader could use: the page says what the model says.
+    if (isNoValue(stdValue_)) {
+        return "NOVALUE";
+    }
     return formatNumber(stdValue_) + " " + narrowUnit();
 }
 

@@ -88,7 +88,7 @@ std::u16string navigationPage() {
                                       u"\r\n<p><a href=\"typedefs.htm#ESTR\" target=\"Daten\">ESTRs</a> </p> "
                                       u"<p> <a href=\"typedefs.htm#ETIM\" target=\"Daten\">ETIMs</a></p>"
                                       u"\r\n<p><a href=\"typedefs.htm#EDAT\" target=\"Daten\">EDATs</a> </p>"
-                                      u"\r\n<p><hr><a href=\"printall.htm\" target=_top>Back</a> </p>"
+                                      u"\r\n<hr><p><a href=\"printall.htm\" target=_top>Back</a> </p>"
                                       u"\r\n</body>"
                                       u"\r\n</html>";
 }

@@ -41,7 +41,12 @@ void DocPage::writeBytes(std::string_view bytes) {
 void DocPage::write(std::u16string_view text) {
     std::string bytes;
     bytes.reserve(2 * text.size());
-    for (const char16_t unit : text) {
+    for (char16_t unit : text) {
+        // The vertical tabs of a selection row mark the cell that the element text leaves out
+        // (tablesToText); HTML allows no such character, so the page gets a line end in its place.
+        if (unit == u'\v') {
+            unit = u'\n';
+        }
         bytes.push_back(static_cast<char>(unit & 0xFF));
         bytes.push_back(static_cast<char>(unit >> 8));
     }

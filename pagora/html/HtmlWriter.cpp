@@ -143,7 +143,17 @@ void HtmlWriter::writeDokuText(std::u16string_view text) {
 }
 
 void HtmlWriter::putDokuText(std::u16string_view text) {
+    if (!modulOpen_ && !text.empty()) {
+        endContentsList();
+    }
     put(modulOpen_ ? modulFile_ : dokuFile_, text);
+}
+
+void HtmlWriter::endContentsList() {
+    if (contentsListOpen_) {
+        put(dokuFile_, u"</ul>\n");
+        contentsListOpen_ = false;
+    }
 }
 
 void HtmlWriter::writeAss(std::u16string_view text) {
@@ -297,7 +307,7 @@ int32_t HtmlWriter::finish() {
         return failures_;
     }
     finished_ = true;
-    put(dokuFile_, u"</ul>\n");
+    endContentsList();
     put(moduleListFile_, u"</table>");
     put(dokuFile_, closingText);
     writeElemtab(closingText);
@@ -391,6 +401,10 @@ void HtmlWriter::closeAss() {
 }
 
 void HtmlWriter::assToInhalt(std::u16string_view target, std::u16string_view text) {
+    if (dokuFile_ && !contentsListOpen_) {
+        put(dokuFile_, u"<ul>\n");
+        contentsListOpen_ = true;
+    }
     put(dokuFile_, u"<li><a href=\"" + std::u16string(target) + u"\">" + std::u16string(text) + u"</a></li>\n");
     addPrintLink(target, text);
 }

@@ -91,6 +91,8 @@ private:
     static void put(const Page& page, std::u16string_view text);
 
     void putDokuText(std::u16string_view text);
+    // Closes the list of contents entries on the main page, when one is open.
+    void endContentsList();
     void putAssText(std::u16string_view text);
     void putOverview(std::u16string_view text) { put(overviewFile_, text); }
     void writeElemtab(std::u16string_view text);
@@ -134,6 +136,8 @@ private:
     std::vector<int16_t> smRows_;
     std::size_t smLevel_ = 0;
     bool modulOpen_ = false;
+    // The main page's contents entries stand in a list, opened by the first entry after other text.
+    bool contentsListOpen_ = false;
     int16_t dokuTyp_ = 0;
     int16_t exportMode_;
     std::u16string actionText_;

@@ -2,7 +2,7 @@
 // the completion line, the main page's contents, a page per documented definition, the element
 // tables, the pictures, docupars.js, and links that all lead to files of the set.
 
-#include "platform/Codec.h"
+#include "support/DocPageText.h"
 #include "support/ProgramRun.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -22,20 +20,6 @@
 namespace {
 
 const std::string program = std::string(TEST_BIN_DIR) + "/common";
-
-std::string readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A page as text: the writer's pages are UTF-16LE with a byte-order mark.
-std::string pageText(const std::filesystem::path& path) {
-    const std::string bytes = readBytes(path);
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
-        return platform::utf16ToUtf8(platform::decodeUtf16Le(bytes.substr(2)));
-    }
-    return bytes;
-}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -127,7 +111,7 @@ TEST_F(HtmlExportProgram, TheFullExportWritesTheSampleDocumentation) {
     EXPECT_TRUE(std::filesystem::exists(done.doc / "Tab_Par.htm"));
     EXPECT_TRUE(std::filesystem::exists(done.doc / "elemente.txt"));
     EXPECT_TRUE(std::filesystem::exists(done.project / "vLe" / "docupars.js"));
-    const std::string machinePage = pageText(done.doc2 / "Modul_PumpDef.htm");
+    const std::string machinePage = docPageText(done.doc2 / "Modul_PumpDef.htm");
     EXPECT_NE(machinePage.find("<b>Globals</b>"), std::string::npos);
     EXPECT_NE(machinePage.find("Methodes:"), std::string::npos);
 
@@ -144,7 +128,7 @@ TEST_F(HtmlExportProgram, TheFullExportWritesTheSampleDocumentation) {
             if (entry.path().extension() != ".htm") {
                 continue;
             }
-            const std::string text = pageText(entry.path());
+            const std::string text = docPageText(entry.path());
             for (auto it = std::sregex_iterator(text.begin(), text.end(), reference); it != std::sregex_iterator();
                  ++it) {
                 const std::string link = (*it)[1];

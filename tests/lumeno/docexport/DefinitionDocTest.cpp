@@ -34,11 +34,11 @@ public:
 };
 
 const std::string machineSection =
-    R"(<STATEMACHINE DID="1"><MACHINE DID="2" Name="Main Loop" TYP="PERM" Desc="Runs the pump">)"
-    R"(<DURING DID="3" Desc="always"><![CDATA[if (a<b)	{	x = 1;}]]></DURING>)"
+    R"(<STATEMACHINE DID="1"><MACHINE DID="2" Name="Main Loop" TYP="PERM" Desc="Runs &lt;the&gt; pump">)"
+    R"(<DURING DID="3" Desc="always &amp; ever"><![CDATA[if (a<b)	{	x = 1;}]]></DURING>)"
     R"(<STATE DID="4" Name="Idle" Type="1">)"
     R"(<ENTER DID="5" Desc="enter idle"><![CDATA[y = 0;]]></ENTER>)"
-    R"(<TRANSITION DID="6" Desc="go" NewState="Run" Cond="a&lt;b &amp;&amp; c"/>)"
+    R"(<TRANSITION DID="6" Desc="go &lt;/table&gt;" NewState="Run" Cond="a&lt;b &amp;&amp; c"/>)"
     R"(</STATE>)"
     R"(<STATE DID="7" Name="Run"/>)"
     R"(</MACHINE></STATEMACHINE>)";
@@ -65,25 +65,25 @@ TEST_F(DefinitionDoc, ALargeMachineIsDrawnAtTheScaleThatFitsThePicture) {
               (std::vector<std::string>{"save ..\\doc2\\jpg\\Main_Loop. 2000x500", "jpg Main_Loop 2000x500"}));
 }
 
-TEST_F(DefinitionDoc, TablesFollowThePictureWithEscapedCodeAndConditions) {
+TEST_F(DefinitionDoc, TablesFollowThePictureWithEscapedTextsCodeAndConditions) {
     document();
     const std::string pre = "<pre style=\"font-family:Fixedsys,Courier; padding:10px;\">";
     const std::vector<std::string> expected{
         "title ",
         "section DURING 1",
-        "entry always | " + pre + "if (a&lt;b)    {    x = 1;}</pre>",
+        "entry always &amp; ever | " + pre + "if (a&lt;b)    {    x = 1;}</pre>",
         "end",
         "title Idle",
         "section ENTER 1",
         "entry enter idle | " + pre + "y = 0;</pre>",
         "section TRANSITION 1",
-        "entry (1) go<br> " + getNumberedText(4) + ": Run | " + pre + "a&lt;b &amp;&amp; c</pre><br>",
+        "entry (1) go &lt;/table&gt;<br> " + getNumberedText(4) + ": Run | " + pre + "a&lt;b &amp;&amp; c</pre><br>",
         "end",
         "title Run",
         "end",
     };
     EXPECT_EQ(writer.only({"title", "section", "entry", "end"}), expected);
-    EXPECT_LT(writer.find("page <br><br><br><br><br>Runs the pump"), writer.find("title "));
+    EXPECT_LT(writer.find("page <br><br><br><br><br>Runs &lt;the&gt; pump"), writer.find("title "));
 }
 
 TEST_F(DefinitionDoc, TwoTabsBecomeEightBlanks) {

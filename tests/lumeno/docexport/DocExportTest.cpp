@@ -55,7 +55,7 @@ const std::string plant = R"(<?xml version="1.0" encoding="UTF-8"?>
         <RECT DID="29" PosX="0" PosY="-9000" SizeX="20" SizeY="9000" PenSize="1" FillMode="0" Color="BLACK"/>
       </SIGNAL>
     </MODUL>
-    <MODUL DID="30" ID="EmptyDef" Info="Empty"/>
+    <MODUL DID="30" ID="EmptyDef" Info="Empty" REM="a &lt;b&gt;&#13;&#10;c &amp; d"/>
     <MODUL DID="40" ID="VirtDef" Info="Virtual" VIRT="1"/>
     <MODUL DID="50" ID="Unused" Info="Unused"/>
   </MODULDEF>
@@ -132,6 +132,13 @@ TEST_F(DocExport, ThePageOfAnInstanceWithoutElementsSaysSoAfterItsTables) {
     EXPECT_GT(writer.find("ass " + text(24) + "\n", tank), writer.find("close", tank));
 }
 
+TEST_F(DocExport, TheRemarkIsTextWhoseLinesKeepTheirBreaks) {
+    build(MODE_EXPORT_QHTML);
+    ASSERT_EQ(generateDocumentation(writer, nullptr), 0);
+    const std::size_t open = writer.find("open Modul_EmptyDef.htm");
+    EXPECT_LT(writer.find("ass a &lt;b&gt;\r\n<br>c &amp; d", open), writer.find("close", open));
+}
+
 TEST_F(DocExport, TheQuickExportNeverCallsTheSimulatedDisplay) {
     build(MODE_EXPORT_QHTML);
     writer.simulated = true;
@@ -157,14 +164,21 @@ TEST_F(DocExport, FilesTheWriterCouldNotWriteFailTheExport) {
     EXPECT_EQ(writer.calls.back(), "delete");
 }
 
-TEST_F(DocSections, FlagTablesShareNoContentsEntry) {
+TEST_F(DocSections, TheContentsListEveryTablePageOnceAndNoTableOfAModulePage) {
     build(MODE_EXPORT_QHTML);
     ASSERT_EQ(generateDocumentation(writer, nullptr), 0);
+    std::set<std::string> listed;
     for (const std::string& call : writer.only({"contents"})) {
         EXPECT_EQ(call.find("Tab_Flags.htm"), std::string::npos) << call;
         EXPECT_EQ(call.find("Tab_Rtc.htm"), std::string::npos) << call;
+        EXPECT_TRUE(listed.insert(call).second) << "listed twice: " << call;
     }
     EXPECT_LT(writer.find("contents Tab_Par.htm"), writer.calls.size());
+    // Each entry goes with the table page that is written right after it.
+    for (std::size_t at = writer.find("contents"); at < writer.calls.size(); at = writer.find("contents", at + 1)) {
+        ASSERT_LT(at + 1, writer.calls.size());
+        EXPECT_EQ(writer.calls[at + 1].substr(0, 8), "openass ") << writer.calls[at];
+    }
     // The flag table is still on the module page, under its own heading.
     const std::size_t tank = writer.find("open Modul_TankDef.htm");
     EXPECT_LT(writer.find("ass <h4>Flag</h4> \n", tank), writer.find("close", tank));

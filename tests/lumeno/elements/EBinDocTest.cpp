@@ -92,7 +92,7 @@ TEST_F(BinaryDocumentation, OtherElementsShowTheirStandardValue) {
         e.writeHtmlDoc("L");
         const std::u16string info = shape.info.empty() ? u"-" : shape.info;
         const std::u16string start = u"<tr> \n<td width=\"50%\" " + c.head + u"<td colspan=4>\n" + info +
-                                     u"</td></tr> \n<td colspan=4>\n" + c.stdLine;
+                                     u"</td></tr> \n<tr><td colspan=4>\n" + c.stdLine;
         EXPECT_EQ(html.text.substr(0, start.size()), start);
         if (shape.numSel == 0) {
             EXPECT_EQ(html.text.substr(start.size()), selectionRows());
@@ -124,7 +124,7 @@ TEST_F(BinaryDocumentation, TheShortFormNamesTheElementPlainlyAndLabelsASelectio
         // The short form has no level of its own.
         e.writeHtmlDocShort("Ort");
         EXPECT_NE(
-            html.text.find(u") <br> K, Loc: Ort</td> \n<td colspan=4>\n-</td></tr> \n<td colspan=4>\n" + c.stdLine),
+            html.text.find(u") <br> K, Loc: Ort</td> \n<td colspan=4>\n-</td></tr> \n<tr><td colspan=4>\n" + c.stdLine),
             std::u16string::npos)
             << platform::utf16ToWindows1252(c.format);
     }

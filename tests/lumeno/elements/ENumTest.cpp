@@ -356,6 +356,11 @@ TEST_F(NumericElements, RangeStandardValueAndDocumentationTexts) {
     EXPECT_EQ(e.getHighText(), " 10.00 bar");
     EXPECT_EQ(e.getStdValueText(), u"  2.50 bar");
     EXPECT_EQ(e.getStdValueDocText(), "  2.50 bar");
+    // The documentation shows no number for an element that starts without a value.
+    shape.format = u"SV=NOVALUE";
+    ENum& withoutValue = makeNum(shape);
+    withoutValue.setStdVal();
+    EXPECT_EQ(withoutValue.getStdValueDocText(), "NOVALUE");
     EXPECT_EQ(e.getValueInfoText(), "  2.50 bar");
     EXPECT_EQ(e.getUnit(1), u"[bar]");
     EXPECT_EQ(e.getUnitLang(0, 2), u"bar");

@@ -111,7 +111,7 @@ TEST_F(TypeDefPages, FramesetAndNavigationPagesLinkTheTables) {
             << platform::utf16ToUtf8(kind);
     }
     EXPECT_TRUE(
-        links.ends_with(u"\r\n<p><hr><a href=\"printall.htm\" target=_top>Back</a> </p>\r\n</body>\r\n</html>"));
+        links.ends_with(u"\r\n<hr><p><a href=\"printall.htm\" target=_top>Back</a> </p>\r\n</body>\r\n</html>"));
 }
 
 TEST_F(TypeDefPages, PicturesAndDisplayDefinitionsAreListedByName) {

@@ -64,7 +64,9 @@ TEST_F(DocumentationSet, EveryPageGetsItsHeadAndItsClosingLines) {
     const std::string doku = textOf(doc() / "doku.htm");
     EXPECT_EQ(doku.substr(0, head.size()), head);
     EXPECT_NE(doku.find("<h4>Titel: T</h4>\n", head.size()), std::string::npos) << doku;
-    EXPECT_EQ(doku.substr(doku.size() - 6 - closingText.size()), "</ul>\n" + closingText);
+    // Without a contents entry the main page holds no list to end.
+    EXPECT_EQ(doku.substr(doku.size() - closingText.size()), closingText);
+    EXPECT_EQ(doku.find("ul>"), std::string::npos) << doku;
     EXPECT_EQ(bytesOf(doc() / "elemente.txt"), std::string(elementTextHeader));
     EXPECT_TRUE(sink.shown.empty());
 }

@@ -50,7 +50,10 @@ TEST_F(PageRouting, TextsGoToTheOpenPageAndAreCollectedOnlyOutsideModulePages) {
     EXPECT_NE(doku.find("<p>doku</p>"), std::string::npos);
     EXPECT_EQ(doku.find("<tr>row</tr>"), std::string::npos) << "element rows go to the element-table page";
     EXPECT_EQ(doku.find("in module"), std::string::npos);
-    EXPECT_NE(doku.find("<li><a href=\"Tab_W.htm\"><h2>W</h2> </a></li>\n"), std::string::npos);
+    // The contents entry stands in a list of its own, ended with the page.
+    EXPECT_NE(doku.find("<p>doku</p><ul>\n<li><a href=\"Tab_W.htm\"><h2>W</h2> </a></li>\n</ul>\n</font>"),
+              std::string::npos)
+        << doku;
     EXPECT_EQ(textOf(doc() / "print.htm"), "<a href=\"Tab_W.htm\"><h2>W</h2> </a><br>\n");
     EXPECT_EQ(textOf(doc() / "Tab_W.htm"), headLines("") + "<tr>in table</tr>" + backLink + closingText);
 
@@ -68,6 +71,42 @@ TEST_F(PageRouting, TextsGoToTheOpenPageAndAreCollectedOnlyOutsideModulePages) {
     const std::size_t first = elemtab.find("<p>doku</p><tr>row</tr>");
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(elemtab.find("<p>doku</p><tr>row</tr>", first + 1), std::string::npos);
+}
+
+TEST_F(PageRouting, ContentsEntriesStandInAListThatTheNextTextOfTheMainPageEnds) {
+    html_ExportHtml(1);
+    std::u16string first = u"Tab_A.htm";
+    std::u16string second = u"Tab_B.htm";
+    std::u16string text = u"T";
+    html_write(u"<h2>One</h2>");
+    html_AssToInhalt(&first, &text);
+    html_AssToInhalt(&second, &text);
+    html_write(u"");
+    html_write(u"<h2>Two</h2>");
+    html_AssToInhalt(&first, &text);
+    EXPECT_EQ(html_delete(), 0);
+    const std::string doku = textOf(doc() / "doku.htm");
+    EXPECT_NE(doku.find("<h2>One</h2><ul>\n<li><a href=\"Tab_A.htm\">T</a></li>\n<li><a href=\"Tab_B.htm\">T</a></li>\n"
+                        "</ul>\n<h2>Two</h2><ul>\n<li><a href=\"Tab_A.htm\">T</a></li>\n</ul>\n</font>"),
+              std::string::npos)
+        << doku;
+}
+
+TEST_F(PageRouting, ASelectionRowsVerticalTabsLeaveTheNumberOutOfTheElementTextAndArePageLineEnds) {
+    html_ExportHtml(1);
+    html_openass("Tab_W.htm");
+    html_writeass(u"<h4>W</h4><table>\n<tr>\v<td>7</td> \v\n<td>Aus</td></tr>\n</table>");
+    html_closeass();
+    html_writepar();
+    EXPECT_EQ(html_delete(), 0);
+    for (const char* page : {"Tab_W.htm", "elemtab.htm"}) {
+        const std::string text = textOf(doc() / page);
+        EXPECT_EQ(text.find('\v'), std::string::npos) << page;
+        EXPECT_NE(text.find("<tr>\n<td>7</td> \n\n<td>Aus</td></tr>"), std::string::npos) << page << text;
+    }
+    const std::string elements = bytesOf(doc() / "elemente.txt");
+    EXPECT_NE(elements.find("Aus\t"), std::string::npos) << elements;
+    EXPECT_EQ(elements.find('7'), std::string::npos) << elements;
 }
 
 TEST_F(PageRouting, TheOverviewAndTheOtherCollectingPagesTakeTheirTexts) {
@@ -111,6 +150,10 @@ TEST_F(StartPages, TheStartLinesShowTitleVersionsAndTheDateInTheDocumentationLan
         {2, nullptr, nullptr,
          "<h4>Title: Anlage</h4>\n<h4>Project version: 1.00 </h4>\n<h4>Vorlane Compiler Version: 1.000</h4>\n"
          "<h4>created: Friday, May 03, 2024</h4>\n"},
+        // A version written with decimals is the version itself, not hundredths.
+        {1, "1.2", "4.6.0s",
+         "<h4>Titel: Anlage</h4>\n<h4>Projekt Version: 1.20 </h4>\n<h4>Vorlane Compiler Version: 4.600</h4>\n"
+         "<h4>generiert: 3. Mai 2024<br> \n</h4>\n"},
         {2, "", "4.6.0s",
          "<h4>Title: Anlage</h4>\n<h4>Project version: 1.00 </h4>\n<h4>Vorlane Compiler Version: 4.600</h4>\n"
          "<h4>created: Friday, May 03, 2024</h4>\n"},
