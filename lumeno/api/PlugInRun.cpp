@@ -49,6 +49,9 @@ PlugInRun::~PlugInRun() {
 }
 
 void PlugInRun::end() {
+    // The views that the exports made without windows show the model's modules: their maker ends
+    // them before the model.
+    views.creator.reset();
     endCodeWriter();
     // The diagrams read the model's elements.
     freeDiagramsOf(stavio);

@@ -1,6 +1,7 @@
 #include "lumeno/model/SurfacePicture.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/elements/Element.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
@@ -20,8 +21,11 @@
 
 namespace {
 
-void log(const std::string& text) {
-    errHandler().send(ErrHandler::Severity::Log, text + "\r\n");
+// A picture the documentation shows that cannot be made is an error of the run: the page then
+// shows no picture rather than one that is missing.
+void failed(const std::string& fileName, const std::string& reason) {
+    errHandler().send(ErrHandler::Severity::Error,
+                      {ErrHandler::freeText, "saveWindow: the picture " + fileName + " was not written: " + reason});
 }
 
 // The picture's name comes from the model: it must name a file in the folder, nowhere else.
@@ -70,6 +74,19 @@ std::filesystem::path surfacePictureFolder() {
     return FDgetProjectFolder().parent_path() / "doc" / "jpg";
 }
 
+void drawSurfacePicture(platform::Dc& dc, Modul& modul, ViewState& view, std::string_view surfaceNumber, int16_t type,
+                        platform::Point origin) {
+    const int32_t background = VisObj::resolveColor(view, "GLOBALBK");
+    dc.fillRect({0, 0, dc.width(), dc.height()},
+                platform::Brush::solid(background == noColour ? platform::rgb(255, 255, 255)
+                                                              : static_cast<platform::Color>(background)));
+    dc.setMapMode(platform::MapMode::Isotropic);
+    // The drawing moves the window origin by the offsets of the module's scrolled views; the
+    // picture starts at `origin` whatever they are.
+    dc.setViewportOrg(modul.viewGeometry.horOffset - origin.x, origin.y + modul.viewGeometry.vertOffset);
+    modul.drawSurface(DrawContext{view, dc}, surfaceNumber, type);
+}
+
 std::optional<std::u16string> saveSurfacePicture(Modul& modul, std::string_view surfaceNumber, int16_t type,
                                                  std::string_view name, const std::filesystem::path& folder) {
     Surface* surface = modul.findSurface(type, surfaceNumber);
@@ -78,40 +95,34 @@ std::optional<std::u16string> saveSurfacePicture(Modul& modul, std::string_view 
     }
     const std::string fileName = std::string(name) + "png";
     if (!isPlainFileName(name)) {
-        log("saveWindow: " + fileName + " ist kein Dateiname");
+        failed(fileName, "no file name");
         return std::nullopt;
     }
     ViewState view;
     view.modul = &modul;
     view.surface = surface;
     const platform::Rect box = surfaceObjectBox(*surface, view);
-    platform::BitmapResult picture = platform::Bitmap::create(box.right - box.left, box.top - box.bottom);
+    // A surface of one straight line has a box without height; its picture still shows the line.
+    platform::BitmapResult picture =
+        platform::Bitmap::create(std::max(box.right - box.left, 1), std::max(box.top - box.bottom, 1));
     if (!picture.ok()) {
-        log("saveWindow: " + picture.error);
+        failed(fileName, picture.error);
         return std::nullopt;
     }
     {
         platform::Dc dc(picture.bitmap);
-        const int32_t background = VisObj::resolveColor(view, "GLOBALBK");
-        dc.fillRect({0, 0, picture.bitmap.width(), picture.bitmap.height()},
-                    platform::Brush::solid(background == noColour ? platform::rgb(255, 255, 255)
-                                                                  : static_cast<platform::Color>(background)));
-        dc.setMapMode(platform::MapMode::Isotropic);
-        dc.setWindowExt(100, 100);
-        dc.setViewportExt(100, -100);
-        // The box's upper left corner is the picture's first pixel, whatever the module's views
-        // are scrolled to: the drawing moves the window origin by their offsets.
-        dc.setViewportOrg(modul.viewGeometry.horOffset - box.left, box.top + modul.viewGeometry.vertOffset);
-        modul.drawSurface(DrawContext{view, dc}, surfaceNumber, type);
+        drawSurfacePicture(dc, modul, view, surfaceNumber, type, {box.left, box.top});
     }
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     const platform::SaveResult saved = picture.bitmap.savePng(folder / fileName, systemSettings().compressionLevel);
     if (!saved.ok()) {
-        log("saveWindow: " + saved.error);
+        failed(fileName, saved.error);
         return std::nullopt;
     }
-    return u"<br><H4>Surface: " + shownDescription(modul, *surface) + u" (" +
-           platform::windows1252ToUtf16(surfaceNumber) + u")</H4></H3><img src=\"jpg\\" +
-           platform::windows1252ToUtf16(name) + u"png\" border=\"2\">";
+    // The heading ends before the picture: the menu page's module heading is closed by whoever
+    // writes it, so that the page stays valid HTML however many pictures a module has.
+    return u"<br><H4>Surface: " + toHtmlText(shownDescription(modul, *surface)) + u" (" +
+           escapeHtml(platform::windows1252ToUtf16(surfaceNumber)) + u")</H4><img src=\"jpg\\" +
+           escapeHtml(platform::windows1252ToUtf16(name)) + u"png\" border=\"2\">";
 }

@@ -15,6 +15,9 @@
 class Modul;
 class Surface;
 class ViewState;
+namespace platform {
+class Dc;
+}
 
 // The box around all objects of the surface in surface coordinates (y up, top above bottom): the
 // smallest left, the largest top, the largest right and the smallest bottom of their rectangles.
@@ -24,9 +27,16 @@ platform::Rect surfaceObjectBox(const Surface& surface, const ViewState& view);
 // The folder of the documentation's pictures: "doc/jpg" beside the project folder.
 std::filesystem::path surfacePictureFolder();
 
+// Draws the module's surface (number text, type) as its views draw it: on the surface's background,
+// the module's drawing in the mapping of its views, with the surface point `origin` at the
+// device's upper left pixel whatever the views are scrolled to. `view` is the drawing's state.
+void drawSurfacePicture(platform::Dc& dc, Modul& modul, ViewState& view, std::string_view surfaceNumber, int16_t type,
+                        platform::Point origin);
+
 // Draws the surface (type, number text) of `modul` and writes it to `folder` as `name` followed
 // by "png" (the name ends with its point); answers the HTML text that shows the picture. None, and
-// nothing written, for the about-box module, for a surface without objects, for a name that is no
-// plain file name, or when the picture cannot be made or written (the reason is logged).
+// nothing written, for the about-box module and for a surface without objects; none either for a
+// name that is no plain file name, or when the picture cannot be made or written, each an error of
+// the run that names the picture and the reason.
 std::optional<std::u16string> saveSurfacePicture(Modul& modul, std::string_view surfaceNumber, int16_t type,
                                                  std::string_view name, const std::filesystem::path& folder);

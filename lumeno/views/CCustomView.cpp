@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <list>
+#include <memory>
 
 namespace {
 
@@ -32,6 +34,30 @@ bool isBoxModul(const Modul* modul) {
 bool keepsOwnGeometry(const std::string& number, bool moduleView) {
     return moduleView && number != "0" && number.find("Energy") == std::string::npos;
 }
+
+// The exports that open views to document or export what they show, with or without a display.
+constexpr uint16_t windowlessModes = MODE_EXPORT_HTML | MODE_EXPORT_QHTML | MODE_EXPORT_XML | MODE_EXPORT_JAVA;
+
+// The maker of views in the exports, which document surfaces without a display: the main
+// program's maker is asked for a window first; where it makes none, the view draws all the same,
+// as a window's view does, and is kept until the run ends, before the model, with this maker.
+class ExportViewMaker : public CCreateView {
+public:
+    explicit ExportViewMaker(std::unique_ptr<CCreateView> host) : host_(std::move(host)) {}
+    CCustomView* createView(const char* title) override {
+        if (CCustomView* view = host_ ? host_->createView(title) : nullptr) {
+            return view;
+        }
+        CCustomView& view = *windowless_.emplace_back(std::make_unique<CCustomView>());
+        view.OnCreate();
+        return &view;
+    }
+
+private:
+    std::unique_ptr<CCreateView> host_;
+    // Ended before the main program's maker.
+    std::list<std::unique_ptr<CCustomView>> windowless_;
+};
 
 bool isDebugModul(const Modul* modul) {
     return modul && modul->isDebugView != 0;
@@ -162,7 +188,11 @@ bool CCustomView::DestroyWindow() {
     }
     if (window_) {
         window_->destroy();
+        return true;
     }
+    // A window ends after the work under way; a view without one is no longer open from here and
+    // is freed when the run ends, so that whoever holds it meanwhile holds a live view.
+    OnClose2();
     return true;
 }
 
@@ -569,6 +599,9 @@ void CCustomView::redraw() {
 CCustomView* createCustomView(const char* title, Modul* modul, const std::string& number, int16_t type) {
     OpenViews& views = openViews();
     views.handOver = {modul, number, type};
+    if (hasMode(windowlessModes) && !dynamic_cast<ExportViewMaker*>(views.creator.get())) {
+        views.creator = std::make_unique<ExportViewMaker>(std::move(views.creator));
+    }
     CCustomView* view = views.creator ? views.creator->createView(title) : nullptr;
     if (view) {
         view->SetModul(modul, number, type);

@@ -1,5 +1,6 @@
 #include "lumeno/views/SysInfoPictures.h"
 
+#include "lumeno/elements/Element.h"
 #include "lumeno/export/DocOutput.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
@@ -67,7 +68,8 @@ void writeOne(Modul& modul, std::set<std::string>& used) {
     const std::u16string joined = picturesOf(modul, used);
     if (!joined.empty()) {
         if (HtmlVisMenu* menu = docOutput().visMenu) {
-            menu->writeVisMenuAll(u"<br><H3>Modul: " + platform::windows1252ToUtf16(modul.getCName()) + joined);
+            menu->writeVisMenuAll(u"<br><H3>Modul: " + escapeHtml(platform::windows1252ToUtf16(modul.getCName())) +
+                                  u"</H3>" + joined);
         }
     }
     definition->docMark = docMarkWritten;

@@ -58,6 +58,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/ModulList.h"
+#include "lumeno/model/SurfacePicture.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
@@ -878,13 +879,8 @@ bool renderSurface(Modul& root, std::string_view name, const std::filesystem::pa
             picture->fitDiagram(nullptr);
             picture->update(ctx);
         }
-        const int32_t background = VisObj::resolveColor(view, "GLOBALBK");
-        dc.fillRect({0, 0, size.cx, size.cy},
-                    platform::Brush::solid(background == noColour ? platform::rgb(255, 255, 255)
-                                                                  : static_cast<platform::Color>(background)));
-        // The module draws as into its view, from the geometry its views share (unscrolled here).
-        dc.setMapMode(platform::MapMode::Isotropic);
-        modul.drawSurface(ctx, surface->getName(), surface->getType());
+        // The module draws as into its view (unscrolled here), as the documentation's pictures do.
+        drawSurfacePicture(dc, modul, view, surface->getName(), surface->getType(), {0, 0});
     }
     return savePicture(image.bitmap, png);
 }

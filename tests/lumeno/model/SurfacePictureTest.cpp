@@ -1,5 +1,6 @@
 #include "lumeno/model/SurfacePicture.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/shapes/VisRect.h"
@@ -54,7 +55,7 @@ protected:
 TEST_F(SurfacePictureTest, ThePictureIsTheBoxAroundTheObjectsOnTheSurfacesBackground) {
     const std::optional<std::u16string> html = save("0", "Pump_0.");
     ASSERT_TRUE(html.has_value());
-    EXPECT_EQ(*html, u"<br><H4>Surface: Bild von Pumpe (0)</H4></H3><img src=\"jpg\\Pump_0.png\" border=\"2\">");
+    EXPECT_EQ(*html, u"<br><H4>Surface: Bild von Pumpe (0)</H4><img src=\"jpg\\Pump_0.png\" border=\"2\">");
     const platform::BitmapResult picture = platform::Bitmap::load(dir / "jpg" / "Pump_0.png");
     ASSERT_TRUE(picture.ok()) << picture.error;
     EXPECT_EQ(picture.bitmap.width(), 50);
@@ -87,14 +88,28 @@ TEST_F(SurfacePictureTest, TheCompressionFollowsPcl) {
     }
 }
 
+TEST_F(SurfacePictureTest, TheDescriptionAndNumberAreHtmlText) {
+    Surface* surface = pump->findSurface(Surface::SURFACE_VIS, "0");
+    surface->setAttr("Desc", u"<b>Stopp</b> & $DM");
+    surface->setAttr("Nr", u"0<");
+    const std::optional<std::u16string> html = save("0<", "Pump_0.");
+    ASSERT_TRUE(html.has_value());
+    EXPECT_EQ(*html, u"<br><H4>Surface: &lt;b&gt;Stopp&lt;/b&gt; &amp; Pumpe (0&lt;)</H4><img src=\"jpg\\Pump_0.png\" "
+                     u"border=\"2\">");
+}
+
 TEST_F(SurfacePictureTest, NothingIsWrittenWithoutAPictureToMake) {
+    // Nothing to draw is no fault; a name that would leave the folder is one.
     struct Case {
         const char* surface;
         const char* name;
+        int errors;
     };
-    for (const Case& c :
-         {Case{"1", "Empty."}, Case{"7", "Missing."}, Case{"0", "../Out."}, Case{"0", "a\\b."}, Case{"0", ""}}) {
+    for (const Case& c : {Case{"1", "Empty.", 0}, Case{"7", "Missing.", 0}, Case{"0", "../Out.", 1},
+                          Case{"0", "a\\b.", 1}, Case{"0", "", 1}}) {
+        const int before = errHandler().getErrorCount();
         EXPECT_FALSE(save(c.surface, c.name).has_value()) << c.surface << " " << c.name;
+        EXPECT_EQ(errHandler().getErrorCount() - before, c.errors) << c.surface << " " << c.name;
     }
     runModel().aboutBox = pump;
     EXPECT_FALSE(save("0", "About.").has_value());
@@ -105,7 +120,10 @@ TEST_F(SurfacePictureTest, NothingIsWrittenWithoutAPictureToMake) {
 TEST_F(SurfacePictureTest, AnUnwritableFolderLeavesNoPicture) {
     dir.write("jpg", "a file where the folder should be");
     EXPECT_FALSE(save("0", "Pump_0.").has_value());
-    EXPECT_NE(dir.read("Common.log").find("saveWindow: "), std::string::npos);
+    EXPECT_EQ(errHandler().getErrorCount(), 1);
+    ASSERT_EQ(lineSink->toolLines.size(), 1U);
+    EXPECT_NE(lineSink->toolLines.front().find("saveWindow: the picture Pump_0.png was not written"),
+              std::string::npos);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -83,7 +84,7 @@ TEST_F(SysInfoPictures, EachDefinitionOnceInSurfaceNumberOrder) {
     writeSysInfoDoc(root);
     ASSERT_EQ(menu.written.size(), 1U);
     const std::u16string& text = menu.written.front();
-    EXPECT_TRUE(text.starts_with(u"<br><H3>Modul: Pump1<br><H4>")) << platform::utf16ToUtf8(text);
+    EXPECT_TRUE(text.starts_with(u"<br><H3>Modul: Pump1</H3><br><H4>")) << platform::utf16ToUtf8(text);
     const std::size_t ten = text.find(u"(10)");
     const std::size_t two = text.find(u"(2)");
     ASSERT_NE(ten, std::u16string::npos);
@@ -112,6 +113,44 @@ TEST_F(SysInfoPictures, NothingIsListedWithoutPicturesAndEveryDefinitionIsMarked
     for (const std::string& line : lineSink->toolLines) {
         EXPECT_NE(line.find("No main program"), std::string::npos) << line;
     }
+}
+
+TEST_F(SysInfoPictures, TheExportsMakeViewsWithoutWindowsWhereTheMainProgramMakesNone) {
+    struct Case {
+        uint16_t mode;
+        bool made;
+    };
+    for (const Case c : {Case{MODE_EXPORT_HTML, true}, Case{MODE_EXPORT_QHTML, true}, Case{MODE_EXPORT_XML, true},
+                         Case{MODE_EXPORT_JAVA, true}, Case{MODE_VISUALIZE, false}}) {
+        Modul pump("Pump1", u"", u"", &root, &pumpDef);
+        addSurface(pump, u"0", true);
+        {
+            // A run as the main program starts it without a window maker.
+            CaseRun caseRun(lineSink);
+            setModeFlag(c.mode);
+            SurfaceView* first = pump.openView(0, 0, 0, 0, "0");
+            ASSERT_EQ(first != nullptr, c.made) << c.mode;
+            if (!first) {
+                continue;
+            }
+            EXPECT_EQ(first->window(), nullptr);
+            EXPECT_EQ(openViews().views, std::list<SurfaceView*>{first});
+            std::u16string html;
+            first->customView()->saveWindow("Windowless.", html);
+            EXPECT_NE(html.find(u"Windowless.png"), std::u16string::npos) << c.mode;
+            if (c.mode == MODE_EXPORT_HTML) {
+                // Opened again, the surface gets a new view; the old one is open no more.
+                SurfaceView* second = pump.openView(0, 0, 0, 0, "0");
+                EXPECT_NE(second, first);
+                EXPECT_EQ(std::count(openViews().views.begin(), openViews().views.end(), first), 0);
+                EXPECT_EQ(pump.views.at("0"), second);
+            }
+        }
+        // The run's end freed its views, which the module forgot.
+        EXPECT_TRUE(pump.views.empty()) << c.mode;
+        EXPECT_EQ(pump.mainView, nullptr);
+    }
+    EXPECT_TRUE(std::filesystem::exists(pictures() / "Windowless.png"));
 }
 
 TEST_F(SysInfoPictures, PictureNamesKeepLettersDigitsAndUnderscores) {
