@@ -53,9 +53,11 @@ int VisDisplay::onInput(const DrawContext&, int32_t x, int32_t y, int32_t event)
     if (zoom <= 0) {
         return 0;
     }
-    // C++ division truncates towards zero, as the display's touch positions expect.
+    // The display counts its rows down from its top, where the surface's y grows upwards: the
+    // row is the distance below posY. C++ division truncates towards zero, as the display's touch
+    // positions expect.
     if (DisplayEmulation* emulation = visState().displayEmulation) {
-        emulation->putMouseClickInQueue((x - posX) / zoom, (y - posY) / zoom, event, displayNumber);
+        emulation->putMouseClickInQueue((x - posX) / zoom, (posY - y) / zoom, event, displayNumber);
     }
     return 1;
 }

@@ -24,7 +24,8 @@ public:
     virtual void copyImage(platform::Dc& dc, int16_t display, int32_t x, int32_t y) = 0;
     // Whether the image of `display` changed since it was last copied.
     virtual bool imageChanged(int16_t display) const = 0;
-    // A touch at column x, row y of the display's pixels.
+    // A touch at column x, row y of the display's pixels, counted from its top left corner (rows
+    // downwards).
     virtual void putMouseClickInQueue(int32_t x, int32_t y, int32_t event, int16_t display) = 0;
     // From now on the characters typed into the window being drawn go to the emulated display,
     // and the keyboard no longer operates the window's objects.
@@ -58,7 +59,8 @@ public:
 
     void drawStatic(const DrawContext& ctx) override;
     void update(const DrawContext& ctx) override;
-    // Event 1 presses and event 3 releases; answers 0 without a positive zoom.
+    // Event 1 presses and event 3 releases, at the display pixel under the surface point (rows
+    // counted down from the top); answers 0 without a positive zoom.
     int onInput(const DrawContext& ctx, int32_t x, int32_t y, int32_t event) override;
     // Takes the definition's number and size, and hands it this object's zoom.
     void bindEmbDisplay(EmbDisplay* display) override;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -228,9 +229,14 @@ void CustomViewWindow::onKeyUp(wxKeyEvent& event) {
 
 void CustomViewWindow::onChar(wxKeyEvent& event) {
     view_.setKeyState(leftControlDown_ && event.ControlDown(), event.ShiftDown());
-    const wxChar character = event.GetUnicodeKey();
-    view_.OnChar(character != WXK_NONE ? static_cast<uint32_t>(character) : static_cast<uint32_t>(event.GetKeyCode()),
-                 1, event.GetRawKeyFlags());
+    // Keys that type no character reached the view with their key-down already. They stay the
+    // view's: left to the toolkit, an arrow key would move the keyboard focus to another window.
+    const std::optional<uint32_t> character =
+        platform::windowsCharacterOf(event.GetKeyCode(), static_cast<int32_t>(event.GetUnicodeKey()));
+    if (!character) {
+        return;
+    }
+    view_.OnChar(*character, 1, event.GetRawKeyFlags());
     event.Skip();
 }
 

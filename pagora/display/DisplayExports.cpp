@@ -171,7 +171,15 @@ int16_t dll_get_disp_orient(void) {
 }
 
 void dll_dis_clr(int16_t number) {
-    onDisplay<void>(number, [](EmuDisplay& d) { d.clearAll(); });
+    guarded<void>([&](PagoraLibrary& library) {
+        if (EmuDisplay* display = library.find(number)) {
+            display->clearAll();
+        } else if (!library.first() && library.html.writer) {
+            // Without any display the simulated program's clear starts the next screen of the
+            // documentation: its explanation begins anew.
+            library.html.writer->clearScreen();
+        }
+    });
 }
 
 void dll_dis_clr_rect(int16_t number, int16_t x, int16_t y, int16_t w, int16_t h, int16_t colour) {

@@ -107,6 +107,13 @@ WindowsKey windowsKeyOf(const wxKeyEvent& event) {
     return windowsKeyOf(event.GetKeyCode(), event.GetRawKeyFlags());
 }
 
+std::optional<uint32_t> windowsCharacterOf(int32_t wxKeyCode, int32_t unicodeKey) {
+    if (unicodeKey == WXK_NONE || wxKeyCode == WXK_DELETE) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(unicodeKey);
+}
+
 bool isLeftControlKey(uint32_t keySymbol) {
     // GDK_KEY_Control_L.
     return keySymbol == 0xffe3;

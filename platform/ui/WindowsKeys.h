@@ -7,6 +7,7 @@
 // key code, which equals the PC's for the main block.
 
 #include <cstdint>
+#include <optional>
 
 class wxKeyEvent;
 
@@ -24,6 +25,13 @@ struct WindowsKey {
 // (GetRawKeyFlags under GTK), 0 when unknown.
 WindowsKey windowsKeyOf(int32_t wxKeyCode, uint32_t hardwareKeyCode);
 WindowsKey windowsKeyOf(const wxKeyEvent& event);
+
+// The character that a PC keyboard's character message carries for a character event of the
+// toolkit; none for a key that types no character there. The toolkit sends character events for
+// the function keys, the cursor block and Delete too: `unicodeKey` (wxKeyEvent::GetUnicodeKey) is
+// WXK_NONE for most of them, and Delete comes as the character 127, which the PC keyboard's Delete
+// key does not type.
+std::optional<uint32_t> windowsCharacterOf(int32_t wxKeyCode, int32_t unicodeKey);
 
 // Whether a key event's X key symbol (GetRawKeyCode under GTK) is the left Control key, which the
 // key codes of the emulated display tell apart from the right one.

@@ -4,10 +4,12 @@
 
 #include "common/app/CChildFrame.h"
 #include "fundel/Fundel.h"
+#include "interfaces/PagoraDisplay.h"
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInSimulation.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/api/WindowHost.h"
+#include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/dialogs/CSurfaceSelect.h"
 #include "lumeno/dialogs/DialogWindows.h"
 #include "lumeno/elements/CKaliDlg.h"
@@ -55,7 +57,7 @@ namespace {
 
 void usage() {
     std::cerr << "usage: lumeno-view --project DIR [--open MODULE:SURFACE] [--tree] [--simulate] [--do \"STEP; ...\"]\n"
-                 "                   [--print-values] [--print-views]\n"
+                 "                   [--print-values] [--print-views] [--print-display-input]\n"
                  "  --open          opens that surface too (MODULE a full name as \"Root.Tank\")\n"
                  "  --tree          opens the structure panel at the start\n"
                  "  --simulate      runs as the simulation does, with the project's sim.so bound\n"
@@ -67,7 +69,10 @@ void usage() {
                  "                  command N (a menu command for the view opened last, as if chosen)\n"
                  "  --print-values  at the end, prints <reference>=<shown text> for each field of the views\n"
                  "  --print-views   at the end, prints X,Y,W,H TITLE for each view, oldest first: its client\n"
-                 "                  area on the screen and its frame's title\n";
+                 "                  area on the screen and its frame's title\n"
+                 "  --print-display-input  at the end, takes the keys and touches queued for the emulated\n"
+                 "                  display of the view opened last, as the simulation library takes them,\n"
+                 "                  and prints key=CODE and touch=X,Y for each\n";
 }
 
 struct Options {
@@ -76,6 +81,7 @@ struct Options {
     std::vector<std::string> steps;
     bool printValues = false;
     bool printViews = false;
+    bool printDisplayInput = false;
     bool tree = false;
     bool simulate = false;
 };
@@ -340,6 +346,9 @@ private:
         if (options_.printViews && exitCode_ == 0) {
             printViews();
         }
+        if (options_.printDisplayInput && exitCode_ == 0) {
+            printDisplayInput();
+        }
         closeWindows();
         setHostMenuTexts(nullptr);
         ExitMainLoop();
@@ -409,6 +418,22 @@ private:
         }
     }
 
+    void printDisplayInput() const {
+        const Modul* modul = last_ ? last_->getModulPtr() : nullptr;
+        if (!modul || !modul->embDisplay) {
+            return;
+        }
+        const auto number = static_cast<int16_t>(modul->embDisplay->number);
+        for (int16_t key = get_key_from_queue(number); key != 0; key = get_key_from_queue(number)) {
+            std::cout << "key=" << key << '\n';
+        }
+        int16_t x = 0;
+        int16_t y = 0;
+        while (get_touch_from_queue(number, &x, &y) != 0) {
+            std::cout << "touch=" << x << ',' << y << '\n';
+        }
+    }
+
     Options options_;
     std::optional<CLang> menuTexts_;
     wxFrame* frame_ = nullptr;
@@ -463,6 +488,8 @@ int main(int argc, char** argv) {
             options.printValues = true;
         } else if (arg == "--print-views") {
             options.printViews = true;
+        } else if (arg == "--print-display-input") {
+            options.printDisplayInput = true;
         } else if (arg == "--simulate") {
             options.simulate = true;
         } else if (arg == "--tree") {

@@ -225,12 +225,17 @@ TEST_F(DisplayObject, ClicksBecomeTouchesInDisplayPixels) {
         int answer;
         std::vector<Touch> touches;
     };
+    // The object's top left corner is (10, -10); rows count down from it.
     const Case cases[] = {
-        {"2", 31, -20, 1, 1, {{10, -5, 1, 3}}},
-        {"2", 31, -20, 3, 1, {{10, -5, 3, 3}}},
+        {"2", 31, -20, 1, 1, {{10, 5, 1, 3}}},
+        {"2", 31, -20, 3, 1, {{10, 5, 3, 3}}},
+        {"2", 10, -10, 1, 1, {{0, 0, 1, 3}}},
+        {"1", 71, -40, 1, 1, {{61, 30, 1, 3}}},
         // Left of and above the object: the division truncates towards zero.
-        {"2", 7, -7, 1, 1, {{-1, 1, 1, 3}}},
+        {"2", 7, -7, 1, 1, {{-1, -1, 1, 3}}},
+        {"2", 6, -6, 1, 1, {{-2, -2, 1, 3}}},
         {"3", 18, -11, 1, 1, {{2, 0, 1, 3}}},
+        {"3", 18, -13, 1, 1, {{2, 1, 1, 3}}},
         {"0", 31, -20, 1, 0, {}},
         {"-2", 31, -20, 1, 0, {}},
     };

@@ -6,6 +6,7 @@
 #include <wx/defs.h>
 #include <wx/event.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -90,6 +91,37 @@ TEST(KeyMapping, KeyDataFollowsTheOriginalKeyboard) {
     };
     for (const KeyCase& k : keys) {
         EXPECT_EQ(platform::windowsKeyOf(k.wxKeyCode, k.xKeyCode), k.expected) << k.wxKeyCode;
+    }
+}
+
+// The toolkit sends a character event for every key; the PC keyboard only for the keys that type.
+TEST(KeyMapping, OnlyKeysThatTypeGiveACharacter) {
+    struct CharCase {
+        const char* name;
+        int wxKeyCode;
+        int unicodeKey;
+        std::optional<uint32_t> expected;
+    };
+    const CharCase characters[] = {
+        {"F1", WXK_F1, WXK_NONE, std::nullopt},
+        {"Shift+F1", WXK_F1, WXK_NONE, std::nullopt},
+        {"Up", WXK_UP, WXK_NONE, std::nullopt},
+        {"Home", WXK_HOME, WXK_NONE, std::nullopt},
+        {"Delete", WXK_DELETE, WXK_DELETE, std::nullopt},
+        {"Delete of the numeric pad", WXK_NUMPAD_DELETE, WXK_NONE, std::nullopt},
+        {"a", 'A', 'a', 97},
+        {"Shift+a", 'A', 'A', 65},
+        {"a umlaut", WXK_NONE, 0xE4, 0xE4},
+        {"7 of the numeric pad", WXK_NUMPAD7, '7', 55},
+        {"Enter", WXK_RETURN, WXK_RETURN, 13},
+        {"Enter of the numeric pad", WXK_NUMPAD_ENTER, WXK_RETURN, 13},
+        {"Tab", WXK_TAB, WXK_TAB, 9},
+        {"Escape", WXK_ESCAPE, WXK_ESCAPE, 27},
+        {"Backspace", WXK_BACK, WXK_BACK, 8},
+        {"Ctrl+P", WXK_CONTROL_P, WXK_CONTROL_P, 16},
+    };
+    for (const CharCase& c : characters) {
+        EXPECT_EQ(platform::windowsCharacterOf(c.wxKeyCode, c.unicodeKey), c.expected) << c.name;
     }
 }
 

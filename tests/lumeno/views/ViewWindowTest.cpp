@@ -13,6 +13,7 @@
 #include "platform/ui/MdiClient.h"
 #include "support/PlugInRunTest.h"
 #include "support/ProgramRun.h"
+#include "support/SimTrace.h"
 #include "support/TempFolder.h"
 #include "support/ViewedImport.h"
 #include "support/WxSession.h"
@@ -191,6 +192,28 @@ TEST(ViewWindow, ARealClickOnTheIconCountsTheFieldUp) {
                               project.path().string(), "--do", "wait 500; click 30,-30; wait 300", "--print-values"});
     ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
     EXPECT_EQ(valueLines(viewed.out), "counter=   1\n");
+}
+
+// On a simulating run's view with an emulated display, each key reaches the display's key queue
+// once, with the display's code: F1 and Up by their key-down alone, a letter by the character it
+// types; the keyboard stays with the view after an arrow key. A click 30 pixels below the
+// display's top is a touch in its row 30. The keys and touches
+// are taken from the queues as the simulation library takes them, on the driver's own screen.
+TEST(ViewWindow, KeysAndTouchesReachTheEmulatedDisplayOnceWithItsCodes) {
+    const TempFolder project;
+    const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "display-keys";
+    for (const char* name : {"modul.xml", "config.ini", "struct.lst"}) {
+        std::filesystem::copy_file(fixture / name, project.path() / name);
+    }
+    placeSimulationLibrary(project.path(), "sim");
+    // The first click, beside the display, gives the view the keyboard.
+    const ProgramOutcome viewed = runProgram(
+        "/usr/bin/xvfb-run",
+        {"-a", "-s", "-screen 0 1280x1024x24", (binDir / "lumeno-view").string(), "--project", project.path().string(),
+         "--simulate", "--do", "wait 300; click 250,-130; key F1; key Up; type a; key Up; click 161,-50; wait 300",
+         "--print-display-input"});
+    ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
+    EXPECT_EQ(valueLines(viewed.out), "key=315\nkey=328\nkey=97\nkey=328\ntouch=61,30\n");
 }
 
 // A press on the start surface's counter field opens the number dialog over the surface; the number

@@ -299,6 +299,37 @@ TEST_F(ModulePages, ADisplayPageShowsItsPictureTwiceAsLargeBelow800PixelsAndTheT
     EXPECT_NE(print.find("<a href=\"page1.htm\">Seite &amp; mehr</a><br>\n"), std::string::npos) << print;
 }
 
+// The simulated program clears its display before each screen it documents. With no display at all
+// the clear starts the explanation anew, so a page's links and texts stay on that page; while any
+// display exists the clear is the display's alone.
+TEST_F(ModulePages, AClearWithoutAnyDisplayStartsTheExplanationAnew) {
+    html_setDokuLang(1);
+    dll_dis_clr(1); // no writer yet: nothing to start
+    html_ExportHtml(1);
+    const std::u16string heading = u"<h3>Erl\u00E4uterung:</h3>";
+    html_openpage(u"page0.htm", u"Start", u"M", 1);
+    html_PageLink(u"next.htm", u"Weiter");
+    char tag[128] = "";
+    html_closepage(tag, sizeof tag);
+    dll_dis_clr(4);
+    EXPECT_EQ(writer().actionText(), heading);
+    html_openpage(u"page1.htm", u"Zweite", u"M", 1);
+    html_writeactionW(u"<p>Zweite</p>");
+    html_closepage(tag, sizeof tag);
+    EXPECT_NE(textOf(doc() / "page1.htm").find("<h3>Erl\xC3\xA4uterung:</h3><p>Zweite</p>\n<br><a"), std::string::npos);
+    EXPECT_EQ(textOf(doc() / "page1.htm").find("next.htm"), std::string::npos);
+
+    makePlain(2, 16, 8);
+    for (const int16_t number : {2, 3}) {
+        html_writeactionW(u"<p>bleibt</p>");
+        dll_dis_clr(number);
+        EXPECT_EQ(writer().actionText(),
+                  heading + u"<p>Zweite</p><p>bleibt</p>" + (number == 3 ? u"<p>bleibt</p>" : u""))
+            << number;
+    }
+    EXPECT_EQ(html_delete(), 0);
+}
+
 // --- State-machine tables ------------------------------------------------------------------------------
 
 TEST_F(SmTables, CallsBecomeRowsThatSectionsSpan) {
