@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         struct_tables elements;
         LibraryStartCalls calls;
         SingleInstanceGate gate;
-        const bool windows = (isInteractive(line.startMode()) || line.has("/SHOWVERS")) && !line.hasConflict();
+        const bool windows = (isInteractive(line.startMode()) || line.has("/SHOWVERS")) && !line.refusal();
         const int tableQuit =
             std::max({state.menuTexts->quitCode(), state.mailTexts->quitCode(), state.modemTexts->quitCode()});
         if (tableQuit != 0) {

@@ -106,6 +106,20 @@ std::string CommandLine::conflictText() {
     return text;
 }
 
+std::optional<std::string> CommandLine::refusal() const {
+    if (hasConflict()) {
+        return conflictText();
+    }
+    if (has("/EXPXML")) {
+        // The switch only marks the run as an export; instances.xml needs the design compilation's
+        // state (element indices, written assign strings), so no other run can write it. Ending
+        // at once says so, where running on would end as if the export had been written.
+        return "/EXPXML writes nothing by itself: the design compilation (/EXPCTR) writes the module "
+               "instances as instances.xml when the model's controller settings (SETTINGS Ctr=) hold GX=1";
+    }
+    return std::nullopt;
+}
+
 bool CommandLine::asksForHelp() const {
     for (const std::string& argument : arguments_) {
         if (isHelpSwitch(argument)) {
@@ -143,7 +157,8 @@ std::string CommandLine::usageText() {
            "  /EXPCTR        design compilation for the controller, then end; goes with no other mode\n"
            "                 switch, nor with /EXPJPG or /EXPXML\n"
            "  /EXPJPG        the export converts the surface pictures to JPEG\n"
-           "  /EXPXML        the export writes the module instances as XML\n"
+           "  /EXPXML        refused: /EXPCTR writes the module instances as instances.xml when\n"
+           "                 the model's controller settings (SETTINGS Ctr=) hold GX=1\n"
            "  /IMPXML        taken and ignored: the model is always read from modul.xml\n"
            "  /NO_BREAK      the design compilation does not wait for the user\n"
            "  /NO_STATUS     the same, and it shows no progress\n"

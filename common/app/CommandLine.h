@@ -50,6 +50,9 @@ public:
 
     // The text of message 10028 for a conflict.
     static std::string conflictText();
+    // Why the start refuses this command line before anything runs: the conflict's text, or for
+    // /EXPXML where the module instances' XML export comes from; none when it may start.
+    std::optional<std::string> refusal() const;
 
     // "--help" or "-h" given: the program prints its usage and ends.
     bool asksForHelp() const;

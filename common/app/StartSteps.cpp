@@ -75,8 +75,8 @@ bool CommonStart::initInstance() {
     calls_.setLanguage(std::atoi(calls_.projectIniString("General", "VisLanguage", "-1").c_str()));
     state_.language = calls_.getLanguage();
 
-    if (line.hasConflict()) {
-        calls_.runtimeMessage(10028, CommandLine::conflictText());
+    if (const std::optional<std::string> refusal = line.refusal()) {
+        calls_.runtimeMessage(10028, *refusal);
         state_.startResult = 0;
         return false;
     }
@@ -177,10 +177,6 @@ bool CommonStart::initInstance() {
     if (line.has("/EXPJPG")) {
         logSwitch("/EXPJPG");
         calls_.modeCall("piCmdEXPORTJPG", {});
-    }
-    if (line.has("/EXPXML")) {
-        logSwitch("/EXPXML");
-        calls_.modeCall("piCmdEXPORTXML", {});
     }
     logSwitch("/IMPXML");
     calls_.modeCall("piCmdIMPORTXML", {});

@@ -268,7 +268,9 @@ void ActionGotoPage::setAttribute(std::string_view name, std::string_view value)
     }
 }
 
-// Each name and each value ends with a comma; a name whose value lacks its comma keeps no value.
+// Each name and each value ends with a comma. The last value may lack its comma ("mode,1", as
+// models write a single pair): it is read all the same, since dropping it would send the page
+// switch without the value the model sets. A name with nothing after its comma keeps no value.
 void ActionGotoPage::addPairs(std::string_view list) {
     std::size_t at = 0;
     while (true) {
@@ -277,9 +279,13 @@ void ActionGotoPage::addPairs(std::string_view list) {
             return;
         }
         fields_.elemNames.emplace_back(list.substr(at, nameEnd - at));
-        const std::size_t valueEnd = list.find(',', nameEnd + 1);
+        std::size_t valueEnd = list.find(',', nameEnd + 1);
         if (valueEnd == std::string_view::npos) {
-            return;
+            const std::string_view rest = list.substr(nameEnd + 1);
+            if (rest.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+                return;
+            }
+            valueEnd = list.size();
         }
         fields_.elemValues.push_back(
             static_cast<int16_t>(platform::atoiC(list.substr(nameEnd + 1, valueEnd - nameEnd - 1))));

@@ -66,6 +66,12 @@ public:
     // chain goes on from the given name; the picture entries take the image text along.
     virtual void resetObjectChain() {}
     virtual void setPartChain(std::string_view /*name*/) {}
+    // The names the next visual object and the next part link to, so that a list nested in another
+    // (the objects of a picture or of a module icon's surface) can be started and the outer one
+    // taken up again after it. Writers without chains answer "null".
+    virtual std::string getObjectChain() const { return "null"; }
+    virtual void setObjectChain(std::string_view /*name*/) {}
+    virtual std::string getPartChain() const { return "null"; }
     virtual void setImageText(std::string_view /*text*/) {}
     // The Java expression of the object exported last; "null" clears it.
     virtual void setLastObject(std::string_view expression) = 0;
@@ -75,21 +81,13 @@ public:
     int32_t offsetX = 0;
     int32_t offsetY = 0;
 
-    // The object counter (16 bits): next clears the read mark and counts up; current sets it;
-    // checkedCurrent answers -17 while it is set.
-    int16_t nextObjectNumber() {
-        readMark_ = false;
-        return ++objectCounter_;
-    }
-    int16_t currentObjectNumber() {
-        readMark_ = true;
-        return objectCounter_;
-    }
-    int16_t checkedCurrentObjectNumber() const { return readMark_ ? int16_t{-17} : objectCounter_; }
+    // The object counter (16 bits): next counts up and answers the new number; current answers the
+    // number of the object numbered last.
+    int16_t nextObjectNumber() { return ++objectCounter_; }
+    int16_t currentObjectNumber() const { return objectCounter_; }
 
 private:
     int16_t objectCounter_ = 0;
-    bool readMark_ = false;
 };
 
 // The text as a Java string literal that stays one field of an entry's comma-separated arguments:

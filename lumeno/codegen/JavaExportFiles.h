@@ -42,6 +42,9 @@ public:
 
     void resetObjectChain() override { objectChain_ = "null"; }
     void setPartChain(std::string_view name) override { partChain_ = name; }
+    std::string getObjectChain() const override { return objectChain_; }
+    void setObjectChain(std::string_view name) override { objectChain_ = name; }
+    std::string getPartChain() const override { return partChain_; }
     void setImageText(std::string_view text) override { imageText_ = text; }
     void setLastObject(std::string_view expression) override { lastObject_ = expression; }
     std::string getLastObject() const override { return lastObject_; }

@@ -14,6 +14,7 @@
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/surface/CloneVisObj.h"
 #include "lumeno/surface/Coordinates.h"
+#include "lumeno/surface/JavaObjectList.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/TargetRecord.h"
 #include "lumeno/fields/VisElem.h"
@@ -803,13 +804,12 @@ void VisIcon::emitJava(JavaExport* writer) {
     const std::string previous = counter >= 1 ? "v_" + std::to_string(counter) : std::string("null");
     Surface* surfaces = modul ? modul->getFirstSurface() : nullptr;
 
+    // Each surface is a list of its own, named by its last object: linked into the list around
+    // the icon, a walk of the icon's objects would run on into the surface the icon stands on.
     writer->setLastObject("null");
     std::string iconName = "null";
     if (Surface* icon = surfaces ? surfaces->findByTypeAndName(Surface::SURFACE_ICON, "0") : nullptr) {
-        for (VisObj* object = icon->getFirstVisObj(); object; object = object->getNext()) {
-            object->emitJava(writer);
-        }
-        iconName = "v_" + std::to_string(writer->checkedCurrentObjectNumber());
+        iconName = emitJavaObjectList(*writer, icon->getFirstVisObj());
     }
 
     writer->setLastObject("null");
@@ -825,12 +825,9 @@ void VisIcon::emitJava(JavaExport* writer) {
         const platform::Point moved{writer->offsetX, writer->offsetY};
         writer->offsetX = javaOffset_.x;
         writer->offsetY = javaOffset_.y;
-        for (VisObj* object = first; object; object = object->getNext()) {
-            object->emitJava(writer);
-        }
+        visName = emitJavaObjectList(*writer, first);
         writer->offsetX = moved.x;
         writer->offsetY = moved.y;
-        visName = "v_" + std::to_string(writer->checkedCurrentObjectNumber());
     }
 
     const std::string own = "v_" + std::to_string(writer->nextObjectNumber());

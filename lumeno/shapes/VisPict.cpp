@@ -273,15 +273,23 @@ void VisPict::emitJava(JavaExport* writer) {
     javaOffset_ = {writer->offsetX, writer->offsetY};
     writer->offsetX -= position_.x;
     writer->offsetY -= position_.y;
-    writer->setLastObject("null");
-    // Each picture's parts form a list of their own; continuing the previous picture's list
-    // would draw that picture's parts again inside this one.
+    // Each picture's parts and placed pictures form lists of their own: continuing the ones
+    // around it would draw their objects again inside this picture, and a picture placed in this
+    // one would stand on the surface instead. The picture entry holds both; the lists around it go
+    // on afterwards.
+    const std::string outerObjects = writer->getObjectChain();
+    const std::string outerParts = writer->getPartChain();
+    writer->resetObjectChain();
     writer->setPartChain("null");
+    writer->setLastObject("null");
     for (VisObj* object = chain_.get(); object; object = object->getNext()) {
         object->emitJava(writer);
     }
+    const std::string placedInside = writer->getObjectChain();
+    writer->setObjectChain(outerObjects);
     // The writer names the picture's entry itself.
-    writer->addPicture("", writer->getLastObject());
+    writer->addPicture("", placedInside);
+    writer->setPartChain(outerParts);
     writer->offsetX = javaOffset_.x;
     writer->offsetY = javaOffset_.y;
 }

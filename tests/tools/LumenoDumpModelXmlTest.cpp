@@ -30,15 +30,6 @@ std::filesystem::path model(const TempFolder& project) {
     return project / "modul.xml";
 }
 
-std::string xpath(const std::filesystem::path& file, const std::string& expression) {
-    std::string value = runTool("/usr/bin/xmllint", {"--xpath", expression, file.string()}).out;
-    // Some versions end the value with a line feed.
-    if (!value.empty() && value.back() == '\n') {
-        value.pop_back();
-    }
-    return value;
-}
-
 TEST(InstancesXml, TheCompilationWritesTheModuleTreeThatValidates) {
     TempFolder project;
     TempFolder out;
@@ -55,21 +46,21 @@ TEST(InstancesXml, TheCompilationWritesTheModuleTreeThatValidates) {
     EXPECT_EQ(bytes.find("\r\r"), std::string::npos);
     EXPECT_EQ(bytes.substr(bytes.size() - 6), "</SDL>");
     // Every text reads back as the model holds it.
-    EXPECT_EQ(xpath(file, "string(//MODUL[@ID='Pump']/@Desc)"), "F\"<&'%\xE2\x82\xAC ]]>x");
+    EXPECT_EQ(xpathValue(file, "string(//MODUL[@ID='Pump']/@Desc)"), "F\"<&'%\xE2\x82\xAC ]]>x");
     EXPECT_NE(bytes.find("Desc=\"F&quot;&lt;&amp;'%&#8364; ]]&gt;x\""), std::string::npos);
     // Sub-modules before surfaces before elements, in every module.
-    EXPECT_EQ(xpath(file, "count(//MODUL/*[self::MODUL][preceding-sibling::*[not(self::MODUL)]])"), "0");
-    EXPECT_EQ(xpath(file, "count(//MODUL/*[not(self::ELEMENT)][preceding-sibling::ELEMENT])"), "0");
+    EXPECT_EQ(xpathValue(file, "count(//MODUL/*[self::MODUL][preceding-sibling::*[not(self::MODUL)]])"), "0");
+    EXPECT_EQ(xpathValue(file, "count(//MODUL/*[not(self::ELEMENT)][preceding-sibling::ELEMENT])"), "0");
     // An output keeps its ComType in CF and the written assign string beside it; an element with
     // an index names it in hexadecimal.
-    EXPECT_EQ(xpath(file, "string(//ELEMENT[@Name='Run']/@CF)"), "1");
-    EXPECT_EQ(xpath(file, "string(//ELEMENT[@Name='Run']/@AssignString)"), "DO_RUN");
-    EXPECT_EQ(xpath(file, "string(//ELEMENT[@Name='Mode']/@ElIdx)"), "1");
-    EXPECT_EQ(xpath(file, "count((//ELEMENT[@Name='Run'])[1]/EB_ENTRY)"), "3");
+    EXPECT_EQ(xpathValue(file, "string(//ELEMENT[@Name='Run']/@CF)"), "1");
+    EXPECT_EQ(xpathValue(file, "string(//ELEMENT[@Name='Run']/@AssignString)"), "DO_RUN");
+    EXPECT_EQ(xpathValue(file, "string(//ELEMENT[@Name='Mode']/@ElIdx)"), "1");
+    EXPECT_EQ(xpathValue(file, "count((//ELEMENT[@Name='Run'])[1]/EB_ENTRY)"), "3");
     // Numeric, text and time elements carry the attributes of their kind.
-    EXPECT_EQ(xpath(file, "count(//ELEMENT[@Dez][@Digits][@Low][@High][@Alarm1][@Alarm2]) > 0"), "true");
-    EXPECT_EQ(xpath(file, "count(//ELEMENT[@MaxChar]) > 0"), "true");
-    EXPECT_EQ(xpath(file, "count(//ELEMENT[@Type]) > 0"), "true");
+    EXPECT_EQ(xpathValue(file, "count(//ELEMENT[@Dez][@Digits][@Low][@High][@Alarm1][@Alarm2]) > 0"), "true");
+    EXPECT_EQ(xpathValue(file, "count(//ELEMENT[@MaxChar]) > 0"), "true");
+    EXPECT_EQ(xpathValue(file, "count(//ELEMENT[@Type]) > 0"), "true");
 }
 
 TEST(InstancesXml, NothingIsWrittenWhileTheExportIsOff) {
@@ -116,33 +107,37 @@ TEST(DefinitionsXml, TheSamplesDefinitionsReadBack) {
     const Outcome lint = runTool("/usr/bin/xmllint", {"--noout", file.string()});
     EXPECT_EQ(lint.exitCode, 0) << lint.err;
     // The sections in the order of a model file.
-    EXPECT_EQ(xpath(file, "count(/SDL/*)"), "6");
-    EXPECT_EQ(xpath(file, "concat(name(/SDL/*[1]), ' ', name(/SDL/*[2]), ' ', name(/SDL/*[3]), ' ', name(/SDL/*[4]), "
-                          "' ', name(/SDL/*[5]), ' ', name(/SDL/*[6]))"),
+    EXPECT_EQ(xpathValue(file, "count(/SDL/*)"), "6");
+    EXPECT_EQ(xpathValue(file,
+                         "concat(name(/SDL/*[1]), ' ', name(/SDL/*[2]), ' ', name(/SDL/*[3]), ' ', name(/SDL/*[4]), "
+                         "' ', name(/SDL/*[5]), ' ', name(/SDL/*[6]))"),
               "SYSTEMDEF TEXTDEF DEVICEDEF PICTDEF VISUALDEF MODULDEF");
-    EXPECT_EQ(xpath(file, "string(/SDL/SYSTEMDEF/DOCTITLE/@TITLE)"),
-              xpath(model(project), "string(//DOCTITLE/@TITLE)"));
-    EXPECT_EQ(xpath(file, "count(/SDL/VISUALDEF/VISBINICON)"), xpath(model(project), "count(//VISUALDEF/VISBINICON)"));
+    EXPECT_EQ(xpathValue(file, "string(/SDL/SYSTEMDEF/DOCTITLE/@TITLE)"),
+              xpathValue(model(project), "string(//DOCTITLE/@TITLE)"));
+    EXPECT_EQ(xpathValue(file, "count(/SDL/VISUALDEF/VISBINICON)"),
+              xpathValue(model(project), "count(//VISUALDEF/VISBINICON)"));
     // As many pictures and module definitions as the model file holds, besides the two pictures
     // that the state machines and activity charts are placed with.
     const std::filesystem::path model = project / "modul.xml";
-    EXPECT_EQ(xpath(file, "count(/SDL/PICTDEF/PICT[not(starts-with(@ID, '___intern'))])"),
-              xpath(model, "count(//PICTDEF/PICT)"));
-    EXPECT_EQ(xpath(file, "count(/SDL/MODULDEF/MODUL)"), xpath(model, "count(//MODULDEF/MODUL)"));
+    EXPECT_EQ(xpathValue(file, "count(/SDL/PICTDEF/PICT[not(starts-with(@ID, '___intern'))])"),
+              xpathValue(model, "count(//PICTDEF/PICT)"));
+    EXPECT_EQ(xpathValue(file, "count(/SDL/MODULDEF/MODUL)"), xpathValue(model, "count(//MODULDEF/MODUL)"));
     // The model's templates in their order, then those that the run makes for state machines and
     // energy sums.
-    const std::string templates = xpath(model, "count(//DEVICEDEF/*[@ID])");
-    EXPECT_EQ(xpath(file, "string(/SDL/DEVICEDEF/*[1]/@ID)"), xpath(model, "string((//DEVICEDEF/*[@ID])[1]/@ID)"));
-    EXPECT_EQ(xpath(file, "string(/SDL/DEVICEDEF/*[" + templates + "]/@ID)"),
-              xpath(model, "string((//DEVICEDEF/*[@ID])[last()]/@ID)"));
+    const std::string templates = xpathValue(model, "count(//DEVICEDEF/*[@ID])");
+    EXPECT_EQ(xpathValue(file, "string(/SDL/DEVICEDEF/*[1]/@ID)"),
+              xpathValue(model, "string((//DEVICEDEF/*[@ID])[1]/@ID)"));
+    EXPECT_EQ(xpathValue(file, "string(/SDL/DEVICEDEF/*[" + templates + "]/@ID)"),
+              xpathValue(model, "string((//DEVICEDEF/*[@ID])[last()]/@ID)"));
     // Selection templates list their entries; numbers carry two decimals.
-    EXPECT_EQ(xpath(file, "count(//DEVICEDEF/EBIN[@NumSel > 0][count(EB_ENTRY) != @NumSel])"), "0");
-    EXPECT_EQ(xpath(file, "count(//DEVICEDEF/ENUM[not(contains(@Low, '.'))])"), "0");
+    EXPECT_EQ(xpathValue(file, "count(//DEVICEDEF/EBIN[@NumSel > 0][count(EB_ENTRY) != @NumSel])"), "0");
+    EXPECT_EQ(xpathValue(file, "count(//DEVICEDEF/ENUM[not(contains(@Low, '.'))])"), "0");
     // A module definition: sub-modules, element definitions, surfaces, then its function groups,
     // whose code comes before their functions.
-    EXPECT_EQ(xpath(file, "count(//MODULDEF/MODUL/*[self::SUBMODUL][preceding-sibling::*[not(self::SUBMODUL)]])"), "0");
-    EXPECT_EQ(xpath(file, "count(//MODULDEF/MODUL/*[not(self::FUNCTION)][preceding-sibling::FUNCTION])"), "0");
-    EXPECT_NE(xpath(file, "count(//FUNCTION/PROC)"), "0");
+    EXPECT_EQ(xpathValue(file, "count(//MODULDEF/MODUL/*[self::SUBMODUL][preceding-sibling::*[not(self::SUBMODUL)]])"),
+              "0");
+    EXPECT_EQ(xpathValue(file, "count(//MODULDEF/MODUL/*[not(self::FUNCTION)][preceding-sibling::FUNCTION])"), "0");
+    EXPECT_NE(xpathValue(file, "count(//FUNCTION/PROC)"), "0");
     // Each function's code starts on a line of its own.
     const std::string bytes = out.read("model.xml");
     for (std::size_t at = bytes.find("<PROC "); at != std::string::npos; at = bytes.find("<PROC ", at + 1)) {

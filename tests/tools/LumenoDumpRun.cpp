@@ -92,3 +92,12 @@ std::string answers(const std::string& text) {
     }
     return lines;
 }
+
+std::string xpathValue(const std::filesystem::path& file, const std::string& expression) {
+    std::string value = runTool("/usr/bin/xmllint", {"--xpath", expression, file.string()}).out;
+    // Some versions end the value with a line feed.
+    if (!value.empty() && value.back() == '\n') {
+        value.pop_back();
+    }
+    return value;
+}

@@ -32,6 +32,9 @@ Outcome runDumpWithInput(const std::filesystem::path& project, const std::vector
 // Runs `program`, a full path, the same way, with `switches` as its arguments.
 Outcome runTool(const std::string& program, const std::vector<std::string>& switches);
 
+// The value of an XPath expression over the file, as xmllint gives it, without a final line feed.
+std::string xpathValue(const std::filesystem::path& file, const std::string& expression);
+
 // Makes `project` the model of tools/modelgen grown to a hundred pumps and compiles it into `out`:
 // modelgen's outcome when it failed, else the compilation's.
 Outcome compileGrownModel(const std::filesystem::path& project, const std::filesystem::path& out);

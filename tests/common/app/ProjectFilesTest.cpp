@@ -174,7 +174,7 @@ TEST(ProjectFiles, ASettingsFileThatCannotBeReadSurvivesAnExportWithAMessageAndA
 
 TEST(ProjectFiles, EveryExportOfAReadOnlyProjectSaysWhatItCannotWriteAndFails) {
     const std::vector<std::vector<std::string>> tools = {
-        {"/EXPCTR"}, {"/EXPHTML"}, {"/EXPQHTML"}, {"/EXPJAVA"}, {"/EXPHTML", "/EXPJPG"}, {"/EXPHTML", "/EXPXML"}};
+        {"/EXPCTR"}, {"/EXPHTML"}, {"/EXPQHTML"}, {"/EXPJAVA"}, {"/EXPHTML", "/EXPJPG"}, {"/EXPJAVA", "/EXPJPG"}};
     const TempFolder project;
     copySampleProject(project.path());
     // Closed to writing for everyone, the program's user included.

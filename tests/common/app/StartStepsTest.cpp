@@ -127,8 +127,8 @@ TEST(StartSteps, TheSwitchesSetTheModeWord) {
          {"piSetDesCompAuto 1", "piCmdNOSTATUS", "piCmdEXPORTCTR", "piCmdIMPORTXML"},
          {"piSetQLCallCommon"},
          false},
-        {{"/PCAPPL", "/EXPJPG", "/EXPXML", "/NO_BREAK"},
-         {"piSetDesCompAuto 1", "piCmdVISUALIZE", "piCmdNOEMB", "piCmdEXPORTJPG", "piCmdEXPORTXML", "piCmdIMPORTXML"},
+        {{"/PCAPPL", "/EXPJPG", "/NO_BREAK"},
+         {"piSetDesCompAuto 1", "piCmdVISUALIZE", "piCmdNOEMB", "piCmdEXPORTJPG", "piCmdIMPORTXML"},
          {"piCmdNOSTATUS"},
          true},
         {{"/EXPQHTML", "/REC_FILE=/nowhere/x.qlf"},
@@ -157,6 +157,26 @@ TEST(StartSteps, ExportModesShowNoWindowAndHaveNoModeTitle) {
     EXPECT_TRUE(holds(run.log, "piWriteToLogFile Keine Bildschirmaufl\xF6sung ermittelbar. 800 x 600\r\n"));
     EXPECT_FALSE(holds(run.log, "show"));
     EXPECT_EQ(run.end(), 0);
+}
+
+// The XML export of the module instances comes from the design compilation alone: /EXPXML, in any
+// mode, ends the start with a message that says so, before anything of the run is loaded.
+TEST(StartSteps, TheXmlExportSwitchIsRefusedWithWhereTheExportComesFrom) {
+    for (const char* mode : {"/EXPHTML", "/EXPJAVA", "/VIS"}) {
+        SCOPED_TRACE(mode);
+        Start run({mode, "/EXPXML"});
+        EXPECT_FALSE(run.init());
+        const std::optional<std::string> refusal = CommandLine({mode, "/EXPXML"}).refusal();
+        ASSERT_TRUE(refusal);
+        EXPECT_NE(refusal->find("instances.xml"), std::string::npos);
+        EXPECT_NE(refusal->find("/EXPCTR"), std::string::npos);
+        EXPECT_NE(refusal->find("GX=1"), std::string::npos);
+        EXPECT_TRUE(holds(run.log, "message 10028 " + *refusal));
+        EXPECT_FALSE(holds(run.log, "piLoadSimDLL"));
+        EXPECT_FALSE(holds(run.log, "piCmdEXPORTXML"));
+        EXPECT_FALSE(holds(run.log, "piInitPlugIn"));
+        EXPECT_EQ(run.end(), 1);
+    }
 }
 
 TEST(StartSteps, ConflictingSwitchesEndWithMessage10028AndExitCode1) {

@@ -141,9 +141,17 @@ TEST_F(NavigationActions, AttributesFillTheFieldsAndUnknownOnesAreIgnored) {
     };
     const Case cases[] = {
         {{"A,1,B,2,"}, {"A", "B"}, {1, 2}},
-        // The last value lacks its comma: its name stays without a value.
-        {{"A,1,B,2"}, {"A", "B"}, {1}},
+        // The last value may lack its comma, as a model's single pair often does.
+        {{"A,1,B,2"}, {"A", "B"}, {1, 2}},
+        {{"mode,1"}, {"mode"}, {1}},
+        {{"A,-4 "}, {"A"}, {-4}},
+        // A name with nothing after its comma stays without a value.
+        {{"A,1,B,"}, {"A", "B"}, {1}},
+        {{"A, "}, {"A"}, {}},
+        // A name needs its comma.
+        {{"A,1,B"}, {"A"}, {1}},
         {{"A"}, {}, {}},
+        {{","}, {""}, {}},
         {{""}, {}, {}},
         {{"A, -3,B,x,"}, {"A", "B"}, {-3, 0}},
         // Values are 16 bits wide.
@@ -197,7 +205,7 @@ TEST_F(NavigationActions, ACopyTakesEveryFieldAndTheRestOfTheChain) {
     const auto& page = static_cast<const ActionGotoPage&>(*a);
     EXPECT_EQ(page.getPageNr(), 9);
     EXPECT_EQ(page.getElemNames(), (std::vector<std::string>{"Sel", "Speed"}));
-    EXPECT_EQ(page.getElemValues(), std::vector<int16_t>{4});
+    EXPECT_EQ(page.getElemValues(), (std::vector<int16_t>{4, 5}));
     EXPECT_EQ(page.getDid(), "2");
 
     a = a->getNext();

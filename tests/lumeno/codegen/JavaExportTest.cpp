@@ -247,7 +247,15 @@ TEST_F(JavaExport, TheModuleExportsItsMainSurfaceAndSaysWhetherItHadObjects) {
     {
         JavaExportFiles java;
         EXPECT_TRUE(root.runJavaExport(&java));
-        EXPECT_EQ(java.visualDeclarations(), row(36, {"p_0"}) + row(36, {"p_1"}));
+        // Each rectangle on the surface itself is placed as a picture of its own, in its place.
+        EXPECT_EQ(java.visualDeclarations(), row(36, {"p_0"}) + row(24, {"pict_1"}) + row(28, {"v_1"}) +
+                                                 row(36, {"p_2"}) + row(24, {"pict_3"}) + row(28, {"v_2"}));
+        const std::string& rows = java.visualInitialisations();
+        for (const std::string& placing :
+             {row(25, {"pict_1", "null", "p_0", "null"}) + row(29, {"v_1", "null", "pict_1"}),
+              row(25, {"pict_3", "null", "p_2", "null"}) + row(29, {"v_2", "v_1", "pict_3"})}) {
+            EXPECT_NE(rows.find(placing), std::string::npos) << placing << " in " << rows;
+        }
     }
     EXPECT_TRUE(logged("Java-Export finished\r\n"));
 }

@@ -837,9 +837,9 @@ TEST_F(ModuleIcons, TheJavaEntryNamesTheIconAndItsSurfaces) {
     entry.offset = {10, 20};
     entry.namePos = {4, 5};
     entry.emitJava(&java);
-    // Nothing was numbered since the mark: the surfaces' names read -17.
+    // Neither surface's object exported anything: the icon names no object for them.
     EXPECT_EQ(java.entries,
-              std::vector<std::string>{"icon v_1 v_1, null, v_-17, 10, -30, 10, 10, v_-17, 50, 55, \"Info\", 13, -34"});
+              std::vector<std::string>{"icon v_1 v_1, null, null, 10, -30, 10, 10, null, 50, 55, \"Info\", 13, -34"});
     EXPECT_EQ(java.offsetX, 1);
     EXPECT_EQ(java.offsetY, 2);
 

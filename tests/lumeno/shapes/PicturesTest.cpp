@@ -456,7 +456,7 @@ TEST_F(Pictures, APlacedPictureExportsItsPictureAsANestedEntry) {
     first->getNext()->emitJava(&java);
     const std::string red = std::to_string(javaRgb(colorNameToRgb("RED")));
     EXPECT_EQ(java.entries,
-              (std::vector<std::string>{"rect 92 -18 " + red + " 1 1 0", "picture  p", "picture v_1 pict"}));
+              (std::vector<std::string>{"rect 92 -18 " + red + " 1 1 0", "picture  null", "picture v_1 pict"}));
     EXPECT_EQ(java.offsetX, 100);
     EXPECT_EQ(java.offsetY, 0);
 }
@@ -476,6 +476,32 @@ TEST_F(Pictures, EachPictureStartsItsOwnListOfParts) {
     EXPECT_EQ(dir.read("visdata.java"), "part p_0 after null\r\npicture pict_1 parts from p_0\r\n"
                                         "part p_2 after null\r\npart p_3 after p_2\r\n"
                                         "picture pict_4 parts from p_3\r\n");
+}
+
+// A picture placed in a picture belongs to it: the outer picture keeps its own parts before and
+// after it and names the placing, which does not join the objects of the surface around.
+TEST_F(Pictures, APicturePlacedInAPictureBelongsToIt) {
+    dir.write("java.txt", "###37 part $1 after $2\r\n###25 picture $1 placed $2 parts from $3\r\n"
+                          "###29 placing $1 after $2 of $3\r\n");
+    picture("Inner", objects(smallRect()));
+    picture("Outer", objects(smallRect(), placed("Inner"), placed("Inner"), smallRect()));
+    visPictures().head()->check();
+    const std::unique_ptr<VisObj> first = chain(objects(placed("Outer"), placed("Inner")));
+    first->check();
+    {
+        JavaExportFiles java;
+        first->emitJava(&java);
+        first->getNext()->emitJava(&java);
+    }
+    EXPECT_EQ(dir.read("visdata.java"), "part p_0 after null\r\n"
+                                        "part p_1 after null\r\npicture pict_2 placed null parts from p_1\r\n"
+                                        "placing v_1 after null of pict_2\r\n"
+                                        "part p_3 after null\r\npicture pict_4 placed null parts from p_3\r\n"
+                                        "placing v_2 after v_1 of pict_4\r\n"
+                                        "part p_5 after p_0\r\npicture pict_6 placed v_2 parts from p_5\r\n"
+                                        "placing v_3 after null of pict_6\r\n"
+                                        "part p_7 after null\r\npicture pict_8 placed null parts from p_7\r\n"
+                                        "placing v_4 after v_3 of pict_8\r\n");
 }
 
 } // namespace
