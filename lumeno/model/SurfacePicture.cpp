@@ -2,10 +2,8 @@
 
 #include "fundel/Fundel.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/SurfaceDescription.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/plugin/LanguageSettings.h"
-#include "lumeno/plugin/LanguageTexts.h"
-#include "lumeno/plugin/Languages.h"
 #include "lumeno/run/Colours.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
@@ -27,25 +25,6 @@ void log(const std::string& text) {
 // The picture's name comes from the model: it must name a file in the folder, nowhere else.
 bool isPlainFileName(std::string_view name) {
     return !name.empty() && name.find_first_of("/\\") == std::string_view::npos && name != "." && name != "..";
-}
-
-std::u16string replaceAll(std::u16string text, std::u16string_view mark, std::u16string_view by) {
-    for (std::size_t at = text.find(mark); at != std::u16string::npos; at = text.find(mark, at + by.size())) {
-        text.replace(at, mark.size(), by);
-    }
-    return text;
-}
-
-// The surface's description with "$DM" standing for the module's description, both in the
-// visualisation language.
-std::u16string shownDescription(const Modul& modul, const Surface& surface) {
-    const LanguageSettings* settings = languageSettings();
-    std::u16string text =
-        replaceAll(surface.getDescription(), u"$DM", modul.copyDesc(settings ? settings->getVisLanguage() : 0));
-    if (LanguageTexts* texts = languageTexts()) {
-        texts->translate(text);
-    }
-    return text;
 }
 
 } // namespace
@@ -111,7 +90,7 @@ std::optional<std::u16string> saveSurfacePicture(Modul& modul, std::string_view 
         log("saveWindow: " + saved.error);
         return std::nullopt;
     }
-    return u"<br><H4>Surface: " + shownDescription(modul, *surface) + u" (" +
+    return u"<br><H4>Surface: " + shownSurfaceDescription(modul, *surface) + u" (" +
            platform::windows1252ToUtf16(surfaceNumber) + u")</H4></H3><img src=\"jpg\\" +
            platform::windows1252ToUtf16(name) + u"png\" border=\"2\">";
 }
