@@ -217,10 +217,10 @@ TEST_F(CsvExport, TheProjectScriptGetsPathAndSeparatorAsTyped) {
 TEST_F(CsvExport, AChosenFileIsToldDoneAndACancelWritesNothing) {
     class ChoosingHost : public TestHost {
     public:
-        std::optional<std::filesystem::path> askSaveFileName(std::u16string_view title, std::u16string_view filter,
-                                                             std::string_view pattern,
-                                                             std::string_view extension) override {
-            asked.push_back({std::u16string(title), std::u16string(filter), std::string(pattern), std::string(extension)});
+        std::optional<std::filesystem::path> askSaveFileName(const SaveFileRequest& request) override {
+            EXPECT_EQ(request.filters.size(), 1U);
+            asked.push_back(
+                {request.title, request.filters.at(0).name, request.filters.at(0).pattern, request.defaultExtension});
             return chosen;
         }
         struct Ask {
