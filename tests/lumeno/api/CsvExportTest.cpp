@@ -319,7 +319,7 @@ TEST_F(CsvExport, ACommandRunsInItsFolderWithoutAShellAndAnswersWhetherItStarted
         std::vector<std::string> sent = sentMessages();
         sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(earlier));
         const bool warned = std::any_of(sent.begin(), sent.end(),
-                                        [&c](const std::string& line) { return line.find("|w: ") != std::string::npos; });
+                                        [](const std::string& line) { return line.find("|w: ") != std::string::npos; });
         EXPECT_EQ(warned, !c.warned.empty()) << platform::utf16ToUtf8(c.command);
         if (!c.warned.empty()) {
             EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&c](const std::string& line) {
