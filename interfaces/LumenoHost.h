@@ -28,6 +28,21 @@ class EStrDlg;
 class ETimDlg;
 class Surface;
 
+// What a save dialog offers the operator: its title, the filters to choose among (the first is the
+// one shown first), the folder it opens in and the file name it proposes (each left to the dialog
+// when empty), and the extension added to a chosen name without one (none when empty).
+struct SaveFileRequest {
+    struct Filter {
+        std::u16string name; // what the operator reads, "Parameter (*.xml)"
+        std::string pattern; // the names it lists, "*.xml"
+    };
+    std::u16string title;
+    std::vector<Filter> filters;
+    std::filesystem::path folder;
+    std::filesystem::path fileName;
+    std::string defaultExtension;
+};
+
 class LumenoHost {
 public:
     virtual ~LumenoHost() = default;
@@ -51,13 +66,10 @@ public:
     virtual void requestQuit(int exitCode) = 0;
     // The value editor of a binary element; null when none can be shown, which counts as a cancel.
     virtual std::unique_ptr<EBinDlg> makeBinDialog() = 0;
-    // Asks the operator for a file to write, in a save dialog titled `title` that lists the files of
-    // `pattern` under `filterName`, adds `defaultExtension` to a name without one and refuses a
-    // read-only file. None when the operator cancels or no dialog can be shown.
-    virtual std::optional<std::filesystem::path> askSaveFileName(std::u16string_view title,
-                                                                 std::u16string_view filterName,
-                                                                 std::string_view pattern,
-                                                                 std::string_view defaultExtension) = 0;
+    // Asks the operator for a file to write, in a save dialog as the request describes it, that asks
+    // before overwriting a file and refuses a read-only one. None when the operator cancels or no
+    // dialog can be shown.
+    virtual std::optional<std::filesystem::path> askSaveFileName(const SaveFileRequest& request) = 0;
     // The value dialogs of numeric, text, time (mode 0 to 2) and date elements, the in-place
     // editor and the calibration dialog; null when none can be shown, which counts as a cancel.
     virtual std::unique_ptr<ENumDlg> makeNumDialog() = 0;

@@ -188,8 +188,10 @@ LUMENO_API short piGetAsciiExportMask(const char* list);
 LUMENO_API std::u16string piGetEvtExport();
 // Runs a project's command in `folder` without a shell: the command is split into words at blanks
 // (double quotes group, nothing is expanded), the first word is the program. Waits at most 5 s.
-// -1 when it cannot be started, -2 when it still runs after the wait, else its exit code.
-// Callers never put outside text into the command; the CSV export hands its path as an argument.
+// -1 when it cannot be started, -2 when a signal ended it, else 1: it ended, whatever its exit
+// code (a non-zero one is reported as a warning), or it still runs after the wait and is left to
+// run. Callers never put outside text into the command; the CSV export hands its path as an
+// argument.
 LUMENO_API short piExecuteCmd(std::u16string_view folder, std::u16string_view command);
 // Prints the selected module's print surface.
 LUMENO_API void piPrint(platform::Dc& dc, const char* purpose);

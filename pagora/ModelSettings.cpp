@@ -1,5 +1,6 @@
 #include "pagora/ModelSettings.h"
 
+#include "pagora/display/LibraryCall.h"
 #include "pagora/display/PagoraLibrary.h"
 #include "pagora/html/DocText.h"
 #include "platform/Binding.h"
@@ -14,6 +15,12 @@ namespace {
 // The newest living run's; throws platform::NotBound while no PagoraRun lives.
 PagoraModelSettings& settings() {
     return platform::Binding<PagoraModelSettings>::current();
+}
+
+// A setter's work, done on the run's settings and library; without a run nothing is done. The run
+// binds both together, so the library is bound exactly while the settings are.
+template <typename F> void setInRun(F&& f) noexcept {
+    guarded<void>([&](PagoraLibrary& library) { f(settings(), library.html); });
 }
 
 } // namespace
@@ -38,48 +45,55 @@ const PagoraModelSettings& PagoraRun::settings() const {
 }
 
 void AddMainTitle(std::string title) {
-    settings().mainTitle = title;
-    if (!title.empty()) {
-        pagoraLibrary().html.mainTitle = widenString(title);
-    }
+    setInRun([&](PagoraModelSettings& s, HtmlDocState& html) {
+        s.mainTitle = title;
+        if (!title.empty()) {
+            html.mainTitle = widenString(title);
+        }
+    });
 }
 
 extern "C" {
 
 void AddVersion(const char* version, const char* compilerVersion) {
-    settings().version = version ? version : "";
-    settings().compilerVersion = compilerVersion ? compilerVersion : "";
-    HtmlDocState& html = pagoraLibrary().html;
-    if (!settings().version.empty()) {
-        html.projectVersion = static_cast<float>(platform::projectVersionNumber(settings().version));
-    }
-    if (!settings().compilerVersion.empty()) {
-        html.compilerVersion = static_cast<float>(leadingNumber(settings().compilerVersion));
-    }
+    setInRun([&](PagoraModelSettings& s, HtmlDocState& html) {
+        s.version = version ? version : "";
+        s.compilerVersion = compilerVersion ? compilerVersion : "";
+        if (!s.version.empty()) {
+            html.projectVersion = static_cast<float>(platform::projectVersionNumber(s.version));
+        }
+        if (!s.compilerVersion.empty()) {
+            html.compilerVersion = static_cast<float>(leadingNumber(s.compilerVersion));
+        }
+    });
 }
 
 void setEHMI(short required) {
-    settings().ehmi = required;
-    if (required == 0) {
-        pagoraLibrary().html.embeddedHmi = false;
-    }
+    setInRun([&](PagoraModelSettings& s, HtmlDocState& html) {
+        s.ehmi = required;
+        if (required == 0) {
+            html.embeddedHmi = false;
+        }
+    });
 }
 
 void setUnicode(short mode) {
-    settings().unicode = mode;
-    pagoraLibrary().html.unicodeMode = mode;
+    setInRun([&](PagoraModelSettings& s, HtmlDocState& html) {
+        s.unicode = mode;
+        html.unicodeMode = mode;
+    });
 }
 
 void setCtrTransparentColor(int colour) {
-    settings().ctrTransparentColor = colour;
+    setInRun([&](PagoraModelSettings& s, HtmlDocState&) { s.ctrTransparentColor = colour; });
 }
 
 void setCompressionLevel(char digit) {
-    settings().compressionLevel = digit;
+    setInRun([&](PagoraModelSettings& s, HtmlDocState&) { s.compressionLevel = digit; });
 }
 
 void setVisOutOfScreenShow(short show) {
-    settings().visOutOfScreenShow = show;
+    setInRun([&](PagoraModelSettings& s, HtmlDocState&) { s.visOutOfScreenShow = show; });
 }
 }
 

@@ -52,8 +52,8 @@ class PagoraMessageSink;
 // emulation and the HTML writer, and the library's own state (palettes, fonts, displays, message
 // language, base folder), made when the run starts and freed when it ends, displays before fonts. While a PagoraRun
 // exists the exported setters write into it and pagoraModelSettings() reads it; its end gives back the one it replaced.
-// A run that ends before a later one leaves that one current. Without any, the setters and pagoraModelSettings() throw
-// platform::NotBound (a std::logic_error).
+// A run that ends before a later one leaves that one current. Without any, the setters do nothing and
+// pagoraModelSettings() throws platform::NotBound (a std::logic_error).
 class PAGORA_API PagoraRun {
 public:
     PagoraRun();

@@ -1,10 +1,12 @@
 #include "serilo/Serilo.h"
 
+#include "platform/ExportGuard.h"
 #include "serilo/ConnectionLibrary.h"
 
-#include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace serilo {
@@ -51,21 +53,19 @@ constinit ExportedRun exported;
 
 // Nothing may be thrown across the C boundary: a call that throws fails, traced when its run
 // could be made.
-template <typename Call> int guarded(Call call) {
+template <typename Call> int guarded(Call call) noexcept {
     std::shared_ptr<ConnectionLibrary> run;
-    try {
-        run = exported.current();
-        return call(*run);
-    } catch (const std::exception& error) {
-        if (run) {
-            run->tracer()("Ausnahme: %s\n", error.what());
-        }
-    } catch (...) {
-        if (run) {
-            run->tracer()("Ausnahme\n");
-        }
-    }
-    return -1;
+    return platform::guardExport(
+        -1,
+        [&] {
+            run = exported.current();
+            return call(*run);
+        },
+        [&](std::string_view why) {
+            if (run) {
+                run->tracer()("Ausnahme: %s\n", std::string(why).c_str());
+            }
+        });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "stavio/Stavio.h"
 
+#include "stavio/StavioCall.h"
 #include "stavio/StavioRun.h"
 #include "stavio/diagram/DiagramDrawing.h"
 #include "stavio/diagram/DiagramLibrary.h"
@@ -44,89 +45,97 @@ int generateVisSM(int* number, const DomElement* element, int) {
     if (!number || !element) {
         return -1;
     }
-    DiagramLibrary& library = diagramLibrary();
-    const auto requested = static_cast<std::uint32_t>(*number);
-    if (element->name() == u"ACTIVITY") {
-        // Any handle's number names an activity entry here: a state machine's n rebuilds activity n.
-        const std::uint32_t wanted = requested & ~activityBit;
-        if (requested != 0 && wanted == 0) {
-            return -1; // 0x80000000 names no entry
+    return onDiagrams(-1, [&](DiagramLibrary& library) {
+        const auto requested = static_cast<std::uint32_t>(*number);
+        if (element->name() == u"ACTIVITY") {
+            // Any handle's number names an activity entry here: a state machine's n rebuilds activity n.
+            const std::uint32_t wanted = requested & ~activityBit;
+            if (requested != 0 && wanted == 0) {
+                return -1; // 0x80000000 names no entry
+            }
+            const std::uint32_t index = build(library.activities, wanted, *element);
+            if (index == 0) {
+                return -1;
+            }
+            *number = static_cast<int>(activityBit | index);
+            return 0;
         }
-        const std::uint32_t index = build(library.activities, wanted, *element);
+        const std::uint32_t index = build(library.stateMachines, requested, *element);
         if (index == 0) {
             return -1;
         }
-        *number = static_cast<int>(activityBit | index);
+        *number = static_cast<int>(index);
         return 0;
-    }
-    const std::uint32_t index = build(library.stateMachines, requested, *element);
-    if (index == 0) {
-        return -1;
-    }
-    *number = static_cast<int>(index);
-    return 0;
+    });
 }
 
 void drawVisSM(int handle, platform::Dc* dc, int* size, int) {
-    DiagramRoot* root = diagramOf(handle);
-    if (!root || !dc) {
-        return;
-    }
-    drawDiagram(*root, (static_cast<std::uint32_t>(handle) & activityBit) != 0, *dc);
-    if (size) {
-        size[0] = root->maxX;
-        size[1] = root->maxY;
-    }
+    onDiagrams([&](DiagramLibrary&) {
+        DiagramRoot* root = diagramOf(handle);
+        if (!root || !dc) {
+            return;
+        }
+        drawDiagram(*root, (static_cast<std::uint32_t>(handle) & activityBit) != 0, *dc);
+        if (size) {
+            size[0] = root->maxX;
+            size[1] = root->maxY;
+        }
+    });
 }
 
 void setActVisNode(int handle, const DomElement* element, int add) {
-    DiagramRoot* root = diagramOf(handle);
-    if (!root) {
-        return;
-    }
-    root->activeNode = element;
-    auto& marked = root->activeSet;
-    const auto found = std::find_if(marked.begin(), marked.end(),
-                                    [element](const DomElement* active) { return sameElement(active, element); });
-    if (add != 0) {
-        if (found == marked.end() && element) {
-            marked.push_back(element);
+    onDiagrams([&](DiagramLibrary&) {
+        DiagramRoot* root = diagramOf(handle);
+        if (!root) {
+            return;
         }
-    } else if (found != marked.end()) {
-        marked.erase(found);
-    }
+        root->activeNode = element;
+        auto& marked = root->activeSet;
+        const auto found = std::find_if(marked.begin(), marked.end(),
+                                        [element](const DomElement* active) { return sameElement(active, element); });
+        if (add != 0) {
+            if (found == marked.end() && element) {
+                marked.push_back(element);
+            }
+        } else if (found != marked.end()) {
+            marked.erase(found);
+        }
+    });
 }
 
 void setActVisNode2(int handle, const DomElement* element) {
-    if (DiagramRoot* root = diagramOf(handle)) {
-        root->activeNode2 = element;
-    }
+    onDiagrams([&](DiagramLibrary&) {
+        if (DiagramRoot* root = diagramOf(handle)) {
+            root->activeNode2 = element;
+        }
+    });
 }
 
 void SMCleanup() {
     // A run that never bound the library has built no diagram.
-    if (diagramLibraryBound()) {
-        freeDiagrams(diagramLibrary());
-    }
+    onDiagrams([](DiagramLibrary& library) { freeDiagrams(library); });
 }
 
 C_Tracker* transHitTest2(int handle, int x, int y) {
-    DiagramRoot* root = diagramOf(handle);
-    if (!root) {
-        return nullptr;
-    }
-    for (const auto& link : root->links) {
-        const platform::Rect& label = link->rect;
-        if (x >= label.left && x <= label.right && y >= label.top && y <= label.bottom) {
-            return link.get();
+    return onDiagrams<C_Tracker*>(nullptr, [&](DiagramLibrary&) -> C_Tracker* {
+        DiagramRoot* root = diagramOf(handle);
+        if (!root) {
+            return nullptr;
         }
-    }
-    return nullptr;
+        for (const auto& link : root->links) {
+            const platform::Rect& label = link->rect;
+            if (x >= label.left && x <= label.right && y >= label.top && y <= label.bottom) {
+                return link.get();
+            }
+        }
+        return nullptr;
+    });
 }
 
 void drawArrow(platform::Dc* dc, int x1, int y1, int x2, int y2) {
+    // Needs no run: it draws with the caller's pen.
     if (dc) {
-        drawArrowLine(*dc, x1, y1, x2, y2);
+        platform::guardExport([&] { drawArrowLine(*dc, x1, y1, x2, y2); }, logDiagramFailure);
     }
 }
 
@@ -148,13 +157,17 @@ void freeDiagramsOf(StavioRun& run) {
 }
 
 C_Tracker* stateHitTest2(int handle, platform::Point point) {
-    DiagramRoot* root = diagramOf(handle);
-    return root ? root->hitTest(point.x, point.y) : nullptr;
+    return onDiagrams<C_Tracker*>(nullptr, [&](DiagramLibrary&) -> C_Tracker* {
+        DiagramRoot* root = diagramOf(handle);
+        return root ? root->hitTest(point.x, point.y) : nullptr;
+    });
 }
 
 C_Tracker* findTracker(int handle, const DomElement* element) {
-    DiagramRoot* root = diagramOf(handle);
-    return root ? root->findTracker(element) : nullptr;
+    return onDiagrams<C_Tracker*>(nullptr, [&](DiagramLibrary&) -> C_Tracker* {
+        DiagramRoot* root = diagramOf(handle);
+        return root ? root->findTracker(element) : nullptr;
+    });
 }
 
 platform::Point getDockingPts(const platform::Rect& a, const platform::Rect& b, platform::Point& pa,

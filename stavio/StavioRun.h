@@ -4,8 +4,7 @@
 // handles index them), the node counter and layout cursor of the diagram being built or drawn,
 // and its colours, fonts and marker pen. While a StavioRun exists the library's entry points work
 // on it; its end frees its diagrams and gives back the run it replaced. Without any, the entry
-// points that need the state throw platform::NotBound (a std::logic_error); SMCleanup then has
-// nothing to free.
+// points do nothing and answer as for a handle they do not know (-1 or null).
 
 #include "interfaces/Export.h"
 

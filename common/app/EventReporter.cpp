@@ -309,7 +309,7 @@ void EventReporter::startProgram() {
     if (result == -1) {
         ports_.log("Event report not started: " + platform::utf16ToUtf8(command) + "\r\n");
     } else if (result == -2) {
-        ports_.log("Event report program still runs or was ended: " + platform::utf16ToUtf8(command) + "\r\n");
+        ports_.log("Event report program was ended by a signal: " + platform::utf16ToUtf8(command) + "\r\n");
     }
 }
 

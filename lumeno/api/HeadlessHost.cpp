@@ -46,8 +46,7 @@ std::unique_ptr<EBinDlg> HeadlessHost::makeBinDialog() {
     return nullptr;
 }
 
-std::optional<std::filesystem::path> HeadlessHost::askSaveFileName(std::u16string_view, std::u16string_view,
-                                                                   std::string_view, std::string_view) {
+std::optional<std::filesystem::path> HeadlessHost::askSaveFileName(const SaveFileRequest&) {
     reportOnce(saveDialogReported_, "No main program: no file was asked for");
     return std::nullopt;
 }

@@ -59,7 +59,11 @@ std::optional<std::filesystem::path> exportFile(const char* path) {
     }
     std::u16string title;
     getRuntimeMessageText(messageExportTitle, title, {}, {});
-    return lumenoHost().askSaveFileName(title, u"CSV (*.csv)", "*.csv", ".csv");
+    SaveFileRequest request;
+    request.title = std::move(title);
+    request.filters = {{u"CSV (*.csv)", "*.csv"}};
+    request.defaultExtension = ".csv";
+    return lumenoHost().askSaveFileName(request);
 }
 
 // The lines of every record of the current recording; empty when it holds none.

@@ -316,7 +316,8 @@ void piExportParXml(const parHeader& header, const std::vector<parValue>& values
     }
     const std::string folder = getProjectIniString("General", "PATH", "C:\\");
     const std::optional<std::filesystem::path> file = lumenoHost().askSaveFileName(
-        platform::windows1252ToUtf16(getNumberedVisText(numberedSaveTitle)), u"Parameter (*.xml)", "*.xml", "");
+        parameterFileRequest(platform::windows1252ToUtf16(getNumberedVisText(numberedSaveTitle)), folder,
+                             getProjectIniString("General", "PARFILE", "C:\\parameter.xml"), FDgetProjectFolder()));
     if (!file) {
         return;
     }

@@ -81,7 +81,7 @@ int runProjectCommand(const std::filesystem::path& folder, const std::vector<std
         return -1;
     case platform::ProcessStatus::State::Running:
         keepRunning(std::move(process));
-        return -2;
+        return 1;
     case platform::ProcessStatus::State::Signalled:
         errHandler().send(ErrHandler::Severity::Warning,
                           commandText(words) + ": ended by signal " + std::to_string(status.signal));
@@ -93,5 +93,5 @@ int runProjectCommand(const std::filesystem::path& folder, const std::vector<std
         errHandler().send(ErrHandler::Severity::Warning,
                           commandText(words) + ": exit code " + std::to_string(status.exitCode));
     }
-    return status.exitCode;
+    return 1;
 }

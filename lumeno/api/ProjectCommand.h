@@ -21,8 +21,9 @@ inline constexpr uint32_t projectCommandWaitMs = 5000;
 // Starts `words` (the program first) with `folder` as the child's working folder; ours stays. A
 // program named without a separator is taken from `folder` when it is there, else looked for
 // along PATH; one with a separator is taken relative to `folder`. Waits up to `waitMs`.
-// Answers -1 when it cannot be started, -2 while it still runs after the wait (the run keeps it
-// until it ends) or when a signal ended it, else its exit code. A non-zero end is logged with the
-// command and reported as a warning.
+// Answers -1 when it cannot be started, -2 when a signal ended it (it left no exit code), else 1:
+// it ended with an exit code, or it still runs after the wait (the run keeps it until it ends).
+// Callers (simulation libraries, the event reporter) take 1 for "started"; a non-zero exit code
+// is reported as a warning naming the command instead, and so is the end by a signal.
 int runProjectCommand(const std::filesystem::path& folder, const std::vector<std::string>& words,
                       uint32_t waitMs = projectCommandWaitMs);

@@ -55,11 +55,8 @@ std::unique_ptr<EBinDlg> WindowHost::makeBinDialog() {
     return makeBinDialogWindow();
 }
 
-std::optional<std::filesystem::path> WindowHost::askSaveFileName(std::u16string_view title,
-                                                                 std::u16string_view filterName,
-                                                                 std::string_view pattern,
-                                                                 std::string_view defaultExtension) {
-    return askSaveFileWindow(title, filterName, pattern, defaultExtension);
+std::optional<std::filesystem::path> WindowHost::askSaveFileName(const SaveFileRequest& request) {
+    return askSaveFileWindow(request);
 }
 
 std::unique_ptr<ENumDlg> WindowHost::makeNumDialog() {

@@ -30,9 +30,7 @@ public:
     void requestQuit(int exitCode) override;
     std::unique_ptr<EBinDlg> makeBinDialog() override;
     // A save dialog over the program's top window; a read-only file is refused and asked again.
-    std::optional<std::filesystem::path> askSaveFileName(std::u16string_view title, std::u16string_view filterName,
-                                                         std::string_view pattern,
-                                                         std::string_view defaultExtension) override;
+    std::optional<std::filesystem::path> askSaveFileName(const SaveFileRequest& request) override;
     std::unique_ptr<ENumDlg> makeNumDialog() override;
     std::unique_ptr<EStrDlg> makeStrDialog() override;
     std::unique_ptr<ETimDlg> makeTimeDialog(int32_t mode) override;

@@ -5,8 +5,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/PlugInSystem.h"
-#include "lumeno/plugin/LanguageTexts.h"
-#include "lumeno/plugin/Languages.h"
+#include "lumeno/model/SurfaceDescription.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/SurfaceView.h"
@@ -19,13 +18,6 @@ namespace {
 constexpr int16_t modulPointer = 3;
 constexpr int16_t liftedDefinitionType = 3;
 constexpr int32_t defaultFrameSize = 200;
-
-std::u16string replaceAll(std::u16string text, std::u16string_view from, std::u16string_view to) {
-    for (std::size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
 
 // Opens a surface of `modul` where the last run left it, 200 x 200 at (0, 0) without a state.
 SurfaceView* openAtSavedPlace(Modul& modul, const std::string& surface) {
@@ -124,16 +116,10 @@ void CStrukturPanel::openSurface(int item) {
     Modul* modul = findModul(root_, items_[static_cast<std::size_t>(item)].number);
     if (modul) {
         std::vector<SurfaceChoice::Entry> entries;
-        LanguageTexts* texts = languageTexts();
         for (Surface* s = modul->getFirstSurface(); s; s = s->getNext()) {
-            if (s->getType() != Surface::SURFACE_VIS) {
-                continue;
+            if (s->getType() == Surface::SURFACE_VIS) {
+                entries.push_back({s->getName(), shownSurfaceDescription(*modul, *s)});
             }
-            std::u16string description = replaceAll(s->getDescription(), u"$DM", modul->getFullName(4));
-            if (texts) {
-                texts->translate(description);
-            }
-            entries.push_back({s->getName(), description});
         }
         std::unique_ptr<CSurfaceSelect> select = entries.size() >= 2 && makeSelect ? makeSelect() : nullptr;
         bool cancelled = false;

@@ -1,4 +1,5 @@
 #include "lumeno/dialogs/DialogWindows.h"
+#include "interfaces/LumenoHost.h"
 
 #include "lumeno/dialogs/CSurfaceSelect.h"
 #include "lumeno/elements/CKaliDlg.h"
@@ -829,22 +830,25 @@ std::string SurfaceSelectChoice::choose(const std::string& titleKey, const std::
     return chooseSurface(dialog.get(), entries);
 }
 
-std::optional<std::filesystem::path> askSaveFileWindow(std::u16string_view title, std::u16string_view filterName,
-                                                       std::string_view pattern, std::string_view defaultExtension) {
-    const wxString filter = toWxString(filterName) + "|" + wxString::FromUTF8(pattern.data(), pattern.size());
-    wxFileDialog dialog(topWindow(), toWxString(title), wxEmptyString, wxEmptyString, filter,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+std::optional<std::filesystem::path> askSaveFileWindow(const SaveFileRequest& request) {
+    wxString filters;
+    for (const SaveFileRequest::Filter& filter : request.filters) {
+        filters += (filters.empty() ? "" : "|") + toWxString(filter.name) + "|" + wxString::FromUTF8(filter.pattern);
+    }
+    const wxString title = toWxString(request.title);
+    wxFileDialog dialog(topWindow(), title, wxString::FromUTF8(request.folder.string()),
+                        wxString::FromUTF8(request.fileName.string()), filters, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     while (dialog.ShowModal() == wxID_OK) {
         std::filesystem::path chosen(dialog.GetPath().utf8_string());
-        if (!chosen.has_extension() && !defaultExtension.empty()) {
-            chosen += std::string(defaultExtension);
+        if (!chosen.has_extension() && !request.defaultExtension.empty()) {
+            chosen += request.defaultExtension;
         }
         // A read-only file is refused: the operator chooses again.
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(chosen, error);
         if (std::filesystem::exists(status) &&
             (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
-            wxMessageBox(wxString::FromUTF8(chosen.string()), toWxString(title), wxOK | wxICON_WARNING, &dialog);
+            wxMessageBox(wxString::FromUTF8(chosen.string()), title, wxOK | wxICON_WARNING, &dialog);
             continue;
         }
         return chosen;

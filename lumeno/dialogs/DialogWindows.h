@@ -15,6 +15,7 @@
 
 class CKaliDlg;
 class CSurfaceSelect;
+struct SaveFileRequest;
 class EBinDlg;
 class EDatDlg;
 class ElemEdit;
@@ -32,11 +33,9 @@ std::unique_ptr<ElemEdit> makeInPlaceEditWindow();
 std::unique_ptr<CKaliDlg> makeKaliDialogWindow();
 std::unique_ptr<CSurfaceSelect> makeSurfaceSelectWindow(const std::string& titleKey);
 std::unique_ptr<CStrukturPanel::Window> makeStrukturPanelWindow(CStrukturPanel& panel);
-// A save dialog over the top window listing the files of `pattern`; `defaultExtension` is added to
-// a name without one, and an existing file that cannot be written is refused and asked again. None
-// when the operator cancels.
-std::optional<std::filesystem::path> askSaveFileWindow(std::u16string_view title, std::u16string_view filterName,
-                                                       std::string_view pattern, std::string_view defaultExtension);
+// A save dialog over the top window as the request describes it; an existing file that cannot be
+// written is refused and asked again. None when the operator cancels.
+std::optional<std::filesystem::path> askSaveFileWindow(const SaveFileRequest& request);
 
 // The signal view's choice among several signal surfaces, in a surface choice window.
 class SurfaceSelectChoice : public SurfaceChoice {

@@ -2,6 +2,7 @@
 
 #include "lumeno/export/XmlExport.h"
 #include "lumeno/run/ModelTexts.h"
+#include "platform/Paths.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -52,4 +53,18 @@ bool writeParameterXml(const std::filesystem::path& path, const parHeader& heade
         fillParameters(xml, header, values);
     }
     return xml.writeFile(path, XmlEncoding::Utf8) == 0;
+}
+
+SaveFileRequest parameterFileRequest(std::u16string title, std::string_view pathSetting,
+                                     std::string_view parFileSetting, const std::filesystem::path& projectFolder) {
+    SaveFileRequest request;
+    request.title = std::move(title);
+    // "*" lists every file, a name without a point too, which is what "*.*" promises.
+    request.filters = {{u"Parameter (*.xml)", "*.xml"}, {u"All (*.*)", "*"}};
+    const platform::ResolvedPath folder = platform::resolveIn(projectFolder, pathSetting, false);
+    std::error_code error;
+    request.folder =
+        !folder.path.empty() && std::filesystem::is_directory(folder.path, error) ? folder.path : projectFolder;
+    request.fileName = platform::toOsPath(parFileSetting).filename();
+    return request;
 }

@@ -6,6 +6,7 @@
 #include "interfaces/CLang.h"
 #include "lumeno/model/BoxModules.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/SurfaceDescription.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
@@ -403,7 +404,7 @@ SurfaceView* Modul::openSignalView(int32_t x, int32_t y, int32_t width, int32_t 
         std::vector<SurfaceChoice::Entry> entries;
         for (Surface* s = surfaces_.get(); s; s = s->getNext()) {
             if (s->getType() == Surface::SIGNAL) {
-                entries.push_back({s->getName(), s->getDescription()});
+                entries.push_back({s->getName(), shownSurfaceDescription(*this, *s)});
             }
         }
         if (entries.size() == 1) {

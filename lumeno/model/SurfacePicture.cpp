@@ -3,10 +3,8 @@
 #include "fundel/Fundel.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/model/SurfaceDescription.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/plugin/LanguageSettings.h"
-#include "lumeno/plugin/LanguageTexts.h"
-#include "lumeno/plugin/Languages.h"
 #include "lumeno/run/Colours.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
@@ -31,25 +29,6 @@ void failed(const std::string& fileName, const std::string& reason) {
 // The picture's name comes from the model: it must name a file in the folder, nowhere else.
 bool isPlainFileName(std::string_view name) {
     return !name.empty() && name.find_first_of("/\\") == std::string_view::npos && name != "." && name != "..";
-}
-
-std::u16string replaceAll(std::u16string text, std::u16string_view mark, std::u16string_view by) {
-    for (std::size_t at = text.find(mark); at != std::u16string::npos; at = text.find(mark, at + by.size())) {
-        text.replace(at, mark.size(), by);
-    }
-    return text;
-}
-
-// The surface's description with "$DM" standing for the module's description, both in the
-// visualisation language.
-std::u16string shownDescription(const Modul& modul, const Surface& surface) {
-    const LanguageSettings* settings = languageSettings();
-    std::u16string text =
-        replaceAll(surface.getDescription(), u"$DM", modul.copyDesc(settings ? settings->getVisLanguage() : 0));
-    if (LanguageTexts* texts = languageTexts()) {
-        texts->translate(text);
-    }
-    return text;
 }
 
 } // namespace
@@ -122,7 +101,7 @@ std::optional<std::u16string> saveSurfacePicture(Modul& modul, std::string_view 
     }
     // The heading ends before the picture: the menu page's module heading is closed by whoever
     // writes it, so that the page stays valid HTML however many pictures a module has.
-    return u"<br><H4>Surface: " + toHtmlText(shownDescription(modul, *surface)) + u" (" +
+    return u"<br><H4>Surface: " + escapeHtml(shownSurfaceDescription(modul, *surface)) + u" (" +
            escapeHtml(platform::windows1252ToUtf16(surfaceNumber)) + u")</H4><img src=\"jpg\\" +
            escapeHtml(platform::windows1252ToUtf16(name)) + u"png\" border=\"2\">";
 }

@@ -5,24 +5,28 @@
 
 #include "fundel/Fundel.h"
 #include "pagora/display/PagoraLibrary.h"
+#include "platform/ExportGuard.h"
 
-#include <exception>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
-template <typename R, typename F> R guarded(F&& f) {
-    try {
-        if (pagoraLibraryBound()) {
-            return f(pagoraLibrary());
-        }
-    } catch (const std::exception& error) {
-        try {
-            FDaddToLogFile(std::string("Display library: ") + error.what() + "\r\n");
-        } catch (...) {
-        }
-    } catch (...) {
-    }
-    if constexpr (!std::is_void_v<R>) {
-        return R{};
+// The report of an export whose work threw.
+inline void logLibraryFailure(std::string_view why) {
+    FDaddToLogFile("Display library: " + std::string(why) + "\r\n");
+}
+
+template <typename R, typename F> R guarded(F&& f) noexcept {
+    if constexpr (std::is_void_v<R>) {
+        platform::guardExport(
+            [&] {
+                if (pagoraLibraryBound()) {
+                    f(pagoraLibrary());
+                }
+            },
+            logLibraryFailure);
+    } else {
+        return platform::guardExport(
+            R{}, [&]() -> R { return pagoraLibraryBound() ? f(pagoraLibrary()) : R{}; }, logLibraryFailure);
     }
 }

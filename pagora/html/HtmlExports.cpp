@@ -195,21 +195,31 @@ void html_smTableEnde() {
     onWriter([](HtmlWriter& writer) { writer.smTableEnde(); });
 }
 
+// These three need no run; what goes wrong is logged like the library's other failures.
 double html_getTimeText(char* out, int32_t size) {
-    std::string text;
-    const double value = html_getTimeText(text);
-    copyOut(text, out, size);
-    return value;
+    return platform::guardExport(
+        0.0,
+        [&] {
+            std::string text;
+            const double value = html_getTimeText(text);
+            copyOut(text, out, size);
+            return value;
+        },
+        logLibraryFailure);
 }
 
 void html_getDateText(char* out, int32_t size) {
-    std::string text;
-    html_getDateText(text);
-    copyOut(text, out, size);
+    platform::guardExport(
+        [&] {
+            std::string text;
+            html_getDateText(text);
+            copyOut(text, out, size);
+        },
+        logLibraryFailure);
 }
 
 void html_getMessText(int16_t number, char* out, int32_t size) {
-    copyOut(getMessText(number, messageLanguage()), out, size);
+    platform::guardExport([&] { copyOut(getMessText(number, messageLanguage()), out, size); }, logLibraryFailure);
 }
 
 void html_ErrorExit(int16_t number) {

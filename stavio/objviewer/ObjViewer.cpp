@@ -2,6 +2,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"
+#include "stavio/StavioCall.h"
 #include "stavio/diagram/DiagramLibrary.h"
 
 #include <algorithm>
@@ -71,55 +72,70 @@ platform::Size ObjViewer::drawClass(platform::Dc& dc, std::int32_t x, std::int32
 extern "C" {
 
 ObjViewer* createObjViewer(const DomElement* modul, std::vector<const DomElement*> documents) {
-    auto& viewers = diagramLibrary().objectViewers;
-    std::unique_ptr<ObjViewer, ObjViewerDeleter> viewer(new ObjViewer(modul, std::move(documents)));
-    return viewers.emplace_back(std::move(viewer)).get();
+    return onDiagrams<ObjViewer*>(nullptr, [&](DiagramLibrary& library) {
+        std::unique_ptr<ObjViewer, ObjViewerDeleter> viewer(new ObjViewer(modul, std::move(documents)));
+        return library.objectViewers.emplace_back(std::move(viewer)).get();
+    });
 }
 
 void destroyObjViewer(ObjViewer* viewer) {
-    if (!listed(viewer)) {
-        return;
-    }
-    auto& viewers = diagramLibrary().objectViewers;
-    viewers.erase(
-        std::find_if(viewers.begin(), viewers.end(), [viewer](const auto& entry) { return entry.get() == viewer; }));
+    onDiagrams([&](DiagramLibrary& library) {
+        if (!listed(viewer)) {
+            return;
+        }
+        auto& viewers = library.objectViewers;
+        viewers.erase(std::find_if(viewers.begin(), viewers.end(),
+                                   [viewer](const auto& entry) { return entry.get() == viewer; }));
+    });
 }
 
 int isObjViewerNode(ObjViewer* viewer, const DomElement* node) {
-    const ObjViewer* found = listed(viewer);
-    return found && sameElement(found->modulNode, node) ? 1 : 0;
+    return onDiagrams(0, [&](DiagramLibrary&) {
+        const ObjViewer* found = listed(viewer);
+        return found && sameElement(found->modulNode, node) ? 1 : 0;
+    });
 }
 
 int getObjDepth(ObjViewer* viewer) {
-    const ObjViewer* found = listed(viewer);
-    return found ? found->depth : 0;
+    return onDiagrams(0, [&](DiagramLibrary&) {
+        const ObjViewer* found = listed(viewer);
+        return found ? found->depth : 0;
+    });
 }
 
 int drawObjects(ObjViewer* viewer, platform::Dc* dc, int x, int y, int maxDepth, platform::Size& size, int scanUses) {
-    if (ObjViewer* found = drawable(viewer, dc)) {
-        size = found->drawObjects(*dc, x, y, maxDepth, scanUses != 0);
-    }
+    onDiagrams([&](DiagramLibrary&) {
+        if (ObjViewer* found = drawable(viewer, dc)) {
+            size = found->drawObjects(*dc, x, y, maxDepth, scanUses != 0);
+        }
+    });
     return 0;
 }
 
 int drawClass(ObjViewer* viewer, platform::Dc* dc, int x, int y, int maxDepth, platform::Size& size, int scanUses) {
-    if (ObjViewer* found = drawable(viewer, dc)) {
-        size = found->drawClass(*dc, x, y, maxDepth, scanUses != 0);
-    }
+    onDiagrams([&](DiagramLibrary&) {
+        if (ObjViewer* found = drawable(viewer, dc)) {
+            size = found->drawClass(*dc, x, y, maxDepth, scanUses != 0);
+        }
+    });
     return 0;
 }
 
 int objectHitTest(ObjViewer* viewer, int x, int y, std::vector<std::u16string>& path, const DomElement*& node,
                   platform::Rect& rect, int pass, std::vector<std::u16string>& users, std::vector<CodeRef>& refs) {
-    const ObjViewer* found = listed(viewer);
-    if (!found || !found->root) {
-        return 0;
-    }
-    return found->root->hitTest(x, y, path, node, rect, pass, users, refs, *found->root);
+    return onDiagrams(0, [&](DiagramLibrary&) {
+        const ObjViewer* found = listed(viewer);
+        if (!found || !found->root) {
+            return 0;
+        }
+        return found->root->hitTest(x, y, path, node, rect, pass, users, refs, *found->root);
+    });
 }
 
 int objectHitTestOnly(ObjViewer* viewer, int x, int y, const DomElement*& node, platform::Rect& rect) {
-    const ObjViewer* found = listed(viewer);
-    return found && found->root ? found->root->hitTestOnly(x, y, node, rect) : 0;
+    return onDiagrams(0, [&](DiagramLibrary&) {
+        const ObjViewer* found = listed(viewer);
+        return found && found->root ? found->root->hitTestOnly(x, y, node, rect) : 0;
+    });
 }
 }

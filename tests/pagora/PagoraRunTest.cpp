@@ -27,8 +27,12 @@ void setAll(const std::string& title) {
 
 } // namespace
 
-TEST(PagoraRun, WithoutARunTheSettersAndTheSettingsAreAnErrorNamingThePart) {
-    EXPECT_THROW(setAll("no run"), std::logic_error);
+TEST(PagoraRun, WithoutARunTheSettersDoNothingAndTheSettingsAreAnErrorNamingThePart) {
+    EXPECT_NO_THROW(setAll("no run"));
+    {
+        PagoraRun run;
+        EXPECT_EQ(fields(run.settings()), fields(PagoraModelSettings{}));
+    }
     try {
         pagoraModelSettings();
         ADD_FAILURE() << "no error without a run";

@@ -59,9 +59,8 @@ class SessionHost : public HeadlessHost {
 public:
     explicit SessionHost(std::filesystem::path saveParams) : saveParams_(std::move(saveParams)) {}
     void requestQuit(int /*exitCode*/) override {}
-    std::optional<std::filesystem::path> askSaveFileName(std::u16string_view, std::u16string_view filterName,
-                                                         std::string_view, std::string_view) override {
-        if (saveParams_.empty() || filterName != u"Parameter (*.xml)") {
+    std::optional<std::filesystem::path> askSaveFileName(const SaveFileRequest& request) override {
+        if (saveParams_.empty() || request.filters.empty() || request.filters.front().name != u"Parameter (*.xml)") {
             return std::nullopt;
         }
         return saveParams_;

@@ -64,8 +64,7 @@ bool waitUntil(const std::function<bool()>& condition) {
 // The operator's choice of a file to save: the one the test names.
 class ChoosingHost : public HeadlessHost {
 public:
-    std::optional<std::filesystem::path> askSaveFileName(std::u16string_view, std::u16string_view, std::string_view,
-                                                         std::string_view) override {
+    std::optional<std::filesystem::path> askSaveFileName(const SaveFileRequest&) override {
         ++asked;
         return target;
     }

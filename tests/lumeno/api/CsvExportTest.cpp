@@ -16,6 +16,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Dc.h"
 #include "support/FakeHost.h"
+#include "support/SentMessages.h"
 #include "support/TestHost.h"
 #include "ServiceTestModel.h"
 
@@ -216,10 +217,10 @@ TEST_F(CsvExport, TheProjectScriptGetsPathAndSeparatorAsTyped) {
 TEST_F(CsvExport, AChosenFileIsToldDoneAndACancelWritesNothing) {
     class ChoosingHost : public TestHost {
     public:
-        std::optional<std::filesystem::path> askSaveFileName(std::u16string_view title, std::u16string_view filter,
-                                                             std::string_view pattern,
-                                                             std::string_view extension) override {
-            asked.push_back({std::u16string(title), std::u16string(filter), std::string(pattern), std::string(extension)});
+        std::optional<std::filesystem::path> askSaveFileName(const SaveFileRequest& request) override {
+            EXPECT_EQ(request.filters.size(), 1U);
+            asked.push_back(
+                {request.title, request.filters.at(0).name, request.filters.at(0).pattern, request.defaultExtension});
             return chosen;
         }
         struct Ask {
@@ -289,18 +290,47 @@ TEST_F(CsvExport, CommandsAreSplitIntoWordsAndNothingElse) {
     }
 }
 
-TEST_F(CsvExport, ACommandRunsInItsFolderWithoutAShellAndAnswersItsExitCode) {
+TEST_F(CsvExport, ACommandRunsInItsFolderWithoutAShellAndAnswersWhetherItStarted) {
     dir.write("show.sh", "pwd > where.txt; printf '%s|' \"$@\" > args.txt; exit 3\n");
     const std::filesystem::path before = std::filesystem::current_path();
-    EXPECT_EQ(piExecuteCmd(platform::utf8ToUtf16(dir.path().string()), u"/bin/sh show.sh \"a b\" $HOME ;"), 3);
+    const std::u16string folder = platform::utf8ToUtf16(dir.path().string());
+    EXPECT_EQ(piExecuteCmd(folder, u"/bin/sh show.sh \"a b\" $HOME ;"), 1);
     EXPECT_EQ(std::filesystem::current_path(), before) << "only the child's folder changes";
     EXPECT_EQ(dir.read("args.txt"), "a b|$HOME|;|");
     EXPECT_EQ(dir.read("where.txt"), dir.path().string() + "\n");
 
-    EXPECT_EQ(piExecuteCmd(platform::utf8ToUtf16(dir.path().string()), u"no-such-program-here"), -1);
+    // Whatever the program's exit code, the caller learns that it ran; the log names a failing one.
+    struct Case {
+        std::u16string command;
+        short answer;
+        std::string warned; // empty: no warning
+    };
+    const Case cases[] = {
+        {u"/bin/sh -c \"exit 0\"", 1, ""},
+        {u"/bin/sh -c \"exit 3\"", 1, "w: /bin/sh -c exit 3: exit code 3"},
+        {u"/bin/sh -c \"kill -9 $$\"", -2, "w: /bin/sh -c kill -9 $$: ended by signal 9"},
+        {u"no-such-program-here", -1, ""},
+        {u"", -1, ""},
+    };
+    errHandler().setWarningLevel(1);
+    for (const Case& c : cases) {
+        const std::size_t earlier = sentMessages().size();
+        EXPECT_EQ(piExecuteCmd(folder, c.command), c.answer) << platform::utf16ToUtf8(c.command);
+        std::vector<std::string> sent = sentMessages();
+        sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(earlier));
+        const bool warned = std::any_of(sent.begin(), sent.end(),
+                                        [](const std::string& line) { return line.find("|w: ") != std::string::npos; });
+        EXPECT_EQ(warned, !c.warned.empty()) << platform::utf16ToUtf8(c.command);
+        if (!c.warned.empty()) {
+            EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&c](const std::string& line) {
+                return line.find(c.warned) != std::string::npos;
+            })) << c.warned;
+        }
+    }
     EXPECT_EQ(piExecuteCmd(u"", u""), -1);
-    // Still running after the wait: the caller goes on, the program is not ended.
-    EXPECT_EQ(runProjectCommand(dir.path(), {"/bin/sh", "-c", "sleep 1; echo done > late.txt"}, 50), -2);
+
+    // Still running after the wait: it was started, the caller goes on, the program is not ended.
+    EXPECT_EQ(runProjectCommand(dir.path(), {"/bin/sh", "-c", "sleep 1; echo done > late.txt"}, 50), 1);
     EXPECT_EQ(run.runningCommands.size(), 1U);
     run.runningCommands.front().wait();
     EXPECT_EQ(dir.read("late.txt"), "done\n");

@@ -1,3 +1,4 @@
+#include "fundel/Fundel.h"
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInServices.h"
 #include "interfaces/PlugInStart.h"
@@ -283,19 +284,23 @@ TEST_F(ServiceElements, ParameterFilesAnswerWhetherTheyWereRead) {
 // the folder; a cancelled choice writes nothing and changes no setting.
 TEST_F(ServiceElements, ParameterSetsAreSavedWhereTheOperatorChooses) {
     struct ChoosingHost : TestHost {
-        std::optional<std::filesystem::path> askSaveFileName(std::u16string_view, std::u16string_view filter,
-                                                             std::string_view pattern, std::string_view) override {
-            filters.emplace_back(filter);
-            EXPECT_EQ(pattern, "*.xml");
+        std::optional<std::filesystem::path> askSaveFileName(const SaveFileRequest& request) override {
+            asked.push_back(request);
             return choice;
         }
         std::optional<std::filesystem::path> choice;
-        std::vector<std::u16string> filters;
+        std::vector<SaveFileRequest> asked;
     } host;
     const parHeader header{"4", "4711", "3"};
     const std::vector<parValue> values{{"Root.setpoint", u"125", parValue::parameterKind}};
     piExportParXml(header, values);
-    EXPECT_EQ(host.filters, std::vector<std::u16string>{u"Parameter (*.xml)"});
+    ASSERT_EQ(host.asked.size(), 1U);
+    // Without settings the dialog proposes the default name, in the project folder: the default
+    // folder "C:\" is none here.
+    EXPECT_EQ(host.asked[0].folder, FDgetProjectFolder());
+    EXPECT_EQ(host.asked[0].fileName, "parameter.xml");
+    ASSERT_EQ(host.asked[0].filters.size(), 2U);
+    EXPECT_EQ(host.asked[0].filters[1].name, u"All (*.*)");
     EXPECT_EQ(piGetProjectIniString("General", "PARFILE", "none"), "none");
 
     host.choice = dir.path() / "saved.xml";
@@ -308,6 +313,13 @@ TEST_F(ServiceElements, ParameterSetsAreSavedWhereTheOperatorChooses) {
     EXPECT_EQ(read[0].value, u"125");
     EXPECT_EQ(piGetProjectIniString("General", "PARFILE", "none"), (dir.path() / "saved.xml").string());
     EXPECT_EQ(piGetProjectIniString("General", "PATH", "none"), "C:\\");
+    // The next save proposes the file saved last, in the folder that PATH names.
+    std::filesystem::create_directory(dir.path() / "sets");
+    piWriteProjectIniString(u"General", u"PATH", platform::utf8ToUtf16((dir.path() / "sets").string()));
+    host.choice.reset();
+    piExportParXml(header, values);
+    EXPECT_EQ(host.asked.back().folder, dir.path() / "sets");
+    EXPECT_EQ(host.asked.back().fileName, "saved.xml");
 
     // A file that cannot be written is told, and the last one written stays the remembered one.
     const std::size_t shown = box.shown.size();

@@ -22,8 +22,7 @@ std::string readBytes(const std::filesystem::path& path) {
 
 // A save dialog that answers what the test chose, and counts how often it was asked.
 struct ChoosingHost : TestHost {
-    std::optional<std::filesystem::path> askSaveFileName(std::u16string_view, std::u16string_view, std::string_view,
-                                                         std::string_view) override {
+    std::optional<std::filesystem::path> askSaveFileName(const SaveFileRequest&) override {
         ++asked;
         return choice;
     }
@@ -72,6 +71,38 @@ TEST_F(ParameterXmlFile, TheChosenPathIsKept) {
     EXPECT_TRUE(std::filesystem::exists(*host.choice));
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_TRUE(entry.path() == *host.choice || entry.path().extension() != ".xml") << entry.path();
+    }
+}
+
+// The dialog opens where PATH points and proposes PARFILE's name; a folder that is none here
+// leaves the project folder. Every file can be listed besides the parameter files.
+TEST_F(ParameterXmlFile, TheDialogStartsInThePathSettingWithTheLastFileName) {
+    std::filesystem::create_directories(dir.path() / "Sets" / "old");
+    struct Case {
+        std::string path;
+        std::string parFile;
+        std::filesystem::path folder;
+        std::filesystem::path fileName;
+    };
+    const Case cases[] = {
+        {"C:\\", "C:\\parameter.xml", dir.path(), "parameter.xml"},
+        {(dir.path() / "Sets").string(), (dir.path() / "Sets" / "saved.xml").string(), dir.path() / "Sets",
+         "saved.xml"},
+        {"sets\\old", "..\\old\\Satz 1.xml", dir.path() / "Sets" / "old", "Satz 1.xml"},
+        {"/no/such/folder", "", dir.path(), ""},
+        {"", "plain.xml", dir.path(), "plain.xml"},
+    };
+    for (const Case& c : cases) {
+        const SaveFileRequest request = parameterFileRequest(u"Speichern", c.path, c.parFile, dir.path());
+        EXPECT_EQ(request.title, u"Speichern");
+        EXPECT_EQ(request.folder, c.folder) << c.path;
+        EXPECT_EQ(request.fileName, c.fileName) << c.parFile;
+        EXPECT_EQ(request.defaultExtension, "");
+        ASSERT_EQ(request.filters.size(), 2U);
+        EXPECT_EQ(request.filters[0].name, u"Parameter (*.xml)");
+        EXPECT_EQ(request.filters[0].pattern, "*.xml");
+        EXPECT_EQ(request.filters[1].name, u"All (*.*)");
+        EXPECT_EQ(request.filters[1].pattern, "*");
     }
 }
 

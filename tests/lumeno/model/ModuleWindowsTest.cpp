@@ -3,6 +3,9 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulWindows.h"
 #include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/LanguageTexts.h"
+#include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
@@ -411,6 +414,44 @@ TEST_F(ModuleWindowsTest, ASignalSurfaceIsChosenThroughThePanelsOrReportedOnce) 
     EXPECT_EQ(view->getSurfaceLabel(), "S2");
     EXPECT_EQ(pump->signalViews.at("S2"), view);
     modulWindowState().signalChoice = nullptr;
+}
+
+// The choice lists each signal surface as the structure panel lists the visualisation surfaces:
+// "$DM" stands for the module's description in the visualisation language, and the whole text is
+// then translated through the model's texts.
+TEST_F(ModuleWindowsTest, TheSignalChoiceShowsDescriptionsInTheVisualisationLanguage) {
+    constexpr int16_t english = 2;
+    ASSERT_EQ(languageTexts()->importTextDefinitions(u"ID: GR, UK;\r\n"
+                                                     u"Pumpe: 0, \"Pumpe\", \"Pump\";\r\n"
+                                                     u"Pump curves: 0, \"Pumpenkurven\", \"Curves of the pump\";\r\n}",
+                                                     "Modul", "modul.xml"),
+              0);
+    languageSettings()->setVisLanguage(english);
+    languageTexts()->setLanguage(english);
+    const struct {
+        const char* number;
+        std::u16string description;
+    } surfaces[] = {{"S1", u"$DM curves"}, {"S2", u"$DM: $DM"}, {"S3", u"Plain"}};
+    for (const auto& s : surfaces) {
+        Surface& surface = addSurface(*pump, Surface::SIGNAL, s.number);
+        surface.setAttr("Desc", s.description);
+        surface.appendVisObj(std::make_unique<NotingObject>(s.number, log));
+    }
+    struct Listing : SurfaceChoice {
+        std::string choose(const std::string&, const std::vector<Entry>& offered) override {
+            entries = offered;
+            return {};
+        }
+        std::vector<Entry> entries;
+    } choice;
+    modulWindowState().signalChoice = &choice;
+    pump->openSignalView(0, 0, 0, 0, "");
+    modulWindowState().signalChoice = nullptr;
+    std::vector<std::u16string> shown;
+    for (const SurfaceChoice::Entry& entry : choice.entries) {
+        shown.push_back(platform::windows1252ToUtf16(entry.name) + u" " + entry.description);
+    }
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"S1 Curves of the pump", u"S2 Pump: Pump", u"S3 Plain"}));
 }
 
 TEST_F(ModuleWindowsTest, UpdatesRunSubModulesFirst) {
