@@ -143,7 +143,7 @@ int16_t writeModulePage(ModulDef& def, DocExportContext& context) {
         writer.writeass(pageText(textNoElements) + u"\n");
     }
     writeStateMachineSection(def, context);
-    ActivityDocOutput activities{&writer, context.diagrams};
+    ActivityDocOutput activities{&writer, context.diagrams, def.getName()};
     def.writeActivityDoc(activities);
     writeSubModuleLinks(*instance, writer);
     writeSignalPictures(*instance, writer);
@@ -166,6 +166,7 @@ int16_t writeModulePages(DocExportContext& context) {
 }
 
 int16_t generateDocumentation(DocPageWriter& writer, DiagramDocDrawer* diagrams) {
+    docOutput().diagramPictureNames.clear();
     writeDocuParams();
     writeTypeDefsPages();
     const bool full = hasMode(MODE_EXPORT_HTML);

@@ -8,6 +8,7 @@
 #include "platform/DcTypes.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class DomElement;
@@ -49,4 +50,6 @@ public:
 struct ActivityDocOutput {
     ActivityDocWriter* writer = nullptr;
     DiagramDocDrawer* diagrams = nullptr;
+    // The definition whose activities are written; their pictures are named by it.
+    std::string definition;
 };

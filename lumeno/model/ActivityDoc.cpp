@@ -3,6 +3,7 @@
 
 #include "lumeno/elements/Element.h"
 #include "lumeno/export/ActivityDocOutput.h"
+#include "lumeno/export/DocOutput.h"
 #include "lumeno/model/Activity.h"
 #include "lumeno/model/ActivityList.h"
 #include "lumeno/model/ModulDef.h"
@@ -110,7 +111,9 @@ void ModulDef::writeActivityDoc(ActivityDocOutput& out) const {
     }
     for (const ActivityList* section = activityLists_.get(); section; section = section->getNext()) {
         if (const Activity* first = section->getFirstActivity()) {
-            first->writeDoc(out);
+            ActivityDocOutput named = out;
+            named.definition = getName();
+            first->writeDoc(named);
         }
     }
 }
@@ -125,19 +128,21 @@ void Activity::writeDoc(ActivityDocOutput& out) const {
         writer->writeModulePage(getNumberedText(textActivity) + ":\r\n");
         writer->writeModulePage(html(activity->name) + "<br>");
         const platform::Size size = drawPicture(*activity, *out.diagrams, *dc);
-        const std::string file = activity->pictureName();
-        if (file != activity->name) {
-            errHandler().send(ErrHandler::Severity::Warning,
-                              {ErrHandler::freeText, "Activity: picture of (" + activity->name + ") saved as " + file},
-                              activity->context);
-        }
+        // Named by definition and activity: another definition's activity of the same name keeps
+        // its own picture.
+        const std::string file = diagramPictureName(out.definition, activity->name);
         const std::string path = picturePath(file);
-        if (path.empty()) {
-            errHandler().sendMessage("Activity: (" + activity->name + ") gives no picture name", activity->context,
-                                     ErrHandler::freeText);
+        if (path.empty() || size.cx <= 0 || size.cy <= 0) {
+            errHandler().send(ErrHandler::Severity::Error,
+                              {ErrHandler::freeText, "Activity: (" + activity->name + ") draws nothing, no picture"},
+                              activity->context);
+        } else if (!writer->savePicture(path, static_cast<int16_t>(size.cx), static_cast<int16_t>(size.cy))) {
+            errHandler().send(ErrHandler::Severity::Error,
+                              {ErrHandler::freeText, "Activity: the picture " + file + ".png of (" + activity->name +
+                                                         ") could not be written"},
+                              activity->context);
         } else {
-            writer->savePicture(path, static_cast<int16_t>(pictureLimit), static_cast<int16_t>(size.cy));
-            writer->insertPicture(file, static_cast<int16_t>(pictureLimit), static_cast<int16_t>(size.cy));
+            writer->insertPicture(file, static_cast<int16_t>(size.cx), static_cast<int16_t>(size.cy));
         }
         writer->writeModulePage("<br><br><br><br><br>" + html(activity->desc));
         if (const ActvObj* first = activity->getFirstChild()) {

@@ -1,0 +1,209 @@
+#include "platform/GraphLayout.h"
+
+#include <gvc.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// The library takes its names and values as writable C strings.
+char* text(std::string& s) {
+    return s.data();
+}
+
+void set(void* object, const char* name, std::string value) {
+    std::string key = name;
+    agsafeset(object, text(key), text(value), const_cast<char*>(""));
+}
+
+std::string inches(std::int32_t pixels) {
+    // The library measures in points (1/72 inch); one point is taken as one pixel.
+    return std::to_string(static_cast<double>(pixels) / 72.0);
+}
+
+// A label that only takes room: one empty cell of exactly the size asked for.
+void setFixedLabel(Agraph_t* graph, void* object, Size size) {
+    std::string html = "<TABLE BORDER=\"0\" CELLBORDER=\"0\" CELLPADDING=\"0\" CELLSPACING=\"0\"><TR><TD "
+                       "FIXEDSIZE=\"TRUE\" WIDTH=\"" +
+                       std::to_string(std::max(size.cx, 1)) + "\" HEIGHT=\"" + std::to_string(std::max(size.cy, 1)) +
+                       "\"></TD></TR></TABLE>";
+    char* label = agstrdup_html(graph, text(html));
+    std::string key = "label";
+    agsafeset(object, text(key), label, const_cast<char*>(""));
+    agstrfree(graph, label);
+}
+
+struct GraphDeleter {
+    void operator()(Agraph_t* graph) const { agclose(graph); }
+};
+
+struct ContextDeleter {
+    void operator()(GVC_t* context) const { gvFreeContext(context); }
+};
+
+class Builder {
+public:
+    Builder(const Graph& graph, Agraph_t* root) : graph_(graph), root_(root) {
+        clusters_.assign(graph.clusters.size(), nullptr);
+        anchors_.assign(graph.clusters.size(), nullptr);
+    }
+
+    void build() {
+        for (std::size_t i = 0; i < graph_.clusters.size(); ++i) {
+            cluster(static_cast<int>(i));
+        }
+        for (std::size_t i = 0; i < graph_.boxes.size(); ++i) {
+            const GraphBox& box = graph_.boxes[i];
+            std::string name = "b" + std::to_string(i);
+            Agnode_t* node = agnode(box.cluster >= 0 ? cluster(box.cluster) : root_, text(name), 1);
+            set(node, "width", inches(box.size.cx));
+            set(node, "height", inches(box.size.cy));
+            boxes_.push_back(node);
+        }
+        for (std::size_t i = 0; i < graph_.edges.size(); ++i) {
+            const GraphEdge& edge = graph_.edges[i];
+            std::string name = "e" + std::to_string(i);
+            Agedge_t* made = agedge(root_, end(edge.from), end(edge.to), text(name), 1);
+            if (edge.from.cluster) {
+                set(made, "ltail", clusterName(edge.from.index));
+            }
+            if (edge.to.cluster) {
+                set(made, "lhead", clusterName(edge.to.index));
+            }
+            if (edge.label.cx > 0 && edge.label.cy > 0) {
+                setFixedLabel(root_, made, edge.label);
+            }
+            edges_.push_back(made);
+        }
+    }
+
+    Agraph_t* clusterGraph(int index) const { return clusters_[index]; }
+    Agnode_t* boxNode(std::size_t index) const { return boxes_[index]; }
+    Agedge_t* edge(std::size_t index) const { return edges_[index]; }
+
+private:
+    static std::string clusterName(int index) { return "cluster_" + std::to_string(index); }
+
+    Agraph_t* cluster(int index) {
+        if (clusters_[index]) {
+            return clusters_[index];
+        }
+        const GraphCluster& wanted = graph_.clusters[index];
+        Agraph_t* parent = wanted.parent >= 0 && wanted.parent != index ? cluster(wanted.parent) : root_;
+        std::string name = clusterName(index);
+        Agraph_t* made = agsubg(parent, text(name), 1);
+        clusters_[index] = made;
+        if (wanted.header.cx > 0 && wanted.header.cy > 0) {
+            setFixedLabel(root_, made, wanted.header);
+        }
+        // Edges to the cluster end at a point inside it that takes little room; it also lets an
+        // empty cluster take part in the layout.
+        std::string anchor = "a" + std::to_string(index);
+        Agnode_t* point = agnode(made, text(anchor), 1);
+        set(point, "shape", "point");
+        set(point, "style", "invis");
+        set(point, "width", inches(2));
+        set(point, "height", inches(2));
+        anchors_[index] = point;
+        return made;
+    }
+
+    Agnode_t* end(const GraphEnd& end) { return end.cluster ? (cluster(end.index), anchors_[end.index]) : boxes_[end.index]; }
+
+    const Graph& graph_;
+    Agraph_t* root_;
+    std::vector<Agraph_t*> clusters_;
+    std::vector<Agnode_t*> anchors_;
+    std::vector<Agnode_t*> boxes_;
+    std::vector<Agedge_t*> edges_;
+};
+
+} // namespace
+
+GraphLayout layoutGraph(const Graph& graph) {
+    GraphLayout result;
+    // Warnings of the library would go to standard error; a failure is answered instead.
+    agseterr(AGMAX);
+    std::unique_ptr<GVC_t, ContextDeleter> context(gvContext());
+    std::string name = "diagram";
+    std::unique_ptr<Agraph_t, GraphDeleter> root(agopen(text(name), Agdirected, nullptr));
+    if (!context || !root) {
+        result.error = "the graph layout library could not be started";
+        return result;
+    }
+    Agraph_t* g = root.get();
+    set(g, "rankdir", "TB");
+    set(g, "compound", "true");
+    set(g, "splines", "polyline");
+    set(g, "nodesep", inches(graph.boxSpacing));
+    set(g, "ranksep", inches(graph.rankSpacing));
+    set(g, "margin", "0");
+    std::string key = "shape";
+    std::string box = "box";
+    agattr(g, AGNODE, text(key), text(box));
+    key = "fixedsize";
+    std::string yes = "true";
+    agattr(g, AGNODE, text(key), text(yes));
+    key = "label";
+    std::string none;
+    agattr(g, AGNODE, text(key), text(none));
+    std::string left = "l";
+    key = "labeljust";
+    agattr(g, AGRAPH, text(key), text(left));
+
+    Builder builder(graph, g);
+    builder.build();
+    if (gvLayout(context.get(), g, "dot") != 0) {
+        const char* why = aglasterr();
+        result.error = std::string("the graph layout failed") + (why ? std::string(": ") + why : std::string());
+        return result;
+    }
+    const boxf bounds = GD_bb(g);
+    const auto x = [&bounds](double at) { return static_cast<std::int32_t>(std::lround(at - bounds.LL.x)); };
+    const auto y = [&bounds](double at) { return static_cast<std::int32_t>(std::lround(bounds.UR.y - at)); };
+    result.size = {x(bounds.UR.x), y(bounds.LL.y)};
+
+    for (std::size_t i = 0; i < graph.boxes.size(); ++i) {
+        const pointf centre = ND_coord(builder.boxNode(i));
+        const Size size = graph.boxes[i].size;
+        const std::int32_t left = x(centre.x) - size.cx / 2;
+        const std::int32_t top = y(centre.y) - size.cy / 2;
+        result.boxes.push_back({left, top, left + size.cx, top + size.cy});
+    }
+    for (std::size_t i = 0; i < graph.clusters.size(); ++i) {
+        const boxf around = GD_bb(builder.clusterGraph(static_cast<int>(i)));
+        result.clusters.push_back({x(around.LL.x), y(around.UR.y), x(around.UR.x), y(around.LL.y)});
+    }
+    for (std::size_t i = 0; i < graph.edges.size(); ++i) {
+        Agedge_t* edge = builder.edge(i);
+        std::vector<Point> route;
+        if (const splines* lines = ED_spl(edge); lines && lines->size > 0) {
+            const bezier& curve = lines->list[0];
+            // A polyline is kept as cubic pieces; every third point is one of its corners.
+            if (curve.sflag) {
+                route.push_back({x(curve.sp.x), y(curve.sp.y)});
+            }
+            for (int p = 0; p < curve.size; p += 3) {
+                route.push_back({x(curve.list[p].x), y(curve.list[p].y)});
+            }
+            if (curve.eflag) {
+                route.push_back({x(curve.ep.x), y(curve.ep.y)});
+            }
+        }
+        result.routes.push_back(std::move(route));
+        std::optional<Point> label;
+        if (const textlabel_t* placed = ED_label(edge); placed && graph.edges[i].label.cx > 0) {
+            const Size size = graph.edges[i].label;
+            label = Point{x(placed->pos.x) - size.cx / 2, y(placed->pos.y) - size.cy / 2};
+        }
+        result.labels.push_back(label);
+    }
+    gvFreeLayout(context.get(), g);
+    return result;
+}
+
+} // namespace platform
