@@ -49,7 +49,8 @@ class Builder {
 public:
     Builder(const Graph& graph, Agraph_t* root) : graph_(graph), root_(root) {
         clusters_.assign(graph.clusters.size(), nullptr);
-        anchors_.assign(graph.clusters.size(), nullptr);
+        inAnchors_.assign(graph.clusters.size(), nullptr);
+        outAnchors_.assign(graph.clusters.size(), nullptr);
     }
 
     void build() {
@@ -63,17 +64,23 @@ public:
             set(node, "width", inches(box.size.cx));
             set(node, "height", inches(box.size.cy));
             boxes_.push_back(node);
+            if (box.cluster >= 0) {
+                enclose(box.cluster, node, node);
+            }
+        }
+        for (std::size_t i = 0; i < graph_.clusters.size(); ++i) {
+            if (const int parent = graph_.clusters[i].parent; parent >= 0 && parent != static_cast<int>(i)) {
+                enclose(parent, inAnchors_[i], outAnchors_[i]);
+            }
         }
         for (std::size_t i = 0; i < graph_.edges.size(); ++i) {
             const GraphEdge& edge = graph_.edges[i];
             std::string name = "e" + std::to_string(i);
-            Agedge_t* made = agedge(root_, end(edge.from), end(edge.to), text(name), 1);
-            if (edge.from.cluster) {
-                set(made, "ltail", clusterName(edge.from.index));
-            }
-            if (edge.to.cluster) {
-                set(made, "lhead", clusterName(edge.to.index));
-            }
+            Agnode_t* tail = edge.from.cluster ? outAnchors_[edge.from.index] : boxes_[edge.from.index];
+            Agnode_t* head = edge.to.cluster ? inAnchors_[edge.to.index] : boxes_[edge.to.index];
+            // The library's own clipping at cluster borders (lhead, ltail) fails on some graphs; the
+            // route is cut at the border after the layout instead.
+            Agedge_t* made = agedge(root_, tail, head, text(name), 1);
             if (edge.label.cx > 0 && edge.label.cy > 0) {
                 setFixedLabel(root_, made, edge.label);
             }
@@ -97,27 +104,48 @@ private:
         std::string name = clusterName(index);
         Agraph_t* made = agsubg(parent, text(name), 1);
         clusters_[index] = made;
+        // Room between the cluster's border and what it holds, nested clusters included.
+        set(made, "margin", "16");
         if (wanted.header.cx > 0 && wanted.header.cy > 0) {
             setFixedLabel(root_, made, wanted.header);
         }
-        // Edges to the cluster end at a point inside it that takes little room; it also lets an
-        // empty cluster take part in the layout.
-        std::string anchor = "a" + std::to_string(index);
-        Agnode_t* point = agnode(made, text(anchor), 1);
+        // Edges into the cluster end at a point above everything it holds, edges out of it start
+        // at a point below: so the cluster as a whole lies between its neighbours. The points take
+        // little room and let an empty cluster take part in the layout.
+        inAnchors_[index] = anchor(made, "i" + std::to_string(index));
+        outAnchors_[index] = anchor(made, "o" + std::to_string(index));
+        invisibleEdge(inAnchors_[index], outAnchors_[index]);
+        return made;
+    }
+
+    static Agnode_t* anchor(Agraph_t* owner, std::string name) {
+        Agnode_t* point = agnode(owner, text(name), 1);
         set(point, "shape", "point");
         set(point, "style", "invis");
         set(point, "width", inches(2));
         set(point, "height", inches(2));
-        anchors_[index] = point;
-        return made;
+        return point;
     }
 
-    Agnode_t* end(const GraphEnd& end) { return end.cluster ? (cluster(end.index), anchors_[end.index]) : boxes_[end.index]; }
+    void invisibleEdge(Agnode_t* tail, Agnode_t* head) {
+        std::string name = "k" + std::to_string(invisible_++);
+        Agedge_t* made = agedge(root_, tail, head, text(name), 1);
+        set(made, "style", "invis");
+    }
+
+    // Keeps what `first` and `last` stand for between the cluster's two points.
+    void enclose(int index, Agnode_t* first, Agnode_t* last) {
+        cluster(index);
+        invisibleEdge(inAnchors_[index], first);
+        invisibleEdge(last, outAnchors_[index]);
+    }
 
     const Graph& graph_;
     Agraph_t* root_;
     std::vector<Agraph_t*> clusters_;
-    std::vector<Agnode_t*> anchors_;
+    std::vector<Agnode_t*> inAnchors_;
+    std::vector<Agnode_t*> outAnchors_;
+    int invisible_ = 0;
     std::vector<Agnode_t*> boxes_;
     std::vector<Agedge_t*> edges_;
 };
@@ -137,7 +165,6 @@ GraphLayout layoutGraph(const Graph& graph) {
     }
     Agraph_t* g = root.get();
     set(g, "rankdir", "TB");
-    set(g, "compound", "true");
     set(g, "splines", "polyline");
     set(g, "nodesep", inches(graph.boxSpacing));
     set(g, "ranksep", inches(graph.rankSpacing));
@@ -193,6 +220,17 @@ GraphLayout layoutGraph(const Graph& graph) {
             if (curve.eflag) {
                 route.push_back({x(curve.ep.x), y(curve.ep.y)});
             }
+        }
+        // A route into or out of a cluster runs to a point inside it: its corners inside the
+        // cluster are dropped, so that it ends where it meets the border.
+        const auto within = [&result](const GraphEnd& end, Point p) {
+            return end.cluster && result.clusters[end.index].contains(p);
+        };
+        while (route.size() > 2 && within(graph.edges[i].to, route[route.size() - 2])) {
+            route.erase(route.end() - 2);
+        }
+        while (route.size() > 2 && within(graph.edges[i].from, route[1])) {
+            route.erase(route.begin() + 1);
         }
         result.routes.push_back(std::move(route));
         std::optional<Point> label;

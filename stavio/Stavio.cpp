@@ -4,8 +4,8 @@
 #include "stavio/diagram/DiagramDrawing.h"
 #include "stavio/diagram/DiagramLayout.h"
 #include "stavio/diagram/DiagramLibrary.h"
-#include "stavio/diagram/StavioMessageSink.h"
 #include "stavio/diagram/Geometry.h"
+#include "stavio/diagram/StavioMessageSink.h"
 
 #include "platform/Bitmap.h"
 #include "platform/Codec.h"

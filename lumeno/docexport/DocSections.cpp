@@ -167,8 +167,8 @@ void writeSignalPictures(Modul& modul, DocPageWriter& writer) {
         if (drawn.isEmpty()) {
             continue;
         }
-        const int32_t width = std::min(drawn.right + signalPictureMargin, signalPictureColumns);
-        const int32_t height = std::min(drawn.bottom + signalPictureMargin, signalPictureRows);
+        const int32_t width = std::min({drawn.right + signalPictureMargin, signalPictureColumns, dc->width()});
+        const int32_t height = std::min({drawn.bottom + signalPictureMargin, signalPictureRows, dc->height()});
         pictureNumber = static_cast<int16_t>(pictureNumber + 1);
         const int number = pictureNumber;
         writer.saveSignalPicture(platform::formatC("..\\doc2\\jpg\\signal%d.", number), static_cast<int16_t>(width),

@@ -131,6 +131,11 @@ void Activity::writeDoc(ActivityDocOutput& out) const {
         // Named by definition and activity: another definition's activity of the same name keeps
         // its own picture.
         const std::string file = diagramPictureName(out.definition, activity->name);
+        if (file != out.definition + "_" + activity->name) {
+            errHandler().send(ErrHandler::Severity::Warning,
+                              {ErrHandler::freeText, "Activity: picture of (" + activity->name + ") saved as " + file},
+                              activity->context);
+        }
         const std::string path = picturePath(file);
         if (path.empty() || size.cx <= 0 || size.cy <= 0) {
             errHandler().send(ErrHandler::Severity::Error,

@@ -191,8 +191,7 @@ Footprint footprintOf(C_Tracker& node, Measure& measure) {
         for (const auto& code : action.codeLines) {
             lines.push_back(u"Code/ " + code);
         }
-        print.own = {std::max(150, measure.blockWidth(action.name, action.desc, lines)),
-                     textBlockHeight(lines.size())};
+        print.own = {std::max(150, measure.blockWidth(action.name, action.desc, lines)), textBlockHeight(lines.size())};
         break;
     }
     case actBranch:

@@ -192,16 +192,17 @@ TEST_F(DocSections, SignalPicturesAreNumberedOverThePagesAndKeptInsideThePicture
     ASSERT_EQ(generateDocumentation(writer, nullptr), 0);
     const std::vector<std::string> pictures = writer.only({"savesignal", "jpg"});
     ASSERT_EQ(pictures.size(), 4u) << ::testing::PrintToString(writer.calls);
-    EXPECT_EQ(pictures[0].rfind("savesignal ..\\doc2\\jpg\\signal5. 1000x", 0), 0u) << pictures[0];
-    EXPECT_EQ(pictures[1].rfind("jpg signal5 1000x", 0), 0u) << pictures[1];
-    EXPECT_EQ(pictures[2].rfind("savesignal ..\\doc2\\jpg\\signal6. 1000x", 0), 0u) << pictures[2];
-    EXPECT_EQ(pictures[3].rfind("jpg signal6 1000x", 0), 0u) << pictures[3];
-    // The drawn surface keeps its height; the one higher than the picture keeps what it holds.
-    std::multiset<std::string> heights;
+    EXPECT_EQ(pictures[0].rfind("savesignal ..\\doc2\\jpg\\signal5. ", 0), 0u) << pictures[0];
+    EXPECT_EQ(pictures[1].rfind("jpg signal5 ", 0), 0u) << pictures[1];
+    EXPECT_EQ(pictures[2].rfind("savesignal ..\\doc2\\jpg\\signal6. ", 0), 0u) << pictures[2];
+    EXPECT_EQ(pictures[3].rfind("jpg signal6 ", 0), 0u) << pictures[3];
+    // Each picture is cut to what its surface draws and a margin: the 200 x 200 square a little
+    // more; the one higher than the picture keeps what the picture holds.
+    std::multiset<std::string> sizes;
     for (const std::string& call : {pictures[1], pictures[3]}) {
-        heights.insert(call.substr(call.rfind('x') + 1));
+        sizes.insert(call.substr(call.rfind(' ') + 1));
     }
-    EXPECT_EQ(heights, (std::multiset<std::string>{"200", "2000"}));
+    EXPECT_EQ(sizes, (std::multiset<std::string>{"211x211", "31x2000"})) << ::testing::PrintToString(pictures);
     // The surface above its origin gets neither picture nor heading.
     EXPECT_EQ(writer.find("write Above"), writer.calls.size());
     EXPECT_EQ(docOutput().signalPictureNumber, 6);

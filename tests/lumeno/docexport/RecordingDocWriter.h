@@ -21,7 +21,8 @@ public:
         docOutput().htmlTable = this;
         machineBitmap = platform::Bitmap::create(64, 64).bitmap;
         machineDc.emplace(machineBitmap);
-        signalBitmap = platform::Bitmap::create(64, 64).bitmap;
+        // As large as the signal picture the documentation makes: pictures are cut to what it holds.
+        signalBitmap = platform::Bitmap::create(2000, 2000).bitmap;
         signalDc.emplace(signalBitmap);
     }
     ~RecordingDocWriter() override { docOutput().htmlTable = previous_; }
