@@ -183,25 +183,7 @@ void writeStateMachineDoc(const ModulDef& def, DocPageWriter& writer, DiagramDoc
             const platform::Size size = drawMachine(*node, diagrams, *dc);
             // Named by definition and machine: another definition's machine of the same name keeps
             // its own picture.
-            const std::string file = diagramPictureName(def.getName(), name);
-            if (file != def.getName() + "_" + name) {
-                errHandler().send(ErrHandler::Severity::Warning,
-                                  {ErrHandler::freeText, "StateMachine: picture of (" + name + ") saved as " + file},
-                                  def.getContext());
-            }
-            if (size.cx <= 0 || size.cy <= 0) {
-                errHandler().send(ErrHandler::Severity::Error,
-                                  {ErrHandler::freeText, "StateMachine: (" + name + ") draws nothing, no picture"},
-                                  def.getContext());
-            } else if (!writer.savePicture("..\\doc2\\jpg\\" + file + ".", static_cast<int16_t>(size.cx),
-                                           static_cast<int16_t>(size.cy))) {
-                errHandler().send(ErrHandler::Severity::Error,
-                                  {ErrHandler::freeText,
-                                   "StateMachine: the picture " + file + ".png of (" + name + ") could not be written"},
-                                  def.getContext());
-            } else {
-                writer.insertPicture(file, static_cast<int16_t>(size.cx), static_cast<int16_t>(size.cy));
-            }
+            writeDiagramPicture(writer, "StateMachine", def.getName(), name, size, def.getContext());
             writer.writeModulePage("<br><br><br><br><br>" + attribute(*node, u"Desc"));
             StateTables(writer).writeMachine(*node);
             writer.writeModulePage("<br><br><br><br><br><br>");

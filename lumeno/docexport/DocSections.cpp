@@ -11,6 +11,7 @@
 #include "lumeno/model/Function.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/Surface.h"
@@ -171,8 +172,14 @@ void writeSignalPictures(Modul& modul, DocPageWriter& writer) {
         const int32_t height = std::min({drawn.bottom + signalPictureMargin, signalPictureRows, dc->height()});
         pictureNumber = static_cast<int16_t>(pictureNumber + 1);
         const int number = pictureNumber;
-        writer.saveSignalPicture(platform::formatC("..\\doc2\\jpg\\signal%d.", number), static_cast<int16_t>(width),
-                                 static_cast<int16_t>(height));
+        if (!writer.saveSignalPicture(platform::formatC("..\\doc2\\jpg\\signal%d.", number),
+                                      static_cast<int16_t>(width), static_cast<int16_t>(height))) {
+            errHandler().send(
+                ErrHandler::Severity::Error,
+                {ErrHandler::freeText, platform::formatC("Doku-Export: the picture signal%d.png of ", number) +
+                                           surface->getName() + " could not be written"});
+            continue;
+        }
         writer.write(u"<h3 class=\"newpage\">");
         writer.write(pageText(textSignals));
         writer.write(u": ");

@@ -1,5 +1,7 @@
 #include "lumeno/export/DocOutput.h"
 
+#include "lumeno/export/ActivityDocOutput.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
 #include "platform/Codec.h"
 
@@ -34,6 +36,32 @@ std::string diagramPictureName(std::string_view definition, std::string_view dia
         name = base + "_" + std::to_string(n);
     }
     return name;
+}
+
+void writeDiagramPicture(ActivityDocWriter& writer, std::string_view kind, std::string_view definition,
+                         std::string_view diagram, platform::Size size, std::string_view context) {
+    const std::string name(diagram);
+    const std::string file = diagramPictureName(definition, diagram);
+    const std::string label = std::string(kind) + ": ";
+    if (file != std::string(definition) + "_" + name) {
+        errHandler().send(ErrHandler::Severity::Warning,
+                          {ErrHandler::freeText, label + "picture of (" + name + ") saved as " + file}, context);
+    }
+    if (size.cx <= 0 || size.cy <= 0) {
+        errHandler().send(ErrHandler::Severity::Error,
+                          {ErrHandler::freeText, label + "(" + name + ") draws nothing, no picture"}, context);
+        return;
+    }
+    const auto width = static_cast<int16_t>(size.cx);
+    const auto height = static_cast<int16_t>(size.cy);
+    if (!writer.savePicture("../doc2/jpg/" + file + ".", width, height)) {
+        errHandler().send(
+            ErrHandler::Severity::Error,
+            {ErrHandler::freeText, label + "the picture " + file + ".png of (" + name + ") could not be written"},
+            context);
+        return;
+    }
+    writer.insertPicture(file, width, height);
 }
 
 void writeElementTableText(std::u16string_view text) {

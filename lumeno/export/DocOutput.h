@@ -4,6 +4,7 @@
 // table of the HTML writer's open documentation file, and the export document.
 
 #include "lumeno/export/XmlExport.h"
+#include "platform/DcTypes.h"
 
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -53,6 +54,14 @@ DocOutput& docOutput();
 // letters, digits, "_" and "-" as "_", and "_2", "_3" ... added while the name (in any letter case)
 // is taken. Without folder and type.
 std::string diagramPictureName(std::string_view definition, std::string_view diagram);
+
+class ActivityDocWriter;
+// Saves the picture of the diagram `diagram` (a "StateMachine" or an "Activity", `kind`) of
+// `size` under its file name (diagramPictureName) in the documentation's picture folder and shows
+// it on the module page. A renamed picture is a warning; a picture that draws nothing or cannot be
+// written is an error, and the page then links no picture. `context` is the diagram's place.
+void writeDiagramPicture(ActivityDocWriter& writer, std::string_view kind, std::string_view definition,
+                         std::string_view diagram, platform::Size size, std::string_view context);
 
 // A piece of an element's documentation entry; nothing while no documentation is written.
 void writeElementTableText(std::u16string_view text);

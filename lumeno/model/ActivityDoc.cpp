@@ -32,17 +32,6 @@ bool isPictureNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-// The picture's path below the page's folder; empty when it would lead out of the picture folder.
-std::string picturePath(const std::string& file) {
-    const std::filesystem::path folder = std::filesystem::path("..") / "doc2" / "jpg";
-    const std::filesystem::path path = (folder / (file + ".")).lexically_normal();
-    const std::filesystem::path inside = path.lexically_relative(folder.lexically_normal());
-    if (file.empty() || inside.empty() || *inside.begin() == ".." || inside.has_parent_path()) {
-        return {};
-    }
-    return path.generic_string();
-}
-
 // Draws the activity's diagram into the picture, shrunk to fit 2000 x 2000; answers the size of
 // the picture's part that shows it.
 platform::Size drawPicture(const Activity& activity, DiagramDocDrawer& diagrams, platform::Dc& dc) {
@@ -130,25 +119,7 @@ void Activity::writeDoc(ActivityDocOutput& out) const {
         const platform::Size size = drawPicture(*activity, *out.diagrams, *dc);
         // Named by definition and activity: another definition's activity of the same name keeps
         // its own picture.
-        const std::string file = diagramPictureName(out.definition, activity->name);
-        if (file != out.definition + "_" + activity->name) {
-            errHandler().send(ErrHandler::Severity::Warning,
-                              {ErrHandler::freeText, "Activity: picture of (" + activity->name + ") saved as " + file},
-                              activity->context);
-        }
-        const std::string path = picturePath(file);
-        if (path.empty() || size.cx <= 0 || size.cy <= 0) {
-            errHandler().send(ErrHandler::Severity::Error,
-                              {ErrHandler::freeText, "Activity: (" + activity->name + ") draws nothing, no picture"},
-                              activity->context);
-        } else if (!writer->savePicture(path, static_cast<int16_t>(size.cx), static_cast<int16_t>(size.cy))) {
-            errHandler().send(ErrHandler::Severity::Error,
-                              {ErrHandler::freeText, "Activity: the picture " + file + ".png of (" + activity->name +
-                                                         ") could not be written"},
-                              activity->context);
-        } else {
-            writer->insertPicture(file, static_cast<int16_t>(size.cx), static_cast<int16_t>(size.cy));
-        }
+        writeDiagramPicture(*writer, "Activity", out.definition, activity->name, size, activity->context);
         writer->writeModulePage("<br><br><br><br><br>" + html(activity->desc));
         if (const ActvObj* first = activity->getFirstChild()) {
             first->writeDocRows(out);

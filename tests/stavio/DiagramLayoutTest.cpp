@@ -105,6 +105,38 @@ TEST_F(DiagramLayout, AMachineWithoutPlacesIsRankedAlongItsTransitionsWithUnitSt
     }
 }
 
+// The concurrent regions of a unit state lie side by side below its texts, each around its own
+// children, all inside the unit state.
+TEST_F(DiagramLayout, RegionsLieSideBySideInsideTheirUnitStateAroundTheirChildren) {
+    const int handle = build(parse(R"(<MACHINE Name="P">
+        <UNITSTATE Name="Par" Desc="beide">
+          <CONCURREGION Name="Left"><STATE Name="L1"><TRANSITION NewState="L2"/></STATE><STATE Name="L2"/></CONCURREGION>
+          <CONCURREGION Name="Right"><STATE Name="R1" Desc="ein recht langer Text"/></CONCURREGION></UNITSTATE>
+        <STATE Name="Out"/></MACHINE>)"));
+    ASSERT_EQ(layoutVisSM(handle), 0);
+    draw(handle);
+    auto& machine = static_cast<StateMachineDiagram&>(root(handle));
+    ASSERT_EQ(machine.unitStates.size(), 1u);
+    const UnitStateNode& unit = *machine.unitStates[0];
+    ASSERT_EQ(unit.regions.size(), 2u);
+    const Rect left = unit.regions[0]->rect;
+    const Rect right = unit.regions[1]->rect;
+    const Rect par = rectOf(handle, u"Par");
+    EXPECT_LE(left.right, right.left);
+    EXPECT_GE(left.top, par.top + 18 + 18 + 3);
+    for (const Rect& region : {left, right}) {
+        EXPECT_TRUE(inside(region, par));
+    }
+    const Rect l1 = rectOf(handle, u"L1");
+    const Rect l2 = rectOf(handle, u"L2");
+    const Rect r1 = rectOf(handle, u"R1");
+    EXPECT_TRUE(inside(l1, left));
+    EXPECT_TRUE(inside(l2, left));
+    EXPECT_TRUE(inside(r1, right));
+    EXPECT_LT(l1.bottom, l2.top);
+    EXPECT_FALSE(overlap(par, rectOf(handle, u"Out")));
+}
+
 // Without a layout the drawing follows the stored places; the extent still holds a child that
 // its unit state's stored box leaves outside, and the red frame of an active one.
 TEST_F(DiagramLayout, TheExtentHoldsEveryNodeDrawnAtAnyDepthAndItsFrame) {

@@ -62,8 +62,8 @@ TEST_F(DefinitionDoc, ALargeMachineIsDrawnAtTheScaleThatFitsThePicture) {
     EXPECT_EQ(drawer.draws, (std::vector<std::string>{"1/1", "4000/2000"}));
     // The blank in the machine's name does not reach the file name, which the definition's name
     // starts; the picture is cut to what the machine covers.
-    EXPECT_EQ(writer.only({"save", "jpg"}), (std::vector<std::string>{"save ..\\doc2\\jpg\\PumpDef_Main_Loop. 2000x500",
-                                                                       "jpg PumpDef_Main_Loop 2000x500"}));
+    EXPECT_EQ(writer.only({"save", "jpg"}), (std::vector<std::string>{"save ../doc2/jpg/PumpDef_Main_Loop. 2000x500",
+                                                                      "jpg PumpDef_Main_Loop 2000x500"}));
 }
 
 TEST_F(DefinitionDoc, TablesFollowThePictureWithEscapedCodeAndConditions) {
