@@ -297,8 +297,8 @@ Room roomOf(C_Tracker& node, Measure& measure, const Hats& hats) {
 struct Placement {
     std::map<const C_Tracker*, Rect> rects;
     std::map<const RegionNode*, std::int32_t> regionWidths;
-    std::map<const TransitionNode*, std::vector<Point>> bends;
-    std::map<const TransitionNode*, Point> labels;
+    std::map<TransitionNode*, std::vector<Point>> bends;
+    std::map<TransitionNode*, Point> labels;
     Size size;
 
     void moveBy(std::int32_t dx, std::int32_t dy) {
@@ -382,7 +382,7 @@ private:
         std::vector<const UnitStateNode*> clusterNodes;
         // Per cluster, its regions with their own placements (relative to the regions' corner).
         std::vector<std::vector<std::pair<const RegionNode*, Placement>>> regionPlacements;
-        std::vector<const TransitionNode*> edgeLinks;
+        std::vector<TransitionNode*> edgeLinks;
     };
 
     void add(C_Tracker& node, int cluster, Layout& layout, std::string& error) {
@@ -571,15 +571,26 @@ bool everyPlaceStored(const std::vector<C_Tracker*>& all) {
     });
 }
 
+void growAroundChildren(UnitStateNode& unit) {
+    Rect& box = *unit.laidOut;
+    const std::int32_t header = unitHeaderHeight(unit);
+    for (const C_Tracker* child : graphChildren(unit)) {
+        if (child->laidOut) {
+            box.right = std::max(box.right, box.left + child->laidOut->right + nodeMargin);
+            box.bottom = std::max(box.bottom, box.top + header + child->laidOut->bottom + nodeMargin);
+        }
+    }
+}
+
 void stretchStoredPlaces(DiagramRoot& root, const std::vector<C_Tracker*>& all, Measure& measure) {
     const Hats none;
     double scaleX = 1.0;
     double scaleY = 1.0;
     std::map<const C_Tracker*, Room> rooms;
-    for (const C_Tracker* node : all) {
+    for (C_Tracker* node : all) {
         Rect stored;
         node->readPosition(stored);
-        const Room room = roomOf(*const_cast<C_Tracker*>(node), measure, none);
+        const Room room = roomOf(*node, measure, none);
         rooms[node] = room;
         if (stored.right < 1 || node->smNodeType() == smUnitState) {
             continue;
@@ -611,6 +622,12 @@ void stretchStoredPlaces(DiagramRoot& root, const std::vector<C_Tracker*>& all, 
                    middle.y - room.own.cy / 2 + room.own.cy};
         }
         node->laidOut = box;
+    }
+    // A unit state grows to hold its stretched children below its texts, the innermost first.
+    for (auto at = all.rbegin(); at != all.rend(); ++at) {
+        if ((*at)->smNodeType() == smUnitState && (*at)->laidOut) {
+            growAroundChildren(static_cast<UnitStateNode&>(**at));
+        }
     }
     // Clear of the title tag and of the picture's left edge.
     std::int32_t minLeft = pictureMarginX;
@@ -671,10 +688,10 @@ bool layoutDiagram(DiagramRoot& root, platform::Dc& dc, std::string& error) {
         link->labelAt.reset();
     }
     for (const auto& [link, points] : placement.bends) {
-        const_cast<TransitionNode*>(link)->bendPoints = points;
+        link->bendPoints = points;
     }
     for (const auto& [link, corner] : placement.labels) {
-        const_cast<TransitionNode*>(link)->labelAt = corner;
+        link->labelAt = corner;
     }
     placeHatLabels(hats, placement, measure);
     root.layoutExtent = {placement.size.cx + pictureMarginX + pictureMarginEnd,

@@ -62,6 +62,21 @@ TEST_F(DiagramLayout, StoredPlacesAreStretchedUntilEveryNodeFits) {
     }
 }
 
+// A unit state whose stored box leaves a stored child outside grows around it.
+TEST_F(DiagramLayout, AUnitStateGrowsAroundItsStoredChildren) {
+    const int handle = build(parse(R"(<MACHINE Name="Run">
+        <UNITSTATE Name="Outer" x="20" y="20" xe="200" ye="120">
+          <STATE Name="Below" x="10" y="300" xe="160" ye="346"/></UNITSTATE>
+        <STATE Name="Beside" x="400" y="20" xe="550" ye="66"/></MACHINE>)"));
+    ASSERT_EQ(layoutVisSM(handle), 0);
+    const auto size = draw(handle);
+    const Rect outer = rectOf(handle, u"Outer");
+    const Rect below = rectOf(handle, u"Below");
+    EXPECT_TRUE(inside(below, outer));
+    EXPECT_FALSE(overlap(outer, rectOf(handle, u"Beside")));
+    EXPECT_LE(outer.bottom + 2, size[1]);
+}
+
 // Without stored places the machine is ranked along its transitions, its unit state holds its
 // children below its texts, and no two nodes nor a label and a state lie on one another.
 TEST_F(DiagramLayout, AMachineWithoutPlacesIsRankedAlongItsTransitionsWithUnitStatesAroundTheirChildren) {
