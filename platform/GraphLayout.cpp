@@ -2,6 +2,7 @@
 
 #include <gvc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -75,22 +76,47 @@ public:
         }
         for (std::size_t i = 0; i < graph_.edges.size(); ++i) {
             const GraphEdge& edge = graph_.edges[i];
-            std::string name = "e" + std::to_string(i);
             Agnode_t* tail = edge.from.cluster ? outAnchors_[edge.from.index] : boxes_[edge.from.index];
             Agnode_t* head = edge.to.cluster ? inAnchors_[edge.to.index] : boxes_[edge.to.index];
-            // The library's own clipping at cluster borders (lhead, ltail) fails on some graphs; the
-            // route is cut at the border after the layout instead.
-            Agedge_t* made = agedge(root_, tail, head, text(name), 1);
+            // The library's own clipping at cluster borders (lhead, ltail) and its edge labels fail
+            // on some graphs (an assertion, a double free). So a route is cut at a cluster's border
+            // after the layout, and a label is a box of its own that the edge runs through, placed
+            // in the innermost cluster that holds both ends.
+            Routed routed;
             if (edge.label.cx > 0 && edge.label.cy > 0) {
-                setFixedLabel(root_, made, edge.label);
+                const int owner = commonCluster(containerOf(edge.from), containerOf(edge.to));
+                std::string name = "l" + std::to_string(i);
+                routed.label = agnode(owner >= 0 ? cluster(owner) : root_, text(name), 1);
+                set(routed.label, "width", inches(edge.label.cx + labelGap));
+                set(routed.label, "height", inches(edge.label.cy));
+                if (owner >= 0) {
+                    enclose(owner, routed.label, routed.label);
+                }
+                std::string into = "e" + std::to_string(i) + "a";
+                std::string outOf = "e" + std::to_string(i) + "b";
+                routed.first = agedge(root_, tail, routed.label, text(into), 1);
+                routed.second = agedge(root_, routed.label, head, text(outOf), 1);
+            } else {
+                std::string only = "e" + std::to_string(i);
+                routed.first = agedge(root_, tail, head, text(only), 1);
             }
-            edges_.push_back(made);
+            edges_.push_back(routed);
         }
     }
 
+    // An edge as laid out: one edge, or two through the box of its label.
+    struct Routed {
+        Agedge_t* first = nullptr;
+        Agedge_t* second = nullptr;
+        Agnode_t* label = nullptr;
+    };
+
+    // The line keeps this far left of its label's text.
+    static constexpr std::int32_t labelGap = 6;
+
     Agraph_t* clusterGraph(int index) const { return clusters_[index]; }
     Agnode_t* boxNode(std::size_t index) const { return boxes_[index]; }
-    Agedge_t* edge(std::size_t index) const { return edges_[index]; }
+    const Routed& edge(std::size_t index) const { return edges_[index]; }
 
 private:
     static std::string clusterName(int index) { return "cluster_" + std::to_string(index); }
@@ -133,6 +159,29 @@ private:
         set(made, "style", "invis");
     }
 
+    // The cluster an end lies in: a box's cluster, or the cluster that holds an end's cluster.
+    int containerOf(const GraphEnd& end) const {
+        return end.cluster ? graph_.clusters[end.index].parent : graph_.boxes[end.index].cluster;
+    }
+
+    // The innermost cluster that holds both clusters (-1: the top level).
+    int commonCluster(int a, int b) const {
+        std::vector<int> around;
+        for (int at = a; at >= 0; at = graph_.clusters[at].parent) {
+            around.push_back(at);
+            if (around.size() > graph_.clusters.size()) {
+                break; // a parent chain that loops
+            }
+        }
+        for (int at = b, steps = 0; at >= 0 && steps <= static_cast<int>(graph_.clusters.size());
+             at = graph_.clusters[at].parent, ++steps) {
+            if (std::find(around.begin(), around.end(), at) != around.end()) {
+                return at;
+            }
+        }
+        return -1;
+    }
+
     // Keeps what `first` and `last` stand for between the cluster's two points.
     void enclose(int index, Agnode_t* first, Agnode_t* last) {
         cluster(index);
@@ -147,7 +196,7 @@ private:
     std::vector<Agnode_t*> outAnchors_;
     int invisible_ = 0;
     std::vector<Agnode_t*> boxes_;
-    std::vector<Agedge_t*> edges_;
+    std::vector<Routed> edges_;
 };
 
 } // namespace
@@ -205,21 +254,41 @@ GraphLayout layoutGraph(const Graph& graph) {
         const boxf around = GD_bb(builder.clusterGraph(static_cast<int>(i)));
         result.clusters.push_back({x(around.LL.x), y(around.UR.y), x(around.UR.x), y(around.LL.y)});
     }
-    for (std::size_t i = 0; i < graph.edges.size(); ++i) {
-        Agedge_t* edge = builder.edge(i);
+    // The corners of an edge's line, first end to last.
+    const auto corners = [&x, &y](Agedge_t* edge) {
         std::vector<Point> route;
         if (const splines* lines = ED_spl(edge); lines && lines->size > 0) {
             const bezier& curve = lines->list[0];
-            // A polyline is kept as cubic pieces; every third point is one of its corners.
             if (curve.sflag) {
                 route.push_back({x(curve.sp.x), y(curve.sp.y)});
             }
+            // A polyline is kept as cubic pieces; every third point is one of its corners.
             for (int p = 0; p < curve.size; p += 3) {
                 route.push_back({x(curve.list[p].x), y(curve.list[p].y)});
             }
             if (curve.eflag) {
                 route.push_back({x(curve.ep.x), y(curve.ep.y)});
             }
+        }
+        return route;
+    };
+    for (std::size_t i = 0; i < graph.edges.size(); ++i) {
+        const Builder::Routed& routed = builder.edge(i);
+        std::vector<Point> route = corners(routed.first);
+        std::optional<Point> label;
+        if (routed.label) {
+            // The line runs down the left side of the label's box, the text right of it.
+            const pointf centre = ND_coord(routed.label);
+            const Size size = graph.edges[i].label;
+            const std::int32_t left = x(centre.x) - (size.cx + Builder::labelGap) / 2;
+            const std::int32_t top = y(centre.y) - size.cy / 2;
+            label = Point{left + Builder::labelGap, top};
+            const std::vector<Point> rest = corners(routed.second);
+            if (!route.empty()) {
+                route.pop_back();
+            }
+            route.push_back({left, top + size.cy / 2});
+            route.insert(route.end(), rest.empty() ? rest.end() : rest.begin() + 1, rest.end());
         }
         // A route into or out of a cluster runs to a point inside it: its corners inside the
         // cluster are dropped, so that it ends where it meets the border.
@@ -233,11 +302,6 @@ GraphLayout layoutGraph(const Graph& graph) {
             route.erase(route.begin() + 1);
         }
         result.routes.push_back(std::move(route));
-        std::optional<Point> label;
-        if (const textlabel_t* placed = ED_label(edge); placed && graph.edges[i].label.cx > 0) {
-            const Size size = graph.edges[i].label;
-            label = Point{x(placed->pos.x) - size.cx / 2, y(placed->pos.y) - size.cy / 2};
-        }
         result.labels.push_back(label);
     }
     gvFreeLayout(context.get(), g);
