@@ -5,7 +5,7 @@
 
 #include "interfaces/DomElement.h"
 #include "lumeno/elements/Element.h"
-#include "lumeno/export/DocOutput.h"
+#include "lumeno/export/DiagramPictures.h"
 #include "lumeno/export/DocPageWriter.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/StateMachine.h"

@@ -166,7 +166,6 @@ int16_t writeModulePages(DocExportContext& context) {
 }
 
 int16_t generateDocumentation(DocPageWriter& writer, DiagramDocDrawer* diagrams) {
-    docOutput().diagramPictureNames.clear();
     writeDocuParams();
     writeTypeDefsPages();
     const bool full = hasMode(MODE_EXPORT_HTML);

@@ -8,6 +8,7 @@
 #include "platform/DcTypes.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ public:
     virtual void tableSection(std::string_view name, int rows) = 0;
     virtual void tableEntry(std::string_view key, std::string_view text) = 0;
     virtual void tableEnd() = 0;
+
+    // The file names (lower case) that the diagram pictures of this writer's export took.
+    std::set<std::string> diagramPictureNames;
 };
 
 class DiagramDocDrawer {

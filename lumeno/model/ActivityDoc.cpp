@@ -3,7 +3,7 @@
 
 #include "lumeno/elements/Element.h"
 #include "lumeno/export/ActivityDocOutput.h"
-#include "lumeno/export/DocOutput.h"
+#include "lumeno/export/DiagramPictures.h"
 #include "lumeno/model/Activity.h"
 #include "lumeno/model/ActivityList.h"
 #include "lumeno/model/ModulDef.h"

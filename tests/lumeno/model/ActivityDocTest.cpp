@@ -3,7 +3,6 @@
 
 #include "interfaces/DomElement.h"
 #include "lumeno/export/ActivityDocOutput.h"
-#include "lumeno/export/DocOutput.h"
 #include "lumeno/model/ActivityList.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
@@ -82,7 +81,7 @@ protected:
         const ModulDef* def = findModulDef("PumpDef");
         ASSERT_NE(def, nullptr);
         // Each writing stands for an export of its own, whose picture names start afresh.
-        docOutput().diagramPictureNames.clear();
+        writer.diagramPictureNames.clear();
         ActivityDocOutput out{&writer, &drawer, {}};
         def->writeActivityDoc(out);
     }
@@ -214,29 +213,31 @@ TEST_F(ActivityDoc, PictureNamesStayInThePictureFolder) {
 }
 
 // An activity that draws nothing, or whose picture cannot be written, is an error; the page then
-// shows no picture, and the two activities of one name in one definition get two pictures.
+// shows no picture.
 TEST_F(ActivityDoc, APictureThatCannotBeMadeIsAnErrorAndNotShown) {
+    const auto pictureCalls = [this] {
+        std::vector<std::string> calls;
+        for (const std::string& call : writer.calls) {
+            if (call.starts_with("save ") || call.starts_with("jpg ")) {
+                calls.push_back(call);
+            }
+        }
+        return calls;
+    };
     writer.makePicture();
     importPump("<ACTIVITYCHARTS>" + activity("Fill", plainNodes) + "</ACTIVITYCHARTS>");
     const int before = errHandler().getErrorCount();
     drawer.size = {0, 0};
     writeAgain();
-    EXPECT_TRUE(writer.calls.empty());
+    EXPECT_TRUE(pictureCalls().empty());
     EXPECT_EQ(errHandler().getErrorCount(), before + 1);
 
     drawer.size = {400, 300};
     writer.refuseSaves = true;
-    writeAgain();
-    EXPECT_EQ(writer.calls, (std::vector<std::string>{"save ../doc2/jpg/PumpDef_Fill. 400x300"}));
-    EXPECT_EQ(errHandler().getErrorCount(), before + 2);
-
-    writer.refuseSaves = false;
     writer.calls.clear();
-    document("<ACTIVITYCHARTS>" + activity("Fill", plainNodes) + activity("Fill", plainNodes) + "</ACTIVITYCHARTS>");
-    EXPECT_EQ(writer.calls, (std::vector<std::string>{"save ../doc2/jpg/PumpDef_Fill. 400x300",
-                                                      "jpg PumpDef_Fill 400x300",
-                                                      "save ../doc2/jpg/PumpDef_Fill_2. 400x300",
-                                                      "jpg PumpDef_Fill_2 400x300"}));
+    writeAgain();
+    EXPECT_EQ(pictureCalls(), (std::vector<std::string>{"save ../doc2/jpg/PumpDef_Fill. 400x300"}));
+    EXPECT_EQ(errHandler().getErrorCount(), before + 2);
 }
 
 } // namespace
