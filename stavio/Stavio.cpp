@@ -3,8 +3,14 @@
 #include "stavio/StavioCall.h"
 #include "stavio/StavioRun.h"
 #include "stavio/diagram/DiagramDrawing.h"
+#include "stavio/diagram/DiagramLayout.h"
 #include "stavio/diagram/DiagramLibrary.h"
 #include "stavio/diagram/Geometry.h"
+#include "stavio/diagram/StavioMessageSink.h"
+
+#include "platform/Bitmap.h"
+#include "platform/Codec.h"
+#include "platform/Dc.h"
 
 #include <algorithm>
 
@@ -67,6 +73,28 @@ int generateVisSM(int* number, const DomElement* element, int) {
         *number = static_cast<int>(index);
         return 0;
     });
+}
+
+int layoutVisSM(int handle) {
+    if (!diagramLibraryBound()) {
+        return -1;
+    }
+    DiagramRoot* root = diagramOf(handle);
+    if (!root) {
+        return -1;
+    }
+    // Texts are measured as the drawing measures them, on a picture of its own.
+    platform::BitmapResult scratch = platform::Bitmap::create(1, 1);
+    std::string error = scratch.error;
+    if (scratch.ok()) {
+        platform::Dc dc(scratch.bitmap);
+        if (layoutDiagram(*root, dc, error)) {
+            return 0;
+        }
+    }
+    diagramLibrary().messages->show(u"Stavio: the diagram " + root->name + u" keeps its own placing: " +
+                                    platform::utf8ToUtf16(error));
+    return -2;
 }
 
 void drawVisSM(int handle, platform::Dc* dc, int* size, int) {

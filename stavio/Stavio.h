@@ -23,6 +23,10 @@ extern "C" {
 // from the element, keeping what is marked active. Answers 0, or -1 for a null element or a handle
 // that is refused (*number then stays as it was). `reserved` is not used.
 STAVIO_API int generateVisSM(int* number, const DomElement* element, int reserved);
+// Places the diagram's nodes so that its picture can be read (see diagram/DiagramLayout.h); the
+// drawings that follow use those places. Answers 0, -1 for a refused handle, and -2 when the
+// graph layout failed, which the library's messages then tell (the diagram keeps its own placing).
+STAVIO_API int layoutVisSM(int handle);
 // Lays out and draws the diagram, and writes its extent into size[0] and size[1] (left alone for
 // handle 0). `flag` is not used.
 STAVIO_API void drawVisSM(int handle, platform::Dc* dc, int* size, int flag);

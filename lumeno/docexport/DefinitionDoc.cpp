@@ -5,6 +5,7 @@
 
 #include "interfaces/DomElement.h"
 #include "lumeno/elements/Element.h"
+#include "lumeno/export/DiagramPictures.h"
 #include "lumeno/export/DocPageWriter.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/StateMachine.h"
@@ -34,24 +35,6 @@ std::string attribute(const DomElement& node, std::u16string_view name) {
 // Markup characters of a narrow text escaped.
 std::string escaped(std::string_view text) {
     return narrow(escapeHtml(platform::windows1252ToUtf16(text)));
-}
-
-bool isPictureNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
-// The machine's picture file name; other characters than letters, digits, "_" and "-" become "_",
-// which is reported.
-std::string pictureName(const std::string& machine, const ModulDef& def) {
-    std::string file = machine.empty() ? std::string("_") : machine;
-    std::replace_if(
-        file.begin(), file.end(), [](char c) { return !isPictureNameChar(c); }, '_');
-    if (file != machine) {
-        errHandler().send(ErrHandler::Severity::Warning,
-                          {ErrHandler::freeText, "StateMachine: picture of (" + machine + ") saved as " + file},
-                          def.getContext());
-    }
-    return file;
 }
 
 bool isState(std::u16string_view name) {
@@ -198,10 +181,9 @@ void writeStateMachineDoc(const ModulDef& def, DocPageWriter& writer, DiagramDoc
             writer.writeModulePage(escaped(name));
             writer.writeModulePage("<br>");
             const platform::Size size = drawMachine(*node, diagrams, *dc);
-            const std::string file = pictureName(name, def);
-            writer.savePicture("..\\doc2\\jpg\\" + file + ".", static_cast<int16_t>(pictureLimit),
-                               static_cast<int16_t>(size.cy));
-            writer.insertPicture(file, static_cast<int16_t>(pictureLimit), static_cast<int16_t>(size.cy));
+            // Named by definition and machine: another definition's machine of the same name keeps
+            // its own picture.
+            writeDiagramPicture(writer, "StateMachine", def.getName(), name, size, def.getContext());
             writer.writeModulePage("<br><br><br><br><br>" + escaped(attribute(*node, u"Desc")));
             StateTables(writer).writeMachine(*node);
             writer.writeModulePage("<br><br><br><br><br><br>");

@@ -158,7 +158,7 @@ int16_t writeModulePage(ModulDef& def, DocExportContext& context) {
         writer.writeass(pageText(textNoElements) + u"\n");
     }
     writeStateMachineSection(def, context);
-    ActivityDocOutput activities{&writer, context.diagrams};
+    ActivityDocOutput activities{&writer, context.diagrams, def.getName()};
     def.writeActivityDoc(activities);
     writeSubModuleLinks(*instance, writer);
     writeSignalPictures(*instance, writer);

@@ -11,6 +11,7 @@
 #include "lumeno/model/Function.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/Surface.h"
@@ -31,9 +32,11 @@ constexpr int textNoMethods = 19;
 constexpr int textSignals = 20;
 constexpr int textStateMachines = 21;
 constexpr int textNoStateMachines = 22;
-constexpr int16_t signalPictureWidth = 1000;
-// The signal picture's bitmap holds this many rows.
+// The signal picture's bitmap holds this many columns and rows.
+constexpr int32_t signalPictureColumns = 2000;
 constexpr int32_t signalPictureRows = 2000;
+// Room kept right of and below what a signal surface draws.
+constexpr int32_t signalPictureMargin = 10;
 
 // Numbered text n of the pages is key TEXTn.
 std::u16string pageText(int n) {
@@ -154,24 +157,33 @@ void writeSignalPictures(Modul& modul, DocPageWriter& writer) {
         view.surface = surface;
         const DrawContext ctx{view, *dc};
         dc->rectangle(-111, 111, 3001, -3001);
+        // The picture is cut to what the surface draws: its objects and their connections.
+        dc->takeChanged();
         first->drawConnections(ctx);
         modul.drawSurface(ctx, surface->getName(), Surface::SIGNAL);
-        // A surface reaching above its origin or below the picture's last row shows what the
-        // picture holds, and one without height shows nothing.
-        const int32_t height = std::min(-first->getAbsRect(view).bottom, signalPictureRows);
-        if (height <= 0) {
+        const platform::Rect drawn = dc->takeChanged();
+        if (drawn.isEmpty()) {
             continue;
         }
+        const int32_t width = std::min({drawn.right + signalPictureMargin, signalPictureColumns, dc->width()});
+        const int32_t height = std::min({drawn.bottom + signalPictureMargin, signalPictureRows, dc->height()});
         pictureNumber = static_cast<int16_t>(pictureNumber + 1);
         const int number = pictureNumber;
-        writer.saveSignalPicture(platform::formatC("..\\doc2\\jpg\\signal%d.", number), signalPictureWidth,
-                                 static_cast<int16_t>(height));
+        if (!writer.saveSignalPicture(platform::formatC("..\\doc2\\jpg\\signal%d.", number),
+                                      static_cast<int16_t>(width), static_cast<int16_t>(height))) {
+            errHandler().send(
+                ErrHandler::Severity::Error,
+                {ErrHandler::freeText, platform::formatC("Doku-Export: the picture signal%d.png of ", number) +
+                                           surface->getName() + " could not be written"});
+            continue;
+        }
         writer.write(u"<h3 class=\"newpage\">");
         writer.write(pageText(textSignals));
         writer.write(u": ");
         writer.write(escapeHtml(wide(surface->getName())));
         writer.write(u"</h3>");
-        writer.insertPicture(platform::formatC("signal%d", number), signalPictureWidth, static_cast<int16_t>(height));
+        writer.insertPicture(platform::formatC("signal%d", number), static_cast<int16_t>(width),
+                             static_cast<int16_t>(height));
     }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/DcTypes.h"
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <string_view>
 
 class DomElement;
@@ -33,6 +35,9 @@ public:
     virtual void tableSection(std::string_view name, int rows) = 0;
     virtual void tableEntry(std::string_view key, std::string_view text) = 0;
     virtual void tableEnd() = 0;
+
+    // The file names (lower case) that the diagram pictures of this writer's export took.
+    std::set<std::string> diagramPictureNames;
 };
 
 class DiagramDocDrawer {
@@ -49,4 +54,6 @@ public:
 struct ActivityDocOutput {
     ActivityDocWriter* writer = nullptr;
     DiagramDocDrawer* diagrams = nullptr;
+    // The definition whose activities are written; their pictures are named by it.
+    std::string definition;
 };

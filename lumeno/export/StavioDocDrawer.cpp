@@ -4,7 +4,12 @@
 
 int StavioDocDrawer::build(const DomElement& element) {
     int handle = 0;
-    return generateVisSM(&handle, &element, 0) == 0 ? handle : 0;
+    if (generateVisSM(&handle, &element, 0) != 0) {
+        return 0;
+    }
+    // A diagram whose layout failed keeps its own placing; the library has told why.
+    layoutVisSM(handle);
+    return handle;
 }
 
 platform::Size StavioDocDrawer::draw(int handle, platform::Dc& dc) {

@@ -3,6 +3,7 @@
 
 #include "lumeno/elements/Element.h"
 #include "lumeno/export/ActivityDocOutput.h"
+#include "lumeno/export/DiagramPictures.h"
 #include "lumeno/model/Activity.h"
 #include "lumeno/model/ActivityList.h"
 #include "lumeno/model/ModulDef.h"
@@ -29,17 +30,6 @@ std::string html(std::string_view text) {
 
 bool isPictureNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
-// The picture's path below the page's folder; empty when it would lead out of the picture folder.
-std::string picturePath(const std::string& file) {
-    const std::filesystem::path folder = std::filesystem::path("..") / "doc2" / "jpg";
-    const std::filesystem::path path = (folder / (file + ".")).lexically_normal();
-    const std::filesystem::path inside = path.lexically_relative(folder.lexically_normal());
-    if (file.empty() || inside.empty() || *inside.begin() == ".." || inside.has_parent_path()) {
-        return {};
-    }
-    return path.generic_string();
 }
 
 // Draws the activity's diagram into the picture, shrunk to fit 2000 x 2000; answers the size of
@@ -110,7 +100,9 @@ void ModulDef::writeActivityDoc(ActivityDocOutput& out) const {
     }
     for (const ActivityList* section = activityLists_.get(); section; section = section->getNext()) {
         if (const Activity* first = section->getFirstActivity()) {
-            first->writeDoc(out);
+            ActivityDocOutput named = out;
+            named.definition = getName();
+            first->writeDoc(named);
         }
     }
 }
@@ -125,20 +117,9 @@ void Activity::writeDoc(ActivityDocOutput& out) const {
         writer->writeModulePage(getNumberedText(textActivity) + ":\r\n");
         writer->writeModulePage(html(activity->name) + "<br>");
         const platform::Size size = drawPicture(*activity, *out.diagrams, *dc);
-        const std::string file = activity->pictureName();
-        if (file != activity->name) {
-            errHandler().send(ErrHandler::Severity::Warning,
-                              {ErrHandler::freeText, "Activity: picture of (" + activity->name + ") saved as " + file},
-                              activity->context);
-        }
-        const std::string path = picturePath(file);
-        if (path.empty()) {
-            errHandler().sendMessage("Activity: (" + activity->name + ") gives no picture name", activity->context,
-                                     ErrHandler::freeText);
-        } else {
-            writer->savePicture(path, static_cast<int16_t>(pictureLimit), static_cast<int16_t>(size.cy));
-            writer->insertPicture(file, static_cast<int16_t>(pictureLimit), static_cast<int16_t>(size.cy));
-        }
+        // Named by definition and activity: another definition's activity of the same name keeps
+        // its own picture.
+        writeDiagramPicture(*writer, "Activity", out.definition, activity->name, size, activity->context);
         writer->writeModulePage("<br><br><br><br><br>" + html(activity->desc));
         if (const ActvObj* first = activity->getFirstChild()) {
             first->writeDocRows(out);

@@ -14,6 +14,8 @@ DiagramPicture::DiagramPicture(std::shared_ptr<const DomElement> element) : elem
         int number = 0;
         if (generateVisSM(&number, element_.get(), 0) == 0) {
             handle_ = number;
+            // Laid out as the documentation's picture is; a failed layout keeps the drawing's own.
+            layoutVisSM(handle_);
         }
     }
 }

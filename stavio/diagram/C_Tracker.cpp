@@ -26,6 +26,10 @@ void C_Tracker::draw(std::int32_t, std::int32_t, platform::Dc& dc) {
 }
 
 void C_Tracker::readPosition(Rect& out) const {
+    if (laidOut) {
+        out = *laidOut;
+        return;
+    }
     const auto read = [this](std::u16string_view name) {
         const std::u16string text = getAttrText(node, name);
         return text.empty() ? -1 : coordinateOf(text);

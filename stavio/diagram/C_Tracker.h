@@ -8,6 +8,7 @@
 #include "platform/Dc.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,7 @@ public:
     // The plain picture: a hollow rounded box on the rectangle as it stands.
     virtual void draw(std::int32_t originX, std::int32_t originY, platform::Dc& dc);
     // "x", "y", "xe", "ye" of the element as left, top, right, bottom; -1 for each that is missing
-    // or empty.
+    // or empty. A diagram that was laid out answers the place the layout gave instead.
     virtual void readPosition(platform::Rect& out) const;
 
     C_Tracker* parent = nullptr;
@@ -63,6 +64,8 @@ public:
     std::int32_t originX = 0;
     std::int32_t originY = 0;
     std::uint16_t nodeId = 0;
+    // The place the diagram's layout gave, in the form of the stored one; none before a layout.
+    std::optional<platform::Rect> laidOut;
 
 protected:
     void storeOrigin(std::int32_t x, std::int32_t y) {

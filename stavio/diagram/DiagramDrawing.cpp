@@ -38,7 +38,10 @@ Point drawRightAlignedLabel(platform::Dc& dc, TransitionNode& transition, Point 
     const platform::Font previous = dc.selectFont(diagramLibrary().smallFont);
     const platform::Size extent = textBlockExtent(dc, transition.desc);
     Rect label = labelAtStoredOffset(transition, reference, extent);
-    if (stored == StoredLabel::never || (stored == StoredLabel::ifPlaced && label.left < 0)) {
+    if (transition.labelAt) {
+        label = {transition.labelAt->x, transition.labelAt->y, transition.labelAt->x + extent.cx,
+                 transition.labelAt->y + extent.cy};
+    } else if (stored == StoredLabel::never || (stored == StoredLabel::ifPlaced && label.left < 0)) {
         label = {fallback.x, fallback.y, fallback.x + extent.cx, fallback.y + extent.cy};
     }
     transition.rect = label;
@@ -119,4 +122,5 @@ void drawDiagram(DiagramRoot& root, bool activity, platform::Dc& dc) {
         }
         root.extend(end.x, end.y);
     }
+    root.extend(root.layoutExtent.cx, root.layoutExtent.cy);
 }

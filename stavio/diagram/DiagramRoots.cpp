@@ -60,7 +60,32 @@ void DiagramRoot::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
 void DiagramRoot::drawTopLevel(C_Tracker& child, std::int32_t x, std::int32_t y, platform::Dc& dc) {
     child.draw(x, y, dc);
     extend(child.rect.right, child.rect.bottom);
+    extendByDrawn(child);
     frameIfActive(dc, child);
+}
+
+void DiagramRoot::extendByDrawn(const C_Tracker& node) {
+    std::vector<C_Tracker*> children;
+    switch (node.smNodeType()) {
+    case smUnitState:
+        children = static_cast<const UnitStateNode&>(node).children();
+        break;
+    case smRegion:
+        children = static_cast<const RegionNode&>(node).children();
+        break;
+    case smSubMachine:
+        // Its points are drawn where transitions meet it, not by themselves.
+        return;
+    default:
+        break;
+    }
+    // The 3-pixel frame of an active node reaches one pixel beyond its rectangle's last pixel.
+    if (node.rect.right >= 0 && node.rect.bottom >= 0) {
+        extend(node.rect.right + 2, node.rect.bottom + 2);
+    }
+    for (const C_Tracker* child : children) {
+        extendByDrawn(*child);
+    }
 }
 
 // --- State machine -------------------------------------------------------------------------

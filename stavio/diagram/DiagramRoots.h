@@ -42,6 +42,8 @@ public:
     std::u16string desc;
     std::int32_t maxX = 0;
     std::int32_t maxY = 0;
+    // What the layout placed, margins included; every drawing extends to it. Empty before a layout.
+    platform::Size layoutExtent;
     platform::Color bkColour = platform::rgb(255, 255, 255);
     platform::Color globalColour = 0;
     std::map<std::u16string, C_Tracker*, std::less<>> nameMap;
@@ -55,6 +57,8 @@ protected:
 private:
     // Draws one node at the diagram's origin, grows the extent by it and frames it when active.
     void drawTopLevel(C_Tracker& child, std::int32_t originX, std::int32_t originY, platform::Dc& dc);
+    // Grows the extent by the node and every node it holds, as drawn, red frame included.
+    void extendByDrawn(const C_Tracker& node);
 };
 
 class StateMachineDiagram final : public DiagramRoot {

@@ -259,7 +259,9 @@ Point drawTransition(platform::Dc& dc, TransitionNode& link, PairOffsets& pairOf
     const Point middle{(ps.x + pt.x) / 2, (ps.y + pt.y) / 2};
     const std::int32_t left = middle.x - extent.cx / 2;
     link.rect = labelAtStoredOffset(link, middle, extent);
-    if (link.rect.left < 0) {
+    if (link.labelAt) {
+        link.rect = {link.labelAt->x, link.labelAt->y, link.labelAt->x + extent.cx, link.labelAt->y + extent.cy};
+    } else if (link.rect.left < 0) {
         link.rect = {left, middle.y + shift, left + extent.cx, middle.y + shift + extent.cy};
     }
     drawLabel(dc, link.rect, text, link.labelColour, format);

@@ -7,6 +7,7 @@
 #include "stavio/diagram/C_Tracker.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     C_Tracker* source = nullptr; // not owned
     C_Tracker* target = nullptr; // not owned; resolved once the diagram is read
     std::vector<platform::Point> bendPoints;
+    // The top-left corner of the label where the diagram's layout put it; none before a layout.
+    std::optional<platform::Point> labelAt;
 };
 
 // The pen of a transition or flow: red and 3 pixels wide while it is active.

@@ -21,7 +21,8 @@ TEST_F(DiagramNodes, AnXWithoutYCountsAsAStoredPositionWithTopMinusOne) {
 
 TEST_F(DiagramNodes, StatesTakeTheirTextsHeightAndStackWithoutAStoredPlace) {
     const int handle = build(fixture("states.xml"));
-    EXPECT_EQ(draw(handle), (std::array<int, 2>{525, 384}));
+    // The extent holds the last node's red frame, which reaches 2 pixels beyond its rectangle.
+    EXPECT_EQ(draw(handle), (std::array<int, 2>{527, 386}));
     // Two entry texts and an exit text: (3 + 2) x 18 + 10; the title leaves 20 pixels at the top.
     EXPECT_EQ(named(handle, u"Idle")->rect, (Rect{0, 20, 150, 120}));
     // A stored height of 30 grows to show its one line: (1 + 2) x 18 + 10.

@@ -50,18 +50,19 @@ TEST(LumenoDumpDebugSurfaces, TheTanksActivityIsDrawnAndListed) {
     copySample(project);
     const TempFolder pictures;
     const Outcome dumped =
-        runDump(project.path(), {"--diagrams", "TankDef", "--png", pictures.path().string(), "--hit", "20,70"});
+        runDump(project.path(), {"--diagrams", "TankDef", "--png", pictures.path().string(), "--hit", "30,140"});
     ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
-    EXPECT_EQ(dumped.out, "DIAGRAM Drain handle=0x80000001 size=107x230\n"
-                          "ACTION Check id=3 rect=10,70,90,100\n"
-                          "ACTION Open id=8 rect=10,160,90,190\n"
-                          "BRANCH Decide id=5 rect=40,120,60,140\n"
-                          "START Start id=2 rect=20,30,40,50\n"
-                          "END End id=10 rect=40,210,60,230\n"
-                          "FLOW from=Check to=Decide label=53,109,53,120 desc=\n"
-                          "FLOW from=Decide to=Open label=53,149,107,171 desc=\n"
-                          "FLOW from=Decide to=End label=49,174,72,196 desc=\n"
-                          "FLOW from=Open to=End label=53,199,53,210 desc=\n"
+    // The stored places stretched until each action's text block fits, clear of the title.
+    EXPECT_EQ(dumped.out, "DIAGRAM Drain handle=0x80000001 size=185x461\n"
+                          "ACTION Check id=3 rect=20,127,183,191\n"
+                          "ACTION Open id=8 rect=20,319,183,383\n"
+                          "BRANCH Decide id=5 rect=82,234,122,274\n"
+                          "START Start id=2 rect=49,50,74,75\n"
+                          "END End id=10 rect=90,434,115,459\n"
+                          "FLOW from=Check to=Decide label=105,211,105,222 desc=\n"
+                          "FLOW from=Decide to=Open label=105,295,159,317 desc=\n"
+                          "FLOW from=Decide to=End label=102,353,125,375 desc=\n"
+                          "FLOW from=Open to=End label=107,407,107,418 desc=\n"
                           "HIT ACTION Check\n");
     const platform::BitmapResult drawn = platform::Bitmap::load(pictures.path() / "Drain.png");
     ASSERT_TRUE(drawn.ok()) << drawn.error;

@@ -43,6 +43,8 @@ bool drawOne(const std::string& name, const std::shared_ptr<const DomElement>& e
         std::cerr << "lumeno-dump: the diagram of \"" << platform::windows1252ToUtf8(name) << "\" was not built\n";
         return false;
     }
+    // Placed as the documentation and the debug view place it.
+    layoutVisSM(handle);
     std::vector<const DomElement*> marked;
     collectNamed(*element, active, marked);
     for (const DomElement* node : marked) {

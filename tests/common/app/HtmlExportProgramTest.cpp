@@ -116,7 +116,7 @@ TEST_F(HtmlExportProgram, TheFullExportWritesTheSampleDocumentation) {
     EXPECT_NE(machinePage.find("Methodes:"), std::string::npos);
 
     // The machine, activity and signal pictures are there (the page links checked below show them).
-    for (const char* picture : {"Run.png", "Drain.png", "signal1.png"}) {
+    for (const char* picture : {"PumpDef_Run.png", "TankDef_Drain.png", "signal1.png"}) {
         EXPECT_TRUE(std::filesystem::exists(done.doc2 / "jpg" / picture)) << picture;
     }
 

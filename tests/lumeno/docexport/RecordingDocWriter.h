@@ -21,8 +21,13 @@ public:
         docOutput().htmlTable = this;
         machineBitmap = platform::Bitmap::create(64, 64).bitmap;
         machineDc.emplace(machineBitmap);
-        signalBitmap = platform::Bitmap::create(64, 64).bitmap;
+        // As large as the signal picture the documentation makes: pictures are cut to what it holds.
+        signalBitmap = platform::Bitmap::create(2000, 2000).bitmap;
         signalDc.emplace(signalBitmap);
+        // Set up as the display library sets up its signal picture: y pointing up.
+        signalDc->setMapMode(platform::MapMode::Isotropic);
+        signalDc->setWindowExt(1, 1);
+        signalDc->setViewportExt(1, -1);
     }
     ~RecordingDocWriter() override { docOutput().htmlTable = previous_; }
     RecordingDocWriter(const RecordingDocWriter&) = delete;

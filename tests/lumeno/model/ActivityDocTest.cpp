@@ -4,6 +4,7 @@
 #include "interfaces/DomElement.h"
 #include "lumeno/export/ActivityDocOutput.h"
 #include "lumeno/model/ActivityList.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Bitmap.h"
 #include "platform/Dc.h"
@@ -24,7 +25,7 @@ public:
     platform::Dc* diagramPicture() override { return dc ? &*dc : nullptr; }
     bool savePicture(std::string_view name, int16_t width, int16_t height) override {
         calls.push_back("save " + std::string(name) + " " + std::to_string(width) + "x" + std::to_string(height));
-        return true;
+        return !refuseSaves;
     }
     void insertPicture(std::string_view name, int16_t width, int16_t height) override {
         calls.push_back("jpg " + std::string(name) + " " + std::to_string(width) + "x" + std::to_string(height));
@@ -37,6 +38,7 @@ public:
         calls.push_back("entry " + std::string(key) + " | " + std::string(text));
     }
     void tableEnd() override { calls.push_back("end"); }
+    bool refuseSaves = false;
 
     // A picture to draw into; none makes the writer one without a picture.
     void makePicture() {
@@ -78,7 +80,9 @@ protected:
     void writeAgain() {
         const ModulDef* def = findModulDef("PumpDef");
         ASSERT_NE(def, nullptr);
-        ActivityDocOutput out{&writer, &drawer};
+        // Each writing stands for an export of its own, whose picture names start afresh.
+        writer.diagramPictureNames.clear();
+        ActivityDocOutput out{&writer, &drawer, {}};
         def->writeActivityDoc(out);
     }
 
@@ -108,7 +112,8 @@ TEST_F(ActivityDoc, WithoutAPictureNothingOfTheActivitiesIsWritten) {
     EXPECT_TRUE(drawer.built.empty());
 }
 
-// A large diagram is drawn again at the factor that fits it into 2000 x 2000.
+// A large diagram is drawn again at the factor that fits it into 2000 x 2000; the picture is cut
+// to what the diagram covers, and named by the definition and the activity.
 TEST_F(ActivityDoc, PicturesAreFittedIntoTwoThousandPixels) {
     struct Case {
         platform::Size drawn;
@@ -116,9 +121,13 @@ TEST_F(ActivityDoc, PicturesAreFittedIntoTwoThousandPixels) {
         const char* saved;
     };
     const Case cases[] = {
-        {{4000, 1000}, {"7 window 1 viewport 1", "7 window 4000 viewport 2000"}, "save ../doc2/jpg/Fill. 2000x500"},
-        {{1000, 4000}, {"7 window 1 viewport 1", "7 window 4000 viewport 2000"}, "save ../doc2/jpg/Fill. 2000x2000"},
-        {{400, 300}, {"7 window 1 viewport 1"}, "save ../doc2/jpg/Fill. 2000x300"},
+        {{4000, 1000},
+         {"7 window 1 viewport 1", "7 window 4000 viewport 2000"},
+         "save ../doc2/jpg/PumpDef_Fill. 2000x500"},
+        {{1000, 4000},
+         {"7 window 1 viewport 1", "7 window 4000 viewport 2000"},
+         "save ../doc2/jpg/PumpDef_Fill. 500x2000"},
+        {{400, 300}, {"7 window 1 viewport 1"}, "save ../doc2/jpg/PumpDef_Fill. 400x300"},
     };
     importPump("<ACTIVITYCHARTS>" + activity("Fill", plainNodes) + "</ACTIVITYCHARTS>");
     for (const Case& c : cases) {
@@ -131,7 +140,7 @@ TEST_F(ActivityDoc, PicturesAreFittedIntoTwoThousandPixels) {
         EXPECT_EQ(drawer.draws, c.draws) << c.saved;
         ASSERT_GE(writer.calls.size(), 2U);
         EXPECT_EQ(writer.calls[0], c.saved);
-        EXPECT_EQ(writer.calls[1].substr(0, 9), "jpg Fill ");
+        EXPECT_EQ(writer.calls[1].substr(0, 17), "jpg PumpDef_Fill ");
         // The mapping of the second drawing is not left behind.
         EXPECT_EQ(writer.dc->windowExt().cx, 1);
     }
@@ -152,8 +161,8 @@ TEST_F(ActivityDoc, NodeTablesListCodeAndFlowsOfActionsBranchesAndStarts) {
              "</ACTIVITYCHARTS>");
     const std::string pre = "<pre style=\"font-family:Fixedsys,Courier; padding:10px;\">";
     const std::vector<std::string> expected = {
-        "save ../doc2/jpg/Fill. 2000x300",
-        "jpg Fill 2000x300",
+        "save ../doc2/jpg/PumpDef_Fill. 400x300",
+        "jpg PumpDef_Fill 400x300",
         "title __ACTIVITY__<tr><td colspan=3><b>START: @Start</b></td></tr>\r\n",
         "section FLOW 1",
         "entry <br> to: Open | " + pre + "</pre><br>",
@@ -185,9 +194,10 @@ TEST_F(ActivityDoc, PictureNamesStayInThePictureFolder) {
             saved.push_back(call);
         }
     }
-    EXPECT_EQ(saved, (std::vector<std::string>{"save ../doc2/jpg/___x. 2000x300", "jpg ___x 2000x300",
-                                               "save ../doc2/jpg/Fill-2_b. 2000x300", "jpg Fill-2_b 2000x300",
-                                               "save ../doc2/jpg/C__a_b. 2000x300", "jpg C__a_b 2000x300"}));
+    EXPECT_EQ(saved, (std::vector<std::string>{
+                         "save ../doc2/jpg/PumpDef____x. 400x300", "jpg PumpDef____x 400x300",
+                         "save ../doc2/jpg/PumpDef_Fill-2_b. 400x300", "jpg PumpDef_Fill-2_b 400x300",
+                         "save ../doc2/jpg/PumpDef_C__a_b. 400x300", "jpg PumpDef_C__a_b 400x300"}));
     const std::vector<std::string> messages = sentMessages();
     const auto mentions = [&](const std::string& text) {
         for (const std::string& m : messages) {
@@ -197,9 +207,37 @@ TEST_F(ActivityDoc, PictureNamesStayInThePictureFolder) {
         }
         return false;
     };
-    EXPECT_TRUE(mentions("(../x) saved as ___x"));
-    EXPECT_TRUE(mentions("saved as C__a_b"));
-    EXPECT_FALSE(mentions("saved as Fill-2_b"));
+    EXPECT_TRUE(mentions("(../x) saved as PumpDef____x"));
+    EXPECT_TRUE(mentions("saved as PumpDef_C__a_b"));
+    EXPECT_FALSE(mentions("saved as PumpDef_Fill-2_b"));
+}
+
+// An activity that draws nothing, or whose picture cannot be written, is an error; the page then
+// shows no picture.
+TEST_F(ActivityDoc, APictureThatCannotBeMadeIsAnErrorAndNotShown) {
+    const auto pictureCalls = [this] {
+        std::vector<std::string> calls;
+        for (const std::string& call : writer.calls) {
+            if (call.starts_with("save ") || call.starts_with("jpg ")) {
+                calls.push_back(call);
+            }
+        }
+        return calls;
+    };
+    writer.makePicture();
+    importPump("<ACTIVITYCHARTS>" + activity("Fill", plainNodes) + "</ACTIVITYCHARTS>");
+    const int before = errHandler().getErrorCount();
+    drawer.size = {0, 0};
+    writeAgain();
+    EXPECT_TRUE(pictureCalls().empty());
+    EXPECT_EQ(errHandler().getErrorCount(), before + 1);
+
+    drawer.size = {400, 300};
+    writer.refuseSaves = true;
+    writer.calls.clear();
+    writeAgain();
+    EXPECT_EQ(pictureCalls(), (std::vector<std::string>{"save ../doc2/jpg/PumpDef_Fill. 400x300"}));
+    EXPECT_EQ(errHandler().getErrorCount(), before + 2);
 }
 
 } // namespace

@@ -129,10 +129,11 @@ TEST_F(StateMachinePictures, ALargeDiagramIsFittedIntoTheFirstWindow) {
         double fit;
         platform::Size fitted;
     };
-    // The extent reaches the rightmost node and 20 pixels (the title) below the lowest.
+    // The extent reaches the rightmost node and 20 pixels (the title) below the lowest, and the 2
+    // pixels that an active node's frame takes beyond both.
     const Case cases[] = {
-        {R"(<MACHINE Name="Wide"><STATE Name="A" x="100" y="100" xe="1600" ye="580"/></MACHINE>)", 0.5, {800, 300}},
-        {R"(<MACHINE Name="Small"><STATE Name="A" x="100" y="100" xe="400" ye="280"/></MACHINE>)", 1.0, {400, 300}},
+        {R"(<MACHINE Name="Wide"><STATE Name="A" x="100" y="100" xe="1598" ye="578"/></MACHINE>)", 0.5, {800, 300}},
+        {R"(<MACHINE Name="Small"><STATE Name="A" x="100" y="100" xe="398" ye="278"/></MACHINE>)", 1.0, {400, 300}},
     };
     for (const Case& c : cases) {
         VisStatMach picture(diagramOf(c.machine));
