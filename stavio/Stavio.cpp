@@ -76,25 +76,24 @@ int generateVisSM(int* number, const DomElement* element, int) {
 }
 
 int layoutVisSM(int handle) {
-    if (!diagramLibraryBound()) {
-        return -1;
-    }
-    DiagramRoot* root = diagramOf(handle);
-    if (!root) {
-        return -1;
-    }
-    // Texts are measured as the drawing measures them, on a picture of its own.
-    platform::BitmapResult scratch = platform::Bitmap::create(1, 1);
-    std::string error = scratch.error;
-    if (scratch.ok()) {
-        platform::Dc dc(scratch.bitmap);
-        if (layoutDiagram(*root, dc, error)) {
-            return 0;
+    return onDiagrams(-1, [&](DiagramLibrary& library) {
+        DiagramRoot* root = diagramOf(handle);
+        if (!root) {
+            return -1;
         }
-    }
-    diagramLibrary().messages->show(u"Stavio: the diagram " + root->name + u" keeps its own placing: " +
-                                    platform::utf8ToUtf16(error));
-    return -2;
+        // Texts are measured as the drawing measures them, on a picture of its own.
+        platform::BitmapResult scratch = platform::Bitmap::create(1, 1);
+        std::string error = scratch.error;
+        if (scratch.ok()) {
+            platform::Dc dc(scratch.bitmap);
+            if (layoutDiagram(*root, dc, error)) {
+                return 0;
+            }
+        }
+        library.messages->show(u"Stavio: the diagram " + root->name + u" keeps its own placing: " +
+                               platform::utf8ToUtf16(error));
+        return -2;
+    });
 }
 
 void drawVisSM(int handle, platform::Dc* dc, int* size, int) {

@@ -214,7 +214,19 @@ std::u16string piGetEvtExport() {
 
 short piExecuteCmd(std::u16string_view folder, std::u16string_view command) {
     const std::vector<std::string> words = splitCommandWords(platform::utf16ToUtf8(command));
-    return static_cast<short>(runProjectCommand(std::filesystem::path(platform::utf16ToUtf8(folder)), words));
+    // Simulation libraries and the event reporter take 1 for "started", whatever the command's exit
+    // code (a non-zero one is a warning already) and also while it still runs. An end by a signal
+    // leaves no exit code to speak of and answers -2.
+    switch (startProjectCommand(std::filesystem::path(platform::utf16ToUtf8(folder)), words).kind) {
+    case ProjectCommandEnd::Kind::NotStarted:
+        return -1;
+    case ProjectCommandEnd::Kind::Signalled:
+        return -2;
+    case ProjectCommandEnd::Kind::StillRunning:
+    case ProjectCommandEnd::Kind::Exited:
+        break;
+    }
+    return 1;
 }
 
 void piPrint(platform::Dc& dc, const char* purpose) {

@@ -33,9 +33,8 @@ std::filesystem::path programIn(const std::filesystem::path& folder, const std::
 // command first lets go of those that ended meanwhile.
 void keepRunning(platform::Process process) {
     std::vector<platform::Process>& running = PlugInRun::current().runningCommands;
-    std::erase_if(running, [](platform::Process& p) {
-        return p.wait(0).state != platform::ProcessStatus::State::Running;
-    });
+    std::erase_if(running,
+                  [](platform::Process& p) { return p.wait(0).state != platform::ProcessStatus::State::Running; });
     running.push_back(std::move(process));
 }
 
@@ -67,25 +66,27 @@ std::vector<std::string> splitCommandWords(std::string_view command) {
     return words;
 }
 
-int runProjectCommand(const std::filesystem::path& folder, const std::vector<std::string>& words, uint32_t waitMs) {
+ProjectCommandEnd startProjectCommand(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                                      uint32_t waitMs) {
+    using Kind = ProjectCommandEnd::Kind;
     if (words.empty()) {
-        return -1;
+        return {Kind::NotStarted};
     }
     const std::vector<std::string> arguments(words.begin() + 1, words.end());
     platform::Process process = platform::Process::start(programIn(folder, words.front()), arguments, folder);
     const platform::ProcessStatus status = process.wait(waitMs);
     switch (status.state) {
     case platform::ProcessStatus::State::NotStarted:
-        errHandler().send(ErrHandler::Severity::Log, "Befehl nicht gestartet: " + commandText(words) + " (" +
-                                                         status.error + ")\r\n");
-        return -1;
+        errHandler().send(ErrHandler::Severity::Log,
+                          "Befehl nicht gestartet: " + commandText(words) + " (" + status.error + ")\r\n");
+        return {Kind::NotStarted};
     case platform::ProcessStatus::State::Running:
         keepRunning(std::move(process));
-        return 1;
+        return {Kind::StillRunning};
     case platform::ProcessStatus::State::Signalled:
         errHandler().send(ErrHandler::Severity::Warning,
                           commandText(words) + ": ended by signal " + std::to_string(status.signal));
-        return -2;
+        return {Kind::Signalled};
     case platform::ProcessStatus::State::Exited:
         break;
     }
@@ -93,5 +94,19 @@ int runProjectCommand(const std::filesystem::path& folder, const std::vector<std
         errHandler().send(ErrHandler::Severity::Warning,
                           commandText(words) + ": exit code " + std::to_string(status.exitCode));
     }
-    return 1;
+    return {Kind::Exited, status.exitCode};
+}
+
+int runProjectCommand(const std::filesystem::path& folder, const std::vector<std::string>& words, uint32_t waitMs) {
+    const ProjectCommandEnd end = startProjectCommand(folder, words, waitMs);
+    switch (end.kind) {
+    case ProjectCommandEnd::Kind::NotStarted:
+        return -1;
+    case ProjectCommandEnd::Kind::StillRunning:
+    case ProjectCommandEnd::Kind::Signalled:
+        return -2;
+    case ProjectCommandEnd::Kind::Exited:
+        break;
+    }
+    return end.exitCode;
 }

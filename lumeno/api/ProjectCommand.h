@@ -18,12 +18,22 @@ std::vector<std::string> splitCommandWords(std::string_view command);
 // How long a project command may take before the caller goes on; it is not ended then.
 inline constexpr uint32_t projectCommandWaitMs = 5000;
 
+// How a project command went: it could not be started, it still runs after the wait (the run
+// keeps it until it ends), a signal ended it, or it ended with `exitCode`.
+struct ProjectCommandEnd {
+    enum class Kind { NotStarted, StillRunning, Signalled, Exited };
+    Kind kind = Kind::NotStarted;
+    int exitCode = 0;
+};
+
 // Starts `words` (the program first) with `folder` as the child's working folder; ours stays. A
 // program named without a separator is taken from `folder` when it is there, else looked for
-// along PATH; one with a separator is taken relative to `folder`. Waits up to `waitMs`.
-// Answers -1 when it cannot be started, -2 when a signal ended it (it left no exit code), else 1:
-// it ended with an exit code, or it still runs after the wait (the run keeps it until it ends).
-// Callers (simulation libraries, the event reporter) take 1 for "started"; a non-zero exit code
-// is reported as a warning naming the command instead, and so is the end by a signal.
+// along PATH; one with a separator is taken relative to `folder`. Waits up to `waitMs`. A
+// non-zero end is logged with the command and reported as a warning.
+ProjectCommandEnd startProjectCommand(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                                      uint32_t waitMs = projectCommandWaitMs);
+
+// The same, answering -1 when it cannot be started, -2 while it still runs after the wait or when
+// a signal ended it, else its exit code: what the compilation's batches are judged by.
 int runProjectCommand(const std::filesystem::path& folder, const std::vector<std::string>& words,
                       uint32_t waitMs = projectCommandWaitMs);

@@ -20,12 +20,14 @@ const ScreenArea emptyPlace{130, 120, 1, 1};
 const std::string debugView = "Root.Pump/debug:0";
 const ScreenArea chartsBox{275, 0, 100, 35};
 const ScreenArea runIcon{498, 25, 28, 28};
-// The machine's picture: the left part of the unit state Pumping's body, which no transition
-// crosses, finds it; the state Idle lies above that body, Pumping's box around it.
+// The machine's picture: the inside of the unit state Pumping by its left border, with its initial
+// point and the start of the state Slow, which no transition crosses, finds it (outside the
+// states the window's background is its own); Pumping's box stands at the top, the
+// state Idle below it (each area a few pixels larger than the box, for its frame).
 const std::string machinePicture = "Root.Pump/debug:1";
-const ScreenArea pumpingBody{6, 118, 34, 45};
-const ScreenArea idleState{0, 15, 140, 58};
-const ScreenArea pumpingState{0, 85, 170, 110};
+const ScreenArea pumpingBody{15, 110, 40, 45};
+const ScreenArea idleState{109, 354, 87, 44};
+const ScreenArea pumpingState{8, 18, 258, 289};
 
 // The controller's build lists the machine's state element in the flag block's free byte.
 void listStateElement(const std::filesystem::path& project) {
@@ -90,7 +92,7 @@ protected:
 };
 
 // The controller reports state 1, Idle (the states count from 1 in the order they stand): the
-// picture frames Idle's box and leaves the unit state Pumping below it plain.
+// picture frames Idle's box and leaves the unit state Pumping above it plain.
 TEST_F(DebugView, TheStateMachineIconOpensThePictureWithTheControllersStateFramedInRed) {
     listStateElement(project.path());
     startController({"Pump.Stat_Run=1"});
@@ -102,7 +104,9 @@ TEST_F(DebugView, TheStateMachineIconOpensThePictureWithTheControllersStateFrame
     click(view.x + runIcon.centreX(), view.y + runIcon.centreY());
 
     step("the machine's picture");
-    const platform::Bitmap picture = drawnSurface(machinePicture, {});
+    // Drawn whole, as the window shows it: cut to the surface's own height the picture's rows round
+    // a pixel apart.
+    const platform::Bitmap picture = drawnSurface(machinePicture, {}, "600x700");
     const ScreenArea body = waitUntilShown(picture, pumpingBody, 10);
     ASSERT_FALSE(body.empty()) << "the picture of the machine Run is not on the screen";
     const auto onScreen = [&](const ScreenArea& part) {

@@ -369,9 +369,13 @@ ScreenArea UserDay::find(const platform::Bitmap& picture, const ScreenArea& part
     return {};
 }
 
-platform::Bitmap UserDay::drawnSurface(const std::string& surface, const std::vector<std::string>& values) {
+platform::Bitmap UserDay::drawnSurface(const std::string& surface, const std::vector<std::string>& values,
+                                       const std::string& size) {
     const std::filesystem::path file = logs_ / ("surface-" + std::to_string(++shots_) + ".png");
     std::vector<std::string> switches{"--project", project.path().string(), "--render", surface, "--png", file};
+    if (!size.empty()) {
+        switches.insert(switches.end(), {"--size", size});
+    }
     for (const std::string& value : values) {
         switches.insert(switches.end(), {"--set", value});
     }

@@ -92,8 +92,10 @@ protected:
     bool statusShows(bool online, int seconds = 15);
     // Where the picture lies on the screen; empty when it is not (wholly) there.
     ScreenArea find(const platform::Bitmap& picture, const ScreenArea& partOfPicture);
-    // The surface as the headless driver draws it with the values given (NAME=VALUE).
-    platform::Bitmap drawnSurface(const std::string& surface, const std::vector<std::string>& values);
+    // The surface as the headless driver draws it with the values given (NAME=VALUE), at `size`
+    // (WxH) when given, else at the surface's own.
+    platform::Bitmap drawnSurface(const std::string& surface, const std::vector<std::string>& values,
+                                  const std::string& size = "");
     // Waits until the screen shows the picture's part somewhere; where.
     ScreenArea waitUntilShown(const platform::Bitmap& picture, const ScreenArea& partOfPicture, int seconds = 10);
     // The titles of the main window's menu bar, left to right.

@@ -37,6 +37,7 @@ void* strangeViewer = &number;
 const std::vector<ExportCall> stavioExports = {
     {"generateVisSM", callAs<int, int*, const DomElement*, int>(&number, &machine, 0), -1},
     {"generateVisSM", callAs<int, int*, const DomElement*, int>(&activity, &machine, 0), -1},
+    {"layoutVisSM", callAs<int, int>(1), -1},
     {"drawVisSM", callAs<void, int, void*, int*, int>(1, nullptr, size, 0)},
     {"setActVisNode", callAs<void, int, const DomElement*, int>(1, &machine, 1)},
     {"setActVisNode2", callAs<void, int, const DomElement*>(1, &machine)},

@@ -330,7 +330,9 @@ TEST_F(CsvExport, ACommandRunsInItsFolderWithoutAShellAndAnswersWhetherItStarted
     EXPECT_EQ(piExecuteCmd(u"", u""), -1);
 
     // Still running after the wait: it was started, the caller goes on, the program is not ended.
-    EXPECT_EQ(runProjectCommand(dir.path(), {"/bin/sh", "-c", "sleep 1; echo done > late.txt"}, 50), 1);
+    const ProjectCommandEnd late =
+        startProjectCommand(dir.path(), {"/bin/sh", "-c", "sleep 1; echo done > late.txt"}, 50);
+    EXPECT_EQ(late.kind, ProjectCommandEnd::Kind::StillRunning);
     EXPECT_EQ(run.runningCommands.size(), 1U);
     run.runningCommands.front().wait();
     EXPECT_EQ(dir.read("late.txt"), "done\n");
