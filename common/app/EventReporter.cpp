@@ -141,7 +141,8 @@ bool EventReporter::saveSettings() {
     const std::string bytes = encipherMailSettings(settings_, key_);
     if (bytes.empty() && mailSettingsText(settings_).find('\0') != std::string::npos) {
         ports_.log(std::string(mailSettingsFileName) +
-                   ": a field holds a zero character, which the file cannot keep; it is not written\r\n");
+                   ": a field holds a zero character or one outside Windows-1252, which the file cannot "
+                   "keep; it is not written\r\n");
         return false;
     }
     std::unique_ptr<FILE, FileCloser> file(bytes.empty() ? nullptr : FDgetFile(mailSettingsFileName, "w+b"));

@@ -1,6 +1,5 @@
 #include "common/app/NotifierSettings.h"
 
-#include "common/app/Latin1.h"
 #include "interfaces/PlugInModes.h"
 #include "platform/Codec.h"
 
@@ -50,7 +49,10 @@ std::string mailSettingsText(const NotifierSettings& settings) {
          {&settings.server, &settings.sender, &settings.userName, &settings.password, &settings.recipient,
           &settings.subject, &settings.program, &settings.parameter}) {
         text += '\t';
-        text += narrowLatin1(*field);
+        // Read back as Windows-1252: written the same way, every field survives the round trip. A
+        // character the code page lacks becomes a zero byte, which the file refuses as a whole,
+        // rather than a different character in a server name or password.
+        text += platform::utf16ToWindows1252(*field, '\0');
     }
     return text;
 }

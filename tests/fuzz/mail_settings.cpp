@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(back.has_value(), "a written file does not read back");
         NotifierSettings again;
         takeMailSettingsText(*back, again);
-        // Texts are narrowed to their low bytes when written, so compare the written text.
-        fuzz::check(mailSettingsText(again) == mailSettingsText(plain), "fields changed on the way through");
+        fuzz::check(again == plain, "fields changed on the way through");
     }
     const std::optional<std::string> text = decipherMailSettings(file, defaultMailSettingsKey);
     fuzz::check(!text || file.size() % 8 == 0, "a file of no whole blocks was read");

@@ -131,6 +131,28 @@ TEST(EventNotifierSettingsFile, FieldsReadAsTheyStand) {
     }
 }
 
+// The file is Windows-1252 both ways: a character of the code page above 0x7F is written as its
+// own byte and reads back as itself, however often the settings are saved.
+TEST(EventNotifierSettingsFile, CodePageCharactersSurviveEverySave) {
+    NotifierSettings settings;
+    settings.server = u"\u0192mail.example";
+    settings.password = u"\u20ACuro\u2019s \u00FC";
+    settings.parameter = u"\u0160\u017D";
+    NotifierSettings current = settings;
+    for (int save = 0; save < 3; ++save) {
+        const std::string file = encipherMailSettings(current, defaultMailSettingsKey);
+        ASSERT_FALSE(file.empty());
+        const std::optional<std::string> text = decipherMailSettings(file, defaultMailSettingsKey);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_NE(text->find("\x83mail.example\t"), std::string::npos);
+        EXPECT_NE(text->find("\x80uro\x92s \xFC"), std::string::npos);
+        NotifierSettings read;
+        takeMailSettingsText(*text, read);
+        EXPECT_EQ(read, settings) << "save " << save;
+        current = read;
+    }
+}
+
 TEST_F(EventNotifierTest, SavedSettingsReadBackUnderTheKeyOfTheProject) {
     projectSettings.values[MapSettings::name("EventNotifier", "MailSettingsKey")] = "K3y-0f-8";
     NotifierSettings edited;
