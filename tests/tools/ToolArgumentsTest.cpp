@@ -15,6 +15,7 @@ namespace {
 
 const std::string dumpProgram = TEST_BIN_DIR "/lumeno-dump";
 const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
+const std::string viewProgram = TEST_BIN_DIR "/lumeno-view";
 
 TEST(ToolArguments, HelpUnknownOptionsAndMissingValuesAnswerAlike) {
     const TempFolder project;
@@ -54,6 +55,14 @@ TEST(ToolArguments, HelpUnknownOptionsAndMissingValuesAnswerAlike) {
          2,
          "",
          "ctr-session: --style does not take \"3\"\nusage: ctr-session"},
+        {viewProgram, {"--help"}, 0, "usage: lumeno-view --project DIR", ""},
+        {viewProgram, {"--project", folder, "-h"}, 0, "usage: lumeno-view --project DIR", ""},
+        {viewProgram,
+         {"--project", folder, "--x"},
+         2,
+         "",
+         "lumeno-view: unknown option --x (lumeno-view --help lists the options)\n"},
+        {viewProgram, {"--tree", "--open"}, 2, "", "lumeno-view: --open needs a value\nusage: lumeno-view"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = runTool(c.program, c.arguments);

@@ -55,8 +55,8 @@
 
 namespace {
 
-void usage() {
-    std::cerr << "usage: lumeno-view --project DIR [--open MODULE:SURFACE] [--tree] [--simulate] [--do \"STEP; ...\"]\n"
+void usage(std::ostream& out) {
+    out << "usage: lumeno-view --project DIR [--open MODULE:SURFACE] [--tree] [--simulate] [--do \"STEP; ...\"]\n"
                  "                   [--print-values] [--print-views] [--print-display-input]\n"
                  "  --open          opens that surface too (MODULE a full name as \"Root.Tank\")\n"
                  "  --tree          opens the structure panel at the start\n"
@@ -477,11 +477,20 @@ int main(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--project" && i + 1 < argc) {
+        if (arg == "--help" || arg == "-h") {
+            usage(std::cout);
+            return 0;
+        }
+        if ((arg == "--project" || arg == "--open" || arg == "--do") && i + 1 >= argc) {
+            std::cerr << "lumeno-view: " << arg << " needs a value\n";
+            usage(std::cerr);
+            return 2;
+        }
+        if (arg == "--project") {
             options.project = argv[++i];
-        } else if (arg == "--open" && i + 1 < argc) {
+        } else if (arg == "--open") {
             options.open.emplace_back(argv[++i]);
-        } else if (arg == "--do" && i + 1 < argc) {
+        } else if (arg == "--do") {
             const std::vector<std::string> steps = splitSteps(argv[++i]);
             options.steps.insert(options.steps.end(), steps.begin(), steps.end());
         } else if (arg == "--print-values") {
@@ -495,12 +504,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--tree") {
             options.tree = true;
         } else {
-            usage();
+            std::cerr << "lumeno-view: unknown option " << arg << " (lumeno-view --help lists the options)\n";
             return 2;
         }
     }
     if (options.project.empty()) {
-        usage();
+        usage(std::cerr);
         return 2;
     }
     if (!enterProjectFolder("lumeno-view", options.project)) {
