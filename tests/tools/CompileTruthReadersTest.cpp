@@ -17,15 +17,6 @@
 
 namespace {
 
-// The sample's model with its first `from` made `to`.
-void editModel(const TempFolder& project, const std::string& from, const std::string& to) {
-    std::string model = project.read("modul.xml");
-    const std::size_t at = model.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    model.replace(at, from.size(), to);
-    project.write("modul.xml", model);
-}
-
 // The sample with `activity` added to the activities of its tank definition.
 void addActivity(const TempFolder& project, const std::string& activity) {
     const std::string section = "<ACTIVITYCHARTS DID=\"6950\">";

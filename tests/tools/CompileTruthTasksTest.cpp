@@ -19,14 +19,6 @@ std::string withoutCarriageReturns(std::string text) {
     return text;
 }
 
-void editModel(const TempFolder& project, const std::string& from, const std::string& to) {
-    std::string model = project.read("modul.xml");
-    const std::size_t at = model.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    model.replace(at, from.size(), to);
-    project.write("modul.xml", model);
-}
-
 std::vector<std::string> ptlWarnings(const Outcome& outcome) {
     std::vector<std::string> lines;
     std::copy_if(outcome.toolLines.begin(), outcome.toolLines.end(), std::back_inserter(lines),

@@ -4,8 +4,8 @@
 // writes into the project.
 
 #include "platform/Files.h"
+#include "support/HeadlessProgram.h"
 #include "support/ProgramRun.h"
-#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
 
@@ -48,15 +48,6 @@ std::vector<std::string> changedFiles(const std::map<std::string, std::string>& 
     return changed;
 }
 
-// The sample's model with `from` replaced by `to` the first time it stands there.
-void editModel(const TempFolder& project, const std::string& from, const std::string& to) {
-    std::string model = project.read("modul.xml");
-    const std::size_t at = model.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    model.replace(at, from.size(), to);
-    project.write("modul.xml", model);
-}
-
 // A line more in the tank's refill code: module.c of a compilation after it is not the one before.
 void changeTheCode(const TempFolder& project) {
     editModel(project, "\t$Tank.Level = level + 1;\n", "\t$Tank.Level = level + 1;\n\tlevel = level + 2;\n");
@@ -72,22 +63,11 @@ void blockFile(const std::filesystem::path& folder, const std::string& name,
 }
 
 // The headless start of the program's controller export on a project, as the modelling tool does.
-class ProgramCompilation {
+class ProgramCompilation : public HeadlessProgram {
 public:
-    ProgramCompilation()
-        : display_("DISPLAY", nullptr), wayland_("WAYLAND_DISPLAY", nullptr),
-          runtimeFolder_("XDG_RUNTIME_DIR", runtime_.path().c_str()), toolFolder_("KSML_SYS", nullptr) {}
-
     ProgramOutcome run(const TempFolder& project) const {
-        return runProgram(TEST_BIN_DIR "/common", {"/EXPCTR", "/NO_BREAK", "/P=" + project.path().string()});
+        return HeadlessProgram::run(project, {"/EXPCTR", "/NO_BREAK"});
     }
-
-private:
-    const TempFolder runtime_;
-    const ScopedVariable display_;
-    const ScopedVariable wayland_;
-    const ScopedVariable runtimeFolder_;
-    const ScopedVariable toolFolder_;
 };
 
 } // namespace

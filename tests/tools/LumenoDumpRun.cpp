@@ -2,6 +2,8 @@
 
 #include "support/ProgramRun.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 
 namespace {
@@ -32,6 +34,14 @@ void copySample(const TempFolder& folder) {
     // With the element list of the design compilation, from which a running mode's elements take
     // their places in the controller's values.
     copySampleProject(folder.path());
+}
+
+void editModel(const TempFolder& project, const std::string& from, const std::string& to) {
+    std::string model = project.read("modul.xml");
+    const std::size_t at = model.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    model.replace(at, from.size(), to);
+    project.write("modul.xml", model);
 }
 
 // The lines for the modelling tool taken out of standard output.

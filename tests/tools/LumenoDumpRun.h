@@ -47,3 +47,6 @@ std::string answers(const std::string& text);
 
 // A copy of the sample project, so that the run's log stays out of the source tree.
 void copySample(const TempFolder& folder);
+
+// The project's model with its first `from` made `to`; a failure of the test when it holds none.
+void editModel(const TempFolder& project, const std::string& from, const std::string& to);

@@ -2,8 +2,8 @@
 // display writes the target files into the project folder, runs the project's copy batches and
 // ends with an exit code that tells whether it succeeded.
 
+#include "support/HeadlessProgram.h"
 #include "support/ProgramRun.h"
-#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,25 +18,12 @@
 
 namespace {
 
-const std::string program = std::string(TEST_BIN_DIR) + "/common";
-
 // A headless start of the controller export on `project`.
-class Compilation {
+class Compilation : public HeadlessProgram {
 public:
-    Compilation()
-        : display_("DISPLAY", nullptr), wayland_("WAYLAND_DISPLAY", nullptr),
-          runtimeFolder_("XDG_RUNTIME_DIR", runtime_.path().c_str()), toolFolder_("KSML_SYS", nullptr) {}
-
     ProgramOutcome run(const TempFolder& project) const {
-        return runProgram(program, {"/EXPCTR", "/NO_BREAK", "/P=" + project.path().string()});
+        return HeadlessProgram::run(project, {"/EXPCTR", "/NO_BREAK"});
     }
-
-private:
-    const TempFolder runtime_;
-    const ScopedVariable display_;
-    const ScopedVariable wayland_;
-    const ScopedVariable runtimeFolder_;
-    const ScopedVariable toolFolder_;
 };
 
 void writeScript(const TempFolder& project, const std::string& name, const std::string& body) {
