@@ -116,7 +116,7 @@ void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
     }
     const bool accessible = !modul || modul->isElemAccessible(name, 0);
     const bool emitted = needsConstant(false) != 0;
-    const bool used = getUseFlags() != 0;
+    const bool used = declared.used;
     const bool useFlag = settings.ukeOption != 0 && used;
     const bool array = definition && definition->arraySize > 1;
     const int16_t byteSize = definition ? definition->getByteSize() : int16_t{0};

@@ -133,7 +133,8 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
             sizeCode = -sizeCode;
         }
     }
-    const bool useFlag = settings.ukeOption != 0 && getUseFlags() != 0;
+    const bool used = declared.used;
+    const bool useFlag = settings.ukeOption != 0 && used;
     std::string head;
     std::string valuePart;
     std::string secondHead;
@@ -290,14 +291,14 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         } else if (offset >= 0 && globalData == 1 && instanceIndex == 0) {
             setCVariable("unbestimmtAnz == 0");
             writer->addElementDefCode(platform::formatC("\t\t%s%d,\r\n", pointerCast.c_str(), offset));
-        } else if (settings.ukeOption == 0 && modul && modul->isInIndependent() && getUseFlags() == 0) {
+        } else if (settings.ukeOption == 0 && modul && modul->isInIndependent() && !used) {
             // Nothing of this target uses an unused element of an independent module, and its
             // image of this target holds no member of that name to point at.
             writer->addElementDefCode(platform::formatC("\t\t0,//%s\r\n", name.c_str()));
             setCVariable("");
         } else {
             std::string variable;
-            if (settings.ukeOption == 0 && modul && modul->isInIndependent() && getUseFlags() != 0) {
+            if (settings.ukeOption == 0 && modul && modul->isInIndependent() && used) {
                 variable = getGlobalPathText();
             } else {
                 variable = cName.find('[') != std::string::npos ? cName : assign->getOriginExpr() + ("." + cName);

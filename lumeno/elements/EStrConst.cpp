@@ -145,7 +145,7 @@ void writeTextKindConst(Element& element, const KindValues& values, CodeWriter* 
     const std::string cName = element.getCName(writer);
     const std::string pointerCast = definition ? definition->getPointerCast() : std::string();
     const std::string constQualifier = definition ? definition->getConstQualifier() : std::string();
-    const bool used = element.getUseFlags() != 0;
+    const bool used = declared.used;
     const bool useFlag = settings.ukeOption != 0 && used;
     const bool independent = modul && modul->isInIndependent();
     const bool array = definition && definition->arraySize > 1;

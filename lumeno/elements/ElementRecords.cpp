@@ -4,6 +4,7 @@
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/elements/Element.h"
+#include "lumeno/model/ElementUse.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
@@ -51,6 +52,7 @@ void beginElementConstants(CodeWriter& writer, Element& element, CodeWriter::Dec
     declared.description = platform::utf16ToWindows1252(element.getDesc());
     declared.docDescription = declared.description;
     declared.summary = element.getSummary();
+    declared.used = isElementUsed(writer.getCurrentModul(), declared.name);
     writer.setElement(&declared);
     writer.setCurElement(&element);
 }

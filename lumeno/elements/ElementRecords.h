@@ -63,7 +63,7 @@ bool addImageInit(CodeWriter& writer, int16_t assignType, std::string_view init,
 bool blockTakesRowNumber(int16_t assignType);
 
 // Tells the writer which element is being written: `declared` gets its name, index, address and
-// texts, and the writer a copy of them.
+// texts and whether it is in use inside an independent module, and the writer a copy of them.
 void beginElementConstants(CodeWriter& writer, Element& element, CodeWriter::DeclaredElement& declared);
 
 // The element's path in the global structure of the independent module `modul`, whose access name

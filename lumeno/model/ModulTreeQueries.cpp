@@ -1,6 +1,8 @@
 // Questions about the instances of a module's definition that decide what generated data of
 // independent modules may name.
 
+#include "lumeno/elements/Element.h"
+#include "lumeno/model/ElementUse.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 
@@ -20,6 +22,15 @@ template <typename Test> bool anyInstance(const ModulDef& definition, Test test)
         }
     }
     return false;
+}
+
+// The instance lies in an independent module and its own element `name` is in use.
+bool usedInIndependent(const Modul& instance, std::string_view name) {
+    if (!instance.isInIndependent()) {
+        return false;
+    }
+    const Element* element = instance.findOwnElement(name);
+    return element && element->isInUse();
 }
 
 } // namespace
@@ -47,10 +58,8 @@ bool Modul::isBaseElementUsed(std::string_view baseName, std::string_view elemen
         pending.pop_back();
         const ModulDef* definition = m->getDefinition();
         if (definition && definition->getBaseModules() == baseName &&
-            anyInstance(*definition, [elementName](const Modul& instance) {
-                const Element* element = instance.isInIndependent() ? instance.findOwnElement(elementName) : nullptr;
-                return element && element->isInUse();
-            })) {
+            anyInstance(*definition,
+                        [elementName](const Modul& instance) { return usedInIndependent(instance, elementName); })) {
             return true;
         }
         if (Modul* next = m->getNext()) {
@@ -61,4 +70,33 @@ bool Modul::isBaseElementUsed(std::string_view baseName, std::string_view elemen
         }
     }
     return false;
+}
+
+bool isElementUsed(Modul* module, std::string_view name) {
+    if (!module || name.empty()) {
+        return false;
+    }
+    if (usedInIndependent(*module, name)) {
+        return true;
+    }
+    const ModulDef* definition = module->getDefinition();
+    if (definition && definition->getRegisteredInstanceCount() > 1 &&
+        anyInstance(*definition, [name](const Modul& instance) { return usedInIndependent(instance, name); })) {
+        return true;
+    }
+    Modul* root = module;
+    while (root->getOuter()) {
+        root = root->getOuter();
+    }
+    const Element* own = module->findOwnElement(name);
+    if (own && own->getInheritedFromBase() != 0) {
+        for (const ModulDef* base = definition ? definition->getBaseDef() : nullptr; base; base = base->getBaseDef()) {
+            if (base->findElementDef(name) && root->isBaseElementUsed(base->getName(), name)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // A module pointer reaches the instances of the definitions derived from its own.
+    return module->smType == 3 && definition && root->isBaseElementUsed(definition->getName(), name);
 }

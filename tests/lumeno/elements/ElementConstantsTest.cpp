@@ -405,8 +405,9 @@ TEST_F(ElementConstants, ClockTypeInitialValues) {
 }
 
 // In an independent module a numeric element's data lie in the module's global structure: without
-// UKE its record and initialiser point there; with UKE an element in use gets a second record,
-// member and initialiser named with "_", and an unused one nothing more.
+// UKE its record and initialiser point there; with UKE an element in use (one the module's own
+// definition exchanges) gets a second record, member and initialiser named with "_", and an unused
+// one nothing more.
 TEST_F(ElementConstants, IndependentModulePaths) {
     struct Case {
         int16_t uke;
@@ -445,10 +446,16 @@ TEST_F(ElementConstants, IndependentModulePaths) {
         CodeWriter fresh;
         fresh.setCurrentModul(&indy, false, true);
         fresh.setModulPath("Indy");
-        ENum& p = parameter("P");
+        // In use means what the controller exchanges: a communication mask of the definition.
+        NumShape shape;
+        shape.name = "P";
+        std::unique_ptr<ENum> owned = buildNum(shape);
+        owned->setAssign(std::make_unique<APar>("", nullptr));
         if (c.used) {
-            p.addUseFlags(0x10);
+            owned->getDefinition()->comTypeB = 1;
+            owned->takeComTypeFrom(*owned->getDefinition());
         }
+        ENum& p = static_cast<ENum&>(*indy.appendElement(std::move(owned)));
         std::string buffer;
         p.writeCConst(&fresh, buffer, 0, 0);
         EXPECT_EQ(p.getGlobalPathText(), "Indy__Global[0].P");

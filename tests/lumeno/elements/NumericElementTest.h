@@ -40,7 +40,10 @@ struct NumShape {
 // test ends.
 class NumericElementTest : public ElementTestBase {
 protected:
-    ENum& makeNum(const NumShape& shape) {
+    ENum& makeNum(const NumShape& shape) { return keep(buildNum(shape)); }
+
+    // A numeric element for an owner of the test's choosing, such as a module.
+    std::unique_ptr<ENum> buildNum(const NumShape& shape) {
         const std::string id = "N" + nextNumber();
         DNum* device = newDNum();
         device->setAttr("ID", platform::windows1252ToUtf16(id));
@@ -61,6 +64,6 @@ protected:
         def.isSignedValue = shape.isSigned;
         def.arraySize = shape.arraySize;
         def.formatString = shape.format;
-        return keep(std::make_unique<ENum>(device, &def, std::make_unique<Assign>(shape.assignType)));
+        return std::make_unique<ENum>(device, &def, std::make_unique<Assign>(shape.assignType));
     }
 };

@@ -1,6 +1,7 @@
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/model/ElementUse.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -19,13 +20,16 @@
 namespace {
 
 // Root holds an independent module Ind (derived from BaseDef) and a plain module Plain; TwinDef
-// has an instance in each of them, SoloDef one outside every independent module.
+// has an instance in each of them, SoloDef one outside every independent module. Kin derives from
+// BaseDef outside every independent module, Ptr points at modules of BaseDef.
 constexpr const char* model = R"(<?xml version="1.0"?><MODEL>
 <DEVICEDEF><ENUM DID="1" ID="TV" Digits="4" Low="0" High="100"/></DEVICEDEF>
 <MODULDEF>
 <MODUL ID="System">
   <SUBMODUL DID="10" Name="Ind" ID="IndDef" SmType="1"/>
   <SUBMODUL DID="11" Name="Plain" ID="PlainDef" SmType="0"/>
+  <SUBMODUL DID="12" Name="Kin" ID="KinDef" SmType="0"/>
+  <SUBMODUL DID="13" Name="Ptr" ID="BaseDef" SmType="3"/>
 </MODUL>
 <MODUL ID="BaseDef">
   <ELEMENT DID="20" Name="Inherited" ID="TV" AssignType="PAR" CF="B1"/>
@@ -41,7 +45,11 @@ constexpr const char* model = R"(<?xml version="1.0"?><MODEL>
   <SUBMODUL DID="41" Name="Twin" ID="TwinDef" SmType="0"/>
   <SUBMODUL DID="42" Name="Solo" ID="SoloDef" SmType="0"/>
 </MODUL>
-<MODUL ID="TwinDef"><ELEMENT DID="50" Name="T" ID="TV" AssignType="PAR"/></MODUL>
+<MODUL ID="TwinDef">
+  <ELEMENT DID="50" Name="T" ID="TV" AssignType="PAR"/>
+  <ELEMENT DID="51" Name="Shared" ID="TV" AssignType="PAR" CF="E1"/>
+</MODUL>
+<MODUL ID="KinDef" BASEMODULES="BaseDef"><ELEMENT DID="70" Name="Own" ID="TV" AssignType="PAR" CF="C1"/></MODUL>
 <MODUL ID="SoloDef"><ELEMENT DID="60" Name="S" ID="TV" AssignType="PAR"/></MODUL>
 </MODULDEF></MODEL>)";
 
@@ -138,6 +146,48 @@ TEST_F(ModuleTreeUtilitiesTest, InstancesAreWalkedByIndexAndJudgedTogether) {
     EXPECT_TRUE(root->isBaseElementUsed("BaseDef", "Inherited"));
     EXPECT_FALSE(root->isBaseElementUsed("BaseDef", "Idle"));
     EXPECT_FALSE(root->isBaseElementUsed("OtherDef", "Inherited"));
+}
+
+TEST_F(ModuleTreeUtilitiesTest, ElementsAreInUseWhereAnIndependentModuleUsesThem) {
+    struct Case {
+        const char* modul;
+        const char* element;
+        bool used;
+    };
+    const std::vector<Case> cases = {
+        // The independent module's own elements, its own and inherited ones.
+        {"Ind", "Used", true},
+        {"Ind", "Unused", false},
+        {"Ind", "Inherited", true},
+        {"Ind", "Idle", false},
+        {"Ind", "Nothing", false},
+        // Another instance of the definition lies in the independent module and uses it.
+        {"Plain.Twin", "Shared", true},
+        {"Plain.Twin", "T", false},
+        {"Ind.Twin", "Shared", true},
+        // In use outside every independent module only: not what the question is about.
+        {"Kin", "Own", false},
+        {"Plain.Solo", "S", false},
+        // Inherited from BaseDef, whose derived independent instance Ind uses it.
+        {"Kin", "Inherited", true},
+        {"Kin", "Idle", false},
+        // A module pointer asks the definitions derived from its own.
+        {"Ptr", "Inherited", true},
+        {"Ptr", "Idle", false},
+        {"Plain", "Local", false},
+    };
+    for (const Case& c : cases) {
+        Modul* modul = root->findModulByPath(c.modul);
+        ASSERT_NE(modul, nullptr) << c.modul;
+        ASSERT_NE(modul->findOwnElement(c.element) != nullptr, std::string(c.element) == "Nothing") << c.element;
+        EXPECT_EQ(isElementUsed(modul, c.element), c.used) << c.modul << " " << c.element;
+    }
+    EXPECT_FALSE(isElementUsed(nullptr, "Used"));
+    EXPECT_FALSE(isElementUsed(independent, ""));
+    // The same element without a module pointer's reach: a plain module of the base.
+    Modul* pointer = root->findModulByPath("Ptr");
+    pointer->smType = 0;
+    EXPECT_FALSE(isElementUsed(pointer, "Inherited"));
 }
 
 TEST_F(ModuleTreeUtilitiesTest, EntriesAreFoundByNameAndByDefinitionAndSurfacesAppended) {
