@@ -178,6 +178,15 @@ int CanOpenEntry::writeCanOpenRow(CodeWriter& writer, const std::string& name, i
         modul->sdoRows += platform::formatC("\t\t\t%d,\r\n", index) + platform::formatC("\t\t\t%d,\r\n", subIndex);
         return 0;
     }
+    // Without its access attribute the row would be a C initialiser with an empty field, which no
+    // controller build accepts: the model is told, and the object left out.
+    const std::string attribute = trimmed(attrText);
+    if (attribute.empty() || attribute.front() == '|') {
+        reportText(platform::formatC("CanOpen-Elem(%s): Zugriffsattribut fehlt (CANOPEN:<Index>,<Subindex>,<Attribut>)",
+                                     name.c_str()),
+                   context);
+        return 0;
+    }
     const SystemSettings* settings = systemSettingsIfAny();
     const bool descriptorMode = settings && settings->canOpenType == 1;
     const std::string typeName = getCanOpenTypeName(element, descriptorMode);

@@ -120,6 +120,8 @@ TEST(CompileTruth, EveryGeneratedCFileCompilesWithEveryWarningAnError) {
         {"the communication distribution", "com-distribution", "", ""},
         // Signal functions with their icons' code.
         {"a signal flow", "signal-flow", "", ""},
+        // Arrays, module pointers, independent modules and a CANopen object.
+        {"the module tables", "module-tables", "", ""},
         {"the grown model", "grown", "", ""},
     };
     for (const Case& c : cases) {

@@ -160,7 +160,7 @@ TEST_F(CanOpenEntries, ConfiguredPdoObjects) {
     const std::pair<const char*, const char*> objects[] = {
         {"A", "C3w.0"}, {"B", "C1w.0"}, {"C", "C2w.0"}, {"D", "C1w.1"}};
     for (const auto& object : objects) {
-        writeRow(element(object.first, "CANOPEN:0x2000,1", object.second));
+        writeRow(element(object.first, "CANOPEN:0x2000,1,CO_WRITE_PERM", object.second));
     }
     std::vector<uint16_t> numbers;
     for (const PDO_OBJ& pdo : writer.canOpen().transmitPdos()) {
@@ -180,7 +180,8 @@ TEST_F(CanOpenEntries, ConfiguredPdoObjects) {
 // missing configuration file is a warning and the defaults hold.
 TEST_F(CanOpenEntries, IndexWindowsAndMissingConfiguration) {
     root.ctrId = "2";
-    for (const char* text : {"CANOPEN:0x1200,0", "CANOPEN:0x11FF,0", "CANOPEN:0x2000,0", "CANOPEN:0xA000,0"}) {
+    for (const char* text : {"CANOPEN:0x1200,0,CO_READ_PERM", "CANOPEN:0x11FF,0,CO_READ_PERM", "CANOPEN:0x2000,0,CO_READ_PERM",
+                             "CANOPEN:0xA000,0,CO_READ_PERM"}) {
         writeRow(element("E", text, ""));
     }
     ASSERT_EQ(writer.canOpen().objects().size(), 2u);
@@ -190,6 +191,21 @@ TEST_F(CanOpenEntries, IndexWindowsAndMissingConfiguration) {
                              "CanOpen-Elem(E):Index sollte zwischen 0x2000 und 0x9FFF / 0x1000 und 0x11FF liegen"));
     EXPECT_TRUE(
         holdsMessage(lineSink->toolLines, ErrHandler::freeText, "no canopenconf.txt file in Develop directory"));
+}
+
+// An object without its access attribute would leave an empty field in the dictionary's C rows:
+// it is reported with the element's name and gets no row, whether SDO or PDO.
+TEST_F(CanOpenEntries, AnObjectWithoutAccessAttributeIsReportedAndLeftOut) {
+    writeRow(element("Flow", "CANOPEN:0x2001,3", "V1"));
+    writeRow(element("Rate", "CANOPEN:0x2002,1", "C1w.0"));
+    EXPECT_TRUE(writer.canOpen().objects().empty());
+    EXPECT_TRUE(writer.canOpen().transmitPdos().empty());
+    EXPECT_EQ(writer.canOpen().sdoCount, 0);
+    for (const char* name : {"Flow", "Rate"}) {
+        EXPECT_TRUE(holdsMessage(lineSink->toolLines, ErrHandler::freeText,
+                                 std::string("CanOpen-Elem(") + name + "): Zugriffsattribut fehlt"))
+            << name;
+    }
 }
 
 // The factory gives the suitable kinds an entry from the replaced assign string and marks an SDO
