@@ -180,8 +180,8 @@ TEST_F(CanOpenEntries, ConfiguredPdoObjects) {
 // missing configuration file is a warning and the defaults hold.
 TEST_F(CanOpenEntries, IndexWindowsAndMissingConfiguration) {
     root.ctrId = "2";
-    for (const char* text : {"CANOPEN:0x1200,0,CO_READ_PERM", "CANOPEN:0x11FF,0,CO_READ_PERM", "CANOPEN:0x2000,0,CO_READ_PERM",
-                             "CANOPEN:0xA000,0,CO_READ_PERM"}) {
+    for (const char* text : {"CANOPEN:0x1200,0,CO_READ_PERM", "CANOPEN:0x11FF,0,CO_READ_PERM",
+                             "CANOPEN:0x2000,0,CO_READ_PERM", "CANOPEN:0xA000,0,CO_READ_PERM"}) {
         writeRow(element("E", text, ""));
     }
     ASSERT_EQ(writer.canOpen().objects().size(), 2u);
