@@ -66,11 +66,156 @@ std::string variableName(int id) {
     return "g" + std::to_string(static_cast<unsigned>(id));
 }
 
+// Reads the fields of a classic netCDF head in order, each only when the file still holds it, and
+// tells what the head announces beyond the file's end.
+class HeadWalk {
+public:
+    HeadWalk(std::ifstream& in, std::uint64_t size, int version)
+        : in_(in), left_(size), countSize_(version == 5 ? 8 : 4), offsetSize_(version == 1 ? 4 : 8) {}
+
+    std::optional<std::string> problem() const { return problem_; }
+
+    // The magic and the record count.
+    bool start() { return skip(4 + countSize_, "der Kopf"); }
+
+    // A list of dimensions, attributes or variables: its tag, its count and its entries.
+    bool dimensions() {
+        return list(dimensionTag, "Dimensionen", 2 * countSize_,
+                    [this] { return name() && skip(countSize_, "eine Dimension"); });
+    }
+    bool attributes() {
+        return list(attributeTag, "Attribute", 2 * countSize_ + 4, [this] { return name() && values(); });
+    }
+    bool variables() {
+        // A name, the dimension count, an absent attribute list, the type, the size and the start.
+        const std::uint64_t smallest = countSize_ + countSize_ + (4 + countSize_) + 4 + countSize_ + offsetSize_;
+        return list(variableTag, "Variablen", smallest, [this] {
+            std::uint64_t dimensionCount = 0;
+            return name() && number(countSize_, dimensionCount) &&
+                   bounded(dimensionCount, countSize_, "Dimensionen einer Variablen") &&
+                   skip(dimensionCount * countSize_, "eine Variable") && attributes() &&
+                   skip(4 + countSize_ + offsetSize_, "eine Variable");
+        });
+    }
+
+private:
+    static constexpr std::uint64_t dimensionTag = 10;
+    static constexpr std::uint64_t variableTag = 11;
+    static constexpr std::uint64_t attributeTag = 12;
+
+    // Whether `count` entries of at least `each` bytes fit into what is left of the file.
+    bool bounded(std::uint64_t count, std::uint64_t each, const char* what) {
+        if (count > left_ / each) {
+            problem_ = "der Kopf nennt " + std::to_string(count) + " " + what + ", mehr als die Datei fassen kann";
+            return false;
+        }
+        return true;
+    }
+
+    bool number(std::uint64_t width, std::uint64_t& value) {
+        unsigned char bytes[8] = {};
+        if (!take(width, "der Kopf", bytes)) {
+            return false;
+        }
+        value = 0;
+        for (std::uint64_t i = 0; i < width; ++i) {
+            value = (value << 8) | bytes[i];
+        }
+        return true;
+    }
+
+    bool take(std::uint64_t width, const char* what, unsigned char* bytes) {
+        if (width > left_ || !in_.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(width))) {
+            return cut(what);
+        }
+        left_ -= width;
+        return true;
+    }
+
+    bool skip(std::uint64_t width, const char* what) {
+        if (width > left_ || !in_.seekg(static_cast<std::streamoff>(width), std::ios::cur)) {
+            return cut(what);
+        }
+        left_ -= width;
+        return true;
+    }
+
+    bool cut(const char* what) {
+        problem_ = std::string(what) + " ist l\xE4nger als die Datei";
+        return false;
+    }
+
+    static std::uint64_t padded(std::uint64_t bytes) { return (bytes + 3) / 4 * 4; }
+
+    // A name: its length, then its bytes padded to four.
+    bool name() {
+        std::uint64_t length = 0;
+        if (!number(countSize_, length)) {
+            return false;
+        }
+        if (length > left_) {
+            problem_ =
+                "der Kopf nennt einen Namen von " + std::to_string(length) + " Bytes, mehr als die Datei fassen kann";
+            return false;
+        }
+        return skip(padded(length), "ein Name");
+    }
+
+    // An attribute's type, its value count and its values padded to four.
+    bool values() {
+        std::uint64_t type = 0;
+        std::uint64_t count = 0;
+        if (!number(4, type) || !number(countSize_, count)) {
+            return false;
+        }
+        // By type: BYTE, CHAR, SHORT, INT, FLOAT, DOUBLE, UBYTE, USHORT, UINT, INT64, UINT64.
+        static constexpr std::uint64_t sizes[] = {1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
+        const std::uint64_t types = countSize_ == 8 ? std::size(sizes) : 6;
+        if (type < 1 || type > types) {
+            problem_ = "der Kopf nennt einen Attributtyp " + std::to_string(type);
+            return false;
+        }
+        const std::uint64_t size = sizes[type - 1];
+        return bounded(count, size, "Werte eines Attributs") && skip(padded(count * size), "ein Attribut");
+    }
+
+    template <typename Entry> bool list(std::uint64_t tag, const char* what, std::uint64_t smallest, Entry entry) {
+        std::uint64_t found = 0;
+        std::uint64_t count = 0;
+        if (!number(4, found) || !number(countSize_, count)) {
+            return false;
+        }
+        if (found == 0 && count == 0) {
+            return true;
+        }
+        if (found != tag) {
+            problem_ = "der Kopf hat an Stelle der " + std::string(what) + " die Marke " + std::to_string(found);
+            return false;
+        }
+        if (!bounded(count, smallest, what)) {
+            return false;
+        }
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (!entry()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::ifstream& in_;
+    std::uint64_t left_;
+    const std::uint64_t countSize_;
+    const std::uint64_t offsetSize_;
+    std::optional<std::string> problem_;
+};
+
 // Called without the library's lock held.
 // Why the head of a file cannot be a recorder file's, before the netCDF library reads it: the
-// library takes the count of the head's first list as it stands and makes room for that many
-// entries, so a few hostile bytes would have it ask for gigabytes. Nothing when the head may be
-// one (the library then checks the rest).
+// library makes room for every count and length of the head as it stands (entries of a list, bytes
+// of a name, values of an attribute, dimensions of a variable), so a few hostile bytes would have it
+// ask for gigabytes. The whole head is walked, and each of them must fit into the bytes the file
+// still holds. Nothing when the head may be one (the library then checks the rest).
 std::optional<std::string> headProblem(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -78,32 +223,25 @@ std::optional<std::string> headProblem(const std::filesystem::path& path) {
     }
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    std::array<unsigned char, 24> head{};
-    in.read(reinterpret_cast<char*>(head.data()), head.size());
-    const std::size_t got = static_cast<std::size_t>(in.gcount());
-    if (got < 4 || head[0] != 'C' || head[1] != 'D' || head[2] != 'F') {
+    std::array<unsigned char, 4> magic{};
+    in.read(reinterpret_cast<char*>(magic.data()), magic.size());
+    if (in.gcount() < 4 || magic[0] != 'C' || magic[1] != 'D' || magic[2] != 'F' ||
+        (magic[3] != 1 && magic[3] != 2 && magic[3] != 5)) {
         // Not the classic format: the library's own answer says what it is.
         return std::nullopt;
     }
-    const bool wideCounts = head[3] == 5;
-    // Magic, record count, then the dimension list's tag and count.
-    const std::size_t countAt = wideCounts ? 16 : 12;
-    const std::size_t countSize = wideCounts ? 8 : 4;
+    const std::uint64_t countSize = magic[3] == 5 ? 8 : 4;
     // The smallest whole head: the magic, the record count and three absent lists.
     const std::uintmax_t smallest = 4 + countSize + 3 * (4 + countSize);
     if (ec || size < smallest) {
         return "zu kurz f\xFCr einen netCDF-Kopf: " + std::to_string(ec ? 0 : size) + " Bytes";
     }
-    std::uint64_t count = 0;
-    for (std::size_t i = 0; i < countSize; ++i) {
-        count = (count << 8) | head[countAt + i];
+    in.seekg(0);
+    HeadWalk head(in, size, magic[3]);
+    if (head.start() && head.dimensions() && head.attributes() && head.variables()) {
+        return std::nullopt;
     }
-    // Each dimension takes at least its name's length, a name of four bytes and its own length.
-    const std::uint64_t entrySize = 4 + 4 + countSize;
-    if (count > (size - countAt - countSize) / entrySize) {
-        return "der Kopf nennt " + std::to_string(count) + " Dimensionen, mehr als die Datei fassen kann";
-    }
-    return std::nullopt;
+    return head.problem();
 }
 
 std::string netcdfText(int status) {

@@ -91,6 +91,7 @@ void CPasswdList::load() {
         if (stored.size() > 1 && stored.front() == hashMarker) {
             entry.hash = stored.substr(1);
             entry.hashed = true;
+            entry.kept = stored;
             continue;
         }
         if (stored.empty() || stored == "0") {
@@ -107,6 +108,7 @@ void CPasswdList::load() {
         if (!rewritten.empty()) {
             settings_.write(section, keyOf(level), rewritten);
         }
+        entry.kept = rewritten.empty() ? stored : rewritten;
     }
 }
 
@@ -116,10 +118,8 @@ void CPasswdList::save() {
     }
     for (int level = 1; level <= levelCount; ++level) {
         const Entry& entry = entries_[static_cast<std::size_t>(level - 1)];
-        if (!entry.setInThisRun) {
-            continue;
-        }
-        const std::string stored = storedForm(entry);
+        // A level not set in this run keeps what the file holds for it, "0" for its default.
+        const std::string stored = entry.setInThisRun ? storedForm(entry) : entry.kept;
         // A hash that could not be made leaves the key as it was rather than storing the password.
         if (!stored.empty()) {
             settings_.write(section, keyOf(level), stored);

@@ -426,6 +426,95 @@ TEST(RecorderFile, ATruncatedOrForeignFileIsReportedAndKept) {
         << reports.reports[0].text;
 }
 
+// The big-endian bytes of a classic head's field of `width` bytes.
+std::string field(uint64_t value, int width = 4) {
+    std::string bytes;
+    for (int i = width - 1; i >= 0; --i) {
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+TEST(RecorderFile, AHeadAnnouncingMoreThanTheFileHoldsIsRefusedBeforeTheLibraryReadsIt) {
+    struct Case {
+        const char* name;
+        std::string head;
+        const char* reason;
+    };
+    const std::string absent = field(0) + field(0);
+    const std::string absent64 = field(0) + field(0, 8);
+    const std::string name = field(1) + std::string("v\0\0\0", 4);
+    const Case cases[] = {
+        {"a dimension's name", "CDF\x01" + field(0) + field(10) + field(1) + field(0x7FFFFFF0),
+         "einen Namen von 2147483632 Bytes"},
+        {"a dimension's name in the 64-bit form",
+         std::string("CDF\x05") + field(0, 8) + field(10) + field(1, 8) + field(0xFFFFFF00, 8),
+         "einen Namen von 4294967040 Bytes"},
+        {"the values of a global attribute",
+         "CDF\x01" + field(0) + absent + field(12) + field(1) + name + field(2) + field(0x7FFFFFF0),
+         "2147483632 Werte eines Attributs"},
+        {"the values of a variable's attribute",
+         "CDF\x02" + field(0) + absent + absent + field(11) + field(1) + name + field(0) + field(12) + field(1) + name +
+             field(6) + field(0x10000000),
+         "268435456 Werte eines Attributs"},
+        {"the dimensions of a variable",
+         "CDF\x01" + field(0) + absent + absent + field(11) + field(1) + name + field(0x3FFFFFF0),
+         "1073741808 Dimensionen einer Variablen"},
+        {"the variables", "CDF\x01" + field(0) + absent + absent + field(11) + field(0x7FFFFFFF),
+         "2147483647 Variablen"},
+        {"the attributes in the 64-bit form",
+         std::string("CDF\x05") + field(0, 8) + absent64 + field(12) + field(0x100000000, 8), "4294967296 Attribute"},
+    };
+    const auto table = tableOf({{1, LONG, 4, M}});
+    const gid_vec list = listOf(table, {1});
+    for (const Case& c : cases) {
+        const TempFolder dir;
+        ScopeWithReports reports;
+        const std::string bytes = c.head + std::string(64, '\0');
+        dir.write("r_m.nc", bytes);
+        const std::string path = (dir / "r_m.nc").string();
+        netcdf_db file(path, list, 0, reports.scope);
+        EXPECT_FALSE(file.isOpen()) << c.name;
+        EXPECT_EQ(dir.read("r_m.nc"), bytes) << c.name;
+        ASSERT_EQ(reports.reports.size(), 1u) << c.name;
+        EXPECT_NE(
+            reports.reports[0].text.find(path + " ist keine lesbare Aufzeichnungsdatei (der Kopf nennt " + c.reason),
+            std::string::npos)
+            << c.name << ": " << reports.reports[0].text;
+    }
+}
+
+TEST(RecorderFile, HeadsOfEveryClassicFormWithAttributesReachTheLibrary) {
+    const auto table = tableOf({{1, LONG, 4, M}});
+    const gid_vec list = listOf(table, {1});
+    for (const int form : {0, NC_64BIT_OFFSET, NC_64BIT_DATA}) {
+        const TempFolder dir;
+        const std::string path = (dir / "r_m.nc").string();
+        int id = -1;
+        ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER | form, &id), NC_NOERR);
+        int axis = -1;
+        int text = -1;
+        int variable = -1;
+        ASSERT_EQ(nc_def_dim(id, "endless", NC_UNLIMITED, &axis), NC_NOERR);
+        ASSERT_EQ(nc_def_dim(id, "text13", 13, &text), NC_NOERR);
+        const int dimensions[] = {axis, text};
+        ASSERT_EQ(nc_def_var(id, "remark", NC_CHAR, 2, dimensions, &variable), NC_NOERR);
+        ASSERT_EQ(nc_put_att_text(id, NC_GLOBAL, "title", 5, "plant"), NC_NOERR);
+        const double limits[] = {-1.5, 2.5, 7.0};
+        ASSERT_EQ(nc_put_att_double(id, variable, "limits", NC_DOUBLE, 3, limits), NC_NOERR);
+        ASSERT_EQ(nc_close(id), NC_NOERR);
+        const std::string before = dir.read("r_m.nc");
+
+        ScopeWithReports reports;
+        netcdf_db file(path, list, 0, reports.scope);
+        ASSERT_EQ(reports.reports.size(), 1u) << form;
+        // Read by the library, which found another layout than the project's.
+        EXPECT_NE(reports.reports[0].text.find(" passt nicht zum Projekt"), std::string::npos)
+            << form << ": " << reports.reports[0].text;
+        EXPECT_EQ(dir.read("r_m.nc"), before) << form;
+    }
+}
+
 TEST(RecorderFile, OpeningRepairsStampsThatRunBackward) {
     const TempFolder dir;
     const auto table = tableOf({{1, LONG, 4, M}});

@@ -7,6 +7,7 @@
 #include "interfaces/PlugInServices.h"
 #include "lumeno/api/ProjectCommand.h"
 
+#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Words quoted and joined again split into the same words: nothing of a word is lost or added.
     fuzz::check(splitCommandWords(quoted) == words, "quoted words do not split back into themselves");
 
+    // The export takes the list as a C text: it ends at the first zero byte.
+    const std::size_t seen = std::strlen(groups.c_str());
     const short mask = piGetAsciiExportMask(groups.c_str());
-    fuzz::check(groups.size() <= 200 || mask == 0, "a group list beyond 200 characters gives a mask");
+    fuzz::check(seen <= 200 || mask == 0, "a group list beyond 200 characters gives a mask");
     fuzz::keep(static_cast<uint64_t>(static_cast<uint16_t>(mask)));
 
     const short level = piGetPwdLevelMenuItem(menuItem.c_str());

@@ -285,6 +285,18 @@ void UserDay::sendSignal(int signal) {
     ::kill(program_->pid(), signal);
 }
 
+void UserDay::startSimulation() {
+    startRun({"/SIM"});
+    frameWindow_.clear();
+    ASSERT_TRUE(within(40,
+                       [&] {
+                           frameWindow_ = windowId(" V[0-9.]+ - Simulation", program_->pid());
+                           return !frameWindow_.empty();
+                       }))
+        << "no main window of the simulation; standard error:\n"
+        << programErrors();
+}
+
 platform::Bitmap UserDay::screenshot(const std::string& saveAs) {
     platform::BitmapResult shot = platform::grabScreen();
     if (!saveAs.empty() && shot.ok()) {

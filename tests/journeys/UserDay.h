@@ -73,6 +73,9 @@ protected:
     // What the program wrote to standard error so far.
     std::string programErrors() const;
     void sendSignal(int signal);
+    // Starts the program in the simulation mode (/SIM) with the project's sim.so and waits for its
+    // main window.
+    void startSimulation();
 
     // --- what a user sees ------------------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 // call, "<name> <arguments>", to the file that $SIMLIB_TRACE names (nothing when it is unset); the
 // polls of simIsRunning are left out, their number being the caller's timing. A parameter image
 // sent to it is written, as far as its head's length says, to the file that $SIMLIB_PARAMS names.
+// Its parameters start with the head of the project whose folder it lies in, as those of a library
+// generated from that project do.
 // A step runs 50 ms on a thread of its own. Built twice: sim.so with every entry point, and
 // sim-partial.so without simReset and html_sim (SIMLIB_PARTIAL).
 
@@ -14,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -135,6 +139,63 @@ void keepParameters(const char* image) {
     }
 }
 
+// The number that the text at `at` begins with, in C's notation (decimal, 0x hexadecimal); 0 for none.
+int16_t numberAt(const std::string& text, std::size_t at) {
+    return at < text.size() ? static_cast<int16_t>(std::strtol(text.c_str() + at, nullptr, 0)) : 0;
+}
+
+// The value of the model's define `name` in `model` (the text of modul.xml); 0 when it has none.
+int16_t defineOf(const std::string& model, const std::string& name) {
+    const std::size_t named = model.find("Name=\"" + name + "\"");
+    if (named == std::string::npos) {
+        return 0;
+    }
+    const std::size_t begin = model.rfind('<', named);
+    const std::size_t end = model.find('>', named);
+    const std::size_t data = model.find("Data=\"", begin);
+    if (begin == std::string::npos || model.compare(begin, 7, "<DEFINE") != 0 || data == std::string::npos ||
+        data > end) {
+        return 0;
+    }
+    return numberAt(model, data + 6);
+}
+
+// The head that a library generated from the project puts in front of its parameters: the
+// parameter length (the controllers' ParamLen in struct.lst, summed), the device id, the parameter
+// version (the model's DEVICE_ID and VERS_PARAM) and the first controller's alignment correction,
+// in the PC's order. Nothing when the library's folder holds no struct.lst.
+void layDownParameterHead(char* image, int32_t size) {
+    Dl_info self{};
+    if (!image || size < 8 || dladdr(reinterpret_cast<void*>(&layDownParameterHead), &self) == 0 || !self.dli_fname) {
+        return;
+    }
+    const std::string library = self.dli_fname;
+    const std::string folder = library.substr(0, library.find_last_of('/') + 1);
+    std::ifstream list(folder + "struct.lst");
+    if (!list) {
+        return;
+    }
+    int16_t head[4] = {};
+    bool firstCorrection = true;
+    for (std::string line; std::getline(list, line) && line.find("--------") == std::string::npos;) {
+        const std::size_t digits = line.find_first_not_of(" \t");
+        if (line.find("ParamLen") != std::string::npos) {
+            head[0] = static_cast<int16_t>(head[0] + numberAt(line, digits));
+        } else if (line.find("Param_align_corr") != std::string::npos && firstCorrection) {
+            head[3] = numberAt(line, digits);
+            firstCorrection = false;
+        }
+    }
+    std::ifstream modelFile(folder + "modul.xml", std::ios::binary);
+    const std::string model((std::istreambuf_iterator<char>(modelFile)), std::istreambuf_iterator<char>());
+    head[1] = defineOf(model, "DEVICE_ID");
+    head[2] = defineOf(model, "VERS_PARAM");
+    for (std::size_t i = 0; i < 4; ++i) {
+        image[2 * i] = static_cast<char>(head[i] & 0xFF);
+        image[2 * i + 1] = static_cast<char>((head[i] >> 8) & 0xFF);
+    }
+}
+
 } // namespace
 
 SIMLIB_API void SetString(int32_t offset, const char* value, int32_t size, int32_t area) {
@@ -167,7 +228,11 @@ SIMLIB_API void ChangeSignal(int32_t offset, const void* value, int32_t sizeCode
 
 SIMLIB_API int32_t setParamBuf(char* image, int32_t size) {
     trace("setParamBuf", image, size);
-    return accepts("param", image, size);
+    const int32_t accepted = accepts("param", image, size);
+    if (accepted) {
+        layDownParameterHead(image, size);
+    }
+    return accepted;
 }
 SIMLIB_API int32_t setSystemBuf(char* image, int32_t size) {
     trace("setSystemBuf", image, size);

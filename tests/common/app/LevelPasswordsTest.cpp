@@ -111,19 +111,21 @@ TEST(LevelPasswords, StoredPasswordsAreSaltedHashesAndTheOlderFormIsRewrittenOnc
     EXPECT_EQ(level2.find("pump"), std::string::npos);
     EXPECT_TRUE(login.list.matches(2, "PUMP"));
 
-    // The end of the run writes only what was set in it: a default password stays "0" (or
-    // absent), the rewritten entry keeps its hash, and a password set now is stored hashed.
+    // The end of the run writes all nine keys: a default password as "0", the rewritten entry
+    // with the hash it has, and a password set now hashed.
     login.settings.writes = 0;
     login.list.save();
-    EXPECT_EQ(login.settings.writes, 0);
-    EXPECT_EQ(login.stored(3), "0");
-    EXPECT_EQ(login.stored(1), "<none>");
+    EXPECT_EQ(login.settings.writes, 9);
+    for (int level : {1, 3, 4, 5, 6, 7, 8, 9}) {
+        EXPECT_EQ(login.stored(level), "0") << level;
+    }
     EXPECT_EQ(login.stored(2), level2);
     ASSERT_TRUE(login.list.setPassword(5, "Valve"));
     login.list.save();
-    EXPECT_EQ(login.settings.writes, 1);
-    EXPECT_TRUE(login.stored(5).starts_with("#$y$")) << login.stored(5);
+    const std::string level5 = login.stored(5);
+    EXPECT_TRUE(level5.starts_with("#$y$")) << level5;
     EXPECT_EQ(login.stored(3), "0");
+    EXPECT_EQ(login.stored(2), level2);
     // The same password under two levels is salted apart.
     Login twice;
     twice.store(1, "same");

@@ -80,8 +80,10 @@ TEST(StartSteps, AVisualisationStartRunsItsStepsInOrder) {
                           "FDCloseQuellanFile", "piUninstallApiDll", "piFinishExport", "ini GENERAL/VisLanguage=2",
                           "system set-up gone", "end window gone", "piPrintLaufzeit CCommonApp::ExitInstance()"}))
         << testing::PrintToString(run.log);
-    // No password was set in the run: the default ones are not written, neither hashed nor at all.
-    EXPECT_EQ(run.settings.read("Passwort", "Level9", "<none>"), "<none>");
+    // The end writes all nine level keys; no password was set in the run, so each says "default".
+    for (int level = 1; level <= 9; ++level) {
+        EXPECT_EQ(run.settings.read("Passwort", "Level" + std::to_string(level), "<none>"), "0") << level;
+    }
 }
 
 TEST(StartSteps, TheSystemSetUpIsMadeOnceThePlugInStartedAndSimulatesInTheSimulatingModes) {
