@@ -324,7 +324,14 @@ std::optional<CommandState> AppCommands::commandState(int32_t command) {
     const StartMode mode = state_.startMode;
     switch (command) {
     case 57600:
-        return CommandState{panel && panel->getMode() != 2, false};
+        // With the live recording current and empty, and no burst to start again, New would change
+        // nothing: the operator sees it greyed rather than a command that does nothing.
+        return CommandState{panel && panel->getMode() != 2 &&
+                                (document_.hasRecordedData() || !document_.isTemporary() || panel->receiveState() == 2),
+                            false};
+    case 184:
+        // Close goes back to the live recording: with that one current there is nothing to close.
+        return CommandState{!document_.isTemporary(), false};
     case 57601:
         return CommandState{!(panel && panel->getMode() == 1), false};
     case 57603:
@@ -337,8 +344,10 @@ std::optional<CommandState> AppCommands::commandState(int32_t command) {
     case 108:
     case 32847:
         return CommandState{true, false};
-    case 189:
-        return CommandState{settings_.read("General", "HELPFILE", noHelpFile) != noHelpFile, false};
+    case 189: {
+        const bool helpFile = settings_.read("General", "HELPFILE", noHelpFile) != noHelpFile;
+        return CommandState{helpFile, false, helpFile ? std::u16string() : menuText("HilfeOhneDatei")};
+    }
     default:
         return std::nullopt;
     }
@@ -349,7 +358,10 @@ void AppCommands::print() {
         calls_.runtimeMessage(30008, {});
         return;
     }
-    const AppDialogs::PrintOutcome outcome = dialogs_.printPage([this](platform::Dc& dc) { calls_.print(dc); });
+    // Printed into a file, the page is the document "Output" of the project.
+    const AppDialogs::PrintOutcome outcome =
+        dialogs_.printPage([this](platform::Dc& dc) { calls_.print(dc); },
+                           std::filesystem::path(document_.projectFolder()) / "Output.pdf");
     if (outcome == AppDialogs::PrintOutcome::NoPrinter) {
         calls_.runtimeMessage(10006, {});
     }

@@ -14,6 +14,7 @@
 #include "common/app/SimPanelLogic.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,7 +36,9 @@ public:
     virtual std::optional<std::u16string> chooseLanguage(const std::u16string& names, int16_t current) = 0;
     enum class PrintOutcome { Cancelled, NoPrinter, Printed };
     // The printer dialog, then one page named "Output" in 0.1 mm units drawn by `draw`.
-    virtual PrintOutcome printPage(const std::function<void(platform::Dc&)>& draw) = 0;
+    // Prints one page drawn by `draw`; where the printer writes files, `proposedFile` is offered.
+    virtual PrintOutcome printPage(const std::function<void(platform::Dc&)>& draw,
+                                   const std::filesystem::path& proposedFile) = 0;
     // The simulated clock's dialog; none after Cancel or without one.
     virtual std::optional<SimClockValue> askSimClock() = 0;
     // Hands a document to the desktop's opener; empty when it started, else why not.

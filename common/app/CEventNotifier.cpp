@@ -13,6 +13,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 // The controls of the template: check boxes of events 1 to 6, labels and edits of the fields.
@@ -27,6 +29,7 @@ constexpr int firstProgramField = 6;
 constexpr int width = 420;
 constexpr int rowTop = 150;
 constexpr int rowHeight = 28;
+constexpr int buttonGap = 12;
 
 class WxQuestions : public NotifierQuestions {
 public:
@@ -46,7 +49,7 @@ private:
 } // namespace
 
 CEventNotifier::CEventNotifier(wxWindow* parent, const CLang& menuTexts, EventReporter& notifier)
-    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(width, mailHeight)), menuTexts_(menuTexts),
+    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(width, 418)), menuTexts_(menuTexts),
       notifier_(notifier) {
 
     events_ = new wxStaticBox(this, 1160, wxEmptyString, wxPoint(10, 5), wxSize(width - 30, 100));
@@ -65,6 +68,13 @@ CEventNotifier::CEventNotifier(wxWindow* parent, const CLang& menuTexts, EventRe
         const int editWidth = i == firstProgramField ? 200 : 240;
         edits_[i] = new wxTextCtrl(this, editIds[i], wxEmptyString, wxPoint(145, rowTop + row * rowHeight),
                                    wxSize(editWidth, -1), i == 3 ? wxTE_PASSWORD : 0);
+    }
+    // The toolkit's fields stand taller than the template's rows: the rows take the fields' height.
+    rowStep_ = std::max(rowHeight, edits_[0]->GetSize().GetHeight() + 6);
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        const int row = static_cast<int>(i < firstProgramField ? i : i - firstProgramField);
+        labels_[i]->Move(20, rowTop + row * rowStep_ + 4);
+        edits_[i]->Move(145, rowTop + row * rowStep_);
     }
     browse_ = new wxButton(this, 1159, wxEmptyString, wxPoint(350, rowTop), wxSize(35, -1));
     browse_->SetBitmap(wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_BUTTON));
@@ -138,11 +148,14 @@ void CEventNotifier::onModeChanged() {
         edits_[i]->Show(show);
     }
     browse_->Show(!mail);
-    SetSize(wxSize(width, mail ? mailHeight : programHeight));
-    const int top = GetClientSize().GetHeight() - 40;
+    // The buttons go below the mode's last field and the window ends below them, whatever height
+    // the toolkit gives its controls.
+    const int rows = mail ? firstProgramField : static_cast<int>(edits_.size()) - firstProgramField;
+    const int top = rowTop + rows * rowStep_ + buttonGap;
     for (wxButton* button : {ok_, apply_, cancel_}) {
         button->Move(button->GetPosition().x, top);
     }
+    SetClientSize(wxSize(width, top + ok_->GetSize().GetHeight() + buttonGap));
 }
 
 wxWindow* CEventNotifier::controlOf(NotifierField field) const {

@@ -21,8 +21,6 @@ class wxTextCtrl;
 class CEventNotifier : public wxDialog {
 public:
     static constexpr int templateId = 203;
-    static constexpr int mailHeight = 418;
-    static constexpr int programHeight = 288;
 
     CEventNotifier(wxWindow* parent, const CLang& menuTexts, EventReporter& notifier);
 
@@ -54,4 +52,6 @@ private:
     wxButton* ok_ = nullptr;
     wxButton* apply_ = nullptr;
     wxButton* cancel_ = nullptr;
+    // The distance of one field row from the next, in pixels.
+    int rowStep_ = 28;
 };

@@ -249,6 +249,7 @@ void CMainFrame::setToolTips(const std::function<std::u16string(std::string_view
 
 void CMainFrame::setMenuBarOf(const Menu& menu) {
     windowMenu_ = nullptr;
+    menuLabels_.clear();
     auto* bar = new wxMenuBar();
     for (const TopMenu& top : menu.tops) {
         auto* dropDown = new wxMenu();
@@ -263,6 +264,7 @@ void CMainFrame::setMenuBarOf(const Menu& menu) {
                                                  wxEmptyString, isCheckable(item.command) ? wxITEM_CHECK
                                                                                           : wxITEM_NORMAL);
             entry->Enable(item.enabled);
+            menuLabels_[entry->GetId()] = platform::toWxString(label);
         }
         bar->Append(dropDown, platform::toWxString(top.text));
         if (top.keyword == "WINDOW") {
@@ -589,6 +591,11 @@ void CMainFrame::onUpdateUi(wxUpdateUIEvent& event) {
         return;
     }
     event.Enable(state->enabled);
+    if (const auto label = menuLabels_.find(event.GetId());
+        label != menuLabels_.end() && event.GetEventObject() && event.GetEventObject()->IsKindOf(wxCLASSINFO(wxMenu))) {
+        event.SetText(state->note.empty() ? label->second
+                                          : label->second + wxT(" \u2013 ") + platform::toWxString(state->note));
+    }
     // The dialog bar's toggle buttons mirror the record panel's.
     const bool mirror = command == 1004 || command == 1066 || command == 1065;
     if (isCheckable(command) || mirror) {

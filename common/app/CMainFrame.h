@@ -128,6 +128,9 @@ private:
     Menu menu130_;
     // The Window drop-down of the bar shown (null when it has none) and the list it ends with.
     wxMenu* windowMenu_ = nullptr;
+    // The labels of the menu bar's items as built, by toolkit id: a greyed item's note goes beside
+    // its label and goes again with it.
+    std::map<int, wxString> menuLabels_;
     std::vector<WindowListEntry> windowList_;
     std::vector<int32_t> windowListChildren_;
     // Which menu the bar shows: 128 or 130; 0 while full screen leaves it out.

@@ -33,6 +33,8 @@ struct Rates {
 struct CommandState {
     bool enabled = true;
     bool checked = false;
+    // Why a greyed item is greyed, shown beside its label; empty when it needs no word.
+    std::u16string note;
 };
 
 class FrameCalls {

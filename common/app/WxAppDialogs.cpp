@@ -5,6 +5,7 @@
 #include "common/app/CRateSettings.h"
 #include "platform/Dc.h"
 #include "platform/Process.h"
+#include "platform/ui/WxPrinting.h"
 #include "platform/ui/WxText.h"
 
 #include <wx/filedlg.h>
@@ -113,11 +114,13 @@ std::optional<std::u16string> WxAppDialogs::chooseLanguage(const std::u16string&
     return dialog.getSelection();
 }
 
-AppDialogs::PrintOutcome WxAppDialogs::printPage(const std::function<void(platform::Dc&)>& draw) {
+AppDialogs::PrintOutcome WxAppDialogs::printPage(const std::function<void(platform::Dc&)>& draw,
+                                                 const std::filesystem::path& proposedFile) {
     wxPrintDialogData data;
     data.EnablePageNumbers(false);
     data.EnableSelection(false);
     data.EnablePrintToFile(false);
+    platform::proposePrintToFile(data.GetPrintData(), proposedFile);
     wxPrinter printer(&data);
     SurfacePrintout printout(draw);
     if (!printer.Print(owner_(), &printout, true)) {

@@ -20,7 +20,8 @@ public:
     std::optional<int> choosePort(int index) override;
     std::optional<Rates> editRates(const Rates& rates) override;
     std::optional<std::u16string> chooseLanguage(const std::u16string& names, int16_t current) override;
-    PrintOutcome printPage(const std::function<void(platform::Dc&)>& draw) override;
+    PrintOutcome printPage(const std::function<void(platform::Dc&)>& draw,
+                           const std::filesystem::path& proposedFile) override;
     std::optional<SimClockValue> askSimClock() override;
     std::string openDocument(const std::string& path) override;
     void setWaitCursor(bool on) override;

@@ -47,8 +47,8 @@ constexpr int32_t messageProtocolNotWritten = 30065;
 // The file cannot be opened for writing.
 constexpr int32_t messageParameterFileNotWritten = 10053;
 constexpr std::size_t timeStampLength = 8;
-// The title of the parameter file's save dialog.
-constexpr int numberedSaveTitle = 34;
+// The title of the parameter file's save dialog: numbered text 34 ("TEXT34"), counted from 0 here.
+constexpr int numberedSaveTitle = 33;
 // The assign types whose elements a protocol logs, in the order of the table.
 constexpr int16_t protocolAssignTypes[] = {6, 7, 8, 9, 16, 31, 20, 18, 19, 24};
 constexpr std::size_t rtcTextLength = 11;

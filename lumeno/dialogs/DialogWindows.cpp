@@ -125,10 +125,18 @@ public:
         d.label(idInfoLabel, controls.infoLabel, 6, 5, 38, 8);
         d.label(idInfo, controls.info, 6, 14, 151, 9, wxBORDER_SUNKEN);
         d.label(idValueLabel, controls.valueLabel, 7, 30, 76, 8);
-        auto* spin = new wxSpinButton(&d, idSpin, d.at(0, 40), d.size(9, 14), wxSP_VERTICAL | wxSP_ARROW_KEYS);
+        // The toolkit's spin control shows its "-" and "+" side by side and needs its own width: it
+        // takes the start of the edit's row, and the edit the rest up to where the template ends it.
+        auto* spin = new wxSpinButton(&d, idSpin, d.at(6, 40), wxDefaultSize, wxSP_HORIZONTAL | wxSP_ARROW_KEYS);
         spin->SetRange(controls.spinLow, std::max(controls.spinLow, controls.spinHigh));
         spin->SetValue(std::clamp<int>(controls.spinPosition, spin->GetMin(), spin->GetMax()));
         edit_ = d.edit(idEdit, controls.editText, 10, 40, 84, 14);
+        const wxRect row = edit_->GetRect();
+        const wxSize spinSize = spin->GetBestSize();
+        const int editLeft = d.at(6, 0).x + spinSize.GetWidth() + 4;
+        edit_->SetSize(editLeft, row.GetTop(), std::max(row.GetRight() + 1 - editLeft, 40), row.GetHeight());
+        spin->SetSize(d.at(6, 0).x, row.GetTop() + (row.GetHeight() - spinSize.GetHeight()) / 2, spinSize.GetWidth(),
+                      spinSize.GetHeight());
         bindEditNum(edit_);
         wxStaticText* unit = d.label(idUnit, controls.unit, 99, 42, 26, 11);
         if (controls.unitInSymbolFont) {

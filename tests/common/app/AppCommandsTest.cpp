@@ -173,11 +173,16 @@ TEST(AppCommands, OpenRunsItsStepsInOrder) {
 
 TEST(AppCommands, MenuStates) {
     AppRig rig;
+    rig.panel->currentRecord = 1;
     EXPECT_TRUE(rig.commands.commandState(57600)->enabled);
+    rig.panel->currentRecord = 0;
     EXPECT_FALSE(rig.commands.commandState(57601)->enabled);
     EXPECT_FALSE(rig.commands.commandState(57603)->enabled);
     EXPECT_FALSE(rig.commands.commandState(57604)->enabled);
     EXPECT_FALSE(rig.commands.commandState(189)->enabled);
+    // A greyed Help says why.
+    EXPECT_EQ(rig.commands.commandState(189)->note, rig.state.menuTexts->getText("HilfeOhneDatei"));
+    EXPECT_FALSE(rig.commands.commandState(189)->note.empty());
     rig.panel->mode = 2;
     rig.panel->currentRecord = 1;
     rig.setup.modified = true;
@@ -187,10 +192,36 @@ TEST(AppCommands, MenuStates) {
     EXPECT_TRUE(rig.commands.commandState(57603)->enabled);
     EXPECT_TRUE(rig.commands.commandState(57604)->enabled);
     EXPECT_TRUE(rig.commands.commandState(189)->enabled);
+    EXPECT_EQ(rig.commands.commandState(189)->note, u"");
     EXPECT_TRUE(rig.commands.commandState(32794)->enabled);
     AppRig simulation(StartMode::Simulate);
     EXPECT_FALSE(simulation.commands.commandState(32794)->enabled);
     EXPECT_FALSE(rig.commands.commandState(4711));
+}
+
+// New and Close are greyed where they would change nothing the operator can see: the live
+// recording is current and empty (New; a burst still starts again), or it is current at all (Close).
+TEST(AppCommands, NewAndCloseAreGreyedWhereTheyWouldChangeNothing) {
+    struct Case {
+        const char* recording;
+        int records;
+        int receiveState;
+        bool newEnabled;
+        bool closeEnabled;
+    };
+    const Case cases[] = {
+        {"temporary.qlf", 0, 0, false, false}, {"temporary.qlf", 5, 0, true, false},
+        {"temporary.qlf", 0, 2, true, false},  {"/data/kept.qlf", 0, 0, true, true},
+        {"/data/kept.qlf", 5, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        AppRig rig;
+        rig.state.recordingName = c.recording;
+        rig.panel->currentRecord = c.records;
+        rig.panel->receive = c.receiveState;
+        EXPECT_EQ(rig.commands.commandState(57600)->enabled, c.newEnabled) << c.recording << " " << c.records;
+        EXPECT_EQ(rig.commands.commandState(184)->enabled, c.closeEnabled) << c.recording << " " << c.records;
+    }
 }
 
 TEST(AppCommands, ModeItemsLeaveTheMenu) {
@@ -232,6 +263,8 @@ TEST(AppCommands, PrintPreviewPortRatesSequenceAndHelp) {
     rig.dialogs.printOutcome = AppDialogs::PrintOutcome::NoPrinter;
     rig.commands.runCommand(32788);
     EXPECT_TRUE(holds(rig.notes, "message 10006"));
+    // Where the printer writes files, the page is offered as the project's "Output".
+    EXPECT_EQ(rig.dialogs.printFile, std::filesystem::path("/project/Output.pdf"));
 
     rig.dialogs.port = 2;
     rig.commands.runCommand(32794);

@@ -39,24 +39,36 @@ protected:
     std::unique_ptr<EventReporter> reporter;
 };
 
-TEST_F(EventNotifierDialog, TheModeChoosesItsFieldsAndHeight) {
+// Whatever height the toolkit gives its controls, the buttons stand below the mode's last field and
+// wholly inside the window.
+TEST_F(EventNotifierDialog, TheModeChoosesItsFieldsAndTheButtonsStayInside) {
     CEventNotifier dialog(nullptr, *menuTexts, *reporter);
     auto* server = dialog.FindWindow(1153);
+    auto* subject = dialog.FindWindow(1169);
     auto* program = dialog.FindWindow(1157);
-    auto* ok = dialog.FindWindow(wxID_OK);
-    EXPECT_EQ(dialog.GetSize().GetHeight(), CEventNotifier::mailHeight);
+    auto* parameter = dialog.FindWindow(1158);
+    const auto buttonsInsideBelow = [&](wxWindow* lastField) {
+        for (int id : {int(wxID_OK), 1172, int(wxID_CANCEL)}) {
+            const wxRect button = dialog.FindWindow(id)->GetRect();
+            EXPECT_GE(button.GetTop(), lastField->GetRect().GetBottom()) << id;
+            EXPECT_LE(button.GetBottom(), dialog.GetClientSize().GetHeight()) << id;
+        }
+    };
     EXPECT_TRUE(server->IsShown());
     EXPECT_FALSE(program->IsShown());
     EXPECT_FALSE(dialog.FindWindow(1159)->IsShown());
-    EXPECT_EQ(ok->GetPosition().y, dialog.GetClientSize().GetHeight() - 40);
+    // No field covers the next one.
+    EXPECT_LE(server->GetRect().GetBottom(), dialog.FindWindow(1154)->GetRect().GetTop());
+    buttonsInsideBelow(subject);
+    const int mailHeight = dialog.GetClientSize().GetHeight();
 
     dynamic_cast<wxRadioButton*>(dialog.FindWindow(1161))->SetValue(true);
     dialog.onModeChanged();
-    EXPECT_EQ(dialog.GetSize().GetHeight(), CEventNotifier::programHeight);
     EXPECT_FALSE(server->IsShown());
     EXPECT_TRUE(program->IsShown());
     EXPECT_TRUE(dialog.FindWindow(1159)->IsShown());
-    EXPECT_EQ(ok->GetPosition().y, dialog.GetClientSize().GetHeight() - 40);
+    buttonsInsideBelow(parameter);
+    EXPECT_LT(dialog.GetClientSize().GetHeight(), mailHeight);
 }
 
 TEST_F(EventNotifierDialog, TextsAreSetAnewAfterALanguageSwitch) {

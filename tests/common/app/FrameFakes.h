@@ -323,7 +323,7 @@ public:
     void showWindow(bool visible) override { shown = visible; }
     bool isShown() override { return shown; }
     int getMode() override { return mode; }
-    int receiveState() override { return 0; }
+    int receiveState() override { return receive; }
     int lastOnlineState() override { return lastOnline; }
     bool isRecording() override { return recording; }
     void receiveIfIdle(int) override {}
@@ -373,6 +373,7 @@ public:
     bool recording = false;
     int32_t count = 0;
     int32_t currentRecord = 0;
+    int receive = 0;
 
 private:
     Notes& notes_;
@@ -421,7 +422,11 @@ public:
         (void)rates;
     }
     std::optional<std::u16string> chooseLanguage(const std::u16string&, int16_t) override { return language; }
-    PrintOutcome printPage(const std::function<void(platform::Dc&)>&) override { return printOutcome; }
+    PrintOutcome printPage(const std::function<void(platform::Dc&)>&, const std::filesystem::path& file) override {
+        printFile = file;
+        return printOutcome;
+    }
+    std::filesystem::path printFile;
     std::optional<SimClockValue> askSimClock() override { return clock; }
     std::string openDocument(const std::string& path) override {
         notes_.push_back("xdg-open " + path);

@@ -9,6 +9,7 @@
 #include "lumeno/fields/VisDisplay.h"
 #include "lumeno/surface/VisState.h"
 #include "lumeno/model/PlugInSystem.h"
+#include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/RuntimeMessageBox.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Clock.h"
@@ -301,6 +302,9 @@ TEST_F(ServiceElements, ParameterSetsAreSavedWhereTheOperatorChooses) {
     EXPECT_EQ(host.asked[0].fileName, "parameter.xml");
     ASSERT_EQ(host.asked[0].filters.size(), 2U);
     EXPECT_EQ(host.asked[0].filters[1].name, u"All (*.*)");
+    // Titled as saving parameters, not with the neighbouring text "Wert".
+    EXPECT_EQ(host.asked[0].title, dlgTexts().getText("TEXT34"));
+    EXPECT_NE(host.asked[0].title, dlgTexts().getText("TEXT35"));
     EXPECT_EQ(piGetProjectIniString("General", "PARFILE", "none"), "none");
 
     host.choice = dir.path() / "saved.xml";

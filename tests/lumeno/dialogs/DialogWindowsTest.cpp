@@ -65,6 +65,8 @@ struct Step {
     enum Kind { Type, Key, Click } kind;
     std::string what;
     int controlId = 0;
+    // Where across the control the click goes, from its left edge (0) to its right edge (1).
+    double across = 0.5;
 };
 
 Step typed(std::string text) {
@@ -73,8 +75,8 @@ Step typed(std::string text) {
 Step pressed(std::string key) {
     return {Step::Key, std::move(key)};
 }
-Step clicked(int controlId) {
-    return {Step::Click, "", controlId};
+Step clicked(int controlId, double across = 0.5) {
+    return {Step::Click, "", controlId, across};
 }
 
 // The window the steps go to: the open modal dialog, else the program's top window.
@@ -132,7 +134,7 @@ private:
             sent = input_.key(step.what);
         } else if (wxWindow* control = window->FindWindow(step.controlId)) {
             const wxRect place = control->GetScreenRect();
-            input_.click(place.x + place.width / 2, place.y + place.height / 2, 1, false);
+            input_.click(place.x + int(place.width * step.across), place.y + place.height / 2, 1, false);
         } else {
             sent = false;
         }
@@ -204,6 +206,21 @@ TEST_F(DialogWindows, NumberDialogTakesTheTypedNumberWithReturn) {
     // The field starts selected: what is typed replaces the value; "a" does not get in.
     ASSERT_EQ(operate(*dialog, {typed("42a.5"), pressed("Return")}), valuedialog::idOk);
     EXPECT_DOUBLE_EQ(dialog->value, 42.5);
+}
+
+// The spin control shows its "-" and "+" inside the dialog: two clicks on "+" and one on "-" step
+// the value once up.
+TEST_F(DialogWindows, NumberDialogSpinControlStepsUpAndDownWithItsTwoButtons) {
+    ON_OWN_SCREEN();
+    const std::unique_ptr<ENumDlg> dialog = makeNumDialogWindow();
+    dialog->value = 5.0;
+    dialog->decimals = 0;
+    dialog->high = 10.0;
+    dialog->step = 1.0;
+    ASSERT_EQ(operate(*dialog, {clicked(ENumDlg::idSpin, 0.8), clicked(ENumDlg::idSpin, 0.8),
+                                clicked(ENumDlg::idSpin, 0.2), clicked(wxID_OK)}),
+              valuedialog::idOk);
+    EXPECT_DOUBLE_EQ(dialog->value, 6.0);
 }
 
 TEST_F(DialogWindows, NumberDialogOutOfRangeStaysOpenUntilCancelled) {

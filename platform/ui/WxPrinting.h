@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+
+class wxPrintData;
+
+namespace platform {
+
+// Proposes printing into `file` (a PDF) in the toolkit's print dialog: its printer "Print to File"
+// chosen and the file named, so that a desktop without a printer still prints. The user may choose
+// another printer or file there. Nothing changes where the toolkit has no such printer.
+void proposePrintToFile(wxPrintData& data, const std::filesystem::path& file);
+
+} // namespace platform
