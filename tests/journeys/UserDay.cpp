@@ -580,7 +580,8 @@ bool UserDay::typeInto(const std::string& windowPattern, const std::string& text
     const std::regex name(windowPattern);
     within(30, [&] {
         const ProgramOutcome active = runProgram("/usr/bin/xdotool", {"getactivewindow", "getwindowname"}, {}, 20);
-        return std::regex_search(active.out, name);
+        // The name without the line end that xdotool prints after it, which `$` would not match.
+        return std::regex_search(active.out.substr(0, active.out.find('\n')), name);
     });
     type(text);
     key("Return");
