@@ -20,6 +20,14 @@ wxRect toWx(const Rect& rect) {
     return {rect.left, rect.top, rect.width(), rect.height()};
 }
 
+// Where a mouse event happened on the screen. Only for a press: the window does not move before it
+// is handled, whereas the place of a later event of a drag would be counted from a window that
+// has moved since.
+wxPoint pressedOnScreen(const wxMouseEvent& event) {
+    const auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    return window ? window->ClientToScreen(event.GetPosition()) : wxGetMousePosition();
+}
+
 } // namespace
 
 // --- A child ---------------------------------------------------------------------------------------
@@ -126,13 +134,13 @@ void MdiChild::requestClose() {
     });
 }
 
-void MdiChild::onCaptionDown(wxMouseEvent& /*event*/) {
+void MdiChild::onCaptionDown(wxMouseEvent& event) {
     client_->activate(this);
     if (maximised_) {
         return;
     }
     drag_ = Drag::Move;
-    beginDrag(Drag::Move);
+    beginDrag(Drag::Move, pressedOnScreen(event));
 }
 
 void MdiChild::onEdgeDown(wxMouseEvent& event) {
@@ -141,15 +149,17 @@ void MdiChild::onEdgeDown(wxMouseEvent& event) {
     if (maximised_ || !sizeable_ || (event.GetX() < size.x - 2 * edge && event.GetY() < size.y - 2 * edge)) {
         return;
     }
-    beginDrag(Drag::Size);
+    beginDrag(Drag::Size, pressedOnScreen(event));
 }
 
 // The child itself holds the mouse during a drag, whichever of its parts was pressed: the toolkit
 // hands the events of a part without a window of its own (the title text) to the part around it,
 // so a capture taken by the pressed part would be released by nobody.
-void MdiChild::beginDrag(Drag drag) {
+void MdiChild::beginDrag(Drag drag, const wxPoint& pressed) {
     drag_ = drag;
-    dragStart_ = wxGetMousePosition();
+    // The press's own place: the pointer may have moved on by the time a busy machine hands the
+    // press over, and the window would then lag behind the pointer by that much.
+    dragStart_ = pressed;
     dragRect_ = normal_;
     if (!HasCapture()) {
         CaptureMouse();

@@ -62,7 +62,8 @@ private:
     void onEdgeDown(wxMouseEvent& event);
     void bindDrag(wxWindow* window);
     enum class Drag { None, Move, Size };
-    void beginDrag(Drag drag);
+    // `pressed`: where the button went down, on the screen.
+    void beginDrag(Drag drag, const wxPoint& pressed);
     // Ends a drag and gives the mouse back.
     void endDrag();
     void showPlacement();

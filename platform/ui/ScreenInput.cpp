@@ -64,6 +64,10 @@ void ScreenInput::drag(int fromX, int fromY, int toX, int toY) {
     XFlush(display_->x);
 }
 
+void ScreenInput::sync() {
+    XSync(display_->x, False);
+}
+
 bool ScreenInput::pointerFree() {
     const Window root = DefaultRootWindow(display_->x);
     const int answer = XGrabPointer(display_->x, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,

@@ -45,6 +45,8 @@ public:
     // Types each character of a Latin-1 text, with Shift where the keyboard needs it; false when a
     // character has no key.
     bool type(std::u16string_view text);
+    // Returns once the X server has taken the input sent so far and handed its events on.
+    void sync();
 
 private:
     bool press(unsigned long keysym);

@@ -18,7 +18,7 @@ class Connect : public UserDay {
 protected:
     // Whether the counter field on the screen equals the surface drawn with `value`, within the
     // time given.
-    bool counterShows(const std::string& value, int seconds = 10) {
+    bool counterShows(const std::string& value, int seconds = 30) {
         const platform::Bitmap expected = drawnSurface(startSurface, {"counter=" + value});
         const ScreenArea fieldAndSquare{counterField.x, counterField.y,
                                         greenSquare.x + greenSquare.width - counterField.x,
@@ -28,7 +28,7 @@ protected:
     // Where the counter field stands on the screen; empty when the start surface is not shown.
     ScreenArea counterOnScreen() {
         const platform::Bitmap drawn = drawnSurface(startSurface, {});
-        const ScreenArea anchor = waitUntilShown(drawn, greenSquare, 10);
+        const ScreenArea anchor = waitUntilShown(drawn, greenSquare, 30);
         if (anchor.empty()) {
             return {};
         }
@@ -47,12 +47,13 @@ TEST_F(Connect, TheProgramGoesOnlineShowsTheControllersValuesAndFetchesItsParame
     startController({"counter=42"});
     startProgram();
     ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
-    // The acquisition cycle of the sample is half a second: two cycles and the drawing.
-    EXPECT_TRUE(counterShows("42", 3)) << "the counter does not show the controller's 42";
+    // The acquisition cycle of the sample is half a second: two cycles and the drawing, which a
+    // busy machine can stretch to many seconds.
+    EXPECT_TRUE(counterShows("42")) << "the counter does not show the controller's 42";
 
     openMenu("Kommunikation", "Parameter von CTR");
-    EXPECT_TRUE(counterShows("42", 10)) << "after the fetch the counter does not show 42";
-    EXPECT_TRUE(statusShows(true, 2));
+    EXPECT_TRUE(counterShows("42")) << "after the fetch the counter does not show 42";
+    EXPECT_TRUE(statusShows(true));
     chord("alt+F4");
 }
 
@@ -60,7 +61,7 @@ TEST_F(Connect, TheValueDialogAndAnIncActionWriteToTheController) {
     startController({"counter=42"});
     startProgram();
     ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
-    ASSERT_TRUE(counterShows("42", 5));
+    ASSERT_TRUE(counterShows("42"));
 
     clickCounter();
     ASSERT_TRUE(typeInto("^Z(ä|ae)hler$", "7")) << "no value dialog";
@@ -85,17 +86,17 @@ TEST_F(Connect, AWriteWithoutAControllerIsRefusedWithAMessage) {
     // Without a controller the field shows no value; it must still show that after the write.
     // The surface comes up with its model's value before the first exchange marks it missing.
     const platform::Bitmap withZero = drawnSurface(startSurface, {"counter=0"});
-    ASSERT_TRUE(within(10, [&] { return find(withZero, counterField).empty(); }))
+    ASSERT_TRUE(within(30, [&] { return find(withZero, counterField).empty(); }))
         << "without a controller the field shows a value";
     const platform::Bitmap before = screenshot();
     std::vector<std::string> windows = programWindows();
     click(field.centreX(), field.centreY());
-    const std::string valueDialog = waitForOtherWindow(windows, 10);
+    const std::string valueDialog = waitForOtherWindow(windows);
     ASSERT_FALSE(valueDialog.empty()) << "no value dialog";
     windows.push_back(valueDialog);
     ASSERT_TRUE(typeInto("^Z(ä|ae)hler$", "5")) << "no value dialog";
     // A message says the value was not written, and the field keeps what it showed.
-    EXPECT_FALSE(waitForOtherWindow(windows, 10).empty()) << "no message";
+    EXPECT_FALSE(waitForOtherWindow(windows).empty()) << "no message";
     key("Return");
     EXPECT_FALSE(waitUntilShown(before, field).empty()) << "the field changed although nothing was written";
 }

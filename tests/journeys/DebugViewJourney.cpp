@@ -53,7 +53,7 @@ protected:
         const WindowPlace panel = placeOf(found.empty() ? std::string() : found.front());
         clickButton(panel.x + 85, panel.y + 37, 1, true);
         step("the pump's surface");
-        const ScreenArea pump = waitUntilShown(drawnSurface(pumpSurface, {}), pumpCircle, 10);
+        const ScreenArea pump = waitUntilShown(drawnSurface(pumpSurface, {}), pumpCircle);
         if (pump.empty()) {
             ADD_FAILURE() << "the pump's surface is not on the screen";
             return {};
@@ -71,7 +71,7 @@ protected:
         key("Return");
         step("the debug view");
         const platform::Bitmap drawn = drawnSurface(debugView, {});
-        const ScreenArea anchor = waitUntilShown(drawn, chartsBox, 10);
+        const ScreenArea anchor = waitUntilShown(drawn, chartsBox);
         if (anchor.empty()) {
             return {};
         }
@@ -107,13 +107,13 @@ TEST_F(DebugView, TheStateMachineIconOpensThePictureWithTheControllersStateFrame
     // Drawn whole, as the window shows it: cut to the surface's own height the picture's rows round
     // a pixel apart.
     const platform::Bitmap picture = drawnSurface(machinePicture, {}, "600x700");
-    const ScreenArea body = waitUntilShown(picture, pumpingBody, 10);
+    const ScreenArea body = waitUntilShown(picture, pumpingBody);
     ASSERT_FALSE(body.empty()) << "the picture of the machine Run is not on the screen";
     const auto onScreen = [&](const ScreenArea& part) {
         return ScreenArea{body.x - pumpingBody.x + part.x, body.y - pumpingBody.y + part.y, part.width, part.height};
     };
     // A frame round the box, not a few stray pixels.
-    EXPECT_TRUE(within(5, [&] { return redIn(onScreen(idleState)) > idleState.width + idleState.height; }))
+    EXPECT_TRUE(within(20, [&] { return redIn(onScreen(idleState)) > idleState.width + idleState.height; }))
         << "the state Idle that the controller reports is not framed in red";
     EXPECT_EQ(redIn(onScreen(pumpingState)), 0) << "the state Pumping, which the controller does not report, is framed";
     screenshot("machine");

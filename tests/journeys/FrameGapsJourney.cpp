@@ -31,7 +31,7 @@ TEST_F(FrameGaps, TheDesignCompilationWaitsInItsWindowUntilEnterAndEndsAsWithout
     ASSERT_TRUE(clickIn(window, 250, 60));
     key("Return");
     EXPECT_EQ(programEnds(60), unattended) << programErrors();
-    EXPECT_TRUE(waitForWindowGone(window, 5));
+    EXPECT_TRUE(waitForWindowGone(window));
 }
 
 // The Window menu ends with the open child windows: with the start surface open it has a third
@@ -39,7 +39,7 @@ TEST_F(FrameGaps, TheDesignCompilationWaitsInItsWindowUntilEnterAndEndsAsWithout
 TEST_F(FrameGaps, TheWindowMenuListsTheOpenSurfaceAndActivatesIt) {
     startController();
     startProgram();
-    ASSERT_TRUE(childCaptionMoves([](const ScreenArea& now) { return !now.empty(); }, 20)) << "no child window";
+    ASSERT_TRUE(childCaptionMoves([](const ScreenArea& now) { return !now.empty(); }, 60)) << "no child window";
     const ScreenArea before = childCaption();
     // Cascade and Tile, then the list; the Window menu is the bar's fifth title.
     openMenuLine(4, 2);
@@ -67,9 +67,9 @@ TEST_F(FrameGaps, TheToolBarsPrintAtLevelZeroIsRefusedAsTheMenusIs) {
     // The second button of the tool bar, after New and a separator.
     ASSERT_TRUE(clickIn(frameName, 74, 46));
     const std::string refusal = "^Warning 20002$";
-    EXPECT_FALSE(waitForWindow(refusal, 10).empty()) << "the tool bar's Print ran at level 0";
+    EXPECT_FALSE(waitForWindow(refusal).empty()) << "the tool bar's Print ran at level 0";
     key("Return");
-    EXPECT_TRUE(waitForWindowGone(refusal, 10));
+    EXPECT_TRUE(waitForWindowGone(refusal));
     openMenu("Datei", "Beenden");
     EXPECT_EQ(programEnds(), 0) << programErrors();
 }

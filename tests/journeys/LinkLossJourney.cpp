@@ -4,9 +4,7 @@
 #include "journeys/UserDay.h"
 
 #include <algorithm>
-#include <chrono>
 #include <signal.h>
-#include <thread>
 
 namespace {
 
@@ -25,15 +23,15 @@ TEST_F(LinkLoss, APulledControllerIsReportedOnceAndTheProgramComesBackOnline) {
 
     const std::vector<std::string> before = programWindows();
     pullLine();
-    const std::string message = waitForOtherWindow(before, 30);
+    const std::string message = waitForOtherWindow(before, 60);
     ASSERT_FALSE(message.empty()) << "no message about the lost controller";
-    EXPECT_TRUE(statusShows(false, 15)) << "the status bar does not show Offline";
+    EXPECT_TRUE(statusShows(false)) << "the status bar does not show Offline";
     // Return answers the message once it has the keys; a click on its text gives them to it.
     for (int i = 0; i < 10 && contains(programWindows(), message); ++i) {
         const WindowPlace place = placeOf(message);
         click(place.x + place.width / 2, place.y + place.height / 3);
         key("Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        within(5, [&] { return !contains(programWindows(), message); });
     }
     ASSERT_FALSE(contains(programWindows(), message)) << "the message does not go";
     // The link tries again quietly: no second message while the controller stays away.
@@ -41,11 +39,11 @@ TEST_F(LinkLoss, APulledControllerIsReportedOnceAndTheProgramComesBackOnline) {
 
     // The menus answer the mouse while the controller is away.
     openMenu("Einstellungen", "Raten...");
-    EXPECT_FALSE(waitForWindow(anyLanguage("Raten"), 10).empty()) << "the rates dialog did not open";
+    EXPECT_FALSE(waitForWindow(anyLanguage("Raten")).empty()) << "the rates dialog did not open";
     key("Escape");
 
     plugLine();
-    EXPECT_TRUE(statusShows(true, 30)) << "the program did not come back online";
+    EXPECT_TRUE(statusShows(true, 60)) << "the program did not come back online";
     // The loss was a counted error, which the exit code reports.
     sendSignal(SIGTERM);
     EXPECT_EQ(programEnds(), 1);

@@ -139,7 +139,7 @@ protected:
     // would wait for a click on the screen.
     std::optional<WindowPlace> panelPlace() {
         std::optional<WindowPlace> place;
-        within(10, [&] {
+        within(30, [&] {
             const std::vector<std::string> ids = programWindows(panel());
             if (ids.empty()) {
                 return false;
@@ -172,7 +172,7 @@ protected:
         return picture;
     }
     // Waits until the field shows something else than `before`.
-    bool changes(const ScreenArea& field, const platform::Bitmap& before, int seconds = 10) {
+    bool changes(const ScreenArea& field, const platform::Bitmap& before, int seconds = 30) {
         return within(seconds, [&] { return !samePicture(shown(field), before); });
     }
     // Waits until the field shows `wanted`.
@@ -183,7 +183,7 @@ protected:
     platform::Bitmap steady(const ScreenArea& field) {
         platform::Bitmap last = shown(field);
         int same = 0;
-        within(10, [&] {
+        within(30, [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             platform::Bitmap now = shown(field);
             same = samePicture(now, last) ? same + 1 : 0;
@@ -249,7 +249,7 @@ protected:
         openMenu("Datei", "Speichern unter...");
         ASSERT_TRUE(typeIntoNewWindow(programWindows(), saved.string())) << "no file dialog";
         const std::set<std::string> expected{"day.qlf", "day_e.nc", "day_m.nc", "day_p.nc"};
-        within(10, [&] { return namesIn(elsewhere.path()) == expected; });
+        within(30, [&] { return namesIn(elsewhere.path()) == expected; });
         EXPECT_EQ(namesIn(elsewhere.path()), expected);
         EXPECT_TRUE(namesIn(workingFolder.path()).empty()) << "files in the folder the program started in";
         EXPECT_EQ(namesIn(project.path()), projectBefore) << "files in the project folder";
@@ -297,15 +297,15 @@ TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
     press(playButton);
     openMenu("Datei", "Öffnen...");
     ASSERT_TRUE(typeIntoNewWindow(programWindows(), saved.string())) << "no file dialog";
-    EXPECT_TRUE(changes(endTime, shown(startTime), 10)) << "the recording's end shows its start";
+    EXPECT_TRUE(changes(endTime, shown(startTime))) << "the recording's end shows its start";
     press(toEndButton);
-    EXPECT_TRUE(changes(positionTime, shown(startTime), 10)) << "the play-back stays at the start";
+    EXPECT_TRUE(changes(positionTime, shown(startTime))) << "the play-back stays at the start";
     // The position field is live where the End field is greyed out, so they never look alike; at
     // the end, a step back moves the position, a step forward brings it back, and a further step
     // goes nowhere.
     const platform::Bitmap end = steady(positionTime);
     press(stepBackButton);
-    EXPECT_TRUE(changes(positionTime, end, 10)) << "no record before the end";
+    EXPECT_TRUE(changes(positionTime, end)) << "no record before the end";
     press(stepForwardButton);
     EXPECT_TRUE(becomes(positionTime, end, 10)) << "a step forward does not come back to the end";
     press(stepForwardButton);

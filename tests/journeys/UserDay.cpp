@@ -215,11 +215,13 @@ void UserDay::startController(const std::vector<std::string>& values) {
     controller_ = std::make_unique<Background>(binaries + "/ctrsim", switches, logs_ / "ctrsim.err",
                                                logs_ / "ctrsim.out");
     std::string device;
-    ASSERT_TRUE(within(10, [&] {
-        const std::string said = controllerSays();
-        device = said.substr(0, said.find('\n'));
-        return said.find('\n') != std::string::npos;
-    })) << "the controller names no terminal: " << readFile(logs_ / "ctrsim.err");
+    ASSERT_TRUE(within(30,
+                       [&] {
+                           const std::string said = controllerSays();
+                           device = said.substr(0, said.find('\n'));
+                           return said.find('\n') != std::string::npos;
+                       }))
+        << "the controller names no terminal: " << readFile(logs_ / "ctrsim.err");
     // The project's settings name its port by number from 0 for COM1.
     const std::string settings = readFile(project / "config.ini");
     const std::size_t port = settings.find("\nPORT=");
@@ -244,12 +246,12 @@ bool UserDay::controllerHolds(const std::string& name, const std::string& value,
 
 void UserDay::pullLine() {
     ::kill(controller_->pid(), SIGUSR1);
-    EXPECT_TRUE(within(5, [&] { return controllerSays().find("line down\n") != std::string::npos; }));
+    EXPECT_TRUE(within(30, [&] { return controllerSays().find("line down\n") != std::string::npos; }));
 }
 
 void UserDay::plugLine() {
     ::kill(controller_->pid(), SIGUSR2);
-    EXPECT_TRUE(within(5, [&] { return controllerSays().find("line up\n") != std::string::npos; }));
+    EXPECT_TRUE(within(30, [&] { return controllerSays().find("line up\n") != std::string::npos; }));
 }
 
 void UserDay::startRun(const std::vector<std::string>& switches) {
@@ -263,13 +265,19 @@ void UserDay::startRun(const std::vector<std::string>& switches) {
 void UserDay::startProgram(const std::vector<std::string>& switches) {
     startRun(switches);
     frameWindow_.clear();
-    ASSERT_TRUE(within(40, [&] {
-        frameWindow_ = windowId(" V[0-9.]+ - Visuali", program_->pid());
-        return !frameWindow_.empty();
-    })) << "no main window; the program shows: " << runProgram("/usr/bin/xdotool", {"search", "--all", "--pid",
-                                                       std::to_string(program_->pid()), "--onlyvisible", "--name", "",
-                                                       "getwindowname", "%@"}, {}, 20).out
-        << "standard error:\n" << programErrors();
+    ASSERT_TRUE(within(programShowsSeconds,
+                       [&] {
+                           frameWindow_ = windowId(" V[0-9.]+ - Visuali", program_->pid());
+                           return !frameWindow_.empty();
+                       }))
+        << "no main window; the program shows: "
+        << runProgram("/usr/bin/xdotool",
+                      {"search", "--all", "--pid", std::to_string(program_->pid()), "--onlyvisible", "--name", "",
+                       "getwindowname", "%@"},
+                      {}, 20)
+               .out
+        << "standard error:\n"
+        << programErrors();
 }
 
 int UserDay::programEnds(int seconds) {
@@ -524,17 +532,19 @@ void UserDay::openMenu(const std::string& menu, const std::string& item) {
 void UserDay::openMenuLine(int top, int line) {
     const std::string menu = "number " + std::to_string(top);
     std::vector<ScreenArea> titles;
-    ASSERT_TRUE(within(15, [&] {
-        titles = menuTitles();
-        return int(titles.size()) > top;
-    })) << "the menu bar of the window at " << frame().text() << " shows " << titles.size() << " titles";
+    ASSERT_TRUE(within(30,
+                       [&] {
+                           titles = menuTitles();
+                           return int(titles.size()) > top;
+                       }))
+        << "the menu bar of the window at " << frame().text() << " shows " << titles.size() << " titles";
     // A busy machine may swallow the click while the program still draws; the title is clicked
     // again then, as a user does when nothing opens.
     std::vector<OpenMenu> menus;
     bool opened = false;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
         click(titles[std::size_t(top)].centreX(), titles[std::size_t(top)].centreY());
-        opened = within(6, [&] {
+        opened = within(10, [&] {
             menus = openMenus();
             return !menus.empty();
         });
@@ -543,7 +553,7 @@ void UserDay::openMenuLine(int top, int line) {
     const OpenMenu dropDown = menus.back();
     // Its lines of text, each an item; separators are thinner than a line of text.
     std::vector<std::pair<int, int>> items;
-    within(3, [&] {
+    within(10, [&] {
         const platform::Bitmap open = platform::grabWindow(dropDown.window).bitmap;
         if (open.width() < 20 || open.height() < 20) {
             return false;
@@ -580,9 +590,10 @@ bool UserDay::typeInto(const std::string& windowPattern, const std::string& text
     }
     // The window manager gives a new window the focus; the keys follow it once it has it.
     const std::regex name(windowPattern);
-    within(5, [&] {
+    within(30, [&] {
         const ProgramOutcome active = runProgram("/usr/bin/xdotool", {"getactivewindow", "getwindowname"}, {}, 20);
-        return std::regex_search(active.out, name);
+        // The name without the line end that xdotool prints after it, which `$` would not match.
+        return std::regex_search(active.out.substr(0, active.out.find('\n')), name);
     });
     type(text);
     key("Return");
@@ -595,7 +606,7 @@ bool UserDay::typeIntoNewWindow(const std::vector<std::string>& known, const std
     if (window.empty()) {
         return false;
     }
-    within(5, [&] {
+    within(30, [&] {
         const ProgramOutcome active = runProgram("/usr/bin/xdotool", {"getactivewindow"}, {}, 20);
         return active.out.substr(0, active.out.find('\n')) == window;
     });
@@ -643,13 +654,15 @@ void UserDay::moveOffTheMenuBar(const std::string& windowPattern) {
     // The drag's steps reach the server paced, so the window stands still only once its last
     // step and the release are through; a click before that would belong to the move.
     WindowPlace last = placeOf(window);
-    ASSERT_TRUE(within(5, [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const WindowPlace now = placeOf(window);
-        const bool still = now == last && now.y > menuBarBottom;
-        last = now;
-        return still;
-    })) << "the window " << windowPattern << " did not move: " << last.text();
+    ASSERT_TRUE(within(30,
+                       [&] {
+                           std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                           const WindowPlace now = placeOf(window);
+                           const bool still = now == last && now.y > menuBarBottom;
+                           last = now;
+                           return still;
+                       }))
+        << "the window " << windowPattern << " did not move: " << last.text();
 }
 
 bool UserDay::clickIn(const std::string& windowPattern, int x, int y) {

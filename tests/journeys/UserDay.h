@@ -57,7 +57,7 @@ protected:
     // What the controller printed so far.
     std::string controllerSays() const;
     // Waits until the controller's image holds `name` = `value`, as it reports it.
-    bool controllerHolds(const std::string& name, const std::string& value, int seconds = 10);
+    bool controllerHolds(const std::string& name, const std::string& value, int seconds = 30);
     // Pulls the controller's cable and plugs it back in.
     void pullLine();
     void plugLine();
@@ -69,7 +69,7 @@ protected:
     // Starts it without waiting for any window, as a modelling tool starts an export.
     void startRun(const std::vector<std::string>& switches);
     // Waits for the program's end; its exit code (see Background::wait).
-    int programEnds(int seconds = 30);
+    int programEnds(int seconds = programEndsSeconds);
     // What the program wrote to standard error so far.
     std::string programErrors() const;
     void sendSignal(int signal);
@@ -83,16 +83,16 @@ protected:
     // The main window's place on the screen.
     WindowPlace frame();
     // The name of the first visible window that matches, within `seconds`; empty when none came.
-    std::string waitForWindow(const std::string& pattern, int seconds = 15);
+    std::string waitForWindow(const std::string& pattern, int seconds = 30);
     // The ids of the program's visible windows, of those whose names match when a pattern is given.
     std::vector<std::string> programWindows(const std::string& namePattern = "");
     // Waits for a visible window of the program that is not one of `known` (ids) and that the window
     // manager looks after (a dialog, not a drop-down menu or a tool tip); its id, or empty.
-    std::string waitForOtherWindow(const std::vector<std::string>& known, int seconds = 15);
+    std::string waitForOtherWindow(const std::vector<std::string>& known, int seconds = 30);
     // Whether no window matching `pattern` shows any more, within `seconds`.
-    bool waitForWindowGone(const std::string& pattern, int seconds = 15);
+    bool waitForWindowGone(const std::string& pattern, int seconds = 30);
     // The status bar shows the green mark of Online (true) or the red one of Offline (false).
-    bool statusShows(bool online, int seconds = 15);
+    bool statusShows(bool online, int seconds = 30);
     // Where the picture lies on the screen; empty when it is not (wholly) there.
     ScreenArea find(const platform::Bitmap& picture, const ScreenArea& partOfPicture);
     // The surface as the headless driver draws it with the values given (NAME=VALUE), at `size`
@@ -100,15 +100,15 @@ protected:
     platform::Bitmap drawnSurface(const std::string& surface, const std::vector<std::string>& values,
                                   const std::string& size = "");
     // Waits until the screen shows the picture's part somewhere; where.
-    ScreenArea waitUntilShown(const platform::Bitmap& picture, const ScreenArea& partOfPicture, int seconds = 10);
+    ScreenArea waitUntilShown(const platform::Bitmap& picture, const ScreenArea& partOfPicture, int seconds = 30);
     // The titles of the main window's menu bar, left to right.
     std::vector<ScreenArea> menuTitles();
     // The first child window's caption bar.
     ScreenArea childCaption();
     // Whether the first child window's caption comes to stand where `wanted` asks within `seconds`.
-    bool childCaptionMoves(const std::function<bool(const ScreenArea&)>& wanted, int seconds = 5);
+    bool childCaptionMoves(const std::function<bool(const ScreenArea&)>& wanted, int seconds = 20);
     // Whether the main window's place becomes what `wanted` asks within `seconds`.
-    bool frameBecomes(const std::function<bool(const WindowPlace&)>& wanted, int seconds = 10);
+    bool frameBecomes(const std::function<bool(const WindowPlace&)>& wanted, int seconds = 30);
 
     // --- what a user does ------------------------------------------------------------------------
 
@@ -116,7 +116,7 @@ protected:
     // Clicks with `button` (1 left, 3 right), twice in a row when `twice`.
     void clickButton(int x, int y, int button, bool twice);
     // Whether a menu, of the bar or a pop-up, is open within `seconds`.
-    bool menuOpens(int seconds = 5);
+    bool menuOpens(int seconds = 20);
     void drag(int fromX, int fromY, int toX, int toY);
     void key(const std::string& name);
     void chord(const std::string& keys);

@@ -14,10 +14,13 @@ TEST_F(Windows, AChildWindowMovedByItsCaptionLeavesTheMenusReachable) {
     ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
     // The start surface's window comes after the main window.
     ScreenArea caption;
-    ASSERT_TRUE(childCaptionMoves([&](const ScreenArea& now) {
-        caption = now;
-        return !now.empty();
-    }, 20)) << "no child window";
+    ASSERT_TRUE(childCaptionMoves(
+        [&](const ScreenArea& now) {
+            caption = now;
+            return !now.empty();
+        },
+        60))
+        << "no child window";
     const int fromX = caption.x + caption.width / 2;
     const int fromY = caption.centreY();
     drag(fromX, fromY, fromX + 80, fromY + 60);

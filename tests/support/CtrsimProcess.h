@@ -81,7 +81,8 @@ public:
 
 private:
     template <typename Condition> static bool waitFor(Condition condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // Room for a busy machine.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end) {
                 return false;

@@ -36,8 +36,10 @@ public:
             pid_ = 0;
         }
         posix_spawn_file_actions_destroy(&actions);
-        // The manager announces itself on the root window once it manages the screen.
-        for (int i = 0; pid_ > 0 && i < 100 && !ready_; ++i) {
+        // The manager announces itself on the root window once it manages the screen; counted by
+        // the clock, with room for a busy machine.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (pid_ > 0 && !ready_ && std::chrono::steady_clock::now() < end) {
             const ProgramOutcome check = runProgram("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, {}, 20);
             ready_ = check.out.find("window id") != std::string::npos;
             if (!ready_) {

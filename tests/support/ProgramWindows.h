@@ -24,6 +24,24 @@
 #include <thread>
 #include <vector>
 
+// The seconds a program may take on a busy machine (another build and test run beside this one)
+// to show its main window after its start, and to end after it was asked to.
+constexpr int programShowsSeconds = 90;
+constexpr int programEndsSeconds = 60;
+
+// Asks `done` every 100 ms until it holds or `seconds` passed by the clock, not by the number of
+// questions, which take their own time on a busy machine; whether it held.
+template <typename Condition> bool holdsWithin(int seconds, Condition done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 // A program started without waiting for it; killed at the latest when the object ends. With an
 // `errors` or `output` file its standard error or output goes there; with a `folder` it runs there.
 class Background {
@@ -69,7 +87,7 @@ public:
     }
     // Waits up to `seconds` for the program's end; its exit code, -1 when it did not end by itself
     // (it is then killed when the object ends), -2 - signal when a signal ended it.
-    int wait(int seconds = 20) {
+    int wait(int seconds = programEndsSeconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (pid_ > 0) {
             int status = 0;

@@ -22,12 +22,15 @@ void copyDemo(const TempFolder& folder) {
     copySampleProject(folder.path());
 }
 
-// What ctr-session reads of the project over the serial link on `device`, with `extra` switches.
+// What ctr-session reads of the project over the serial link on `device`, with `extra` switches. The
+// session's steps wait for the controller to come online for as long as it stays on the line: a
+// busy machine can make the simulator miss its first acknowledge, and the next poll comes only
+// after the link's error time.
 ProgramOutcome readThrough(const TempFolder& project, const std::string& device,
                            const std::vector<std::string>& extra = {}) {
     std::vector<std::string> switches{"--project", project.path().string(), "--device", device, "--fetch-params"};
     switches.insert(switches.end(), extra.begin(), extra.end());
-    switches.insert(switches.end(), {"--read", "--seconds", "1"});
+    switches.insert(switches.end(), {"--read", "--seconds", "5"});
     return runProgram(session, switches);
 }
 

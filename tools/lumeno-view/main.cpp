@@ -18,12 +18,12 @@
 #include "lumeno/elements/ENumDlg.h"
 #include "lumeno/elements/EStrDlg.h"
 #include "lumeno/elements/ElemEdit.h"
+#include "lumeno/elements/Element.h"
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/import/CompileProgress.h"
-#include "lumeno/elements/Element.h"
 #include "lumeno/model/Modul.h"
-#include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/model/ModulWindows.h"
+#include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/run/FatalError.h"
@@ -36,6 +36,7 @@
 #include "platform/Trim.h"
 #include "platform/ui/MdiClient.h"
 #include "platform/ui/ScreenInput.h"
+#include "platform/ui/WxBitmap.h"
 #include "platform/ui/WxText.h"
 #include "tools/ToolRun.h"
 #include "tools/lumeno-dump/SurfaceRef.h"
@@ -150,7 +151,13 @@ public:
             setHostMenuTexts(nullptr);
             return false;
         }
-        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { nextStep(); });
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (inputSent_) {
+                settle(0);
+            } else {
+                nextStep();
+            }
+        });
         CallAfter([this] { nextStep(); });
         return true;
     }
@@ -233,6 +240,21 @@ private:
             std::copy_n(screen.bitmap.row(y) + left, right - left, cut.bitmap.row(y - top));
         }
         return std::move(cut.bitmap);
+    }
+
+    // After input the next step waits, beyond the step's pause, until the windows have handled what
+    // the input caused, however long a busy machine takes: the X server has taken the input, the
+    // toolkit holds the events it caused, and none of them is left to handle. Events that keep
+    // coming (a running simulation's timers) end the wait after some rounds.
+    void settle(int round) {
+        constexpr int rounds = 100;
+        input().sync();
+        platform::waitForDisplay();
+        if (round < rounds && wxTheApp->Pending()) {
+            CallAfter([this, round] { settle(round + 1); });
+            return;
+        }
+        nextStep();
     }
 
     // Runs the next step; a step that waits comes back through the timer.

@@ -15,16 +15,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 
 namespace {
 
-// Lets the toolkit and the X server catch up with what was asked of them.
-void settle() {
-    for (int i = 0; i < 10; ++i) {
+// Lets the toolkit and the X server work until `holds` does, for 30 s at most by the clock (a busy
+// machine takes its time); whether it held.
+bool eventually(const std::function<bool()>& holds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
         wxYield();
+        if (holds()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
 }
@@ -57,14 +66,15 @@ std::string stackingFaults() {
     first->content()->SetBackgroundColour(wxColour(200, 0, 0));
     platform::MdiChild* second = client->addChild(u"second", {110, 60, 200, 150});
     second->content()->SetBackgroundColour(wxColour(0, 0, 200));
-    settle();
     // A point of the overlap, on the screen.
     const wxPoint overlap = client->ClientToScreen(wxPoint(160, 130));
-    expect(colourOnScreen(overlap.x, overlap.y) == 0x0000C8U, "the newer child is not on top");
+    const auto overlapShows = [&](uint32_t colour) {
+        return eventually([&] { return colourOnScreen(overlap.x, overlap.y) == colour; });
+    };
+    expect(overlapShows(0x0000C8U), "the newer child is not on top");
 
     client->activate(first);
-    settle();
-    expect(colourOnScreen(overlap.x, overlap.y) == 0xC80000U, "the activated child is not on top");
+    expect(overlapShows(0xC80000U), "the activated child is not on top");
 
     // A click into the content of the child underneath brings it up, as a user expects: at a
     // point of the second child's content beside the first child.
@@ -81,23 +91,70 @@ std::string stackingFaults() {
         event.Skip();
     });
     input.click(inSecond.x, inSecond.y, 1, false);
-    settle();
+    eventually([&] { return releases > 0; });
     // The view under the mouse gets the whole click, though its window comes up in between.
     expect(presses == 1 && releases == 1,
            "the click reached the view as " + std::to_string(presses) + " presses and " + std::to_string(releases) +
                " releases");
     expect(client->activeChild() == second, "the clicked child is not the active one");
-    expect(colourOnScreen(overlap.x, overlap.y) == 0x0000C8U, "the clicked child is not on top");
+    expect(overlapShows(0x0000C8U), "the clicked child is not on top");
     frame->Destroy();
-    settle();
+    wxYield();
     return faults.str();
 }
 
-} // namespace
+// A drag by the caption counts from where the button went down, not from where the pointer stands
+// when a busy machine hands the press over: here the pointer is already 80 right and 60 down.
+std::string dragFaults() {
+    const WxSession wx;
+    if (!wx.ok()) {
+        return "the toolkit does not start\n";
+    }
+    platform::ScreenInput input;
+    if (!input.ok()) {
+        return input.error() + "\n";
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "MdiClient", wxPoint(0, 0), wxSize(600, 400));
+    auto* client = new platform::MdiClient(frame);
+    frame->Show();
+    platform::MdiChild* child = client->addChild(u"child", {10, 10, 200, 150});
+    wxWindow* caption = child->GetChildren().GetFirst()->GetData();
+    std::string faults;
+    if (!eventually([&] { return caption->IsShownOnScreen() && caption->GetScreenRect().width > 100; })) {
+        faults += "the caption does not show\n";
+    }
+    const wxPoint pressed = caption->GetScreenRect().GetTopLeft() + wxPoint(60, 10);
+    input.moveTo(pressed.x + 80, pressed.y + 60);
+    eventually([&] { return wxGetMousePosition() == pressed + wxPoint(80, 60); });
+
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetEventObject(caption);
+    down.SetPosition(caption->ScreenToClient(pressed));
+    down.SetLeftDown(true);
+    caption->GetEventHandler()->ProcessEvent(down);
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetEventObject(child);
+    motion.SetPosition(child->ScreenToClient(pressed + wxPoint(80, 60)));
+    motion.SetLeftDown(true);
+    child->GetEventHandler()->ProcessEvent(motion);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(child);
+    up.SetPosition(motion.GetPosition());
+    child->GetEventHandler()->ProcessEvent(up);
+
+    const platform::Rect now = child->placement();
+    if (now.left != 90 || now.top != 70) {
+        faults +=
+            "the child stands at " + std::to_string(now.left) + "," + std::to_string(now.top) + ", not at 90,70\n";
+    }
+    frame->Destroy();
+    wxYield();
+    return faults;
+}
 
 // The toolkit stays tied to the first X server it opens, so the windows live in a process of their
 // own on a server of the test's own, away from other tests' windows and the rest of this process.
-TEST(MdiClient, TheActivatedOrClickedChildShowsOnTopWhereChildrenOverlap) {
+void expectNoFaults(const std::function<std::string()>& faultsOf) {
     if (!std::filesystem::exists("/usr/bin/Xvfb")) {
         GTEST_SKIP() << "no X server";
     }
@@ -107,11 +164,21 @@ TEST(MdiClient, TheActivatedOrClickedChildShowsOnTopWhereChildrenOverlap) {
             std::string faults;
             {
                 const OwnDisplay display;
-                faults = display.ready() ? stackingFaults() : "no X server of the test's own\n";
+                faults = display.ready() ? faultsOf() : "no X server of the test's own\n";
             }
             std::fputs(faults.c_str(), stderr);
             std::fflush(stderr);
             std::_Exit(faults.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+TEST(MdiClient, TheActivatedOrClickedChildShowsOnTopWhereChildrenOverlap) {
+    expectNoFaults(stackingFaults);
+}
+
+TEST(MdiClient, ACaptionDragFollowsThePointerFromWhereTheButtonWentDown) {
+    expectNoFaults(dragFaults);
 }

@@ -229,7 +229,9 @@ TEST(ModemConnection, APortHandleOf0EndsTheThread) {
     ModemConnection modem(line.calls(), ui);
     modem.setPortHandle(0);
     modem.start();
-    for (int i = 0; i < 200 && modem.result() == 0; ++i) {
+    // Counted by the clock, with room for a busy machine.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (modem.result() == 0 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     modem.stop();

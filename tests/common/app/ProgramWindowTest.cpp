@@ -133,22 +133,22 @@ TEST(StartSteps, TheMainWindowShowsItsTitleMenuBarAndTheStartSurface) {
     const TempFolder& project = run.project;
     Background first(commonProgram, {run.path()});
 
-    const std::string title = waitForWindow(" V[0-9.]+ - Visuali");
+    const std::string title = waitForWindow(" V[0-9.]+ - Visuali", programShowsSeconds);
     ASSERT_FALSE(title.empty()) << "no main window";
     EXPECT_TRUE(title.ends_with(" - Visualisierung") || title.ends_with(" - Visualisation")) << title;
     // The frame's menu bar and the surface in its child window draw more than a plain background;
-    // on a loaded machine the drawing may follow the title by some seconds.
+    // on a loaded machine the drawing may follow the title by many seconds.
     const std::string shot = (project.path() / "screen.xwd").string();
     std::string xwd;
-    for (int attempt = 0; attempt < 15; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        ASSERT_EQ(runProgram("/usr/bin/xwd", {"-root", "-silent", "-out", shot}).exitCode, 0);
+    const auto drawn = [&] {
+        if (runProgram("/usr/bin/xwd", {"-root", "-silent", "-out", shot}).exitCode != 0) {
+            return false;
+        }
         std::ifstream in(shot, std::ios::binary);
         xwd.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (xwd.size() > 100 && coloursIn(xwd, 0, 0, 1024, 700) > 20) {
-            break;
-        }
-    }
+        return xwd.size() > 100 && coloursIn(xwd, 0, 0, 1024, 700) > 20;
+    };
+    holdsWithin(60, drawn);
     ASSERT_GT(xwd.size(), 100u);
     EXPECT_EQ(bigEndian(xwd, 16), 1280u);
     EXPECT_GT(coloursIn(xwd, 0, 0, 1024, 700), 20u);
@@ -166,14 +166,14 @@ TEST(SingleInstance, ASecondStartHandsItsRecordingToTheFirstAndEnds) {
     SampleRun run;
     const TempFolder& project = run.project;
     Background first(commonProgram, {run.path()});
-    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
+    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali", programShowsSeconds).empty()) << "no main window";
 
     const std::string missing = (project.path() / "missing.qlf").string();
     const ProgramOutcome second = runProgram(commonProgram, {run.path(), "/REC_FILE=" + missing});
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.err.find("30003"), std::string::npos) << second.err;
     // The first says it cannot open the recording.
-    EXPECT_FALSE(waitForWindow("10001", 15).empty());
+    EXPECT_FALSE(waitForWindow("10001", 60).empty());
     runProgram("/usr/bin/xdotool", {"key", "Return"});
 
     // A start without a recording is refused with message 30003; a run without windows shows it on
@@ -192,10 +192,10 @@ TEST(SingleInstance, ASignalWhileAMessageBoxIsOpenEndsTheBoxAndTheProgram) {
     }
     SampleRun run;
     Background first(commonProgram, {run.path()});
-    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
+    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali", programShowsSeconds).empty()) << "no main window";
     const std::string missing = (run.project.path() / "missing.qlf").string();
     EXPECT_EQ(runProgram(commonProgram, {run.path(), "/REC_FILE=" + missing}).exitCode, 1);
-    ASSERT_FALSE(waitForWindow("10001", 15).empty());
+    ASSERT_FALSE(waitForWindow("10001", 60).empty());
     ::kill(first.pid(), SIGTERM);
     // It ends by itself, not by a crash; the message it showed counts as an error of the run.
     EXPECT_EQ(first.wait(), 1);
@@ -217,12 +217,10 @@ protected:
         std::filesystem::remove(run.project.path() / "Windowstates.ascii");
         adaptProject(run.project);
         program = std::make_unique<Background>(commonProgram, std::vector<std::string>{run.path()}, errors());
-        for (int i = 0; i < 150 && frame.empty(); ++i) {
+        holdsWithin(programShowsSeconds, [&] {
             frame = windowId(" V[0-9.]+ - Visuali", program->pid());
-            if (frame.empty()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-        }
+            return !frame.empty();
+        });
         ASSERT_FALSE(frame.empty()) << "no main window";
     }
     // What the program wrote on its standard error.
@@ -241,14 +239,9 @@ protected:
 TEST_F(MainFrameWindow, CtrlTOpensTheRatesDialogAndEscapeClosesIt) {
     const std::string rates = anyLanguage("Raten");
     pressKeys(frame, "ctrl+t");
-    EXPECT_FALSE(waitForWindow(rates, 15).empty()) << rates;
+    EXPECT_FALSE(waitForWindow(rates, 30).empty()) << rates;
     runProgram("/usr/bin/xdotool", {"key", "Escape"});
-    bool gone = false;
-    for (int i = 0; i < 50 && !gone; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        gone = windowId(rates, program->pid()).empty();
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(holdsWithin(30, [&] { return windowId(rates, program->pid()).empty(); }));
     EXPECT_EQ(program->terminate(), 0);
 }
 
@@ -257,20 +250,37 @@ TEST_F(MainFrameWindow, CtrlTOpensTheRatesDialogAndEscapeClosesIt) {
 TEST_F(MainFrameWindow, SigtermWhileADialogIsOpenCancelsItAndCloses) {
     const std::string rates = anyLanguage("Raten");
     pressKeys(frame, "ctrl+t");
-    ASSERT_FALSE(waitForWindow(rates, 15).empty()) << rates;
+    ASSERT_FALSE(waitForWindow(rates, 30).empty()) << rates;
     EXPECT_EQ(program->terminate(), 0);
     EXPECT_TRUE(std::filesystem::exists(run.project.path() / "Windowstates.ascii"));
 }
 
-// Waits up to 10 s until no visible window of the process has a name that holds `part`.
+// Waits up to 30 s until no visible window of the process has a name that holds `part`.
 bool windowGone(const std::string& part, pid_t pid) {
-    for (int i = 0; i < 50; ++i) {
-        if (windowId(part, pid).empty()) {
+    return holdsWithin(30, [&] { return windowId(part, pid).empty(); });
+}
+
+// Whether two pictures of the screen differ.
+bool differ(const platform::Bitmap& a, const platform::Bitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height()) {
+        return true;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        if (!std::equal(a.row(y), a.row(y) + a.width(), b.row(y))) {
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return false;
+}
+
+// The screen once it shows something else than `before`; as it is after 20 s when nothing changed.
+platform::Bitmap screenAfterChange(const platform::Bitmap& before) {
+    platform::Bitmap now;
+    holdsWithin(20, [&] {
+        now = platform::grabScreen().bitmap;
+        return differ(now, before);
+    });
+    return now;
 }
 
 // Opens the menu whose text has `textKey` by its key (the sample starts in English) and presses
@@ -283,11 +293,13 @@ bool walkMenu(const std::string& window, std::string_view textKey, std::initiali
     if (mark == std::u16string::npos || mark + 1 >= text.size()) {
         return false;
     }
+    platform::Bitmap shown = platform::grabScreen().bitmap;
     // A capital would be typed with Shift.
     pressKeys(window, "alt+" + std::string(1, static_cast<char>(std::tolower(text[mark + 1]))));
-    // The open menu has the keyboard: the steps go to it, not to a window.
+    // The open menu has the keyboard: the steps go to it, not to a window. Each key shows on the
+    // screen (the menu opens, its highlight moves, the next menu opens), so the next waits for that.
     for (const char* step : steps) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        shown = screenAfterChange(shown);
         runProgram("/usr/bin/xdotool", {"key", step});
     }
     return true;
@@ -301,11 +313,10 @@ std::string waitForOwnWindow(const std::string& part, pid_t pid, int seconds) {
 
 // Types into the focused field of `window` after emptying it.
 void retype(const std::string& window, const std::string& text) {
+    // The server hands the keys to the focused field in the order they were pressed.
     pressKeys(window, "ctrl+a");
     runProgram("/usr/bin/xdotool", {"key", "BackSpace"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     runProgram("/usr/bin/xdotool", {"type", "--delay", "120", text});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 // A rate the library would not take is refused with a box naming the field, and the dialog stays
@@ -314,12 +325,12 @@ TEST_F(MainFrameWindow, TheRatesDialogRefusesARateOutsideItsRangeAndReturnConfir
     const std::string rates = anyLanguage("Raten");
     const std::string refused = anyLanguage("aquisitionRate");
     pressKeys(frame, "ctrl+t");
-    const std::string dialog = waitForOwnWindow(rates, program->pid(), 15);
+    const std::string dialog = waitForOwnWindow(rates, program->pid(), 30);
     ASSERT_FALSE(dialog.empty()) << rates;
     for (const char* typed : {"0", "-5", "abc"}) {
         retype(dialog, typed);
         pressKeys(dialog, "Return");
-        const std::string box = waitForOwnWindow(refused, program->pid(), 10);
+        const std::string box = waitForOwnWindow(refused, program->pid(), 30);
         ASSERT_FALSE(box.empty()) << "no refusal of " << typed;
         pressKeys(box, "Return");
         ASSERT_TRUE(windowGone(refused, program->pid()));
@@ -338,11 +349,11 @@ TEST_F(MainFrameWindow, TheRatesDialogRefusesARateOutsideItsRangeAndReturnConfir
 TEST_F(MainFrameWindow, SigtermWhileARateIsRefusedClosesBothAndEnds) {
     const std::string rates = anyLanguage("Raten");
     pressKeys(frame, "ctrl+t");
-    const std::string dialog = waitForOwnWindow(rates, program->pid(), 15);
+    const std::string dialog = waitForOwnWindow(rates, program->pid(), 30);
     ASSERT_FALSE(dialog.empty()) << rates;
     retype(dialog, "0");
     pressKeys(dialog, "Return");
-    ASSERT_FALSE(waitForWindow(anyLanguage("aquisitionRate"), 10).empty());
+    ASSERT_FALSE(waitForWindow(anyLanguage("aquisitionRate"), 30).empty());
     EXPECT_EQ(program->terminate(), 0);
 }
 
@@ -351,7 +362,7 @@ TEST_F(MainFrameWindow, SigtermWhileARateIsRefusedClosesBothAndEnds) {
 TEST_F(MainFrameWindow, ModemWithoutTheConnectionLibrarySaysWhyAndASignalEndsItsBox) {
     const std::string note = anyLanguage("Modem");
     ASSERT_TRUE(walkMenu(frame, "Kommunikation", {"Up", "Return"}));
-    EXPECT_FALSE(waitForOwnWindow(note, program->pid(), 10).empty()) << note;
+    EXPECT_FALSE(waitForOwnWindow(note, program->pid(), 30).empty()) << note;
     EXPECT_EQ(program->terminate(), 0);
 }
 
@@ -372,7 +383,7 @@ TEST_F(MainFrameWindow, ExitFromTheMenuEndsTheProgramWithADialogOpen) {
     // The settings menu opens on its first item that is not grey, Port selection (Language is grey
     // in the sample); Data storage follows.
     ASSERT_TRUE(walkMenu(frame, "System", {"Down", "Return"}));
-    ASSERT_FALSE(waitForOwnWindow(storage, program->pid(), 10).empty()) << storage;
+    ASSERT_FALSE(waitForOwnWindow(storage, program->pid(), 30).empty()) << storage;
     // From the View menu one to the left, where the first item is selected; up from it is Exit.
     ASSERT_TRUE(walkMenu(frame, "Ansicht", {"Left", "Up", "Return"}));
     EXPECT_EQ(program->wait(), 0);
@@ -399,10 +410,10 @@ protected:
 TEST_F(HelpWindow, HelpHandsTheProjectsHelpFileToTheDesktop) {
     ASSERT_TRUE(walkMenu(frame, "Ansicht", {"Left", "Left", "Down", "Return"}));
     std::string opened;
-    for (int i = 0; i < 50 && opened.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    holdsWithin(30, [&] {
         opened = bin.read("opened.txt");
-    }
+        return !opened.empty();
+    });
     EXPECT_EQ(opened, (run.project.path() / "Doku" / "Hilfe.htm").string() + "\n");
     EXPECT_EQ(program->terminate(), 0);
 }
@@ -425,13 +436,13 @@ TEST_F(TwoLanguageWindow, CtrlLSwitchesTheLanguageOfMenusAndDialogs) {
     const std::string english = "^" + platform::utf16ToUtf8(table.getText("Raten")) + "$";
     ASSERT_NE(german, english);
     pressKeys(frame, "ctrl+t");
-    ASSERT_FALSE(waitForWindow(english, 15).empty());
+    ASSERT_FALSE(waitForWindow(english, 30).empty());
     runProgram("/usr/bin/xdotool", {"key", "Escape"});
     ASSERT_TRUE(windowGone(english, program->pid()));
 
     const std::string languages = anyLanguage("Sprachauswahl");
     pressKeys(frame, "ctrl+l");
-    const std::string dialog = waitForOwnWindow(languages, program->pid(), 15);
+    const std::string dialog = waitForOwnWindow(languages, program->pid(), 30);
     ASSERT_FALSE(dialog.empty()) << languages;
     // Deutsch stands before English (UK); Tab leads to OK.
     pressKeys(dialog, "Up");
@@ -440,7 +451,7 @@ TEST_F(TwoLanguageWindow, CtrlLSwitchesTheLanguageOfMenusAndDialogs) {
     ASSERT_TRUE(windowGone(languages, program->pid()));
 
     pressKeys(frame, "ctrl+t");
-    EXPECT_FALSE(waitForWindow(german, 15).empty()) << german;
+    EXPECT_FALSE(waitForWindow(german, 30).empty()) << german;
     runProgram("/usr/bin/xdotool", {"key", "Escape"});
     EXPECT_EQ(program->terminate(), 0);
 }
@@ -455,7 +466,7 @@ TEST_F(MainFrameWindow, AClickOnAValueFieldOpensItsValueDialog) {
     for (int x = 90; x <= 120 && dialog.empty(); x += 10) {
         runProgram("/usr/bin/xdotool",
                    {"mousemove", std::to_string(place.x + x), std::to_string(place.y + 115), "click", "1"});
-        dialog = waitForWindow("^Z(ä|ae)hler$", 2);
+        dialog = waitForWindow("^Z(ä|ae)hler$", 10);
     }
     EXPECT_FALSE(dialog.empty()) << "no value dialog";
     runProgram("/usr/bin/xdotool", {"key", "Escape"});
@@ -469,16 +480,16 @@ void fullScreenAndBack(const std::string& frame) {
     const std::string full = "0 0 1280 1024";
     std::string now;
     pressKeys(frame, "ctrl+alt+Escape");
-    for (int i = 0; i < 50 && now != full; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    holdsWithin(30, [&] {
         now = placeOf(frame).text();
-    }
+        return now == full;
+    });
     EXPECT_EQ(now, full);
     pressKeys(frame, "ctrl+alt+Escape");
-    for (int i = 0; i < 50 && now != before; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    holdsWithin(30, [&] {
         now = placeOf(frame).text();
-    }
+        return now == before;
+    });
     EXPECT_EQ(now, before);
 }
 
@@ -530,10 +541,10 @@ std::optional<std::pair<int, int>> firstCaption() {
 
 std::optional<std::pair<int, int>> captionAppears(const std::optional<std::pair<int, int>>& where) {
     std::optional<std::pair<int, int>> found;
-    for (int i = 0; i < 50 && (!found || (where && found != where)); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    holdsWithin(30, [&] {
         found = firstCaption();
-    }
+        return found && (!where || found == where);
+    });
     return found;
 }
 
@@ -567,15 +578,21 @@ TEST_F(ManagedMainFrameWindow, AfterASurfaceWindowIsMovedByItsCaptionAClickOpens
     const int frameLeft = place.x;
     const int frameTop = place.y;
     const platform::BitmapResult before = platform::grabScreen();
+    ASSERT_TRUE(before.ok());
     input.click(frameLeft + 15, frameTop + 10, 1, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const platform::BitmapResult after = platform::grabScreen();
-    ASSERT_TRUE(before.ok() && after.ok());
-    EXPECT_GT(changedPixels(before.bitmap, after.bitmap, frameLeft + 5, frameTop + 40, 100, 60), 1000)
-        << "no menu opened";
+    EXPECT_TRUE(holdsWithin(20, [&] {
+        const platform::BitmapResult after = platform::grabScreen();
+        return after.ok() && changedPixels(before.bitmap, after.bitmap, frameLeft + 5, frameTop + 40, 100, 60) > 1000;
+    })) << "no menu opened";
     input.key("Escape");
     EXPECT_EQ(program->terminate(), 0);
     EXPECT_EQ(errorText().find("assert"), std::string::npos) << errorText();
+}
+
+// The id of the window that has the focus, as the window manager reports it.
+std::string activeWindow() {
+    const std::string id = runProgram("/usr/bin/xdotool", {"getactivewindow"}, {}, 20).out;
+    return id.substr(0, id.find('\n'));
 }
 
 // The windows of the screen from the bottom up, as the window manager stacks them.
@@ -603,21 +620,19 @@ protected:
 
 TEST_F(ManagedWindowWithRecordPanel, TheRecordPanelOpensAboveTheMainWindow) {
     std::string panel;
-    for (int i = 0; i < 50 && panel.empty(); ++i) {
+    holdsWithin(60, [&] {
         panel = windowId(anyLanguage("RecPanel"), program->pid());
-        if (panel.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    }
+        return !panel.empty();
+    });
     ASSERT_FALSE(panel.empty()) << "no record panel";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     const auto panelAbove = [&] {
         const std::vector<unsigned long> order = stacking();
         const auto panelAt = std::find(order.begin(), order.end(), std::stoul(panel));
         const auto frameAt = std::find(order.begin(), order.end(), std::stoul(frame));
         return panelAt != order.end() && frameAt != order.end() && panelAt > frameAt;
     };
-    EXPECT_TRUE(panelAbove()) << "at the start";
+    // The window manager stacks a window a moment after it shows.
+    EXPECT_TRUE(holdsWithin(30, panelAbove)) << "at the start";
 
     // The panel takes the focus by its title bar, then a click on the frame's first menu takes it
     // back and raises the frame; the panel, its dialog, stays above it (it went beneath and hid its
@@ -629,13 +644,22 @@ TEST_F(ManagedWindowWithRecordPanel, TheRecordPanelOpensAboveTheMainWindow) {
     const int titleX = panelPlace.x + panelPlace.width / 2;
     // Dragged off the menu bar first, which it covers where it opens.
     input.drag(titleX, panelPlace.y - 8, titleX, place.y + place.height / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The move is through once the panel stands still below the menu bar.
+    WindowPlace last = placeOf(panel);
+    ASSERT_TRUE(holdsWithin(30,
+                            [&] {
+                                const WindowPlace now = placeOf(panel);
+                                const bool still = now == last && now.y > place.y + 40;
+                                last = now;
+                                return still;
+                            }))
+        << "the panel did not move: " << last.text();
+    // Each click gives its window the focus; the window manager raises it with the focus.
     input.click(titleX, placeOf(panel).y - 8, 1, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(holdsWithin(30, [&] { return activeWindow() == panel; })) << "the panel did not take the focus";
     input.click(place.x + 15, place.y + 10, 1, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(holdsWithin(30, [&] { return activeWindow() == frame; })) << "the frame did not take the focus";
     input.key("Escape");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(panelAbove()) << "after a click on the menu bar";
     EXPECT_EQ(program->terminate(), 0);
 }
@@ -643,7 +667,8 @@ TEST_F(ManagedWindowWithRecordPanel, TheRecordPanelOpensAboveTheMainWindow) {
 // The toolkit laid the windows out at a width of two pixels before it showed them, while it asked
 // the window manager for the size of their borders; each start printed its complaints.
 TEST_F(ManagedWindowWithRecordPanel, TheStartWritesNoToolkitComplaints) {
-    ASSERT_FALSE(waitForWindow(anyLanguage("RecPanel"), 10).empty()) << "no record panel";
+    ASSERT_FALSE(waitForWindow(anyLanguage("RecPanel"), 60).empty()) << "no record panel";
+    // Not a wait for anything: a second in which a late complaint would still be written.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_EQ(program->terminate(), 0);
     const std::string text = errorText();
@@ -673,10 +698,8 @@ TEST(EventNotifierProgram, AProgramNamedForStartAndEndRunsTwice) {
     run.project.write(mailSettingsFileName, encipherMailSettings(settings, defaultMailSettingsKey));
     Background program(commonProgram, {run.path()});
     // The start's report comes before the window shows.
-    for (int i = 0; i < 300 && run.project.read("runs.txt").find("--\n") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali").empty()) << "no main window";
+    holdsWithin(programShowsSeconds, [&] { return run.project.read("runs.txt").find("--\n") != std::string::npos; });
+    ASSERT_FALSE(waitForWindow(" V[0-9.]+ - Visuali", programShowsSeconds).empty()) << "no main window";
     EXPECT_EQ(program.terminate(), 0);
     const std::string runs = run.project.read("runs.txt");
     const std::string folder = "cwd=" + std::string(TEST_BIN_DIR) + "\n";
