@@ -117,6 +117,24 @@ std::u16string decodeUtf8(const uint8_t* bytes, std::size_t count) {
     return out;
 }
 
+// Four decimals, as the files have them, where those give the value back; otherwise as many
+// digits as the value needs, so that loading the file restores its bits.
+std::string exactFloatText(float value) {
+    std::string text = platform::formatC("%.4f", static_cast<double>(value));
+    if (static_cast<float>(platform::atofC(std::string_view(text))) != value) {
+        text = platform::formatC("%.9g", static_cast<double>(value));
+    }
+    return text;
+}
+
+std::string exactDoubleText(double value) {
+    std::string text = platform::formatC("%.4f", value);
+    if (platform::atofC(std::string_view(text)) != value) {
+        text = platform::formatC("%.17g", value);
+    }
+    return text;
+}
+
 std::string narrow(std::u16string_view text) {
     return platform::utf16ToWindows1252(text);
 }
@@ -282,7 +300,9 @@ void CCommInterface::importParametersXml(const char* path, int length) {
         }
 
         uint8_t* at = (entry.kind == kindSystem ? system : entry.kind == kindProcess ? process : parameters).data() + offset;
-        const int32_t integer = platform::atoiC(std::u16string_view(text));
+        // Taken as 64 bits and cut: an unsigned long above 2^31 keeps its bits instead of stopping
+        // at the largest signed value.
+        const auto integer = static_cast<int32_t>(platform::atoi64C(narrow(text)));
         int16_t forcedType = 0;
         if (const auto value = values_.find(entry.id); value != values_.end()) {
             forcedType = value->second.forcedType;
@@ -295,6 +315,10 @@ void CCommInterface::importParametersXml(const char* path, int length) {
             }
             break;
         case typeString: {
+            // The save writes an empty text as one blank, which must come back empty.
+            if (text == u" ") {
+                text.clear();
+            }
             std::string bytes;
             const int16_t code = plugIn->uniCode();
             if (code == 1) {
@@ -328,6 +352,13 @@ void CCommInterface::importParametersXml(const char* path, int length) {
         if (entry.kind == kindProcess) {
             processImported = true;
         }
+    }
+    // The block is laid out whole by the project's list, so its length is the project's parameter
+    // length. A file's own length plus what it lacked is that only for a file of a shorter, older
+    // set; any other sum would send bytes beyond the controller's parameters, and the controller's
+    // next answer would no longer fit the project.
+    if (length > 0) {
+        paramLength = length;
     }
     setShortAt(parameters.data(), 0, static_cast<int16_t>(paramLength), reversed);
     setShortAt(parameters.data(), 1, deviceId, reversed);
@@ -501,9 +532,9 @@ void CCommInterface::saveParameters(int /*length*/) {
             break;
         default:
             if (forcedType == forcedFloat && fits(4)) {
-                number = platform::formatC("%.4f", platform::floatFromBits(loadNumber<uint32_t>(at, reversed)));
+                number = exactFloatText(platform::floatFromBits(loadNumber<uint32_t>(at, reversed)));
             } else if (forcedType == forcedDouble && fits(8)) {
-                number = platform::formatC("%.4f", platform::doubleFromBits(loadNumber<uint64_t>(at, reversed)));
+                number = exactDoubleText(platform::doubleFromBits(loadNumber<uint64_t>(at, reversed)));
             } else {
                 number = fits(4) ? std::to_string(loadNumber<int32_t>(at, reversed)) : "0";
             }

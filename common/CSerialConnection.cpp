@@ -442,6 +442,12 @@ int32_t CSerialConnection::sendParameterBlock(int16_t* block) {
     if (length < 0) {
         return negativeLength;
     }
+    // The controller would take the bytes behind its parameters as well, and announce the longer
+    // set in every later answer, which the link then refuses: parameters could no longer be
+    // fetched although the line is up.
+    if (options_.paramLength > 0 && length > options_.paramLength) {
+        return lengthBeyondProject;
+    }
     uint8_t* image = memoryImage(parameterArea);
     // The block becomes the image in both cases, so that what goes out is the block the caller
     // gave, and the image shows what the controller was sent.

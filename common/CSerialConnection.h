@@ -108,9 +108,11 @@ public:
     static constexpr uint32_t keyReleaseMs = 10000;
     static constexpr int displayOffset = 0xF800;
     static constexpr int displayLength = 506;
-    // What sendParameterBlock answers when a piece was not acknowledged, and for a negative length.
+    // What sendParameterBlock answers when a piece was not acknowledged, for a negative length, and
+    // for a length beyond the project's parameters.
     static constexpr int32_t pieceFailed = -254;
     static constexpr int32_t negativeLength = -253;
+    static constexpr int32_t lengthBeyondProject = -252;
 
     CSerialConnection(int port, SerialConnectionOptions options);
     // Stops the reader thread, waking its waits, and joins it before the port closes.

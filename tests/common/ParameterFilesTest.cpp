@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 const char* const structList = "1 CtrID\n"
@@ -24,6 +27,10 @@ std::string parFile(int16_t length, int16_t deviceId, int16_t version, std::size
         platform::storeLittleEndian(bytes.data() + 2 * i, head[i]);
     }
     return bytes;
+}
+
+std::string path(const ProtocolRig& rig, const std::string& name) {
+    return (rig.project.path() / name).string();
 }
 
 parValue value(const std::string& path, const std::u16string& text) {
@@ -120,8 +127,9 @@ TEST_F(ParameterFilesImport, MissingAndUnknownParametersAreFilledSentAndListed) 
     EXPECT_EQ(rig.protocolPlugIn->importedFrom, path("set.xml"));
     const std::vector<uint8_t>& sent = rig.connection.sentParameters;
     ASSERT_EQ(sent.size(), 65536U);
-    // The length grew by the three missing elements: 6 + 4 + 4.
-    EXPECT_EQ(platform::loadLittleEndian<int16_t>(sent.data()), 34);
+    // The block holds every parameter of the project, the missing ones with their standard values:
+    // its length is the project's, not the file's grown by what it lacked.
+    EXPECT_EQ(platform::loadLittleEndian<int16_t>(sent.data()), 20);
     EXPECT_EQ(platform::loadLittleEndian<int16_t>(sent.data() + 2), 7);
     EXPECT_EQ(platform::loadLittleEndian<int16_t>(sent.data() + 4), 0);
     EXPECT_EQ(platform::loadLittleEndian<int16_t>(sent.data() + 6), -5);
@@ -234,6 +242,74 @@ TEST_F(ParameterFiles, SavingListsTheImagesInReverseOrderWithTheHeaderApart) {
         EXPECT_EQ(plugIn.exportedValues[i].path, std::get<0>(expected[i]));
         EXPECT_EQ(plugIn.exportedValues[i].value, std::get<1>(expected[i])) << std::get<0>(expected[i]);
         EXPECT_EQ(plugIn.exportedValues[i].kind, std::get<2>(expected[i]));
+    }
+}
+
+// Every type of parameter, saved from the image and loaded back from what was saved, goes out as the
+// very bytes it had, in either byte order: an empty text, an unsigned long above 2^31 and forced
+// floats and doubles that four decimals cannot hold included.
+TEST(ParameterFilesTable, ASavedSetLoadsBackAsTheSameImage) {
+    const char* const everyType = "1 CtrID\n"
+                                  "--------\n"
+                                  "000001\tSHORT\t2\tP0\tPAR\tM.Short\t1.0000\t8\n"
+                                  "000002\tUSHORT\t2\tP0\tPAR\tM.UShort\t1.0000\t10\n"
+                                  "000003\tFLOAT\t4\tP0\tPAR\tM.Float\t1.0000\t12\n"
+                                  "000004\tFLOAT\t4\tP0\tPAR\tM.Scaled\t1.0000\t16,0.1\n"
+                                  "000005\tSTRING\t6\tP0\tPAR\tM.Empty\t1.0000\t20\n"
+                                  "000006\tSTRING\t6\tP0\tPAR\tM.Text\t1.0000\t26\n"
+                                  "000007\tULONG\t4\tP0\tPAR\tM.Count\t1.0000\t32\n"
+                                  "000008\tBYTE\t1\tP0\tPAR\tM.Byte\t1.0000\t36\n"
+                                  "000009\tCHAR\t1\tP0\tPAR\tM.Char\t1.0000\t37\n"
+                                  "000010\tLONG\t4\tP0\tPAR\tM.Long\t1.0000\t40\n"
+                                  "000011\tDOUBLE\t8\tP0\tPAR\tM.Ratio\t1.0000\t44\n";
+    constexpr int length = 52;
+    for (const int memoryFormat : {0, 1}) {
+        SCOPED_TRACE(memoryFormat);
+        ProtocolRig rig(everyType);
+        rig.plugIn->forcedTypes["M.Float"] = 6;
+        rig.plugIn->forcedTypes["M.Ratio"] = 7;
+        rig.plugIn->parameterVersion = 3;
+        rig.plugIn->projectVersions[1] = 7;
+        rig.connection.setStoredParamLength(length);
+        rig.connection.memoryFormat = memoryFormat;
+        rig.application->start = 2;
+        uint8_t* image = rig.connection.memoryImage(CConnection::parameterArea);
+        const auto put = [&](std::size_t at, auto value) {
+            uint8_t bytes[sizeof value];
+            platform::storeLittleEndian(bytes, value);
+            if (memoryFormat == 1) {
+                std::reverse(bytes, bytes + sizeof value);
+            }
+            std::memcpy(image + at, bytes, sizeof value);
+        };
+        put(0, int16_t{length});
+        put(2, int16_t{7});
+        put(4, int16_t{3});
+        put(8, int16_t{-12345});
+        put(10, uint16_t{65535});
+        put(12, platform::floatBits(1.0F / 3.0F));
+        put(16, int32_t{-215});
+        std::memcpy(image + 26, "Hallo", 5);
+        put(32, uint32_t{4000000000U});
+        image[36] = 200;
+        image[37] = 0x80;
+        put(40, int32_t{-2000000000});
+        put(44, platform::doubleBits(2.0 / 3.0));
+        const std::string before(image, image + length);
+
+        auto comm = rig.make();
+        comm->saveParameters(length);
+        FakeProtocolPlugIn& plugIn = *rig.protocolPlugIn;
+        plugIn.fileHeader = plugIn.exportedHeader;
+        plugIn.fileValues = plugIn.exportedValues;
+        comm->loadParameterFile(path(rig, "set.xml").c_str(), length);
+
+        ASSERT_EQ(rig.connection.sentParameters.size(), 65536U);
+        EXPECT_EQ(std::string(rig.connection.sentParameters.begin(), rig.connection.sentParameters.begin() + length),
+                  before);
+        // Nothing was missing or foreign: no protocol to show.
+        EXPECT_TRUE(rig.window->questions.empty());
+        EXPECT_EQ(rig.project.read("ParamProtokoll.txt"), "");
     }
 }
 

@@ -78,6 +78,26 @@ TEST(SerialConnection, ParameterTransfersAnswerNegativeCodesOnFailure) {
     EXPECT_EQ(rig.connection->sendParameterBlock(reinterpret_cast<int16_t*>(block)), CSerialConnection::pieceFailed);
 }
 
+// A set longer than the project's parameters would reach past them in the controller, which then
+// announces the longer set in each answer, and no fetch would fit the project again.
+TEST(SerialConnection, AParameterSetLongerThanTheProjectsIsNotSent) {
+    SerialRig rig(ctrsim::demoSerialState(), [](SerialConnectionOptions& options) { options.paramLength = 64; });
+    ASSERT_TRUE(rig.online());
+    std::vector<uint8_t> block(80, 0x11);
+    block[0] = 80;
+    block[1] = 0;
+    const std::vector<uint8_t> imageBefore(rig.connection->memoryImage(CConnection::parameterArea),
+                                           rig.connection->memoryImage(CConnection::parameterArea) + 80);
+    EXPECT_EQ(rig.connection->sendParameterBlock(reinterpret_cast<int16_t*>(block.data())),
+              CSerialConnection::lengthBeyondProject);
+    EXPECT_TRUE(rig.requestsOf(136).empty());
+    EXPECT_EQ(std::vector<uint8_t>(rig.connection->memoryImage(CConnection::parameterArea),
+                                   rig.connection->memoryImage(CConnection::parameterArea) + 80),
+              imageBefore);
+    EXPECT_EQ(rig.connection->readParameters(), 0);
+    EXPECT_EQ(rig.model.state().parameters.size(), 64U);
+}
+
 TEST(SerialConnection, AKeyOf300GoesAs172AfterTakingTheDisplayAndIsReleasedTenSecondsLater) {
     platform::FakeClock clock;
     clock.ticks = 1000;

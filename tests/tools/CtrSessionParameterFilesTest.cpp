@@ -1,19 +1,27 @@
 // ctr-session's parameter files on the serial link: the parameters fetched from the simulated
 // controller saved as parameter XML, and a .par file loaded into the parameter image of the
 // visualised controller when its head fits the project that the switches stand in for; in a
-// simulation such a file is sent to the simulation library.
+// simulation such a file is sent to the simulation library. A saved set loaded and sent gives the
+// controller back the very bytes it had.
 
+#include "fundel/Fundel.h"
+#include "platform/ByteOrder.h"
+#include "platform/Numbers.h"
+#include "support/CtrsimProcess.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
-#include "tools/SerialLinkSession.h"
 #include "tools/LumenoDumpRun.h"
+#include "tools/SerialLinkSession.h"
 #include "tools/ctrsim/ControllerSim.h"
+#include "tools/ctrsim/ProjectImage.h"
 #include "tools/ctrsim/SerialController.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,4 +130,147 @@ TEST(CtrSessionParameterFiles, AParFileSentToTheSimulationLibraryArrivesAsItsIma
             EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
         }
     }
+}
+
+// The operator's round trip on the sample: the controller's parameters saved to a file, the same
+// file loaded and sent back. The controller's parameter image, as the controller itself prints it,
+// ends byte for byte as it began, and the parameters can be fetched again afterwards.
+TEST(CtrSessionParameterFiles, ASavedSetLoadedAndSentLeavesTheControllersImageAsItWas) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    // Parameters at the root and in sub-modules, numbers and texts, one text filling its element.
+    std::vector<std::string> switches{"--serial", "--project", project.path().string()};
+    for (const char* value :
+         {"counter=42", "Pump.Mode=2", "Pump.Label=Hallo", "Pump2.Note=Filter neu", "Pump.Motor.Speed=1",
+          "Tank.Level=42.5", "Tank.Pressure=1.5", "level=12.5", "Doser.Label=ABCDEFGHIJKLMNOPQRSTU"}) {
+        switches.insert(switches.end(), {"--value", value});
+    }
+    CtrsimProcess controller(switches);
+    ASSERT_FALSE(controller.device().empty()) << controller.errors();
+    const std::string imageLine = "parameter image ";
+    const auto images = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : lines(controller.output())) {
+            if (line.starts_with(imageLine)) {
+                found.push_back(line.substr(imageLine.size()));
+            }
+        }
+        return found;
+    };
+    ASSERT_EQ(images().size(), 1U) << controller.output();
+    const std::string before = images().front();
+    const std::vector<std::string> base{
+        "--project", project.path().string(), "--device", controller.device(), "--seconds", "1", "--fetch-params"};
+    auto session = [&](std::vector<std::string> steps) {
+        std::vector<std::string> arguments = base;
+        arguments.insert(arguments.end(), steps.begin(), steps.end());
+        return runTool(sessionProgram, arguments);
+    };
+
+    const std::filesystem::path file = project / "p.xml";
+    const Outcome saved = session({"--save-params", file.string()});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const Outcome sent = session({"--load-params", file.string(), "--send-params"});
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    // Nothing missing, nothing foreign: neither a question nor a message.
+    EXPECT_EQ(sent.err.find("question"), std::string::npos) << sent.err;
+    EXPECT_EQ(sent.err.find("message"), std::string::npos) << sent.err;
+    ASSERT_TRUE(controller.waitForLine("parameter header 168 0 0")) << controller.output();
+    EXPECT_EQ(controller.count("parameter header 168 0 0"), 1U) << controller.output();
+    ASSERT_GE(images().size(), 2U);
+    EXPECT_EQ(images().back(), before);
+
+    const std::size_t fetchesBefore = controller.count("parameters read");
+    const Outcome fetched = session({"--read"});
+    ASSERT_EQ(fetched.exitCode, 0) << fetched.err;
+    EXPECT_GT(controller.count("parameters read"), fetchesBefore);
+    for (const char* line : {"20\tPump.Mode\t2", "22\tPump.Motor.Speed\t1", "18\tcounter\t42", "online 1"}) {
+        EXPECT_NE(("\n" + fetched.out).find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n"
+                                                                                                 << fetched.out;
+    }
+}
+
+// A parameter whose model forces the float type travels through the file as the float it is: the
+// controller receives its IEEE bytes, also of a value that four decimals cannot hold.
+TEST(CtrSessionParameterFiles, AForcedFloatLoadedAndSentArrivesAsItsIeeeBytes) {
+    constexpr std::size_t gainOffset = 8;
+    for (const float gain : {1.5F, 1.0F / 3.0F}) {
+        SCOPED_TRACE(gain);
+        const TempFolder project;
+        const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "program-wiring";
+        for (const char* name : {"modul.xml", "struct.lst", "statmach.txt", "config.ini"}) {
+            std::filesystem::copy_file(fixture / name, project / name);
+        }
+        ctrsim::SerialControllerState state;
+        {
+            const FundelRun fundel;
+            std::string error;
+            std::vector<std::string> warnings;
+            const std::optional<ctrsim::ProjectImage> image =
+                ctrsim::ProjectImage::load(project.path(), error, warnings);
+            ASSERT_TRUE(image) << error;
+            state = image->state(0, 1);
+        }
+        // The model's device id and parameter version, and the float in the controller.
+        platform::storeLittleEndian<int16_t>(state.parameters.data() + 2, 7);
+        platform::storeLittleEndian<int16_t>(state.parameters.data() + 4, 3);
+        platform::storeLittleEndian(state.parameters.data() + gainOffset, platform::floatBits(gain));
+        const ctrsim::Bytes before = state.parameters;
+        ctrsim::SerialController model(std::move(state));
+        ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+        const std::vector<std::string> base{
+            "--project", project.path().string(), "--device", controller.devicePath(), "--seconds",
+            "1",         "--fetch-params"};
+        const std::filesystem::path file = project / "set.xml";
+        std::vector<std::string> save = base;
+        save.insert(save.end(), {"--save-params", file.string()});
+        const Outcome saved = runTool(sessionProgram, save);
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        model.change([](ctrsim::SerialControllerState& s) {
+            platform::storeLittleEndian(s.parameters.data() + gainOffset, platform::floatBits(9.0F));
+        });
+
+        std::vector<std::string> load = base;
+        load.insert(load.end(), {"--load-params", file.string(), "--send-params", "--read"});
+        const Outcome loaded = runTool(sessionProgram, load);
+        ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+        const ctrsim::SerialControllerState after = model.state();
+        ASSERT_EQ(after.parameterPieces.size(), 1U);
+        const ctrsim::Bytes& piece = after.parameterPieces.front();
+        ASSERT_GE(piece.size(), gainOffset + 4);
+        EXPECT_EQ(platform::loadLittleEndian<uint32_t>(piece.data() + gainOffset), platform::floatBits(gain));
+        EXPECT_EQ(after.parameters, before);
+        EXPECT_NE(loaded.out.find("1\tgain\t" + platform::formatC("%.10g", static_cast<double>(gain)) + "\n"),
+                  std::string::npos)
+            << loaded.out;
+    }
+}
+
+// The comparison protocol names what it lists: the project's parameters the file lacks, and the
+// file's entries the project does not have, each under its heading.
+TEST(CtrSessionParameterFiles, TheComparisonProtocolListsUnderItsHeadings) {
+    const TempFolder project;
+    copySerialLinkProject(project);
+    project.write("set.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SDL><PAR_HEADER GERAET_ID=\"0\" "
+                             "PARAM_LEN=\"64\" PARAM_VER=\"0\"/><PARAMETERS><ELEMENT Name=\"Ctrl.Mode\" Wert=\"5\"/>"
+                             "<ELEMENT Name=\"Ctrl.Unknown\" Wert=\"1\"/></PARAMETERS></SDL>");
+    ctrsim::SerialController model(ctrsim::demoSerialState());
+    ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device",
+                                                     controller.devicePath(), "--fetch-params", "--load-params",
+                                                     (project / "set.xml").string(), "--read", "--seconds", "1"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("10\tCtrl.Mode\t5\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.err.find("question 30068"), std::string::npos) << outcome.err;
+    const std::string dashes = " :\r\n----------------------------------------------";
+    const std::string protocol = project.read("ParamProtokoll.txt");
+    const std::size_t missing =
+        protocol.find("\r\nParameter des Projekts, die in der Datei fehlen (Standardwert verwendet)" + dashes);
+    const std::size_t foreign =
+        protocol.find("\r\n\r\nParameter der Datei, die es im Projekt nicht gibt (ignoriert)" + dashes);
+    ASSERT_EQ(missing, 0U) << protocol;
+    ASSERT_NE(foreign, std::string::npos) << protocol;
+    EXPECT_NE(protocol.find("\r\n\tCtrl.Limit (", missing), std::string::npos) << protocol;
+    EXPECT_NE(protocol.find("\r\n\tCtrl.Offset (", missing), std::string::npos) << protocol;
+    EXPECT_TRUE(protocol.ends_with("(ignoriert)" + dashes + "\r\n\tCtrl.Unknown")) << protocol;
 }

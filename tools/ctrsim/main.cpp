@@ -57,7 +57,9 @@ const char* const usageText =
     "\"value NAME=VALUE\" for every element after the device path, and again for each\n"
     "element that the program's writes or parameters change.\n"
     "--serial prints \"cfunction N\" for each C function the program runs and \"parameter header\n"
-    "LENGTH DEVICE VERSION\" for the head of each parameter set it sends.\n"
+    "LENGTH DEVICE VERSION\" for the head of each parameter set it sends. With --project it also\n"
+    "prints \"parameter image HEX\", its whole parameter image, after the values at the start and\n"
+    "after each piece of a parameter set, and \"parameters read\" for each fetch of them.\n"
     "--bus: two controllers (addresses 1 and 2) on the connection library's frames, holding the\n"
     "values of tests/fixtures/bus; controller 2's display is run-length compressed unless\n"
     "--plain-display; --protocols gives bus address 0 three protocols to download.\n"
@@ -120,6 +122,20 @@ void printRequestReport(const ctrsim::Request& request, int memoryFormat) {
     } else {
         return;
     }
+    std::fflush(stdout);
+}
+
+// The whole parameter image as the controller holds it, in hexadecimal: what a test compares
+// byte for byte, since the values alone leave out the head and the gaps between elements.
+void printParameterImage(const ctrsim::SerialControllerState& state) {
+    std::string hex;
+    hex.reserve(2 * state.parameters.size());
+    for (const uint8_t byte : state.parameters) {
+        static constexpr char digits[] = "0123456789abcdef";
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    std::printf("parameter image %s\n", hex.c_str());
     std::fflush(stdout);
 }
 
@@ -314,6 +330,12 @@ int main(int argc, char** argv) {
         if (report && (request.cmd1 == 136 || request.cmd1 == 137 || request.cmd1 == 138)) {
             report->print(serialController.state());
         }
+        if (report && request.cmd1 == 136) {
+            printParameterImage(serialController.state());
+        } else if (report && request.cmd1 == 153 && request.cmd2 == 0) {
+            std::printf("parameters read\n");
+            std::fflush(stdout);
+        }
         return reply;
     };
     ctrsim::LibraryBus libraryBus(ctrsim::demoBusState(!plainDisplay));
@@ -359,6 +381,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (report) {
         report->print(serialController.state());
+        printParameterImage(serialController.state());
     }
     for (;;) {
         int received = 0;

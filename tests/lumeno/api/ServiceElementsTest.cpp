@@ -270,15 +270,38 @@ TEST_F(ServiceElements, ParameterFilesAnswerWhetherTheyWereRead) {
     std::vector<parValue> values;
     ASSERT_EQ(piImportParXml("params.xml", header, values), 1);
     EXPECT_EQ(header.paramLength + "/" + header.deviceId + "/" + header.paramVersion, "12/4711/3");
-    // A name of a known module becomes absolute; an entry without a value is left out and gives
-    // the next entry neither its name nor its system kind.
-    EXPECT_EQ(values[0].path, "Root.Pump.Level");
+    // Names are struct.lst's element paths; an entry without a value is left out and gives the next
+    // entry neither its name nor its system kind.
+    EXPECT_EQ(values[0].path, "Pump.Level");
     EXPECT_EQ(values[0].value, u"250");
     EXPECT_EQ(values[1].kind, parValue::systemKind);
     EXPECT_EQ(values[2].path, "setpoint");
     EXPECT_EQ(values[2].value, u"125");
     EXPECT_EQ(values[2].kind, parValue::parameterKind);
     EXPECT_EQ(piImportParXml(nullptr, header, values), -1);
+}
+
+// A parameter file names each element as struct.lst does, and the set is matched against struct.lst:
+// a name written from the root, or from a module further in, is read as that path.
+TEST_F(ServiceElements, ParameterFileNamesAreReadAsStructListPaths) {
+    struct Case {
+        const char* written;
+        const char* read;
+    };
+    const Case cases[] = {{"Pump.Level", "Pump.Level"},
+                          {"Root.Pump.Level", "Pump.Level"},
+                          {"setpoint", "setpoint"},
+                          {"Root.setpoint", "setpoint"},
+                          {"Other.x", "Other.x"}};
+    for (const Case& c : cases) {
+        dir.write("names.xml", std::string("<SDL><PAR_HEADER PARAM_LEN=\"12\"/><PARAMETERS><ELEMENT Name=\"") +
+                                   c.written + "\" Wert=\"1\"/></PARAMETERS></SDL>");
+        parHeader header;
+        std::vector<parValue> values;
+        ASSERT_EQ(piImportParXml("names.xml", header, values), 1) << c.written;
+        ASSERT_EQ(values.size(), 1U) << c.written;
+        EXPECT_EQ(values[0].path, c.read) << c.written;
+    }
 }
 
 // The set goes into the file the operator chooses, which the project settings then remember with
@@ -313,7 +336,7 @@ TEST_F(ServiceElements, ParameterSetsAreSavedWhereTheOperatorChooses) {
     std::vector<parValue> read;
     ASSERT_EQ(piImportParXml((dir.path() / "saved.xml").string().c_str(), readHeader, read), 1);
     ASSERT_EQ(read.size(), 1U);
-    EXPECT_EQ(read[0].path, "Root.setpoint");
+    EXPECT_EQ(read[0].path, "setpoint");
     EXPECT_EQ(read[0].value, u"125");
     EXPECT_EQ(piGetProjectIniString("General", "PARFILE", "none"), (dir.path() / "saved.xml").string());
     EXPECT_EQ(piGetProjectIniString("General", "PATH", "none"), "C:\\");

@@ -1,0 +1,102 @@
+// A parameter file: the controller's parameters saved to a file, the same file loaded and sent to
+// the controller leave every one of its parameters as it was, byte for byte as the controller
+// itself shows its image, and the parameters can still be fetched afterwards.
+
+#include "journeys/UserDay.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+// The controller's parameter images as it printed them, oldest first.
+std::vector<std::string> parameterImages(const std::string& said) {
+    const std::string mark = "parameter image ";
+    std::vector<std::string> images;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(mark)) {
+            images.push_back(line.substr(mark.size()));
+        }
+    }
+    return images;
+}
+
+std::size_t countLines(const std::string& said, const std::string& wanted) {
+    std::size_t count = 0;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        count += line == wanted ? 1 : 0;
+    }
+    return count;
+}
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+class ParamFile : public UserDay {};
+
+TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWere) {
+    // Parameters of the start surface and of sub-modules, numbers and texts.
+    startController({"counter=42", "Pump.Mode=2", "Pump.Label=Hallo", "Pump2.Note=Filter neu", "Pump.Motor.Speed=1",
+                     "Tank.Level=42.5", "Tank.Pressure=1.5", "level=12.5"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    // Going online, the program fetches the parameters.
+    ASSERT_TRUE(within(30, [&] { return countLines(controllerSays(), "parameters read") > 0; }))
+        << "the program did not fetch the parameters";
+    const std::vector<std::string> start = parameterImages(controllerSays());
+    ASSERT_EQ(start.size(), 1U);
+    const std::string before = start.front();
+    const std::vector<std::string> windows = programWindows();
+
+    step("Parameter sichern");
+    openMenu("Kommunikation", "Parameter sichern");
+    // The dialog proposes "parameter.xml" with its stem selected: what is typed replaces the stem.
+    ASSERT_TRUE(typeIntoNewWindow(windows, (elsewhere / "p").string())) << "no file dialog to save the parameters";
+    std::filesystem::path file;
+    ASSERT_TRUE(within(20, [&] {
+        for (const char* name : {"p.xml", "p"}) {
+            if (std::filesystem::exists(elsewhere / name)) {
+                file = elsewhere / name;
+                return true;
+            }
+        }
+        return false;
+    })) << "the parameters were not saved";
+    ASSERT_TRUE(within(10, [&] { return waitForOtherWindow(windows, 0).empty(); })) << "the file dialog stays open";
+
+    step("Parameter laden");
+    const std::filesystem::path protocol = project / "ParamProtokoll.txt";
+    std::filesystem::remove(protocol);
+    openMenu("Kommunikation", "Parameter laden");
+    ASSERT_TRUE(typeIntoNewWindow(windows, file.string())) << "no file dialog to load the parameters";
+    ASSERT_TRUE(within(20, [&] { return std::filesystem::exists(protocol); })) << "the file was not loaded";
+    // Its own file fits the project: nothing missing, nothing foreign, no question about it.
+    EXPECT_EQ(fileText(protocol), "");
+    EXPECT_TRUE(waitForOtherWindow(windows, 3).empty()) << "the program asks or tells something about its own file";
+
+    step("Parameter nach CTR");
+    const std::size_t headersBefore = countLines(controllerSays(), "parameter header 168 0 0");
+    openMenu("Kommunikation", "Parameter nach CTR");
+    ASSERT_TRUE(within(20, [&] { return countLines(controllerSays(), "parameter header 168 0 0") > headersBefore; }))
+        << "no parameter set of the project's length reached the controller";
+    ASSERT_TRUE(within(10, [&] { return parameterImages(controllerSays()).size() > start.size(); }));
+    EXPECT_EQ(parameterImages(controllerSays()).back(), before)
+        << "the controller's parameters changed on the way through the file";
+    EXPECT_TRUE(waitForOtherWindow(windows, 3).empty()) << "the send was answered with a message";
+
+    step("Parameter von CTR");
+    const std::size_t fetchesBefore = countLines(controllerSays(), "parameters read");
+    openMenu("Kommunikation", "Parameter von CTR");
+    EXPECT_TRUE(within(20, [&] { return countLines(controllerSays(), "parameters read") > fetchesBefore; }))
+        << "the controller was not asked for its parameters";
+    EXPECT_TRUE(waitForOtherWindow(windows, 5).empty()) << "the fetch after the send was answered with a message";
+    EXPECT_TRUE(statusShows(true, 5));
+    chord("alt+F4");
+}
