@@ -67,6 +67,14 @@ public:
             wxTheApp->CallAfter([number] { piRuntimeMessage(number); });
         }
     }
+    // Taken up by the main loop once the work under way returned to it, on whatever thread.
+    void postMessage(int32_t number) override {
+        if (wxTheApp) {
+            wxTheApp->CallAfter([number] { piRuntimeMessage(number); });
+        } else {
+            raiseMessage(number);
+        }
+    }
     // The file's name fills the message's place for it; a message without one shows its own text.
     void raiseFileMessage(int32_t number, const std::string& path) override {
         if (wxIsMainThread()) {
