@@ -61,6 +61,11 @@ protected:
     // Pulls the controller's cable and plugs it back in.
     void pullLine();
     void plugLine();
+    // Ends the controller as its operator does (SIGTERM); its adapter's device goes with it.
+    void stopController();
+    // Maps the project's port to the adapter's device before a controller made it, as for a
+    // program started before its device is plugged in.
+    void mapPortToAdapter();
 
     // --- the program -----------------------------------------------------------------------------
 
@@ -73,6 +78,8 @@ protected:
     // What the program wrote to standard error so far.
     std::string programErrors() const;
     void sendSignal(int signal);
+    // Waits for the main window of a program started with startRun.
+    void waitForMainWindow(int seconds = 40);
 
     // --- what a user sees ------------------------------------------------------------------------
 
@@ -106,6 +113,9 @@ protected:
     bool childCaptionMoves(const std::function<bool(const ScreenArea&)>& wanted, int seconds = 5);
     // Whether the main window's place becomes what `wanted` asks within `seconds`.
     bool frameBecomes(const std::function<bool(const WindowPlace&)>& wanted, int seconds = 10);
+    // statusShows and find on a screenshot already taken, so that what they see is one moment.
+    bool statusIn(const platform::Bitmap& shot, bool online);
+    ScreenArea findIn(const platform::Bitmap& shot, const platform::Bitmap& picture, const ScreenArea& partOfPicture);
 
     // --- what a user does ------------------------------------------------------------------------
 
@@ -154,6 +164,8 @@ private:
     std::optional<ScopedVariable> temporaryVariable_;
     std::optional<ScopedVariable> dataVariable_;
     std::optional<ScopedVariable> cacheVariable_;
+    // Maps the project's port (by number from 0 for COM1 in its settings) to `device`.
+    void mapProjectPort(const std::string& device);
     std::unique_ptr<OwnWindowManager> windowManager_;
     std::unique_ptr<Background> controller_;
     std::unique_ptr<Background> program_;
