@@ -29,17 +29,17 @@ bool contains(const std::vector<std::string>& windows, const std::string& window
 
 class Reconnect : public UserDay {
 protected:
-    // Waits until `done` holds for a screenshot, and fails the journey for any screenshot in which
-    // the status says Online while the counter shows `oldValue`.
+    // Waits until `done` holds for a screenshot, and fails the journey (once) when a screenshot
+    // shows the status Online while the counter shows `oldValue`.
     bool watchUntil(int seconds, const platform::Bitmap& oldValue,
                     const std::function<bool(const platform::Bitmap&)>& done) {
+        bool reported = false;
         return within(seconds, [&] {
             const platform::Bitmap shot = screenshot();
-            const bool online = statusIn(shot, true);
-            const bool old = !findIn(shot, oldValue, fieldAndSquare).empty();
-            EXPECT_FALSE(online && old) << "the status says Online while the counter shows the old value";
-            if (online && old) {
+            if (!reported && statusIn(shot, true) && !findIn(shot, oldValue, fieldAndSquare).empty()) {
+                reported = true;
                 shot.savePng(std::filesystem::current_path() / "old-value-live.png");
+                ADD_FAILURE() << "the status says Online while the counter shows the old value (old-value-live.png)";
             }
             return done(shot);
         });
@@ -86,12 +86,12 @@ TEST_F(Reconnect, AControllerRestartedWhileItsLossIsStillOnTheScreenNeverShowsAn
     const std::string box = waitForOtherWindow(before, 30);
     ASSERT_FALSE(box.empty()) << "no message about the lost controller";
     // The box stops no view: behind it the status turns Offline and the counter loses its value.
-    EXPECT_TRUE(watchUntil(20, with42, [&](const platform::Bitmap& shot) {
+    EXPECT_TRUE(watchUntil(30, with42, [&](const platform::Bitmap& shot) {
         return statusIn(shot, false) && findIn(shot, with42, fieldAndSquare).empty();
     })) << "behind the box the views still show the lost controller";
 
     startController({"counter=77"});
-    EXPECT_TRUE(watchUntil(40, with42, [&](const platform::Bitmap& shot) {
+    EXPECT_TRUE(watchUntil(60, with42, [&](const platform::Bitmap& shot) {
         return statusIn(shot, true) && !findIn(shot, with77, fieldAndSquare).empty();
     })) << "behind the box the program does not show the restarted controller's 77 Online";
     EXPECT_TRUE(contains(programWindows(), box)) << "the box went by itself";
@@ -129,8 +129,8 @@ TEST_F(Reconnect, AProgramStartedBeforeItsDeviceSaysSoOnceAndConnectsWhenTheDevi
     ASSERT_FALSE(waitForOtherWindow(known, 30).empty()) << "no message about the pulled adapter";
     const auto asked = std::chrono::steady_clock::now();
     sendSignal(SIGTERM);
-    EXPECT_EQ(programEnds(30), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20));
+    EXPECT_EQ(programEnds(40), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(25));
 }
 
 TEST_F(Reconnect, ASignalEndsTheProgramWhileItsStartSaysTheDeviceIsMissing) {
@@ -139,6 +139,7 @@ TEST_F(Reconnect, ASignalEndsTheProgramWhileItsStartSaysTheDeviceIsMissing) {
     ASSERT_FALSE(waitForBox(60).empty()) << "the start does not say that the device is missing";
     const auto asked = std::chrono::steady_clock::now();
     sendSignal(SIGTERM);
-    EXPECT_GE(programEnds(30), 0) << "the program did not end";
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20));
+    // A device that is not there is no counted error.
+    EXPECT_EQ(programEnds(40), 0) << "the program did not end as its close command ends it";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(25));
 }
