@@ -63,6 +63,10 @@ public:
     virtual void showText(const std::u16string& text) = 0;
     // Ends the program once the work under way is done.
     virtual void requestQuit() = 0;
+    // Shows a numbered message once the program's own loop takes it up and returns at once, so
+    // that a caller in the middle of a timer's tick goes on while the operator reads it. At once
+    // where no such loop runs.
+    virtual void postMessage(int32_t number) { raiseMessage(number); }
     // A numbered message about the file at `path`; where the program can show no name with the
     // message, the message alone.
     virtual void raiseFileMessage(int32_t number, const std::string& /*path*/) { raiseMessage(number); }

@@ -59,14 +59,21 @@ SerialTiming readSerialTiming(const std::function<std::string(const char*, const
 CSerialConnection::CSerialConnection(int port, SerialConnectionOptions options)
     : CSerialInterface(options.devicePath, options.messages), options_(std::move(options)), port_(port) {
     memoryFormat = options_.memoryFormat;
-    if (openPort(port) != 0) {
+    const int opened = openPort(port);
+    if (opened != 0) {
         openFailed_ = true;
-        return;
-    }
-    setLineSettings(options_.baudRate == 9600 ? 9600 : 38400, 8, 0, 0);
-    if (options_.comStyle == 0) {
-        std::lock_guard line(lineLock_);
-        sendFrame(ctrcmd::start, 0, startData.data(), static_cast<int>(startData.size()));
+        startError_ = openError();
+        // A number that names no port never becomes one; a device that is not there yet (an
+        // adapter plugged in after the start) is looked for by the reader thread as a lost one is.
+        if (opened != deviceNotOpened) {
+            return;
+        }
+    } else {
+        setLineSettings(options_.baudRate == 9600 ? 9600 : 38400, 8, 0, 0);
+        if (options_.comStyle == 0) {
+            std::lock_guard line(lineLock_);
+            sendFrame(ctrcmd::start, 0, startData.data(), static_cast<int>(startData.size()));
+        }
     }
     if (options_.readerThread) {
         reader_.start([this](const platform::StopToken& stop) { readerCycle(stop); });
@@ -294,14 +301,16 @@ void CSerialConnection::pollFailed() {
 }
 
 void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
-    if (deviceFailed()) {
-        // The device went away (an adapter pulled, the peer's terminal closed): it is opened
-        // again quietly until it is back; its loss was reported once by the port.
+    if (deviceFailed() || !isPortOpen()) {
+        // The device went away (an adapter pulled, the peer's terminal closed) or was not there at
+        // the start: it is opened again quietly until it is there; a loss was reported once by the
+        // port, a missing device once by the start.
         goOffline();
         if (!reopenPort()) {
             pause(options_.timing.errorTime);
             return;
         }
+        openFailed_ = false;
     }
     if (cycle >= 4 && (cycle - 4) % 3 == 0 && options_.displayGraphic) {
         takeDisplayUpdate();
@@ -321,7 +330,12 @@ void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
     const int n = receiveAnswer(answer.data());
     if (n > 0 && takeAnswer(answer.data(), n, parameterCycle)) {
         failedPolls_ = 0;
-        online_ = 1;
+        // A link that comes back after a loss fetches the parameters that the loss made unknown,
+        // however briefly it was away: the owner may never have seen it offline.
+        if (online_.exchange(1) == 0 && linkWasUp_ && !parametersFetched_) {
+            parameterRequest_.set();
+        }
+        linkWasUp_ = true;
     } else if (n != 0) {
         // An answer without data (or a stop) is no failure; a wrong or unusable one is.
         pollFailed();
@@ -419,11 +433,17 @@ bool CSerialConnection::readLongAnswer(const uint8_t* first, int n, int statusLe
 
 int32_t CSerialConnection::getOnlineState() {
     deliverPendingMessages();
-    return online_.load();
+    return linkUp() ? 1 : 0;
+}
+
+bool CSerialConnection::linkUp() const {
+    // A device that failed is gone the moment it failed, before the reader thread has finished
+    // the exchange that found it out: its message never stands beside an Online.
+    return online_.load() != 0 && !deviceFailed();
 }
 
 int32_t CSerialConnection::readParameters() {
-    if (online_ == 0) {
+    if (!linkUp()) {
         return -1;
     }
     parameterDone_.reset();
@@ -455,7 +475,7 @@ int32_t CSerialConnection::sendParameterBlock(int16_t* block) {
         std::lock_guard images(imageLock_);
         std::memmove(image, block, static_cast<std::size_t>(length));
     }
-    if (online_ == 0) {
+    if (!linkUp()) {
         return -1;
     }
     std::lock_guard line(lineLock_);
@@ -490,7 +510,7 @@ void CSerialConnection::sendKey(int32_t code) {
 }
 
 void CSerialConnection::execCFunc(int32_t number) {
-    if (online_ == 0) {
+    if (!linkUp()) {
         return;
     }
     std::lock_guard line(lineLock_);
@@ -526,7 +546,7 @@ bool CSerialConnection::getErrorText(std::u16string& text) {
     }
     // COM ports are devices here: the text names the one that the port stands for, and why it
     // did not open. A table without the place gets it behind its text.
-    const std::u16string device = platform::utf8ToUtf16(openError());
+    const std::u16string device = platform::utf8ToUtf16(startError_);
     if (const std::size_t at = format.find(u"%s"); at != std::u16string::npos) {
         format.replace(at, 2, device);
     } else {

@@ -157,7 +157,8 @@ public:
     // One poll cycle now, as the reader thread runs it, for a connection without one.
     void pollCycle(bool parameterCycle);
 
-    bool openFailed() const { return openFailed_; }
+    // The port could not be opened at the start, and has not been opened since.
+    bool openFailed() const { return openFailed_.load(); }
     int flagOffset() const { return flagOffset_.load(); }
     int comStyle() const { return options_.comStyle; }
     // The poll cycles the reader thread has finished.
@@ -182,6 +183,8 @@ private:
     // A poll that the controller acknowledged without an answer the images could take: the link
     // stays online through a few, as through a few unacknowledged tries of one frame.
     void pollFailed();
+    // Online, through a device that has not failed.
+    bool linkUp() const;
     // The parameter image holds no value for a parameter not yet fetched from the controller.
     bool readsNoValue(const comm_element& element) const;
     void readerCycle(const platform::StopToken& stop);
@@ -227,7 +230,11 @@ private:
     int failedPolls_ = 0;
     // The parameter image holds the controller's parameters, fetched since the line last came up.
     std::atomic<bool> parametersFetched_{false};
-    bool openFailed_ = false;
+    // The link has been online before: a later link-up is a return.
+    bool linkWasUp_ = false;
+    std::atomic<bool> openFailed_{false};
+    // Why the port did not open at the start; the reader thread's later tries do not touch it.
+    std::string startError_;
     int port_;
     std::atomic<int> flagOffset_{0};
     platform::Event parameterRequest_{platform::Event::Reset::Manual};

@@ -68,7 +68,7 @@ const uint8_t* CSerialConnection::areaPlace(int16_t areaClass, int32_t offset, s
 bool CSerialConnection::readsNoValue(const comm_element& element) const {
     const bool parameter = element.areaClass != 0 && element.areaClass != 1;
     // Before a fetch the image holds zeros, or what was written into it: never the controller's.
-    return online_ == 0 || (parameter && !parametersFetched_);
+    return !linkUp() || (parameter && !parametersFetched_);
 }
 
 void CSerialConnection::readValue(const comm_element& element, double& value) {
@@ -233,7 +233,7 @@ int CSerialConnection::sendWrite(uint8_t command, const std::vector<WriteWord>& 
 }
 
 int32_t CSerialConnection::writeValue(const comm_element& element, double value, std::string_view) {
-    if (online_ == 0) {
+    if (!linkUp()) {
         return -1;
     }
     const Address address = parseAddress(element);

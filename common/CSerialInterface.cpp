@@ -73,7 +73,7 @@ int CSerialInterface::open(int port, int overlapped) {
     overlapped_ = overlapped;
     const std::string device = devicePath_ ? devicePath_(port) : platform::defaultComPortDevice(port);
     if (!port_.open(device)) {
-        return -2;
+        return deviceNotOpened;
     }
     deviceFailed_ = false;
     port_.setFormat({baudRate_, dataBits_, parity_, stopBits_});

@@ -25,6 +25,8 @@ class CSerialInterface {
 public:
     static constexpr int lowestPort = 1;
     static constexpr int highestPort = 6;
+    // What open answers when the port's device cannot be opened (it may not be there yet).
+    static constexpr int deviceNotOpened = -2;
 
     // `devicePath` turns a port number into the device to open; `messages` gets the numbered
     // run-time messages and may be null. Messages go to it only on the thread that made the

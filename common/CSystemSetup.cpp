@@ -83,7 +83,7 @@ struct SystemSetup::SimEntries {
 
 SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, SystemSetupOptions options)
     : simulated_(simulated), libraryName_(std::move(connectionLibraryName)), options_(std::move(options)),
-      messages_(*options_.comm.application),
+      messages_(*options_.comm.application), lineMessages_(*options_.comm.application),
       table_(struct_tables::exists() ? struct_tables::current().table() : nullptr),
       tables_(table_ ? nullptr : std::make_unique<struct_tables>(options_.comm.sink)),
       // 1. The list of every element.
@@ -241,8 +241,8 @@ void SystemSetup::chooseConnection() {
         kind_ = ConnectionKind::Library;
     } else {
         const int comPort = port_ + 1;
-        connection_ = options_.serialConnection ? options_.serialConnection(comPort, header_, messages_)
-                                                : makeSerialConnection(comPort, header_, messages_);
+        connection_ = options_.serialConnection ? options_.serialConnection(comPort, header_, lineMessages_)
+                                                : makeSerialConnection(comPort, header_, lineMessages_);
         kind_ = ConnectionKind::Serial;
     }
     connection_->memoryFormat = plugIn.getMemoryFormat();

@@ -198,6 +198,17 @@ private:
     SystemSetupOptions options_;
     // The program's: the connection raises its messages there.
     RuntimeMessageSink& messages_;
+    // The serial line's messages come to light where the program asks for the line's state, in
+    // the middle of a timer's tick: they are posted, so that their box holds up no view.
+    class PostedMessages final : public RuntimeMessageSink {
+    public:
+        explicit PostedMessages(CommApplication& application) : application_(application) {}
+        void raiseMessage(int32_t number) override { application_.postMessage(number); }
+
+    private:
+        CommApplication& application_;
+    };
+    PostedMessages lineMessages_;
     std::shared_ptr<const element_table> table_;
     std::unique_ptr<struct_tables> tables_;
 

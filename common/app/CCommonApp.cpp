@@ -67,6 +67,14 @@ public:
             wxTheApp->CallAfter([number] { piRuntimeMessage(number); });
         }
     }
+    // Taken up by the main loop once the work under way returned to it, on whatever thread.
+    void postMessage(int32_t number) override {
+        if (wxTheApp) {
+            wxTheApp->CallAfter([number] { piRuntimeMessage(number); });
+        } else {
+            raiseMessage(number);
+        }
+    }
     // The file's name fills the message's place for it; a message without one shows its own text.
     void raiseFileMessage(int32_t number, const std::string& path) override {
         if (wxIsMainThread()) {
@@ -125,20 +133,16 @@ bool CCommonApp::OnInit() {
     });
     piSetHost(host_.get());
     // A termination signal closes the main window as its close command does, also one that comes
-    // while the start still runs: it is taken once the main loop runs.
+    // while the start still runs: a box of the start (a port that could not be opened, say) is
+    // cancelled at once, and the rest is taken once the main loop runs.
     platform::catchTerminationSignals();
-    // Without a main window (the version box) the program ends here.
-    if (!start_.initInstance() || !mainFrame_) {
-        OnExit();
-        return false;
-    }
     signalTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         // A dialog's own loop runs on the stack of the code that opened it, and the main window
         // would destroy it under that code: open dialogs are cancelled first, and the window closes
         // once none is open and the program is back in its main loop. The toolkit's native message
         // boxes cannot be cancelled from outside (the run-time messages use its generic box for
         // that reason): the close waits for their answer.
-        if (platform::terminationRequested() && !cancelModalDialogs() &&
+        if (platform::terminationRequested() && !cancelModalDialogs() && GetMainLoop() &&
             wxEventLoopBase::GetActive() == GetMainLoop()) {
             signalTimer_.Stop();
             if (wxWindow* top = GetTopWindow()) {
@@ -149,6 +153,11 @@ bool CCommonApp::OnInit() {
         }
     });
     signalTimer_.Start(signalPollMs);
+    // Without a main window (the version box) the program ends here.
+    if (!start_.initInstance() || !mainFrame_) {
+        OnExit();
+        return false;
+    }
     return true;
 }
 

@@ -114,6 +114,7 @@ public:
     }
     void showText(const std::u16string& text) override { shown.push_back(text); }
     void raiseMessage(int32_t number) override { messages.push_back(number); }
+    void postMessage(int32_t number) override { posted.push_back(number); }
     void raiseFileMessage(int32_t number, const std::string& path) override {
         messages.push_back(number);
         messagePaths.push_back(path);
@@ -126,6 +127,8 @@ public:
     std::vector<std::u16string> questions;
     std::vector<std::u16string> shown;
     std::vector<int32_t> messages;
+    // The messages left for the program's loop to show.
+    std::vector<int32_t> posted;
     // The file that each message about a file named.
     std::vector<std::string> messagePaths;
     int quitRequests = 0;

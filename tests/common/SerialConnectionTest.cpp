@@ -398,6 +398,46 @@ TEST(SerialConnection, UnderEachByteFaultAValueIsTheControllersOrNoneAndRightAft
     }
 }
 
+// However the link returns, the parameters that its loss made unknown come back with it, without
+// anybody asking: the owner looks at the link now and then and may never have seen it offline.
+TEST(SerialConnection, ALinkThatReturnsFetchesTheParametersItsLossMadeUnknown) {
+    struct Way {
+        const char* name;
+        std::function<void(SerialRig&)> lose;
+        std::function<void(SerialRig&)> restore;
+    };
+    const Way ways[] = {
+        {"cable", [](SerialRig& rig) { rig.controller.setLineDown(true); },
+         [](SerialRig& rig) { rig.controller.setLineDown(false); }},
+        {"failing answers",
+         [](SerialRig& rig) {
+             rig.controller.addFault({ctrsim::Fault::Kind::Garble, 18, 25});
+         },
+         [](SerialRig&) {}},
+    };
+    const comm_element limit = serialElement(1, 4, 4, "8", 2);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        SerialRig rig;
+        ASSERT_TRUE(rig.online());
+        ASSERT_EQ(rig.connection->readParameters(), 0);
+        for (int loss = 1; loss <= 2; ++loss) {
+            SCOPED_TRACE(loss);
+            way.lose(rig);
+            ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 0; }));
+            const std::size_t fetches = rig.requestsOf(153).size();
+            way.restore(rig);
+            ASSERT_TRUE(rig.online());
+            EXPECT_TRUE(eventually([&] {
+                double value = 0;
+                rig.connection->readValue(limit, value);
+                return value == 900;
+            }));
+            EXPECT_EQ(rig.requestsOf(153).size(), fetches + 1);
+        }
+    }
+}
+
 TEST(SerialConnection, TheTimingKeysAreReadWithTheirDefaults) {
     const SerialTiming timing = readSerialTiming([](const char* key, const char* defaultText) {
         return std::string(key) == "ErrorTime" ? std::string("300") : std::string(defaultText);
@@ -436,6 +476,34 @@ TEST(SerialConnection, TheReaderThreadsMessagesReachTheSinkOnTheOwnersThread) {
     }
 }
 
+// An adapter plugged in after the start: the start says once that its device is missing (through
+// the error text); the device is then looked for quietly, as a lost one is, and opened once there.
+TEST(SerialConnection, ADeviceMissingAtTheStartIsOpenedOnceItAppears) {
+    const TempFolder folder;
+    const std::filesystem::path link = folder / "ttyUSB0";
+    RecordedMessages messages;
+    SerialConnectionOptions options;
+    options.timing = fastTiming();
+    options.messages = &messages;
+    options.devicePath = [&](int) { return link.string(); };
+    options.messageText = [](int32_t) { return std::u16string(u"COM%d fehlt"); };
+    CSerialConnection connection(1, std::move(options));
+    std::u16string text;
+    ASSERT_TRUE(connection.getErrorText(text));
+    EXPECT_NE(text.find(u"No such file or directory"), std::u16string::npos);
+    const uint64_t cycles = connection.pollCycles();
+    ASSERT_TRUE(eventually([&] { return connection.pollCycles() > cycles + 5; }));
+    EXPECT_EQ(connection.getOnlineState(), 0);
+
+    ctrsim::SerialController model(ctrsim::demoSerialState());
+    ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+    std::filesystem::create_symlink(controller.devicePath(), link);
+    EXPECT_TRUE(eventually([&] { return connection.getOnlineState() == 1; }));
+    EXPECT_FALSE(connection.getErrorText(text));
+    EXPECT_FALSE(connection.openFailed());
+    EXPECT_TRUE(messages.numbers.empty());
+}
+
 // A USB adapter pulled and plugged in again: its device goes away and comes back under the same
 // name (here a link that moves to the new terminal, as the device node of a replugged adapter does).
 TEST(SerialConnection, ALostDeviceIsReportedOncePerLossAndOpenedAgainWhenItIsBack) {
@@ -472,6 +540,12 @@ TEST(SerialConnection, ALostDeviceIsReportedOncePerLossAndOpenedAgainWhenItIsBac
         controller = plugIn();
         EXPECT_TRUE(eventually([&] { return connection.getOnlineState() == 1; }));
         EXPECT_EQ(messages.numbers.size(), static_cast<std::size_t>(loss));
+        // The parameters come back with the device.
+        EXPECT_TRUE(eventually([&] {
+            double value = 0;
+            connection.readValue(serialElement(1, 4, 4, "8", 2), value);
+            return value == 900;
+        }));
     }
     // A key while the line is lost goes nowhere and says nothing more.
     controller.reset();

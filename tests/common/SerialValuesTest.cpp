@@ -119,7 +119,8 @@ TEST(SerialValues, OfflineReadsGiveNoValueAndDashes) {
 }
 
 // The parameter image is the controller's only after a fetch brought it; until then, and again
-// after the line was lost, a parameter has no value (a text parameter shows dashes).
+// while the line is lost, a parameter has no value (a text parameter shows dashes). The line that
+// comes back brings them back by itself.
 TEST(SerialValues, ParametersHaveNoValueUntilAFetchBroughtThem) {
     SerialRig rig;
     ASSERT_TRUE(rig.online());
@@ -147,9 +148,10 @@ TEST(SerialValues, ParametersHaveNoValueUntilAFetchBroughtThem) {
 
     rig.controller.setLineDown(true);
     ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 0; }));
+    expectNoParameters();
     rig.controller.setLineDown(false);
     ASSERT_TRUE(rig.online());
-    expectNoParameters();
+    EXPECT_TRUE(eventually([&] { return read(rig, limit) == 900 && read(rig, offset) == -42; }));
 }
 
 // A parameter set that the controller acknowledged piece by piece, all its bytes, is its own: the

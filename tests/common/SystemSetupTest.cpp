@@ -166,6 +166,22 @@ TEST_F(SystemSetupTest, ChoosesTheConnectionByPortModeAndLibrary) {
     }
 }
 
+// The serial line's messages come to light where the program asks for the line's state, in the
+// middle of a timer's tick: they are left to the program's loop, so that their box stops no tick.
+TEST_F(SystemSetupTest, TheSerialLinesMessagesAreLeftToTheProgramsLoop) {
+    SystemSetupOptions o = options();
+    RuntimeMessageSink* lineMessages = nullptr;
+    o.serialConnection = [&](int, const struct_header&, RuntimeMessageSink& messages) {
+        lineMessages = &messages;
+        return std::make_unique<CConnection>();
+    };
+    const auto setup = make(false, std::move(o));
+    ASSERT_NE(lineMessages, nullptr);
+    lineMessages->raiseMessage(10016);
+    EXPECT_EQ(application->posted, std::vector<int32_t>{10016});
+    EXPECT_TRUE(application->messages.empty());
+}
+
 TEST_F(SystemSetupTest, TheLibraryAndSerialKindsTakeTheMemoryFormatTheOthersKeepZero) {
     plugIn->memoryFormat = 1;
     plugIn->libraryUsed = 1;

@@ -222,6 +222,10 @@ void UserDay::startController(const std::vector<std::string>& values) {
                            return said.find('\n') != std::string::npos;
                        }))
         << "the controller names no terminal: " << readFile(logs_ / "ctrsim.err");
+    mapProjectPort(device);
+}
+
+void UserDay::mapProjectPort(const std::string& device) {
     // The project's settings name its port by number from 0 for COM1.
     const std::string settings = readFile(project / "config.ini");
     const std::size_t port = settings.find("\nPORT=");
@@ -254,6 +258,18 @@ void UserDay::plugLine() {
     EXPECT_TRUE(within(30, [&] { return controllerSays().find("line up\n") != std::string::npos; }));
 }
 
+void UserDay::stopController() {
+    step("the controller stops");
+    // It removes its adapter's device on its way out.
+    EXPECT_EQ(controller_->terminate(), 0) << readFile(logs_ / "ctrsim.err");
+    controller_.reset();
+}
+
+void UserDay::mapPortToAdapter() {
+    // The path that startController's adapter takes.
+    mapProjectPort((logs_ / "ttyUSB0").string());
+}
+
 void UserDay::startRun(const std::vector<std::string>& switches) {
     step("the program starts");
     std::vector<std::string> arguments{"/P=" + project.path().string()};
@@ -264,8 +280,12 @@ void UserDay::startRun(const std::vector<std::string>& switches) {
 
 void UserDay::startProgram(const std::vector<std::string>& switches) {
     startRun(switches);
+    waitForMainWindow();
+}
+
+void UserDay::waitForMainWindow(int seconds) {
     frameWindow_.clear();
-    ASSERT_TRUE(within(programShowsSeconds,
+    ASSERT_TRUE(within(seconds,
                        [&] {
                            frameWindow_ = windowId(" V[0-9.]+ - Visuali", program_->pid());
                            return !frameWindow_.empty();
@@ -296,7 +316,7 @@ void UserDay::sendSignal(int signal) {
 void UserDay::startSimulation() {
     startRun({"/SIM"});
     frameWindow_.clear();
-    ASSERT_TRUE(within(40,
+    ASSERT_TRUE(within(programShowsSeconds,
                        [&] {
                            frameWindow_ = windowId(" V[0-9.]+ - Simulation", program_->pid());
                            return !frameWindow_.empty();
@@ -348,24 +368,28 @@ bool UserDay::waitForWindowGone(const std::string& pattern, int seconds) {
 }
 
 bool UserDay::statusShows(bool online, int seconds) {
+    return within(seconds, [&] { return statusIn(screenshot(), online); });
+}
+
+bool UserDay::statusIn(const platform::Bitmap& shot, bool online) {
     // The mark's colours; only the status bar's first pane shows them.
     const uint32_t mark = online ? 0x00A000U : 0xC80000U;
-    return within(seconds, [&] {
-        const WindowPlace window = frame();
-        const platform::Bitmap shot = screenshot();
-        int found = 0;
-        for (int y = std::max(0, window.y + window.height - 40); y < std::min(shot.height(), window.y + window.height);
-             ++y) {
-            for (int x = std::max(0, window.x); x < std::min(shot.width(), window.x + 40); ++x) {
-                found += rgb(shot.pixel(x, y)) == mark;
-            }
+    const WindowPlace window = frame();
+    int found = 0;
+    for (int y = std::max(0, window.y + window.height - 40); y < std::min(shot.height(), window.y + window.height);
+         ++y) {
+        for (int x = std::max(0, window.x); x < std::min(shot.width(), window.x + 40); ++x) {
+            found += rgb(shot.pixel(x, y)) == mark;
         }
-        return found >= 20;
-    });
+    }
+    return found >= 20;
 }
 
 ScreenArea UserDay::find(const platform::Bitmap& picture, const ScreenArea& part) {
-    const platform::Bitmap shot = screenshot();
+    return findIn(screenshot(), picture, part);
+}
+
+ScreenArea UserDay::findIn(const platform::Bitmap& shot, const platform::Bitmap& picture, const ScreenArea& part) {
     if (picture.isEmpty() || shot.isEmpty()) {
         return {};
     }

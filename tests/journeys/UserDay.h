@@ -61,6 +61,11 @@ protected:
     // Pulls the controller's cable and plugs it back in.
     void pullLine();
     void plugLine();
+    // Ends the controller as its operator does (SIGTERM); its adapter's device goes with it.
+    void stopController();
+    // Maps the project's port to the adapter's device before a controller made it, as for a
+    // program started before its device is plugged in.
+    void mapPortToAdapter();
 
     // --- the program -----------------------------------------------------------------------------
 
@@ -76,6 +81,8 @@ protected:
     // Starts the program in the simulation mode (/SIM) with the project's sim.so and waits for its
     // main window.
     void startSimulation();
+    // Waits for the main window of a program started with startRun.
+    void waitForMainWindow(int seconds = programShowsSeconds);
 
     // --- what a user sees ------------------------------------------------------------------------
 
@@ -109,6 +116,9 @@ protected:
     bool childCaptionMoves(const std::function<bool(const ScreenArea&)>& wanted, int seconds = 20);
     // Whether the main window's place becomes what `wanted` asks within `seconds`.
     bool frameBecomes(const std::function<bool(const WindowPlace&)>& wanted, int seconds = 30);
+    // statusShows and find on a screenshot already taken, so that what they see is one moment.
+    bool statusIn(const platform::Bitmap& shot, bool online);
+    ScreenArea findIn(const platform::Bitmap& shot, const platform::Bitmap& picture, const ScreenArea& partOfPicture);
 
     // --- what a user does ------------------------------------------------------------------------
 
@@ -157,6 +167,8 @@ private:
     std::optional<ScopedVariable> temporaryVariable_;
     std::optional<ScopedVariable> dataVariable_;
     std::optional<ScopedVariable> cacheVariable_;
+    // Maps the project's port (by number from 0 for COM1 in its settings) to `device`.
+    void mapProjectPort(const std::string& device);
     std::unique_ptr<OwnWindowManager> windowManager_;
     std::unique_ptr<Background> controller_;
     std::unique_ptr<Background> program_;
