@@ -2,7 +2,10 @@
 
 #include "platform/ui/WxText.h"
 
+#include <wx/brush.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/pen.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -15,6 +18,9 @@ namespace {
 constexpr int captionHeight = 22;
 // The band along the right and lower edges that sizes the child.
 constexpr int edge = 6;
+// The raised frame round a child, drawn by the child itself: a frame of the toolkit's would be drawn
+// by the client area around the child's own window, over whatever child lies above there.
+constexpr int frameWidth = 2;
 
 wxRect toWx(const Rect& rect) {
     return {rect.left, rect.top, rect.width(), rect.height()};
@@ -25,7 +31,7 @@ wxRect toWx(const Rect& rect) {
 // --- A child ---------------------------------------------------------------------------------------
 
 MdiChild::MdiChild(MdiClient* client, std::int32_t id, const std::u16string& title, const Rect& rect)
-    : wxPanel(client, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_RAISED), client_(client), id_(id),
+    : wxPanel(client, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE), client_(client), id_(id),
       normal_(rect) {
     caption_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, captionHeight));
     caption_->SetBackgroundColour(wxColour(70, 100, 150));
@@ -42,10 +48,13 @@ MdiChild::MdiChild(MdiClient* client, std::int32_t id, const std::u16string& tit
     caption_->SetSizer(captionSizer);
 
     content_ = new wxPanel(this, wxID_ANY);
+    auto* inside = new wxBoxSizer(wxVERTICAL);
+    inside->Add(caption_, 0, wxEXPAND);
+    inside->Add(content_, 1, wxEXPAND | wxRIGHT | wxBOTTOM, edge - frameWidth);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(caption_, 0, wxEXPAND);
-    sizer->Add(content_, 1, wxEXPAND | wxRIGHT | wxBOTTOM, edge);
+    sizer->Add(inside, 1, wxEXPAND | wxALL, frameWidth);
     SetSizer(sizer);
+    Bind(wxEVT_PAINT, &MdiChild::onPaint, this);
 
     sizeButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { toggleMaximised(); });
     closeButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { requestClose(); });
@@ -61,6 +70,28 @@ MdiChild::MdiChild(MdiClient* client, std::int32_t id, const std::u16string& tit
 
 MdiChild::~MdiChild() {
     endDrag();
+}
+
+void MdiChild::onPaint(wxPaintEvent& /*event*/) {
+    wxPaintDC dc(this);
+    const wxSize size = GetClientSize();
+    const wxColour face = GetBackgroundColour();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(face));
+    dc.DrawRectangle(0, 0, size.x, size.y);
+    // Light above and to the left, dark below and to the right, each line a shade further out.
+    const wxColour shades[frameWidth][2] = {{face.ChangeLightness(160), face.ChangeLightness(40)},
+                                            {face.ChangeLightness(130), face.ChangeLightness(70)}};
+    for (int i = 0; i < frameWidth; ++i) {
+        const int right = size.x - 1 - i;
+        const int bottom = size.y - 1 - i;
+        dc.SetPen(wxPen(shades[i][0]));
+        dc.DrawLine(i, i, right, i);
+        dc.DrawLine(i, i, i, bottom);
+        dc.SetPen(wxPen(shades[i][1]));
+        dc.DrawLine(i, bottom, right + 1, bottom);
+        dc.DrawLine(right, i, right, bottom);
+    }
 }
 
 void MdiChild::bindDrag(wxWindow* window) {

@@ -56,6 +56,7 @@ public:
 
 private:
     friend class MdiClient;
+    void onPaint(wxPaintEvent& event);
     void onCaptionDown(wxMouseEvent& event);
     void onMotion(wxMouseEvent& event);
     void onUp(wxMouseEvent& event);

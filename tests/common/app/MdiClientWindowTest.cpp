@@ -88,6 +88,24 @@ std::string stackingFaults() {
                " releases");
     expect(client->activeChild() == second, "the clicked child is not the active one");
     expect(colourOnScreen(overlap.x, overlap.y) == 0x0000C8U, "the clicked child is not on top");
+
+    // Maximised, a child covers the client area: nothing of the others, not their edges either,
+    // shows on it.
+    client->activate(first);
+    first->toggleMaximised();
+    settle();
+    const wxRect firstContent = first->content()->GetScreenRect();
+    const wxRect secondPlace = second->GetScreenRect();
+    const platform::BitmapResult shot = platform::grabScreen();
+    int through = 0;
+    for (int y = firstContent.y; shot.ok() && y <= firstContent.GetBottom(); ++y) {
+        for (int x = firstContent.x; x <= firstContent.GetRight(); ++x) {
+            const bool onSecond = secondPlace.Contains(x, y);
+            through += onSecond && (shot.bitmap.pixel(x, y) & 0xFFFFFFU) != 0xC80000U;
+        }
+    }
+    expect(shot.ok() && through == 0,
+           std::to_string(through) + " pixels of the child underneath show through the maximised one");
     frame->Destroy();
     settle();
     return faults.str();
