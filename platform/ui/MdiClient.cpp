@@ -7,9 +7,12 @@
 #include <wx/dcclient.h>
 #include <wx/pen.h>
 #include <wx/sizer.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
+#include <wx/time.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 
@@ -63,6 +66,13 @@ MdiChild::MdiChild(MdiClient* client, std::int32_t id, const std::u16string& tit
     Bind(wxEVT_LEFT_DOWN, &MdiChild::onEdgeDown, this);
     Bind(wxEVT_MOTION, &MdiChild::onMotion, this);
     Bind(wxEVT_LEFT_UP, &MdiChild::onUp, this);
+    // The first press of a double click on the caption starts a move, which holds the mouse: the
+    // double click then comes to the child itself.
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
+        if (caption_->GetRect().Contains(event.GetPosition())) {
+            onCaptionDown(event);
+        }
+    });
     // Another window or the window manager may take the mouse in the middle of a drag.
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { drag_ = Drag::None; });
     showPlacement();
@@ -98,7 +108,7 @@ void MdiChild::bindDrag(wxWindow* window) {
     window->Bind(wxEVT_LEFT_DOWN, &MdiChild::onCaptionDown, this);
     window->Bind(wxEVT_MOTION, &MdiChild::onMotion, this);
     window->Bind(wxEVT_LEFT_UP, &MdiChild::onUp, this);
-    window->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { toggleMaximised(); });
+    window->Bind(wxEVT_LEFT_DCLICK, &MdiChild::onCaptionDown, this);
 }
 
 std::u16string MdiChild::title() const {
@@ -157,7 +167,24 @@ void MdiChild::requestClose() {
     });
 }
 
-void MdiChild::onCaptionDown(wxMouseEvent& /*event*/) {
+void MdiChild::onCaptionDown(wxMouseEvent& event) {
+    // The toolkit makes a double click of two presses on one window only; the first press on a
+    // child underneath brings it up by making its windows anew, so the second would come as a press
+    // of its own. Two presses on the caption within the double-click time are a double click either
+    // way.
+    const wxLongLong now = wxGetLocalTimeMillis();
+    const wxPoint at = wxGetMousePosition();
+    const int interval = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this);
+    const bool twice = event.GetEventType() == wxEVT_LEFT_DCLICK ||
+                       (lastCaptionPress_ != 0 && now - lastCaptionPress_ <= (interval > 0 ? interval : 400) &&
+                        std::abs(at.x - lastCaptionAt_.x) <= 4 && std::abs(at.y - lastCaptionAt_.y) <= 4);
+    lastCaptionPress_ = twice ? 0 : now;
+    lastCaptionAt_ = at;
+    if (twice) {
+        endDrag();
+        toggleMaximised();
+        return;
+    }
     client_->activate(this);
     if (maximised_) {
         return;
