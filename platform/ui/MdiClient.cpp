@@ -6,8 +6,8 @@
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/pen.h>
-#include <wx/sizer.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/time.h>
 
