@@ -296,8 +296,10 @@ void CCommonApp::showMainWindow(bool maximized, const std::optional<WindowPlacem
         return;
     }
     if (placement) {
-        mainFrame_->SetSize(placement->normalLeft, placement->normalTop, placement->normalRight - placement->normalLeft,
-                            placement->normalBottom - placement->normalTop);
+        // A placement holds the window's outer rectangle, as the close saves it.
+        mainFrame_->placeOuter(wxRect(placement->normalLeft, placement->normalTop,
+                                      placement->normalRight - placement->normalLeft,
+                                      placement->normalBottom - placement->normalTop));
     }
     mainFrame_->Show();
     // The Windows show commands of a stored placement: 3 maximised.

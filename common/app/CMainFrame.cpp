@@ -159,6 +159,10 @@ CMainFrame::CMainFrame(CommandHandler applicationCommands, AccessCheck mayRun)
     Bind(wxEVT_CHAR_HOOK, &CMainFrame::onCharHook, this);
     Bind(wxEVT_IDLE, &CMainFrame::onIdle, this);
     Bind(wxEVT_TIMER, &CMainFrame::onTimer, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        keepOuterSize();
+        event.Skip();
+    });
     // Shown at once, not once the window manager has told the frame's border: to wait, the
     // toolkit lays the frame out at a width of two pixels first, squeezing the menu bar, the tool
     // bar and its buttons below their least size (the warnings of every start). The border's size
@@ -355,6 +359,25 @@ void CMainFrame::setController(MainFrameController* controller, StateOfCommand a
 CCustomView* CMainFrame::createChildView(const std::u16string& title) {
     CChildFrame* child = CChildFrame::create(*client_, title, *this);
     return &child->view();
+}
+
+void CMainFrame::placeOuter(const wxRect& rect) {
+    SetSize(rect);
+    const wxSize inside = platform::insideSize(*this);
+    sizeKeeper_.placed({rect.width, rect.height}, {inside.x, inside.y});
+}
+
+void CMainFrame::keepOuterSize() {
+    if (IsMaximized() || IsFullScreen() || fullScreen_) {
+        sizeKeeper_.release();
+        return;
+    }
+    const wxSize outer = GetSize();
+    const wxSize inside = platform::insideSize(*this);
+    if (const std::optional<platform::Size> again = sizeKeeper_.resized({outer.x, outer.y}, {inside.x, inside.y})) {
+        // After the size event under way, which the toolkit is still sending.
+        CallAfter([this, again] { SetSize(wxSize(again->cx, again->cy)); });
+    }
 }
 
 void CMainFrame::setFullScreen(bool on) {

@@ -11,6 +11,7 @@
 #include "common/app/FrameCalls.h"
 #include "common/app/MainFrameController.h"
 #include "common/app/MenuModel.h"
+#include "platform/OuterSizeKeeper.h"
 
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -60,6 +61,9 @@ public:
     // Opens a child window for a surface; its view takes what the plug-in handed over.
     CCustomView* createChildView(const std::u16string& title);
 
+    // Places the window with its outer size, border and caption included, as a placement holds it.
+    void placeOuter(const wxRect& rect);
+
     void setFullScreen(bool on);
     // Whether the window is in full screen now.
     bool fullScreen() const { return fullScreen_; }
@@ -108,6 +112,7 @@ private:
     void onWindowListItem(wxCommandEvent& event);
     void buildToolBar();
     void buildDialogBar();
+    void keepOuterSize();
 
     CommandHandler applicationCommands_;
     AccessCheck mayRun_;
@@ -145,4 +150,5 @@ private:
     bool swallowSystemKeys_ = false;
     bool viewsClosed_ = false;
     bool panelsRaised_ = false;
+    platform::OuterSizeKeeper sizeKeeper_;
 };

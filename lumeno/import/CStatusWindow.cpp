@@ -13,7 +13,9 @@
 namespace {
 
 constexpr platform::Color black = platform::rgb(0, 0, 0);
-constexpr platform::Color white = platform::rgb(255, 255, 255);
+// The step and the states stand apart from the black labels, in a colour that the button face
+// leaves readable.
+constexpr platform::Color stepColour = platform::rgb(0, 0, 0x80);
 constexpr platform::Color grey = platform::rgb(0x80, 0x80, 0x80);
 constexpr platform::Color green = platform::rgb(0, 0xFF, 0);
 constexpr platform::Color red = platform::rgb(0xFF, 0, 0);
@@ -189,7 +191,7 @@ std::string CStatusWindow::stateOf(int i) const {
 std::vector<CStatusWindow::Text> CStatusWindow::picture() {
     std::vector<Text> texts;
     texts.push_back({30, 30, black, "Process:"});
-    texts.push_back({100, 30, white, stepText_});
+    texts.push_back({100, 30, stepColour, stepText_});
     const int32_t stateColumn = nameWidth_ * 10 + 80;
     if (targetCount_ >= 2) {
         for (int i = 0; i < targetCount_ && i < static_cast<int>(targets_.size()); ++i) {
@@ -199,13 +201,13 @@ std::vector<CStatusWindow::Text> CStatusWindow::picture() {
             texts.push_back({30, y, selected ? black : grey, target->getCName()});
             texts.push_back({nameWidth_ * 10 + 30, y, selected ? black : grey, target->ctrDir});
             if (selected) {
-                texts.push_back({stateColumn, y, white, stateOf(i)});
+                texts.push_back({stateColumn, y, stepColour, stateOf(i)});
             }
         }
         const int32_t y = 60 + 20 * targetCount_ + 20;
         texts.push_back({30, y, black, "Simulation"});
         if (targetCount_ < currentTarget_ - 1) {
-            texts.push_back({stateColumn, y, white, errorCount() == 0 ? "ok" : "passed"});
+            texts.push_back({stateColumn, y, stepColour, errorCount() == 0 ? "ok" : "passed"});
         }
     }
     if (targetCount_ == 1) {

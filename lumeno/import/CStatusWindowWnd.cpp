@@ -11,6 +11,9 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 constexpr platform::Color buttonFace = platform::rgb(0xF0, 0xF0, 0xF0);
@@ -64,6 +67,7 @@ public:
         canvas_->SetBackgroundStyle(wxBG_STYLE_PAINT);
         canvas_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxPaintDC dc(canvas_);
+            painted_ = asked_;
             if (platform::drawClientBuffer(*canvas_, picture_, buttonFace,
                                            [this](platform::Dc& into) { model_.paint(into); })) {
                 platform::paintBitmap(dc, *canvas_, picture_);
@@ -106,8 +110,12 @@ public:
         }
         place(continue_, model_.continueButton());
         place(cancel_, model_.cancelButton());
+        ++asked_;
         canvas_->Refresh(false);
     }
+
+    // Whether the window showed what it was last asked to.
+    bool showsTheLatest() const { return painted_ == asked_; }
 
     void takeFocus() {
         Raise();
@@ -127,6 +135,8 @@ private:
     wxButton* continue_ = nullptr;
     wxButton* cancel_ = nullptr;
     platform::Bitmap picture_;
+    unsigned asked_ = 0;
+    unsigned painted_ = 0;
 };
 
 void WxStatusDisplay::open(const std::string& title) {
@@ -145,10 +155,18 @@ void WxStatusDisplay::update() {
         return;
     }
     frame_->follow();
-    frame_->Update();
-    // The compilation runs on this thread: what the user did meanwhile is handled here, so that
-    // Cancel works while it goes on.
-    if (wxTheApp) {
+    if (!wxTheApp) {
+        return;
+    }
+    // The compilation runs on this thread, between these calls for seconds at a time: the window
+    // is drawn now or not before the next step. It is drawn once the window manager has put it on
+    // the screen and the toolkit's next frame comes, both of which take their turns in the events;
+    // a manager that never shows the window does not hold up the compilation for long. What the
+    // user did meanwhile is handled here too, so that Cancel works while it goes on.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    wxTheApp->Yield(true);
+    while (frame_ && !frame_->showsTheLatest() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         wxTheApp->Yield(true);
     }
 }

@@ -2,11 +2,17 @@
 
 #include "platform/ui/WxText.h"
 
+#include <wx/brush.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/pen.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/time.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 
@@ -15,6 +21,9 @@ namespace {
 constexpr int captionHeight = 22;
 // The band along the right and lower edges that sizes the child.
 constexpr int edge = 6;
+// The raised frame round a child, drawn by the child itself: a frame of the toolkit's would be drawn
+// by the client area around the child's own window, over whatever child lies above there.
+constexpr int frameWidth = 2;
 
 wxRect toWx(const Rect& rect) {
     return {rect.left, rect.top, rect.width(), rect.height()};
@@ -33,7 +42,7 @@ wxPoint pressedOnScreen(const wxMouseEvent& event) {
 // --- A child ---------------------------------------------------------------------------------------
 
 MdiChild::MdiChild(MdiClient* client, std::int32_t id, const std::u16string& title, const Rect& rect)
-    : wxPanel(client, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_RAISED), client_(client), id_(id),
+    : wxPanel(client, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE), client_(client), id_(id),
       normal_(rect) {
     caption_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, captionHeight));
     caption_->SetBackgroundColour(wxColour(70, 100, 150));
@@ -50,10 +59,13 @@ MdiChild::MdiChild(MdiClient* client, std::int32_t id, const std::u16string& tit
     caption_->SetSizer(captionSizer);
 
     content_ = new wxPanel(this, wxID_ANY);
+    auto* inside = new wxBoxSizer(wxVERTICAL);
+    inside->Add(caption_, 0, wxEXPAND);
+    inside->Add(content_, 1, wxEXPAND | wxRIGHT | wxBOTTOM, edge - frameWidth);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(caption_, 0, wxEXPAND);
-    sizer->Add(content_, 1, wxEXPAND | wxRIGHT | wxBOTTOM, edge);
+    sizer->Add(inside, 1, wxEXPAND | wxALL, frameWidth);
     SetSizer(sizer);
+    Bind(wxEVT_PAINT, &MdiChild::onPaint, this);
 
     sizeButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { toggleMaximised(); });
     closeButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { requestClose(); });
@@ -62,6 +74,13 @@ MdiChild::MdiChild(MdiClient* client, std::int32_t id, const std::u16string& tit
     Bind(wxEVT_LEFT_DOWN, &MdiChild::onEdgeDown, this);
     Bind(wxEVT_MOTION, &MdiChild::onMotion, this);
     Bind(wxEVT_LEFT_UP, &MdiChild::onUp, this);
+    // The first press of a double click on the caption starts a move, which holds the mouse: the
+    // double click then comes to the child itself.
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
+        if (caption_->GetRect().Contains(event.GetPosition())) {
+            onCaptionDown(event);
+        }
+    });
     // Another window or the window manager may take the mouse in the middle of a drag.
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { drag_ = Drag::None; });
     showPlacement();
@@ -71,11 +90,33 @@ MdiChild::~MdiChild() {
     endDrag();
 }
 
+void MdiChild::onPaint(wxPaintEvent& /*event*/) {
+    wxPaintDC dc(this);
+    const wxSize size = GetClientSize();
+    const wxColour face = GetBackgroundColour();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(face));
+    dc.DrawRectangle(0, 0, size.x, size.y);
+    // Light above and to the left, dark below and to the right, each line a shade further out.
+    const wxColour shades[frameWidth][2] = {{face.ChangeLightness(160), face.ChangeLightness(40)},
+                                            {face.ChangeLightness(130), face.ChangeLightness(70)}};
+    for (int i = 0; i < frameWidth; ++i) {
+        const int right = size.x - 1 - i;
+        const int bottom = size.y - 1 - i;
+        dc.SetPen(wxPen(shades[i][0]));
+        dc.DrawLine(i, i, right, i);
+        dc.DrawLine(i, i, i, bottom);
+        dc.SetPen(wxPen(shades[i][1]));
+        dc.DrawLine(i, bottom, right + 1, bottom);
+        dc.DrawLine(right, i, right, bottom);
+    }
+}
+
 void MdiChild::bindDrag(wxWindow* window) {
     window->Bind(wxEVT_LEFT_DOWN, &MdiChild::onCaptionDown, this);
     window->Bind(wxEVT_MOTION, &MdiChild::onMotion, this);
     window->Bind(wxEVT_LEFT_UP, &MdiChild::onUp, this);
-    window->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { toggleMaximised(); });
+    window->Bind(wxEVT_LEFT_DCLICK, &MdiChild::onCaptionDown, this);
 }
 
 std::u16string MdiChild::title() const {
@@ -135,6 +176,23 @@ void MdiChild::requestClose() {
 }
 
 void MdiChild::onCaptionDown(wxMouseEvent& event) {
+    // The toolkit makes a double click of two presses on one window only; the first press on a
+    // child underneath brings it up by making its windows anew, so the second would come as a press
+    // of its own. Two presses on the caption within the double-click time are a double click either
+    // way.
+    const wxLongLong now = wxGetLocalTimeMillis();
+    const wxPoint at = pressedOnScreen(event);
+    const int interval = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this);
+    const bool twice = event.GetEventType() == wxEVT_LEFT_DCLICK ||
+                       (lastCaptionPress_ != 0 && now - lastCaptionPress_ <= (interval > 0 ? interval : 400) &&
+                        std::abs(at.x - lastCaptionAt_.x) <= 4 && std::abs(at.y - lastCaptionAt_.y) <= 4);
+    lastCaptionPress_ = twice ? 0 : now;
+    lastCaptionAt_ = at;
+    if (twice) {
+        endDrag();
+        toggleMaximised();
+        return;
+    }
     client_->activate(this);
     if (maximised_) {
         return;

@@ -8,6 +8,7 @@
 #include "platform/MdiLayout.h"
 
 #include <wx/eventfilter.h>
+#include <wx/longlong.h>
 #include <wx/panel.h>
 
 #include <functional>
@@ -56,6 +57,7 @@ public:
 
 private:
     friend class MdiClient;
+    void onPaint(wxPaintEvent& event);
     void onCaptionDown(wxMouseEvent& event);
     void onMotion(wxMouseEvent& event);
     void onUp(wxMouseEvent& event);
@@ -80,6 +82,9 @@ private:
     bool sizeable_ = true;
     bool systemMenu_ = true;
     Drag drag_ = Drag::None;
+    // The last press on the caption, for a double click across a restacking.
+    wxLongLong lastCaptionPress_ = 0;
+    wxPoint lastCaptionAt_;
     wxPoint dragStart_;
     Rect dragRect_;
 };

@@ -30,4 +30,15 @@ bool windowManagerRuns() {
     return runs;
 }
 
+wxSize insideSize(const wxTopLevelWindow& window) {
+#ifdef __WXGTK__
+    int width = 0;
+    int height = 0;
+    window.GTKDoGetSize(&width, &height);
+    return {width, height};
+#else
+    return window.GetSize();
+#endif
+}
+
 } // namespace platform

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <wx/toplevel.h>
+
 namespace platform {
 
 // Whether a window manager runs on the display the program shows on (it announces itself on the
 // root window). Only a manager can cover the screen with a window without its frame and give it
 // back its place; without one, a window places and sizes itself.
 bool windowManagerRuns();
+
+// The size of a top-level window without the border and caption that the window manager puts round
+// it; the toolkit's sizes of such a window include them once the manager has told them.
+wxSize insideSize(const wxTopLevelWindow& window);
 
 } // namespace platform

@@ -98,6 +98,29 @@ std::string stackingFaults() {
                " releases");
     expect(client->activeChild() == second, "the clicked child is not the active one");
     expect(overlapShows(0x0000C8U), "the clicked child is not on top");
+
+    // Maximised, a child covers the client area: nothing of the others, not their edges either,
+    // shows on it.
+    client->activate(first);
+    first->toggleMaximised();
+    int through = -1;
+    const auto nothingShowsThrough = [&] {
+        const wxRect firstContent = first->content()->GetScreenRect();
+        const wxRect secondPlace = second->GetScreenRect();
+        const platform::BitmapResult shot = platform::grabScreen();
+        if (!shot.ok()) {
+            return false;
+        }
+        through = 0;
+        for (int y = firstContent.y; y <= firstContent.GetBottom(); ++y) {
+            for (int x = firstContent.x; x <= firstContent.GetRight(); ++x) {
+                through += secondPlace.Contains(x, y) && (shot.bitmap.pixel(x, y) & 0xFFFFFFU) != 0xC80000U;
+            }
+        }
+        return through == 0;
+    };
+    expect(eventually(nothingShowsThrough),
+           std::to_string(through) + " pixels of the child underneath show through the maximised one");
     frame->Destroy();
     wxYield();
     return faults.str();

@@ -5,6 +5,7 @@
 #include "lumeno/run/FatalError.h"
 #include "platform/ui/ScreenInput.h"
 #include "support/OwnDisplay.h"
+#include "support/OwnWindowManager.h"
 #include "support/PlugInRunTest.h"
 #include "support/WxSession.h"
 
@@ -14,7 +15,9 @@
 #include <wx/frame.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -53,7 +56,45 @@ bool handleEventsUntil(const std::function<bool()>& done) {
     return done();
 }
 
+// Pixels in a part of the screen dark enough to be read on the window's light face.
+int darkPixels(const wxRect& part) {
+    const platform::BitmapResult shot = platform::grabScreen();
+    int count = 0;
+    for (int y = std::max(0, part.y); shot.ok() && y < std::min(shot.bitmap.height(), part.GetBottom() + 1); ++y) {
+        for (int x = std::max(0, part.x); x < std::min(shot.bitmap.width(), part.GetRight() + 1); ++x) {
+            const uint32_t pixel = shot.bitmap.pixel(x, y);
+            count += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 0x70;
+        }
+    }
+    return count;
+}
+
 class FrameGaps : public RunTest {};
+
+// The compilation runs for seconds between two steps without handing the toolkit a turn: each
+// step is on the screen, readable, when the compilation goes on with its work, also where a
+// window manager puts the window on the screen a while after the program showed it.
+TEST_F(FrameGaps, EachStepIsOnTheScreenReadableBeforeTheCompilationGoesOn) {
+    if (!std::filesystem::exists("/usr/bin/openbox")) {
+        GTEST_SKIP() << "no window manager";
+    }
+    runOnOwnDisplay([] {
+        const OwnWindowManager manager;
+        ASSERT_TRUE(manager.ready()) << "the window manager did not start";
+        WxSession wx;
+        ASSERT_TRUE(wx.ok()) << "the test's own display cannot be used";
+        std::unique_ptr<CStatusWindow> window = makeStatusWindowOnDisplay([](int) {});
+        window->open(title);
+        window->setProcessStep("xml-Import ...");
+        wxTopLevelWindow* frame = shownTitled(title);
+        ASSERT_NE(frame, nullptr);
+        const wxPoint origin = frame->ClientToScreen(wxPoint(0, 0));
+        // "Process:" at (30, 30), the step beside it at (100, 30).
+        EXPECT_GT(darkPixels(wxRect(origin.x + 28, origin.y + 28, 60, 20)), 10) << "the window is blank";
+        EXPECT_GT(darkPixels(wxRect(origin.x + 98, origin.y + 28, 120, 20)), 10) << "the step cannot be read";
+        window->close();
+    });
+}
 
 TEST_F(FrameGaps, TheProgressWindowIsTopMostWithItsButtonsAndEnterEndsTheWait) {
     runOnOwnDisplay([] {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,4 +158,43 @@ TEST_F(ProgressWindow, CancelAsksTheRunToQuitWithOne) {
     window.cancel();
     EXPECT_EQ(window.stopFlag(), 1);
     EXPECT_EQ(requestedQuitCode(), 1);
+}
+
+// The step, "Press Button ..." at the end, and the targets' states are read on the button face: each
+// text but the error line (green or red, as it says what it says) stands out from it as plainly as
+// black on white to a reader with weak eyes does at the least (a contrast of 4.5 to 1).
+TEST_F(ProgressWindow, EveryTextStandsOutFromTheButtonFace) {
+    const auto luminance = [](platform::Color colour) {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour & 0xFF) + 0.7152 * channel((colour >> 8) & 0xFF) +
+               0.0722 * channel((colour >> 16) & 0xFF);
+    };
+    const double face = luminance(platform::rgb(0xF0, 0xF0, 0xF0));
+    const auto check = [&](CStatusWindow& window, const std::string& stage) {
+        std::vector<CStatusWindow::Text> texts = window.picture();
+        texts.pop_back();
+        for (const CStatusWindow::Text& text : texts) {
+            const double own = luminance(text.color);
+            const double contrast = (std::max(own, face) + 0.05) / (std::min(own, face) + 0.05);
+            EXPECT_GE(contrast, 4.5) << stage << ": \"" << text.text << "\"";
+        }
+    };
+    CStatusWindow window(nullptr);
+    window.addTarget(target("First", "ctr1"));
+    window.addTarget(target("Second", "ctr2"));
+    window.setTargets(2);
+    window.setProcessStep("xml-Import ...");
+    check(window, "importing");
+    window.nextTarget();
+    window.nextTarget();
+    window.nextTarget();
+    check(window, "exporting");
+    window.finish();
+    window.waitForContinue(false);
+    EXPECT_EQ(window.stepText(), "Press Button ...");
+    ASSERT_NE(find(window.picture(), "ok"), nullptr);
+    check(window, "waiting for Continue");
 }
