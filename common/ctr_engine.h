@@ -69,6 +69,10 @@ public:
     // 16,777,216; flag 4 writes a parameter record when a parameter changed while recording.
     void getRecordOptions(int& first, int& second, int& flags);
     void setRecordOptions(int first, int second, int flags);
+    // The flags of a run's recording: each parameter change while recording becomes a record of
+    // its own beside the earlier ones, so that a record played back shows the parameters the
+    // controller had at its time (a single record would show the newest for every record).
+    static constexpr int runRecordFlags = 4 | 8;
 
     // Stops the exchange and new channel accesses and waits for a running cycle and a running
     // readCurrentValues to end.

@@ -158,7 +158,7 @@ int recordSession(const SessionOptions& options, CConnection& connection, CommIn
     int second = 0;
     int flags = 0;
     engine.getRecordOptions(first, second, flags);
-    engine.setRecordOptions(first, second, 7);
+    engine.setRecordOptions(first, second, ctr_engine::runRecordFlags);
     engine.setAcquisitionPeriod(static_cast<int16_t>(options.acquisitionMs));
     engine.setStorePeriod(options.storeMs);
     bool everOnline = false;
