@@ -45,8 +45,8 @@ void recordAndCheck(ctrsim::Controller& controller) {
         std::string controllerValue;
         std::string marker;
     };
-    // An input's byte has no marker of its own: 0.
-    const Case cases[] = {{"g2", "1", "0"}, {"g5", "123456", "-1"}, {"g8", "2.5", "9.22337203685478e+18"}};
+    // An input's byte has the byte marker, which ncdump prints as a signed byte.
+    const Case cases[] = {{"g2", "1", "-1"}, {"g5", "123456", "-1"}, {"g8", "2.5", "9.22337203685478e+18"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable);
         const std::vector<std::string> values = valuesOf(measurements, c.variable);
