@@ -327,20 +327,35 @@ bool UserDay::waitForWindowGone(const std::string& pattern, int seconds) {
     return within(seconds, [&] { return searchWindows({"--onlyvisible", "--name", pattern}).empty(); });
 }
 
+namespace {
+
+// The marks' colours of Online and Offline; only the status bar's first pane shows them.
+constexpr uint32_t onlineMark = 0x00A000U;
+constexpr uint32_t offlineMark = 0xC80000U;
+
+// Whether the lower left corner of the main window shows the mark of that colour.
+bool showsMark(const platform::Bitmap& shot, const WindowPlace& window, uint32_t mark) {
+    int found = 0;
+    for (int y = std::max(0, window.y + window.height - 40); y < std::min(shot.height(), window.y + window.height);
+         ++y) {
+        for (int x = std::max(0, window.x); x < std::min(shot.width(), window.x + 40); ++x) {
+            found += rgb(shot.pixel(x, y)) == mark;
+        }
+    }
+    return found >= 20;
+}
+
+} // namespace
+
 bool UserDay::statusShows(bool online, int seconds) {
-    // The mark's colours; only the status bar's first pane shows them.
-    const uint32_t mark = online ? 0x00A000U : 0xC80000U;
+    return within(seconds, [&] { return showsMark(screenshot(), frame(), online ? onlineMark : offlineMark); });
+}
+
+bool UserDay::statusShowsNoMark(int seconds) {
     return within(seconds, [&] {
         const WindowPlace window = frame();
         const platform::Bitmap shot = screenshot();
-        int found = 0;
-        for (int y = std::max(0, window.y + window.height - 40); y < std::min(shot.height(), window.y + window.height);
-             ++y) {
-            for (int x = std::max(0, window.x); x < std::min(shot.width(), window.x + 40); ++x) {
-                found += rgb(shot.pixel(x, y)) == mark;
-            }
-        }
-        return found >= 20;
+        return !showsMark(shot, window, onlineMark) && !showsMark(shot, window, offlineMark);
     });
 }
 

@@ -106,6 +106,9 @@ protected:
     bool childCaptionMoves(const std::function<bool(const ScreenArea&)>& wanted, int seconds = 5);
     // Whether the main window's place becomes what `wanted` asks within `seconds`.
     bool frameBecomes(const std::function<bool(const WindowPlace&)>& wanted, int seconds = 10);
+    // Whether the status bar comes to show neither the mark of Online nor that of Offline within
+    // `seconds`.
+    bool statusShowsNoMark(int seconds = 15);
 
     // --- what a user does ------------------------------------------------------------------------
 
