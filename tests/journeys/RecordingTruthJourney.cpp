@@ -110,6 +110,8 @@ TEST_F(RecordingTruth, AParameterChangedWhileRecordingIsRecordedAtItsTimeAndPlay
     const int64_t beforeChange = millisecondsOfDay();
     click(field.centreX(), field.centreY());
     ASSERT_TRUE(typeInto("^Z(ä|ae)hler$", "200")) << "no value dialog";
+    // The field's tool tip would show over it while the hand rests there.
+    runProgram("/usr/bin/xdotool", {"mousemove", "0", "0"}, {}, 20);
     ASSERT_TRUE(controllerHolds("counter", "200")) << "the typed value did not reach the controller";
     ASSERT_TRUE(counterShows("200"));
     const int64_t afterChange = millisecondsOfDay();
