@@ -158,12 +158,12 @@ SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, Syst
     environment.temporaryName = *temporaryBase_ + ".qlf";
     engine_ = std::make_unique<ctr_engine>(allIds_, plugIn.getEventTol(), tempFolder_.string(), std::move(environment));
 
-    // 7. Every record option on, the plug-in's periods.
+    // 7. Parameter records at every change, all kept; the plug-in's periods.
     int first = 0;
     int second = 0;
     int flags = 0;
     engine_->getRecordOptions(first, second, flags);
-    engine_->setRecordOptions(first, second, 7);
+    engine_->setRecordOptions(first, second, ctr_engine::runRecordFlags);
     engine_->setAcquisitionPeriod(plugIn.getAcqRate());
     engine_->setStorePeriod(plugIn.getStoreRate());
     engine_->setForcedTypes(forcedTypes);

@@ -328,13 +328,14 @@ void ctr_engine::fillNoValues() {
 }
 
 // A DOUBLE gets the float marker as a double in all eight bytes, as the recorder files fill it;
-// the other four-byte numbers the long marker. A byte of an input or output among the measured
-// values is 0. A text keeps its bytes unless `emptyText`.
-void ctr_engine::writeMarker(char* at, const Place& place, bool measured, bool emptyText) const {
+// the other four-byte numbers the long marker. A byte gets the byte marker also where it is an
+// input or output: 0 there would be a real state (an alarm input's "off") that the controller never
+// sent. A text keeps its bytes unless `emptyText`.
+void ctr_engine::writeMarker(char* at, const Place& place, bool emptyText) const {
     auto putMarker = [&](const auto& marker) { std::memcpy(at, &marker, std::min(place.size, sizeof marker)); };
     switch (place.type) {
     case BYTE:
-        putMarker(measured && (place.kind == DI || place.kind == DO) ? uint8_t{0} : markers_.byteMarker);
+        putMarker(markers_.byteMarker);
         break;
     case FLOAT:
     case LONG:
@@ -373,7 +374,7 @@ void ctr_engine::fillNoValuesInto(std::vector<char>* measurement, std::vector<ch
     for (const auto& [index, place] : allPlaces_) {
         std::vector<char>* target = targets[index];
         if (target && place.at + place.size <= target->size()) {
-            writeMarker(target->data() + place.at, place, index == measurements, false);
+            writeMarker(target->data() + place.at, place, false);
         }
     }
 }
@@ -950,7 +951,7 @@ int ctr_engine::writeEventRecord() {
 void ctr_engine::fillBurstMarkers() {
     Block& block = blocks_[measurements];
     for (const Place& place : block.places) {
-        writeMarker(block.bytes.data() + place.at, place, true, true);
+        writeMarker(block.bytes.data() + place.at, place, true);
     }
 }
 

@@ -69,6 +69,10 @@ public:
     // 16,777,216; flag 4 writes a parameter record when a parameter changed while recording.
     void getRecordOptions(int& first, int& second, int& flags);
     void setRecordOptions(int first, int second, int flags);
+    // The flags of a run's recording: each parameter change while recording becomes a record of
+    // its own beside the earlier ones, so that a record played back shows the parameters the
+    // controller had at its time (a single record would show the newest for every record).
+    static constexpr int runRecordFlags = 4 | 8;
 
     // Stops the exchange and new channel accesses and waits for a running cycle and a running
     // readCurrentValues to end.
@@ -216,7 +220,7 @@ private:
     // Reads the element by its type into the block; true when its bytes changed.
     bool readElement(const Place& place, std::vector<char>& bytes);
     void fillNoValuesInto(std::vector<char>* measurement, std::vector<char>* parameter, std::vector<char>* event);
-    void writeMarker(char* at, const Place& place, bool measured, bool emptyText) const;
+    void writeMarker(char* at, const Place& place, bool emptyText) const;
     void fillBurstMarkers();
     // The last exchange cycle's block as the next measurement record; with `stampWhenStale` it is
     // stamped with the current time when no cycle came since the last record.

@@ -57,11 +57,16 @@ void CComnStatusBar::DrawField(wxDC& dc, int i, int textHeight) {
     dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.DrawRectangle(rect);
+    const int size = 16;
+    if (connectionState_ == playbackState) {
+        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+        dc.DrawText(GetStatusText(0), rect.x + size, rect.y + (rect.height - textHeight) / 2);
+        return;
+    }
     if (connectionState_ != 0 && connectionState_ != 1) {
         return;
     }
     const bool online = connectionState_ == 1;
-    const int size = 16;
     const int top = rect.y + (rect.height - size) / 2;
     dc.SetBrush(wxBrush(online ? wxColour(0, 160, 0) : wxColour(200, 0, 0)));
     dc.SetPen(*wxBLACK_PEN);

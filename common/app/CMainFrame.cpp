@@ -456,6 +456,7 @@ void CMainFrame::childActivated() {
 }
 
 void CMainFrame::setConnectionState(int state) {
+    static_assert(CComnStatusBar::playbackState == statusPlayback);
     statusBar_->setConnectionState(state);
 }
 

@@ -138,7 +138,9 @@ void MainFrameController::onTimer(int timer) {
     const int16_t online = setup_ ? static_cast<int16_t>(setup_->isOnline()) : 0;
     if (online != lastOnlineState_) {
         lastOnlineState_ = online;
-        window_.setConnectionState(online);
+        if (!statusShowsPlayback_) {
+            window_.setConnectionState(online);
+        }
         if (recordPanel_) {
             recordPanel_->receiveIfIdle(online);
         }
@@ -156,6 +158,7 @@ void MainFrameController::onTimer(int timer) {
     if (recordPanel_) {
         recordPanel_->onTimer(online);
     }
+    showPlaybackInStatus(online);
     // A save that copies while the recording goes on ends on a thread of its own; its failure is
     // told here, on the UI thread.
     if (setup_) {
@@ -259,6 +262,18 @@ void MainFrameController::updateTick(bool changed, double cursor) {
         setup_->flushPendingParameterWrite();
         setup_->updateOnlineStatus();
     }
+}
+
+void MainFrameController::showPlaybackInStatus(int16_t online) {
+    const bool playback = recordPanel_ && recordPanel_->getMode() == 2;
+    if (playback == statusShowsPlayback_) {
+        return;
+    }
+    statusShowsPlayback_ = playback;
+    if (playback) {
+        window_.setPaneText(0, u" " + menuText("Playback"));
+    }
+    window_.setConnectionState(playback ? statusPlayback : online);
 }
 
 void MainFrameController::updatePlaybackScreen() {

@@ -20,11 +20,16 @@
 #include <optional>
 #include <string>
 
+// Status pane 0's state while the record panel plays a recording back: the surfaces then show
+// recorded values, not the controller's, whatever the link's state.
+constexpr int statusPlayback = 3;
+
 // What the frame's work asks of its window.
 class FrameWindow {
 public:
     virtual ~FrameWindow() = default;
-    // Status pane 0's connection state, repainted.
+    // Status pane 0's connection state, repainted: 0 offline, 1 online, 2 unknown, or
+    // `statusPlayback`, which shows pane 0's text.
     virtual void setConnectionState(int state) = 0;
     virtual void setPaneText(int pane, const std::u16string& text) = 0;
     // The tips of the dialog-bar buttons 1004, 1066 and 1065.
@@ -102,6 +107,7 @@ public:
 
 private:
     void updateTick(bool changed, double cursor);
+    void showPlaybackInStatus(int16_t online);
     void updatePlaybackScreen();
     void refreshToolTips();
     void computeDivider();
@@ -134,6 +140,7 @@ private:
 
     // The timers' state.
     int16_t lastOnlineState_ = -1;
+    bool statusShowsPlayback_ = false;
     int32_t lastPlaybackPosition_ = -1;
     double lastCursorPosition_ = 0;
     bool recordLimitNotified_ = false;

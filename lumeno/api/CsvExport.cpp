@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -141,7 +142,8 @@ std::vector<CsvColumn> csvColumns(const std::vector<Element*>& exportList, const
     for (Element* element : exportList) {
         const int32_t id = element->getElementId();
         const struct_entry* entry = ids.findEntry(id);
-        columns.push_back({element, entry ? ids.getOffset(id) : -1, entry ? entry->size : 0});
+        columns.push_back(
+            {element, entry ? ids.getOffset(id) : -1, entry ? entry->size : 0, entry ? entry->path : std::string()});
     }
     return columns;
 }
@@ -154,11 +156,18 @@ std::string csvHeader(const std::vector<CsvColumn>& columns, uint16_t groupMask,
     const char separator = separatorOf(options);
     std::string names = narrow(dlgTexts().getText("Datum")) + separator + narrow(dlgTexts().getText("Zeit")) + separator;
     std::string units = std::string("[-]") + separator + "[-]" + separator;
+    std::map<std::string, int> bearers;
+    for (const CsvColumn& column : columns) {
+        if (isCsvSelected(*column.element, groupMask)) {
+            ++bearers[column.element->getName()];
+        }
+    }
     for (const CsvColumn& column : columns) {
         if (!isCsvSelected(*column.element, groupMask)) {
             continue;
         }
-        names += column.element->getName() + separator;
+        const std::string& name = column.element->getName();
+        names += (bearers[name] > 1 && !column.path.empty() ? column.path : name) + separator;
         std::string unit = narrow(column.element->getUnit(0));
         if (unit == " ") {
             unit = "-";

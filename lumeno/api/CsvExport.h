@@ -20,11 +20,13 @@ struct CsvOptions {
 };
 
 // One element of the export list and where its value lies in a record (after the 8 bytes of time
-// stamp); an offset of -1 when the record holds no value of it.
+// stamp); an offset of -1 when the record holds no value of it. `path` is the element's module path
+// and name as the id list knows it, empty when it knows none.
 struct CsvColumn {
     Element* element = nullptr;
     int32_t offset = -1;
     int32_t size = 0;
+    std::string path;
 };
 
 // Where the records of the id list that holds the elements' ids lay out their values.
@@ -34,7 +36,8 @@ std::vector<CsvColumn> csvColumns(const std::vector<Element*>& exportList, const
 bool isCsvSelected(const Element& element, uint16_t groupMask);
 
 // The two header lines: the date and time columns' texts and the selected elements' names, then
-// "[-]" twice and their units in brackets (a unit of one blank as "-").
+// "[-]" twice and their units in brackets (a unit of one blank as "-"). A name that more than one
+// selected element bears is written as each one's path, so that the columns can be told apart.
 std::string csvHeader(const std::vector<CsvColumn>& columns, uint16_t groupMask, const CsvOptions& options);
 
 // The line of one record (8 bytes of time stamp, then the values). A value that the record does

@@ -331,7 +331,7 @@ TEST(EngineRecording, ABurstStopsTheExchangeAndWritesItsRecordsWhileRecording) {
     channel->begin();
     const std::vector<char> block = engine.measurementBlock();
     EXPECT_EQ(valueAt(block, m, 10), INT32_MIN);
-    EXPECT_EQ(readAt<uint8_t>(block.data(), 8 + m.getOffset(13)), 0) << "a DI byte";
+    EXPECT_EQ(readAt<uint8_t>(block.data(), 8 + m.getOffset(13)), 255) << "a DI byte";
     EXPECT_EQ(readAt<char>(block.data(), 8 + m.getOffset(12)), 0) << "an empty text";
     const int reads = source.readsOf(10);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));

@@ -104,7 +104,8 @@ TEST(ExchangeEngine, WithoutControllerEveryPassFillsTheMarkersOfTheTypes) {
         {&p, &parameters, 2, {0, 0x80}},
         {&p, &parameters, 3, {0, 0, 0, 0, 0, 0, 0, 0}},
         {&p, &parameters, 4, {0, 0, 0, 0x80}},
-        {&m, &measurements, 10, {0}},
+        // An input's byte has the byte marker too: its 0 would read as every input off.
+        {&m, &measurements, 10, {255}},
         {&m, &measurements, 11, {255}},
         {&m, &measurements, 12, {0, 0, 0, 0x80}},
         {&m, &measurements, 13, {0, 0, 0, 0, 0, 0, 0xE0, 0x43}},

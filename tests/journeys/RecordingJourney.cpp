@@ -349,23 +349,18 @@ TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
     EXPECT_TRUE(std::regex_search(first, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}[.,][0-9]{3}")))
         << "no milliseconds in the first row: " << first;
     // The recording names its variables g<id>; struct.lst gives each id its element, whose last
-    // name the CSV's head shows. Elements of the same last name keep their order in both.
+    // or whole name the CSV's head shows.
     const std::map<int, StructEntry> entries = structEntries(project / "struct.lst");
-    std::map<std::string, int> seen;
     for (const std::string& variable : variables) {
         if (variable.size() < 2 || variable[0] != 'g') {
             continue;
         }
         const auto entry = entries.find(std::atoi(variable.c_str() + 1));
         ASSERT_NE(entry, entries.end()) << variable << " is in no line of struct.lst";
-        const std::string& name = entry->second.shortName;
-        const int occurrence = seen[name]++;
-        int found = 0;
-        auto column = columns.begin();
-        for (; column != columns.end(); ++column) {
-            if (*column == name && found++ == occurrence) {
-                break;
-            }
+        // Its last name heads its column where no other column bears it, else its whole name.
+        auto column = std::find(columns.begin(), columns.end(), entry->second.name);
+        if (column == columns.end() && std::count(columns.begin(), columns.end(), entry->second.shortName) == 1) {
+            column = std::find(columns.begin(), columns.end(), entry->second.shortName);
         }
         ASSERT_NE(column, columns.end()) << "no column of " << entry->second.name << " in " << head;
         const std::size_t at = std::size_t(column - columns.begin());

@@ -367,14 +367,14 @@ bool UserDay::waitForWindowGone(const std::string& pattern, int seconds) {
     return within(seconds, [&] { return searchWindows({"--onlyvisible", "--name", pattern}).empty(); });
 }
 
-bool UserDay::statusShows(bool online, int seconds) {
-    return within(seconds, [&] { return statusIn(screenshot(), online); });
-}
+namespace {
 
-bool UserDay::statusIn(const platform::Bitmap& shot, bool online) {
-    // The mark's colours; only the status bar's first pane shows them.
-    const uint32_t mark = online ? 0x00A000U : 0xC80000U;
-    const WindowPlace window = frame();
+// The marks' colours of Online and Offline; only the status bar's first pane shows them.
+constexpr uint32_t onlineMark = 0x00A000U;
+constexpr uint32_t offlineMark = 0xC80000U;
+
+// Whether the lower left corner of the main window shows the mark of that colour.
+bool showsMark(const platform::Bitmap& shot, const WindowPlace& window, uint32_t mark) {
     int found = 0;
     for (int y = std::max(0, window.y + window.height - 40); y < std::min(shot.height(), window.y + window.height);
          ++y) {
@@ -383,6 +383,24 @@ bool UserDay::statusIn(const platform::Bitmap& shot, bool online) {
         }
     }
     return found >= 20;
+}
+
+} // namespace
+
+bool UserDay::statusShows(bool online, int seconds) {
+    return within(seconds, [&] { return statusIn(screenshot(), online); });
+}
+
+bool UserDay::statusIn(const platform::Bitmap& shot, bool online) {
+    return showsMark(shot, frame(), online ? onlineMark : offlineMark);
+}
+
+bool UserDay::statusShowsNoMark(int seconds) {
+    return within(seconds, [&] {
+        const WindowPlace window = frame();
+        const platform::Bitmap shot = screenshot();
+        return !showsMark(shot, window, onlineMark) && !showsMark(shot, window, offlineMark);
+    });
 }
 
 ScreenArea UserDay::find(const platform::Bitmap& picture, const ScreenArea& part) {

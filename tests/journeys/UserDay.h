@@ -119,6 +119,9 @@ protected:
     // statusShows and find on a screenshot already taken, so that what they see is one moment.
     bool statusIn(const platform::Bitmap& shot, bool online);
     ScreenArea findIn(const platform::Bitmap& shot, const platform::Bitmap& picture, const ScreenArea& partOfPicture);
+    // Whether the status bar comes to show neither the mark of Online nor that of Offline within
+    // `seconds`.
+    bool statusShowsNoMark(int seconds = 30);
 
     // --- what a user does ------------------------------------------------------------------------
 

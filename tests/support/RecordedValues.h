@@ -51,8 +51,8 @@ inline std::string markersThenValue(const std::vector<std::string>& values, cons
 
 // An element of each kind and controller of tests/fixtures/bus as a recording holds it: its
 // variable, id and path, what `ctrsim --bus` holds of it and the marker of the records before the
-// controllers' first answer (an input's byte and a value kept in two bytes have none of their own:
-// 0).
+// controllers' first answer (a value kept in two bytes has none of its own: 0; an input's byte has
+// the byte marker, which ncdump prints as -1).
 struct BusRecordedElement {
     const char* variable;
     int id;
@@ -61,7 +61,7 @@ struct BusRecordedElement {
     const char* marker;
 };
 inline constexpr BusRecordedElement busRecordedElements[] = {
-    {"g2", 2, "Tank.Full", "1", "0"},
+    {"g2", 2, "Tank.Full", "1", "-1"},
     {"g1", 1, "Tank.Level", "215", "0"},
     {"g4", 4, "Tank.Count", "4711", "-2147483648"},
     {"g5", 5, "Pump.Hours", "3600", "-2147483648"},

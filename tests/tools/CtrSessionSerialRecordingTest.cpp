@@ -45,8 +45,8 @@ void recordAndCheck(ctrsim::Controller& controller) {
         std::string controllerValue;
         std::string marker;
     };
-    // An input's byte has no marker of its own: 0.
-    const Case cases[] = {{"g2", "1", "0"}, {"g5", "123456", "-1"}, {"g8", "2.5", "9.22337203685478e+18"}};
+    // An input's byte has the byte marker, which ncdump prints as a signed byte.
+    const Case cases[] = {{"g2", "1", "-1"}, {"g5", "123456", "-1"}, {"g8", "2.5", "9.22337203685478e+18"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable);
         const std::vector<std::string> values = valuesOf(measurements, c.variable);
@@ -56,9 +56,20 @@ void recordAndCheck(ctrsim::Controller& controller) {
         }
         EXPECT_EQ(values.back(), c.controllerValue);
     }
-    // The options 7 keep the newest parameter record only: the controller's parameters.
-    EXPECT_EQ(valuesOf(folder / "temporary_p.nc", "g10"), std::vector<std::string>{"3"});
-    EXPECT_EQ(valuesOf(folder / "temporary_p.nc", "g11"), std::vector<std::string>{"-42"});
+    // Every parameter change while recording is a record of its own, at its time: the markers of the
+    // start, then the controller's parameters once they were fetched.
+    const std::filesystem::path parameters = folder / "temporary_p.nc";
+    const std::vector<std::string> times = valuesOf(parameters, "timeline");
+    ASSERT_GE(times.size(), 2U);
+    EXPECT_LT(std::stoll(times.front()), std::stoll(times.back()));
+    const Case parameterCases[] = {{"g10", "3", "-1"}, {"g11", "-42", "-32768"}};
+    for (const Case& c : parameterCases) {
+        SCOPED_TRACE(c.variable);
+        const std::vector<std::string> values = valuesOf(parameters, c.variable);
+        ASSERT_EQ(values.size(), times.size());
+        EXPECT_EQ(values.front(), c.marker);
+        EXPECT_EQ(values.back(), c.controllerValue);
+    }
 }
 
 } // namespace

@@ -31,8 +31,8 @@ struct Recorded {
 };
 // Ctrl.Mode (BYTE) and Ctrl.Offset (SHORT); cut to 16 bits, the long marker would be a 0.
 const Recorded parameters[] = {{"g10", "3", "-1"}, {"g11", "-42", "-32768"}};
-// Tank.Full (an input's byte, whose marker is 0), Pump.Strokes (ULONG) and Ctrl.Gain (DOUBLE).
-const Recorded measured[] = {{"g2", "1", "0"}, {"g5", "123456", "-1"}, {"g8", "2.5", "9.22337203685478e+18"}};
+// Tank.Full (an input's byte, with the byte marker), Pump.Strokes (ULONG) and Ctrl.Gain (DOUBLE).
+const Recorded measured[] = {{"g2", "1", "-1"}, {"g5", "123456", "-1"}, {"g8", "2.5", "9.22337203685478e+18"}};
 
 // Every record's stamp is a real date and time, later than the one before.
 void expectAdvancingStamps(const std::filesystem::path& file) {
@@ -164,10 +164,7 @@ TEST(LinkTruth, ADeadLinkGoesOfflineAndBackAndNoRecordMeanwhileHoldsAValue) {
         const auto back = std::find(offline, values.end(), r.controllerValue);
         ASSERT_NE(back, values.end()) << "the link never came back";
         EXPECT_EQ(std::find(back, values.end(), r.marker), values.end()) << "offline once more";
-        // The Tank.Full input has no marker of its own apart from 0; the others show the gap.
-        if (r.marker != "0") {
-            EXPECT_GE(back - offline, 3) << "too short an offline period for the failing polls";
-        }
+        EXPECT_GE(back - offline, 3) << "too short an offline period for the failing polls";
     }
     expectAdvancingStamps(file);
 }

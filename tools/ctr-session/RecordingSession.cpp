@@ -89,9 +89,10 @@ SwitchResult parseRecordingSwitch(int argc, char** argv, int& index, SessionOpti
 const char* recordingUsage() {
     return "  --record-dir DIR  record as the program does instead of the steps above, for --seconds: the\n"
            "                    exchange engine's temporary recording (temporary.qlf and its three .nc files)\n"
-           "                    in DIR, which is made when missing and kept; a parameter record, then a\n"
-           "                    measurement record per store period; prints \"recording <index file>\" and\n"
-           "                    \"records\" with the numbers of parameter, measurement and event records\n"
+           "                    in DIR, which is made when missing and kept; a parameter record at the\n"
+           "                    start and at each parameter change, a measurement record per store period;\n"
+           "                    prints \"recording <index file>\" and \"records\" with the numbers of\n"
+           "                    parameter, measurement and event records\n"
            "  --acq MS          the acquisition period (default 1000)\n"
            "  --store MS        the store period (default 999)\n"
            "  --event ID=TEXT   write the text into the event element ID half way (repeatable)\n"
@@ -158,7 +159,7 @@ int recordSession(const SessionOptions& options, CConnection& connection, CommIn
     int second = 0;
     int flags = 0;
     engine.getRecordOptions(first, second, flags);
-    engine.setRecordOptions(first, second, 7);
+    engine.setRecordOptions(first, second, ctr_engine::runRecordFlags);
     engine.setAcquisitionPeriod(static_cast<int16_t>(options.acquisitionMs));
     engine.setStorePeriod(options.storeMs);
     bool everOnline = false;

@@ -121,6 +121,30 @@ TEST(MainFrameTimer, TheOnlineStateReachesThePaneOnlyWhenItChanges) {
     EXPECT_EQ(countOf(rig.notes, "connection 1"), 1u);
 }
 
+// The surfaces show a recording in playback: the pane says so and not the link's state, which it
+// shows again, as it stands then, once the panel receives again.
+TEST(MainFrameTimer, InPlaybackThePaneNamesThePlaybackWhateverTheLink) {
+    TimerRig rig;
+    rig.setup.online = 1;
+    rig.frame.onTimer(MainFrameController::clockTimer);
+    ASSERT_EQ(countOf(rig.notes, "connection 1"), 1u);
+    rig.panel->mode = 2;
+    rig.frame.onTimer(MainFrameController::clockTimer);
+    EXPECT_EQ(countOf(rig.notes, "connection " + std::to_string(statusPlayback)), 1u);
+    EXPECT_EQ(rig.window.panes[0], " Wiedergabe");
+    // The link going and coming meanwhile leaves the pane as it is.
+    for (const int online : {0, 1, 0}) {
+        rig.setup.online = online;
+        rig.frame.onTimer(MainFrameController::updateTimer);
+    }
+    EXPECT_EQ(countOf(rig.notes, "connection " + std::to_string(statusPlayback)), 1u);
+    EXPECT_EQ(countOf(rig.notes, "connection 1"), 1u);
+    EXPECT_EQ(countOf(rig.notes, "connection 0"), 0u);
+    rig.panel->mode = 1;
+    rig.frame.onTimer(MainFrameController::clockTimer);
+    EXPECT_EQ(countOf(rig.notes, "connection 0"), 1u);
+}
+
 TEST(MainFrameTimer, StartupStageCountsTheFrame) {
     FrameRig rig;
     rig.frame.frameCreated();

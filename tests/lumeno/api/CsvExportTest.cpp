@@ -1,4 +1,5 @@
 #include "interfaces/PlugInServices.h"
+#include "interfaces/gid_vec.h"
 
 #include "lumeno/api/CsvExport.h"
 #include "lumeno/api/ElementPath.h"
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,41 @@ TEST_F(CsvExport, EightByteNumbersAreDoublesAndOtherSizesLeaveTheirFieldEmpty) {
         const std::vector<CsvColumn> columns{{setpoint, 0, c.size}, {setpoint, 0, 0}};
         EXPECT_EQ(csvLine(columns, 1, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",,\r\n") << c.size;
     }
+}
+
+// Elements of the same name in several modules (a motor's temperature in each pump) are told apart
+// by their paths; a name borne once stays as it is, and so does a column without a path.
+TEST_F(CsvExport, ANameThatRepeatsIsWrittenAsEachElementsPath) {
+    Element* setpoint = findElementByPath("setpoint");
+    Element* temp = findElementByPath("temp");
+    Element* mode = findElementByPath("mode");
+    const std::vector<CsvColumn> columns{{setpoint, 0, 2, "Pump.setpoint"},
+                                         {temp, 2, 2, "Pump.Motor.temp"},
+                                         {temp, 4, 2, "Doser.Motor.temp"},
+                                         {mode, 6, 1, "Pump.mode"},
+                                         {mode, 7, 1, ""}};
+    EXPECT_EQ(csvHeader(columns, 7, {}), "Datum,Zeit,setpoint,Pump.Motor.temp,Doser.Motor.temp,Pump.mode,mode,\r\n"
+                                         "[-],[-],[bar],[-],[-],[-],[-],\r\n");
+    // Group 2 selects the temperatures alone.
+    EXPECT_EQ(csvHeader(columns, 2, {false, false}),
+              "Datum;Zeit;Pump.Motor.temp;Doser.Motor.temp;\r\n[-];[-];[-];[-];\r\n");
+    // The export takes each path from the recording's list of elements.
+    const auto table = std::make_shared<element_table>();
+    struct_entry entry;
+    entry.id = 1;
+    entry.size = 2;
+    table->set(1, entry);
+    entry.id = 2;
+    entry.path = "Pump.Motor.temp";
+    table->set(2, entry);
+    gid_vec ids(table);
+    ids.add(1);
+    ids.add(2);
+    const std::vector<CsvColumn> listed = csvColumns({setpoint, temp}, ids);
+    ASSERT_EQ(listed.size(), 2U);
+    EXPECT_EQ(listed[0].path, "");
+    EXPECT_EQ(listed[1].path, "Pump.Motor.temp");
+    EXPECT_EQ(listed[1].offset, 2);
 }
 
 // Records a store period apart share their second: the time keeps all three digits of its
