@@ -8,17 +8,8 @@
 
 namespace {
 
-const std::string frameName = " V[0-9.]+ - Visuali";
-const std::string panelName = "^Str(uctur|uktur)";
-// The pump's own surface: its circle finds it, below the lamp lies an empty place.
-const std::string pumpSurface = "Root.Pump/Pump";
-const ScreenArea pumpCircle{8, 8, 64, 64};
-const ScreenArea emptyPlace{130, 120, 1, 1};
-// The pump's debug view as the headless driver draws it: the labels of its "Charts" box find it on
-// the screen (the pump's own surface stays on top of the box on the left), the icon of the machine
-// Run stands beside the state field.
-const std::string debugView = "Root.Pump/debug:0";
-const ScreenArea chartsBox{275, 0, 100, 35};
+// The pump's debug view as the headless driver draws it (the pump's own surface stays on top of its
+// left side): the icon of the machine Run stands beside the state field.
 const ScreenArea runIcon{498, 25, 28, 28};
 // The machine's picture: the inside of the unit state Pumping by its left border, with its initial
 // point and the start of the state Slow, which no transition crosses, finds it (outside the
@@ -41,27 +32,14 @@ protected:
     // Opens the pump's debug view as a user does and answers where its surface's origin lies on
     // the screen; empty when it did not show.
     ScreenArea openPumpDebugView() {
-        step("the structure panel");
-        // The tool bar's structure panel button, after New, Print, Info and the two views.
-        EXPECT_TRUE(clickIn(frameName, 248, 46));
-        if (waitForWindow(panelName).empty()) {
-            ADD_FAILURE() << "no structure panel";
-            return {};
-        }
-        // The tree's second line is the first pump; a double click opens its only surface.
-        const std::vector<std::string> found = searchWindows({"--onlyvisible", "--name", panelName});
-        const WindowPlace panel = placeOf(found.empty() ? std::string() : found.front());
-        clickButton(panel.x + 85, panel.y + 37, 1, true);
-        step("the pump's surface");
-        const ScreenArea pump = waitUntilShown(drawnSurface(pumpSurface, {}), pumpCircle);
+        const ScreenArea pump = openPumpSurface();
         if (pump.empty()) {
-            ADD_FAILURE() << "the pump's surface is not on the screen";
             return {};
         }
         // Its empty part takes the right click that opens the module menu, whose second line is
         // "Module debug".
         step("the module menu");
-        clickButton(pump.x - pumpCircle.x + emptyPlace.x, pump.y - pumpCircle.y + emptyPlace.y, 3, false);
+        clickButton(pump.x + pumpEmptyPlace.x, pump.y + pumpEmptyPlace.y, 3, false);
         if (!menuOpens()) {
             ADD_FAILURE() << "no module menu";
             return {};
@@ -70,12 +48,12 @@ protected:
         key("Down");
         key("Return");
         step("the debug view");
-        const platform::Bitmap drawn = drawnSurface(debugView, {});
-        const ScreenArea anchor = waitUntilShown(drawn, chartsBox);
+        const platform::Bitmap drawn = drawnSurface(pumpDebugView, {});
+        const ScreenArea anchor = waitUntilShown(drawn, pumpChartsBox);
         if (anchor.empty()) {
             return {};
         }
-        return {anchor.x - chartsBox.x, anchor.y - chartsBox.y, drawn.width(), drawn.height()};
+        return {anchor.x - pumpChartsBox.x, anchor.y - pumpChartsBox.y, drawn.width(), drawn.height()};
     }
 
     // Red pixels of the screen in `area`.

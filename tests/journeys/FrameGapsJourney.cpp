@@ -63,9 +63,8 @@ TEST_F(FrameGaps, TheToolBarsPrintAtLevelZeroIsRefusedAsTheMenusIs) {
     // A customer's start begins at level 0; the development tool's would log in at level 9.
     startProgram({"/CUST_VERS"});
     ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
-    const std::string frameName = " V[0-9.]+ - Visuali";
     // The second button of the tool bar, after New and a separator.
-    ASSERT_TRUE(clickIn(frameName, 74, 46));
+    ASSERT_TRUE(clickIn(mainWindowName, 74, 46));
     const std::string refusal = "^Warning 20002$";
     EXPECT_FALSE(waitForWindow(refusal).empty()) << "the tool bar's Print ran at level 0";
     key("Return");

@@ -9,7 +9,6 @@
 
 namespace {
 
-const std::string frameName = " V[0-9.]+ - Visuali";
 // The main surface: its circle finds it on the screen; the tank's module icon and the counter's
 // field stand at their places of the model, the field's value drawn live.
 const std::string mainSurface = "Root/0";

@@ -29,14 +29,7 @@ std::string readFile(const std::filesystem::path& file) {
 } // namespace
 
 bool within(int seconds, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
+    return holdsWithin(seconds, done);
 }
 
 namespace {
@@ -77,6 +70,12 @@ struct OpenMenu {
     ScreenArea area;
 };
 
+// A window may go between the listing of the screen's windows and the question about it: that is
+// the program at work, not an error that should end the test.
+int passOverGoneWindow(::Display*, XErrorEvent*) {
+    return 0;
+}
+
 // The menus that are open now: the toolkit shows them in windows that the window manager leaves
 // alone.
 std::vector<OpenMenu> openMenus() {
@@ -85,6 +84,7 @@ std::vector<OpenMenu> openMenus() {
     if (!display) {
         return menus;
     }
+    const XErrorHandler previous = XSetErrorHandler(passOverGoneWindow);
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
@@ -99,6 +99,8 @@ std::vector<OpenMenu> openMenus() {
         }
         XFree(children);
     }
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return menus;
 }
@@ -287,7 +289,7 @@ void UserDay::waitForMainWindow(int seconds) {
     frameWindow_.clear();
     ASSERT_TRUE(within(seconds,
                        [&] {
-                           frameWindow_ = windowId(" V[0-9.]+ - Visuali", program_->pid());
+                           frameWindow_ = windowId(mainWindowName, program_->pid());
                            return !frameWindow_.empty();
                        }))
         << "no main window; the program shows: "
@@ -730,4 +732,26 @@ platform::Bitmap UserDay::pictureIn(const std::string& windowPattern, const Scre
         }
     }
     return std::move(picture.bitmap);
+}
+
+ScreenArea UserDay::openPumpSurface() {
+    step("the structure panel");
+    // The tool bar's structure panel button, after New, Print, Info and the two views.
+    EXPECT_TRUE(clickIn(mainWindowName, 248, 46));
+    if (waitForWindow(structurePanelName).empty()) {
+        ADD_FAILURE() << "no structure panel";
+        return {};
+    }
+    // The tree's second line is the first pump; a double click opens its only surface.
+    const std::vector<std::string> found = searchWindows({"--onlyvisible", "--name", structurePanelName});
+    const WindowPlace panel = placeOf(found.empty() ? std::string() : found.front());
+    clickButton(panel.x + 85, panel.y + 37, 1, true);
+    step("the pump's surface");
+    const platform::Bitmap drawn = drawnSurface(pumpSurface, {});
+    const ScreenArea circle = waitUntilShown(drawn, pumpCircle, 30);
+    if (circle.empty()) {
+        ADD_FAILURE() << "the pump's surface is not on the screen";
+        return {};
+    }
+    return {circle.x - pumpCircle.x, circle.y - pumpCircle.y, drawn.width(), drawn.height()};
 }

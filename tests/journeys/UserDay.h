@@ -40,6 +40,17 @@ struct ScreenArea {
 // questions, which take their own time on a busy machine).
 bool within(int seconds, const std::function<bool()>& done);
 
+// Places of the sample on the screen. The main window's and the structure panel's names; the
+// pump's own surface, whose circle finds it and whose empty place below the lamp takes a right
+// click; the pump's debug view, found by the labels of its "Charts" box.
+inline const std::string mainWindowName = " V[0-9.]+ - Visuali";
+inline const std::string structurePanelName = "^Str(uctur|uktur)";
+inline const std::string pumpSurface = "Root.Pump/Pump";
+inline constexpr ScreenArea pumpCircle{8, 8, 64, 64};
+inline constexpr ScreenArea pumpEmptyPlace{130, 120, 1, 1};
+inline const std::string pumpDebugView = "Root.Pump/debug:0";
+inline constexpr ScreenArea pumpChartsBox{275, 0, 100, 35};
+
 class UserDay : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -151,6 +162,9 @@ protected:
     bool clickIn(const std::string& windowPattern, int x, int y);
     // The picture of a part of the window whose name matches, from its inside's upper left corner.
     platform::Bitmap pictureIn(const std::string& windowPattern, const ScreenArea& part);
+    // Opens the first pump's surface from the structure panel as a user does: where the surface's
+    // corner lies on the screen and its size; empty when it did not show (a failure is added).
+    ScreenArea openPumpSurface();
 
     TempFolder project;
     // A folder the user chooses for files, and the folder the program is started in.

@@ -11,20 +11,11 @@
 
 namespace {
 
-const std::string frameName = " V[0-9.]+ - Visuali";
-const std::string panelName = "^Str(uctur|uktur)";
 // The start surface: its green square finds it on the screen.
 const std::string startSurface = "0";
 const ScreenArea greenSquare{195, 15, 50, 50};
 // Its blue circle, right of where the pump's window covers it.
 const ScreenArea blueCircle{298, 18, 44, 44};
-// The pump's own surface: its circle finds it.
-const std::string pumpSurface = "Root.Pump/Pump";
-const ScreenArea pumpCircle{8, 8, 64, 64};
-const ScreenArea emptyPlace{130, 120, 1, 1};
-// The pump's debug view: the labels of its "Charts" box find it.
-const std::string debugView = "Root.Pump/debug:0";
-const ScreenArea chartsBox{275, 0, 100, 35};
 uint32_t rgb(uint32_t pixel) {
     return pixel & 0xFFFFFFU;
 }
@@ -96,28 +87,6 @@ protected:
         return same;
     }
 
-    // Opens the pump's surface from the structure panel; where its corner lies on the screen.
-    ScreenArea openPumpSurface() {
-        step("the structure panel");
-        // The tool bar's structure panel button, after New, Print, Info and the two views.
-        EXPECT_TRUE(clickIn(frameName, 248, 46));
-        if (waitForWindow(panelName).empty()) {
-            ADD_FAILURE() << "no structure panel";
-            return {};
-        }
-        const std::vector<std::string> found = searchWindows({"--onlyvisible", "--name", panelName});
-        const WindowPlace panel = placeOf(found.empty() ? std::string() : found.front());
-        // The tree's second line is the first pump; a double click opens its only surface.
-        clickButton(panel.x + 85, panel.y + 37, 1, true);
-        const platform::Bitmap drawn = drawnSurface(pumpSurface, {});
-        const ScreenArea circle = waitUntilShown(drawn, pumpCircle, 15);
-        if (circle.empty()) {
-            return {};
-        }
-        // The panel stands beside the main window's client area and stays open.
-        return {circle.x - pumpCircle.x, circle.y - pumpCircle.y, drawn.width(), drawn.height()};
-    }
-
     // Double-clicks the caption stretch, which maximises its window or gives it back its place.
     void doubleClickCaption(const ScreenArea& caption) {
         step("double click on the caption at " + std::to_string(caption.x) + "," + std::to_string(caption.y));
@@ -166,14 +135,14 @@ TEST_F(WindowDrawing, EachChildShowsItsOwnDrawingWhenMaximisedTiledOrOpenedOverO
     const ScreenArea pumpNow = waitUntilShown(drawnSurface(pumpSurface, {}), pumpCircle, 15);
     ASSERT_FALSE(pumpNow.empty()) << "the pump's surface is not on the screen after the tiling";
     step("the module menu");
-    clickButton(pumpNow.x - pumpCircle.x + emptyPlace.x, pumpNow.y - pumpCircle.y + emptyPlace.y, 3, false);
+    clickButton(pumpNow.x - pumpCircle.x + pumpEmptyPlace.x, pumpNow.y - pumpCircle.y + pumpEmptyPlace.y, 3, false);
     ASSERT_TRUE(menuOpens()) << "no module menu";
     key("Down");
     key("Down");
     key("Return");
-    const platform::Bitmap debug = drawnSurface(debugView, {});
-    EXPECT_TRUE(
-        showsOnlyItself(debugView, {}, "", chartsBox, {0, 0, std::min(debug.width(), 500), 40}, "the debug view"));
+    const platform::Bitmap debug = drawnSurface(pumpDebugView, {});
+    EXPECT_TRUE(showsOnlyItself(pumpDebugView, {}, "", pumpChartsBox, {0, 0, std::min(debug.width(), 500), 40},
+                                "the debug view"));
     screenshot("debug");
     openMenu("Datei", "Beenden");
     EXPECT_EQ(programEnds(), 0) << programErrors();
