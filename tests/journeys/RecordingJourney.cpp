@@ -224,20 +224,13 @@ protected:
         }
         press(recordButton);
     }
-    void showPanel() {
-        if (waitForWindow(panel(), 3).empty()) {
-            openMenu("Ansicht", "Aufnahmeleiste");
-        }
-        ASSERT_FALSE(waitForWindow(panel()).empty()) << "no record panel";
-        moveOffTheMenuBar(panel());
-    }
     // Records, saves as into the folder the user chose, records more and ends the program with Yes
     // to saving them; `measured` names the measured values' file.
     void recordSaveAsAndQuitWithSave() {
         startController({"counter=42", "Pump.Motor.Temp=21.5", "Station.Alarm=1"});
         startProgram();
         ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
-        showPanel();
+        showRecordPanel();
         recordAWhile();
         // A step that failed inside a helper ends the journey there, not after the waits of the rest.
         if (HasFatalFailure()) {
@@ -292,7 +285,7 @@ TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
 
     // Open it again and play it back to its end.
     startProgram();
-    showPanel();
+    showRecordPanel();
     // Recordings open in the play-back mode.
     press(playButton);
     openMenu("Datei", "Öffnen...");

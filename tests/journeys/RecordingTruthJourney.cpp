@@ -96,11 +96,8 @@ TEST_F(RecordingTruth, AParameterChangedWhileRecordingIsRecordedAtItsTimeAndPlay
     startProgram();
     ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
     ASSERT_TRUE(counterShows("42")) << "the counter does not show the controller's 42";
-    if (waitForWindow(panel(), 3).empty()) {
-        openMenu("Ansicht", "Aufnahmeleiste");
-    }
-    ASSERT_FALSE(waitForWindow(panel()).empty()) << "no record panel";
-    moveOffTheMenuBar(panel());
+    showRecordPanel();
+    ASSERT_FALSE(HasFatalFailure());
 
     step("record, then change the counter through its value dialog");
     press(recordButton);

@@ -755,3 +755,15 @@ ScreenArea UserDay::openPumpSurface() {
     }
     return {circle.x - pumpCircle.x, circle.y - pumpCircle.y, drawn.width(), drawn.height()};
 }
+
+void UserDay::showRecordPanel() {
+    const std::string panel = anyLanguage("RecPanel");
+    // The panel may come up by itself at the start, late on a busy machine, and the menu item
+    // switches it: a click that crossed a late panel put it away again, so the item is tried once
+    // more while the panel stays away.
+    for (int tries = 0; tries < 3 && waitForWindow(panel, tries == 0 ? 5 : 20).empty(); ++tries) {
+        openMenu("Ansicht", "Aufnahmeleiste");
+    }
+    ASSERT_FALSE(waitForWindow(panel, 20).empty()) << "no record panel";
+    moveOffTheMenuBar(panel);
+}

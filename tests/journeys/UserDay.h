@@ -165,6 +165,8 @@ protected:
     // Opens the first pump's surface from the structure panel as a user does: where the surface's
     // corner lies on the screen and its size; empty when it did not show (a failure is added).
     ScreenArea openPumpSurface();
+    // Shows the record panel (View › Record panel unless it is open) and moves it off the menu bar.
+    void showRecordPanel();
 
     TempFolder project;
     // A folder the user chooses for files, and the folder the program is started in.

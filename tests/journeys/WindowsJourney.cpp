@@ -3,6 +3,9 @@
 
 #include "journeys/UserDay.h"
 
+#include <chrono>
+#include <thread>
+
 #include <signal.h>
 
 class Windows : public UserDay {};
@@ -40,7 +43,17 @@ TEST_F(Windows, AChildWindowMovedByItsCaptionLeavesTheMenusReachable) {
 TEST_F(Windows, FullScreenAndBackRestoresTheFrame) {
     startController();
     startProgram();
-    const WindowPlace before = frame();
+    // The window manager's border comes after the window shows, and the program then gives the frame
+    // its saved outer size again: the place to come back to is the one the frame settles at, the
+    // same over a second.
+    WindowPlace before = frame();
+    EXPECT_TRUE(within(30, [&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const WindowPlace now = frame();
+        const bool settled = now == before;
+        before = now;
+        return settled;
+    })) << "the frame does not settle: " << before.text();
     chord("ctrl+alt+Escape");
     // The window manager keeps its own bar at the screen's edge: the frame takes the screen's width and
     // all of its height that the manager leaves.
