@@ -43,6 +43,14 @@ uint32_t colourOnScreen(int x, int y) {
     return shot.ok() ? shot.bitmap.pixel(x, y) & 0xFFFFFFU : 0;
 }
 
+// A frame of 600 x 400 at the screen's corner with a client area, shown; the frame goes to `frame`.
+platform::MdiClient* shownClient(wxFrame*& frame) {
+    frame = new wxFrame(nullptr, wxID_ANY, "MdiClient", wxPoint(0, 0), wxSize(600, 400));
+    auto* client = new platform::MdiClient(frame);
+    frame->Show();
+    return client;
+}
+
 // What went wrong, one line each; empty when the stacking is right.
 std::string stackingFaults() {
     std::ostringstream faults;
@@ -59,9 +67,8 @@ std::string stackingFaults() {
     if (!input.ok()) {
         return input.error() + "\n";
     }
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "MdiClient", wxPoint(0, 0), wxSize(600, 400));
-    auto* client = new platform::MdiClient(frame);
-    frame->Show();
+    wxFrame* frame = nullptr;
+    platform::MdiClient* client = shownClient(frame);
     platform::MdiChild* first = client->addChild(u"first", {10, 10, 200, 150});
     first->content()->SetBackgroundColour(wxColour(200, 0, 0));
     platform::MdiChild* second = client->addChild(u"second", {110, 60, 200, 150});
@@ -137,9 +144,8 @@ std::string dragFaults() {
     if (!input.ok()) {
         return input.error() + "\n";
     }
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "MdiClient", wxPoint(0, 0), wxSize(600, 400));
-    auto* client = new platform::MdiClient(frame);
-    frame->Show();
+    wxFrame* frame = nullptr;
+    platform::MdiClient* client = shownClient(frame);
     platform::MdiChild* child = client->addChild(u"child", {10, 10, 200, 150});
     wxWindow* caption = child->GetChildren().GetFirst()->GetData();
     std::string faults;
