@@ -9,7 +9,7 @@
 // answers' payload over the bytes their exchanges put on the line (requests, acknowledges, answer frames), all at
 // 115,200 baud, so the fixed pauses between them are left aside; the frames allow 0.949.
 
-#include "common/CDllConnection.h"
+#include "common/link/CDllConnection.h"
 #include "support/SilentDllHost.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/LibraryBus.h"

@@ -9,12 +9,12 @@
 // pseudo-terminal through the serial connection and the value interface, the simulator's thread
 // counted too (an upper bound).
 
-#include "common/CSerialConnection.h"
-#include "common/PlugInAnswers.h"
-#include "common/comm_io_channel.h"
-#include "common/ctr_engine.h"
-#include "common/loopback_io_channel.h"
-#include "common/netcdf_db.h"
+#include "common/link/CSerialConnection.h"
+#include "common/setup/PlugInAnswers.h"
+#include "common/values/comm_io_channel.h"
+#include "common/record/ctr_engine.h"
+#include "common/values/loopback_io_channel.h"
+#include "common/record/netcdf_db.h"
 #include "fundel/Fundel.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/SerialController.h"

@@ -17,7 +17,7 @@
 #include "common/SetupFakes.h"
 #include "support/TempFolder.h"
 
-#include "common/CSystemSetup.h"
+#include "common/setup/CSystemSetup.h"
 #include "fundel/Fundel.h"
 
 #include <benchmark/benchmark.h>

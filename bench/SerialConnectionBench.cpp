@@ -9,7 +9,7 @@
 // process's CPU time over the wall time (the simulator's thread included, so it is an upper
 // bound of the connection's).
 
-#include "common/CSerialConnection.h"
+#include "common/link/CSerialConnection.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/SerialController.h"
 

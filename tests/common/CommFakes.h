@@ -3,7 +3,7 @@
 // The collaborators of the value interface as the tests set and watch them: a connection with
 // values of its own, the plug-in's answers and the program around the interface.
 
-#include "common/CCommInterface.h"
+#include "common/values/CCommInterface.h"
 
 #include <algorithm>
 #include <array>

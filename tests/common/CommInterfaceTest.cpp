@@ -1,5 +1,5 @@
-#include "common/CCommInterface.h"
-#include "common/ElementAddress.h"
+#include "common/values/CCommInterface.h"
+#include "common/values/ElementAddress.h"
 
 #include "CommFakes.h"
 #include "fundel/Fundel.h"

@@ -1,7 +1,7 @@
-#include "common/comm_io_channel.h"
+#include "common/values/comm_io_channel.h"
 
 #include "CommFakes.h"
-#include "common/CCommInterface.h"
+#include "common/values/CCommInterface.h"
 #include "fundel/Fundel.h"
 #include "interfaces/gid_vec.h"
 #include "support/FakeEngine.h"

@@ -1,6 +1,6 @@
-#include "common/channel.h"
-#include "common/engine_rw_channel.h"
-#include "common/loopback_io_channel.h"
+#include "common/values/channel.h"
+#include "common/values/engine_rw_channel.h"
+#include "common/values/loopback_io_channel.h"
 #include "support/FakeEngine.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "PanelFakes.h"
 #include "support/PlugInRunTest.h"
 
-#include "common/CDataExport.h"
+#include "common/record/CDataExport.h"
 #include "fundel/Fundel.h"
 #include "platform/Clock.h"
 

@@ -6,7 +6,7 @@
 #include "RecordingFixture.h"
 #include "support/TempFolder.h"
 
-#include "common/ctr_engine.h"
+#include "common/record/ctr_engine.h"
 #include "platform/Clock.h"
 #include "platform/Event.h"
 

@@ -2,7 +2,7 @@
 #include "support/ScopedVariable.h"
 #include "support/SocketListener.h"
 
-#include "common/engine_rw_channel.h"
+#include "common/values/engine_rw_channel.h"
 #include "platform/LocalSocket.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "RecordingFixture.h"
 #include "support/TempFolder.h"
 
-#include "common/ctr_database.h"
+#include "common/record/ctr_database.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // A library connection over the fake library, whose requests the simulated bus of two controllers
 // answers; the test drives the cycles itself unless it asks for the receive thread.
 
-#include "common/CDllConnection.h"
+#include "common/link/CDllConnection.h"
 #include "support/FakeCclLibrary.h"
 #include "tools/ctrsim/LibraryBus.h"
 

@@ -5,9 +5,9 @@
 
 #include "support/IdleRecording.h"
 
-#include "common/CConPanel.h"
-#include "common/CConPanelCalls.h"
-#include "common/CDataExport.h"
+#include "common/record/CConPanel.h"
+#include "common/record/CConPanelCalls.h"
+#include "common/record/CDataExport.h"
 #include "interfaces/PlugInHost.h"
 #include "lumeno/run/PackedDateTime.h"
 

@@ -1,10 +1,10 @@
-#include "common/CDllConnection.h"
+#include "common/link/CDllConnection.h"
 
 #include "LibraryRig.h"
 #include "ProtocolFakes.h"
 #include "SerialRig.h"
-#include "common/CCommInterface.h"
-#include "common/LibraryProtocol.h"
+#include "common/values/CCommInterface.h"
+#include "common/link/LibraryProtocol.h"
 #include "tools/ctrsim/ProtocolStore.h"
 
 #include <gtest/gtest.h>

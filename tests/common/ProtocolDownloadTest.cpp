@@ -1,4 +1,4 @@
-#include "common/CCommInterface.h"
+#include "common/values/CCommInterface.h"
 
 #include "ProtocolFakes.h"
 

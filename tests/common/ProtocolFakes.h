@@ -4,7 +4,7 @@
 // watch them: the plug-in's answers, the main window, and a connection that keeps a protocol.
 
 #include "CommFakes.h"
-#include "common/ProtocolServices.h"
+#include "common/values/ProtocolServices.h"
 #include "fundel/Fundel.h"
 #include "interfaces/gid_vec.h"
 #include "platform/ByteOrder.h"

@@ -1,4 +1,4 @@
-#include "common/ProtocolSelection.h"
+#include "common/link/ProtocolSelection.h"
 
 #include <gtest/gtest.h>
 

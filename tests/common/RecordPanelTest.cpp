@@ -3,8 +3,8 @@
 
 #include "PanelFakes.h"
 
-#include "common/CConPanel.h"
-#include "common/CDataExport.h"
+#include "common/record/CConPanel.h"
+#include "common/record/CDataExport.h"
 #include "interfaces/CLang.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "PanelFakes.h"
 #include "support/PlugInRunTest.h"
 
-#include "common/CConPanelImp.h"
+#include "common/record/CConPanelImp.h"
 #include "lumeno/model/PlugInSystem.h"
 
 #include <gtest/gtest.h>

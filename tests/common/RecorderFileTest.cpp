@@ -2,7 +2,7 @@
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
-#include "common/netcdf_db.h"
+#include "common/record/netcdf_db.h"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>

@@ -3,7 +3,7 @@
 // Element lists, record images and a recorder scope whose reports the test reads, for the tests of
 // the recorder files and the recording database.
 
-#include "common/RecorderScope.h"
+#include "common/record/RecorderScope.h"
 #include "interfaces/gid_vec.h"
 
 #include <cstdint>

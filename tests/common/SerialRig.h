@@ -3,7 +3,7 @@
 // A serial connection talking to the simulated controller on a pseudo-terminal, with short pauses
 // so that tries and time-outs take milliseconds, and helpers to wait for what the line shows.
 
-#include "common/CSerialConnection.h"
+#include "common/link/CSerialConnection.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/SerialController.h"
 

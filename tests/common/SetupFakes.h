@@ -4,7 +4,7 @@
 // with what the set-up told the plug-in.
 
 #include "CommFakes.h"
-#include "common/CSystemSetup.h"
+#include "common/setup/CSystemSetup.h"
 
 #include <map>
 #include <string>

@@ -2,7 +2,7 @@
 // questions from the set-up, and piLateInit gives the run-time system the set-up's read channel.
 
 #include "SetupFakes.h"
-#include "common/app/HostObjects.h"
+#include "common/app/start/HostObjects.h"
 #include "support/PlugInRunTest.h"
 
 #include "interfaces/PlugInStart.h"

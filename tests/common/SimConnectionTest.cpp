@@ -1,4 +1,4 @@
-#include "common/CSimConnection.h"
+#include "common/link/CSimConnection.h"
 
 #include "SerialRig.h"
 #include "SetupFakes.h"

@@ -6,8 +6,8 @@
 
 #include "FuzzTarget.h"
 
-#include "common/CCommInterface.h"
-#include "common/ProtocolServices.h"
+#include "common/values/CCommInterface.h"
+#include "common/values/ProtocolServices.h"
 
 namespace fuzz {
 

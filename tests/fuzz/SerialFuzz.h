@@ -7,7 +7,7 @@
 // connection polls only when the target asks, so that each input runs the same way.
 
 #include "FuzzTarget.h"
-#include "common/CSerialConnection.h"
+#include "common/link/CSerialConnection.h"
 #include "tools/ctrsim/ControllerSim.h"
 
 #include <memory>

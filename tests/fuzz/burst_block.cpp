@@ -3,7 +3,7 @@
 
 #include "ProtocolFuzz.h"
 
-#include "common/channel.h"
+#include "common/values/channel.h"
 #include "interfaces/gid_vec.h"
 #include "support/FakeEngine.h"
 

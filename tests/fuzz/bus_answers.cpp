@@ -5,7 +5,7 @@
 // descriptor and the compressed display data.
 
 #include "FuzzTarget.h"
-#include "common/BusLayout.h"
+#include "common/link/BusLayout.h"
 #include "platform/ByteOrder.h"
 
 #include <vector>

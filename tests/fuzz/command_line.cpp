@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 
-#include "common/app/CommandLine.h"
+#include "common/app/state/CommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(fuzz::bytesOf(data, size));

@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 
-#include "common/ctr_database.h"
+#include "common/record/ctr_database.h"
 #include "platform/Files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

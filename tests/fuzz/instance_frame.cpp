@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 
-#include "common/app/SingleInstance.h"
+#include "common/app/start/SingleInstance.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string frame(fuzz::bytesOf(data, size));

@@ -4,7 +4,7 @@
 
 #include "FuzzTarget.h"
 
-#include "common/app/LinProtComments.h"
+#include "common/app/service/LinProtComments.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input = fuzz::bytesOf(data, size);

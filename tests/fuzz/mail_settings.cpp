@@ -4,7 +4,7 @@
 
 #include "FuzzTarget.h"
 
-#include "common/app/NotifierSettings.h"
+#include "common/app/service/NotifierSettings.h"
 
 #include <vector>
 

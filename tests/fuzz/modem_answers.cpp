@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 
-#include "common/app/ModemConnection.h"
+#include "common/app/service/ModemConnection.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 
-#include "common/app/ModemDirectory.h"
+#include "common/app/service/ModemDirectory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<ModemEntry> entries = parseModemList(fuzz::bytesOf(data, size));

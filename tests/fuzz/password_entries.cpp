@@ -4,7 +4,7 @@
 #include "FuzzTarget.h"
 
 #include "common/app/AppFakes.h"
-#include "common/app/CPasswdList.h"
+#include "common/app/state/CPasswdList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) {

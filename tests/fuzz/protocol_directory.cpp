@@ -5,7 +5,7 @@
 
 #include "ProtocolFuzz.h"
 
-#include "common/CDllConnection.h"
+#include "common/link/CDllConnection.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 
 #include "FuzzTarget.h"
 
-#include "common/CConPanel.h"
-#include "common/CDataExport.h"
+#include "common/record/CConPanel.h"
+#include "common/record/CDataExport.h"
 
 #include <string>
 

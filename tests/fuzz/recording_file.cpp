@@ -4,7 +4,7 @@
 
 #include "FuzzTarget.h"
 
-#include "common/ctr_engine.h"
+#include "common/record/ctr_engine.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 
 #include "FuzzTarget.h"
 
-#include "common/CSimConnection.h"
+#include "common/link/CSimConnection.h"
 
 #include <cmath>
 #include <cstring>

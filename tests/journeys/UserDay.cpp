@@ -1,7 +1,7 @@
 #include "journeys/UserDay.h"
 
-#include "common/app/AppCommands.h"
-#include "common/app/MenuModel.h"
+#include "common/app/frame/AppCommands.h"
+#include "common/app/state/MenuModel.h"
 #include "platform/Codec.h"
 
 #include <X11/Xlib.h>

@@ -5,7 +5,7 @@
 // following reads return, without a line or its time-outs. It records every call and notices two
 // calls at once.
 
-#include "common/CDllConnection.h"
+#include "common/link/CDllConnection.h"
 #include "tools/ctrsim/ControllerSim.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // An exchange engine for the channel and value-interface tests: it records what its channels ask
 // of it and answers from what the test put into it.
 
-#include "common/ExchangeEngine.h"
-#include "common/channel.h"
+#include "common/values/ExchangeEngine.h"
+#include "common/values/channel.h"
 #include "interfaces/gid_vec.h"
 #include "support/IdleRecording.h"
 

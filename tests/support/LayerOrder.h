@@ -73,17 +73,19 @@ struct Violation {
     bool operator==(const Violation&) const = default;
 };
 
-// The folder of a path below the library's folder; empty for a file directly in it.
+// The folder of a path below the library's folder ("app/frame" for "app/frame/X.cpp"); empty for a
+// file directly in it.
 inline std::string folderOf(std::string_view path) {
-    const std::size_t slash = path.find('/');
+    const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
 // Every include of `files` against the order, in the order of the files and their lines; an
-// include names its folder as `#include "<library>/<folder>/..."`.
+// include names its folder as `#include "<library>/<folder>/<file>"`, where a folder may lie below
+// another ("app/frame").
 inline std::vector<Violation> findViolations(const LayerTable& table, const std::vector<SourceFile>& files,
                                              std::string_view library = "lumeno") {
-    const std::regex include("^\\s*#\\s*include\\s*\"" + std::string(library) + "/([^/\"]+)/");
+    const std::regex include("^\\s*#\\s*include\\s*\"" + std::string(library) + "/([^\"]+)/[^/\"]+\"");
     std::vector<Violation> found;
     std::set<std::string> reportedFolders;
     for (const SourceFile& file : files) {

@@ -3,7 +3,7 @@
 // A program around the library connection that shows nothing and answers as a project without
 // defines does.
 
-#include "common/CDllConnection.h"
+#include "common/link/CDllConnection.h"
 
 class SilentDllHost : public DllConnectionHost {
 public:

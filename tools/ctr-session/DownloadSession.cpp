@@ -1,7 +1,7 @@
 #include "DownloadSession.h"
 
-#include "common/CDllConnection.h"
-#include "common/PlugInAnswers.h"
+#include "common/link/CDllConnection.h"
+#include "common/setup/PlugInAnswers.h"
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/PlugInServices.h"
 #include "platform/Codec.h"

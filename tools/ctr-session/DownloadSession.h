@@ -4,7 +4,7 @@
 // an operator would give, and the steps that run them over the value interface.
 
 #include "SessionOptions.h"
-#include "common/CCommInterface.h"
+#include "common/values/CCommInterface.h"
 
 // --download, --select, --from, --to, --load-params, --save-params, --device-id, --param-version
 // and --protocol-rate.
@@ -13,7 +13,7 @@ const char* downloadUsage();
 // False, with the reason on standard error, when the switches do not go together.
 bool checkDownloadSwitches(const SessionOptions& options);
 
-#include "common/LibraryProtocol.h"
+#include "common/link/LibraryProtocol.h"
 
 #include <memory>
 

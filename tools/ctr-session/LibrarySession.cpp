@@ -1,6 +1,6 @@
 #include "LibrarySession.h"
 
-#include "common/PlugInDllConnectionHost.h"
+#include "common/setup/PlugInDllConnectionHost.h"
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInServices.h"
 #include "interfaces/struct_list.h"

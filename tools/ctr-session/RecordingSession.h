@@ -6,7 +6,7 @@
 // and then recording for --seconds, with the event texts written half way.
 
 #include "SessionOptions.h"
-#include "common/CCommInterface.h"
+#include "common/values/CCommInterface.h"
 
 // --record-dir, --acq, --store and --event.
 SwitchResult parseRecordingSwitch(int argc, char** argv, int& index, SessionOptions& options);

@@ -1,7 +1,7 @@
 #include "SerialSession.h"
 
-#include "common/CSerialConnection.h"
-#include "common/ElementCodes.h"
+#include "common/link/CSerialConnection.h"
+#include "common/values/ElementCodes.h"
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/struct_list.h"

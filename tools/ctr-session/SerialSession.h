@@ -4,7 +4,7 @@
 // on the line once the controller is online.
 
 #include "SessionOptions.h"
-#include "common/CCommInterface.h"
+#include "common/values/CCommInterface.h"
 
 #include <functional>
 #include <memory>

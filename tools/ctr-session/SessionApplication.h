@@ -4,7 +4,7 @@
 // of a visualisation with a controller or of a simulation, the menu texts of the tool folder, and
 // everything the operator would see on standard error.
 
-#include "common/CCommInterface.h"
+#include "common/values/CCommInterface.h"
 #include "interfaces/CLang.h"
 
 #include <filesystem>

@@ -2,9 +2,9 @@
 
 #include "PanelSession.h"
 #include "SerialSession.h"
-#include "common/CSystemSetup.h"
-#include "common/PlugInAnswers.h"
-#include "common/app/HostObjects.h"
+#include "common/setup/CSystemSetup.h"
+#include "common/setup/PlugInAnswers.h"
+#include "common/app/start/HostObjects.h"
 #include "interfaces/PlugInServices.h"
 #include "interfaces/PlugInStart.h"
 #include "lumeno/plugin/HostAccess.h"

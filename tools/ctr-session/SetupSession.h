@@ -6,7 +6,7 @@
 
 #include "SessionApplication.h"
 #include "SessionOptions.h"
-#include "common/CCommInterface.h"
+#include "common/values/CCommInterface.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "TablesView.h"
 
-#include "common/CCommInterface.h"
+#include "common/values/CCommInterface.h"
 #include "platform/Codec.h"
 
 #include <iostream>

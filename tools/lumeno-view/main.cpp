@@ -2,7 +2,7 @@
 // key events and prints what their fields show: the driver of the window tests and a way to look
 // at a surface by hand.
 
-#include "common/app/CChildFrame.h"
+#include "common/app/frame/CChildFrame.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PagoraDisplay.h"
 #include "interfaces/PlugIn.h"

@@ -3,8 +3,8 @@
 // Fakes of what the main program's start-up and commands ask: project settings in a map, the
 // plug-in's access level and messages written down.
 
-#include "common/app/PasswordCommands.h"
-#include "common/app/SettingsAccess.h"
+#include "common/app/dialogs/PasswordCommands.h"
+#include "common/app/state/SettingsAccess.h"
 
 #include <map>
 #include <string>

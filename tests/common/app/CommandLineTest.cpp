@@ -1,4 +1,4 @@
-#include "common/app/CommandLine.h"
+#include "common/app/state/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "support/TempFolder.h"
 #include "support/WxSession.h"
 
-#include "common/app/CDataExportDialog.h"
+#include "common/app/dialogs/CDataExportDialog.h"
 #include "fundel/Fundel.h"
 #include "interfaces/CLang.h"
 

@@ -1,7 +1,7 @@
 // The event notifier's dialog on the test's display: its two layouts, its texts after a language
 // switch, and Apply.
 
-#include "common/app/CEventNotifier.h"
+#include "common/app/service/CEventNotifier.h"
 
 #include "AppFakes.h"
 #include "interfaces/CLang.h"

@@ -1,7 +1,7 @@
 // The event notifier: its enciphered settings file, the checks, the text of a report, event.txt,
 // the mail to a server on the loopback address and the program it starts.
 
-#include "common/app/EventReporter.h"
+#include "common/app/service/EventReporter.h"
 
 #include "AppFakes.h"
 #include "interfaces/CLang.h"

@@ -5,9 +5,9 @@
 
 #include "AppFakes.h"
 
-#include "common/app/AppCommands.h"
-#include "common/app/CommandDispatcher.h"
-#include "common/app/MainFrameController.h"
+#include "common/app/frame/AppCommands.h"
+#include "common/app/frame/CommandDispatcher.h"
+#include "common/app/frame/MainFrameController.h"
 #include "interfaces/CLang.h"
 #include "interfaces/PlugInHost.h"
 #include "platform/Codec.h"

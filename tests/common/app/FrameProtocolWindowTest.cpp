@@ -1,6 +1,6 @@
 // The program's window of protocol downloads: what reaches the main frame and what is opened.
 
-#include "common/app/FrameProtocolWindow.h"
+#include "common/app/frame/FrameProtocolWindow.h"
 
 #include "support/TempFolder.h"
 

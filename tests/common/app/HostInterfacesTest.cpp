@@ -1,4 +1,4 @@
-#include "common/app/HostObjects.h"
+#include "common/app/start/HostObjects.h"
 
 #include "fundel/Fundel.h"
 #include "interfaces/gid_vec.h"

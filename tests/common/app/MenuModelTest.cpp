@@ -1,4 +1,4 @@
-#include "common/app/MenuModel.h"
+#include "common/app/state/MenuModel.h"
 
 #include "interfaces/CLang.h"
 #include "platform/Codec.h"

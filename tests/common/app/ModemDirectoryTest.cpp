@@ -1,8 +1,8 @@
 // The modem directory MdmList.txt, the directory's list rules and the modem's AT commands, and
 // their dialogs on the test's display.
 
-#include "common/app/ModemDirectory.h"
-#include "common/app/ModemDirectoryDialogs.h"
+#include "common/app/service/ModemDirectory.h"
+#include "common/app/service/ModemDirectoryDialogs.h"
 
 #include "interfaces/CLang.h"
 #include "platform/Codec.h"

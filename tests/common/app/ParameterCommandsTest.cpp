@@ -1,4 +1,4 @@
-#include "common/app/ParameterCommands.h"
+#include "common/app/dialogs/ParameterCommands.h"
 
 #include "../ProtocolFakes.h"
 #include "AppFakes.h"

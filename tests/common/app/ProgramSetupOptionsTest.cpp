@@ -5,10 +5,10 @@
 #include "ProgramState.h"
 #include "common/CommFakes.h"
 
-#include "common/PlugInAnswers.h"
-#include "common/app/DownloadParts.h"
-#include "common/app/FrameProtocolWindow.h"
-#include "common/app/ProgramSetupOptions.h"
+#include "common/setup/PlugInAnswers.h"
+#include "common/app/start/DownloadParts.h"
+#include "common/app/frame/FrameProtocolWindow.h"
+#include "common/app/start/ProgramSetupOptions.h"
 
 #include <gtest/gtest.h>
 

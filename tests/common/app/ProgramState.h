@@ -5,7 +5,7 @@
 
 #include "AppFakes.h"
 
-#include "common/app/CommonAppState.h"
+#include "common/app/state/CommonAppState.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // The program with its windows on the test's X display: the main window, its screenshot, and a
 // second start handing a recording over to it.
 
-#include "common/app/NotifierSettings.h"
+#include "common/app/service/NotifierSettings.h"
 #include "platform/ui/ScreenInput.h"
 #include "support/OwnDisplay.h"
 #include "support/OwnWindowManager.h"

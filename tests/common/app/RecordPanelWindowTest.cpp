@@ -4,7 +4,7 @@
 #include "common/PanelFakes.h"
 #include "support/WxSession.h"
 
-#include "common/app/CConPanelWindow.h"
+#include "common/app/dialogs/CConPanelWindow.h"
 #include "interfaces/CLang.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // zooms by a click, opens once and goes where the library places it; the task view and the linear
 // protocol open as windows of their own, and the protocol's comment keeps its length.
 
-#include "common/app/CLinearprot.h"
-#include "common/app/CPrinterPreview.h"
-#include "common/app/CRealwert.h"
-#include "common/app/LinProtComments.h"
-#include "common/app/ServiceDialogParts.h"
+#include "common/app/service/CLinearprot.h"
+#include "common/app/dialogs/CPrinterPreview.h"
+#include "common/app/service/CRealwert.h"
+#include "common/app/service/LinProtComments.h"
+#include "common/app/start/ServiceDialogParts.h"
 
 #include "interfaces/PlugInServices.h"
 #include "platform/Dc.h"

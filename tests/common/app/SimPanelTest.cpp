@@ -2,9 +2,9 @@
 // library where the rules call it, and the windows once on the test display.
 
 #include "AppFakes.h"
-#include "common/app/CSimPanel.h"
-#include "common/app/SimPanelLogic.h"
-#include "common/app/SimRTC.h"
+#include "common/app/sim/CSimPanel.h"
+#include "common/app/sim/SimPanelLogic.h"
+#include "common/app/sim/SimRTC.h"
 #include "platform/DynamicLibrary.h"
 #include "support/TempFolder.h"
 #include "support/WxSession.h"

@@ -1,4 +1,4 @@
-#include "common/app/SingleInstance.h"
+#include "common/app/start/SingleInstance.h"
 
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"

@@ -5,7 +5,7 @@
 
 #include "AppFakes.h"
 
-#include "common/app/StartSteps.h"
+#include "common/app/start/StartSteps.h"
 #include "interfaces/CCreateView.h"
 #include "platform/Codec.h"
 

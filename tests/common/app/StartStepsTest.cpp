@@ -1,6 +1,6 @@
 #include "StartFakes.h"
 
-#include "common/app/StartSteps.h"
+#include "common/app/start/StartSteps.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

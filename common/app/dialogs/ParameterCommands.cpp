@@ -1,0 +1,160 @@
+#include "common/app/dialogs/ParameterCommands.h"
+
+#include "common/values/CCommInterface.h"
+#include "platform/Codec.h"
+#include "platform/Paths.h"
+
+namespace {
+
+constexpr int32_t commandFromController = 32812;
+constexpr int32_t commandToController = 32813;
+constexpr int32_t commandLoad = 32814;
+constexpr int32_t commandSave = 32815;
+constexpr int32_t commandCsv = 32822;
+
+constexpr int32_t messageUploadLevel = 30050;
+constexpr int32_t messageDownloadLevel = 30049;
+// "No connection to the controller: the object cannot be operated."
+constexpr int32_t messageNotOnline = 30034;
+constexpr int16_t noLevel = -1;
+// The file name the load dialog is given is cut to this many characters.
+constexpr std::size_t maxFileName = 500;
+constexpr std::string_view otherSystemRoot = "C:\\";
+
+const char* accessIdOf(int32_t command) {
+    switch (command) {
+    case commandFromController:
+        return "C1";
+    case commandToController:
+        return "C2";
+    case commandLoad:
+        return "C3";
+    case commandSave:
+        return "C4";
+    default:
+        return "C5";
+    }
+}
+
+} // namespace
+
+ParameterCommands::ParameterCommands(ParameterCommandCalls& calls, SettingsAccess& settings,
+                                     ParameterFileDialogs& dialogs, std::function<CCommInterface*()> comm,
+                                     std::function<int()> parameterLength, std::filesystem::path projectFolder)
+    : calls_(calls), settings_(settings), dialogs_(dialogs), comm_(std::move(comm)),
+      parameterLength_(std::move(parameterLength)), projectFolder_(std::move(projectFolder)) {}
+
+bool ParameterCommands::handles(int32_t command) {
+    return command == commandFromController || command == commandToController || command == commandLoad ||
+           command == commandSave || command == commandCsv;
+}
+
+bool ParameterCommands::isEnabled(int32_t command, bool burstActive) {
+    return handles(command) && !burstActive;
+}
+
+bool ParameterCommands::mayRun(int32_t command) {
+    const char* accessId = accessIdOf(command);
+    if (!mayRunCommand(accessId, calls_)) {
+        return false;
+    }
+    if (calls_.pwdLevelOfMenuItem(accessId) != noLevel) {
+        return true;
+    }
+    if (command == commandFromController && calls_.testPwdLevel(calls_.parUploadPwdLevel()) == 0) {
+        calls_.runtimeMessage(messageUploadLevel);
+        return false;
+    }
+    if (command == commandToController && calls_.testPwdLevel(calls_.parDownloadPwdLevel()) == 0) {
+        calls_.runtimeMessage(messageDownloadLevel);
+        return false;
+    }
+    return true;
+}
+
+bool ParameterCommands::run(int32_t command) {
+    if (!handles(command)) {
+        return false;
+    }
+    if (!mayRun(command)) {
+        return true;
+    }
+    CCommInterface* comm = comm_ ? comm_() : nullptr;
+    switch (command) {
+    case commandFromController:
+    case commandToController:
+        if (!transferWithController(comm, command)) {
+            calls_.runtimeMessage(messageNotOnline);
+        }
+        break;
+    case commandLoad:
+        load(comm);
+        break;
+    case commandSave:
+        if (comm) {
+            comm->saveParameters(parameterLength_ ? parameterLength_() : 0);
+        }
+        break;
+    default:
+        exportCsv();
+        break;
+    }
+    return true;
+}
+
+bool ParameterCommands::transferWithController(CCommInterface* comm, int32_t command) {
+    // Without a controller that answers nothing moves; the operator must not take the images
+    // for the controller's.
+    CConnection* connection = comm ? comm->connection() : nullptr;
+    if (!connection || connection->getOnlineState() == 0) {
+        return false;
+    }
+    return (command == commandFromController ? comm->readParametersFromCtr() : comm->writeParametersToCtr()) == 0;
+}
+
+std::filesystem::path ParameterCommands::localPath(const std::string& stored) const {
+    if (stored.starts_with(otherSystemRoot)) {
+        return projectFolder_ / platform::toOsPath(stored.substr(otherSystemRoot.size()));
+    }
+    return platform::toOsPath(stored);
+}
+
+void ParameterCommands::remember(std::string_view key, const std::filesystem::path& file) {
+    settings_.write("General", "PATH", platform::utf8ToWindows1252(file.parent_path().string()));
+    settings_.write("General", key, platform::utf8ToWindows1252(file.string()));
+}
+
+void ParameterCommands::load(CCommInterface* comm) {
+    ParameterFileRequest request;
+    request.title = platform::windows1252ToUtf16(calls_.visText(32));
+    request.filter = u"Parameter (*.xml;*.par)|*.xml;*.par|All (*.*)|*.*";
+    request.folder = localPath(settings_.read("General", "PATH", "C:\\"));
+    std::string file = localPath(settings_.read("General", "PARFILE", "C:\\parameter.xml")).string();
+    if (file.size() > maxFileName) {
+        file.resize(maxFileName);
+    }
+    request.fileName = file;
+    const std::optional<std::filesystem::path> chosen = dialogs_.chooseFileToOpen(request);
+    if (!chosen) {
+        return;
+    }
+    if (comm) {
+        const std::string path = platform::utf8ToWindows1252(chosen->string());
+        comm->loadParameterFile(path.c_str(), parameterLength_ ? parameterLength_() : 0);
+    }
+    remember("PARFILE", *chosen);
+}
+
+void ParameterCommands::exportCsv() {
+    ParameterFileRequest request;
+    request.title = calls_.menuText("ParASCIIsave");
+    request.filter = u"Parameter (*.csv)|*.csv|All (*.*)|*.*";
+    request.folder = localPath(settings_.read("General", "PATH", "C:\\"));
+    request.fileName = localPath(settings_.read("General", "TXTFILE", "C:\\par.csv")).string();
+    const std::optional<std::filesystem::path> chosen = dialogs_.chooseFileToSave(request);
+    if (!chosen) {
+        return;
+    }
+    calls_.writeParameterProt(platform::utf8ToWindows1252(chosen->string()));
+    remember("TXTFILE", *chosen);
+}

@@ -1,0 +1,73 @@
+#include "common/app/dialogs/PasswordCommands.h"
+
+#include "common/app/state/Latin1.h"
+
+#include <algorithm>
+
+PasswordCommands::PasswordCommands(CPasswdList& list, SettingsAccess& settings, PasswordDialogs& dialogs,
+                                   AccessCalls& calls, Sleep sleep)
+    : list_(list), settings_(settings), dialogs_(dialogs), calls_(calls), sleep_(std::move(sleep)) {}
+
+int16_t PasswordCommands::levelOf(std::string_view entry) const {
+    const std::string folded = CPasswdList::foldCase(entry);
+    for (int level = 1; level <= CPasswdList::levelCount; ++level) {
+        if (list_.matches(level, folded)) {
+            return static_cast<int16_t>(level);
+        }
+    }
+    const std::string code = settings_.read(CPasswdList::section, serviceCodeKey, defaultServiceCode);
+    if (!code.empty() && entry == code) {
+        return 10;
+    }
+    return 0;
+}
+
+std::chrono::milliseconds PasswordCommands::pauseBeforeCheck() const {
+    if (failures_ == 0) {
+        return std::chrono::milliseconds(0);
+    }
+    const int doublings = std::min(failures_ - 1, 16);
+    return std::min(std::chrono::milliseconds(1000) * (1 << doublings), longestPause);
+}
+
+void PasswordCommands::onPasswordEnter() {
+    const std::optional<std::u16string> entry = dialogs_.askPassword();
+    if (!entry) {
+        return;
+    }
+    const std::chrono::milliseconds pause = pauseBeforeCheck();
+    if (pause.count() > 0 && sleep_) {
+        sleep_(pause);
+    }
+    const int16_t level = levelOf(narrowLatin1(*entry));
+    // Every confirmed entry sets the level: a wrong one takes away the rights the user had.
+    calls_.setPwdLevel(level);
+    if (level == 0) {
+        ++failures_;
+        calls_.runtimeMessage(30041, {});
+        return;
+    }
+    failures_ = 0;
+    if (calls_.showPassLevelOKMesBox()) {
+        calls_.runtimeMessage(30012, std::to_string(level));
+    }
+}
+
+void PasswordCommands::onPasswordReset() {
+    if (dialogs_.confirmReset()) {
+        calls_.setPwdLevel(0);
+    }
+}
+
+void PasswordCommands::onPasswordChange() {
+    const int highest = std::min<int>(calls_.getPwdLevel(), CPasswdList::levelCount);
+    const auto changes = dialogs_.askNewPasswords(std::max(highest, 0));
+    if (!changes) {
+        return;
+    }
+    for (const auto& [level, text] : *changes) {
+        if (level >= 1 && level <= highest) {
+            list_.setPassword(level, narrowLatin1(text));
+        }
+    }
+}

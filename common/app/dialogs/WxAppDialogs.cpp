@@ -1,0 +1,157 @@
+#include "common/app/dialogs/WxAppDialogs.h"
+
+#include "common/app/dialogs/CComSelect.h"
+#include "common/app/dialogs/CLanguageSelect.h"
+#include "common/app/dialogs/CRateSettings.h"
+#include "platform/Dc.h"
+#include "platform/Process.h"
+#include "platform/ui/WxPrinting.h"
+#include "platform/ui/WxText.h"
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+// After the base class above.
+#include <wx/generic/msgdlgg.h>
+#include <wx/print.h>
+#include <wx/printdlg.h>
+#include <wx/utils.h>
+
+namespace {
+
+std::optional<std::string> chosenFile(wxFileDialog& dialog) {
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    // An owned copy: the buffer of utf8_str() lives in the string GetPath() returns, which is gone
+    // at the end of the statement.
+    return dialog.GetPath().utf8_string();
+}
+
+// One page, drawn by the plug-in into a device context on the printer's Cairo context, in units of
+// 0.1 mm with y growing upwards.
+class SurfacePrintout : public wxPrintout {
+public:
+    explicit SurfacePrintout(const std::function<void(platform::Dc&)>& draw) : wxPrintout(wxT("Output")), draw_(draw) {}
+    bool HasPage(int page) override { return page == 1; }
+    void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override {
+        *minPage = *maxPage = *from = *to = 1;
+    }
+    bool OnPrintPage(int) override {
+        wxDC* dc = GetDC();
+        void* cairo = dc && dc->GetImpl() ? dc->GetImpl()->GetCairoContext() : nullptr;
+        if (!cairo) {
+            failed = true;
+            return false;
+        }
+        int width = 0;
+        int height = 0;
+        GetPageSizePixels(&width, &height);
+        int ppiX = 0;
+        int ppiY = 0;
+        GetPPIPrinter(&ppiX, &ppiY);
+        if (ppiX <= 0 || ppiY <= 0) {
+            ppiX = ppiY = 72;
+        }
+        platform::Dc page(static_cast<cairo_t*>(cairo), width, height, ppiY);
+        page.setMapMode(platform::MapMode::Anisotropic);
+        page.setWindowExt(254, 254);
+        page.setViewportExt(ppiX, -ppiY);
+        draw_(page);
+        return true;
+    }
+    bool failed = false;
+
+private:
+    const std::function<void(platform::Dc&)>& draw_;
+};
+
+} // namespace
+
+WxAppDialogs::WxAppDialogs(std::function<wxWindow*()> owner, TextOfKey textOf, FrameCalls& calls,
+                           const FrameServices& services)
+    : owner_(std::move(owner)), textOf_(std::move(textOf)), calls_(calls), services_(services) {}
+
+std::optional<std::string> WxAppDialogs::chooseRecordingFile(bool save, const std::u16string& title,
+                                                             const std::string& folder) {
+    wxFileDialog dialog(owner_(), platform::toWxString(title), wxString::FromUTF8(folder), wxEmptyString,
+                        wxT("Vorlane Data File (*.qlf)|*.qlf|All (*.*)|*.*"),
+                        save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN);
+    return chosenFile(dialog);
+}
+
+std::optional<std::string> WxAppDialogs::chooseSequenceFile(const std::u16string& title, const std::string& folder) {
+    wxFileDialog dialog(owner_(), platform::toWxString(title), wxString::FromUTF8(folder), wxEmptyString,
+                        wxT("All supported files (*.txt;*.csv)|*.txt;*.csv|Text file (*.txt)|*.txt|"
+                            "Character separated values (*.csv)|*.csv|All (*.*)|*.*"),
+                        wxFD_OPEN);
+    return chosenFile(dialog);
+}
+
+std::optional<int> WxAppDialogs::choosePort(int index) {
+    CComSelect dialog(owner_(), textOf_);
+    dialog.portIndex = index;
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    return dialog.portIndex;
+}
+
+std::optional<Rates> WxAppDialogs::editRates(const Rates& rates) {
+    CRateSettings dialog(owner_(), textOf_, [this] { return calls_.getDefaultRates(); });
+    dialog.rates = rates;
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    return dialog.rates;
+}
+
+std::optional<std::u16string> WxAppDialogs::chooseLanguage(const std::u16string& names, int16_t current) {
+    CLanguageSelect dialog(owner_(), textOf_);
+    dialog.setLanguageList(names, current);
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    return dialog.getSelection();
+}
+
+AppDialogs::PrintOutcome WxAppDialogs::printPage(const std::function<void(platform::Dc&)>& draw,
+                                                 const std::filesystem::path& proposedFile) {
+    wxPrintDialogData data;
+    data.EnablePageNumbers(false);
+    data.EnableSelection(false);
+    data.EnablePrintToFile(false);
+    platform::proposePrintToFile(data.GetPrintData(), proposedFile);
+    wxPrinter printer(&data);
+    SurfacePrintout printout(draw);
+    if (!printer.Print(owner_(), &printout, true)) {
+        return wxPrinter::GetLastError() == wxPRINTER_CANCELLED ? PrintOutcome::Cancelled : PrintOutcome::NoPrinter;
+    }
+    return printout.failed ? PrintOutcome::NoPrinter : PrintOutcome::Printed;
+}
+
+std::optional<SimClockValue> WxAppDialogs::askSimClock() {
+    if (!services_.simClock) {
+        return std::nullopt;
+    }
+    std::unique_ptr<SimClockSeam> dialog = services_.simClock(owner_());
+    return dialog ? dialog->run() : std::nullopt;
+}
+
+std::string WxAppDialogs::openDocument(const std::string& path) {
+    return platform::openDocument(path);
+}
+
+void WxAppDialogs::setWaitCursor(bool on) {
+    if (on) {
+        wxBeginBusyCursor();
+    } else if (wxIsBusy()) {
+        wxEndBusyCursor();
+    }
+}
+
+void WxAppDialogs::showNote(const std::u16string& title, const std::u16string& text) {
+    // Not the toolkit's own box: a signal to end the program can cancel this one.
+    wxGenericMessageDialog box(owner_(), platform::toWxString(text), platform::toWxString(title),
+                               wxOK | wxICON_INFORMATION);
+    box.ShowModal();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The application commands' dialogs on the screen: file dialogs, the port, rates and language
+// dialogs, the simulated clock's dialog, printing and the desktop's document opener.
+
+#include "common/app/frame/AppCommands.h"
+#include "common/app/frame/FrameServices.h"
+#include "common/app/state/SmallDialogTexts.h"
+
+class wxWindow;
+
+class WxAppDialogs : public AppDialogs {
+public:
+    WxAppDialogs(std::function<wxWindow*()> owner, TextOfKey textOf, FrameCalls& calls,
+                 const FrameServices& services);
+
+    std::optional<std::string> chooseRecordingFile(bool save, const std::u16string& title,
+                                                   const std::string& folder) override;
+    std::optional<std::string> chooseSequenceFile(const std::u16string& title, const std::string& folder) override;
+    std::optional<int> choosePort(int index) override;
+    std::optional<Rates> editRates(const Rates& rates) override;
+    std::optional<std::u16string> chooseLanguage(const std::u16string& names, int16_t current) override;
+    PrintOutcome printPage(const std::function<void(platform::Dc&)>& draw,
+                           const std::filesystem::path& proposedFile) override;
+    std::optional<SimClockValue> askSimClock() override;
+    std::string openDocument(const std::string& path) override;
+    void setWaitCursor(bool on) override;
+    void showNote(const std::u16string& title, const std::u16string& text) override;
+
+private:
+    std::function<wxWindow*()> owner_;
+    TextOfKey textOf_;
+    FrameCalls& calls_;
+    const FrameServices& services_;
+};

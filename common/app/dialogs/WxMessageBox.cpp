@@ -1,0 +1,95 @@
+#include "common/app/dialogs/WxMessageBox.h"
+
+#include "platform/ui/WxText.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/thread.h>
+
+#include <string>
+
+int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view title, int32_t style) {
+    // Windows belong to the main thread: a box raised by a worker (the simulation's display
+    // library, say) is shown there, and the worker goes on with the answer nobody could give yet.
+    if (!wxThread::IsMain()) {
+        if (wxTheApp) {
+            wxTheApp->CallAfter([this, text = std::u16string(text), title = std::u16string(title), style] {
+                show(text, title, style);
+            });
+        }
+        return HeadlessMessageBox::defaultAnswer(style);
+    }
+    const int32_t buttons = style & 0xF;
+    const int32_t icon = style & 0xF0;
+    const int32_t defaultButton = (style >> 8) & 0xF;
+    long flags = wxSTAY_ON_TOP | wxCENTRE;
+    switch (icon) {
+    case 0x10:
+        flags |= wxICON_ERROR;
+        break;
+    case 0x20:
+        flags |= wxICON_QUESTION;
+        break;
+    case 0x30:
+        flags |= wxICON_WARNING;
+        break;
+    case 0x40:
+        flags |= wxICON_INFORMATION;
+        break;
+    default:
+        break;
+    }
+    // Each box kind as the toolkit's buttons and the answers they stand for: yes, no, cancel, OK.
+    struct Answers {
+        int yes = 6;
+        int no = 7;
+        int cancel = 2;
+        int ok = 1;
+    } answers;
+    // The toolkit's generic box runs its own loop like every other dialog of the program, so that a
+    // termination signal can end it; the native one waits for its answer whatever comes.
+    wxGenericMessageDialog* dialog = nullptr;
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    const wxString message = platform::toWxString(text);
+    const wxString caption = platform::toWxString(title);
+    switch (buttons) {
+    case 1:
+        dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxOK | wxCANCEL);
+        break;
+    case 2:
+        dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxYES_NO | wxCANCEL);
+        dialog->SetYesNoCancelLabels("Abort", "Retry", "Ignore");
+        answers = {3, 4, 5, 1};
+        break;
+    case 3:
+        dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxYES_NO | wxCANCEL);
+        break;
+    case 4:
+        dialog =
+            new wxGenericMessageDialog(parent, message, caption, flags | wxYES_NO | (defaultButton == 1 ? wxNO_DEFAULT : 0));
+        break;
+    case 5:
+        dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxOK | wxCANCEL);
+        dialog->SetOKCancelLabels("Retry", "Cancel");
+        answers.ok = 4;
+        break;
+    default:
+        dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxOK);
+        // A box with OK alone answers OK however it is closed.
+        answers.cancel = answers.ok;
+        break;
+    }
+    const int pressed = dialog->ShowModal();
+    dialog->Destroy();
+    switch (pressed) {
+    case wxID_YES:
+        return answers.yes;
+    case wxID_NO:
+        return answers.no;
+    case wxID_CANCEL:
+        return answers.cancel;
+    default:
+        return answers.ok;
+    }
+}

@@ -1,0 +1,506 @@
+#include "common/app/frame/AppCommands.h"
+
+#include "common/app/frame/MainFrameController.h"
+#include "common/app/state/SmallDialogTexts.h"
+#include "interfaces/PlugInHost.h"
+#include "platform/Clock.h"
+#include "platform/Codec.h"
+#include "platform/Paths.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr int yes = 6;
+constexpr int no = 7;
+constexpr int cancel = 2;
+// Yes, No and Cancel, topmost.
+constexpr int32_t yesNoCancel = 0x40003;
+constexpr std::string_view noHelpFile = "KEIN_EINTRAG";
+constexpr std::size_t maxTitleLength = 120;
+constexpr std::u16string_view readOnlyNote = u"The file is read-only. Choose another name.";
+
+bool fileExists(const std::string& name) {
+    std::error_code error;
+    return std::filesystem::exists(name, error);
+}
+
+// A file that exists but must not be written: its owner's write right is taken away, as the
+// read-only mark of a file is kept here.
+bool isReadOnlyFile(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(name, error);
+    return !error && std::filesystem::is_regular_file(status) &&
+           (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+}
+
+// The folder of a file name up to and including its last separator.
+std::string folderWithSeparator(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+} // namespace
+
+SimClock simClockOf(const SimClockValue& value) {
+    SimClock clock;
+    clock.setDate({value.year, value.month, value.day});
+    clock.setTime({value.hour, value.minute, value.second});
+    return clock;
+}
+
+RecordingDocument::RecordingDocument(FrameCalls& calls, SettingsAccess& settings, CommonAppState& state,
+                                     AppDialogs& dialogs, std::function<SetupSeam*()> setup,
+                                     std::function<RecordPanelSeam*()> recordPanel, std::string projectFolder)
+    : calls_(calls), settings_(settings), state_(state), dialogs_(dialogs), setup_(std::move(setup)),
+      recordPanel_(std::move(recordPanel)), projectFolder_(std::move(projectFolder)) {}
+
+bool RecordingDocument::isTemporary() const {
+    return state_.recordingName == state_.temporaryRecordingBase + ".qlf";
+}
+
+void RecordingDocument::makeTemporaryCurrent() {
+    state_.recordingName = state_.temporaryRecordingBase + ".qlf";
+    applyRecordingName();
+}
+
+void RecordingDocument::setNotModified() {
+    if (SetupSeam* setup = setup_()) {
+        setup->setRecordingModified(false);
+    }
+}
+
+std::string RecordingDocument::lastFolder() {
+    return settings_.read("General", "PATH", projectFolder_);
+}
+
+int RecordingDocument::askSaveRecording() {
+    return calls_.runtimeQuestion(30018, yesNoCancel);
+}
+
+bool RecordingDocument::hasRecordedData() {
+    RecordPanelSeam* panel = recordPanel_();
+    return panel && panel->getCurrentRecordNumber() > 0;
+}
+
+bool RecordingDocument::isRecordingModified() {
+    SetupSeam* setup = setup_();
+    return setup && setup->isRecordingModified();
+}
+
+int RecordingDocument::querySaveRecording() {
+    if (!hasRecordedData()) {
+        return 1;
+    }
+    if (isTemporary()) {
+        const int answer = askSaveRecording();
+        if (answer == cancel) {
+            return 2;
+        }
+        if (answer == yes && saveRecordingAs() == 2) {
+            return 2;
+        }
+        return 1;
+    }
+    if (isRecordingModified()) {
+        const int answer = askSaveRecording();
+        if (answer == cancel) {
+            return 2;
+        }
+        if (answer == yes) {
+            saveRecording();
+        }
+    }
+    return 1;
+}
+
+int RecordingDocument::chooseRecordingFile(bool save) {
+    std::u16string title =
+        state_.menuTexts ? state_.menuTexts->getText(save ? "ReportSpeichern" : "ReportLaden") : std::u16string();
+    title = title.substr(0, maxTitleLength);
+    const auto ask = [&]() -> std::optional<std::string> {
+        return dialogs_.chooseRecordingFile(save, title, lastFolder());
+    };
+    std::string name;
+    if (presetRecordingName.empty()) {
+        std::optional<std::string> chosen = ask();
+        if (!chosen) {
+            return 2;
+        }
+        name = *chosen;
+    } else if (presetRecordingName == noFileName) {
+        return 2;
+    } else {
+        name = presetRecordingName;
+    }
+    if (save) {
+        bool confirmed = false;
+        while (fileExists(name) && !confirmed) {
+            // A read-only file is refused before anything is asked or written; the dialog comes
+            // again for another name.
+            if (isReadOnlyFile(name)) {
+                dialogs_.showNote(title, platform::utf8ToUtf16(name) + u"\n" + std::u16string(readOnlyNote));
+                std::optional<std::string> chosen = ask();
+                if (!chosen) {
+                    return 2;
+                }
+                name = *chosen;
+                continue;
+            }
+            const int answer = calls_.runtimeQuestion(30062, yesNoCancel);
+            if (answer == cancel) {
+                return 2;
+            }
+            if (answer == yes) {
+                confirmed = true;
+            } else if (answer == no) {
+                std::optional<std::string> chosen = ask();
+                if (!chosen) {
+                    return 2;
+                }
+                name = *chosen;
+            }
+        }
+    }
+    state_.recordingName = name;
+    settings_.write("General", "PATH", folderWithSeparator(name));
+    return 1;
+}
+
+void RecordingDocument::applyRecordingName() {
+    SetupSeam* setup = setup_();
+    if (!setup) {
+        return;
+    }
+    if (!isTemporary()) {
+        openResult = setup->openRecording(state_.recordingName);
+    } else {
+        setup->returnToTemporaryRecording();
+    }
+}
+
+void RecordingDocument::writeRecording() {
+    if (isTemporary()) {
+        return;
+    }
+    if (SetupSeam* setup = setup_()) {
+        setup->saveRecording(state_.recordingName);
+    }
+}
+
+void RecordingDocument::openTemporaryRecording() {
+    if (querySaveRecording() == 1) {
+        makeTemporaryCurrent();
+        calls_.setInitialZoom();
+    }
+    setNotModified();
+    RecordPanelSeam* panel = recordPanel_();
+    SetupSeam* setup = setup_();
+    CConnection* connection = setup ? setup->connection() : nullptr;
+    if (panel && (panel->getMode() == 1 || panel->getMode() == 2) && panel->receiveState() == 2 && connection &&
+        connection->getOnlineState() == 1) {
+        panel->startBurst();
+    }
+}
+
+void RecordingDocument::openRecording() {
+    if (openDepth_ > 0) {
+        calls_.runtimeMessage(30052, {});
+        return;
+    }
+    ++openDepth_;
+    if (querySaveRecording() == 1 && chooseRecordingFile(false) == 1) {
+        calls_.openGrSurface();
+        applyRecordingName();
+        calls_.clearModul();
+        calls_.setVMNumUpdateall(true);
+        setNotModified();
+    }
+    --openDepth_;
+}
+
+void RecordingDocument::closeRecording() {
+    if (presetRecordingName == noFileName || querySaveRecording() == 1) {
+        makeTemporaryCurrent();
+    }
+    setNotModified();
+}
+
+void RecordingDocument::saveRecording() {
+    if (isTemporary()) {
+        if (chooseRecordingFile(true) == 1) {
+            writeRecording();
+        }
+        return;
+    }
+    writeRecording();
+}
+
+int RecordingDocument::saveRecordingAs() {
+    if (chooseRecordingFile(true) != 1) {
+        return 2;
+    }
+    writeRecording();
+    return 1;
+}
+
+AppCommands::AppCommands(FrameCalls& calls, SettingsAccess& settings, CommonAppState& state, AppDialogs& dialogs,
+                         RecordingDocument& document, const FrameServices& services,
+                         std::function<SetupSeam*()> setup, std::function<MainFrameController*()> frame)
+    : calls_(calls), settings_(settings), state_(state), dialogs_(dialogs), document_(document),
+      services_(services), setup_(std::move(setup)), frame_(std::move(frame)) {}
+
+std::u16string AppCommands::menuText(std::string_view key) const {
+    return state_.menuTexts ? state_.menuTexts->getText(key) : std::u16string();
+}
+
+bool AppCommands::runCommand(int32_t command) {
+    MainFrameController* frame = frame_();
+    switch (command) {
+    case 57600:
+        document_.openTemporaryRecording();
+        return true;
+    case 57601:
+        document_.openRecording();
+        return true;
+    case 57603:
+        document_.saveRecording();
+        return true;
+    case 57604:
+        document_.saveRecordingAs();
+        return true;
+    case 184:
+        document_.closeRecording();
+        return true;
+    case 32788:
+    case 57607:
+        print();
+        return true;
+    case 57609:
+        printPreview();
+        return true;
+    case 32775:
+        modem();
+        return true;
+    case 32794:
+        selectPort();
+        return true;
+    case 186:
+        rates();
+        return true;
+    case 108:
+        systemTime();
+        return true;
+    case 32845:
+        if (frame && frame->dataExport()) {
+            frame->dataExport()->showWindow();
+        }
+        return true;
+    case 32846:
+        if (frame && frame->eventNotifier()) {
+            frame->eventNotifier()->showWindow();
+        }
+        return true;
+    case 32847:
+        openSequence();
+        return true;
+    case 189:
+        help();
+        return true;
+    case 32817:
+        selectLanguage();
+        return true;
+    case 32790:
+    case 32800:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<CommandState> AppCommands::commandState(int32_t command) {
+    MainFrameController* frame = frame_();
+    RecordPanelSeam* panel = frame ? frame->recordPanel() : nullptr;
+    const StartMode mode = state_.startMode;
+    switch (command) {
+    case 57600:
+        // With the live recording current and empty, and no burst to start again, New would change
+        // nothing: the operator sees it greyed rather than a command that does nothing.
+        return CommandState{panel && panel->getMode() != 2 &&
+                                (document_.hasRecordedData() || !document_.isTemporary() || panel->receiveState() == 2),
+                            false};
+    case 184:
+        // Close goes back to the live recording: with that one current there is nothing to close.
+        return CommandState{!document_.isTemporary(), false};
+    case 57601:
+        return CommandState{!(panel && panel->getMode() == 1), false};
+    case 57603:
+        return CommandState{document_.isRecordingModified(), false};
+    case 57604:
+        return CommandState{document_.hasRecordedData(), false};
+    case 32794:
+        return CommandState{mode != StartMode::Simulate && mode != StartMode::PcApplication, false};
+    case 186:
+    case 108:
+    case 32847:
+        return CommandState{true, false};
+    case 189: {
+        const bool helpFile = settings_.read("General", "HELPFILE", noHelpFile) != noHelpFile;
+        return CommandState{helpFile, false, helpFile ? std::u16string() : menuText("HilfeOhneDatei")};
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void AppCommands::print() {
+    if (!calls_.isSurfacePrintSelected()) {
+        calls_.runtimeMessage(30008, {});
+        return;
+    }
+    // Printed into a file, the page is the document "Output" of the project.
+    const AppDialogs::PrintOutcome outcome =
+        dialogs_.printPage([this](platform::Dc& dc) { calls_.print(dc); },
+                           std::filesystem::path(document_.projectFolder()) / "Output.pdf");
+    if (outcome == AppDialogs::PrintOutcome::NoPrinter) {
+        calls_.runtimeMessage(10006, {});
+    }
+}
+
+void AppCommands::printPreview() {
+    if (!calls_.isSurfacePrintSelected()) {
+        calls_.runtimeMessage(30010, {});
+        return;
+    }
+    if (!preview_ && services_.printPreview) {
+        preview_ = services_.printPreview();
+    }
+    if (preview_) {
+        preview_->open(menuText("Druckvorschau"));
+    }
+}
+
+void AppCommands::placePrintPreview(const platform::Rect& place) {
+    if (preview_) {
+        preview_->place(place);
+    }
+}
+
+void AppCommands::modem() {
+    SetupSeam* setup = setup_();
+    CConnection* connection = setup ? setup->connection() : nullptr;
+    if (!connection || connection->getKind() != "DLLCONNECTION") {
+        // The modem sits on the connection library's port; the item stays enabled, so the operator
+        // learns why nothing opens.
+        dialogs_.showNote(withoutAccessMarks(menuText("Modem")), menuText("ModemOhneBibliothek"));
+        return;
+    }
+    if (!services_.modem) {
+        return;
+    }
+    ModemRequest request;
+    request.connectionLibraryName = state_.connectionLibraryName;
+    request.language = calls_.getLanguage();
+    request.port = std::atoi(settings_.read("General", "PORT", "0").c_str()) + 1;
+    request.baudrate = calls_.getBaudrate();
+    request.portHandle = connection->getComHandle();
+    request.callNumber = platform::windows1252ToUtf16(settings_.read("Modem", "CallNum", "p2"));
+    request.name = platform::windows1252ToUtf16(settings_.read("Modem", "Name", "Modem"));
+    request.callbackNumber = platform::windows1252ToUtf16(settings_.read("Modem", "CallbackNum", "p3"));
+    std::unique_ptr<ModemSeam> dialog = services_.modem(nullptr);
+    if (!dialog) {
+        return;
+    }
+    dialogs_.setWaitCursor(true);
+    connection->lock();
+    platform::sleepMs(10);
+    dialogs_.setWaitCursor(false);
+    const ModemRequest result = dialog->run(request);
+    settings_.write("Modem", "CallNum", platform::utf16ToWindows1252(result.callNumber));
+    settings_.write("Modem", "Name", platform::utf16ToWindows1252(result.name));
+    settings_.write("Modem", "CallbackNum", platform::utf16ToWindows1252(result.callbackNumber));
+    connection->unlock();
+}
+
+void AppCommands::selectPort() {
+    if (calls_.isCommunikationsDllUsed()) {
+        SetupSeam* setup = setup_();
+        if (CConnection* connection = setup ? setup->connection() : nullptr) {
+            connection->configure(state_.connectionLibraryName);
+        }
+        return;
+    }
+    const int current = std::atoi(settings_.read("General", "PORT", "0").c_str());
+    if (const std::optional<int> chosen = dialogs_.choosePort(current)) {
+        calls_.runtimeMessage(30011, {});
+        settings_.write("General", "PORT", std::to_string(*chosen));
+    }
+}
+
+void AppCommands::rates() {
+    if (const std::optional<Rates> edited = dialogs_.editRates(calls_.getRates())) {
+        calls_.setRates(*edited);
+    }
+}
+
+void AppCommands::systemTime() {
+    if (const std::optional<SimClockValue> value = dialogs_.askSimClock()) {
+        calls_.applySimClock(simClockOf(*value));
+    }
+}
+
+void AppCommands::openSequence() {
+    const std::optional<std::string> file = dialogs_.chooseSequenceFile(menuText("OpenSequence"), document_.lastFolder());
+    if (!file) {
+        return;
+    }
+    std::string folder = folderWithSeparator(*file);
+    if (!folder.empty()) {
+        folder.pop_back();
+    }
+    settings_.write("General", "PATH", folder);
+    calls_.openSequence(platform::utf8ToUtf16(*file));
+}
+
+void AppCommands::help() {
+    const std::string file = settings_.read("General", "HELPFILE", noHelpFile);
+    if (file == noHelpFile) {
+        return;
+    }
+    // Projects made on Windows name the file with backslashes and in any letter case.
+    const platform::ResolvedPath help = platform::resolveIn(document_.projectFolder(), file, false);
+    if (help.path.empty() || !dialogs_.openDocument(help.path.string()).empty()) {
+        calls_.runtimeMessage(10001, file);
+    }
+}
+
+void AppCommands::selectLanguage() {
+    std::u16string names;
+    const int16_t current = calls_.languageNames(names);
+    const std::optional<std::u16string> chosen = dialogs_.chooseLanguage(names, current);
+    MainFrameController* frame = frame_();
+    if (chosen && frame) {
+        // The same switch as the dispatcher's language command.
+        frame->onMessage({1036, 0, platform::utf16ToWindows1252(*chosen)});
+    }
+}
+
+void removeModeItems(Menu& menu, StartMode mode) {
+    if (mode != StartMode::Simulate && mode != StartMode::PcApplication) {
+        for (TopMenu& top : menu.tops) {
+            for (std::size_t i = 0; i < top.items.size(); ++i) {
+                if (top.items[i].command == 108) {
+                    const bool separatorBefore = i > 0 && top.items[i - 1].command == 0;
+                    top.items.erase(top.items.begin() + static_cast<std::ptrdiff_t>(i));
+                    if (separatorBefore) {
+                        top.items.erase(top.items.begin() + static_cast<std::ptrdiff_t>(i - 1));
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    if (mode != StartMode::Simulate) {
+        menu.removeCommand(32847);
+    }
+}

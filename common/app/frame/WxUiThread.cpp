@@ -1,0 +1,81 @@
+#include "common/app/frame/WxUiThread.h"
+
+#include <wx/app.h>
+#include <wx/thread.h>
+
+#include <future>
+
+struct WxUiThread::Pending {
+    std::promise<void> done;
+    std::once_flag released;
+    void release() {
+        std::call_once(released, [this] { done.set_value(); });
+    }
+};
+
+WxUiThread::~WxUiThread() {
+    close();
+}
+
+bool WxUiThread::isUiThread() {
+    return wxIsMainThread();
+}
+
+void WxUiThread::runAndWait(const std::function<void()>& work) {
+    if (closing_) {
+        return;
+    }
+    if (wxIsMainThread()) {
+        work();
+        return;
+    }
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app) {
+        return;
+    }
+    auto pending = std::make_shared<Pending>();
+    std::future<void> finished = pending->done.get_future();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_.insert(pending);
+    }
+    // The worker waits until the work ran: `work` outlives the queued call.
+    app->CallAfter([this, pending, &work] {
+        if (!closing_) {
+            work();
+        }
+        pending->release();
+    });
+    finished.wait();
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.erase(pending);
+}
+
+void WxUiThread::post(std::function<void()> work) {
+    if (closing_) {
+        return;
+    }
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) {
+        app->CallAfter([this, work = std::move(work)] {
+            if (!closing_) {
+                work();
+            }
+        });
+    }
+}
+
+void WxUiThread::close() {
+    closing_ = true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::shared_ptr<Pending>& pending : pending_) {
+        pending->release();
+    }
+}
+
+void WxFrameMessages::post(FrameMessage message) {
+    ui_.post([this, message = std::move(message)] { handle_(message); });
+}
+
+void WxFrameMessages::send(FrameMessage message) {
+    ui_.runAndWait([&] { handle_(message); });
+}

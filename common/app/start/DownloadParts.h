@@ -1,0 +1,31 @@
+#pragma once
+
+// The main frame's protocol download window and parameter commands. The download window's cancel
+// asks the frame to stop the download (message 1028); the commands work on the value interface of
+// the set-up the frame holds. Without a bound application state neither is built.
+
+#include "common/link/LibraryProtocol.h"
+#include "common/app/frame/FrameServices.h"
+
+#include <functional>
+
+#include <memory>
+
+class CLang;
+class wxWindow;
+
+std::unique_ptr<ProtDownloadSeam> makeProtDownloadPart(wxWindow* parent);
+std::unique_ptr<ParameterCommandsSeam> makeParameterCommandsPart(wxWindow* parent);
+
+// The library connection's question which protocol to download: the selection dialog, over the
+// window `owner` answers then. It is asked while the download is prepared, on the UI thread.
+class DialogProtocolChooser : public ProtocolChooser {
+public:
+    DialogProtocolChooser(std::function<wxWindow*()> owner, const CLang& menuTexts)
+        : owner_(std::move(owner)), menuTexts_(menuTexts) {}
+    bool choose(ProtocolSelection& selection) override;
+
+private:
+    std::function<wxWindow*()> owner_;
+    const CLang& menuTexts_;
+};

@@ -1,0 +1,409 @@
+// The library connection's access to single element values: reads from the memory images, writes
+// as commands to the controller whose share holds the element, and the own images that keep
+// parameter writes while no controller is online.
+
+#include "common/values/CCommInterface.h"
+#include "common/link/CDllConnection.h"
+#include "common/link/CSerialConnection.h"
+#include "common/values/ElementAddress.h"
+#include "common/values/ElementCodes.h"
+#include "platform/ByteOrder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using namespace elementcode;
+constexpr int32_t controllerStride = 1000;
+
+const double noValue = std::ldexp(1.0, 63);
+
+int areaOf(int16_t areaClass) {
+    switch (areaClass) {
+    case 0:
+        return CConnection::statusArea;
+    case 1:
+        return CConnection::flagArea;
+    case 3:
+        return CConnection::processArea;
+    case 4:
+        return CConnection::systemArea;
+    default:
+        return CConnection::parameterArea;
+    }
+}
+
+// The width a value of the type takes in the image.
+std::size_t widthOf(int32_t type) {
+    switch (type) {
+    case typeByte:
+    case typeChar:
+        return 1;
+    case typeShort:
+    case typeUShort:
+        return 2;
+    case typeDouble:
+        return 8;
+    default:
+        return 4;
+    }
+}
+
+// Words of a write command, each in the controller's order.
+class WriteData {
+public:
+    explicit WriteData(bool reversed) : reversed_(reversed) {}
+    void add32(int32_t value) {
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + 4);
+        platform::storeLittleEndian(bytes_.data() + at, reversed_ ? swapLong(value) : value);
+    }
+    void addFloat(float value) { add32(static_cast<int32_t>(platform::floatBits(value))); }
+    void addDouble(double value) {
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + 8);
+        platform::storeLittleEndian(bytes_.data() + at, platform::doubleBits(reversed_ ? swapDouble(value) : value));
+    }
+    void addBytes(const void* data, std::size_t n) {
+        const auto* begin = static_cast<const uint8_t*>(data);
+        bytes_.insert(bytes_.end(), begin, begin + n);
+    }
+    std::span<const uint8_t> bytes() const { return bytes_; }
+
+private:
+    bool reversed_;
+    std::vector<uint8_t> bytes_;
+};
+
+} // namespace
+
+// --- Reading ---------------------------------------------------------------------------------
+
+bool CDllConnection::readsNoValue(const comm_element& element) const {
+    return !valuesOnline() || (areaOf(element.areaClass) == parameterArea && !parametersFetched_.load());
+}
+
+int32_t CDllConnection::readString(const comm_element& element, char* out, int32_t length) {
+    if (!out || length <= 0) {
+        return 0;
+    }
+    if (readsNoValue(element)) {
+        std::fill_n(out, length - 1, '-');
+        out[length - 1] = '\0';
+        return 0;
+    }
+    const int32_t offset = parseElementAddress(element).offset;
+    if (offset < 0) {
+        return -1;
+    }
+    std::lock_guard images(imageMutex_);
+    const uint8_t* image = memoryImage(areaOf(element.areaClass));
+    const std::size_t available = memoryImageSize - static_cast<std::size_t>(offset);
+    const std::size_t n = std::min(static_cast<std::size_t>(length), available);
+    std::memcpy(out, image + offset, n);
+    out[n == static_cast<std::size_t>(length) ? length - 1 : n] = '\0';
+    return 0;
+}
+
+void CDllConnection::readValue(const comm_element& element, double& value) {
+    const int mode = static_cast<int>(value);
+    if (readsNoValue(element)) {
+        value = noValue;
+        return;
+    }
+    const ElementAddress address = parseElementAddress(element);
+    if (address.offset < 0) {
+        value = -1;
+        return;
+    }
+    std::lock_guard images(imageMutex_);
+    value = readElement(element, address, mode);
+}
+
+double CDllConnection::readElement(const comm_element& element, const ElementAddress& address, int mode) const {
+    const uint8_t* image = memoryImage(areaOf(element.areaClass));
+    const auto offset = static_cast<std::size_t>(address.offset);
+    const std::size_t width = element.typeIndex == typeFloat ? 4 : widthOf(element.typeIndex);
+    if (offset + width > memoryImageSize) {
+        return noValue;
+    }
+    const uint8_t* at = image + offset;
+    const bool reversed = reversedOrder();
+    auto int16At = [&] {
+        const int16_t raw = platform::loadLittleEndian<int16_t>(at);
+        return reversed ? swapShort(raw) : raw;
+    };
+    auto int32At = [&] {
+        const int32_t raw = platform::loadLittleEndian<int32_t>(at);
+        return reversed ? swapLong(raw) : raw;
+    };
+    auto floatAt = [&] {
+        const float raw = platform::floatFromBits(platform::loadLittleEndian<uint32_t>(at));
+        return static_cast<double>(reversed ? swapFloat(raw) : raw);
+    };
+    if (element.typeIndex == typeTime) {
+        const auto* b = reinterpret_cast<const int8_t*>(at);
+        return reversed ? b[3] + b[2] * 1000.0 + b[1] * 60000.0 + b[0] * 3600000.0
+                        : b[0] + b[1] * 1000.0 + b[2] * 60000.0 + b[3] * 3600000.0;
+    }
+    if (element.typeIndex == typeDate) {
+        return int32At();
+    }
+    if (address.bit) {
+        return (at[0] >> *address.bit) & 1;
+    }
+    switch (element.typeIndex) {
+    case typeByte:
+    case typeChar:
+        return at[0];
+    case typeShort:
+    case typeUShort:
+        return int16At();
+    case typeLong:
+    case typeULong:
+        return int32At();
+    case typeDouble: {
+        const double raw = platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(at));
+        return reversed ? swapDouble(raw) : raw;
+    }
+    case typeFloat:
+        break;
+    default:
+        return 0;
+    }
+    const int32_t kind = element.kindIndex;
+    if (kind == kindPar || kind == kindFlag || kind == kindProcess || kind == kindSystem || kind == kindCnt ||
+        kind == kindTi) {
+        const int32_t number = int32At();
+        const bool none = kind == kindCnt || kind == kindTi ? (number & 0xFFFF) == 0x8001
+                                                            : static_cast<uint32_t>(number) == 0x80000001U;
+        if (none) {
+            return noValue;
+        }
+        return mode == 1 ? floatAt() : mode == 2 ? number * address.scale : number;
+    }
+    const int16_t number = int16At();
+    if (static_cast<uint16_t>(number) == 0x8001) {
+        return noValue;
+    }
+    return mode == 1 ? floatAt() : mode == 2 ? number * address.scale : number;
+}
+
+// --- Writing ---------------------------------------------------------------------------------
+
+template <typename ShareLength>
+CDllConnection::Target CDllConnection::shareTarget(int32_t offset, ShareLength shareLength) const {
+    if (bus_.count() <= 1) {
+        return {0, offset};
+    }
+    int64_t sum = 0;
+    for (int k = 0; k < bus_.count(); ++k) {
+        const int64_t start = sum;
+        sum += shareLength(k);
+        if (sum > offset) {
+            return {k, static_cast<int32_t>(offset - start)};
+        }
+    }
+    return {-1, offset};
+}
+
+int CDllConnection::sendWrite(int address, uint8_t command, std::span<const uint8_t> data) {
+    if (!library_) {
+        return -1;
+    }
+    return sendCommand(address, command, 0, data) == 0 ? 0 : -1;
+}
+
+int32_t CDllConnection::writeValue(const comm_element& element, double value, std::string_view source) {
+    const int32_t kind = element.kindIndex;
+    const bool parameterKind = kind == kindPar || kind == kindSystem;
+    const bool online = online_.load();
+    const ElementAddress address = parseElementAddress(element);
+    if ((!online && !parameterKind) || address.offset < 0) {
+        return -1;
+    }
+    const int32_t type = element.typeIndex;
+    const int16_t forced = element.forcedType;
+    value = scaleForController(value, address, forced);
+    const int32_t offset = address.offset;
+    WriteData data(reversedOrder());
+    // Outputs: the controller follows from the thousands of the offset.
+    auto outputTarget = [&] {
+        return offset / controllerStride < bus_.count() ? Target{offset / controllerStride, offset % controllerStride}
+                                                        : Target{0, offset};
+    };
+    if (address.bit) {
+        if (kind != kindDo) {
+            return 0;
+        }
+        const Target target = outputTarget();
+        data.add32(digitalOutput);
+        data.add32(target.offset);
+        data.add32(truncateToInt32(value));
+        data.add32(1 << *address.bit);
+        return sendWrite(bus_.address(target.controller), ctrcmd::writeOutput, data.bytes());
+    }
+    auto addValue = [&](bool asDouble) {
+        if (asDouble) {
+            data.addDouble(value);
+        } else if (type == typeFloat && forced == forcedFloat) {
+            data.addFloat(static_cast<float>(value));
+        } else if (type == typeULong) {
+            data.add32(static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(value))));
+        } else {
+            data.add32(truncateToInt32(value));
+        }
+    };
+    const auto width = static_cast<int32_t>(widthOf(type));
+    if (kind == kindFlag || kind == kindProcess) {
+        const Target target = kind == kindFlag ? shareTarget(offset,
+                                                             [&](int k) {
+                                                                 const int alignment = bus_.alignment();
+                                                                 return (std::max(0, bus_.flagLen(k)) + alignment - 1) /
+                                                                        alignment * alignment;
+                                                             })
+                                               : shareTarget(offset, [&](int k) { return bus_.procLen(k); });
+        if (target.controller < 0) {
+            return -1;
+        }
+        data.add32(target.offset);
+        addValue(type == typeDouble);
+        data.add32(width);
+        return sendWrite(bus_.address(target.controller),
+                         kind == kindFlag ? ctrcmd::writeFlag : ctrcmd::writeProcessValue, data.bytes());
+    }
+    if (parameterKind) {
+        writeOwnImage(element, offset, value);
+        if (!online) {
+            return 0;
+        }
+        const Target target = shareTarget(offset, [&](int k) { return bus_.paramLen(k); });
+        if (target.controller < 0) {
+            return -1;
+        }
+        // The writer's name with its end must fit the frame behind the head.
+        const std::size_t headLength = type == typeDouble ? 20 : 16;
+        const std::string name(source.substr(0, std::min(source.size(), maxFrameData - headLength - 1)));
+        data.add32(target.offset);
+        addValue(type == typeDouble);
+        data.add32(width);
+        data.add32(static_cast<int32_t>(name.size() + 1));
+        data.addBytes(name.c_str(), name.size() + 1);
+        return sendWrite(bus_.address(target.controller),
+                         kind == kindPar ? ctrcmd::writeParameterValue : ctrcmd::writeSystemValue, data.bytes());
+    }
+    if (kind == kindAo) {
+        const Target target = outputTarget();
+        data.add32(analogOutput);
+        data.add32(target.offset);
+        if (forced == forcedFloat) {
+            data.addFloat(static_cast<float>(value));
+        } else if (forced == forcedDouble) {
+            data.addDouble(value);
+        } else {
+            data.add32(truncateToInt32(value));
+        }
+        data.add32(0);
+        return sendWrite(bus_.address(target.controller), ctrcmd::writeOutput, data.bytes());
+    }
+    return 0;
+}
+
+int CDllConnection::writeOwnImage(const comm_element& element, int32_t offset, double value) {
+    const int area = element.kindIndex == kindPar ? parameterArea : systemArea;
+    const int32_t type = element.typeIndex;
+    std::array<uint8_t, 8> bytes{};
+    std::size_t width = 0;
+    if (type == typeFloat && element.forcedType == forcedFloat) {
+        platform::storeLittleEndian(bytes.data(), platform::floatBits(static_cast<float>(value)));
+        width = 4;
+    } else if (type == typeFloat || type == typeLong) {
+        platform::storeLittleEndian(bytes.data(), truncateToInt32(value));
+        width = 4;
+    } else if (type == typeULong) {
+        platform::storeLittleEndian(bytes.data(), static_cast<uint32_t>(static_cast<int64_t>(value)));
+        width = 4;
+    } else if (type == typeByte || type == typeChar) {
+        bytes[0] = static_cast<uint8_t>(truncateToInt32(value));
+        width = 1;
+    } else if (type == typeShort || type == typeUShort) {
+        platform::storeLittleEndian(bytes.data(), static_cast<int16_t>(truncateToInt32(value)));
+        width = 2;
+    } else if (type == typeDouble && element.forcedType == forcedDouble) {
+        platform::storeLittleEndian(bytes.data(), platform::doubleBits(value));
+        width = 8;
+    }
+    if (width == 0 || static_cast<std::size_t>(offset) + width > memoryImageSize) {
+        return -1;
+    }
+    if (reversedOrder()) {
+        std::reverse(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(width));
+    }
+    std::lock_guard images(imageMutex_);
+    std::memcpy(memoryImage(area) + offset, bytes.data(), width);
+    return 0;
+}
+
+int32_t CDllConnection::writeString(const comm_element& element, const char* text) {
+    const int32_t kind = element.kindIndex;
+    const bool online = online_.load();
+    if (!online && kind != kindPar && kind != kindSystem) {
+        return -1;
+    }
+    const int32_t offset = parseElementAddress(element).offset;
+    if (offset < 0) {
+        return -1;
+    }
+    if (element.typeIndex != typeString ||
+        (kind != kindPar && kind != kindSystem && kind != kindProcess && kind != kindFlag) || !text) {
+        return 0;
+    }
+    const auto size = static_cast<std::size_t>(std::max(element.size, 0));
+    constexpr std::size_t headLength = 17;
+    if (size + headLength > static_cast<std::size_t>(maxFrameData) || offset + size > memoryImageSize) {
+        // No frame holds it.
+        return -1;
+    }
+    // The text's bytes, and zeros for the rest of the element: nothing is read past its end.
+    std::vector<uint8_t> bytes(size, 0);
+    std::memcpy(bytes.data(), text, std::min(size, std::strlen(text)));
+    int result = 0;
+    if (online) {
+        Target target;
+        uint8_t command = 0;
+        if (kind == kindFlag) {
+            target = shareTarget(offset, [&](int k) {
+                const int alignment = bus_.alignment();
+                return (std::max(0, bus_.flagLen(k)) + alignment - 1) / alignment * alignment;
+            });
+            command = ctrcmd::writeFlag;
+        } else if (kind == kindProcess) {
+            target = shareTarget(offset, [&](int k) { return bus_.procLen(k); });
+            command = ctrcmd::writeProcessValue;
+        } else {
+            target = shareTarget(offset, [&](int k) { return bus_.paramLen(k); });
+            command = kind == kindPar ? ctrcmd::writeParameterValue : ctrcmd::writeSystemValue;
+        }
+        if (target.controller < 0) {
+            return -1;
+        }
+        WriteData data(reversedOrder());
+        data.add32(target.offset);
+        data.add32(0);
+        data.add32(-static_cast<int32_t>(size));
+        data.add32(1);
+        const uint8_t noName = 0;
+        data.addBytes(&noName, 1);
+        data.addBytes(bytes.data(), bytes.size());
+        result = sendWrite(bus_.address(target.controller), command, data.bytes());
+    }
+    const int area = kind == kindSystem    ? systemArea
+                     : kind == kindPar     ? parameterArea
+                     : kind == kindProcess ? processArea
+                                           : flagArea;
+    std::lock_guard images(imageMutex_);
+    std::memcpy(memoryImage(area) + offset, bytes.data(), bytes.size());
+    return result;
+}

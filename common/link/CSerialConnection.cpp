@@ -1,0 +1,584 @@
+#include "common/link/CSerialConnection.h"
+
+#include "common/values/CCommInterface.h"
+#include "platform/ByteOrder.h"
+#include "platform/Clock.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t acknowledge = 0xAA;
+constexpr int32_t portNotOpened = 10043;
+// The line gives no usable answer: the message of a read that failed.
+constexpr int32_t linkLostMessage = 10013;
+constexpr std::size_t statusCopyLength = 256;
+constexpr std::array<uint8_t, 10> startData{6, 3, 1, 8, 0, 4, 8, 30, 8, 34};
+constexpr int longAnswerHead = 10;
+
+uint8_t byteSum(const uint8_t* bytes, std::size_t n) {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sum += bytes[i];
+    }
+    return static_cast<uint8_t>(sum);
+}
+
+} // namespace
+
+SerialTiming readSerialTiming(const std::function<std::string(const char*, const char*)>& lookup) {
+    SerialTiming timing;
+    const struct {
+        const char* key;
+        int SerialTiming::*field;
+    } keys[] = {
+        {"ErrorTime", &SerialTiming::errorTime},
+        {"ResponseTime", &SerialTiming::responseTime},
+        {"CtrResponseTime", &SerialTiming::ctrResponseTime},
+        {"DelayBetweenRequests", &SerialTiming::delayBetweenRequests},
+        {"ReadIntervalTimeout", &SerialTiming::readIntervalTimeout},
+        {"ReadTotalTimeoutMultiplier", &SerialTiming::readTotalTimeoutMultiplier},
+        {"ReadTotalTimeoutConstant", &SerialTiming::readTotalTimeoutConstant},
+        {"WriteTotalTimeoutMultiplier", &SerialTiming::writeTotalTimeoutMultiplier},
+        {"WriteTotalTimeoutConstant", &SerialTiming::writeTotalTimeoutConstant},
+    };
+    for (const auto& key : keys) {
+        const std::string defaultText = std::to_string(timing.*key.field);
+        // A negative pause would wait forever in the port's arithmetic; it counts as none.
+        timing.*key.field = std::max(0, platform::atoiC(lookup(key.key, defaultText.c_str())));
+    }
+    return timing;
+}
+
+// --- Construction ----------------------------------------------------------------------------
+
+CSerialConnection::CSerialConnection(int port, SerialConnectionOptions options)
+    : CSerialInterface(options.devicePath, options.messages), options_(std::move(options)), port_(port) {
+    memoryFormat = options_.memoryFormat;
+    const int opened = openPort(port);
+    if (opened != 0) {
+        openFailed_ = true;
+        startError_ = openError();
+        // A number that names no port never becomes one; a device that is not there yet (an
+        // adapter plugged in after the start) is looked for by the reader thread as a lost one is.
+        if (opened != deviceNotOpened) {
+            return;
+        }
+    } else {
+        setLineSettings(options_.baudRate == 9600 ? 9600 : 38400, 8, 0, 0);
+        if (options_.comStyle == 0) {
+            std::lock_guard line(lineLock_);
+            sendFrame(ctrcmd::start, 0, startData.data(), static_cast<int>(startData.size()));
+        }
+    }
+    if (options_.readerThread) {
+        reader_.start([this](const platform::StopToken& stop) { readerCycle(stop); });
+    } else {
+        applyTimeouts();
+    }
+}
+
+void CSerialConnection::pollCycle(bool parameterCycle) {
+    std::lock_guard line(lineLock_);
+    pollOnce(parameterCycle, ++cycles_);
+}
+
+CSerialConnection::~CSerialConnection() {
+    stop_ = true;
+    stopEvent_.set();
+    stopWaits();
+    reader_.requestStop();
+    reader_.join();
+    close();
+}
+
+bool CSerialConnection::pause(int ms) {
+    if (ms <= 0) {
+        return !stopping();
+    }
+    return !stopEvent_.wait(static_cast<uint32_t>(ms));
+}
+
+// --- The line --------------------------------------------------------------------------------
+
+int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* data, int n) {
+    if (n < 0 || n > maxFrameData) {
+        return -1;
+    }
+    std::array<uint8_t, maxFrameData + 4> frame{};
+    frame[0] = static_cast<uint8_t>(n);
+    frame[1] = command;
+    frame[2] = sub;
+    if (n > 0) {
+        std::memcpy(frame.data() + 3, data, static_cast<std::size_t>(n));
+    }
+    frame[static_cast<std::size_t>(n) + 3] =
+        static_cast<uint8_t>(acknowledge - byteSum(frame.data(), static_cast<std::size_t>(n) + 3));
+
+    std::lock_guard line(lineLock_);
+    uint8_t answer = 0;
+    int got = 0;
+    // A device that went away fails every try at once; the reader thread opens it again.
+    for (int attempt = 0; attempt < frameTries && !stopping() && !deviceFailed(); ++attempt) {
+        write(frame.data(), n + 4);
+        pause(options_.timing.responseTime);
+        got = read(&answer, 1);
+        if (stopping()) {
+            return -1;
+        }
+        if (got <= 0) {
+            pause(options_.timing.retryPause);
+        }
+        if (got == 1 && answer == acknowledge) {
+            return 0;
+        }
+        if (got == 0 || got == 1) {
+            pause(options_.timing.errorTime);
+            purge();
+        }
+    }
+    return -1;
+}
+
+int CSerialConnection::receiveAnswer(uint8_t* buffer) {
+    uint8_t length = 0;
+    int got = 0;
+    for (int attempt = 0; attempt < lengthTries; ++attempt) {
+        got = read(&length, 1);
+        if (stopping()) {
+            return 0;
+        }
+        if (got == 1) {
+            break;
+        }
+        if (got < 0) {
+            pause(options_.timing.retryPause);
+        }
+    }
+    if (got != 1) {
+        return -1;
+    }
+    uint8_t head[2];
+    if (read(head, 2) != 2) {
+        return -1;
+    }
+    if (length > 0 && read(buffer, length) != length) {
+        return -1;
+    }
+    uint8_t check = 0;
+    if (read(&check, 1) != 1) {
+        return -1;
+    }
+    const uint8_t sum = static_cast<uint8_t>(length + byteSum(head, 2) + byteSum(buffer, length) + check);
+    if (sum != acknowledge) {
+        purge();
+        return -1;
+    }
+    return length;
+}
+
+int CSerialConnection::readMemory(uint8_t command, int area, int offset, int length, uint8_t* buffer) {
+    uint32_t address = static_cast<uint32_t>(offset) + static_cast<uint32_t>(area) * 65536U;
+    int done = 0;
+    int emptyAnswers = 0;
+    while (done < length) {
+        const int chunk = std::min(maxMemoryChunk, length - done);
+        std::array<uint8_t, 4> word{};
+        platform::storeLittleEndian(word.data(), address);
+        std::array<uint8_t, 256> answer{};
+        int n = -1;
+        {
+            std::lock_guard line(lineLock_);
+            if (sendFrame(command, static_cast<uint8_t>(chunk), word.data(), 4) != 0) {
+                return -1;
+            }
+            pause(options_.timing.ctrResponseTime);
+            n = receiveAnswer(answer.data());
+            pause(options_.timing.delayBetweenRequests);
+        }
+        if (n < 0 || stopping()) {
+            return -1;
+        }
+        if (n == 0) {
+            // A controller that answers without data would otherwise be asked for ever while the
+            // line lock keeps every other exchange waiting.
+            if (++emptyAnswers >= emptyMemoryAnswers) {
+                return -1;
+            }
+            continue;
+        }
+        // Bytes beyond what was asked for have no place in the caller's buffer.
+        n = std::min(n, length - done);
+        std::memcpy(buffer + done, answer.data(), static_cast<std::size_t>(n));
+        done += n;
+        address += static_cast<uint32_t>(n);
+    }
+    return 0;
+}
+
+// --- The reader thread -----------------------------------------------------------------------
+
+void CSerialConnection::applyTimeouts() {
+    const SerialTiming& t = options_.timing;
+    setTimeouts({static_cast<uint32_t>(t.readIntervalTimeout), static_cast<uint32_t>(t.readTotalTimeoutMultiplier),
+                 static_cast<uint32_t>(t.readTotalTimeoutConstant),
+                 static_cast<uint32_t>(t.writeTotalTimeoutMultiplier),
+                 static_cast<uint32_t>(t.writeTotalTimeoutConstant)});
+}
+
+void CSerialConnection::readerCycle(const platform::StopToken& stop) {
+    const SerialTiming& t = options_.timing;
+    applyTimeouts();
+    if (!pause(300)) {
+        return;
+    }
+    {
+        std::lock_guard images(imageLock_);
+        std::memset(memoryImage(displayArea), 0, memoryImageSize);
+    }
+    keyReleaseTime_ = 0;
+    uint64_t cycle = 0;
+    while (!stopping() && !stop.stopRequested()) {
+        ++cycle;
+        {
+            std::lock_guard line(lineLock_);
+            const bool parameterCycle = parameterRequest_.wait(0);
+            if (parameterCycle) {
+                parameterRequest_.reset();
+            }
+            pollOnce(parameterCycle, cycle);
+        }
+        const uint32_t release = keyReleaseTime_.load();
+        if (release != 0 && static_cast<int32_t>(platform::clock().tickCount() - release) >= 0) {
+            keyReleaseTime_ = 0;
+            std::lock_guard line(lineLock_);
+            sendFrame(ctrcmd::displayControl, 255, nullptr, 0);
+        }
+        ++cycles_;
+        pause(t.delayBetweenRequests);
+    }
+}
+
+bool CSerialConnection::reopenPort() {
+    close();
+    if (open(port_, 0) != 0) {
+        return false;
+    }
+    setLineSettings(options_.baudRate == 9600 ? 9600 : 38400, 8, 0, 0);
+    applyTimeouts();
+    if (options_.comStyle == 0) {
+        sendFrame(ctrcmd::start, 0, startData.data(), static_cast<int>(startData.size()));
+    }
+    return true;
+}
+
+void CSerialConnection::goOffline() {
+    online_ = 0;
+    // A controller that comes back may hold other parameters than the image.
+    parametersFetched_ = false;
+}
+
+void CSerialConnection::linkLost() {
+    const bool wasOnline = online_.load() != 0;
+    goOffline();
+    failedPolls_ = 0;
+    // A device that went away was reported by the port already.
+    if (wasOnline && !deviceFailed()) {
+        raiseConnectionMessage(linkLostMessage);
+    }
+}
+
+void CSerialConnection::pollFailed() {
+    // The values of the last good answer would otherwise be shown, and recorded, as live for as
+    // long as the line keeps failing.
+    if (++failedPolls_ >= frameTries) {
+        linkLost();
+    }
+}
+
+void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
+    if (deviceFailed() || !isPortOpen()) {
+        // The device went away (an adapter pulled, the peer's terminal closed) or was not there at
+        // the start: it is opened again quietly until it is there; a loss was reported once by the
+        // port, a missing device once by the start.
+        goOffline();
+        if (!reopenPort()) {
+            pause(options_.timing.errorTime);
+            return;
+        }
+        openFailed_ = false;
+    }
+    if (cycle >= 4 && (cycle - 4) % 3 == 0 && options_.displayGraphic) {
+        takeDisplayUpdate();
+        std::array<uint8_t, displayLength> display{};
+        if (readMemory(ctrcmd::readMemory, 0, displayOffset, displayLength, display.data()) == 0) {
+            std::lock_guard images(imageLock_);
+            std::memcpy(memoryImage(displayArea), display.data(), display.size());
+            setDisplayUpdate();
+        }
+    }
+    if (sendFrame(parameterCycle ? ctrcmd::pollWithParameters : ctrcmd::poll, 0, nullptr, 0) != 0) {
+        linkLost();
+        return;
+    }
+    pause(options_.timing.ctrResponseTime);
+    std::array<uint8_t, 256> answer{};
+    const int n = receiveAnswer(answer.data());
+    if (n > 0 && takeAnswer(answer.data(), n, parameterCycle)) {
+        failedPolls_ = 0;
+        // A link that comes back after a loss fetches the parameters that the loss made unknown,
+        // however briefly it was away: the owner may never have seen it offline.
+        if (online_.exchange(1) == 0 && linkWasUp_ && !parametersFetched_) {
+            parameterRequest_.set();
+        }
+        linkWasUp_ = true;
+    } else if (n != 0) {
+        // An answer without data (or a stop) is no failure; a wrong or unusable one is.
+        pollFailed();
+    }
+}
+
+bool CSerialConnection::takeAnswer(const uint8_t* answer, int n, bool parameterCycle) {
+    if (options_.comStyle != 0 && n >= 2 && answer[0] == 0 && answer[1] == 1) {
+        if (n < longAnswerHead) {
+            return false;
+        }
+        auto headNumber = [&](int at) {
+            const uint16_t raw = platform::loadLittleEndian<uint16_t>(answer + at);
+            return static_cast<int>(reversedOrder() ? platform::byteSwap(raw) : raw);
+        };
+        const int ioLength = headNumber(2);
+        const int flagLength = headNumber(4);
+        const int paramLength = headNumber(6);
+        const bool beyondImage = ioLength + flagLength > static_cast<int>(memoryImageSize) ||
+                                 paramLength > static_cast<int>(memoryImageSize);
+        const bool beyondList = (options_.ioLength > 0 && ioLength > options_.ioLength) ||
+                                (options_.flagLength > 0 && flagLength > options_.flagLength) ||
+                                (options_.paramLength > 0 && paramLength > options_.paramLength);
+        if (beyondImage || beyondList) {
+            return false;
+        }
+        if (!readLongAnswer(answer, n, ioLength + flagLength, paramLength)) {
+            return false;
+        }
+        if (!parameterCycle) {
+            flagOffset_ = ioLength;
+        } else {
+            parametersFetched_ = true;
+            parameterDone_.set();
+        }
+        return true;
+    }
+    std::lock_guard images(imageLock_);
+    if (options_.comStyle != 0) {
+        flagOffset_ = answer[0];
+        if (n > 4) {
+            std::memcpy(memoryImage(statusArea), answer + 4, std::min<std::size_t>(n - 4, statusCopyLength));
+        }
+        return true;
+    }
+    std::memcpy(memoryImage(statusArea), answer, std::min<std::size_t>(n, statusCopyLength));
+    flagOffset_ = 0;
+    return true;
+}
+
+bool CSerialConnection::readLongAnswer(const uint8_t* first, int n, int statusLength, int paramLength) {
+    // The parts are gathered first and reach the images together, so that a broken continuation
+    // leaves the images as the last whole answer made them.
+    std::vector<uint8_t> status(static_cast<std::size_t>(statusLength));
+    std::vector<uint8_t> params(static_cast<std::size_t>(paramLength));
+    std::size_t statusDone = 0;
+    std::size_t paramsDone = 0;
+    std::array<uint8_t, 256> answer{};
+    std::memcpy(answer.data(), first, static_cast<std::size_t>(n));
+    std::size_t at = longAnswerHead;
+    std::size_t length = static_cast<std::size_t>(n);
+    int frame = 1;
+    for (;;) {
+        const std::size_t statusPart = std::min(status.size() - statusDone, length - at);
+        // A block of length 0 has no storage; copy_n, unlike memcpy, takes that with nothing to copy.
+        std::copy_n(answer.data() + at, statusPart, status.data() + statusDone);
+        statusDone += statusPart;
+        at += statusPart;
+        const std::size_t paramPart = std::min(params.size() - paramsDone, length - at);
+        std::copy_n(answer.data() + at, paramPart, params.data() + paramsDone);
+        paramsDone += paramPart;
+        if (statusDone == status.size() && paramsDone == params.size()) {
+            break;
+        }
+        if (frame > 255 || sendFrame(ctrcmd::poll, static_cast<uint8_t>(frame), nullptr, 0) != 0) {
+            return false;
+        }
+        ++frame;
+        pause(options_.timing.ctrResponseTime);
+        const int next = receiveAnswer(answer.data());
+        // An empty continuation would ask for ever.
+        if (next <= 0) {
+            return false;
+        }
+        length = static_cast<std::size_t>(next);
+        at = 0;
+    }
+    std::lock_guard images(imageLock_);
+    std::copy(status.begin(), status.end(), memoryImage(statusArea));
+    std::copy(params.begin(), params.end(), memoryImage(parameterArea));
+    return true;
+}
+
+// --- Requests of the rest of the system ------------------------------------------------------
+
+int32_t CSerialConnection::getOnlineState() {
+    deliverPendingMessages();
+    return linkUp() ? 1 : 0;
+}
+
+bool CSerialConnection::linkUp() const {
+    // A device that failed is gone the moment it failed, before the reader thread has finished
+    // the exchange that found it out: its message never stands beside an Online.
+    return online_.load() != 0 && !deviceFailed();
+}
+
+int32_t CSerialConnection::readParameters() {
+    if (!linkUp()) {
+        return -1;
+    }
+    parameterDone_.reset();
+    parameterRequest_.set();
+    platform::Event* events[] = {&parameterDone_, &stopEvent_};
+    if (platform::waitAny(events, parameterWaitMs) != 0) {
+        return -2;
+    }
+    parameterDone_.reset();
+    return 0;
+}
+
+int32_t CSerialConnection::sendParameterBlock(int16_t* block) {
+    const uint16_t raw = platform::loadLittleEndian<uint16_t>(block);
+    const int16_t length = static_cast<int16_t>(reversedOrder() ? platform::byteSwap(raw) : raw);
+    if (length < 0) {
+        return negativeLength;
+    }
+    // The controller would take the bytes behind its parameters as well, and announce the longer
+    // set in every later answer, which the link then refuses: parameters could no longer be
+    // fetched although the line is up.
+    if (options_.paramLength > 0 && length > options_.paramLength) {
+        return lengthBeyondProject;
+    }
+    uint8_t* image = memoryImage(parameterArea);
+    // The block becomes the image in both cases, so that what goes out is the block the caller
+    // gave, and the image shows what the controller was sent.
+    {
+        std::lock_guard images(imageLock_);
+        std::memmove(image, block, static_cast<std::size_t>(length));
+    }
+    if (!linkUp()) {
+        return -1;
+    }
+    std::lock_guard line(lineLock_);
+    int piece = 0;
+    for (int sent = 0; sent < length; sent += maxFrameData, ++piece) {
+        const int n = std::min(maxFrameData, length - sent);
+        if (sendFrame(ctrcmd::parameterPiece, static_cast<uint8_t>(piece), image + sent, n) != 0) {
+            return pieceFailed;
+        }
+    }
+    // The controller took every byte of its parameters from the image: the image is its own now,
+    // as after a fetch. A shorter block leaves the rest of the image unknown.
+    if (options_.paramLength > 0 && length >= options_.paramLength) {
+        parametersFetched_ = true;
+    }
+    return 0;
+}
+
+int32_t CSerialConnection::sendParameters() {
+    return sendParameterBlock(reinterpret_cast<int16_t*>(memoryImage(parameterArea)));
+}
+
+void CSerialConnection::sendKey(int32_t code) {
+    if (protocolLock_) {
+        return;
+    }
+    std::lock_guard line(lineLock_);
+    sendFrame(ctrcmd::displayControl, 254, nullptr, 0);
+    sendFrame(ctrcmd::key, static_cast<uint8_t>(code >= 256 ? code - 128 : code), nullptr, 0);
+    const uint32_t release = platform::clock().tickCount() + keyReleaseMs;
+    keyReleaseTime_ = release == 0 ? 1 : release;
+}
+
+void CSerialConnection::execCFunc(int32_t number) {
+    if (!linkUp()) {
+        return;
+    }
+    std::lock_guard line(lineLock_);
+    sendFrame(ctrcmd::cFunction, static_cast<uint8_t>(number), nullptr, 0);
+}
+
+void CSerialConnection::lock() {
+    lineLock_.lock();
+    protocolLock_ = true;
+}
+
+void CSerialConnection::unlock() {
+    protocolLock_ = false;
+    lineLock_.unlock();
+}
+
+bool CSerialConnection::canClose(std::u16string& reason) {
+    if (protocolLock_) {
+        reason = u"Der Download der Protokolldaten ist noch nicht beendet.";
+        return false;
+    }
+    return true;
+}
+
+bool CSerialConnection::getErrorText(std::u16string& text) {
+    if (!openFailed_) {
+        return false;
+    }
+    std::u16string format = options_.messageText ? options_.messageText(portNotOpened) : std::u16string(u"COM%d");
+    const std::u16string number = platform::windows1252ToUtf16(std::to_string(port_));
+    if (const std::size_t at = format.find(u"%d"); at != std::u16string::npos) {
+        format.replace(at, 2, number);
+    }
+    // COM ports are devices here: the text names the one that the port stands for, and why it
+    // did not open. A table without the place gets it behind its text.
+    const std::u16string device = platform::utf8ToUtf16(startError_);
+    if (const std::size_t at = format.find(u"%s"); at != std::u16string::npos) {
+        format.replace(at, 2, device);
+    } else {
+        format += u" (" + device + u")";
+    }
+    text = format;
+    return true;
+}
+
+int32_t CSerialConnection::getProtocolKind() {
+    lock();
+    std::array<uint8_t, 256> answer{};
+    int n = -1;
+    if (sendFrame(ctrcmd::protocolHeader, 0, nullptr, 0) == 0) {
+        pause(options_.timing.ctrResponseTime);
+        n = receiveAnswer(answer.data());
+    }
+    unlock();
+    if (n < 5) {
+        return 0;
+    }
+    return std::memcmp(answer.data(), "PROT", 4) == 0 ? 1 : 2;
+}
+
+int32_t CSerialConnection::requestProtocol(int32_t record) {
+    std::lock_guard line(lineLock_);
+    std::array<uint8_t, 4> data{};
+    platform::storeLittleEndian(data.data(), record);
+    if (sendFrame(ctrcmd::protocolRecord, 0, data.data(), 4) != 0) {
+        return -1;
+    }
+    pause(options_.timing.ctrResponseTime);
+    std::array<uint8_t, 256> answer{};
+    return receiveAnswer(answer.data());
+}

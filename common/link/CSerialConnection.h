@@ -1,0 +1,261 @@
+#pragma once
+
+// The connection to one controller straight over a COM port, in the system's own serial frames. A
+// reader thread polls the controller and keeps the status image (and, on request, the parameter
+// image) current; parameter transfers, value writes, keys, C functions and the protocol go over the
+// same line between two polls, under one line lock.
+//
+// Request: [n][command][sub][n data bytes][check], n at most 240, the check making the byte sum
+// 0xAA; the controller acknowledges it with the byte 0xAA. Answer: [n][x][x][n data bytes][check],
+// its byte sum 0xAA.
+
+#include "common/link/CSerialInterface.h"
+#include "platform/Event.h"
+#include "platform/Thread.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The controller's command numbers, which every connection kind sends.
+namespace ctrcmd {
+constexpr uint8_t start = 17;
+constexpr uint8_t poll = 18;
+constexpr uint8_t displayControl = 19;
+constexpr uint8_t key = 20;
+constexpr uint8_t protocolHeader = 22;
+constexpr uint8_t protocolRecord = 23;
+constexpr uint8_t readMemory = 26;
+constexpr uint8_t callBackRequest = 39;
+constexpr uint8_t identificationRequest = 40;
+constexpr uint8_t password = 41;
+constexpr uint8_t cFunction = 70;
+constexpr uint8_t parameterPiece = 136;
+constexpr uint8_t writeFlag = 137;
+constexpr uint8_t writeOutput = 138;
+constexpr uint8_t readDisplayMemory = 139;
+constexpr uint8_t writeParameterValue = 143;
+constexpr uint8_t burstStart = 144;
+constexpr uint8_t writeProcessValue = 145;
+constexpr uint8_t displayDescriptor = 146;
+constexpr uint8_t versionBlock = 148;
+constexpr uint8_t writeSystemValue = 149;
+constexpr uint8_t systemParameterPiece = 150;
+constexpr uint8_t pollWithParameters = 153;
+constexpr uint8_t bigAnswerBlock = 165;
+constexpr uint8_t processImagePiece = 167;
+} // namespace ctrcmd
+
+// The pauses and COM time-outs of the serial kind, in milliseconds, from section "General" of the
+// project settings.
+struct SerialTiming {
+    int errorTime = 750;
+    int responseTime = 15;
+    int ctrResponseTime = 15;
+    int delayBetweenRequests = 50;
+    int readIntervalTimeout = 50;
+    int readTotalTimeoutMultiplier = 20;
+    int readTotalTimeoutConstant = 300;
+    int writeTotalTimeoutMultiplier = 20;
+    int writeTotalTimeoutConstant = 300;
+    // Not a setting: the pause after a read that gave nothing or failed, before the next try.
+    int retryPause = 100;
+};
+
+// The nine keys through `lookup` (section "General", key, default text), read as atoi does.
+SerialTiming readSerialTiming(const std::function<std::string(const char* key, const char* defaultText)>& lookup);
+
+struct SerialConnectionOptions {
+    // 0 the first communication style, 1 the second.
+    int comStyle = 1;
+    // 1: the controller keeps numbers most significant byte first.
+    int memoryFormat = 0;
+    // 9600, anything else runs the line at 38400.
+    int baudRate = 38400;
+    // The display memory is read only for a graphic display.
+    bool displayGraphic = false;
+    SerialTiming timing;
+    // The device of a port number.
+    std::function<std::string(int)> devicePath;
+    // False: no reader thread; the owner drives the polls with pollCycle (the fuzz targets do).
+    bool readerThread = true;
+    // The numbered run-time messages; may be null.
+    RuntimeMessageSink* messages = nullptr;
+    // The text of a run-time message, for getErrorText.
+    std::function<std::u16string(int32_t)> messageText;
+    // The image lengths that struct.lst's head gives (inputs and outputs, flags, parameters); an
+    // answer that announces more is dropped. Zero: only the image size limits.
+    int ioLength = 0;
+    int flagLength = 0;
+    int paramLength = 0;
+};
+
+class CSerialConnection : public CConnection, public CSerialInterface {
+public:
+    static constexpr int maxFrameData = 240;
+    static constexpr int maxMemoryChunk = 220;
+    static constexpr int frameTries = 5;
+    static constexpr int lengthTries = 3;
+    // A memory read whose answers carry no data gives up after this many asks.
+    static constexpr int emptyMemoryAnswers = 3;
+    static constexpr uint32_t parameterWaitMs = 4000;
+    static constexpr uint32_t keyReleaseMs = 10000;
+    static constexpr int displayOffset = 0xF800;
+    static constexpr int displayLength = 506;
+    // What sendParameterBlock answers when a piece was not acknowledged, for a negative length, and
+    // for a length beyond the project's parameters.
+    static constexpr int32_t pieceFailed = -254;
+    static constexpr int32_t negativeLength = -253;
+    static constexpr int32_t lengthBeyondProject = -252;
+
+    CSerialConnection(int port, SerialConnectionOptions options);
+    // Stops the reader thread, waking its waits, and joins it before the port closes.
+    ~CSerialConnection() override;
+
+    // --- The CConnection slots ----------------------------------------------------------------
+
+    void lock() override;
+    void unlock() override;
+    int32_t readString(const comm_element& element, char* out, int32_t length) override;
+    void readValue(const comm_element& element, double& value) override;
+    int32_t reserved6(int32_t first, int32_t second) override;
+    int32_t writeString(const comm_element& element, const char* text) override;
+    // 0 written; -1 offline, without an offset, or when the controller did not acknowledge.
+    int32_t writeValue(const comm_element& element, double value, std::string_view source) override;
+    // Also raises, on the owner's thread, the messages of the reader thread.
+    int32_t getOnlineState() override;
+    int32_t supportsMode(int32_t mode) override { return mode == 1 ? 1 : 0; }
+    bool getErrorText(std::u16string& text) override;
+    bool canClose(std::u16string& reason) override;
+    std::string getKind() override { return "SERIAL"; }
+    void sendKey(int32_t code) override;
+    bool readProtocolRecordPlain(const std::vector<comm_element>& elements, char* record) override;
+    int32_t readParameters() override;
+    int32_t sendParameterBlock(int16_t* block) override;
+    int32_t sendParameters() override;
+    void execCFunc(int32_t number) override;
+    int32_t getProtocolKind() override;
+    int32_t requestProtocol(int32_t record) override;
+    intptr_t getComHandle() override { return portHandle(); }
+
+    // --- The line -------------------------------------------------------------------------------
+
+    // 0 acknowledged, -1 not (or more than 240 data bytes, which are not sent).
+    int sendFrame(uint8_t command, uint8_t sub, const uint8_t* data, int n);
+    // The answer's data bytes into `buffer` (at least 255 bytes): their number, -1 on error, 0 when
+    // the connection stops.
+    int receiveAnswer(uint8_t* buffer);
+    // `length` bytes of memory `area` from `offset` into `buffer`: 0 or -1.
+    int readMemory(uint8_t command, int area, int offset, int length, uint8_t* buffer);
+
+    // One poll cycle now, as the reader thread runs it, for a connection without one.
+    void pollCycle(bool parameterCycle);
+
+    // The port could not be opened at the start, and has not been opened since.
+    bool openFailed() const { return openFailed_.load(); }
+    int flagOffset() const { return flagOffset_.load(); }
+    int comStyle() const { return options_.comStyle; }
+    // The poll cycles the reader thread has finished.
+    uint64_t pollCycles() const { return cycles_.load(); }
+
+private:
+    struct Address {
+        int32_t offset = -1;
+        std::optional<int> bit;
+        double scale = 1.0;
+    };
+    // The scale behind the first ",", the offset, and for an element of size 1 a bit number.
+    static Address parseAddress(const comm_element& element);
+
+    void applyTimeouts();
+    // Closes the port and opens its device again, with the line settings; false when it is not there.
+    bool reopenPort();
+    // Offline without a word: the port has told the operator why.
+    void goOffline();
+    // Offline because the controller stopped answering usably; told once, when the link was online.
+    void linkLost();
+    // A poll that the controller acknowledged without an answer the images could take: the link
+    // stays online through a few, as through a few unacknowledged tries of one frame.
+    void pollFailed();
+    // Online, through a device that has not failed.
+    bool linkUp() const;
+    // The parameter image holds no value for a parameter not yet fetched from the controller.
+    bool readsNoValue(const comm_element& element) const;
+    void readerCycle(const platform::StopToken& stop);
+    void pollOnce(bool parameterCycle, uint64_t cycle);
+    // False, leaving the images as they were, for an answer that does not fit them.
+    bool takeAnswer(const uint8_t* answer, int n, bool parameterCycle);
+    // The status and parameter parts of a long answer, continued by further polls.
+    bool readLongAnswer(const uint8_t* first, int n, int statusLength, int paramLength);
+    // Pauses `ms`, or less when the connection stops; false when it stops.
+    bool pause(int ms);
+    bool stopping() const { return stop_.load(); }
+
+    // The `width` bytes at `offset` of an area class: the status image (class 0), the status image
+    // from the flag offset (1) or the parameter image (any other); null past the image.
+    const uint8_t* areaPlace(int16_t areaClass, int32_t offset, std::size_t width) const;
+    double readElement(const comm_element& element, const Address& address, int mode);
+    // One word of a write command: 32 bits, or a double's 64.
+    struct WriteWord {
+        WriteWord(int32_t value) : narrow(value) {}
+        explicit WriteWord(double value) : wide(value) {}
+        int32_t narrow = 0;
+        std::optional<double> wide;
+    };
+    // Command 137 or 138 with these words in the controller's order, under the line lock: 0, or
+    // -1 when the controller did not acknowledge it.
+    int sendWrite(uint8_t command, const std::vector<WriteWord>& words);
+    // A parameter into the image, and the image to the controller.
+    int writeParameter(const comm_element& element, const Address& address, double value);
+    int writeParameterImage(const comm_element& element, const Address& address, double value);
+
+    // One record of the plain protocol into the status image; false at the end or without answer.
+    bool readPlainRecord();
+
+    SerialConnectionOptions options_;
+    std::atomic<bool> stop_{false};
+    std::recursive_mutex lineLock_;
+    // Held while an answer goes into the images and while a value is read from them, so that no
+    // read sees half of one answer and half of the next.
+    mutable std::mutex imageLock_;
+    std::atomic<bool> protocolLock_{false};
+    std::atomic<int32_t> online_{0};
+    // Polls in a row that were acknowledged but brought no usable answer.
+    int failedPolls_ = 0;
+    // The parameter image holds the controller's parameters, fetched since the line last came up.
+    std::atomic<bool> parametersFetched_{false};
+    // The link has been online before: a later link-up is a return.
+    bool linkWasUp_ = false;
+    std::atomic<bool> openFailed_{false};
+    // Why the port did not open at the start; the reader thread's later tries do not touch it.
+    std::string startError_;
+    int port_;
+    std::atomic<int> flagOffset_{0};
+    platform::Event parameterRequest_{platform::Event::Reset::Manual};
+    platform::Event parameterDone_{platform::Event::Reset::Manual};
+    platform::Event stopEvent_{platform::Event::Reset::Manual};
+    // 0, or the tick at which the display control is released.
+    std::atomic<uint32_t> keyReleaseTime_{0};
+    std::atomic<uint64_t> cycles_{0};
+
+    // The plain-protocol reader.
+    struct PlainProtocol {
+        bool restart = true;
+        int32_t recordNumber = 0;
+        std::array<uint8_t, 8> blockLengths{};
+        int32_t delivered = 0;
+        std::array<uint8_t, 256> savedStatus{};
+        int32_t previousTime = -1;
+        int32_t repeats = 0;
+        float base34 = -1.0F;
+        float base40 = -1.0F;
+    } plain_;
+
+    platform::Thread reader_;
+};

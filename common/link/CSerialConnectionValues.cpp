@@ -1,0 +1,484 @@
+// The serial connection's access to single element values, and its reading of a plain protocol.
+// The controller holds most numbers as scaled integers: the address text gives the scale, bits sit
+// inside bytes, times are stored as bytes.
+
+#include "common/values/CCommInterface.h"
+#include "common/link/CSerialConnection.h"
+#include "common/values/ElementAddress.h"
+#include "common/values/ElementCodes.h"
+#include "platform/ByteOrder.h"
+#include "platform/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <tuple>
+
+namespace {
+
+using namespace elementcode;
+constexpr std::array<int, 8> plainBlockOffsets{0, 6, 9, 10, 18, 18, 22, 30};
+constexpr std::size_t plainStatusLength = 256;
+constexpr std::size_t recordHead = 8;
+
+const double noValue = std::ldexp(1.0, 63);
+
+// The controller's integer types other than BYTE and FLOAT: their width and sign.
+struct IntegerType {
+    int width = 0;
+    bool isSigned = true;
+};
+std::optional<IntegerType> otherInteger(int32_t type) {
+    switch (type) {
+    case typeShort:
+        return IntegerType{2, true};
+    case typeUShort:
+        return IntegerType{2, false};
+    case typeLong:
+        return IntegerType{4, true};
+    case typeULong:
+        return IntegerType{4, false};
+    case typeChar:
+        return IntegerType{1, true};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+CSerialConnection::Address CSerialConnection::parseAddress(const comm_element& element) {
+    const ElementAddress parsed = parseElementAddress(element, BitRule::AnyText);
+    return Address{parsed.offset, parsed.bit, parsed.scale};
+}
+
+const uint8_t* CSerialConnection::areaPlace(int16_t areaClass, int32_t offset, std::size_t width) const {
+    const bool status = areaClass == 0 || areaClass == 1;
+    const std::size_t start =
+        static_cast<std::size_t>(areaClass == 1 ? flagOffset_.load() : 0) + static_cast<std::size_t>(offset);
+    if (offset < 0 || start + width > memoryImageSize) {
+        return nullptr;
+    }
+    return memoryImage(status ? statusArea : parameterArea) + start;
+}
+
+// --- Reading ---------------------------------------------------------------------------------
+
+bool CSerialConnection::readsNoValue(const comm_element& element) const {
+    const bool parameter = element.areaClass != 0 && element.areaClass != 1;
+    // Before a fetch the image holds zeros, or what was written into it: never the controller's.
+    return !linkUp() || (parameter && !parametersFetched_);
+}
+
+void CSerialConnection::readValue(const comm_element& element, double& value) {
+    const int mode = static_cast<int>(std::isfinite(value) ? std::trunc(value) : 0.0);
+    if (readsNoValue(element)) {
+        value = noValue;
+        return;
+    }
+    const Address address = parseAddress(element);
+    if (address.offset < 0) {
+        value = -1.0;
+        return;
+    }
+    std::lock_guard images(imageLock_);
+    value = readElement(element, address, mode);
+}
+
+double CSerialConnection::readElement(const comm_element& element, const Address& address, int mode) {
+    // The bytes the value may take at its place; a place that reaches past the image has none.
+    std::size_t width = static_cast<std::size_t>(std::max(element.size, 1));
+    if (mode == 1 || element.typeIndex == typeTime || element.typeIndex == typeDate || element.typeIndex == typeFloat) {
+        width = std::max<std::size_t>(width, 4);
+    }
+    if (element.typeIndex == typeDouble) {
+        width = std::max<std::size_t>(width, 8);
+    }
+    const uint8_t* at = areaPlace(element.areaClass, address.offset, width);
+    if (!at) {
+        return noValue;
+    }
+    const bool reversed = reversedOrder();
+    auto load16 = [&] {
+        const uint16_t raw = platform::loadLittleEndian<uint16_t>(at);
+        return reversed ? platform::byteSwap(raw) : raw;
+    };
+    auto load32 = [&] {
+        const uint32_t raw = platform::loadLittleEndian<uint32_t>(at);
+        return reversed ? platform::byteSwap(raw) : raw;
+    };
+    auto load64 = [&] {
+        const uint64_t raw = platform::loadLittleEndian<uint64_t>(at);
+        return reversed ? platform::byteSwap(raw) : raw;
+    };
+    // Mode 0 the raw integer, 1 the float stored at the place, 2 the integer times the scale.
+    auto byMode = [&](double raw) {
+        if (mode == 1) {
+            return static_cast<double>(platform::floatFromBits(load32()));
+        }
+        return mode == 2 ? raw * address.scale : raw;
+    };
+
+    if (element.typeIndex == typeTime) {
+        int h = 0, m = 0, s = 0, ms = 0;
+        if (options_.comStyle != 0) {
+            ms = reversed ? at[3] : at[0];
+            s = reversed ? at[2] : at[1];
+            m = reversed ? at[1] : at[2];
+            h = reversed ? at[0] : at[3];
+        } else {
+            h = reversed ? at[2] : at[0];
+            m = at[1];
+            s = reversed ? at[0] : at[2];
+        }
+        return ms + s * 1000.0 + m * 60000.0 + h * 3600000.0;
+    }
+    if (element.typeIndex == typeDate) {
+        return static_cast<int32_t>(load32());
+    }
+    if (address.bit) {
+        return (at[0] >> *address.bit) & 1 ? 1.0 : 0.0;
+    }
+    switch (element.typeIndex) {
+    case typeByte:
+        return at[0] * address.scale;
+    case typeFloat:
+        if (element.kindIndex == kindPar || element.kindIndex == kindFlag) {
+            const int32_t raw = static_cast<int32_t>(load32());
+            return raw == static_cast<int32_t>(0x80000001) ? noValue : byMode(raw);
+        }
+        if (element.kindIndex == kindCnt || element.kindIndex == kindTi) {
+            const int32_t raw = static_cast<int32_t>(load32());
+            return (raw & 0xFFFF) == 0x8001 ? noValue : byMode(raw);
+        } else {
+            const int16_t raw = static_cast<int16_t>(load16());
+            return raw == -32767 ? noValue : byMode(raw);
+        }
+    case typeDouble:
+        return platform::doubleFromBits(load64());
+    default:
+        break;
+    }
+    // The other integer types are read as their width and sign say, so that no element reads as a
+    // constant 0.
+    if (const std::optional<IntegerType> integer = otherInteger(element.typeIndex)) {
+        double raw = 0.0;
+        switch (integer->width) {
+        case 1:
+            raw = integer->isSigned ? static_cast<double>(static_cast<int8_t>(at[0])) : at[0];
+            break;
+        case 2:
+            raw = integer->isSigned ? static_cast<double>(static_cast<int16_t>(load16())) : load16();
+            break;
+        default:
+            raw = integer->isSigned ? static_cast<double>(static_cast<int32_t>(load32())) : load32();
+            break;
+        }
+        return mode == 2 ? raw * address.scale : raw;
+    }
+    return 0.0;
+}
+
+int32_t CSerialConnection::readString(const comm_element& element, char* out, int32_t length) {
+    if (length <= 0 || !out) {
+        return 0;
+    }
+    if (readsNoValue(element)) {
+        std::memset(out, '-', static_cast<std::size_t>(length - 1));
+        out[length - 1] = 0;
+        return 0;
+    }
+    const Address address = parseAddress(element);
+    if (address.offset < 0) {
+        return -1;
+    }
+    std::lock_guard images(imageLock_);
+    const uint8_t* at = areaPlace(element.areaClass, address.offset, static_cast<std::size_t>(length));
+    if (!at) {
+        return -1;
+    }
+    std::memcpy(out, at, static_cast<std::size_t>(length));
+    out[length - 1] = 0;
+    return 0;
+}
+
+int32_t CSerialConnection::reserved6(int32_t, int32_t) {
+    return 0;
+}
+
+int32_t CSerialConnection::writeString(const comm_element&, const char*) {
+    return 0;
+}
+
+// --- Writing ---------------------------------------------------------------------------------
+
+int CSerialConnection::sendWrite(uint8_t command, const std::vector<WriteWord>& words) {
+    std::array<uint8_t, 24> data{};
+    std::size_t n = 0;
+    const bool reversed = reversedOrder();
+    for (const WriteWord& word : words) {
+        if (word.wide) {
+            const uint64_t bits = platform::doubleBits(*word.wide);
+            platform::storeLittleEndian(data.data() + n, reversed ? platform::byteSwap(bits) : bits);
+            n += 8;
+        } else {
+            const uint32_t bits = static_cast<uint32_t>(word.narrow);
+            platform::storeLittleEndian(data.data() + n, reversed ? platform::byteSwap(bits) : bits);
+            n += 4;
+        }
+    }
+    std::lock_guard line(lineLock_);
+    return sendFrame(command, 0, data.data(), static_cast<int>(n)) == 0 ? 0 : -1;
+}
+
+int32_t CSerialConnection::writeValue(const comm_element& element, double value, std::string_view) {
+    if (!linkUp()) {
+        return -1;
+    }
+    const Address address = parseAddress(element);
+    if (address.offset < 0) {
+        return -1;
+    }
+    if (element.forcedType != forcedFloat && element.forcedType != forcedDouble && address.scale != 1.0) {
+        if (address.scale > 0.0) {
+            // The controller counts in steps of the scale: 2.5 at a scale of 0.1 is 25 steps.
+            double k = 1.0;
+            while (k * address.scale < 1.0 && k < 1e18) {
+                k *= 10.0;
+                value *= 10.0;
+            }
+        }
+        value = std::trunc(value);
+    }
+    const int32_t integer = truncateToInt32(value);
+    const int32_t floatWord = static_cast<int32_t>(platform::floatBits(static_cast<float>(value)));
+
+    if (address.bit) {
+        if (element.kindIndex != kindDo) {
+            return 0;
+        }
+        return sendWrite(ctrcmd::writeOutput,
+                         {{digitalOutput}, {address.offset}, {integer}, {static_cast<int32_t>(1U << *address.bit)}});
+    }
+    switch (element.kindIndex) {
+    case kindFlag: {
+        if (element.typeIndex == typeDouble) {
+            return sendWrite(ctrcmd::writeFlag, {{address.offset}, WriteWord(value), {8}, {0}});
+        }
+        if (element.typeIndex == typeFloat) {
+            return sendWrite(ctrcmd::writeFlag,
+                             {{address.offset}, {element.forcedType == forcedFloat ? floatWord : integer}, {4}, {0}});
+        }
+        if (element.typeIndex == typeByte) {
+            return sendWrite(ctrcmd::writeFlag, {{address.offset}, {integer}, {1}, {0}});
+        }
+        if (const std::optional<IntegerType> other = otherInteger(element.typeIndex)) {
+            return sendWrite(ctrcmd::writeFlag, {{address.offset}, {integer}, {other->width}, {0}});
+        }
+        return 0;
+    }
+    case kindPar:
+        return writeParameter(element, address, value);
+    case kindAo:
+        if (element.forcedType == forcedDouble) {
+            return sendWrite(ctrcmd::writeOutput, {{analogOutput}, {address.offset}, WriteWord(value), {0}});
+        }
+        return sendWrite(
+            ctrcmd::writeOutput,
+            {{analogOutput}, {address.offset}, {element.forcedType == forcedFloat ? floatWord : integer}, {0}});
+    default:
+        return 0;
+    }
+}
+
+int CSerialConnection::writeParameter(const comm_element& element, const Address& address, double value) {
+    // The controller takes its parameters only as the whole block. That block must be the
+    // controller's own, fetched since the line came up, or its other parameters would be replaced
+    // by whatever the image held; without the send the value would stay on the PC and the next
+    // fetch would bring the old one back.
+    if (!parametersFetched_ && readParameters() != 0) {
+        return -1;
+    }
+    // No poll with parameters may refresh the image between the change and its send.
+    std::lock_guard line(lineLock_);
+    const int written = writeParameterImage(element, address, value);
+    return written != 0 ? written : sendParameters();
+}
+
+int CSerialConnection::writeParameterImage(const comm_element& element, const Address& address, double value) {
+    int width = 0;
+    uint64_t bits = 0;
+    const int32_t integer = truncateToInt32(value);
+    switch (element.typeIndex) {
+    case typeFloat:
+        width = 4;
+        bits = element.forcedType == forcedFloat ? platform::floatBits(static_cast<float>(value))
+                                                 : static_cast<uint32_t>(integer);
+        break;
+    case typeByte:
+        width = 1;
+        bits = static_cast<uint8_t>(integer);
+        break;
+    case typeDouble:
+        width = element.forcedType == forcedDouble ? 8 : 4;
+        bits = width == 8 ? platform::doubleBits(value) : static_cast<uint32_t>(integer);
+        break;
+    default:
+        if (const std::optional<IntegerType> other = otherInteger(element.typeIndex)) {
+            width = other->width;
+            bits = static_cast<uint32_t>(integer);
+            break;
+        }
+        return 0;
+    }
+    if (address.offset + width > static_cast<int>(memoryImageSize)) {
+        return -1;
+    }
+    std::array<uint8_t, 8> bytes{};
+    platform::storeLittleEndian(bytes.data(), bits);
+    if (reversedOrder()) {
+        std::reverse(bytes.begin(), bytes.begin() + width);
+    }
+    std::lock_guard images(imageLock_);
+    std::memcpy(memoryImage(parameterArea) + address.offset, bytes.data(), static_cast<std::size_t>(width));
+    return 0;
+}
+
+// --- The plain protocol ----------------------------------------------------------------------
+
+bool CSerialConnection::readPlainRecord() {
+    std::lock_guard line(lineLock_);
+    std::array<uint8_t, 256> answer{};
+    if (plain_.restart) {
+        plain_.restart = false;
+        plain_.recordNumber = 0;
+        if (sendFrame(ctrcmd::protocolHeader, 0, nullptr, 0) == 0) {
+            pause(options_.timing.ctrResponseTime);
+            if (receiveAnswer(answer.data()) == 8) {
+                std::copy_n(answer.begin(), 8, plain_.blockLengths.begin());
+            }
+        }
+    }
+    std::array<uint8_t, 4> number{};
+    platform::storeLittleEndian(number.data(), plain_.recordNumber);
+    int n = -1;
+    if (sendFrame(ctrcmd::protocolRecord, 0, number.data(), 4) == 0) {
+        pause(options_.timing.ctrResponseTime);
+        n = receiveAnswer(answer.data());
+    }
+    ++plain_.recordNumber;
+    if (n <= 0) {
+        return false;
+    }
+    if (answer[0] == 1) {
+        plain_.restart = true;
+        return false;
+    }
+    std::lock_guard images(imageLock_);
+    uint8_t* status = memoryImage(statusArea);
+    std::size_t from = 1;
+    for (std::size_t block = 0; block < plainBlockOffsets.size(); ++block) {
+        const std::size_t length = plain_.blockLengths[block];
+        if (length != 0) {
+            const std::size_t wanted = block == 0 ? 6 : length;
+            // Only what the answer carried: a short answer leaves the rest of the block as it was.
+            const std::size_t carried = from < static_cast<std::size_t>(n) ? static_cast<std::size_t>(n) - from : 0;
+            std::memcpy(status + plainBlockOffsets[block], answer.data() + from, std::min(wanted, carried));
+        }
+        from += length;
+    }
+    return true;
+}
+
+bool CSerialConnection::readProtocolRecordPlain(const std::vector<comm_element>& elements, char* record) {
+    if (plain_.delivered == 0) {
+        std::lock_guard images(imageLock_);
+        std::memcpy(plain_.savedStatus.data(), memoryImage(statusArea), plainStatusLength);
+    }
+    if (!readPlainRecord()) {
+        plain_.delivered = 0;
+        plain_.previousTime = -1;
+        plain_.repeats = 0;
+        plain_.base34 = -1.0F;
+        plain_.base40 = -1.0F;
+        std::lock_guard images(imageLock_);
+        std::memcpy(memoryImage(statusArea), plain_.savedStatus.data(), plainStatusLength);
+        return false;
+    }
+
+    auto* out = reinterpret_cast<uint8_t*>(record);
+    std::size_t at = recordHead;
+    int seen34 = 0;
+    int seen40 = 0;
+    for (const comm_element& element : elements) {
+        double value = element.forcedType == forcedFloat ? 1.0 : 0.0;
+        readValue(element, value);
+        const std::size_t size = static_cast<std::size_t>(std::max(element.size, 0));
+        bool relative = false;
+        if (size == 4) {
+            // The second element of each group is a running total; the download shows its growth.
+            for (auto [mark, seen, base] :
+                 {std::tuple{"34", &seen34, &plain_.base34}, std::tuple{"40", &seen40, &plain_.base40}}) {
+                if (element.address.find(mark) == std::string::npos || ++*seen != 2) {
+                    continue;
+                }
+                const float asFloat = static_cast<float>(value);
+                float stored = 0.0F;
+                if (*base < 0.0F) {
+                    *base = asFloat;
+                } else {
+                    stored = asFloat - *base;
+                }
+                platform::storeLittleEndian(out + at, platform::floatBits(stored));
+                relative = true;
+                break;
+            }
+        }
+        if (!relative) {
+            switch (size) {
+            case 1:
+                out[at] = static_cast<uint8_t>(truncateToInt32(value));
+                break;
+            case 2:
+                platform::storeLittleEndian(out + at, static_cast<int16_t>(truncateToInt32(value)));
+                break;
+            case 4:
+                if (element.forcedType == forcedFloat) {
+                    platform::storeLittleEndian(out + at, platform::floatBits(static_cast<float>(value)));
+                } else {
+                    platform::storeLittleEndian(out + at, truncateToInt32(value));
+                }
+                break;
+            case 8:
+                if (element.forcedType == forcedDouble) {
+                    platform::storeLittleEndian(out + at, platform::doubleBits(value));
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        at += size;
+    }
+
+    std::array<uint8_t, 6> clock{};
+    {
+        std::lock_guard images(imageLock_);
+        std::memcpy(clock.data(), memoryImage(statusArea), clock.size());
+    }
+    const int32_t time = clock[0] * 1000 + clock[1] * 60000 + clock[2] * 3600000;
+    const int32_t date = (clock[5] + 2000) << 16 | (clock[4] + 1) << 8 | clock[3];
+    int32_t stamp = time;
+    if (time == plain_.previousTime) {
+        stamp += (plain_.repeats + 1) * 1000;
+        ++plain_.repeats;
+    } else {
+        plain_.repeats = 0;
+    }
+    plain_.previousTime = time;
+    platform::storeLittleEndian(out, date);
+    platform::storeLittleEndian(out + 4, stamp);
+    ++plain_.delivered;
+    return true;
+}

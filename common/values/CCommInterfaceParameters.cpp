@@ -1,0 +1,552 @@
+#include "common/values/CCommInterface.h"
+
+#include "common/values/ElementCodes.h"
+#include "fundel/Fundel.h"
+#include "platform/ByteOrder.h"
+#include "platform/Codec.h"
+#include "platform/Files.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <optional>
+#include <set>
+
+using namespace elementcode;
+
+namespace {
+
+// The working blocks are as large as the images, so that every offset the structure list allows
+// fits into them.
+constexpr std::size_t blockSize = CConnection::memoryImageSize;
+constexpr int32_t messageParamLength = 10030;
+constexpr int32_t messageFileMissing = 10001;
+// "An error has occurred."; the log holds what it was.
+constexpr int32_t messageError = 10017;
+constexpr int32_t questionVersion = 30066;
+constexpr int32_t questionDeviceId = 30067;
+constexpr int32_t questionOpenProtocol = 30068;
+constexpr const char* protocolFileName = "ParamProtokoll.txt";
+constexpr const char* dashes = "\r\n----------------------------------------------";
+constexpr std::size_t maxDescription = 50;
+
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+int16_t shortAt(const uint8_t* block, std::size_t index, bool reversed) {
+    const auto value = platform::loadLittleEndian<int16_t>(block + 2 * index);
+    return reversed ? swapShort(value) : value;
+}
+
+void setShortAt(uint8_t* block, std::size_t index, int16_t value, bool reversed) {
+    platform::storeLittleEndian(block + 2 * index, reversed ? swapShort(value) : value);
+}
+
+// Stores the low `width` bytes of a number in the controller's order.
+template <typename T> void storeNumber(uint8_t* at, T value, bool reversed) {
+    uint8_t bytes[sizeof(T)];
+    platform::storeLittleEndian(bytes, value);
+    if (reversed) {
+        std::reverse(bytes, bytes + sizeof(T));
+    }
+    std::memcpy(at, bytes, sizeof(T));
+}
+
+template <typename T> T loadNumber(const uint8_t* at, bool reversed) {
+    uint8_t bytes[sizeof(T)];
+    std::memcpy(bytes, at, sizeof(T));
+    if (reversed) {
+        std::reverse(bytes, bytes + sizeof(T));
+    }
+    return platform::loadLittleEndian<T>(bytes);
+}
+
+bool takesPart(const struct_entry& entry, bool systemParameters, bool processValues) {
+    return (entry.kind == kindSystem && systemParameters) || entry.kind == kindPar || (entry.kind == kindProcess && processValues);
+}
+
+int16_t listKindOf(int kind) {
+    return kind == kindSystem ? parValue::systemKind : kind == kindProcess ? parValue::processKind : parValue::parameterKind;
+}
+
+// The plug-in's UTF-8: the size of the sequence follows the character before its replacement.
+std::string encodeUtf8(std::u16string_view text, ProtocolPlugInAnswers& plugIn) {
+    std::string out;
+    for (const char16_t original : text) {
+        const auto c = static_cast<uint16_t>(plugIn.katakanaReplace(static_cast<int16_t>(original)));
+        if (original < 128) {
+            out += static_cast<char>(c);
+        } else if (original < 2048) {
+            out += static_cast<char>(0xC0 | ((c >> 6) & 0x1F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string decodeUtf8(const uint8_t* bytes, std::size_t count) {
+    std::u16string out;
+    std::size_t i = 0;
+    while (i < count && bytes[i] != 0) {
+        const uint8_t lead = bytes[i];
+        if (lead < 128) {
+            out += static_cast<char16_t>(lead);
+            ++i;
+        } else if (lead >= 224) {
+            if (i + 2 >= count) {
+                break;
+            }
+            out += static_cast<char16_t>(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
+            i += 3;
+        } else {
+            if (i + 1 >= count) {
+                break;
+            }
+            out += static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+            i += 2;
+        }
+    }
+    return out;
+}
+
+// Four decimals, as the files have them, where those give the value back; otherwise as many
+// digits as the value needs, so that loading the file restores its bits.
+std::string exactFloatText(float value) {
+    std::string text = platform::formatC("%.4f", static_cast<double>(value));
+    if (static_cast<float>(platform::atofC(std::string_view(text))) != value) {
+        text = platform::formatC("%.9g", static_cast<double>(value));
+    }
+    return text;
+}
+
+std::string exactDoubleText(double value) {
+    std::string text = platform::formatC("%.4f", value);
+    if (platform::atofC(std::string_view(text)) != value) {
+        text = platform::formatC("%.17g", value);
+    }
+    return text;
+}
+
+std::string narrow(std::u16string_view text) {
+    return platform::utf16ToWindows1252(text);
+}
+
+// The messages about a parameter file go with its name to the program, and to the log, which keeps
+// the name where the message's own text has no place for it.
+class FileMessages : public RuntimeMessageSink {
+public:
+    FileMessages(const CommInterfaceOptions& options, std::string path) : options_(options), path_(std::move(path)) {}
+    void raiseMessage(int32_t number) override {
+        FDaddToLogFile("Parameterdatei \"" + path_ + "\": Meldung " + std::to_string(number) + "\r\n");
+        if (options_.application) {
+            options_.application->raiseFileMessage(number, path_);
+        }
+    }
+
+private:
+    const CommInterfaceOptions& options_;
+    std::string path_;
+};
+
+} // namespace
+
+void CCommInterface::loadParameterFile(const char* path, int length) {
+    if (!connection_ || !path) {
+        return;
+    }
+    const std::string_view name = path;
+    const bool par = endsWith(name, ".par");
+    const bool xml = endsWith(name, ".xml");
+    std::vector<uint8_t> buffer(blockSize, 0);
+    FileMessages messages(options_, path);
+    connection_->beginTransfer();
+    if (par) {
+        const platform::FileContent content = platform::readWholeFile(platform::toOsPath(path));
+        if (!content.error.empty()) {
+            messages.raiseMessage(messageFileMissing);
+        } else {
+            const bool reversed = connection_->memoryFormat == 1;
+            // The file must hold the whole image its head announces: a short file would send zeros
+            // for the values it lacks.
+            const bool whole = length >= 6 && static_cast<std::size_t>(length) <= blockSize &&
+                               content.bytes.size() == static_cast<std::size_t>(length);
+            if (!whole) {
+                messages.raiseMessage(messageParamLength);
+            } else {
+                std::memcpy(buffer.data(), content.bytes.data(), static_cast<std::size_t>(length));
+                // The head of a .par file is in the PC's order; the image's is in the controller's.
+                for (std::size_t i = 0; i < 3; ++i) {
+                    setShortAt(buffer.data(), i, platform::loadLittleEndian<int16_t>(buffer.data() + 2 * i), reversed);
+                }
+                int32_t version = 0;
+                int32_t deviceId = 0;
+                if (options_.plugIn) {
+                    options_.plugIn->getParamCheck(version, deviceId);
+                }
+                if (connection_->checkParamHeader(buffer.data(), version, deviceId, messages)) {
+                    if (options_.application && options_.application->startMode() == 1) {
+                        std::memcpy(connection_->memoryImage(CConnection::parameterArea), buffer.data(),
+                                    static_cast<std::size_t>(length));
+                        if (engine_) {
+                            engine_->writeParameterRecord();
+                        }
+                    } else {
+                        connection_->sendParameterBlock(reinterpret_cast<int16_t*>(buffer.data()));
+                    }
+                }
+            }
+        }
+    }
+    connection_->endTransfer();
+    if (xml) {
+        importParametersXml(path, length);
+    }
+}
+
+void CCommInterface::importParametersXml(const char* path, int length) {
+    ProtocolPlugInAnswers* plugIn = options_.protocolPlugIn.get();
+    if (!connection_ || !plugIn || !path) {
+        return;
+    }
+    const bool reversed = connection_->memoryFormat == 1;
+    std::vector<uint8_t> parameters(blockSize, 0);
+    std::vector<uint8_t> system(blockSize, 0);
+    std::vector<uint8_t> process(blockSize, 0);
+    const uint8_t* systemImage = connection_->memoryImage(CConnection::systemArea);
+    const bool systemParameters = plugIn->sysParsExport() == 1;
+    if (shortAt(systemImage, 0, reversed) > 6 && systemParameters) {
+        std::memcpy(system.data(), systemImage, 6);
+    }
+
+    parHeader header;
+    std::vector<parValue> values;
+    const int imported = plugIn->importParXml(path, header, values);
+    if (imported != 1) {
+        // A file that does not parse was reported by the reader with its place.
+        if (imported == -1) {
+            FileMessages(options_, path).raiseMessage(messageFileMissing);
+        }
+        return;
+    }
+    const bool processValues = plugIn->procsExport() != 0;
+
+    int32_t paramLength = platform::atoiC(std::string_view(header.paramLength));
+    int16_t deviceId = static_cast<int16_t>(platform::atoiC(std::string_view(header.deviceId)));
+    int16_t version = static_cast<int16_t>(platform::atoiC(std::string_view(header.paramVersion)));
+    int32_t projectVersion = 0;
+    int32_t projectDeviceId = 0;
+    if (options_.plugIn) {
+        options_.plugIn->getParamCheck(projectVersion, projectDeviceId);
+    }
+    ProtocolWindow* window = options_.window.get();
+    if (version != projectVersion) {
+        if (!window || !window->askQuestion(questionVersion)) {
+            return;
+        }
+        version = static_cast<int16_t>(projectVersion);
+    }
+    if (deviceId != projectDeviceId) {
+        if (!window || !window->askQuestion(questionDeviceId)) {
+            return;
+        }
+        deviceId = static_cast<int16_t>(projectDeviceId);
+    }
+
+    // Most recently found first, as the protocol lists them.
+    std::list<parValue> missing;
+    bool processImported = false;
+    for (const struct_entry& entry : structEntries_) {
+        if (!takesPart(entry, systemParameters, processValues)) {
+            continue;
+        }
+        const int32_t offset = elementAddressOffset(entry.address);
+        const auto size = static_cast<std::size_t>(std::max<int16_t>(entry.size, 0));
+        if (offset < 0 || static_cast<std::size_t>(offset) + size > blockSize) {
+            continue;
+        }
+        const auto standardValue = [&] {
+            std::string text = plugIn->standardValueText(entry.path);
+            if (entry.type == typeFloat || entry.type == typeDouble || entry.type == typeULong) {
+                if (const std::size_t point = text.find('.'); point != std::string::npos) {
+                    text.erase(point, 1);
+                }
+            }
+            return platform::windows1252ToUtf16(text);
+        };
+        const auto found =
+            std::find_if(values.begin(), values.end(), [&](const parValue& value) { return value.path == entry.path; });
+        std::u16string text;
+        if (found == values.end()) {
+            parValue made;
+            made.path = entry.path;
+            made.kind = listKindOf(entry.kind);
+            made.value = standardValue();
+            text = made.value;
+            missing.push_front(std::move(made));
+            paramLength += static_cast<int32_t>(size);
+        } else {
+            if (plugIn->refusesValue(entry.path, found->value)) {
+                found->value = standardValue();
+            }
+            text = found->value;
+        }
+
+        uint8_t* at = (entry.kind == kindSystem ? system : entry.kind == kindProcess ? process : parameters).data() + offset;
+        // Taken as 64 bits and cut: an unsigned long above 2^31 keeps its bits instead of stopping
+        // at the largest signed value.
+        const auto integer = static_cast<int32_t>(platform::atoi64C(narrow(text)));
+        int16_t forcedType = 0;
+        if (const auto value = values_.find(entry.id); value != values_.end()) {
+            forcedType = value->second.forcedType;
+        }
+        switch (entry.type) {
+        case typeByte:
+        case typeChar:
+            if (size >= 1) {
+                at[0] = static_cast<uint8_t>(integer);
+            }
+            break;
+        case typeString: {
+            // The save writes an empty text as one blank, which must come back empty.
+            if (text == u" ") {
+                text.clear();
+            }
+            std::string bytes;
+            const int16_t code = plugIn->uniCode();
+            if (code == 1) {
+                bytes = platform::encodeUtf16Le(text, false);
+            } else if (code == 2) {
+                bytes = encodeUtf8(text, *plugIn);
+            } else {
+                bytes = narrow(text);
+            }
+            std::memset(at, 0, size);
+            std::memcpy(at, bytes.data(), std::min(size, bytes.size()));
+            break;
+        }
+        case typeShort:
+        case typeUShort:
+            if (size >= 2) {
+                storeNumber(at, static_cast<int16_t>(integer), reversed);
+            }
+            break;
+        default:
+            if (forcedType == forcedDouble && size >= 8) {
+                storeNumber(at, platform::doubleBits(platform::atofC(std::u16string_view(text))), reversed);
+            } else if (forcedType == forcedFloat && size >= 4) {
+                storeNumber(at, platform::floatBits(static_cast<float>(platform::atofC(std::u16string_view(text)))),
+                            reversed);
+            } else if (size >= 4) {
+                storeNumber(at, integer, reversed);
+            }
+            break;
+        }
+        if (entry.kind == kindProcess) {
+            processImported = true;
+        }
+    }
+    // The block is laid out whole by the project's list, so its length is the project's parameter
+    // length. A file's own length plus what it lacked is that only for a file of a shorter, older
+    // set; any other sum would send bytes beyond the controller's parameters, and the controller's
+    // next answer would no longer fit the project.
+    if (length > 0) {
+        paramLength = length;
+    }
+    setShortAt(parameters.data(), 0, static_cast<int16_t>(paramLength), reversed);
+    setShortAt(parameters.data(), 1, deviceId, reversed);
+    setShortAt(parameters.data(), 2, version, reversed);
+
+    connection_->readProcessData();
+    std::memcpy(process.data(), connection_->memoryImage(CConnection::processArea), 8);
+    connection_->beginTransfer();
+    const std::size_t systemLength =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max<int16_t>(shortAt(system.data(), 0, reversed), 0)), blockSize);
+    const std::size_t imageLength = std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), blockSize);
+    if (options_.application && options_.application->startMode() == 1) {
+        std::memcpy(connection_->memoryImage(CConnection::parameterArea), parameters.data(), imageLength);
+        if (systemLength > 0) {
+            std::memcpy(connection_->memoryImage(CConnection::systemArea), system.data(), systemLength);
+            connection_->sendSystemParameters(reinterpret_cast<char*>(system.data()));
+        }
+        if (engine_) {
+            engine_->writeParameterRecord();
+        }
+        if (processImported) {
+            connection_->sendProcessData(reinterpret_cast<char*>(process.data()));
+        }
+    } else {
+        connection_->sendParameterBlock(reinterpret_cast<int16_t*>(parameters.data()));
+        if (systemLength > 0) {
+            connection_->sendSystemParameters(reinterpret_cast<char*>(system.data()));
+        }
+        if (processImported) {
+            connection_->sendProcessData(reinterpret_cast<char*>(process.data()));
+        }
+    }
+    connection_->endTransfer();
+
+    std::set<std::string> projectPaths;
+    for (const struct_entry& entry : structEntries_) {
+        projectPaths.insert(entry.path);
+    }
+    std::list<std::string> unknown;
+    for (const parValue& value : values) {
+        if (!projectPaths.contains(value.path)) {
+            unknown.push_front(value.path);
+        }
+    }
+
+    std::string text;
+    if (!missing.empty()) {
+        text += "\r\n" + narrow(plugIn->dlgText("ParamsNichtInXmlDateiVorhanden")) + " :" + dashes;
+        for (const parValue& value : missing) {
+            std::u16string description = plugIn->elementDescription(value.path);
+            if (description.size() > maxDescription) {
+                description.resize(maxDescription);
+            }
+            text += "\r\n\t" + value.path + " (" + narrow(description) + ")\t" + narrow(value.value);
+        }
+    }
+    if (!unknown.empty()) {
+        text += "\r\n\r\n" + narrow(plugIn->dlgText("ParamsNichtImDesignVorhanden")) + " :" + dashes;
+        for (const std::string& name : unknown) {
+            text += "\r\n\t" + name;
+        }
+    }
+    if (FILE* file = FDgetFile(protocolFileName, "w+")) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    if ((!missing.empty() || !unknown.empty()) && window && window->askQuestion(questionOpenProtocol)) {
+        const std::filesystem::path document = FDresolveFile(protocolFileName, false);
+        const std::string failure = document.empty() ? std::string() : window->openDocument(document);
+        if (document.empty()) {
+            window->raiseMessage(messageFileMissing, protocolFileName);
+        } else if (!failure.empty()) {
+            // The protocol is there; only the program that shows it is not. Saying the file is
+            // missing would send the operator looking for the wrong fault.
+            FDaddToLogFile(failure + "\r\n");
+            window->raiseMessage(messageError, "");
+        }
+    }
+}
+
+void CCommInterface::saveParameters(int /*length*/) {
+    ProtocolPlugInAnswers* plugIn = options_.protocolPlugIn.get();
+    if (!connection_ || !plugIn) {
+        return;
+    }
+    const bool reversed = connection_->memoryFormat == 1;
+    const bool visualisesController = options_.application && options_.application->startMode() == 1;
+    const uint8_t* system = connection_->memoryImage(CConnection::systemArea);
+    const uint8_t* parameters = connection_->memoryImage(CConnection::parameterArea);
+    const uint8_t* status = connection_->memoryImage(CConnection::statusArea);
+    // Outside a visualisation with a controller the process values lie in the status image behind
+    // the simulation's head and its two image lengths.
+    const uint8_t* process = connection_->memoryImage(CConnection::processArea);
+    std::size_t processStart = 0;
+    if (!visualisesController) {
+        process = status;
+        processStart = 10 + static_cast<std::size_t>(static_cast<uint16_t>(shortAt(status, 1, reversed))) +
+                       static_cast<std::size_t>(static_cast<uint16_t>(shortAt(status, 2, reversed)));
+    }
+    const bool systemParameters = plugIn->sysParsExport() == 1;
+    const bool processValues = plugIn->procsExport() != 0;
+    const int16_t code = plugIn->uniCode();
+
+    parHeader header;
+    header.paramLength = std::to_string(shortAt(parameters, 0, reversed));
+    header.deviceId = std::to_string(shortAt(parameters, 1, reversed));
+    header.paramVersion = std::to_string(shortAt(parameters, 2, reversed));
+    std::vector<parValue> list;
+    for (const struct_entry& entry : structEntries_) {
+        if (!takesPart(entry, systemParameters, processValues)) {
+            continue;
+        }
+        int64_t offset = elementAddressOffset(entry.address);
+        if (offset < 0) {
+            continue;
+        }
+        const uint8_t* image = entry.kind == kindSystem ? system : parameters;
+        if (entry.kind == kindProcess) {
+            image = process;
+            offset += static_cast<int64_t>(processStart) - (visualisesController ? 0 : 8);
+        }
+        const auto size = static_cast<std::size_t>(std::max<int16_t>(entry.size, 0));
+        if (offset < 0 || static_cast<std::size_t>(offset) + std::max<std::size_t>(size, 1) > blockSize) {
+            continue;
+        }
+        const uint8_t* at = image + offset;
+        int16_t forcedType = 0;
+        if (const auto value = values_.find(entry.id); value != values_.end()) {
+            forcedType = value->second.forcedType;
+        }
+        std::string number;
+        std::u16string text;
+        const auto fits = [&](std::size_t width) { return size >= width; };
+        switch (entry.type) {
+        case typeByte:
+            number = std::to_string(at[0]);
+            break;
+        case typeChar:
+            number = std::to_string(static_cast<int8_t>(at[0]));
+            break;
+        case typeShort:
+            number = fits(2) ? std::to_string(loadNumber<int16_t>(at, reversed)) : "0";
+            break;
+        case typeUShort:
+            number = fits(2) ? std::to_string(loadNumber<uint16_t>(at, reversed)) : "0";
+            break;
+        case typeULong:
+            number = fits(4) ? std::to_string(loadNumber<uint32_t>(at, reversed)) : "0";
+            break;
+        case typeString:
+            if (code == 1) {
+                std::u16string units;
+                const std::size_t room = (blockSize - static_cast<std::size_t>(offset)) / 2;
+                for (std::size_t i = 0; i < std::min(size, room); ++i) {
+                    const auto unit = platform::loadLittleEndian<uint16_t>(at + 2 * i);
+                    if (unit == 0) {
+                        break;
+                    }
+                    units += static_cast<char16_t>(unit);
+                }
+                text = units;
+            } else if (code == 2) {
+                text = decodeUtf8(at, size);
+            } else {
+                const auto* begin = reinterpret_cast<const char*>(at);
+                text = platform::windows1252ToUtf16(std::string(begin, strnlen(begin, size)));
+            }
+            if (text.empty()) {
+                text.assign(1, u' ');
+            }
+            break;
+        default:
+            if (forcedType == forcedFloat && fits(4)) {
+                number = exactFloatText(platform::floatFromBits(loadNumber<uint32_t>(at, reversed)));
+            } else if (forcedType == forcedDouble && fits(8)) {
+                number = exactDoubleText(platform::doubleFromBits(loadNumber<uint64_t>(at, reversed)));
+            } else {
+                number = fits(4) ? std::to_string(loadNumber<int32_t>(at, reversed)) : "0";
+            }
+            break;
+        }
+        parValue value;
+        value.path = entry.path;
+        value.kind = listKindOf(entry.kind);
+        value.value = entry.type == typeString ? text : platform::windows1252ToUtf16(number);
+        list.push_back(std::move(value));
+    }
+    // The list stands in reverse element order.
+    std::reverse(list.begin(), list.end());
+    plugIn->exportParXml(header, list);
+}

@@ -1,0 +1,89 @@
+#include "common/values/comm_io_channel.h"
+
+#include "common/values/CCommInterface.h"
+#include "common/values/ElementAddress.h"
+
+namespace {
+
+constexpr int8_t noByteValue = -1;
+
+} // namespace
+
+comm_io_channel::comm_io_channel(ExchangeEngine* engine, const gid_vec& ids, CCommInterface* commInterface)
+    : io_channel(engine, ids), commInterface_(commInterface) {}
+
+int16_t comm_io_channel::isOnline() {
+    CConnection* connection = commInterface_->connection();
+    return connection ? static_cast<int16_t>(connection->getOnlineState()) : 0;
+}
+
+bool comm_io_channel::readString(int32_t id, std::vector<char>& text) {
+    commInterface_->readString(id, text);
+    return true;
+}
+
+bool comm_io_channel::readChar(int32_t id, int8_t& value) {
+    double read = 0.0;
+    commInterface_->readDouble(id, read);
+    if (read == connectionNoValue) {
+        // A CHAR has a marker of its own; 255 would be a value of it.
+        const auto& values = commInterface_->valueTable();
+        const auto found = values.find(id);
+        const bool isChar = found != values.end() && found->second.typeIndex == typeChar;
+        value = isChar ? commInterface_->plugInMarkers().charMarker : noByteValue;
+    } else {
+        value = static_cast<int8_t>(static_cast<uint32_t>(truncateToInt32(read)) & 0xFFU);
+    }
+    return true;
+}
+
+bool comm_io_channel::readShort(int32_t id, int16_t& value) {
+    commInterface_->readShort(id, value);
+    return true;
+}
+
+bool comm_io_channel::readDouble(int32_t id, double& value) {
+    commInterface_->readDouble(id, value);
+    return true;
+}
+
+bool comm_io_channel::readLong(int32_t id, int32_t& value) {
+    commInterface_->readLong(id, value);
+    return true;
+}
+
+bool comm_io_channel::writeString(int32_t id, const char* text) {
+    return commInterface_->writeString(id, text) == 0;
+}
+
+bool comm_io_channel::writeChar(int32_t id, int8_t value) {
+    return commInterface_->writeDouble(id, static_cast<double>(value)) == 0;
+}
+
+bool comm_io_channel::writeDouble(int32_t id, double value) {
+    return commInterface_->writeDouble(id, value) == 0;
+}
+
+bool comm_io_channel::writeShort(int32_t id, int16_t value) {
+    return commInterface_->writeDouble(id, static_cast<double>(value)) == 0;
+}
+
+bool comm_io_channel::writeLong(int32_t id, int32_t value) {
+    return commInterface_->writeLong(id, value) == 0;
+}
+
+uint8_t* comm_io_channel::getParameterBuffer() {
+    return reinterpret_cast<uint8_t*>(commInterface_->getParameterBuffer());
+}
+
+uint8_t* comm_io_channel::getSystemBuffer() {
+    return commInterface_->getSystemBuffer();
+}
+
+uint8_t* comm_io_channel::getStatusBuffer() {
+    return commInterface_->getStatusBuffer();
+}
+
+void comm_io_channel::setName(std::string name) {
+    commInterface_->setName(std::move(name));
+}
