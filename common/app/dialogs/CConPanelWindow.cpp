@@ -39,7 +39,15 @@ constexpr std::array<ButtonFace, 12> navigationFaces = {{{firstButton, "|<"},
 constexpr std::array<int, 4> chartFieldIds = {startTimeField, startDateField, endTimeField, endDateField};
 constexpr std::array<int, 3> recordFieldIds = {currentNumberField, currentTimeField, currentDateField};
 
+void showToolkitMessage(wxWindow& panel, const std::u16string& text) {
+    wxMessageBox(platform::toWxString(text), panel.GetLabel(), wxOK, &panel);
+}
+
 } // namespace
+
+void RecordPanelOwner::showMessage(wxWindow& panel, const std::u16string& text) {
+    showToolkitMessage(panel, text);
+}
 
 // The program around the panel, as the context gives it.
 class CConPanelWindow::Host : public ConPanelHost {
@@ -50,11 +58,11 @@ public:
         return context_.menuTexts ? context_.menuTexts->getText(key) : std::u16string();
     }
     void showMessage(const std::u16string& text) override {
-        if (context_.showMessage) {
-            context_.showMessage(text);
+        if (context_.owner) {
+            context_.owner->showMessage(window_, text);
             return;
         }
-        wxMessageBox(platform::toWxString(text), window_.GetLabel(), wxOK, &window_);
+        showToolkitMessage(window_, text);
     }
     bool pcApplMode() override { return context_.pcAppl; }
     int16_t burstButtonOption() override { return context_.burstButtonOption; }
@@ -87,13 +95,13 @@ public:
         }
     }
     void countStartUpStep() override {
-        if (context_.countStartUpStep) {
-            context_.countStartUpStep();
+        if (context_.owner) {
+            context_.owner->countStartUpStep();
         }
     }
 
 private:
-    SetupSeam* setupSeam() { return context_.setup ? context_.setup() : nullptr; }
+    SetupSeam* setupSeam() { return context_.owner ? context_.owner->setup() : nullptr; }
 
     wxWindow& window_;
     const RecordPanelContext& context_;

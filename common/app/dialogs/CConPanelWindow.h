@@ -18,19 +18,28 @@
 class CLang;
 class CSystemSetup;
 
+// The program around the panel's window, answering for as long as the window lives.
+class RecordPanelOwner {
+public:
+    virtual ~RecordPanelOwner() = default;
+    // The set-up's connection and its value interface's burst operations; null while none.
+    virtual SetupSeam* setup() = 0;
+    // One step of the program's start-up: the panel's first set-up of its controls.
+    virtual void countStartUpStep() = 0;
+    // A message box with an OK button over the panel's window: the toolkit's.
+    virtual void showMessage(wxWindow& panel, const std::u16string& text);
+};
+
 // What the panel's window is given by the program.
 struct RecordPanelContext {
     // The set-up whose read channel the plug-in reads; taken once, when the window is made.
     CSystemSetup* systemSetup = nullptr;
-    // The set-up's connection and its value interface's burst operations; null while none.
-    std::function<SetupSeam*()> setup;
+    // Without one the window has no set-up, counts no step and shows the toolkit's boxes.
+    std::shared_ptr<RecordPanelOwner> owner;
     const CLang* menuTexts = nullptr;
     // The command line holds "/PCAPPL".
     bool pcAppl = false;
     int16_t burstButtonOption = 1;
-    std::function<void()> countStartUpStep;
-    // A message box with an OK button; the toolkit's when empty.
-    std::function<void(const std::u16string&)> showMessage;
     // The plug-in's calls; the library's exports when null.
     std::shared_ptr<ConPanelCalls> calls;
 };

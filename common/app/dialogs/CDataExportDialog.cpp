@@ -25,6 +25,10 @@
 
 namespace {
 
+void showToolkitMessage(wxWindow& dialog, const std::u16string& text) {
+    wxMessageBox(platform::toWxString(text), dialog.GetLabel(), wxOK, &dialog);
+}
+
 // The controls of one export, database first.
 struct ExportIds {
     int on, atTime, time, every, count, unit, name, folder, browse, nameLabel, folderLabel, group;
@@ -71,7 +75,7 @@ CDataExportDialog::CDataExportDialog(wxWindow* parent, DataExportContext context
       calls_(context_.calls ? context_.calls : std::make_shared<LibraryConPanelCalls>()) {
     createControls();
     settings_ = std::make_unique<CDataExport>(
-        *calls_, [this] { return context_.panel ? context_.panel() : nullptr; }, *this);
+        *calls_, [this] { return context_.owner ? context_.owner->panel() : nullptr; }, *this);
     initTexts();
     fillControls();
     settings_->onCreate();
@@ -275,12 +279,16 @@ std::u16string CDataExportDialog::menuText(std::string_view key) {
     return context_.menuTexts ? context_.menuTexts->getText(key) : std::u16string();
 }
 
+void DataExportOwner::showMessage(wxWindow& dialog, const std::u16string& text) {
+    showToolkitMessage(dialog, text);
+}
+
 void CDataExportDialog::showMessage(const std::u16string& text) {
-    if (context_.showMessage) {
-        context_.showMessage(text);
+    if (context_.owner) {
+        context_.owner->showMessage(*this, text);
         return;
     }
-    wxMessageBox(platform::toWxString(text), GetTitle(), wxOK, this);
+    showToolkitMessage(*this, text);
 }
 
 void CDataExportDialog::startTimer(int id, int64_t ms) {
@@ -302,7 +310,7 @@ void CDataExportDialog::killTimer(int id) {
 }
 
 bool CDataExportDialog::saveRecording(const std::string& path) {
-    SystemSetup* setup = context_.systemSetup ? context_.systemSetup() : nullptr;
+    SystemSetup* setup = context_.owner ? context_.owner->systemSetup() : nullptr;
     if (!setup) {
         return false;
     }
@@ -311,6 +319,6 @@ bool CDataExportDialog::saveRecording(const std::string& path) {
 }
 
 int32_t CDataExportDialog::onlineState() {
-    SystemSetup* setup = context_.systemSetup ? context_.systemSetup() : nullptr;
+    SystemSetup* setup = context_.owner ? context_.owner->systemSetup() : nullptr;
     return setup ? setup->isOnline() : 0;
 }

@@ -10,7 +10,6 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -18,14 +17,22 @@ class CLang;
 class CConPanel;
 class SystemSetup;
 
-struct DataExportContext {
+// The program around the dialog, answering for as long as the dialog lives.
+class DataExportOwner {
+public:
+    virtual ~DataExportOwner() = default;
     // The set-up whose recording the database export saves; null while none.
-    std::function<SystemSetup*()> systemSetup;
-    // The record panel once it exists.
-    std::function<CConPanel*()> panel;
+    virtual SystemSetup* systemSetup() = 0;
+    // The record panel's logic once it exists.
+    virtual CConPanel* panel() = 0;
+    // A message box with an OK button over the dialog: the toolkit's.
+    virtual void showMessage(wxWindow& dialog, const std::u16string& text);
+};
+
+struct DataExportContext {
+    // Without one the dialog has no set-up and no panel, and shows the toolkit's boxes.
+    std::shared_ptr<DataExportOwner> owner;
     const CLang* menuTexts = nullptr;
-    // A message box with an OK button; the toolkit's when empty.
-    std::function<void(const std::u16string&)> showMessage;
     // The plug-in's calls; the library's exports when null.
     std::shared_ptr<ConPanelCalls> calls;
 };

@@ -67,9 +67,8 @@ private:
 
 } // namespace
 
-WxAppDialogs::WxAppDialogs(std::function<wxWindow*()> owner, TextOfKey textOf, FrameCalls& calls,
-                           const FrameServices& services)
-    : owner_(std::move(owner)), textOf_(std::move(textOf)), calls_(calls), services_(services) {}
+WxAppDialogs::WxAppDialogs(std::function<wxWindow*()> owner, TextOfKey textOf, FrameCalls& calls, FramePartMaker& parts)
+    : owner_(std::move(owner)), textOf_(std::move(textOf)), calls_(calls), parts_(parts) {}
 
 std::optional<std::string> WxAppDialogs::chooseRecordingFile(bool save, const std::u16string& title,
                                                              const std::string& folder) {
@@ -130,10 +129,7 @@ AppDialogs::PrintOutcome WxAppDialogs::printPage(const std::function<void(platfo
 }
 
 std::optional<SimClockValue> WxAppDialogs::askSimClock() {
-    if (!services_.simClock) {
-        return std::nullopt;
-    }
-    std::unique_ptr<SimClockSeam> dialog = services_.simClock(owner_());
+    std::unique_ptr<SimClockSeam> dialog = parts_.makeSimClock(owner_());
     return dialog ? dialog->run() : std::nullopt;
 }
 

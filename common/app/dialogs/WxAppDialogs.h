@@ -11,8 +11,7 @@ class wxWindow;
 
 class WxAppDialogs : public AppDialogs {
 public:
-    WxAppDialogs(std::function<wxWindow*()> owner, TextOfKey textOf, FrameCalls& calls,
-                 const FrameServices& services);
+    WxAppDialogs(std::function<wxWindow*()> owner, TextOfKey textOf, FrameCalls& calls, FramePartMaker& parts);
 
     std::optional<std::string> chooseRecordingFile(bool save, const std::u16string& title,
                                                    const std::string& folder) override;
@@ -31,5 +30,5 @@ private:
     std::function<wxWindow*()> owner_;
     TextOfKey textOf_;
     FrameCalls& calls_;
-    const FrameServices& services_;
+    FramePartMaker& parts_;
 };

@@ -50,10 +50,9 @@ SimClock simClockOf(const SimClockValue& value) {
 }
 
 RecordingDocument::RecordingDocument(FrameCalls& calls, SettingsAccess& settings, CommonAppState& state,
-                                     AppDialogs& dialogs, std::function<SetupSeam*()> setup,
-                                     std::function<RecordPanelSeam*()> recordPanel, std::string projectFolder)
-    : calls_(calls), settings_(settings), state_(state), dialogs_(dialogs), setup_(std::move(setup)),
-      recordPanel_(std::move(recordPanel)), projectFolder_(std::move(projectFolder)) {}
+                                     AppDialogs& dialogs, FrameHoldings& frame, std::string projectFolder)
+    : calls_(calls), settings_(settings), state_(state), dialogs_(dialogs), frame_(frame),
+      projectFolder_(std::move(projectFolder)) {}
 
 bool RecordingDocument::isTemporary() const {
     return state_.recordingName == state_.temporaryRecordingBase + ".qlf";
@@ -65,7 +64,7 @@ void RecordingDocument::makeTemporaryCurrent() {
 }
 
 void RecordingDocument::setNotModified() {
-    if (SetupSeam* setup = setup_()) {
+    if (SetupSeam* setup = frame_.systemSetup()) {
         setup->setRecordingModified(false);
     }
 }
@@ -79,12 +78,12 @@ int RecordingDocument::askSaveRecording() {
 }
 
 bool RecordingDocument::hasRecordedData() {
-    RecordPanelSeam* panel = recordPanel_();
+    RecordPanelSeam* panel = frame_.recordPanel();
     return panel && panel->getCurrentRecordNumber() > 0;
 }
 
 bool RecordingDocument::isRecordingModified() {
-    SetupSeam* setup = setup_();
+    SetupSeam* setup = frame_.systemSetup();
     return setup && setup->isRecordingModified();
 }
 
@@ -168,7 +167,7 @@ int RecordingDocument::chooseRecordingFile(bool save) {
 }
 
 void RecordingDocument::applyRecordingName() {
-    SetupSeam* setup = setup_();
+    SetupSeam* setup = frame_.systemSetup();
     if (!setup) {
         return;
     }
@@ -183,7 +182,7 @@ void RecordingDocument::writeRecording() {
     if (isTemporary()) {
         return;
     }
-    if (SetupSeam* setup = setup_()) {
+    if (SetupSeam* setup = frame_.systemSetup()) {
         setup->saveRecording(state_.recordingName);
     }
 }
@@ -194,8 +193,8 @@ void RecordingDocument::openTemporaryRecording() {
         calls_.setInitialZoom();
     }
     setNotModified();
-    RecordPanelSeam* panel = recordPanel_();
-    SetupSeam* setup = setup_();
+    RecordPanelSeam* panel = frame_.recordPanel();
+    SetupSeam* setup = frame_.systemSetup();
     CConnection* connection = setup ? setup->connection() : nullptr;
     if (panel && (panel->getMode() == 1 || panel->getMode() == 2) && panel->receiveState() == 2 && connection &&
         connection->getOnlineState() == 1) {
@@ -245,17 +244,15 @@ int RecordingDocument::saveRecordingAs() {
 }
 
 AppCommands::AppCommands(FrameCalls& calls, SettingsAccess& settings, CommonAppState& state, AppDialogs& dialogs,
-                         RecordingDocument& document, const FrameServices& services,
-                         std::function<SetupSeam*()> setup, std::function<MainFrameController*()> frame)
-    : calls_(calls), settings_(settings), state_(state), dialogs_(dialogs), document_(document),
-      services_(services), setup_(std::move(setup)), frame_(std::move(frame)) {}
+                         RecordingDocument& document, FramePartMaker& parts, MainFrameController& frame)
+    : calls_(calls), settings_(settings), state_(state), dialogs_(dialogs), document_(document), parts_(parts),
+      frame_(frame) {}
 
 std::u16string AppCommands::menuText(std::string_view key) const {
     return state_.menuTexts ? state_.menuTexts->getText(key) : std::u16string();
 }
 
 bool AppCommands::runCommand(int32_t command) {
-    MainFrameController* frame = frame_();
     switch (command) {
     case 57600:
         document_.openTemporaryRecording();
@@ -292,13 +289,13 @@ bool AppCommands::runCommand(int32_t command) {
         systemTime();
         return true;
     case 32845:
-        if (frame && frame->dataExport()) {
-            frame->dataExport()->showWindow();
+        if (frame_.dataExport()) {
+            frame_.dataExport()->showWindow();
         }
         return true;
     case 32846:
-        if (frame && frame->eventNotifier()) {
-            frame->eventNotifier()->showWindow();
+        if (frame_.eventNotifier()) {
+            frame_.eventNotifier()->showWindow();
         }
         return true;
     case 32847:
@@ -319,8 +316,7 @@ bool AppCommands::runCommand(int32_t command) {
 }
 
 std::optional<CommandState> AppCommands::commandState(int32_t command) {
-    MainFrameController* frame = frame_();
-    RecordPanelSeam* panel = frame ? frame->recordPanel() : nullptr;
+    RecordPanelSeam* panel = frame_.recordPanel();
     const StartMode mode = state_.startMode;
     switch (command) {
     case 57600:
@@ -372,8 +368,8 @@ void AppCommands::printPreview() {
         calls_.runtimeMessage(30010, {});
         return;
     }
-    if (!preview_ && services_.printPreview) {
-        preview_ = services_.printPreview();
+    if (!preview_) {
+        preview_ = parts_.makePrintPreview();
     }
     if (preview_) {
         preview_->open(menuText("Druckvorschau"));
@@ -387,7 +383,7 @@ void AppCommands::placePrintPreview(const platform::Rect& place) {
 }
 
 void AppCommands::modem() {
-    SetupSeam* setup = setup_();
+    SetupSeam* setup = frame_.systemSetup();
     CConnection* connection = setup ? setup->connection() : nullptr;
     if (!connection || connection->getKind() != "DLLCONNECTION") {
         // The modem sits on the connection library's port; the item stays enabled, so the operator
@@ -395,7 +391,8 @@ void AppCommands::modem() {
         dialogs_.showNote(withoutAccessMarks(menuText("Modem")), menuText("ModemOhneBibliothek"));
         return;
     }
-    if (!services_.modem) {
+    std::unique_ptr<ModemSeam> dialog = parts_.makeModem(nullptr);
+    if (!dialog) {
         return;
     }
     ModemRequest request;
@@ -407,10 +404,6 @@ void AppCommands::modem() {
     request.callNumber = platform::windows1252ToUtf16(settings_.read("Modem", "CallNum", "p2"));
     request.name = platform::windows1252ToUtf16(settings_.read("Modem", "Name", "Modem"));
     request.callbackNumber = platform::windows1252ToUtf16(settings_.read("Modem", "CallbackNum", "p3"));
-    std::unique_ptr<ModemSeam> dialog = services_.modem(nullptr);
-    if (!dialog) {
-        return;
-    }
     dialogs_.setWaitCursor(true);
     connection->lock();
     platform::sleepMs(10);
@@ -424,7 +417,7 @@ void AppCommands::modem() {
 
 void AppCommands::selectPort() {
     if (calls_.isCommunikationsDllUsed()) {
-        SetupSeam* setup = setup_();
+        SetupSeam* setup = frame_.systemSetup();
         if (CConnection* connection = setup ? setup->connection() : nullptr) {
             connection->configure(state_.connectionLibraryName);
         }
@@ -478,10 +471,9 @@ void AppCommands::selectLanguage() {
     std::u16string names;
     const int16_t current = calls_.languageNames(names);
     const std::optional<std::u16string> chosen = dialogs_.chooseLanguage(names, current);
-    MainFrameController* frame = frame_();
-    if (chosen && frame) {
+    if (chosen) {
         // The same switch as the dispatcher's language command.
-        frame->onMessage({1036, 0, platform::utf16ToWindows1252(*chosen)});
+        frame_.onMessage({1036, 0, platform::utf16ToWindows1252(*chosen)});
     }
 }
 

@@ -53,11 +53,10 @@ SimClock simClockOf(const SimClockValue& value);
 
 class RecordingDocument {
 public:
-    // `setup` and `recordPanel` answer the current ones (null while absent); `projectFolder` stands
-    // in for the "C:\" defaults.
+    // `frame` answers the current set-up and record panel (null while absent); `projectFolder`
+    // stands in for the "C:\" defaults.
     RecordingDocument(FrameCalls& calls, SettingsAccess& settings, CommonAppState& state, AppDialogs& dialogs,
-                      std::function<SetupSeam*()> setup, std::function<RecordPanelSeam*()> recordPanel,
-                      std::string projectFolder);
+                      FrameHoldings& frame, std::string projectFolder);
 
     // The file that the dispatcher's recording commands use instead of a dialog; "kein Filename"
     // means none.
@@ -96,8 +95,7 @@ private:
     SettingsAccess& settings_;
     CommonAppState& state_;
     AppDialogs& dialogs_;
-    std::function<SetupSeam*()> setup_;
-    std::function<RecordPanelSeam*()> recordPanel_;
+    FrameHoldings& frame_;
     std::string projectFolder_;
     // The Open command's re-entry count.
     int16_t openDepth_ = 0;
@@ -106,8 +104,7 @@ private:
 class AppCommands {
 public:
     AppCommands(FrameCalls& calls, SettingsAccess& settings, CommonAppState& state, AppDialogs& dialogs,
-                RecordingDocument& document, const FrameServices& services, std::function<SetupSeam*()> setup,
-                std::function<MainFrameController*()> frame);
+                RecordingDocument& document, FramePartMaker& parts, MainFrameController& frame);
 
     // Handles one of the application's commands; false when it is not one of them.
     bool runCommand(int32_t command);
@@ -134,9 +131,8 @@ private:
     CommonAppState& state_;
     AppDialogs& dialogs_;
     RecordingDocument& document_;
-    const FrameServices& services_;
-    std::function<SetupSeam*()> setup_;
-    std::function<MainFrameController*()> frame_;
+    FramePartMaker& parts_;
+    MainFrameController& frame_;
     std::unique_ptr<PrintPreviewSeam> preview_;
 };
 

@@ -2,9 +2,9 @@
 
 // What the main frame and the application's commands reach of the run-time's panels, dialogs and
 // the system set-up: one small interface per part, each with only the operations the frame calls.
-// The parts are built in their own files; the application hands the frame a FrameServices whose
-// makers create them. A part whose maker is empty is absent: the frame skips every call to it, as
-// it skips a panel that the start mode does not create.
+// The parts are built in their own files; the application hands the frame a FramePartMaker that
+// makes them. A part its maker does not make is absent: the frame skips every call to it, as it
+// skips a panel that the start mode does not create.
 
 #include "platform/DcTypes.h"
 
@@ -258,31 +258,39 @@ public:
     virtual std::optional<SimClockValue> run() = 0;
 };
 
-// What the frame hands the makers of the parts that work with others: each getter answers what the
-// frame holds when it is called, so a part made before the set-up or the record panel still
-// reaches them once they exist.
-struct FramePartContext {
-    // The set-up the application handed over; null before.
-    std::function<SetupSeam*()> setup;
-    std::function<RecordPanelSeam*()> recordPanel;
+// What the main frame holds now, for the parts it made and the commands that work with them: a part
+// made before the set-up or the record panel still reaches them once they exist. The frame answers.
+class FrameHoldings {
+public:
+    virtual ~FrameHoldings() = default;
+    // The set-up the application handed over; null before and after it.
+    virtual SetupSeam* systemSetup() = 0;
+    // The record panel; null while the frame has none.
+    virtual RecordPanelSeam* recordPanel() = 0;
 };
 
-// The makers of the parts, each given the main frame as parent; an empty maker leaves its part
-// out. The frame deletes the parts when it closes, right after asking for its own destruction:
-// their windows, children of the frame, still exist then and go with it. The set-up is not made here: the application hands it over (setSystemSetup).
-struct FrameServices {
-    std::function<std::unique_ptr<RecordPanelSeam>(wxWindow* parent, const FramePartContext& frame)> recordPanel;
-    std::function<std::unique_ptr<SimPanelSeam>(wxWindow* parent)> simPanel;
-    std::function<std::unique_ptr<DataExportSeam>(wxWindow* parent, const FramePartContext& frame)> dataExport;
-    std::function<std::unique_ptr<EventNotifierSeam>(wxWindow* parent)> eventNotifier;
-    std::function<std::unique_ptr<ProtDownloadSeam>(wxWindow* parent)> protDownload;
-    std::function<std::unique_ptr<OpenedWindowSeam>(wxWindow* parent)> linearProt;
-    std::function<std::unique_ptr<OpenedWindowSeam>(wxWindow* parent)> taskView;
-    std::function<std::unique_ptr<PrintPreviewSeam>()> printPreview;
-    std::function<std::unique_ptr<ModemSeam>(wxWindow* parent)> modem;
-    std::function<std::unique_ptr<ParameterCommandsSeam>(wxWindow* parent)> parameterCommands;
-    std::function<std::unique_ptr<SimClockSeam>(wxWindow* parent)> simClock;
+// The makers of the frame's parts, each given the main frame as parent; a maker answers null where
+// the program is built without its part, and the frame then skips every call to it. The program's
+// wiring answers; a stand-in overrides only the parts it brings. The frame deletes the parts when
+// it closes, right after asking for its own destruction: their windows, children of the frame, still
+// exist then and go with it. The set-up is not made here: the application hands it over
+// (setSystemSetup).
+class FramePartMaker {
+public:
+    virtual ~FramePartMaker() = default;
+    virtual std::unique_ptr<RecordPanelSeam> makeRecordPanel(wxWindow* /*parent*/, FrameHoldings& /*frame*/) {
+        return nullptr;
+    }
+    virtual std::unique_ptr<SimPanelSeam> makeSimPanel(wxWindow* /*parent*/) { return nullptr; }
+    virtual std::unique_ptr<DataExportSeam> makeDataExport(wxWindow* /*parent*/, FrameHoldings& /*frame*/) {
+        return nullptr;
+    }
+    virtual std::unique_ptr<EventNotifierSeam> makeEventNotifier(wxWindow* /*parent*/) { return nullptr; }
+    virtual std::unique_ptr<ProtDownloadSeam> makeProtDownload(wxWindow* /*parent*/) { return nullptr; }
+    virtual std::unique_ptr<OpenedWindowSeam> makeLinearProt(wxWindow* /*parent*/) { return nullptr; }
+    virtual std::unique_ptr<OpenedWindowSeam> makeTaskView(wxWindow* /*parent*/) { return nullptr; }
+    virtual std::unique_ptr<PrintPreviewSeam> makePrintPreview() { return nullptr; }
+    virtual std::unique_ptr<ModemSeam> makeModem(wxWindow* /*parent*/) { return nullptr; }
+    virtual std::unique_ptr<ParameterCommandsSeam> makeParameterCommands(wxWindow* /*parent*/) { return nullptr; }
+    virtual std::unique_ptr<SimClockSeam> makeSimClock(wxWindow* /*parent*/) { return nullptr; }
 };
-
-// The parts the program is built with; each part's files add its maker here.
-FrameServices programFrameServices();

@@ -73,55 +73,35 @@ void MainFrameController::setSystemSetup(SetupSeam* setup) {
     }
 }
 
-void MainFrameController::createPanels(const FrameServices& services, wxWindow* parent) {
+void MainFrameController::createPanels(FramePartMaker& parts, wxWindow* parent) {
     const StartMode mode = state_.startMode;
     if (mode != StartMode::Visualize && mode != StartMode::Simulate && mode != StartMode::PcApplication) {
         return;
     }
-    createRecordPanel(services, parent);
+    createRecordPanel(parts, parent);
     refreshToolTips();
-    if (services.simPanel) {
-        simPanel_ = services.simPanel(parent);
-        if (simPanel_) {
-            simPanel_->showWindow(readNumber(settings_, "GENERAL", "SimPanel", "0") != 0);
-        }
+    simPanel_ = parts.makeSimPanel(parent);
+    if (simPanel_) {
+        simPanel_->showWindow(readNumber(settings_, "GENERAL", "SimPanel", "0") != 0);
     }
-    if (services.dataExport) {
-        dataExport_ = services.dataExport(parent, partContext());
-    }
-    if (services.eventNotifier) {
-        eventNotifier_ = services.eventNotifier(parent);
-    }
-    if (services.protDownload) {
-        protDownload_ = services.protDownload(parent);
-    }
-    if (services.linearProt) {
-        linearProt_ = services.linearProt(parent);
-    }
-    if (services.taskView) {
-        taskView_ = services.taskView(parent);
-    }
-    if (services.parameterCommands) {
-        parameterCommands_ = services.parameterCommands(parent);
-    }
+    dataExport_ = parts.makeDataExport(parent, *this);
+    eventNotifier_ = parts.makeEventNotifier(parent);
+    protDownload_ = parts.makeProtDownload(parent);
+    linearProt_ = parts.makeLinearProt(parent);
+    taskView_ = parts.makeTaskView(parent);
+    parameterCommands_ = parts.makeParameterCommands(parent);
 }
 
-void MainFrameController::createRecordPanel(const FrameServices& services, wxWindow* parent) {
+void MainFrameController::createRecordPanel(FramePartMaker& parts, wxWindow* parent) {
     const auto [x, y] = recordPanelPosition(readNumber(settings_, "GENERAL", "ConPanelx", "100"),
                                             readNumber(settings_, "GENERAL", "ConPanely", "100"),
                                             window_.desktopClientSize());
-    if (services.recordPanel) {
-        recordPanel_ = services.recordPanel(parent, partContext());
-    }
+    recordPanel_ = parts.makeRecordPanel(parent, *this);
     if (recordPanel_) {
         recordPanel_->setPosition(x, y);
         recordPanel_->showWindow(readNumber(settings_, "GENERAL", "ConPanel", "0") != 0);
     }
     computeDivider();
-}
-
-FramePartContext MainFrameController::partContext() {
-    return {[this] { return setup_; }, [this] { return recordPanel_.get(); }};
 }
 
 std::array<bool, 3> MainFrameController::dialogButtonsShown() const {

@@ -50,7 +50,7 @@ public:
     virtual std::optional<std::pair<int, int>> desktopClientSize() = 0;
 };
 
-class MainFrameController {
+class MainFrameController : public FrameHoldings {
 public:
     static constexpr int updateTimer = 4112;
     static constexpr int clockTimer = 4113;
@@ -65,8 +65,8 @@ public:
     // The start-up's calls, in their order.
     void frameCreated();
     void setSystemSetup(SetupSeam* setup);
-    void createPanels(const FrameServices& services, wxWindow* parent);
-    void createRecordPanel(const FrameServices& services, wxWindow* parent);
+    void createPanels(FramePartMaker& parts, wxWindow* parent);
+    void createRecordPanel(FramePartMaker& parts, wxWindow* parent);
     // The dialog-bar buttons' tips and visibility: in start mode 1 they show, else they hide; the
     // burst button hides when the burst-button option is 0. Answers the buttons shown.
     std::array<bool, 3> dialogButtonsShown() const;
@@ -98,8 +98,8 @@ public:
     void releaseParts();
 
     int16_t updateDivider() const { return updateDivider_; }
-    SetupSeam* systemSetup() const { return setup_; }
-    RecordPanelSeam* recordPanel() const { return recordPanel_.get(); }
+    SetupSeam* systemSetup() override { return setup_; }
+    RecordPanelSeam* recordPanel() override { return recordPanel_.get(); }
     SimPanelSeam* simPanel() const { return simPanel_.get(); }
     DataExportSeam* dataExport() const { return dataExport_.get(); }
     EventNotifierSeam* eventNotifier() const { return eventNotifier_.get(); }
@@ -111,7 +111,6 @@ private:
     void updatePlaybackScreen();
     void refreshToolTips();
     void computeDivider();
-    FramePartContext partContext();
     std::u16string menuText(std::string_view key) const;
 
     FrameCalls& calls_;

@@ -5,7 +5,6 @@
 #include "common/app/start/SystemSetupAccess.h"
 #include "common/app/frame/CMainFrame.h"
 #include "common/app/start/ExitCallback.h"
-#include "common/app/start/SimulationParts.h"
 #include "common/app/dialogs/WxAppDialogs.h"
 #include "fundel/Fundel.h"
 #include "platform/Process.h"
@@ -99,12 +98,7 @@ private:
 CCommonApp::CCommonApp(const CommandLine& commandLine, CommonAppState& state, LibraryStartCalls& calls,
                        SingleInstanceGate& gate)
     : state_(state), calls_(calls), gate_(gate), commandLine_(commandLine),
-      start_(commandLine, state, calls, *this, gate), services_(programFrameServices()) {
-    // The set-up's simulation parts need the program's texts and settings.
-    services_.simPanel = [this](wxWindow* parent) {
-        return makeSimPanelPart(parent, settingsAccess_, *state_.menuTexts);
-    };
-    services_.simClock = [this](wxWindow* parent) { return makeSimClockPart(parent, *state_.menuTexts); };
+      start_(commandLine, state, calls, *this, gate), parts_(settingsAccess_, state) {
     calls_.setSystemSetup([this]() -> CSystemSetup* { return systemSetup_.get(); });
 }
 
@@ -272,7 +266,7 @@ void CCommonApp::createPanels(StartMode mode) {
     if (!controller_) {
         return;
     }
-    controller_->createPanels(services_, mainFrame_);
+    controller_->createPanels(parts_, mainFrame_);
     mainFrame_->setDialogButtons(controller_->dialogButtonsShown(), mode == StartMode::Visualize);
 }
 
@@ -453,11 +447,8 @@ void CCommonApp::createFrameWork() {
             controller_->onMessage(message);
         }
     });
-    appDialogs_ = std::make_unique<WxAppDialogs>([this]() -> wxWindow* { return mainFrame_; }, textOf, frameCalls_,
-                                                 services_);
-    document_ = std::make_unique<RecordingDocument>(
-        frameCalls_, settingsAccess_, state_, *appDialogs_, [this] { return setup_; },
-        [this] { return controller_ ? controller_->recordPanel() : nullptr; }, FDgetProjectFolder().string() + "/");
+    appDialogs_ =
+        std::make_unique<WxAppDialogs>([this]() -> wxWindow* { return mainFrame_; }, textOf, frameCalls_, parts_);
     controller_ = std::make_unique<MainFrameController>(
         frameCalls_, settingsAccess_, state_, *mainFrame_, *messages_, [this] { return document_->querySaveRecording(); },
         [this](int16_t command, std::string argument) {
@@ -465,6 +456,9 @@ void CCommonApp::createFrameWork() {
             buffer.push_back('\0');
             return dispatcher_ ? dispatcher_->call(command, buffer.data()) : 0;
         });
+    // The document reaches the set-up and the record panel through the frame that holds them.
+    document_ = std::make_unique<RecordingDocument>(frameCalls_, settingsAccess_, state_, *appDialogs_, *controller_,
+                                                    FDgetProjectFolder().string() + "/");
     controller_->setRelabelMenu([this] { relabelMenu(); });
     controller_->setClosing([this] {
         ui_.close();
@@ -473,9 +467,8 @@ void CCommonApp::createFrameWork() {
             systemSetup_->setMainFrame(nullptr);
         }
     });
-    appCommands_ = std::make_unique<AppCommands>(frameCalls_, settingsAccess_, state_, *appDialogs_, *document_,
-                                                 services_, [this] { return setup_; },
-                                                 [this] { return controller_.get(); });
+    appCommands_ = std::make_unique<AppCommands>(frameCalls_, settingsAccess_, state_, *appDialogs_, *document_, parts_,
+                                                 *controller_);
     CommandDispatcher::Actions actions;
     actions.postClose = [this] {
         ui_.post([this] {

@@ -7,7 +7,7 @@
 #include "common/app/frame/AppCommands.h"
 #include "common/app/frame/CommandDispatcher.h"
 #include "common/app/frame/FrameCalls.h"
-#include "common/app/frame/FrameServices.h"
+#include "common/app/start/FrameParts.h"
 #include "common/app/start/LibraryStartCalls.h"
 #include "common/app/frame/MainFrameController.h"
 #include "common/app/frame/WxUiThread.h"
@@ -96,7 +96,7 @@ private:
     std::unique_ptr<WxPasswordDialogs> passwordDialogs_;
     std::unique_ptr<PasswordCommands> passwordCommands_;
     LibraryFrameCalls frameCalls_;
-    FrameServices services_;
+    ProgramFrameParts parts_;
     WxUiThread ui_;
     std::unique_ptr<WxFrameMessages> messages_;
     std::unique_ptr<WxAppDialogs> appDialogs_;

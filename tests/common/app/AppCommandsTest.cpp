@@ -16,8 +16,7 @@ namespace {
 struct AppRig : FrameRig {
     explicit AppRig(StartMode mode = StartMode::Visualize, std::string projectFolder = "/project/")
         : FrameRig(mode, std::move(projectFolder)),
-          commands(calls, settings, state, dialogs, document, services, [this] { return &setup; },
-                   [this] { return &frame; }) {
+          commands(calls, settings, state, dialogs, document, services, frame) {
         frame.setSystemSetup(&setup);
         frame.createPanels(services, nullptr);
     }
@@ -155,8 +154,7 @@ TEST(AppCommands, OpenInsideOpenIsRefused) {
         std::function<void()> inner;
     };
     Reentering dialogs(rig.notes);
-    RecordingDocument document(rig.calls, rig.settings, rig.state, dialogs, [&] { return &rig.setup; },
-                               [&] { return rig.frame.recordPanel(); }, "/project/");
+    RecordingDocument document(rig.calls, rig.settings, rig.state, dialogs, rig, "/project/");
     dialogs.inner = [&] { document.openRecording(); };
     document.openRecording();
     EXPECT_TRUE(holds(rig.notes, "message 30052"));
@@ -325,7 +323,7 @@ TEST(AppCommands, TheModemRunsOnlyOnTheLibraryConnection) {
             }
             Notes& notes;
         };
-        rig.services.modem = [&](wxWindow*) { return std::make_unique<Modem>(asked); };
+        rig.services.modem = std::make_unique<Modem>(asked);
         rig.setup.link.kind = kind;
         rig.settings.values["General/PORT"] = "2";
         rig.commands.runCommand(32775);

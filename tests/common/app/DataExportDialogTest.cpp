@@ -33,8 +33,15 @@ TEST(DataExportDialog, ShowsTakesAndRefusesSettings) {
     context.menuTexts = &menuTexts;
     auto calls = std::make_shared<FakePanelCalls>();
     context.calls = calls;
-    std::vector<std::u16string> shown;
-    context.showMessage = [&](const std::u16string& text) { shown.push_back(text); };
+    struct Owner : DataExportOwner {
+        SystemSetup* systemSetup() override { return nullptr; }
+        CConPanel* panel() override { return nullptr; }
+        void showMessage(wxWindow&, const std::u16string& text) override { shown.push_back(text); }
+        std::vector<std::u16string> shown;
+    };
+    auto owner = std::make_shared<Owner>();
+    context.owner = owner;
+    const std::vector<std::u16string>& shown = owner->shown;
     auto* dialog = new CDataExportDialog(nullptr, context);
     dialog->showWindow();
     wxTheApp->Yield(true);

@@ -130,8 +130,8 @@ struct DownloadRig : FrameRig {
         Notes& notes;
     };
     DownloadRig() {
-        services.protDownload = [this](wxWindow*) { return std::make_unique<Window>(notes); };
-        services.parameterCommands = [this](wxWindow*) { return std::make_unique<Commands>(notes); };
+        services.protDownload = std::make_unique<Window>(notes);
+        services.parameterCommands = std::make_unique<Commands>(notes);
         frame.setSystemSetup(&setup);
         frame.createPanels(services, nullptr);
     }
@@ -270,29 +270,20 @@ TEST(FrameCommands, TheDialogBarMirrorsTheRecordPanel) {
     }
     // Without a record panel the frame leaves the buttons alone.
     FrameRig bare;
-    bare.frame.createPanels(FrameServices{}, nullptr);
+    FramePartMaker none;
+    bare.frame.createPanels(none, nullptr);
     EXPECT_FALSE(bare.frame.commandState(1004));
 }
 
 TEST(FrameCommands, TheDataStorageDialogReachesTheSetUpAndThePanelMadeAfterIt) {
     FrameRig rig;
-    std::optional<FramePartContext> given;
-    rig.services.dataExport = [&given](wxWindow*, const FramePartContext& frame) -> std::unique_ptr<DataExportSeam> {
-        given = frame;
-        return nullptr;
-    };
     rig.frame.createPanels(rig.services, nullptr);
+    FrameHoldings* given = rig.services.dataExportFrame;
     ASSERT_TRUE(given);
-    EXPECT_EQ(given->setup(), nullptr);
+    EXPECT_EQ(given->systemSetup(), nullptr);
     EXPECT_EQ(given->recordPanel(), rig.panel);
     rig.frame.setSystemSetup(&rig.setup);
-    EXPECT_EQ(given->setup(), &rig.setup);
-}
-
-TEST(FrameCommands, TheProgramMakesTheRecordPanelAndTheDataStorageDialog) {
-    const FrameServices services = programFrameServices();
-    EXPECT_TRUE(services.recordPanel);
-    EXPECT_TRUE(services.dataExport);
+    EXPECT_EQ(given->systemSetup(), &rig.setup);
 }
 
 } // namespace

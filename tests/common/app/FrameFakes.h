@@ -450,15 +450,52 @@ private:
     Notes& notes_;
 };
 
+// The parts a rig's frame is made with: a fake record panel each time, and each other part that a
+// test handed over before the frame makes its parts (once; none after).
+class FakeParts : public FramePartMaker {
+public:
+    explicit FakeParts(Notes& notes) : notes_(notes) {}
+    std::unique_ptr<RecordPanelSeam> makeRecordPanel(wxWindow*, FrameHoldings&) override {
+        auto made = std::make_unique<FakePanel>(notes_);
+        panel = made.get();
+        return made;
+    }
+    std::unique_ptr<DataExportSeam> makeDataExport(wxWindow*, FrameHoldings& frame) override {
+        dataExportFrame = &frame;
+        return std::move(dataExport);
+    }
+    std::unique_ptr<ProtDownloadSeam> makeProtDownload(wxWindow*) override { return std::move(protDownload); }
+    std::unique_ptr<OpenedWindowSeam> makeLinearProt(wxWindow*) override { return std::move(linearProt); }
+    std::unique_ptr<OpenedWindowSeam> makeTaskView(wxWindow*) override { return std::move(taskView); }
+    std::unique_ptr<ModemSeam> makeModem(wxWindow*) override { return std::move(modem); }
+    std::unique_ptr<ParameterCommandsSeam> makeParameterCommands(wxWindow*) override {
+        return std::move(parameterCommands);
+    }
+
+    // The record panel made last.
+    FakePanel* panel = nullptr;
+    // What the frame handed the data-storage dialog's maker.
+    FrameHoldings* dataExportFrame = nullptr;
+    std::unique_ptr<DataExportSeam> dataExport;
+    std::unique_ptr<ProtDownloadSeam> protDownload;
+    std::unique_ptr<OpenedWindowSeam> linearProt;
+    std::unique_ptr<OpenedWindowSeam> taskView;
+    std::unique_ptr<ModemSeam> modem;
+    std::unique_ptr<ParameterCommandsSeam> parameterCommands;
+
+private:
+    Notes& notes_;
+};
+
 // A main frame's work with every partner faked: a record panel, a set-up, the menu texts of the
-// tool folder.
-struct FrameRig {
+// tool folder. The recording document sees the fake set-up from the start, whether or not the
+// frame was handed it.
+struct FrameRig : FrameHoldings {
     explicit FrameRig(StartMode mode = StartMode::Visualize, std::string projectFolder = "/project/")
         : state(std::make_unique<CLang>("menues.txt", VORLANE_DATA_DIR), std::make_unique<CLang>(),
                 std::make_unique<CLang>(), settings),
           calls(notes), window(notes), messages(notes), setup(notes), dialogs(notes),
-          document(calls, settings, state, dialogs, [this] { return &setup; },
-                   [this] { return frame.recordPanel(); }, std::move(projectFolder)),
+          document(calls, settings, state, dialogs, *this, std::move(projectFolder)),
           frame(calls, settings, state, window, messages, [this] { return document.querySaveRecording(); },
                 [this](int16_t command, std::string argument) {
                     notes.push_back("dispatch " + std::to_string(command) + " " + argument);
@@ -466,12 +503,9 @@ struct FrameRig {
                 }) {
         state.startMode = mode;
         messages.frame = &frame;
-        services.recordPanel = [this](wxWindow*, const FramePartContext&) {
-            auto made = std::make_unique<FakePanel>(notes);
-            panel = made.get();
-            return made;
-        };
     }
+    SetupSeam* systemSetup() override { return &setup; }
+    RecordPanelSeam* recordPanel() override { return frame.recordPanel(); }
 
     Notes notes;
     MapSettings settings;
@@ -483,6 +517,6 @@ struct FrameRig {
     ScriptedDialogs dialogs;
     RecordingDocument document;
     MainFrameController frame;
-    FrameServices services;
-    FakePanel* panel = nullptr;
+    FakeParts services{notes};
+    FakePanel*& panel = services.panel;
 };

@@ -145,9 +145,15 @@ TEST_F(LibraryRecording, TheRecordPanelsRecordHoldsWhatTheValueInterfaceShows) {
 
     RecordPanelContext context;
     context.systemSetup = setup.get();
-    context.setup = [this]() -> SetupSeam* { return access.get(); };
+    struct Owner : RecordPanelOwner {
+        explicit Owner(SetupSeam* setup) : setup_(setup) {}
+        SetupSeam* setup() override { return setup_; }
+        void countStartUpStep() override {}
+        void showMessage(wxWindow&, const std::u16string&) override {}
+        SetupSeam* setup_;
+    };
+    context.owner = std::make_shared<Owner>(access.get());
     context.menuTexts = program.state.menuTexts.get();
-    context.showMessage = [](const std::u16string&) {};
     auto* panel = new CConPanelWindow(nullptr, context);
     toggle(*panel, conpanel::receiveButton);
     toggle(*panel, conpanel::recordButton);

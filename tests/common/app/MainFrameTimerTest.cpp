@@ -97,8 +97,8 @@ TEST(MainFrameTimer, TheSecondTimerOnlyOpensWindowsAndNeverTheClock) {
         std::string name;
         bool made = false;
     };
-    rig.services.linearProt = [&](wxWindow*) { return std::make_unique<Opener>(opened, "linear"); };
-    rig.services.taskView = [&](wxWindow*) { return std::make_unique<Opener>(opened, "tasks"); };
+    rig.services.linearProt = std::make_unique<Opener>(opened, "linear");
+    rig.services.taskView = std::make_unique<Opener>(opened, "tasks");
     rig.frame.createPanels(rig.services, nullptr);
     rig.calls.openLinearProt = true;
     rig.calls.openTaskview = true;

@@ -45,10 +45,17 @@ TEST(RecordPanelWindow, OpensSwitchesAndStoresItsFifthMove) {
     RecordPanelContext context;
     context.menuTexts = &menuTexts;
     context.calls = calls;
-    int startUpSteps = 0;
-    context.countStartUpStep = [&] { ++startUpSteps; };
-    std::vector<std::u16string> shown;
-    context.showMessage = [&](const std::u16string& text) { shown.push_back(text); };
+    struct Owner : RecordPanelOwner {
+        SetupSeam* setup() override { return nullptr; }
+        void countStartUpStep() override { ++startUpSteps; }
+        void showMessage(wxWindow&, const std::u16string& text) override { shown.push_back(text); }
+        int startUpSteps = 0;
+        std::vector<std::u16string> shown;
+    };
+    auto owner = std::make_shared<Owner>();
+    context.owner = owner;
+    const int& startUpSteps = owner->startUpSteps;
+    const std::vector<std::u16string>& shown = owner->shown;
     auto* window = new CConPanelWindow(nullptr, context);
     // The window manager's first moves are not the operator's; from the fifth on they are stored.
     // They come before the window is shown, which moves it too.

@@ -1,11 +1,15 @@
 // The service windows on the display that xvfb-run provides: the print preview draws its page,
 // zooms by a click, opens once and goes where the library places it; the task view and the linear
-// protocol open as windows of their own, and the protocol's comment keeps its length.
+// protocol open as windows of their own, and the protocol's comment keeps its length; the program
+// makes the record panel and the data-storage dialog.
+
+#include "ProgramState.h"
 
 #include "common/app/service/CLinearprot.h"
 #include "common/app/dialogs/CPrinterPreview.h"
 #include "common/app/service/CRealwert.h"
 #include "common/app/service/LinProtComments.h"
+#include "common/app/start/FrameParts.h"
 #include "common/app/start/ServiceDialogParts.h"
 
 #include "interfaces/PlugInServices.h"
@@ -132,6 +136,27 @@ TEST_F(ServiceWindows, TheTaskViewAndTheLinearProtocolOpenAsWindowsOfTheirOwn) {
         comment->SetValue(wxString('x', linProtCommentLimit + 100));
         EXPECT_EQ(comment->GetValue().length(), linProtCommentLimit);
     }
+    frame->Destroy();
+}
+
+TEST_F(ServiceWindows, TheProgramMakesTheRecordPanelAndTheDataStorageDialog) {
+    if (!session.ok()) {
+        GTEST_SKIP() << "no display";
+    }
+    ProgramState program;
+    struct EmptyFrame : FrameHoldings {
+        SetupSeam* systemSetup() override { return nullptr; }
+        RecordPanelSeam* recordPanel() override { return nullptr; }
+    } holdings;
+    ProgramFrameParts parts(program.settings, program.state);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    std::unique_ptr<RecordPanelSeam> panel = parts.makeRecordPanel(frame, holdings);
+    std::unique_ptr<DataExportSeam> storage = parts.makeDataExport(frame, holdings);
+    EXPECT_TRUE(panel);
+    EXPECT_TRUE(storage);
+    // Their windows go with the frame, as the main frame's do.
+    (void)panel.release();
+    (void)storage.release();
     frame->Destroy();
 }
 
