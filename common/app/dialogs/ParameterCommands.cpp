@@ -39,10 +39,9 @@ const char* accessIdOf(int32_t command) {
 } // namespace
 
 ParameterCommands::ParameterCommands(ParameterCommandCalls& calls, SettingsAccess& settings,
-                                     ParameterFileDialogs& dialogs, std::function<CCommInterface*()> comm,
-                                     std::function<int()> parameterLength, std::filesystem::path projectFolder)
-    : calls_(calls), settings_(settings), dialogs_(dialogs), comm_(std::move(comm)),
-      parameterLength_(std::move(parameterLength)), projectFolder_(std::move(projectFolder)) {}
+                                     ParameterFileDialogs& dialogs, ParameterSetup& setup,
+                                     std::filesystem::path projectFolder)
+    : calls_(calls), settings_(settings), dialogs_(dialogs), setup_(setup), projectFolder_(std::move(projectFolder)) {}
 
 bool ParameterCommands::handles(int32_t command) {
     return command == commandFromController || command == commandToController || command == commandLoad ||
@@ -79,7 +78,7 @@ bool ParameterCommands::run(int32_t command) {
     if (!mayRun(command)) {
         return true;
     }
-    CCommInterface* comm = comm_ ? comm_() : nullptr;
+    CCommInterface* comm = setup_.commInterface();
     switch (command) {
     case commandFromController:
     case commandToController:
@@ -92,7 +91,7 @@ bool ParameterCommands::run(int32_t command) {
         break;
     case commandSave:
         if (comm) {
-            comm->saveParameters(parameterLength_ ? parameterLength_() : 0);
+            comm->saveParameters(setup_.parameterLength());
         }
         break;
     default:
@@ -140,7 +139,7 @@ void ParameterCommands::load(CCommInterface* comm) {
     }
     if (comm) {
         const std::string path = platform::utf8ToWindows1252(chosen->string());
-        comm->loadParameterFile(path.c_str(), parameterLength_ ? parameterLength_() : 0);
+        comm->loadParameterFile(path.c_str(), setup_.parameterLength());
     }
     remember("PARFILE", *chosen);
 }

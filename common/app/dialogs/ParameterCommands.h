@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,14 +49,21 @@ public:
     virtual std::optional<std::filesystem::path> chooseFileToSave(const ParameterFileRequest& request) = 0;
 };
 
+// The system set-up as the commands find it at the time they run.
+class ParameterSetup {
+public:
+    virtual ~ParameterSetup() = default;
+    // The value interface of the set-up, null without one.
+    virtual CCommInterface* commInterface() = 0;
+    // The set-up's total parameter length.
+    virtual int parameterLength() = 0;
+};
+
 class ParameterCommands {
 public:
-    // `comm` answers the value interface of the set-up, null without one; `parameterLength` the
-    // set-up's total parameter length. Settings paths of another system ("C:\...") lie in the
-    // project folder here.
+    // Settings paths of another system ("C:\...") lie in the project folder here.
     ParameterCommands(ParameterCommandCalls& calls, SettingsAccess& settings, ParameterFileDialogs& dialogs,
-                      std::function<CCommInterface*()> comm, std::function<int()> parameterLength,
-                      std::filesystem::path projectFolder);
+                      ParameterSetup& setup, std::filesystem::path projectFolder);
 
     // 32812 to 32815 and 32822.
     static bool handles(int32_t command);
@@ -80,7 +86,6 @@ private:
     ParameterCommandCalls& calls_;
     SettingsAccess& settings_;
     ParameterFileDialogs& dialogs_;
-    std::function<CCommInterface*()> comm_;
-    std::function<int()> parameterLength_;
+    ParameterSetup& setup_;
     std::filesystem::path projectFolder_;
 };

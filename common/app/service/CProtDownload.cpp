@@ -8,17 +8,15 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-CProtDownload::CProtDownload(wxWindow* parent, const CLang& menuTexts,
-                             const std::function<std::u16string(int32_t)>& messageText, std::function<void()> onCancel)
-    : wxDialog(parent, wxID_ANY, platform::toWxString(menuTexts.getText("Protokolldownload"))),
-      onCancel_(std::move(onCancel)) {
+CProtDownload::CProtDownload(wxWindow* parent, const CLang& menuTexts, ProtDownloadOwner& owner)
+    : wxDialog(parent, wxID_ANY, platform::toWxString(menuTexts.getText("Protokolldownload"))), owner_(owner) {
     const wxFont font(wxFontInfo(20).FaceName("Arial"));
     auto* grid = new wxFlexGridSizer(2, 8, 12);
-    grid->Add(new wxStaticText(this, soFarLabelId, platform::toWxString(messageText(30043))));
+    grid->Add(new wxStaticText(this, soFarLabelId, platform::toWxString(owner_.messageText(30043))));
     progress_ = new wxStaticText(this, progressId, "0");
     progress_->SetFont(font);
     grid->Add(progress_);
-    totalLabel_ = new wxStaticText(this, totalLabelId, platform::toWxString(messageText(30044)));
+    totalLabel_ = new wxStaticText(this, totalLabelId, platform::toWxString(owner_.messageText(30044)));
     total_ = new wxStaticText(this, totalId, "");
     total_->SetFont(font);
     grid->Add(totalLabel_);
@@ -31,9 +29,7 @@ CProtDownload::CProtDownload(wxWindow* parent, const CLang& menuTexts,
     sizer->Add(cancel, 0, wxALL | wxALIGN_CENTRE, 10);
     SetSizerAndFit(sizer);
     cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (onCancel_) {
-            onCancel_();
-        }
+        owner_.cancelDownload();
         Destroy();
     });
 }

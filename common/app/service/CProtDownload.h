@@ -5,11 +5,20 @@
 
 #include <wx/dialog.h>
 
-#include <functional>
+#include <cstdint>
 #include <string>
 
 class CLang;
 class wxStaticText;
+
+// Who shows the window: it gives the texts of run-time messages and hears the operator's cancel.
+class ProtDownloadOwner {
+public:
+    virtual ~ProtDownloadOwner() = default;
+    virtual std::u16string messageText(int32_t number) = 0;
+    // Runs before the window closes.
+    virtual void cancelDownload() = 0;
+};
 
 class CProtDownload : public wxDialog {
 public:
@@ -18,10 +27,8 @@ public:
     static constexpr int soFarLabelId = 1050;
     static constexpr int totalLabelId = 1051;
 
-    // `messageText` gives the text of a run-time message; `onCancel` runs when the operator cancels,
-    // before the window closes.
-    CProtDownload(wxWindow* parent, const CLang& menuTexts, const std::function<std::u16string(int32_t)>& messageText,
-                  std::function<void()> onCancel);
+    // `owner` outlives the window.
+    CProtDownload(wxWindow* parent, const CLang& menuTexts, ProtDownloadOwner& owner);
 
     void setProgress(int32_t records);
     void setTotal(int32_t records);
@@ -30,5 +37,5 @@ private:
     wxStaticText* progress_ = nullptr;
     wxStaticText* total_ = nullptr;
     wxStaticText* totalLabel_ = nullptr;
-    std::function<void()> onCancel_;
+    ProtDownloadOwner& owner_;
 };

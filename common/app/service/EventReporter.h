@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +26,7 @@ public:
     // The folder of event.txt and mailsettings.txt.
     virtual std::filesystem::path projectFolder();
     // Whether the controller connection is online; system events are reported only then.
-    virtual bool isOnline() { return online ? online() : false; }
+    virtual bool isOnline() { return false; }
     // The element list that system events carry.
     virtual std::u16string elementList();
     // Starts the program with the parameter's words in `folder`; the plug-in's answer.
@@ -35,8 +34,6 @@ public:
     // Empty when the mail went out, else why not.
     virtual std::string sendMail(const platform::MailMessage& message);
     virtual void log(std::string_view text);
-
-    std::function<bool()> online;
 };
 
 // The control a failed check puts the focus on.

@@ -51,6 +51,28 @@ bool holds(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
 }
 
+// The library's exports; the connection calls only those the library has.
+class LibraryLine : public CclLine {
+public:
+    using Write = int (*)(const unsigned char*, unsigned char, int);
+    using Read = int (*)(unsigned char*, unsigned char, int);
+    using Clear = int (*)();
+    LibraryLine(Write write, Read read, Clear clear) : write_(write), read_(read), clear_(clear) {}
+
+    int write(const unsigned char* data, unsigned char count, int timeoutMs) override {
+        return write_(data, count, timeoutMs);
+    }
+    int read(unsigned char* buffer, unsigned char count, int timeoutMs) override {
+        return read_(buffer, count, timeoutMs);
+    }
+    int clear() override { return clear_(); }
+
+private:
+    Write write_;
+    Read read_;
+    Clear clear_;
+};
+
 } // namespace
 
 ModemConnection::ModemConnection(const std::string& libraryName, ModemUi& ui, ModemTiming timing)
@@ -58,23 +80,17 @@ ModemConnection::ModemConnection(const std::string& libraryName, ModemUi& ui, Mo
     if (!library_.load(libraryName)) {
         return;
     }
-    using Write = int (*)(const unsigned char*, unsigned char, int);
-    using Read = int (*)(unsigned char*, unsigned char, int);
-    using Clear = int (*)();
-    auto* write = reinterpret_cast<Write>(library_.symbol("cclWrite"));
-    auto* read = reinterpret_cast<Read>(library_.symbol("cclRead"));
-    auto* clear = reinterpret_cast<Clear>(library_.symbol("cclClear"));
-    if (write && read) {
-        calls_.write = write;
-        calls_.read = read;
-    }
-    if (clear) {
-        calls_.clear = clear;
-    }
+    auto* write = reinterpret_cast<LibraryLine::Write>(library_.symbol("cclWrite"));
+    auto* read = reinterpret_cast<LibraryLine::Read>(library_.symbol("cclRead"));
+    auto* clear = reinterpret_cast<LibraryLine::Clear>(library_.symbol("cclClear"));
+    libraryLine_ = std::make_unique<LibraryLine>(write, read, clear);
+    line_ = libraryLine_.get();
+    writesAndReads_ = write && read;
+    clears_ = clear != nullptr;
 }
 
-ModemConnection::ModemConnection(CclCalls calls, ModemUi& ui, ModemTiming timing)
-    : ui_(ui), timing_(timing), calls_(std::move(calls)) {}
+ModemConnection::ModemConnection(CclLine& line, ModemUi& ui, ModemTiming timing)
+    : ui_(ui), timing_(timing), line_(&line), writesAndReads_(true), clears_(true) {}
 
 ModemConnection::~ModemConnection() {
     stop();
@@ -97,7 +113,7 @@ void ModemConnection::setCommands(const ModemCommands& commands) {
 }
 
 void ModemConnection::purge() {
-    if (!calls_.clear || portHandle_ == -1) {
+    if (!line_ || !clears_ || portHandle_ == -1) {
         return;
     }
     // Emptying the port also drops what is written but not yet sent: an AT command written just
@@ -106,7 +122,7 @@ void ModemConnection::purge() {
     if (sinceWrite < atSendTimeMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(atSendTimeMs - sinceWrite));
     }
-    calls_.clear();
+    line_->clear();
 }
 
 void ModemConnection::start() {
@@ -127,7 +143,7 @@ int ModemConnection::sendBytes(const std::vector<uint8_t>& frame, int tries, int
     for (int attempt = 0; attempt < tries; ++attempt) {
         bool written = true;
         for (const uint8_t byte : frame) {
-            if (calls_.write(&byte, 1, 70) != 1) {
+            if (line_->write(&byte, 1, 70) != 1) {
                 written = false;
                 break;
             }
@@ -138,7 +154,7 @@ int ModemConnection::sendBytes(const std::vector<uint8_t>& frame, int tries, int
             continue;
         }
         uint8_t answer = 0;
-        const int got = calls_.read(&answer, 1, ackTimeout);
+        const int got = line_->read(&answer, 1, ackTimeout);
         if (got == 1 && answer == acknowledge) {
             return 0;
         }
@@ -178,7 +194,7 @@ int ModemConnection::readAnswer(AnswerBuffer& buffer) {
     // A byte that does not come in time stays 0, and the check then fails.
     auto next = [this](uint8_t& byte) {
         byte = 0;
-        if (calls_.read(&byte, 1, 50) < 0) {
+        if (line_->read(&byte, 1, 50) < 0) {
             ui_.runtimeMessage(answerReadMessage);
             return false;
         }
@@ -222,7 +238,7 @@ int ModemConnection::sendAT(std::string_view text) {
     // The count goes over as one byte: a longer command is not sent at all rather than cut.
     lastAtWrite_ = nowMs();
     if (text.size() > 255 ||
-        calls_.write(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned char>(text.size()),
+        line_->write(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned char>(text.size()),
                      100) != static_cast<int>(text.size())) {
         ui_.runtimeMessage(atWriteMessage);
         return -1;
@@ -342,7 +358,7 @@ void ModemConnection::run(const platform::StopToken& stop) {
 
         if (!linked_ && portHandle_ != -1) {
             uint8_t byte = 0;
-            if (calls_.read(&byte, 1, 50) == 1 && byte != 0) {
+            if (line_->read(&byte, 1, 50) == 1 && byte != 0) {
                 rx_ += static_cast<char>(byte);
                 log_ += static_cast<char16_t>(byte);
             }

@@ -15,7 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -55,12 +55,14 @@ struct ModemInputs {
     bool callback = false;
 };
 
-// The connection library's calls that the dialog uses: raw writes and reads of the port and the
-// emptying of its buffers, as the library exports them.
-struct CclCalls {
-    std::function<int(const unsigned char* data, unsigned char count, int timeoutMs)> write;
-    std::function<int(unsigned char* buffer, unsigned char count, int timeoutMs)> read;
-    std::function<int()> clear;
+// The port as the connection library lets the dialog use it: raw writes and reads and the emptying
+// of its buffers, with the library's results.
+class CclLine {
+public:
+    virtual ~CclLine() = default;
+    virtual int write(const unsigned char* data, unsigned char count, int timeoutMs) = 0;
+    virtual int read(unsigned char* buffer, unsigned char count, int timeoutMs) = 0;
+    virtual int clear() = 0;
 };
 
 class ModemConnection {
@@ -77,14 +79,14 @@ public:
 
     // Loads the library by name; without it, or without its calls, nothing is sent.
     ModemConnection(const std::string& libraryName, ModemUi& ui, ModemTiming timing = {});
-    // Over calls given directly.
-    ModemConnection(CclCalls calls, ModemUi& ui, ModemTiming timing = {});
+    // Over a line given directly, which outlives the connection.
+    ModemConnection(CclLine& line, ModemUi& ui, ModemTiming timing = {});
     // Stops the thread and waits for it.
     ~ModemConnection();
     ModemConnection(const ModemConnection&) = delete;
     ModemConnection& operator=(const ModemConnection&) = delete;
 
-    bool libraryLoaded() const { return calls_.write && calls_.read; }
+    bool libraryLoaded() const { return line_ && writesAndReads_; }
     // The port as the library connection reports it; -1 while it is closed.
     void setPortHandle(int handle) { portHandle_ = handle; }
     void setInputs(const ModemInputs& inputs);
@@ -124,7 +126,12 @@ private:
     ModemUi& ui_;
     ModemTiming timing_;
     platform::DynamicLibrary library_;
-    CclCalls calls_;
+    // The loaded library's line, when the connection loaded one.
+    std::unique_ptr<CclLine> libraryLine_;
+    CclLine* line_ = nullptr;
+    // A library without the writes and reads sends nothing; one without the clear empties nothing.
+    bool writesAndReads_ = false;
+    bool clears_ = false;
 
     std::atomic<int> portHandle_{-1};
     std::atomic<int8_t> request_{none};

@@ -112,19 +112,7 @@ CCommonApp::~CCommonApp() {
 bool CCommonApp::OnInit() {
     modalDialogs_.Register();
     piSetRuntimeMessageBox(&messageBox_);
-    host_ = std::make_unique<ProgramHost>(ProgramHost::Calls{
-        // The code is kept before the queued close runs, both on the main thread.
-        .quit = [this](int exitCode) {
-            CallAfter([this, exitCode] { quitCode_ = exitCode; });
-            exitCallback();
-        },
-        .placePrintPreview = [this](const platform::Rect& place) {
-            if (appCommands_) {
-                appCommands_->placePrintPreview(place);
-            }
-        },
-        .online = [this] { return systemSetup_ && systemSetup_->isOnline() != 0; },
-    });
+    host_ = std::make_unique<ProgramHost>(*this);
     piSetHost(host_.get());
     // A termination signal closes the main window as its close command does, also one that comes
     // while the start still runs: a box of the start (a port that could not be opened, say) is
@@ -153,6 +141,22 @@ bool CCommonApp::OnInit() {
         return false;
     }
     return true;
+}
+
+// The code is kept before the queued close runs, both on the main thread.
+void CCommonApp::quitProgram(int exitCode) {
+    CallAfter([this, exitCode] { quitCode_ = exitCode; });
+    exitCallback();
+}
+
+void CCommonApp::placePrintPreview(const platform::Rect& place) {
+    if (appCommands_) {
+        appCommands_->placePrintPreview(place);
+    }
+}
+
+bool CCommonApp::controllerOnline() {
+    return systemSetup_ && systemSetup_->isOnline() != 0;
 }
 
 bool CCommonApp::cancelModalDialogs() {
@@ -232,13 +236,7 @@ bool CCommonApp::createMainFrame() {
     SetTopWindow(mainFrame_);
     createFrameWork();
     if (gate_.instance().role() == SingleInstance::Role::First) {
-        const std::string error = gate_.instance().listen([this](std::vector<std::string> arguments) {
-            // The listener's thread only queues the hand-over for the UI thread, which takes it once
-            // the start has run.
-            CallAfter([this, arguments = std::move(arguments)] { start_.openRecordingFromCommandLine(arguments); });
-        }, [this](outside::Message message) {
-            CallAfter([this, message = std::move(message)] { onOutsideMessage(message); });
-        });
+        const std::string error = gate_.instance().listen(*this);
         if (!error.empty()) {
             calls_.addToLog("Common: no hand-over from other starts: " + error + "\r\n");
         }
@@ -248,6 +246,16 @@ bool CCommonApp::createMainFrame() {
         std::make_unique<PasswordCommands>(state_.passwordList, settingsAccess_, *passwordDialogs_, calls_,
                                            [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
     return true;
+}
+
+// The listener's thread only queues the hand-over for the UI thread, which takes it once the start
+// has run.
+void CCommonApp::argumentsHandedOver(std::vector<std::string> arguments) {
+    CallAfter([this, arguments = std::move(arguments)] { start_.openRecordingFromCommandLine(arguments); });
+}
+
+void CCommonApp::outsideMessageArrived(outside::Message message) {
+    CallAfter([this, message = std::move(message)] { onOutsideMessage(message); });
 }
 
 std::unique_ptr<CCreateView> CCommonApp::makeViewCreator() {
@@ -351,6 +359,16 @@ void CCommonApp::dispatch(int32_t command, std::string_view text) {
     dispatcher_->call(static_cast<int16_t>(command), argument.data());
 }
 
+void CCommonApp::openTemporaryRecording() {
+    if (document_) {
+        document_->openTemporaryRecording();
+    }
+}
+
+wxWindow* CCommonApp::protocolSelectionOwner() {
+    return mainFrame_;
+}
+
 void CCommonApp::createSystemSetup(bool simulated, const std::string& connectionLibraryName) {
     setupApplication_ = std::make_shared<ProgramCommApplication>(
         state_, [this] { return controller_ ? controller_->recordPanel() : nullptr; },
@@ -361,12 +379,7 @@ void CCommonApp::createSystemSetup(bool simulated, const std::string& connection
         });
     ProgramSetupWindows windows;
     windows.messages = messages_.get();
-    windows.openTemporaryRecording = [this] {
-        if (document_) {
-            document_->openTemporaryRecording();
-        }
-    };
-    windows.owner = [this]() -> wxWindow* { return mainFrame_; };
+    windows.owner = this;
     windows.openResult = document_ ? &document_->openResult : nullptr;
     SystemSetupOptions options = programSetupOptions(state_, setupApplication_, windows);
     // The dispatcher reads the stage on the simulation library's thread: the set-up counts into a

@@ -12,6 +12,8 @@
 #include "common/app/frame/MainFrameController.h"
 #include "common/app/frame/WxUiThread.h"
 #include "common/app/state/SettingsAccess.h"
+#include "common/app/start/ProgramHost.h"
+#include "common/app/start/ProgramSetupOptions.h"
 #include "common/app/start/SingleInstance.h"
 #include "common/app/start/StartSteps.h"
 #include "common/app/dialogs/WxMessageBox.h"
@@ -32,9 +34,12 @@ class CommApplication;
 class PasswordCommands;
 class WxAppDialogs;
 class WxPasswordDialogs;
-class ProgramHost;
 
-class CCommonApp : public wxApp, public StartWindows {
+class CCommonApp : public wxApp,
+                   public StartWindows,
+                   public HostingProgram,
+                   public SetupWindowsOwner,
+                   public InstanceListener {
 public:
     CCommonApp(const CommandLine& commandLine, CommonAppState& state, LibraryStartCalls& calls,
                SingleInstanceGate& gate);
@@ -71,6 +76,19 @@ public:
 
     // The system set-up, once the start made it; the frame reports its connection's error (30015).
     void setSystemSetup(SetupSeam* setup);
+
+    // HostingProgram
+    void quitProgram(int exitCode) override;
+    void placePrintPreview(const platform::Rect& place) override;
+    bool controllerOnline() override;
+
+    // SetupWindowsOwner
+    void openTemporaryRecording() override;
+    wxWindow* protocolSelectionOwner() override;
+
+    // InstanceListener
+    void argumentsHandedOver(std::vector<std::string> arguments) override;
+    void outsideMessageArrived(outside::Message message) override;
 
 private:
     bool onApplicationCommand(int32_t command);

@@ -23,7 +23,7 @@ MainFrameController* frameController(wxWindow* parent) {
     return frame ? frame->controller() : nullptr;
 }
 
-class ProtDownloadPart : public ProtDownloadSeam {
+class ProtDownloadPart : public ProtDownloadSeam, public ProtDownloadOwner {
 public:
     ProtDownloadPart(wxWindow* parent, const CLang& menuTexts) : parent_(parent), menuTexts_(menuTexts) {}
     ~ProtDownloadPart() override { destroyWindow(); }
@@ -31,22 +31,22 @@ public:
     // The window destroys itself when the operator cancels.
     bool hasWindow() override { return dialog_ != nullptr; }
     void create() override {
-        wxWindow* parent = parent_;
-        const auto messageText = [](int32_t number) {
-            std::u16string text;
-            piGetMessageText(number, text, nullptr, nullptr);
-            return text;
-        };
-        // Queued behind the cancel: the frame stops the download as it does for a worker's request.
-        const auto cancel = [parent] {
-            parent->CallAfter([parent] {
-                if (MainFrameController* controller = frameController(parent)) {
-                    controller->onMessage({frame_message::downloadAbort, 0, {}});
-                }
-            });
-        };
-        dialog_ = new CProtDownload(parent_, menuTexts_, messageText, cancel);
+        dialog_ = new CProtDownload(parent_, menuTexts_, *this);
         dialog_->Show();
+    }
+    std::u16string messageText(int32_t number) override {
+        std::u16string text;
+        piGetMessageText(number, text, nullptr, nullptr);
+        return text;
+    }
+    // Queued behind the cancel: the frame stops the download as it does for a worker's request.
+    void cancelDownload() override {
+        wxWindow* parent = parent_;
+        parent->CallAfter([parent] {
+            if (MainFrameController* controller = frameController(parent)) {
+                controller->onMessage({frame_message::downloadAbort, 0, {}});
+            }
+        });
     }
     void destroyWindow() override {
         if (dialog_) {
@@ -71,16 +71,18 @@ private:
     wxWeakRef<CProtDownload> dialog_;
 };
 
-class ParameterCommandsPart : public ParameterCommandsSeam {
+class ParameterCommandsPart : public ParameterCommandsSeam, public ParameterSetup {
 public:
     ParameterCommandsPart(wxWindow* parent, const CLang& menuTexts)
-        : calls_(menuTexts), dialogs_(parent),
-          commands_(
-              calls_, settings_, dialogs_, [parent] { return setupOf(parent) ? setupOf(parent)->getCommInterface() : nullptr; },
-              [parent] { return setupOf(parent) ? setupOf(parent)->getStoredParamLength() : 0; },
-              std::filesystem::path(platform::utf16ToUtf8(FDgetenvW()))) {}
+        : parent_(parent), calls_(menuTexts), dialogs_(parent),
+          commands_(calls_, settings_, dialogs_, *this, std::filesystem::path(platform::utf16ToUtf8(FDgetenvW()))) {}
 
     void run(int32_t command) override { commands_.run(command); }
+
+    CCommInterface* commInterface() override {
+        return setupOf(parent_) ? setupOf(parent_)->getCommInterface() : nullptr;
+    }
+    int parameterLength() override { return setupOf(parent_) ? setupOf(parent_)->getStoredParamLength() : 0; }
 
 private:
     // The set-up the frame holds now; null before the start-up made it and after it went.
@@ -90,6 +92,7 @@ private:
         return access ? access->programSetup() : nullptr;
     }
 
+    wxWindow* parent_;
     LibraryParameterCalls calls_;
     ProjectSettingsAccess settings_;
     WxParameterFileDialogs dialogs_;

@@ -7,15 +7,18 @@
 
 #include <functional>
 
+// Where the system set-up is found at the time it is asked for; null while there is none.
+using SystemSetupFinder = std::function<CSystemSetup*()>;
+
 // The system set-up is built after the plug-in has started; until the main program has one, the
 // plug-in gets null.
 class HostSystem : public CGetSystem {
 public:
-    explicit HostSystem(std::function<CSystemSetup*()> setup = {}) : setup_(std::move(setup)) {}
+    explicit HostSystem(SystemSetupFinder setup = {}) : setup_(std::move(setup)) {}
     CSystemSetup* getSystem() override { return setup_ ? setup_() : nullptr; }
 
 private:
-    std::function<CSystemSetup*()> setup_;
+    SystemSetupFinder setup_;
 };
 
 // Each call opens a child window of the main frame's client area; the title comes as 8-bit text

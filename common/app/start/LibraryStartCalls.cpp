@@ -38,8 +38,7 @@ int32_t logCommand(void* /*context*/, int16_t number, char* argument) {
 
 } // namespace
 
-LibraryStartCalls::LibraryStartCalls(std::function<CSystemSetup*()> systemSetup)
-    : systemSetup_(std::move(systemSetup)) {}
+LibraryStartCalls::LibraryStartCalls(SystemSetupFinder systemSetup) : systemSetup_(std::move(systemSetup)) {}
 
 void LibraryStartCalls::addToLog(std::string_view line) {
     FDaddToLogFile(text(line));

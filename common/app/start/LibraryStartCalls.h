@@ -5,9 +5,8 @@
 
 #include "common/app/state/MenuModel.h"
 #include "common/app/dialogs/PasswordCommands.h"
+#include "common/app/start/HostObjects.h"
 #include "common/app/start/StartSteps.h"
-
-#include <functional>
 
 class CSystemSetup;
 class CommandDispatcher;
@@ -16,7 +15,7 @@ class LibraryStartCalls : public StartCalls, public AccessCalls, public MenuAcce
 public:
     // `dispatcher` is the command dispatcher the plug-in (and the simulation library) calls;
     // `systemSetup` answers the plug-in's CGetSystem.
-    explicit LibraryStartCalls(std::function<CSystemSetup*()> systemSetup = {});
+    explicit LibraryStartCalls(SystemSetupFinder systemSetup = {});
 
     void addToLog(std::string_view text) override;
     void lastLogMessage(std::string_view text) override;
@@ -73,9 +72,9 @@ public:
     void setDispatcher(CommandDispatcher* dispatcher) { dispatcher_ = dispatcher; }
     // Where the plug-in's CGetSystem finds the set-up from then on; the application that makes the
     // set-up after the plug-in started sets it.
-    void setSystemSetup(std::function<CSystemSetup*()> systemSetup) { systemSetup_ = std::move(systemSetup); }
+    void setSystemSetup(SystemSetupFinder systemSetup) { systemSetup_ = std::move(systemSetup); }
 
 private:
-    std::function<CSystemSetup*()> systemSetup_;
+    SystemSetupFinder systemSetup_;
     CommandDispatcher* dispatcher_ = nullptr;
 };

@@ -1,17 +1,13 @@
 #include "common/app/start/ProgramHost.h"
 
 void ProgramHost::requestQuit(int exitCode) {
-    if (calls_.quit) {
-        calls_.quit(exitCode);
-    }
+    program_.quitProgram(exitCode);
 }
 
 void ProgramHost::placePrintPreview(const platform::Rect& place) {
-    if (calls_.placePrintPreview) {
-        calls_.placePrintPreview(place);
-    }
+    program_.placePrintPreview(place);
 }
 
 bool ProgramHost::isOnline() {
-    return calls_.online && calls_.online();
+    return program_.controllerOnline();
 }

@@ -2,28 +2,29 @@
 
 // The program's answers to what the plug-in library asks of it: the library's own windows (value
 // dialogs, structure panel, surface choices, the views' messages and closes) and what only the
-// program knows, handed in as calls: the end of its main loop, its print preview and the state of
-// its controller connection.
+// program knows, which the program itself answers: the end of its main loop, its print preview and
+// the state of its controller connection.
 
 #include "lumeno/api/WindowHost.h"
 
-#include <functional>
+// The program that hosts the library, as the host asks it.
+class HostingProgram {
+public:
+    virtual ~HostingProgram() = default;
+    // Asks the main window to close and the program to end with the code; any thread.
+    virtual void quitProgram(int exitCode) = 0;
+    virtual void placePrintPreview(const platform::Rect& place) = 0;
+    virtual bool controllerOnline() = 0;
+};
 
 class ProgramHost : public WindowHost {
 public:
-    struct Calls {
-        // Asks the main window to close and the program to end with the code; any thread.
-        std::function<void(int exitCode)> quit;
-        std::function<void(const platform::Rect& place)> placePrintPreview;
-        std::function<bool()> online;
-    };
-
-    explicit ProgramHost(Calls calls) : calls_(std::move(calls)) {}
+    explicit ProgramHost(HostingProgram& program) : program_(program) {}
 
     void requestQuit(int exitCode) override;
     void placePrintPreview(const platform::Rect& place) override;
     bool isOnline() override;
 
 private:
-    Calls calls_;
+    HostingProgram& program_;
 };

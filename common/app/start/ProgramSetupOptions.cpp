@@ -4,6 +4,8 @@
 #include "common/app/start/DownloadParts.h"
 #include "common/app/frame/FrameProtocolWindow.h"
 
+#include <functional>
+
 SystemSetupOptions programSetupOptions(CommonAppState& state, std::shared_ptr<CommApplication> application,
                                        const ProgramSetupWindows& windows) {
     SystemSetupOptions options;
@@ -15,10 +17,18 @@ SystemSetupOptions programSetupOptions(CommonAppState& state, std::shared_ptr<Co
     options.shared.temporaryBase = &state.temporaryRecordingBase;
     options.shared.openResult = windows.openResult;
     if (windows.messages) {
-        options.comm.window = std::make_shared<FrameProtocolWindow>(*windows.messages, windows.openTemporaryRecording);
+        std::function<void()> openTemporary;
+        if (SetupWindowsOwner* owner = windows.owner) {
+            openTemporary = [owner] { owner->openTemporaryRecording(); };
+        }
+        options.comm.window = std::make_shared<FrameProtocolWindow>(*windows.messages, std::move(openTemporary));
     }
     if (state.menuTexts) {
-        options.protocolChooser = std::make_shared<DialogProtocolChooser>(windows.owner, *state.menuTexts);
+        std::function<wxWindow*()> chooserOwner;
+        if (SetupWindowsOwner* owner = windows.owner) {
+            chooserOwner = [owner] { return owner->protocolSelectionOwner(); };
+        }
+        options.protocolChooser = std::make_shared<DialogProtocolChooser>(std::move(chooserOwner), *state.menuTexts);
     }
     return options;
 }

@@ -9,20 +9,27 @@
 #include "common/app/frame/FrameMessages.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class wxWindow;
+
+// The application as the set-up's windows ask it.
+class SetupWindowsOwner {
+public:
+    virtual ~SetupWindowsOwner() = default;
+    // The application's New command: after the save question the temporary recording is current.
+    virtual void openTemporaryRecording() = 0;
+    // The window over which the protocol selection opens.
+    virtual wxWindow* protocolSelectionOwner() = 0;
+};
 
 // What the program's windows lend the set-up; everything here outlives the set-up.
 struct ProgramSetupWindows {
     // The main frame's queue: a download's and a burst's messages (1025 to 1032) go there, also from
     // workers.
     FrameMessageSink* messages = nullptr;
-    // The application's New command: after the save question the temporary recording is current.
-    std::function<void()> openTemporaryRecording;
-    // The window over which the protocol selection opens.
-    std::function<wxWindow*()> owner;
+    // Without one the temporary recording is not opened and the selection has no window over it.
+    SetupWindowsOwner* owner = nullptr;
     // 0 after an open that found measurement records.
     int32_t* openResult = nullptr;
 };

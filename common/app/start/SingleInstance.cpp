@@ -133,8 +133,7 @@ SingleInstance::~SingleInstance() {
     }
 }
 
-std::string SingleInstance::listen(std::function<void(std::vector<std::string>)> received,
-                                   std::function<void(outside::Message)> outsideMessage) {
+std::string SingleInstance::listen(InstanceListener& listener) {
     if (role_ != Role::First) {
         return "not the first instance";
     }
@@ -143,7 +142,7 @@ std::string SingleInstance::listen(std::function<void(std::vector<std::string>)>
     if (!listener_) {
         return error;
     }
-    thread_ = std::thread([this, received = std::move(received), outsideMessage = std::move(outsideMessage)] {
+    thread_ = std::thread([this, &listener] {
         while (!stop_) {
             // Short waits, so that the end of the program is never kept waiting long.
             const std::optional<std::string> frame =
@@ -152,9 +151,9 @@ std::string SingleInstance::listen(std::function<void(std::vector<std::string>)>
                 continue;
             }
             if (std::optional<std::vector<std::string>> arguments = handover::decode(*frame)) {
-                received(std::move(*arguments));
-            } else if (std::optional<outside::Message> message = outside::decode(*frame); message && outsideMessage) {
-                outsideMessage(std::move(*message));
+                listener.argumentsHandedOver(std::move(*arguments));
+            } else if (std::optional<outside::Message> message = outside::decode(*frame)) {
+                listener.outsideMessageArrived(std::move(*message));
             }
         }
     });

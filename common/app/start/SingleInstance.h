@@ -15,7 +15,6 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +54,16 @@ std::optional<Message> decode(std::string_view frame);
 std::string encode(const Message& message);
 } // namespace outside
 
+// What the first instance hears on its socket, told on the listener's own thread: the receiver
+// passes each on to the UI thread itself.
+class InstanceListener {
+public:
+    virtual ~InstanceListener() = default;
+    // The arguments of a valid hand-over.
+    virtual void argumentsHandedOver(std::vector<std::string> arguments) = 0;
+    virtual void outsideMessageArrived(outside::Message message) = 0;
+};
+
 class SingleInstance {
 public:
     enum class Role {
@@ -76,12 +85,9 @@ public:
 
     Role role() const { return role_; }
 
-    // First instance: listens on a thread of its own; each valid hand-over's arguments go to
-    // `received` on that thread, which must pass them on to the UI thread itself. Answers why it
-    // cannot listen, empty when it does.
-    // Outside messages go to `outsideMessage` the same way.
-    std::string listen(std::function<void(std::vector<std::string>)> received,
-                       std::function<void(outside::Message)> outsideMessage = {});
+    // First instance: listens on a thread of its own and tells `listener`, which outlives the
+    // instance's thread, what it hears. Answers why it cannot listen, empty when it does.
+    std::string listen(InstanceListener& listener);
     // Second instance: sends the arguments to the first, trying for about ten seconds while the
     // first is still starting. Answers why nothing was sent, empty when it was.
     std::string handOver(const std::vector<std::string>& arguments);

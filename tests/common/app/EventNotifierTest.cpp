@@ -20,9 +20,11 @@ const std::string recorder = std::string(TEST_BIN_DIR) + "/record_run";
 
 class TestPorts : public NotifierPorts {
 public:
+    bool isOnline() override { return online; }
     std::u16string elementList() override { return list; }
     void log(std::string_view text) override { logged += std::string(text); }
 
+    bool online = false;
     std::u16string list;
     std::string logged;
 };
@@ -315,7 +317,7 @@ TEST_F(EventNotifierTest, AReportCarriesTitleElementValueUnitAndList) {
     settings.recipient = u"c@d";
     ASSERT_TRUE(notifier.apply(settings, yes));
     ports.list = u"\nPumpe:\t\t1 [On]";
-    ports.online = [] { return true; };
+    ports.online = true;
     struct Case {
         int16_t event;
         bool withList;
@@ -337,7 +339,7 @@ TEST_F(EventNotifierTest, AReportCarriesTitleElementValueUnitAndList) {
     for (const Case& c : cases) {
         EXPECT_EQ(notifier.reportText(c.event, c.withList, c.text), c.expected) << platform::utf16ToUtf8(c.text);
     }
-    ports.online = [] { return false; };
+    ports.online = false;
     EXPECT_FALSE(notifier.reportText(5, false, u"Druck\n1\n"));
     EXPECT_TRUE(notifier.reportText(3, false, u""));
 }
@@ -407,7 +409,7 @@ TEST_F(EventNotifierTest, TheProgramRunsByItsPathInItsFolderWithTheParameterSpli
     writeSettings(programSettings(recordAndEvent() + u" -x \"two words\" ;echo"));
     {
         EventReporter notifier(menuTexts, mailTexts, projectSettings, ports);
-        ports.online = [] { return true; };
+        ports.online = true;
         notifier.onEvent(5, false, u"Druck\n3\nbar");
     }
     const std::string runs = dir.read("runs.txt");

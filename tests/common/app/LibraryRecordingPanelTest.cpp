@@ -4,6 +4,7 @@
 
 #include "AppFakes.h"
 #include "ProgramState.h"
+#include "SetupWindowsFake.h"
 #include "common/CommFakes.h"
 #include "support/CtrsimProcess.h"
 #include "support/PlugInRunTest.h"
@@ -87,8 +88,7 @@ protected:
         program.state.startMode = StartMode::Visualize;
         ProgramSetupWindows windows;
         windows.messages = &frameMessages;
-        windows.openTemporaryRecording = [] {};
-        windows.owner = [] { return nullptr; };
+        windows.owner = &windowsOwner;
         SystemSetupOptions options = programSetupOptions(program.state, application, windows);
         options.temporaryParent = temp.path();
         setup = std::make_unique<SystemSetup>(false, TEST_BIN_DIR "/libserilo.so", std::move(options));
@@ -124,6 +124,7 @@ protected:
     ScopedVariable configHome{"XDG_CONFIG_HOME", config.path().c_str()};
     ProgramState program;
     NoFrameMessages frameMessages;
+    FakeSetupWindowsOwner windowsOwner;
     std::shared_ptr<FakeApplication> application = std::make_shared<FakeApplication>();
     std::unique_ptr<SystemSetup> setup;
     std::unique_ptr<SystemSetupAccess> access;

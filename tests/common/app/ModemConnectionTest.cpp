@@ -75,7 +75,8 @@ private:
 
 // A line whose reads are scripted and whose writes are kept: each read takes the next reply
 // (a byte, a time-out or an error), each write is answered as scripted.
-struct ScriptedLine {
+class ScriptedLine : public CclLine {
+public:
     struct Read {
         int result = 0; // 1 with `byte`, 0 time-out, negative error
         uint8_t byte = 0;
@@ -90,29 +91,25 @@ struct ScriptedLine {
             reads.push_back({1, byte});
         }
     }
-    CclCalls calls() {
-        CclCalls calls;
-        calls.write = [this](const unsigned char* data, unsigned char count, int) {
-            if (writeResult < 0) {
-                return writeResult;
-            }
-            written.insert(written.end(), data, data + count);
-            return static_cast<int>(count);
-        };
-        calls.read = [this](unsigned char* buffer, unsigned char, int) {
-            if (reads.empty()) {
-                return 0;
-            }
-            const Read next = reads.front();
-            reads.pop_front();
-            buffer[0] = next.byte;
-            return next.result;
-        };
-        calls.clear = [this] {
-            ++purges;
+    int write(const unsigned char* data, unsigned char count, int) override {
+        if (writeResult < 0) {
+            return writeResult;
+        }
+        written.insert(written.end(), data, data + count);
+        return static_cast<int>(count);
+    }
+    int read(unsigned char* buffer, unsigned char, int) override {
+        if (reads.empty()) {
             return 0;
-        };
-        return calls;
+        }
+        const Read next = reads.front();
+        reads.pop_front();
+        buffer[0] = next.byte;
+        return next.result;
+    }
+    int clear() override {
+        ++purges;
+        return 0;
     }
 };
 
@@ -145,7 +142,7 @@ TEST(ModemConnection, AFrameIsTriedFourTimesAndItsFirstFailureAnswers) {
         line.reads.assign(c.reads.begin(), c.reads.end());
         line.writeResult = c.writeResult;
         RecordingUi ui;
-        ModemConnection modem(line.calls(), ui);
+        ModemConnection modem(line, ui);
         modem.setPortHandle(5);
         const uint8_t data[] = {'a', 0};
         EXPECT_EQ(modem.sendFrame(41, 0, data, 2), c.expected) << c.name;
@@ -158,7 +155,7 @@ TEST(ModemConnection, AFrameIsTriedFourTimesAndItsFirstFailureAnswers) {
     }
     ScriptedLine line;
     RecordingUi ui;
-    ModemConnection closed(line.calls(), ui);
+    ModemConnection closed(line, ui);
     EXPECT_EQ(closed.sendFrame(18, 0, nullptr, 0), ModemConnection::portClosed);
     EXPECT_TRUE(line.written.empty());
 }
@@ -167,7 +164,7 @@ TEST(ModemConnection, ThePlainLayoutHasNoAddresses) {
     ScriptedLine line;
     line.reads = {{0, 0}, {0, 0}, {0, 0}};
     RecordingUi ui;
-    ModemConnection modem(line.calls(), ui);
+    ModemConnection modem(line, ui);
     modem.setPortHandle(5);
     EXPECT_EQ(modem.sendPlainFrame(18, 0, nullptr, 0), -1);
     EXPECT_EQ(line.written, (Bytes{0, 18, 0, 0x98, 0, 18, 0, 0x98, 0, 18, 0, 0x98}));
@@ -184,7 +181,7 @@ TEST(ModemConnection, AnAnswerOf255BytesFitsItsBuffer) {
     line.queue({3, 0, 0});
     line.reads.push_back({-1, 0});
     RecordingUi ui;
-    ModemConnection modem(line.calls(), ui);
+    ModemConnection modem(line, ui);
     modem.setPortHandle(5);
     ModemConnection::AnswerBuffer buffer{};
     ASSERT_EQ(modem.readAnswer(buffer), 255);
@@ -200,7 +197,7 @@ TEST(ModemConnection, AnAnswerOf255BytesFitsItsBuffer) {
 TEST(ModemConnection, AnATCommandGoesInOneWriteOfAtMost255Bytes) {
     ScriptedLine line;
     RecordingUi ui;
-    ModemConnection modem(line.calls(), ui);
+    ModemConnection modem(line, ui);
     EXPECT_EQ(modem.sendAT("ATZ\r"), -1);
     modem.setPortHandle(5);
     EXPECT_EQ(modem.sendAT("ATZ\r"), 0);
@@ -226,7 +223,7 @@ TEST(ModemConnection, WithoutTheLibraryTheThreadEndsAtOnceAndNothingIsSent) {
 TEST(ModemConnection, APortHandleOf0EndsTheThread) {
     ScriptedLine line;
     RecordingUi ui;
-    ModemConnection modem(line.calls(), ui);
+    ModemConnection modem(line, ui);
     modem.setPortHandle(0);
     modem.start();
     // Counted by the clock, with room for a busy machine.

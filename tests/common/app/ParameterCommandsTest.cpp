@@ -49,11 +49,18 @@ public:
     std::vector<ParameterFileRequest> asked;
 };
 
+// The set-up's value interface, with a parameter length of 20.
+struct RigSetup : ParameterSetup {
+    explicit RigSetup(std::unique_ptr<CCommInterface>& comm) : comm(comm) {}
+    CCommInterface* commInterface() override { return comm.get(); }
+    int parameterLength() override { return 20; }
+    std::unique_ptr<CCommInterface>& comm;
+};
+
 class ParameterCommandsTest : public ::testing::Test {
 protected:
     ParameterCommandsTest()
-        : comm(rig.make()), commands(calls, settings, dialogs, [this] { return comm.get(); }, [] { return 20; },
-                                     rig.project.path()) {
+        : comm(rig.make()), setup(comm), commands(calls, settings, dialogs, setup, rig.project.path()) {
         rig.application->start = 2;
         rig.connection.onlineState = 1;
     }
@@ -63,6 +70,7 @@ protected:
     FakeParameterCalls calls;
     MapSettings settings;
     ScriptedFileDialogs dialogs;
+    RigSetup setup;
     ParameterCommands commands;
 };
 

@@ -3,6 +3,7 @@
 
 #include "AppFakes.h"
 #include "ProgramState.h"
+#include "SetupWindowsFake.h"
 #include "common/CommFakes.h"
 
 #include "common/setup/PlugInAnswers.h"
@@ -27,12 +28,11 @@ TEST(ProgramSetupOptions, TheSetUpDownloadsAndAnswersThroughTheProgramsWindows) 
     ProgramState program;
     program.state.startMode = StartMode::Visualize;
     QueuedMessages messages;
-    int temporaryOpened = 0;
+    FakeSetupWindowsOwner owner;
     int32_t openResult = -1;
     ProgramSetupWindows windows;
     windows.messages = &messages;
-    windows.openTemporaryRecording = [&temporaryOpened] { ++temporaryOpened; };
-    windows.owner = [] { return nullptr; };
+    windows.owner = &owner;
     windows.openResult = &openResult;
     const SystemSetupOptions options = programSetupOptions(program.state, std::make_shared<FakeApplication>(), windows);
 
@@ -52,7 +52,7 @@ TEST(ProgramSetupOptions, TheSetUpDownloadsAndAnswersThroughTheProgramsWindows) 
     window->openTemporaryRecording();
     EXPECT_EQ(messages.posted, (std::vector<int32_t>{1025, 1031}));
     EXPECT_TRUE(messages.sent.empty());
-    EXPECT_EQ(temporaryOpened, 1);
+    EXPECT_EQ(owner.temporaryOpened, 1);
 }
 
 TEST(ProgramSetupOptions, WithoutFrameOrMenuTextsNeitherWindowNorChooserIsGiven) {

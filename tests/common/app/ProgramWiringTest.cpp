@@ -5,6 +5,7 @@
 
 #include "AppFakes.h"
 #include "ProgramState.h"
+#include "SetupWindowsFake.h"
 #include "common/CommFakes.h"
 #include "support/PlugInRunTest.h"
 #include "support/ScopedVariable.h"
@@ -151,8 +152,7 @@ protected:
         program.state.startMode = simulate ? StartMode::Simulate : StartMode::Visualize;
         ProgramSetupWindows windows;
         windows.messages = &frameMessages;
-        windows.openTemporaryRecording = [] {};
-        windows.owner = [] { return nullptr; };
+        windows.owner = &windowsOwner;
         SystemSetupOptions options = programSetupOptions(program.state, application, windows);
         options.temporaryParent = temp.path();
         setup = std::make_unique<SystemSetup>(simulate, "", std::move(options));
@@ -184,6 +184,7 @@ protected:
     ScopedVariable configHome{"XDG_CONFIG_HOME", config.path().c_str()};
     ProgramState program;
     QueuedMessages frameMessages;
+    FakeSetupWindowsOwner windowsOwner;
     std::shared_ptr<FakeApplication> application = std::make_shared<FakeApplication>();
     std::unique_ptr<ctrsim::SerialController> model;
     std::unique_ptr<ctrsim::Controller> controller;

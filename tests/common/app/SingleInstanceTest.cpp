@@ -28,9 +28,17 @@ std::string header(uint32_t type, uint32_t length) {
     return bytes;
 }
 
-// What the listener thread hands over, waited for by the test.
-class Received {
+// Hears nothing it keeps.
+class Deaf : public InstanceListener {
 public:
+    void argumentsHandedOver(std::vector<std::string>) override {}
+    void outsideMessageArrived(outside::Message) override {}
+};
+
+// What the listener thread hands over, waited for by the test.
+class Received : public Deaf {
+public:
+    void argumentsHandedOver(std::vector<std::string> arguments) override { add(std::move(arguments)); }
     void add(std::vector<std::string> arguments) {
         std::lock_guard lock(mutex_);
         all_.push_back(std::move(arguments));
@@ -81,7 +89,7 @@ TEST(SingleInstance, TheSecondStartHandsItsCommandLineToTheFirst) {
     SingleInstance first(folder.path());
     ASSERT_EQ(first.role(), SingleInstance::Role::First);
     Received received;
-    ASSERT_EQ(first.listen([&](std::vector<std::string> arguments) { received.add(std::move(arguments)); }), "");
+    ASSERT_EQ(first.listen(received), "");
 
     struct stat status {};
     ASSERT_EQ(::stat((folder.path() / "common.sock").c_str(), &status), 0);
@@ -89,7 +97,8 @@ TEST(SingleInstance, TheSecondStartHandsItsCommandLineToTheFirst) {
 
     SingleInstance second(folder.path());
     EXPECT_EQ(second.role(), SingleInstance::Role::Second);
-    EXPECT_NE(second.listen([](std::vector<std::string>) {}), "");
+    Deaf deaf;
+    EXPECT_NE(second.listen(deaf), "");
     // Frames that do not hold are dropped; the next good one still arrives.
     EXPECT_EQ(platform::sendToSocketAt(folder.path() / "common.sock", header(1035, 9) + "x"), "");
     EXPECT_EQ(platform::sendToSocketAt(folder.path() / "common.sock", header(1099, 0)), "");
@@ -105,9 +114,9 @@ TEST(SingleInstance, AKilledInstanceDoesNotBlockTheNextStart) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        Deaf deaf;
         SingleInstance instance(folder.path());
-        const bool listening =
-            instance.role() == SingleInstance::Role::First && instance.listen([](std::vector<std::string>) {}).empty();
+        const bool listening = instance.role() == SingleInstance::Role::First && instance.listen(deaf).empty();
         const char state = listening ? 'y' : 'n';
         (void)!::write(ready[1], &state, 1);
         ::pause();
@@ -125,7 +134,7 @@ TEST(SingleInstance, AKilledInstanceDoesNotBlockTheNextStart) {
     SingleInstance next(folder.path());
     ASSERT_EQ(next.role(), SingleInstance::Role::First);
     Received received;
-    ASSERT_EQ(next.listen([&](std::vector<std::string> arguments) { received.add(std::move(arguments)); }), "");
+    ASSERT_EQ(next.listen(received), "");
     SingleInstance second(folder.path());
     EXPECT_EQ(second.handOver({"/SIM"}), "");
     EXPECT_EQ(received.waitFor(1).size(), 1u);
@@ -195,10 +204,13 @@ TEST(SingleInstance, OutsideMessagesAreTakenOnlyWithTheirLengths) {
 
 TEST(SingleInstance, AnOutsideMessageReachesTheFirstInstance) {
     TempFolder folder;
+    struct Outside : Deaf {
+        void outsideMessageArrived(outside::Message message) override { got.set_value(message); }
+        std::promise<outside::Message> got;
+    } listener;
+    std::promise<outside::Message>& got = listener.got;
     SingleInstance first(folder.path());
-    std::promise<outside::Message> got;
-    ASSERT_EQ(first.listen([](std::vector<std::string>) {}, [&](outside::Message message) { got.set_value(message); }),
-              "");
+    ASSERT_EQ(first.listen(listener), "");
     EXPECT_EQ(platform::sendToSocketAt(folder.path() / SingleInstance::socketName, outside::encode({1038, 0, {}})), "");
     std::future<outside::Message> message = got.get_future();
     ASSERT_EQ(message.wait_for(std::chrono::seconds(10)), std::future_status::ready);
