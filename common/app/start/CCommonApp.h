@@ -6,6 +6,7 @@
 
 #include "common/app/frame/AppCommands.h"
 #include "common/app/frame/CommandDispatcher.h"
+#include "common/app/frame/FrameApplication.h"
 #include "common/app/frame/FrameCalls.h"
 #include "common/app/frame/FrameServices.h"
 #include "common/app/start/LibraryStartCalls.h"
@@ -34,7 +35,11 @@ class WxAppDialogs;
 class WxPasswordDialogs;
 class ProgramHost;
 
-class CCommonApp : public wxApp, public StartWindows {
+class CCommonApp : public wxApp,
+                   public StartWindows,
+                   public FrameOwner,
+                   public DispatcherHost,
+                   public FrameApplication {
 public:
     CCommonApp(const CommandLine& commandLine, CommonAppState& state, LibraryStartCalls& calls,
                SingleInstanceGate& gate);
@@ -72,8 +77,25 @@ public:
     // The system set-up, once the start made it; the frame reports its connection's error (30015).
     void setSystemSetup(SetupSeam* setup);
 
+    // FrameOwner (relabelMenu above serves it too)
+    int querySaveRecording() override;
+    int32_t dispatchCommand(int16_t command, const std::string& argument) override;
+    void frameClosing() override;
+
+    // DispatcherHost
+    MainFrameController* frameController() override { return controller_.get(); }
+    void postClose() override;
+    void pause(uint32_t ms) override;
+    std::string startProgram(const std::vector<std::string>& words) override;
+    void messageBox(const std::u16string& text) override;
+
+    // FrameApplication
+    bool runApplicationCommand(int32_t command) override;
+    bool mayRun(std::string_view accessId) override;
+    std::optional<CommandState> applicationCommandState(int32_t command) override;
+    std::u16string menuText(std::string_view key) override;
+
 private:
-    bool onApplicationCommand(int32_t command);
     // The frame's work, the application's commands and the dispatcher, made with the main frame.
     void createFrameWork();
     // A message of an outside program of the same user, taken from the socket.

@@ -395,6 +395,28 @@ private:
     Notes& notes_;
 };
 
+// The application as the dispatcher sees it: what it is asked to do is written down.
+class NotingHost : public DispatcherHost {
+public:
+    NotingHost(Notes& notes, MainFrameController& frame) : notes_(notes), frame_(frame) {}
+    MainFrameController* frameController() override { return &frame_; }
+    void postClose() override { notes_.push_back("close posted"); }
+    void pause(uint32_t ms) override { notes_.push_back("pause " + std::to_string(ms)); }
+    std::string startProgram(const std::vector<std::string>& words) override {
+        std::string line = "start";
+        for (const std::string& word : words) {
+            line += " [" + word + "]";
+        }
+        notes_.push_back(line);
+        return words.front() == "missing" ? std::string("not found") : std::string();
+    }
+    void messageBox(const std::u16string& text) override { notes_.push_back("box " + platform::utf16ToUtf8(text)); }
+
+private:
+    Notes& notes_;
+    MainFrameController& frame_;
+};
+
 class ScriptedDialogs : public AppDialogs {
 public:
     explicit ScriptedDialogs(Notes& notes) : notes_(notes) {}
@@ -450,6 +472,24 @@ private:
     Notes& notes_;
 };
 
+// The application as the frame's work sees it: the document's save question, and the dispatcher's
+// commands written down.
+class FakeFrameOwner : public FrameOwner {
+public:
+    FakeFrameOwner(Notes& notes, RecordingDocument& document) : notes_(notes), document_(document) {}
+    int querySaveRecording() override { return document_.querySaveRecording(); }
+    int32_t dispatchCommand(int16_t command, const std::string& argument) override {
+        notes_.push_back("dispatch " + std::to_string(command) + " " + argument);
+        return 0;
+    }
+    void relabelMenu() override {}
+    void frameClosing() override {}
+
+private:
+    Notes& notes_;
+    RecordingDocument& document_;
+};
+
 // A main frame's work with every partner faked: a record panel, a set-up, the menu texts of the
 // tool folder.
 struct FrameRig {
@@ -459,11 +499,7 @@ struct FrameRig {
           calls(notes), window(notes), messages(notes), setup(notes), dialogs(notes),
           document(calls, settings, state, dialogs, [this] { return &setup; },
                    [this] { return frame.recordPanel(); }, std::move(projectFolder)),
-          frame(calls, settings, state, window, messages, [this] { return document.querySaveRecording(); },
-                [this](int16_t command, std::string argument) {
-                    notes.push_back("dispatch " + std::to_string(command) + " " + argument);
-                    return 0;
-                }) {
+          owner(notes, document), frame(calls, settings, state, window, messages, owner) {
         state.startMode = mode;
         messages.frame = &frame;
         services.recordPanel = [this](wxWindow*, const FramePartContext&) {
@@ -482,6 +518,7 @@ struct FrameRig {
     FakeSetup setup;
     ScriptedDialogs dialogs;
     RecordingDocument document;
+    FakeFrameOwner owner;
     MainFrameController frame;
     FrameServices services;
     FakePanel* panel = nullptr;
