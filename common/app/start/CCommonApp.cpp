@@ -446,14 +446,12 @@ void CCommonApp::onOutsideMessage(const outside::Message& message) {
 }
 
 void CCommonApp::createFrameWork() {
-    const auto textOf = [this](std::string_view key) { return state_.menuTexts->getText(key); };
     messages_ = std::make_unique<WxFrameMessages>(ui_, [this](const FrameMessage& message) {
         if (controller_) {
             controller_->onMessage(message);
         }
     });
-    appDialogs_ = std::make_unique<WxAppDialogs>([this]() -> wxWindow* { return mainFrame_; }, textOf, frameCalls_,
-                                                 services_);
+    appDialogs_ = std::make_unique<WxAppDialogs>(*this, frameCalls_, services_);
     document_ = std::make_unique<RecordingDocument>(
         frameCalls_, settingsAccess_, state_, *appDialogs_, [this] { return setup_; },
         [this] { return controller_ ? controller_->recordPanel() : nullptr; }, FDgetProjectFolder().string() + "/");
@@ -520,6 +518,10 @@ std::optional<CommandState> CCommonApp::applicationCommandState(int32_t command)
 
 std::u16string CCommonApp::menuText(std::string_view key) {
     return state_.menuTexts->getText(key);
+}
+
+wxWindow* CCommonApp::dialogParent() {
+    return mainFrame_;
 }
 
 bool CCommonApp::runApplicationCommand(int32_t command) {

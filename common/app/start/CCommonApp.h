@@ -15,6 +15,7 @@
 #include "common/app/state/SettingsAccess.h"
 #include "common/app/start/SingleInstance.h"
 #include "common/app/start/StartSteps.h"
+#include "common/app/dialogs/WxAppDialogs.h"
 #include "common/app/dialogs/WxMessageBox.h"
 
 #include <wx/app.h>
@@ -31,7 +32,6 @@ class SystemSetup;
 class SystemSetupAccess;
 class CommApplication;
 class PasswordCommands;
-class WxAppDialogs;
 class WxPasswordDialogs;
 class ProgramHost;
 
@@ -39,7 +39,8 @@ class CCommonApp : public wxApp,
                    public StartWindows,
                    public FrameOwner,
                    public DispatcherHost,
-                   public FrameApplication {
+                   public FrameApplication,
+                   public DialogOwner {
 public:
     CCommonApp(const CommandLine& commandLine, CommonAppState& state, LibraryStartCalls& calls,
                SingleInstanceGate& gate);
@@ -89,11 +90,12 @@ public:
     std::string startProgram(const std::vector<std::string>& words) override;
     void messageBox(const std::u16string& text) override;
 
-    // FrameApplication
+    // FrameApplication and DialogOwner
     bool runApplicationCommand(int32_t command) override;
     bool mayRun(std::string_view accessId) override;
     std::optional<CommandState> applicationCommandState(int32_t command) override;
     std::u16string menuText(std::string_view key) override;
+    wxWindow* dialogParent() override;
 
 private:
     // The frame's work, the application's commands and the dispatcher, made with the main frame.
