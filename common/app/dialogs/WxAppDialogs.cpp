@@ -67,19 +67,20 @@ private:
 
 } // namespace
 
-WxAppDialogs::WxAppDialogs(std::function<wxWindow*()> owner, TextOfKey textOf, FrameCalls& calls, FramePartMaker& parts)
-    : owner_(std::move(owner)), textOf_(std::move(textOf)), calls_(calls), parts_(parts) {}
+WxAppDialogs::WxAppDialogs(DialogOwner& owner, FrameCalls& calls, FramePartMaker& parts)
+    : owner_(owner), textOf_([&owner](std::string_view key) { return owner.menuText(key); }), calls_(calls),
+      parts_(parts) {}
 
 std::optional<std::string> WxAppDialogs::chooseRecordingFile(bool save, const std::u16string& title,
                                                              const std::string& folder) {
-    wxFileDialog dialog(owner_(), platform::toWxString(title), wxString::FromUTF8(folder), wxEmptyString,
+    wxFileDialog dialog(owner_.dialogParent(), platform::toWxString(title), wxString::FromUTF8(folder), wxEmptyString,
                         wxT("Vorlane Data File (*.qlf)|*.qlf|All (*.*)|*.*"),
                         save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN);
     return chosenFile(dialog);
 }
 
 std::optional<std::string> WxAppDialogs::chooseSequenceFile(const std::u16string& title, const std::string& folder) {
-    wxFileDialog dialog(owner_(), platform::toWxString(title), wxString::FromUTF8(folder), wxEmptyString,
+    wxFileDialog dialog(owner_.dialogParent(), platform::toWxString(title), wxString::FromUTF8(folder), wxEmptyString,
                         wxT("All supported files (*.txt;*.csv)|*.txt;*.csv|Text file (*.txt)|*.txt|"
                             "Character separated values (*.csv)|*.csv|All (*.*)|*.*"),
                         wxFD_OPEN);
@@ -87,7 +88,7 @@ std::optional<std::string> WxAppDialogs::chooseSequenceFile(const std::u16string
 }
 
 std::optional<int> WxAppDialogs::choosePort(int index) {
-    CComSelect dialog(owner_(), textOf_);
+    CComSelect dialog(owner_.dialogParent(), textOf_);
     dialog.portIndex = index;
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
@@ -96,7 +97,7 @@ std::optional<int> WxAppDialogs::choosePort(int index) {
 }
 
 std::optional<Rates> WxAppDialogs::editRates(const Rates& rates) {
-    CRateSettings dialog(owner_(), textOf_, [this] { return calls_.getDefaultRates(); });
+    CRateSettings dialog(owner_.dialogParent(), textOf_, [this] { return calls_.getDefaultRates(); });
     dialog.rates = rates;
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
@@ -105,7 +106,7 @@ std::optional<Rates> WxAppDialogs::editRates(const Rates& rates) {
 }
 
 std::optional<std::u16string> WxAppDialogs::chooseLanguage(const std::u16string& names, int16_t current) {
-    CLanguageSelect dialog(owner_(), textOf_);
+    CLanguageSelect dialog(owner_.dialogParent(), textOf_);
     dialog.setLanguageList(names, current);
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
@@ -122,14 +123,14 @@ AppDialogs::PrintOutcome WxAppDialogs::printPage(const std::function<void(platfo
     platform::proposePrintToFile(data.GetPrintData(), proposedFile);
     wxPrinter printer(&data);
     SurfacePrintout printout(draw);
-    if (!printer.Print(owner_(), &printout, true)) {
+    if (!printer.Print(owner_.dialogParent(), &printout, true)) {
         return wxPrinter::GetLastError() == wxPRINTER_CANCELLED ? PrintOutcome::Cancelled : PrintOutcome::NoPrinter;
     }
     return printout.failed ? PrintOutcome::NoPrinter : PrintOutcome::Printed;
 }
 
 std::optional<SimClockValue> WxAppDialogs::askSimClock() {
-    std::unique_ptr<SimClockSeam> dialog = parts_.makeSimClock(owner_());
+    std::unique_ptr<SimClockSeam> dialog = parts_.makeSimClock(owner_.dialogParent());
     return dialog ? dialog->run() : std::nullopt;
 }
 
@@ -147,7 +148,7 @@ void WxAppDialogs::setWaitCursor(bool on) {
 
 void WxAppDialogs::showNote(const std::u16string& title, const std::u16string& text) {
     // Not the toolkit's own box: a signal to end the program can cancel this one.
-    wxGenericMessageDialog box(owner_(), platform::toWxString(text), platform::toWxString(title),
+    wxGenericMessageDialog box(owner_.dialogParent(), platform::toWxString(text), platform::toWxString(title),
                                wxOK | wxICON_INFORMATION);
     box.ShowModal();
 }

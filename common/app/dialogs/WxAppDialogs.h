@@ -9,9 +9,19 @@
 
 class wxWindow;
 
+// What the dialogs ask of the application: the window they belong to and the menu texts.
+class DialogOwner {
+public:
+    virtual ~DialogOwner() = default;
+    // The main window once it exists; null before.
+    virtual wxWindow* dialogParent() = 0;
+    // A text of the menu text table in the current language.
+    virtual std::u16string menuText(std::string_view key) = 0;
+};
+
 class WxAppDialogs : public AppDialogs {
 public:
-    WxAppDialogs(std::function<wxWindow*()> owner, TextOfKey textOf, FrameCalls& calls, FramePartMaker& parts);
+    WxAppDialogs(DialogOwner& owner, FrameCalls& calls, FramePartMaker& parts);
 
     std::optional<std::string> chooseRecordingFile(bool save, const std::u16string& title,
                                                    const std::string& folder) override;
@@ -27,7 +37,7 @@ public:
     void showNote(const std::u16string& title, const std::u16string& text) override;
 
 private:
-    std::function<wxWindow*()> owner_;
+    DialogOwner& owner_;
     TextOfKey textOf_;
     FrameCalls& calls_;
     FramePartMaker& parts_;

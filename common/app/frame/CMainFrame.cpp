@@ -123,9 +123,8 @@ private:
 
 } // namespace
 
-CMainFrame::CMainFrame(CommandHandler applicationCommands, AccessCheck mayRun)
-    : wxFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1024, 768)),
-      applicationCommands_(std::move(applicationCommands)), mayRun_(std::move(mayRun)),
+CMainFrame::CMainFrame(FrameApplication& application)
+    : wxFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1024, 768)), application_(application),
       updateTimer_(this, MainFrameController::updateTimer), clockTimer_(this, MainFrameController::clockTimer),
       menu128_(mainMenu128()), menu130_(childMenu130()) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -235,11 +234,11 @@ void CMainFrame::setDialogButtons(const std::array<bool, 3>& shown, bool receive
     Layout();
 }
 
-void CMainFrame::setToolTips(const std::function<std::u16string(std::string_view key)>& textOf) {
+void CMainFrame::setToolTips() {
     for (const int32_t command : toolBar128) {
         if (const std::string_view key = toolTipKey(command); command != 0 && !key.empty()) {
             // Menu texts carry access marks and may end in an ellipsis; a tip shows neither.
-            std::u16string tip = withoutAccessMarks(textOf(key));
+            std::u16string tip = withoutAccessMarks(application_.menuText(key));
             tip = tip.substr(0, tip.find(u'\t'));
             while (!tip.empty() && tip.back() == u'.') {
                 tip.pop_back();
@@ -351,9 +350,8 @@ void CMainFrame::showMenus() {
     shownMenu_ = wanted;
 }
 
-void CMainFrame::setController(MainFrameController* controller, StateOfCommand applicationStates) {
+void CMainFrame::setController(MainFrameController* controller) {
     controller_ = controller;
-    applicationStates_ = std::move(applicationStates);
 }
 
 CCustomView* CMainFrame::createChildView(const std::u16string& title) {
@@ -558,7 +556,8 @@ void CMainFrame::onMenu(wxCommandEvent& event) {
         event.Skip();
         return;
     }
-    if (const std::string_view accessId = commandAccessId(command); !accessId.empty() && !mayRun_(accessId)) {
+    if (const std::string_view accessId = commandAccessId(command);
+        !accessId.empty() && !application_.mayRun(accessId)) {
         return;
     }
     // The active child's view is asked first.
@@ -593,7 +592,7 @@ void CMainFrame::onMenu(wxCommandEvent& event) {
         setFullScreen(!fullScreen());
         return;
     }
-    if (!applicationCommands_ || !applicationCommands_(command)) {
+    if (!application_.runApplicationCommand(command)) {
         event.Skip();
     }
 }
@@ -608,8 +607,8 @@ void CMainFrame::onUpdateUi(wxUpdateUIEvent& event) {
     if (controller_) {
         state = controller_->commandState(command);
     }
-    if (!state && applicationStates_) {
-        state = applicationStates_(command);
+    if (!state) {
+        state = application_.applicationCommandState(command);
     }
     if (!state) {
         return;

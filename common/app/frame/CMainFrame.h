@@ -8,6 +8,7 @@
 // (MainFrameController) and the application's commands; this class binds them to the window.
 
 #include "common/app/frame/CChildFrame.h"
+#include "common/app/frame/FrameApplication.h"
 #include "common/app/frame/FrameCalls.h"
 #include "common/app/frame/MainFrameController.h"
 #include "common/app/state/MenuModel.h"
@@ -17,7 +18,6 @@
 #include <wx/timer.h>
 
 #include <array>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,15 +35,7 @@ class MdiClient;
 
 class CMainFrame : public wxFrame, public ChildFrameHost, public FrameWindow {
 public:
-    // Runs a command the frame does not handle itself (the application's: passwords, about); false
-    // when nobody handles it.
-    using CommandHandler = std::function<bool(int32_t command)>;
-    // Asks whether a command's access id allows it now.
-    using AccessCheck = std::function<bool(std::string_view accessId)>;
-    // The menu state of a command the frame does not decide; none when nobody does.
-    using StateOfCommand = std::function<std::optional<CommandState>(int32_t command)>;
-
-    CMainFrame(CommandHandler applicationCommands, AccessCheck mayRun);
+    explicit CMainFrame(FrameApplication& application);
 
     platform::MdiClient& client() { return *client_; }
     // The menus whose texts the application sets; the bar shows them after showMenus().
@@ -51,11 +43,11 @@ public:
     Menu& childMenu() { return menu130_; }
     void showMenus();
     // The tool buttons' tips in the current language, taken from the menu text table.
-    void setToolTips(const std::function<std::u16string(std::string_view key)>& textOf);
+    void setToolTips();
 
-    // The frame's work, once the application made it; its menu states and those of the
-    // application's commands.
-    void setController(MainFrameController* controller, StateOfCommand applicationStates);
+    // The frame's work, once the application made it: its menu states come before the
+    // application's.
+    void setController(MainFrameController* controller);
     MainFrameController* controller() const { return controller_; }
 
     // Opens a child window for a surface; its view takes what the plug-in handed over.
@@ -114,9 +106,7 @@ private:
     void buildDialogBar();
     void keepOuterSize();
 
-    CommandHandler applicationCommands_;
-    AccessCheck mayRun_;
-    StateOfCommand applicationStates_;
+    FrameApplication& application_;
     MainFrameController* controller_ = nullptr;
     platform::MdiClient* client_ = nullptr;
     wxPanel* reBar_ = nullptr;

@@ -40,10 +40,9 @@ std::vector<std::string> commandWords(std::string_view text) {
 }
 
 CommandDispatcher::CommandDispatcher(FrameCalls& calls, CommonAppState& state, bool pcApplication, UiThread& ui,
-                                     FrameMessageSink& messages, std::function<MainFrameController*()> frame,
-                                     RecordingDocument& document, Actions actions)
-    : calls_(calls), state_(state), pcApplication_(pcApplication), ui_(ui), messages_(messages),
-      frame_(std::move(frame)), document_(document), actions_(std::move(actions)) {}
+                                     FrameMessageSink& messages, RecordingDocument& document, DispatcherHost& host)
+    : calls_(calls), state_(state), pcApplication_(pcApplication), ui_(ui), messages_(messages), document_(document),
+      host_(host) {}
 
 int32_t CommandDispatcher::call(int16_t command, char* argument) {
     if (command < 1 || command > 19) {
@@ -79,12 +78,10 @@ int32_t CommandDispatcher::call(int16_t command, char* argument) {
     int32_t result = 0;
     switch (command) {
     case 1:
-        if (actions_.postClose) {
-            actions_.postClose();
-        }
+        host_.postClose();
         // The caller's thread gives the close its time; the UI thread would only hold it up.
-        if (!ui_.isUiThread() && actions_.pause) {
-            actions_.pause(2000);
+        if (!ui_.isUiThread()) {
+            host_.pause(2000);
         }
         return 0;
     case 2:
@@ -115,7 +112,7 @@ int32_t CommandDispatcher::call(int16_t command, char* argument) {
     case 6:
         if (text == "0" || text == "1") {
             ui_.runAndWait([&] {
-                if (MainFrameController* frame = frame_()) {
+                if (MainFrameController* frame = host_.frameController()) {
                     frame->switchForceMode(text == "1");
                 }
             });
@@ -123,17 +120,16 @@ int32_t CommandDispatcher::call(int16_t command, char* argument) {
         return 0;
     case 7: {
         const std::vector<std::string> words = commandWords(text);
-        const std::string error =
-            words.empty() ? std::string("no program") : (actions_.startProgram ? actions_.startProgram(words) : "");
-        if (!error.empty() && actions_.messageBox) {
-            ui_.runAndWait([&] { actions_.messageBox(u"Konnte nicht ausgefuehrt werden."); });
+        const std::string error = words.empty() ? std::string("no program") : host_.startProgram(words);
+        if (!error.empty()) {
+            ui_.runAndWait([&] { host_.messageBox(u"Konnte nicht ausgefuehrt werden."); });
         }
         return 0;
     }
     case 8:
         if (text == "0" || text == "1") {
             ui_.runAndWait([&] {
-                MainFrameController* frame = frame_();
+                MainFrameController* frame = host_.frameController();
                 RecordPanelSeam* panel = frame ? frame->recordPanel() : nullptr;
                 if (!panel) {
                     return;
@@ -150,7 +146,7 @@ int32_t CommandDispatcher::call(int16_t command, char* argument) {
         return state_.startupStage.load();
     case 10:
         ui_.runAndWait([&] {
-            MainFrameController* frame = frame_();
+            MainFrameController* frame = host_.frameController();
             RecordPanelSeam* panel = frame ? frame->recordPanel() : nullptr;
             result = panel && panel->isRecording() ? 1 : 0;
         });
@@ -172,7 +168,7 @@ int32_t CommandDispatcher::call(int16_t command, char* argument) {
         return 0;
     case 17:
         ui_.runAndWait([&] {
-            MainFrameController* frame = frame_();
+            MainFrameController* frame = host_.frameController();
             if (RecordPanelSeam* panel = frame ? frame->recordPanel() : nullptr) {
                 if (text == "1") {
                     panel->onReceiveCommand();
@@ -223,7 +219,7 @@ void CommandDispatcher::burstRecordWithoutData() {
     if (!pcApplication_ || !burstConfig_) {
         return;
     }
-    MainFrameController* frame = frame_();
+    MainFrameController* frame = host_.frameController();
     RecordPanelSeam* panel = frame ? frame->recordPanel() : nullptr;
     SetupSeam* setup = frame ? frame->systemSetup() : nullptr;
     if (!panel) {
@@ -237,7 +233,7 @@ void CommandDispatcher::burstRecordWithoutData() {
 }
 
 void CommandDispatcher::burstBegin() {
-    MainFrameController* frame = frame_();
+    MainFrameController* frame = host_.frameController();
     SetupSeam* setup = frame ? frame->systemSetup() : nullptr;
     if (!setup || !setup->hasCommInterface() || state_.startupStage.load() < 3) {
         return;
@@ -248,9 +244,7 @@ void CommandDispatcher::burstBegin() {
         if (ready || ui_.closing()) {
             break;
         }
-        if (actions_.pause) {
-            actions_.pause(10);
-        }
+        host_.pause(10);
     }
     RecordPanelSeam* panel = frame->recordPanel();
     if (!ready || !panel) {
@@ -262,7 +256,7 @@ void CommandDispatcher::burstBegin() {
 }
 
 void CommandDispatcher::burstRecord(const char* record) {
-    MainFrameController* frame = frame_();
+    MainFrameController* frame = host_.frameController();
     SetupSeam* setup = frame ? frame->systemSetup() : nullptr;
     if (!setup || !setup->hasCommInterface() || !setup->engineBurst()) {
         return;
@@ -293,7 +287,7 @@ void CommandDispatcher::refuseBurstRecord(const std::string& reason) {
 }
 
 void CommandDispatcher::burstEnd() {
-    MainFrameController* frame = frame_();
+    MainFrameController* frame = host_.frameController();
     SetupSeam* setup = frame ? frame->systemSetup() : nullptr;
     if (!setup || !setup->hasCommInterface()) {
         return;

@@ -24,13 +24,31 @@ class MainFrameController;
 
 class UiThread {
 public:
+    // A piece of work handed to the UI thread.
+    using Work = std::function<void()>;
+
     virtual ~UiThread() = default;
     virtual bool isUiThread() = 0;
     // Runs `work` on the UI thread and returns once it has run; on the UI thread at once. Work that
     // comes while the program closes is not run.
-    virtual void runAndWait(const std::function<void()>& work) = 0;
+    virtual void runAndWait(const Work& work) = 0;
     // True once the program closes: waits for the UI end then.
     virtual bool closing() = 0;
+};
+
+// What the command dispatcher asks of the application that made it.
+class DispatcherHost {
+public:
+    virtual ~DispatcherHost() = default;
+    // The frame's work; null before it is made.
+    virtual MainFrameController* frameController() = 0;
+    // Queues the main window's close.
+    virtual void postClose() = 0;
+    virtual void pause(uint32_t ms) = 0;
+    // Starts a program without waiting for it; empty when it started, else why not.
+    virtual std::string startProgram(const std::vector<std::string>& words) = 0;
+    // A plain message box with OK.
+    virtual void messageBox(const std::u16string& text) = 0;
 };
 
 // The words of a command text: separated by blanks and tabs; a double-quoted part belongs to its
@@ -45,19 +63,8 @@ public:
     // names it are taken from its blocks.
     static constexpr std::string_view burstGroup = "B";
 
-    struct Actions {
-        // Queues the main window's close.
-        std::function<void()> postClose;
-        std::function<void(uint32_t ms)> pause;
-        // Starts a program without waiting for it; empty when it started, else why not.
-        std::function<std::string(const std::vector<std::string>& words)> startProgram;
-        // A plain message box with OK.
-        std::function<void(const std::u16string& text)> messageBox;
-    };
-
     CommandDispatcher(FrameCalls& calls, CommonAppState& state, bool pcApplication, UiThread& ui,
-                      FrameMessageSink& messages, std::function<MainFrameController*()> frame,
-                      RecordingDocument& document, Actions actions);
+                      FrameMessageSink& messages, RecordingDocument& document, DispatcherHost& host);
 
     // One command; `argument` may be null (it counts as empty). Command 2 overwrites the
     // argument's text with the column list. Command 15's argument is no text but one block of the
@@ -79,9 +86,8 @@ private:
     bool pcApplication_;
     UiThread& ui_;
     FrameMessageSink& messages_;
-    std::function<MainFrameController*()> frame_;
     RecordingDocument& document_;
-    Actions actions_;
+    DispatcherHost& host_;
     void* burstConfig_ = nullptr;
 };
 

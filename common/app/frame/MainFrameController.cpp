@@ -42,11 +42,8 @@ int16_t updateDividerFor(int32_t displayRate, int32_t stimulationRate) {
 }
 
 MainFrameController::MainFrameController(FrameCalls& calls, SettingsAccess& settings, CommonAppState& state,
-                                         FrameWindow& window, FrameMessageSink& messages,
-                                         std::function<int()> querySaveRecording,
-                                         std::function<int32_t(int16_t, std::string)> dispatch)
-    : calls_(calls), settings_(settings), state_(state), window_(window), messages_(messages),
-      querySaveRecording_(std::move(querySaveRecording)), dispatch_(std::move(dispatch)) {}
+                                         FrameWindow& window, FrameMessageSink& messages, FrameOwner& owner)
+    : calls_(calls), settings_(settings), state_(state), window_(window), messages_(messages), owner_(owner) {}
 
 MainFrameController::~MainFrameController() = default;
 
@@ -302,12 +299,10 @@ bool MainFrameController::onClose() {
             }
         }
     }
-    if (querySaveRecording_ && querySaveRecording_() == 2) {
+    if (owner_.querySaveRecording() == 2) {
         return false;
     }
-    if (closing_) {
-        closing_();
-    }
+    owner_.frameClosing();
     calls_.endThreads();
     window_.stopTimers();
     calls_.writeWindowStatesAscii();
@@ -639,9 +634,7 @@ void MainFrameController::onMessage(const FrameMessage& message) {
         return;
     case frame_message::language:
         calls_.setVisLanguage(message.text);
-        if (relabelMenu_) {
-            relabelMenu_();
-        }
+        owner_.relabelMenu();
         if (recordPanel_) {
             recordPanel_->layoutTexts();
         }
@@ -682,12 +675,10 @@ void MainFrameController::onDrop(const std::string& path) {
     }
     calls_.openGrSurface();
     // Cancel keeps the current recording: nothing is closed or replaced.
-    if (querySaveRecording_ && querySaveRecording_() == 2) {
+    if (owner_.querySaveRecording() == 2) {
         return;
     }
-    if (dispatch_) {
-        dispatch_(3, "");
-        dispatch_(5, name);
-        dispatch_(17, " ");
-    }
+    owner_.dispatchCommand(3, "");
+    owner_.dispatchCommand(5, name);
+    owner_.dispatchCommand(17, " ");
 }

@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,16 +49,28 @@ public:
     virtual std::optional<std::pair<int, int>> desktopClientSize() = 0;
 };
 
+// What the frame's work asks of the application that owns it.
+class FrameOwner {
+public:
+    virtual ~FrameOwner() = default;
+    // The save question of the open recording: 1 go on, 2 cancelled.
+    virtual int querySaveRecording() = 0;
+    // A command of the command dispatcher, with its text argument; its answer.
+    virtual int32_t dispatchCommand(int16_t command, const std::string& argument) = 0;
+    // Relabels the menu after a language switch.
+    virtual void relabelMenu() = 0;
+    // Runs once the close is certain, before the plug-in's threads end: what workers wait for on
+    // the UI thread must let them go then.
+    virtual void frameClosing() = 0;
+};
+
 class MainFrameController : public FrameHoldings {
 public:
     static constexpr int updateTimer = 4112;
     static constexpr int clockTimer = 4113;
 
-    // `querySaveRecording` is the application's save question (1 go on, 2 cancelled); `dispatch`
-    // the command dispatcher.
     MainFrameController(FrameCalls& calls, SettingsAccess& settings, CommonAppState& state, FrameWindow& window,
-                        FrameMessageSink& messages, std::function<int()> querySaveRecording,
-                        std::function<int32_t(int16_t, std::string)> dispatch);
+                        FrameMessageSink& messages, FrameOwner& owner);
     ~MainFrameController();
 
     // The start-up's calls, in their order.
@@ -89,11 +100,6 @@ public:
     bool simulationAllowed();
     // The force-mode switch of command 32821 and dispatcher command 6.
     void switchForceMode(bool on);
-    // Relabels the menu (the application's work) and the panels' texts after a language switch.
-    void setRelabelMenu(std::function<void()> relabel) { relabelMenu_ = std::move(relabel); }
-    // Runs once the close is certain, before the plug-in's threads end: what workers wait for on
-    // the UI thread must let them go then.
-    void setClosing(std::function<void()> closing) { closing_ = std::move(closing); }
     // Deletes the parts; their windows, children of the frame, may still exist.
     void releaseParts();
 
@@ -118,10 +124,7 @@ private:
     CommonAppState& state_;
     FrameWindow& window_;
     FrameMessageSink& messages_;
-    std::function<int()> querySaveRecording_;
-    std::function<int32_t(int16_t, std::string)> dispatch_;
-    std::function<void()> relabelMenu_;
-    std::function<void()> closing_;
+    FrameOwner& owner_;
 
     SetupSeam* setup_ = nullptr;
     std::unique_ptr<RecordPanelSeam> recordPanel_;

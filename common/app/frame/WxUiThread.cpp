@@ -21,7 +21,7 @@ bool WxUiThread::isUiThread() {
     return wxIsMainThread();
 }
 
-void WxUiThread::runAndWait(const std::function<void()>& work) {
+void WxUiThread::runAndWait(const Work& work) {
     if (closing_) {
         return;
     }
@@ -51,7 +51,7 @@ void WxUiThread::runAndWait(const std::function<void()>& work) {
     pending_.erase(pending);
 }
 
-void WxUiThread::post(std::function<void()> work) {
+void WxUiThread::post(Work work) {
     if (closing_) {
         return;
     }

@@ -20,10 +20,10 @@ public:
     ~WxUiThread() override;
 
     bool isUiThread() override;
-    void runAndWait(const std::function<void()>& work) override;
+    void runAndWait(const Work& work) override;
     bool closing() override { return closing_.load(); }
     // Queues work without waiting for it.
-    void post(std::function<void()> work);
+    void post(Work work);
     // From now on nothing more runs; waiting workers go on.
     void close();
 
@@ -37,12 +37,13 @@ private:
 // The main frame's messages: handled at once on the UI thread, queued from a worker.
 class WxFrameMessages : public FrameMessageSink {
 public:
-    WxFrameMessages(WxUiThread& ui, std::function<void(const FrameMessage&)> handle)
-        : ui_(ui), handle_(std::move(handle)) {}
+    using Handler = std::function<void(const FrameMessage&)>;
+
+    WxFrameMessages(WxUiThread& ui, Handler handle) : ui_(ui), handle_(std::move(handle)) {}
     void post(FrameMessage message) override;
     void send(FrameMessage message) override;
 
 private:
     WxUiThread& ui_;
-    std::function<void(const FrameMessage&)> handle_;
+    Handler handle_;
 };

@@ -231,8 +231,7 @@ void CCommonApp::showVersionBox() {
 }
 
 bool CCommonApp::createMainFrame() {
-    mainFrame_ = new CMainFrame([this](int32_t command) { return onApplicationCommand(command); },
-                                [this](std::string_view accessId) { return mayRunCommand(accessId, calls_); });
+    mainFrame_ = new CMainFrame(*this);
     SetTopWindow(mainFrame_);
     createFrameWork();
     if (gate_.instance().role() == SingleInstance::Role::First) {
@@ -290,7 +289,7 @@ void CCommonApp::relabelMenu() {
     removeModeItems(mainFrame_->childMenu(), state_.startMode);
     removeModeItems(mainFrame_->mainMenu(), state_.startMode);
     mainFrame_->showMenus();
-    mainFrame_->setToolTips(textOf);
+    mainFrame_->setToolTips();
 }
 
 void CCommonApp::showMainWindow(bool maximized, const std::optional<WindowPlacement>& placement) {
@@ -454,62 +453,84 @@ void CCommonApp::onOutsideMessage(const outside::Message& message) {
 }
 
 void CCommonApp::createFrameWork() {
-    const auto textOf = [this](std::string_view key) { return state_.menuTexts->getText(key); };
     messages_ = std::make_unique<WxFrameMessages>(ui_, [this](const FrameMessage& message) {
         if (controller_) {
             controller_->onMessage(message);
         }
     });
-    appDialogs_ =
-        std::make_unique<WxAppDialogs>([this]() -> wxWindow* { return mainFrame_; }, textOf, frameCalls_, parts_);
-    controller_ = std::make_unique<MainFrameController>(
-        frameCalls_, settingsAccess_, state_, *mainFrame_, *messages_, [this] { return document_->querySaveRecording(); },
-        [this](int16_t command, std::string argument) {
-            std::vector<char> buffer(argument.begin(), argument.end());
-            buffer.push_back('\0');
-            return dispatcher_ ? dispatcher_->call(command, buffer.data()) : 0;
-        });
+    appDialogs_ = std::make_unique<WxAppDialogs>(*this, frameCalls_, parts_);
+    controller_ =
+        std::make_unique<MainFrameController>(frameCalls_, settingsAccess_, state_, *mainFrame_, *messages_, *this);
     // The document reaches the set-up and the record panel through the frame that holds them.
     document_ = std::make_unique<RecordingDocument>(frameCalls_, settingsAccess_, state_, *appDialogs_, *controller_,
                                                     FDgetProjectFolder().string() + "/");
-    controller_->setRelabelMenu([this] { relabelMenu(); });
-    controller_->setClosing([this] {
-        ui_.close();
-        // The frame's windows go now; the set-up answers the panel mode without them.
-        if (systemSetup_) {
-            systemSetup_->setMainFrame(nullptr);
-        }
-    });
     appCommands_ = std::make_unique<AppCommands>(frameCalls_, settingsAccess_, state_, *appDialogs_, *document_, parts_,
                                                  *controller_);
-    CommandDispatcher::Actions actions;
-    actions.postClose = [this] {
-        ui_.post([this] {
-            if (wxWindow* top = GetTopWindow()) {
-                top->Close();
-            }
-        });
-    };
-    actions.pause = [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    actions.startProgram = [](const std::vector<std::string>& words) {
-        return platform::startDetached(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
-    };
-    actions.messageBox = [this](const std::u16string& text) {
-        wxMessageBox(platform::toWxString(text), wxEmptyString, wxOK, mainFrame_);
-    };
-    dispatcher_ = std::make_unique<CommandDispatcher>(frameCalls_, state_, commandLine_.has("/PCAPPL"), ui_,
-                                                      *messages_, [this] { return controller_.get(); }, *document_,
-                                                      std::move(actions));
+    dispatcher_ = std::make_unique<CommandDispatcher>(frameCalls_, state_, commandLine_.has("/PCAPPL"), ui_, *messages_,
+                                                      *document_, *this);
     calls_.setDispatcher(dispatcher_.get());
-    mainFrame_->setController(controller_.get(),
-                              [this](int32_t command) { return appCommands_->commandState(command); });
+    mainFrame_->setController(controller_.get());
     controller_->frameCreated();
     if (setup_) {
         controller_->setSystemSetup(setup_);
     }
 }
 
-bool CCommonApp::onApplicationCommand(int32_t command) {
+int CCommonApp::querySaveRecording() {
+    return document_->querySaveRecording();
+}
+
+int32_t CCommonApp::dispatchCommand(int16_t command, const std::string& argument) {
+    std::vector<char> buffer(argument.begin(), argument.end());
+    buffer.push_back('\0');
+    return dispatcher_ ? dispatcher_->call(command, buffer.data()) : 0;
+}
+
+void CCommonApp::frameClosing() {
+    ui_.close();
+    // The frame's windows go now; the set-up answers the panel mode without them.
+    if (systemSetup_) {
+        systemSetup_->setMainFrame(nullptr);
+    }
+}
+
+void CCommonApp::postClose() {
+    ui_.post([this] {
+        if (wxWindow* top = GetTopWindow()) {
+            top->Close();
+        }
+    });
+}
+
+void CCommonApp::pause(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string CCommonApp::startProgram(const std::vector<std::string>& words) {
+    return platform::startDetached(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
+}
+
+void CCommonApp::messageBox(const std::u16string& text) {
+    wxMessageBox(platform::toWxString(text), wxEmptyString, wxOK, mainFrame_);
+}
+
+bool CCommonApp::mayRun(std::string_view accessId) {
+    return mayRunCommand(accessId, calls_);
+}
+
+std::optional<CommandState> CCommonApp::applicationCommandState(int32_t command) {
+    return appCommands_ ? appCommands_->commandState(command) : std::nullopt;
+}
+
+std::u16string CCommonApp::menuText(std::string_view key) {
+    return state_.menuTexts->getText(key);
+}
+
+wxWindow* CCommonApp::dialogParent() {
+    return mainFrame_;
+}
+
+bool CCommonApp::runApplicationCommand(int32_t command) {
     if (appCommands_ && appCommands_->runCommand(command)) {
         return true;
     }

@@ -6,6 +6,7 @@
 
 #include "common/app/frame/AppCommands.h"
 #include "common/app/frame/CommandDispatcher.h"
+#include "common/app/frame/FrameApplication.h"
 #include "common/app/frame/FrameCalls.h"
 #include "common/app/start/FrameParts.h"
 #include "common/app/start/LibraryStartCalls.h"
@@ -16,6 +17,7 @@
 #include "common/app/start/ProgramSetupOptions.h"
 #include "common/app/start/SingleInstance.h"
 #include "common/app/start/StartSteps.h"
+#include "common/app/dialogs/WxAppDialogs.h"
 #include "common/app/dialogs/WxMessageBox.h"
 
 #include <wx/app.h>
@@ -32,14 +34,17 @@ class SystemSetup;
 class SystemSetupAccess;
 class CommApplication;
 class PasswordCommands;
-class WxAppDialogs;
 class WxPasswordDialogs;
 
 class CCommonApp : public wxApp,
                    public StartWindows,
                    public HostingProgram,
                    public SetupWindowsOwner,
-                   public InstanceListener {
+                   public InstanceListener,
+                   public FrameOwner,
+                   public DispatcherHost,
+                   public FrameApplication,
+                   public DialogOwner {
 public:
     CCommonApp(const CommandLine& commandLine, CommonAppState& state, LibraryStartCalls& calls,
                SingleInstanceGate& gate);
@@ -90,8 +95,26 @@ public:
     void argumentsHandedOver(std::vector<std::string> arguments) override;
     void outsideMessageArrived(outside::Message message) override;
 
+    // FrameOwner (relabelMenu above serves it too)
+    int querySaveRecording() override;
+    int32_t dispatchCommand(int16_t command, const std::string& argument) override;
+    void frameClosing() override;
+
+    // DispatcherHost
+    MainFrameController* frameController() override { return controller_.get(); }
+    void postClose() override;
+    void pause(uint32_t ms) override;
+    std::string startProgram(const std::vector<std::string>& words) override;
+    void messageBox(const std::u16string& text) override;
+
+    // FrameApplication and DialogOwner
+    bool runApplicationCommand(int32_t command) override;
+    bool mayRun(std::string_view accessId) override;
+    std::optional<CommandState> applicationCommandState(int32_t command) override;
+    std::u16string menuText(std::string_view key) override;
+    wxWindow* dialogParent() override;
+
 private:
-    bool onApplicationCommand(int32_t command);
     // The frame's work, the application's commands and the dispatcher, made with the main frame.
     void createFrameWork();
     // A message of an outside program of the same user, taken from the socket.

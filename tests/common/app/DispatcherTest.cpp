@@ -11,25 +11,9 @@ namespace {
 
 struct DispatchRig : FrameRig {
     explicit DispatchRig(bool pcApplication = false)
-        : ui(notes), dispatcher(calls, state, pcApplication, ui, messages, [this] { return &frame; }, document,
-                                actions()) {
+        : ui(notes), host(notes, frame), dispatcher(calls, state, pcApplication, ui, messages, document, host) {
         frame.setSystemSetup(&setup);
         frame.createPanels(services, nullptr);
-    }
-    CommandDispatcher::Actions actions() {
-        CommandDispatcher::Actions made;
-        made.postClose = [this] { notes.push_back("close posted"); };
-        made.pause = [this](uint32_t ms) { notes.push_back("pause " + std::to_string(ms)); };
-        made.startProgram = [this](const std::vector<std::string>& words) {
-            std::string line = "start";
-            for (const std::string& word : words) {
-                line += " [" + word + "]";
-            }
-            notes.push_back(line);
-            return words.front() == "missing" ? std::string("not found") : std::string();
-        };
-        made.messageBox = [this](const std::u16string& text) { notes.push_back("box " + platform::utf16ToUtf8(text)); };
-        return made;
     }
     int32_t call(int16_t command, const std::string& argument) {
         buffer.assign(argument.begin(), argument.end());
@@ -39,6 +23,7 @@ struct DispatchRig : FrameRig {
     std::string bufferText() const { return std::string(buffer.data()); }
 
     InlineUi ui;
+    NotingHost host;
     CommandDispatcher dispatcher;
     std::vector<char> buffer;
 };

@@ -395,6 +395,28 @@ private:
     Notes& notes_;
 };
 
+// The application as the dispatcher sees it: what it is asked to do is written down.
+class NotingHost : public DispatcherHost {
+public:
+    NotingHost(Notes& notes, MainFrameController& frame) : notes_(notes), frame_(frame) {}
+    MainFrameController* frameController() override { return &frame_; }
+    void postClose() override { notes_.push_back("close posted"); }
+    void pause(uint32_t ms) override { notes_.push_back("pause " + std::to_string(ms)); }
+    std::string startProgram(const std::vector<std::string>& words) override {
+        std::string line = "start";
+        for (const std::string& word : words) {
+            line += " [" + word + "]";
+        }
+        notes_.push_back(line);
+        return words.front() == "missing" ? std::string("not found") : std::string();
+    }
+    void messageBox(const std::u16string& text) override { notes_.push_back("box " + platform::utf16ToUtf8(text)); }
+
+private:
+    Notes& notes_;
+    MainFrameController& frame_;
+};
+
 class ScriptedDialogs : public AppDialogs {
 public:
     explicit ScriptedDialogs(Notes& notes) : notes_(notes) {}
@@ -487,6 +509,24 @@ private:
     Notes& notes_;
 };
 
+// The application as the frame's work sees it: the document's save question, and the dispatcher's
+// commands written down.
+class FakeFrameOwner : public FrameOwner {
+public:
+    FakeFrameOwner(Notes& notes, RecordingDocument& document) : notes_(notes), document_(document) {}
+    int querySaveRecording() override { return document_.querySaveRecording(); }
+    int32_t dispatchCommand(int16_t command, const std::string& argument) override {
+        notes_.push_back("dispatch " + std::to_string(command) + " " + argument);
+        return 0;
+    }
+    void relabelMenu() override {}
+    void frameClosing() override {}
+
+private:
+    Notes& notes_;
+    RecordingDocument& document_;
+};
+
 // A main frame's work with every partner faked: a record panel, a set-up, the menu texts of the
 // tool folder. The recording document sees the fake set-up from the start, whether or not the
 // frame was handed it.
@@ -495,12 +535,8 @@ struct FrameRig : FrameHoldings {
         : state(std::make_unique<CLang>("menues.txt", VORLANE_DATA_DIR), std::make_unique<CLang>(),
                 std::make_unique<CLang>(), settings),
           calls(notes), window(notes), messages(notes), setup(notes), dialogs(notes),
-          document(calls, settings, state, dialogs, *this, std::move(projectFolder)),
-          frame(calls, settings, state, window, messages, [this] { return document.querySaveRecording(); },
-                [this](int16_t command, std::string argument) {
-                    notes.push_back("dispatch " + std::to_string(command) + " " + argument);
-                    return 0;
-                }) {
+          document(calls, settings, state, dialogs, *this, std::move(projectFolder)), owner(notes, document),
+          frame(calls, settings, state, window, messages, owner) {
         state.startMode = mode;
         messages.frame = &frame;
     }
@@ -516,6 +552,7 @@ struct FrameRig : FrameHoldings {
     FakeSetup setup;
     ScriptedDialogs dialogs;
     RecordingDocument document;
+    FakeFrameOwner owner;
     MainFrameController frame;
     FakeParts services{notes};
     FakePanel*& panel = services.panel;

@@ -218,8 +218,8 @@ TEST_F(ProgramWiringCommands, ABurstRecordOfTheSimulationLibraryKeepsEveryByteOf
     BurstConfiguredCalls calls;
     InlineUi ui(program.notes);
     program.frame.setSystemSetup(access.get());
-    CommandDispatcher dispatcher(calls, program.state, false, ui, program.messages, [this] { return &program.frame; },
-                                 program.document, {});
+    NotingHost host(program.notes, program.frame);
+    CommandDispatcher dispatcher(calls, program.state, false, ui, program.messages, program.document, host);
     // What command 14 and the record panel do to begin a burst.
     setup->getEngine()->startRecording();
     setup->getEngine()->beginBurst();
