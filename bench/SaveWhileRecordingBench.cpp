@@ -132,9 +132,7 @@ void BM_SaveWhileRecording(benchmark::State& state) {
     options.comm.plugIn = std::make_shared<FakePlugInAnswers>();
     options.comm.application = std::make_shared<FakeApplication>();
     options.temporaryParent = temporary.path();
-    options.serialConnection = [](int, const struct_header&, RuntimeMessageSink&) {
-        return std::make_unique<CConnection>();
-    };
+    options.connections = std::make_shared<DummySerialLine>();
     SystemSetup setup(false, {}, std::move(options));
     ctr_engine& engine = *setup.getEngine();
     // Recording is on, as during an export, but every record is the writer's: the recording

@@ -190,6 +190,44 @@ SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, Syst
     exportWhileRecording_ = false;
 }
 
+std::unique_ptr<CConnection> ProgramConnections::libraryConnection(const std::string& libraryName,
+                                                                   const struct_header& head, SetupPlugIn& plugIn,
+                                                                   RuntimeMessageSink&,
+                                                                   std::unique_ptr<LibraryHostAnswers> answers) {
+    // A library that cannot be loaded is reported by the connection, which stays offline.
+    DllConnectionOptions library;
+    library.controllers = head;
+    library.memoryFormat = plugIn.getMemoryFormat();
+    library.language = plugIn.getLanguage();
+    library.acquisitionRateMs = plugIn.getAcqRate();
+    return makePlugInLibraryConnection(libraryName, std::move(library), std::move(answers));
+}
+
+std::unique_ptr<CConnection> ProgramConnections::serialConnection(int comPort, const struct_header& head,
+                                                                  RuntimeMessageSink& messages) {
+    return makeSerialConnection(comPort, head, messages);
+}
+
+// The receive thread posts to the main window; the application outlives the connection.
+class SystemSetup::LibraryAnswers final : public LibraryHostAnswers {
+public:
+    explicit LibraryAnswers(SystemSetup& setup)
+        : setup_(setup), plugIn_(*setup.options_.plugIn), application_(setup.options_.comm.application) {}
+
+    void raiseMessage(int32_t number, const std::string& text) override { plugIn_.runtimeMessage(number, text); }
+    void postMainWindowMessage(int32_t message) override { application_->postMainWindowMessage(message); }
+    bool keyLocked() override { return setup_.interface_ && setup_.interface_->keyLocked(); }
+    // The display's "Playback" and "Protokoll" in the operator's words, and the language the
+    // operator has chosen by the time the connection is configured.
+    std::u16string menuText(std::string_view key) override { return application_->menuText(key); }
+    int language() override { return plugIn_.getLanguage(); }
+
+private:
+    SystemSetup& setup_;
+    SetupPlugIn& plugIn_;
+    std::shared_ptr<CommApplication> application_;
+};
+
 void SystemSetup::chooseConnection() {
     SetupPlugIn& plugIn = *options_.plugIn;
     const bool visualising = options_.startMode == 1;
@@ -205,33 +243,12 @@ void SystemSetup::chooseConnection() {
         bindSimulation();
         return;
     }
+    if (!options_.connections) {
+        options_.connections = std::make_shared<ProgramConnections>();
+    }
     if (plugIn.isCommunikationsDllUsed() != 0) {
-        if (options_.libraryConnection) {
-            connection_ = options_.libraryConnection(libraryName_, header_, plugIn, messages_);
-        } else {
-            // A library that cannot be loaded is reported by the connection, which stays offline.
-            DllConnectionOptions library;
-            library.controllers = header_;
-            library.memoryFormat = plugIn.getMemoryFormat();
-            library.language = plugIn.getLanguage();
-            library.acquisitionRateMs = plugIn.getAcqRate();
-            // The receive thread posts to the main window; the application outlives the connection.
-            PlugInDllConnectionHost::Answers answers;
-            answers.messages = [&plugIn](int32_t number, const std::string& text) {
-                plugIn.runtimeMessage(number, text);
-            };
-            answers.post = [application = options_.comm.application](int32_t message) {
-                application->postMainWindowMessage(message);
-            };
-            answers.keyLocked = [this] { return interface_ && interface_->keyLocked(); };
-            // The display's "Playback" and "Protokoll" in the operator's words, and the language the
-            // operator has chosen by the time the connection is configured.
-            answers.menuText = [application = options_.comm.application](std::string_view key) {
-                return application->menuText(key);
-            };
-            answers.language = [&plugIn] { return plugIn.getLanguage(); };
-            connection_ = makePlugInLibraryConnection(libraryName_, std::move(library), std::move(answers));
-        }
+        connection_ = options_.connections->libraryConnection(libraryName_, header_, plugIn, messages_,
+                                                              std::make_unique<LibraryAnswers>(*this));
         if (!connection_) {
             plugIn.runtimeMessage(messageLibraryMissing, libraryName_);
             connection_ = std::make_unique<CConnection>();
@@ -241,8 +258,7 @@ void SystemSetup::chooseConnection() {
         kind_ = ConnectionKind::Library;
     } else {
         const int comPort = port_ + 1;
-        connection_ = options_.serialConnection ? options_.serialConnection(comPort, header_, lineMessages_)
-                                                : makeSerialConnection(comPort, header_, lineMessages_);
+        connection_ = options_.connections->serialConnection(comPort, header_, lineMessages_);
         kind_ = ConnectionKind::Serial;
     }
     connection_->memoryFormat = plugIn.getMemoryFormat();

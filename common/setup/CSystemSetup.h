@@ -67,6 +67,36 @@ public:
 std::unique_ptr<CConnection> makeSerialConnection(int comPort, const struct_header& head,
                                                   RuntimeMessageSink& messages);
 
+class LibraryHostAnswers;
+
+// Makes the connection the set-up chose; tests and tools put their own lines in place of the
+// program's (ProgramConnections).
+class ConnectionMaker {
+public:
+    virtual ~ConnectionMaker() = default;
+    // The connection over the connection library of that name for the controllers of the list's
+    // head; `answers` are what the set-up answers that connection's host. Null: no such connection
+    // (message 10009 and the dummy connection).
+    virtual std::unique_ptr<CConnection> libraryConnection(const std::string& libraryName, const struct_header& head,
+                                                           SetupPlugIn& plugIn, RuntimeMessageSink& messages,
+                                                           std::unique_ptr<LibraryHostAnswers> answers) = 0;
+    // The serial connection on that COM port number.
+    virtual std::unique_ptr<CConnection> serialConnection(int comPort, const struct_header& head,
+                                                          RuntimeMessageSink& messages) = 0;
+};
+
+// The program's own connections: the library connection with the plug-in's language, acquisition
+// rate and memory format (CDllConnection), and CSerialConnection with the project's settings
+// (makeSerialConnection). A stand-in derives from it and replaces the line it fakes.
+class ProgramConnections : public ConnectionMaker {
+public:
+    std::unique_ptr<CConnection> libraryConnection(const std::string& libraryName, const struct_header& head,
+                                                   SetupPlugIn& plugIn, RuntimeMessageSink& messages,
+                                                   std::unique_ptr<LibraryHostAnswers> answers) override;
+    std::unique_ptr<CConnection> serialConnection(int comPort, const struct_header& head,
+                                                  RuntimeMessageSink& messages) override;
+};
+
 // The connection the set-up chose.
 enum class ConnectionKind { Dummy, Simulation, Library, Serial };
 
@@ -92,16 +122,8 @@ struct SystemSetupOptions {
     // The folder in which the private folder of the temporary recording is made; empty: $TMPDIR,
     // else /tmp.
     std::filesystem::path temporaryParent;
-    // Makes the connection over the connection library of that name for the controllers of the
-    // list's head; unset: the library connection with the plug-in's answers (CDllConnection). A
-    // maker that answers null: no such connection (message 10009 and the dummy connection).
-    std::function<std::unique_ptr<CConnection>(const std::string& libraryName, const struct_header& head,
-                                               SetupPlugIn& plugIn, RuntimeMessageSink& messages)>
-        libraryConnection;
-    // Makes the serial connection on that COM port number; unset: CSerialConnection with the
-    // project's settings (makeSerialConnection).
-    std::function<std::unique_ptr<CConnection>(int comPort, const struct_header& head, RuntimeMessageSink& messages)>
-        serialConnection;
+    // Makes the connection; unset: the program's own (ProgramConnections).
+    std::shared_ptr<ConnectionMaker> connections;
     // Asks the operator which of the controller's protocols a library connection downloads; unset:
     // none is chosen.
     std::shared_ptr<ProtocolChooser> protocolChooser;
@@ -140,7 +162,8 @@ public:
     CMainFrame* getMainFrame() const { return mainFrame_; }
     // Where the panel mode comes from while a main frame is set; unset: the value interface's
     // application.
-    void setPanelModeSource(std::function<uint8_t()> source) { panelModeSource_ = std::move(source); }
+    using PanelModeSource = std::function<uint8_t()>;
+    void setPanelModeSource(PanelModeSource source) { panelModeSource_ = std::move(source); }
 
     // Opens the recording of the index file as the live recording's copy: message 30022 and the
     // name "---" when it holds no measurement record.
@@ -178,6 +201,9 @@ public:
     int32_t openResult() const { return *openResult_; }
 
 private:
+    // What the set-up answers the host of its library connection.
+    class LibraryAnswers;
+
     void chooseConnection();
     void bindSimulation();
     // The library connection's protocol downloads and bursts go to the value interface.
@@ -226,7 +252,7 @@ private:
     std::string recordingName_ = "---";
     rw_channel* readChannel_ = nullptr;
     ConnectionKind kind_ = ConnectionKind::Dummy;
-    std::function<uint8_t()> panelModeSource_;
+    PanelModeSource panelModeSource_;
 
     std::filesystem::path tempFolder_;
     // False only when no private folder could be made.

@@ -6,16 +6,27 @@
 #include "interfaces/PlugInServices.h"
 #include "platform/Codec.h"
 
-PlugInDllConnectionHost::PlugInDllConnectionHost(Answers answers) : answers_(std::move(answers)) {}
-
-void PlugInDllConnectionHost::raiseMessage(int32_t number, const std::string& text) {
-    if (answers_.messages) {
-        answers_.messages(number, text);
-    } else if (text.empty()) {
+void PlugInOwnAnswers::raiseMessage(int32_t number, const std::string& text) {
+    if (text.empty()) {
         piRuntimeMessage(number);
     } else {
         piRuntimeMessage(number, text.c_str());
     }
+}
+
+std::u16string PlugInOwnAnswers::menuText(std::string_view key) {
+    return platform::windows1252ToUtf16(std::string(key));
+}
+
+int PlugInOwnAnswers::language() {
+    return piGetLanguage();
+}
+
+PlugInDllConnectionHost::PlugInDllConnectionHost(std::unique_ptr<LibraryHostAnswers> answers)
+    : answers_(answers ? std::move(answers) : std::make_unique<PlugInOwnAnswers>()) {}
+
+void PlugInDllConnectionHost::raiseMessage(int32_t number, const std::string& text) {
+    answers_->raiseMessage(number, text);
 }
 
 std::u16string PlugInDllConnectionHost::messageText(int32_t number) {
@@ -25,13 +36,11 @@ std::u16string PlugInDllConnectionHost::messageText(int32_t number) {
 }
 
 void PlugInDllConnectionHost::postMainWindowMessage(int32_t message) {
-    if (answers_.post) {
-        answers_.post(message);
-    }
+    answers_->postMainWindowMessage(message);
 }
 
 bool PlugInDllConnectionHost::keyLocked() {
-    return answers_.keyLocked && answers_.keyLocked();
+    return answers_->keyLocked();
 }
 
 bool PlugInDllConnectionHost::getParamCheck(int32_t& version, int32_t& deviceId) {
@@ -50,11 +59,11 @@ bool PlugInDllConnectionHost::getParamCheck(int32_t& version, int32_t& deviceId)
 }
 
 std::u16string PlugInDllConnectionHost::menuText(std::string_view key) {
-    return answers_.menuText ? answers_.menuText(key) : platform::windows1252ToUtf16(std::string(key));
+    return answers_->menuText(key);
 }
 
 int PlugInDllConnectionHost::currentLanguage() {
-    return answers_.language ? answers_.language() : piGetLanguage();
+    return answers_->language();
 }
 
 int PlugInDllConnectionHost::displayOrientation() {
@@ -87,14 +96,14 @@ namespace {
 
 // The host first, so that it outlives the connection that asks it.
 struct OwnHost {
-    explicit OwnHost(PlugInDllConnectionHost::Answers answers) : host(std::move(answers)) {}
+    explicit OwnHost(std::unique_ptr<LibraryHostAnswers> answers) : host(std::move(answers)) {}
     PlugInDllConnectionHost host;
 };
 
 class PlugInLibraryConnection : private OwnHost, public CDllConnection {
 public:
     PlugInLibraryConnection(const std::string& libraryName, DllConnectionOptions options,
-                            PlugInDllConnectionHost::Answers answers)
+                            std::unique_ptr<LibraryHostAnswers> answers)
         : OwnHost(std::move(answers)), CDllConnection(libraryName, withHost(std::move(options), host)) {}
 
 private:
@@ -108,6 +117,6 @@ private:
 
 std::unique_ptr<CDllConnection> makePlugInLibraryConnection(const std::string& libraryName,
                                                             DllConnectionOptions options,
-                                                            PlugInDllConnectionHost::Answers answers) {
+                                                            std::unique_ptr<LibraryHostAnswers> answers) {
     return std::make_unique<PlugInLibraryConnection>(libraryName, std::move(options), std::move(answers));
 }

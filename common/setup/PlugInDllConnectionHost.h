@@ -7,30 +7,41 @@
 
 #include "common/link/CDllConnection.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
+// What the program answers the library connection's host in place of the plug-in's exports.
+class LibraryHostAnswers {
+public:
+    virtual ~LibraryHostAnswers() = default;
+    // A numbered run-time message with its added text (may be empty).
+    virtual void raiseMessage(int32_t number, const std::string& text) = 0;
+    // Queues a message to the main window.
+    virtual void postMainWindowMessage(int32_t message) = 0;
+    // The value interface's key lock.
+    virtual bool keyLocked() = 0;
+    // A key looked up in the menu text table.
+    virtual std::u16string menuText(std::string_view key) = 0;
+    // The program's 1-based language now.
+    virtual int language() = 0;
+};
+
+// The answers of the plug-in library alone: it shows the messages, nothing reaches a main window,
+// the keys are never locked, a menu text is its key and the language is the plug-in's. Stand-ins
+// derive from it and answer only what they know better.
+class PlugInOwnAnswers : public LibraryHostAnswers {
+public:
+    void raiseMessage(int32_t number, const std::string& text) override;
+    void postMainWindowMessage(int32_t) override {}
+    bool keyLocked() override { return false; }
+    std::u16string menuText(std::string_view key) override;
+    int language() override;
+};
+
 class PlugInDllConnectionHost : public DllConnectionHost {
 public:
-    // A numbered run-time message with its added text.
-    using MessageSink = std::function<void(int32_t number, const std::string& text)>;
-
-    // Where the host's answers come from in place of the plug-in's exports; each may be empty.
-    struct Answers {
-        // The numbered messages; the plug-in shows them without it.
-        MessageSink messages;
-        // Queues a message to the main window; nothing without it.
-        std::function<void(int32_t)> post;
-        // The value interface's key lock; never locked without it.
-        std::function<bool()> keyLocked;
-        // Looks a key up in the menu text table; the key itself without it.
-        std::function<std::u16string(std::string_view)> menuText;
-        // The program's 1-based language now; the plug-in's without it.
-        std::function<int()> language;
-    };
-
-    explicit PlugInDllConnectionHost(Answers answers = {});
+    // Null answers: the plug-in library's own.
+    explicit PlugInDllConnectionHost(std::unique_ptr<LibraryHostAnswers> answers = nullptr);
 
     void raiseMessage(int32_t number, const std::string& text) override;
     std::u16string messageText(int32_t number) override;
@@ -45,7 +56,7 @@ public:
     void setDisplayPixel(int x, int y) override;
 
 private:
-    Answers answers_;
+    std::unique_ptr<LibraryHostAnswers> answers_;
 };
 
 // The options of a library connection for the controllers of `head` from the plug-in's exports,
@@ -56,4 +67,4 @@ DllConnectionOptions plugInLibraryOptions(const struct_header& head);
 // own with `answers`.
 std::unique_ptr<CDllConnection> makePlugInLibraryConnection(const std::string& libraryName,
                                                             DllConnectionOptions options,
-                                                            PlugInDllConnectionHost::Answers answers);
+                                                            std::unique_ptr<LibraryHostAnswers> answers);

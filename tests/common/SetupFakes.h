@@ -107,3 +107,12 @@ private:
         return transferResult;
     }
 };
+
+// The set-up's lines as most tests want them: a dummy connection on the serial line, the program's
+// library connection.
+class DummySerialLine : public ProgramConnections {
+public:
+    std::unique_ptr<CConnection> serialConnection(int, const struct_header&, RuntimeMessageSink&) override {
+        return std::make_unique<CConnection>();
+    }
+};

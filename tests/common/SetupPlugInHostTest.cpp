@@ -26,9 +26,7 @@ protected:
         o.comm.plugIn = std::make_shared<FakePlugInAnswers>();
         o.comm.application = application;
         o.temporaryParent = temp.path();
-        o.serialConnection = [](int, const struct_header&, RuntimeMessageSink&) {
-            return std::make_unique<CConnection>();
-        };
+        o.connections = std::make_shared<DummySerialLine>();
         setup = std::make_unique<SystemSetup>(false, "", std::move(o));
         HostInterfaceHolders& holders = hostInterfaces();
         holders.system = std::make_unique<HostSystem>([this]() -> CSystemSetup* { return setup.get(); });

@@ -4,6 +4,7 @@
 #include "ProtocolFakes.h"
 #include "SetupFakes.h"
 #include "common/setup/CommBurstSink.h"
+#include "common/setup/PlugInDllConnectionHost.h"
 #include "common/link/LibraryProtocol.h"
 #include "support/FakeCclLibrary.h"
 #include "common/app/AppFakes.h"
@@ -25,12 +26,51 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <thread>
 
 namespace {
+
+// Notes the ports and library names the set-up asks for: a dummy connection on the serial line, a
+// value connection over the library.
+class NotedLines : public ProgramConnections {
+public:
+    NotedLines(std::vector<int>& serialPorts, std::vector<std::string>& libraryNames)
+        : serialPorts_(serialPorts), libraryNames_(libraryNames) {}
+
+    std::unique_ptr<CConnection> libraryConnection(const std::string& name, const struct_header&, SetupPlugIn&,
+                                                   RuntimeMessageSink&, std::unique_ptr<LibraryHostAnswers>) override {
+        libraryNames_.push_back(name);
+        return std::make_unique<ValueConnection>();
+    }
+    std::unique_ptr<CConnection> serialConnection(int port, const struct_header&, RuntimeMessageSink&) override {
+        serialPorts_.push_back(port);
+        return std::make_unique<CConnection>();
+    }
+
+private:
+    std::vector<int>& serialPorts_;
+    std::vector<std::string>& libraryNames_;
+};
+
+// A library connection of the test's own in place of the noted one.
+class OwnLibraryLine : public NotedLines {
+public:
+    using MakeLibrary = std::function<std::unique_ptr<CConnection>(const struct_header& head)>;
+    OwnLibraryLine(std::vector<int>& serialPorts, std::vector<std::string>& libraryNames, MakeLibrary make)
+        : NotedLines(serialPorts, libraryNames), make_(std::move(make)) {}
+
+    std::unique_ptr<CConnection> libraryConnection(const std::string&, const struct_header& head, SetupPlugIn&,
+                                                   RuntimeMessageSink&, std::unique_ptr<LibraryHostAnswers>) override {
+        return make_(head);
+    }
+
+private:
+    MakeLibrary make_;
+};
 
 // Two controllers; one element of each kind that the recordings and the simulation use.
 constexpr const char* twoControllerList = "100 ParamLen\n"
@@ -87,15 +127,7 @@ protected:
         o.shared.openResult = &openResult;
         o.shared.startupStage = &startupStage;
         o.temporaryParent = temp.path();
-        o.serialConnection = [this](int port, const struct_header&, RuntimeMessageSink&) {
-            serialPorts.push_back(port);
-            return std::make_unique<CConnection>();
-        };
-        o.libraryConnection = [this](const std::string& name, const struct_header&, SetupPlugIn&,
-                                     RuntimeMessageSink&) {
-            libraryNames.push_back(name);
-            return std::make_unique<ValueConnection>();
-        };
+        o.connections = std::make_shared<NotedLines>(serialPorts, libraryNames);
         return o;
     }
     std::unique_ptr<SystemSetup> make(bool simulated = false, SystemSetupOptions o = {}) {
@@ -170,14 +202,21 @@ TEST_F(SystemSetupTest, ChoosesTheConnectionByPortModeAndLibrary) {
 // middle of a timer's tick: they are left to the program's loop, so that their box stops no tick.
 TEST_F(SystemSetupTest, TheSerialLinesMessagesAreLeftToTheProgramsLoop) {
     SystemSetupOptions o = options();
-    RuntimeMessageSink* lineMessages = nullptr;
-    o.serialConnection = [&](int, const struct_header&, RuntimeMessageSink& messages) {
-        lineMessages = &messages;
-        return std::make_unique<CConnection>();
+    // Keeps the sink the set-up hands the serial line.
+    struct Line : NotedLines {
+        using NotedLines::NotedLines;
+        std::unique_ptr<CConnection> serialConnection(int, const struct_header&,
+                                                      RuntimeMessageSink& messages) override {
+            lineMessages = &messages;
+            return std::make_unique<CConnection>();
+        }
+        RuntimeMessageSink* lineMessages = nullptr;
     };
+    const auto line = std::make_shared<Line>(serialPorts, libraryNames);
+    o.connections = line;
     const auto setup = make(false, std::move(o));
-    ASSERT_NE(lineMessages, nullptr);
-    lineMessages->raiseMessage(10016);
+    ASSERT_NE(line->lineMessages, nullptr);
+    line->lineMessages->raiseMessage(10016);
     EXPECT_EQ(application->posted, std::vector<int32_t>{10016});
     EXPECT_TRUE(application->messages.empty());
 }
@@ -193,9 +232,8 @@ TEST_F(SystemSetupTest, TheLibraryAndSerialKindsTakeTheMemoryFormatTheOthersKeep
 TEST_F(SystemSetupTest, AMissingLibraryConnectionIsReportedAndLeavesTheDummy) {
     plugIn->libraryUsed = 1;
     SystemSetupOptions o = options();
-    o.libraryConnection = [](const std::string&, const struct_header&, SetupPlugIn&, RuntimeMessageSink&) {
-        return std::unique_ptr<CConnection>();
-    };
+    o.connections = std::make_shared<OwnLibraryLine>(
+        serialPorts, libraryNames, [](const struct_header&) { return std::unique_ptr<CConnection>(); });
     const auto setup = make(false, std::move(o));
     EXPECT_EQ(setup->connectionKind(), ConnectionKind::Dummy);
     ASSERT_EQ(plugIn->messages.size(), 1U);
@@ -212,13 +250,14 @@ TEST_F(SystemSetupTest, TheLibraryConnectionDownloadsProtocolsAndRecordsBurstsTh
     o.protocolChooser = std::make_shared<Chooser>();
     const ProtocolPlugInAnswers* answers = o.comm.protocolPlugIn.get();
     const ProtocolChooser* chooser = o.protocolChooser.get();
-    o.libraryConnection = [](const std::string&, const struct_header& head, SetupPlugIn&, RuntimeMessageSink&) {
+    const auto fakeLibrary = [](const struct_header& head) -> std::unique_ptr<CConnection> {
         DllConnectionOptions library;
         library.controllers = head;
         library.receiveThread = false;
         return std::make_unique<CDllConnection>(std::make_unique<FakeCclLibrary>(std::make_shared<FakeCclState>()),
                                                 std::move(library));
     };
+    o.connections = std::make_shared<OwnLibraryLine>(serialPorts, libraryNames, fakeLibrary);
     const auto setup = make(false, std::move(o));
     ASSERT_EQ(setup->connectionKind(), ConnectionKind::Library);
     const auto& library = dynamic_cast<const CDllConnection&>(*setup->getConnection());
@@ -262,12 +301,13 @@ TEST_F(SystemSetupTest, ClosingWhileTheControllerSendsBurstsEndsTheBurstBeforeTh
         const auto window = std::make_shared<Window>();
         o.comm.window = window;
         o.comm.protocolPlugIn = std::make_shared<FakeProtocolPlugIn>();
-        o.libraryConnection = [](const std::string&, const struct_header& head, SetupPlugIn&, RuntimeMessageSink&) {
+        const auto seriloLibrary = [](const struct_header& head) -> std::unique_ptr<CConnection> {
             DllConnectionOptions library;
             library.controllers = head;
             library.acquisitionRateMs = 40;
             return std::make_unique<CDllConnection>(TEST_BIN_DIR "/libserilo.so", std::move(library));
         };
+        o.connections = std::make_shared<OwnLibraryLine>(serialPorts, libraryNames, seriloLibrary);
         CountingSink counting;
         auto setup = make(false, std::move(o));
         auto* library = dynamic_cast<CDllConnection*>(setup->getConnection());
@@ -302,7 +342,7 @@ TEST_F(SystemSetupTest, TheFrameSeesTheEnginesBurstFlag) {
 TEST_F(SystemSetupTest, WithoutAMakerTheLibraryConnectionIsTheProgramsOwn) {
     plugIn->libraryUsed = 1;
     SystemSetupOptions o = options();
-    o.libraryConnection = nullptr;
+    o.connections = nullptr;
     const auto setup = make(false, std::move(o));
     // The library file is not there: the connection says so and stays offline.
     EXPECT_EQ(setup->connectionKind(), ConnectionKind::Library);

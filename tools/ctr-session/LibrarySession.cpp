@@ -24,10 +24,23 @@ const char* libraryUsage() {
            "                    serial one with --device; without either it chooses as the program does\n";
 }
 
+namespace {
+
+// The session's messages go to its sink by number; the rest the plug-in answers.
+class SessionLibraryAnswers final : public PlugInOwnAnswers {
+public:
+    explicit SessionLibraryAnswers(RuntimeMessageSink& messages) : messages_(messages) {}
+    void raiseMessage(int32_t number, const std::string&) override { messages_.raiseMessage(number); }
+
+private:
+    RuntimeMessageSink& messages_;
+};
+
+} // namespace
+
 std::unique_ptr<CConnection> makeLibrarySessionConnection(RuntimeMessageSink& messages) {
     struct_header head;
     const struct_list list("struct.lst", &head);
-    PlugInDllConnectionHost::Answers answers;
-    answers.messages = [&messages](int32_t number, const std::string&) { messages.raiseMessage(number); };
-    return makePlugInLibraryConnection(piGetComDllName(), plugInLibraryOptions(head), std::move(answers));
+    return makePlugInLibraryConnection(piGetComDllName(), plugInLibraryOptions(head),
+                                       std::make_unique<SessionLibraryAnswers>(messages));
 }

@@ -6,17 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-class CConnection;
-class RuntimeMessageSink;
-class struct_header;
-class SetupPlugIn;
 
 // One action of --panel.
 struct PanelAction {
@@ -73,11 +67,6 @@ struct SessionOptions {
     // Empty: not asked.
     std::filesystem::path saveAs;
     std::filesystem::path openFile;
-    // Makes the connection over the connection library for the set-up, when the project uses
-    // one; unset: the library connection with the plug-in's answers.
-    std::function<std::unique_ptr<CConnection>(const std::string& libraryName, const struct_header& head,
-                                               SetupPlugIn& plugIn, RuntimeMessageSink& messages)>
-        libraryConnection;
 
     // --- Protocol downloads and parameter files (DownloadSession.cpp) ---------------------------
     bool download = false;

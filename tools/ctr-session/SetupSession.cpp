@@ -1,8 +1,10 @@
 #include "SetupSession.h"
 
+#include "LibrarySession.h"
 #include "PanelSession.h"
 #include "SerialSession.h"
 #include "common/setup/CSystemSetup.h"
+#include "common/setup/PlugInDllConnectionHost.h"
 #include "common/setup/PlugInAnswers.h"
 #include "common/app/start/HostObjects.h"
 #include "interfaces/PlugInServices.h"
@@ -15,6 +17,28 @@
 #include <string_view>
 
 namespace {
+
+// The session's controller is the one on --device, without it there is none; with --library the
+// library connection is the session's, else the program's.
+class SessionConnections final : public ProgramConnections {
+public:
+    explicit SessionConnections(const SessionOptions& options) : options_(options) {}
+
+    std::unique_ptr<CConnection> libraryConnection(const std::string& libraryName, const struct_header& head,
+                                                   SetupPlugIn& plugIn, RuntimeMessageSink& messages,
+                                                   std::unique_ptr<LibraryHostAnswers> answers) override {
+        if (options_.library) {
+            return makeLibrarySessionConnection(messages);
+        }
+        return ProgramConnections::libraryConnection(libraryName, head, plugIn, messages, std::move(answers));
+    }
+    std::unique_ptr<CConnection> serialConnection(int, const struct_header&, RuntimeMessageSink& messages) override {
+        return makeConnection(options_, messages);
+    }
+
+private:
+    const SessionOptions& options_;
+};
 
 void printRecording(SystemSetup& setup) {
     std::cout << "recording " << setup.getRecordingName() << ' ' << setup.getEngineHandle()->getLastRecord() + 1
@@ -99,11 +123,7 @@ int runSetupSession(const SessionOptions& options, SessionApplication& applicati
         setupOptions.plugIn = std::make_shared<PlugInAnswers>();
     }
     setupOptions.comm = std::move(commOptions);
-    setupOptions.libraryConnection = options.libraryConnection;
-    // The session's controller is the one on --device; without it there is none.
-    setupOptions.serialConnection = [&options](int, const struct_header&, RuntimeMessageSink& messages) {
-        return makeConnection(options, messages);
-    };
+    setupOptions.connections = std::make_shared<SessionConnections>(options);
     SystemSetup setup(options.simulate, piGetComDllName(), std::move(setupOptions));
     setup.setPanelModeSource([&application] { return static_cast<uint8_t>(application.recordPanelMode()); });
     setup.setNovalMarkers();

@@ -158,11 +158,6 @@ int main(int argc, char** argv) {
     };
     SessionProtocolServices protocolServices(options);
     protocolServices.apply(commOptions);
-    if (options.library) {
-        options.libraryConnection = [](const std::string&, const struct_header&, SetupPlugIn&, RuntimeMessageSink& messages) {
-            return makeLibrarySessionConnection(messages);
-        };
-    }
     if (wantsSetup(options)) {
         return runSetupSession(options, *application, std::move(commOptions),
                                [&](CConnection& connection, CCommInterface& comm, ctr_engine_handle& handle) {
