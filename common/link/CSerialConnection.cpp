@@ -367,9 +367,14 @@ bool CSerialConnection::takeAnswer(const uint8_t* answer, int n, bool parameterC
         }
         if (!parameterCycle) {
             flagOffset_ = ioLength;
-        } else {
+        } else if (paramLength > 0) {
             parametersFetched_ = true;
             parameterDone_.set();
+        } else {
+            // A controller's parameters always have their head. An answer without any is the late
+            // second answer to a poll sent twice when its acknowledge was late: the line carries no
+            // number that tells answers apart. The next cycle asks again.
+            parameterRequest_.set();
         }
         return true;
     }

@@ -433,7 +433,13 @@ TEST(SerialConnection, ALinkThatReturnsFetchesTheParametersItsLossMadeUnknown) {
                 rig.connection->readValue(limit, value);
                 return value == 900;
             }));
-            EXPECT_EQ(rig.requestsOf(153).size(), fetches + 1);
+            // The return brings a fetch, and the polls after it ask no more. How many requests the
+            // fetch took is the line's matter: a request whose acknowledge came late goes again,
+            // and an answer that was another poll's is asked for again.
+            const std::size_t afterReturn = rig.requestsOf(153).size();
+            EXPECT_GT(afterReturn, fetches);
+            rig.cycles(10);
+            EXPECT_EQ(rig.requestsOf(153).size(), afterReturn);
         }
     }
 }

@@ -154,6 +154,27 @@ TEST(SerialValues, ParametersHaveNoValueUntilAFetchBroughtThem) {
     EXPECT_TRUE(eventually([&] { return read(rig, limit) == 900 && read(rig, offset) == -42; }));
 }
 
+// The line carries no number that tells answers apart: a poll sent again after a late acknowledge
+// leaves its second answer, without parameters, for the next request to read, and that may be a
+// fetch's. Such an answer is not the controller's parameters; the fetch asks again.
+TEST(SerialValues, AFetchAnsweredWithoutParametersAsksAgain) {
+    SerialRig rig;
+    ASSERT_TRUE(rig.online());
+    int plainAnswers = 1;
+    rig.controller.setHandler([&plainAnswers, handler = rig.model.handler()](const ctrsim::Request& request) {
+        if (request.cmd1 != 153 || plainAnswers-- <= 0) {
+            return handler(request);
+        }
+        ctrsim::Request poll = request;
+        poll.cmd1 = 18;
+        return handler(poll);
+    });
+    ASSERT_EQ(rig.connection->readParameters(), 0);
+    EXPECT_EQ(read(rig, serialElement(tFloat, kPar, 4, "8", 2)), 900);
+    EXPECT_EQ(read(rig, serialElement(tShort, kPar, 2, "14", 2)), -42);
+    EXPECT_EQ(rig.requestsOf(153).size(), 2U);
+}
+
 // A parameter set that the controller acknowledged piece by piece, all its bytes, is its own: the
 // image shows it without a fetch. A shorter one leaves the rest unknown.
 TEST(SerialValues, AParameterSetTheControllerTookWholeReadsAsItsValues) {

@@ -31,6 +31,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -557,15 +558,28 @@ TEST_F(SystemSetupTest, NoRecordIsRefusedWhileASaveSwitchesTheSets) {
             (engine.writeMeasurementRecord() == 1 ? written : refused).fetch_add(1);
         }
     });
+    // Each save finds records in the set it saves: those counted after the save before it returned
+    // went into the new set. A save of an empty set is refused, and a busy machine may run a whole
+    // save before the writer gets its turn again.
+    using Answer = std::pair<int, std::optional<int>>;
+    const Answer savedAndCopied{0, 0};
+    std::vector<Answer> answers;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int save = 0; save < 3; ++save) {
-        while (written.load() < 200 * (save + 1)) {
+        const long atStart = written.load();
+        while (written.load() < atStart + 200 && std::chrono::steady_clock::now() < limit) {
             std::this_thread::yield();
         }
-        ASSERT_EQ(saveWhileRecording(*setup, saved / ("run" + std::to_string(save) + ".qlf")),
-                  std::make_pair(0, std::optional<int>(0)));
+        answers.push_back(saveWhileRecording(*setup, saved / ("run" + std::to_string(save) + ".qlf")));
+        if (answers.back() != savedAndCopied) {
+            break;
+        }
     }
+    // The writer stops before anything is checked, so that a failed save ends the test, not the
+    // process.
     writing.store(false);
     writer.join();
+    EXPECT_EQ(answers, std::vector<Answer>(3, savedAndCopied));
     EXPECT_EQ(refused.load(), 0);
 }
 

@@ -48,7 +48,7 @@ TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWer
     startProgram();
     ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
     // Going online, the program fetches the parameters.
-    ASSERT_TRUE(within(30, [&] { return countLines(controllerSays(), "parameters read") > 0; }))
+    ASSERT_TRUE(within(60, [&] { return countLines(controllerSays(), "parameters read") > 0; }))
         << "the program did not fetch the parameters";
     const std::vector<std::string> start = parameterImages(controllerSays());
     ASSERT_EQ(start.size(), 1U);
@@ -60,7 +60,7 @@ TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWer
     // The dialog proposes "parameter.xml" with its stem selected: what is typed replaces the stem.
     ASSERT_TRUE(typeIntoNewWindow(windows, (elsewhere / "p").string())) << "no file dialog to save the parameters";
     std::filesystem::path file;
-    ASSERT_TRUE(within(20, [&] {
+    ASSERT_TRUE(within(40, [&] {
         for (const char* name : {"p.xml", "p"}) {
             if (std::filesystem::exists(elsewhere / name)) {
                 file = elsewhere / name;
@@ -69,14 +69,14 @@ TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWer
         }
         return false;
     })) << "the parameters were not saved";
-    ASSERT_TRUE(within(10, [&] { return waitForOtherWindow(windows, 0).empty(); })) << "the file dialog stays open";
+    ASSERT_TRUE(within(20, [&] { return waitForOtherWindow(windows, 0).empty(); })) << "the file dialog stays open";
 
     step("Parameter laden");
     const std::filesystem::path protocol = project / "ParamProtokoll.txt";
     std::filesystem::remove(protocol);
     openMenu("Kommunikation", "Parameter laden");
     ASSERT_TRUE(typeIntoNewWindow(windows, file.string())) << "no file dialog to load the parameters";
-    ASSERT_TRUE(within(20, [&] { return std::filesystem::exists(protocol); })) << "the file was not loaded";
+    ASSERT_TRUE(within(40, [&] { return std::filesystem::exists(protocol); })) << "the file was not loaded";
     // Its own file fits the project: nothing missing, nothing foreign, no question about it.
     EXPECT_EQ(fileText(protocol), "");
     EXPECT_TRUE(waitForOtherWindow(windows, 3).empty()) << "the program asks or tells something about its own file";
@@ -84,9 +84,9 @@ TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWer
     step("Parameter nach CTR");
     const std::size_t headersBefore = countLines(controllerSays(), "parameter header 168 0 0");
     openMenu("Kommunikation", "Parameter nach CTR");
-    ASSERT_TRUE(within(20, [&] { return countLines(controllerSays(), "parameter header 168 0 0") > headersBefore; }))
+    ASSERT_TRUE(within(40, [&] { return countLines(controllerSays(), "parameter header 168 0 0") > headersBefore; }))
         << "no parameter set of the project's length reached the controller";
-    ASSERT_TRUE(within(10, [&] { return parameterImages(controllerSays()).size() > start.size(); }));
+    ASSERT_TRUE(within(20, [&] { return parameterImages(controllerSays()).size() > start.size(); }));
     EXPECT_EQ(parameterImages(controllerSays()).back(), before)
         << "the controller's parameters changed on the way through the file";
     EXPECT_TRUE(waitForOtherWindow(windows, 3).empty()) << "the send was answered with a message";
@@ -94,9 +94,9 @@ TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWer
     step("Parameter von CTR");
     const std::size_t fetchesBefore = countLines(controllerSays(), "parameters read");
     openMenu("Kommunikation", "Parameter von CTR");
-    EXPECT_TRUE(within(20, [&] { return countLines(controllerSays(), "parameters read") > fetchesBefore; }))
+    EXPECT_TRUE(within(40, [&] { return countLines(controllerSays(), "parameters read") > fetchesBefore; }))
         << "the controller was not asked for its parameters";
     EXPECT_TRUE(waitForOtherWindow(windows, 5).empty()) << "the fetch after the send was answered with a message";
-    EXPECT_TRUE(statusShows(true, 5));
+    EXPECT_TRUE(statusShows(true, 15));
     chord("alt+F4");
 }

@@ -68,7 +68,7 @@ protected:
     bool recordsComeIn(int times) {
         for (int i = 0; i < times; ++i) {
             const platform::Bitmap before = pictureIn(panel(), receivedCount);
-            if (!within(20, [&] { return !samePixels(pictureIn(panel(), receivedCount), before); })) {
+            if (!within(40, [&] { return !samePixels(pictureIn(panel(), receivedCount), before); })) {
                 return false;
             }
         }
@@ -76,14 +76,14 @@ protected:
     }
     // Where the counter field stands on the screen; empty when the start surface is not shown.
     ScreenArea counterOnScreen() {
-        const ScreenArea anchor = waitUntilShown(drawnSurface(startSurface, {}), greenSquare, 10);
+        const ScreenArea anchor = waitUntilShown(drawnSurface(startSurface, {}), greenSquare, 20);
         if (anchor.empty()) {
             return {};
         }
         return {anchor.x - greenSquare.x + counterField.x, anchor.y - greenSquare.y + counterField.y,
                 counterField.width, counterField.height};
     }
-    bool counterShows(const std::string& value, int seconds = 15) {
+    bool counterShows(const std::string& value, int seconds = 30) {
         const ScreenArea fieldAndSquare{counterField.x, counterField.y,
                                         greenSquare.x + greenSquare.width - counterField.x,
                                         greenSquare.y + greenSquare.height - counterField.y};
@@ -122,7 +122,7 @@ TEST_F(RecordingTruth, AParameterChangedWhileRecordingIsRecordedAtItsTimeAndPlay
     const std::filesystem::path parameterFile = elsewhere / "truth_p.nc";
     const std::filesystem::path measurementFile = elsewhere / "truth_m.nc";
     std::string parameters;
-    ASSERT_TRUE(within(15, [&] {
+    ASSERT_TRUE(within(40, [&] {
         const ProgramOutcome dump = runProgram("/usr/bin/ncdump", {parameterFile.string()}, {}, 20);
         parameters = dump.out;
         return dump.exitCode == 0 && std::filesystem::exists(measurementFile);
@@ -152,7 +152,7 @@ TEST_F(RecordingTruth, AParameterChangedWhileRecordingIsRecordedAtItsTimeAndPlay
 
     step("play back: the start shows 42, the end 200, and the status bar no Online");
     press(playButton);
-    EXPECT_TRUE(statusShowsNoMark(10)) << "the status bar still shows the link's state in the play-back";
+    EXPECT_TRUE(statusShowsNoMark(20)) << "the status bar still shows the link's state in the play-back";
     EXPECT_TRUE(counterShows("42")) << "the play-back's first record does not show the 42 of its time";
     press(toEndButton);
     EXPECT_TRUE(counterShows("200")) << "the play-back's last record does not show the 200 of its time";

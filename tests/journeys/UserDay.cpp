@@ -120,6 +120,27 @@ bool menuTextIs(std::string_view key, const std::string& shown) {
     return false;
 }
 
+// Whether the menu's window, grabbed as `open`, still shows the screen as it was before the menu
+// opened (`beneath`) at its place `area`: mapped, but not painted yet. A painted menu covers nearly
+// all of that with its own paper and lines; what moves beneath it (values, a blinking mark) is
+// little.
+bool showsWhatLayBeneath(const platform::Bitmap& open, const platform::Bitmap& beneath, const ScreenArea& area) {
+    long same = 0;
+    long all = 0;
+    for (int y = 0; y < open.height(); ++y) {
+        for (int x = 0; x < open.width(); ++x) {
+            const int screenX = area.x + x;
+            const int screenY = area.y + y;
+            if (screenX < 0 || screenY < 0 || screenX >= beneath.width() || screenY >= beneath.height()) {
+                continue;
+            }
+            ++all;
+            same += rgb(open.pixel(x, y)) == rgb(beneath.pixel(screenX, screenY));
+        }
+    }
+    return all > 0 && same * 10 > all * 9;
+}
+
 // Where a drop-down menu and its item stand: the menu's place in the bar, the item's among the
 // menu's lines of text (separators are no lines).
 std::pair<int, int> menuPlace(const std::string& menu, const std::string& item) {
@@ -586,7 +607,9 @@ void UserDay::openMenuLine(int top, int line) {
     // again then, as a user does when nothing opens.
     std::vector<OpenMenu> menus;
     bool opened = false;
+    platform::Bitmap beneath;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        beneath = screenshot();
         click(titles[std::size_t(top)].centreX(), titles[std::size_t(top)].centreY());
         opened = within(10, [&] {
             menus = openMenus();
@@ -595,11 +618,16 @@ void UserDay::openMenuLine(int top, int line) {
     }
     ASSERT_TRUE(opened) << "the menu " << menu << " did not open";
     const OpenMenu dropDown = menus.back();
-    // Its lines of text, each an item; separators are thinner than a line of text.
+    // Its lines of text, each an item; separators are thinner than a line of text. A busy machine
+    // maps the menu's window a while before the toolkit paints it, and until then the window shows
+    // what lay beneath it: lines read off that would send the click to another item. The lines
+    // count once the menu shows a picture of its own, the same twice in a row.
     std::vector<std::pair<int, int>> items;
+    std::vector<std::pair<int, int>> before;
     within(10, [&] {
         const platform::Bitmap open = platform::grabWindow(dropDown.window).bitmap;
-        if (open.width() < 20 || open.height() < 20) {
+        if (open.width() < 20 || open.height() < 20 || showsWhatLayBeneath(open, beneath, dropDown.area)) {
+            before.clear();
             return false;
         }
         const uint32_t paper = rgb(open.pixel(open.width() / 2, 3));
@@ -617,7 +645,9 @@ void UserDay::openMenuLine(int top, int line) {
                 items.push_back({2 + from, 2 + to});
             }
         }
-        return int(items.size()) > line;
+        const bool settled = items == before;
+        before = items;
+        return settled && int(items.size()) > line;
     });
     if (int(items.size()) <= line) {
         platform::grabWindow(dropDown.window).bitmap.savePng(std::filesystem::current_path() / "menu.png");
