@@ -8,9 +8,9 @@
 // controller sent that did not become a record. cpu_share: the process's CPU time over the wall
 // time, the simulator's thread included, so an upper bound of the connection's and the recording's.
 
-#include "common/values/CCommInterface.h"
 #include "common/link/CDllConnection.h"
 #include "common/setup/CommBurstSink.h"
+#include "common/values/CCommInterface.h"
 #include "fundel/Fundel.h"
 #include "interfaces/gid_vec.h"
 #include "support/FakeEngine.h"

@@ -10,11 +10,11 @@
 // counted too (an upper bound).
 
 #include "common/link/CSerialConnection.h"
+#include "common/record/ctr_engine.h"
+#include "common/record/netcdf_db.h"
 #include "common/setup/PlugInAnswers.h"
 #include "common/values/comm_io_channel.h"
-#include "common/record/ctr_engine.h"
 #include "common/values/loopback_io_channel.h"
-#include "common/record/netcdf_db.h"
 #include "fundel/Fundel.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/SerialController.h"

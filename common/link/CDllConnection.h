@@ -8,8 +8,8 @@
 // only call made beside another is cclCloseConnection, whose purpose is to end a read that waits.
 
 #include "common/link/BusLayout.h"
-#include "common/values/ElementAddress.h"
 #include "common/link/LibraryProtocol.h"
+#include "common/values/ElementAddress.h"
 #include "interfaces/PlugInHost.h"
 #include "interfaces/struct_list.h"
 #include "platform/DynamicLibrary.h"

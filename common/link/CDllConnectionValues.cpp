@@ -2,9 +2,9 @@
 // as commands to the controller whose share holds the element, and the own images that keep
 // parameter writes while no controller is online.
 
-#include "common/values/CCommInterface.h"
 #include "common/link/CDllConnection.h"
 #include "common/link/CSerialConnection.h"
+#include "common/values/CCommInterface.h"
 #include "common/values/ElementAddress.h"
 #include "common/values/ElementCodes.h"
 #include "platform/ByteOrder.h"

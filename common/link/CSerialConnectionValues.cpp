@@ -2,8 +2,8 @@
 // The controller holds most numbers as scaled integers: the address text gives the scale, bits sit
 // inside bytes, times are stored as bytes.
 
-#include "common/values/CCommInterface.h"
 #include "common/link/CSerialConnection.h"
+#include "common/values/CCommInterface.h"
 #include "common/values/ElementAddress.h"
 #include "common/values/ElementCodes.h"
 #include "platform/ByteOrder.h"

@@ -11,10 +11,10 @@
 // user-interface thread through the setters below. The blocks are only touched under the engine's
 // lock, so a reader always gets the values of one whole cycle.
 
-#include "common/values/ExchangeEngine.h"
 #include "common/record/afr_sync.h"
-#include "common/values/channel.h"
 #include "common/record/ctr_database.h"
+#include "common/values/ExchangeEngine.h"
+#include "common/values/channel.h"
 #include "interfaces/gid_vec.h"
 #include "platform/CriticalSection.h"
 #include "platform/Event.h"

@@ -1,10 +1,10 @@
 #include "common/setup/CSystemSetup.h"
 
-#include "common/setup/PlugInDllConnectionHost.h"
 #include "common/link/CSerialConnection.h"
-#include "common/setup/CommBurstSink.h"
-#include "common/values/ElementCodes.h"
 #include "common/link/LibraryProtocol.h"
+#include "common/setup/CommBurstSink.h"
+#include "common/setup/PlugInDllConnectionHost.h"
+#include "common/values/ElementCodes.h"
 #include "common/values/comm_io_channel.h"
 #include "fundel/Fundel.h"
 #include "platform/DynamicLibrary.h"

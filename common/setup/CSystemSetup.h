@@ -10,9 +10,9 @@
 // The plug-in library reaches it as the host interface's CSystemSetup, whose operations are the
 // first ones below; everything else is the program's own.
 
-#include "common/values/CCommInterface.h"
 #include "common/link/CSimConnection.h"
 #include "common/record/ctr_engine.h"
+#include "common/values/CCommInterface.h"
 #include "interfaces/HostInterfaces.h"
 #include "interfaces/gid_vec.h"
 #include "platform/Thread.h"

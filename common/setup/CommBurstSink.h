@@ -2,8 +2,8 @@
 
 // The library connection's burst blocks into the value interface's burst records.
 
-#include "common/values/CCommInterface.h"
 #include "common/link/CDllConnection.h"
+#include "common/values/CCommInterface.h"
 
 #include <string>
 

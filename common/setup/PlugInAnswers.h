@@ -4,8 +4,8 @@
 // downloads and the parameter files ask the plug-in library, answered by the library's exports.
 // The program and its tools hand one object of this class to all of them; tests hand fakes.
 
-#include "common/values/CCommInterface.h"
 #include "common/setup/CSystemSetup.h"
+#include "common/values/CCommInterface.h"
 #include "common/values/ProtocolServices.h"
 
 #include <memory>

@@ -8,8 +8,8 @@
 #include "support/FakeHost.h"
 #include "tests/lumeno/elements/NumericElementTest.h"
 
-#include "common/values/comm_io_channel.h"
 #include "common/record/ctr_engine.h"
+#include "common/values/comm_io_channel.h"
 #include "lumeno/plugin/HostAccess.h"
 
 #include <gtest/gtest.h>

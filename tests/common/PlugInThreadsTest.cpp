@@ -2,8 +2,8 @@
 // writing burst records) never call the plug-in: everything the plug-in is asked or told comes from
 // the thread that made the interface and started the work.
 
-#include "common/values/CCommInterface.h"
 #include "common/setup/CommBurstSink.h"
+#include "common/values/CCommInterface.h"
 
 #include "ProtocolFakes.h"
 

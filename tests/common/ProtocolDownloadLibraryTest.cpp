@@ -3,8 +3,8 @@
 #include "LibraryRig.h"
 #include "ProtocolFakes.h"
 #include "SerialRig.h"
-#include "common/values/CCommInterface.h"
 #include "common/link/LibraryProtocol.h"
+#include "common/values/CCommInterface.h"
 #include "tools/ctrsim/ProtocolStore.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "SerialSession.h"
 
-#include "common/values/comm_io_channel.h"
 #include "common/record/ctr_engine.h"
+#include "common/values/comm_io_channel.h"
 #include "interfaces/gid_vec.h"
 #include "lumeno/plugin/Version.h"
 #include "platform/Numbers.h"

@@ -2,8 +2,8 @@
 
 #include "common/app/dialogs/ProgramIcon.h"
 
-#include "platform/ui/WxBitmap.h"
 #include "platform/Codec.h"
+#include "platform/ui/WxBitmap.h"
 #include "platform/ui/WxText.h"
 
 #include <wx/font.h>

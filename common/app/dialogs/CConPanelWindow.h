@@ -4,10 +4,10 @@
 // shows again whenever the logic changed them. The main frame reaches it through its record panel
 // seam.
 
+#include "common/app/frame/FrameServices.h"
 #include "common/record/CConPanel.h"
 #include "common/record/CConPanelCalls.h"
 #include "common/record/CConPanelImp.h"
-#include "common/app/frame/FrameServices.h"
 
 #include <wx/dialog.h>
 

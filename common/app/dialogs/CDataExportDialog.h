@@ -3,9 +3,9 @@
 // The data-storage dialog (template 202): made hidden at start and kept, it shows the settings,
 // takes them with OK or Apply, and runs the two export timers as window timers.
 
+#include "common/app/frame/FrameServices.h"
 #include "common/record/CConPanelCalls.h"
 #include "common/record/CDataExport.h"
-#include "common/app/frame/FrameServices.h"
 
 #include <wx/dialog.h>
 #include <wx/timer.h>

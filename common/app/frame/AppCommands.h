@@ -6,12 +6,12 @@
 // help file, and their menu states. The dialogs they show come through AppDialogs, so the tests
 // script the answers.
 
-#include "common/app/state/CommonAppState.h"
 #include "common/app/frame/FrameCalls.h"
 #include "common/app/frame/FrameServices.h"
+#include "common/app/sim/SimPanelLogic.h"
+#include "common/app/state/CommonAppState.h"
 #include "common/app/state/MenuModel.h"
 #include "common/app/state/SettingsAccess.h"
-#include "common/app/sim/SimPanelLogic.h"
 
 #include <cstdint>
 #include <filesystem>

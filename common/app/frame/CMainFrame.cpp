@@ -2,8 +2,8 @@
 
 #include "common/app/frame/CComnStatusBar.h"
 #include "common/app/state/SmallDialogTexts.h"
-#include "interfaces/PlugInServices.h"
 #include "interfaces/PlugIn.h"
+#include "interfaces/PlugInServices.h"
 #include "lumeno/views/CustomViewWindow.h"
 #include "platform/Codec.h"
 #include "platform/ui/MdiClient.h"

@@ -9,9 +9,9 @@
 // stays on the caller.
 
 #include "common/app/frame/AppCommands.h"
-#include "common/app/state/CommonAppState.h"
 #include "common/app/frame/FrameCalls.h"
 #include "common/app/frame/FrameMessages.h"
+#include "common/app/state/CommonAppState.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,8 +4,8 @@
 // and messages as the plug-in's run-time message boxes, the download's messages (1025 to 1032)
 // queued for the main frame, documents such as ParamProtokoll.txt opened with the desktop's program.
 
-#include "common/values/ProtocolServices.h"
 #include "common/app/frame/FrameMessages.h"
+#include "common/values/ProtocolServices.h"
 
 #include <functional>
 

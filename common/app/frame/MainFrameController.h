@@ -7,10 +7,10 @@
 // numbered messages, dropped recordings and full screen. CMainFrame binds it to the window; the
 // tests drive it with fakes.
 
-#include "common/app/state/CommonAppState.h"
 #include "common/app/frame/FrameCalls.h"
 #include "common/app/frame/FrameMessages.h"
 #include "common/app/frame/FrameServices.h"
+#include "common/app/state/CommonAppState.h"
 #include "common/app/state/SettingsAccess.h"
 
 #include <array>

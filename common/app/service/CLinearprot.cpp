@@ -1,8 +1,8 @@
 #include "common/app/service/CLinearprot.h"
 
 #include "common/app/service/CRealwert.h"
-#include "common/app/state/Latin1.h"
 #include "common/app/service/LinProtComments.h"
+#include "common/app/state/Latin1.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/PlugInServices.h"

@@ -1,8 +1,8 @@
 #include "common/app/service/CModemComDlg.h"
 
-#include "common/app/state/DialogTexts.h"
-#include "common/app/service/ModemDirectoryDialogs.h"
 #include "common/app/dialogs/PasswordDialogs.h"
+#include "common/app/service/ModemDirectoryDialogs.h"
+#include "common/app/state/DialogTexts.h"
 #include "interfaces/CLang.h"
 #include "interfaces/PlugInMessages.h"
 #include "platform/Event.h"

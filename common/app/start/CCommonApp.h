@@ -4,21 +4,21 @@
 // start steps with its windows and whose end runs the end steps. The run's state, the plug-in's
 // calls and the one-instance rule are made by the program's main and handed in.
 
+#include "common/app/dialogs/WxAppDialogs.h"
+#include "common/app/dialogs/WxMessageBox.h"
 #include "common/app/frame/AppCommands.h"
 #include "common/app/frame/CommandDispatcher.h"
 #include "common/app/frame/FrameApplication.h"
 #include "common/app/frame/FrameCalls.h"
-#include "common/app/start/FrameParts.h"
-#include "common/app/start/LibraryStartCalls.h"
 #include "common/app/frame/MainFrameController.h"
 #include "common/app/frame/WxUiThread.h"
-#include "common/app/state/SettingsAccess.h"
+#include "common/app/start/FrameParts.h"
+#include "common/app/start/LibraryStartCalls.h"
 #include "common/app/start/ProgramHost.h"
 #include "common/app/start/ProgramSetupOptions.h"
 #include "common/app/start/SingleInstance.h"
 #include "common/app/start/StartSteps.h"
-#include "common/app/dialogs/WxAppDialogs.h"
-#include "common/app/dialogs/WxMessageBox.h"
+#include "common/app/state/SettingsAccess.h"
 
 #include <wx/app.h>
 #include <wx/modalhook.h>

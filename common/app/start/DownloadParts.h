@@ -4,8 +4,8 @@
 // asks the frame to stop the download (message 1028); the commands work on the value interface of
 // the set-up the frame holds. Without a bound application state neither is built.
 
-#include "common/link/LibraryProtocol.h"
 #include "common/app/frame/FrameServices.h"
+#include "common/link/LibraryProtocol.h"
 
 #include <functional>
 

@@ -1,13 +1,13 @@
 #include "common/app/start/FrameParts.h"
 
-#include "common/setup/CSystemSetup.h"
 #include "common/app/dialogs/CConPanelWindow.h"
 #include "common/app/dialogs/CDataExportDialog.h"
-#include "common/app/state/CommandLine.h"
-#include "common/app/state/CommonAppState.h"
 #include "common/app/start/DownloadParts.h"
 #include "common/app/start/ServiceDialogParts.h"
 #include "common/app/start/SimulationParts.h"
+#include "common/app/state/CommandLine.h"
+#include "common/app/state/CommonAppState.h"
+#include "common/setup/CSystemSetup.h"
 
 #include <wx/app.h>
 

@@ -3,10 +3,10 @@
 // The start's, the menus' and the password commands' calls as the program makes them: to the
 // plug-in library's exports and the basic functions.
 
-#include "common/app/state/MenuModel.h"
 #include "common/app/dialogs/PasswordCommands.h"
 #include "common/app/start/HostObjects.h"
 #include "common/app/start/StartSteps.h"
+#include "common/app/state/MenuModel.h"
 
 class CSystemSetup;
 class CommandDispatcher;

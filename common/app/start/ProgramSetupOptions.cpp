@@ -1,8 +1,8 @@
 #include "common/app/start/ProgramSetupOptions.h"
 
-#include "common/setup/PlugInAnswers.h"
-#include "common/app/start/DownloadParts.h"
 #include "common/app/frame/FrameProtocolWindow.h"
+#include "common/app/start/DownloadParts.h"
+#include "common/setup/PlugInAnswers.h"
 
 #include <functional>
 

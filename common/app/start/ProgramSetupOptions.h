@@ -4,9 +4,9 @@
 // program shares with the set-up, and the windows through which the set-up's protocol downloads and
 // parameter files reach the operator.
 
-#include "common/setup/CSystemSetup.h"
-#include "common/app/state/CommonAppState.h"
 #include "common/app/frame/FrameMessages.h"
+#include "common/app/state/CommonAppState.h"
+#include "common/setup/CSystemSetup.h"
 
 #include <cstdint>
 #include <memory>

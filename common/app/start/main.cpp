@@ -2,11 +2,11 @@
 // modes (and a command line that cannot start) without opening a display.
 
 #include "common/app/start/CCommonApp.h"
-#include "common/app/state/CommonAppState.h"
 #include "common/app/start/LibraryStartCalls.h"
-#include "common/app/state/SettingsAccess.h"
 #include "common/app/start/SingleInstance.h"
 #include "common/app/start/StartSteps.h"
+#include "common/app/state/CommonAppState.h"
+#include "common/app/state/SettingsAccess.h"
 #include "fundel/Fundel.h"
 #include "interfaces/CLang.h"
 #include "interfaces/PlugIn.h"

@@ -1,7 +1,7 @@
 #include "AppFakes.h"
 
-#include "common/app/state/CPasswdList.h"
 #include "common/app/dialogs/PasswordCommands.h"
+#include "common/app/state/CPasswdList.h"
 
 #include <gtest/gtest.h>
 

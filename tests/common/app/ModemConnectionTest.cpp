@@ -2,9 +2,9 @@
 // AT-command thread against a modem in front of the simulated controller on a pseudo-terminal,
 // through the connection library loaded by name.
 
-#include "common/app/service/ModemConnection.h"
-#include "common/app/service/CModemComDlg.h"
 #include "common/app/dialogs/PasswordDialogs.h"
+#include "common/app/service/CModemComDlg.h"
+#include "common/app/service/ModemConnection.h"
 
 #include "interfaces/CLang.h"
 #include "support/ScopedVariable.h"

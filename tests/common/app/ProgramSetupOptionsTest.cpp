@@ -6,10 +6,10 @@
 #include "SetupWindowsFake.h"
 #include "common/CommFakes.h"
 
-#include "common/setup/PlugInAnswers.h"
-#include "common/app/start/DownloadParts.h"
 #include "common/app/frame/FrameProtocolWindow.h"
+#include "common/app/start/DownloadParts.h"
 #include "common/app/start/ProgramSetupOptions.h"
+#include "common/setup/PlugInAnswers.h"
 
 #include <gtest/gtest.h>
 

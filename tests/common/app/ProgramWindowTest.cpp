@@ -5,8 +5,8 @@
 #include "platform/ui/ScreenInput.h"
 #include "support/OwnDisplay.h"
 #include "support/OwnWindowManager.h"
-#include "support/ProgramWindows.h"
 #include "support/ProgramRun.h"
+#include "support/ProgramWindows.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 

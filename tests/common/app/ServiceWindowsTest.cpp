@@ -5,8 +5,8 @@
 
 #include "ProgramState.h"
 
-#include "common/app/service/CLinearprot.h"
 #include "common/app/dialogs/CPrinterPreview.h"
+#include "common/app/service/CLinearprot.h"
 #include "common/app/service/CRealwert.h"
 #include "common/app/service/LinProtComments.h"
 #include "common/app/start/FrameParts.h"

@@ -2,11 +2,11 @@
 
 #include "common/app/dialogs/CAboutDlg.h"
 #include "common/app/dialogs/CComSelect.h"
-#include "common/app/frame/CComnStatusBar.h"
 #include "common/app/dialogs/CLanguageSelect.h"
 #include "common/app/dialogs/CRateSettings.h"
-#include "common/app/service/CRealwert.h"
 #include "common/app/dialogs/RateEntry.h"
+#include "common/app/frame/CComnStatusBar.h"
+#include "common/app/service/CRealwert.h"
 #include "common/app/state/SmallDialogTexts.h"
 #include "interfaces/CLang.h"
 #include "platform/Codec.h"

@@ -1,8 +1,8 @@
 // The task view's table, the print preview's zoom, scrolling and page mapping, and the linear
 // protocol's comments file, list and printed page, drawn by the system's device context.
 
-#include "common/app/service/CLinearprot.h"
 #include "common/app/dialogs/CPrinterPreview.h"
+#include "common/app/service/CLinearprot.h"
 #include "common/app/service/LinProtComments.h"
 #include "common/app/service/Taskview.h"
 
