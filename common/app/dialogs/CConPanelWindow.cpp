@@ -1,6 +1,7 @@
 #include "common/app/dialogs/CConPanelWindow.h"
 
 #include "common/app/dialogs/CGrafikdata.h"
+#include "common/app/dialogs/WxMessageBox.h"
 #include "interfaces/CLang.h"
 #include "interfaces/HostInterfaces.h"
 #include "platform/Codec.h"
@@ -39,14 +40,10 @@ constexpr std::array<ButtonFace, 12> navigationFaces = {{{firstButton, "|<"},
 constexpr std::array<int, 4> chartFieldIds = {startTimeField, startDateField, endTimeField, endDateField};
 constexpr std::array<int, 3> recordFieldIds = {currentNumberField, currentTimeField, currentDateField};
 
-void showToolkitMessage(wxWindow& panel, const std::u16string& text) {
-    wxMessageBox(platform::toWxString(text), panel.GetLabel(), wxOK, &panel);
-}
-
 } // namespace
 
 void RecordPanelOwner::showMessage(wxWindow& panel, const std::u16string& text) {
-    showToolkitMessage(panel, text);
+    showOkBox(panel, text);
 }
 
 // The program around the panel, as the context gives it.
@@ -62,7 +59,7 @@ public:
             context_.owner->showMessage(window_, text);
             return;
         }
-        showToolkitMessage(window_, text);
+        showOkBox(window_, text);
     }
     bool pcApplMode() override { return context_.pcAppl; }
     int16_t burstButtonOption() override { return context_.burstButtonOption; }

@@ -1,5 +1,6 @@
 #include "common/app/dialogs/CDataExportDialog.h"
 
+#include "common/app/dialogs/WxMessageBox.h"
 #include "common/record/CConPanel.h"
 #include "common/setup/CSystemSetup.h"
 #include "interfaces/CLang.h"
@@ -24,10 +25,6 @@
 #include <climits>
 
 namespace {
-
-void showToolkitMessage(wxWindow& dialog, const std::u16string& text) {
-    wxMessageBox(platform::toWxString(text), dialog.GetLabel(), wxOK, &dialog);
-}
 
 // The controls of one export, database first.
 struct ExportIds {
@@ -280,7 +277,7 @@ std::u16string CDataExportDialog::menuText(std::string_view key) {
 }
 
 void DataExportOwner::showMessage(wxWindow& dialog, const std::u16string& text) {
-    showToolkitMessage(dialog, text);
+    showOkBox(dialog, text);
 }
 
 void CDataExportDialog::showMessage(const std::u16string& text) {
@@ -288,7 +285,7 @@ void CDataExportDialog::showMessage(const std::u16string& text) {
         context_.owner->showMessage(*this, text);
         return;
     }
-    showToolkitMessage(*this, text);
+    showOkBox(*this, text);
 }
 
 void CDataExportDialog::startTimer(int id, int64_t ms) {

@@ -9,6 +9,10 @@
 
 #include <string>
 
+void showOkBox(wxWindow& owner, const std::u16string& text) {
+    wxMessageBox(platform::toWxString(text), owner.GetLabel(), wxOK, &owner);
+}
+
 int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view title, int32_t style) {
     // Windows belong to the main thread: a box raised by a worker (the simulation's display
     // library, say) is shown there, and the worker goes on with the answer nobody could give yet.

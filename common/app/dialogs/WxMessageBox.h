@@ -7,6 +7,11 @@
 
 class wxWindow;
 
+#include <string>
+
+// A box of the toolkit with the text and OK over `owner`, titled as the owner.
+void showOkBox(wxWindow& owner, const std::u16string& text);
+
 class WxRuntimeMessageBox : public RuntimeMessageBox {
 public:
     int show(std::u16string_view text, std::u16string_view title, int32_t style) override;

@@ -83,14 +83,15 @@ ModemConnection::ModemConnection(const std::string& libraryName, ModemUi& ui, Mo
     auto* write = reinterpret_cast<LibraryLine::Write>(library_.symbol("cclWrite"));
     auto* read = reinterpret_cast<LibraryLine::Read>(library_.symbol("cclRead"));
     auto* clear = reinterpret_cast<LibraryLine::Clear>(library_.symbol("cclClear"));
-    libraryLine_ = std::make_unique<LibraryLine>(write, read, clear);
-    line_ = libraryLine_.get();
-    writesAndReads_ = write && read;
-    clears_ = clear != nullptr;
+    if (write && read) {
+        libraryLine_ = std::make_unique<LibraryLine>(write, read, clear);
+        line_ = libraryLine_.get();
+        clears_ = clear != nullptr;
+    }
 }
 
 ModemConnection::ModemConnection(CclLine& line, ModemUi& ui, ModemTiming timing)
-    : ui_(ui), timing_(timing), line_(&line), writesAndReads_(true), clears_(true) {}
+    : ui_(ui), timing_(timing), line_(&line), clears_(true) {}
 
 ModemConnection::~ModemConnection() {
     stop();

@@ -86,7 +86,7 @@ public:
     ModemConnection(const ModemConnection&) = delete;
     ModemConnection& operator=(const ModemConnection&) = delete;
 
-    bool libraryLoaded() const { return line_ && writesAndReads_; }
+    bool libraryLoaded() const { return line_ != nullptr; }
     // The port as the library connection reports it; -1 while it is closed.
     void setPortHandle(int handle) { portHandle_ = handle; }
     void setInputs(const ModemInputs& inputs);
@@ -126,11 +126,10 @@ private:
     ModemUi& ui_;
     ModemTiming timing_;
     platform::DynamicLibrary library_;
-    // The loaded library's line, when the connection loaded one.
+    // The loaded library's line, when the library writes and reads; without one nothing is sent.
     std::unique_ptr<CclLine> libraryLine_;
     CclLine* line_ = nullptr;
-    // A library without the writes and reads sends nothing; one without the clear empties nothing.
-    bool writesAndReads_ = false;
+    // A library without the clear empties nothing.
     bool clears_ = false;
 
     std::atomic<int> portHandle_{-1};

@@ -6,6 +6,7 @@
 #include "common/app/frame/FrameMessages.h"
 #include "common/app/service/CProtDownload.h"
 #include "common/app/service/CProtselect.h"
+#include "common/app/start/ProgramSetupOptions.h"
 #include "common/app/start/SystemSetupAccess.h"
 #include "common/app/state/CommonAppState.h"
 #include "common/app/state/SettingsAccess.h"
@@ -102,7 +103,7 @@ private:
 } // namespace
 
 bool DialogProtocolChooser::choose(ProtocolSelection& selection) {
-    return chooseProtocol(owner_ ? owner_() : nullptr, menuTexts_, selection);
+    return chooseProtocol(owner_ ? owner_->protocolSelectionOwner() : nullptr, menuTexts_, selection);
 }
 
 std::unique_ptr<ProtDownloadSeam> makeProtDownloadPart(wxWindow* parent) {

@@ -7,25 +7,24 @@
 #include "common/app/frame/FrameServices.h"
 #include "common/link/LibraryProtocol.h"
 
-#include <functional>
-
 #include <memory>
 
 class CLang;
+class SetupWindowsOwner;
 class wxWindow;
 
 std::unique_ptr<ProtDownloadSeam> makeProtDownloadPart(wxWindow* parent);
 std::unique_ptr<ParameterCommandsSeam> makeParameterCommandsPart(wxWindow* parent);
 
 // The library connection's question which protocol to download: the selection dialog, over the
-// window `owner` answers then. It is asked while the download is prepared, on the UI thread.
+// window `owner` answers then (none without an owner). It is asked while the download is prepared,
+// on the UI thread.
 class DialogProtocolChooser : public ProtocolChooser {
 public:
-    DialogProtocolChooser(std::function<wxWindow*()> owner, const CLang& menuTexts)
-        : owner_(std::move(owner)), menuTexts_(menuTexts) {}
+    DialogProtocolChooser(SetupWindowsOwner* owner, const CLang& menuTexts) : owner_(owner), menuTexts_(menuTexts) {}
     bool choose(ProtocolSelection& selection) override;
 
 private:
-    std::function<wxWindow*()> owner_;
+    SetupWindowsOwner* owner_;
     const CLang& menuTexts_;
 };

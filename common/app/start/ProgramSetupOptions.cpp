@@ -24,11 +24,7 @@ SystemSetupOptions programSetupOptions(CommonAppState& state, std::shared_ptr<Co
         options.comm.window = std::make_shared<FrameProtocolWindow>(*windows.messages, std::move(openTemporary));
     }
     if (state.menuTexts) {
-        std::function<wxWindow*()> chooserOwner;
-        if (SetupWindowsOwner* owner = windows.owner) {
-            chooserOwner = [owner] { return owner->protocolSelectionOwner(); };
-        }
-        options.protocolChooser = std::make_shared<DialogProtocolChooser>(std::move(chooserOwner), *state.menuTexts);
+        options.protocolChooser = std::make_shared<DialogProtocolChooser>(windows.owner, *state.menuTexts);
     }
     return options;
 }
