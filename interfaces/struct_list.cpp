@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 namespace {
@@ -77,7 +78,116 @@ bool isBlankLine(std::string_view line) {
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The digits at the front of `text`, taken off it; none when it starts with no digit.
+std::string_view takeDigits(std::string_view& text) {
+    std::size_t end = 0;
+    while (end < text.size() && isDigit(text[end])) {
+        ++end;
+    }
+    const std::string_view digits = text.substr(0, end);
+    text.remove_prefix(end);
+    return digits;
+}
+
+std::optional<int32_t> wholeNumber(std::string_view digits) {
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "B1B3" behind the ";": the databases 1 to 9, or none.
+bool isDatabaseList(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); at += 2) {
+        if (text[at] != 'B' || at + 1 >= text.size() || text[at + 1] < '1' || text[at + 1] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The image that the lines of a kind place their values in, as the head names its length.
+std::optional<struct_header::List> imageOfKind(std::string_view kind) {
+    if (kind == "PAR") {
+        return struct_header::List::ParamLen;
+    }
+    if (kind == "PROCESS") {
+        return struct_header::List::ProcLen;
+    }
+    if (kind == "FLAG") {
+        return struct_header::List::FlagLen;
+    }
+    if (kind == "DI" || kind == "DO" || kind == "AI" || kind == "AO" || kind == "CNT" || kind == "TI") {
+        return struct_header::List::IOLen;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<ImagePlace> parseImagePlace(std::string_view address) {
+    const std::size_t databases = address.find(';');
+    if (databases != std::string_view::npos && !isDatabaseList(address.substr(databases + 1))) {
+        return std::nullopt;
+    }
+    std::string_view text = address.substr(0, databases);
+    ImagePlace place;
+    const std::optional<int32_t> offset = wholeNumber(takeDigits(text));
+    if (!offset) {
+        return std::nullopt;
+    }
+    place.offset = *offset;
+    if (!text.empty() && text.front() == '/') {
+        text.remove_prefix(1);
+        const std::optional<int32_t> bit = wholeNumber(takeDigits(text));
+        if (!bit || *bit > 7) {
+            return std::nullopt;
+        }
+        place.bit = *bit;
+    }
+    if (!text.empty() && text.front() == ',') {
+        text.remove_prefix(1);
+        const std::string_view scaleText = text;
+        const bool whole = !takeDigits(text).empty();
+        if (!text.empty() && text.front() == '.') {
+            text.remove_prefix(1);
+            takeDigits(text);
+        }
+        double scale = 0.0;
+        const std::string_view written = scaleText.substr(0, scaleText.size() - text.size());
+        const auto [end, error] = std::from_chars(written.data(), written.data() + written.size(), scale);
+        if (!whole || error != std::errc() || end != written.data() + written.size()) {
+            return std::nullopt;
+        }
+        place.scale = scale;
+    }
+    if (!text.empty()) {
+        return std::nullopt;
+    }
+    return place;
+}
+
+std::optional<int64_t> struct_header::imageLength(List list) const {
+    const std::vector<int>& lengths = lists_[static_cast<int>(list)];
+    if (lengths.empty()) {
+        return std::nullopt;
+    }
+    int64_t total = 0;
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        int64_t length = std::max(lengths[k], 0);
+        if (list == List::FlagLen && k + 1 < lengths.size()) {
+            length = (length + alignment_ - 1) / alignment_ * alignment_;
+        }
+        total += length;
+    }
+    return total;
+}
 
 void struct_header::setAlignment(int16_t alignment) {
     if (alignment > 0) {
@@ -225,6 +335,25 @@ void struct_list::read(const std::filesystem::path& path, std::string_view text,
         entry.path = std::string(columns[5]);
         entry.period = static_cast<float>(*period);
         entry.address = std::string(columns.back());
+        if (const std::optional<ImagePlace> place = parseImagePlace(entry.address)) {
+            const std::optional<struct_header::List> image = imageOfKind(columns[4]);
+            const std::optional<int64_t> length = image ? header.imageLength(*image) : std::nullopt;
+            if (length && place->offset + int64_t{entry.size} > *length) {
+                // Read there, the value would be the bytes of whatever lies behind the image; the
+                // element stays listed, with its databases, but without a place.
+                reportStructListProblem(sink, fileText + ", Zeile " + std::to_string(lineNumber) + ": Element " +
+                                                  entry.path + " mit Adresse \"" + entry.address +
+                                                  "\" und Gr\xF6\xDF"
+                                                  "e " +
+                                                  std::to_string(entry.size) +
+                                                  " reicht \xFC"
+                                                  "ber das Speicherabbild " +
+                                                  std::string(columns[4]) + " (" + std::to_string(*length) +
+                                                  " Bytes) hinaus, es bekommt keine Adresse");
+                const std::size_t databases = entry.address.find(';');
+                entry.address = databases == std::string::npos ? std::string() : entry.address.substr(databases);
+            }
+        }
         entries_.push_back(std::move(entry));
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,19 @@ constexpr std::array<std::string_view, 11> structTypeNames{"BYTE", "FLOAT",  "ST
 constexpr std::array<std::string_view, 22> structKindNames{
     "LOCAL", "EVAL", "SIM", "MEAS", "PAR", "RECIPE", "DI",   "DO", "AI",      "AO",    "CNT",
     "POS",   "DRV",  "EVT", "MSG",  "DIP", "DOP",    "FLAG", "TI", "PROCESS", "CONST", "_SYSTEM"};
+
+// The place in a controller image that a line's address text names: "120", "34/3" (bit 3 of the
+// byte at 34), "200,0.1" (scale 0.1), "34/3,0.5", each perhaps followed by the element's embedded
+// databases (";B1B3").
+struct ImagePlace {
+    int32_t offset = 0;
+    std::optional<int> bit;
+    std::optional<double> scale;
+};
+
+// None for every other text: the list also carries texts of the model where an element has no
+// place (an input not on the controller keeps "DI25"), and a number inside such a text is no offset.
+std::optional<ImagePlace> parseImagePlace(std::string_view address);
 
 // One element line.
 struct struct_entry {
@@ -54,6 +68,9 @@ public:
     int targetCount() const { return static_cast<int>(lists_[static_cast<int>(List::CtrID)].size()); }
 
     int16_t alignment() const { return alignment_; }
+    // The length of one image over all targets, which the readers lay one after the other (the
+    // flags of each target but the last filled up to the alignment); none when the head names none.
+    std::optional<int64_t> imageLength(List list) const;
     // Only positive alignments are taken.
     void setAlignment(int16_t alignment);
 

@@ -35,14 +35,14 @@ std::optional<int16_t> areaClassOfKind(int kind) {
 }
 
 int bitOf(const std::string& address) {
-    const std::size_t slash = address.find('/');
-    return slash == std::string::npos ? 0 : std::atoi(address.c_str() + slash + 1);
+    const std::optional<ImagePlace> place = parseImagePlace(address);
+    return place ? place->bit.value_or(0) : 0;
 }
 
 bool takesProtocolValue(int32_t kind) {
     using namespace elementcode;
-    return kind == kindAi || kind == kindAo || kind == kindDi || kind == kindDo || kind == kindFlag || kind == kindProcess || kind == kindCnt ||
-           kind == kindTi;
+    return kind == kindAi || kind == kindAo || kind == kindDi || kind == kindDo || kind == kindFlag ||
+           kind == kindProcess || kind == kindCnt || kind == kindTi;
 }
 
 // "Protokoll_ID%d" in the operator's language, with the protocol's number in place of its "%d".
@@ -168,7 +168,9 @@ int32_t CDllConnection::readProtocolHeader(const std::vector<comm_element>& elem
             if (address.offset < 0 || static_cast<std::size_t>(address.offset) + size > memoryImageSize) {
                 continue;
             }
-            uint8_t* at = memoryImage(element.areaClass == 1 ? flagArea : element.areaClass == 3 ? processArea : statusArea) +
+            uint8_t* at = memoryImage(element.areaClass == 1   ? flagArea
+                                      : element.areaClass == 3 ? processArea
+                                                               : statusArea) +
                           address.offset;
             if (element.typeIndex == typeChar) {
                 at[0] = static_cast<uint8_t>(markers.charMarker);

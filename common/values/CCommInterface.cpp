@@ -68,7 +68,7 @@ constexpr std::size_t softwareVersionIndex = 2;
 constexpr std::size_t lastVersionIndex = 6;
 // The message for each version entry, from the device id to the last, that differs from the project's.
 constexpr std::array<int32_t, lastVersionIndex - deviceIdIndex + 1> versionMessages{10045, 10046, 10047,
-                                                                                   10048, 10049, 10050};
+                                                                                    10048, 10049, 10050};
 
 // "struct_%d_%d.lst" and "modul_%d_%d.xml" filled with the software version first.
 std::string versionFileName(std::string_view stem, int16_t softwareVersion, int16_t deviceId,
@@ -88,11 +88,8 @@ int32_t truncateToInt32(double value) {
 }
 
 int32_t elementAddressOffset(std::string_view address) {
-    // The embedded databases that struct.lst names behind a ";" are no part of the place.
-    address = address.substr(0, address.find(';'));
-    const std::size_t end = address.find_first_of("/ \t,");
-    const std::optional<int32_t> offset = platform::parseIntStrict(address.substr(0, end));
-    return offset && *offset >= 0 ? *offset : -1;
+    const std::optional<ImagePlace> place = parseImagePlace(address);
+    return place ? place->offset : -1;
 }
 
 bool CCommInterface::CCommMC::onMessage(int32_t* id, int32_t value) {

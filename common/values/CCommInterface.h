@@ -93,8 +93,8 @@ struct CommInterfaceOptions {
 // the no-value marker 2^63 among them, becomes 0x80000000, the long no-value marker.
 int32_t truncateToInt32(double value);
 
-// The byte offset at the start of an element's address text ("120", "34/3", "200,0.1"), -1 when
-// the text does not begin with one.
+// The byte offset of an element's address text ("120", "34/3", "200,0.1"), -1 when the text is no
+// place (parseImagePlace).
 int32_t elementAddressOffset(std::string_view address);
 
 class CCommInterface {

@@ -33,13 +33,14 @@ bool isCountingKind(int32_t kind) {
     return kind == kindCnt || kind == kindTi || kind == kindFlag || kind == kindProcess;
 }
 
-// The number behind the first "," of an address; none without one.
+// The scale behind the "," of a place; none without one. The fields behind a comma of a model's
+// text are no scale.
 std::optional<float> scaleOf(const std::string& address) {
-    const std::size_t comma = address.find(',');
-    if (comma == std::string::npos) {
+    const std::optional<ImagePlace> place = parseImagePlace(address);
+    if (!place || !place->scale) {
         return std::nullopt;
     }
-    return std::strtof(address.c_str() + comma + 1, nullptr);
+    return static_cast<float>(*place->scale);
 }
 
 int32_t packedDateOf(const platform::LocalTime& time) {
@@ -127,11 +128,10 @@ void CCommInterface::prepareBurstDescriptors(const char* group) {
         element.inProtocol = element.address.find(groupText) != std::string::npos;
         const bool scaledOutside = !element.inProtocol && element.kindIndex != kindDi && element.kindIndex != kindDo &&
                                    (element.typeIndex == typeFloat || element.typeIndex == typeULong);
-        const bool scaledInside =
-            element.inProtocol &&
-            (element.typeIndex == typeFloat || element.typeIndex == typeULong || element.typeIndex == typeShort ||
-             element.typeIndex == typeUShort) &&
-            (isAnalog(element.kindIndex) || isCountingKind(element.kindIndex));
+        const bool scaledInside = element.inProtocol &&
+                                  (element.typeIndex == typeFloat || element.typeIndex == typeULong ||
+                                   element.typeIndex == typeShort || element.typeIndex == typeUShort) &&
+                                  (isAnalog(element.kindIndex) || isCountingKind(element.kindIndex));
         if (scaledOutside || scaledInside) {
             if (const std::optional<float> scale = scaleOf(element.address)) {
                 element.scale = *scale;
@@ -216,8 +216,8 @@ void CCommInterface::fillBurstRecord(std::span<const uint8_t> data) {
                 if (size > 0) {
                     value[0] = 0;
                 }
-            } else if (element.typeIndex != typeString && element.typeIndex != typeLong && element.typeIndex != typeDate &&
-                       element.typeIndex != typeTime) {
+            } else if (element.typeIndex != typeString && element.typeIndex != typeLong &&
+                       element.typeIndex != typeDate && element.typeIndex != typeTime) {
                 fillNoValueMarkers(element, value, markers_);
             }
             continue;

@@ -38,8 +38,8 @@ struct ElementAddress {
 // simulation kinds do not.
 enum class BitRule { AnyText, NotWithPoint };
 
-// Tokens are split at "/", blank, tab and comma; the number behind the first comma is the scale.
-// What follows a ";" (the element's embedded databases) is not read.
+// The place as parseImagePlace reads it; a text it refuses gives the offset -1, whatever number
+// stands in it.
 ElementAddress parseElementAddress(const comm_element& element, BitRule rule = BitRule::NotWithPoint);
 
 // A value as the controller counts it: unless the element is forced to float or double (6, 7),

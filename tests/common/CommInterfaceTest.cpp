@@ -59,7 +59,7 @@ protected:
 
 TEST(CommInterfaceAddress, OffsetIsTheNumberBeforeBitScaleAndMarks) {
     const std::vector<std::pair<std::string, int32_t>> cases{
-        {"120", 120}, {"34/3", 34}, {"200,0.1", 200}, {"0,1.0;B1B3", 0}, {"7 B", 7},      {"B", -1},   {"", -1},
+        {"120", 120}, {"34/3", 34}, {"200,0.1", 200}, {"0,1.0;B1B3", 0}, {"7 B", -1},     {"B", -1},   {"", -1},
         {",0.5", -1}, {"-4", -1},   {"12x", -1},      {"12;B1B3", 12},   {"34/3;B2", 34}, {";B1", -1},
     };
     for (const auto& [address, offset] : cases) {
@@ -127,7 +127,7 @@ TEST_F(CommInterface, TablesFollowTheStructureListInFileOrder) {
         {21, 4, 6, 21, 4, "9", -1},   {22, 2, 2, 4, 11, "130", -1},  {23, 0, 10, 8, 4, "0,1.0;B1B3", -1},
         {24, 0, 8, 6, 1, "1/2", -1},  {25, 0, 0, 7, 1, "12/0", -1},  {26, 0, 6, 9, 4, "28", -1},
         {27, 0, 10, 10, 4, "16", -1}, {28, 0, 4, 18, 4, "20", -1},   {29, 5, 7, 2, 8, "140", 7},
-        {31, 0, 1, 8, 4, "B", -1},
+        {31, 0, 1, 8, 4, "B", -1},    {32, 2, 6, 4, 4, "", -1},
     };
     ASSERT_EQ(comm->valueTable().size(), expected.size());
     auto it = comm->valueTable().begin();
@@ -159,6 +159,19 @@ TEST_F(CommInterface, TablesFollowTheStructureListInFileOrder) {
     EXPECT_EQ(comm->ioList()[3].address, "14");
     EXPECT_EQ(comm->ioList()[7].address, "28");
 
+    // The parameter past the head's parameter bytes keeps its line but names no place.
+    ASSERT_EQ(reported.size(), 1U);
+    EXPECT_TRUE(reported[0].starts_with("-100 ")) << reported[0];
+    EXPECT_NE(reported[0].find("struct.lst, Zeile 34: Element Pump.Limit mit Adresse \"65534\""), std::string::npos)
+        << reported[0];
+}
+
+// A kind whose image the head gives no length for is still held against the largest image.
+TEST_F(CommInterface, AnElementBeyondTheLargestImageIsLeftOut) {
+    project.write("struct.lst", "1 CtrID\r\n--------\r\n000017\tSHORT\t2\tP0\tPAR\tPump.Pressure\t1.0000\t120\r\n"
+                                "000032\tLONG\t4\tP0\t_SYSTEM\tPump.Limit\t1.0000\t65534\r\n");
+    const auto comm = make(&connection);
+    EXPECT_EQ(comm->valueTable().size(), 1U);
     ASSERT_EQ(reported.size(), 1U);
     EXPECT_EQ(reported[0], "-100 struct.lst: Element 32 (Pump.Limit) liegt mit Adresse 65534 und Gr\xF6\xDF"
                            "e 4 au\xDF"

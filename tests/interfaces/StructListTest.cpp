@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -74,7 +75,8 @@ TEST_F(StructListTest, FixtureGivesIdsTypesSizesAreasKindsPathsAndAddresses) {
         {29, 7, 8, 2, 2, "Pump.Model", 1.0F, "140"},
         {30, 5, 2, 3, 14, "Pump.Notice", 1.0F, "24"},
         {31, 1, 4, 1, 8, "Valve.Flow", 1.0F, "B"},
-        {32, 6, 4, 2, 4, "Pump.Limit", 1.0F, "65534"},
+        // Its four bytes would reach past the two targets' 200 parameter bytes.
+        {32, 6, 4, 2, 4, "Pump.Limit", 1.0F, ""},
         {33, 5, 2, 0, 20, "Pump.Fixed", 1.0F, "150"},
         {26, 6, 4, 1, 9, "Valve.Setpoint", 1.0F, "28"},
     };
@@ -92,7 +94,10 @@ TEST_F(StructListTest, FixtureGivesIdsTypesSizesAreasKindsPathsAndAddresses) {
         EXPECT_FLOAT_EQ(e.period, expected[i].period);
         EXPECT_EQ(e.address, expected[i].address);
     }
-    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_NE(messages[0].text.find("struct.lst, Zeile 34: Element Pump.Limit mit Adresse \"65534\""),
+              std::string::npos)
+        << messages[0].text;
 
     EXPECT_EQ(header.targetCount(), 2);
     EXPECT_EQ(header.paramLen(0), 120);
@@ -170,6 +175,119 @@ TEST_F(StructListTest, LineThatCannotBeReadWholeIsReportedWithFileAndLineAndLeft
         EXPECT_EQ(messages[0].number, -100);
         EXPECT_NE(dir.read("Common.log").find(platform::windows1252ToUtf8(text) + "\r\n"), std::string::npos);
     }
+}
+
+// An address is an offset, perhaps a bit behind "/", a scale behind "," and databases behind ";";
+// a text of the model (an input not on the controller keeps its "DI25") or anything else in the
+// column names no place, whatever number stands in it.
+TEST(StructListAddress, OnlyAnOffsetWithBitScaleAndDatabasesIsAPlace) {
+    struct Case {
+        std::string_view address;
+        std::optional<int32_t> offset;
+        std::optional<int> bit;
+        std::optional<double> scale;
+    };
+    const std::vector<Case> cases{
+        {"120", 120, std::nullopt, std::nullopt},
+        {"0", 0, std::nullopt, std::nullopt},
+        {"34/3", 34, 3, std::nullopt},
+        {"1/0", 1, 0, std::nullopt},
+        {"200,0.1", 200, std::nullopt, 0.1},
+        {"8,1.0", 8, std::nullopt, 1.0},
+        {"4,0.001;B1B3", 4, std::nullopt, 0.001},
+        {"12;B2", 12, std::nullopt, std::nullopt},
+        {"34/3;B1B2B3B4B5B6B7B8B9", 34, 3, std::nullopt},
+        {"20,1.0;", 20, std::nullopt, 1.0},
+        {"34/3,0.5", 34, 3, 0.5},
+        {"", std::nullopt, std::nullopt, std::nullopt},
+        {";B1", std::nullopt, std::nullopt, std::nullopt},
+        {"DI25", std::nullopt, std::nullopt, std::nullopt},
+        {"1abc", std::nullopt, std::nullopt, std::nullopt},
+        {"M5", std::nullopt, std::nullopt, std::nullopt},
+        {"1 FL_LAMP", std::nullopt, std::nullopt, std::nullopt},
+        {"AO_SET", std::nullopt, std::nullopt, std::nullopt},
+        {"7 B", std::nullopt, std::nullopt, std::nullopt},
+        {" 7", std::nullopt, std::nullopt, std::nullopt},
+        {"+7", std::nullopt, std::nullopt, std::nullopt},
+        {"-4", std::nullopt, std::nullopt, std::nullopt},
+        {"12.3/3", std::nullopt, std::nullopt, std::nullopt},
+        {"12/8", std::nullopt, std::nullopt, std::nullopt},
+        {"12/", std::nullopt, std::nullopt, std::nullopt},
+        {"12/x", std::nullopt, std::nullopt, std::nullopt},
+        {",0.5", std::nullopt, std::nullopt, std::nullopt},
+        {"12,", std::nullopt, std::nullopt, std::nullopt},
+        {"12,.5", std::nullopt, std::nullopt, std::nullopt},
+        {"12,1e3", std::nullopt, std::nullopt, std::nullopt},
+        {"12,0.1,0.2", std::nullopt, std::nullopt, std::nullopt},
+        {"12;X1", std::nullopt, std::nullopt, std::nullopt},
+        {"12;B0", std::nullopt, std::nullopt, std::nullopt},
+        {"12;B", std::nullopt, std::nullopt, std::nullopt},
+        {"99999999999", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address));
+        const std::optional<ImagePlace> place = parseImagePlace(c.address);
+        ASSERT_EQ(place.has_value(), c.offset.has_value());
+        if (place) {
+            EXPECT_EQ(place->offset, *c.offset);
+            EXPECT_EQ(place->bit, c.bit);
+            EXPECT_EQ(place->scale.has_value(), c.scale.has_value());
+            if (place->scale && c.scale) {
+                EXPECT_DOUBLE_EQ(*place->scale, *c.scale);
+            }
+        }
+    }
+}
+
+// A place whose bytes reach past the image that the head gives the line's kind is no place: the
+// element stays listed, with its databases, and the list's line and the element are named once.
+// Kinds whose image the head gives no length for, and lists without a head, are not held against one.
+TEST_F(StructListTest, AnAddressOutsideItsImageIsTakenAwayAndNamed) {
+    dir.write("struct.lst", "8 IOLen\r\n3 FlagLen\r\n20 ParamLen\r\n12 ProcLen\r\n1 CtrID\r\n4 Alignment\r\n" +
+                                std::string(80, '-') + "\r\n" +
+                                "000001\tSHORT\t2\tP0\tPAR\tM.last\t1.0000\t18,1.0\r\n"
+                                "000002\tSHORT\t2\tP0\tPAR\tM.past\t1.0000\t19,1.0;B2\r\n"
+                                "000003\tBYTE\t1\tM0\tFLAG\tM.flag\t1.0000\t2\r\n"
+                                "000004\tBYTE\t1\tM0\tFLAG\tM.beyond\t1.0000\t3\r\n"
+                                "000005\tFLOAT\t4\tM0\tPROCESS\tM.proc\t1.0000\t10,0.1\r\n"
+                                "000006\tBYTE\t1\tM0\tDI\tM.in\t1.0000\t7/7\r\n"
+                                "000007\tSHORT\t2\tM0\tAI\tM.analog\t1.0000\t8,0.1\r\n"
+                                "000008\tLONG\t4\tP0\t_SYSTEM\tM.sys\t1.0000\t400\r\n"
+                                "000009\tBYTE\t1\tM0\tDI\tM.model\t1.0000\tDI25\r\n");
+    const struct_list list("struct.lst", nullptr, sink);
+    ASSERT_EQ(list.entries().size(), 9U);
+    const std::vector<std::string> addresses{"18,1.0", ";B2", "2", "", "", "7/7", "", "400", "DI25"};
+    for (std::size_t k = 0; k < addresses.size(); ++k) {
+        EXPECT_EQ(list.entries()[k].address, addresses[k]) << list.entries()[k].path;
+    }
+    ASSERT_EQ(messages.size(), 4U);
+    const std::vector<std::pair<std::string, std::string>> named{
+        {"Zeile 9: Element M.past", "PAR (20 Bytes)"},
+        {"Zeile 11: Element M.beyond", "FLAG (3 Bytes)"},
+        {"Zeile 12: Element M.proc", "PROCESS (12 Bytes)"},
+        {"Zeile 14: Element M.analog", "AI (8 Bytes)"},
+    };
+    for (std::size_t k = 0; k < named.size(); ++k) {
+        const std::string& text = messages[k].text;
+        EXPECT_NE(text.find((dir / "struct.lst").string() + ", " + named[k].first), std::string::npos) << text;
+        EXPECT_NE(text.find(named[k].second), std::string::npos) << text;
+    }
+}
+
+// Several controllers' images lie one after the other, the flags of each but the last filled up to
+// the alignment; a head without a length of an image holds no line against it.
+TEST(StructListHead, ImageLengthsAddUpOverTheTargets) {
+    struct_header header;
+    EXPECT_EQ(header.imageLength(struct_header::List::ParamLen), std::nullopt);
+    header.setAlignment(4);
+    for (const int length : {120, 80}) {
+        header.append(struct_header::List::ParamLen, length);
+    }
+    for (const int length : {3, 5}) {
+        header.append(struct_header::List::FlagLen, length);
+    }
+    EXPECT_EQ(header.imageLength(struct_header::List::ParamLen), 200);
+    EXPECT_EQ(header.imageLength(struct_header::List::FlagLen), 9);
 }
 
 // The period is written as a count of milliseconds divided by 1000, with four decimals.

@@ -25,43 +25,24 @@ std::optional<double> parseNumber(std::string_view text) {
     return number;
 }
 
-// "34", "0/3" (bit 3 of byte 0), "20,0.1" (scale 0.1): the offset first, for a one-byte element
-// a bit behind it, the scale behind the comma.
+// The place the line's address names (parseImagePlace); none for a text that is no place.
 std::optional<ProjectElement> placeOf(const struct_entry& entry) {
+    const std::optional<ImagePlace> place = parseImagePlace(entry.address);
+    if (!place) {
+        return std::nullopt;
+    }
     ProjectElement element;
     element.path = entry.path;
     element.type = entry.type;
     element.kind = entry.kind;
     element.size = entry.size;
-    // The embedded databases named behind a ";" are no part of the place.
-    const std::string_view address = std::string_view(entry.address).substr(0, entry.address.find(';'));
-    const std::size_t comma = address.find(',');
-    if (comma != std::string_view::npos) {
-        const std::string_view scaleText = address.substr(comma + 1);
-        element.scale = parseNumber(scaleText.substr(0, scaleText.find_first_of("/ \t,"))).value_or(1.0);
-        if (element.scale == 0.0) {
-            element.scale = 1.0;
-        }
+    element.offset = place->offset;
+    element.scale = place->scale.value_or(1.0);
+    if (element.scale == 0.0) {
+        element.scale = 1.0;
     }
-    const std::string_view separators = "/ \t,";
-    const std::size_t start = address.find_first_not_of(separators);
-    if (start == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::size_t end = std::min(address.find_first_of(separators, start), address.size());
-    const auto [last, error] = std::from_chars(address.data() + start, address.data() + end, element.offset);
-    if (error != std::errc() || last != address.data() + end || element.offset < 0) {
-        return std::nullopt;
-    }
-    if (element.size == 1 && end < comma && end < address.size()) {
-        const std::size_t bitStart = address.find_first_not_of("/ \t", end);
-        int bit = -1;
-        if (bitStart != std::string_view::npos && address[bitStart] != ',') {
-            std::from_chars(address.data() + bitStart, address.data() + address.size(), bit);
-        }
-        if (bit >= 0 && bit <= 7) {
-            element.bit = bit;
-        }
+    if (element.size == 1) {
+        element.bit = place->bit;
     }
     switch (element.kind) {
     case Di:
@@ -139,7 +120,9 @@ std::optional<ProjectImage> ProjectImage::load(const std::filesystem::path& fold
         }
         if (std::optional<ProjectElement> element = placeOf(entry)) {
             image.elements_.push_back(std::move(*element));
-        } else {
+        } else if (!entry.address.empty() && entry.address.front() != ';') {
+            // Only a text that is not empty is told: a line without an address has no place by
+            // the compilation's word, or the reader has said why it took the address away.
             warnings.push_back(file.string() + ": element " + entry.path + " has no place (\"" + entry.address + "\")");
         }
     }
@@ -219,8 +202,8 @@ bool ProjectImage::set(SerialControllerState& state, std::string_view name, std:
         const int64_t parts[4] = {ms % 1000, ms / 1000 % 60, ms / 60000 % 60, ms / 3600000};
         // The second style keeps milliseconds, seconds, minutes and hours, the first hours,
         // minutes and seconds.
-        const std::array<int64_t, 4> order =
-            state.comStyle == 0 ? std::array{parts[3], parts[2], parts[1], int64_t{0}} : std::array{parts[0], parts[1], parts[2], parts[3]};
+        const std::array<int64_t, 4> order = state.comStyle == 0 ? std::array{parts[3], parts[2], parts[1], int64_t{0}}
+                                                                 : std::array{parts[0], parts[1], parts[2], parts[3]};
         for (std::size_t i = 0; i < 4; ++i) {
             little[i] = static_cast<uint8_t>(order[i]);
         }
