@@ -144,11 +144,9 @@ std::string assignText(const Element& element, const Assign& assign, int16_t typ
         break;
     }
     if ((type >= 16 && type <= 20) || type == 22 || type == 24 || (type >= 26 && type <= 31)) {
-        const std::string& modelText = element.getAssignText();
-        if (modelText.find("CTR") != std::string::npos || modelText.find("CANOPEN") != std::string::npos) {
-            return placed ? withResolution(element, assign.getDataOffset()) : std::string();
-        }
-        return modelText;
+        // Whatever the model wrote for such a value ("1" of a communicated flag, a name), the
+        // readers take the text as the value's offset: only the offset of its own member is one.
+        return placed ? withResolution(element, assign.getDataOffset()) : std::string();
     }
     return text;
 }

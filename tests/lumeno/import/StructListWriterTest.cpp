@@ -192,6 +192,11 @@ TEST_F(StructListWriterTest, AssignTextsFollowTheAssignType) {
     addNum(*pump, "Setpoint", 9, "AO_SET");
     placed(addBin(*pump, "Ready", 16, "1 CTR FL_READY"))->setDataOffset(7);
     addBin(*pump, "Lamp", 16, "1 FL_LAMP");
+    // Without CTR the model's text ("1" of a communicated flag, a name) is no offset: a value laid
+    // out in its image is listed at its own member, as with CTR.
+    placed(addBin(*pump, "Beacon", 16, "1"))->setDataOffset(8);
+    placed(addNum(*pump, "Total", 24, "1", {2, 1, 1, 0}))->setDataOffset(10);
+    placed(addNum(*pump, "Hours", 17, "M5", {2, 0, 0, 0}))->setDataOffset(14);
     // Values that the export gave no bytes of their own in the image (a global structure's member,
     // a module pointer's copy, an input without a row) name no place, whatever offset they carry.
     addNum(*pump, "Hidden", 1, "", {2, 1, 2, 0})->getAssign()->setDataOffset(40);
@@ -207,11 +212,14 @@ TEST_F(StructListWriterTest, AssignTextsFollowTheAssignType) {
         "000005\tSHORT\t2\tM0\tAI\tRoot.Pump@2.Position\t1.0000\t4,0.1",
         "000006\tSHORT\t2\tM0\tAO\tRoot.Pump@2.Setpoint\t1.0000\tAO_SET",
         "000007\tBYTE\t1\tM0\tFLAG\tRoot.Pump@2.Ready\t1.0000\t7",
-        "000008\tBYTE\t1\tM0\tFLAG\tRoot.Pump@2.Lamp\t1.0000\t1 FL_LAMP",
-        "000009\tSHORT\t2\tP0\tPAR\tRoot.Pump@2.Hidden\t1.0000\t",
-        "000010\tBYTE\t1\tM0\tDO\tRoot.Pump@2.Unwired\t1.0000\t",
-        "000011\tSHORT\t2\tM0\tAI\tRoot.Pump@2.Unread\t1.0000\t",
-        "000012\tBYTE\t1\tM0\tFLAG\tRoot.Pump@2.Apart\t1.0000\t",
+        "000008\tBYTE\t1\tM0\tFLAG\tRoot.Pump@2.Lamp\t1.0000\t",
+        "000009\tBYTE\t1\tM0\tFLAG\tRoot.Pump@2.Beacon\t1.0000\t8",
+        "000010\tSHORT\t2\tM0\tPROCESS\tRoot.Pump@2.Total\t1.0000\t10,0.1",
+        "000011\tUSHORT\t2\tP0\t_SYSTEM\tRoot.Pump@2.Hours\t1.0000\t14,1.0",
+        "000012\tSHORT\t2\tP0\tPAR\tRoot.Pump@2.Hidden\t1.0000\t",
+        "000013\tBYTE\t1\tM0\tDO\tRoot.Pump@2.Unwired\t1.0000\t",
+        "000014\tSHORT\t2\tM0\tAI\tRoot.Pump@2.Unread\t1.0000\t",
+        "000015\tBYTE\t1\tM0\tFLAG\tRoot.Pump@2.Apart\t1.0000\t",
     };
     EXPECT_EQ(elementLines(list(*root)), expected);
 }
