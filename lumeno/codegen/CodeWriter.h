@@ -722,6 +722,9 @@ private:
     void writeImageSizes();
     void alignImageEnds();
     void writeImageStructs();
+    // Lines that stop a compiler other than the controller's when it lays an image out otherwise
+    // than struct.lst says: the offset of each image's last member, held against the one written.
+    std::string layoutChecks(int32_t paramChecksum, int32_t procChecksum, int32_t systemChecksum) const;
     // The final step's texts of project.tio's initial values and of project.io's calibration struct.
     std::string initialValuesText() const;
     std::string calibrationStructText() const;
@@ -754,6 +757,8 @@ private:
     int32_t lastMemberOffset_ = -1;
     std::string lastGlobalMember_;
     bool declaredInImage_ = false;
+    // The communicated flag declared last and its offset: the end of what struct.lst describes.
+    std::optional<std::pair<std::string, int32_t>> lastFlagMember_;
     int16_t parAlignCorr_ = 0;
     int16_t procAlignCorr_ = 0;
     int32_t sdoInstanceCount_ = 0;

@@ -143,7 +143,9 @@ bool CodeWriter::openTargetFiles(CodeWriterTree* tree) {
         return false;
     }
     writeFileBanner(files_[sourceHFile]);
-    write(sourceHFile, "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n");
+    // The images below take their member types and packing from the option header, whatever
+    // the file that includes this one read before.
+    write(sourceHFile, "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#include \"qlnum.h\"\r\n\r\n");
 
     if (format_.splitSources) {
         for (const TargetFile split : {sourceEldefFile, sourceVisdefFile, sourceModdefFile, sourceHelpvarFile}) {

@@ -6,6 +6,7 @@
 #include "lumeno/codegen/DataAlignment.h"
 
 #include "lumeno/codegen/Define.h"
+#include "lumeno/codegen/OptionHeader.h"
 #include "lumeno/run/FatalError.h"
 #include "platform/Numbers.h"
 
@@ -16,9 +17,13 @@
 
 namespace {
 
+// The 4-byte members take the option header's own types: long on the controller, 4 bytes on every
+// other compiler.
 constexpr std::array<std::string_view, 8> typeTexts{"char          ", "unsigned char ", "short         ",
-                                                    "unsigned short", "long          ", "unsigned long ",
+                                                    "unsigned short", "IMG_long      ", "IMG_ulong     ",
                                                     "float         ", "double        "};
+static_assert(typeTexts[4].starts_with(imageLongType) && typeTexts[4][imageLongType.size()] == ' ');
+static_assert(typeTexts[5].starts_with(imageULongType) && typeTexts[5][imageULongType.size()] == ' ');
 constexpr std::array<int32_t, 8> typeSizes{1, 1, 2, 2, 4, 4, 4, 8};
 constexpr int16_t longType = 4;
 constexpr int16_t charType = 0;
@@ -323,6 +328,9 @@ int32_t CodeWriter::placeMember(Image image, std::string_view name, std::string_
         break;
     case Image::flag:
         declaredInImage_ = addFlagMember(line);
+        if (declaredInImage_) {
+            lastFlagMember_.emplace(name, offset);
+        }
         addFlagSize(bytes);
         break;
     case Image::localFlag:
@@ -531,16 +539,37 @@ void CodeWriter::alignImageEnds() {
 }
 
 void CodeWriter::writeImageStructs() {
-    declareParam("checksum", shortType, 1);
+    const int32_t paramChecksum = declareParam("checksum", shortType, 1);
     addParamMember("} PARAM; /* For assign PARAM */\r\n\r\n");
     sections_.localFlags += "} FLAG; /* For assign Flag */\r\n\r\n";
     addProcMemberPlain("\r\n");
-    declareProcPlain("checksum", shortType, 1);
+    const int32_t procChecksum = declareProcPlain("checksum", shortType, 1);
     addProcMemberPlain("} QL_PROC; /* For assign type PROC */\r\n\r\n");
-    declareSystem("checksum", shortType, 1);
+    const int32_t systemChecksum = declareSystem("checksum", shortType, 1);
     addSystemMember("} SYSTEM; /* For assign type SYS */\r\n\r\n");
     for (const std::string* text : {&sections_.paramStruct, &sections_.flagStruct, &sections_.localFlags,
                                     &sections_.procStruct, &sections_.localProcs, &sections_.systemStruct}) {
         writeSourceH(*text);
     }
+    writeSourceH(layoutChecks(paramChecksum, procChecksum, systemChecksum));
+}
+
+std::string CodeWriter::layoutChecks(int32_t paramChecksum, int32_t procChecksum, int32_t systemChecksum) const {
+    // The controller's compiler lays the images out as the offsets were counted; the check is for
+    // every other one (a simulation built on a PC), whose error then names the image.
+    std::string text = "#ifndef ___CTR___\r\n#include <stddef.h>\r\n";
+    const auto check = [&text](std::string_view image, std::string_view member, int32_t offset) {
+        text += platform::formatC(
+            "typedef char %s_is_not_laid_out_as_struct_lst_says[offsetof(%s, %s) == %d ? 1 : -1];\r\n",
+            std::string(image).c_str(), std::string(image).c_str(), std::string(member).c_str(),
+            static_cast<int>(offset));
+    };
+    check("PARAM", "checksum", paramChecksum);
+    if (lastFlagMember_) {
+        check("FLAG", lastFlagMember_->first, lastFlagMember_->second);
+    }
+    check("QL_PROC", "checksum", procChecksum);
+    check("SYSTEM", "checksum", systemChecksum);
+    text += "#endif\r\n\r\n";
+    return text;
 }

@@ -7,6 +7,7 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/ElemIdxState.h"
+#include "lumeno/codegen/OptionHeader.h"
 #include "lumeno/codegen/VarPool.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/CanOpenEntry.h"
@@ -273,9 +274,11 @@ void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
     if (assign->getKindName()) {
         if (declares) {
             const bool isSigned = definition && definition->isSigned();
-            const char* sizeType = byteSize == 1 ? "char" : byteSize == 2 ? "short" : "long";
-            const std::string member =
-                platform::formatC("\t\t%s%s QL_MRAM *%s", isSigned ? "" : "unsigned ", sizeType, name.c_str());
+            // A wider value is the image's 4-byte member, which the pointer must match.
+            const std::string sizeType = byteSize == 1   ? std::string(isSigned ? "char" : "unsigned char")
+                                         : byteSize == 2 ? std::string(isSigned ? "short" : "unsigned short")
+                                                         : std::string(isSigned ? imageLongType : imageULongType);
+            const std::string member = "\t\t" + sizeType + " QL_MRAM *" + name;
             writer->addElementDefs(member + ";\r\n");
             if (useFlag) {
                 writer->addElementDefs(member + "_;\r\n");

@@ -5,6 +5,7 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/ElemIdxState.h"
+#include "lumeno/codegen/OptionHeader.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/elements/ENum.h"
@@ -275,10 +276,11 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
                 memberType = forced == 6 ? "float" : "double";
             } else {
                 const int16_t size = definition ? definition->getByteSize() : 4;
-                memberType =
-                    std::string(definition && !definition->isSigned() ? "unsigned " : "") + (size == 1   ? "char"
-                                                                                             : size == 2 ? "short"
-                                                                                                         : "long");
+                const bool isUnsigned = definition && !definition->isSigned();
+                // A wider value is the image's 4-byte member, which the pointer must match.
+                memberType = size == 1   ? std::string(isUnsigned ? "unsigned char" : "char")
+                             : size == 2 ? std::string(isUnsigned ? "unsigned short" : "short")
+                                         : std::string(isUnsigned ? imageULongType : imageLongType);
             }
             writer->addElementDefs(platform::formatC("\t\t%s QL_MRAM *%s;\r\n", memberType.c_str(), name.c_str()));
             if (useFlag) {

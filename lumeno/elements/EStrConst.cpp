@@ -7,6 +7,7 @@
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/ElemIdxState.h"
+#include "lumeno/codegen/OptionHeader.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/elements/EDat.h"
@@ -82,8 +83,10 @@ struct KindTexts {
 
 const KindTexts& textsOf(TextKind kind) {
     static constexpr KindTexts string{"CEStr", "ETYPE_STR", "", "QL_char", "\t\tQL_char QL_MRAM *", 5};
-    static constexpr KindTexts time{"CETim", "ETYPE_TIM", "&", "void", "\t\tlong QL_MRAM *", 6};
-    static constexpr KindTexts date{"CEDat", "ETYPE_DAT", "&", "void", "\t\tlong QL_MRAM *", 6};
+    // Times and dates are the images' 4-byte members.
+    static constexpr KindTexts time{"CETim", "ETYPE_TIM", "&", "void", "\t\tIMG_long QL_MRAM *", 6};
+    static constexpr KindTexts date{"CEDat", "ETYPE_DAT", "&", "void", "\t\tIMG_long QL_MRAM *", 6};
+    static_assert(std::string_view(time.valueMember).substr(2, imageLongType.size()) == imageLongType);
     return kind == TextKind::string ? string : kind == TextKind::time ? time : date;
 }
 

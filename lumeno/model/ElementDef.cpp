@@ -1,6 +1,7 @@
 #include "lumeno/model/ElementDef.h"
 
 #include "lumeno/codegen/ElementInfo.h"
+#include "lumeno/codegen/OptionHeader.h"
 #include "lumeno/elements/AssignKinds.h"
 #include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/elements/DBin.h"
@@ -15,10 +16,8 @@
 #include "lumeno/elements/EProfile.h"
 #include "lumeno/elements/EStr.h"
 #include "lumeno/elements/ETim.h"
-#include "lumeno/model/ModelRoots.h"
-#include "lumeno/run/ModelTexts.h"
-#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/AssignKeywords.h"
+#include "lumeno/model/ModelRoots.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -26,6 +25,8 @@
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/RunBinding.h"
+#include "lumeno/run/ModelTexts.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
@@ -487,7 +488,14 @@ std::string ElementDef::getCType() const {
 }
 
 std::string ElementDef::getPointerCast() const {
-    const std::string type = getCType();
+    std::string type = getCType();
+    // The value is the images' 4-byte member: a pointer of the wider long of another compiler
+    // would read the bytes behind it too.
+    if (type == "long") {
+        type = imageLongType;
+    } else if (type == "unsigned long") {
+        type = imageULongType;
+    }
     return type.empty() ? std::string() : "(" + type + " QL_MRAM *)";
 }
 

@@ -92,7 +92,7 @@ public:
     void setSigned(int16_t isSigned) { isSignedValue = isSigned; }
     // Empty when the value has no C type (no template, a size that no C type has).
     std::string getCType() const;
-    // "(<C type> QL_MRAM *)"; empty when the C type is.
+    // "(<C type> QL_MRAM *)", a long as the images' 4-byte type; empty when the C type is.
     std::string getPointerCast() const;
     // Empty for data that the controller changes at run time.
     std::string getConstQualifier() const;

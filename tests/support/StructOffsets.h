@@ -2,7 +2,7 @@
 
 // The generated source.h held against the compiler that builds the controller program: every
 // member whose line carries an offset comment must lie at that offset in its struct, packed to the
-// target's data alignment and with the target's 32-bit long.
+// target's data alignment, with the member types the generated headers give.
 
 #include <cstdlib>
 #include <filesystem>
@@ -58,7 +58,7 @@ inline std::string readAll(const std::filesystem::path& file) {
 }
 
 // Builds a program that includes the folder's source.h after the run-time stand-ins, with structs
-// packed to `alignment` and long as 32 bits, and runs it: it prints each member whose offset is not
+// packed to `alignment`, and runs it: it prints each member whose offset is not
 // its comment's. `defines` go to the compiler as they are ("-DQL_USE_UNICODE").
 inline Outcome checkOffsets(const std::filesystem::path& folder, int alignment, const std::string& runtimeHeaders,
                             const std::vector<Member>& members, const std::string& defines = "") {
@@ -82,9 +82,10 @@ inline Outcome checkOffsets(const std::filesystem::path& folder, int alignment, 
     const std::filesystem::path binary = folder / "offsets";
     const std::filesystem::path log = folder / "offsets.log";
     Outcome outcome;
-    const std::string build = "gcc -std=c99 -Wall -Werror -fpack-struct=" + std::to_string(alignment) + " -Dlong=int -DSTANDIN_IMAGES_ONLY " +
-                              defines + " -I '" + folder.string() + "' -I '" + runtimeHeaders + "' '" +
-                              source.string() + "' -o '" + binary.string() + "' > '" + log.string() + "' 2>&1";
+    const std::string build = "gcc -std=c99 -Wall -Werror -fpack-struct=" + std::to_string(alignment) +
+                              " -DSTANDIN_IMAGES_ONLY " + defines + " -I '" + folder.string() + "' -I '" +
+                              runtimeHeaders + "' '" + source.string() + "' -o '" + binary.string() + "' > '" +
+                              log.string() + "' 2>&1";
     outcome.built = std::system(build.c_str()) == 0;
     if (!outcome.built) {
         outcome.output = readAll(log);

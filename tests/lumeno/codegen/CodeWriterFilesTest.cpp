@@ -68,12 +68,21 @@ TEST_F(CodeWriterFiles, HeadersOpenAndCloseTheirGuardsInCrLfLines) {
     EXPECT_NE(moduleH.find("\r\n * Global definitions of the function definition segments\r\n"), std::string::npos);
     EXPECT_NE(moduleH.find("//Function for ACN_PROC-calls\r\nshort doACNPROC(short fnr);\r\n"), std::string::npos);
     const std::string sourceH = file("source.h");
-    EXPECT_TRUE(
-        sourceH.starts_with(banner + "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#define NUM_IO_BYTES\t0\r\n"))
+    EXPECT_TRUE(sourceH.starts_with(banner +
+                                    "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#include \"qlnum.h\"\r\n\r\n"
+                                    "#define NUM_IO_BYTES\t0\r\n"))
         << sourceH;
-    // The help variables' and the pools' externs close it.
-    EXPECT_TRUE(sourceH.ends_with("} SYSTEM; /* For assign type SYS */\r\n\r\n" + TypedVarPool().writeExterns() +
-                                  VarPool::writeExterns() + "\r\n#endif /* _source_h_ */\r\n"));
+    // The images' layout checks for other compilers, then the help variables' and the pools' externs close it.
+    EXPECT_TRUE(sourceH.ends_with(
+        "} SYSTEM; /* For assign type SYS */\r\n\r\n#ifndef ___CTR___\r\n#include <stddef.h>\r\n"
+        "typedef char PARAM_is_not_laid_out_as_struct_lst_says[offsetof(PARAM, checksum) == 8 ? 1 : "
+        "-1];\r\n"
+        "typedef char QL_PROC_is_not_laid_out_as_struct_lst_says[offsetof(QL_PROC, checksum) == 8 ? 1 : "
+        "-1];\r\n"
+        "typedef char SYSTEM_is_not_laid_out_as_struct_lst_says[offsetof(SYSTEM, checksum) == 6 ? 1 : "
+        "-1];\r\n#endif\r\n\r\n" +
+        TypedVarPool().writeExterns() + VarPool::writeExterns() + "\r\n#endif /* _source_h_ */\r\n"))
+        << sourceH;
     EXPECT_TRUE(file("project.io").starts_with(banner + "#ifndef __project_io__\r\n#define __project_io__\r\n"));
     // The IO counts stand behind the guard, then the declarations of the code statistics.
     EXPECT_TRUE(

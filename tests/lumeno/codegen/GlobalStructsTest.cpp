@@ -76,7 +76,8 @@ TEST_F(GlobalStructs, TwoIndependentInstancesShareOneStructOneArrayAndOneSdoArra
                                 "\tshort Level_subidxSDO;\r\n} SDO_TankDef;\r\n\r\n"
                                 "\r\nextern GLOBAL_TankDef Root_Tank__Global[2];\r\n\r\n"
                                 "extern SDO_TankDef Root_Tank__SDO[2];\r\n\r\n#define NUM_IO_BYTES";
-    EXPECT_NE(sourceH.find("#define _source_h_\r\n\r\n" + structs), std::string::npos) << sourceH;
+    EXPECT_NE(sourceH.find("#define _source_h_\r\n\r\n#include \"qlnum.h\"\r\n\r\n" + structs), std::string::npos)
+        << sourceH;
     EXPECT_EQ(count(sourceH, "} GLOBAL_"), 1u);
     EXPECT_EQ(count(file("source.c"), "Root_Tank__Global[2];"), 1u);
 }
@@ -189,7 +190,7 @@ TEST_F(GlobalStructs, TheHeadPartComesFirst) {
     const std::string expected = "typedef struct {\r\n" + CodeWriter::offsetComment(0) + type + "Head1;\r\n" +
                                  CodeWriter::offsetComment(2) + type + "Head2;\r\n" + CodeWriter::offsetComment(6) +
                                  type + "Main1;\r\n" + CodeWriter::offsetComment(8) + type + "Main2;\r\n" +
-                                 CodeWriter::offsetComment(10) + "long          \tMain3;\r\n} GLOBAL_PumpDef;\r\n\r\n";
+                                 CodeWriter::offsetComment(10) + "IMG_long      \tMain3;\r\n} GLOBAL_PumpDef;\r\n\r\n";
     EXPECT_NE(file("source.h").find(expected), std::string::npos) << file("source.h");
 }
 

@@ -33,9 +33,9 @@ TEST_F(MemoryImages, TypeCodesGiveTheirTextsAndSizesAndAnyOtherALong) {
         int32_t size;
     };
     const Case cases[] = {{0, "char          ", 1}, {1, "unsigned char ", 1}, {2, "short         ", 2},
-                          {3, "unsigned short", 2}, {4, "long          ", 4}, {5, "unsigned long ", 4},
-                          {6, "float         ", 4}, {7, "double        ", 8}, {9, "long          ", 4},
-                          {-1, "long          ", 4}};
+                          {3, "unsigned short", 2}, {4, "IMG_long      ", 4}, {5, "IMG_ulong     ", 4},
+                          {6, "float         ", 4}, {7, "double        ", 8}, {9, "IMG_long      ", 4},
+                          {-1, "IMG_long      ", 4}};
     for (const Case& c : cases) {
         EXPECT_EQ(CodeWriter::typeText(c.code), c.text) << c.code;
         EXPECT_EQ(CodeWriter::typeSize(c.code), c.size) << c.code;
@@ -43,7 +43,7 @@ TEST_F(MemoryImages, TypeCodesGiveTheirTextsAndSizesAndAnyOtherALong) {
     CodeWriter writer(aligned(2));
     EXPECT_EQ(writer.declareParam("odd", 9, 1), 8);
     EXPECT_EQ(writer.declareParam("next", 2, 1), 12);
-    EXPECT_TRUE(holds(writer.sections().paramStruct, line(8, "long          ", "odd")));
+    EXPECT_TRUE(holds(writer.sections().paramStruct, line(8, "IMG_long      ", "odd")));
 }
 
 // The heads are the images' first members, each with its offset comment; the calibration values'
@@ -263,7 +263,7 @@ TEST_F(MemoryImages, GlobalStructModeCutsTheStructName) {
     writer.declareLocalFlag("Pump_Local", 0, 1);
     writer.declareIoMember("Pump_In", 3, 2);
     EXPECT_EQ(writer.takeMemberOffset(), 10);
-    EXPECT_EQ(writer.sections().globalMain, line(0, "long          ", "Speed_Max") +
+    EXPECT_EQ(writer.sections().globalMain, line(0, "IMG_long      ", "Speed_Max") +
                                                 line(4, "short         ", "Pump_Raw") + line(6, "short         ", "") +
                                                 line(8, "char          ", "Local") + CodeWriter::offsetComment(10) +
                                                 "unsigned short\tIn[2];\r\n");

@@ -173,12 +173,13 @@ TEST_F(ElementIndexRows, PointerRowsNameTheElementUnderTheModuleAccess) {
     codeWriterSlot().writer = std::make_unique<CodeWriter>(CodeWriter::Format{});
     ENum& level = numeric("Level");
     for (const char* access : {"Root", ""}) {
-        EXPECT_EQ(level.getPntTabRow(access), "\t{ (long QL_MRAM *)&(*PARORG).Level, 0x4, 0x0 },\r\n") << access;
+        EXPECT_EQ(level.getPntTabRow(access), "\t{ (IMG_long QL_MRAM *)&(*PARORG).Level, 0x4, 0x0 },\r\n") << access;
     }
-    EXPECT_EQ(level.getPntTabRow("Tank"), "\t{ (long QL_MRAM *)&(*PARORG).Tank_Level, 0x4, 0x0 },\r\n");
-    EXPECT_EQ(level.getPntTabRow("Dos__Global.Pump"), "\t{ (long QL_MRAM *)&(Dos__Global.Pump_Level), 0x4, 0x0 },\r\n");
+    EXPECT_EQ(level.getPntTabRow("Tank"), "\t{ (IMG_long QL_MRAM *)&(*PARORG).Tank_Level, 0x4, 0x0 },\r\n");
+    EXPECT_EQ(level.getPntTabRow("Dos__Global.Pump"),
+              "\t{ (IMG_long QL_MRAM *)&(Dos__Global.Pump_Level), 0x4, 0x0 },\r\n");
     EXPECT_EQ(level.getPntTabRow("Dos__Global"),
-              "\t{ (long QL_MRAM *)&(Dos__Global.Dos__Global_Level), 0x4, 0x0 },\r\n");
+              "\t{ (IMG_long QL_MRAM *)&(Dos__Global.Dos__Global_Level), 0x4, 0x0 },\r\n");
     // The writer's module path is left as it was.
     EXPECT_EQ(codeWriter()->getModulPath(), "Root");
     codeWriterSlot().writer.reset();
