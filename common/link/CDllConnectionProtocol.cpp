@@ -41,8 +41,8 @@ int bitOf(const std::string& address) {
 
 bool takesProtocolValue(int32_t kind) {
     using namespace elementcode;
-    return kind == kindAi || kind == kindAo || kind == kindDi || kind == kindDo || kind == kindFlag ||
-           kind == kindProcess || kind == kindCnt || kind == kindTi;
+    return kind == kindAi || kind == kindAo || kind == kindDi || kind == kindDo || kind == kindFlag || kind == kindProcess || kind == kindCnt ||
+           kind == kindTi;
 }
 
 // "Protokoll_ID%d" in the operator's language, with the protocol's number in place of its "%d".
@@ -168,9 +168,7 @@ int32_t CDllConnection::readProtocolHeader(const std::vector<comm_element>& elem
             if (address.offset < 0 || static_cast<std::size_t>(address.offset) + size > memoryImageSize) {
                 continue;
             }
-            uint8_t* at = memoryImage(element.areaClass == 1   ? flagArea
-                                      : element.areaClass == 3 ? processArea
-                                                               : statusArea) +
+            uint8_t* at = memoryImage(element.areaClass == 1 ? flagArea : element.areaClass == 3 ? processArea : statusArea) +
                           address.offset;
             if (element.typeIndex == typeChar) {
                 at[0] = static_cast<uint8_t>(markers.charMarker);

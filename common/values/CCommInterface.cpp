@@ -68,7 +68,7 @@ constexpr std::size_t softwareVersionIndex = 2;
 constexpr std::size_t lastVersionIndex = 6;
 // The message for each version entry, from the device id to the last, that differs from the project's.
 constexpr std::array<int32_t, lastVersionIndex - deviceIdIndex + 1> versionMessages{10045, 10046, 10047,
-                                                                                    10048, 10049, 10050};
+                                                                                   10048, 10049, 10050};
 
 // "struct_%d_%d.lst" and "modul_%d_%d.xml" filled with the software version first.
 std::string versionFileName(std::string_view stem, int16_t softwareVersion, int16_t deviceId,

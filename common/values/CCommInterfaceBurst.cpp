@@ -128,10 +128,11 @@ void CCommInterface::prepareBurstDescriptors(const char* group) {
         element.inProtocol = element.address.find(groupText) != std::string::npos;
         const bool scaledOutside = !element.inProtocol && element.kindIndex != kindDi && element.kindIndex != kindDo &&
                                    (element.typeIndex == typeFloat || element.typeIndex == typeULong);
-        const bool scaledInside = element.inProtocol &&
-                                  (element.typeIndex == typeFloat || element.typeIndex == typeULong ||
-                                   element.typeIndex == typeShort || element.typeIndex == typeUShort) &&
-                                  (isAnalog(element.kindIndex) || isCountingKind(element.kindIndex));
+        const bool scaledInside =
+            element.inProtocol &&
+            (element.typeIndex == typeFloat || element.typeIndex == typeULong || element.typeIndex == typeShort ||
+             element.typeIndex == typeUShort) &&
+            (isAnalog(element.kindIndex) || isCountingKind(element.kindIndex));
         if (scaledOutside || scaledInside) {
             if (const std::optional<float> scale = scaleOf(element.address)) {
                 element.scale = *scale;
@@ -216,8 +217,8 @@ void CCommInterface::fillBurstRecord(std::span<const uint8_t> data) {
                 if (size > 0) {
                     value[0] = 0;
                 }
-            } else if (element.typeIndex != typeString && element.typeIndex != typeLong &&
-                       element.typeIndex != typeDate && element.typeIndex != typeTime) {
+            } else if (element.typeIndex != typeString && element.typeIndex != typeLong && element.typeIndex != typeDate &&
+                       element.typeIndex != typeTime) {
                 fillNoValueMarkers(element, value, markers_);
             }
             continue;

@@ -31,24 +31,14 @@ std::string optionHeaderText(const OptionHeaderInputs& in) {
     // The images' 4-byte members: the controller's long, and on any other compiler a type of the
     // same 4 bytes (a 64-bit host's long has 8), so that each member lies at the offset struct.lst
     // gives it wherever the sources are compiled.
-    text += "#ifdef ___CTR___\r\n"
-            "typedef long " +
-            std::string(imageLongType) +
-            ";\r\n"
-            "typedef unsigned long " +
-            std::string(imageULongType) +
-            ";\r\n"
-            "#else\r\n"
-            "typedef int " +
-            std::string(imageLongType) +
-            ";\r\n"
-            "typedef unsigned int " +
-            std::string(imageULongType) +
-            ";\r\n"
-            "typedef char " +
-            std::string(imageLongType) + "_has_not_the_4_bytes_of_struct_lst[sizeof(" + std::string(imageLongType) +
-            ") == 4 ? 1 : -1];\r\n"
-            "#endif\r\n\r\n";
+    const std::string longType(imageLongType);
+    const std::string ulongType(imageULongType);
+    text += platform::formatC("#ifdef ___CTR___\r\ntypedef long %s;\r\ntypedef unsigned long %s;\r\n#else\r\n"
+                              "typedef int %s;\r\ntypedef unsigned int %s;\r\n"
+                              "typedef char %s_has_not_the_4_bytes_of_struct_lst[sizeof(%s) == 4 ? 1 : -1];\r\n"
+                              "#endif\r\n\r\n",
+                              longType.c_str(), ulongType.c_str(), longType.c_str(), ulongType.c_str(),
+                              longType.c_str(), longType.c_str());
     if (!in.embeddedHmi) {
         addSwitch(text, "NO_EMB_HMI");
     }

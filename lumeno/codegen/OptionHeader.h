@@ -15,11 +15,11 @@ constexpr std::string_view imageLongType = "IMG_long";
 constexpr std::string_view imageULongType = "IMG_ulong";
 
 struct OptionHeaderInputs {
-    int32_t alignment = 2;           // AL, 4 with UU
-    bool farPointers = false;        // SMM
-    bool embeddedHmi = true;         // EH
-    bool attributes = true;          // EA
-    bool forceMode = true;           // FM
+    int32_t alignment = 2; // AL, 4 with UU
+    bool farPointers = false; // SMM
+    bool embeddedHmi = true;  // EH
+    bool attributes = true;   // EA
+    bool forceMode = true;    // FM
     int32_t extendedCalibration = 0; // Desk LP
     bool usesProtocolModule = false; // the tree uses the definition "MProt"
     bool usesChipCardModule = false; // ... "MChipCard"

@@ -1,5 +1,5 @@
-#include "lumeno/codegen/OptionHeader.h"
 #include "lumeno/codegen/EmbDisplay.h"
+#include "lumeno/codegen/OptionHeader.h"
 
 #include "support/TargetFiles.h"
 
