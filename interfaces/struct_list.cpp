@@ -145,11 +145,14 @@ std::optional<ImagePlace> parseImagePlace(std::string_view address) {
     place.offset = *offset;
     if (!text.empty() && text.front() == '/') {
         text.remove_prefix(1);
+        // A number above a byte's bits marks the value for the plain protocol ("10/34"); it is no bit.
         const std::optional<int32_t> bit = wholeNumber(takeDigits(text));
-        if (!bit || *bit > 7) {
+        if (!bit) {
             return std::nullopt;
         }
-        place.bit = *bit;
+        if (*bit <= 7) {
+            place.bit = *bit;
+        }
     }
     if (!text.empty() && text.front() == ',') {
         text.remove_prefix(1);

@@ -26,8 +26,8 @@ constexpr std::array<std::string_view, 22> structKindNames{
     "POS",   "DRV",  "EVT", "MSG",  "DIP", "DOP",    "FLAG", "TI", "PROCESS", "CONST", "_SYSTEM"};
 
 // The place in a controller image that a line's address text names: "120", "34/3" (bit 3 of the
-// byte at 34), "200,0.1" (scale 0.1), "34/3,0.5", each perhaps followed by the element's embedded
-// databases (";B1B3").
+// byte at 34), "10/34" (a protocol's mark, no bit), "200,0.1" (scale 0.1), "34/3,0.5", each
+// perhaps followed by the element's embedded databases (";B1B3").
 struct ImagePlace {
     int32_t offset = 0;
     std::optional<int> bit;

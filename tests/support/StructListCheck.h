@@ -110,7 +110,7 @@ struct Place {
 // The place of an address; none for an address without one (empty, or only databases).
 // `written` is false for a text that is neither.
 inline std::optional<Place> placeOf(const std::string& address, bool& written) {
-    static const std::regex form(R"(^(?:([0-9]+)(?:/([0-7]))?(?:,[0-9]+(?:\.[0-9]+)?)?)?(?:;(?:B[1-9])*)?$)");
+    static const std::regex form(R"(^(?:([0-9]+)(?:/([0-9]+))?(?:,[0-9]+(?:\.[0-9]+)?)?)?(?:;(?:B[1-9])*)?$)");
     std::smatch match;
     written = std::regex_match(address, match, form);
     if (!written || !match[1].matched) {

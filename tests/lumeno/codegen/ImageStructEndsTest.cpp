@@ -152,9 +152,17 @@ TEST_F(ImageStructEnds, SourceHoldsTheImagesInTheirOrder) {
         "\tRaw;\r\n\r\n" + CodeWriter::offsetComment(10) + shortType +
         "\tchecksum;\r\n} QL_PROC; /* For assign type PROC */\r\n\r\n" +
         "/* All system data */\r\ntypedef struct {\r\n" + heads + CodeWriter::offsetComment(6) + shortType +
-        "\tchecksum;\r\n} SYSTEM; /* For assign type SYS */\r\n\r\n" + TypedVarPool().writeExterns() +
-        VarPool::writeExterns() + "\r\n#endif /* _source_h_ */\r\n";
-    EXPECT_EQ(sourceH, targetfiles::banner + "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n" + expected);
+        "\tchecksum;\r\n} SYSTEM; /* For assign type SYS */\r\n\r\n" +
+        // Another compiler than the controller's stops where an image's last member lies elsewhere.
+        "#ifndef ___CTR___\r\n#include <stddef.h>\r\n"
+        "typedef char PARAM_is_not_laid_out_as_struct_lst_says[offsetof(PARAM, checksum) == 8 ? 1 : -1];\r\n"
+        "typedef char FLAG_is_not_laid_out_as_struct_lst_says[offsetof(FLAG, Lamp) == 0 ? 1 : -1];\r\n"
+        "typedef char QL_PROC_is_not_laid_out_as_struct_lst_says[offsetof(QL_PROC, checksum) == 10 ? 1 : -1];\r\n"
+        "typedef char SYSTEM_is_not_laid_out_as_struct_lst_says[offsetof(SYSTEM, checksum) == 6 ? 1 : -1];\r\n"
+        "#endif\r\n\r\n" +
+        TypedVarPool().writeExterns() + VarPool::writeExterns() + "\r\n#endif /* _source_h_ */\r\n";
+    EXPECT_EQ(sourceH, targetfiles::banner + "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#include \"qlnum.h\"\r\n\r\n" +
+                           expected);
 }
 
 // --- A whole source.h against the compiler -----------------------------------------------------------
