@@ -554,15 +554,17 @@ private:
         }
         // The real-time clock's date beside its time.
         element("RTC_date", "TDate", "RTC", "RTC_DATE", true);
-        // Every data type in each image the main program reads, single and as arrays.
+        // Every data type in each image the main program reads, single and as arrays; the system
+        // values, flags and process values on the controller, so that the list gives their places.
         for (const char* keyword : {"PAR", "SYS", "PROC", "FLAG"}) {
-            const bool flag = std::string_view(keyword) == "FLAG";
+            const bool onController = std::string_view(keyword) != "PAR";
+            const std::string text = onController ? "CTR" : "";
             for (const DataType& type : allFormsTypes) {
-                element(std::string(keyword) + "_" + type.name, type.name, keyword, flag ? "FLAG_TEXT" : "", flag);
+                element(std::string(keyword) + "_" + type.name, type.name, keyword, text, onController);
             }
-            element(std::string(keyword) + "_TDate", "TDate", keyword, flag ? "FLAG_TEXT" : "", flag);
+            element(std::string(keyword) + "_TDate", "TDate", keyword, text, onController);
             for (const char* type : {"TU8", "TS16", "TF64"}) {
-                element(std::string(keyword) + "_array_" + type, type, keyword, flag ? "FLAG_TEXT" : "", flag,
+                element(std::string(keyword) + "_array_" + type, type, keyword, text, onController,
                         " Array=\"3\"", "{1, 2, 3}");
             }
         }
