@@ -36,6 +36,11 @@ public:
         environment.rtcDateAccess = accessOf(*start, settings.rtcDateElement);
         environment.rtcTimeAccess = accessOf(*start, settings.rtcTimeElement);
         environment.fvs = settings.fvsStatus != 0;
+        // The final step asks once the export has filled the writer's timer table; a view that
+        // exports nothing has none.
+        if (CodeWriter* writer = codeWriter()) {
+            environment.timerRows = writer->ioTables()[IoTables::tim].count;
+        }
         TaskFunctionSet tasks;
         tasks.buildFrom(definitions, environment);
         tasks.reportUnknownTasks(*start);
