@@ -93,8 +93,11 @@ TEST_F(FactoryTest, ImportRunsItsStepsInOrder) {
     EXPECT_EQ(FDgetLogFileBuffer(), "\r\nLaufzeit: 0 ms ca. 0 Min (starte import)\r\n"
                                     "\r\nLaufzeit: 0 ms ca. 0 Min (import durchgelaufen)\r\n"
                                     "\r\nLaufzeit: 0 ms ca. 0 Min (test multiple Elementnames)\r\n");
-    ASSERT_FALSE(errHandler().getSentLines().empty());
-    EXPECT_EQ(errHandler().getSentLines().back(), "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/\tEmb_hmi erforderlich\r\n");
+    // The missing definition is said too: the compilation ends on it.
+    const std::vector<std::string>& lines = errHandler().getSentLines();
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[lines.size() - 2], "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/\tEmb_hmi erforderlich\r\n");
+    EXPECT_TRUE(lines.back().ends_with("\tSDL/MODULDEF/\tModul System wurde nicht gefunden\r\n")) << lines.back();
 
     factory.reset();
     EXPECT_EQ(calls.back(), "close");
@@ -180,7 +183,10 @@ TEST_F(FactoryTest, ModelWithEmbeddedDisplayNeedsNoReport) {
     registerEmbDisplay(EmbDisplay{});
     auto factory = makeFactory();
     factory->import("modul.i");
-    EXPECT_TRUE(errHandler().getSentLines().empty());
+    // Only that the model has no "System" to compile.
+    const std::vector<std::string>& lines = errHandler().getSentLines();
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_TRUE(lines.back().ends_with("\tModul System wurde nicht gefunden\r\n")) << lines.back();
 }
 
 TEST_F(FactoryTest, ControllerExportListsUnusedTextsAtTheEnd) {
@@ -258,8 +264,10 @@ TEST_F(FactoryTest, HeadlessRunsWriteTheirProgressToStandardError) {
         std::string output;
     };
     const std::vector<Case> cases{
+        // A compilation without a "System" definition fails, and ends on what failed.
         {MODE_EXPORT_CTR | MODE_IMPORT_XML,
-         "Design Compilation (Version 4.6.0s)\nProcess: xml-Import ...\nProcess: Create System ...\n"},
+         "Design Compilation (Version 4.6.0s)\nProcess: xml-Import ...\nProcess: Create System ...\n"
+         "Process: Finish ...\n1 Error\n"},
         {MODE_EXPORT_HTML | MODE_IMPORT_XML, "Process: xml-Import ...\nProcess: Create System ...\n"},
         {MODE_EXPORT_CTR | MODE_IMPORT_XML | MODE_NOSTATUS, ""},
         {MODE_VISUALIZE | MODE_IMPORT_XML, ""},
