@@ -67,8 +67,9 @@ void Factory::openCodeWriter(Modul* start) {
     CodeWriterSlot& slot = codeWriterSlot();
     auto tree = std::make_unique<ModelCodeTree>();
     tree->target = start;
-    slot.tree = std::move(tree);
     slot.writer = std::make_unique<CodeWriter>();
+    tree->writer = slot.writer.get();
+    slot.tree = std::move(tree);
     slot.writer->openTargetFiles(slot.tree.get());
 }
 

@@ -24,6 +24,15 @@ void replaceInModel(const TempFolder& project, const std::string& from, const st
     project.write("modul.xml", model);
 }
 
+// The compilation of the sample with every `from` of its model made `to`.
+Outcome compileEditedSample(const std::string& from, const std::string& to) {
+    const TempFolder sample;
+    copySample(sample);
+    replaceInModel(sample, from, to);
+    const TempFolder out;
+    return runDump(sample.path(), {"--compile", out.path().string()});
+}
+
 // The lines for the modelling tool that stand at `place` (the context after the source name).
 std::vector<std::string> linesAt(const Outcome& run, const std::string& place) {
     std::vector<std::string> lines;
@@ -65,11 +74,7 @@ TEST(CompileTruth, ANameThatIsNoCIdentifierEndsTheRunNamedAtItsPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
-        const TempFolder sample;
-        copySample(sample);
-        replaceInModel(sample, c.from, c.to);
-        const TempFolder out;
-        const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+        const Outcome run = compileEditedSample(c.from, c.to);
         const std::vector<std::string> lines = linesAt(run, c.place);
         if (c.message.empty()) {
             EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -105,11 +110,7 @@ TEST(CompileTruth, AModelErrorIsFollowedOnlyByErrorsOfTheModelItself) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
-        const TempFolder sample;
-        copySample(sample);
-        replaceInModel(sample, c.from, c.to);
-        const TempFolder out;
-        const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+        const Outcome run = compileEditedSample(c.from, c.to);
         EXPECT_EQ(run.exitCode, 1) << run.err;
         std::vector<std::string> errors;
         for (const std::string& line : run.toolLines) {
