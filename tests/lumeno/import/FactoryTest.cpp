@@ -6,6 +6,7 @@
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/import/WindowStates.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -187,6 +189,28 @@ TEST_F(FactoryTest, ModelWithEmbeddedDisplayNeedsNoReport) {
     const std::vector<std::string>& lines = errHandler().getSentLines();
     ASSERT_EQ(lines.size(), 1U);
     EXPECT_TRUE(lines.back().ends_with("\tModul System wurde nicht gefunden\r\n")) << lines.back();
+}
+
+// A display whose height is no multiple of its cell is reported once by every run that builds the
+// module tree, the views' too, which draw it; the tree is built all the same.
+TEST_F(FactoryTest, ADisplayThatDoesNotFitIsReportedByEveryRunThatBuildsTheTree) {
+    for (uint16_t mode : {MODE_VISUALIZE, MODE_EXPORT_HTML, MODE_EXPORT_CTR}) {
+        SCOPED_TRACE(mode);
+        const CaseRun caseRun(lineSink);
+        setModeFlag(mode);
+        EmbDisplay uneven;
+        uneven.setAttribute("SY", "60");
+        registerEmbDisplay(uneven);
+        newModulDef("System", "");
+        auto factory = makeFactory();
+        EXPECT_EQ(factory->CreateSystem(u"Title"), 0);
+        const std::string report = errHandler().formatMessage(114, "EMB_HMI");
+        const std::vector<std::string>& lines = errHandler().getSentLines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(report) != std::string::npos; }),
+                  1)
+            << ::testing::PrintToString(lines);
+    }
 }
 
 TEST_F(FactoryTest, ControllerExportListsUnusedTextsAtTheEnd) {
