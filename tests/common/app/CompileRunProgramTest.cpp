@@ -185,9 +185,8 @@ TEST(CompileRun, TheCompiledSampleRunsItsTasksInCycles) {
     EXPECT_NE(unknown.err.find("unknown task \"IDLE\""), std::string::npos) << unknown.err;
 }
 
-// A run that could not compile ends with a non-zero exit code.
-// A failed compilation ends as a good one does, on the closing step and the count of its errors,
-// which is not none; the program's exit code says it failed.
+// A run that could not compile ends with exit code 1, and as a good one does, on the closing step
+// and the count of its errors, which is not none.
 TEST(CompileRun, AFailedCompilationEndsTheProgramWithAnError) {
     struct Case {
         const char* what;
