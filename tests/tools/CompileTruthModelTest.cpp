@@ -103,7 +103,8 @@ TEST(CompileTruth, AModelErrorIsFollowedOnlyByErrorsOfTheModelItself) {
     const std::string unboundReserve = "unbound Element \"Reserve\" in Formula";
     const std::string reserveMissing = "Element Reserve not found";
     const std::vector<Case> cases = {
-        {reserve, "Name=\"Re-serve\" ID=\"TLevel\"",
+        {reserve,
+         "Name=\"Re-serve\" ID=\"TLevel\"",
          {"Name contains invalid characters: Re-serve", unboundReserve, reserveMissing}},
         {reserve, "Name=\"Re_serve\" ID=\"TLevel\"", {unboundReserve, reserveMissing}},
         {"Name=\"Site\" ID=\"TName\"", "Name=\"Si-te\" ID=\"TName\"", {"Name contains invalid characters: Si-te"}},

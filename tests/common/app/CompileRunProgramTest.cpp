@@ -220,7 +220,8 @@ TEST(CompileRun, AFailedCompilationEndsTheProgramWithAnError) {
         ASSERT_NE(end, std::string::npos) << c.what << "\n" << outcome.err;
         const std::string closing = outcome.err.substr(end);
         EXPECT_TRUE(std::regex_search(closing, std::regex("^Process: Finish \\.\\.\\.\n[1-9][0-9]* Errors?\n")))
-            << c.what << "\n" << outcome.err;
+            << c.what << "\n"
+            << outcome.err;
     }
 }
 
