@@ -1,6 +1,7 @@
 #include "lumeno/import/StructListWriter.h"
 
 #include "fundel/Fundel.h"
+#include "interfaces/struct_list.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/StructLstTarget.h"
 #include "lumeno/elements/Assign.h"
@@ -147,6 +148,12 @@ std::string assignText(const Element& element, const Assign& assign, int16_t typ
         // Whatever the model wrote for such a value ("1" of a communicated flag, a name), the
         // readers take the text as the value's offset: only the offset of its own member is one.
         return placed ? withResolution(element, assign.getDataOffset()) : std::string();
+    }
+    // The other kinds (events, evaluations, positions ...) name no image of the list's head, so no
+    // number of theirs is a place; yet a reader would take a model text such as the "1" of CF="1"
+    // for one and reach another value's bytes.
+    if (parseImagePlace(text)) {
+        return std::string();
     }
     return text;
 }
