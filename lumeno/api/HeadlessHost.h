@@ -5,8 +5,9 @@
 // start, the equations' own formulas, a quit request kept in the run for whoever runs it) and, for
 // what only a main program can do (a view's message, a window redrawn or closed, a value editor,
 // what the documentation library is told, and in a simulating run what the simulation is told),
-// says once per run, as a warning of the error handler, what was not done. Outside the simulating modes there is no simulation to tell,
-// so nothing is missed. A test derives from it and overrides what it watches.
+// says once per run, as a warning of the error handler, what was not done. Outside the simulating
+// modes there is no simulation to tell, so nothing is missed. A test derives from it and overrides
+// what it watches.
 
 #include "interfaces/Export.h"
 #include "interfaces/LumenoHost.h"

@@ -135,8 +135,9 @@ std::string ErrHandler::getContextPath() const {
     const std::lock_guard lock(mutex_);
     std::string path;
     std::size_t from = 0;
-    const std::string_view source =
-        sourceName_ ? std::string_view(*sourceName_) : modelFileName_.empty() ? "???" : std::string_view(modelFileName_);
+    const std::string_view source = sourceName_              ? std::string_view(*sourceName_)
+                                    : modelFileName_.empty() ? "???"
+                                                             : std::string_view(modelFileName_);
     // The import asks for the path of each element it reads: one allocation each, not one for
     // every part appended.
     std::size_t length = baseDepth_ > 0 ? baseText_.size() : source.size() + 1;

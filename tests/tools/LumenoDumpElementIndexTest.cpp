@@ -184,11 +184,12 @@ TEST_F(LumenoDumpElementIndex, AListedNameThatIsNoCNameIsReportedWithItsLineAndL
     std::vector<std::string> indexLines;
     std::copy_if(run.toolLines.begin(), run.toolLines.end(), std::back_inserter(indexLines),
                  [](const std::string& line) { return line.find("QLI_GLOB.IDX") != std::string::npos; });
-    EXPECT_EQ(indexLines,
-              (std::vector<std::string>{
-                  "[COMMON.WARN]\tQLI_GLOB.IDX\tw: QLI_GLOB.IDX line 2: \"2bad\" is no C or Java name; the line is "
-                  "left out",
-                  "[COMMON.WARN]\tQLI_GLOB.IDX\tw: QLI_GLOB.IDX line 3: \"Pump_Mode\" has no index; the line is left out"}));
+    EXPECT_EQ(
+        indexLines,
+        (std::vector<std::string>{
+            "[COMMON.WARN]\tQLI_GLOB.IDX\tw: QLI_GLOB.IDX line 2: \"2bad\" is no C or Java name; the line is "
+            "left out",
+            "[COMMON.WARN]\tQLI_GLOB.IDX\tw: QLI_GLOB.IDX line 3: \"Pump_Mode\" has no index; the line is left out"}));
 }
 
 } // namespace

@@ -116,16 +116,16 @@ TEST(LumenoDumpTexts, AFileThatCannotBeWrittenIsNamedWithItsPathAndTheReason) {
             continue;
         }
         const std::string path = (out / "module.c").string();
-        const std::string reason = std::filesystem::is_directory(out / "module.c") ? std::strerror(EISDIR)
-                                                                                  : creationRefusal(out);
+        const std::string reason =
+            std::filesystem::is_directory(out / "module.c") ? std::strerror(EISDIR) : creationRefusal(out);
         const Outcome run = runDump(sample.path(), {"--compile", out.string()});
         runTool("/usr/bin/chattr", {"-i", out.string()});
         std::filesystem::permissions(out, std::filesystem::perms::owner_all);
         EXPECT_EQ(run.exitCode, 1);
         const std::vector<std::string> lines = toolLinesWith(run, "couldn't open");
         ASSERT_FALSE(lines.empty()) << testing::PrintToString(run.toolLines);
-        EXPECT_EQ(lines[0], "[COMMON]\t" + path + "\tExportFile: couldn't open \"module.c\" for Export (" + path + ": " +
-                                reason + ")");
+        EXPECT_EQ(lines[0], "[COMMON]\t" + path + "\tExportFile: couldn't open \"module.c\" for Export (" + path +
+                                ": " + reason + ")");
     }
 }
 
@@ -137,8 +137,8 @@ TEST(LumenoDumpTexts, ModelMessagesStandAtThePlaceOfWhatTheySpeakAbout) {
         std::string from;
         std::string to;
         bool withoutSources; // every DEBUG entry taken out
-        std::string text;     // a line's text holds it
-        std::string place;    // that line's place
+        std::string text;    // a line's text holds it
+        std::string place;   // that line's place
     };
     const Case cases[] = {
         {"an equation naming no element", "+ Motor.Temp\"", "+ Motor.Nothing\"", false,
@@ -221,9 +221,9 @@ TEST(LumenoDumpTexts, TheEndOfDeclarationsMarkerTakesOnlyItsCommentMark) {
         const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(out.read("module.h").find("#define PUMP_MAX_STARTS 10\r\n"), std::string::npos);
-        const Outcome gcc = runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Werror", "-I", out.path().string(),
-                                                     "-I", standIns, (out / "module.c").string(), "-o",
-                                                     (out / "module.o").string()});
+        const Outcome gcc =
+            runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Werror", "-I", out.path().string(), "-I", standIns,
+                                     (out / "module.c").string(), "-o", (out / "module.o").string()});
         EXPECT_EQ(gcc.exitCode, 0) << gcc.err;
         const std::vector<std::string> lines = toolLinesWith(run, marker);
         if (c.reported) {

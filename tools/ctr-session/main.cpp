@@ -52,7 +52,6 @@ void usage(std::ostream& out) {
                  "usage error or no project folder\n";
 }
 
-
 // The tool is the host of its run: the file that the operator would choose for saved parameters is
 // the one of --save-params.
 class SessionHost : public HeadlessHost {

@@ -68,11 +68,11 @@ TEST_F(EprofiledefReaderTest, GroupsAndProfilesAreReadInsideTheSectionAndAtTheRo
            "<EGROUPS><EGROUP DID=\"3\" Name=\"Light\"/></EGROUPS>");
     EXPECT_EQ(groupNames(), (std::vector<std::string>{"Heat=modul.xml\tSDL/EPROFILEDEF/EGROUPS/EGROUP/DID 1/",
                                                       "Light=modul.xml\tSDL/EGROUPS/EGROUP/DID 3/"}));
-    EXPECT_EQ(
-        profileNames(),
-        (std::vector<std::string>{
-            "Late=modul.xml\tSDL/EPROFILES/EPROFILE/DID 9/ -> modul.xml\tSDL/EGROUPS/EGROUP/DID 3/",
-            "Pump=modul.xml\tSDL/EPROFILEDEF/EPROFILES/EPROFILE/DID 2/ -> modul.xml\tSDL/EPROFILEDEF/EGROUPS/EGROUP/DID 1/"}));
+    EXPECT_EQ(profileNames(),
+              (std::vector<std::string>{
+                  "Late=modul.xml\tSDL/EPROFILES/EPROFILE/DID 9/ -> modul.xml\tSDL/EGROUPS/EGROUP/DID 3/",
+                  "Pump=modul.xml\tSDL/EPROFILEDEF/EPROFILES/EPROFILE/DID 2/ -> "
+                  "modul.xml\tSDL/EPROFILEDEF/EGROUPS/EGROUP/DID 1/"}));
     const ElementInfo& heat = modelRoots().energyGroups.at("Heat");
     EXPECT_EQ(heat.getId(), u"EN_HEAT");
     EXPECT_EQ(heat.getInfo(), u"i");

@@ -26,8 +26,8 @@ std::string marker(const std::string& context) {
 }
 
 std::string header(const std::string& title, const std::string& name, const std::string& desc) {
-    return "\r\n\t/" + stars + "\r\n\t * " + title + (name.empty() ? "" : ": " + name) + "\r\n\t *\r\n\t * " +
-           desc + "\r\n\t " + stars + "/\r\n";
+    return "\r\n\t/" + stars + "\r\n\t * " + title + (name.empty() ? "" : ": " + name) + "\r\n\t *\r\n\t * " + desc +
+           "\r\n\t " + stars + "/\r\n";
 }
 
 class ActivityChart : public RunTest {
@@ -82,8 +82,9 @@ protected:
 };
 
 TEST_F(ActivityChart, AStartFlowingToTheEndGoesThereTwice) {
-    import(activity(R"~(<START DID="7" Name="Named" Desc="sd"><FLOW DID="8" Name="Leave" NewState="End" Desc="fd"/></START>)~"
-                    R"~(<END DID="9"/>)~"));
+    import(activity(
+        R"~(<START DID="7" Name="Named" Desc="sd"><FLOW DID="8" Name="Leave" NewState="End" Desc="fd"/></START>)~"
+        R"~(<END DID="9"/>)~"));
     const Function& f = function("Act");
     EXPECT_EQ(f.getKind(), Function::activity);
     EXPECT_EQ(f.ret, "char");

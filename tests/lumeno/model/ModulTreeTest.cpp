@@ -143,7 +143,8 @@ TEST_F(ModulTreeTest, TheModelBecomesATreeOfInstancesWithTheirElementsAndSurface
         "modul.xml\tSDL/MODULDEF/MODUL/ID Pump/ELEMENT/DID 22/|Only one time element with AssignType RTC allowed",
         "modul.xml\tSDL/MODULDEF/MODUL/ID System/ELEMENT/DID 17/|Type ID TNone not found",
         "Root (System)|rootModul : SURFACE_CTR(0) not found",
-        "modul.xml\tSDL/MODULDEF/MODUL/ID Shadow/ELEMENT/DID 41/|Only assign type IN or OUT allowed for virtual modules",
+        "modul.xml\tSDL/MODULDEF/MODUL/ID Shadow/ELEMENT/DID 41/|Only assign type IN or OUT allowed for virtual "
+        "modules",
         "modul.xml\tSDL/MODULDEF/MODUL/ID Shadow/|Only signal icons for surfaces allowed in virtual modules",
         "modul.xml\tSDL/MODULDEF/MODUL/ID Shadow/|No submodules allowed in virtual modules",
     };
@@ -187,7 +188,8 @@ TEST_F(ModulTreeTest, BoxModulesCopyTheRootSurfaceTheSettingsName) {
     EXPECT_EQ(runModel().aboutBox->getRawInfo(), u"AboutBox");
     EXPECT_EQ(runModel().aboutBox->getFirstSurface()->getName(), "0");
     const std::vector<std::string> messages = modelMessages();
-    EXPECT_NE(std::find(messages.begin(), messages.end(), "modul.xml\tSDL/|Surface(Missing) not existing"), messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "modul.xml\tSDL/|Surface(Missing) not existing"),
+              messages.end());
 }
 
 TEST_F(ModulTreeTest, GloSysInfoComesLastOnlyWithAnExportTarget) {
