@@ -8,6 +8,7 @@
 #include "platform/UserFolders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,8 @@ struct FundelState {
     // The program's arguments as FDinit got them, the program's name left out.
     std::vector<std::string> arguments;
     platform::AppendOnlyFile log;
+    // The log goes to the user's state folder whatever the output folder takes.
+    bool logOutOfProject = false;
     bool logOpenTried = false;
     std::filesystem::path logPath;
     std::string logBuffer;
@@ -32,6 +35,8 @@ struct FundelState {
     // were finished.
     bool outputHeld = false;
     std::vector<platform::StagedFile> heldOutput;
+    // The last output file that could not be made or written, for the message that names it.
+    OutputFailure lastOutputFailure;
 };
 
 template <> struct platform::BindingName<FundelState> {
@@ -63,8 +68,10 @@ std::filesystem::path outputFolderLocked(FundelState& s) {
 void writeLogLocked(FundelState& s, std::string_view utf8) {
     if (!s.logOpenTried) {
         s.logOpenTried = true;
-        s.logPath = outputFolderLocked(s) / logFileName;
-        s.log = platform::AppendOnlyFile::beginAnew(s.logPath);
+        if (!s.logOutOfProject) {
+            s.logPath = outputFolderLocked(s) / logFileName;
+            s.log = platform::AppendOnlyFile::beginAnew(s.logPath);
+        }
         if (!s.log.isOpen()) {
             const std::filesystem::path fallback = platform::userStateFolder();
             std::error_code ec;
@@ -214,6 +221,15 @@ void FDsetOutputFolder(const std::filesystem::path& folder) {
     }
 }
 
+void FDkeepLogOutOfProject() {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.logOutOfProject) {
+        s.logOutOfProject = true;
+        closeLogLocked(s);
+    }
+}
+
 std::filesystem::path FDgetOutputFolder() {
     FundelState& s = state();
     std::lock_guard lock(s.mutex);
@@ -313,7 +329,7 @@ std::filesystem::path FDgetLogFilePath() {
     FundelState& s = state();
     std::lock_guard lock(s.mutex);
     if (!s.logOpenTried) {
-        return outputFolderLocked(s) / logFileName;
+        return (s.logOutOfProject ? platform::userStateFolder() : outputFolderLocked(s)) / logFileName;
     }
     return s.logPath;
 }
@@ -394,27 +410,45 @@ void FDCloseQuellanFile() {
 
 namespace {
 
-// The place of a new output file; empty (and a log line) when none can be made there.
-std::filesystem::path outputPath(const char* name) {
-    const std::filesystem::path path = resolveGenerated(name, true);
-    std::error_code ec;
-    if (path.empty() || std::filesystem::is_directory(path, ec) || !platform::canCreateFilesIn(path.parent_path())) {
-        FDaddToLogFile("Ausgabedatei \"" + std::string(name ? name : "") + "\" kann nicht angelegt werden\r\n");
-        return {};
-    }
-    return path;
+void noteOutputFailure(std::string_view name, const std::filesystem::path& path, std::string reason) {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.lastOutputFailure = {std::string(name), path, std::move(reason)};
 }
 
-// Replaces the file whole, or, while a hold lives, writes it whole beside its target.
-bool writeOutput(const std::filesystem::path& path, std::string_view bytes) {
+// The place of a new output file; empty (and a log line) when none can be made there.
+std::filesystem::path outputPath(const char* name) {
+    const std::string given = name ? name : "";
+    const std::filesystem::path path = resolveGenerated(name, true);
+    std::error_code ec;
+    std::string reason;
+    if (path.empty()) {
+        reason = platform::resolveIn(FDgetOutputFolder(), given, true).error;
+    } else if (std::filesystem::is_directory(path, ec)) {
+        reason = std::generic_category().message(EISDIR);
+    } else if (!platform::canCreateFilesIn(path.parent_path(), &reason)) {
+        if (reason.empty()) {
+            reason = "no file can be made in the folder";
+        }
+    } else {
+        return path;
+    }
+    noteOutputFailure(given, path.empty() ? FDgetOutputFolder() / platform::toOsPath(given) : path, reason);
+    FDaddToLogFile("Ausgabedatei \"" + given + "\" kann nicht angelegt werden\r\n");
+    return {};
+}
+
+// Replaces the file whole, or, while a hold lives, writes it whole beside its target. The system's
+// reason goes to `error` when it fails.
+bool writeOutput(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
     FundelState& s = state();
     {
         std::lock_guard lock(s.mutex);
         if (!s.outputHeld) {
-            return platform::writeFileAtomic(path, bytes);
+            return platform::writeFileAtomic(path, bytes, &error);
         }
     }
-    std::optional<platform::StagedFile> staged = platform::stageFileBeside(path, bytes);
+    std::optional<platform::StagedFile> staged = platform::stageFileBeside(path, bytes, &error);
     if (!staged) {
         return false;
     }
@@ -471,8 +505,10 @@ bool deleteExportFile(ExportFile* file) {
     if (!file) {
         return false;
     }
-    const bool ok = writeOutput(file->path, file->text);
+    std::string error;
+    const bool ok = writeOutput(file->path, file->text, error);
     if (!ok) {
+        noteOutputFailure(file->name, file->path, error);
         logUnwritten(file->name);
     }
     delete file;
@@ -492,7 +528,9 @@ bool FDwriteOutputFile(const char* name, std::string_view bytes) {
     if (path.empty()) {
         return false;
     }
-    if (!writeOutput(path, bytes)) {
+    std::string error;
+    if (!writeOutput(path, bytes, error)) {
+        noteOutputFailure(name, path, error);
         logUnwritten(name);
         return false;
     }
@@ -500,11 +538,20 @@ bool FDwriteOutputFile(const char* name, std::string_view bytes) {
 }
 
 bool FDwriteOutputFileAt(const std::filesystem::path& path, std::string_view bytes) {
-    if (!writeOutput(path, bytes)) {
-        logUnwritten(platform::utf8ToWindows1252(path.string()));
+    std::string error;
+    if (!writeOutput(path, bytes, error)) {
+        const std::string name = platform::utf8ToWindows1252(path.string());
+        noteOutputFailure(name, path, error);
+        logUnwritten(name);
         return false;
     }
     return true;
+}
+
+OutputFailure FDlastOutputFailure() {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.lastOutputFailure;
 }
 
 OutputHold::OutputHold() : state_(&state()) {
@@ -533,9 +580,11 @@ bool OutputHold::commit(std::string* unwritten) {
             platform::dropStagedFile(file);
             continue;
         }
-        if (!platform::putStagedFile(file)) {
+        std::string error;
+        if (!platform::putStagedFile(file, &error)) {
             ok = false;
             const std::string name = platform::utf8ToWindows1252(file.target.filename().string());
+            noteOutputFailure(name, file.target, error);
             logUnwritten(name);
             if (unwritten) {
                 *unwritten = name;

@@ -89,6 +89,9 @@ FUNDEL_API bool FDistErrofFileSchreibbar();
 // neither can. The file is begun anew by the first line of each run and of each other project or
 // output folder that the run is given.
 FUNDEL_API std::filesystem::path FDgetLogFilePath();
+// For a run that must leave the project byte for byte: its log goes to the user's state folder,
+// where it goes when the project cannot be written, begun anew by the next line.
+FUNDEL_API void FDkeepLogOutOfProject();
 
 FUNDEL_API void FDaddToLogFile(std::string_view text);
 FUNDEL_API void FDaddToLogFile(std::u16string_view text);
@@ -131,6 +134,16 @@ FUNDEL_API bool deleteExportFile(ExportFile* file);
 FUNDEL_API void discardExportFile(ExportFile* file);
 // The text collected so far; empty for no file.
 FUNDEL_API std::string_view FDgetFileText(const ExportFile* file);
+
+// The last output file of the run that could not be made or written (newExportFile,
+// deleteExportFile, FDwriteOutputFile, OutputHold::commit): the name it was asked by, its path and
+// the system's reason. All empty while none failed.
+struct OutputFailure {
+    std::string name;
+    std::filesystem::path path;
+    std::string reason;
+};
+FUNDEL_API OutputFailure FDlastOutputFailure();
 
 // Writes a whole output file of that name in the output folder, as an ExportFile would be: the old
 // file stays whole until the new one is complete, and while an OutputHold lives it is held back.

@@ -38,7 +38,8 @@ void HeadlessHost::placePrintPreview(const platform::Rect& /*place*/) {
 }
 
 void HeadlessHost::requestQuit(int /*exitCode*/) {
-    reportOnce(quitReported_, "No main program: no main loop was asked to quit");
+    // Nothing is left undone: the request stays in the run (requestedQuitCode), and whoever runs
+    // a run without a main loop ends it by that code.
 }
 
 std::unique_ptr<EBinDlg> HeadlessHost::makeBinDialog() {

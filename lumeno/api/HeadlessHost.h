@@ -2,11 +2,12 @@
 
 // The host of a run that no main program hosts: the tools, the tests and the export modes. It
 // answers what a run without a main program has (no connection, no diagnosis, the desktop's program
-// start, the equations' own formulas) and, for what only a main program can do (a view's message, a
-// window redrawn or closed, a value editor, the quit of a main loop, what the documentation library
-// is told, and in a simulating run what the simulation is told), says once per run, as a warning of
-// the error handler, what was not done. Outside the simulating modes there is no simulation to tell,
-// so nothing is missed. A test derives from it and overrides what it watches.
+// start, the equations' own formulas, a quit request kept in the run for whoever runs it) and, for
+// what only a main program can do (a view's message, a window redrawn or closed, a value editor,
+// what the documentation library is told, and in a simulating run what the simulation is told),
+// says once per run, as a warning of the error handler, what was not done. Outside the simulating
+// modes there is no simulation to tell, so nothing is missed. A test derives from it and overrides
+// what it watches.
 
 #include "interfaces/Export.h"
 #include "interfaces/LumenoHost.h"
@@ -26,7 +27,8 @@ public:
     void closeView(CCustomView* view) override;
     void invalidateSurface(Surface* surface) override;
     void placePrintPreview(const platform::Rect& place) override;
-    // The request stays in the run (requestedQuitCode) for a loop that starts later.
+    // Nothing to do: the request stays in the run (requestedQuitCode), and the tool, the export or
+    // a loop that starts later ends by it.
     void requestQuit(int exitCode) override;
     std::unique_ptr<EBinDlg> makeBinDialog() override;
     // None: nobody is there to choose a file.
@@ -61,7 +63,6 @@ private:
     std::atomic<bool> closeViewReported_{false};
     std::atomic<bool> invalidateReported_{false};
     std::atomic<bool> previewReported_{false};
-    std::atomic<bool> quitReported_{false};
     std::atomic<bool> binDialogReported_{false};
     std::atomic<bool> saveDialogReported_{false};
     std::atomic<bool> numDialogReported_{false};

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int16_t fileNotOpened = -31;
 constexpr uint16_t receiveBase = 0x1600;
 constexpr uint16_t transmitBase = 0x1A00;
 // A table that holds no more than its head is shorter than this.
@@ -29,22 +28,18 @@ constexpr std::size_t nodePiece = 99;
 constexpr const char* sourceName = "vL_OBD_APP.c";
 constexpr const char* headerName = "vL_OBD_APP.h";
 
-void reportUnwritten(const char* name) {
-    reportFatalError(fileNotOpened, name, " ", false);
-}
-
 // The target's file, or null (reported) when it cannot be made.
 ExportFile* openFile(const char* name) {
     ExportFile* file = newExportFile(name);
     if (!file) {
-        reportUnwritten(name);
+        reportUnwrittenFile(name);
     }
     return file;
 }
 
 bool closeFile(ExportFile* file, const char* name) {
     if (file && !deleteExportFile(file)) {
-        reportUnwritten(name);
+        reportUnwrittenFile(name);
         return false;
     }
     return true;

@@ -58,6 +58,8 @@ public:
         std::string definitions;  // module.c
         // Whether a task calls a method without commenting the call out.
         bool permCalled = false;
+        // The model place of the exported module's definition, whose tasks these are.
+        std::string place;
     };
     virtual TaskFunctions taskFunctions() = 0;
     // The controller id of the module being exported; none without one.

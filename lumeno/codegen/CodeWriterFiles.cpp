@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int16_t fileNotOpened = -31;
 constexpr std::string_view mark = "@@@";
 
 // No assign of this system fills a table of timers in 1/100 s (every timer row goes to tab_e_tim),
@@ -39,10 +38,6 @@ constexpr std::string_view analysisIncludes =
 std::string sectionBanner(std::string_view title) {
     const std::string stars(56, '*');
     return "\r\n\r\n/" + stars + "\r\n * " + std::string(title) + "\r\n " + stars + "/\r\n\r\n";
-}
-
-void reportUnwritten(const char* name) {
-    reportFatalError(fileNotOpened, name, " ", false);
 }
 
 // 'e' bytes up to a multiple of the alignment.
@@ -107,7 +102,7 @@ void CodeWriter::writeToSources(std::initializer_list<TargetFile> which, std::st
 bool CodeWriter::openFile(TargetFile which) {
     files_[which] = newExportFile(fileNames[which]);
     if (!files_[which]) {
-        reportUnwritten(fileNames[which]);
+        reportUnwrittenFile(fileNames[which]);
         openFailed_ = true;
         return false;
     }
@@ -273,12 +268,12 @@ bool CodeWriter::writeCharsOver800h() {
     }
     ExportFile* file = newExportFile(name);
     if (!file) {
-        reportUnwritten(name);
+        reportUnwrittenFile(name);
         return false;
     }
     FDaddToFile(file, bytes);
     if (!deleteExportFile(file)) {
-        reportUnwritten(name);
+        reportUnwrittenFile(name);
         return false;
     }
     return true;
@@ -291,7 +286,7 @@ bool CodeWriter::closeFile(TargetFile which) {
         return true;
     }
     if (!deleteExportFile(file)) {
-        reportUnwritten(fileNames[which]);
+        reportUnwrittenFile(fileNames[which]);
         return false;
     }
     return true;
@@ -319,7 +314,7 @@ bool CodeWriter::writeModulePieces() {
         const std::string name = "module" + std::to_string(i + 1) + ".c";
         ExportFile* file = newExportFile(name.c_str());
         if (!file) {
-            reportUnwritten(name.c_str());
+            reportUnwrittenFile(name);
             written = false;
             continue;
         }
@@ -330,7 +325,7 @@ bool CodeWriter::writeModulePieces() {
         pieceTranslator.addCode(pieces[i]);
         pieceTranslator.translateAndWrite();
         if (!deleteExportFile(file)) {
-            reportUnwritten(name.c_str());
+            reportUnwrittenFile(name);
             written = false;
         }
     }
@@ -476,9 +471,10 @@ bool CodeWriter::finishTargetFiles() {
     if (tree_) {
         const CodeWriterTree::TaskFunctions tasks = tree_->taskFunctions();
         if (!tasks.permCalled) {
-            // Said of the target as a whole, not of the model place the import left last.
+            // Said of the exported module's definition, whose tasks call no method, not of the
+            // model place the import left last.
             errHandler().send(ErrHandler::Severity::Warning,
-                              {ErrHandler::freeText, "At least a Perm-Function necessary"}, std::string_view());
+                              {ErrHandler::freeText, "At least a Perm-Function necessary"}, tasks.place);
         }
         write(moduleHFile, tasks.declarations);
         writeModuleCode(tasks.definitions);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int16_t fileNotOpened = -31;
 constexpr int16_t systemData = 17;
 constexpr int16_t parameter = 1;
 
@@ -152,7 +151,7 @@ Copy copyOf(int16_t type, const DistribNode::Member& member) {
 
 bool finish(ExportFile* file, const char* name) {
     if (!deleteExportFile(file)) {
-        reportFatalError(fileNotOpened, name, " ", false);
+        reportUnwrittenFile(name);
         return false;
     }
     return true;
@@ -224,10 +223,10 @@ std::string DistribNode::source() const {
         if (!copy.send.empty()) {
             send += "\tcomtab->com_" + memberNameOf(member.name) + " = " + copy.send + ";\r\n";
         }
-        // Every member opens a line; one that is not written back leaves it to the next.
-        recv += "\t";
+        // Only a statement opens a line: a member that is not written back (an input) leaves no
+        // tab behind, so every line keeps the same indentation.
         if (!copy.recv.empty()) {
-            recv += copy.recv + ";\r\n";
+            recv += "\t" + copy.recv + ";\r\n";
         }
     }
     return "\r\n\r\n\r\n\r\n\r\n\r\n" + starLine + " * Copy-functions for communication type " + comType_ +
@@ -287,7 +286,7 @@ void DistribList::addDistribEntry(std::string_view comType, int16_t assignType, 
 bool DistribList::writeDistribFiles() const {
     ExportFile* header = newExportFile("distrib.h");
     if (!header) {
-        reportFatalError(fileNotOpened, "distrib.h", " ", false);
+        reportUnwrittenFile("distrib.h");
         return false;
     }
     writeFileBanner(header);
@@ -301,7 +300,7 @@ bool DistribList::writeDistribFiles() const {
         }
         written = finish(source, "distrib.c");
     } else {
-        reportFatalError(fileNotOpened, "distrib.c", " ", false);
+        reportUnwrittenFile("distrib.c");
         written = false;
     }
     FDaddToFile(header, "#endif //___distrib___\r\n");

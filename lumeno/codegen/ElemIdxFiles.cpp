@@ -5,27 +5,17 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int16_t fileNotOpened = -31;
-
-void reportUnwritten(const char* name) {
-    reportFatalError(fileNotOpened, name, " ", false);
-}
-
-} // namespace
-
 ExportFile* openIndexTableFile(const char* name) {
     ExportFile* file = newExportFile(name);
     if (!file) {
-        reportUnwritten(name);
+        reportUnwrittenFile(name);
     }
     return file;
 }
 
 bool closeIndexTableFile(ExportFile* file, const char* name) {
     if (!deleteExportFile(file)) {
-        reportUnwritten(name);
+        reportUnwrittenFile(name);
         return false;
     }
     return true;

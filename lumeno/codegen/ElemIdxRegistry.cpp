@@ -20,9 +20,6 @@ namespace {
 // The Java package of the target runtime's constant classes.
 constexpr std::string_view javaPackageLine = "package vorlane.qli;\r\n";
 
-bool isNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -88,22 +85,32 @@ void ElemIdxRegistry::ReadElementIndizes() {
 void ElemIdxRegistry::parseIndexFile() {
     const std::string_view text = fileText_;
     std::size_t at = 0;
-    bool first = true;
     while (at < text.size()) {
-        std::size_t nameStart = at;
-        if (!first) {
-            while (nameStart < text.size() && !isNameStart(text[nameStart])) {
-                ++nameStart;
-            }
-        }
-        first = false;
-        const std::size_t nameEnd = text.find_first_of(" \t", nameStart);
-        if (nameStart >= text.size() || nameEnd == std::string_view::npos) {
+        // A name is the whole word that begins a pair, whatever its first character: a leading
+        // digit or sign must be seen, so that the word is reported rather than read from its
+        // first letter on as another name.
+        const std::size_t nameStart = text.find_first_not_of(" \t\r\n", at);
+        if (nameStart == std::string_view::npos) {
             return;
         }
-        const std::size_t valueStart = text.find_first_of("?0123456789", nameEnd);
+        const std::size_t nameEnd = text.find_first_of(" \t\r\n", nameStart);
+        if (nameEnd == std::string_view::npos) {
+            return;
+        }
+        // The value stands on the name's line; a line without one must not take the next line's.
+        const std::size_t lineEnd = std::min(text.find_first_of("\r\n", nameEnd), text.size());
+        const std::size_t valueStart = text.substr(0, lineEnd).find_first_of("?0123456789", nameEnd);
         if (valueStart == std::string_view::npos) {
-            return;
+            if (lineEnd >= text.size()) {
+                return;
+            }
+            errHandler().send(ErrHandler::Severity::Warning,
+                              std::string(globalFileName) + " line " + std::to_string(lineOf(nameStart)) + ": \"" +
+                                  std::string(text.substr(nameStart, nameEnd - nameStart)) +
+                                  "\" has no index; the line is left out",
+                              std::string(globalFileName));
+            at = lineEnd;
+            continue;
         }
         std::size_t valueEnd = valueStart;
         while (valueEnd < text.size() && !endsValue(text[valueEnd])) {

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int16_t fileNotWritten = -31;
 constexpr const char* fileName = "qlnum.h";
 
 // A switch line of its own, and its log line.
@@ -81,6 +80,6 @@ bool writeOptionHeader(const std::string& text) {
         }
     }
     // Also when an old header stands there: a build against stale options must not pass as done.
-    reportFatalError(fileNotWritten, fileName, " ", false);
+    reportUnwrittenFile(fileName);
     return false;
 }

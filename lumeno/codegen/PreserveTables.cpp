@@ -49,7 +49,7 @@ bool PreserveTables::writeFiles() const {
         // Whole or not at all, beside the target's other files: the controller's build must not
         // take half a table, nor one of another compilation.
         if (!FDwriteOutputFile(fileName(table), writeBanner() + fileText(table))) {
-            reportFatalError(-31, fileName(table), " ", false);
+            reportUnwrittenFile(fileName(table));
             written = false;
         }
     }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int16_t fileNotOpened = -31;
 constexpr int selectionMissing = 120;
 constexpr int noNumericValue = 204;
 constexpr int reservedSequence = 205;
@@ -193,7 +192,7 @@ bool UserCodeTranslator::isSimulationExport() const {
 void UserCodeTranslator::setOutputFile(ExportFile* file) {
     file_ = file;
     if (!file) {
-        reportFatalError(fileNotOpened, "module.c", " ", false);
+        reportUnwrittenFile("module.c");
     }
 }
 

@@ -202,7 +202,7 @@ void Formula::checkBrackets() const {
 
 void Formula::compile(const std::string& text) {
     if (text.size() + 2 >= codeLimit) {
-        reportFatalError(fatalCodeTooLong, text, " ", false);
+        reportFatalError(fatalCodeTooLong, text, context_, false);
         code_ = "()";
         return;
     }
@@ -225,7 +225,7 @@ void Formula::compile(const std::string& text) {
         const char c = text[pos];
         if (isDigit(c) || c == '-') {
             if (constantCount_ == maxConstants) {
-                reportFatalError(fatalTooManyConstants, text.substr(pos), " ", false);
+                reportFatalError(fatalTooManyConstants, text.substr(pos), context_, false);
                 break;
             }
             std::size_t runEnd = pos;
@@ -282,7 +282,7 @@ void Formula::compile(const std::string& text) {
     code_ += ')';
     // Short names and numbers compile into more bytes than they take in the text.
     if (code_.size() >= codeLimit) {
-        reportFatalError(fatalCodeTooLong, text, " ", false);
+        reportFatalError(fatalCodeTooLong, text, context_, false);
         code_ = "()";
     }
 }
@@ -290,7 +290,7 @@ void Formula::compile(const std::string& text) {
 bool Formula::compileReference(const std::string& text, std::size_t& pos) {
     const std::size_t end = text.size();
     if (refCount_ == maxRefs) {
-        reportFatalError(fatalTooManyRefs, text.substr(pos), " ", false);
+        reportFatalError(fatalTooManyRefs, text.substr(pos), context_, false);
         return false;
     }
     const std::size_t start = pos;
@@ -358,7 +358,7 @@ Element* Formula::bindElement(Modul* module, const std::string& name) const {
     // The module's reference syntax: steps outwards, the system elements, the own elements.
     Element* element = module ? module->findLinkTarget(name) : nullptr;
     if (!element) {
-        reportFatalError(fatalUnboundElement, name, " ", false);
+        reportFatalError(fatalUnboundElement, name, context_, false);
     }
     return element;
 }
@@ -384,7 +384,7 @@ void Formula::cutGroup(std::size_t pos) {
     if (reportPending_) {
         reportPending_ = 0;
         const std::string rest = code_.substr(pos);
-        reportFatalError(fatalFormulaError, rest.empty() ? "closing brackets missing !!!" : rest, " ", false);
+        reportFatalError(fatalFormulaError, rest.empty() ? "closing brackets missing !!!" : rest, context_, false);
     }
     if (pos < code_.size()) {
         code_[pos] = ')';

@@ -92,9 +92,14 @@ void CStatusWindow::setTargets(int16_t count) {
     cancel_.visible = true;
     for (int i = 0; i < static_cast<int>(targets_.size()) && i < count; ++i) {
         const bool selected = (selectionMask_ >> (i % 32) & 1U) != 0;
-        writeLine(platform::formatC("Target: %s %s%s", targets_[static_cast<std::size_t>(i)]->getCName().c_str(),
-                                    targets_[static_cast<std::size_t>(i)]->ctrDir.c_str(),
-                                    selected ? "" : " (not exported)"));
+        Modul& target = *targets_[static_cast<std::size_t>(i)];
+        // A target without a folder of its own gets no blank for it: a reader of the line must
+        // not have to strip one.
+        std::string line = "Target: " + target.getCName();
+        if (!target.ctrDir.empty()) {
+            line += " " + target.ctrDir;
+        }
+        writeLine(selected ? line : line + " (not exported)");
     }
     update();
 }

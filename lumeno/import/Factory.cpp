@@ -161,13 +161,12 @@ void addVersionDefine() {
 // The module tree with the signals that cross from one module into another, for the project's
 // own reading.
 void writeVerteilteList(const Modul& root) {
-    constexpr int16_t fileNotWritten = -31;
     std::string text;
     writeBeginEndTree(root, text, 0);
     ExportFile* file = newExportFile("verteilte.txt");
     FDaddToFile(file, text);
     if (!deleteExportFile(file)) {
-        reportFatalError(fileNotWritten, "verteilte.txt", " ", false);
+        reportUnwrittenFile("verteilte.txt");
     }
 }
 
@@ -197,7 +196,9 @@ Factory::~Factory() {
         progressOpen_ = false;
     }
 
-    if (LanguageTexts* texts = languageTexts(); texts && writesProjectFiles && hasMode(MODE_EXPORT_CTR)) {
+    // One of the compilation's files: the views of a controller export write none.
+    if (LanguageTexts* texts = languageTexts();
+        texts && writesProjectFiles && writesTargetFiles && hasMode(MODE_EXPORT_CTR)) {
         // A failure is logged where it happens.
         texts->writeUnusedList([](std::u16string& text) { runModel().pictures->writeUnusedBitmaps(text); });
     }
@@ -212,7 +213,7 @@ Factory::~Factory() {
         // the module tree build creates.
         const bool systemExists = runModel().system != nullptr;
         if (writeWindowStates(systemSettings(), systemExists) == WindowStateWrite::Failed) {
-            reportFatalError(-31, "Windowstates.txt", " ", false);
+            reportUnwrittenFile("Windowstates.txt");
         }
         if (systemSettings().deleteWindowStates != 0) {
             deleteWindowStateFiles();

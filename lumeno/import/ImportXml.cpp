@@ -51,6 +51,10 @@ ModelText modelTextOf(std::string bytes) {
     if (bytes.empty()) {
         return {{}, "is empty"};
     }
+    // A file saved without its content is no enciphered model either: said as what it is.
+    if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
+        return {{}, "holds no model, only white space"};
+    }
     if (isPlainModelText(bytes)) {
         return {cutAtZeroByte(std::move(bytes)), {}};
     }
@@ -138,6 +142,8 @@ int ImportXml::readFile(const char* fileName) {
         errHandler().send(ErrHandler::Severity::Log, "Datei \"" + std::string(fileName) + "\" nicht gefunden!\r\n");
         return -1;
     }
+    // A model without a DEBUG entry names no source of its own: its places name the model file.
+    errHandler().setModelFileName(platform::utf8ToWindows1252(path.filename().string()));
     platform::FileContent file = platform::readWholeFile(path);
     errHandler().send(ErrHandler::Severity::Log, "xml-File: " + FDgetenv() + "\\" + fileName + "\r\n");
 

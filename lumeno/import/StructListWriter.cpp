@@ -205,7 +205,7 @@ bool StructListWriter::write(Modul* root) {
     // list, which its running modes read, as it was. Written whole or not at all: a reader must
     // never take half a list for the controller's layout.
     if (!FDwriteOutputFile("struct.lst", text)) {
-        reportFatalError(-31, "struct.lst", " ", false);
+        reportUnwrittenFile("struct.lst");
         return false;
     }
     return true;

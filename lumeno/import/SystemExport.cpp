@@ -32,7 +32,7 @@ int32_t bytesForBits(int32_t bits) {
 // Whole or not at all: the target's build must never take half a file.
 bool writeOutputFile(const char* name, const std::string& text) {
     if (!FDwriteOutputFile(name, text)) {
-        reportFatalError(-31, name, " ", false);
+        reportUnwrittenFile(name);
         return false;
     }
     return true;

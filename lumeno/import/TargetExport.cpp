@@ -45,11 +45,10 @@ bool runEnded() {
 // The controller project's precompiled header: only the banner, the project's build brings its
 // own content.
 bool writeStdafx() {
-    constexpr int16_t fileNotWritten = -31;
     ExportFile* file = newExportFile("stdafx.h");
     writeFileBanner(file);
     if (!deleteExportFile(file)) {
-        reportFatalError(fileNotWritten, "stdafx.h", " ", false);
+        reportUnwrittenFile("stdafx.h");
         return false;
     }
     return true;
@@ -284,8 +283,7 @@ bool Factory::commitTargetFiles() {
     }
     std::string unwritten;
     if (!outputHold_->commit(&unwritten)) {
-        constexpr int16_t fileNotWritten = -31;
-        reportFatalError(fileNotWritten, unwritten, " ", false);
+        reportUnwrittenFile(unwritten);
         return false;
     }
     return true;

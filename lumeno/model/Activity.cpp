@@ -59,9 +59,11 @@ template <typename Node, typename Visit> void walkFrom(Node* first, int depth, V
 
 std::string header(const ActvObj& node) {
     static constexpr std::string_view titles[] = {"", "Action", "Branch", "", "Edge", "Start"};
-    std::string text = "\r\n\t/" + std::string(bannerStars) + "\r\n\t * " + std::string(titles[node.kind]) + ": ";
-    if (node.kind != ActvObj::start) {
-        text += node.name;
+    std::string text = "\r\n\t/" + std::string(bannerStars) + "\r\n\t * " + std::string(titles[node.kind]);
+    // A start node is never shown by its name, and a flow seldom has one: the title then stands
+    // alone rather than before an empty name.
+    if (node.kind != ActvObj::start && !node.name.empty()) {
+        text += ": " + node.name;
     }
     return text + "\r\n\t *\r\n\t * " + node.desc + "\r\n\t " + std::string(bannerStars) + "/\r\n";
 }
@@ -387,7 +389,7 @@ void Activity::createOwnFunction(ModulDef& def) {
         markCodeBlock(handler, *made);
         group = def.addFunctionList(std::move(made));
     }
-    group->addCode(code);
+    group->addCode(code, context);
 
     auto made = std::make_unique<Function>();
     made->setKind(Function::activity);

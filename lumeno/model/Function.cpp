@@ -303,16 +303,68 @@ int FunctionList::setAttribute(std::string_view attribute, std::string_view valu
     return 0;
 }
 
-void FunctionList::addCode(std::string_view text) {
+namespace {
+
+bool isBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The part of a code text that the end-of-declarations marker at `marker` takes with it: its
+// comment mark, and nothing else of its line.
+struct MarkerSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool commented = false; // false: the marker stands behind no comment mark
+};
+
+MarkerSpan markerSpan(std::string_view text, std::size_t marker) {
+    MarkerSpan span{marker, marker + endOfDefinitionMarker.size(), false};
+    std::size_t before = marker;
+    while (before > 0 && isBlankOrTab(text[before - 1])) {
+        --before;
+    }
+    if (before >= 2 && text.substr(before - 2, 2) == "//") {
+        span.begin = before - 2;
+        span.commented = true;
+        return span;
+    }
+    if (before >= 2 && text.substr(before - 2, 2) == "/*") {
+        std::size_t after = span.end;
+        while (after < text.size() && isBlankOrTab(text[after])) {
+            ++after;
+        }
+        if (text.substr(after, 2) == "*/") {
+            span.begin = before - 2;
+            span.end = after + 2;
+            span.commented = true;
+        }
+    }
+    return span;
+}
+
+} // namespace
+
+void FunctionList::addCode(std::string_view text, std::optional<std::string_view> place) {
     const std::size_t marker = text.find(endOfDefinitionMarker);
     if (marker != std::string_view::npos) {
-        // The marker stands behind a line comment ("// "), which goes with it. A marker within the
-        // first three characters leaves no declarations.
-        if (marker > 3) {
-            declarations_ += text.substr(0, marker - 3);
+        // The modelling tool writes the marker as a line comment. Only its comment mark goes with
+        // it: a fixed count of characters would eat into the declarations of any other form.
+        const MarkerSpan span = markerSpan(text, marker);
+        if (!span.commented) {
+            // Nothing of the line is lost, but its form is not the tool's: said where it stands.
+            const std::size_t newline = text.rfind('\n', marker);
+            const std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
+            const std::size_t lineEnd = std::min(text.find_first_of("\r\n", marker), text.size());
+            const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(marker), '\n');
+            errHandler().send(ErrHandler::Severity::Warning,
+                              "line " + std::to_string(line) + " of the code: " + std::string(endOfDefinitionMarker) +
+                                  " stands behind no comment mark (\"// \"): \"" +
+                                  std::string(text.substr(lineStart, lineEnd - lineStart)) + "\"",
+                              place);
         }
+        declarations_ += text.substr(0, span.begin);
         declarations_ += "\r\n\r\n";
-        text = text.substr(marker + endOfDefinitionMarker.size());
+        text = text.substr(span.end);
     }
     code_ += withCrLf(text);
 }

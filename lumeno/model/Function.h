@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,8 +172,11 @@ public:
     int setAttribute(std::string_view attribute, std::string_view value);
 
     // Splits off, at the first end-of-definition marker, the declarations (the text before the
-    // marker's line) and appends the rest, with CR LF line ends, to the group's code.
-    void addCode(std::string_view text);
+    // marker) and appends the rest, with CR LF line ends, to the group's code. The comment mark
+    // that the marker stands behind ("//", or "/*" closed by "*/" behind it) goes with the marker;
+    // a marker behind anything else takes nothing of its line with it, and is reported as a
+    // warning at `place` (none: the current context path) with its line in the text.
+    void addCode(std::string_view text, std::optional<std::string_view> place = std::nullopt);
     const std::string& getCode() const { return code_; }
     void setCode(std::string code) { code_ = std::move(code); }
     const std::string& getDeclarations() const { return declarations_; }

@@ -44,7 +44,9 @@ public:
         TaskFunctionSet tasks;
         tasks.buildFrom(definitions, environment);
         tasks.reportUnknownTasks(*start);
-        return {tasks.declarations(), tasks.definitions(), tasks.taskCallMade};
+        const ModulDef* definition = start->getDefinition();
+        return {tasks.declarations(), tasks.definitions(), tasks.taskCallMade,
+                definition ? definition->getContext() : std::string()};
     }
     // The controller id of the module the export starts from.
     std::optional<std::string> exportCtrId() override {

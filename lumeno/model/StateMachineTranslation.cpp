@@ -211,7 +211,7 @@ private:
             markCodeBlock(errHandler(), *group);
         }
         if (isMachine) {
-            group->addCode(c.code);
+            group->addCode(c.code, c.context);
             group->addCode("\r\n\r\n");
         }
         const std::string path = c.pathName();

@@ -67,6 +67,11 @@ void ErrHandler::setSourceName(std::optional<std::string> name) {
     sourceName_ = std::move(name);
 }
 
+void ErrHandler::setModelFileName(std::string name) {
+    const std::lock_guard lock(mutex_);
+    modelFileName_ = std::move(name);
+}
+
 void ErrHandler::pushContext(std::string_view text) {
     const std::lock_guard lock(mutex_);
     context_.emplace_back(text);
@@ -130,9 +135,12 @@ std::string ErrHandler::getContextPath() const {
     const std::lock_guard lock(mutex_);
     std::string path;
     std::size_t from = 0;
+    const std::string_view source = sourceName_              ? std::string_view(*sourceName_)
+                                    : modelFileName_.empty() ? "???"
+                                                             : std::string_view(modelFileName_);
     // The import asks for the path of each element it reads: one allocation each, not one for
     // every part appended.
-    std::size_t length = baseDepth_ > 0 ? baseText_.size() : (sourceName_ ? sourceName_->size() : 3) + 1;
+    std::size_t length = baseDepth_ > 0 ? baseText_.size() : source.size() + 1;
     for (std::size_t i = baseDepth_; i < context_.size(); ++i) {
         length += context_[i].size() + 1;
     }
@@ -141,7 +149,7 @@ std::string ErrHandler::getContextPath() const {
         path = baseText_;
         from = baseDepth_;
     } else {
-        path = sourceName_ ? *sourceName_ : "???";
+        path = source;
         path += '\t';
     }
     for (std::size_t i = from; i < context_.size(); ++i) {

@@ -103,9 +103,13 @@ public:
 
     // --- Context ---------------------------------------------------------------------------
 
-    // The model source being read, which leads every context path; none gives "???".
+    // The model source being read, which leads every context path; none gives the model file's
+    // name, and "???" before a model file is read.
     void setSourceName(std::optional<std::string> name);
     const std::optional<std::string>& getSourceName() const { return sourceName_; }
+    // The name of the model file being imported, which stands for a source that its model does not
+    // name (no DEBUG entry, or a place read before it).
+    void setModelFileName(std::string name);
 
     void pushContext(std::string_view text);
     // Pushes "name value"; an empty "DID" asks once per run for the debug ids to be renewed.
@@ -192,6 +196,7 @@ private:
     // a worker's run-time message reads it.
     mutable std::mutex mutex_;
     std::optional<std::string> sourceName_;
+    std::string modelFileName_;
     std::vector<std::string> context_{"SDL"};
     std::vector<std::string> sentLines_;
     std::unordered_set<std::string> sentSet_;

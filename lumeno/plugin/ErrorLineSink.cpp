@@ -50,7 +50,7 @@ void ErrorLineSink::keepLastMessage(std::string_view text) {
 }
 
 void ErrorLineSink::showOnStandardError(std::string_view context, std::string_view message) {
-    // A context that names nothing but the model's start ("???\tSDL/") says nothing to the reader.
+    // A context that names nothing but the model's start ("modul.xml\tSDL/") says nothing to the reader.
     std::string place(context);
     for (char& c : place) {
         if (c == '\t') {

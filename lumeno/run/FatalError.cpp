@@ -8,6 +8,7 @@
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <array>
@@ -114,6 +115,20 @@ void reportFatalMessage(std::string message, std::string context, bool endProces
         FDCloseQuellanFile();
         std::_Exit(quitExitCode);
     }
+}
+
+void reportUnwrittenFile(const std::string& name) {
+    constexpr int16_t fileNotOpened = -31;
+    const OutputFailure failure = FDlastOutputFailure();
+    // A file that was not made through the output files has no reason kept: its place is said.
+    const bool known = failure.name == name && !failure.path.empty();
+    const std::string path =
+        platform::utf8ToWindows1252((known ? failure.path : FDgetOutputFolder() / platform::toOsPath(name)).string());
+    std::string message = formatFatalError(fileNotOpened, name) + " (" + path;
+    if (known && !failure.reason.empty()) {
+        message += ": " + failure.reason;
+    }
+    reportFatalMessage(message + ")", path, false);
 }
 
 std::optional<int> requestedQuitCode() {

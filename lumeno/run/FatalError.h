@@ -26,6 +26,10 @@ void reportFatalError(int16_t code, const std::string& text, std::string context
 // The same with the message made by the caller, e.g. its code's format followed by a reason.
 void reportFatalMessage(std::string message, std::string context, bool endProcess);
 
+// Ends the run on an output file named `name` that could not be made or written (-31): its code's
+// message, then the file's full path and the system's reason; the path is the message's place.
+void reportUnwrittenFile(const std::string& name);
+
 // Asks the run's host to end its loop with `exitCode`; the request stays in the run as well.
 void requestQuit(int exitCode);
 // The exit code of the last quit request, for a host whose loop starts after the request came.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -225,6 +227,54 @@ TEST_F(FundelTest, TheLogGoesIntoTheOutputFolder) {
     FDsetOutputFolder({});
     FDaddToLogFile("viewed\r\n");
     EXPECT_EQ(dir.read("Common.log"), "viewed\r\n");
+}
+
+// A run that must leave the project as it was keeps its log in the user's state folder, whatever
+// the project or output folder would take.
+TEST_F(FundelTest, ALogKeptOutOfTheProjectGoesToTheUserStateFolder) {
+    const TempFolder state;
+    const ScopedVariable variable("XDG_STATE_HOME", state.path().c_str());
+    FDkeepLogOutOfProject();
+    EXPECT_EQ(FDgetLogFilePath(), state / "vorlane/Common.log");
+    FDaddToLogFile("viewed\r\n");
+    EXPECT_EQ(FDgetLogFilePath(), state / "vorlane/Common.log");
+    EXPECT_EQ(state.read("vorlane/Common.log"), "viewed\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Why the last output file failed is kept with its name and path, for the message that names it:
+// the system's reason when it could not be made, written or put in place.
+TEST_F(FundelTest, TheLastOutputFileThatFailedIsKeptWithItsPathAndReason) {
+    EXPECT_EQ(FDlastOutputFailure().path, std::filesystem::path());
+    struct Case {
+        const char* what;
+        std::function<bool()> fail;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a folder in its place",
+         [&] {
+             std::filesystem::create_directory(dir / "module.c");
+             return newExportFile("module.c") == nullptr;
+         },
+         "module.c"},
+        {"a folder that took its place while it was held",
+         [&] {
+             OutputHold hold;
+             const bool written = FDwriteOutputFile("b.c", "new b");
+             std::filesystem::create_directory(dir / "b.c");
+             return written && !hold.commit();
+         },
+         "b.c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.fail());
+        const OutputFailure failure = FDlastOutputFailure();
+        EXPECT_EQ(failure.name, c.name);
+        EXPECT_EQ(failure.path, dir / c.name);
+        EXPECT_EQ(failure.reason, std::strerror(EISDIR));
+    }
 }
 
 TEST_F(FundelTest, WritableProjectFolder) {

@@ -145,7 +145,7 @@ TEST(CompileTruth, AVirtualDefinitionHoldingWhatItMayNotIsReportedWithItsPlace) 
         const TempFolder out;
         const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
         EXPECT_EQ(run.exitCode, 1) << run.err;
-        EXPECT_EQ(run.toolLines, std::vector<std::string>{"[COMMON]\t???\t" + gain + c.place + "\t" + c.text});
+        EXPECT_EQ(run.toolLines, std::vector<std::string>{"[COMMON]\tmodul.xml\t" + gain + c.place + "\t" + c.text});
         EXPECT_NE(out.read("Common.log").find(gain + c.place + "\t" + c.text), std::string::npos);
     }
 }

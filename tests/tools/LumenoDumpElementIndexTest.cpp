@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -163,6 +164,32 @@ TEST_F(LumenoDumpElementIndex, ASecondCompilationKeepsTheAgreedIndicesAndTheirNo
     const TempFolder third;
     ASSERT_EQ(compile(third).exitCode, 0);
     EXPECT_EQ(pairsOf(third.read("QLI_DIFF.IDX")).size(), agreed.size());
+}
+
+// A listed name that C and Java cannot declare is reported with the file and its line and left out
+// whole, not read from its first letter on; a line without an index is reported too and takes
+// nothing of the next. The agreed names around them keep their numbers.
+TEST_F(LumenoDumpElementIndex, AListedNameThatIsNoCNameIsReportedWithItsLineAndLeftOut) {
+    work.write("projects/QLI_GLOB.IDX", "Tank_Level\t5\r\n2bad 7\r\nPump_Mode\r\nStation_Setpoint 9\r\n");
+    const TempFolder out;
+    const Outcome run = compile(out);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::map<std::string, std::string> defines = definesOf(out.read("QLI.Def"));
+    EXPECT_EQ(defines.at("Tank_Level"), "5");
+    EXPECT_EQ(defines.at("Station_Setpoint"), "9");
+    EXPECT_EQ(defines.count("bad"), 0u);
+    EXPECT_EQ(defines.count("2bad"), 0u);
+    // The line without an index names no number of its own: the element is numbered anew.
+    EXPECT_EQ(pairsOf(out.read("QLI_DIFF.IDX")).count("Pump_Mode"), 1u);
+    std::vector<std::string> indexLines;
+    std::copy_if(run.toolLines.begin(), run.toolLines.end(), std::back_inserter(indexLines),
+                 [](const std::string& line) { return line.find("QLI_GLOB.IDX") != std::string::npos; });
+    EXPECT_EQ(
+        indexLines,
+        (std::vector<std::string>{
+            "[COMMON.WARN]\tQLI_GLOB.IDX\tw: QLI_GLOB.IDX line 2: \"2bad\" is no C or Java name; the line is "
+            "left out",
+            "[COMMON.WARN]\tQLI_GLOB.IDX\tw: QLI_GLOB.IDX line 3: \"Pump_Mode\" has no index; the line is left out"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every view of lumeno-dump runs the one import, to its end, so that what a run reports does not
 // depend on the view asked.
 
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
 
@@ -12,10 +13,10 @@
 
 namespace {
 
-// The run's log without its times.
-std::string logWithoutTimes(const TempFolder& project) {
+// The run's log without its times; `name` within the folder.
+std::string logWithoutTimes(const TempFolder& folder, const std::string& name = "Common.log") {
     const std::regex time("Laufzeit: [0-9]+ ms ca\\. [0-9]+ Min");
-    return std::regex_replace(project.read("Common.log"), time, "Laufzeit:");
+    return std::regex_replace(folder.read(name), time, "Laufzeit:");
 }
 
 // The sample, with an element that its definition holds twice: the factory reports that after the
@@ -68,16 +69,19 @@ TEST(LumenoDumpImport, EveryViewReportsAndLogsWhatTheTreeViewDoes) {
 // The controller export's target passes run in its own mode only, and its pictures keep their
 // encoded coordinates: its views share that import and go with no drawn view.
 TEST(LumenoDumpImport, TheControllerViewsShareTheExportsImport) {
+    // The controller views keep their log out of the project.
+    const TempFolder state;
+    const ScopedVariable stateHome("XDG_STATE_HOME", state.path().c_str());
     const TempFolder sample;
     copySample(sample);
     const std::string exportPass = "Laufzeit: (vor ModulPointer Zugriffsnummer setzen)";
     ASSERT_EQ(runDump(sample.path(), {"--tree"}).exitCode, 0);
     EXPECT_EQ(logWithoutTimes(sample).find(exportPass), std::string::npos);
     ASSERT_EQ(runDump(sample.path(), {"--targets"}).exitCode, 0);
-    const std::string targetsLog = logWithoutTimes(sample);
+    const std::string targetsLog = logWithoutTimes(state, "vorlane/Common.log");
     EXPECT_NE(targetsLog.find(exportPass), std::string::npos) << targetsLog;
     ASSERT_EQ(runDump(sample.path(), {"--emit", "102"}).exitCode, 0);
-    EXPECT_EQ(logWithoutTimes(sample), targetsLog);
+    EXPECT_EQ(logWithoutTimes(state, "vorlane/Common.log"), targetsLog);
 
     const TempFolder out;
     const std::vector<std::vector<std::string>> mixed{

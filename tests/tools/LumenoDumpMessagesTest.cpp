@@ -30,7 +30,8 @@ TEST(LumenoDumpMessages, ACycleOfBasesEndsTheRunWithTheTextOfMessage157) {
         project.write("statmach.txt", "###1 template\r\n");
         project.write("modul.xml", "<?xml version=\"1.0\"?><MODEL><MODULDEF>" + c.definitions + "</MODULDEF></MODEL>");
         const Outcome ended = runDump(project.path(), {"--summary"});
-        const std::string toolLine = "[COMMON]\t???\tSDL/\tSchwerer Fehler: " + c.text;
+        // The model names no source of its own: the place names the model file.
+        const std::string toolLine = "[COMMON]\tmodul.xml\tSDL/\tSchwerer Fehler: " + c.text;
         EXPECT_EQ(ended.exitCode, 1);
         EXPECT_EQ(occurrences(ended.err, "Schwerer Fehler:\n" + c.text + "\n"), 1u) << ended.err;
         EXPECT_EQ(ended.toolLines, std::vector<std::string>{toolLine});

@@ -52,13 +52,11 @@ void usage(std::ostream& out) {
                  "usage error or no project folder\n";
 }
 
-
-// The tool is the host of its run: a fatal error's quit request stays in the run for main to see.
-// The file that the operator would choose for saved parameters is the one of --save-params.
+// The tool is the host of its run: the file that the operator would choose for saved parameters is
+// the one of --save-params.
 class SessionHost : public HeadlessHost {
 public:
     explicit SessionHost(std::filesystem::path saveParams) : saveParams_(std::move(saveParams)) {}
-    void requestQuit(int /*exitCode*/) override {}
     std::optional<std::filesystem::path> askSaveFileName(const SaveFileRequest& request) override {
         if (saveParams_.empty() || request.filters.empty() || request.filters.front().name != u"Parameter (*.xml)") {
             return std::nullopt;

@@ -5,7 +5,6 @@
 #include "interfaces/PlugInSimulation.h"
 #include "interfaces/PlugInStart.h"
 #include "interfaces/gid_vec.h"
-#include "lumeno/api/HeadlessHost.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/run/FatalError.h"
 #include "tools/ToolRun.h"
@@ -13,13 +12,6 @@
 #include <iostream>
 
 namespace {
-
-// A quit request is the tool's to act on: it stays in the run (requestedQuitCode) and becomes the
-// exit code once the input has been worked through.
-class CallsHost : public HeadlessHost {
-public:
-    void requestQuit(int /*exitCode*/) override {}
-};
 
 // The main program's mode word for the run.
 void modeCalls(bool simulate) {
@@ -44,9 +36,9 @@ void stopCalls() {
 int runCalls(const std::filesystem::path& folder, bool simulate, const CallTable& table) {
     // The main program keeps the element list that its id lists are made over.
     const struct_tables elementList;
-    CallsHost program;
+    // The run's headless host keeps a quit request in the run (requestedQuitCode); it becomes the
+    // exit code once the input has been worked through.
     const LibraryRun library;
-    PlugInRun::current().setHost(&program);
 
     // The main program's start calls, in its order.
     piCheckVersion();

@@ -24,7 +24,6 @@
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInServices.h"
 #include "lumeno/api/CompileRun.h"
-#include "lumeno/api/HeadlessHost.h"
 #include "lumeno/api/PlugInRun.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/codegen/CodeWriter.h"
@@ -298,7 +297,8 @@ void usage(std::ostream& out) {
                  "              a documentation page does, as NAME + \"png\" in the documentation folders\n"
                  "with the module tree built and the pictures loaded (a missing one ends the run). --targets,\n"
                  "--emit, --action-records and --read-struct-lst import as the controller export does instead,\n"
-                 "and go with none of --render, --charts, --icons and --run-actions.\n"
+                 "leave the project byte for byte (their log goes to $XDG_STATE_HOME/vorlane/Common.log) and go\n"
+                 "with none of --render, --charts, --icons and --run-actions.\n"
                  "exit code: 0 done; 1 the project could not be read, a fatal error ended the run (its message\n"
                  "on standard error, nothing printed or drawn after it) or a view failed; 2 a usage error or a\n"
                  "--set VALUE that its element does not take (no picture written)\n";
@@ -935,13 +935,6 @@ bool emitSurface(Modul& root, std::string_view name) {
     return true;
 }
 
-// The tool is the host of its run: a fatal error's quit request is the tool's to act on (it stays
-// in the run, requestedQuitCode), not something a missing main loop failed to do.
-class DumpHost : public HeadlessHost {
-public:
-    void requestQuit(int /*exitCode*/) override {}
-};
-
 // What a view printed reaches standard output only when no fatal error ended the run meanwhile:
 // the error's message is out, and a value computed on after it (a 0 for an element that could not
 // be found) must not pass for a result. The modelling tool's lines are not held back.
@@ -1197,6 +1190,11 @@ int main(int argc, char** argv) {
         return runCalls(folder, simulate, table);
     }
 
+    // The controller export's views leave the project byte for byte, the log of its last
+    // compilation included: theirs goes to the user's state folder, before the run writes a line.
+    if (controllerViews) {
+        FDkeepLogOutOfProject();
+    }
     // Every file of the compilation goes into the folder given, the log with them, before the run
     // writes its first line: the project stays as it was.
     if (compile) {
@@ -1206,12 +1204,10 @@ int main(int argc, char** argv) {
     }
 
     // The run begins once the project folder is known: it reads the project's language files. The
-    // tool starts and stops the library's run through the same pair as the main program.
-    // Made before the run, so that it outlives it.
-    DumpHost host;
+    // tool starts and stops the library's run through the same pair as the main program. Its host
+    // is the run's headless one: a fatal error's quit request stays in the run for the tool.
     const LibraryRun library;
     PlugInRun& run = PlugInRun::current();
-    run.setHost(&host);
     // The import goes on without a model file, as the plug-in's does, and logs what is missing;
     // the driver has nothing to show then.
     const bool modelFileThere = !FDresolveFile("modul.xml", false).empty();

@@ -131,7 +131,7 @@ TEST(CommandLine, TheStartSaysWhatItCannotDoOnStandardError) {
     copySampleProject(broken.path());
     broken.write("modul.xml", "<MODEL");
     const ProgramOutcome outcome = runProgram(program, {"/EXPCTR", "/P=" + broken.path().string()});
-    EXPECT_NE(outcome.out.find("[COMMON]\t???\tSDL/\tAn error occured during xml parsing: "), std::string::npos)
+    EXPECT_NE(outcome.out.find("[COMMON]\tmodul.xml\tSDL/\tAn error occured during xml parsing: "), std::string::npos)
         << outcome.out;
 }
 

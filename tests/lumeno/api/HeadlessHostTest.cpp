@@ -12,6 +12,7 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/run/FatalError.h"
 #include "support/PlugInRunTest.h"
 #include "support/TestHost.h"
 
@@ -52,7 +53,6 @@ const Operation reportedOperations[] = {
     {"closeView", [](LumenoHost& h) { h.closeView(someView); }, "No main program: a view was not closed"},
     {"invalidateSurface", [](LumenoHost& h) { h.invalidateSurface(nullptr); },
      "No main program: a surface's window was not redrawn"},
-    {"requestQuit", [](LumenoHost& h) { h.requestQuit(1); }, "No main program: no main loop was asked to quit"},
     {"makeBinDialog", [](LumenoHost& h) { EXPECT_EQ(h.makeBinDialog(), nullptr); },
      "No main program: the value editor of a binary element was not shown"},
     {"makeNumDialog", [](LumenoHost& h) { EXPECT_EQ(h.makeNumDialog(), nullptr); },
@@ -127,6 +127,21 @@ TEST_F(HeadlessHostTest, WhatAHeadlessRunHasIsAnsweredWithoutAReport) {
     equation.formula = std::make_shared<Formula>("2+3", nullptr, "");
     EXPECT_EQ(host.evaluate(equation), 5.0);
     EXPECT_TRUE(warnings().empty());
+}
+
+// A fatal error of a run without a main loop asks to quit: that is no operation left undone, the
+// run keeps the code for whoever runs it, and nothing but the error itself is said.
+TEST_F(HeadlessHostTest, AQuitRequestStaysInTheRunWithoutAWord) {
+    const uint16_t modes[] = {MODE_EXPORT_CTR | MODE_IMPORT_XML, MODE_SIMULATE, MODE_VISUALIZE};
+    for (const uint16_t mode : modes) {
+        SCOPED_TRACE(mode);
+        lineSink->clear();
+        const CaseRun caseRun(lineSink);
+        setModeFlag(mode);
+        requestQuit(1);
+        EXPECT_EQ(requestedQuitCode(), 1);
+        EXPECT_TRUE(lineSink->toolLines.empty()) << testing::PrintToString(lineSink->toolLines);
+    }
 }
 
 TEST_F(HeadlessHostTest, TheRunsHostIsHeadlessUntilOneIsSetAndNullGivesItBack) {

@@ -71,7 +71,7 @@ TEST_F(DistributionTables, AssignTypesFoldIntoGroups) {
 }
 
 // A digital input and a flag of one letter share the folded group: the input is read with di_test
-// and not written back, the flag goes both ways; the trailing input leaves its line's tab.
+// and not written back, the flag goes both ways; the input leaves nothing in _recv.
 TEST_F(DistributionTables, AnInputAndAFlagShareTheFoldedGroup) {
     DistribList list;
     list.addDistribEntry("a", 16, "Ready", element(), 0, "unsigned char");
@@ -92,7 +92,25 @@ TEST_F(DistributionTables, AnInputAndAFlagShareTheFoldedGroup) {
                             "\tcomtab->com_Ready = Flags.Ready;\r\n"
                             "\tcomtab->com_Pump1_Alarm = di_test(&tab_e_di[3]);\r\n}\r\n\r\n"
                             "void CopyTab_a_Burstblock_recv(ComTab_a_Burstblock *comtab)\r\n{\r\n"
-                            "\tFlags.Ready = comtab->com_Ready;\r\n\t}\r\n\r\n\r\n");
+                            "\tFlags.Ready = comtab->com_Ready;\r\n}\r\n\r\n\r\n");
+}
+
+// Inputs among the written-back members leave no tab behind: each statement of _recv stands one
+// tab in, however many inputs come before it, and the closing brace stands at the line's start.
+TEST_F(DistributionTables, ReceiveLinesKeepOneIndentation) {
+    DistribList list;
+    const int16_t types[] = {6, 8, 10, 16, 6, 8, 7, 10, 24, 8};
+    for (std::size_t i = 0; i < std::size(types); ++i) {
+        list.addDistribEntry("b", types[i], "M" + std::to_string(i), element(), static_cast<int16_t>(i), "short");
+    }
+    ASSERT_TRUE(list.writeDistribFiles());
+    const std::string text = source();
+    const std::size_t open = text.find("_recv(ComTab_b_Burstblock *comtab)\r\n{\r\n");
+    ASSERT_NE(open, std::string::npos) << text;
+    const std::size_t bodyStart = text.find("{\r\n", open) + 3;
+    const std::string body = text.substr(bodyStart, text.find("}\r\n", bodyStart) - bodyStart);
+    EXPECT_EQ(body, "\tFlags.M3 = comtab->com_M3;\r\n\tdo_write(&tab_e_do[6],comtab->com_M6);\r\n"
+                    "\tProcess.M8 = comtab->com_M8;\r\n");
 }
 
 // The groups stand newest first in both files; their members in the order added.
@@ -225,7 +243,7 @@ TEST_F(DistributionTables, AnIndependentModulesValuesAsItsStructureDeclaresThem)
     EXPECT_TRUE(holds(header(), "\tcom_Doser0_Mode;\r\n")) << header();
     EXPECT_TRUE(holds(source(), "{\r\n\tcomtab->com_Doser0_Doser_Reserve = Doser__Global[0].Doser_Reserve;\r\n}"))
         << source();
-    EXPECT_TRUE(holds(source(), "{\r\n\tDoser__Global[0].Doser_Reserve = comtab->com_Doser0_Doser_Reserve;\r\n\t}"))
+    EXPECT_TRUE(holds(source(), "{\r\n\tDoser__Global[0].Doser_Reserve = comtab->com_Doser0_Doser_Reserve;\r\n}"))
         << source();
     EXPECT_TRUE(std::any_of(lineSink->toolLines.begin(), lineSink->toolLines.end(), [](const std::string& line) {
         return line.find("Elem(Doser__Global[0]._Mode) : no value in the global structure") != std::string::npos;

@@ -127,11 +127,15 @@ TEST_F(ElementIndexRegistry, BadValuesAreReportedAndTheRestIsStillRead) {
                 << lineSink->toolLines.front();
         }
     }
-    // A name that C or Java cannot declare is left out with its line; the next is still read.
-    for (const std::string& text : {std::string("a-b 3\r\nnext 4"),
-                                    std::string("\xEF\xBB\xBF"
-                                                "bom 3\r\nnext 4"),
-                                    std::string("Pump.Label ???\r\nnext 4")}) {
+    // A name that C or Java cannot declare is left out with its line, whole, not read from its
+    // first letter on; so is a line without an index, which must not take the next line's. The
+    // next line is still read.
+    for (const std::string& text :
+         {std::string("a-b 3\r\nnext 4"),
+          std::string("\xEF\xBB\xBF"
+                      "bom 3\r\nnext 4"),
+          std::string("Pump.Label ???\r\nnext 4"), std::string("2bad 5\r\nnext 4"), std::string("-minus 5\r\nnext 4"),
+          std::string("orphan\r\nnext 4"), std::string("lonely words\r\nnext 4")}) {
         ElemIdxRegistry fresh;
         lineSink->toolLines.clear();
         fresh.setFileText(text + "\r\n");

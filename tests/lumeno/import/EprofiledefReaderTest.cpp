@@ -53,7 +53,7 @@ protected:
     }
 
     static std::string line(const std::string& context, const std::string& message) {
-        return "[COMMON]\t???\tSDL/" + context + "\t" + message + "\r\n";
+        return "[COMMON]\tmodul.xml\tSDL/" + context + "\t" + message + "\r\n";
     }
 };
 
@@ -66,13 +66,13 @@ TEST_F(EprofiledefReaderTest, GroupsAndProfilesAreReadInsideTheSectionAndAtTheRo
            "                       EGroup=\"Heat\" Name2=\"x\"/></EPROFILES>"
            "</EPROFILEDEF>"
            "<EGROUPS><EGROUP DID=\"3\" Name=\"Light\"/></EGROUPS>");
-    EXPECT_EQ(groupNames(), (std::vector<std::string>{"Heat=???\tSDL/EPROFILEDEF/EGROUPS/EGROUP/DID 1/",
-                                                      "Light=???\tSDL/EGROUPS/EGROUP/DID 3/"}));
-    EXPECT_EQ(
-        profileNames(),
-        (std::vector<std::string>{
-            "Late=???\tSDL/EPROFILES/EPROFILE/DID 9/ -> ???\tSDL/EGROUPS/EGROUP/DID 3/",
-            "Pump=???\tSDL/EPROFILEDEF/EPROFILES/EPROFILE/DID 2/ -> ???\tSDL/EPROFILEDEF/EGROUPS/EGROUP/DID 1/"}));
+    EXPECT_EQ(groupNames(), (std::vector<std::string>{"Heat=modul.xml\tSDL/EPROFILEDEF/EGROUPS/EGROUP/DID 1/",
+                                                      "Light=modul.xml\tSDL/EGROUPS/EGROUP/DID 3/"}));
+    EXPECT_EQ(profileNames(),
+              (std::vector<std::string>{
+                  "Late=modul.xml\tSDL/EPROFILES/EPROFILE/DID 9/ -> modul.xml\tSDL/EGROUPS/EGROUP/DID 3/",
+                  "Pump=modul.xml\tSDL/EPROFILEDEF/EPROFILES/EPROFILE/DID 2/ -> "
+                  "modul.xml\tSDL/EPROFILEDEF/EGROUPS/EGROUP/DID 1/"}));
     const ElementInfo& heat = modelRoots().energyGroups.at("Heat");
     EXPECT_EQ(heat.getId(), u"EN_HEAT");
     EXPECT_EQ(heat.getInfo(), u"i");
@@ -95,18 +95,18 @@ TEST_F(EprofiledefReaderTest, ANameDefinedTwiceKeepsTheFirstAndReportsTheSecondW
     };
     const Case cases[] = {
         {"<EGROUPS><EGROUP DID=\"1\" Name=\"Heat\" ID=\"A\"/><EGROUP DID=\"2\" Name=\"Heat\" ID=\"B\"/></EGROUPS>",
-         {"Heat=???\tSDL/EGROUPS/EGROUP/DID 1/"},
+         {"Heat=modul.xml\tSDL/EGROUPS/EGROUP/DID 1/"},
          {},
          {line("EGROUPS/EGROUP/DID 2/", "The energy group Heat is defined multiple times.")}},
         {"<EGROUPS><EGROUP DID=\"1\"/><EGROUP DID=\"2\"/></EGROUPS>",
-         {"=???\tSDL/EGROUPS/EGROUP/DID 1/"},
+         {"=modul.xml\tSDL/EGROUPS/EGROUP/DID 1/"},
          {},
          {line("EGROUPS/EGROUP/DID 2/", "The energy group  is defined multiple times.")}},
         {"<EPROFILES><EPROFILE DID=\"1\" Name=\"P\"/></EPROFILES>"
          "<EPROFILEDEF><EPROFILES><EPROFILE DID=\"2\" Name=\"P\" EGroup=\"G\"/></EPROFILES></EPROFILEDEF>"
          "<EGROUPS><EGROUP DID=\"3\" Name=\"G\"/></EGROUPS>",
-         {"G=???\tSDL/EGROUPS/EGROUP/DID 3/"},
-         {"P=???\tSDL/EPROFILES/EPROFILE/DID 1/ -> -"},
+         {"G=modul.xml\tSDL/EGROUPS/EGROUP/DID 3/"},
+         {"P=modul.xml\tSDL/EPROFILES/EPROFILE/DID 1/ -> -"},
          {line("EPROFILEDEF/EPROFILES/EPROFILE/DID 2/", "The energy profile P is defined multiple times."),
           line("EPROFILES/EPROFILE/DID 1/", "Can't find energy group .")}},
     };

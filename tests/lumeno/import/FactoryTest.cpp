@@ -169,11 +169,10 @@ TEST_F(FactoryTest, ModelFileThatDoesNotParseEndsTheImport) {
     auto factory = makeFactory();
     EXPECT_EQ(factory->import("modul.i"), 1);
     EXPECT_EQ(calls, (std::vector<std::string>{"open Design Compilation (Version 4.6.0s)", "step xml-Import ..."}));
-    // The parse error, then the headless host's note that no main loop was asked to quit.
+    // The parse error alone: the quit it asks for stays in the run, with no word of a main loop.
     const std::vector<std::string>& lines = errHandler().getSentLines();
-    ASSERT_GE(lines.size(), 2U);
-    EXPECT_TRUE(lines.back().ends_with("\tw: No main program: no main loop was asked to quit\r\n")) << lines.back();
-    const std::string line = lines[lines.size() - 2];
+    ASSERT_EQ(lines.size(), 1U);
+    const std::string line = lines.back();
     EXPECT_NE(line.find("modul.xml"), std::string::npos) << line;
     EXPECT_NE(line.find("line 4"), std::string::npos) << line;
     EXPECT_EQ(requestedQuitCode(), 1);
@@ -213,12 +212,26 @@ TEST_F(FactoryTest, ADisplayThatDoesNotFitIsReportedByEveryRunThatBuildsTheTree)
     }
 }
 
+// The list is one of a compilation's files: a view of the controller export, which writes no
+// target files, leaves it out as the other exports do.
 TEST_F(FactoryTest, ControllerExportListsUnusedTextsAtTheEnd) {
-    for (uint16_t mode : {MODE_EXPORT_CTR, MODE_EXPORT_HTML}) {
+    struct Case {
+        uint16_t mode;
+        bool writesTargetFiles;
+        bool listed;
+    };
+    const Case cases[] = {
+        {MODE_EXPORT_CTR, true, true},
+        {MODE_EXPORT_CTR, false, false},
+        {MODE_EXPORT_HTML, true, false},
+    };
+    for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
-        setModeFlag(mode);
-        makeFactory().reset();
-        EXPECT_EQ(std::filesystem::exists(dir / "unused.txt"), mode == MODE_EXPORT_CTR) << mode;
+        setModeFlag(c.mode);
+        auto factory = makeFactory();
+        factory->writesTargetFiles = c.writesTargetFiles;
+        factory.reset();
+        EXPECT_EQ(std::filesystem::exists(dir / "unused.txt"), c.listed) << c.mode << " " << c.writesTargetFiles;
         std::filesystem::remove(dir / "unused.txt");
     }
 }

@@ -116,7 +116,7 @@ TEST_F(FunctionImport, ComponentPortsMarkTheirElementsAndGroupTheirProcedures) {
 TEST_F(FunctionImport, BadGroupsAndProceduresAreReportedWithTheirPlace) {
     import(R"~(<FUNCTION DID="7"><![CDATA[int a;]]><PROC DID="8" NAME="Start" RET="void" ARGS="(void)">)~"
            R"~(<![CDATA[{}]]></PROC></FUNCTION><FUNCTION DID="9" LANG="C"><PROC DID="10" NAME="Start"/></FUNCTION>)~");
-    const std::string system = "???\tSDL/MODULDEF/MODUL/ID System/";
+    const std::string system = "modul.xml\tSDL/MODULDEF/MODUL/ID System/";
     const std::vector<std::string> lines = sentMessages();
     const auto holds = [&](const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();

@@ -116,8 +116,8 @@ TEST_F(ImportXmlTest, UnrecognisedTagsInsideASectionAreLoggedAndFromWarningLevel
     ASSERT_EQ(second.readFile("modul.xml"), 0);
     const auto& lines = errHandler().getSentLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "[COMMON.WARN]\t???\tSDL/SYSTEMDEF/SETING/\tw: unknown Xml-Tag: SETING\r\n");
-    EXPECT_EQ(lines[1], "[COMMON.WARN]\t???\tSDL/SYSTEMDEF/#comment/\tw: unknown Xml-Tag: #comment\r\n");
+    EXPECT_EQ(lines[0], "[COMMON.WARN]\tmodul.xml\tSDL/SYSTEMDEF/SETING/\tw: unknown Xml-Tag: SETING\r\n");
+    EXPECT_EQ(lines[1], "[COMMON.WARN]\tmodul.xml\tSDL/SYSTEMDEF/#comment/\tw: unknown Xml-Tag: #comment\r\n");
 }
 
 TEST_F(ImportXmlTest, AMissingModelFileGivesOneLogLineAndNothingElse) {
@@ -257,6 +257,7 @@ TEST_F(ImportXmlTest, AModelFileThatHoldsNoModelEndsTheImportWithWhatItHolds) {
     };
     const Case cases[] = {
         {"empty", "", "file \"modul.xml\" is empty"},
+        {"white space alone", " \r\n\t\r\n  ", "file \"modul.xml\" holds no model, only white space"},
         {"UTF-16LE without a mark", encoded(model, 2, false),
          "file \"modul.xml\" holds UTF-16LE text without a byte-order mark"},
         {"UTF-16BE without a mark", encoded(model, 2, true),

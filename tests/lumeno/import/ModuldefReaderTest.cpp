@@ -284,7 +284,7 @@ TEST_F(ModuldefReaderTest, NamesSharedByDefinitionsAreReportedOncePerDefinition)
            R"(<MODUL ID="A"/><DEBUG File="b.src"/><MODUL ID="A"/>)");
     // The same line twice would go out once: the source files tell the places apart.
     const std::string at = "\tSDL/MODULDEF/MODUL/ID A/|multiple name of modulDef(A)";
-    EXPECT_EQ(sentMessages(), (std::vector<std::string>{"???" + at, "b.src" + at}));
+    EXPECT_EQ(sentMessages(), (std::vector<std::string>{"modul.xml" + at, "b.src" + at}));
 }
 
 TEST_F(ModuldefReaderTest, WithoutSystemItsStepsAreLeftOutWithOneMessage) {
@@ -292,7 +292,7 @@ TEST_F(ModuldefReaderTest, WithoutSystemItsStepsAreLeftOutWithOneMessage) {
     EXPECT_EQ(definitionNames(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(findModulDef("B")->getInstanceCount(), 0);
     EXPECT_EQ(findModulDef("B")->getSingleInstance(), -1);
-    EXPECT_EQ(sentMessages(), std::vector<std::string>{"???\tSDL/|Module System not found"});
+    EXPECT_EQ(sentMessages(), std::vector<std::string>{"modul.xml\tSDL/|Module System not found"});
 }
 
 // A large model whose names repeat: the import keeps the definitions that the root uses, in file

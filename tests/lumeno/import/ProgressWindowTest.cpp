@@ -153,6 +153,29 @@ TEST_F(ProgressWindow, ConsoleFormPrintsLinesAndNeverWaits) {
     EXPECT_EQ(automatic.stopFlag(), -1);
 }
 
+// Each target's console line ends with its last word: a target without a folder of its own has no
+// blank for one, and one left out of the mask says so.
+TEST_F(ProgressWindow, ConsoleTargetLinesEndWithTheirLastWord) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    CStatusWindow window(out);
+    window.addTarget(target("Root"));
+    window.addTarget(target("Doser", "ctr2"));
+    window.addTarget(target("Spare"));
+    window.addTarget(target("Tank", "ctr4"));
+    window.setSelectionMask(0x3);
+    window.setTargets(4);
+    std::rewind(out);
+    std::string printed;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out)) {
+        printed += buffer;
+    }
+    std::fclose(out);
+    EXPECT_EQ(printed, "Target: Root\nTarget: Doser ctr2\nTarget: Spare (not exported)\n"
+                       "Target: Tank ctr4 (not exported)\n");
+}
+
 TEST_F(ProgressWindow, CancelAsksTheRunToQuitWithOne) {
     CStatusWindow window(nullptr);
     window.cancel();

@@ -257,7 +257,7 @@ TEST_F(SequenceProject, BrokenReferencesEndTheRunOnlyOnceEveryBodyIsBuilt) {
         EXPECT_TRUE(d->isBuilt()) << name;
     }
     EXPECT_EQ(requestedQuitCode(), std::optional<int>(1));
-    const std::string self = "???\tSDL/MODULDEF/MODUL/ID PumpDef/FUNCTION/DID 5/SEQUENCEDIAGRAM/DID 11/NAME A/"
+    const std::string self = "modul.xml\tSDL/MODULDEF/MODUL/ID PumpDef/FUNCTION/DID 5/SEQUENCEDIAGRAM/DID 11/NAME A/"
                              "SEQ_REFERENCE/DID 12/|SEQUENCEDIAGRAM(A): reference to self (A)";
     std::vector<std::string> diagramLines;
     for (const std::string& line : sentMessages()) {

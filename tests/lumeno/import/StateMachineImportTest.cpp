@@ -38,7 +38,7 @@ TEST_F(StateMachineImport, MachinesObjectsAndTheirCodeAreReadAsTheModelGivesThem
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->DID, 1);
     EXPECT_EQ(section->owner, findModulDef("PumpDef"));
-    EXPECT_EQ(section->context, "???\tSDL/MODULDEF/MODUL/ID PumpDef/STATEMACHINE/DID 1/");
+    EXPECT_EQ(section->context, "modul.xml\tSDL/MODULDEF/MODUL/ID PumpDef/STATEMACHINE/DID 1/");
     StateMachine* m = pumpMachine("M");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->section, section);
@@ -46,7 +46,7 @@ TEST_F(StateMachineImport, MachinesObjectsAndTheirCodeAreReadAsTheModelGivesThem
     EXPECT_EQ(m->Remanent, 1);
     EXPECT_EQ(m->Desc, "d");
     EXPECT_EQ(m->code, "second");
-    EXPECT_EQ(m->context, "???\tSDL/MODULDEF/MODUL/ID PumpDef/STATEMACHINE/DID 1/MACHINE/DID 2/");
+    EXPECT_EQ(m->context, "modul.xml\tSDL/MODULDEF/MODUL/ID PumpDef/STATEMACHINE/DID 1/MACHINE/DID 2/");
     EXPECT_EQ(childNames(*m), (std::vector<std::string>{"a", "b", "s", "t", "x"}));
 
     const STMObj* s = m->findObject("s");

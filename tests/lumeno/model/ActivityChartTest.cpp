@@ -18,7 +18,7 @@
 namespace {
 
 const std::string stars(56, '*');
-const std::string section = "???\tSDL/MODULDEF/MODUL/ID System/ACTIVITYCHARTS/DID 5/";
+const std::string section = "modul.xml\tSDL/MODULDEF/MODUL/ID System/ACTIVITYCHARTS/DID 5/";
 const std::string act = section + "ACTIVITY/DID 6/";
 
 std::string marker(const std::string& context) {
@@ -26,8 +26,8 @@ std::string marker(const std::string& context) {
 }
 
 std::string header(const std::string& title, const std::string& name, const std::string& desc) {
-    return "\r\n\t/" + stars + "\r\n\t * " + title + ": " + name + "\r\n\t *\r\n\t * " + desc + "\r\n\t " + stars +
-           "/\r\n";
+    return "\r\n\t/" + stars + "\r\n\t * " + title + (name.empty() ? "" : ": " + name) + "\r\n\t *\r\n\t * " + desc +
+           "\r\n\t " + stars + "/\r\n";
 }
 
 class ActivityChart : public RunTest {
@@ -82,8 +82,9 @@ protected:
 };
 
 TEST_F(ActivityChart, AStartFlowingToTheEndGoesThereTwice) {
-    import(activity(R"~(<START DID="7" Name="Named" Desc="sd"><FLOW DID="8" NewState="End" Desc="fd"/></START>)~"
-                    R"~(<END DID="9"/>)~"));
+    import(activity(
+        R"~(<START DID="7" Name="Named" Desc="sd"><FLOW DID="8" Name="Leave" NewState="End" Desc="fd"/></START>)~"
+        R"~(<END DID="9"/>)~"));
     const Function& f = function("Act");
     EXPECT_EQ(f.getKind(), Function::activity);
     EXPECT_EQ(f.ret, "char");
@@ -92,7 +93,7 @@ TEST_F(ActivityChart, AStartFlowingToTheEndGoesThereTwice) {
     EXPECT_EQ(f.headerComment, "\r\n\r\n\r\n/" + stars + "\r\n * Activity: Act\r\n *\r\n * ad\r\n " + stars + "/");
     const std::string start = act + "START/DID 7/";
     EXPECT_EQ(body("Act"), marker(act) + marker(start) + header("Start", "", "sd") + marker(start + "FLOW/DID 8/") +
-                               header("Edge", "", "fd") + "\r\n\tgoto _END_;\r\n" + "\r\n\tgoto _END_;\r\n" +
+                               header("Edge", "Leave", "fd") + "\r\n\tgoto _END_;\r\n" + "\r\n\tgoto _END_;\r\n" +
                                "\r\n\r\n\t_END_:;\r\n");
     EXPECT_EQ(f.getCode().find("@Start"), std::string::npos);
     EXPECT_TRUE(sentMessages().empty()) << testing::PrintToString(sentMessages());

@@ -62,26 +62,50 @@ TEST(FunctionGroups, IndentedCodeGetsCrLfAndTabsOnEveryLineButAfterTheLast) {
     EXPECT_EQ(plain.getCode(), "x\r\ny\r\n");
 }
 
-TEST(FunctionGroups, GroupCodeSplitsDeclarationsAtTheFirstMarker) {
+class FunctionGroupsRun : public RunTest {};
+
+// Only the comment mark that the marker stands behind goes with it; a marker behind anything else
+// takes nothing of its line and is reported with the line, where the code stands.
+TEST_F(FunctionGroupsRun, GroupCodeSplitsDeclarationsAtTheFirstMarker) {
     struct Case {
         const char* name;
         std::string code;
         std::string declarations;
         std::string groupCode;
+        std::string warning; // empty: none
     };
+    const std::string noMark = "\tw: line 2 of the code: " + marker + " stands behind no comment mark (\"// \"): ";
     const Case cases[] = {
         {"line comment before the marker", "int a;\n// " + marker + "\nint f(void);\n", "int a;\n\r\n\r\n",
-         "\r\nint f(void);\r\n"},
-        {"no marker", "int a;\n", "", "int a;\r\n"},
-        {"marker at the start", marker + "x", "\r\n\r\n", "x"},
-        {"marker within three characters", "ab" + marker + "x", "\r\n\r\n", "x"},
-        {"second marker stays in the code", "a;// " + marker + "b" + marker, "a;\r\n\r\n", "b" + marker},
+         "\r\nint f(void);\r\n", ""},
+        {"line comment without a blank", "int a;\r\n//" + marker + "\r\nint f(void);\r\n", "int a;\r\n\r\n\r\n",
+         "\r\nint f(void);\r\n", ""},
+        {"indented line comment", "int a;\n\t//\t" + marker + "\nx", "int a;\n\t\r\n\r\n", "\r\nx", ""},
+        {"block comment around the marker", "int a;\n/* " + marker + " */\nx", "int a;\n\r\n\r\n", "\r\nx", ""},
+        {"code behind the comment", "int a; // " + marker + "\nx", "int a; \r\n\r\n", "\r\nx", ""},
+        {"no marker", "int a;\n", "", "int a;\r\n", ""},
+        {"second marker stays in the code", "a;// " + marker + "b" + marker, "a;\r\n\r\n", "b" + marker, ""},
+        {"marker alone on its line", "int a;\n" + marker + "\nx", "int a;\n\r\n\r\n", "\r\nx",
+         noMark + "\"" + marker + "\""},
+        {"marker behind code", "int a;\nint b; " + marker + "\nx", "int a;\nint b; \r\n\r\n", "\r\nx",
+         noMark + "\"int b; " + marker + "\""},
+        {"block comment left open", "int a;\n/* " + marker + "\nx */", "int a;\n/* \r\n\r\n", "\r\nx */",
+         noMark + "\"/* " + marker + "\""},
     };
     for (const Case& c : cases) {
+        lineSink->clear();
+        const CaseRun caseRun(lineSink);
         FunctionList group;
-        group.addCode(c.code);
+        group.addCode(c.code, "src\tSDL/FUNCTION/DID 4/");
         EXPECT_EQ(group.getDeclarations(), c.declarations) << c.name;
         EXPECT_EQ(group.getCode(), c.groupCode) << c.name;
+        if (c.warning.empty()) {
+            EXPECT_TRUE(lineSink->toolLines.empty()) << c.name << ": " << testing::PrintToString(lineSink->toolLines);
+        } else {
+            EXPECT_EQ(lineSink->toolLines,
+                      std::vector<std::string>{"[COMMON.WARN]\tsrc\tSDL/FUNCTION/DID 4/" + c.warning + "\r\n"})
+                << c.name;
+        }
     }
 }
 
@@ -202,8 +226,6 @@ TEST(FunctionGroups, GroupCopyKeepsLanguageContextAndMarkWithABlankCode) {
     EXPECT_EQ(copied.getFirstFunction(), nullptr);
     EXPECT_EQ(copied.getNext(), nullptr);
 }
-
-class FunctionGroupsRun : public RunTest {};
 
 TEST_F(FunctionGroupsRun, BannerNamesTheDefinitionAndItsInfo) {
     ModulDef* def = newModulDef("Pump", "Pumpe");

@@ -138,19 +138,20 @@ TEST_F(ModulTreeTest, TheModelBecomesATreeOfInstancesWithTheirElementsAndSurface
     // The definition checks of the import report the surfaces without objects first; the virtual
     // definition's contents are checked once the tree's checks are done.
     const std::vector<std::string> messages{
-        "???\tSDL/MODULDEF/MODUL/ID System/SURFACE_VIS/DID 16/|Missing visualizer",
-        "???\tSDL/MODULDEF/MODUL/ID Shadow/SURFACE_VIS/DID 43/|Missing visualizer",
-        "???\tSDL/MODULDEF/MODUL/ID Pump/ELEMENT/DID 22/|Only one time element with AssignType RTC allowed",
-        "???\tSDL/MODULDEF/MODUL/ID System/ELEMENT/DID 17/|Type ID TNone not found",
+        "modul.xml\tSDL/MODULDEF/MODUL/ID System/SURFACE_VIS/DID 16/|Missing visualizer",
+        "modul.xml\tSDL/MODULDEF/MODUL/ID Shadow/SURFACE_VIS/DID 43/|Missing visualizer",
+        "modul.xml\tSDL/MODULDEF/MODUL/ID Pump/ELEMENT/DID 22/|Only one time element with AssignType RTC allowed",
+        "modul.xml\tSDL/MODULDEF/MODUL/ID System/ELEMENT/DID 17/|Type ID TNone not found",
         "Root (System)|rootModul : SURFACE_CTR(0) not found",
-        "???\tSDL/MODULDEF/MODUL/ID Shadow/ELEMENT/DID 41/|Only assign type IN or OUT allowed for virtual modules",
-        "???\tSDL/MODULDEF/MODUL/ID Shadow/|Only signal icons for surfaces allowed in virtual modules",
-        "???\tSDL/MODULDEF/MODUL/ID Shadow/|No submodules allowed in virtual modules",
+        "modul.xml\tSDL/MODULDEF/MODUL/ID Shadow/ELEMENT/DID 41/|Only assign type IN or OUT allowed for virtual "
+        "modules",
+        "modul.xml\tSDL/MODULDEF/MODUL/ID Shadow/|Only signal icons for surfaces allowed in virtual modules",
+        "modul.xml\tSDL/MODULDEF/MODUL/ID Shadow/|No submodules allowed in virtual modules",
     };
     EXPECT_EQ(modelMessages(), messages);
     EXPECT_EQ(child("Sim")->findOwnElement("Start")->getErrorContext(),
-              "???\tSDL/MODULDEF/MODUL/ID Pump/ELEMENT/DID 22/");
-    EXPECT_EQ(errHandler().getContextPath(), "???\tSDL/");
+              "modul.xml\tSDL/MODULDEF/MODUL/ID Pump/ELEMENT/DID 22/");
+    EXPECT_EQ(errHandler().getContextPath(), "modul.xml\tSDL/");
     EXPECT_TRUE(runModel().system->areLinksClosed());
 }
 
@@ -187,7 +188,8 @@ TEST_F(ModulTreeTest, BoxModulesCopyTheRootSurfaceTheSettingsName) {
     EXPECT_EQ(runModel().aboutBox->getRawInfo(), u"AboutBox");
     EXPECT_EQ(runModel().aboutBox->getFirstSurface()->getName(), "0");
     const std::vector<std::string> messages = modelMessages();
-    EXPECT_NE(std::find(messages.begin(), messages.end(), "???\tSDL/|Surface(Missing) not existing"), messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "modul.xml\tSDL/|Surface(Missing) not existing"),
+              messages.end());
 }
 
 TEST_F(ModulTreeTest, GloSysInfoComesLastOnlyWithAnExportTarget) {
@@ -267,13 +269,11 @@ TEST_F(ModulTreeTest, ALinkThatCannotBindEndsTheRunAndIsNoSuccess) {
         std::string reference;
         std::vector<std::string> messages;
     };
-    // Two steps out of Pump lead beyond "Root". The first end of the run is also the one that the
-    // headless host notes it could not hand to a main loop.
+    // Two steps out of Pump lead beyond "Root". The end of the run stays in the run: the headless
+    // host has no main loop that it failed to tell.
     const std::vector<Case> cases{
-        {"_\\_\\Speed",
-         {"???\tSDL/|missing Element \"_\\_\\Speed\"", "???\tSDL/|w: No main program: no main loop was asked to quit",
-          "here|Element _\\_\\Speed not found"}},
-        {"Nothing", {"???\tSDL/|missing Element \"Nothing\"", "here|Element Nothing not found"}},
+        {"_\\_\\Speed", {"modul.xml\tSDL/|missing Element \"_\\_\\Speed\"", "here|Element _\\_\\Speed not found"}},
+        {"Nothing", {"modul.xml\tSDL/|missing Element \"Nothing\"", "here|Element Nothing not found"}},
         {"~Nothing", {"here|Element ~Nothing not found"}},
     };
     for (const Case& c : cases) {
@@ -346,7 +346,7 @@ TEST_F(ModulTreeTest, AnEnergyElementOfANonNumericTemplateIsReportedAndBuilt) {
     const std::vector<std::string> all = sentMessages();
     ASSERT_GT(all.size(), before);
     EXPECT_EQ(all[before],
-              "???\tSDL/MODULDEF/MODUL/ID Pump/ELEMENT/DID 22/|Typedef TTime is no numerical typedef (ENUM).");
+              "modul.xml\tSDL/MODULDEF/MODUL/ID Pump/ELEMENT/DID 22/|Typedef TTime is no numerical typedef (ENUM).");
 }
 
 TEST(ModulListTest, SelectAndPopHandOutTheModulesInOrder) {
