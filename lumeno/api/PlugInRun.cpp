@@ -52,7 +52,9 @@ void PlugInRun::end() {
     // The views that the exports made without windows show the model's modules: their maker ends
     // them before the model.
     views.creator.reset();
-    endCodeWriter();
+    // A writer still open belongs to a compilation that stopped before its end: none of its files
+    // is kept, and its final step would only report what the stop left undone.
+    abandonCodeWriter();
     // The diagrams read the model's elements.
     freeDiagramsOf(stavio);
     factory.reset();

@@ -54,6 +54,7 @@ constexpr int noSystemDefinition = 1;
 constexpr int noRootModule = 2;
 constexpr int messageEmbHmiRequired = 108;
 constexpr int messageSurfaceMissing = 98;
+constexpr int messageModuleMissing = 1;
 constexpr int16_t missingElement = -12;
 constexpr int16_t moduleNotBuilt = 10;
 
@@ -224,6 +225,23 @@ Factory::~Factory() {
 }
 
 int Factory::import(const char* /*modelFileName*/) {
+    const int result = importAndCreateSystem();
+    // A design compilation that stopped before its exports ends as every compilation does, on
+    // the count of its errors.
+    if (result != 0 && hasMode(MODE_EXPORT_CTR)) {
+        finishProgress();
+    }
+    return result;
+}
+
+void Factory::finishProgress() {
+    if (!progressFinished_) {
+        progressFinished_ = true;
+        progress_->finish();
+    }
+}
+
+int Factory::importAndCreateSystem() {
     printLaufzeit("starte import");
     if (hasMode(MODE_IMPORT_XML)) {
         progress_->setProcessStep("xml-Import ...");
@@ -281,11 +299,16 @@ int Factory::CreateSystem(const std::u16string& title) {
     if (hasMode(MODE_EXPORT_CTR) && writesTargetFiles && !codeWriter()) {
         // Made before the module tree, whose constructors may already register with it.
         openCodeWriter(nullptr);
-        // Reported once per target; the compilation goes on.
-        runEmbDisplays().checkAll();
     }
     ModulDef* systemDef = lookupModulDef("System");
     if (!systemDef) {
+        if (hasMode(MODE_EXPORT_CTR)) {
+            // The compilation makes nothing without it and must not end on no errors.
+            ErrHandler& errors = errHandler();
+            errors.pushContext("MODULDEF");
+            errors.report("System", messageModuleMissing);
+            errors.popContext();
+        }
         return noSystemDefinition;
     }
     RunModel& model = runModel();
@@ -343,6 +366,9 @@ int Factory::CreateSystem(const std::u16string& title) {
     if (hasMode(MODE_IMPORT_XML)) {
         model.settingsTable->apply(root);
     }
+    // A display whose sizes do not fit is reported in every run that builds the tree, the views'
+    // too, where it is drawn; the run goes on.
+    runEmbDisplays().checkAll();
     root->noteOuterDefinitions();
     root->checkTree();
 
@@ -414,6 +440,7 @@ int Factory::CreateSystem(const std::u16string& title) {
     if (hasMode(MODE_EXPORT_JAVA)) {
         runJavaExport();
     }
+    model.system->exported = 1;
     return 0;
 }
 

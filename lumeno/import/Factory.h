@@ -120,6 +120,10 @@ public:
     CStrukturPanel strukturPanel;
 
 private:
+    // The model import, then CreateSystem; the result of import.
+    int importAndCreateSystem();
+    // Shows the end of the design compilation with its errors counted, once.
+    void finishProgress();
     // Whether the first target gets an export of its own: several targets, a second controller id,
     // element-index kinds or a big-endian target.
     bool needsSeparateTarget() const;
@@ -153,6 +157,7 @@ private:
 
     std::unique_ptr<CompileProgress> progress_;
     bool progressOpen_ = false;
+    bool progressFinished_ = false;
     // A compilation's files wait beside their targets until its target is complete and nothing
     // failed; what is held when the run ends unfinished is removed.
     std::unique_ptr<OutputHold> outputHold_;

@@ -13,6 +13,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/ModulList.h"
+#include "lumeno/model/PlugInSystem.h"
 #include "lumeno/model/UseCases.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
@@ -66,8 +67,9 @@ void Factory::openCodeWriter(Modul* start) {
     CodeWriterSlot& slot = codeWriterSlot();
     auto tree = std::make_unique<ModelCodeTree>();
     tree->target = start;
-    slot.tree = std::move(tree);
     slot.writer = std::make_unique<CodeWriter>();
+    tree->writer = slot.writer.get();
+    slot.tree = std::move(tree);
     slot.writer->openTargetFiles(slot.tree.get());
 }
 
@@ -109,9 +111,13 @@ bool Factory::exportTarget(Modul& target, bool elementIndices) {
         abandonCodeWriter();
         return false;
     }
-    // The final step writes the target's remaining files; after it the communication distribution
-    // of the target's tree is written beside them.
-    return endCodeWriter() && !runEnded() && writeComDistribution(target);
+    // The communication distribution of the target's tree goes with the target's files while its
+    // writer still holds them; ending the writer then completes the target.
+    if (!writeComDistribution(target) || runEnded()) {
+        abandonCodeWriter();
+        return false;
+    }
+    return endCodeWriter() && !runEnded();
 }
 
 void Factory::finishTarget() {
@@ -145,8 +151,18 @@ void Factory::resetForNextTarget() {
 
 int Factory::exportTargets() {
     RunModel& model = runModel();
-    if (!model.root || !codeWriter() || runEnded()) {
+    // A compilation that stops early keeps no files of the export it was in and ends as a complete
+    // one does, on the count of its errors.
+    const auto failed = [this] {
+        abandonCodeWriter();
+        finishProgress();
+        return errorsAfterTarget;
+    };
+    if (!model.root || !codeWriter()) {
         return 0;
+    }
+    if (runEnded()) {
+        return failed();
     }
     Modul& root = *model.root;
     SystemSettings& settings = systemSettings();
@@ -170,23 +186,25 @@ int Factory::exportTargets() {
             currentTarget = first;
         }
         if (!exportTarget(*first, elementIndices)) {
-            return errorsAfterTarget;
+            return failed();
         }
         // The list after the first target, whose final step gave its head record; the
         // simulation export writes it again with every target's record.
         if (!writeStructList(root)) {
-            return errorsAfterTarget;
+            return failed();
         }
     }
+    if (model.system) {
+        model.system->exported = 1;
+    }
     if (!writeStdafx()) {
-        return errorsAfterTarget;
+        return failed();
     }
     if (first) {
         // A model error would repeat in every further target and in the simulation: the
         // compilation stops, and its copy batch gets no files of a target that counted one.
         if (!commitTargetFiles()) {
-            progress_->finish();
-            return errorsAfterTarget;
+            return failed();
         }
         finishTarget();
         while (Modul* target = model.targetList->popNextEnabled()) {
@@ -194,7 +212,7 @@ int Factory::exportTargets() {
             openCodeWriter(target);
             currentTarget = target;
             if (!exportTarget(*target, false) || !commitTargetFiles()) {
-                return errorsAfterTarget;
+                return failed();
             }
             finishTarget();
         }
@@ -212,44 +230,45 @@ int Factory::exportTargets() {
     }
     CodeWriter* writer = codeWriter();
     if (!writer) {
-        return errorsAfterTarget;
+        return failed();
     }
     writer->setSimulationExport(true);
     writer->setStatisticsWritten(true);
     codeWriterSlot().structLstTargets.markSeparatorDue();
     currentTarget = &root;
     if (!exportFrom(root)) {
-        abandonCodeWriter();
-        return errorsAfterTarget;
-    }
-    if (!endCodeWriter() || runEnded()) {
-        return errorsAfterTarget;
+        return failed();
     }
     printLaufzeit("sim-exp durchlauf durch die modulstruktur beendet");
+    // The model's XML and the distribution of the whole tree join the simulation's files while its
+    // writer still holds them, as after each target.
     if (!compileSteps.exportModelXml) {
         errHandler().send(ErrHandler::Severity::Log, "xml-export: in diesem Lauf nicht vorhanden\r\n");
     } else if (!compileSteps.exportModelXml()) {
-        return errorsAfterTarget;
+        return failed();
     }
-    if (!writeComDistribution(root)) {
-        return errorsAfterTarget;
+    if (!writeComDistribution(root) || runEnded()) {
+        return failed();
     }
     printLaufzeit("comtab-export durchgelaufen");
+    if (!endCodeWriter() || runEnded()) {
+        return failed();
+    }
     printLaufzeit("simulationsexport durchgelaufen");
     if (!writeStructList(root)) {
-        return errorsAfterTarget;
+        return failed();
     }
     printLaufzeit("export der struct.lst");
     // The planning's listing goes with the compilation's files, only once they were written.
     writeUseCaseListing(modelRoots().useCaseDiagrams);
     if (!commitTargetFiles()) {
-        return errorsAfterTarget;
+        return failed();
     }
     compiled_ = true;
     progress_->setProcessStep("copy Files...");
     runCopyBatch(closingBatch);
     progress_->nextTarget();
-    progress_->finish();
+    finishProgress();
     printLaufzeit("alles exportiert");
     return 0;
 }

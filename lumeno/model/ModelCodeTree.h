@@ -36,6 +36,11 @@ public:
         environment.rtcDateAccess = accessOf(*start, settings.rtcDateElement);
         environment.rtcTimeAccess = accessOf(*start, settings.rtcTimeElement);
         environment.fvs = settings.fvsStatus != 0;
+        // The final step asks once the export has filled the writer's timer table; a view that
+        // exports nothing has none.
+        if (writer) {
+            environment.timerRows = writer->ioTables()[IoTables::tim].count;
+        }
         TaskFunctionSet tasks;
         tasks.buildFrom(definitions, environment);
         tasks.reportUnknownTasks(*start);
@@ -63,6 +68,8 @@ public:
 
     // The module the export starts from: a controller target, or the root when none is set.
     Modul* target = nullptr;
+    // The writer whose files the tree is written into; none for a view that writes nothing.
+    CodeWriter* writer = nullptr;
 
 private:
     Modul* exportStart() const { return target ? target : runModel().root.get(); }

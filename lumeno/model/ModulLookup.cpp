@@ -156,6 +156,65 @@ void reportNotFound(std::string_view reference, std::string_view context) {
     errHandler().sendMessage(reference, context, messageElementNotFound);
 }
 
+// findElementRefIndexed from `from`; its checks report under *context, none without a context.
+Element* lookUpIndexed(Modul& from, std::string_view reference, Modul** owner, const std::string_view* context) {
+    if (const std::optional<std::string_view> name = treeSearchName(reference)) {
+        return from.getRoot()->findElementDeep(*name);
+    }
+    const Brackets b = findBrackets(reference);
+    if (b.open != std::string_view::npos && context) {
+        if (!b.found()) {
+            reportNotFound(reference, *context);
+        } else {
+            const std::string_view base = reference.substr(0, b.open);
+            Modul* array = from.findModulByPath(base);
+            if (array && !isModulPointer(array) && !contains(base, ".")) {
+                const std::string index = withoutBlanks(b.inside(reference));
+                // An index that names an element is tested first: element names may hold digits.
+                if (contains(index, "$")) {
+                    if (!from.findElementRef(index)) {
+                        reportNotFound(reference, *context);
+                    }
+                } else if (!hasDigit(index)) {
+                    reportNotFound(reference, *context);
+                } else if (const int32_t n = platform::atoiC(index); n > 0) {
+                    Modul* instance = from.findModulByPath(std::string(base) + instanceSuffix(n));
+                    const std::string_view after = reference.substr(b.close + 1);
+                    const std::string_view elementName = after.substr(after.empty() || after[0] != '.' ? 0 : 1);
+                    if (!instance || !instance->findElementRef(elementName)) {
+                        reportNotFound(reference, *context);
+                    }
+                }
+            }
+        }
+    }
+    std::string text(reference);
+    if (contains(text, "$")) {
+        const std::size_t dollar = text.find('$');
+        const bool dollarInBrackets = b.found() && dollar > b.open && dollar < b.close;
+        if (b.found()) {
+            text = b.replaced(text, "");
+        }
+        if (!dollarInBrackets && !text.empty()) {
+            text.erase(0, 1);
+        }
+    }
+    if (contains(text, outerStep)) {
+        Modul* outer = from.getOuter();
+        return outer ? lookUpIndexed(*outer, std::string_view(text).substr(2), owner, context) : nullptr;
+    }
+    const std::size_t dot = text.find('.');
+    if (dot != std::string::npos) {
+        Modul* modul = from.findModulByPath(std::string_view(text).substr(0, dot));
+        return modul ? lookUpIndexed(*modul, std::string_view(text).substr(dot + 1), owner, context) : nullptr;
+    }
+    Element* e = from.findOwnElement(text);
+    if (e && owner) {
+        *owner = &from;
+    }
+    return e;
+}
+
 } // namespace
 
 // --- Modules -------------------------------------------------------------------------------------
@@ -410,60 +469,7 @@ Element* Modul::findElementRef(std::string_view reference, Modul** owner) {
 }
 
 Element* Modul::findElementRefIndexed(std::string_view reference, Modul** owner, std::string_view context) {
-    if (const std::optional<std::string_view> name = treeSearchName(reference)) {
-        return root()->findElementDeep(*name);
-    }
-    const Brackets b = findBrackets(reference);
-    if (b.open != std::string_view::npos) {
-        if (!b.found()) {
-            reportNotFound(reference, context);
-        } else {
-            const std::string_view base = reference.substr(0, b.open);
-            Modul* array = findModulByPath(base);
-            if (array && !isModulPointer(array) && !contains(base, ".")) {
-                const std::string index = withoutBlanks(b.inside(reference));
-                // An index that names an element is tested first: element names may hold digits.
-                if (contains(index, "$")) {
-                    if (!findElementRef(index)) {
-                        reportNotFound(reference, context);
-                    }
-                } else if (!hasDigit(index)) {
-                    reportNotFound(reference, context);
-                } else if (const int32_t n = platform::atoiC(index); n > 0) {
-                    Modul* instance = findModulByPath(std::string(base) + instanceSuffix(n));
-                    const std::string_view after = reference.substr(b.close + 1);
-                    const std::string_view elementName = after.substr(after.empty() || after[0] != '.' ? 0 : 1);
-                    if (!instance || !instance->findElementRef(elementName)) {
-                        reportNotFound(reference, context);
-                    }
-                }
-            }
-        }
-    }
-    std::string text(reference);
-    if (contains(text, "$")) {
-        const std::size_t dollar = text.find('$');
-        const bool dollarInBrackets = b.found() && dollar > b.open && dollar < b.close;
-        if (b.found()) {
-            text = b.replaced(text, "");
-        }
-        if (!dollarInBrackets && !text.empty()) {
-            text.erase(0, 1);
-        }
-    }
-    if (contains(text, outerStep)) {
-        return outer_ ? outer_->findElementRefIndexed(std::string_view(text).substr(2), owner, context) : nullptr;
-    }
-    const std::size_t dot = text.find('.');
-    if (dot != std::string::npos) {
-        Modul* modul = findModulByPath(std::string_view(text).substr(0, dot));
-        return modul ? modul->findElementRefIndexed(std::string_view(text).substr(dot + 1), owner, context) : nullptr;
-    }
-    Element* e = findOwnElement(text);
-    if (e && owner) {
-        *owner = this;
-    }
-    return e;
+    return lookUpIndexed(*this, reference, owner, &context);
 }
 
 Element* Modul::findElementRefAtRuntime(std::string_view reference, Modul** owner) {
@@ -733,9 +739,15 @@ Modul* Modul::findElementOwner(const Element* element) {
 
 bool Modul::isElemAccessible(std::string_view name, int16_t flag) {
     // The owner comes with the lookup: walking the tree for it per element made a compilation
-    // quadratic in the model's size.
+    // quadratic in the model's size. The lookup takes instance indices as the generated data
+    // does; a bad index was reported where the reference was bound, so it reports nothing here.
     Modul* owner = nullptr;
-    Element* element = findElementRef(name, &owner);
+    Element* element = lookUpIndexed(*this, name, &owner, nullptr);
+    if (element && !owner) {
+        // A search of the whole tree ("~") names no holder; an unused element of an independent
+        // module found so has no place in its data all the same.
+        owner = root()->findElementOwner(element);
+    }
     if (!owner || !owner->isInIndependent()) {
         return true;
     }

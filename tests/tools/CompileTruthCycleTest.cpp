@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -256,6 +258,157 @@ TEST(CompileTruth, APumpOfTheGrownModelBehavesAsTheSamplesDoes) {
     expectStateSequence(program, cycles);
     expectEventsAndActivity(cycles);
     expectSpeedFollowsMode(cycles);
+}
+
+} // namespace
+
+namespace {
+
+// A line of struct.lst that places its element in memory the main program reaches: an image of
+// the parameters, system values, flags or process values, or the IO memory.
+struct PlacedLine {
+    std::string type;
+    std::string path;
+    bool digital = false;
+};
+
+std::vector<PlacedLine> placedLines(const std::string& structList) {
+    static const std::set<std::string> reached = {"PAR", "_SYSTEM", "FLAG", "PROCESS", "DI",
+                                                  "DO",  "AI",      "AO",   "CNT",     "TI"};
+    std::vector<PlacedLine> lines;
+    std::istringstream in(structList);
+    bool head = true;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line == std::string(80, '-')) {
+            head = false;
+            continue;
+        }
+        std::vector<std::string> columns;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');) {
+            columns.push_back(field);
+        }
+        if (head || columns.size() != 8 || !reached.contains(columns[4]) || columns[7].empty() ||
+            !std::isdigit(static_cast<unsigned char>(columns[7][0]))) {
+            continue;
+        }
+        const std::string place = columns[7].substr(0, columns[7].find_first_of(",;"));
+        lines.push_back({columns[1], columns[5], place.find('/') != std::string::npos});
+    }
+    return lines;
+}
+
+// A value that the line's type holds, different from line to line as far as the type allows: the
+// digital values alternate, the whole numbers count within their type's range, a float carries a
+// fraction, a string a text.
+std::string valueFor(const PlacedLine& line, std::size_t n) {
+    if (line.digital) {
+        return std::to_string(n % 2);
+    }
+    if (line.type == "STRING") {
+        return "s" + std::to_string(n);
+    }
+    if (line.type == "FLOAT" || line.type == "DOUBLE") {
+        return std::to_string(n) + ".5";
+    }
+    if (line.type == "CHAR") {
+        return std::to_string(static_cast<long>(n % 120) - 60);
+    }
+    if (line.type == "BYTE") {
+        return std::to_string(n % 250 + 1);
+    }
+    if (line.type == "SHORT") {
+        return std::to_string(-static_cast<long>(n) - 1000);
+    }
+    return std::to_string(n + 70000 * (line.type == "LONG" || line.type == "ULONG" || line.type == "TIME" ||
+                                       line.type == "DATE"));
+}
+
+// Every element that struct.lst places gets a value of its own through the list, and reading them
+// all back through the list gives each its value: no line's bytes are another's, and every line
+// lies inside its image. Then the project's tasks run, those it lacks included.
+void expectEveryListedElementHoldsItsValue(const Program& program) {
+    const std::vector<PlacedLine> lines = placedLines(readFile(program.structList));
+    ASSERT_FALSE(lines.empty());
+    std::string input = "INIT\n";
+    std::string print = "PRINT";
+    std::map<std::string, std::string> expected;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string value = valueFor(lines[n], n);
+        input += "SET " + lines[n].path + " " + value + "\n";
+        print += " " + lines[n].path;
+        expected[lines[n].path] = value;
+    }
+    input += print + "\nPARAMUPD PERM\n";
+    const ProgramOutcome run = runProgram(program.path, {program.structList}, input, 60);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::istringstream out(run.out);
+    std::string line;
+    ASSERT_TRUE(std::getline(out, line));
+    EXPECT_EQ(line, "cycle 1: INIT");
+    ASSERT_TRUE(std::getline(out, line));
+    std::map<std::string, std::string> read;
+    std::istringstream pairs(line);
+    for (std::string pair; pairs >> pair;) {
+        const std::size_t equals = pair.find('=');
+        ASSERT_NE(equals, std::string::npos) << pair;
+        read[pair.substr(0, equals)] = pair.substr(equals + 1);
+    }
+    for (const PlacedLine& placed : lines) {
+        const std::string& wanted = expected.at(placed.path);
+        const auto got = read.find(placed.path);
+        ASSERT_NE(got, read.end()) << placed.path;
+        if (placed.type == "FLOAT" || placed.type == "DOUBLE") {
+            EXPECT_DOUBLE_EQ(std::stod(got->second), std::stod(wanted)) << placed.path;
+        } else {
+            EXPECT_EQ(got->second, wanted) << placed.path << " (" << placed.type << ")";
+        }
+    }
+    ASSERT_TRUE(std::getline(out, line));
+    EXPECT_EQ(line, "cycle 2: PARAMUPD PERM");
+}
+
+TEST(CompileTruth, EveryElementTheSamplesStructListPlacesHoldsItsOwnValue) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    const TempFolder out;
+    const TempFolder build;
+    Program program;
+    ASSERT_NO_FATAL_FAILURE(buildProgram(project.path(), out, build, program));
+    expectEveryListedElementHoldsItsValue(program);
+}
+
+// modelgen's model of every assign form, element kind and size, with the embedded HMI (its IO rows
+// point at the display's copy of the calibration, kaliEd) and without it and without a PERM
+// method: the harness links either, each element the list places holds its value, and the module
+// code reaches its values through the run-time's calls for inputs, outputs, counters, timers,
+// communication events of one byte and CANopen SDOs, with the no-value words of each size.
+TEST(CompileTruth, EveryElementOfTheAllFormsModelHoldsItsOwnValue) {
+    for (const char* variant : {"hmi", "plain"}) {
+        SCOPED_TRACE(variant);
+        const TempFolder folder;
+        const fs::path project = folder / "project";
+        const Outcome made =
+            runTool(std::string(TEST_BIN_DIR) + "/modelgen", {"--all-forms", variant, "--out", project.string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        const TempFolder out;
+        const TempFolder build;
+        Program program;
+        ASSERT_NO_FATAL_FAILURE(buildProgram(project, out, build, program));
+        expectEveryListedElementHoldsItsValue(program);
+        const std::string module = readFile(out / "module.c");
+        for (const char* call : {"di_test(", "do_write(", "ai_read(", "ao_write(", "cnt_writeP(", "ti_write(",
+                                 "QLEvtGetByte(", "QLEvtPutByte(", "QLEvtStatByte(", "QLrdCANOPEN(", "= BNOVAL;",
+                                 "= SNOVAL;", "= LNOVAL;", "= TNOVAL;", "= DNOVAL;"}) {
+            EXPECT_NE(module.find(call), std::string::npos) << call;
+        }
+        const bool hmi = std::string_view(variant) == "hmi";
+        EXPECT_EQ(readFile(out / "project.io").find("kaliEd") != std::string::npos, hmi);
+        EXPECT_EQ(module.find("_PERM(void)") != std::string::npos, hmi);
+    }
 }
 
 } // namespace

@@ -107,7 +107,8 @@ const std::string withTextKeys =
 TEST(CompileTruth, EveryGeneratedCFileCompilesWithEveryWarningAnError) {
     struct Case {
         const char* what;
-        // A fixture's model, "grown" for modelgen's model of a hundred pumps, else the sample.
+        // A fixture's model, "grown" for modelgen's model of a hundred pumps, "all-forms <variant>"
+        // for its model of every assign form, else the sample.
         std::string fixture;
         std::string from;
         std::string to;
@@ -123,6 +124,10 @@ TEST(CompileTruth, EveryGeneratedCFileCompilesWithEveryWarningAnError) {
         // Arrays, module pointers, independent modules and a CANopen object.
         {"the module tables", "module-tables", "", ""},
         {"the grown model", "grown", "", ""},
+        // Every assign form, element kind and size, with the embedded HMI and the element-index
+        // files, and without them, with split sources.
+        {"every assign form with the embedded HMI", "all-forms hmi", "", ""},
+        {"every assign form without it", "all-forms plain", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,6 +137,10 @@ TEST(CompileTruth, EveryGeneratedCFileCompilesWithEveryWarningAnError) {
         if (c.fixture == "grown") {
             std::filesystem::remove(project);
             const Outcome made = runTool(TEST_BIN_DIR "/modelgen", {"--scale", "100", "--out", project.string()});
+            ASSERT_EQ(made.exitCode, 0) << made.err;
+        } else if (c.fixture.starts_with("all-forms ")) {
+            const Outcome made =
+                runTool(TEST_BIN_DIR "/modelgen", {"--all-forms", c.fixture.substr(10), "--out", project.string()});
             ASSERT_EQ(made.exitCode, 0) << made.err;
         } else if (c.fixture.empty()) {
             copySampleProject(project);

@@ -24,6 +24,15 @@ void replaceInModel(const TempFolder& project, const std::string& from, const st
     project.write("modul.xml", model);
 }
 
+// The compilation of the sample with every `from` of its model made `to`.
+Outcome compileEditedSample(const std::string& from, const std::string& to) {
+    const TempFolder sample;
+    copySample(sample);
+    replaceInModel(sample, from, to);
+    const TempFolder out;
+    return runDump(sample.path(), {"--compile", out.path().string()});
+}
+
 // The lines for the modelling tool that stand at `place` (the context after the source name).
 std::vector<std::string> linesAt(const Outcome& run, const std::string& place) {
     std::vector<std::string> lines;
@@ -65,11 +74,7 @@ TEST(CompileTruth, ANameThatIsNoCIdentifierEndsTheRunNamedAtItsPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
-        const TempFolder sample;
-        copySample(sample);
-        replaceInModel(sample, c.from, c.to);
-        const TempFolder out;
-        const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+        const Outcome run = compileEditedSample(c.from, c.to);
         const std::vector<std::string> lines = linesAt(run, c.place);
         if (c.message.empty()) {
             EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -81,6 +86,43 @@ TEST(CompileTruth, ANameThatIsNoCIdentifierEndsTheRunNamedAtItsPlace) {
             return line.starts_with("[COMMON]\t") && line.ends_with("\t" + c.message);
         });
         EXPECT_TRUE(named) << ::testing::PrintToString(run.toolLines);
+    }
+}
+
+// After a model error the run says only what is wrong in the model: nothing about the task
+// functions or the export that an error ending the run left unmade. Renaming the doser's Reserve
+// leaves its equation and its settings entry naming an element the model no longer has, whether
+// the new name is bad or good; a bad name nothing refers to is the only error.
+TEST(CompileTruth, AModelErrorIsFollowedOnlyByErrorsOfTheModelItself) {
+    struct Case {
+        std::string from;
+        std::string to;
+        std::vector<std::string> errors;
+    };
+    const std::string reserve = "Name=\"Reserve\" ID=\"TLevel\"";
+    const std::string unboundReserve = "unbound Element \"Reserve\" in Formula";
+    const std::string reserveMissing = "Element Reserve not found";
+    const std::vector<Case> cases = {
+        {reserve,
+         "Name=\"Re-serve\" ID=\"TLevel\"",
+         {"Name contains invalid characters: Re-serve", unboundReserve, reserveMissing}},
+        {reserve, "Name=\"Re_serve\" ID=\"TLevel\"", {unboundReserve, reserveMissing}},
+        {"Name=\"Site\" ID=\"TName\"", "Name=\"Si-te\" ID=\"TName\"", {"Name contains invalid characters: Si-te"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        const Outcome run = compileEditedSample(c.from, c.to);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        std::vector<std::string> errors;
+        for (const std::string& line : run.toolLines) {
+            if (line.starts_with("[COMMON]\t")) {
+                errors.push_back(line.substr(line.rfind('\t') + 1));
+            }
+            for (const char* followOn : {"PTL names", "Perm-Function"}) {
+                EXPECT_EQ(line.find(followOn), std::string::npos) << line;
+            }
+        }
+        EXPECT_EQ(errors, c.errors) << ::testing::PrintToString(run.toolLines);
     }
 }
 

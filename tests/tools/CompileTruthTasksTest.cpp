@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,53 @@ TEST(CompileTruth, APtlListThatNamesAMissingTaskIsReportedWhereTheModelGivesIt) 
                 EXPECT_TRUE(lines[i].ends_with(c.warnings[i])) << c.what << "\n" << lines[i];
             }
         }
+    }
+}
+
+// With the analysis option (FVS=1) the PERM task counts every timer itself: one line per row of
+// the timer table, as many as project.tio's table holds and NUMTIM says, and module.c compiles in
+// the analysis build with manual edits as in the plain one.
+TEST(CompileTruth, TheAnalysisBuildCountsEveryTimerRowInPerm) {
+    TempFolder project;
+    copySample(project);
+    editModel(project, "Ctr=\"MF=0,", "Ctr=\"MF=0, FVS=1,");
+    const TempFolder out;
+    const Outcome compiled = runDump(project.path(), {"--compile", out.path().string()});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
+
+    std::smatch numtim;
+    const std::string io = out.read("project.io");
+    ASSERT_TRUE(std::regex_search(io, numtim, std::regex("#define NUMTIM\t([0-9]+)\r\n"))) << io;
+    const int timers = std::stoi(numtim[1]);
+    const std::string tio = out.read("project.tio");
+    const std::size_t table = tio.find("tab_e_tim[] = {\r\n");
+    ASSERT_NE(table, std::string::npos) << tio;
+    const std::string rows = tio.substr(table, tio.find("\t};", table) - table);
+    EXPECT_EQ(static_cast<int>(occurrences(rows, "\r\n\t{")), timers) << rows;
+    EXPECT_GT(timers, 0) << "the sample's Delay has a row";
+
+    std::string lines;
+    for (int i = 0; i < timers; ++i) {
+        lines += "\tti_count(&tab_e_tim[" + std::to_string(i) + "]);\r\n";
+    }
+    const std::string module = out.read("module.c");
+    const std::size_t perm = module.find("\r\nvoid executePERM(void)\r\n{\r\n");
+    ASSERT_NE(perm, std::string::npos);
+    const std::string body = module.substr(perm, module.find("\r\n}\r\n", perm) + 5 - perm);
+    EXPECT_TRUE(body.ends_with("\t#ifdef ___FVS___\r\n\t#ifdef ENABLE_MANUAL_EDITS\r\n" + lines +
+                               "\t#endif // ENABLE_MANUAL_EDITS\r\n\t#endif // ___FVS___\r\n}\r\n"))
+        << body;
+
+    const std::string standIns = std::string(FIXTURES_DIR) + "/target-runtime";
+    const TempFolder objects;
+    for (const std::vector<std::string>& defines :
+         {std::vector<std::string>{}, std::vector<std::string>{"-D___FVS___", "-DENABLE_MANUAL_EDITS"}}) {
+        std::vector<std::string> args = {"-c", "-std=c99", "-Wall", "-Werror"};
+        args.insert(args.end(), defines.begin(), defines.end());
+        args.insert(args.end(), {"-I", out.path().string(), "-I", standIns, (out / "module.c").string(), "-o",
+                                 (objects / "module.o").string()});
+        const Outcome gcc = runTool("/usr/bin/gcc", args);
+        EXPECT_EQ(gcc.exitCode, 0) << defines.size() << "\n" << gcc.err << gcc.out;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -305,4 +307,359 @@ std::optional<std::string> addRefreshSurface(std::string_view sample, int viewWi
                                "\" SizeX=\"" + std::to_string(viewWidth) + "\" SizeY=\"" + std::to_string(-viewHeight) +
                                "\" BKCOL=\"D4D0C8\">\n" + items + "      </SURFACE_VIS>\n");
     return text;
+}
+
+namespace {
+
+// A data type of the all-forms model: its name and its DEVICEDEF entry after the name.
+struct DataType {
+    const char* name;
+    const char* entry;
+};
+
+// Every size and sign the images hold: numbers by forced type (1, 2 and 4 bytes signed and
+// unsigned, float, double) and by range, selections of one entry out of several, multiselections
+// of 1, 2 and 4 bytes and signed selections, strings, times and dates.
+constexpr std::array<DataType, 18> allFormsTypes{{
+    {"TS8", "ENUM ID=\"TS8\" FTYPE=\"0\" Digits=\"4\" Dez=\"0\" Low=\"-100\" High=\"100\""},
+    {"TU8", "ENUM ID=\"TU8\" FTYPE=\"1\" Digits=\"3\" Dez=\"0\" Low=\"0\" High=\"200\""},
+    {"TS16", "ENUM ID=\"TS16\" FTYPE=\"2\" Digits=\"6\" Dez=\"0\" Low=\"-30000\" High=\"30000\""},
+    {"TU16", "ENUM ID=\"TU16\" FTYPE=\"3\" Digits=\"5\" Dez=\"1\" Low=\"0\" High=\"6000\""},
+    {"TS32", "ENUM ID=\"TS32\" FTYPE=\"4\" Digits=\"9\" Dez=\"0\" Low=\"-1000000\" High=\"1000000\""},
+    {"TU32", "ENUM ID=\"TU32\" FTYPE=\"5\" Digits=\"9\" Dez=\"0\" Low=\"0\" High=\"1000000\""},
+    {"TF32", "ENUM ID=\"TF32\" FTYPE=\"6\" Digits=\"7\" Dez=\"2\" Low=\"-1000\" High=\"1000\""},
+    {"TF64", "ENUM ID=\"TF64\" FTYPE=\"7\" Digits=\"9\" Dez=\"3\" Low=\"-100000\" High=\"100000\""},
+    {"TRange", "ENUM ID=\"TRange\" Digits=\"5\" Dez=\"2\" Low=\"0\" High=\"20\""},
+    {"TSel", "EBIN ID=\"TSel\" NumSel=\"3\""},
+    {"TSelS8", "EBIN ID=\"TSelS8\" FTYPE=\"0\" NumSel=\"2\""},
+    {"TSelS16", "EBIN ID=\"TSelS16\" FTYPE=\"2\" NumSel=\"2\""},
+    {"TSelS32", "EBIN ID=\"TSelS32\" FTYPE=\"4\" NumSel=\"2\""},
+    {"TMulti8", "EBIN ID=\"TMulti8\" NumSel=\"-4\""},
+    {"TMulti16", "EBIN ID=\"TMulti16\" NumSel=\"-12\""},
+    {"TMulti32", "EBIN ID=\"TMulti32\" NumSel=\"-20\""},
+    {"TText", "ESTR ID=\"TText\" MaxChar=\"11\""},
+    {"TTime", "ETIM ID=\"TTime\" Type=\"1\""},
+}};
+
+// An assign type with the data type its elements take, the texts of its forms (the model's own
+// text, and the text on the controller, whose channel number is counted up where "#" stands) and
+// the forms the compilation takes for it, by the names of assignTextForms below. The inputs and
+// outputs of the IO tables take no communication number, the flag-like kinds need one beside
+// their text; CANopen entries go with a communication number on parameters, flags, process and
+// system values alone. An equation (EVA) is a formula of the model, a key (KEY) names its key.
+// The compilation refuses every semaphore, mailbox and RTOS event, and more than one
+// real-time-clock time.
+struct AssignForms {
+    const char* keyword;
+    const char* type;
+    const char* modelText;
+    const char* controllerText;
+    const char* forms;
+};
+
+constexpr std::array<AssignForms, 28> allAssignTypes{{
+    {"LOCAL", "TS16", "LOCAL_TEXT", "CTR", "none cf text textcf ctr ctrcf"},
+    {"PAR", "TS16", "PAR_TEXT", "CTR", "none cf text textcf ctr ctrcf canopencf"},
+    {"EVT", "TS16", "EVT_TEXT", "CTR", "none cf text textcf ctr ctrcf"},
+    {"EVA", "TS16", "PAR_none * 2", "CTR", "none cf text textcf"},
+    {"SIM", "TS16", "SIM_TEXT", "CTR", "none cf text textcf ctr ctrcf"},
+    {"PNT", "TS16", "PNT_TEXT", "CTR", "none cf text textcf ctr ctrcf"},
+    {"DI", "TSel", "DI_TEXT", "CTR1,#,NINV,0,0,0,0", "none text ctr"},
+    {"DO", "TSel", "DO_TEXT", "CTR2,0,#,NINV,0,0,0", "none text ctr"},
+    {"AI", "TS16", "AI_TEXT", "CTR#,0,1,2,10.5,20", "none text ctr"},
+    {"AO", "TS16", "AO_TEXT", "CTR#,0,0,1,0,100", "none text ctr"},
+    {"CNT", "TS16", "CNT_TEXT", "CTR#,0,1,1,0,1000,0,r", "none text ctr"},
+    {"MSG", "TS16", "MSG_TEXT", "CTR", "none cf text textcf ctr ctrcf"},
+    {"FLAG", "TS16", "FLAG_TEXT", "CTR", "textcf ctrcf canopencf"},
+    {"SYS", "TS16", "SYS_TEXT", "CTR", "none cf text textcf ctr ctrcf canopencf"},
+    {"IN", "TS16", "IN_TEXT", "CTR", "textcf ctrcf canopencf"},
+    {"OUT", "TS16", "OUT_TEXT", "CTR", "textcf ctrcf canopencf"},
+    {"IO", "TS16", "IO_TEXT", "CTR", "none cf text textcf ctr ctrcf canopencf"},
+    {"TI", "TS16", "TI_TEXT", "CTR#,0,UP,0.5", "none text ctr"},
+    {"STAT", "TSel", "STAT_TEXT", "CTR", "textcf ctrcf"},
+    {"KEY", "TS16", "F9", "CTR", "cf text textcf ctrcf"},
+    {"PROC", "TS16", "PROC_TEXT", "CTR", "none cf text textcf ctr ctrcf canopencf"},
+    {"CONST", "TS16", "CONST_TEXT", "CTR", "none text ctr"},
+    {"SEMA", "TS16", "SEMA_TEXT", "CTR", ""},
+    {"MAILBOX", "TS16", "MAILBOX_TEXT", "CTR", ""},
+    {"EVENT", "TMulti8", "EVENT_TEXT", "CTR", ""},
+    {"INEVT", "TSel", "INEVT_TEXT", "CTR", "textcf ctrcf"},
+    {"OUTEVT", "TSel", "OUTEVT_TEXT", "CTR", "textcf ctrcf"},
+    {"RTC", "TTime", "RTC_TIME", "CTR", "textcf"},
+}};
+
+// The forms of an assign text: its name in the element's name, the text ("model", "ctr",
+// "canopen" or none) and whether CF gives the communication number.
+struct AssignTextForm {
+    const char* suffix;
+    const char* text;
+    bool cfNumber;
+};
+
+constexpr std::array<AssignTextForm, 7> assignTextForms{{
+    {"none", "", false},
+    {"cf", "", true},
+    {"text", "model", false},
+    {"textcf", "model", true},
+    {"ctr", "ctr", false},
+    {"ctrcf", "ctr", true},
+    {"canopencf", "canopen", true},
+}};
+
+// Whether the space-separated list `forms` names `form`.
+bool takesForm(std::string_view forms, std::string_view form) {
+    for (std::size_t start = 0; start < forms.size();) {
+        const std::size_t end = std::min(forms.find(' ', start), forms.size());
+        if (forms.substr(start, end - start) == form) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// A standard value that every data type of the model takes.
+std::string standardValue(std::string_view type) {
+    return type == "TTime" ? "00:00:00" : type == "TDate" ? "01.01.2024" : type == "TText" ? "-" : "0";
+}
+
+class AllFormsWriter {
+public:
+    explicit AllFormsWriter(AllFormsVariant variant) : variant_(variant) {}
+
+    std::string model() {
+        const bool hmi = variant_ == AllFormsVariant::embeddedHmi;
+        text_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MODEL SYSLANG=\"1\" TAB=\"4\">\n  <SYSTEMDEF>\n";
+        text_ += "    <SETTINGS DID=\"" + did() +
+                 "\" TITLE=\"Alle Zuordnungen\" BKCOL=\"E0E0E0\" FGCOL=\"000000\" "
+                 "Acq=\"AR=500, SR=1000, ET=5000, TG=200, CG=1000, BG=20, BR=38400, CS=1, CD=Serilo.dll, IR=100, "
+                 "PR=10, ST=100, DR=250, PU=2\" Ctr=\"MF=0, NM=long, BA=2, NS=0, NL=8, UC=0, ST=1, BF=5, BT=1, WL=1, "
+                 "OPS=4, BMA=F, FP=1, LC=GR+UK, " +
+                 std::string(hmi ? "EH=1, FVS=1" : "EH=0") +
+                 // The split sources without the embedded HMI, the element-index files with it.
+                 std::string(hmi ? "" : ", SSB=1, SMC=40") +
+                 "\" Desk=\"BB=1, MT=Alle, NE=7, TT=1, RI=1, DE=0, TV=1" + std::string(hmi ? ", EI=0" : "") +
+                 "\"/>\n";
+        text_ += "    <VERSION DID=\"" + did() + "\" VERSION=\"1.0\"/>\n";
+        text_ += "    <DOCTITLE DID=\"" + did() + "\" TITLE=\"Alle Zuordnungen\"/>\n";
+        if (hmi) {
+            text_ += "    <EMB_HMI DID=\"" + did() +
+                     "\" SX=\"128\" SY=\"64\" NX=\"21\" NY=\"8\" CX=\"6\" CY=\"8\" Zoom=\"1\" FontAssigns=\"A=Mono\"/>\n";
+        }
+        text_ += "  </SYSTEMDEF>\n  <TEXTDEF DID=\"" + did() +
+                 "\" Type=\"System\">\n    <![CDATA[ID: GR, UK;\r\nSYS_OK: 20, \"In Ordnung\", \"All right\";\r\n]]>\n"
+                 "  </TEXTDEF>\n";
+        writeTypes();
+        text_ += "  <MODULDEF>\n";
+        writeRoot();
+        writeFormsDefinition();
+        writeTargetDefinition();
+        writePointedDefinitions();
+        text_ += "  </MODULDEF>\n</MODEL>\n";
+        return std::move(text_);
+    }
+
+private:
+    AllFormsVariant variant_;
+    std::string text_;
+    int nextDid_ = 100;
+    int nextChannel_ = 1;
+    int nextCanOpenIndex_ = 0x2000;
+
+    std::string did() { return std::to_string(nextDid_++); }
+
+    static std::string valueText(std::string_view entry, std::string_view name) {
+        const std::string key = " " + std::string(name) + "=\"";
+        const std::size_t start = entry.find(key) + key.size();
+        return std::string(entry.substr(start, entry.find('"', start) - start));
+    }
+
+    void writeTypes() {
+        text_ += "  <DEVICEDEF>\n";
+        for (const DataType& type : allFormsTypes) {
+            std::string entry = "    <" + std::string(type.entry) + " DID=\"" + did() + "\"";
+            const std::string_view kind(type.entry);
+            if (kind.starts_with("ENUM")) {
+                // The alarm and chart ranges span the type's range.
+                const std::string low = valueText(kind, "Low");
+                const std::string high = valueText(kind, "High");
+                text_ += entry + " Alarm1=\"" + low + " " + high + "\" Alarm2=\"" + low + " " + high + "\"/>\n";
+                continue;
+            }
+            if (!kind.starts_with("EBIN")) {
+                text_ += entry + "/>\n";
+                continue;
+            }
+            // A selection type lists as many entries as its NumSel counts.
+            const std::size_t at = kind.find("NumSel=\"") + 8;
+            const int count = std::abs(std::stoi(std::string(kind.substr(at))));
+            text_ += entry + ">\n";
+            for (int n = 0; n < count; ++n) {
+                text_ += "      <EB_ENTRY SelTxt=\"S" + std::to_string(n) + "\" DescTxt=\"Auswahl " +
+                         std::to_string(n) + "\" Define=\"SEL" + std::to_string(n) + "\"/>\n";
+            }
+            text_ += "    </EBIN>\n";
+        }
+        // The type of the event elements that asynchronous messages add.
+        text_ += "    <ENUM DID=\"" + did() +
+                 "\" ID=\"DEin\" Digits=\"1\" Dez=\"0\" Low=\"0\" High=\"1\" Alarm1=\"0 1\" Alarm2=\"0 1\"/>\n"
+                 "    <EDAT DID=\"" +
+                 did() + "\" ID=\"TDate\" Type=\"1\"/>\n  </DEVICEDEF>\n";
+    }
+
+    void element(const std::string& name, const std::string& type, const std::string& keyword,
+                 const std::string& assignText, bool cfNumber, const std::string& extra = {},
+                 const std::string& value = {}) {
+        text_ += "      <ELEMENT DID=\"" + did() + "\" Name=\"" + name + "\" ID=\"" + type + "\" AssignType=\"" +
+                 keyword + "\"";
+        if (!assignText.empty()) {
+            text_ += " AssignString=\"" + assignText + "\"";
+        }
+        if (cfNumber) {
+            text_ += " CF=\"1\"";
+        }
+        text_ += extra + " FormatString=\"SV=" + (value.empty() ? standardValue(type) : value) + "\" Desc=\"" + name +
+                 "\"/>\n";
+    }
+
+    std::string controllerText(const char* pattern) {
+        std::string text = pattern;
+        if (const std::size_t hash = text.find('#'); hash != std::string::npos) {
+            text.replace(hash, 1, std::to_string(nextChannel_++));
+        }
+        return text;
+    }
+
+    std::string canOpenText() {
+        char index[16];
+        std::snprintf(index, sizeof index, "0x%04X", nextCanOpenIndex_++);
+        return std::string("CANOPEN:") + index + ",1,CO_READ_PERM";
+    }
+
+    void writeFormsDefinition() {
+        text_ += "    <MODUL ID=\"FormsDef\" Info=\"Jede Zuordnung in jeder Form\">\n";
+        for (const AssignForms& assign : allAssignTypes) {
+            for (const AssignTextForm& form : assignTextForms) {
+                if (!takesForm(assign.forms, form.suffix)) {
+                    continue;
+                }
+                const std::string_view kind = form.text;
+                const std::string text = kind == "model"     ? std::string(assign.modelText)
+                                         : kind == "ctr"     ? controllerText(assign.controllerText)
+                                         : kind == "canopen" ? canOpenText()
+                                                             : std::string();
+                element(std::string(assign.keyword) + "_" + form.suffix, assign.type, assign.keyword, text,
+                        form.cfNumber);
+            }
+        }
+        // The real-time clock's date beside its time.
+        element("RTC_date", "TDate", "RTC", "RTC_DATE", true);
+        // Every data type in each image the main program reads, single and as arrays; the system
+        // values, flags and process values on the controller, so that the list gives their places.
+        for (const char* keyword : {"PAR", "SYS", "PROC", "FLAG"}) {
+            const bool onController = std::string_view(keyword) != "PAR";
+            const std::string text = onController ? "CTR" : "";
+            for (const DataType& type : allFormsTypes) {
+                element(std::string(keyword) + "_" + type.name, type.name, keyword, text, onController);
+            }
+            element(std::string(keyword) + "_TDate", "TDate", keyword, text, onController);
+            for (const char* type : {"TU8", "TS16", "TF64"}) {
+                element(std::string(keyword) + "_array_" + type, type, keyword, text, onController,
+                        " Array=\"3\"", "{1, 2, 3}");
+            }
+        }
+        writeMethods();
+        text_ += "    </MODUL>\n";
+    }
+
+    // The task of the methods: PERM with the embedded HMI, PARAMUPD in the plain variant, which
+    // has no PERM task at all.
+    const char* methodTask() const { return variant_ == AllFormsVariant::embeddedHmi ? "PERM" : "PARAMUPD"; }
+
+    // A method that reaches the values through the run-time's calls (the inputs, outputs,
+    // counters and timers through their table rows, the communication events, the SDO of a
+    // CANopen entry, the no-value words of each size and kind; "\xC2\xA7" is the value token's
+    // sign in UTF-8), and a sequence diagram whose
+    // asynchronous message puts an event that the diagram answers in the same task.
+    void writeMethods() {
+        text_ += "      <FUNCTION DID=\"" + did() + "\" LANG=\"C\"><![CDATA[static short formsRounds;]]>\n";
+        text_ += "        <PROC DID=\"" + did() + "\" NAME=\"Exercise\" TYP=\"" + methodTask() +
+                 "\" RET=\"void\" ARGS=\"(void)\"><![CDATA[{\r\n"
+                 "\tshort v = $DI_ctr;\r\n"
+                 "\t$DO_ctr = v;\r\n"
+                 "\tv = $AI_ctr;\r\n"
+                 "\t$AO_ctr = v;\r\n"
+                 "\t$CNT_ctr = v;\r\n"
+                 "\t$TI_ctr = v;\r\n"
+                 "\tif ($INEVT_textcf<GET>)\r\n"
+                 "\t\t$OUTEVT_textcf<PUT,1>;\r\n"
+                 "\tif ($INEVT_ctrcf<TEST>)\r\n"
+                 "\t\tformsRounds++;\r\n"
+                 "\tv = $@PAR_canopencf;\r\n"
+                 "\t$PAR_TS8 = \xC2\xA7NOVALUE;\r\n"
+                 "\t$PAR_TS16 = \xC2\xA7NOVALUE;\r\n"
+                 "\t$PAR_TS32 = \xC2\xA7NOVALUE;\r\n"
+                 "\t$PAR_TSel = \xC2\xA7NOVALUE;\r\n"
+                 "\t$PAR_TTime = \xC2\xA7NOVALUE;\r\n"
+                 "\t$PAR_TDate = \xC2\xA7NOVALUE;\r\n"
+                 "\tformsRounds += v;\r\n"
+                 "}]]></PROC>\n";
+        text_ += "        <PROC DID=\"" + did() +
+                 "\" NAME=\"Stop\" TYP=\"LOCAL\" RET=\"void\" ARGS=\"(void)\"><![CDATA[{\r\n"
+                 "\tformsRounds = 0;\r\n}]]></PROC>\n";
+        text_ += "        <SEQUENCEDIAGRAM DID=\"" + did() + "\" Name=\"Cycle\" Type=\"" + methodTask() +
+                 "\" Desc=\"Ein Zyklus\" X1=\"0\" X2=\"320\" Y1=\"0\" Y2=\"240\">\n"
+                 "          <SEQ_MESSAGE DID=\"" +
+                 did() +
+                 "\" dt=\"10\" Name=\"Stop\" Type=\"1\" Args=\"(void)\"/>\n"
+                 "        </SEQUENCEDIAGRAM>\n      </FUNCTION>\n";
+    }
+
+    void writeRoot() {
+        text_ += "    <MODUL ID=\"System\" Info=\"Alle Zuordnungen\">\n";
+        text_ += "      <SUBMODUL DID=\"" + did() + "\" Name=\"Forms\" ID=\"FormsDef\" SmType=\"0\"/>\n";
+        text_ += "      <SUBMODUL DID=\"" + did() + "\" Name=\"Unit1\" ID=\"TargetDef\" SmType=\"1\" CtrID=\"2\"/>\n";
+        text_ += "      <SUBMODUL DID=\"" + did() + "\" Name=\"Unit2\" ID=\"TargetDef\" SmType=\"2\" CtrID=\"3\"/>\n";
+        text_ += "      <SUBMODUL DID=\"" + did() + "\" Name=\"Slot[2]\" ID=\"PointedDef\" SmType=\"3\"/>\n";
+        element("rootLevel", "TS16", "PAR", "", false);
+        if (variant_ == AllFormsVariant::embeddedHmi) {
+            // The embedded display's first surface, with an element field that takes pool slots.
+            text_ += "      <SURFACE_CTR DID=\"" + did() + "\" Nr=\"0\">\n        <TEXT DID=\"" + did() +
+                     "\" PosX=\"0\" PosY=\"0\" Text=\"Alle\" FontSize=\"8\" Color=\"BLACK\" ColorBk=\"NON\"/>\n"
+                     "        <ELEM DID=\"" +
+                     did() +
+                     "\" Name=\"rootLevel\" Darstellungsart=\"VNText8\" xpos=\"0\" ypos=\"-8\"/>\n      </SURFACE_CTR>\n";
+        }
+        text_ += "    </MODUL>\n";
+    }
+
+    void writeTargetDefinition() {
+        text_ += "    <MODUL ID=\"TargetDef\" Info=\"Eigene Steuerung\">\n";
+        text_ += "      <SUBMODUL DID=\"" + did() + "\" Name=\"Part\" ID=\"PartDef\" SmType=\"0\"/>\n";
+        element("unitPar", "TS32", "PAR", "", false);
+        element("unitProc", "TF32", "PROC", "", true);
+        text_ += "    </MODUL>\n";
+    }
+
+    void writePointedDefinitions() {
+        text_ += "    <MODUL ID=\"PointedDef\" Info=\"Hinter einem Modulzeiger\">\n";
+        text_ += "      <SUBMODUL DID=\"" + did() + "\" Name=\"Part\" ID=\"PartDef\" SmType=\"0\"/>\n";
+        element("slotPar", "TU16", "PAR", "", false);
+        text_ += "    </MODUL>\n";
+        text_ += "    <MODUL ID=\"PartDef\" Info=\"Teil\">\n";
+        element("partPar", "TS8", "PAR", "", false);
+        element("partProc", "TU32", "PROC", "", true);
+        text_ += "    </MODUL>\n";
+    }
+};
+
+} // namespace
+
+std::string generateAllFormsModel(AllFormsVariant variant) {
+    return AllFormsWriter(variant).model();
+}
+
+bool writeAllFormsProject(const std::filesystem::path& folder, AllFormsVariant variant,
+                          const std::filesystem::path& sample) {
+    return writeProject(folder, generateAllFormsModel(variant), sample);
 }

@@ -41,3 +41,20 @@ std::optional<std::uintmax_t> writeModelProject(const std::filesystem::path& fol
 // the folder cannot be written.
 bool writeProject(const std::filesystem::path& folder, const std::string& model,
                   const std::filesystem::path& sample = sampleProjectFolder());
+
+// A model that holds every assign type with every form of assign text that the type takes (a
+// text on the controller "CTR...", a CANopen entry, a text of the model, a communication number
+// given by CF, none), every element kind at every size the images hold (numbers of 1, 2, 4 and 8
+// bytes, signed and unsigned, forced float and double; selections, multiselections of 1, 2 and 4
+// bytes; strings, times, dates), arrays, an asynchronous message of a sequence diagram, methods
+// that reach every kind of value through the run-time's calls, sub-modules under module pointers
+// and two further controller targets. The embedded-HMI variant (EH=1, with the analysis header
+// FVS=1) has an embedded display, a controller surface on the root and a PERM task; the plain one
+// has neither, and no PERM method, so its program runs INIT and PARAMUPD alone.
+enum class AllFormsVariant { embeddedHmi, plain };
+std::string generateAllFormsModel(AllFormsVariant variant);
+
+// Makes `folder` a project of the sample project's files whose model file is that model; false
+// when the folder cannot be written.
+bool writeAllFormsProject(const std::filesystem::path& folder, AllFormsVariant variant,
+                          const std::filesystem::path& sample = sampleProjectFolder());

@@ -1,11 +1,13 @@
 // Makes a project folder with a large model file from the sample project, for measuring the
-// import: modelgen --scale N --out FOLDER [--sample FOLDER] [--repeat-names N].
+// import: modelgen --scale N --out FOLDER [--sample FOLDER] [--repeat-names N]; or one whose model
+// holds every assign form, element kind and size: modelgen --all-forms hmi|plain --out FOLDER.
 
 #include "tools/modelgen/ModelGen.h"
 
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -14,6 +16,9 @@ void usage() {
     std::cerr << "usage: modelgen --scale <n> --out <folder> [--sample <project folder>] [--repeat-names <m>]\n"
                  "  makes <folder> a copy of the sample project whose modul.xml holds n times its bulk;\n"
                  "  with --repeat-names, the module definitions share m names among them;\n"
+                 "       modelgen --all-forms hmi|plain --out <folder> [--sample <project folder>]\n"
+                 "  makes <folder> a project whose modul.xml holds every assign type in every form of its\n"
+                 "  assign text, every element kind and size, with an embedded HMI (hmi) or without (plain);\n"
                  "  the sample is "
               << sampleProjectFolder().string() << " unless given\n";
 }
@@ -25,13 +30,15 @@ int main(int argc, char** argv) {
     int namesRepeatAfter = 0;
     std::filesystem::path out;
     std::filesystem::path sample = sampleProjectFolder();
+    std::optional<AllFormsVariant> allForms;
+    bool wrong = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view arg = argv[i];
         const std::string_view value = argv[i + 1];
         if (arg == "--scale") {
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
             if (error != std::errc() || end != value.data() + value.size()) {
-                scale = 0;
+                wrong = true;
             }
         } else if (arg == "--out") {
             out = value;
@@ -40,15 +47,25 @@ int main(int argc, char** argv) {
         } else if (arg == "--repeat-names") {
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), namesRepeatAfter);
             if (error != std::errc() || end != value.data() + value.size() || namesRepeatAfter < 1) {
-                scale = 0;
+                wrong = true;
             }
+        } else if (arg == "--all-forms" && (value == "hmi" || value == "plain")) {
+            allForms = value == "hmi" ? AllFormsVariant::embeddedHmi : AllFormsVariant::plain;
         } else {
-            scale = 0;
+            wrong = true;
         }
     }
-    if (argc % 2 == 0 || scale < 1 || out.empty()) {
+    if (argc % 2 == 0 || wrong || out.empty() || (allForms ? scale != 0 || namesRepeatAfter != 0 : scale < 1)) {
         usage();
         return 2;
+    }
+    if (allForms) {
+        if (!writeAllFormsProject(out, *allForms, sample)) {
+            std::cerr << "modelgen: cannot make \"" << out.string() << "\" from \"" << sample.string() << "\"\n";
+            return 1;
+        }
+        std::cout << (out / "modul.xml").string() << "\n";
+        return 0;
     }
     const std::optional<std::uintmax_t> size = writeModelProject(out, scale, sample, namesRepeatAfter);
     if (!size) {

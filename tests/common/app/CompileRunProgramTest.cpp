@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,8 @@ TEST(CompileRun, TheCompiledSampleRunsItsTasksInCycles) {
     EXPECT_NE(unknown.err.find("unknown task \"IDLE\""), std::string::npos) << unknown.err;
 }
 
-// A run that could not compile ends with a non-zero exit code.
+// A run that could not compile ends with exit code 1, and as a good one does, on the closing step
+// and the count of its errors, which is not none.
 TEST(CompileRun, AFailedCompilationEndsTheProgramWithAnError) {
     struct Case {
         const char* what;
@@ -193,6 +195,10 @@ TEST(CompileRun, AFailedCompilationEndsTheProgramWithAnError) {
     const Case cases[] = {
         {"a target file that cannot be written",
          [](const TempFolder& project) { std::filesystem::create_directory(project / "source.h"); }},
+        {"an element name that is no C name, which an equation refers to",
+         [](const TempFolder& project) { editModel(project, "Name=\"Reserve\" ID=", "Name=\"Re-serve\" ID="); }},
+        {"an element name that is no C name",
+         [](const TempFolder& project) { editModel(project, "Name=\"Site\" ID=", "Name=\"Si-te\" ID="); }},
         {"no module definition \"System\"",
          [](const TempFolder& project) {
              std::string model = project.read("modul.xml");
@@ -208,8 +214,14 @@ TEST(CompileRun, AFailedCompilationEndsTheProgramWithAnError) {
         copySampleProject(project.path());
         c.prepare(project);
         const ProgramOutcome outcome = compilation.run(project);
-        EXPECT_NE(outcome.exitCode, 0) << c.what;
+        EXPECT_EQ(outcome.exitCode, 1) << c.what;
         EXPECT_EQ(project.read("Common.log").find("(alles exportiert)"), std::string::npos) << c.what;
+        const std::size_t end = outcome.err.rfind("Process: ");
+        ASSERT_NE(end, std::string::npos) << c.what << "\n" << outcome.err;
+        const std::string closing = outcome.err.substr(end);
+        EXPECT_TRUE(std::regex_search(closing, std::regex("^Process: Finish \\.\\.\\.\n[1-9][0-9]* Errors?\n")))
+            << c.what << "\n"
+            << outcome.err;
     }
 }
 

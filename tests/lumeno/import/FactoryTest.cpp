@@ -6,6 +6,7 @@
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/import/WindowStates.h"
+#include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -93,8 +95,11 @@ TEST_F(FactoryTest, ImportRunsItsStepsInOrder) {
     EXPECT_EQ(FDgetLogFileBuffer(), "\r\nLaufzeit: 0 ms ca. 0 Min (starte import)\r\n"
                                     "\r\nLaufzeit: 0 ms ca. 0 Min (import durchgelaufen)\r\n"
                                     "\r\nLaufzeit: 0 ms ca. 0 Min (test multiple Elementnames)\r\n");
-    ASSERT_FALSE(errHandler().getSentLines().empty());
-    EXPECT_EQ(errHandler().getSentLines().back(), "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/\tEmb_hmi erforderlich\r\n");
+    // The missing definition is said too: the compilation ends on it.
+    const std::vector<std::string>& lines = errHandler().getSentLines();
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[lines.size() - 2], "[COMMON]\tmodul.xml\tSDL/SYSTEMDEF/\tEmb_hmi erforderlich\r\n");
+    EXPECT_TRUE(lines.back().ends_with("\tSDL/MODULDEF/\tModul System wurde nicht gefunden\r\n")) << lines.back();
 
     factory.reset();
     EXPECT_EQ(calls.back(), "close");
@@ -180,7 +185,32 @@ TEST_F(FactoryTest, ModelWithEmbeddedDisplayNeedsNoReport) {
     registerEmbDisplay(EmbDisplay{});
     auto factory = makeFactory();
     factory->import("modul.i");
-    EXPECT_TRUE(errHandler().getSentLines().empty());
+    // Only that the model has no "System" to compile.
+    const std::vector<std::string>& lines = errHandler().getSentLines();
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_TRUE(lines.back().ends_with("\tModul System wurde nicht gefunden\r\n")) << lines.back();
+}
+
+// A display whose height is no multiple of its cell is reported once by every run that builds the
+// module tree, the views' too, which draw it; the tree is built all the same.
+TEST_F(FactoryTest, ADisplayThatDoesNotFitIsReportedByEveryRunThatBuildsTheTree) {
+    for (uint16_t mode : {MODE_VISUALIZE, MODE_EXPORT_HTML, MODE_EXPORT_CTR}) {
+        SCOPED_TRACE(mode);
+        const CaseRun caseRun(lineSink);
+        setModeFlag(mode);
+        EmbDisplay uneven;
+        uneven.setAttribute("SY", "60");
+        registerEmbDisplay(uneven);
+        newModulDef("System", "");
+        auto factory = makeFactory();
+        EXPECT_EQ(factory->CreateSystem(u"Title"), 0);
+        const std::string report = errHandler().formatMessage(114, "EMB_HMI");
+        const std::vector<std::string>& lines = errHandler().getSentLines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(report) != std::string::npos; }),
+                  1)
+            << ::testing::PrintToString(lines);
+    }
 }
 
 TEST_F(FactoryTest, ControllerExportListsUnusedTextsAtTheEnd) {
@@ -258,8 +288,10 @@ TEST_F(FactoryTest, HeadlessRunsWriteTheirProgressToStandardError) {
         std::string output;
     };
     const std::vector<Case> cases{
+        // A compilation without a "System" definition fails, and ends on what failed.
         {MODE_EXPORT_CTR | MODE_IMPORT_XML,
-         "Design Compilation (Version 4.6.0s)\nProcess: xml-Import ...\nProcess: Create System ...\n"},
+         "Design Compilation (Version 4.6.0s)\nProcess: xml-Import ...\nProcess: Create System ...\n"
+         "Process: Finish ...\n1 Error\n"},
         {MODE_EXPORT_HTML | MODE_IMPORT_XML, "Process: xml-Import ...\nProcess: Create System ...\n"},
         {MODE_EXPORT_CTR | MODE_IMPORT_XML | MODE_NOSTATUS, ""},
         {MODE_VISUALIZE | MODE_IMPORT_XML, ""},

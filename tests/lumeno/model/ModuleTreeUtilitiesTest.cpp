@@ -21,7 +21,8 @@ namespace {
 
 // Root holds an independent module Ind (derived from BaseDef) and a plain module Plain; TwinDef
 // has an instance in each of them, SoloDef one outside every independent module. Kin derives from
-// BaseDef outside every independent module, Ptr points at modules of BaseDef.
+// BaseDef outside every independent module, Ptr points at modules of BaseDef. Ind holds the
+// instance array Arr, whose elements are reached by index.
 constexpr const char* model = R"(<?xml version="1.0"?><MODEL>
 <DEVICEDEF><ENUM DID="1" ID="TV" Digits="4" Low="0" High="100"/></DEVICEDEF>
 <MODULDEF>
@@ -38,7 +39,13 @@ constexpr const char* model = R"(<?xml version="1.0"?><MODEL>
 <MODUL ID="IndDef" BASEMODULES="BaseDef">
   <ELEMENT DID="30" Name="Used" ID="TV" AssignType="PAR" CF="C1"/>
   <ELEMENT DID="31" Name="Unused" ID="TV" AssignType="PAR"/>
+  <ELEMENT DID="33" Name="Sel" ID="TV" AssignType="PAR" CF="C1"/>
   <SUBMODUL DID="32" Name="Twin" ID="TwinDef" SmType="0"/>
+  <SUBMODUL DID="34" Name="Arr[2]" ID="ArrDef" SmType="0"/>
+</MODUL>
+<MODUL ID="ArrDef">
+  <ELEMENT DID="80" Name="Spare" ID="TV" AssignType="PAR"/>
+  <ELEMENT DID="81" Name="Shown" ID="TV" AssignType="PAR" CF="C1"/>
 </MODUL>
 <MODUL ID="PlainDef">
   <ELEMENT DID="40" Name="Local" ID="TV" AssignType="PAR"/>
@@ -102,6 +109,16 @@ TEST_F(ModuleTreeUtilitiesTest, ElementsOfIndependentModulesAreReachedWhenInUseO
         {1, "Root", "Ind.Unused", 1, false},
         {1, "Ind", "Unused", 1, true},
         {1, "Ind.Twin", "T", 1, true},
+        // Instances of an array by number, and by an element's value, also one named with a path or
+        // from the outer module: the instance's elements, judged as the others.
+        {0, "Root", "Ind.Arr[1].Spare", 0, false},
+        {0, "Root", "Ind.Arr[1].Shown", 0, true},
+        {0, "Root", "Ind.Arr[$Ind.Sel].Spare", 0, false},
+        {0, "Ind", "$Arr[$Sel].Spare", 0, false},
+        {0, "Ind.Twin", "_\\Arr[$_\\Sel].Spare", 0, false},
+        {0, "Ind.Twin", "_\\Arr[$_\\Sel].Shown", 0, true},
+        // The whole tree searched for the name.
+        {0, "Plain", "~Unused", 0, false},
     };
     for (const Case& c : cases) {
         systemSettings().ukeOption = c.uke;
