@@ -1,6 +1,7 @@
 #include "lumeno/import/StructListWriter.h"
 
 #include "fundel/Fundel.h"
+#include "interfaces/struct_list.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/StructLstTarget.h"
 #include "lumeno/elements/Assign.h"
@@ -109,6 +110,12 @@ std::string withResolution(const Element& element, int value) {
     return text;
 }
 
+// The model's text of a value that the compilation gives no offset in the image its line describes:
+// a text that reads as an offset (the "1" of CF) would be taken for a place by every reader.
+std::string modelText(const std::string& text) {
+    return parseImagePlace(text) ? std::string() : text;
+}
+
 std::string assignText(const Element& element, const Assign& assign, int16_t type, const std::string& prefix) {
     std::string text = assign.getAssignString();
     if (const std::size_t dollar = text.find('$'); dollar != std::string::npos) {
@@ -129,7 +136,7 @@ std::string assignText(const Element& element, const Assign& assign, int16_t typ
     case 6:
     case 7:
         if (!assign.isOnController()) {
-            return text;
+            return modelText(text);
         }
         return placed ? printed("%d/%d", assign.getIoIndex(), assign.getIoBit()) : std::string();
     case 8:
@@ -137,7 +144,7 @@ std::string assignText(const Element& element, const Assign& assign, int16_t typ
     case 10:
     case 21:
         if (!assign.isOnController()) {
-            return text;
+            return modelText(text);
         }
         return placed ? withResolution(element, assign.getIoIndex()) : std::string();
     default:
@@ -148,7 +155,7 @@ std::string assignText(const Element& element, const Assign& assign, int16_t typ
         // readers take the text as the value's offset: only the offset of its own member is one.
         return placed ? withResolution(element, assign.getDataOffset()) : std::string();
     }
-    return text;
+    return modelText(text);
 }
 
 // ";" and "B<n>" for each of the embedded databases 1 to 9 that the element belongs to, ascending;

@@ -284,8 +284,8 @@ inline Checked checkPlaces(const std::filesystem::path& out, const ListFile& lis
         const auto image = imageOfKind().find(line.kind);
         const auto table = tableOfKind().find(line.kind);
         if (!place) {
-            // Only an input or output that is not on the controller keeps the model's text.
-            EXPECT_TRUE(written || table != tableOfKind().end()) << "an address that is no place";
+            // A value of an image's kind has its place or no address; the others may keep the model's text.
+            EXPECT_TRUE(written || image == imageOfKind().end()) << "an address that is no place";
             checked.unplaced.insert(line.path);
             continue;
         }

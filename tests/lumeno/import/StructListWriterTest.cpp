@@ -224,6 +224,22 @@ TEST_F(StructListWriterTest, AssignTextsFollowTheAssignType) {
     EXPECT_EQ(elementLines(list(*root)), expected);
 }
 
+// A kind that the compilation gives no offset keeps the model's text, unless that text reads as an
+// offset: every reader would take it for one.
+TEST_F(StructListWriterTest, AModelTextThatReadsAsAnOffsetIsNoAddress) {
+    addBin(*root, "Counted", 2, "1");
+    addBin(*root, "Named", 2, "EVT_TEXT");
+    addBin(*root, "Wired", 6, "5");
+    addBin(*root, "Labelled", 6, "DI_5");
+    const std::vector<std::string> expected{
+        "000001\tBYTE\t1\tE0\tEVT\tRoot.Counted\t1.0000\t",
+        "000002\tBYTE\t1\tE0\tEVT\tRoot.Named\t1.0000\tEVT_TEXT",
+        "000003\tBYTE\t1\tM0\tDI\tRoot.Wired\t1.0000\t",
+        "000004\tBYTE\t1\tM0\tDI\tRoot.Labelled\t1.0000\tDI_5",
+    };
+    EXPECT_EQ(elementLines(list(*root)), expected);
+}
+
 TEST_F(StructListWriterTest, LocalKeyConstantAndUncommunicatedFlagsAreNeverListed) {
     addNum(*root, "Scratch", 0, "");
     addNum(*root, "Key", 23, "1");
