@@ -284,7 +284,8 @@ inline Checked checkPlaces(const std::filesystem::path& out, const ListFile& lis
         const auto image = imageOfKind().find(line.kind);
         const auto table = tableOfKind().find(line.kind);
         if (!place) {
-            // A value of an image's kind has its place or no address; the others may keep the model's text.
+            // Only an input or output that is not on the controller, or a kind that names no image
+            // (an event, an evaluation), keeps the model's text.
             EXPECT_TRUE(written || image == imageOfKind().end()) << "an address that is no place";
             checked.unplaced.insert(line.path);
             continue;

@@ -6,6 +6,7 @@
 // cycle, on the sample and on the sample grown to a hundred times its bulk.
 
 #include "support/ProgramRun.h"
+#include "support/StructListCheck.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
 
@@ -323,8 +324,8 @@ std::string valueFor(const PlacedLine& line, std::size_t n) {
     if (line.type == "SHORT") {
         return std::to_string(-static_cast<long>(n) - 1000);
     }
-    return std::to_string(n + 70000 * (line.type == "LONG" || line.type == "ULONG" || line.type == "TIME" ||
-                                       line.type == "DATE"));
+    return std::to_string(
+        n + 70000 * (line.type == "LONG" || line.type == "ULONG" || line.type == "TIME" || line.type == "DATE"));
 }
 
 // Every element that struct.lst places gets a value of its own through the list, and reading them
@@ -399,6 +400,10 @@ TEST(CompileTruth, EveryElementOfTheAllFormsModelHoldsItsOwnValue) {
         Program program;
         ASSERT_NO_FATAL_FAILURE(buildProgram(project, out, build, program));
         expectEveryListedElementHoldsItsValue(program);
+        // Every line of its list names its own bytes, inside its image, as this host lays it out.
+        const structlistcheck::Checked checked =
+            structlistcheck::checkPlaces(out.path(), structlistcheck::compiledList(project, out.path()));
+        EXPECT_GT(checked.placed.size(), 40u);
         const std::string module = readFile(out / "module.c");
         for (const char* call : {"di_test(", "do_write(", "ai_read(", "ao_write(", "cnt_writeP(", "ti_write(",
                                  "QLEvtGetByte(", "QLEvtPutByte(", "QLEvtStatByte(", "QLrdCANOPEN(", "= BNOVAL;",

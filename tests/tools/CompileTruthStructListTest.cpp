@@ -77,26 +77,6 @@ TEST(CompileTruth, TheGrownModelsStructListNamesEachElementsOwnBytes) {
     checkDistribRows(out.path(), copies);
 }
 
-// The models of every assign form, with and without the embedded HMI: every line of their lists
-// holds against the images as this host lays them out.
-TEST(CompileTruth, TheAllFormsModelsStructListsNameEachElementsOwnBytes) {
-    for (const char* variant : {"hmi", "plain"}) {
-        SCOPED_TRACE(variant);
-        const TempFolder folder;
-        const std::filesystem::path project = folder / "project";
-        const Outcome made =
-            runTool(std::string(TEST_BIN_DIR) + "/modelgen", {"--all-forms", variant, "--out", project.string()});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
-        const TempFolder out;
-        const Outcome run = runDump(project, {"--compile", out.path().string()});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        const ListFile list = compiledList(project, out.path());
-        ASSERT_GT(list.alignment, 0);
-        const Checked checked = checkPlaces(out.path(), list);
-        EXPECT_GT(checked.placed.size(), 20u);
-    }
-}
-
 // Values that the model gives no controller text (process and system values with CF="1", flags
 // communicated by their number alone) lie at their own members: their lines name those members,
 // not the "1" of the model's text, which every reader would take as byte 1 of each such line.

@@ -203,6 +203,10 @@ TEST_F(StructListWriterTest, AssignTextsFollowTheAssignType) {
     addBin(*pump, "Unwired", 7, "CTR 5")->getAssign()->setIoIndex(1);
     addNum(*pump, "Unread", 8, "CTR 6", {2, 1, 1, 0})->getAssign()->setIoIndex(6);
     addBin(*pump, "Apart", 16, "1 CTR FL_APART")->getAssign()->setDataOffset(7);
+    // An event names no image of the head: its model text stays, but never as a number a reader
+    // would take for a place.
+    addBin(*pump, "Alarm", 2, "1");
+    addBin(*pump, "Notice", 2, "EV_NOTICE");
 
     const std::vector<std::string> expected{
         "000001\tSHORT\t2\tP0\tPAR\tRoot.Pump@2.Limit\t1.0000\t12,0.01",
@@ -220,22 +224,22 @@ TEST_F(StructListWriterTest, AssignTextsFollowTheAssignType) {
         "000013\tBYTE\t1\tM0\tDO\tRoot.Pump@2.Unwired\t1.0000\t",
         "000014\tSHORT\t2\tM0\tAI\tRoot.Pump@2.Unread\t1.0000\t",
         "000015\tBYTE\t1\tM0\tFLAG\tRoot.Pump@2.Apart\t1.0000\t",
+        "000016\tBYTE\t1\tE0\tEVT\tRoot.Pump@2.Alarm\t1.0000\t",
+        "000017\tBYTE\t1\tE0\tEVT\tRoot.Pump@2.Notice\t1.0000\tEV_NOTICE",
     };
     EXPECT_EQ(elementLines(list(*root)), expected);
 }
 
-// A kind that the compilation gives no offset keeps the model's text, unless that text reads as an
-// offset: every reader would take it for one.
-TEST_F(StructListWriterTest, AModelTextThatReadsAsAnOffsetIsNoAddress) {
-    addBin(*root, "Counted", 2, "1");
-    addBin(*root, "Named", 2, "EVT_TEXT");
+// An input or output that is not on the controller keeps the model's text, unless that text reads
+// as an offset: every reader would take it for the place of a row it does not have.
+TEST_F(StructListWriterTest, AnInputsModelTextThatReadsAsAnOffsetIsNoAddress) {
     addBin(*root, "Wired", 6, "5");
     addBin(*root, "Labelled", 6, "DI_5");
+    addNum(*root, "Measured", 8, "7,0.1", {2, 1, 1, 0});
     const std::vector<std::string> expected{
-        "000001\tBYTE\t1\tE0\tEVT\tRoot.Counted\t1.0000\t",
-        "000002\tBYTE\t1\tE0\tEVT\tRoot.Named\t1.0000\tEVT_TEXT",
-        "000003\tBYTE\t1\tM0\tDI\tRoot.Wired\t1.0000\t",
-        "000004\tBYTE\t1\tM0\tDI\tRoot.Labelled\t1.0000\tDI_5",
+        "000001\tBYTE\t1\tM0\tDI\tRoot.Wired\t1.0000\t",
+        "000002\tBYTE\t1\tM0\tDI\tRoot.Labelled\t1.0000\tDI_5",
+        "000003\tSHORT\t2\tM0\tAI\tRoot.Measured\t1.0000\t",
     };
     EXPECT_EQ(elementLines(list(*root)), expected);
 }
