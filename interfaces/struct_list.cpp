@@ -13,6 +13,8 @@
 namespace {
 
 constexpr const char* notFoundText = "Konnte struct.lst nicht finden!";
+// The offsets of several controllers' inputs and outputs: the controller's number in the thousands.
+constexpr int32_t ioTargetStride = 1000;
 constexpr std::size_t columnCount = 8;
 // The design compilation writes the period as a 32-bit count of milliseconds divided by 1000;
 // nothing beyond that, below zero or not finite is a period it can have written.
@@ -340,8 +342,17 @@ void struct_list::read(const std::filesystem::path& path, std::string_view text,
         entry.address = std::string(columns.back());
         if (const std::optional<ImagePlace> place = parseImagePlace(entry.address)) {
             const std::optional<struct_header::List> image = imageOfKind(columns[4]);
-            const std::optional<int64_t> length = image ? header.imageLength(*image) : std::nullopt;
-            if (length && place->offset + int64_t{entry.size} > *length) {
+            std::optional<int64_t> length = image ? header.imageLength(*image) : std::nullopt;
+            int64_t start = place->offset;
+            if (length && image == struct_header::List::IOLen) {
+                // Inputs and outputs of several controllers are told apart by the thousands of
+                // their offsets; another offset is one of the first controller's.
+                const int target = place->offset / ioTargetStride;
+                const bool ofTarget = header.targetCount() > 1 && target < header.targetCount();
+                length = header.ioLen(ofTarget ? target : 0);
+                start = ofTarget ? place->offset % ioTargetStride : place->offset;
+            }
+            if (length && start + int64_t{entry.size} > *length) {
                 // Read there, the value would be the bytes of whatever lies behind the image; the
                 // element stays listed, with its databases, but without a place.
                 reportStructListProblem(sink, fileText + ", Zeile " + std::to_string(lineNumber) + ": Element " +

@@ -110,6 +110,12 @@ std::string withResolution(const Element& element, int value) {
     return text;
 }
 
+// The model's text of a value that the compilation gives no offset in the image its line describes:
+// a text that reads as an offset (the "1" of CF) would be taken for a place by every reader.
+std::string modelText(const std::string& text) {
+    return parseImagePlace(text) ? std::string() : text;
+}
+
 std::string assignText(const Element& element, const Assign& assign, int16_t type, const std::string& prefix) {
     std::string text = assign.getAssignString();
     if (const std::size_t dollar = text.find('$'); dollar != std::string::npos) {
@@ -130,7 +136,7 @@ std::string assignText(const Element& element, const Assign& assign, int16_t typ
     case 6:
     case 7:
         if (!assign.isOnController()) {
-            return text;
+            return modelText(text);
         }
         return placed ? printed("%d/%d", assign.getIoIndex(), assign.getIoBit()) : std::string();
     case 8:
@@ -138,7 +144,7 @@ std::string assignText(const Element& element, const Assign& assign, int16_t typ
     case 10:
     case 21:
         if (!assign.isOnController()) {
-            return text;
+            return modelText(text);
         }
         return placed ? withResolution(element, assign.getIoIndex()) : std::string();
     default:
@@ -149,13 +155,7 @@ std::string assignText(const Element& element, const Assign& assign, int16_t typ
         // readers take the text as the value's offset: only the offset of its own member is one.
         return placed ? withResolution(element, assign.getDataOffset()) : std::string();
     }
-    // The other kinds (events, evaluations, positions ...) name no image of the list's head, so no
-    // number of theirs is a place; yet a reader would take a model text such as the "1" of CF="1"
-    // for one and reach another value's bytes.
-    if (parseImagePlace(text)) {
-        return std::string();
-    }
-    return text;
+    return modelText(text);
 }
 
 // ";" and "B<n>" for each of the embedded databases 1 to 9 that the element belongs to, ascending;

@@ -275,6 +275,23 @@ TEST_F(StructListTest, AnAddressOutsideItsImageIsTakenAwayAndNamed) {
     }
 }
 
+// The inputs and outputs of several controllers are told apart by the thousands of their offsets,
+// each held against its own controller's IO length.
+TEST_F(StructListTest, InputsAndOutputsOfSeveralControllersLieInTheirOwnImages) {
+    dir.write("struct.lst", "8 IOLen\r\n1 CtrID\r\n4 IOLen\r\n2 CtrID\r\n" + std::string(80, '-') + "\r\n" +
+                                "000001\tBYTE\t1\tM0\tDI\tA.in\t1.0000\t7/0\r\n"
+                                "000002\tBYTE\t1\tM0\tDO\tB.out\t1.0000\t1003/1\r\n"
+                                "000003\tSHORT\t2\tM0\tAI\tB.analog\t1.0000\t1003,0.1\r\n");
+    const struct_list list("struct.lst", nullptr, sink);
+    ASSERT_EQ(list.entries().size(), 3U);
+    EXPECT_EQ(list.entries()[0].address, "7/0");
+    EXPECT_EQ(list.entries()[1].address, "1003/1");
+    EXPECT_EQ(list.entries()[2].address, "");
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_NE(messages[0].text.find("Zeile 8: Element B.analog"), std::string::npos) << messages[0].text;
+    EXPECT_NE(messages[0].text.find("AI (4 Bytes)"), std::string::npos) << messages[0].text;
+}
+
 // Several controllers' images lie one after the other, the flags of each but the last filled up to
 // the alignment; a head without a length of an image holds no line against it.
 TEST(StructListHead, ImageLengthsAddUpOverTheTargets) {

@@ -40,6 +40,7 @@ TEST(CtrSession, TablesOfBothControllersOverTheDummyConnection) {
                            "value\t28\t0\tTIME\tTI\t4\t20\n"
                            "value\t29\t5\tDOUBLE\tSIM\t8\t140\n"
                            "value\t31\t0\tFLOAT\tAI\t4\tB\n"
+                           "value\t32\t2\tLONG\tPAR\t4\t\n"
                            "message\t30\tSHORT\tMSG\t2\t24\n"
                            "list\tio\t23\t24\t25\t26\t27\t28\t31\t26\n"
                            "list\trecorded\t18\t20\t23\t24\t25\t26\t27\t28\t31\t26\n"
@@ -47,8 +48,8 @@ TEST(CtrSession, TablesOfBothControllersOverTheDummyConnection) {
                            "list\tburst\t18\t20\t23\t24\t25\t26\t27\t28\t31\t26\n"
                            "connection\tDUMMY\t0\n");
     EXPECT_TRUE(outcome.toolLines.empty());
-    // The element beyond the images is refused, as a message of its own.
-    EXPECT_EQ(occurrences(outcome.err, "message -100: struct.lst: Element 32 (Pump.Limit)"), 1U) << outcome.err;
+    // The element beyond the parameter bytes of the list's head has no place, as a message of its own.
+    EXPECT_EQ(occurrences(outcome.err, "struct.lst, Zeile 34: Element Pump.Limit"), 1U) << outcome.err;
 }
 
 TEST(CtrSession, BadArgumentsAndMissingFilesEndWithAReason) {

@@ -14,7 +14,20 @@ namespace ctrsim {
 namespace {
 
 enum Type { Byte, Float, String, Date, Time, Short, Long, Double, Char, UShort, ULong };
-enum Kind { Par = 4, Di = 6, Do = 7, Ai = 8, Ao = 9, Cnt = 10, Msg = 14, Flag = 17, Ti = 18 };
+enum Kind {
+    Sim = 2,
+    Par = 4,
+    Di = 6,
+    Do = 7,
+    Ai = 8,
+    Ao = 9,
+    Cnt = 10,
+    Msg = 14,
+    Flag = 17,
+    Ti = 18,
+    Process = 19,
+    System = 21
+};
 
 std::optional<double> parseNumber(std::string_view text) {
     double number = 0.0;
@@ -56,9 +69,15 @@ std::optional<ProjectElement> placeOf(const struct_entry& entry) {
     case Flag:
         element.block = 1;
         break;
-    default:
+    case Sim:
+    case Par:
+    case Process:
+    case System:
         element.block = 2;
         break;
+    default:
+        // The program exchanges no value of the other kinds (events, evaluations, ports ...).
+        return std::nullopt;
     }
     return element;
 }

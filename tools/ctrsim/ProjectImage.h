@@ -5,9 +5,10 @@
 //
 // Inputs and outputs (DI, DO, AI, AO, CNT, TI) lie in the status image at their offset; flags lie
 // behind the IO block (at IOLen + offset in the second communication style, at the offset in the
-// first, whose short answers carry no flag offset); parameters, system parameters and the other
-// kinds lie in the parameter image, which starts with its length. A value is given and shown in
-// the element's units: a scaled element ("20,0.1") holds the value divided by its scale.
+// first, whose short answers carry no flag offset); parameters, system parameters, process and
+// simulation values lie in the parameter image, which starts with its length; the other kinds,
+// which the program exchanges no value of, have no place. A value is given and shown in the
+// element's units: a scaled element ("20,0.1") holds the value divided by its scale.
 
 #include "tools/ctrsim/SerialController.h"
 

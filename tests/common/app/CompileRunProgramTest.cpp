@@ -176,11 +176,13 @@ TEST(CompileRun, TheCompiledSampleRunsItsTasksInCycles) {
     }
     ASSERT_EQ(std::system((link + " 2>&1").c_str()), 0);
 
-    const ProgramOutcome cycles = runProgram(program, {}, "INIT\nPARAMUPD PERM\nPERM\n", 30);
+    // The scheduler lays its IO memory out as the compiled list says.
+    const std::string list = (project / "struct.lst").string();
+    const ProgramOutcome cycles = runProgram(program, {list}, "INIT\nPARAMUPD PERM\nPERM\n", 30);
     EXPECT_EQ(cycles.exitCode, 0) << cycles.err;
     EXPECT_EQ(cycles.out, "cycle 1: INIT\ncycle 2: PARAMUPD PERM\ncycle 3: PERM\n");
     // A task the controller does not have stops the scheduler with an error.
-    const ProgramOutcome unknown = runProgram(program, {}, "PERM\nIDLE\n", 30);
+    const ProgramOutcome unknown = runProgram(program, {list}, "PERM\nIDLE\n", 30);
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.err.find("unknown task \"IDLE\""), std::string::npos) << unknown.err;
 }

@@ -4,6 +4,7 @@
 
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
+#include "lumeno/codegen/OptionHeader.h"
 #include "lumeno/elements/AssignKinds.h"
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/DDat.h"
@@ -391,7 +392,7 @@ TEST_F(ElementConstants, TextKindsWithoutAddress) {
     systemSettings().embHmiRequired = 0;
     systemSettings().ceAccess = 0;
     write(makeText(Kind::time, u"12:00", 1, 10, 0, "Tm"));
-    EXPECT_NE(eldef().find("(CElement QL_MROM *)NULL}, (long QL_MRAM *)NULL};\r\n"), std::string::npos) << eldef();
+    EXPECT_NE(eldef().find("(CElement QL_MROM *)NULL}, (IMG_long QL_MRAM *)NULL};\r\n"), std::string::npos) << eldef();
 }
 
 // The real-time clock's time starts from its standard value; a string of that type has none.
@@ -492,9 +493,10 @@ TEST_F(ElementConstants, RecordsCompileWithTheRunTimeTypes) {
     def.byteSize = 1;
     def.isSignedValue = 0;
     write(keep(std::make_unique<EBin>(type, &def, std::make_unique<APar>("", nullptr))));
-    dir.write("qlnum.h", "");
+    // The option header gives the images' types, as it does for the generated sources.
+    dir.write("qlnum.h", optionHeaderText(OptionHeaderInputs{}));
     dir.write("records.c", "#include \"stdafx.h\"\n#include \"include_all.h\"\n"
-                           "struct { short P; QL_char _S[12]; long T; long D; unsigned char B; } PAR;\n" +
+                           "struct { short P; QL_char _S[12]; IMG_long T; IMG_long D; unsigned char B; } PAR;\n" +
                                eldef());
     const std::string standIns = std::string(FIXTURES_DIR) + "/target-runtime";
     const std::string command = "gcc -c -std=c99 -Wall -Werror -I '" + dir.path().string() + "' -I '" + standIns +

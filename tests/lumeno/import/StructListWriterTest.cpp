@@ -230,6 +230,20 @@ TEST_F(StructListWriterTest, AssignTextsFollowTheAssignType) {
     EXPECT_EQ(elementLines(list(*root)), expected);
 }
 
+// An input or output that is not on the controller keeps the model's text, unless that text reads
+// as an offset: every reader would take it for the place of a row it does not have.
+TEST_F(StructListWriterTest, AnInputsModelTextThatReadsAsAnOffsetIsNoAddress) {
+    addBin(*root, "Wired", 6, "5");
+    addBin(*root, "Labelled", 6, "DI_5");
+    addNum(*root, "Measured", 8, "7,0.1", {2, 1, 1, 0});
+    const std::vector<std::string> expected{
+        "000001\tBYTE\t1\tM0\tDI\tRoot.Wired\t1.0000\t",
+        "000002\tBYTE\t1\tM0\tDI\tRoot.Labelled\t1.0000\tDI_5",
+        "000003\tSHORT\t2\tM0\tAI\tRoot.Measured\t1.0000\t",
+    };
+    EXPECT_EQ(elementLines(list(*root)), expected);
+}
+
 TEST_F(StructListWriterTest, LocalKeyConstantAndUncommunicatedFlagsAreNeverListed) {
     addNum(*root, "Scratch", 0, "");
     addNum(*root, "Key", 23, "1");

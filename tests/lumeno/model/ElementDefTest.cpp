@@ -126,7 +126,11 @@ TEST_F(ElementDefTest, SizeSignAndCTypeFollowTheTemplateAndTheAssignType) {
         EXPECT_EQ(def->getByteSize(), c.bytes);
         EXPECT_EQ(def->isSigned(), c.isSigned);
         EXPECT_EQ(def->getCType(), c.cType);
-        EXPECT_EQ(def->getPointerCast(), c.cType.empty() ? "" : "(" + c.cType + " QL_MRAM *)");
+        // A pointer to a 4-byte value is one to the images' own 4-byte type.
+        const std::string pointed = c.cType == "long"            ? "IMG_long"
+                                    : c.cType == "unsigned long" ? "IMG_ulong"
+                                                                 : c.cType;
+        EXPECT_EQ(def->getPointerCast(), pointed.empty() ? "" : "(" + pointed + " QL_MRAM *)");
     }
 }
 
