@@ -5,6 +5,7 @@
 
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
+#include "support/TextLines.h"
 #include "tools/LumenoDumpRun.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/LibraryBus.h"
@@ -45,18 +46,6 @@ struct CompiledSample {
     }
 };
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
     return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
@@ -69,7 +58,7 @@ std::vector<std::string> rowsOf(const std::string& text, const std::string& name
     static const std::regex placeholder(R"(\{(\s*(0|NULL)\s*,?)*\},?)");
     std::vector<std::string> rows;
     bool inside = false;
-    for (const std::string& line : linesOf(text)) {
+    for (const std::string& line : linesWithoutCr(text)) {
         const std::string row = trimmed(line);
         if (!inside) {
             inside = line.find(" " + name + "[] = {") != std::string::npos ||
@@ -115,7 +104,7 @@ std::map<std::string, std::string> macrosOf(const std::filesystem::path& folder,
                                                  runtime, (folder / file).string()});
     EXPECT_EQ(gcc.exitCode, 0) << file << "\n" << gcc.err;
     std::map<std::string, std::string> macros;
-    for (const std::string& line : linesOf(gcc.out)) {
+    for (const std::string& line : linesWithoutCr(gcc.out)) {
         if (!line.starts_with("#define ")) {
             continue;
         }
@@ -145,7 +134,7 @@ std::optional<long> numberOf(const std::map<std::string, std::string>& macros, c
 // list's order.
 std::vector<std::string> headValues(const std::string& list, const std::string& field) {
     std::vector<std::string> values;
-    for (const std::string& line : linesOf(list)) {
+    for (const std::string& line : linesWithoutCr(list)) {
         const std::size_t blank = line.find(' ');
         if (blank != std::string::npos && blank > 0 && line.substr(blank + 1) == field) {
             values.push_back(line.substr(0, blank));
@@ -174,7 +163,7 @@ int listedIoEnd(const std::string& list) {
                                                        {"AO", 2}, {"CNT", 4}, {"TI", 4}};
     static const std::regex place(R"((\d+)[/,].*)");
     int end = 0;
-    for (const std::string& line : linesOf(list)) {
+    for (const std::string& line : linesWithoutCr(list)) {
         std::vector<std::string> fields;
         std::istringstream in(line);
         for (std::string field; std::getline(in, field, '\t');) {
@@ -356,7 +345,7 @@ TEST(CompileTruth, EachTargetsSizesAndCountsAreThoseOfItsOwnRows) {
 // The place that struct.lst's line of the element gives in the IO image ("20,0.1"); -1 without one.
 int listedIoPlace(const std::string& list, const std::string& path) {
     static const std::regex place(R"((\d+)[/,].*)");
-    for (const std::string& line : linesOf(list)) {
+    for (const std::string& line : linesWithoutCr(list)) {
         const std::size_t tab = line.rfind('\t');
         std::smatch found;
         const std::string last = tab == std::string::npos ? std::string() : line.substr(tab + 1);

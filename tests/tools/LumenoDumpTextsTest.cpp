@@ -7,6 +7,7 @@
 #include "support/ProgramRun.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
+#include "support/TextLines.h"
 #include "tools/LumenoDumpRun.h"
 
 #include <gtest/gtest.h>
@@ -27,18 +28,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The lines for the modelling tool that hold `part`.
 std::vector<std::string> toolLinesWith(const Outcome& outcome, const std::string& part) {
@@ -246,7 +235,7 @@ TEST(LumenoDumpTexts, TheReceiveFunctionsOfTheDistributionKeepOneIndentation) {
     ASSERT_EQ(runDump(sample.path(), {"--compile", out.path().string()}).exitCode, 0);
     bool inReceive = false;
     int statements = 0;
-    for (const std::string& line : linesOf(out.read("distrib.c"))) {
+    for (const std::string& line : linesWithoutCr(out.read("distrib.c"))) {
         if (line.starts_with("void CopyTab_")) {
             inReceive = line.find("_recv(") != std::string::npos;
         } else if (inReceive && line != "{" && !line.empty()) {
@@ -272,7 +261,7 @@ TEST(LumenoDumpTexts, TheProgramsExportSaysNothingEmpty) {
     const ProgramOutcome done = program.run(project, {"/EXPCTR", "/NO_BREAK"});
     ASSERT_EQ(done.exitCode, 0) << done.err;
     EXPECT_NE(done.err.find("Target: Root\n"), std::string::npos) << done.err;
-    for (const std::string& line : linesOf(done.err)) {
+    for (const std::string& line : linesWithoutCr(done.err)) {
         EXPECT_FALSE(line.ends_with(" ")) << "\"" << line << "\"";
     }
 
