@@ -33,7 +33,7 @@ protected:
 class IdTree : public CodeWriterTree {
 public:
     std::string functionDeclarations() override { return {}; }
-    TaskFunctions taskFunctions() override { return {{}, {}, true}; }
+    TaskFunctions taskFunctions() override { return {{}, {}, true, {}}; }
     std::optional<std::string> exportCtrId() override { return "0x12"; }
 };
 
