@@ -109,6 +109,10 @@ void CLang::setLanguage(int32_t number) {
 }
 
 std::u16string CLang::getText(std::string_view key) const {
+    return getText(key, current_.load(std::memory_order_relaxed) + 1);
+}
+
+std::u16string CLang::getText(std::string_view key, int32_t language) const {
     if (key.empty()) {
         return {};
     }
@@ -124,7 +128,7 @@ std::u16string CLang::getText(std::string_view key) const {
         return {};
     }
     std::u16string result;
-    const int32_t current = current_.load(std::memory_order_relaxed);
+    const int32_t current = language > 0 ? language - 1 : 0;
     if (current <= found->last) {
         result = texts_[static_cast<std::size_t>(found->first + current)];
     }

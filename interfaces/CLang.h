@@ -41,6 +41,9 @@ public:
     // The key's text in the current language, else in the standard language; empty when the key
     // is unknown or has no text in either. The narrow key is Windows-1252.
     std::u16string getText(std::string_view key) const;
+    // The same in the language numbered `language` (from 1), whatever language the table is set
+    // to: a text of another language than the table's current one leaves the table as it is.
+    std::u16string getText(std::string_view key, int32_t language) const;
 
     // 3 when the file was not a UTF-16 file and the program has to end with that code, else 0.
     int quitCode() const { return quitCode_; }

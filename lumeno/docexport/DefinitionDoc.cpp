@@ -10,7 +10,7 @@
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/StateMachine.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/DocLanguage.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 

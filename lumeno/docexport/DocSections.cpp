@@ -12,7 +12,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/DocLanguage.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/ViewState.h"
@@ -67,7 +67,7 @@ int16_t writeElementTable(DocPageWriter& writer, Modul& modul, int16_t assignTyp
         return 0;
     }
     const Assign& assign = *first->getAssign();
-    const std::u16string heading = escapeHtml(wide(assign.getDescription()));
+    const std::u16string heading = escapeHtml(wide(assign.getDescriptionIn(documentationLanguage())));
     const std::string classWord = assign.getClassText();
     // The contents list each table page once, under the heading it is written beneath; a table of
     // a module page has no page of its own.

@@ -4,6 +4,7 @@
 #include "lumeno/elements/Formula.h"
 
 #include "lumeno/model/Modul.h"
+#include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
@@ -54,6 +55,10 @@ void Assign::applyMarkers(const std::string& text, bool keepOnBareGamma) {
     }
     assignString_ = text;
     onController_ = 0;
+}
+
+std::string Assign::getDescription() const {
+    return getDescriptionIn(dialogLanguage());
 }
 
 int16_t Assign::setAssignString(const char* text) {

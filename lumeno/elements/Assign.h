@@ -68,7 +68,10 @@ public:
     // Null where the kind has none.
     virtual const char* getKindName() const { return nullptr; }
     virtual const char* getOriginExpr() const { return getMemKeyword(); }
-    virtual std::string getDescription() const { return "unbekanntes Assign"; }
+    // The kind in words in the visualisation language (the value window's element information).
+    std::string getDescription() const;
+    // The same in the language numbered `language` (the documentation's table headings).
+    virtual std::string getDescriptionIn(int32_t) const { return "unbekanntes Assign"; }
     virtual const char* getClassText() const { return "unbekanntes Assign"; }
     virtual std::string getNamePrefix() const { return {}; }
     int16_t getIoIndex() const { return ioIndex_; }

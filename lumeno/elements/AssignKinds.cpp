@@ -7,21 +7,12 @@
 #include "lumeno/plugin/SimLibrary.h"
 #include "platform/Numbers.h"
 
-namespace {
-
-// TEXTn of the visualisation language, asked with n-1.
-std::string visText(int n) {
-    return getNumberedVisText(n - 1);
-}
-
-} // namespace
-
 ALocal::ALocal(const std::string& assignString, Modul* modul) : Assign(assignString, modul) {}
 
 APar::APar(const std::string& assignString, Modul* modul) : Assign(assignString, modul) {}
 
-std::string APar::getDescription() const {
-    return visText(27);
+std::string APar::getDescriptionIn(int32_t language) const {
+    return getNumberedText(27 - 1, language);
 }
 
 AEvt::AEvt(const std::string& assignString, Modul* modul) : Assign(assignString, modul) {}
@@ -35,8 +26,8 @@ ADin::ADin(const std::string& assignString, const std::string& simText, Modul* m
     setSimEquation(simText, modul);
 }
 
-std::string ADin::getDescription() const {
-    return visText(3);
+std::string ADin::getDescriptionIn(int32_t language) const {
+    return getNumberedText(3 - 1, language);
 }
 
 ADout::ADout(const std::string& assignString, const std::string& simText, Modul* modul) : Assign(assignString, modul) {
@@ -44,16 +35,16 @@ ADout::ADout(const std::string& assignString, const std::string& simText, Modul*
     setSimEquation(simText, modul);
 }
 
-std::string ADout::getDescription() const {
-    return visText(4);
+std::string ADout::getDescriptionIn(int32_t language) const {
+    return getNumberedText(4 - 1, language);
 }
 
 AAin::AAin(const std::string& assignString, const std::string& simText, Modul* modul) : Assign(assignString, modul) {
     setSimEquation(simText, modul);
 }
 
-std::string AAin::getDescription() const {
-    return visText(1);
+std::string AAin::getDescriptionIn(int32_t language) const {
+    return getNumberedText(1 - 1, language);
 }
 
 AAout::AAout(const std::string& assignString, const std::string& simText, Modul* modul) : Assign(assignString, modul) {
@@ -62,8 +53,8 @@ AAout::AAout(const std::string& assignString, const std::string& simText, Modul*
     }
 }
 
-std::string AAout::getDescription() const {
-    return visText(2);
+std::string AAout::getDescriptionIn(int32_t language) const {
+    return getNumberedText(2 - 1, language);
 }
 
 ACnt::ACnt(const std::string& assignString, const std::string& simText, Modul* modul) : Assign(assignString, modul) {
@@ -94,8 +85,8 @@ AFlag::AFlag(const std::string& assignString, const std::string& /*simText*/, Mo
 ASys::ASys(const std::string& assignString, const std::string& /*simText*/, Modul* modul)
     : Assign(assignString, modul) {}
 
-std::string ASys::getDescription() const {
-    return visText(28);
+std::string ASys::getDescriptionIn(int32_t language) const {
+    return getNumberedText(28 - 1, language);
 }
 
 AIn::AIn(const std::string& assignString, const std::string& simText, Modul* modul)

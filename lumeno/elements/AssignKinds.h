@@ -17,7 +17,7 @@ public:
     int16_t getType() const override { return 0; }
     const char* getMemKeyword() const override { return "LOCAL"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescription() const override { return "Lokaler Wert"; }
+    std::string getDescriptionIn(int32_t) const override { return "Lokaler Wert"; }
     const char* getClassText() const override { return "Lokale Daten"; }
     std::string getNamePrefix() const override { return ""; }
 };
@@ -33,7 +33,7 @@ public:
     const char* getMemKeyword() const override { return "PAR"; }
     const char* getKindName() const override { return "Param"; }
     const char* getOriginExpr() const override { return "(*PARORG)"; }
-    std::string getDescription() const override;
+    std::string getDescriptionIn(int32_t language) const override;
     const char* getClassText() const override { return "Par"; }
     std::string getNamePrefix() const override { return "_PA_"; }
 };
@@ -47,7 +47,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "EVT"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescription() const override { return "Ereignis"; }
+    std::string getDescriptionIn(int32_t) const override { return "Ereignis"; }
     const char* getClassText() const override { return "AEvt"; }
     std::string getNamePrefix() const override { return ""; }
 };
@@ -63,7 +63,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "EVAL"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescription() const override { return "Zwischenergebnis"; }
+    std::string getDescriptionIn(int32_t) const override { return "Zwischenergebnis"; }
     const char* getClassText() const override { return "AEval"; }
     std::string getNamePrefix() const override { return ""; }
 };
@@ -79,7 +79,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "DI"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescription() const override;
+    std::string getDescriptionIn(int32_t language) const override;
     const char* getClassText() const override { return "DEin"; }
     std::string getNamePrefix() const override { return "_DI_"; }
     int16_t getChannel() const override { return tableIndex_; }
@@ -96,7 +96,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "DO"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescription() const override;
+    std::string getDescriptionIn(int32_t language) const override;
     const char* getClassText() const override { return "DAus"; }
     std::string getNamePrefix() const override { return "_DO_"; }
     int16_t getChannel() const override { return tableIndex_; }
@@ -113,7 +113,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "AI"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescription() const override;
+    std::string getDescriptionIn(int32_t language) const override;
     const char* getClassText() const override { return "AEin"; }
     std::string getNamePrefix() const override { return "_AI_"; }
     int16_t getChannel() const override { return tableIndex_; }
@@ -129,7 +129,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "AO"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescription() const override;
+    std::string getDescriptionIn(int32_t language) const override;
     const char* getClassText() const override { return "AAus"; }
     std::string getNamePrefix() const override { return "_AO_"; }
     int16_t getChannel() const override { return tableIndex_; }
@@ -145,7 +145,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "CNT"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescription() const override { return "Counter (CNT)"; }
+    std::string getDescriptionIn(int32_t) const override { return "Counter (CNT)"; }
     const char* getClassText() const override { return "Counter"; }
     std::string getNamePrefix() const override { return "_CN_"; }
     int16_t getChannel() const override { return tableIndex_; }
@@ -159,7 +159,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "POS"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescription() const override { return "APos"; }
+    std::string getDescriptionIn(int32_t) const override { return "APos"; }
     const char* getClassText() const override { return "APos"; }
     std::string getNamePrefix() const override { return ""; }
 };
@@ -172,7 +172,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "DRV"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescription() const override { return "ADrv"; }
+    std::string getDescriptionIn(int32_t) const override { return "ADrv"; }
     const char* getClassText() const override { return "ADrv"; }
     std::string getNamePrefix() const override { return ""; }
 };
@@ -186,7 +186,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "DIP"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescription() const override { return "ADinPort"; }
+    std::string getDescriptionIn(int32_t) const override { return "ADinPort"; }
     const char* getClassText() const override { return "ADinPort"; }
     std::string getNamePrefix() const override { return ""; }
 };
@@ -201,7 +201,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "DOP"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescription() const override { return "ADoutPort"; }
+    std::string getDescriptionIn(int32_t) const override { return "ADoutPort"; }
     const char* getClassText() const override { return "ADoutPort"; }
     std::string getNamePrefix() const override { return ""; }
 };
@@ -215,7 +215,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "_FLAG"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescription() const override { return "Flag"; }
+    std::string getDescriptionIn(int32_t) const override { return "Flag"; }
     const char* getClassText() const override { return "Flags"; }
     std::string getNamePrefix() const override { return "_FL_"; }
 };
@@ -230,7 +230,7 @@ public:
     const char* getMemKeyword() const override { return "_SYSTEM"; }
     const char* getKindName() const override { return "System"; }
     const char* getOriginExpr() const override { return "(*SYSTEMORG)"; }
-    std::string getDescription() const override;
+    std::string getDescriptionIn(int32_t language) const override;
     const char* getClassText() const override { return "Sys"; }
     std::string getNamePrefix() const override { return "_SY_"; }
 };
@@ -243,7 +243,7 @@ public:
     int16_t getType() const override { return 18; }
     const char* getMemKeyword() const override { return "_FLAG"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescription() const override { return "In"; }
+    std::string getDescriptionIn(int32_t) const override { return "In"; }
     const char* getClassText() const override { return "Flags"; }
     std::string getNamePrefix() const override { return "_IN_"; }
 };
@@ -255,7 +255,7 @@ public:
     int16_t getType() const override { return 19; }
     const char* getMemKeyword() const override { return "_FLAG"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescription() const override { return "Out"; }
+    std::string getDescriptionIn(int32_t) const override { return "Out"; }
     const char* getClassText() const override { return "Flags"; }
     std::string getNamePrefix() const override { return "_OU_"; }
 };
@@ -267,7 +267,7 @@ public:
     int16_t getType() const override { return 20; }
     const char* getMemKeyword() const override { return "_FLAG"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescription() const override { return "IO"; }
+    std::string getDescriptionIn(int32_t) const override { return "IO"; }
     const char* getClassText() const override { return "Flags"; }
     std::string getNamePrefix() const override { return "_IO_"; }
 };
@@ -280,7 +280,7 @@ public:
     int16_t writeTableRow(CodeWriter* writer, const char* name, int16_t decimals, int16_t addressFlag) override;
     const char* getMemKeyword() const override { return "TI"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescription() const override { return "Timer (TI)"; }
+    std::string getDescriptionIn(int32_t) const override { return "Timer (TI)"; }
     const char* getClassText() const override { return "Timer"; }
     std::string getNamePrefix() const override { return "_TI_"; }
     int16_t getChannel() const override { return tableIndex_; }
@@ -293,7 +293,7 @@ public:
     int16_t getType() const override { return 22; }
     const char* getMemKeyword() const override { return "_FLAG"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescription() const override { return "Stat"; }
+    std::string getDescriptionIn(int32_t) const override { return "Stat"; }
     const char* getClassText() const override { return "Flags"; }
     std::string getNamePrefix() const override { return "_ST_"; }
 };
@@ -306,7 +306,7 @@ public:
     int16_t getType() const override { return 23; }
     const char* getMemKeyword() const override { return "KEY"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescription() const override { return "Taste"; }
+    std::string getDescriptionIn(int32_t) const override { return "Taste"; }
     const char* getClassText() const override { return "Taste"; }
     std::string getNamePrefix() const override { return ""; }
     // Reports a key that reads as the code 0.
@@ -322,7 +322,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "PROCESS"; }
     const char* getKindName() const override { return "Proc"; }
-    std::string getDescription() const override { return "Proc"; }
+    std::string getDescriptionIn(int32_t) const override { return "Proc"; }
     const char* getClassText() const override { return "Proc"; }
     std::string getNamePrefix() const override { return "_PR_"; }
 };
@@ -334,7 +334,7 @@ public:
     int16_t getType() const override { return 25; }
     const char* getMemKeyword() const override { return "CONST"; }
     const char* getKindName() const override { return "Const"; }
-    std::string getDescription() const override { return "Const"; }
+    std::string getDescriptionIn(int32_t) const override { return "Const"; }
     const char* getClassText() const override { return "Const"; }
     std::string getNamePrefix() const override { return "_CO_"; }
 };
@@ -346,7 +346,7 @@ public:
     int16_t getType() const override { return 26; }
     const char* getMemKeyword() const override { return "_FLAG"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescription() const override { return "Sema"; }
+    std::string getDescriptionIn(int32_t) const override { return "Sema"; }
     const char* getClassText() const override { return "Flags"; }
     std::string getNamePrefix() const override { return "_FL_"; }
 };
@@ -358,7 +358,7 @@ public:
     int16_t getType() const override { return 27; }
     const char* getMemKeyword() const override { return "_FLAG"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescription() const override { return "Mail"; }
+    std::string getDescriptionIn(int32_t) const override { return "Mail"; }
     const char* getClassText() const override { return "Flags"; }
     std::string getNamePrefix() const override { return "_FL_"; }
 };
@@ -370,7 +370,7 @@ public:
     int16_t getType() const override { return 28; }
     const char* getMemKeyword() const override { return "_FLAG"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescription() const override { return "Event"; }
+    std::string getDescriptionIn(int32_t) const override { return "Event"; }
     const char* getClassText() const override { return "Flags"; }
     std::string getNamePrefix() const override { return "_FL_"; }
 };
@@ -382,7 +382,7 @@ public:
     int16_t getType() const override { return 29; }
     const char* getMemKeyword() const override { return "_FLAG"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescription() const override { return "InEvent"; }
+    std::string getDescriptionIn(int32_t) const override { return "InEvent"; }
     const char* getClassText() const override { return "Flags"; }
     std::string getNamePrefix() const override { return "_IE_"; }
 };
@@ -394,7 +394,7 @@ public:
     int16_t getType() const override { return 30; }
     const char* getMemKeyword() const override { return "_FLAG"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescription() const override { return "OutEvent"; }
+    std::string getDescriptionIn(int32_t) const override { return "OutEvent"; }
     const char* getClassText() const override { return "Flags"; }
     std::string getNamePrefix() const override { return "_OE_"; }
 };
@@ -406,7 +406,7 @@ public:
     int16_t getType() const override { return 31; }
     const char* getMemKeyword() const override { return "_FLAG"; }
     const char* getKindName() const override { return "Rtc"; }
-    std::string getDescription() const override { return "Rtc"; }
+    std::string getDescriptionIn(int32_t) const override { return "Rtc"; }
     const char* getClassText() const override { return "Rtc"; }
     std::string getNamePrefix() const override { return "_RT_"; }
 };

@@ -4,7 +4,6 @@
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/EBinDlg.h"
 #include "lumeno/export/DocOutput.h"
-#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -12,6 +11,8 @@
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/DocLanguage.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Codec.h"
@@ -51,11 +52,6 @@ uint32_t lowBits(double x) {
 // An entry number of the template; -1, which names no entry, for one beyond its range.
 int16_t entryNumber(int64_t n) {
     return n >= 0 && n <= std::numeric_limits<int16_t>::max() ? static_cast<int16_t>(n) : int16_t{-1};
-}
-
-int16_t documentationLanguage() {
-    const SystemSettings* settings = systemSettingsIfAny();
-    return settings ? settings->getDokuLanguage() : int16_t{0};
 }
 
 // The trimmed pieces of `text` between the separators.

@@ -9,7 +9,7 @@
 #include "lumeno/elements/EStr.h"
 #include "lumeno/elements/ETim.h"
 #include "lumeno/export/DocOutput.h"
-#include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/DocLanguage.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -21,11 +21,6 @@ constexpr int textRange = 29;
 constexpr int textInputRange = 30;
 constexpr int textOutputRange = 31;
 constexpr int textConstantValue = 34;
-
-int16_t docLanguage() {
-    const SystemSettings* settings = systemSettingsIfAny();
-    return settings ? settings->getDokuLanguage() : int16_t{1};
-}
 
 bool hardwareRows() {
     const SystemSettings* settings = systemSettingsIfAny();
@@ -51,7 +46,7 @@ std::u16string nameBody(const Element& element, const std::string& location) {
 
 std::u16string infoCell(Element& element, bool dashWhenEmpty) {
     std::u16string info;
-    element.getInfoLang(info, docLanguage());
+    element.getInfoLang(info, documentationLanguage());
     info = toHtmlText(info);
     if (dashWhenEmpty && info.empty()) {
         info = u"-";
@@ -77,7 +72,7 @@ void writeHtmlDocRows(Element& element, std::string_view label, std::u16string_v
         return;
     }
     writeElementTableText(firstRow(2));
-    element.writeNameCell(toHtmlText(element.getDescLang(docLanguage())), label, nameBody(element, location));
+    element.writeNameCell(toHtmlText(element.getDescLang(documentationLanguage())), label, nameBody(element, location));
     writeElementTableText(infoCell(element, false));
     writeElementTableText(u"<tr><td colspan=4>" + labelled(textStandardValue) + u": <font color=\"blue\">" +
                           escapeHtml(value) + u"</font>\n</td></tr> \n");
@@ -85,7 +80,7 @@ void writeHtmlDocRows(Element& element, std::string_view label, std::u16string_v
 
 void ENum::writeHtmlDocShort(const std::string& location) {
     writeElementTableText(firstRow(2));
-    writeNameCell(toHtmlText(getDescLang(docLanguage())), "Num.", nameBody(*this, location));
+    writeNameCell(toHtmlText(getDescLang(documentationLanguage())), "Num.", nameBody(*this, location));
     writeElementTableText(infoCell(*this, false));
     writeElementTableText(u"<tr><td colspan=4>" + labelled(textConstantValue) + u": <font color=\"blue\">" +
                           escapedWide(getStdValueDocText()) + u"</font> \n</td></tr> \n");
@@ -99,7 +94,7 @@ void ENum::writeHtmlDoc(const std::string& location) {
     const bool analogue = type == 8 || type == 9;
     const bool hardware = (analogue || type == 10) && hardwareRows();
     writeElementTableText(firstRow(hardware ? 3 : 2));
-    writeNameCell(toHtmlText(getDescLang(docLanguage())), analogue ? " " : "Num.", nameBody(*this, location));
+    writeNameCell(toHtmlText(getDescLang(documentationLanguage())), analogue ? " " : "Num.", nameBody(*this, location));
     writeElementTableText(infoCell(*this, true));
     const std::u16string range = escapedWide(getRangeText(1));
     if (analogue) {
@@ -117,13 +112,14 @@ void ENum::writeHtmlDoc(const std::string& location) {
 }
 
 void EStr::writeHtmlDoc(const std::string& location) {
-    const std::u16string value =
-        wide(platform::formatC("%d Zeichen: ", static_cast<int>(getMaxChar()))) + getStdValueText();
+    const std::u16string value = wide(std::to_string(getMaxChar())) + u" " +
+                                 documentationDialogText("Zeichen", u"Zeichen") + u": " + getStdValueText();
     writeHtmlDocRows(*this, "Text", value, location);
 }
 
 void ETim::writeHtmlDoc(const std::string& location) {
-    writeHtmlDocRows(*this, "Zeit", getStdValueText(), location);
+    writeHtmlDocRows(*this, platform::utf16ToWindows1252(documentationDialogText("Zeit", u"Zeit")), getStdValueText(),
+                     location);
 }
 
 void EDat::writeHtmlDoc(const std::string& location) {

@@ -6,6 +6,8 @@
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/SeqDiagram.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/run/DocLanguage.h"
+#include "platform/Codec.h"
 
 #include <memory>
 
@@ -103,7 +105,10 @@ void SequenceDiagramReader::addAsyncMessageElement(const std::string& name, Modu
     element->setAttrText("ID", "DEin");
     element->setAttrText("Name", name);
     element->setAttrText("Desc", name);
-    element->setAttrText("Info", "Hilfsvariable fuer die Steuerung der asynchronen Messages (Aufrufe)");
+    // The documentation shows the element's information in its own language.
+    element->setAttrText("Info",
+                         platform::utf16ToWindows1252(documentationDialogText(
+                             "SeqEventInfo", u"Hilfsvariable fuer die Steuerung der asynchronen Messages (Aufrufe)")));
     element->setAttrText("AssignType", "INEVT");
     element->setAttrText("AssignString", "CTR");
     element->setAttrText("CF", "1");

@@ -4,6 +4,7 @@
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/fields/VisDef.h"
+#include "lumeno/run/DocLanguage.h"
 #include "lumeno/shapes/VisPict.h"
 #include "platform/Codec.h"
 
@@ -81,16 +82,16 @@ std::u16string framesetPage() {
 }
 
 std::u16string navigationPage() {
-    return std::u16string(headLine) + u"\r\n<body> "
-                                      u"\r\n<h1> TypeDefs</h1> <hr>"
-                                      u"\r\n<p><a href=\"typedefs.htm#ENUM\" target=\"Daten\">ENUMs</a> </p> "
-                                      u"<p> <a href=\"typedefs.htm#EBIN\" target=\"Daten\">EBINs</a></p>"
-                                      u"\r\n<p><a href=\"typedefs.htm#ESTR\" target=\"Daten\">ESTRs</a> </p> "
-                                      u"<p> <a href=\"typedefs.htm#ETIM\" target=\"Daten\">ETIMs</a></p>"
-                                      u"\r\n<p><a href=\"typedefs.htm#EDAT\" target=\"Daten\">EDATs</a> </p>"
-                                      u"\r\n<hr><p><a href=\"printall.htm\" target=_top>Back</a> </p>"
-                                      u"\r\n</body>"
-                                      u"\r\n</html>";
+    return std::u16string(headLine) +
+           u"\r\n<body> "
+           u"\r\n<h1> TypeDefs</h1> <hr>"
+           u"\r\n<p><a href=\"typedefs.htm#ENUM\" target=\"Daten\">ENUMs</a> </p> "
+           u"<p> <a href=\"typedefs.htm#EBIN\" target=\"Daten\">EBINs</a></p>"
+           u"\r\n<p><a href=\"typedefs.htm#ESTR\" target=\"Daten\">ESTRs</a> </p> "
+           u"<p> <a href=\"typedefs.htm#ETIM\" target=\"Daten\">ETIMs</a></p>"
+           u"\r\n<p><a href=\"typedefs.htm#EDAT\" target=\"Daten\">EDATs</a> </p>"
+           u"\r\n<hr><p><a href=\"printall.htm\" target=_top>" +
+           documentationDialogText("Zurueck", u"Back") + u"</a> </p>\r\n</body>\r\n</html>";
 }
 
 std::u16string namesPage(std::u16string_view heading, const std::u16string& rows) {

@@ -7,7 +7,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/TaskFunctionSet.h"
-#include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/DocLanguage.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/SystemSettings.h"
 

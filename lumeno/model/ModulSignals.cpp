@@ -6,7 +6,7 @@
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/TaskFunctionSet.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/DocLanguage.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/surface/SignalCode.h"
 #include "lumeno/surface/Surface.h"

@@ -13,7 +13,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/DocLanguage.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/TargetRecord.h"

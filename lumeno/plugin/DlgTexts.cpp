@@ -45,6 +45,11 @@ void switchTextTables(int32_t language) {
     }
 }
 
+int32_t dialogLanguage() {
+    // The table keeps its language 0-based.
+    return dlgTexts().getLanguage() + 1;
+}
+
 DlgTextTables& dlgTextTables() {
     return RunBinding<DlgTextTables>::current();
 }

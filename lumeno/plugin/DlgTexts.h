@@ -33,3 +33,5 @@ CLang* hostMailTexts();
 
 // Switches the dialog, menu and mail tables to the language.
 void switchTextTables(int32_t language);
+// The number (from 1) of the language the dialog table shows: the visualisation language.
+int32_t dialogLanguage();

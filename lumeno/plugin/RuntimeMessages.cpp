@@ -117,15 +117,16 @@ int getRuntimeMessageTextA(int32_t number, std::string& text, std::string_view e
     return 0;
 }
 
-std::string getNumberedText(int n) {
+std::string getNumberedText(int n, int32_t language) {
     if (n > 41) {
         return "Text fehlt";
     }
-    return platform::utf16ToWindows1252(dlgTexts().getText("TEXT" + std::to_string(n + 1)));
+    return platform::utf16ToWindows1252(dlgTexts().getText("TEXT" + std::to_string(n + 1), language));
 }
 
 std::string getNumberedVisText(int n) {
-    return getNumberedText(n);
+    // The table keeps its current language 0-based.
+    return getNumberedText(n, dlgTexts().getLanguage() + 1);
 }
 
 RuntimeMessageState& runtimeMessageState() {

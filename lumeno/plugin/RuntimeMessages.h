@@ -71,6 +71,9 @@ int getRuntimeMessageTextA(int32_t number, std::string& text, std::string_view e
 
 // --- Numbered texts --------------------------------------------------------------------------
 
-// TEXT1 to TEXT42 of the dialog text table for n from 0 to 41, in 8 bits; "Text fehlt" beyond.
-std::string getNumberedText(int n);
+// TEXT1 to TEXT42 of the dialog text table for n from 0 to 41 in the language numbered `language`,
+// in 8 bits; "Text fehlt" beyond. The documentation's texts come in its own language
+// (lumeno/run/DocLanguage.h).
+std::string getNumberedText(int n, int32_t language);
+// The same in the visualisation language, the one the run sets the dialog table to.
 std::string getNumberedVisText(int n);

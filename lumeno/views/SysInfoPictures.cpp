@@ -5,6 +5,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/run/DocLanguage.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/SurfaceView.h"
 #include "lumeno/views/CCustomView.h"
@@ -51,8 +52,7 @@ std::u16string picturesOf(Modul& modul, std::set<std::string>& used) {
         shown->saveWindow(name.c_str(), html);
         entries.emplace_back(number, std::move(html));
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::u16string joined;
     for (const auto& [number, html] : entries) {
         joined += html;
@@ -68,8 +68,8 @@ void writeOne(Modul& modul, std::set<std::string>& used) {
     const std::u16string joined = picturesOf(modul, used);
     if (!joined.empty()) {
         if (HtmlVisMenu* menu = docOutput().visMenu) {
-            menu->writeVisMenuAll(u"<br><H3>Modul: " + escapeHtml(platform::windows1252ToUtf16(modul.getCName())) +
-                                  u"</H3>" + joined);
+            menu->writeVisMenuAll(u"<br><H3>" + documentationDialogText("Modul", u"Modul") + u": " +
+                                  escapeHtml(platform::windows1252ToUtf16(modul.getCName())) + u"</H3>" + joined);
         }
     }
     definition->docMark = docMarkWritten;
@@ -80,7 +80,8 @@ void writeOne(Modul& modul, std::set<std::string>& used) {
 std::string surfacePictureName(std::string_view instanceName, uint32_t ticks) {
     std::string name(instanceName);
     if (!std::all_of(name.begin(), name.end(), keptInName)) {
-        std::replace_if(name.begin(), name.end(), [](char c) { return !keptInName(c); }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !keptInName(c); }, '_');
         errHandler().send(ErrHandler::Severity::Warning,
                           {ErrHandler::freeText, "The pictures of module \"" + std::string(instanceName) +
                                                      "\" are named \"" + name + "\": letters, digits and \"_\" only"},

@@ -11,7 +11,7 @@
 namespace {
 
 // German first, English second; Latin-1.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 16> dokuCaptions = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 17> dokuCaptions = {{
     {"Systeminformationen", "System informations"},
     {"Elemente", "Elements"},
     {"Module", "Modules"},
@@ -30,6 +30,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 16> dokuCapt
     {"Struktur", "Structure"},
     {"Erl\xE4uterung", "Description"},
     {"HMI-Navigation", "HMI-Navigation"},
+    // The link back to the main page that ends every page.
+    {"zur\xFC"
+     "ck zur Hauptseite",
+     "back to the main page"},
 }};
 
 constexpr std::array<std::string_view, 12> germanMonths = {"Januar",    "Februar", "M\xE4rz",  "April",
@@ -383,7 +387,7 @@ std::string tablesToText(std::string text) {
     replaceAll<std::string>(text, "</td>", "\t");
     replaceAll<std::string>(text, "<br>", "\t");
     insertBeforeEach(text, "<td rowspan", "\r\n");
-    for (const std::string_view mark : {"(Num.)", "(Sel.)", "(Zeit)", "(Dat.)", "(Text)"}) {
+    for (const std::string_view mark : {"(Num.)", "(Sel.)", "(Zeit)", "(Time)", "(Dat.)", "(Text)"}) {
         insertBeforeEach(text, mark, "\t");
     }
 

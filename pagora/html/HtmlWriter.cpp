@@ -15,8 +15,6 @@ namespace {
 constexpr std::u16string_view headLine2 = u"<link rel=stylesheet type=\"text/css\" href=\"ql_styles.css\"> \n";
 constexpr std::u16string_view headLine3 = u"</head> \n<body> \n<font face=\"Arial\">\n";
 constexpr std::u16string_view closingText = u"</font> \n</body> \n</html> \n";
-constexpr std::u16string_view backLink =
-    u"\n<br><a href=\"..\\doc\\printall.htm\" target=_top>zur\u00FCck zur Hauptseite</a>\n";
 
 std::u16string number(long value) {
     return widenString(std::to_string(value));
@@ -79,6 +77,10 @@ HtmlWriter::~HtmlWriter() {
 
 std::u16string HtmlWriter::caption(int n) const {
     return widenString(getDokuCaption(n, state_.dokuLang));
+}
+
+std::u16string HtmlWriter::backLink() const {
+    return u"\n<br><a href=\"..\\doc\\printall.htm\" target=_top>" + caption(16) + u"</a>\n";
 }
 
 std::u16string HtmlWriter::headLine1() const {
@@ -245,7 +247,8 @@ void HtmlWriter::writeStartPage() {
         put(main, line);
     }
 
-    Page links = openFile("printall_verweise.htm", docfolder::doc, false);
+    navigationFile_ = openFile("printall_verweise.htm", docfolder::doc, false);
+    const Page& links = navigationFile_;
     put(links, u"\t<html> \t<head> \t<link rel=stylesheet type=\"text/css\" href=\"ql_styles.css\"> </head> "
                u"<body> \t<font face=\"Arial\">");
     // The folder is doc2 on disk; a link naming it "Doc2" would find it only where case is ignored.
@@ -263,10 +266,24 @@ void HtmlWriter::writeStartPage() {
     } else if (state_.embeddedHmi) {
         put(links, u"<a href=\"ctrmenu.htm\" target=Daten_main >" + caption(3) + u"</a><br><br>\n");
         put(links, u"<a href=\"masks.htm\" target=Daten_main >" + caption(4) + u"</a><br><br>\n");
-        put(links, u"<a href=\"Startpage.htm\" target=Daten_main >" + caption(15) + u"</a>\n");
+        startPageLinkPending_ = true;
     }
     closeFile(main);
-    closeFile(links);
+    if (!startPageLinkPending_) {
+        closeFile(navigationFile_);
+    }
+}
+
+void HtmlWriter::endNavigation() {
+    if (startPageLinkPending_) {
+        // A link only to a page this run wrote; without one the entry is a label, as the quick
+        // export gives it.
+        put(navigationFile_, startPageWritten_
+                                 ? u"<a href=\"Startpage.htm\" target=Daten_main >" + caption(15) + u"</a>\n"
+                                 : u"<i>" + caption(15) + u"</i>\n");
+        startPageLinkPending_ = false;
+    }
+    closeFile(navigationFile_);
 }
 
 void HtmlWriter::writeModuleListHead() {
@@ -289,7 +306,7 @@ void HtmlWriter::openOverview() {
 
 void HtmlWriter::closeOverview() {
     writeOverview(u"</ul>\r\n");
-    putOverview(backLink);
+    putOverview(backLink());
     putOverview(closingText);
     closeFile(overviewFile_);
     closeFile(masksFile_);
@@ -326,6 +343,7 @@ int32_t HtmlWriter::finish() {
     }
 
     closeOverview();
+    endNavigation();
     closeFile(printFile_);
     closeMenuPages();
     dokuText_.clear();
@@ -374,7 +392,7 @@ void HtmlWriter::jpg2Modul(std::string_view name, int16_t width, int16_t height)
 }
 
 void HtmlWriter::closeModul() {
-    writePage(backLink);
+    writePage(backLink());
     writePage(closingText);
     closeFile(modulFile_);
     modulOpen_ = false;
@@ -395,7 +413,7 @@ void HtmlWriter::openAss(std::string_view file) {
 }
 
 void HtmlWriter::closeAss() {
-    putAssText(backLink);
+    putAssText(backLink());
     putAssText(closingText);
     closeFile(assFile_);
 }
@@ -428,6 +446,7 @@ void HtmlWriter::openPage(std::u16string_view file, std::u16string_view title, s
     }
     closeFile(pageFile_);
     pageFile_ = std::move(page);
+    startPageWritten_ = startPageWritten_ || file == u"Startpage.htm";
     const std::u16string name = escapeMarkup(title);
     addPrintLink(file, name);
     writePage(u"<html> \n<head> \n<title>" + escapeMarkup(state_.mainTitle) + u" - " + name + u"</title> \n");
@@ -435,8 +454,8 @@ void HtmlWriter::openPage(std::u16string_view file, std::u16string_view title, s
     writePage(headLine3);
     writePageText(u"<h2 class=\"newpage\">" + name + u"</h2> \r\n");
     const std::u16string modulName = escapeMarkup(modul);
-    writePageText(count > 1 ? u"<h6>Modul: " + modulName + u" (" + caption(11) + u")</h6>\r\n"
-                            : u"<h6>Modul: " + modulName + u"</h6>\r\n");
+    writePageText(count > 1 ? u"<h6>" + caption(12) + u": " + modulName + u" (" + caption(11) + u")</h6>\r\n"
+                            : u"<h6>" + caption(12) + u": " + modulName + u"</h6>\r\n");
 }
 
 void HtmlWriter::pageLink(std::u16string_view target, std::u16string_view text) {
@@ -467,7 +486,7 @@ std::optional<std::string> HtmlWriter::closePage() {
     }
     ++state_.pagePictureNo;
     writePageText(actionText_);
-    writePage(backLink);
+    writePage(backLink());
     writePage(closingText);
     closeFile(pageFile_);
     return tag;

@@ -105,6 +105,7 @@ private:
     void openMenuPages();
     void openOverview();
     void writeStartPage();
+    void endNavigation();
     void writeModuleListHead();
     void closeOverview();
     void closeMenuPages();
@@ -112,6 +113,8 @@ private:
     std::u16string headLine1() const;
     // Caption n in the documentation language at the time of writing, widened.
     std::u16string caption(int n) const;
+    // The link that ends a page, back to the main page.
+    std::u16string backLink() const;
 
     PagoraLibrary& library_;
     HtmlDocState& state_;
@@ -124,6 +127,11 @@ private:
     Page modulFile_;
     Page overviewFile_;
     Page printFile_;
+    // The navigation page stays open until the end while its last entry waits for the page it
+    // names: the HMI navigation's start page comes from the simulation's share, when at all.
+    Page navigationFile_;
+    bool startPageLinkPending_ = false;
+    bool startPageWritten_ = false;
     Page printallFile_;
     Page masksFile_;
     Page moduleListFile_;

@@ -67,8 +67,8 @@ std::string pageText(const fs::path& page) {
     return platform::utf16ToUtf8(platform::decodeUtf16Le(bytes.substr(2)));
 }
 
-// The PC menu page's module sections: per module heading, its surfaces' numbers and pictures in
-// page order.
+// The PC menu page's module sections: per module heading (in English, the documentation's
+// language here), its surfaces' numbers and pictures in page order.
 struct Entry {
     std::string surface;
     std::string picture;
@@ -77,7 +77,7 @@ using Sections = std::vector<std::pair<std::string, std::vector<Entry>>>;
 
 Sections menuSections(const std::string& page) {
     Sections sections;
-    const std::regex token(R"re(<H3>Modul: ([^<]*)</H3>|\(([^()]*)\)</H4><img src="jpg\\([^"]*)")re");
+    const std::regex token(R"re(<H3>Module: ([^<]*)</H3>|\(([^()]*)\)</H4><img src="jpg\\([^"]*)")re");
     for (auto it = std::sregex_iterator(page.begin(), page.end(), token); it != std::sregex_iterator(); ++it) {
         if ((*it)[1].matched) {
             sections.push_back({(*it)[1], {}});

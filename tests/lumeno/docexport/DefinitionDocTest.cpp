@@ -9,8 +9,8 @@
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
 #include "lumeno/plugin/ModeFlags.h"
-#include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/plugin/SimLibrary.h"
+#include "lumeno/run/DocLanguage.h"
 #include "support/StateMachineImport.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ModeFlags.h"
-#include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/DocLanguage.h"
 #include "lumeno/run/RunModel.h"
 #include "support/PlugInRunTest.h"
 

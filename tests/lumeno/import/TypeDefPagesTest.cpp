@@ -10,6 +10,8 @@
 #include "lumeno/model/AssignTypeDocs.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/shapes/VisPict.h"
 #include "platform/Codec.h"
 #include "support/PlugInRunTest.h"
@@ -110,8 +112,17 @@ TEST_F(TypeDefPages, FramesetAndNavigationPagesLinkTheTables) {
                   std::u16string::npos)
             << platform::utf16ToUtf8(kind);
     }
-    EXPECT_TRUE(
-        links.ends_with(u"\r\n<hr><p><a href=\"printall.htm\" target=_top>Back</a> </p>\r\n</body>\r\n</html>"));
+    // The way back in the documentation language, as the dialog table gives it.
+    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":Zurueck\r\nZur\u00FCck\r\nBack\r\n", true));
+    setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
+    for (const auto& [language, back] : {std::pair<int16_t, std::u16string>{1, u"Zur\u00FCck"}, {2, u"Back"}}) {
+        systemSettings().setDokuLanguage(language);
+        writeTypeDefsPages();
+        EXPECT_TRUE(page("typedefs_verweise.htm")
+                        .ends_with(u"\r\n<hr><p><a href=\"printall.htm\" target=_top>" + back +
+                                   u"</a> </p>\r\n</body>\r\n</html>"))
+            << language;
+    }
 }
 
 TEST_F(TypeDefPages, PicturesAndDisplayDefinitionsAreListedByName) {

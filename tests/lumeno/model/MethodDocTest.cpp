@@ -1,5 +1,5 @@
 #include "lumeno/model/Function.h"
-#include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/DocLanguage.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"

@@ -3,6 +3,8 @@
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "lumeno/run/DocLanguage.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
 #include "support/PlugInRunTest.h"
 
@@ -235,12 +237,9 @@ TEST_F(RuntimeMessageTest, OnlyShownErrorsCount) {
         int count;
     };
     const Case cases[] = {
-        {30018, "[COMMON]\t???\tSDL/\tSave?\r\n", 0},
-        {30001, "[COMMON]\t???\tSDL/\tNote one\r\n", 0},
-        {20001, "[COMMON]\t???\tSDL/\tWarning one\r\n", 0},
-        {30000, "[COMMON]\t???\tSDL/\tWarning zero\r\n", 0},
-        {20000, "[COMMON]\t???\tSDL/\tError zero\r\n", 1},
-        {10028, "[COMMON]\t???\tSDL/\tAbort: %s\r\n", 2},
+        {30018, "[COMMON]\t???\tSDL/\tSave?\r\n", 0},       {30001, "[COMMON]\t???\tSDL/\tNote one\r\n", 0},
+        {20001, "[COMMON]\t???\tSDL/\tWarning one\r\n", 0}, {30000, "[COMMON]\t???\tSDL/\tWarning zero\r\n", 0},
+        {20000, "[COMMON]\t???\tSDL/\tError zero\r\n", 1},  {10028, "[COMMON]\t???\tSDL/\tAbort: %s\r\n", 2},
     };
     for (const Case& c : cases) {
         showRuntimeMessageNr(c.number);
@@ -266,14 +265,26 @@ TEST_F(RuntimeMessageTest, ComposingAloneShowsAndLogsNothing) {
 }
 
 TEST_F(RuntimeMessageTest, NumberedTexts) {
+    // The table stands on the visualisation language, English; the documentation's texts come in
+    // the documentation language whichever that is, and reading them leaves the table as it was.
     struct Case {
         short n;
-        const char* text;
+        const char* german;
+        const char* english;
     };
-    const Case cases[] = {{0, "first"}, {41, "last \xE4"}, {42, "Text fehlt"}, {5, ""}, {1000, "Text fehlt"}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(piGetVisText(c.n), c.text) << c.n;
-        EXPECT_EQ(getNumberedText(c.n), c.text) << c.n;
+    const Case cases[] = {{0, "erster", "first"},
+                          {41, "letzter \xE4", "last \xE4"},
+                          {42, "Text fehlt", "Text fehlt"},
+                          {5, "", ""},
+                          {1000, "Text fehlt", "Text fehlt"}};
+    for (const int16_t documentation : {1, 2}) {
+        systemSettings().setDokuLanguage(documentation);
+        for (const Case& c : cases) {
+            EXPECT_EQ(getNumberedText(c.n), documentation == 1 ? c.german : c.english) << c.n;
+            EXPECT_EQ(piGetVisText(c.n), c.english) << c.n;
+            EXPECT_EQ(getNumberedVisText(c.n), c.english) << c.n;
+        }
+        EXPECT_EQ(dlgTexts().getLanguage(), 1) << "the table's language, 0-based";
     }
 }
 

@@ -27,8 +27,12 @@ TEST(DocCaptions, CaptionsFollowTheDocumentationLanguageAndUnknownNumbersSayText
         {11, 1, "und weitere Instanzen"},
         {13, 2, "Structure"},
         {15, 1, "HMI-Navigation"},
-        {16, 1, "Text fehlt"},
-        {16, 2, "Text fehlt"},
+        {16, 1,
+         "zur\xFC"
+         "ck zur Hauptseite"},
+        {16, 2, "back to the main page"},
+        {17, 1, "Text fehlt"},
+        {17, 2, "Text fehlt"},
         {-1, 2, "Text fehlt"},
     };
     for (const Case& c : cases) {

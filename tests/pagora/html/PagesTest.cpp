@@ -186,21 +186,22 @@ TEST_F(StartPages, TheNavigationShowsTheEmbeddedHmiByExportAndSetting) {
         "<a href=\"elemtab.htm\" target=Daten_main>Elemente</a><br><br>\n"
         "<a href=\"..\\doc2\\module.htm\" target=Daten_main>Module</a><br><br>\n"
         "<a href=\"vismenu.htm\" target=Daten_main >PC-GUI (SURFACE_VIS)</a><br><br>\n";
-    const std::string links = "<a href=\"ctrmenu.htm\" target=Daten_main >Embedded HMI</a><br><br>\n"
-                              "<a href=\"masks.htm\" target=Daten_main >HMI-\xC3\x9C"
-                              "bersicht</a><br><br>\n"
-                              "<a href=\"Startpage.htm\" target=Daten_main >HMI-Navigation</a>\n";
+    const std::string hmiLinks = "<a href=\"ctrmenu.htm\" target=Daten_main >Embedded HMI</a><br><br>\n"
+                                 "<a href=\"masks.htm\" target=Daten_main >HMI-\xC3\x9C"
+                                 "bersicht</a><br><br>\n";
+    // The HMI navigation links its start page only when the run wrote it (the simulation's share).
+    const std::string links = hmiLinks + "<a href=\"Startpage.htm\" target=Daten_main >HMI-Navigation</a>\n";
+    const std::string noStartPage = hmiLinks + "<i>HMI-Navigation</i>\n";
     const std::string labels = "<i>Embedded HMI</i><br><br>\n<i>HMI-\xC3\x9C"
                                "bersicht</i><br><br>\n<i>HMI-Navigation</i>\n";
     struct Case {
         int16_t mode;
         std::vector<int16_t> ehmi;
+        bool startPage;
         std::string entries;
     } const cases[] = {
-        {1, {}, links},
-        {1, {0, 1}, ""},
-        {0, {}, labels},
-        {0, {0}, labels},
+        {1, {}, true, links},   {1, {}, false, noStartPage}, {1, {0, 1}, true, ""},
+        {0, {}, false, labels}, {0, {0}, true, labels},
     };
     for (const Case& c : cases) {
         PagoraRun fresh;
@@ -208,6 +209,11 @@ TEST_F(StartPages, TheNavigationShowsTheEmbeddedHmiByExportAndSetting) {
             setEHMI(value);
         }
         html_ExportHtml(c.mode);
+        if (c.startPage) {
+            html_openpage(u"Startpage.htm", u"HMI", u"Root", 1);
+            std::string tag;
+            html_closepage(tag);
+        }
         html_delete();
         EXPECT_EQ(textOf(doc() / "printall_verweise.htm"), common + c.entries) << c.mode;
     }
@@ -396,8 +402,13 @@ TEST_F(SmTables, CallsBecomeRowsThatSectionsSpan) {
         const std::string page = textOf(doc2() / "Modul_S.htm");
         const std::size_t head = page.find(table);
         ASSERT_NE(head, std::string::npos) << c.what;
+        // The page ends with the way back to the main page in its own language.
+        const std::string back = c.language == 1 ? backLink
+                                                 : "\n<br><a href=\"..\\doc\\printall.htm\" "
+                                                   "target=_top>back to the main page</a>\n";
+        ASSERT_TRUE(page.ends_with(back + closingText)) << c.what;
         EXPECT_EQ(
-            page.substr(head + table.size(), page.size() - head - table.size() - backLink.size() - closingText.size()),
+            page.substr(head + table.size(), page.size() - head - table.size() - back.size() - closingText.size()),
             c.rows)
             << c.what;
     }
