@@ -140,7 +140,7 @@ int16_t writeModulePage(ModulDef& def, DocExportContext& context) {
         rows += writeElementTable(writer, *instance, type, false, true, false);
     }
     writePublicFunctions(def, writer);
-    writer.writeass(u"<h3><font color=\"green\">Intern");
+    writer.writeass(u"<h3><font color=\"green\">" + documentationDialogText("DocIntern", u"Intern"));
     writer.writeass(u":</font></h3>\r\n");
     for (const auto& [type, once] : std::array<std::pair<int16_t, bool>, 10>{{{1, true},
                                                                               {17, true},

@@ -93,7 +93,7 @@ void writePublicFunctions(ModulDef& def, DocPageWriter& writer) {
     if (!findPublicFunction(def)) {
         return;
     }
-    writer.writeass(u"<h3>Public Functions</h3> \n");
+    writer.writeass(u"<h3>" + documentationDialogText("DocPublicFunctions", u"Public Functions") + u"</h3> \n");
     writer.writeass(u"<table border=2 cellspacing=0 width=100% bordercolor=black>\n");
     std::string name;
     Modul* instance = def.firstInstance(name);
@@ -131,7 +131,8 @@ void writeSubModuleLinks(Modul& modul, DocPageWriter& writer) {
 }
 
 void writeMethodsSection(ModulDef& def, DocPageWriter& writer) {
-    writer.write(u"<h3 class=\"newpage\"><br>Methodes:</h3>\r\n\r\n");
+    writer.write(u"<h3 class=\"newpage\"><br>" + documentationDialogText("DocMethods", u"Methodes") +
+                 u":</h3>\r\n\r\n");
     const FunctionList* groups = def.getFirstFunctionList();
     if (groups && groups->countFunctions(Function::cFunction) > 0) {
         groups->writeHtmlCode();

@@ -3,6 +3,8 @@
 #include "lumeno/elements/Element.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/run/DocLanguage.h"
+#include "platform/Codec.h"
 
 namespace {
 
@@ -54,7 +56,10 @@ int16_t writeAssignTypeDocs(Modul* module, int16_t type, int16_t oncePerDefiniti
         }
         std::string location = module->getFullNameNarrow(5);
         if (definition->getRegisteredInstanceCount() > 1 && (type == parAssignType || type == sysAssignType)) {
-            location += " (and further instances)";
+            location +=
+                " (" +
+                platform::utf16ToWindows1252(documentationDialogText("DocFurtherInstances", u"and further instances")) +
+                ")";
         }
         if (module->getFirstElement() && (definition->docMark != type || oncePerDefinition == 0)) {
             for (Element* element = module->getFirstElement(); element; element = element->getNext()) {

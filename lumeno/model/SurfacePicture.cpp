@@ -6,6 +6,7 @@
 #include "lumeno/model/SurfaceDescription.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/run/Colours.h"
+#include "lumeno/run/DocLanguage.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/Surface.h"
@@ -101,7 +102,8 @@ std::optional<std::u16string> saveSurfacePicture(Modul& modul, std::string_view 
     }
     // The heading ends before the picture: the menu page's module heading is closed by whoever
     // writes it, so that the page stays valid HTML however many pictures a module has.
-    return u"<br><H4>Surface: " + escapeHtml(shownSurfaceDescription(modul, *surface)) + u" (" +
+    return u"<br><H4>" + documentationDialogText("DocSurface", u"Surface") + u": " +
+           escapeHtml(shownSurfaceDescription(modul, *surface)) + u" (" +
            escapeHtml(platform::windows1252ToUtf16(surfaceNumber)) + u")</H4><img src=\"jpg\\" +
            escapeHtml(platform::windows1252ToUtf16(name)) + u"png\" border=\"2\">";
 }

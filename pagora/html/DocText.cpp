@@ -11,7 +11,7 @@
 namespace {
 
 // German first, English second; Latin-1.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 17> dokuCaptions = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 19> dokuCaptions = {{
     {"Systeminformationen", "System informations"},
     {"Elemente", "Elements"},
     {"Module", "Modules"},
@@ -34,6 +34,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 17> dokuCapt
     {"zur\xFC"
      "ck zur Hauptseite",
      "back to the main page"},
+    // The title of the pages after the project's, and the frameless entry's start page.
+    {"Softwaredokumentation", "Software documentation"},
+    {"Startseite", "Start page"},
 }};
 
 constexpr std::array<std::string_view, 12> germanMonths = {"Januar",    "Februar", "M\xE4rz",  "April",

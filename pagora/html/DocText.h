@@ -13,7 +13,7 @@ namespace platform {
 struct LocalTime;
 }
 
-// Caption `n` (0 to 16) in language 1 German, any other English; "Text fehlt" for other numbers.
+// Caption `n` (0 to 18) in language 1 German, any other English; "Text fehlt" for other numbers.
 // Latin-1 text.
 std::string_view getDokuCaption(int n, int16_t language);
 

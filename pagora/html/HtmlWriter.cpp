@@ -43,13 +43,14 @@ HtmlWriter::HtmlWriter(PagoraLibrary& library, int16_t mode)
         std::u16string frameset = u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Frameset//EN\"";
         frameset += u"\r\n\"http://www.w3.org/TR/html4/frameset.dtd\">";
         frameset += u"\r\n<html> <head> <title>" + escapeMarkup(state_.mainTitle);
-        frameset += u"\r\n - Softwaredokumentation</title> <link rel=stylesheet type=\"text/css\" "
-                    u"href=\"ql_styles.css\"> </head>";
+        frameset += u"\r\n - " + caption(17) +
+                    u"</title> <link rel=stylesheet type=\"text/css\" href=\"ql_styles.css\"> </head>";
         frameset += u"\r\n<frameset cols=\"250,*\">";
         frameset += u"\r\n<frame src=\"printall_verweise.htm\" name=\"Navigation_main\">";
         frameset += u"\r\n<frame src=\"printall_main.htm\" name=\"Daten_main\">";
         frameset += u"\r\n<noframes>   <body> <p><a href=\"printall_verweise.htm\">Navigation</a> <a "
-                    u"href=\"printall_main.htm\">Startseite</a></p>    </body>  </noframes>";
+                    u"href=\"printall_main.htm\">" +
+                    caption(18) + u"</a></p>    </body>  </noframes>";
         frameset += u"\r\n</frameset>";
         frameset += u"\r\n</html>";
         put(printallFile_, frameset);
@@ -84,7 +85,7 @@ std::u16string HtmlWriter::backLink() const {
 }
 
 std::u16string HtmlWriter::headLine1() const {
-    return u"<html> \n<head> \n<title>" + escapeMarkup(state_.mainTitle) + u" - Softwaredokumentation</title> \n";
+    return u"<html> \n<head> \n<title>" + escapeMarkup(state_.mainTitle) + u" - " + caption(17) + u"</title> \n";
 }
 
 namespace {
@@ -235,8 +236,9 @@ void HtmlWriter::openMenuPages() {
 void HtmlWriter::writeStartPage() {
     const std::u16string date = widenString(startPageDateText(platform::clock().localTime(), state_.dokuLang));
     Page main = openFile("printall_main.htm", docfolder::doc, false);
-    put(main, u"\r\n<html> <head> <title>\r\n - Softwaredokumentation</title> <link rel=stylesheet "
-              u"type=\"text/css\" href=\"ql_styles.css\"> </head>");
+    put(main, u"\r\n<html> <head> <title>\r\n - " + caption(17) +
+                  u"</title> <link rel=stylesheet "
+                  u"type=\"text/css\" href=\"ql_styles.css\"> </head>");
     for (const std::u16string& line : {
              u"<h4>" + caption(7) + u": " + escapeMarkup(state_.mainTitle) + u"</h4>\n",
              u"<h4>" + caption(9) + u": " + fixed(state_.projectVersion, 2) + u" </h4>\n",

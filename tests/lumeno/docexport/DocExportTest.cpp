@@ -197,7 +197,7 @@ TEST_F(DocSections, TheMainTablesShowADefinitionOnceUnderItsFirstInstance) {
             locations.push_back(rest.substr(0, rest.find("</td>")));
         }
     }
-    EXPECT_EQ(locations, (std::vector<std::string>{"Root", "Root.Tank (and further instances)"}));
+    EXPECT_EQ(locations, (std::vector<std::string>{"Root", "Root.Tank (und weitere Instanzen)"}));
 }
 
 TEST_F(DocSections, SignalPicturesAreNumberedOverThePagesAndKeptInsideThePicture) {
@@ -235,7 +235,7 @@ TEST_F(DocSections, MethodsAreHeadedEvenWithoutFunctions) {
     build(MODE_EXPORT_QHTML);
     ASSERT_EQ(generateDocumentation(writer, nullptr), 0);
     const std::size_t open = writer.find("open Modul_EmptyDef.htm");
-    const std::size_t methods = writer.find("write <h3 class=\"newpage\"><br>Methodes:</h3>\r\n\r\n", open);
+    const std::size_t methods = writer.find("write <h3 class=\"newpage\"><br>Methoden:</h3>\r\n\r\n", open);
     EXPECT_LT(methods, writer.find("close", open));
     EXPECT_EQ(writer.calls[methods + 1], "ass " + text(19) + "\r\n");
 }

@@ -263,14 +263,14 @@ TEST_F(TypeDefPagesElementRows, OncePerDefinitionDocumentsOnlyTheFirstInstance) 
 
 TEST_F(TypeDefPagesElementRows, ParametersAndSystemElementsOfSeveralInstancesSaySo) {
     EXPECT_EQ(writeAssignTypeDocs(pumps[0], 17, 1, 1), 1);
-    EXPECT_EQ(rows, std::vector<std::string>{"full Clock @ Root.Pump1 (and further instances)"});
+    EXPECT_EQ(rows, std::vector<std::string>{"full Clock @ Root.Pump1 (und weitere Instanzen)"});
     rows.clear();
     // The motor's definition has one instance only.
     EXPECT_EQ(writeAssignTypeDocs(root.get(), 1, 0, 1), 4);
-    EXPECT_EQ(rows, (std::vector<std::string>{"full Level @ Root.Pump1 (and further instances)",
+    EXPECT_EQ(rows, (std::vector<std::string>{"full Level @ Root.Pump1 (und weitere Instanzen)",
                                               "full Speed @ Root.Pump1.Motor",
-                                              "full Level @ Root.Pump2 (and further instances)",
-                                              "full Level @ Root.Pump3 (and further instances)"}));
+                                              "full Level @ Root.Pump2 (und weitere Instanzen)",
+                                              "full Level @ Root.Pump3 (und weitere Instanzen)"}));
     rows.clear();
     EXPECT_EQ(writeAssignTypeDocs(pumps[1], 25, 0, 0), 1);
     EXPECT_EQ(rows, std::vector<std::string>{"short Note @ Root.Pump2"});

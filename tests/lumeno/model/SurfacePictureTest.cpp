@@ -55,7 +55,7 @@ protected:
 TEST_F(SurfacePictureTest, ThePictureIsTheBoxAroundTheObjectsOnTheSurfacesBackground) {
     const std::optional<std::u16string> html = save("0", "Pump_0.");
     ASSERT_TRUE(html.has_value());
-    EXPECT_EQ(*html, u"<br><H4>Surface: Bild von Pumpe (0)</H4><img src=\"jpg\\Pump_0.png\" border=\"2\">");
+    EXPECT_EQ(*html, u"<br><H4>Oberfl\u00E4che: Bild von Pumpe (0)</H4><img src=\"jpg\\Pump_0.png\" border=\"2\">");
     const platform::BitmapResult picture = platform::Bitmap::load(dir / "jpg" / "Pump_0.png");
     ASSERT_TRUE(picture.ok()) << picture.error;
     EXPECT_EQ(picture.bitmap.width(), 50);
@@ -94,8 +94,9 @@ TEST_F(SurfacePictureTest, TheDescriptionAndNumberAreHtmlText) {
     surface->setAttr("Nr", u"0<");
     const std::optional<std::u16string> html = save("0<", "Pump_0.");
     ASSERT_TRUE(html.has_value());
-    EXPECT_EQ(*html, u"<br><H4>Surface: &lt;b&gt;Stopp&lt;/b&gt; &amp; Pumpe (0&lt;)</H4><img src=\"jpg\\Pump_0.png\" "
-                     u"border=\"2\">");
+    EXPECT_EQ(*html,
+              u"<br><H4>Oberfl\u00E4che: &lt;b&gt;Stopp&lt;/b&gt; &amp; Pumpe (0&lt;)</H4><img src=\"jpg\\Pump_0.png\" "
+              u"border=\"2\">");
 }
 
 TEST_F(SurfacePictureTest, NothingIsWrittenWithoutAPictureToMake) {

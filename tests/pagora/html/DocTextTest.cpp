@@ -31,8 +31,10 @@ TEST(DocCaptions, CaptionsFollowTheDocumentationLanguageAndUnknownNumbersSayText
          "zur\xFC"
          "ck zur Hauptseite"},
         {16, 2, "back to the main page"},
-        {17, 1, "Text fehlt"},
-        {17, 2, "Text fehlt"},
+        {17, 2, "Software documentation"},
+        {18, 1, "Startseite"},
+        {19, 1, "Text fehlt"},
+        {19, 2, "Text fehlt"},
         {-1, 2, "Text fehlt"},
     };
     for (const Case& c : cases) {

@@ -46,10 +46,11 @@ protected:
     platform::FakeClock clock;
 };
 
-// The three head lines of a page whose title is `title`.
-inline std::string headLines(const std::string& title) {
-    return "<html> \n<head> \n<title>" + title +
-           " - Softwaredokumentation</title> \n<link rel=stylesheet type=\"text/css\" href=\"ql_styles.css\"> \n"
+// The three head lines of a page whose title is `title`, in the documentation language `language`.
+inline std::string headLines(const std::string& title, int16_t language = 1) {
+    return "<html> \n<head> \n<title>" + title + " - " +
+           (language == 1 ? "Softwaredokumentation" : "Software documentation") +
+           "</title> \n<link rel=stylesheet type=\"text/css\" href=\"ql_styles.css\"> \n"
            "</head> \n<body> \n<font face=\"Arial\">\n";
 }
 

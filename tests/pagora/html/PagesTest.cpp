@@ -134,8 +134,12 @@ TEST_F(PageRouting, TheOverviewAndTheOtherCollectingPagesTakeTheirTexts) {
 
 // --- Start and navigation pages ----------------------------------------------------------------------
 
-const std::string startHead = "\r\n<html> <head> <title>\r\n - Softwaredokumentation</title> <link rel=stylesheet "
-                              "type=\"text/css\" href=\"ql_styles.css\"> </head>";
+// The start page's head in the documentation language.
+std::string startHead(int16_t language) {
+    return std::string("\r\n<html> <head> <title>\r\n - ") +
+           (language == 1 ? "Softwaredokumentation" : "Software documentation") +
+           "</title> <link rel=stylesheet type=\"text/css\" href=\"ql_styles.css\"> </head>";
+}
 
 TEST_F(StartPages, TheStartLinesShowTitleVersionsAndTheDateInTheDocumentationLanguage) {
     struct Case {
@@ -168,9 +172,9 @@ TEST_F(StartPages, TheStartLinesShowTitleVersionsAndTheDateInTheDocumentationLan
         html_ExportHtml(1);
         const std::u16string collected = fresh.library().html.writer->dokuText();
         EXPECT_EQ(html_delete(), 0);
-        EXPECT_EQ(textOf(doc() / "printall_main.htm"), startHead + c.lines) << c.language;
+        EXPECT_EQ(textOf(doc() / "printall_main.htm"), startHead(c.language) + c.lines) << c.language;
         const std::string doku = textOf(doc() / "doku.htm");
-        EXPECT_EQ(doku.substr(headLines("Anlage").size(), c.lines.size()), c.lines);
+        EXPECT_EQ(doku.substr(headLines("Anlage", c.language).size(), c.lines.size()), c.lines);
         EXPECT_EQ(collected.find(u"<h4>"), std::u16string::npos) << "the start lines are not collected";
     }
 }
