@@ -41,8 +41,8 @@ platform::Size drawPicture(const Activity& activity, DiagramDocDrawer& diagrams,
     platform::Size size = diagrams.draw(handle, dc);
     if (size.cx > pictureLimit || size.cy > pictureLimit) {
         dc.fillRect({-1, -1, std::max(size.cx, pictureLimit) + 1, std::max(size.cy, pictureLimit) + 1}, background);
-        const double factor =
-            std::min(static_cast<double>(pictureLimit) / size.cx, static_cast<double>(pictureLimit) / size.cy);
+        const double factor = std::min(static_cast<double>(pictureLimit) / size.cx,
+                                       static_cast<double>(pictureLimit) / size.cy);
         size.cx = static_cast<int32_t>(size.cx * factor);
         size.cy = static_cast<int32_t>(size.cy * factor);
         const int saved = dc.saveDc();
@@ -81,8 +81,7 @@ std::string_view tableKind(uint8_t kind) {
 
 std::string pictureFileName(std::string_view name) {
     std::string file(name);
-    std::replace_if(
-        file.begin(), file.end(), [](char c) { return !isPictureNameChar(c); }, '_');
+    std::replace_if(file.begin(), file.end(), [](char c) { return !isPictureNameChar(c); }, '_');
     return file;
 }
 

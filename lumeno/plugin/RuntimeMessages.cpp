@@ -125,8 +125,7 @@ std::string getNumberedText(int n, int32_t language) {
 }
 
 std::string getNumberedVisText(int n) {
-    // The table keeps its current language 0-based.
-    return getNumberedText(n, dlgTexts().getLanguage() + 1);
+    return getNumberedText(n, dialogLanguage());
 }
 
 RuntimeMessageState& runtimeMessageState() {

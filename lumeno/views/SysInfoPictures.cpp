@@ -52,7 +52,8 @@ std::u16string picturesOf(Modul& modul, std::set<std::string>& used) {
         shown->saveWindow(name.c_str(), html);
         entries.emplace_back(number, std::move(html));
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::u16string joined;
     for (const auto& [number, html] : entries) {
         joined += html;
@@ -80,8 +81,7 @@ void writeOne(Modul& modul, std::set<std::string>& used) {
 std::string surfacePictureName(std::string_view instanceName, uint32_t ticks) {
     std::string name(instanceName);
     if (!std::all_of(name.begin(), name.end(), keptInName)) {
-        std::replace_if(
-            name.begin(), name.end(), [](char c) { return !keptInName(c); }, '_');
+        std::replace_if(name.begin(), name.end(), [](char c) { return !keptInName(c); }, '_');
         errHandler().send(ErrHandler::Severity::Warning,
                           {ErrHandler::freeText, "The pictures of module \"" + std::string(instanceName) +
                                                      "\" are named \"" + name + "\": letters, digits and \"_\" only"},

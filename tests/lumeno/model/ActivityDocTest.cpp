@@ -144,21 +144,20 @@ TEST_F(ActivityDoc, PicturesAreFittedIntoTwoThousandPixels) {
         // The mapping of the second drawing is not left behind.
         EXPECT_EQ(writer.dc->windowExt().cx, 1);
     }
-    EXPECT_EQ(writer.page, "<h3 class=\"newpage\"><br>" + getNumberedText(39) + ":</h3>\r\n\r\n" + getNumberedText(41) +
-                               ":\r\nFill<br><br><br><br><br><br>fills &lt;fast&gt;<br><br><br><br>");
+    EXPECT_EQ(writer.page, "<h3 class=\"newpage\"><br>" + getNumberedText(39) + ":</h3>\r\n\r\n" +
+                               getNumberedText(41) + ":\r\nFill<br><br><br><br><br><br>fills &lt;fast&gt;<br><br><br><br>");
 }
 
 // Only action, branch and start nodes get a table, listing their own code and flow children.
 TEST_F(ActivityDoc, NodeTablesListCodeAndFlowsOfActionsBranchesAndStarts) {
     writer.makePicture();
     document("<ACTIVITYCHARTS>" +
-             activity("Fill",
-                      R"(<START><FLOW NewState="Open"/></START>)"
-                      R"(<ACTION Name="Open"><CODE Name="c1"><![CDATA[valve = 1;]]></CODE>)"
-                      R"(<FLOW Name="f1" NewState="Check" Cond="$Level &gt; 90"><![CDATA[n++;]]></FLOW></ACTION>)"
-                      R"(<BRANCH Name="Check"><FLOW Name="yes" NewState="End" Cond="1"/>)"
-                      R"(<FLOW Name="no" NewState="Open" Cond="else"/></BRANCH>)"
-                      R"(<END Name="End"><CODE Name="never"><![CDATA[x = 0;]]></CODE></END>)") +
+             activity("Fill", R"(<START><FLOW NewState="Open"/></START>)"
+                              R"(<ACTION Name="Open"><CODE Name="c1"><![CDATA[valve = 1;]]></CODE>)"
+                              R"(<FLOW Name="f1" NewState="Check" Cond="$Level &gt; 90"><![CDATA[n++;]]></FLOW></ACTION>)"
+                              R"(<BRANCH Name="Check"><FLOW Name="yes" NewState="End" Cond="1"/>)"
+                              R"(<FLOW Name="no" NewState="Open" Cond="else"/></BRANCH>)"
+                              R"(<END Name="End"><CODE Name="never"><![CDATA[x = 0;]]></CODE></END>)") +
              "</ACTIVITYCHARTS>");
     const std::string pre = "<pre style=\"font-family:Fixedsys,Courier; padding:10px;\">";
     const std::vector<std::string> expected = {
@@ -195,10 +194,10 @@ TEST_F(ActivityDoc, PictureNamesStayInThePictureFolder) {
             saved.push_back(call);
         }
     }
-    EXPECT_EQ(saved,
-              (std::vector<std::string>{"save ../doc2/jpg/PumpDef____x. 400x300", "jpg PumpDef____x 400x300",
-                                        "save ../doc2/jpg/PumpDef_Fill-2_b. 400x300", "jpg PumpDef_Fill-2_b 400x300",
-                                        "save ../doc2/jpg/PumpDef_C__a_b. 400x300", "jpg PumpDef_C__a_b 400x300"}));
+    EXPECT_EQ(saved, (std::vector<std::string>{
+                         "save ../doc2/jpg/PumpDef____x. 400x300", "jpg PumpDef____x 400x300",
+                         "save ../doc2/jpg/PumpDef_Fill-2_b. 400x300", "jpg PumpDef_Fill-2_b 400x300",
+                         "save ../doc2/jpg/PumpDef_C__a_b. 400x300", "jpg PumpDef_C__a_b 400x300"}));
     const std::vector<std::string> messages = sentMessages();
     const auto mentions = [&](const std::string& text) {
         for (const std::string& m : messages) {

@@ -237,9 +237,12 @@ TEST_F(RuntimeMessageTest, OnlyShownErrorsCount) {
         int count;
     };
     const Case cases[] = {
-        {30018, "[COMMON]\t???\tSDL/\tSave?\r\n", 0},       {30001, "[COMMON]\t???\tSDL/\tNote one\r\n", 0},
-        {20001, "[COMMON]\t???\tSDL/\tWarning one\r\n", 0}, {30000, "[COMMON]\t???\tSDL/\tWarning zero\r\n", 0},
-        {20000, "[COMMON]\t???\tSDL/\tError zero\r\n", 1},  {10028, "[COMMON]\t???\tSDL/\tAbort: %s\r\n", 2},
+        {30018, "[COMMON]\t???\tSDL/\tSave?\r\n", 0},
+        {30001, "[COMMON]\t???\tSDL/\tNote one\r\n", 0},
+        {20001, "[COMMON]\t???\tSDL/\tWarning one\r\n", 0},
+        {30000, "[COMMON]\t???\tSDL/\tWarning zero\r\n", 0},
+        {20000, "[COMMON]\t???\tSDL/\tError zero\r\n", 1},
+        {10028, "[COMMON]\t???\tSDL/\tAbort: %s\r\n", 2},
     };
     for (const Case& c : cases) {
         showRuntimeMessageNr(c.number);
