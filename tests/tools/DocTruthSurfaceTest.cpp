@@ -2,7 +2,8 @@
 // without a display: every visualisation surface of every documented definition is drawn as
 // lumeno-dump --render draws it, whole (nothing drawn touches a picture's border), listed under its
 // module on the PC menu page, and shown by a browser as it was drawn; a picture that cannot be
-// written fails the run and is not linked; signal pictures hold their connections.
+// written fails the run and is not linked; signal pictures hold their connections; a second run
+// leaves no picture of the first.
 
 #include "platform/Bitmap.h"
 #include "platform/Codec.h"
@@ -51,6 +52,7 @@ struct DocExport {
         }
         run();
     }
+    // Runs the export (again) on the project as it stands.
     void run() {
         const ScopedVariable display("DISPLAY", nullptr);
         const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
@@ -428,6 +430,31 @@ TEST(DocTruth, TheSignalPicturesHoldTheirConnections) {
     }
     EXPECT_GE(checked, 2U);
     EXPECT_TRUE(flowShown);
+}
+
+// A second run over the first's documentation leaves in doc/jpg the pictures its menu page links,
+// and none of the first run's.
+TEST(DocTruth, ASecondRunLeavesOnlyTheLinkedPictures) {
+    DocExport run;
+    ASSERT_EQ(run.outcome.exitCode, 0) << run.outcome.err;
+    // A file of the folder that no run wrote stays.
+    const fs::path own = run.doc() / "jpg" / "Logo.png";
+    fs::copy_file(run.doc() / "jpg" / menuSections(pageText(run.doc() / "vismenu.htm")).front().second.front().picture,
+                  own);
+    run.run();
+    ASSERT_EQ(run.outcome.exitCode, 0) << run.outcome.err;
+    std::set<std::string> linked{own.filename().string()};
+    for (const auto& [module, entries] : menuSections(pageText(run.doc() / "vismenu.htm"))) {
+        for (const Entry& entry : entries) {
+            linked.insert(entry.picture);
+        }
+    }
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(run.doc() / "jpg")) {
+        files.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, linked);
+    EXPECT_GT(files.size(), 2U);
 }
 
 TEST(DocTruth, ABrowserShowsThePagesWithThePicturesAsTheProgramDrawsThem) {
