@@ -407,23 +407,29 @@ TEST(DocTruth, TheSignalPicturesHoldTheirConnections) {
             const platform::Bitmap picture = loadPicture(run.doc2() / "jpg" / (*it)[2].str());
             EXPECT_EQ(inkOnBorder(picture), "") << where;
             ASSERT_TRUE(instances.contains(definition)) << where;
-            EXPECT_TRUE(inRenderedPlace(run, instances.at(definition), "SIGNAL:" + surface, picture).has_value())
-                << where;
+            const std::optional<RenderedPlace> rendered =
+                inRenderedPlace(run, instances.at(definition), "SIGNAL:" + surface, picture);
+            EXPECT_TRUE(rendered.has_value()) << where;
             ++checked;
-            if (surface != "Flow") {
+            if (surface != "Flow" || !rendered) {
                 continue;
             }
-            // Mode -> Motor.Speed is a blue line above Motor's black icon.
-            const platform::Rect ink = inkBox(picture, backgroundOf(picture));
-            int blue = 0;
-            for (int y = 0; y < picture.height(); ++y) {
-                for (int x = 0; x < picture.width(); ++x) {
-                    const platform::Color colour = platform::colorOf(picture.pixel(x, y));
-                    blue +=
-                        platform::blueOf(colour) > 96 && platform::redOf(colour) < 64 && platform::greenOf(colour) < 64;
+            // Mode -> Motor.Speed is a blue line above Motor's black icon, in the picture and in
+            // lumeno-dump's drawing.
+            const auto bluePixels = [](const platform::Bitmap& drawn) {
+                int blue = 0;
+                for (int y = 0; y < drawn.height(); ++y) {
+                    for (int x = 0; x < drawn.width(); ++x) {
+                        const platform::Color colour = platform::colorOf(drawn.pixel(x, y));
+                        blue += platform::blueOf(colour) > 96 && platform::redOf(colour) < 64 &&
+                                platform::greenOf(colour) < 64;
+                    }
                 }
-            }
-            EXPECT_GT(blue, 40) << where;
+                return blue;
+            };
+            EXPECT_GT(bluePixels(picture), 40) << where;
+            EXPECT_GT(bluePixels(rendered->drawn), 40) << where;
+            const platform::Rect ink = inkBox(picture, backgroundOf(picture));
             EXPECT_GT(ink.bottom - ink.top, 60) << where;
             flowShown = true;
         }
