@@ -121,7 +121,7 @@ platform::Rect shownPart(const WholeSurface& whole, const platform::Rect& box, i
     if (!whole.drawn.isEmpty()) {
         const platform::Rect inked{whole.drawn.left - margin, whole.drawn.top - margin, whole.drawn.right + margin,
                                    whole.drawn.bottom + margin};
-        part = box.isEmpty() && box.left == box.right && box.top == box.bottom
+        part = box.left == box.right && box.top == box.bottom
                    ? inked
                    : platform::Rect{std::min(part.left, inked.left), std::min(part.top, inked.top),
                                     std::max(part.right, inked.right), std::max(part.bottom, inked.bottom)};
