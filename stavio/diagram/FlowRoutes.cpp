@@ -75,14 +75,17 @@ std::array<Port, 4> portsOf(const Rect& r) {
             Port{{r.right, c.y}, {r.right + clearance, c.y}, east}};
 }
 
+using Segment = std::pair<Point, Point>;
+
 // The shortest line with the fewest turns from a side of `from` to a side of `to` along a grid
 // of the obstacles' grown borders; empty when there is none. The line starts at a port's outside
-// point and ends at one; between the two it keeps out of the grown nodes, its own two included.
+// point and ends at one; between the two it keeps out of the grown nodes, its own two included,
+// and runs along the lines drawn before (`drawn`) only where it has no other way.
 class OrthogonalRouter {
 public:
-    OrthogonalRouter(std::vector<Rect> obstacles, const Rect& from, const Rect& to)
-        : obstacles_(std::move(obstacles)), others_(obstacles_.size()), fromPorts_(portsOf(from)),
-          toPorts_(portsOf(to)) {
+    OrthogonalRouter(std::vector<Rect> obstacles, const Rect& from, const Rect& to, std::vector<Segment> drawn)
+        : obstacles_(std::move(obstacles)), others_(obstacles_.size()), drawn_(std::move(drawn)),
+          fromPorts_(portsOf(from)), toPorts_(portsOf(to)) {
         obstacles_.push_back(grown(from, clearance));
         obstacles_.push_back(grown(to, clearance));
         std::set<std::int32_t> xs;
@@ -90,6 +93,15 @@ public:
         for (const Rect& r : obstacles_) {
             xs.insert({r.left, r.right});
             ys.insert({r.top, r.bottom});
+        }
+        // Room for a line beside each one drawn before.
+        for (const auto& [a, b] : drawn_) {
+            if (a.x == b.x) {
+                xs.insert({a.x - clearance, a.x + clearance});
+            }
+            if (a.y == b.y) {
+                ys.insert({a.y - clearance, a.y + clearance});
+            }
         }
         for (const auto* ports : {&fromPorts_, &toPorts_}) {
             for (const Port& p : *ports) {
@@ -157,8 +169,9 @@ public:
                 if (!free(next) || !clear(here, next)) {
                     continue;
                 }
+                const std::int64_t length = std::abs(next.x - here.x) + std::abs(next.y - here.y);
                 const std::int64_t nextCost =
-                    cost + std::abs(next.x - here.x) + std::abs(next.y - here.y) + (nd == d ? 0 : turnCost);
+                    cost + length + (nd == d ? 0 : turnCost) + (alongDrawn(here, next) ? 4 * length + 2 * turnCost : 0);
                 const std::size_t c = cell(nx, ny, nd);
                 if (nextCost < best[c]) {
                     best[c] = nextCost;
@@ -194,6 +207,21 @@ private:
                             [a, b](const Rect& r) { return segmentCrossesRect(a, b, r); });
     }
 
+    // Whether the move runs on a line drawn before, in its direction.
+    bool alongDrawn(Point a, Point b) const {
+        return std::any_of(drawn_.begin(), drawn_.end(), [a, b](const Segment& s) {
+            if (a.x == b.x && s.first.x == a.x && s.second.x == a.x) {
+                return std::min(a.y, b.y) < std::max(s.first.y, s.second.y) &&
+                       std::min(s.first.y, s.second.y) < std::max(a.y, b.y);
+            }
+            if (a.y == b.y && s.first.y == a.y && s.second.y == a.y) {
+                return std::min(a.x, b.x) < std::max(s.first.x, s.second.x) &&
+                       std::min(s.first.x, s.second.x) < std::max(a.x, b.x);
+            }
+            return false;
+        });
+    }
+
     // The short pieces between a node and its port cross only the node's own grown border.
     bool clearOfOthers(Point a, Point b) const {
         return std::none_of(obstacles_.begin(), obstacles_.begin() + static_cast<std::ptrdiff_t>(others_),
@@ -218,6 +246,7 @@ private:
 
     std::vector<Rect> obstacles_;
     std::size_t others_;
+    std::vector<Segment> drawn_;
     std::array<Port, 4> fromPorts_;
     std::array<Port, 4> toPorts_;
     std::vector<std::int32_t> xs_;
@@ -350,7 +379,8 @@ void routeFlows(DiagramRoot& root, platform::Dc& measure) {
     }
     const Rect title = titleTag(root, measure);
     // The lines as the drawing will run them: in the drawing's order, which decides the pairs'
-    // offsets.
+    // offsets. Those that run through a node go around, one after the other, beside the lines
+    // there are.
     PairOffsets pairOffsets;
     std::vector<FlowGeometry> flows;
     for (const auto& link : root.links) {
@@ -358,26 +388,36 @@ void routeFlows(DiagramRoot& root, platform::Dc& measure) {
             !rects.contains(link->target)) {
             continue;
         }
-        const Rect& from = rects[link->source];
-        const Rect& to = rects[link->target];
+        const LinkEnds ends =
+            straightEnds(*link->source, rects[link->source], *link->target, rects[link->target], pairOffsets);
+        flows.push_back({link.get(), linkPath(*link, rects[link->source], rects[link->target], ends)});
+    }
+    for (FlowGeometry& flow : flows) {
+        TransitionNode& link = *flow.flow;
+        const Rect& from = rects[link.source];
+        const Rect& to = rects[link.target];
         std::vector<Rect> others{title};
         std::vector<Rect> grownOthers{title};
         for (const auto& [node, rect] : rects) {
-            if (node != link->source && node != link->target) {
+            if (node != link.source && node != link.target) {
                 others.push_back(grown(rect, 1));
                 grownOthers.push_back(grown(rect, clearance));
             }
         }
-        const LinkEnds ends = straightEnds(*link->source, from, *link->target, to, pairOffsets);
-        std::vector<Point> path = linkPath(*link, from, to, ends);
-        if (pathCrossesAny(path, others)) {
-            std::vector<Point> around = OrthogonalRouter(grownOthers, from, to).route();
-            if (!around.empty()) {
-                link->bendPoints = around;
-                path = linkPath(*link, from, to, ends);
+        if (!pathCrossesAny(flow.path, others)) {
+            continue;
+        }
+        std::vector<Segment> drawn;
+        for (const FlowGeometry& other : flows) {
+            for (std::size_t i = 0; &other != &flow && i + 1 < other.path.size(); ++i) {
+                drawn.emplace_back(other.path[i], other.path[i + 1]);
             }
         }
-        flows.push_back({link.get(), std::move(path)});
+        std::vector<Point> around = OrthogonalRouter(grownOthers, from, to, std::move(drawn)).route();
+        if (!around.empty()) {
+            link.bendPoints = around;
+            flow.path = linkPath(link, from, to, LinkEnds{});
+        }
     }
     // The labels, in the same order: each off the nodes and the labels before it.
     std::vector<Rect> taken{grown(title, labelGap)};

@@ -213,19 +213,23 @@ std::vector<Point> linkPath(const TransitionNode& link, const Rect& sourceRect, 
         return {ends.from, ends.to};
     }
     // With bend points the ends lie where the lines from the nodes' centres to the first and the
-    // last bend leave the nodes.
-    std::vector<Point> path;
-    Point from = ends.from;
-    Point to = ends.to;
-    const Point sourceCentre = centreOf(sourceRect);
-    const Point targetCentre = centreOf(targetRect);
-    intersectLineRect(sourceCentre.x, sourceCentre.y, link.bendPoints.front().x, link.bendPoints.front().y, sourceRect,
-                      from);
-    intersectLineRect(targetCentre.x, targetCentre.y, link.bendPoints.back().x, link.bendPoints.back().y, targetRect,
-                      to);
-    path.push_back(from);
+    // last bend leave the nodes; a bend straight beside the centre is met in the middle of the
+    // side, exactly.
+    const auto leaving = [](const Rect& rect, Point towards) {
+        const Point centre = centreOf(rect);
+        if (towards.x == centre.x && towards.y != centre.y) {
+            return Point{centre.x, towards.y < centre.y ? rect.top : rect.bottom};
+        }
+        if (towards.y == centre.y && towards.x != centre.x) {
+            return Point{towards.x < centre.x ? rect.left : rect.right, centre.y};
+        }
+        Point out = centre;
+        intersectLineRect(centre.x, centre.y, towards.x, towards.y, rect, out);
+        return out;
+    };
+    std::vector<Point> path{leaving(sourceRect, link.bendPoints.front())};
     path.insert(path.end(), link.bendPoints.begin(), link.bendPoints.end());
-    path.push_back(to);
+    path.push_back(leaving(targetRect, link.bendPoints.back()));
     return path;
 }
 
