@@ -32,7 +32,7 @@ std::string nameOf(const C_Tracker* node) {
         return "Start";
     }
     if (node->actNodeType() == actEnd) {
-        return "End";
+        return utf8(static_cast<const EndNode*>(node)->name);
     }
     return utf8(getAttrText(node->node, u"Name"));
 }

@@ -47,10 +47,10 @@ void writeDiagramPicture(ActivityDocWriter& writer, std::string_view kind, std::
     const auto width = static_cast<int16_t>(size.cx);
     const auto height = static_cast<int16_t>(size.cy);
     if (!writer.savePicture("../doc2/jpg/" + file + ".", width, height)) {
-        errHandler().send(
-            ErrHandler::Severity::Error,
-            {ErrHandler::freeText, label + "the picture " + file + ".png of (" + name + ") could not be written"},
-            context);
+        errHandler().send(ErrHandler::Severity::Error,
+                          {ErrHandler::freeText,
+                           label + "the picture " + file + ".png of (" + name + ") could not be written"},
+                          context);
         return;
     }
     writer.insertPicture(file, width, height);

@@ -117,7 +117,10 @@ void StartNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
 }
 
 void EndNode::read(const DomElement& element, DiagramRoot& root) {
-    readFixedName(*this, name, u"End", element, root);
+    // Named as the model names it: "End", unless its Name gives another name, by which the
+    // model's flows then reach it.
+    const std::u16string given = getAttrText(&element, u"Name");
+    readFixedName(*this, name, given.empty() ? std::u16string_view(u"End") : std::u16string_view(given), element, root);
 }
 
 void EndNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {

@@ -54,7 +54,8 @@ public:
     std::u16string name;
 };
 
-// Always named "End"; reads the flows it holds, as the model does.
+// Named "End" unless its Name attribute names it otherwise, as the model names it; reads the flows
+// it holds, as the model does.
 class EndNode final : public C_Tracker {
 public:
     std::int32_t actNodeType() const override { return actEnd; }

@@ -659,9 +659,6 @@ void stretchStoredPlaces(DiagramRoot& root, const std::vector<C_Tracker*>& all, 
 // node is no fault there.)
 void routeActivityFlows(DiagramRoot& root, platform::Dc& dc) {
     if (root.actNodeType() == actActivity) {
-        for (const auto& link : root.links) {
-            link->labelAt.reset();
-        }
         routeFlows(root, dc);
     }
 }
@@ -682,6 +679,10 @@ bool layoutDiagram(DiagramRoot& root, platform::Dc& dc, std::string& error) {
     }
     if (everyPlaceStored(all)) {
         stretchStoredPlaces(root, all, measure);
+        // Label places of an earlier layout belong to another arrangement.
+        for (const auto& link : root.links) {
+            link->labelAt.reset();
+        }
         routeActivityFlows(root, dc);
         return true;
     }

@@ -256,6 +256,8 @@ private:
 struct FlowGeometry {
     TransitionNode* flow;
     std::vector<Point> path;
+    // Led around here, so a label place that the layout gave is no longer beside it.
+    bool rerouted = false;
 };
 
 bool pathCrossesAny(const std::vector<Point>& path, const std::vector<Rect>& rects) {
@@ -326,6 +328,13 @@ std::optional<Point> placeLabel(const FlowGeometry& flow, Size extent, const std
         return place.left >= 2 && place.top >= 2 &&
                std::none_of(taken.begin(), taken.end(), [&place](const Rect& r) { return overlaps(place, r); });
     };
+    // The layout's own place, beside the line it routed, when nothing else lies there.
+    if (const std::optional<Point>& given = flow.flow->labelAt; given && !flow.rerouted) {
+        const Rect place{given->x, given->y, given->x + extent.cx, given->y + extent.cy};
+        if (fits(place) && !crossedByAny(place, flows)) {
+            return given;
+        }
+    }
     const std::vector<Point> anchors = labelAnchors(flow.path);
     for (const bool offLines : {true, false}) {
         for (const Point& at : anchors) {
@@ -417,6 +426,7 @@ void routeFlows(DiagramRoot& root, platform::Dc& measure) {
         if (!around.empty()) {
             link.bendPoints = around;
             flow.path = linkPath(link, from, to, LinkEnds{});
+            flow.rerouted = true;
         }
     }
     // The labels, in the same order: each off the nodes and the labels before it.

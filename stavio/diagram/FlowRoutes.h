@@ -11,8 +11,10 @@
 
 class DiagramRoot;
 
-// Gives the flows of a laid-out activity their bend points and label places; `measure` measures
-// the labels as the drawing does. A diagram with a node without a laid-out place is left as it is.
+// Gives the flows of a laid-out activity their bend points and label places (a label keeps the
+// place the layout gave it while that lies beside its line and off everything else); `measure`
+// measures the labels as the drawing does. A diagram with a node without a laid-out place is left
+// as it is.
 void routeFlows(DiagramRoot& root, platform::Dc& measure);
 
 // Whether the segment from `a` to `b` runs through the inside of `rect` (its border excluded).

@@ -24,9 +24,11 @@ std::vector<ModelFlow> flowsOf(const DomElement& activity) {
     std::vector<ModelFlow> flows;
     for (std::size_t i = 0; i < activity.childCount(); ++i) {
         const DomElement& node = activity.child(i);
-        const std::u16string from = node.name() == u"START" ? u"Start"
-                                    : node.name() == u"END" ? u"End"
-                                                            : std::u16string(node.attribute(u"Name").value_or(u""));
+        // The start is "Start"; an end is "End" unless it has a name of its own.
+        std::u16string from(node.attribute(u"Name").value_or(u""));
+        if (node.name() == u"START" || (node.name() == u"END" && from.empty())) {
+            from = node.name() == u"START" ? u"Start" : u"End";
+        }
         for (std::size_t j = 0; j < node.childCount(); ++j) {
             if (node.child(j).name() == u"FLOW") {
                 flows.push_back({from, std::u16string(node.child(j).attribute(u"NewState").value_or(u""))});

@@ -374,9 +374,11 @@ std::vector<ModelFlow> modelFlows(const std::filesystem::path& model, const std:
     for (int i = 1; i <= nodes; ++i) {
         const std::string node = path + "/*[" + std::to_string(i) + "]";
         const std::string tag = xpathValue(model, "name(" + node + ")");
-        const std::string name = tag == "START" ? "Start"
-                                 : tag == "END" ? "End"
-                                                : xpathValue(model, "string(" + node + "/@Name)");
+        // The start is "Start"; an end is "End" unless it has a name of its own.
+        std::string name = xpathValue(model, "string(" + node + "/@Name)");
+        if (tag == "START" || (tag == "END" && name.empty())) {
+            name = tag == "START" ? "Start" : "End";
+        }
         const int count = std::stoi(xpathValue(model, "count(" + node + "/FLOW)"));
         for (int j = 1; j <= count; ++j) {
             flows.push_back(
@@ -442,8 +444,8 @@ void expectEveryFlowDrawn(const Diagram& d, const std::vector<ModelFlow>& flows)
     EXPECT_EQ(std::count(used.begin(), used.end(), true), static_cast<long>(d.links.size())) << d.name;
 }
 
-// Whether every pixel on the picture's four edges has the colour of its corner: nothing drawn
-// touches the edge.
+// The first pixel on the picture's four edges whose colour is not its corner's ("x,y"); empty when
+// nothing drawn touches the edge.
 std::string drawnOnEdge(const platform::Bitmap& picture) {
     const std::uint32_t background = picture.pixel(0, 0) & 0xFFFFFF;
     const int w = picture.width();
