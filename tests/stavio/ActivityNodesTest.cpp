@@ -52,6 +52,25 @@ TEST_F(ActivityNodes, FlowsReachTheLastEndAndStartAndEndHaveFixedNames) {
     EXPECT_EQ(diagram.links[4]->target, diagram.ends[1].get());
 }
 
+// The model names an end by its Name when it has one, and reads the flows of starts and ends.
+TEST_F(ActivityNodes, AnEndWithANameIsReachedByItAndTheFlowsOfStartsAndEndsAreRead) {
+    const int handle = build(parse(R"(<ACTIVITY Name="A">
+        <START><FLOW NewState="Work"/></START>
+        <ACTION Name="Work"><FLOW NewState="Stopped"/><FLOW NewState="End"/></ACTION>
+        <END Name="Stopped"><FLOW NewState="Work" Desc="again"/></END>
+        <END/></ACTIVITY>)"));
+    ActivityDiagram& diagram = activity(handle);
+    ASSERT_EQ(diagram.ends.size(), 2u);
+    EXPECT_EQ(named(handle, u"Stopped"), diagram.ends[0].get());
+    EXPECT_EQ(named(handle, u"End"), diagram.ends[1].get());
+    ASSERT_EQ(diagram.links.size(), 4u);
+    EXPECT_EQ(diagram.links[0]->source, diagram.starts[0].get());
+    EXPECT_EQ(diagram.links[1]->target, diagram.ends[0].get());
+    EXPECT_EQ(diagram.links[2]->target, diagram.ends[1].get());
+    EXPECT_EQ(diagram.links[3]->source, diagram.ends[0].get());
+    EXPECT_EQ(diagram.links[3]->target, named(handle, u"Work"));
+}
+
 TEST_F(ActivityNodes, FlowsBetweenTwoActionsRun20PixelsApartAndEndAtABranchsCorner) {
     const int handle = build(fixture("activity.xml"));
     draw(handle);
