@@ -531,6 +531,12 @@ TEST(DocTruth, ABrowserShowsThePagesWithThePicturesAsTheProgramDrawsThem) {
     ASSERT_TRUE(module.has_value());
     EXPECT_TRUE(findPicture(*module, ownSize.front(), 2).has_value());
 
+    // The tank's page: its activity stands there as drawn, every flow with it.
+    const platform::Bitmap drain = loadPicture(run.doc2() / "jpg" / "TankDef_Drain.png");
+    const std::optional<platform::Bitmap> tank = screenshot(run, run.doc2() / "Modul_TankDef.htm", 1280, 3000);
+    ASSERT_TRUE(tank.has_value());
+    EXPECT_TRUE(findPicture(*tank, drain, 2).has_value());
+
     // The start page: the frame set shows the navigation and the start text side by side.
     const std::optional<platform::Bitmap> start = screenshot(run, run.doc() / "printall.htm", 1280, 800);
     ASSERT_TRUE(start.has_value());
