@@ -216,7 +216,7 @@ void CLinearprot::fillList() {
     referenceColumn_.clear();
     measuredColumn_.clear();
     deviationColumn_.clear();
-    FindWindow(dateId)->SetLabel(wxString::FromUTF8(platform::windows1252ToUtf8(piGetLinearDatum())));
+    FindWindow(dateId)->SetLabel(platform::toWxString(platform::windows1252ToUtf16(piGetLinearDatum())));
     const std::vector<LinearPoint> points = linearPoints(
         [](short n) {
             LinearPoint point;
