@@ -170,7 +170,7 @@ public:
 
     // Notes each window that has drawn itself: only a window on the screen does.
     int FilterEvent(wxEvent& event) override {
-        if (event.GetEventType() == wxEVT_PAINT) {
+        if (awaitingShown_ && event.GetEventType() == wxEVT_PAINT) {
             painted_.insert(event.GetEventObject());
         }
         return Event_Skip;
@@ -275,6 +275,7 @@ private:
             shownTimer_.StartOnce(20);
             return;
         }
+        awaitingShown_ = false;
         platform::waitForDisplay();
         settle(0);
     }
@@ -506,6 +507,7 @@ private:
     static constexpr std::chrono::seconds shownLimit{60};
     wxTimer shownTimer_;
     std::chrono::steady_clock::time_point shownSince_;
+    bool awaitingShown_ = true;
     std::set<const wxObject*> painted_;
     std::optional<platform::ScreenInput> input_;
     bool inputSent_ = false;
