@@ -57,7 +57,8 @@ TEST(CodecWindows1252, DecodesAsIconvDoes) {
     }
     const TempFolder dir;
     dir.write("bytes", defined);
-    const ProgramOutcome iconv = runProgram("/usr/bin/iconv", {"-f", "WINDOWS-1252", "-t", "UTF-8", (dir / "bytes").string()});
+    const ProgramOutcome iconv =
+        runProgram("/usr/bin/iconv", {"-f", "WINDOWS-1252", "-t", "UTF-8", (dir / "bytes").string()});
     ASSERT_EQ(iconv.exitCode, 0) << iconv.err;
     EXPECT_EQ(windows1252ToUtf8(defined), iconv.out);
     EXPECT_EQ(utf8ToWindows1252(iconv.out), defined);
