@@ -4,7 +4,8 @@
 // documentation export calls it. Functions that take plain values have C names; those that take
 // string objects, and the two forms of html_writeoverview and html_writeMaskoverview, C++ names.
 //
-// Narrow texts are 8-bit and widened byte by byte (Latin-1); wide texts are UTF-16 (char16_t).
+// Narrow texts are Windows-1252 (those of the two overview functions UTF-8 while setUnicode(2) is
+// in force), decoded through platform/Codec; wide texts are UTF-16 (char16_t).
 // Every function that works on the writer does nothing while no export runs (between
 // html_ExportHtml and html_delete) and without a library run; html_openModul then answers -1.
 // Texts handed in as HTML (html_write, html_writeass, table sections and entries, contents, links)

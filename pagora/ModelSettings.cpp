@@ -4,6 +4,7 @@
 #include "pagora/display/PagoraLibrary.h"
 #include "pagora/html/DocText.h"
 #include "platform/Binding.h"
+#include "platform/Codec.h"
 #include "platform/Numbers.h"
 
 template <> struct platform::BindingName<PagoraModelSettings> {
@@ -48,7 +49,7 @@ void AddMainTitle(std::string title) {
     setInRun([&](PagoraModelSettings& s, HtmlDocState& html) {
         s.mainTitle = title;
         if (!title.empty()) {
-            html.mainTitle = widenString(title);
+            html.mainTitle = platform::windows1252ToUtf16(title);
         }
     });
 }

@@ -32,7 +32,7 @@ std::string nameOf(const C_Tracker* node) {
         return "Start";
     }
     if (node->actNodeType() == actEnd) {
-        return "End";
+        return utf8(static_cast<const EndNode*>(node)->name);
     }
     return utf8(getAttrText(node->node, u"Name"));
 }
@@ -75,6 +75,18 @@ std::string handleText(int handle) {
     return text;
 }
 
+// "x,y;x,y;..." from the first end to the last, "-" for no line.
+std::string pathText(const std::vector<platform::Point>& path) {
+    if (path.empty()) {
+        return "-";
+    }
+    std::string text;
+    for (const platform::Point& p : path) {
+        text += (text.empty() ? "" : ";") + std::to_string(p.x) + "," + std::to_string(p.y);
+    }
+    return text;
+}
+
 } // namespace
 
 bool printDiagram(std::ostream& out, int handle, std::optional<platform::Point> hit) {
@@ -90,7 +102,7 @@ bool printDiagram(std::ostream& out, int handle, std::optional<platform::Point> 
     for (const auto& link : root->links) {
         out << tagOf(*link) << " from=" << nameOf(link->source)
             << " to=" << (link->target ? utf8(link->targetName) : std::string("-")) << " label=" << rectText(link->rect)
-            << " desc=" << utf8(link->desc) << '\n';
+            << " path=" << pathText(link->drawnPath) << " desc=" << utf8(link->desc) << '\n';
     }
     if (hit) {
         if (const C_Tracker* node = stateHitTest2(handle, *hit)) {

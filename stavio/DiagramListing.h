@@ -5,8 +5,10 @@
 //   DIAGRAM <name> handle=<h> size=<cx>x<cy>
 //   <TAG> <name> id=<id> rect=<l>,<t>,<r>,<b>        one line per node in drawing order; the
 //     <TAG> <name> id=...                            children of a container two blanks deeper
-//   <TAG> from=<name or -> to=<name or -> label=<l>,<t>,<r>,<b> desc=<description>
-//                                                    one line per transition or flow
+//   <TAG> from=<name or -> to=<name or -> label=<l>,<t>,<r>,<b> path=<x>,<y>;<x>,<y>... desc=<description>
+//                                                    one line per transition or flow; the path is
+//                                                    the points its line runs through, first end
+//                                                    to last ("-": no line between two nodes)
 //   HIT <TAG> <name>  or  HIT -                      only when a point is asked
 //
 // TAG is the element's name (STATE, TRANSITION, ACTION ...), texts are UTF-8, the handle is decimal

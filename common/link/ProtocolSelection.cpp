@@ -81,8 +81,7 @@ void ProtocolSelection::updateRange() {
         to_.clear();
     } else if (range_ == recordRange) {
         from_ = u"0";
-        const std::string count = std::to_string(recordCountOf(protocolOfLine(line_)));
-        to_.assign(count.begin(), count.end());
+        to_ = platform::windows1252ToUtf16(std::to_string(recordCountOf(protocolOfLine(line_))));
     }
 }
 
@@ -117,10 +116,8 @@ bool chooseInSelection(ProtocolSelection& selection, int protocol,
     selection.selectProtocol(protocol);
     if (range) {
         selection.chooseRange(ProtocolSelection::recordRange);
-        const std::string from = std::to_string(range->first);
-        const std::string to = std::to_string(range->second);
-        selection.setFromText(std::u16string(from.begin(), from.end()));
-        selection.setToText(std::u16string(to.begin(), to.end()));
+        selection.setFromText(platform::windows1252ToUtf16(std::to_string(range->first)));
+        selection.setToText(platform::windows1252ToUtf16(std::to_string(range->second)));
     }
     return selection.ok() == ProtocolSelection::OkResult::Close;
 }

@@ -5,6 +5,7 @@
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/run/SystemSettings.h"
+#include "platform/Codec.h"
 
 #include <algorithm>
 
@@ -32,14 +33,6 @@ bool isListed(const Element& element) {
     }
 }
 
-std::string lowBytes(std::u16string_view text) {
-    std::string narrow;
-    for (const char16_t c : text) {
-        narrow += static_cast<char>(c & 0xFF);
-    }
-    return narrow;
-}
-
 void addModul(Modul& modul, std::string& out) {
     for (Modul* child = modul.getFirstChild(); child; child = child->getNext()) {
         addModul(*child, out);
@@ -65,8 +58,8 @@ std::string parameterProtocolLine(Element& element) {
     if (LanguageTexts* texts = languageTexts()) {
         texts->translate(description);
     }
-    std::string line = element.getName() + separator + lowBytes(description) + separator;
-    std::string value = lowBytes(element.getValueText(1));
+    std::string line = element.getName() + separator + platform::utf16ToWindows1252(description) + separator;
+    std::string value = platform::utf16ToWindows1252(element.getValueText(1));
     if (value.find(rangeMarker) != std::string::npos) {
         value = value.find(overflowMark) != std::string::npos ? "overflow" : "underflow";
     }

@@ -13,6 +13,7 @@
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
+#include "platform/Codec.h"
 
 #include <array>
 #include <cstring>
@@ -164,13 +165,7 @@ void piSetMailLang(CLang* table) {
 }
 
 std::u16string pi_c2w(const char* text) {
-    std::u16string wide;
-    if (text) {
-        for (const char* c = text; *c; ++c) {
-            wide += static_cast<char16_t>(static_cast<unsigned char>(*c));
-        }
-    }
-    return wide;
+    return text ? platform::windows1252ToUtf16(text) : std::u16string();
 }
 
 short piKatakanaReplace(short character) {

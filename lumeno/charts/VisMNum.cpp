@@ -434,6 +434,9 @@ void VisMNum::drawStatic(const DrawContext& ctx) {
         def->drawStatic(ctx, this);
         if (auto* histo = dynamic_cast<VisMNumDefHisto*>(def)) {
             histo->drawDocumentation(dc, this);
+        } else {
+            // The spider's web and limits are its chart; without them the picture shows names only.
+            def->drawChart(ctx, this);
         }
         endDraw(dc);
     } else if (def) {

@@ -2,15 +2,16 @@
 
 #include "interfaces/PlugInHost.h"
 #include "interfaces/gid_vec.h"
+#include "lumeno/charts/ChartLegend.h"
+#include "lumeno/charts/VisMNum.h"
 #include "lumeno/elements/ENum.h"
 #include "lumeno/elements/Element.h"
-#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
-#include "lumeno/charts/ChartLegend.h"
 #include "lumeno/run/PackedDateTime.h"
-#include "lumeno/charts/VisMNum.h"
+#include "lumeno/run/SystemSettings.h"
+#include "platform/Bitmap.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/Numbers.h"
@@ -809,27 +810,70 @@ platform::Rect VisMNumDefSpider::halfSizeRect(int32_t a, int32_t b) {
     return {-a - 5, b + 5, a + 5, -b - 5};
 }
 
+namespace {
+
+// Where the spider chart writes the name of element `index` of `count` (its upper left corner) and
+// how large it is there: beyond the spoke's end, left of it on the left half, above it on the upper.
+struct SpiderName {
+    std::u16string text;
+    platform::Point at;
+    platform::Size size;
+};
+
+SpiderName spiderName(platform::Dc& dc, VisMNum& chart, std::size_t index, std::size_t count) {
+    const double angle = VisMNumDefSpider::angleOf(index, count);
+    SpiderName name{platform::windows1252ToUtf16(chart.getElementNames()[index]), {}, {}};
+    name.size = dc.textExtent(name.text);
+    name.at.x = static_cast<int32_t>(1.1 * chart.sizeWidth * std::cos(angle));
+    name.at.y = static_cast<int32_t>(1.1 * chart.sizeHeight * std::sin(angle));
+    if (name.at.x < 0) {
+        name.at.x -= name.size.cx;
+    }
+    if (name.at.y >= 0) {
+        name.at.y += name.size.cy;
+    }
+    return name;
+}
+
+platform::Font spiderNameFont(const VisMNum& chart) {
+    return chart.textFont(VisObj::faceArial, 11);
+}
+
+} // namespace
+
+platform::Rect VisMNumDefSpider::getRect(VisMNum* chart) {
+    // The spokes reach a tenth past the web, and the names stand beyond their ends, as wide as the
+    // drawing's text layout sets them.
+    platform::Rect rect = halfSizeRect(static_cast<int32_t>(std::ceil(1.1 * chart->sizeWidth)),
+                                       static_cast<int32_t>(std::ceil(1.1 * chart->sizeHeight)));
+    platform::BitmapResult scratch = platform::Bitmap::create(1, 1);
+    if (!scratch.ok()) {
+        return rect;
+    }
+    platform::Dc dc(scratch.bitmap);
+    dc.selectFont(spiderNameFont(*chart));
+    const std::size_t n = chart->getElementCount();
+    for (std::size_t i = 0; i < n; ++i) {
+        const SpiderName name = spiderName(dc, *chart, i, n);
+        rect.left = std::min(rect.left, name.at.x);
+        rect.top = std::max(rect.top, name.at.y);
+        rect.right = std::max(rect.right, name.at.x + name.size.cx);
+        rect.bottom = std::min(rect.bottom, name.at.y - name.size.cy);
+    }
+    return rect;
+}
+
 void VisMNumDefSpider::drawStatic(const DrawContext& ctx, VisMNum* chart) {
     platform::Dc& dc = ctx.dc;
     const std::size_t n = chart->getElementCount();
-    dc.selectFont(chart->textFont(VisObj::faceArial, 11));
+    dc.selectFont(spiderNameFont(*chart));
     dc.setBkMode(platform::BkMode::Transparent);
     // The names are black whatever the objects drawn before left in the context: a chart must look
     // the same wherever it stands on its surface.
     const platform::Color previousText = dc.setTextColor(platform::rgb(0, 0, 0));
     for (std::size_t i = 0; i < n; ++i) {
-        const double angle = angleOf(i, n);
-        const std::u16string name = platform::windows1252ToUtf16(chart->getElementNames()[i]);
-        const platform::Size size = dc.textExtent(name);
-        auto x = static_cast<int32_t>(1.1 * chart->sizeWidth * std::cos(angle));
-        auto y = static_cast<int32_t>(1.1 * chart->sizeHeight * std::sin(angle));
-        if (x < 0) {
-            x -= size.cx;
-        }
-        if (y >= 0) {
-            y += size.cy;
-        }
-        dc.textOut(x, y, name);
+        const SpiderName name = spiderName(dc, *chart, i, n);
+        dc.textOut(name.at.x, name.at.y, name.text);
     }
     dc.setTextColor(previousText);
 }

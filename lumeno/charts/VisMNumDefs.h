@@ -74,6 +74,8 @@ public:
         : VisMNumDef(name, 0), valueColor(valueColor), webFillColor(webFillColor), limitColor(limitColor),
           outlineColor(outlineColor) {}
 
+    // Around the web, its spokes and the names at their ends.
+    platform::Rect getRect(VisMNum* chart) override;
     void drawStatic(const DrawContext& ctx, VisMNum* chart) override;
     void drawChart(const DrawContext& ctx, VisMNum* chart) override;
     // The rectangle of half sizes a and b around the centre.

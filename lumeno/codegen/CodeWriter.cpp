@@ -11,6 +11,7 @@
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/ByteOrder.h"
+#include "platform/Codec.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
@@ -279,10 +280,7 @@ uint32_t CodeWriter::addTextWithContinuations(TargetTextTable* tables, TextDicti
     }
     for (int n = 1;; ++n) {
         std::u16string continuation(key);
-        continuation += u'_';
-        for (const char c : std::to_string(n)) {
-            continuation += static_cast<char16_t>(c);
-        }
+        continuation += u'_' + platform::windows1252ToUtf16(std::to_string(n));
         if (!hasTranslation(continuation)) {
             break;
         }

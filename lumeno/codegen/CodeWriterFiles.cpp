@@ -12,6 +12,7 @@
 #include "lumeno/plugin/RunBinding.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/SystemSettings.h"
+#include "platform/Codec.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
@@ -260,12 +261,8 @@ std::string CodeWriter::getCodePositionText(std::string_view moduleText) const {
 
 bool CodeWriter::writeCharsOver800h() {
     static constexpr const char* name = "CharsOver800h.bin";
-    std::string bytes;
-    bytes.reserve(charsOver800h_.size() * 2);
-    for (const char16_t c : charsOver800h_) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
-    }
+    const std::string bytes =
+        platform::encodeUtf16Le(std::u16string(charsOver800h_.begin(), charsOver800h_.end()), false);
     ExportFile* file = newExportFile(name);
     if (!file) {
         reportUnwrittenFile(name);

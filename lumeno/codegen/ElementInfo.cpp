@@ -1,6 +1,7 @@
 #include "lumeno/codegen/ElementInfo.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/run/SystemSettings.h"
+#include "platform/Codec.h"
 
 namespace {
 constexpr int messageWrongConversionParameter = 230;
@@ -28,11 +29,7 @@ void ElementInfo::setAttribute(std::string_view attribute, std::u16string value)
 std::string ElementInfo::buildConversion(std::string_view name, std::string_view value) const {
     const std::string perStep =
         "(" + std::string(value) + "/1000*" + std::to_string(systemSettings().stimulationRate) + ")";
-    std::string converted = "(";
-    for (const char16_t unit : conversion_) {
-        converted += static_cast<char>(unit & 0xFF);
-    }
-    converted += ")";
+    std::string converted = "(" + platform::utf16ToWindows1252(conversion_) + ")";
     for (std::size_t at = converted.find("$co"); at != std::string::npos; at = converted.find("$co", at)) {
         converted.replace(at, 3, perStep);
         at += perStep.size();

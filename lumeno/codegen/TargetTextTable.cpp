@@ -117,21 +117,14 @@ int32_t TargetTextTable::storeText(const std::u16string& original) {
             sinks_.usedCharacters->insert(c);
         if (format_.encoding == 0)
             continue;
-        const char16_t k = katakanaReplace(c);
         if (format_.encoding == 1) {
+            const char16_t k = katakanaReplace(c);
             const char low = static_cast<char>(k & 0xFF);
             const char high = static_cast<char>(k >> 8);
             bytes.push_back(format_.highByteFirst ? high : low);
             bytes.push_back(format_.highByteFirst ? low : high);
-        } else if (k < 0x80) {
-            bytes.push_back(static_cast<char>(k));
-        } else if (k < 0x800) {
-            bytes.push_back(static_cast<char>(0xC0 | (k >> 6)));
-            bytes.push_back(static_cast<char>(0x80 | (k & 0x3F)));
         } else {
-            bytes.push_back(static_cast<char>(0xE0 | (k >> 12)));
-            bytes.push_back(static_cast<char>(0x80 | ((k >> 6) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | (k & 0x3F)));
+            appendTargetUtf8(c, bytes);
         }
     }
     const size_t size = format_.encoding == 1 ? text.size() : bytes.size();

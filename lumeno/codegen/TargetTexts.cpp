@@ -9,16 +9,14 @@
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/run/SystemSettings.h"
+#include "platform/Codec.h"
 #include "platform/Numbers.h"
 
 namespace {
 
 std::u16string numberedKey(std::u16string_view key, int n) {
     std::u16string numbered(key);
-    numbered += u'_';
-    for (const char c : std::to_string(n)) {
-        numbered += static_cast<char16_t>(c);
-    }
+    numbered += u'_' + platform::windows1252ToUtf16(std::to_string(n));
     return numbered;
 }
 

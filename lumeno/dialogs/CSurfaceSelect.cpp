@@ -13,7 +13,7 @@ void CSurfaceSelect::addSurface(const std::string& name, const std::u16string& d
     const auto at = std::upper_bound(names_.begin(), names_.end(), name);
     const auto index = at - names_.begin();
     // Each byte of the name becomes one character, as the list shows it.
-    lines_.insert(lines_.begin() + index, valuedialog::widen(name) + u": " + description);
+    lines_.insert(lines_.begin() + index, platform::windows1252ToUtf16(name) + u": " + description);
     names_.insert(at, name);
 }
 

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int textNewState = 4;
 constexpr int textMachine = 5;
-constexpr int32_t pictureLimit = 2000;
 constexpr std::string_view preBlock = "<pre style=\"font-family:Fixedsys,Courier; padding:10px;\">";
 
 std::string narrow(std::u16string_view text) {
@@ -55,28 +54,6 @@ int countStates(const DomElement& node) {
         count += isState(node.child(i).name()) ? 1 : 0;
     }
     return count;
-}
-
-// Draws the machine into the picture, shrunk to fit 2000 x 2000; the size of the part that shows it.
-platform::Size drawMachine(const DomElement& machine, DiagramDocDrawer& diagrams, platform::Dc& dc) {
-    dc.setViewportExt(1, 1);
-    dc.setWindowExt(1, 1);
-    dc.rectangle(-1, -1, 2100, 2001);
-    const int handle = diagrams.build(machine);
-    platform::Size size = diagrams.draw(handle, dc);
-    if (size.cx > pictureLimit || size.cy > pictureLimit) {
-        dc.rectangle(-1, -1, std::max(size.cx, pictureLimit) + 1, std::max(size.cy, pictureLimit) + 1);
-        const double scale =
-            std::min(static_cast<double>(pictureLimit) / size.cx, static_cast<double>(pictureLimit) / size.cy);
-        size.cx = static_cast<int32_t>(size.cx * scale);
-        size.cy = static_cast<int32_t>(size.cy * scale);
-        const auto extent = static_cast<int32_t>(pictureLimit / scale);
-        dc.setMapMode(platform::MapMode::Isotropic);
-        dc.setWindowExt(extent, extent);
-        dc.setViewportExt(pictureLimit, pictureLimit);
-        diagrams.draw(handle, dc);
-    }
-    return {std::min(size.cx, pictureLimit), std::min(size.cy, pictureLimit)};
 }
 
 class StateTables {
@@ -180,7 +157,7 @@ void writeStateMachineDoc(const ModulDef& def, DocPageWriter& writer, DiagramDoc
             writer.writeModulePage(":\r\n");
             writer.writeModulePage(escaped(name));
             writer.writeModulePage("<br>");
-            const platform::Size size = drawMachine(*node, diagrams, *dc);
+            const platform::Size size = drawDiagramPicture(diagrams, diagrams.build(*node), *dc);
             // Named by definition and machine: another definition's machine of the same name keeps
             // its own picture.
             writeDiagramPicture(writer, "StateMachine", def.getName(), name, size, def.getContext());

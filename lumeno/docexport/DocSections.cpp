@@ -11,12 +11,14 @@
 #include "lumeno/model/Function.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/model/SurfacePicture.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/run/DocLanguage.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/ViewState.h"
 #include "lumeno/surface/VisObj.h"
+#include "platform/Bitmap.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/Numbers.h"
@@ -35,7 +37,7 @@ constexpr int textNoStateMachines = 22;
 // The signal picture's bitmap holds this many columns and rows.
 constexpr int32_t signalPictureColumns = 2000;
 constexpr int32_t signalPictureRows = 2000;
-// Room kept right of and below what a signal surface draws.
+// Room kept around what a signal surface draws.
 constexpr int32_t signalPictureMargin = 10;
 
 // Numbered text n of the pages is key TEXTn.
@@ -156,18 +158,25 @@ void writeSignalPictures(Modul& modul, DocPageWriter& writer) {
         ViewState view;
         view.modul = &modul;
         view.surface = surface;
-        const DrawContext ctx{view, *dc};
-        dc->rectangle(-111, 111, 3001, -3001);
-        // The picture is cut to what the surface draws: its objects and their connections.
-        dc->takeChanged();
-        first->drawConnections(ctx);
-        modul.drawSurface(ctx, surface->getName(), Surface::SIGNAL);
-        const platform::Rect drawn = dc->takeChanged();
-        if (drawn.isEmpty()) {
+        // The picture is cut to what the surface draws, its objects and their connections, wherever
+        // they lie: a connection may stand left of or above the surface's origin.
+        const WholeSurface whole =
+            drawWholeSurface(modul, view, surface->getName(), Surface::SIGNAL, {}, platform::rgb(255, 255, 255));
+        platform::Bitmap* target = dc->bitmap();
+        if (!whole.error.empty() || !target) {
+            errHandler().send(ErrHandler::Severity::Error,
+                              {ErrHandler::freeText,
+                               "Doku-Export: the signal picture of " + surface->getName() +
+                                   " could not be drawn: " + (whole.error.empty() ? "no bitmap" : whole.error)});
             continue;
         }
-        const int32_t width = std::min({drawn.right + signalPictureMargin, signalPictureColumns, dc->width()});
-        const int32_t height = std::min({drawn.bottom + signalPictureMargin, signalPictureRows, dc->height()});
+        if (whole.drawn.isEmpty()) {
+            continue;
+        }
+        const platform::Rect part = shownPart(whole, {}, signalPictureMargin);
+        copyPixels(whole.bitmap, part, *target);
+        const int32_t width = std::min({part.right - part.left, signalPictureColumns, target->width()});
+        const int32_t height = std::min({part.bottom - part.top, signalPictureRows, target->height()});
         pictureNumber = static_cast<int16_t>(pictureNumber + 1);
         const int number = pictureNumber;
         if (!writer.saveSignalPicture(platform::formatC("..\\doc2\\jpg\\signal%d.", number),

@@ -58,7 +58,7 @@ std::u16string number16(int32_t v) {
 
 // A field of at most 19 characters, as the dialog reads its controls.
 std::string fieldText(const std::u16string& text) {
-    return valuedialog::lowBytes(std::u16string_view(text).substr(0, std::min<std::size_t>(text.size(), 19)));
+    return platform::utf16ToWindows1252(std::u16string_view(text).substr(0, std::min<std::size_t>(text.size(), 19)));
 }
 
 } // namespace
@@ -84,7 +84,7 @@ void KaliBlock::setDate(int32_t packed) {
 // --- Checks and texts --------------------------------------------------------------------------
 
 std::string CKaliDlg::logicalText(const std::u16string& formatted) {
-    const std::string narrow = valuedialog::lowBytes(formatted);
+    const std::string narrow = platform::utf16ToWindows1252(formatted);
     if (narrow.find('\xFF') == std::string::npos) {
         return narrow;
     }
@@ -162,7 +162,7 @@ void CKaliDlg::toControls() {
 
 bool CKaliDlg::fromControls() {
     const auto integer = [](const std::u16string& text, int16_t& out) {
-        const std::string narrow(platform::trimmed(valuedialog::lowBytes(text)));
+        const std::string narrow(platform::trimmed(platform::utf16ToWindows1252(text)));
         int32_t v = 0;
         const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), v);
         if (narrow.empty() || error != std::errc() || end != narrow.data() + narrow.size() || v < -32768 ||

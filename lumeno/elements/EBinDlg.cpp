@@ -2,6 +2,7 @@
 
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/ValueDialog.h"
+#include "platform/Codec.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ void EBinDlg::onInit() {
                 box.visible = false;
                 continue;
             }
-            box.caption = valuedialog::widen(platform::formatC("%2d-", i)) + selText(i);
+            box.caption = platform::windows1252ToUtf16(platform::formatC("%2d-", i)) + selText(i);
             box.checked = isOffered(i) && (working >> i & 1U) != 0;
             box.visible = isOffered(i);
         }

@@ -1,6 +1,7 @@
 #include "lumeno/elements/ENumDlg.h"
 
 #include "lumeno/plugin/RuntimeMessages.h"
+#include "platform/Codec.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
@@ -43,16 +44,16 @@ std::u16string CEditNum::afterKey(const std::u16string& before, const std::u16st
 
 double CEditNum::value(const std::u16string& text) {
     const std::u16string line = text.substr(0, std::min(text.find_first_of(u"\r\n"), text.size()));
-    return platform::atofC(valuedialog::lowBytes(line));
+    return platform::atofC(platform::utf16ToWindows1252(line));
 }
 
 // --- ENumDlg -----------------------------------------------------------------------------------
 
 std::u16string numericEditText(double x, int32_t decimals, int16_t forcedType) {
     if ((forcedType == 6 || forcedType == 7) && decimals == 0) {
-        return valuedialog::widen(platform::formatC("%e", x));
+        return platform::windows1252ToUtf16(platform::formatC("%e", x));
     }
-    return valuedialog::widen(platform::formatC("%.*lf", std::max(decimals, int32_t{0}), x));
+    return platform::windows1252ToUtf16(platform::formatC("%.*lf", std::max(decimals, int32_t{0}), x));
 }
 
 std::u16string ENumDlg::numericText(double x) const {

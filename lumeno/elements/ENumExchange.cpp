@@ -10,6 +10,7 @@
 #include "lumeno/run/SystemSettings.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
+#include "platform/Codec.h"
 #include "platform/Numbers.h"
 
 #include <cmath>
@@ -188,11 +189,7 @@ bool ENum::isCalibrated() const {
 }
 
 std::string ENum::kaliName() {
-    std::string name;
-    for (const char16_t c : getDesc()) {
-        name += static_cast<char>(c & 0xFF);
-    }
-    return name;
+    return platform::utf16ToWindows1252(getDesc());
 }
 
 int16_t ENum::getKaliData(uint8_t* block) {

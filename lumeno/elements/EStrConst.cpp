@@ -36,16 +36,6 @@ enum class TextKind { string, time, date };
 
 using Block = ConstantBlock;
 
-// Each character's low byte, as the controller's 8-bit texts take them.
-std::string lowBytes(std::u16string_view text) {
-    std::string narrow;
-    narrow.reserve(text.size());
-    for (const char16_t c : text) {
-        narrow += static_cast<char>(c & 0xFF);
-    }
-    return narrow;
-}
-
 // The text as a C string literal: a quote or backslash would end or change it, a control character
 // may not stand in it (a line break ends it), and "??" followed by another character is a trigraph
 // in C99. Octal escapes take three digits, so that a digit after one stays a character of its own.
@@ -396,7 +386,7 @@ void writeTextKindConst(Element& element, const KindValues& values, CodeWriter* 
 std::string timeDateInit(Element& element, int32_t value) {
     ElementDef* definition = element.getDefinition();
     if (definition && definition->arraySize > 1) {
-        return lowBytes(element.getSvText());
+        return platform::utf16ToWindows1252(element.getSvText());
     }
     return platform::formatC("(%s)%ld", definition ? definition->getCType().c_str() : "long", static_cast<long>(value));
 }
@@ -416,8 +406,8 @@ void EStr::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
     }
     KindValues values;
     values.kind = TextKind::string;
-    values.constValue = cStringLiteral(lowBytes(stdText_));
-    values.initValue = lowBytes(getSvText());
+    values.constValue = cStringLiteral(platform::utf16ToWindows1252(stdText_));
+    values.initValue = platform::utf16ToWindows1252(getSvText());
     values.kindField = static_cast<uint16_t>(maxChar_ & 0xFF);
     values.stdTextIndex = [this](CodeWriter& w) -> std::pair<uint32_t, uint32_t> {
         if (stdText_.empty() || stdText_.size() > 99) {

@@ -48,8 +48,4 @@ void fillCommonControls(Controls& c, const Settings& s, const std::u16string& in
     c.standardVisible = s.standardShown;
 }
 
-// Keeps the low byte of each character, as the dialogs narrow what the operator typed.
-std::string lowBytes(std::u16string_view text);
-std::u16string widen(std::string_view text);
-
 } // namespace valuedialog

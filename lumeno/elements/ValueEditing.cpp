@@ -54,7 +54,7 @@ platform::Rect fieldRect(int left, int top, int right, int bottom) {
 }
 
 std::string narrowedEntry(const std::u16string& text) {
-    return valuedialog::lowBytes(std::u16string_view(text).substr(0, std::min(text.size(), inPlaceChars)));
+    return platform::utf16ToWindows1252(std::u16string_view(text).substr(0, std::min(text.size(), inPlaceChars)));
 }
 
 std::u16string trailingBlanksRemoved(std::u16string_view text) {
@@ -285,7 +285,7 @@ void EStr::openValueEditor(int, int, int left, int top, int right, int bottom) {
                 if (at + 1 > size) {
                     break;
                 }
-                block[at++] = static_cast<uint8_t>(c & 0xFF);
+                block[at++] = static_cast<uint8_t>(platform::utf16ToWindows1252(std::u16string_view(&c, 1)).front());
             }
         }
         writeElementValue(getElementId(), getEiText(), block);

@@ -2,6 +2,9 @@
 
 #include "lumeno/export/ActivityDocOutput.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "platform/Dc.h"
+
+#include <algorithm>
 
 std::string diagramPictureName(ActivityDocWriter& writer, std::string_view definition, std::string_view diagram) {
     std::string base = std::string(definition) + "_" + std::string(diagram);
@@ -51,4 +54,34 @@ void writeDiagramPicture(ActivityDocWriter& writer, std::string_view kind, std::
         return;
     }
     writer.insertPicture(file, width, height);
+}
+
+platform::Size drawDiagramPicture(DiagramDocDrawer& diagrams, int handle, platform::Dc& dc) {
+    // The picture the writer keeps for diagrams is this large.
+    constexpr int32_t pictureSide = 2000;
+    constexpr int32_t inner = pictureSide - 2 * diagramPictureMargin;
+    const platform::Brush background = platform::Brush::solid(platform::rgb(255, 255, 255));
+    const int saved = dc.saveDc();
+    dc.setMapMode(platform::MapMode::Text);
+    dc.setViewportOrg(diagramPictureMargin, diagramPictureMargin);
+    const platform::Rect everything{-diagramPictureMargin - 1, -diagramPictureMargin - 1, pictureSide + 1,
+                                    pictureSide + 1};
+    dc.fillRect(everything, background);
+    platform::Size size = diagrams.draw(handle, dc);
+    if (size.cx > inner || size.cy > inner) {
+        const double factor = std::min(static_cast<double>(inner) / size.cx, static_cast<double>(inner) / size.cy);
+        const auto extent = static_cast<int32_t>(inner / factor);
+        dc.setMapMode(platform::MapMode::Isotropic);
+        dc.setWindowExt(extent, extent);
+        dc.setViewportExt(inner, inner);
+        dc.fillRect({-extent, -extent, 2 * extent, 2 * extent}, background);
+        diagrams.draw(handle, dc);
+        size.cx = static_cast<int32_t>(size.cx * factor);
+        size.cy = static_cast<int32_t>(size.cy * factor);
+    }
+    dc.restoreDc(saved);
+    if (size.cx <= 0 || size.cy <= 0) {
+        return {0, 0};
+    }
+    return {std::min(size.cx, inner) + 2 * diagramPictureMargin, std::min(size.cy, inner) + 2 * diagramPictureMargin};
 }

@@ -8,6 +8,20 @@
 #include <string_view>
 
 class ActivityDocWriter;
+class DiagramDocDrawer;
+
+namespace platform {
+class Dc;
+}
+
+// The white border around a diagram's picture: what the diagram draws at its edges (the title
+// tag, a frame, a label) stays off the picture's edge.
+constexpr int32_t diagramPictureMargin = 10;
+
+// Draws the diagram of `handle` into the writer's picture (2000 x 2000 pixels) on white, inside a
+// border of diagramPictureMargin, shrunk to fit when it is larger; answers the size of the part
+// that shows it, border included, or (0, 0) when the diagram draws nothing.
+platform::Size drawDiagramPicture(DiagramDocDrawer& diagrams, int handle, platform::Dc& dc);
 
 // A file name for the picture of the diagram `diagram` of the definition `definition` that no
 // other picture of the writer's export has: "<definition>_<diagram>", characters other than

@@ -2,8 +2,10 @@
 
 #include "fundel/Fundel.h"
 #include "platform/Bitmap.h"
+#include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/ui/WxBitmap.h"
+#include "platform/ui/WxText.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -56,8 +58,8 @@ private:
 class StatusFrame : public wxFrame {
 public:
     StatusFrame(CStatusWindow& model, WxStatusDisplay& display, const std::string& title)
-        : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(title), wxPoint(windowX, windowY),
-                  wxSize(CStatusWindow::initialWidth, CStatusWindow::initialHeight),
+        : wxFrame(nullptr, wxID_ANY, platform::toWxString(platform::windows1252ToUtf16(title)),
+                  wxPoint(windowX, windowY), wxSize(CStatusWindow::initialWidth, CStatusWindow::initialHeight),
                   wxSTAY_ON_TOP | wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxCLOSE_BOX),
           model_(model), display_(display) {
         if (const wxIcon icon = platform::loadIconFile(FDgetenv() + "/Common.ico", 16); icon.IsOk()) {

@@ -14,16 +14,6 @@ namespace {
 
 constexpr int32_t fatalRuntimeMessage = 10028;
 
-// Attribute values are narrowed by keeping each character's low byte, as the saved files were.
-std::string lowBytes(std::u16string_view text) {
-    std::string narrow;
-    narrow.reserve(text.size());
-    for (const char16_t c : text) {
-        narrow += static_cast<char>(c & 0xFF);
-    }
-    return narrow;
-}
-
 // The names of a parameter set are the element paths of struct.lst: the module path below the
 // root and the element's name. A name relative to a module further in ("Motor.Speed") gets that
 // module's path ("Pump.Motor.Speed"); a name that spells the root out ("Root.Pump.Level") loses
@@ -58,11 +48,11 @@ void readHeader(const XmlNode& node, parHeader& header) {
     for (const XmlAttribute& attribute : node.attributes()) {
         const std::string name = attribute.nameNarrow();
         if (name == "PARAM_LEN") {
-            header.paramLength = lowBytes(attribute.value);
+            header.paramLength = platform::utf16ToWindows1252(attribute.value);
         } else if (name == "GERAET_ID") {
-            header.deviceId = lowBytes(attribute.value);
+            header.deviceId = platform::utf16ToWindows1252(attribute.value);
         } else if (name == "PARAM_VER") {
-            header.paramVersion = lowBytes(attribute.value);
+            header.paramVersion = platform::utf16ToWindows1252(attribute.value);
         }
     }
 }
@@ -88,7 +78,7 @@ void readEntries(const XmlNode& node, std::string_view where, std::vector<parVal
         for (const XmlAttribute& attribute : entry.attributes()) {
             const std::string name = attribute.nameNarrow();
             if (name == "Name") {
-                value.path = structListName(lowBytes(attribute.value));
+                value.path = structListName(platform::utf16ToWindows1252(attribute.value));
                 named = true;
             } else if (name == "Wert") {
                 value.value = attribute.value;

@@ -20,8 +20,6 @@ namespace {
 constexpr int textActivities = 39;
 constexpr int textNoActivities = 40;
 constexpr int textActivity = 41;
-// The documentation page shows a picture at most this wide and high.
-constexpr int32_t pictureLimit = 2000;
 
 // Model texts go into the page as text, never as markup.
 std::string html(std::string_view text) {
@@ -30,30 +28,6 @@ std::string html(std::string_view text) {
 
 bool isPictureNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
-// Draws the activity's diagram into the picture, shrunk to fit 2000 x 2000; answers the size of
-// the picture's part that shows it.
-platform::Size drawPicture(const Activity& activity, DiagramDocDrawer& diagrams, platform::Dc& dc) {
-    const platform::Brush background = platform::Brush::solid(platform::rgb(255, 255, 255));
-    dc.fillRect({-1, -1, 2100, 2001}, background);
-    const int handle = activity.document ? diagrams.build(*activity.document) : 0;
-    platform::Size size = diagrams.draw(handle, dc);
-    if (size.cx > pictureLimit || size.cy > pictureLimit) {
-        dc.fillRect({-1, -1, std::max(size.cx, pictureLimit) + 1, std::max(size.cy, pictureLimit) + 1}, background);
-        const double factor = std::min(static_cast<double>(pictureLimit) / size.cx,
-                                       static_cast<double>(pictureLimit) / size.cy);
-        size.cx = static_cast<int32_t>(size.cx * factor);
-        size.cy = static_cast<int32_t>(size.cy * factor);
-        const int saved = dc.saveDc();
-        const auto extent = static_cast<int32_t>(pictureLimit / factor);
-        dc.setMapMode(platform::MapMode::Isotropic);
-        dc.setWindowExt(extent, extent);
-        dc.setViewportExt(pictureLimit, pictureLimit);
-        diagrams.draw(handle, dc);
-        dc.restoreDc(saved);
-    }
-    return {std::min(size.cx, pictureLimit), std::min(size.cy, pictureLimit)};
 }
 
 int countChildren(const ActvObj& node, uint8_t kind) {
@@ -116,7 +90,8 @@ void Activity::writeDoc(ActivityDocOutput& out) const {
     for (const Activity* activity = this; activity; activity = activity->getNextActivity()) {
         writer->writeModulePage(getNumberedText(textActivity) + ":\r\n");
         writer->writeModulePage(html(activity->name) + "<br>");
-        const platform::Size size = drawPicture(*activity, *out.diagrams, *dc);
+        const int handle = activity->document ? out.diagrams->build(*activity->document) : 0;
+        const platform::Size size = drawDiagramPicture(*out.diagrams, handle, *dc);
         // Named by definition and activity: another definition's activity of the same name keeps
         // its own picture.
         writeDiagramPicture(*writer, "Activity", out.definition, activity->name, size, activity->context);

@@ -99,10 +99,7 @@ std::string Modul::composeViewTitle(std::string_view surfaceNumber, std::string_
         const bool energy = surfaceNumber.find("Energy") != std::string_view::npos;
         const CLang* menu = hostMenuTexts();
         const std::u16string prefix = menu ? menu->getText(energy ? "EnergyView" : "ModulDebug") : std::u16string();
-        // The title bar takes the menu table's texts narrowed byte by byte.
-        for (const char16_t c : prefix) {
-            title += static_cast<char>(c & 0xFF);
-        }
+        title += platform::utf16ToWindows1252(prefix);
         title += ": ";
         if (outer_) {
             named = outer_;

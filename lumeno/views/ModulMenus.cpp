@@ -12,6 +12,7 @@
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/views/ViewCommands.h"
+#include "platform/Codec.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,15 +30,6 @@ const MenuEntry separator{};
 
 bool initialisationOffered(uint16_t modes) {
     return (modes & (MODE_SIMULATE | MODE_NOEMB)) != 0;
-}
-
-std::u16string widened(std::string_view text) {
-    std::u16string wide;
-    wide.reserve(text.size());
-    for (const char c : text) {
-        wide += static_cast<char16_t>(static_cast<unsigned char>(c));
-    }
-    return wide;
 }
 
 } // namespace
@@ -137,12 +129,13 @@ std::u16string modulInfoText(Modul& modul) {
         text += u":\n";
         text += value;
     };
-    block("InstanzName", widened(modul.getName()));
+    block("InstanzName", platform::windows1252ToUtf16(modul.getName()));
     block("Description", modul.getDesc());
     block("Information", modul.getInfo());
-    block("ModID", widened(modul.getDefinition() ? modul.getDefinition()->getName() : std::string()));
+    block("ModID",
+          platform::windows1252ToUtf16(modul.getDefinition() ? modul.getDefinition()->getName() : std::string()));
     if (!modul.ctrId.empty()) {
-        block("CtrID", widened(modul.ctrId));
+        block("CtrID", platform::windows1252ToUtf16(modul.ctrId));
     }
     return text;
 }

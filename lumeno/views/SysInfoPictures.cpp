@@ -4,6 +4,7 @@
 #include "lumeno/export/DocOutput.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/model/SurfacePicture.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/run/DocLanguage.h"
 #include "lumeno/surface/Surface.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <set>
 #include <utility>
 #include <vector>
@@ -26,6 +28,14 @@ constexpr int16_t docMarkWritten = 1;
 bool keptInName(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x80 && (std::isalnum(byte) || c == '_');
+}
+
+// The instance name as the pictures' names begin with it.
+std::string pictureNamePrefix(std::string_view instanceName) {
+    std::string name(instanceName);
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !keptInName(c); }, '_');
+    return name;
 }
 
 // The module's pictures, sorted by surface number text, as the HTML entries that show them.
@@ -61,6 +71,39 @@ std::u16string picturesOf(Modul& modul, std::set<std::string>& used) {
     return joined;
 }
 
+// The pictures of an earlier run that this run did not write again: files of the picture folder
+// named as this code names pictures of the modules whose pictures this run wrote (the name, digits
+// and ".png"). Other files of the folder are left alone.
+void removeEarlierPictures(const std::set<std::string>& prefixes, const std::set<std::string>& written) {
+    const std::filesystem::path folder = surfacePictureFolder();
+    std::error_code error;
+    std::vector<std::filesystem::path> stale;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string file = entry.path().filename().string();
+        if (!entry.is_regular_file(error) || !file.ends_with(".png") ||
+            written.contains(file.substr(0, file.size() - 3))) {
+            continue;
+        }
+        const std::string_view base = std::string_view(file).substr(0, file.size() - 4);
+        const bool named = std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& prefix) {
+            return base.size() > prefix.size() && base.starts_with(prefix) &&
+                   base.find_first_not_of("0123456789", prefix.size()) == std::string_view::npos;
+        });
+        if (named) {
+            stale.push_back(entry.path());
+        }
+    }
+    for (const std::filesystem::path& path : stale) {
+        if (!std::filesystem::remove(path, error) && error) {
+            errHandler().send(
+                ErrHandler::Severity::Warning,
+                {ErrHandler::freeText, "The picture " + path.string() +
+                                           " of an earlier documentation could not be removed: " + error.message()},
+                "");
+        }
+    }
+}
+
 void writeOne(Modul& modul, std::set<std::string>& used) {
     ModulDef* definition = modul.getDefinition();
     if (!definition || definition->docMark != docMarkPending) {
@@ -81,7 +124,7 @@ void writeOne(Modul& modul, std::set<std::string>& used) {
 std::string surfacePictureName(std::string_view instanceName, uint32_t ticks) {
     std::string name(instanceName);
     if (!std::all_of(name.begin(), name.end(), keptInName)) {
-        std::replace_if(name.begin(), name.end(), [](char c) { return !keptInName(c); }, '_');
+        name = pictureNamePrefix(instanceName);
         errHandler().send(ErrHandler::Severity::Warning,
                           {ErrHandler::freeText, "The pictures of module \"" + std::string(instanceName) +
                                                      "\" are named \"" + name + "\": letters, digits and \"_\" only"},
@@ -95,15 +138,25 @@ void writeSysInfoDoc(Modul& modul) {
     // per level.
     std::vector<Modul*> pending{&modul};
     std::set<std::string> used;
+    std::set<std::string> prefixes;
     while (!pending.empty()) {
         Modul* next = pending.back();
         pending.pop_back();
+        const std::size_t before = used.size();
         writeOne(*next, used);
+        if (used.size() != before) {
+            prefixes.insert(pictureNamePrefix(next->getName()));
+        }
         if (next->getNext()) {
             pending.push_back(next->getNext());
         }
         if (next->getFirstChild()) {
             pending.push_back(next->getFirstChild());
         }
+    }
+    // A second run names its pictures anew; those of the run before would stay in the folder,
+    // linked from nowhere.
+    if (!prefixes.empty()) {
+        removeEarlierPictures(prefixes, used);
     }
 }

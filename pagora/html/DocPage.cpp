@@ -2,8 +2,10 @@
 
 #include "fundel/Fundel.h"
 #include "pagora/html/LibraryFiles.h"
+#include "platform/Codec.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -39,22 +41,15 @@ void DocPage::writeBytes(std::string_view bytes) {
 }
 
 void DocPage::write(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(2 * text.size());
-    for (char16_t unit : text) {
-        // The vertical tabs of a selection row mark the cell that the element text leaves out
-        // (tablesToText); HTML allows no such character, so the page gets a line end in its place.
-        if (unit == u'\v') {
-            unit = u'\n';
-        }
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    writeBytes(bytes);
+    // The vertical tabs of a selection row mark the cell that the element text leaves out
+    // (tablesToText); HTML allows no such character, so the page gets a line end in its place.
+    std::u16string shown(text);
+    std::replace(shown.begin(), shown.end(), u'\v', u'\n');
+    writeBytes(platform::encodeUtf16Le(shown, false));
 }
 
 void DocPage::writeBom() {
-    writeBytes("\xFF\xFE");
+    writeBytes(platform::utf16LeBom);
 }
 
 bool DocPage::close() {

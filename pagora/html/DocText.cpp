@@ -10,7 +10,7 @@
 
 namespace {
 
-// German first, English second; Latin-1.
+// German first, English second; Windows-1252.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 19> dokuCaptions = {{
     {"Systeminformationen", "System informations"},
     {"Elemente", "Elements"},
@@ -286,24 +286,6 @@ std::u16string steuerzeichen2html(std::u16string text) {
     return out;
 }
 
-std::u16string widenString(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
-std::string narrowString(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char16_t c : text) {
-        out.push_back(static_cast<char>(c & 0xFF));
-    }
-    return out;
-}
-
 std::u16string escapeMarkup(std::u16string_view text) {
     return escaped<std::u16string>(text);
 }
@@ -343,29 +325,6 @@ double leadingNumber(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
     (void)end;
     return error == std::errc() ? value : 0.0;
-}
-
-std::u16string decodeUtf8Units(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    std::size_t at = 0;
-    while (at < bytes.size() && bytes[at] != '\0') {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
-        const unsigned b0 = byte(at);
-        const std::size_t length = b0 < 0x80 ? 1 : b0 >= 0xE0 ? 3 : 2;
-        if (at + length > bytes.size() || bytes.substr(at + 1, length - 1).find('\0') != std::string_view::npos) {
-            break;
-        }
-        unsigned unit = b0;
-        if (length == 3) {
-            unit = ((b0 & 0x0Fu) << 12) + ((byte(at + 1) & 0x3Fu) << 6) + (byte(at + 2) & 0x3Fu);
-        } else if (length == 2) {
-            unit = ((b0 & 0x1Fu) << 6) + (byte(at + 1) & 0x3Fu);
-        }
-        out.push_back(static_cast<char16_t>(unit));
-        at += length;
-    }
-    return out;
 }
 
 std::string extractHeading(std::string_view prefix) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // The texts of the HTML documentation that need no open page: the captions in the documentation
-// language, the conversion of a description's control characters, the byte-wise conversions between
-// 8- and 16-bit texts, the escape of names put into markup, the time and date texts, and the
-// conversion of the element tables into the tab-separated elemente.txt.
+// language, the conversion of a description's control characters, the escape of names put into
+// markup, the time and date texts, and the conversion of the element tables into the tab-separated
+// elemente.txt.
 
 #include <cstdint>
 #include <string>
@@ -14,16 +14,11 @@ struct LocalTime;
 }
 
 // Caption `n` (0 to 18) in language 1 German, any other English; "Text fehlt" for other numbers.
-// Latin-1 text.
+// Windows-1252 text.
 std::string_view getDokuCaption(int n, int16_t language);
 
 // "\n" (backslash, n) a blank, "\i" pairs italics, CR dropped, LF "<br>", tab a blank.
 std::u16string steuerzeichen2html(std::u16string text);
-
-// Each byte becomes the code unit of its value (Latin-1); narrowing keeps each unit's low byte, so
-// a character above U+00FF becomes another one rather than vanishing.
-std::u16string widenString(std::string_view text);
-std::string narrowString(std::u16string_view text);
 
 // "&", "<" and ">" as entities, for names that the writer itself puts between tags.
 std::u16string escapeMarkup(std::u16string_view text);
@@ -40,10 +35,6 @@ std::string startPageDateText(const platform::LocalTime& time, int16_t language)
 // The leading decimal number of a text as the C library's atof reads it; 0 without one.
 double leadingNumber(std::string_view text);
 
-// Decodes UTF-8 bytes one character into one code unit, sequences of one to three bytes without
-// checking them; a sequence that the end of the text cuts off ends the text there.
-std::u16string decodeUtf8Units(std::string_view bytes);
-
 // The heading of one element table: the text of the "<h3 ...>" element of the text before it, else
 // that whole text.
 std::string extractHeading(std::string_view prefix);
@@ -51,6 +42,6 @@ std::string extractHeading(std::string_view prefix);
 // The header line of elemente.txt.
 extern const std::string_view elementTextHeader;
 
-// The element tables of elemtab.htm (8-bit) as the tab-separated text of elemente.txt: one block
+// The element tables of elemtab.htm (Windows-1252) as the tab-separated text of elemente.txt: one block
 // per table, its heading after "***", a tab after each cell; text outside tables is dropped.
 std::string tablesToText(std::string text);

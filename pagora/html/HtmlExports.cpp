@@ -7,6 +7,7 @@
 #include "pagora/html/DocText.h"
 #include "pagora/html/HtmlWriter.h"
 #include "platform/Clock.h"
+#include "platform/Codec.h"
 
 #include <cstring>
 #include <string_view>
@@ -54,7 +55,7 @@ int16_t messageLanguage() {
 
 std::u16string overviewText(const char* text) {
     const bool utf8 = guarded<bool>([](PagoraLibrary& library) { return library.html.unicodeMode == 2; });
-    return utf8 ? decodeUtf8Units(narrow(text)) : widenString(narrow(text));
+    return utf8 ? platform::utf8ToUtf16(narrow(text)) : platform::windows1252ToUtf16(narrow(text));
 }
 
 } // namespace

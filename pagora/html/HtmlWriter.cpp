@@ -5,6 +5,7 @@
 #include "pagora/display/PictureFile.h"
 #include "pagora/html/DocText.h"
 #include "platform/Clock.h"
+#include "platform/Codec.h"
 
 #include <charconv>
 #include <initializer_list>
@@ -17,14 +18,16 @@ constexpr std::u16string_view headLine3 = u"</head> \n<body> \n<font face=\"Aria
 constexpr std::u16string_view closingText = u"</font> \n</body> \n</html> \n";
 
 std::u16string number(long value) {
-    return widenString(std::to_string(value));
+    return platform::windows1252ToUtf16(std::to_string(value));
 }
 
 // "%.2f" and "%.3f" in the "C" locale, whatever the desktop's.
 std::u16string fixed(float value, int digits) {
     char text[64];
     const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits);
-    return error == std::errc() ? widenString(std::string_view(text, static_cast<std::size_t>(end - text))) : u"";
+    return error == std::errc()
+               ? platform::windows1252ToUtf16(std::string_view(text, static_cast<std::size_t>(end - text)))
+               : u"";
 }
 
 } // namespace
@@ -77,7 +80,7 @@ HtmlWriter::~HtmlWriter() {
 }
 
 std::u16string HtmlWriter::caption(int n) const {
-    return widenString(getDokuCaption(n, state_.dokuLang));
+    return platform::windows1252ToUtf16(getDokuCaption(n, state_.dokuLang));
 }
 
 std::u16string HtmlWriter::backLink() const {
@@ -234,7 +237,8 @@ void HtmlWriter::openMenuPages() {
 }
 
 void HtmlWriter::writeStartPage() {
-    const std::u16string date = widenString(startPageDateText(platform::clock().localTime(), state_.dokuLang));
+    const std::u16string date =
+        platform::windows1252ToUtf16(startPageDateText(platform::clock().localTime(), state_.dokuLang));
     Page main = openFile("printall_main.htm", docfolder::doc, false);
     put(main, u"\r\n<html> <head> <title>\r\n - " + caption(17) +
                   u"</title> <link rel=stylesheet "
@@ -334,10 +338,11 @@ int32_t HtmlWriter::finish() {
         put(*page, closingText);
     }
 
-    elemText_ = widenString(tablesToText(narrowString(elemText_)));
-    // 8-bit text without a byte-order mark, so it is opened as a page is but gets no mark.
+    // Windows-1252 text without a byte-order mark, so it is opened as a page is but gets no mark.
+    const std::string elementText = tablesToText(platform::utf16ToWindows1252(elemText_));
+    elemText_ = platform::windows1252ToUtf16(elementText);
     if (Page text = DocPage::open(library_.files, "elemente.txt", docfolder::doc)) {
-        text->writeBytes(narrowString(elemText_));
+        text->writeBytes(elementText);
         closeFile(text);
     } else {
         ++failures_;
@@ -373,8 +378,7 @@ int16_t HtmlWriter::openModul(std::string_view file, std::u16string_view title, 
 
     const std::u16string name = escapeMarkup(title);
     put(moduleListFile_, u"<tr> <td> </td> <td>");
-    put(moduleListFile_,
-        u"<a href=\"" + widenString(file) + u"\">" + escapeMarkup(widenString(narrowString(title))) + u"</a>\n");
+    put(moduleListFile_, u"<a href=\"" + platform::windows1252ToUtf16(file) + u"\">" + name + u"</a>\n");
     put(moduleListFile_, u"</td> <td>");
     put(moduleListFile_, summary);
     put(moduleListFile_, u"</td> </tr>\r\n");
@@ -389,7 +393,7 @@ int16_t HtmlWriter::openModul(std::string_view file, std::u16string_view title, 
 
 void HtmlWriter::jpg2Modul(std::string_view name, int16_t width, int16_t height) {
     writePage(u"<img src=\"");
-    writePage(u"jpg\\" + widenString(name) + u".png");
+    writePage(u"jpg\\" + platform::windows1252ToUtf16(name) + u".png");
     writePage(u"\" width=" + number(width) + u" height=" + number(height) + u">\n<br clear=all>\n");
 }
 
@@ -442,7 +446,7 @@ void HtmlWriter::clearScreen() {
 void HtmlWriter::openPage(std::u16string_view file, std::u16string_view title, std::u16string_view modul,
                           int16_t count) {
     clearScreen();
-    Page page = openFile(narrowString(file), docfolder::doc, true);
+    Page page = openFile(platform::utf16ToWindows1252(file), docfolder::doc, true);
     if (!page) {
         return;
     }
@@ -481,7 +485,7 @@ std::optional<std::string> HtmlWriter::closePage() {
         }
         const std::string source = "jpg\\" + pictureNo + ".png";
         writePageText(u"<img src=\"");
-        writePageText(widenString(source));
+        writePageText(platform::windows1252ToUtf16(source));
         writePageText(u"\" width=" + number(2 * width) + u" height=" + number(2 * height) + u"> \n");
         tag =
             "<img src=\"" + source + "\" width=" + std::to_string(width) + " height=" + std::to_string(height) + "> \n";
@@ -504,7 +508,7 @@ int16_t& HtmlWriter::smRow() {
 }
 
 void HtmlWriter::writeSmRow(const std::string& row) {
-    writePage(widenString(row));
+    writePage(platform::windows1252ToUtf16(row));
 }
 
 void HtmlWriter::smTableTitle(std::string_view title) {

@@ -27,12 +27,14 @@ void readNamedWithFlows(C_Tracker& self, std::u16string& name, std::u16string& d
     readChildren(element, {{u"FLOW", [&](const DomElement& child) { readFlowChild(child, &self, root); }}});
 }
 
-// The start and the end read nothing but take a fixed name.
+// The start and the end take a fixed name. The flows they hold are read like any node's: the
+// documentation's tables list them, so the picture must show them too.
 void readFixedName(C_Tracker& self, std::u16string& name, std::u16string_view fixed, const DomElement& element,
                    DiagramRoot& root) {
     self.node = &element;
     name = fixed;
     root.registerName(name, &self);
+    readChildren(element, {{u"FLOW", [&](const DomElement& child) { readFlowChild(child, &self, root); }}});
 }
 
 Rect placeActivityNode(C_Tracker& self, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
@@ -115,7 +117,10 @@ void StartNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
 }
 
 void EndNode::read(const DomElement& element, DiagramRoot& root) {
-    readFixedName(*this, name, u"End", element, root);
+    // Named as the model names it: "End", unless its Name gives another name, by which the
+    // model's flows then reach it.
+    const std::u16string given = getAttrText(&element, u"Name");
+    readFixedName(*this, name, given.empty() ? std::u16string_view(u"End") : std::u16string_view(given), element, root);
 }
 
 void EndNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {

@@ -44,7 +44,7 @@ public:
     std::u16string desc;
 };
 
-// Always named "Start"; its children are not part of the diagram.
+// Always named "Start"; reads the flows it starts.
 class StartNode final : public C_Tracker {
 public:
     std::int32_t actNodeType() const override { return actStart; }
@@ -54,7 +54,8 @@ public:
     std::u16string name;
 };
 
-// Always named "End"; its children are not part of the diagram.
+// Named "End" unless its Name attribute names it otherwise, as the model names it; reads the flows
+// it holds, as the model does.
 class EndNode final : public C_Tracker {
 public:
     std::int32_t actNodeType() const override { return actEnd; }

@@ -3,6 +3,7 @@
 #include "stavio/diagram/DiagramLibrary.h"
 #include "stavio/diagram/Geometry.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -28,6 +29,9 @@ void drawTitle(platform::Dc& dc, std::u16string_view kind, std::u16string_view n
                                       Point{width, 0}};
     dc.polyline(border);
 }
+
+// The number that marks a transition whose target names no node.
+constexpr std::u16string_view unresolvedText = u" 0";
 
 // When a label stands at its stored offset rather than at its fallback place.
 enum class StoredLabel { ifPlaced, always, never };
@@ -59,6 +63,7 @@ Point drawInitialTransition(platform::Dc& dc, TransitionNode& transition, const 
     target.anchor.y -= 14;
     const platform::Pen previous = dc.selectPen(linkPen(root, transition));
     drawArrowLine(dc, end.x, end.y - 20, end.x, end.y);
+    transition.drawnPath = {{end.x, end.y - 20}, end};
     dc.selectPen(previous);
     return drawRightAlignedLabel(dc, transition, {end.x, end.y - 10}, end, StoredLabel::ifPlaced);
 }
@@ -79,17 +84,38 @@ Point drawSelfTransition(platform::Dc& dc, TransitionNode& transition) {
     return result;
 }
 
-Point drawUnresolvedTransition(platform::Dc& dc) {
+Point unresolvedMarkerPlace(const DiagramRoot& root, platform::Dc& dc) {
+    const platform::Size extent = dc.textExtent(unresolvedText);
+    const Rect atFixedPlace{400, 50, 400 + extent.cx + 5, 50 + extent.cy + 5};
+    const std::vector<C_Tracker*> nodes = root.nodesInDrawingOrder();
+    const bool onNode = std::any_of(nodes.begin(), nodes.end(), [&atFixedPlace](const C_Tracker* node) {
+        const Rect& r = node->rect;
+        return r.left < atFixedPlace.right && atFixedPlace.left < r.right && r.top < atFixedPlace.bottom &&
+               atFixedPlace.top < r.bottom;
+    });
+    if (!onNode) {
+        return {atFixedPlace.left, atFixedPlace.top};
+    }
+    std::int32_t right = 0;
+    for (const C_Tracker* node : nodes) {
+        right = std::max(right, node->rect.right);
+    }
+    return {right + 20, atFixedPlace.top};
+}
+
+Point drawUnresolvedTransition(platform::Dc& dc, TransitionNode& transition, Point at) {
     // Every transition without a target marks the same place with the same text.
-    constexpr std::u16string_view text = u" 0";
+    const std::u16string_view text = unresolvedText;
     const platform::Size extent = dc.textExtent(text);
     const std::int32_t width = extent.cx + 5;
     const std::int32_t height = extent.cy + 5;
     const platform::Pen previous = dc.selectPen(diagramLibrary().markerPen);
-    dc.rectangle(400, 50, 400 + width, 50 + height);
-    dc.textOut(402, 52, text);
+    dc.rectangle(at.x, at.y, at.x + width, at.y + height);
+    dc.textOut(at.x + 2, at.y + 2, text);
     dc.selectPen(previous);
-    return {400 + width, 50 + height};
+    // The marker is the transition's label: a hit on it is a hit on the transition.
+    transition.rect = {at.x, at.y, at.x + width, at.y + height};
+    return {at.x + width, at.y + height};
 }
 
 void drawDiagram(DiagramRoot& root, bool activity, platform::Dc& dc) {
@@ -101,6 +127,7 @@ void drawDiagram(DiagramRoot& root, bool activity, platform::Dc& dc) {
 
     PairOffsets pairOffsets;
     std::set<C_Tracker*> anchorsReset;
+    const Point markerAt = unresolvedMarkerPlace(root, dc);
     // The arrows that stack on a node start from its corner again in every drawing.
     const auto resetAnchorOnce = [&anchorsReset](C_Tracker& target) {
         if (anchorsReset.insert(&target).second) {
@@ -109,8 +136,9 @@ void drawDiagram(DiagramRoot& root, bool activity, platform::Dc& dc) {
     };
     for (const auto& link : root.links) {
         Point end;
+        link->drawnPath.clear();
         if (!link->target) {
-            end = drawUnresolvedTransition(dc);
+            end = drawUnresolvedTransition(dc, *link, markerAt);
         } else if (!link->source) {
             resetAnchorOnce(*link->target);
             end = drawInitialTransition(dc, *link, root);
@@ -121,6 +149,10 @@ void drawDiagram(DiagramRoot& root, bool activity, platform::Dc& dc) {
             end = drawTransition(dc, *link, pairOffsets, root);
         }
         root.extend(end.x, end.y);
+        // A line led around the nodes may pass beyond them and beyond its label.
+        for (const Point& corner : link->drawnPath) {
+            root.extend(corner.x, corner.y);
+        }
     }
     root.extend(root.layoutExtent.cx, root.layoutExtent.cy);
 }

@@ -12,5 +12,8 @@ void drawDiagram(DiagramRoot& root, bool activity, platform::Dc& dc);
 platform::Point drawInitialTransition(platform::Dc& dc, TransitionNode& transition, const DiagramRoot& root);
 // A transition back into its own node: a loop on the node's top edge.
 platform::Point drawSelfTransition(platform::Dc& dc, TransitionNode& transition);
-// A transition whose target names no node: the same red box at (400, 50) for every such one.
-platform::Point drawUnresolvedTransition(platform::Dc& dc);
+// Where the marker of the transitions whose target names no node stands: at (400, 50), or, when a
+// node lies there, right of every node (at the same height), so that it hides none.
+platform::Point unresolvedMarkerPlace(const DiagramRoot& root, platform::Dc& dc);
+// A transition whose target names no node: the same red box at `at` for every such one.
+platform::Point drawUnresolvedTransition(platform::Dc& dc, TransitionNode& transition, platform::Point at);

@@ -3,6 +3,7 @@
 #include "platform/GraphLayout.h"
 #include "stavio/diagram/DiagramLibrary.h"
 #include "stavio/diagram/DiagramRoots.h"
+#include "stavio/diagram/FlowRoutes.h"
 #include "stavio/diagram/Geometry.h"
 
 #include <algorithm>
@@ -653,6 +654,15 @@ void stretchStoredPlaces(DiagramRoot& root, const std::vector<C_Tracker*>& all, 
     }
 }
 
+// An activity's flows go around the nodes they do not join, their labels beside them. (A state
+// machine's transitions run into and out of the unit states that hold their ends, so crossing a
+// node is no fault there.)
+void routeActivityFlows(DiagramRoot& root, platform::Dc& dc) {
+    if (root.actNodeType() == actActivity) {
+        routeFlows(root, dc);
+    }
+}
+
 } // namespace
 
 bool layoutDiagram(DiagramRoot& root, platform::Dc& dc, std::string& error) {
@@ -669,6 +679,11 @@ bool layoutDiagram(DiagramRoot& root, platform::Dc& dc, std::string& error) {
     }
     if (everyPlaceStored(all)) {
         stretchStoredPlaces(root, all, measure);
+        // Label places of an earlier layout belong to another arrangement.
+        for (const auto& link : root.links) {
+            link->labelAt.reset();
+        }
+        routeActivityFlows(root, dc);
         return true;
     }
     const Hats hats = hatsOf(root, measure);
@@ -694,6 +709,7 @@ bool layoutDiagram(DiagramRoot& root, platform::Dc& dc, std::string& error) {
         link->labelAt = corner;
     }
     placeHatLabels(hats, placement, measure);
+    routeActivityFlows(root, dc);
     root.layoutExtent = {placement.size.cx + pictureMarginX + pictureMarginEnd,
                          placement.size.cy + pictureMarginTop + pictureMarginEnd};
     return true;

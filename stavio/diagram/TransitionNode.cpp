@@ -159,6 +159,80 @@ void drawLabel(platform::Dc& dc, const Rect& label, std::u16string_view text, pl
     dc.setBkColor(previous);
 }
 
+LinkEnds straightEnds(const C_Tracker& source, const Rect& sourceRect, const C_Tracker& target, const Rect& targetRect,
+                      PairOffsets& pairOffsets) {
+    LinkEnds ends;
+    Point& ps = ends.from;
+    Point& pt = ends.to;
+    const Point codes = dockingPoints(sourceRect, targetRect, ps, pt);
+    ends.fromBorder = codes.x;
+    ends.toBorder = codes.y;
+    const std::int32_t sourceCode = codes.x;
+    const std::int32_t targetCode = codes.y;
+    const bool sourceDiamond = isDiamond(source);
+    const bool targetDiamond = isDiamond(target);
+    if (targetDiamond) {
+        pt = diamondCorner(targetRect, targetCode, pt);
+    }
+    if (sourceDiamond) {
+        ps = diamondCorner(sourceRect, sourceCode, ps);
+    }
+
+    // Parallel arrows between the same two nodes are drawn side by side, each direction on its side.
+    const std::uint32_t key = static_cast<std::uint32_t>(target.nodeId) << 16 | source.nodeId;
+    std::int32_t& offset = pairOffsets.try_emplace(key, 12).first->second;
+    ends.format = platform::drawtext::center;
+    if (onHorizontalBorder(sourceCode) && onHorizontalBorder(targetCode)) {
+        const bool upwards = pt.y < ps.y;
+        const std::int32_t move = upwards ? -10 : 10;
+        ps.x += sourceDiamond ? 0 : move;
+        pt.x += targetDiamond ? 0 : move;
+        ends.shift = upwards ? -offset : offset;
+        ends.format = platform::drawtext::left;
+        offset += 12;
+    } else if (onVerticalBorder(sourceCode) && onVerticalBorder(targetCode)) {
+        const bool leftwards = pt.x < ps.x;
+        const std::int32_t move = leftwards ? -10 : 10;
+        ps.y += sourceDiamond ? 0 : move;
+        pt.y += targetDiamond ? 0 : move;
+        ends.shift = leftwards ? -offset : offset - 12;
+        offset += 12;
+    }
+    if (!sourceDiamond) {
+        clampToBorder(ps, sourceRect, sourceCode);
+    }
+    if (!targetDiamond) {
+        clampToBorder(pt, targetRect, targetCode);
+    }
+    return ends;
+}
+
+std::vector<Point> linkPath(const TransitionNode& link, const Rect& sourceRect, const Rect& targetRect,
+                            const LinkEnds& ends) {
+    if (link.bendPoints.empty()) {
+        return {ends.from, ends.to};
+    }
+    // With bend points the ends lie where the lines from the nodes' centres to the first and the
+    // last bend leave the nodes; a bend straight beside the centre is met in the middle of the
+    // side, exactly.
+    const auto leaving = [](const Rect& rect, Point towards) {
+        const Point centre = centreOf(rect);
+        if (towards.x == centre.x && towards.y != centre.y) {
+            return Point{centre.x, towards.y < centre.y ? rect.top : rect.bottom};
+        }
+        if (towards.y == centre.y && towards.x != centre.x) {
+            return Point{towards.x < centre.x ? rect.left : rect.right, centre.y};
+        }
+        Point out = centre;
+        intersectLineRect(centre.x, centre.y, towards.x, towards.y, rect, out);
+        return out;
+    };
+    std::vector<Point> path{leaving(sourceRect, link.bendPoints.front())};
+    path.insert(path.end(), link.bendPoints.begin(), link.bendPoints.end());
+    path.push_back(leaving(targetRect, link.bendPoints.back()));
+    return path;
+}
+
 Point drawTransition(platform::Dc& dc, TransitionNode& link, PairOffsets& pairOffsets, const DiagramRoot& root) {
     C_Tracker& source = *link.source;
     C_Tracker& target = *link.target;
@@ -183,47 +257,11 @@ Point drawTransition(platform::Dc& dc, TransitionNode& link, PairOffsets& pairOf
         onSubMachine(source, sourceRect);
     }
 
-    Point ps;
-    Point pt;
-    const Point codes = dockingPoints(sourceRect, targetRect, ps, pt);
-    const std::int32_t sourceCode = codes.x;
-    const std::int32_t targetCode = codes.y;
-    const bool sourceDiamond = isDiamond(source);
-    const bool targetDiamond = isDiamond(target);
-    if (targetDiamond) {
-        pt = diamondCorner(targetRect, targetCode, pt);
-    }
-    if (sourceDiamond) {
-        ps = diamondCorner(sourceRect, sourceCode, ps);
-    }
-
-    // Parallel arrows between the same two nodes are drawn side by side, each direction on its side.
-    const std::uint32_t key = static_cast<std::uint32_t>(target.nodeId) << 16 | source.nodeId;
-    std::int32_t& offset = pairOffsets.try_emplace(key, 12).first->second;
-    std::int32_t shift = 0;
-    std::uint32_t format = platform::drawtext::center;
-    if (onHorizontalBorder(sourceCode) && onHorizontalBorder(targetCode)) {
-        const bool upwards = pt.y < ps.y;
-        const std::int32_t move = upwards ? -10 : 10;
-        ps.x += sourceDiamond ? 0 : move;
-        pt.x += targetDiamond ? 0 : move;
-        shift = upwards ? -offset : offset;
-        format = platform::drawtext::left;
-        offset += 12;
-    } else if (onVerticalBorder(sourceCode) && onVerticalBorder(targetCode)) {
-        const bool leftwards = pt.x < ps.x;
-        const std::int32_t move = leftwards ? -10 : 10;
-        ps.y += sourceDiamond ? 0 : move;
-        pt.y += targetDiamond ? 0 : move;
-        shift = leftwards ? -offset : offset - 12;
-        offset += 12;
-    }
-    if (!sourceDiamond) {
-        clampToBorder(ps, sourceRect, sourceCode);
-    }
-    if (!targetDiamond) {
-        clampToBorder(pt, targetRect, targetCode);
-    }
+    LinkEnds ends = straightEnds(source, sourceRect, target, targetRect, pairOffsets);
+    Point& ps = ends.from;
+    Point& pt = ends.to;
+    const std::int32_t sourceCode = ends.fromBorder;
+    const std::int32_t targetCode = ends.toBorder;
 
     if (target.smNodeType() == smEntryPoint) {
         drawPointMark(dc, pt, targetCode, false);
@@ -236,35 +274,27 @@ Point drawTransition(platform::Dc& dc, TransitionNode& link, PairOffsets& pairOf
     }
 
     const platform::Pen previousPen = dc.selectPen(linkPen(root, link));
-    if (link.bendPoints.empty()) {
-        drawArrowLine(dc, ps.x, ps.y, pt.x, pt.y);
-    } else {
-        const Point first = link.bendPoints.front();
-        const Point last = link.bendPoints.back();
-        const Point sourceCentre = centreOf(sourceRect);
-        const Point targetCentre = centreOf(targetRect);
-        intersectLineRect(sourceCentre.x, sourceCentre.y, first.x, first.y, sourceRect, ps);
-        intersectLineRect(targetCentre.x, targetCentre.y, last.x, last.y, targetRect, pt);
-        dc.moveTo(ps.x, ps.y);
-        for (const Point& bend : link.bendPoints) {
-            dc.lineTo(bend.x, bend.y);
-        }
-        drawArrowLine(dc, last.x, last.y, pt.x, pt.y);
+    link.drawnPath = linkPath(link, sourceRect, targetRect, ends);
+    const std::vector<Point>& path = link.drawnPath;
+    dc.moveTo(path.front().x, path.front().y);
+    for (std::size_t i = 1; i + 1 < path.size(); ++i) {
+        dc.lineTo(path[i].x, path[i].y);
     }
+    drawArrowLine(dc, path[path.size() - 2].x, path[path.size() - 2].y, path.back().x, path.back().y);
     dc.selectPen(previousPen);
 
     const platform::Font previousFont = dc.selectFont(diagramLibrary().smallFont);
     const std::u16string text = link.labelText();
     const platform::Size extent = textBlockExtent(dc, text);
-    const Point middle{(ps.x + pt.x) / 2, (ps.y + pt.y) / 2};
+    const Point middle{(path.front().x + path.back().x) / 2, (path.front().y + path.back().y) / 2};
     const std::int32_t left = middle.x - extent.cx / 2;
     link.rect = labelAtStoredOffset(link, middle, extent);
     if (link.labelAt) {
         link.rect = {link.labelAt->x, link.labelAt->y, link.labelAt->x + extent.cx, link.labelAt->y + extent.cy};
     } else if (link.rect.left < 0) {
-        link.rect = {left, middle.y + shift, left + extent.cx, middle.y + shift + extent.cy};
+        link.rect = {left, middle.y + ends.shift, left + extent.cx, middle.y + ends.shift + extent.cy};
     }
-    drawLabel(dc, link.rect, text, link.labelColour, format);
+    drawLabel(dc, link.rect, text, link.labelColour, ends.format);
     dc.selectFont(previousFont);
     return {link.rect.right, link.rect.bottom};
 }

@@ -32,6 +32,9 @@ public:
     std::vector<platform::Point> bendPoints;
     // The top-left corner of the label where the diagram's layout put it; none before a layout.
     std::optional<platform::Point> labelAt;
+    // The points its line ran through in the last drawing, first end to last; empty when it drew
+    // no line between two nodes.
+    std::vector<platform::Point> drawnPath;
 };
 
 // The pen of a transition or flow: red and 3 pixels wide while it is active.
@@ -45,6 +48,23 @@ void drawLabel(platform::Dc& dc, const platform::Rect& label, std::u16string_vie
 
 // Pair key (target id << 16 | source id) to the next offset of parallel arrows, for one drawing.
 using PairOffsets = std::map<std::uint32_t, std::int32_t>;
+
+// Where a link between two different nodes leaves and enters them without bend points: on the
+// borders facing each other, at a diamond's corner, the two directions between the same nodes
+// 20 pixels apart. `shift` moves the label off the middle and `format` aligns it.
+struct LinkEnds {
+    platform::Point from;
+    platform::Point to;
+    std::int32_t fromBorder = 0;
+    std::int32_t toBorder = 0;
+    std::int32_t shift = 0;
+    std::uint32_t format = 0;
+};
+LinkEnds straightEnds(const C_Tracker& source, const platform::Rect& sourceRect, const C_Tracker& target,
+                      const platform::Rect& targetRect, PairOffsets& pairOffsets);
+// The points the link's line runs through, first end to last, given its straight ends.
+std::vector<platform::Point> linkPath(const TransitionNode& link, const platform::Rect& sourceRect,
+                                      const platform::Rect& targetRect, const LinkEnds& ends);
 
 // Draws a transition or flow whose source and target are both known and different, and answers
 // the bottom-right corner of its label.

@@ -1,4 +1,5 @@
 #include "platform/Codec.h"
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,26 @@ TEST(CodecWindows1252, EveryByteSurvivesRoundTrip) {
     EXPECT_EQ(std::set<char16_t>(wide.begin(), wide.end()).size(), 256u);
     EXPECT_EQ(utf16ToWindows1252(wide), bytes);
     EXPECT_EQ(utf8ToWindows1252(windows1252ToUtf8(bytes)), bytes);
+}
+
+// Every byte that the code page defines decodes as iconv, a reader that is not ours, decodes it; the
+// five bytes it leaves undefined (which iconv refuses) stay the control characters of their number.
+TEST(CodecWindows1252, DecodesAsIconvDoes) {
+    const std::string undefined = "\x81\x8D\x8F\x90\x9D";
+    std::string defined;
+    for (int b = 0x20; b < 256; ++b) {
+        if (b != 0x7F && undefined.find(static_cast<char>(b)) == std::string::npos) {
+            defined += static_cast<char>(b);
+        }
+    }
+    const TempFolder dir;
+    dir.write("bytes", defined);
+    const ProgramOutcome iconv =
+        runProgram("/usr/bin/iconv", {"-f", "WINDOWS-1252", "-t", "UTF-8", (dir / "bytes").string()});
+    ASSERT_EQ(iconv.exitCode, 0) << iconv.err;
+    EXPECT_EQ(windows1252ToUtf8(defined), iconv.out);
+    EXPECT_EQ(utf8ToWindows1252(iconv.out), defined);
+    EXPECT_EQ(windows1252ToUtf16(undefined), u"\u0081\u008D\u008F\u0090\u009D");
 }
 
 TEST(CodecWindows1252, CharactersOutsideTheCodePageAreReplaced) {

@@ -31,14 +31,16 @@ TEST_F(ActivityNodes, TheReadersTakeTheirTextsCodeAndFlows) {
     EXPECT_EQ(open.fillColour, 0x00FF00u);
     EXPECT_EQ(open.codeLines, (std::vector<std::u16string>{u"valve = 1;", u"timer = 0;", u"count++;"}));
     EXPECT_EQ(diagram.actions[1]->fillColour, diagram.bkColour);
-    // The flow inside START is not part of the diagram.
+    // The flow that START holds comes first, as the model holds it.
     std::vector<std::u16string> flows;
     for (const auto& flow : diagram.links) {
         flows.push_back(flow->desc);
         EXPECT_EQ(flow->actNodeType(), actFlow);
     }
-    EXPECT_EQ(flows, (std::vector<std::u16string>{u"down", u"up", u"test", u"yes"}));
-    EXPECT_EQ(diagram.links[3]->source, named(handle, u"Full"));
+    EXPECT_EQ(flows, (std::vector<std::u16string>{u"", u"down", u"up", u"test", u"yes"}));
+    EXPECT_EQ(diagram.links[0]->source, named(handle, u"Start"));
+    EXPECT_EQ(diagram.links[0]->target, named(handle, u"Open"));
+    EXPECT_EQ(diagram.links[4]->source, named(handle, u"Full"));
 }
 
 TEST_F(ActivityNodes, FlowsReachTheLastEndAndStartAndEndHaveFixedNames) {
@@ -47,7 +49,26 @@ TEST_F(ActivityNodes, FlowsReachTheLastEndAndStartAndEndHaveFixedNames) {
     ASSERT_EQ(diagram.ends.size(), 2u);
     EXPECT_EQ(named(handle, u"End"), diagram.ends[1].get());
     EXPECT_EQ(named(handle, u"Start"), diagram.starts[0].get());
-    EXPECT_EQ(diagram.links[3]->target, diagram.ends[1].get());
+    EXPECT_EQ(diagram.links[4]->target, diagram.ends[1].get());
+}
+
+// The model names an end by its Name when it has one, and reads the flows of starts and ends.
+TEST_F(ActivityNodes, AnEndWithANameIsReachedByItAndTheFlowsOfStartsAndEndsAreRead) {
+    const int handle = build(parse(R"(<ACTIVITY Name="A">
+        <START><FLOW NewState="Work"/></START>
+        <ACTION Name="Work"><FLOW NewState="Stopped"/><FLOW NewState="End"/></ACTION>
+        <END Name="Stopped"><FLOW NewState="Work" Desc="again"/></END>
+        <END/></ACTIVITY>)"));
+    ActivityDiagram& diagram = activity(handle);
+    ASSERT_EQ(diagram.ends.size(), 2u);
+    EXPECT_EQ(named(handle, u"Stopped"), diagram.ends[0].get());
+    EXPECT_EQ(named(handle, u"End"), diagram.ends[1].get());
+    ASSERT_EQ(diagram.links.size(), 4u);
+    EXPECT_EQ(diagram.links[0]->source, diagram.starts[0].get());
+    EXPECT_EQ(diagram.links[1]->target, diagram.ends[0].get());
+    EXPECT_EQ(diagram.links[2]->target, diagram.ends[1].get());
+    EXPECT_EQ(diagram.links[3]->source, diagram.ends[0].get());
+    EXPECT_EQ(diagram.links[3]->target, named(handle, u"Work"));
 }
 
 TEST_F(ActivityNodes, FlowsBetweenTwoActionsRun20PixelsApartAndEndAtABranchsCorner) {
@@ -55,11 +76,11 @@ TEST_F(ActivityNodes, FlowsBetweenTwoActionsRun20PixelsApartAndEndAtABranchsCorn
     draw(handle);
     ActivityDiagram& diagram = activity(handle);
     // Open (100, 80, 250, 180) over Check (110, 320, 260, 366): down 10 right, up 10 left.
-    EXPECT_EQ(diagram.links[0]->originX - diagram.links[1]->originX, 20);
+    EXPECT_EQ(diagram.links[1]->originX - diagram.links[2]->originX, 20);
     // Check to the branch Full (400, 320, 440, 360): the flow ends at the diamond's left corner
     // (400, 340) unshifted, and starts 10 pixels down on Check's right edge (260, 352).
-    EXPECT_EQ(diagram.links[2]->originX, (260 + 400) / 2);
-    EXPECT_EQ(diagram.links[2]->originY, (352 + 340) / 2);
+    EXPECT_EQ(diagram.links[3]->originX, (260 + 400) / 2);
+    EXPECT_EQ(diagram.links[3]->originY, (352 + 340) / 2);
 }
 
 TEST_F(ActivityNodes, AllNodesStackInTheOrderTheyAreDrawn) {

@@ -1,10 +1,13 @@
 // The diagram pictures of the HTML documentation, as `common /EXPHTML` writes them for a copy of the
 // sample and for variants of it: each definition's machines and activities keep pictures of their
 // own, a picture that cannot be made is a counted error, and each picture holds every node that
-// its layout placed, children inside their parents and no two siblings on one another. The
+// its layout placed, children inside their parents and no two siblings on one another, every flow
+// that the model holds drawn around the nodes it does not join, and nothing drawn on its edge. The
 // layout is read from the diagram listing of lumeno-dump, which places diagrams as the
-// documentation does; the pictures' sizes are read from their PNG headers.
+// documentation does; the flows from the model file through xmllint; the pictures' sizes from their
+// PNG headers and their pixels through gdk-pixbuf.
 
+#include "platform/Bitmap.h"
 #include "platform/Codec.h"
 #include "support/ProgramRun.h"
 #include "support/ScopedVariable.h"
@@ -24,6 +27,9 @@
 #include <vector>
 
 namespace {
+
+// The white border that the documentation puts around a diagram's picture.
+constexpr int pictureBorder = 10;
 
 struct Box {
     int left = 0;
@@ -53,10 +59,18 @@ struct Node {
     int parent = -1;
 };
 
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
 struct Link {
+    std::string tag;
     std::string from;
     std::string to;
     Box label;
+    // The points its line runs through; empty when it drew none.
+    std::vector<Point> path;
 };
 
 // One diagram of a lumeno-dump --diagrams listing.
@@ -74,11 +88,23 @@ Box boxOf(const std::string& text) {
     return b;
 }
 
+std::vector<Point> pathOf(const std::string& text) {
+    std::vector<Point> path;
+    std::istringstream in(text);
+    for (std::string corner; std::getline(in, corner, ';');) {
+        Point p;
+        if (std::sscanf(corner.c_str(), "%d,%d", &p.x, &p.y) == 2) {
+            path.push_back(p);
+        }
+    }
+    return path;
+}
+
 std::vector<Diagram> readListing(const std::string& listing) {
     std::vector<Diagram> diagrams;
     const std::regex head(R"(^DIAGRAM (\S+) handle=\S+ size=(\d+)x(\d+)$)");
     const std::regex node(R"(^( *)(\S+) (\S+) id=\d+ rect=(\S+)$)");
-    const std::regex link(R"(^(?:TRANSITION|FLOW) from=(\S+) to=(\S+) label=(\S+) desc=.*$)");
+    const std::regex link(R"(^(TRANSITION|FLOW) from=(\S+) to=(\S+) label=(\S+) path=(\S+) desc=.*$)");
     std::istringstream in(listing);
     std::vector<int> open; // the node of each depth
     for (std::string line; std::getline(in, line);) {
@@ -87,7 +113,7 @@ std::vector<Diagram> readListing(const std::string& listing) {
             diagrams.push_back({m[1], std::stoi(m[2]), std::stoi(m[3]), {}, {}});
             open.clear();
         } else if (!diagrams.empty() && std::regex_match(line, m, link)) {
-            diagrams.back().links.push_back({m[1], m[2], boxOf(m[3])});
+            diagrams.back().links.push_back({m[1], m[2], m[3], boxOf(m[4]), pathOf(m[5])});
         } else if (!diagrams.empty() && std::regex_match(line, m, node)) {
             const std::size_t depth = m[1].length() / 2;
             open.resize(depth);
@@ -168,6 +194,7 @@ public:
     }
 
     std::filesystem::path doc2() const { return root_.path() / "doc2"; }
+    std::filesystem::path model() const { return project_ / "modul.xml"; }
     std::string page(const std::string& definition) const {
         return pageText(doc2() / ("Modul_" + definition + ".htm"));
     }
@@ -248,14 +275,15 @@ TEST(DocTruth, EveryDiagramPictureHoldsItsNodesApartAndChildrenInsideTheirParent
             const std::string file = definition + "_" + d.name + ".png";
             const auto size = pngSize(sample.doc2() / "jpg" / file);
             ASSERT_TRUE(size.has_value()) << file;
-            // The picture is cut to the layout's extent, and the page shows it at that size.
-            EXPECT_EQ(size->first, d.width) << file;
-            EXPECT_EQ(size->second, d.height) << file;
+            // The picture is cut to the layout's extent and its white border, and the page shows it
+            // at that size.
+            EXPECT_EQ(size->first, d.width + 2 * pictureBorder) << file;
+            EXPECT_EQ(size->second, d.height + 2 * pictureBorder) << file;
             const auto tag = std::find_if(shown.begin(), shown.end(), [&](const Shown& s) { return s.file == file; });
             ASSERT_NE(tag, shown.end()) << file;
-            EXPECT_EQ(tag->width, d.width) << file;
-            EXPECT_EQ(tag->height, d.height) << file;
-            expectReadable(d, size->first, size->second);
+            EXPECT_EQ(tag->width, size->first) << file;
+            EXPECT_EQ(tag->height, size->second) << file;
+            expectReadable(d, d.width, d.height);
             ++checked;
         }
     }
@@ -301,10 +329,10 @@ TEST(DocTruth, AMachineNamedLikeAnotherDefinitionsKeepsEachPageItsOwnPicture) {
         fileOf[definition] = tag->file;
         const auto size = pngSize(sample.doc2() / "jpg" / tag->file);
         ASSERT_TRUE(size.has_value()) << tag->file;
-        EXPECT_EQ(size->first, run->width) << definition;
-        EXPECT_EQ(size->second, run->height) << definition;
-        EXPECT_EQ(tag->width, run->width) << definition;
-        EXPECT_EQ(tag->height, run->height) << definition;
+        EXPECT_EQ(size->first, run->width + 2 * pictureBorder) << definition;
+        EXPECT_EQ(size->second, run->height + 2 * pictureBorder) << definition;
+        EXPECT_EQ(tag->width, size->first) << definition;
+        EXPECT_EQ(tag->height, size->second) << definition;
     }
     EXPECT_NE(fileOf["PumpDef"], fileOf["TankDef"]);
 }
@@ -329,6 +357,168 @@ TEST(DocTruth, AMachineWithoutNodesIsACountedErrorAndNoPageLinksAMissingPicture)
             EXPECT_EQ(s.file.find("Empty"), std::string::npos) << s.file;
         }
     }
+}
+
+// A flow of the model: the name of the node that holds it and the name it leads to.
+struct ModelFlow {
+    std::string from;
+    std::string to;
+};
+
+// The FLOW elements of the definition's activity, read from the model file by xmllint.
+std::vector<ModelFlow> modelFlows(const std::filesystem::path& model, const std::string& definition,
+                                  const std::string& activity) {
+    const std::string path = "//MODUL[@ID='" + definition + "']//ACTIVITY[@Name='" + activity + "']";
+    std::vector<ModelFlow> flows;
+    const int nodes = std::stoi(xpathValue(model, "count(" + path + "/*)"));
+    for (int i = 1; i <= nodes; ++i) {
+        const std::string node = path + "/*[" + std::to_string(i) + "]";
+        const std::string tag = xpathValue(model, "name(" + node + ")");
+        // The start is "Start"; an end is "End" unless it has a name of its own.
+        std::string name = xpathValue(model, "string(" + node + "/@Name)");
+        if (tag == "START" || (tag == "END" && name.empty())) {
+            name = tag == "START" ? "Start" : "End";
+        }
+        const int count = std::stoi(xpathValue(model, "count(" + node + "/FLOW)"));
+        for (int j = 1; j <= count; ++j) {
+            flows.push_back(
+                {name, xpathValue(model, "string(" + node + "/FLOW[" + std::to_string(j) + "]/@NewState)")});
+        }
+    }
+    return flows;
+}
+
+bool onBorder(const Point& p, const Box& b) {
+    const bool near = p.x >= b.left - 1 && p.x <= b.right + 1 && p.y >= b.top - 1 && p.y <= b.bottom + 1;
+    return near && (p.x <= b.left + 1 || p.x >= b.right - 1 || p.y <= b.top + 1 || p.y >= b.bottom - 1);
+}
+
+// Whether a point of the segment, walked pixel by pixel, lies inside the box, off its border.
+bool runsThrough(const Point& a, const Point& b, const Box& box) {
+    const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    for (int i = 0; i <= steps; ++i) {
+        const double x = a.x + (b.x - a.x) * (steps == 0 ? 0.0 : static_cast<double>(i) / steps);
+        const double y = a.y + (b.y - a.y) * (steps == 0 ? 0.0 : static_cast<double>(i) / steps);
+        if (x > box.left + 0.5 && x < box.right - 0.5 && y > box.top + 0.5 && y < box.bottom - 0.5) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every flow of the activity, as the model holds it, has a line of its own from its node's border
+// to its target's, through no other node; its label (when it has a text) lies on no node.
+void expectEveryFlowDrawn(const Diagram& d, const std::vector<ModelFlow>& flows) {
+    std::map<std::string, Box> at;
+    for (const Node& n : d.nodes) {
+        at[n.name] = n.rect;
+    }
+    std::vector<bool> used(d.links.size(), false);
+    for (const ModelFlow& flow : flows) {
+        const std::string name = d.name + ": " + flow.from + "->" + flow.to;
+        std::size_t i = 0;
+        while (i < d.links.size() && (used[i] || d.links[i].from != flow.from || d.links[i].to != flow.to)) {
+            ++i;
+        }
+        ASSERT_LT(i, d.links.size()) << name << " is not drawn";
+        used[i] = true;
+        const Link& link = d.links[i];
+        ASSERT_TRUE(at.contains(flow.from) && at.contains(flow.to)) << name;
+        ASSERT_GE(link.path.size(), 2u) << name << " has no line";
+        EXPECT_TRUE(onBorder(link.path.front(), at[flow.from])) << name;
+        EXPECT_TRUE(onBorder(link.path.back(), at[flow.to])) << name;
+        for (std::size_t k = 0; k + 1 < link.path.size(); ++k) {
+            for (const Node& n : d.nodes) {
+                if (n.name != flow.from && n.name != flow.to) {
+                    EXPECT_FALSE(runsThrough(link.path[k], link.path[k + 1], n.rect))
+                        << name << " runs through " << n.name;
+                }
+            }
+        }
+        if (link.label.right > link.label.left) {
+            for (const Node& n : d.nodes) {
+                EXPECT_FALSE(overlap(link.label, n.rect)) << name << " label " << show(link.label) << " on " << n.name;
+            }
+        }
+    }
+    EXPECT_EQ(std::count(used.begin(), used.end(), true), static_cast<long>(d.links.size())) << d.name;
+}
+
+// The first pixel on the picture's four edges whose colour is not its corner's ("x,y"); empty when
+// nothing drawn touches the edge.
+std::string drawnOnEdge(const platform::Bitmap& picture) {
+    const std::uint32_t background = picture.pixel(0, 0) & 0xFFFFFF;
+    const int w = picture.width();
+    const int h = picture.height();
+    for (int x = 0; x < w; ++x) {
+        for (const int y : {0, h - 1}) {
+            if ((picture.pixel(x, y) & 0xFFFFFF) != background) {
+                return std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        for (const int x : {0, w - 1}) {
+            if ((picture.pixel(x, y) & 0xFFFFFF) != background) {
+                return std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+    }
+    return {};
+}
+
+// The sample with an activity of every node kind (the start's flow, guarded flows of a branch, a
+// flow back up past an action, flows down past others, a connector) and a machine whose
+// transition names no state: each flow of every activity is drawn around the nodes it does not
+// join, labels stand on no node, the mark of the lost transition on no state, and no diagram
+// picture has anything drawn on its edge.
+TEST(DocTruth, EveryFlowIsDrawnAroundOtherNodesAndNoDiagramPictureIsCut) {
+    std::ifstream fixture(std::string(FIXTURES_DIR) + "/diagrams/activity-flows.xml", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>()};
+    const std::size_t start = text.find("<ACTIVITY ");
+    ASSERT_NE(start, std::string::npos);
+    const DocumentedSample sample([&](std::string& model) {
+        const std::size_t end = model.find("</ACTIVITYCHARTS>", model.find("<MODUL ID=\"TankDef\""));
+        ASSERT_NE(end, std::string::npos);
+        model.insert(end, text.substr(start));
+        addToDefinition(model, "TankDef",
+                        R"(<STATEMACHINE DID="9400"><MACHINE DID="9401" Name="Lost" TYP="PERM">
+<STATE DID="9402" Name="Wide" Desc="ein Zustand, der breiter ist als alles andere im Bild, auch breiter als 400 Punkte">
+<TRANSITION DID="9403" Cond="1" NewState="Nowhere"/><TRANSITION DID="9404" Cond="1" NewState="Low"/></STATE>
+<STATE DID="9405" Name="Low"/></MACHINE></STATEMACHINE>)");
+    });
+    // The target that names no state, and the connector that the model's own checks do not know,
+    // are errors of the run; it still writes every page and picture.
+    EXPECT_NE(sample.outcome.out.find("Unknown destination state Nowhere"), std::string::npos) << sample.outcome.out;
+    ASSERT_NE(sample.outcome.out.find("Doku-Export beendet"), std::string::npos)
+        << sample.outcome.out << sample.outcome.err;
+
+    std::size_t activities = 0;
+    std::size_t pictures = 0;
+    for (const std::string definition : {"PumpDef", "TankDef"}) {
+        for (const Diagram& d : sample.diagrams(definition)) {
+            const bool activity =
+                std::any_of(d.links.begin(), d.links.end(), [](const Link& l) { return l.tag == "FLOW"; });
+            if (activity) {
+                expectEveryFlowDrawn(d, modelFlows(sample.model(), definition, d.name));
+                ++activities;
+            }
+            for (const Link& link : d.links) {
+                if (link.to == "-") {
+                    for (const Node& n : d.nodes) {
+                        EXPECT_FALSE(overlap(link.label, n.rect)) << d.name << ": the mark on " << n.name;
+                    }
+                }
+            }
+            const std::filesystem::path file = sample.doc2() / "jpg" / (definition + "_" + d.name + ".png");
+            const platform::BitmapResult picture = platform::Bitmap::load(file);
+            ASSERT_TRUE(picture.ok()) << picture.error;
+            EXPECT_EQ(drawnOnEdge(picture.bitmap), "") << file.filename();
+            ++pictures;
+        }
+    }
+    EXPECT_EQ(activities, 2u); // Drain, Dosing
+    EXPECT_EQ(pictures, 5u);   // Run, FaultHandling, Drain, Dosing, Lost
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The HTML documentation of the sample as the program writes it without a display, read by readers
 // that are not ours: xmllint finds no error on any page, every link and picture of every page
-// leads to a file that exists, the model's texts stand on the pages as text, and the values shown
-// are the model's.
+// leads to a file that exists, the model's texts stand on the pages as text, the characters of a
+// Windows-1252 model reach the pages unchanged, and the values shown are the model's.
 
 #include "support/DocPageText.h"
 #include "support/ProgramRun.h"
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -213,6 +214,83 @@ TEST(DocTruth, ThePagesShowTheModelsVersionAndDefaults) {
         EXPECT_EQ(documentedDefault(*page, "Level", "Root.Tank"), "50.0 %");
     }
     EXPECT_EQ(table.find("-327.68"), std::string::npos);
+}
+
+// The bytes as iconv converts them between the two named encodings; the test fails without them.
+std::string iconvConverted(const std::string& bytes, const std::string& from, const std::string& to) {
+    const TempFolder folder;
+    folder.write("in", bytes);
+    const ProgramOutcome converted = runProgram("/usr/bin/iconv", {"-f", from, "-t", to, (folder / "in").string()});
+    EXPECT_EQ(converted.exitCode, 0) << converted.err;
+    return converted.out;
+}
+
+// A project made on Windows: its model file is Windows-1252, and its texts hold every character
+// that the code page places at 0x80 to 0x9F, besides characters it shares with Latin-1. iconv makes
+// the model file and reads the pages back, so neither side goes through the program's own codec.
+TEST(DocTruth, WindowsTextsReachThePagesAsTheSameCharacters) {
+    const std::string characters = "Kl\u00E4ranlage S\u00FCd \u2013 Pumpwerk "
+                                   "\u20AC\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u017D"
+                                   "\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u017E"
+                                   "\u0178 \u00E4 \u00FC \u20AC \u00B3";
+    // Each text starts with a letter of its own, so that a page shows which of them it holds.
+    struct Text {
+        std::string from;
+        std::string to;
+    };
+    const std::vector<Text> texts = {
+        {R"(TITLE="Pumpenstation Demo")", "TITLE=\"T " + characters + "\""},
+        {R"(<MODUL ID="PumpDef" Info="Pumpe">)", "<MODUL ID=\"PumpDef\" Info=\"I " + characters + "\">"},
+        {R"(Desc="Ablauf der Pumpe")", "Desc=\"M " + characters + "\""},
+        {R"(NewState="Idle" Desc="Stopp")", "NewState=\"Idle\" Desc=\"S " + characters + "\""},
+        {R"(Name="Inflow" )", "Name=\"Inflow\" Desc=\"E " + characters + "\" "},
+    };
+    const Documentation documentation([&](std::string& model) {
+        const std::string declaration = R"(encoding="UTF-8")";
+        ASSERT_EQ(model.find(declaration), model.find("encoding="));
+        model.replace(model.find(declaration), declaration.size(), R"(encoding="windows-1252")");
+        for (const Text& text : texts) {
+            ASSERT_NE(model.find(text.from), std::string::npos) << text.from;
+            model = std::regex_replace(model, std::regex(text.from), text.to);
+        }
+        // The element's own description gives way to the one put in front of it.
+        model = std::regex_replace(model, std::regex(R"re((Desc="E [^"]*"[^>]*) Desc="[^"]*")re"), "$1");
+        model = iconvConverted(model, "UTF-8", "WINDOWS-1252");
+    });
+    ASSERT_EQ(documentation.run.exitCode, 0) << documentation.run.out << documentation.run.err;
+
+    std::map<std::string, std::string> shown; // page name -> its text as UTF-8
+    for (const std::filesystem::path& page : documentation.pages()) {
+        shown[page.filename().string()] = iconvConverted(platform::readFileBytes(page).value_or(""), "UTF-16", "UTF-8");
+    }
+    std::size_t titled = 0;
+    for (const auto& [page, text] : shown) {
+        // No C1 control character (U+0080 to U+009F), the trace of a byte read as Latin-1.
+        std::size_t controls = 0;
+        for (std::size_t at = text.find('\xC2'); at != std::string::npos; at = text.find('\xC2', at + 1)) {
+            const auto next = static_cast<unsigned char>(at + 1 < text.size() ? text[at + 1] : 0);
+            controls += next >= 0x80 && next <= 0x9F ? 1 : 0;
+        }
+        EXPECT_EQ(controls, 0u) << page;
+        titled += text.find("T " + characters) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(titled, 20u) << "every page of the set is titled";
+    const struct {
+        const char* page;
+        const char* letters;
+    } expected[] = {
+        {"printall_main.htm", "T"},  {"Modul_System.htm", "TI"}, {"module.htm", "I"},
+        {"Modul_PumpDef.htm", "MS"}, {"elemtab.htm", "E"},       {"Tab_AEin.htm", "E"},
+    };
+    for (const auto& e : expected) {
+        for (const char* letter = e.letters; *letter; ++letter) {
+            EXPECT_NE(shown[e.page].find(std::string(1, *letter) + " " + characters), std::string::npos)
+                << e.page << " lacks text " << *letter;
+        }
+    }
+    // The tab-separated element list stays a Windows-1252 file.
+    const std::string list = platform::readFileBytes(documentation.doc() / "elemente.txt").value_or("");
+    EXPECT_NE(iconvConverted(list, "WINDOWS-1252", "UTF-8").find("E " + characters), std::string::npos);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The surface pictures of the HTML documentation as the modelling tool has the program write them
 // without a display: every visualisation surface of every documented definition is drawn as
-// lumeno-dump --render draws it, listed under its module on the PC menu page, and shown by a
-// browser as it was drawn; a picture that cannot be written fails the run and is not linked.
+// lumeno-dump --render draws it, whole (nothing drawn touches a picture's border), listed under its
+// module on the PC menu page, and shown by a browser as it was drawn; a picture that cannot be
+// written fails the run and is not linked; signal pictures hold their connections; a second run
+// leaves no picture of the first.
 
 #include "platform/Bitmap.h"
 #include "platform/Codec.h"
@@ -48,6 +50,10 @@ struct DocExport {
                 root.write("demo/modul.xml", model.replace(at, from.size(), to));
             }
         }
+        run();
+    }
+    // Runs the export (again) on the project as it stands.
+    void run() {
         const ScopedVariable display("DISPLAY", nullptr);
         const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
         const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path().c_str());
@@ -160,6 +166,59 @@ bool near(uint32_t a, uint32_t b, int tolerance) {
     return true;
 }
 
+// The colour most pixels of a picture have: the background it was drawn on.
+uint32_t backgroundOf(const platform::Bitmap& picture) {
+    std::map<uint32_t, int64_t> counts;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            ++counts[picture.pixel(x, y)];
+        }
+    }
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// The box of the pixels that differ from `background` (right and bottom past the last); empty when none.
+platform::Rect inkBox(const platform::Bitmap& picture, uint32_t background) {
+    platform::Rect box{picture.width(), picture.height(), 0, 0};
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != background) {
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                       std::max(box.bottom, y + 1)};
+            }
+        }
+    }
+    return box.isEmpty() ? platform::Rect{} : box;
+}
+
+platform::Bitmap cropped(const platform::Bitmap& picture, const platform::Rect& box) {
+    platform::BitmapResult part = platform::Bitmap::create(box.right - box.left, box.bottom - box.top);
+    EXPECT_TRUE(part.ok()) << part.error;
+    for (int y = box.top; part.ok() && y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            part.bitmap.setPixel(x - box.left, y - box.top, picture.pixel(x, y));
+        }
+    }
+    return std::move(part.bitmap);
+}
+
+// The first drawn pixel on the picture's border, as "x,y"; empty when its border is background all
+// round, as it is when nothing drawn was cut.
+std::string inkOnBorder(const platform::Bitmap& picture) {
+    const uint32_t background = backgroundOf(picture);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool border = x == 0 || y == 0 || x == picture.width() - 1 || y == picture.height() - 1;
+            if (border && picture.pixel(x, y) != background) {
+                return std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+    }
+    return {};
+}
+
 // Where `part` stands in `whole`, each pixel within `tolerance` per colour but at most a share
 // `unlike` of them; none when nowhere. Probes spread over `part`, those unlike its first pixel
 // first, give a place up after a few reads.
@@ -201,11 +260,35 @@ std::optional<platform::Point> findPicture(const platform::Bitmap& whole, const 
 
 // lumeno-dump's drawing of a module's surface, as a view with its origin in the upper left corner.
 platform::Bitmap renderSurface(const DocExport& run, const std::string& module, const std::string& surface) {
-    const fs::path png = run.root.path() / ("render-" + module + "-" + surface + ".png");
+    std::string file = "render-" + module + "-" + surface + ".png";
+    std::replace(file.begin(), file.end(), ':', '-');
+    const fs::path png = run.root.path() / file;
     const Outcome drawn =
         runDump(run.project, {"--render", module + "/" + surface, "--png", png.string(), "--size", "1000x800"});
     EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
     return loadPicture(png);
+}
+
+// What lumeno-dump draws of the surface, cut to its drawn pixels, and where that stands in
+// `picture`: none when the picture lacks any of it.
+struct RenderedPlace {
+    platform::Bitmap drawn;
+    platform::Point at;
+};
+std::optional<RenderedPlace> inRenderedPlace(const DocExport& run, const std::string& module,
+                                             const std::string& surface, const platform::Bitmap& picture) {
+    const platform::Bitmap rendered = renderSurface(run, module, surface);
+    const platform::Rect ink = inkBox(rendered, backgroundOf(picture));
+    EXPECT_FALSE(ink.isEmpty()) << module << "/" << surface;
+    if (ink.isEmpty()) {
+        return std::nullopt;
+    }
+    platform::Bitmap drawn = cropped(rendered, ink);
+    const std::optional<platform::Point> at = findPicture(picture, drawn, 0, 0.02);
+    if (!at) {
+        return std::nullopt;
+    }
+    return RenderedPlace{std::move(drawn), *at};
 }
 
 // The pixels of the headless browser's window showing `page`, sized `width` x `height`.
@@ -249,15 +332,17 @@ TEST(DocTruth, TheHtmlExportDrawsEveryDocumentedSurfaceWithoutADisplay) {
         for (const Entry& entry : found->second) {
             numbers.push_back(entry.surface);
             EXPECT_TRUE(pictures.insert(entry.picture).second) << entry.picture << " twice";
-            // Each picture is the surface as lumeno-dump draws it, cut to the box of its objects; a
-            // clock's field may have ticked between the two.
+            // Nothing drawn is cut: the picture's border is background all round.
             const platform::Bitmap picture = loadPicture(run.doc() / "jpg" / entry.picture);
+            EXPECT_EQ(inkOnBorder(picture), "") << module << "/" << entry.surface;
             if (documented.opened.contains(entry.surface)) {
                 EXPECT_GT(picture.width() * picture.height(), 1) << module << "/" << entry.surface;
                 continue;
             }
-            const platform::Bitmap rendered = renderSurface(run, documented.fullName, entry.surface);
-            EXPECT_TRUE(findPicture(rendered, picture, 0, 0.02).has_value()) << module << "/" << entry.surface;
+            // All that lumeno-dump draws of the surface stands in the picture, each text whole; a
+            // clock's field may have ticked between the two.
+            EXPECT_TRUE(inRenderedPlace(run, documented.fullName, entry.surface, picture).has_value())
+                << module << "/" << entry.surface;
         }
         EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())) << module;
         EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()), documented.surfaces) << module;
@@ -292,6 +377,92 @@ TEST(DocTruth, ASurfacePictureThatCannotBeWrittenIsACountedErrorAndNotLinked) {
     EXPECT_GT(linked, 1U);
 }
 
+// The module pages' signal pictures hold what their surfaces draw, the connections as well as the
+// icons, wherever the connections lie, and nothing of it touches the picture's border.
+TEST(DocTruth, TheSignalPicturesHoldTheirConnections) {
+    const DocExport run;
+    ASSERT_EQ(run.outcome.exitCode, 0) << run.outcome.out << run.outcome.err;
+    // Each definition's first instance in the tree, by full name.
+    std::map<std::string, std::string> instances;
+    const Outcome tree = runDump(run.project, {"--tree"});
+    ASSERT_EQ(tree.exitCode, 0) << tree.err;
+    for (const auto& row : rows(tree.out, '\t')) {
+        if (row.size() >= 2) {
+            instances.emplace(row[1], row[0]);
+        }
+    }
+    const std::regex signal(R"re(: ([^<]*)</h3><img src="jpg\\(signal\d+\.png)")re");
+    std::size_t checked = 0;
+    bool flowShown = false;
+    for (const auto& entry : fs::directory_iterator(run.doc2())) {
+        const std::string stem = entry.path().stem().string();
+        if (!stem.starts_with("Modul_") || entry.path().extension() != ".htm") {
+            continue;
+        }
+        const std::string page = pageText(entry.path());
+        const std::string definition = stem.substr(6);
+        for (auto it = std::sregex_iterator(page.begin(), page.end(), signal); it != std::sregex_iterator(); ++it) {
+            const std::string surface = (*it)[1];
+            const std::string where = definition + "/" + surface + " " + (*it)[2].str();
+            const platform::Bitmap picture = loadPicture(run.doc2() / "jpg" / (*it)[2].str());
+            EXPECT_EQ(inkOnBorder(picture), "") << where;
+            ASSERT_TRUE(instances.contains(definition)) << where;
+            const std::optional<RenderedPlace> rendered =
+                inRenderedPlace(run, instances.at(definition), "SIGNAL:" + surface, picture);
+            EXPECT_TRUE(rendered.has_value()) << where;
+            ++checked;
+            if (surface != "Flow" || !rendered) {
+                continue;
+            }
+            // Mode -> Motor.Speed is a blue line above Motor's black icon, in the picture and in
+            // lumeno-dump's drawing.
+            const auto bluePixels = [](const platform::Bitmap& drawn) {
+                int blue = 0;
+                for (int y = 0; y < drawn.height(); ++y) {
+                    for (int x = 0; x < drawn.width(); ++x) {
+                        const platform::Color colour = platform::colorOf(drawn.pixel(x, y));
+                        blue += platform::blueOf(colour) > 96 && platform::redOf(colour) < 64 &&
+                                platform::greenOf(colour) < 64;
+                    }
+                }
+                return blue;
+            };
+            EXPECT_GT(bluePixels(picture), 40) << where;
+            EXPECT_GT(bluePixels(rendered->drawn), 40) << where;
+            const platform::Rect ink = inkBox(picture, backgroundOf(picture));
+            EXPECT_GT(ink.bottom - ink.top, 60) << where;
+            flowShown = true;
+        }
+    }
+    EXPECT_GE(checked, 2U);
+    EXPECT_TRUE(flowShown);
+}
+
+// A second run over the first's documentation leaves in doc/jpg the pictures its menu page links,
+// and none of the first run's.
+TEST(DocTruth, ASecondRunLeavesOnlyTheLinkedPictures) {
+    DocExport run;
+    ASSERT_EQ(run.outcome.exitCode, 0) << run.outcome.err;
+    // A file of the folder that no run wrote stays.
+    const fs::path own = run.doc() / "jpg" / "Logo.png";
+    fs::copy_file(run.doc() / "jpg" / menuSections(pageText(run.doc() / "vismenu.htm")).front().second.front().picture,
+                  own);
+    run.run();
+    ASSERT_EQ(run.outcome.exitCode, 0) << run.outcome.err;
+    std::set<std::string> linked{own.filename().string()};
+    for (const auto& [module, entries] : menuSections(pageText(run.doc() / "vismenu.htm"))) {
+        for (const Entry& entry : entries) {
+            linked.insert(entry.picture);
+        }
+    }
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(run.doc() / "jpg")) {
+        files.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, linked);
+    EXPECT_GT(files.size(), 2U);
+}
+
 TEST(DocTruth, ABrowserShowsThePagesWithThePicturesAsTheProgramDrawsThem) {
     const DocExport run;
     ASSERT_EQ(run.outcome.exitCode, 0) << run.outcome.err;
@@ -317,19 +488,23 @@ TEST(DocTruth, ABrowserShowsThePagesWithThePicturesAsTheProgramDrawsThem) {
             if (expected.at(module).opened.contains(entry.surface)) {
                 continue;
             }
-            const platform::Bitmap rendered = renderSurface(run, expected.at(module).fullName, entry.surface);
-            const std::optional<platform::Point> inRender = findPicture(rendered, picture, 0, 0.02);
-            ASSERT_TRUE(inRender.has_value()) << module << "/" << entry.surface;
+            const std::optional<RenderedPlace> inPicture =
+                inRenderedPlace(run, expected.at(module).fullName, entry.surface, picture);
+            ASSERT_TRUE(inPicture.has_value()) << module << "/" << entry.surface;
             // A few pixels the picture draws, where lumeno-dump drew the same (a clock ticks on).
+            const platform::Bitmap& rendered = inPicture->drawn;
+            const uint32_t background = backgroundOf(picture);
             int taken = 0;
-            for (int y = 0; taken < 8 && y < picture.height(); y += 3) {
-                for (int x = y % 7; taken < 8 && x < picture.width(); x += 11) {
-                    const uint32_t drawn = rendered.pixel(inRender->x + x, inRender->y + y);
-                    if (drawn != picture.pixel(x, y) || near(drawn, picture.pixel(0, 0), 0)) {
+            for (int y = 0; taken < 8 && y < rendered.height(); y += 3) {
+                for (int x = y % 7; taken < 8 && x < rendered.width(); x += 11) {
+                    const int px = inPicture->at.x + x;
+                    const int py = inPicture->at.y + y;
+                    const uint32_t drawn = rendered.pixel(x, y);
+                    if (drawn != picture.pixel(px, py) || drawn == background) {
                         continue;
                     }
-                    EXPECT_TRUE(near(menu->pixel(onPage->x + x, onPage->y + y), drawn, 2))
-                        << module << "/" << entry.surface << " at " << x << "," << y;
+                    EXPECT_TRUE(near(menu->pixel(onPage->x + px, onPage->y + py), drawn, 2))
+                        << module << "/" << entry.surface << " at " << px << "," << py;
                     ++taken;
                     ++compared;
                 }
@@ -355,6 +530,12 @@ TEST(DocTruth, ABrowserShowsThePagesWithThePicturesAsTheProgramDrawsThem) {
     const std::optional<platform::Bitmap> module = screenshot(run, run.doc2() / "Modul_PumpDef.htm", pageWidth, 6000);
     ASSERT_TRUE(module.has_value());
     EXPECT_TRUE(findPicture(*module, ownSize.front(), 2).has_value());
+
+    // The tank's page: its activity stands there as drawn, every flow with it.
+    const platform::Bitmap drain = loadPicture(run.doc2() / "jpg" / "TankDef_Drain.png");
+    const std::optional<platform::Bitmap> tank = screenshot(run, run.doc2() / "Modul_TankDef.htm", 1280, 3000);
+    ASSERT_TRUE(tank.has_value());
+    EXPECT_TRUE(findPicture(*tank, drain, 2).has_value());
 
     // The start page: the frame set shows the navigation and the start text side by side.
     const std::optional<platform::Bitmap> start = screenshot(run, run.doc() / "printall.htm", 1280, 800);

@@ -52,26 +52,30 @@ TEST(LumenoDumpDebugSurfaces, TheTanksActivityIsDrawnAndListed) {
     const Outcome dumped =
         runDump(project.path(), {"--diagrams", "TankDef", "--png", pictures.path().string(), "--hit", "30,140"});
     ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
-    // The stored places stretched until each action's text block fits, clear of the title.
-    EXPECT_EQ(dumped.out, "DIAGRAM Drain handle=0x80000001 size=185x461\n"
-                          "ACTION Check id=3 rect=20,127,183,191\n"
-                          "ACTION Open id=8 rect=20,319,183,383\n"
-                          "BRANCH Decide id=5 rect=82,234,122,274\n"
-                          "START Start id=2 rect=49,50,74,75\n"
-                          "END End id=10 rect=90,434,115,459\n"
-                          "FLOW from=Check to=Decide label=105,211,105,222 desc=\n"
-                          "FLOW from=Decide to=Open label=105,295,159,317 desc=\n"
-                          "FLOW from=Decide to=End label=102,353,125,375 desc=\n"
-                          "FLOW from=Open to=End label=107,407,107,418 desc=\n"
-                          "HIT ACTION Check\n");
+    // The stored places stretched until each action's text block fits, clear of the title; the
+    // start's flow drawn, the else flow led around Open.
+    EXPECT_EQ(
+        dumped.out,
+        "DIAGRAM Drain handle=0x80000001 size=221x461\n"
+        "ACTION Check id=4 rect=20,127,183,191\n"
+        "ACTION Open id=9 rect=20,319,183,383\n"
+        "BRANCH Decide id=6 rect=82,234,122,274\n"
+        "START Start id=2 rect=49,50,74,75\n"
+        "END End id=11 rect=90,434,115,459\n"
+        "FLOW from=Start to=Check label=80,104,80,115 path=64,75;97,127 desc=\n"
+        "FLOW from=Check to=Decide label=110,207,110,218 path=111,191;102,234 desc=\n"
+        "FLOW from=Decide to=Open label=49,285,103,307 path=102,274;111,319 desc=\n"
+        "FLOW from=Decide to=End label=198,339,221,361 path=122,254;134,254;195,254;195,446;127,446;115,446 desc=\n"
+        "FLOW from=Open to=End label=111,403,111,414 path=111,383;105,434 desc=\n"
+        "HIT ACTION Check\n");
     const platform::BitmapResult drawn = platform::Bitmap::load(pictures.path() / "Drain.png");
     ASSERT_TRUE(drawn.ok()) << drawn.error;
     EXPECT_EQ(drawn.bitmap.width(), 2100);
     EXPECT_EQ(drawn.bitmap.height(), 2100);
     EXPECT_EQ(redPixels(drawn.bitmap), 0);
 
-    const Outcome marked = runDump(project.path(), {"--diagrams", "TankDef", "--png", pictures.path().string(),
-                                                    "--active", "Open,Decide"});
+    const Outcome marked = runDump(
+        project.path(), {"--diagrams", "TankDef", "--png", pictures.path().string(), "--active", "Open,Decide"});
     ASSERT_EQ(marked.exitCode, 0) << marked.err;
     const platform::BitmapResult framed = platform::Bitmap::load(pictures.path() / "Drain.png");
     ASSERT_TRUE(framed.ok()) << framed.error;
@@ -83,8 +87,8 @@ TEST(LumenoDumpDebugSurfaces, ADebugPictureFramesTheStatesItsElementsName) {
     copySample(project);
     const TempFolder pictures;
     const auto render = [&](const std::string& file, const std::vector<std::string>& sets) {
-        std::vector<std::string> switches = {"--render", "Root.Pump/debug:1", "--png", (pictures.path() / file).string(),
-                                             "--size", "400x400"};
+        std::vector<std::string> switches = {
+            "--render", "Root.Pump/debug:1", "--png", (pictures.path() / file).string(), "--size", "400x400"};
         for (const std::string& set : sets) {
             switches.insert(switches.end(), {"--set", set});
         }

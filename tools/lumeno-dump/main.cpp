@@ -164,7 +164,8 @@ void usage(std::ostream& out) {
                  "              size 400x200); MODULE is a full name as --tree prints it (Root.Tank), SURFACE a\n"
                  "              visualisation surface's name or KIND:NAME for another kind (Root.Tank/ICON:0);\n"
                  "              MODULE/debug:NAME a surface of MODULE's debug view (a diagram's picture framing in\n"
-                 "              red what the --set values of its state elements name);\n"
+                 "              red what the --set values of its state elements name); what a SIGNAL surface\n"
+                 "              draws left of or above the origin (its connections) moves the corner there;\n"
                  "              without MODULE the surface is the root's. The fields show the instance's own\n"
                  "              elements; each --set gives the elements that the surface's fields name NAME, or\n"
                  "              else that module's element NAME, the value first; the conditions then decide\n"
@@ -879,7 +880,23 @@ bool renderSurface(Modul& root, std::string_view name, const std::filesystem::pa
             picture->fitDiagram(nullptr);
             picture->update(ctx);
         }
-        // The module draws as into its view (unscrolled here), as the documentation's pictures do.
+    }
+    // The module draws as into its view (unscrolled here), as the documentation's pictures do. A
+    // signal surface's connections are drawn with y negated and so may lie above the view's origin
+    // (or left of it): what a signal surface draws there moves the picture's corner so that it shows.
+    if (surface->getType() == Surface::SIGNAL) {
+        const WholeSurface whole =
+            drawWholeSurface(modul, view, surface->getName(), surface->getType(), {0, 0, size.cx, -size.cy});
+        if (whole.error.empty()) {
+            const platform::Point corner{std::min(-whole.origin.x, whole.drawn.isEmpty() ? 0 : whole.drawn.left),
+                                         std::min(whole.origin.y, whole.drawn.isEmpty() ? 0 : whole.drawn.top)};
+            copyPixels(whole.bitmap, {corner.x, corner.y, corner.x + size.cx, corner.y + size.cy}, image.bitmap);
+            return savePicture(image.bitmap, png);
+        }
+        // Without room around a picture of the largest size it shows what lies inside the view.
+    }
+    {
+        platform::Dc dc(image.bitmap);
         drawSurfacePicture(dc, modul, view, surface->getName(), surface->getType(), {0, 0});
     }
     return savePicture(image.bitmap, png);

@@ -48,9 +48,11 @@
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,11 +160,21 @@ public:
                 nextStep();
             }
         });
-        CallAfter([this] { nextStep(); });
+        shownTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { awaitShownWindows(); });
+        shownSince_ = std::chrono::steady_clock::now();
+        CallAfter([this] { awaitShownWindows(); });
         return true;
     }
 
     int exitCode() const { return exitCode_; }
+
+    // Notes each window that has drawn itself: only a window on the screen does.
+    int FilterEvent(wxEvent& event) override {
+        if (awaitingShown_ && event.GetEventType() == wxEVT_PAINT) {
+            painted_.insert(event.GetEventObject());
+        }
+        return Event_Skip;
+    }
 
 private:
     // The plug-in's start as the main program sees it: the model imported, the window states of the
@@ -242,13 +254,41 @@ private:
         return std::move(cut.bitmap);
     }
 
+    // The first step waits until the windows take input, however long a busy machine takes to show
+    // them: input sent earlier reaches a window that the X server has not mapped yet, and is lost.
+    // The view that the steps address has drawn itself on the screen and holds the keyboard (keys
+    // go nowhere before a first click gave it the focus); without a view, some window of the frame
+    // has drawn itself. Then the X server has done all that the program asked of it.
+    void awaitShownWindows() {
+        auto* view = last_ ? dynamic_cast<CustomViewWindow*>(last_->window()) : nullptr;
+        if (view && wxWindow::FindFocus() != view) {
+            view->SetFocus();
+        }
+        const bool shown = view ? painted_.count(view) > 0 && wxWindow::FindFocus() == view : !painted_.empty();
+        if (!shown) {
+            if (std::chrono::steady_clock::now() - shownSince_ > shownLimit) {
+                std::cerr << "lumeno-view: the windows were not shown within " << shownLimit.count() << " s\n";
+                exitCode_ = 1;
+                finish();
+                return;
+            }
+            shownTimer_.StartOnce(20);
+            return;
+        }
+        awaitingShown_ = false;
+        platform::waitForDisplay();
+        settle(0);
+    }
+
     // After input the next step waits, beyond the step's pause, until the windows have handled what
     // the input caused, however long a busy machine takes: the X server has taken the input, the
     // toolkit holds the events it caused, and none of them is left to handle. Events that keep
     // coming (a running simulation's timers) end the wait after some rounds.
     void settle(int round) {
         constexpr int rounds = 100;
-        input().sync();
+        if (input().ok()) {
+            input().sync();
+        }
         platform::waitForDisplay();
         if (round < rounds && wxTheApp->Pending()) {
             CallAfter([this, round] { settle(round + 1); });
@@ -463,6 +503,12 @@ private:
     CCustomView* last_ = nullptr;
     std::size_t next_ = 0;
     wxTimer timer_;
+    // The windows' first showing, which the first step waits for.
+    static constexpr std::chrono::seconds shownLimit{60};
+    wxTimer shownTimer_;
+    std::chrono::steady_clock::time_point shownSince_;
+    bool awaitingShown_ = true;
+    std::set<const wxObject*> painted_;
     std::optional<platform::ScreenInput> input_;
     bool inputSent_ = false;
     int exitCode_ = 0;

@@ -1,6 +1,6 @@
 #include "common/app/dialogs/PasswordCommands.h"
 
-#include "common/app/state/Latin1.h"
+#include "platform/Codec.h"
 
 #include <algorithm>
 
@@ -39,7 +39,7 @@ void PasswordCommands::onPasswordEnter() {
     if (pause.count() > 0 && sleep_) {
         sleep_(pause);
     }
-    const int16_t level = levelOf(narrowLatin1(*entry));
+    const int16_t level = levelOf(platform::utf16ToWindows1252(*entry));
     // Every confirmed entry sets the level: a wrong one takes away the rights the user had.
     calls_.setPwdLevel(level);
     if (level == 0) {
@@ -67,7 +67,7 @@ void PasswordCommands::onPasswordChange() {
     }
     for (const auto& [level, text] : *changes) {
         if (level >= 1 && level <= highest) {
-            list_.setPassword(level, narrowLatin1(text));
+            list_.setPassword(level, platform::utf16ToWindows1252(text));
         }
     }
 }

@@ -2,7 +2,6 @@
 
 #include "common/app/service/CRealwert.h"
 #include "common/app/service/LinProtComments.h"
-#include "common/app/state/Latin1.h"
 #include "fundel/Fundel.h"
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/PlugInServices.h"
@@ -118,9 +117,9 @@ std::vector<PrintText> linearProtocolPage(const LinearPageTexts& texts, const st
     };
     int y = -500;
     for (const LinearPoint& point : points) {
-        page.push_back({125, y, widenLatin1(point.reference)});
-        page.push_back({525, y, widenLatin1(point.measured)});
-        page.push_back({925, y, widenLatin1(point.deviation)});
+        page.push_back({125, y, platform::windows1252ToUtf16(point.reference)});
+        page.push_back({525, y, platform::windows1252ToUtf16(point.measured)});
+        page.push_back({925, y, platform::windows1252ToUtf16(point.deviation)});
         y -= 80;
     }
     page.push_back({125, -500 - 80 * (static_cast<int>(points.size()) + 1), texts.referenceText});
@@ -217,7 +216,7 @@ void CLinearprot::fillList() {
     referenceColumn_.clear();
     measuredColumn_.clear();
     deviationColumn_.clear();
-    FindWindow(dateId)->SetLabel(wxString::FromUTF8(platform::windows1252ToUtf8(piGetLinearDatum())));
+    FindWindow(dateId)->SetLabel(platform::toWxString(platform::windows1252ToUtf16(piGetLinearDatum())));
     const std::vector<LinearPoint> points = linearPoints(
         [](short n) {
             LinearPoint point;
@@ -226,9 +225,9 @@ void CLinearprot::fillList() {
         },
         shownPoints);
     for (const LinearPoint& point : points) {
-        referenceColumn_ += widenLatin1(point.reference) + u"\n";
-        measuredColumn_ += widenLatin1(point.measured) + u"\n";
-        deviationColumn_ += widenLatin1(point.deviation) + u"\n";
+        referenceColumn_ += platform::windows1252ToUtf16(point.reference) + u"\n";
+        measuredColumn_ += platform::windows1252ToUtf16(point.measured) + u"\n";
+        deviationColumn_ += platform::windows1252ToUtf16(point.deviation) + u"\n";
     }
     FindWindow(headerId)->SetLabel(platform::toWxString(header_));
     FindWindow(referenceId)->SetLabel(platform::toWxString(referenceColumn_));
@@ -244,7 +243,7 @@ void CLinearprot::takeComment() {
 }
 
 void CLinearprot::exchangeComment(bool write) {
-    std::string comment = narrowLatin1(comment_);
+    std::string comment = platform::utf16ToWindows1252(comment_);
     const std::string instance = piGetLinProtElemSingInstName();
     const std::filesystem::path folder(platform::windows1252ToUtf8(FDgetenv()));
     if (!exchangeLinProtComment(folder, instance, comment, write)) {
@@ -253,7 +252,7 @@ void CLinearprot::exchangeComment(bool write) {
         }
         return;
     }
-    comment_ = widenLatin1(comment);
+    comment_ = platform::windows1252ToUtf16(comment);
 }
 
 void CLinearprot::onNewProtocol() {
@@ -279,7 +278,7 @@ void CLinearprot::onNewPoint() {
     if (entry.ShowModal() != wxID_OK) {
         return;
     }
-    const std::string reference = narrowLatin1(entry.value);
+    const std::string reference = platform::utf16ToWindows1252(entry.value);
     piAddLinearDaten(reference.c_str(), piGetLinearAct().c_str());
     fillList();
 }

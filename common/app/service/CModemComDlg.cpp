@@ -5,6 +5,7 @@
 #include "common/app/state/DialogTexts.h"
 #include "interfaces/CLang.h"
 #include "interfaces/PlugInMessages.h"
+#include "platform/Codec.h"
 #include "platform/Event.h"
 #include "platform/ui/WxText.h"
 
@@ -200,11 +201,7 @@ std::optional<std::u16string> CModemComDlg::askPassword(const std::string& ident
                                                         const platform::StopToken& stop) {
     auto exchange = std::make_shared<PasswordExchange>();
     CallAfter([this, exchange, identification] {
-        std::u16string shown;
-        for (const char c : identification) {
-            shown.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-        }
-        CPasswDlg dialog(this, texts_, shown);
+        CPasswDlg dialog(this, texts_, platform::windows1252ToUtf16(identification));
         if (dialog.ShowModal() == wxID_OK) {
             exchange->password = dialog.password();
         }

@@ -1,6 +1,6 @@
 #include "common/app/service/ModemConnection.h"
 
-#include "common/app/state/Latin1.h"
+#include "platform/Codec.h"
 
 #include <chrono>
 #include <thread>
@@ -108,9 +108,9 @@ ModemInputs ModemConnection::inputs() const {
 }
 
 void ModemConnection::setCommands(const ModemCommands& commands) {
-    initString_ = narrowLatin1(commands.init) + "\r";
-    dial1_ = narrowLatin1(commands.dial1);
-    dial2_ = narrowLatin1(commands.dial2);
+    initString_ = platform::utf16ToWindows1252(commands.init) + "\r";
+    dial1_ = platform::utf16ToWindows1252(commands.dial1);
+    dial2_ = platform::utf16ToWindows1252(commands.dial2);
 }
 
 void ModemConnection::purge() {
@@ -290,7 +290,7 @@ bool ModemConnection::logIn(const platform::StopToken& stop) {
             return false;
         }
         if (entered && !entered->empty()) {
-            password = narrowLatin1(std::u16string_view(*entered).substr(0, 8));
+            password = platform::utf16ToWindows1252(std::u16string_view(*entered).substr(0, 8));
         }
     }
     std::vector<uint8_t> data(password.begin(), password.end());
@@ -327,7 +327,7 @@ bool ModemConnection::logIn(const platform::StopToken& stop) {
     }
     const ModemInputs wanted = inputs();
     if (wanted.callback && !ringAnswered_) {
-        const std::string command = "ATXD" + narrowLatin1(wanted.callbackNumber) + "\r";
+        const std::string command = "ATXD" + platform::utf16ToWindows1252(wanted.callbackNumber) + "\r";
         log_ += u'\n';
         if (command.size() + 1 > callbackLimit) {
             ui_.runtimeMessage(callbackTooLongMessage);
@@ -361,7 +361,7 @@ void ModemConnection::run(const platform::StopToken& stop) {
             uint8_t byte = 0;
             if (line_->read(&byte, 1, 50) == 1 && byte != 0) {
                 rx_ += static_cast<char>(byte);
-                log_ += static_cast<char16_t>(byte);
+                log_ += platform::windows1252ToUtf16(std::string(1, static_cast<char>(byte)));
             }
         }
         if (holds(rx_, "CONNECT")) {
@@ -417,7 +417,7 @@ void ModemConnection::run(const platform::StopToken& stop) {
             break;
         case 4:
             if (entered) {
-                const std::string number = narrowLatin1(inputs().number);
+                const std::string number = platform::utf16ToWindows1252(inputs().number);
                 sendAT(dial1_ + number.substr(0, 1) + dial2_ + (number.empty() ? "" : number.substr(1)) + "\r");
             }
             if (request_ == hangUp) {

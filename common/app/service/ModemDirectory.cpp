@@ -1,6 +1,5 @@
 #include "common/app/service/ModemDirectory.h"
 
-#include "common/app/state/Latin1.h"
 #include "fundel/Fundel.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
@@ -19,7 +18,7 @@ std::vector<ModemEntry> parseModemList(std::string_view bytes) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        const std::u16string text = widenLatin1(line.substr(0, modemListLineLimit));
+        const std::u16string text = platform::windows1252ToUtf16(line.substr(0, modemListLineLimit));
         if (nameNext) {
             entries.push_back({text, {}});
         } else {
@@ -34,7 +33,7 @@ std::string modemListBytes(const std::vector<ModemEntry>& entries) {
     std::string bytes;
     for (const ModemEntry& entry : entries) {
         for (const std::u16string* text : {&entry.name, &entry.number}) {
-            bytes += narrowLatin1(std::u16string_view(*text).substr(0, modemListLineLimit));
+            bytes += platform::utf16ToWindows1252(std::u16string_view(*text).substr(0, modemListLineLimit));
             bytes += "\r\n";
         }
     }

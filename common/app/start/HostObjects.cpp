@@ -1,10 +1,10 @@
 #include "common/app/start/HostObjects.h"
 
-#include "common/app/state/Latin1.h"
 #include "interfaces/gid_vec.h"
+#include "platform/Codec.h"
 
 CCustomView* HostViewCreator::createView(const char* title) {
-    return makeChild_ ? makeChild_(widenLatin1(title ? title : "")) : nullptr;
+    return makeChild_ ? makeChild_(platform::windows1252ToUtf16(title ? title : "")) : nullptr;
 }
 
 gid_vec* HostGidVec::create() {

@@ -47,14 +47,14 @@ TEST(HostInterfaces, IdListsAreMadeOverTheRunsElementList) {
     EXPECT_EQ(lists->getLength(nullptr), 0);
 }
 
-TEST(HostInterfaces, AViewsTitleIsWidenedByteByByte) {
+TEST(HostInterfaces, AViewsTitleIsReadAsWindows1252) {
     std::u16string made;
     std::unique_ptr<CCreateView> creator = std::make_unique<HostViewCreator>([&](const std::u16string& title) {
         made = title;
         return nullptr;
     });
     EXPECT_EQ(creator->createView("Kessel \x80\xE4"), nullptr);
-    EXPECT_EQ(made, u"Kessel \u0080\u00E4");
+    EXPECT_EQ(made, u"Kessel \u20AC\u00E4");
     creator->createView(nullptr);
     EXPECT_EQ(made, u"");
     EXPECT_EQ(HostViewCreator({}).createView("x"), nullptr);

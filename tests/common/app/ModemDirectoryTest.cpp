@@ -51,12 +51,11 @@ TEST(ModemDirectoryFile, LinesArePairsOfNameAndNumber) {
     }
 }
 
-TEST(ModemDirectoryFile, WritesLatin1LinesWithCrLf) {
+TEST(ModemDirectoryFile, WritesWindows1252LinesWithCrLf) {
     const std::vector<ModemEntry> entries{{u"M\u00FCller", u"0815"}, {u"\u20ACuro", u""}};
-    EXPECT_EQ(modemListBytes(entries), "M\xFCller\r\n0815\r\n\xACuro\r\n\r\n");
+    EXPECT_EQ(modemListBytes(entries), "M\xFCller\r\n0815\r\n\x80uro\r\n\r\n");
     EXPECT_EQ(modemListBytes({}), "");
-    EXPECT_EQ(parseModemList(modemListBytes({{u"M\u00FCller", u"0815"}})),
-              (std::vector<ModemEntry>{{u"M\u00FCller", u"0815"}}));
+    EXPECT_EQ(parseModemList(modemListBytes(entries)), entries);
 }
 
 TEST(ModemDirectoryFile, TheUsersFileComesFirstThenTheToolFolders) {

@@ -98,7 +98,7 @@ TEST_F(AccessLanguage, WithoutLanguageSettings) {
 }
 
 TEST_F(AccessLanguage, TextsAndCharacters) {
-    EXPECT_EQ(pi_c2w("A\xE4\x80"), std::u16string(u"A\u00E4\u0080"));
+    EXPECT_EQ(pi_c2w("A\xE4\x80\x96"), std::u16string(u"A\u00E4\u20AC\u2013")) << "Windows-1252";
     EXPECT_EQ(pi_c2w(nullptr), u"");
     EXPECT_EQ(piKatakanaReplace('A'), 'A');
     EXPECT_EQ(piKatakanaReplace(static_cast<short>(0x30A2)), static_cast<short>(0x30A2 - 0x2900));

@@ -1211,6 +1211,45 @@ TEST_F(SpiderChart, NamesAreDrawnInTheModelsCodePage) {
     EXPECT_EQ(leftmostInk("\xC4\xD6"), latin);
 }
 
+// The chart's rectangle is where a surface's picture and window look for it: it holds every pixel
+// the chart draws, web and names, and the documentation's picture draws the web too.
+TEST_F(SpiderChart, ItsRectangleHoldsWebAndNamesAndTheDocumentationDrawsBoth) {
+    ChartElement level{"level", 1, 2, 1};
+    ChartElement tank{"Tank.Level", 1, 2, 2};
+    ChartElement mode{"mode", 1, 2, 3};
+    const Color web = 0x7F7F7F;
+    for (const bool documentation : {false, true}) {
+        CaseRun caseRun(lineSink);
+        if (documentation) {
+            setModeFlag(MODE_EXPORT_HTML);
+        }
+        VisMNum chart;
+        placeSpider(chart, {"level", "Tank.Level", "mode"}, {&level, &tank, &mode});
+        Canvas canvas(200, 200);
+        if (!documentation) {
+            chart.update(testView.on(canvas.dc));
+        }
+        chart.drawStatic(testView.on(canvas.dc));
+        EXPECT_TRUE(canvas.near(100 + 20, 100, web, 1)) << documentation;
+        const platform::Rect rect = chart.getRect(testView.state);
+        int inked = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                if (canvas.at(x, y) == platform::rgb(255, 255, 255)) {
+                    continue;
+                }
+                ++inked;
+                EXPECT_TRUE(x >= rect.left && x < rect.right && -y <= rect.top && -y > rect.bottom)
+                    << x << "," << y << " outside " << rect.left << "," << rect.top << "," << rect.right << ","
+                    << rect.bottom;
+            }
+        }
+        EXPECT_GT(inked, 0);
+        // The longest name, left of the web, reaches past the spokes.
+        EXPECT_LT(rect.left, 100 - 55 - 5);
+    }
+}
+
 TEST_F(Charts, OutsideControlChartsSwitchThroughTheirFirstElement) {
     FakeHost host;
     host.listElement(7, 8);

@@ -59,11 +59,11 @@ protected:
 TEST_F(DefinitionDoc, ALargeMachineIsDrawnAtTheScaleThatFitsThePicture) {
     drawer.size = {4000, 1000};
     document();
-    EXPECT_EQ(drawer.draws, (std::vector<std::string>{"1/1", "4000/2000"}));
+    EXPECT_EQ(drawer.draws, (std::vector<std::string>{"1/1", "4000/1980"}));
     // The blank in the machine's name does not reach the file name, which the definition's name
-    // starts; the picture is cut to what the machine covers.
-    EXPECT_EQ(writer.only({"save", "jpg"}), (std::vector<std::string>{"save ../doc2/jpg/PumpDef_Main_Loop. 2000x500",
-                                                                      "jpg PumpDef_Main_Loop 2000x500"}));
+    // starts; the picture is cut to what the machine covers and its border of 10 pixels.
+    EXPECT_EQ(writer.only({"save", "jpg"}), (std::vector<std::string>{"save ../doc2/jpg/PumpDef_Main_Loop. 2000x515",
+                                                                      "jpg PumpDef_Main_Loop 2000x515"}));
 }
 
 TEST_F(DefinitionDoc, TablesFollowThePictureWithEscapedTextsCodeAndConditions) {

@@ -205,30 +205,29 @@ TEST_F(DocSections, SignalPicturesAreNumberedOverThePagesAndKeptInsideThePicture
     docOutput().signalPictureNumber = 4;
     ASSERT_EQ(generateDocumentation(writer, nullptr), 0);
     const std::vector<std::string> pictures = writer.only({"savesignal", "jpg"});
-    ASSERT_EQ(pictures.size(), 4u) << ::testing::PrintToString(writer.calls);
-    EXPECT_EQ(pictures[0].rfind("savesignal ..\\doc2\\jpg\\signal5. ", 0), 0u) << pictures[0];
-    EXPECT_EQ(pictures[1].rfind("jpg signal5 ", 0), 0u) << pictures[1];
-    EXPECT_EQ(pictures[2].rfind("savesignal ..\\doc2\\jpg\\signal6. ", 0), 0u) << pictures[2];
-    EXPECT_EQ(pictures[3].rfind("jpg signal6 ", 0), 0u) << pictures[3];
-    // Each picture is cut to what its surface draws and a margin of 10: the 200 x 200 square a
-    // little more; the one higher than the picture keeps what the picture holds.
+    ASSERT_EQ(pictures.size(), 6u) << ::testing::PrintToString(writer.calls);
+    for (int k = 0; k < 3; ++k) {
+        const std::string number = std::to_string(5 + k);
+        EXPECT_EQ(pictures[2 * k].rfind("savesignal ..\\doc2\\jpg\\signal" + number + ". ", 0), 0u) << pictures[2 * k];
+        EXPECT_EQ(pictures[2 * k + 1].rfind("jpg signal" + number + " ", 0), 0u) << pictures[2 * k + 1];
+    }
+    // Each picture is cut to what its surface draws with a margin of 10 all round, wherever that
+    // lies (the square above the surface's origin too); the one higher than the picture keeps what
+    // the picture holds.
     std::vector<std::pair<int, int>> sizes;
-    for (const std::string& call : {pictures[1], pictures[3]}) {
+    for (const std::string& call : {pictures[1], pictures[3], pictures[5]}) {
         const std::string size = call.substr(call.rfind(' ') + 1);
         sizes.emplace_back(std::stoi(size), std::stoi(size.substr(size.find('x') + 1)));
     }
     std::sort(sizes.begin(), sizes.end());
-    ASSERT_EQ(sizes.size(), 2u);
-    EXPECT_GE(sizes[0].first, 20 + 10) << ::testing::PrintToString(pictures);
-    EXPECT_LE(sizes[0].first, 20 + 12) << ::testing::PrintToString(pictures);
-    EXPECT_EQ(sizes[0].second, 2000) << ::testing::PrintToString(pictures);
-    for (const int side : {sizes[1].first, sizes[1].second}) {
-        EXPECT_GE(side, 200 + 10) << ::testing::PrintToString(pictures);
-        EXPECT_LE(side, 200 + 12) << ::testing::PrintToString(pictures);
-    }
-    // The surface above its origin gets neither picture nor heading.
-    EXPECT_EQ(writer.find("write Above"), writer.calls.size());
-    EXPECT_EQ(docOutput().signalPictureNumber, 6);
+    ASSERT_EQ(sizes.size(), 3u);
+    // The squares' sides are 20 and 200 units, give or take a pixel of their frames.
+    const auto around = [](int side, int drawn) { return side >= drawn + 18 && side <= drawn + 22; };
+    EXPECT_TRUE(around(sizes[0].first, 20) && around(sizes[0].second, 20)) << ::testing::PrintToString(pictures);
+    EXPECT_TRUE(around(sizes[1].first, 20) && sizes[1].second == 2000) << ::testing::PrintToString(pictures);
+    EXPECT_TRUE(around(sizes[2].first, 200) && around(sizes[2].second, 200)) << ::testing::PrintToString(pictures);
+    EXPECT_NE(writer.find("write Above"), writer.calls.size());
+    EXPECT_EQ(docOutput().signalPictureNumber, 7);
 }
 
 TEST_F(DocSections, MethodsAreHeadedEvenWithoutFunctions) {

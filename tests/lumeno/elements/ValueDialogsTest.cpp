@@ -112,7 +112,7 @@ TEST_F(ValueDialogs, SpinStepsAndStaysWithinTheRange) {
         d.onInit();
         d.onSpin(c.delta);
         EXPECT_DOUBLE_EQ(d.value, c.expected);
-        EXPECT_EQ(d.controls.editText, valuedialog::widen(platform::formatC("%.1lf", c.expected)));
+        EXPECT_EQ(d.controls.editText, platform::windows1252ToUtf16(platform::formatC("%.1lf", c.expected)));
     }
 }
 

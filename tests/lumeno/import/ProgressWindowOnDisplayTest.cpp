@@ -158,6 +158,18 @@ TEST_F(FrameGaps, CancelInTheProgressWindowEndsTheProcessWithCodeOne) {
     });
 }
 
+// The title is a Windows-1252 text, as the standard output's copy of it reads it.
+TEST_F(FrameGaps, TheTitleShowsItsWindows1252Characters) {
+    runOnOwnDisplay([] {
+        WxSession wx;
+        ASSERT_TRUE(wx.ok()) << "the test's own display cannot be used";
+        std::unique_ptr<CStatusWindow> window = makeStatusWindowOnDisplay([](int) {});
+        window->open("Kl\xE4ranlage \x96 \x80");
+        EXPECT_NE(shownTitled("Kl\u00E4ranlage \u2013 \u20AC"), nullptr);
+        window->close();
+    });
+}
+
 TEST_F(FrameGaps, TheCloseBoxEndsTheWaitOnce) {
     CStatusWindow window(nullptr);
     EXPECT_TRUE(window.closeRequested());

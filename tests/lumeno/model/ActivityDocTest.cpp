@@ -112,8 +112,9 @@ TEST_F(ActivityDoc, WithoutAPictureNothingOfTheActivitiesIsWritten) {
     EXPECT_TRUE(drawer.built.empty());
 }
 
-// A large diagram is drawn again at the factor that fits it into 2000 x 2000; the picture is cut
-// to what the diagram covers, and named by the definition and the activity.
+// A large diagram is drawn again at the factor that fits it, with its white border of 10 pixels,
+// into 2000 x 2000; the picture is cut to what the diagram covers and the border, and named by the
+// definition and the activity.
 TEST_F(ActivityDoc, PicturesAreFittedIntoTwoThousandPixels) {
     struct Case {
         platform::Size drawn;
@@ -122,12 +123,12 @@ TEST_F(ActivityDoc, PicturesAreFittedIntoTwoThousandPixels) {
     };
     const Case cases[] = {
         {{4000, 1000},
-         {"7 window 1 viewport 1", "7 window 4000 viewport 2000"},
-         "save ../doc2/jpg/PumpDef_Fill. 2000x500"},
+         {"7 window 1 viewport 1", "7 window 4000 viewport 1980"},
+         "save ../doc2/jpg/PumpDef_Fill. 2000x515"},
         {{1000, 4000},
-         {"7 window 1 viewport 1", "7 window 4000 viewport 2000"},
-         "save ../doc2/jpg/PumpDef_Fill. 500x2000"},
-        {{400, 300}, {"7 window 1 viewport 1"}, "save ../doc2/jpg/PumpDef_Fill. 400x300"},
+         {"7 window 1 viewport 1", "7 window 4000 viewport 1980"},
+         "save ../doc2/jpg/PumpDef_Fill. 515x2000"},
+        {{400, 300}, {"7 window 1 viewport 1"}, "save ../doc2/jpg/PumpDef_Fill. 420x320"},
     };
     importPump("<ACTIVITYCHARTS>" + activity("Fill", plainNodes) + "</ACTIVITYCHARTS>");
     for (const Case& c : cases) {
@@ -161,8 +162,8 @@ TEST_F(ActivityDoc, NodeTablesListCodeAndFlowsOfActionsBranchesAndStarts) {
              "</ACTIVITYCHARTS>");
     const std::string pre = "<pre style=\"font-family:Fixedsys,Courier; padding:10px;\">";
     const std::vector<std::string> expected = {
-        "save ../doc2/jpg/PumpDef_Fill. 400x300",
-        "jpg PumpDef_Fill 400x300",
+        "save ../doc2/jpg/PumpDef_Fill. 420x320",
+        "jpg PumpDef_Fill 420x320",
         "title __ACTIVITY__<tr><td colspan=3><b>START: @Start</b></td></tr>\r\n",
         "section FLOW 1",
         "entry <br> to: Open | " + pre + "</pre><br>",
@@ -195,9 +196,9 @@ TEST_F(ActivityDoc, PictureNamesStayInThePictureFolder) {
         }
     }
     EXPECT_EQ(saved, (std::vector<std::string>{
-                         "save ../doc2/jpg/PumpDef____x. 400x300", "jpg PumpDef____x 400x300",
-                         "save ../doc2/jpg/PumpDef_Fill-2_b. 400x300", "jpg PumpDef_Fill-2_b 400x300",
-                         "save ../doc2/jpg/PumpDef_C__a_b. 400x300", "jpg PumpDef_C__a_b 400x300"}));
+                         "save ../doc2/jpg/PumpDef____x. 420x320", "jpg PumpDef____x 420x320",
+                         "save ../doc2/jpg/PumpDef_Fill-2_b. 420x320", "jpg PumpDef_Fill-2_b 420x320",
+                         "save ../doc2/jpg/PumpDef_C__a_b. 420x320", "jpg PumpDef_C__a_b 420x320"}));
     const std::vector<std::string> messages = sentMessages();
     const auto mentions = [&](const std::string& text) {
         for (const std::string& m : messages) {
@@ -236,7 +237,7 @@ TEST_F(ActivityDoc, APictureThatCannotBeMadeIsAnErrorAndNotShown) {
     writer.refuseSaves = true;
     writer.calls.clear();
     writeAgain();
-    EXPECT_EQ(pictureCalls(), (std::vector<std::string>{"save ../doc2/jpg/PumpDef_Fill. 400x300"}));
+    EXPECT_EQ(pictureCalls(), (std::vector<std::string>{"save ../doc2/jpg/PumpDef_Fill. 420x320"}));
     EXPECT_EQ(errHandler().getErrorCount(), before + 2);
 }
 

@@ -4,6 +4,7 @@
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/shapes/VisRect.h"
+#include "lumeno/shapes/VisText.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/VisObj.h"
 #include "platform/Bitmap.h"
@@ -58,8 +59,10 @@ TEST_F(SurfacePictureTest, ThePictureIsTheBoxAroundTheObjectsOnTheSurfacesBackgr
     EXPECT_EQ(*html, u"<br><H4>Oberfl\u00E4che: Bild von Pumpe (0)</H4><img src=\"jpg\\Pump_0.png\" border=\"2\">");
     const platform::BitmapResult picture = platform::Bitmap::load(dir / "jpg" / "Pump_0.png");
     ASSERT_TRUE(picture.ok()) << picture.error;
-    EXPECT_EQ(picture.bitmap.width(), 50);
-    EXPECT_EQ(picture.bitmap.height(), 30);
+    // The box, 50 x 30, with 30 below it as the window has, and 2 pixels of background around
+    // what is drawn, which touches the box's left, top and right.
+    EXPECT_EQ(picture.bitmap.width(), 2 + 50 + 2);
+    EXPECT_EQ(picture.bitmap.height(), 2 + 30 + 30);
     ViewState view;
     view.modul = pump;
     view.surface = pump->findSurface(Surface::SURFACE_VIS, "0");
@@ -68,12 +71,45 @@ TEST_F(SurfacePictureTest, ThePictureIsTheBoxAroundTheObjectsOnTheSurfacesBackgr
         const char* colour;
     };
     for (const Probe& p :
-         {Probe{10, 20, "RED"}, Probe{40, 10, "LBLUE"}, Probe{5, 5, "GLOBALBK"}, Probe{45, 25, "GLOBALBK"}}) {
+         {Probe{2 + 10, 2 + 20, "RED"}, Probe{2 + 40, 2 + 10, "LBLUE"}, Probe{2 + 5, 2 + 5, "GLOBALBK"},
+          Probe{2 + 45, 2 + 25, "GLOBALBK"}, Probe{2 + 25, 2 + 45, "GLOBALBK"}}) {
         EXPECT_EQ(platform::colorOf(picture.bitmap.pixel(p.x, p.y)),
                   static_cast<platform::Color>(VisObj::resolveColor(view, p.colour)))
             << p.x << "," << p.y;
     }
     EXPECT_EQ(VisObj::resolveColor(view, "GLOBALBK"), 0x00FF00);
+}
+
+// What is drawn past the objects' boxes (a text longer than its box, on any side) is in the picture
+// whole, with background between it and every edge.
+TEST_F(SurfacePictureTest, NothingDrawnTouchesThePicturesEdge) {
+    Surface* surface = pump->findSurface(Surface::SURFACE_VIS, "0");
+    auto wide = std::make_unique<VisText>();
+    for (const auto& [name, value] : {std::pair<const char*, const char16_t*>{"PosX", u"-4"},
+                                      {"PosY", u"6"},
+                                      {"Text", u"Pumpe ein und aus"},
+                                      {"FontSize", u"20"},
+                                      {"Color", u"BLACK"}}) {
+        wide->setAttr(name, value, false);
+    }
+    surface->appendVisObj(std::move(wide));
+    ASSERT_TRUE(save("0", "Edge.").has_value());
+    const platform::BitmapResult picture = platform::Bitmap::load(dir / "jpg" / "Edge.png");
+    ASSERT_TRUE(picture.ok()) << picture.error;
+    const platform::Bitmap& p = picture.bitmap;
+    const uint32_t background = p.pixel(0, 0);
+    int inked = 0;
+    for (int y = 0; y < p.height(); ++y) {
+        for (int x = 0; x < p.width(); ++x) {
+            const bool edge = x == 0 || y == 0 || x == p.width() - 1 || y == p.height() - 1;
+            if (p.pixel(x, y) != background) {
+                ++inked;
+                EXPECT_FALSE(edge) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(inked, 0);
+    EXPECT_GT(p.width(), 2 + 50 + 2);
 }
 
 TEST_F(SurfacePictureTest, TheCompressionFollowsPcl) {

@@ -2,6 +2,7 @@
 #include "interfaces/PlugInMessages.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/ErrorLineSink.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/run/DocLanguage.h"
 #include "lumeno/run/SystemSettings.h"
@@ -230,6 +231,26 @@ TEST_F(RuntimeMessageTest, EveryShownMessageIsOneCommonLine) {
 
 // A question answered or a note read is no error: a run that only asked and told ends without a
 // counted error, while its lines still reach the modelling tool.
+// A message's text in Windows-1252 (a file name of a project made on Windows) keeps every character
+// of the code page on its way: the box shows it, the modelling tool gets the same bytes, and the
+// UTF-8 log the same characters.
+TEST_F(RuntimeMessageTest, WindowsCharactersReachTheBoxTheModellingToolAndTheLog) {
+    errHandler().setLineSink(std::make_shared<FundelLineSink>());
+    const std::string bytes = "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E\x91\x92\x93\x94\x95\x96\x97"
+                              "\x98\x99\x9A\x9B\x9C\x9E\x9F \xE4 \xFC \xB3";
+    const std::u16string shown = u"\u20AC\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u017D"
+                                 u"\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u017E"
+                                 u"\u0178 \u00E4 \u00FC \u00B3";
+    const std::string logged = "\u20AC\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u017D"
+                               "\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u017E"
+                               "\u0178 \u00E4 \u00FC \u00B3";
+    piRuntimeMessage(10028, bytes.c_str());
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, u"Abort: " + shown);
+    EXPECT_EQ(errHandler().getSentLines(), std::vector<std::string>{"[COMMON]\t???\tSDL/\tAbort: " + bytes + "\r\n"});
+    EXPECT_NE(dir.read("Common.log").find("\tAbort: " + logged + "\r\n"), std::string::npos) << dir.read("Common.log");
+}
+
 TEST_F(RuntimeMessageTest, OnlyShownErrorsCount) {
     struct Case {
         int32_t number;

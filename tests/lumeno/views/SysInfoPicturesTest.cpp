@@ -98,6 +98,31 @@ TEST_F(SysInfoPictures, EachDefinitionOnceInSurfaceNumberOrder) {
     EXPECT_EQ(pumpDef.docMark, 1);
 }
 
+// A second run leaves only the pictures it links: those an earlier run named after a module whose
+// pictures this run writes go; every other file of the folder stays.
+TEST_F(SysInfoPictures, TheEarlierRunsPicturesOfTheModulesGoOtherFilesStay) {
+    Modul& pump = *root.appendChild(std::make_unique<Modul>("Pump1", u"", u"", &root, &pumpDef));
+    addSurface(pump, u"2", true);
+    std::filesystem::create_directories(pictures() / "Pump14001.png");
+    struct Case {
+        const char* file;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"Pump14000.png", false}, {"Pump1.png", true},    {"Pump1Logo.png", true},  {"Pump14000.jpg", true},
+        {"Other4000.png", true},  {"Pump4000.png", true}, {"xPump14000.png", true},
+    };
+    for (const Case& c : cases) {
+        dir.write("doc/jpg/" + std::string(c.file), "earlier");
+    }
+    writeSysInfoDoc(root);
+    EXPECT_TRUE(std::filesystem::exists(pictures() / "Pump14711.png"));
+    EXPECT_TRUE(std::filesystem::is_directory(pictures() / "Pump14001.png"));
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::filesystem::exists(pictures() / c.file), c.stays) << c.file;
+    }
+}
+
 TEST_F(SysInfoPictures, NothingIsListedWithoutPicturesAndEveryDefinitionIsMarked) {
     Modul& tank = *root.appendChild(std::make_unique<Modul>("Tank", u"", u"", &root, &tankDef));
     addSurface(tank, u"0", false);

@@ -57,9 +57,12 @@ int differingPixels(const platform::Bitmap& a, const platform::Bitmap& b) {
 }
 
 // The view driver on an X server of its own, so that no window of another test lies over its view.
-ProgramOutcome viewOnOwnScreen(const std::filesystem::path& project, const std::string& steps) {
-    return runProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", (binDir / "lumeno-view").string(),
-                                            "--project", project.string(), "--do", steps});
+ProgramOutcome viewOnOwnScreen(const std::filesystem::path& project, const std::string& steps,
+                               const std::vector<std::string>& more = {}) {
+    std::vector<std::string> arguments{"-a",      "-s", "-screen 0 1280x1024x24", (binDir / "lumeno-view").string(),
+                                       "--project", project.string(), "--do", steps};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return runProgram("/usr/bin/xvfb-run", arguments);
 }
 
 // The print surface holds the unit's icon alone: the page shows the unit's print surface, as the
@@ -121,6 +124,34 @@ TEST(ViewPaths, AShorterTextLeavesNothingOfTheLongerOne) {
     ASSERT_GT(differingPixels(stopRendered, runRendered), 0) << "the two texts look alike";
     EXPECT_EQ(differingPixels(stopShown, stopRendered), 0);
     EXPECT_EQ(differingPixels(runShown, runRendered), 0);
+}
+
+// The sample's surface 113 holds a trend chart and, right of it, a spider chart whose names stand
+// past its web: its window opens large enough for the whole spider chart, web and names, and
+// nothing drawn reaches the window's right or bottom edge.
+TEST(ViewPaths, TheSpiderChartsWindowShowsTheWholeChart) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    const std::filesystem::path shot = project.path() / "spider.png";
+    const ProgramOutcome viewed = viewOnOwnScreen(project.path(), "viewshot " + shot.string(), {"--open", "Root:113"});
+    ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
+    const platform::Bitmap shown = loadPicture(shot);
+    ASSERT_GT(shown.width(), 1);
+    const platform::Color background = platform::rgb(255, 255, 255);
+    // The trend chart's grid is grey too, but ends left of x 400, where the spider's web begins.
+    int web = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 400; x < shown.width(); ++x) {
+            web += platform::colorOf(shown.pixel(x, y)) == platform::rgb(0x7F, 0x7F, 0x7F);
+        }
+    }
+    EXPECT_GT(web, 1000);
+    for (int y = 0; y < shown.height(); ++y) {
+        EXPECT_EQ(platform::colorOf(shown.pixel(shown.width() - 1, y)), background) << "right edge at " << y;
+    }
+    for (int x = 0; x < shown.width(); ++x) {
+        EXPECT_EQ(platform::colorOf(shown.pixel(x, shown.height() - 1)), background) << "bottom edge at " << x;
+    }
 }
 
 // The pointer resting on the sample's counter field brings up its tip near the pointer; nothing

@@ -194,6 +194,29 @@ TEST(ViewWindow, ARealClickOnTheIconCountsTheFieldUp) {
     EXPECT_EQ(valueLines(viewed.out), "counter=   1\n");
 }
 
+// A click or a key given as the first step, with no wait before it, reaches the view: the driver
+// starts its steps once the windows are shown and the view opened last holds the keyboard. F8 is
+// the key of the icon that counts.
+TEST(ViewWindow, TheFirstStepNeedsNoWait) {
+    const struct {
+        const char* steps;
+        const char* values;
+    } cases[] = {
+        {"click 30,-30", "counter=   1\n"},
+        {"key F8", "counter=   1\n"},
+        {"key F8; click 30,-30", "counter=   2\n"},
+    };
+    for (const auto& c : cases) {
+        const TempFolder project;
+        copyViewedSample(project.path());
+        const ProgramOutcome viewed =
+            runProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", (binDir / "lumeno-view").string(),
+                                             "--project", project.path().string(), "--do", c.steps, "--print-values"});
+        ASSERT_EQ(viewed.exitCode, 0) << c.steps << ": " << viewed.err;
+        EXPECT_EQ(valueLines(viewed.out), c.values) << c.steps;
+    }
+}
+
 // On a simulating run's view with an emulated display, each key reaches the display's key queue
 // once, with the display's code: F1 and Up by their key-down alone, a letter by the character it
 // types; the keyboard stays with the view after an arrow key. A click 30 pixels below the

@@ -61,9 +61,7 @@ TEST(DocCaptions, ControlCharactersOfADescriptionBecomeMarkup) {
     }
 }
 
-TEST(DocCaptions, NarrowingKeepsTheLowByteAndWideningReadsLatin1) {
-    EXPECT_EQ(narrowString(u"\u0141x"), std::string("\x41x"));
-    EXPECT_EQ(widenString("\xFC\x80"), std::u16string(u"\u00FC\u0080"));
+TEST(DocCaptions, NamesPutIntoMarkupAreEscaped) {
     EXPECT_EQ(escapeMarkup(u"A&B <C>"), u"A&amp;B &lt;C&gt;");
 }
 

@@ -170,13 +170,14 @@ TEST_F(DocumentationSet, AMissingFolderIsReportedPerPageAndCounted) {
     EXPECT_EQ(sink.shown[7].second, "Datei elemente.txt fehlt");
 }
 
-TEST_F(DocumentationSet, ElementeTxtKeepsTheLowByteOfEveryCharacter) {
+TEST_F(DocumentationSet, ElementeTxtIsWindows1252) {
     html_ExportHtml(1);
-    html_writeass(u"<table><tr><td>\u0141\u00FC</td></tr></table>");
+    // The en dash and the ligature lie in 0x80 to 0x9F; the L with stroke is not in the code page.
+    html_writeass(u"<table><tr><td>\u2013\u0152\u00FC\u0141</td></tr></table>");
     html_writepar();
     EXPECT_EQ(html_delete(), 0);
     const std::string text = bytesOf(doc() / "elemente.txt");
-    const std::string row = "\x41\xFC\t\r\n";
+    const std::string row = "\x96\x8C\xFC?\t\r\n";
     ASSERT_GE(text.size(), row.size());
     EXPECT_EQ(text.substr(text.size() - row.size()), row);
 }

@@ -241,9 +241,9 @@ TEST_F(ModulePages, AModulePageHasItsHeadInfoPicturesAndARowInTheModuleList) {
                                               "<img src=\"jpg\\P.png\" width=1000 height=300>\n<br clear=all>\n"
                                               "<img src=\"jpg\\Q.png\" width=-1 height=2>\n<br clear=all>\n" +
                                                   backLink + closingText);
-    // The list shows the title's low bytes: U+0141 as "A".
+    // The list shows the title as it is, a character outside Windows-1252 included.
     EXPECT_NE(textOf(doc2() / "module.htm")
-                  .find("<tr> <td> </td> <td><a href=\"Modul_P.htm\">Pumpe &lt;A&gt;</a>\n</td> <td>Summe</td> "
+                  .find("<tr> <td> </td> <td><a href=\"Modul_P.htm\">Pumpe &lt;\xC5\x81&gt;</a>\n</td> <td>Summe</td> "
                         "</tr>\r\n</table>"),
               std::string::npos);
 }

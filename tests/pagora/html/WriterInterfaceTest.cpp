@@ -37,9 +37,9 @@ TEST_F(WriterInterface, WithoutAWriterNothingIsWrittenAndOpenModulAnswersMinusOn
 
 TEST_F(WriterInterface, SettingsKeepTheirRules) {
     HtmlDocState& state = library().html;
-    AddMainTitle("M\xFC");
+    AddMainTitle("M\xFC \x96 \x80");
     AddMainTitle("");
-    EXPECT_EQ(state.mainTitle, u"M\u00FC");
+    EXPECT_EQ(state.mainTitle, u"M\u00FC \u2013 \u20AC") << "a Windows-1252 title";
     EXPECT_EQ(pagoraModelSettings().mainTitle, "");
     AddVersion("", "4.6.0s");
     EXPECT_FLOAT_EQ(state.projectVersion, 1.0f);
@@ -75,8 +75,6 @@ TEST_F(WriterInterface, EightBitOverviewTextsAreUtf8OnlyInUnicodeMode2) {
         html_delete();
         EXPECT_EQ(pageOf(doc() / "masks.htm").substr(headLines("").size(), c.units.size()), c.units);
     }
-    EXPECT_EQ(decodeUtf8Units("a\xE2\x82\xAC"), u"a\u20AC");
-    EXPECT_EQ(decodeUtf8Units("a\xE2\x82"), u"a") << "a cut sequence ends the text";
 }
 
 TEST_F(WriterInterface, TimeAndDateTextsComeFromTheClockAndNeverCut) {
