@@ -35,6 +35,7 @@ void setDokuLanguageFromCode(const char* code, bool toSimulation) {
     int16_t number = 0;
     LanguageList::codeToNumber(std::string(code), number);
     systemSettings().setDokuLanguage(number);
+    systemSettings().dokuLanguageAsked = number > 0;
     html_setDokuLang(number);
     if (toSimulation) {
         passDocumentationLanguageToSimulation(number);

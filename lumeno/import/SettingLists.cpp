@@ -1,5 +1,6 @@
 #include "lumeno/import/SettingLists.h"
 
+#include "interfaces/PagoraHtml.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -56,11 +57,13 @@ void takeDeskFaceColor(SystemSettings& s, std::string_view) {
     setProjectFaceColor(ProjectFaceColor::DeskBc, static_cast<int32_t>(s.backgroundColor));
 }
 
+// The documentation library writes its captions in the same language as the texts of ours.
 void takeDocumentationLanguage(SystemSettings& s, std::string_view value) {
-    if (!value.empty()) {
+    if (!value.empty() && !s.dokuLanguageAsked) {
         int16_t language = s.getDokuLanguage();
         LanguageList::codeToNumber(value, language);
         s.setDokuLanguage(language);
+        html_setDokuLang(language);
     }
 }
 

@@ -57,6 +57,9 @@ public:
 
     // Context path of the settings element, the place of later reports about the settings.
     std::string settingsContext;
+    // The export command named the documentation language: the model's LANG leaves it, so that
+    // every text of the documentation comes in the language asked for.
+    bool dokuLanguageAsked = false;
     // Context path of the attribute being applied; the origin of the defines made from it.
     std::string defineContext;
     int16_t typeSize = 4;               // Ctr NM= of a long or float type sets 4

@@ -170,12 +170,13 @@ std::vector<std::string> htmlErrors(const std::filesystem::path& page) {
     return errors;
 }
 
-// The documentation of a copy of the sample, exported headless in the language `code` while the
-// project shows the visualisation language `visLanguage`. The embedded HMI is asked for, so that
-// the navigation names its pages too.
+// The documentation of a copy of the sample, exported headless with `exportSwitch` while the
+// project shows the visualisation language `visLanguage`; `modelLanguage`, when not empty, is the
+// documentation language the model's settings name. The embedded HMI is asked for, so that the
+// navigation names its pages too.
 class Export {
 public:
-    Export(const std::string& code, int visLanguage) {
+    Export(const std::string& exportSwitch, int visLanguage, const std::string& modelLanguage) {
         const std::filesystem::path project = root_.path() / "demo";
         std::filesystem::create_directory(project);
         copySampleProject(project);
@@ -185,6 +186,10 @@ public:
         std::ofstream(project / "config.ini", std::ios::binary) << ini;
         std::string model = platform::readFileBytes(project / "modul.xml").value_or("");
         model = std::regex_replace(model, std::regex("EH=0"), "EH=1");
+        if (!modelLanguage.empty()) {
+            model = std::regex_replace(model, std::regex("<SETTINGS DID=\"1\""),
+                                       "<SETTINGS DID=\"1\" LANG=\"" + modelLanguage + "\"");
+        }
         std::ofstream(project / "modul.xml", std::ios::binary) << model;
 
         const ScopedVariable display("DISPLAY", nullptr);
@@ -192,7 +197,7 @@ public:
         const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime_.path().c_str());
         // Unset, the tool folder is the build's data folder, whose tables the test reads.
         const ScopedVariable toolFolder("KSML_SYS", nullptr);
-        run = runTool(program, {"/EXPHTML=" + code, "/NO_BREAK", "/P=" + project.string()});
+        run = runTool(program, {exportSwitch, "/NO_BREAK", "/P=" + project.string()});
     }
 
     // Every file the run wrote beside the project: the folders were empty before it.
@@ -235,43 +240,50 @@ TEST(DocLanguage, EveryPageSpeaksTheDocumentationLanguageWhateverTheVisualisatio
     const std::u16string modelOwnTexts =
         withCharCodes(std::regex_replace(model, std::regex(R"re(<TEXTDEF[\s\S]*?</TEXTDEF>)re"), ""));
 
+    // Each language asked for by the export switch under either visualisation language, and by the
+    // model's settings; the switch outweighs the model.
     struct Case {
-        const char* code;
+        const char* exportSwitch;
+        int visLanguage;
+        const char* modelLanguage;
         std::size_t language; // 0 German, 1 English
     };
-    for (const Case c : {Case{"GR", 0}, Case{"UK", 1}}) {
-        const std::set<std::u16string> foreign = otherLanguageWords(c.language, tables, modelOwnTexts);
+    const Case cases[] = {{"/EXPHTML=GR", 1, "", 0}, {"/EXPHTML=GR", 2, "", 0}, {"/EXPHTML=UK", 1, "", 1},
+                          {"/EXPHTML=UK", 2, "", 1}, {"/EXPHTML", 1, "UK", 1},  {"/EXPHTML=UK", 1, "GR", 1}};
+    const std::array<std::set<std::u16string>, 2> foreign{otherLanguageWords(0, tables, modelOwnTexts),
+                                                          otherLanguageWords(1, tables, modelOwnTexts)};
+    for (const Case& c : cases) {
         // The tables tell the languages apart by many words, the documentation's own among them.
-        ASSERT_GT(foreign.size(), 100u) << c.code;
-        for (const int visLanguage : {1, 2}) {
-            SCOPED_TRACE(std::string("/EXPHTML=") + c.code + " with VisLanguage=" + std::to_string(visLanguage));
-            const Export exported(c.code, visLanguage);
-            ASSERT_EQ(exported.run.exitCode, 0) << exported.run.out << exported.run.err;
-            const std::vector<std::filesystem::path> pages = exported.pages();
-            EXPECT_GT(pages.size(), 30u);
-            const std::set<std::filesystem::path> written = exported.written();
-            const std::regex reference(R"re((?:href|src)\s*=\s*"([^"]*)")re", std::regex::icase);
-            for (const std::filesystem::path& page : pages) {
-                const std::string text = docPageText(page);
-                const std::string name = page.parent_path().filename().string() + "/" + page.filename().string();
-                for (const std::u16string& word : wordsOf(visibleText(text))) {
-                    EXPECT_FALSE(foreign.contains(word)) << name << ": \"" << platform::utf16ToUtf8(word) << "\"";
+        ASSERT_GT(foreign[c.language].size(), 100u);
+        SCOPED_TRACE(std::string(c.exportSwitch) + " with VisLanguage=" + std::to_string(c.visLanguage) +
+                     " and LANG=\"" + c.modelLanguage + "\"");
+        const Export exported(c.exportSwitch, c.visLanguage, c.modelLanguage);
+        ASSERT_EQ(exported.run.exitCode, 0) << exported.run.out << exported.run.err;
+        const std::vector<std::filesystem::path> pages = exported.pages();
+        EXPECT_GT(pages.size(), 30u);
+        const std::set<std::filesystem::path> written = exported.written();
+        const std::regex reference(R"re((?:href|src)\s*=\s*"([^"]*)")re", std::regex::icase);
+        for (const std::filesystem::path& page : pages) {
+            const std::string text = docPageText(page);
+            const std::string name = page.parent_path().filename().string() + "/" + page.filename().string();
+            for (const std::u16string& word : wordsOf(visibleText(text))) {
+                EXPECT_FALSE(foreign[c.language].contains(word))
+                    << name << ": \"" << platform::utf16ToUtf8(word) << "\"";
+            }
+            for (const std::string& error : htmlErrors(page)) {
+                ADD_FAILURE() << name << ": " << error;
+            }
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), reference); it != std::sregex_iterator();
+                 ++it) {
+                std::string link = (*it)[1];
+                std::replace(link.begin(), link.end(), '\\', '/');
+                link = link.substr(0, link.find('#'));
+                // The stylesheet comes with the installation; other schemes lead elsewhere.
+                if (link.empty() || link == "ql_styles.css" || link.find(':') != std::string::npos) {
+                    continue;
                 }
-                for (const std::string& error : htmlErrors(page)) {
-                    ADD_FAILURE() << name << ": " << error;
-                }
-                for (auto it = std::sregex_iterator(text.begin(), text.end(), reference); it != std::sregex_iterator();
-                     ++it) {
-                    std::string link = (*it)[1];
-                    std::replace(link.begin(), link.end(), '\\', '/');
-                    link = link.substr(0, link.find('#'));
-                    // The stylesheet comes with the installation; other schemes lead elsewhere.
-                    if (link.empty() || link == "ql_styles.css" || link.find(':') != std::string::npos) {
-                        continue;
-                    }
-                    EXPECT_TRUE(written.contains((page.parent_path() / link).lexically_normal()))
-                        << name << " links " << link << ", which the run did not write";
-                }
+                EXPECT_TRUE(written.contains((page.parent_path() / link).lexically_normal()))
+                    << name << " links " << link << ", which the run did not write";
             }
         }
     }

@@ -601,6 +601,11 @@ TEST_F(LanguageSettingListsTest, TheDocumentationLanguageByItsCode) {
     EXPECT_EQ(systemSettings().getDokuLanguage(), 2);
     applySystemDef(systemSettings(), "LANG", "XY");
     EXPECT_EQ(systemSettings().getDokuLanguage(), 2);
+    // A language the export command asked for stays.
+    systemSettings().setDokuLanguage(1);
+    systemSettings().dokuLanguageAsked = true;
+    applySystemDef(systemSettings(), "LANG", "UK");
+    EXPECT_EQ(systemSettings().getDokuLanguage(), 1);
 }
 
 } // namespace
