@@ -271,3 +271,25 @@ std::unique_ptr<Assign> makeAssignKind(int16_t type, const std::string& assignSt
         return std::make_unique<Assign>(s, modul);
     }
 }
+
+// Kinds whose description the tables did not always carry: the table's text where it has one.
+
+std::string ALocal::getDescriptionIn(int32_t language) const {
+    return getDialogTextIn("KindLocal", language, "Lokaler Wert");
+}
+
+std::string AEvt::getDescriptionIn(int32_t language) const {
+    return getDialogTextIn("KindEvent", language, "Ereignis");
+}
+
+std::string AEval::getDescriptionIn(int32_t language) const {
+    return getDialogTextIn("KindEval", language, "Zwischenergebnis");
+}
+
+std::string ACnt::getDescriptionIn(int32_t language) const {
+    return getDialogTextIn("KindCounter", language, "Counter (CNT)");
+}
+
+std::string AKey::getDescriptionIn(int32_t language) const {
+    return getDialogTextIn("KindKey", language, "Taste");
+}

@@ -17,7 +17,7 @@ public:
     int16_t getType() const override { return 0; }
     const char* getMemKeyword() const override { return "LOCAL"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescriptionIn(int32_t) const override { return "Lokaler Wert"; }
+    std::string getDescriptionIn(int32_t language) const override;
     const char* getClassText() const override { return "Lokale Daten"; }
     std::string getNamePrefix() const override { return ""; }
 };
@@ -47,7 +47,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "EVT"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescriptionIn(int32_t) const override { return "Ereignis"; }
+    std::string getDescriptionIn(int32_t language) const override;
     const char* getClassText() const override { return "AEvt"; }
     std::string getNamePrefix() const override { return ""; }
 };
@@ -63,7 +63,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "EVAL"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescriptionIn(int32_t) const override { return "Zwischenergebnis"; }
+    std::string getDescriptionIn(int32_t language) const override;
     const char* getClassText() const override { return "AEval"; }
     std::string getNamePrefix() const override { return ""; }
 };
@@ -145,7 +145,7 @@ public:
     void allocData(CodeWriter* writer, const char* name, int16_t size, int16_t isSigned) override;
     const char* getMemKeyword() const override { return "CNT"; }
     const char* getKindName() const override { return nullptr; }
-    std::string getDescriptionIn(int32_t) const override { return "Counter (CNT)"; }
+    std::string getDescriptionIn(int32_t language) const override;
     const char* getClassText() const override { return "Counter"; }
     std::string getNamePrefix() const override { return "_CN_"; }
     int16_t getChannel() const override { return tableIndex_; }
@@ -306,7 +306,7 @@ public:
     int16_t getType() const override { return 23; }
     const char* getMemKeyword() const override { return "KEY"; }
     const char* getKindName() const override { return "Flag"; }
-    std::string getDescriptionIn(int32_t) const override { return "Taste"; }
+    std::string getDescriptionIn(int32_t language) const override;
     const char* getClassText() const override { return "Taste"; }
     std::string getNamePrefix() const override { return ""; }
     // Reports a key that reads as the code 0.

@@ -124,6 +124,11 @@ std::string getNumberedText(int n, int32_t language) {
     return platform::utf16ToWindows1252(dlgTexts().getText("TEXT" + std::to_string(n + 1), language));
 }
 
+std::string getDialogTextIn(std::string_view key, int32_t language, std::string_view absent) {
+    const std::u16string text = dlgTexts().getText(key, language);
+    return text.empty() ? std::string(absent) : platform::utf16ToWindows1252(text);
+}
+
 std::string getNumberedVisText(int n) {
     return getNumberedText(n, dialogLanguage());
 }

@@ -75,5 +75,7 @@ int getRuntimeMessageTextA(int32_t number, std::string& text, std::string_view e
 // in 8 bits; "Text fehlt" beyond. The documentation's texts come in its own language
 // (lumeno/run/DocLanguage.h).
 std::string getNumberedText(int n, int32_t language);
+// The dialog table's text of `key` in `language`, in 8 bits; `absent` where the table has none.
+std::string getDialogTextIn(std::string_view key, int32_t language, std::string_view absent);
 // The same in the visualisation language, the one the run sets the dialog table to.
 std::string getNumberedVisText(int n);

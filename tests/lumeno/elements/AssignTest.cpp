@@ -112,6 +112,25 @@ TEST_F(Assigns, DescriptionsAreFixedOrTheNumberedVisTexts) {
     }
 }
 
+// The kinds the tables once lacked speak each language of the dialog table; the German text is
+// the one they always had.
+TEST_F(Assigns, DescriptionsOfEveryKindComeInTheLanguageAskedFor) {
+    struct Case {
+        int16_t type;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {0, "Lokaler Wert", "Local value"}, {2, "Ereignis", "Event"},       {3, "Zwischenergebnis", "Intermediate result"},
+        {23, "Taste", "Key"},               {10, "Z\xE4hler (CNT)", "Counter (CNT)"},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<Assign> a = ElementDef::createAssign(c.type, "", "", "", nullptr, nullptr);
+        EXPECT_EQ(a->getDescriptionIn(1), c.german) << c.type;
+        EXPECT_EQ(a->getDescriptionIn(2), c.english) << c.type;
+    }
+}
+
 // The host's answers that decide whether an output may be written by hand.
 struct HostState {
     uint16_t mode;
