@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CtrsimProcess {
@@ -50,6 +49,23 @@ public:
     bool waitForLine(const std::string& line) const {
         return waitFor([&] { return ("\n" + output()).find("\n" + line + "\n") != std::string::npos; });
     }
+    // The rest of each whole line of standard output that begins with `start`, in their order.
+    std::vector<std::string> linesStartingWith(const std::string& start) const {
+        std::vector<std::string> found;
+        const std::string out = output();
+        for (std::size_t at = 0, end = out.find('\n'); end != std::string::npos;
+             at = end + 1, end = out.find('\n', at)) {
+            if (out.compare(at, start.size(), start) == 0 && end - at >= start.size()) {
+                found.push_back(out.substr(at + start.size(), end - at - start.size()));
+            }
+        }
+        return found;
+    }
+    // True once at least `count` whole lines of standard output begin with `start`, false when
+    // they did not come.
+    bool waitForLinesStartingWith(const std::string& start, std::size_t count = 1) const {
+        return waitFor([&] { return linesStartingWith(start).size() >= count; });
+    }
     // How often `line` stands in standard output as a whole line.
     std::size_t count(const std::string& line) const {
         const std::string out = "\n" + output();
@@ -81,15 +97,7 @@ public:
 
 private:
     template <typename Condition> static bool waitFor(Condition condition) {
-        // Room for a busy machine.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return holdsWithin(peerAnswersSeconds, condition, std::chrono::milliseconds(10));
     }
 
     bool signalAndWait(int signal, const std::string& line) {

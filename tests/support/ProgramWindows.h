@@ -29,19 +29,6 @@
 constexpr int programShowsSeconds = 90;
 constexpr int programEndsSeconds = 60;
 
-// Asks `done` every 100 ms until it holds or `seconds` passed by the clock, not by the number of
-// questions, which take their own time on a busy machine; whether it held.
-template <typename Condition> bool holdsWithin(int seconds, Condition done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
 // A program started without waiting for it; killed at the latest when the object ends. With an
 // `errors` or `output` file its standard error or output goes there; with a `folder` it runs there.
 class Background {

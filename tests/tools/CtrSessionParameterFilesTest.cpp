@@ -147,16 +147,10 @@ TEST(CtrSessionParameterFiles, ASavedSetLoadedAndSentLeavesTheControllersImageAs
     }
     CtrsimProcess controller(switches);
     ASSERT_FALSE(controller.device().empty()) << controller.errors();
+    // The controller prints its image a moment after its device path.
     const std::string imageLine = "parameter image ";
-    const auto images = [&] {
-        std::vector<std::string> found;
-        for (const std::string& line : lines(controller.output())) {
-            if (line.starts_with(imageLine)) {
-                found.push_back(line.substr(imageLine.size()));
-            }
-        }
-        return found;
-    };
+    const auto images = [&] { return controller.linesStartingWith(imageLine); };
+    ASSERT_TRUE(controller.waitForLinesStartingWith(imageLine)) << controller.output();
     ASSERT_EQ(images().size(), 1U) << controller.output();
     const std::string before = images().front();
     const std::vector<std::string> base{
@@ -177,7 +171,7 @@ TEST(CtrSessionParameterFiles, ASavedSetLoadedAndSentLeavesTheControllersImageAs
     EXPECT_EQ(sent.err.find("message"), std::string::npos) << sent.err;
     ASSERT_TRUE(controller.waitForLine("parameter header 168 0 0")) << controller.output();
     EXPECT_EQ(controller.count("parameter header 168 0 0"), 1U) << controller.output();
-    ASSERT_GE(images().size(), 2U);
+    ASSERT_TRUE(controller.waitForLinesStartingWith(imageLine, 2)) << controller.output();
     EXPECT_EQ(images().back(), before);
 
     const std::size_t fetchesBefore = controller.count("parameters read");
