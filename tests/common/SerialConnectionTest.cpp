@@ -182,7 +182,7 @@ TEST(SerialConnection, AnswersThatKeepFailingTakeTheLinkOfflineUntilAGoodOne) {
         // Fewer failures than tries keep it online without a word.
         rig.controller.addFault({*ctrsim::faultKind(kind), 18, CSerialConnection::frameTries - 1});
         const std::size_t polls = rig.requestsOf(18).size();
-        ASSERT_TRUE(rig.controller.waitForRequests(rig.controller.requestCount() + 12, 3000));
+        ASSERT_TRUE(rig.controller.waitForRequests(rig.controller.requestCount() + 12, peerAnswersSeconds * 1000));
         EXPECT_GE(rig.requestsOf(18).size(), polls + 10);
         EXPECT_EQ(rig.connection->getOnlineState(), 1);
         EXPECT_EQ(rig.messages.numbers.size(), 2U);

@@ -4,6 +4,7 @@
 // so that tries and time-outs take milliseconds, and helpers to wait for what the line shows.
 
 #include "common/link/CSerialConnection.h"
+#include "support/WaitWithin.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/SerialController.h"
 
@@ -38,7 +39,7 @@ inline SerialTiming fastTiming() {
 inline const double noValue = std::ldexp(1.0, 63);
 
 // True once `condition` holds, false when `timeoutMs` passed first.
-inline bool eventually(const std::function<bool()>& condition, int timeoutMs = 3000) {
+inline bool eventually(const std::function<bool()>& condition, int timeoutMs = peerAnswersSeconds * 1000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
         if (condition()) {

@@ -5,6 +5,7 @@
 // copies of the sample project, so that their logs stay out of the source tree.
 
 #include "support/TempFolder.h"
+#include "support/WaitWithin.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -22,24 +23,6 @@
 #include <vector>
 
 extern char** environ;
-
-// The seconds a peer (the simulated controller, a session, a library) may take on a busy machine
-// to print or write what a test asked of it.
-constexpr int peerAnswersSeconds = 30;
-
-// Asks `done` every `pause` until it holds or `seconds` passed by the clock, not by the number of
-// questions, which take their own time on a busy machine; whether it held.
-template <typename Condition>
-bool holdsWithin(int seconds, Condition done, std::chrono::milliseconds pause = std::chrono::milliseconds(100)) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(pause);
-    }
-    return true;
-}
 
 // Waits up to `seconds` for the child's end and answers its status; a child still there then is
 // killed, so that no test hangs on a program that hangs. `ended` tells whether it ended by itself.

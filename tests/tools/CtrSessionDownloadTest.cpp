@@ -5,6 +5,7 @@
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
+#include "tools/SerialLinkSession.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/LibraryBus.h"
 #include "tools/ctrsim/ProtocolStore.h"
@@ -16,8 +17,6 @@
 #include <string>
 
 namespace {
-
-const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
 
 struct ProtocolBusSession {
     explicit ProtocolBusSession(const ctrsim::Controller& controller) {
@@ -76,7 +75,7 @@ TEST(CtrSessionDownload, OnTheSerialLinkThePlainProtocolsRecordsReachTheSavedRec
     const TempFolder saved;
     const Outcome outcome =
         runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
-                                 "--download", "--seconds", "1", "--save", (saved / "plain.qlf").string()});
+                                 "--download", "--seconds", onlineSeconds, "--save", (saved / "plain.qlf").string()});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     for (const char* line : {"download started\n", "download ended\n", "download 3\n", "recording plain.qlf 3\n"}) {
         EXPECT_NE(outcome.out.find(line), std::string::npos) << line << outcome.out;

@@ -5,6 +5,7 @@
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
+#include "tools/SerialLinkSession.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/LibraryBus.h"
 
@@ -14,8 +15,6 @@
 #include <string>
 
 namespace {
-
-const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
 
 const std::string busValues = "1\tTank.Level\t215\n"
                               "2\tTank.Full\t1\n"
@@ -53,7 +52,7 @@ TEST(CtrSessionLibrary, ReadsBothControllersValuesAndTheirParameters) {
     controller.setAliveHandler(bus.aliveHandler());
     const BusSession session(controller);
     const Outcome outcome = runTool(sessionProgram, {"--project", session.project.path().string(), "--library",
-                                                     "--fetch-params", "--read", "--seconds", "2"});
+                                                     "--fetch-params", "--read", "--seconds", onlineSeconds});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, busValues + "online 1\n");
     EXPECT_EQ(outcome.err.find("message"), std::string::npos) << outcome.err;
@@ -68,7 +67,7 @@ TEST(CtrSessionLibrary, RecordsBothControllersThroughTheSetUpAndSavesWhatNcdumpR
     std::filesystem::create_directories(target.parent_path());
     const Outcome outcome =
         runTool(sessionProgram, {"--project", session.project.path().string(), "--library", "--fetch-params", "--read",
-                                 "--record", "--seconds", "3", "--save", target.string()});
+                                 "--record", "--seconds", onlineSeconds, "--save", target.string()});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out.substr(0, busValues.size()), busValues);
     EXPECT_NE(outcome.out.find("online 1\nrecording run.qlf "), std::string::npos) << outcome.out;
@@ -85,7 +84,7 @@ TEST(CtrSessionLibrary, WritesReachTheControllerWhoseShareHoldsThem) {
     const BusSession session(controller);
     const Outcome outcome =
         runTool(sessionProgram, {"--project", session.project.path().string(), "--library", "--write", "6=1300",
-                                 "--write", "9=0", "--key", "13", "--cfunc", "4", "--seconds", "1.5"});
+                                 "--write", "9=0", "--key", "13", "--cfunc", "4", "--seconds", onlineSeconds});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const ctrsim::LibraryBusState state = bus.state();
     // Tank.Limit: command 143 to controller 1 with the writer's name; Boiler.Heater: 138 to 2.

@@ -41,9 +41,9 @@ TEST(CtrSessionParameterFiles, FetchedParametersAreSavedInReverseOrderWithTheHea
     ctrsim::SerialController model(ctrsim::demoSerialState());
     ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
     const std::filesystem::path saved = project / "saved.xml";
-    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device",
-                                                     controller.devicePath(), "--fetch-params", "--save-params",
-                                                     saved.string(), "--seconds", "1"});
+    const Outcome outcome =
+        runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
+                                 "--fetch-params", "--save-params", saved.string(), "--seconds", onlineSeconds});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::string xml = project.read("saved.xml");
     // Written by the plug-in library, whose head lists its attributes by name.
@@ -77,10 +77,10 @@ TEST(CtrSessionParameterFiles, AParFileIsTakenOnlyWhenItsHeadFitsTheProject) {
         project.write("set.par", c.file);
         ctrsim::SerialController model(ctrsim::demoSerialState());
         ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
-        const Outcome outcome = runTool(
-            sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(), "--fetch-params",
-                             "--load-params", (project / "set.par").string(), "--device-id", c.deviceId,
-                             "--param-version", "0", "--read", "--seconds", "1"});
+        const Outcome outcome =
+            runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
+                                     "--fetch-params", "--load-params", (project / "set.par").string(), "--device-id",
+                                     c.deviceId, "--param-version", "0", "--read", "--seconds", onlineSeconds});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         // A visualisation with a controller takes the file into its image and recording only.
         EXPECT_TRUE(model.state().parameterPieces.empty());
@@ -153,8 +153,8 @@ TEST(CtrSessionParameterFiles, ASavedSetLoadedAndSentLeavesTheControllersImageAs
     ASSERT_TRUE(controller.waitForLinesStartingWith(imageLine)) << controller.output();
     ASSERT_EQ(images().size(), 1U) << controller.output();
     const std::string before = images().front();
-    const std::vector<std::string> base{
-        "--project", project.path().string(), "--device", controller.device(), "--seconds", "1", "--fetch-params"};
+    const std::vector<std::string> base{"--project", project.path().string(), "--device",      controller.device(),
+                                        "--seconds", onlineSeconds,           "--fetch-params"};
     auto session = [&](std::vector<std::string> steps) {
         std::vector<std::string> arguments = base;
         arguments.insert(arguments.end(), steps.begin(), steps.end());
@@ -213,8 +213,8 @@ TEST(CtrSessionParameterFiles, AForcedFloatLoadedAndSentArrivesAsItsIeeeBytes) {
         ctrsim::SerialController model(std::move(state));
         ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
         const std::vector<std::string> base{
-            "--project", project.path().string(), "--device", controller.devicePath(), "--seconds",
-            "1",         "--fetch-params"};
+            "--project", project.path().string(), "--device",      controller.devicePath(),
+            "--seconds", onlineSeconds,           "--fetch-params"};
         const std::filesystem::path file = project / "set.xml";
         std::vector<std::string> save = base;
         save.insert(save.end(), {"--save-params", file.string()});
@@ -250,9 +250,9 @@ TEST(CtrSessionParameterFiles, TheComparisonProtocolListsUnderItsHeadings) {
                              "<ELEMENT Name=\"Ctrl.Unknown\" Wert=\"1\"/></PARAMETERS></SDL>");
     ctrsim::SerialController model(ctrsim::demoSerialState());
     ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
-    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device",
-                                                     controller.devicePath(), "--fetch-params", "--load-params",
-                                                     (project / "set.xml").string(), "--read", "--seconds", "1"});
+    const Outcome outcome = runTool(
+        sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(), "--fetch-params",
+                         "--load-params", (project / "set.xml").string(), "--read", "--seconds", onlineSeconds});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_NE(outcome.out.find("10\tCtrl.Mode\t5\n"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.err.find("question 30068"), std::string::npos) << outcome.err;

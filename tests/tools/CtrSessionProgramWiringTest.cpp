@@ -4,6 +4,7 @@
 
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
+#include "tools/SerialLinkSession.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/ProjectImage.h"
 #include "tools/ctrsim/SerialController.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
 constexpr std::size_t gainOffset = 8;
 
 void copyWiringProject(const TempFolder& folder) {
@@ -51,7 +51,7 @@ TEST(ProgramWiring, TheSessionWritesReadsSavesAndLoadsAForcedFloat) {
     ctrsim::SerialController model(wiringController(project));
     ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
     const std::vector<std::string> base{
-        "--project", project.path().string(), "--device", controller.devicePath(), "--seconds", "1"};
+        "--project", project.path().string(), "--device", controller.devicePath(), "--seconds", onlineSeconds};
     auto session = [&](std::vector<std::string> steps) {
         std::vector<std::string> arguments = base;
         arguments.insert(arguments.end(), steps.begin(), steps.end());
@@ -106,7 +106,7 @@ TEST(ProgramWiring, TheSessionRefusesAParFileOfAnotherVersionNamingIt) {
         const std::string path = (project / "set.par").string();
         const Outcome outcome =
             runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
-                                     "--fetch-params", "--load-params", path, "--read", "--seconds", "1"});
+                                     "--fetch-params", "--load-params", path, "--read", "--seconds", onlineSeconds});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         EXPECT_NE(outcome.out.find(c.message ? "1\tgain\t0\n" : "1\tgain\t2.5\n"), std::string::npos) << outcome.out;
         if (c.message) {

@@ -2,6 +2,7 @@
 // ncdump: the temporary recording it leaves, and what a killed recorder leaves.
 
 #include "support/TempFolder.h"
+#include "support/WaitWithin.h"
 #include "tools/LumenoDumpRun.h"
 
 #include "platform/Process.h"
@@ -12,7 +13,6 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -91,10 +91,8 @@ TEST(CtrSessionRecording, AKilledRecorderLeavesFilesThatReadToTheirLastRecord) {
                          "--store", "50", "--seconds", "60"});
     ASSERT_TRUE(session.started());
     const std::filesystem::path measurements = records / "temporary_m.nc";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && recordsOf(measurements) < 5) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    holdsWithin(
+        peerAnswersSeconds, [&] { return recordsOf(measurements) >= 5; }, std::chrono::milliseconds(50));
     ASSERT_EQ(::kill(session.pid(), SIGKILL), 0);
     EXPECT_EQ(session.wait(10000).state, platform::ProcessStatus::State::Signalled);
 

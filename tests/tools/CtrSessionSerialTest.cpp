@@ -37,7 +37,7 @@ TEST(CtrSessionSerial, ReadsTheFixturesValuesAndIsOnline) {
     ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
     const Outcome outcome =
         runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
-                                 "--fetch-params", "--read", "--seconds", "1"});
+                                 "--fetch-params", "--read", "--seconds", onlineSeconds});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, fixtureValues + "online 1\n");
 }
@@ -69,7 +69,7 @@ TEST(CtrSessionSerial, WritesKeysFunctionsAndParametersInBothByteOrders) {
                                                          "--send-params",
                                                          "--read",
                                                          "--seconds",
-                                                         "1"});
+                                                         onlineSeconds});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         const std::vector<std::string> out = lines(outcome.out);
         ASSERT_EQ(out.size(), 12U) << outcome.out;
@@ -93,8 +93,9 @@ TEST(CtrSessionSerial, ThePlainProtocolArrivesAsThreeRecords) {
     copySerialLinkProject(project);
     ctrsim::SerialController model(ctrsim::demoSerialState());
     ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
-    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device",
-                                                     controller.devicePath(), "--protocol", "--seconds", "0.5"});
+    const Outcome outcome =
+        runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
+                                 "--protocol", "--seconds", onlineSeconds});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::vector<std::string> out = lines(outcome.out);
     ASSERT_EQ(out.size(), 4U) << outcome.out;

@@ -5,6 +5,7 @@
 #include "support/CtrsimProcess.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
+#include "tools/SerialLinkSession.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 namespace {
 
 const std::string simulator = TEST_BIN_DIR "/ctrsim";
-const std::string session = TEST_BIN_DIR "/ctr-session";
 
 // A copy of the sample project with its struct.lst.
 void copyDemo(const TempFolder& folder) {
@@ -30,8 +30,8 @@ ProgramOutcome readThrough(const TempFolder& project, const std::string& device,
                            const std::vector<std::string>& extra = {}) {
     std::vector<std::string> switches{"--project", project.path().string(), "--device", device, "--fetch-params"};
     switches.insert(switches.end(), extra.begin(), extra.end());
-    switches.insert(switches.end(), {"--read", "--seconds", "5"});
-    return runProgram(session, switches);
+    switches.insert(switches.end(), {"--read", "--seconds", onlineSeconds});
+    return runProgram(sessionProgram, switches);
 }
 
 bool holdsLine(const std::string& text, const std::string& line) {

@@ -7,6 +7,7 @@
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
+#include "tools/SerialLinkSession.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@
 #include <string>
 
 namespace {
-
-const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
 
 // "<id>\t<path>\t<value>" lines of --read, by path.
 std::map<std::string, std::string> readValues(const std::string& out) {
@@ -95,7 +94,7 @@ TEST(LibraryRecording, WithADeviceTheSetUpTakesTheSerialLinkThoughTheProjectName
     const TempFolder config;
     const ScopedVariable configHome("XDG_CONFIG_HOME", config.path().c_str());
     const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device", ctrsim.device(),
-                                                     "--record", "--read", "--seconds", "1"});
+                                                     "--record", "--read", "--seconds", onlineSeconds});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(readValues(outcome.out)["Tank.Count"], "4711") << outcome.out;
     EXPECT_NE(outcome.out.find("online 1\n"), std::string::npos) << outcome.out;

@@ -102,7 +102,7 @@ TEST(LinkTruth, ParametersReadAsNoValueUntilAFetchBroughtThem) {
             session.controller.addFault(*c.fault);
         }
         std::vector<std::string> switches = c.switches;
-        switches.insert(switches.end(), {"--read", "--seconds", "1"});
+        switches.insert(switches.end(), {"--read", "--seconds", onlineSeconds});
         const Outcome outcome = session.run(switches);
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
         const std::vector<std::string> out = lines(outcome.out);
@@ -124,7 +124,7 @@ TEST(LinkTruth, ParametersAreRecordedAsNoValueUntilAFetchBroughtThem) {
             // The recording fetches once the controller is online; every answer to it is lost.
             session.controller.addFault({ctrsim::Fault::Kind::Drop, 153, 1000});
         }
-        const Outcome outcome = session.record({"--seconds", fetchFails ? "5" : "2"});
+        const Outcome outcome = session.record({"--seconds", onlineSeconds});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         const std::filesystem::path file = session.folder() / "temporary_p.nc";
         for (const Recorded& r : parameters) {
@@ -195,7 +195,7 @@ TEST(LinkTruth, AnUnsignedLongFromTwoToThe31KeepsItsBitPattern) {
             state.status[8 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(strokes >> (8 * i));
         }
     });
-    const Outcome outcome = session.record({"--seconds", "1.5"});
+    const Outcome outcome = session.record({"--seconds", onlineSeconds});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::vector<std::string> values = valuesOf(session.folder() / "temporary_m.nc", "g5");
     ASSERT_FALSE(values.empty());
@@ -205,7 +205,7 @@ TEST(LinkTruth, AnUnsignedLongFromTwoToThe31KeepsItsBitPattern) {
         EXPECT_TRUE(value == "-1" || value == values.back()) << value;
     }
 
-    const Outcome read = session.run({"--read", "--seconds", "0.5"});
+    const Outcome read = session.run({"--read", "--seconds", onlineSeconds});
     ASSERT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(lines(read.out)[4], "5\tPump.Strokes\t" + std::to_string(0xCDCF3AD6U));
 }

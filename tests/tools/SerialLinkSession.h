@@ -15,6 +15,11 @@
 
 inline const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
 
+// The seconds (`--seconds`) of a session whose steps need its controller online. The steps run as
+// soon as the controller answered, but the first answer can take seconds on a busy machine, and a
+// session gives up on it once its time is over.
+inline const std::string onlineSeconds = "5";
+
 inline void copySerialLinkProject(const TempFolder& folder) {
     const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "serial-link";
     for (const char* name : {"modul.xml", "struct.lst", "statmach.txt", "config.ini"}) {
