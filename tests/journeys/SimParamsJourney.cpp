@@ -96,7 +96,7 @@ TEST_F(SimParams, AParameterWrittenInTheSimulationIsTakenBackWithTheProjectsHead
         return !saved.empty();
     })) << "the parameter set was not saved";
     std::string xml;
-    within(10, [&] {
+    within(peerAnswersSeconds, [&] {
         xml = elsewhere.read(saved.filename().string());
         return xml.find("</SDL>") != std::string::npos;
     });

@@ -624,7 +624,7 @@ void UserDay::openMenuLine(int top, int line) {
     // count once the menu shows a picture of its own, the same twice in a row.
     std::vector<std::pair<int, int>> items;
     std::vector<std::pair<int, int>> before;
-    within(10, [&] {
+    within(peerAnswersSeconds, [&] {
         const platform::Bitmap open = platform::grabWindow(dropDown.window).bitmap;
         if (open.width() < 20 || open.height() < 20 || showsWhatLayBeneath(open, beneath, dropDown.area)) {
             before.clear();

@@ -74,7 +74,7 @@ protected:
         const int cornerY = found.y - anchor.y;
         int different = 0;
         // The window draws by its timer: what it shows comes to match within moments.
-        const bool same = within(10, [&] {
+        const bool same = within(peerAnswersSeconds, [&] {
             different = differences(drawn, compared, cornerX, cornerY);
             return different == 0;
         });

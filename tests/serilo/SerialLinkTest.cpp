@@ -1,6 +1,7 @@
 #include "SeriloTestSupport.h"
 
 #include "serilo/SerialLink.h"
+#include "support/WaitWithin.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +46,8 @@ TEST(SerialLinkCom, ReadsWhatArrivedAndStopsAtThePause) {
 
     const uint8_t out[] = {9, 8, 7, 6};
     EXPECT_EQ(link.write(out, 4, 100), 4);
-    for (int i = 0; i < 200 && rig.controller.bytesReceived() < 4; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    holdsWithin(
+        peerAnswersSeconds, [&] { return rig.controller.bytesReceived() >= 4; }, std::chrono::milliseconds(10));
     EXPECT_EQ(rig.controller.bytesReceived(), 4u);
 }
 

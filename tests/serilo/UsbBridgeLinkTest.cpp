@@ -3,6 +3,7 @@
 
 #include "platform/UsbSerialBridge.h"
 #include "serilo/SerialLink.h"
+#include "support/WaitWithin.h"
 
 #include <gtest/gtest.h>
 
@@ -276,10 +277,13 @@ TEST(SerialDeviceBridge, AnswersWithTheBridgesReturnCodes) {
     EXPECT_EQ(bridge.checkRxQueue(handle, queued, status), bridgeSuccess);
     EXPECT_EQ(status, bridgeQueueEmpty);
     controller.send({1, 2, 3});
-    for (int i = 0; i < 200 && queued < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        bridge.checkRxQueue(handle, queued, status);
-    }
+    holdsWithin(
+        peerAnswersSeconds,
+        [&] {
+            bridge.checkRxQueue(handle, queued, status);
+            return queued >= 3;
+        },
+        std::chrono::milliseconds(5));
     EXPECT_EQ(queued, 3u);
     EXPECT_EQ(status, bridgeQueueReady);
     uint8_t buffer[8] = {};

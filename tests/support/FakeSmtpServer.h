@@ -4,6 +4,8 @@
 // speaking just enough SMTP for a client (greeting, EHLO with AUTH PLAIN, the login, MAIL, RCPT,
 // DATA, QUIT), and keeps what each mail said. It ends with the test.
 
+#include "support/WaitWithin.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -56,7 +58,8 @@ public:
     // Waits up to 10 s for `count` mails.
     bool waitForMails(std::size_t count) const {
         std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return mails_.size() >= count; });
+        return arrived_.wait_for(lock, std::chrono::seconds(peerAnswersSeconds),
+                                 [&] { return mails_.size() >= count; });
     }
 
 private:

@@ -54,7 +54,7 @@ public:
         // The server writes its display number and a line end once it takes clients.
         std::string number;
         pollfd wait{ends[0], POLLIN, 0};
-        while (::poll(&wait, 1, 15000) > 0) {
+        while (::poll(&wait, 1, peerAnswersSeconds * 1000) > 0) {
             char c = 0;
             if (::read(ends[0], &c, 1) != 1 || c == '\n') {
                 break;

@@ -8,6 +8,7 @@
 #include "interfaces/PlugInModes.h"
 #include "support/FakeSmtpServer.h"
 #include "support/PlugInRunTest.h"
+#include "support/WaitWithin.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,16 @@ protected:
         settings.program = platform::utf8ToUtf16(recorder);
         settings.parameter = std::move(parameter);
         return settings;
+    }
+    // What the recording program wrote once its run for the program's end is in: each event starts
+    // it anew, and a run that takes long on a busy machine goes on after the notifier has ended.
+    std::string runsUntilTheEnd() const {
+        std::string runs;
+        holdsWithin(peerAnswersSeconds, [&] {
+            runs = dir.read("runs.txt");
+            return runs.find("text=Programmende\n--\n") != std::string::npos;
+        });
+        return runs;
     }
     std::u16string recordAndEvent() const {
         return platform::utf8ToUtf16("\"" + (dir / "runs.txt").string() + "\" \"" + (dir / "event.txt").string() +
@@ -412,7 +423,7 @@ TEST_F(EventNotifierTest, TheProgramRunsByItsPathInItsFolderWithTheParameterSpli
         ports.online = true;
         notifier.onEvent(5, false, u"Druck\n3\nbar");
     }
-    const std::string runs = dir.read("runs.txt");
+    const std::string runs = runsUntilTheEnd();
     const std::string folder = "cwd=" + std::filesystem::path(recorder).parent_path().string() + "\n";
     const std::string arguments = "[-x]\n[two words]\n[;echo]\n";
     EXPECT_EQ(runs, folder + arguments + "text=Programmstart\n--\n" + folder + arguments +
@@ -450,7 +461,7 @@ TEST_F(EventNotifierTest, TheCallbackReachesTheLivingNotifier) {
         EventReporter notifier(menuTexts, mailTexts, projectSettings, ports);
         eventNotifierCallback(4, false, nullptr);
     }
-    const std::string runs = dir.read("runs.txt");
+    const std::string runs = runsUntilTheEnd();
     EXPECT_NE(runs.find("text=Wechsel auf Offline\n"), std::string::npos) << runs;
     EXPECT_LT(runs.find("text=Programmstart"), runs.find("text=Wechsel auf Offline"));
     EXPECT_LT(runs.find("text=Wechsel auf Offline"), runs.find("text=Programmende"));

@@ -9,6 +9,7 @@
 #include "interfaces/CLang.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
+#include "support/WaitWithin.h"
 #include "support/WxSession.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/ModemFront.h"
@@ -226,11 +227,8 @@ TEST(ModemConnection, APortHandleOf0EndsTheThread) {
     ModemConnection modem(line, ui);
     modem.setPortHandle(0);
     modem.start();
-    // Counted by the clock, with room for a busy machine.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (modem.result() == 0 && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    holdsWithin(
+        peerAnswersSeconds, [&] { return modem.result() != 0; }, std::chrono::milliseconds(10));
     modem.stop();
     EXPECT_EQ(modem.result(), -123);
 }
@@ -289,14 +287,8 @@ protected:
         }
         return result;
     }
-    bool waitFor(const std::function<bool()>& condition, int seconds = 20) {
-        for (int i = 0; i < seconds * 50; ++i) {
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+    bool waitFor(const std::function<bool()>& condition) {
+        return holdsWithin(peerAnswersSeconds, condition, std::chrono::milliseconds(20));
     }
     bool waitForState(int state) {
         return waitFor([&] { return connection->state() == state; });
@@ -444,16 +436,15 @@ protected:
         event.SetEventObject(button);
         button->ProcessWindowEvent(event);
     }
-    // Keeps the dialog's events going until `condition` holds or 20 s have gone.
+    // Keeps the dialog's events going until `condition` holds or the time for a peer has gone.
     static bool runUntil(const std::function<bool()>& condition) {
-        for (int i = 0; i < 1000; ++i) {
-            wxTheApp->Yield(true);
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return holdsWithin(
+            peerAnswersSeconds,
+            [&] {
+                wxTheApp->Yield(true);
+                return condition();
+            },
+            std::chrono::milliseconds(20));
     }
 
     WxSession wx;

@@ -159,14 +159,9 @@ protected:
     }
 
     bool online() const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (setup->getConnection()->getOnlineState() != 1) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return holdsWithin(
+            peerAnswersSeconds, [this] { return setup->getConnection()->getOnlineState() == 1; },
+            std::chrono::milliseconds(10));
     }
 
     // The last value of a variable of the live recording's measurement file as ncdump shows it.

@@ -10,6 +10,7 @@
 #include "support/PlugInRunTest.h"
 #include "support/ScopedVariable.h"
 #include "support/SocketListener.h"
+#include "support/WaitWithin.h"
 
 #include "common/app/start/HostObjects.h"
 #include "common/app/start/ProgramSetupOptions.h"
@@ -53,13 +54,7 @@ constexpr int parameterLength = 32;
 
 // The limit is generous: a loaded machine may take seconds to bring the link up.
 bool waitUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000; ++i) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
+    return holdsWithin(peerAnswersSeconds, condition, std::chrono::milliseconds(10));
 }
 
 // The operator's choice of a file to save: the one the test names.
