@@ -55,7 +55,7 @@ public:
         std::lock_guard lock(mutex_);
         return mails_;
     }
-    // Waits up to 10 s for `count` mails.
+    // Waits for `count` mails as long as for any peer.
     bool waitForMails(std::size_t count) const {
         std::unique_lock lock(mutex_);
         return arrived_.wait_for(lock, std::chrono::seconds(peerAnswersSeconds),

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the tests of ctr-session on the serial link share: the program, a copy of the serial-link
-// fixture that the simulated controller serves, the lines of an output and the values a recording
-// file holds as ncdump prints them.
+// What the tests of ctr-session share: the program and how long a session whose controller must
+// come online stays on the line; for the serial link, a copy of the serial-link fixture that the
+// simulated controller serves, the lines of an output and the values a recording file holds as
+// ncdump prints them.
 
 #include "support/RecordedValues.h"
 #include "support/TempFolder.h"
