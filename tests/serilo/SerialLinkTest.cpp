@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -60,17 +62,15 @@ TEST(SerialLinkCom, CloseFromAnotherThreadEndsAWaitingRead) {
     SerialLink link(timing, nullptr, rig.ui, rig.texts, rig.trace, [&](int) { return rig.controller.devicePath(); });
     ASSERT_EQ(link.open(1, 0, 38400, 8, 0, 0), 0);
 
-    std::atomic<bool> reading{false};
+    std::atomic<pid_t> reading{0};
     int result = 1;
     std::thread reader([&] {
         uint8_t byte = 0;
-        reading = true;
+        reading = ::gettid();
         result = link.read(&byte, 1, 315);
     });
-    while (!reading) {
-        std::this_thread::yield();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(holdsWithin(
+        peerAnswersSeconds, [&] { return reading != 0 && threadSleeps(reading); }, std::chrono::milliseconds(5)));
     link.close();
     reader.join();
 

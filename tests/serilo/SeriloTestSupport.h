@@ -9,6 +9,10 @@
 #include "support/TempFolder.h"
 #include "tools/ctrsim/ControllerSim.h"
 
+#include <sys/types.h>
+
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,6 +34,17 @@ public:
     std::vector<serilo::ConfigDialogContent> dialogs;
     std::vector<std::pair<std::string, std::string>> messages;
 };
+
+// Whether the thread `tid` of this process sleeps, as one does that waits inside a read for bytes
+// that do not come; false while it still runs towards the read, which on a busy machine can take
+// a while after it was started.
+inline bool threadSleeps(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The state follows the command name in parentheses, which may itself hold any character.
+    const std::size_t nameEnd = stat.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'S';
+}
 
 // The library's waits, short enough for tests and long enough for the simulator's answers on a busy
 // machine.

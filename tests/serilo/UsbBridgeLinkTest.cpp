@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <deque>
 #include <thread>
@@ -232,17 +234,16 @@ TEST(UsbBridgeConnection, CloseFromAnotherThreadEndsAWaitingRead) {
     ASSERT_TRUE(rig.open());
     EXPECT_TRUE(rig.ui->dialogs.empty()); // one bridge: nothing to choose
 
-    std::atomic<bool> reading{false};
+    std::atomic<pid_t> reading{0};
     int result = 1;
     std::thread reader([&] {
         uint8_t byte = 0;
-        reading = true;
+        reading = ::gettid();
         result = rig.library->read(&byte, 1, 20000);
     });
-    while (!reading) {
-        std::this_thread::yield();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The polling read sleeps between its looks at the queue.
+    EXPECT_TRUE(holdsWithin(
+        peerAnswersSeconds, [&] { return reading != 0 && threadSleeps(reading); }, std::chrono::milliseconds(5)));
     rig.library->closeConnection();
     reader.join();
 
