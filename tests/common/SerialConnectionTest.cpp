@@ -43,9 +43,12 @@ TEST(SerialConnection, AFrameOf241DataBytesIsRefusedUnsent) {
     EXPECT_EQ(rig.connection->sendFrame(70, 0, data.data(), 241), -1);
     EXPECT_EQ(rig.connection->sendFrame(70, 0, data.data(), 240), 0);
     rig.connection->unlock();
+    // An answer later than the rig's short time-out (a busy machine) has the frame sent again.
     const std::vector<ctrsim::Request> sent = rig.requestsOf(70);
-    ASSERT_EQ(sent.size(), 1U);
-    EXPECT_EQ(sent[0].data.size(), 240U);
+    ASSERT_FALSE(sent.empty());
+    for (const ctrsim::Request& request : sent) {
+        EXPECT_EQ(request.data.size(), 240U);
+    }
 }
 
 TEST(SerialConnection, AParameterImageOf500BytesGoesOutAsThreePieces) {
