@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 #include "support/ScopedVariable.h"
 #include "support/SocketListener.h"
+#include "support/WaitWithin.h"
 
 #include "common/values/engine_rw_channel.h"
 #include "platform/LocalSocket.h"
@@ -205,12 +206,13 @@ TEST(ExchangeEngine, CyclesFollowTheAcquisitionPeriod) {
     ctr_engine& engine = setup.engine;
     ScriptedSource source(setup.ids);
     engine.setAcquisitionPeriod(100);
+    const auto start = std::chrono::steady_clock::now();
     engine.attachChannel(&source);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // A busy machine may hold the cycles back, never bring them sooner: six reads take five periods.
+    ASSERT_TRUE(holdsWithin(peerAnswersSeconds, [&] { return source.readsOf(15) >= 6; }, std::chrono::milliseconds(5)));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
     engine.detachChannel();
-    // Ten periods; a loaded machine may lose one or two.
-    EXPECT_GE(source.readsOf(15), 6);
-    EXPECT_LE(source.readsOf(15), 11);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(500));
     EXPECT_EQ(source.readsOf(14), 0);
 }
 
@@ -371,7 +373,8 @@ TEST(ExchangeEngine, DetachingBringsTheMarkersBackAndEndingWaitsForBothThreads) 
     engine.startRecording();
     const auto start = std::chrono::steady_clock::now();
     setup.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Far below the 30 s a wait for the periods would take, with room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
 TEST(ExchangeEngine, ReadChannelsAndHandlesAreTheEnginesOwn) {

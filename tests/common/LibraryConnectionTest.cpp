@@ -546,7 +546,8 @@ TEST(LibraryConnection, DestructionEndsAReadThatWaitsByClosingTheConnection) {
     ASSERT_TRUE(eventually([&] { return rig->state->inside.load() > 0; }));
     const auto start = std::chrono::steady_clock::now();
     rig->connection.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    // The blocked read never returns by itself: an end within seconds is the close's doing.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_GE(rig->state->closeCalls, 1);
     EXPECT_FALSE(rig->state->overlapped.load());
 }

@@ -2,6 +2,7 @@
 
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
+#include "support/WaitWithin.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ public:
     }
     std::vector<std::vector<std::string>> waitFor(std::size_t count) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(5), [&] { return all_.size() >= count; });
+        changed_.wait_for(lock, std::chrono::seconds(peerAnswersSeconds), [&] { return all_.size() >= count; });
         return all_;
     }
 
