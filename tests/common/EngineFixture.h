@@ -5,6 +5,7 @@
 
 #include "RecordingFixture.h"
 #include "support/TempFolder.h"
+#include "support/WaitWithin.h"
 
 #include "common/record/ctr_engine.h"
 #include "platform/Clock.h"
@@ -166,18 +167,6 @@ struct EngineUnderTest {
     ScopeWithReports reports;
     ctr_engine engine;
 };
-
-// Polls `done` every few milliseconds for at most `limitMs`; answers whether it became true.
-inline bool eventually(const std::function<bool()>& done, int limitMs = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
 
 inline int32_t valueAt(const std::vector<char>& block, const gid_vec& list, int id) {
     int32_t value = 0;

@@ -43,12 +43,14 @@ TEST(EngineRecording, WhileRecordingOneMeasurementRecordIsWrittenPerStorePeriod)
     engine.setStorePeriod(100);
     engine.attachChannel(&source);
     netcdf_db* file = engine.getDatabase().getMeasurementFile();
+    const auto start = std::chrono::steady_clock::now();
     engine.startRecording();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    // A busy machine may hold the store periods back, never bring them sooner.
+    ASSERT_TRUE(eventually([&] { return file->getLastIndex() + 1 >= 6; }));
     engine.stopRecording();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
     const int written = file->getLastIndex() + 1;
-    EXPECT_GE(written, 6);
-    EXPECT_LE(written, 11);
+    EXPECT_LE(written, 1 + std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100);
     EXPECT_EQ(engine.getRecordingModified(), 1);
     // Each record is the block of an exchange cycle: its value and its stamp.
     Image last(file->getList());
@@ -121,7 +123,7 @@ TEST(EngineRecording, ANewStorePeriodRestartsTheWait) {
     engine.setStorePeriod(20000);
     engine.setStorePeriod(50);
     EXPECT_TRUE(engine.isRecording());
-    ASSERT_TRUE(eventually([&] { return file->getLastIndex() >= 2; }, 3000));
+    ASSERT_TRUE(eventually([&] { return file->getLastIndex() >= 2; }));
     engine.stopRecording();
 }
 

@@ -41,7 +41,7 @@ TEST(LibraryConnection, OnTheLineBothControllersComeOnlineAndTakeTheirParameterP
     LineRig rig;
     // Both answered, and the round that brought their answers is over.
     ASSERT_TRUE(eventually(
-        [&] { return rig.connection->onlineControllers() == 3 && rig.connection->getOnlineState() == 1; }, 5000));
+        [&] { return rig.connection->onlineControllers() == 3 && rig.connection->getOnlineState() == 1; }));
     double value = 0;
     rig.connection->readValue(serialElement(FLOAT, AI, 2, "1000", 0), value);
     EXPECT_EQ(value, 642);
@@ -68,7 +68,7 @@ TEST(LibraryConnection, OnTheLineBothControllersComeOnlineAndTakeTheirParameterP
 
 TEST(LibraryConnection, OnTheLineTheCompressedDisplayArrivesInBlocks) {
     LineRig rig;
-    ASSERT_TRUE(eventually([&] { return rig.connection->onlineControllers() == 3; }, 5000));
+    ASSERT_TRUE(eventually([&] { return rig.connection->onlineControllers() == 3; }));
     rig.connection->setDisplaySource(1);
     ASSERT_TRUE(eventually(
         [&] {
@@ -102,14 +102,14 @@ TEST(LibraryConnection, OnTheLineABurstIsRecordedAndKeptAliveWithLiv) {
     rig.connection->setBurstRecordSink(&records);
     // Before the first cycle reaches controller 1.
     rig.connection->setBurstMode(1);
-    EXPECT_TRUE(eventually([&] { return records.taken() == std::vector<std::string>{"Ba", "Bbc"}; }, 5000));
+    EXPECT_TRUE(eventually([&] { return records.taken() == std::vector<std::string>{"Ba", "Bbc"}; }));
     std::u16string reason;
     EXPECT_FALSE(rig.connection->canClose(reason));
     // A silent round lasts as long as the library's eleven empty reads; the sixth writes "LIV",
     // which the controller answers.
     EXPECT_TRUE(eventually([&] { return rig.bus.state().aliveAnswers >= 1; }, 40000));
     rig.connection->setBurstMode(0);
-    EXPECT_TRUE(eventually([&] { return rig.connection->canClose(reason); }, 10000));
+    EXPECT_TRUE(eventually([&] { return rig.connection->canClose(reason); }));
     EXPECT_EQ(records.taken().size(), 2u);
     EXPECT_TRUE(rig.host.posted.empty());
 }
@@ -153,7 +153,7 @@ TEST(LibraryConnection, StopEndsABurstUnderWaySoThatItsSinkMayGo) {
         Sink sink;
         connection.setBurstRecordSink(&sink);
         connection.setBurstMode(1);
-        ASSERT_TRUE(eventually([&] { return sink.blocks.load() >= 3 + round; }, 5000)) << round;
+        ASSERT_TRUE(eventually([&] { return sink.blocks.load() >= 3 + round; })) << round;
         connection.stop();
         sink.gone = true;
         // Long enough for several more blocks to arrive, were anything still reading them.

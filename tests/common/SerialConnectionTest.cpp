@@ -475,7 +475,7 @@ TEST(SerialConnection, TheReaderThreadsMessagesReachTheSinkOnTheOwnersThread) {
     controller.reset();
     const uint64_t cycles = connection.pollCycles();
     // More failed polls than the tries after which a failing line is offline.
-    ASSERT_TRUE(eventually([&] { return connection.pollCycles() > cycles + 8; }, 20000));
+    ASSERT_TRUE(eventually([&] { return connection.pollCycles() > cycles + 8; }));
     EXPECT_TRUE(messages.numbers.empty());
     EXPECT_EQ(connection.getOnlineState(), 0);
     ASSERT_FALSE(messages.numbers.empty());

@@ -38,18 +38,6 @@ inline SerialTiming fastTiming() {
 
 inline const double noValue = std::ldexp(1.0, 63);
 
-// True once `condition` holds, false when `timeoutMs` passed first.
-inline bool eventually(const std::function<bool()>& condition, int timeoutMs = peerAnswersSeconds * 1000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
-
 struct SerialRig {
     explicit SerialRig(ctrsim::SerialControllerState state = ctrsim::demoSerialState(),
                        std::function<void(SerialConnectionOptions&)> adjust = {})

@@ -5,6 +5,7 @@
 // this one can hold a peer back for seconds.
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 // The seconds a peer may take on a busy machine to print, write or answer what a test asked of it.
@@ -22,4 +23,17 @@ bool holdsWithin(int seconds, Condition done, std::chrono::milliseconds pause = 
         std::this_thread::sleep_for(pause);
     }
     return true;
+}
+
+// True once `condition` holds, false when `limitMs` passed first; asks every two milliseconds, for
+// waits on threads of the test's own process that answer quickly when the machine lets them.
+inline bool eventually(const std::function<bool()>& condition, int limitMs = peerAnswersSeconds * 1000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return condition();
 }
