@@ -414,6 +414,11 @@ bool CSerialConnection::poll(bool parameterCycle, uint64_t cycle) {
     return parametersCame;
 }
 
+int CSerialConnection::longAnswerNumber(const uint8_t* answer, int at) const {
+    const uint16_t raw = platform::loadLittleEndian<uint16_t>(answer + at);
+    return static_cast<int>(reversedOrder() ? platform::byteSwap(raw) : raw);
+}
+
 CSerialConnection::AnswerFit CSerialConnection::pollAnswerFit() const {
     const int io = options_.ioLength;
     const int flags = options_.flagLength;
@@ -442,12 +447,9 @@ CSerialConnection::AnswerFit CSerialConnection::pollAnswerFit() const {
         if (n < longAnswerHead) {
             return false;
         }
-        auto headNumber = [&](int at) {
-            const uint16_t raw = platform::loadLittleEndian<uint16_t>(data + at);
-            return static_cast<int>(reversedOrder() ? platform::byteSwap(raw) : raw);
-        };
-        const int carried = headNumber(6);
-        return headNumber(2) == io && headNumber(4) == flags && (carried == 0 || carried == params) &&
+        const int carried = longAnswerNumber(data, 6);
+        return longAnswerNumber(data, 2) == io && longAnswerNumber(data, 4) == flags &&
+               (carried == 0 || carried == params) &&
                n == firstFrame(longAnswerHead + status + carried);
     };
     return fit;
@@ -458,13 +460,9 @@ bool CSerialConnection::takeAnswer(const uint8_t* answer, int n, bool parameterC
         if (n < longAnswerHead) {
             return false;
         }
-        auto headNumber = [&](int at) {
-            const uint16_t raw = platform::loadLittleEndian<uint16_t>(answer + at);
-            return static_cast<int>(reversedOrder() ? platform::byteSwap(raw) : raw);
-        };
-        const int ioLength = headNumber(2);
-        const int flagLength = headNumber(4);
-        const int paramLength = headNumber(6);
+        const int ioLength = longAnswerNumber(answer, 2);
+        const int flagLength = longAnswerNumber(answer, 4);
+        const int paramLength = longAnswerNumber(answer, 6);
         const bool beyondImage = ioLength + flagLength > static_cast<int>(memoryImageSize) ||
                                  paramLength > static_cast<int>(memoryImageSize);
         const bool beyondList = (options_.ioLength > 0 && ioLength > options_.ioLength) ||

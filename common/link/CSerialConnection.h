@@ -204,6 +204,8 @@ private:
     // The answers a poll may bring: a long answer with the list's lengths or a short one of the
     // status image; anything when the list gives no lengths.
     AnswerFit pollAnswerFit() const;
+    // The 16-bit number at `at` of a long answer's head, in the controller's byte order.
+    int longAnswerNumber(const uint8_t* answer, int at) const;
     // False, leaving the images as they were, for an answer that does not fit them;
     // `parametersCame` tells whether it carried the parameters.
     bool takeAnswer(const uint8_t* answer, int n, bool parameterCycle, bool& parametersCame);
