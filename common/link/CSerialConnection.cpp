@@ -478,8 +478,8 @@ bool CSerialConnection::takeAnswer(const uint8_t* answer, int n, bool parameterC
         // outlives it.
         flagOffset_ = ioLength;
         // A controller's parameters always have their head. A parameter cycle's answer without any
-        // is the late second answer to a poll sent twice when its acknowledge was late: the line
-        // carries no number that tells answers apart.
+        // is the late second answer to a poll sent twice when its acknowledge was late (the line
+        // carries no number that tells answers apart): the fetch asks again.
         if (parameterCycle && paramLength > 0) {
             parametersFetched_ = true;
             parametersCame = true;
