@@ -179,7 +179,7 @@ int ConnectionLibrary::sendCommand(int src, int dst, int cmd1, int cmd2, const u
     uint8_t answer = 0;
     int copies = 0;
     do {
-        link_.purge();
+        purge();
         link_.write(frame.data(), frameLength, timing_.requestWrite);
         ++copies;
         answer = 0;
@@ -199,7 +199,7 @@ int ConnectionLibrary::sendCommand(int src, int dst, int cmd1, int cmd2, const u
             trace_("SendCommand: Antwort 0x%x != 0xaa, dst: 0x%x, cmd1: 0x%x, cmd2: 0x%x\n", answer, dst & 0xFF,
                    cmd1 & 0xFF, cmd2 & 0xFF);
             platform::sleepMs(timing_.pauseAfterNoAcknowledge);
-            link_.purge();
+            purge();
         }
         --attemptsLeft;
         firstAttempt = false;
@@ -390,16 +390,31 @@ int ConnectionLibrary::getExtInfo(int kind, uint8_t* out) const {
     return 0;
 }
 
+void ConnectionLibrary::purge() {
+    link_.purge();
+    burstSyncAhead_ = 0;
+    burstByteAhead_.reset();
+}
+
+int ConnectionLibrary::readBurstByte(uint8_t& byte, uint32_t timeoutMs) {
+    if (burstByteAhead_) {
+        byte = *burstByteAhead_;
+        burstByteAhead_.reset();
+        return 1;
+    }
+    return link_.read(&byte, 1, timeoutMs);
+}
+
 int ConnectionLibrary::getBurstBlock(uint8_t* buffer) {
     if (!buffer) {
         return -1;
     }
-    int syncBytes = 0;
+    int syncBytes = std::exchange(burstSyncAhead_, 0);
     int syncErrors = 0;
     int emptyReads = 0;
     while (syncBytes < 4) {
         uint8_t byte = 0;
-        const int got = link_.read(&byte, 1, timing_.burstSyncByte);
+        const int got = readBurstByte(byte, timing_.burstSyncByte);
         if (got == 1 && byte == burstSyncByte) {
             ++syncBytes;
             syncErrors = 0;
@@ -411,7 +426,7 @@ int ConnectionLibrary::getBurstBlock(uint8_t* buffer) {
             syncBytes = 0;
         } else {
             platform::sleepMs(timing_.pauseAfterEmptySyncRead);
-            link_.purge();
+            purge();
             ++emptyReads;
             syncBytes = 0;
         }
@@ -421,8 +436,8 @@ int ConnectionLibrary::getBurstBlock(uint8_t* buffer) {
     }
 
     uint8_t sizeBytes[2] = {0, 0};
-    link_.read(&sizeBytes[0], 1, timing_.burstSize);
-    link_.read(&sizeBytes[1], 1, timing_.burstSize);
+    readBurstByte(sizeBytes[0], timing_.burstSize);
+    readBurstByte(sizeBytes[1], timing_.burstSize);
     const int size = sizeBytes[0] | (sizeBytes[1] << 8);
     if (size > maxBurstBlock) {
         trace_("Illegal Size\n");
@@ -434,17 +449,57 @@ int ConnectionLibrary::getBurstBlock(uint8_t* buffer) {
     const int got = link_.read(buffer, size, timing_.burstData);
     if (got < 0 || (got > 0 && got < size)) {
         trace_("BurstBlock Read error\n");
-        link_.purge();
+        purge();
         return burstReadError;
     }
     uint8_t check = 0;
     const int gotCheck = link_.read(&check, 1, timing_.burstCheck);
     const uint8_t sum = got > 0 ? byteSum(buffer, static_cast<std::size_t>(size)) : 0;
     // A block whose data never came is no block, whatever byte arrives as its check.
-    if (got == size && gotCheck == 1 && static_cast<uint8_t>(sum + check) == acknowledgeByte) {
+    if (got != size || gotCheck != 1) {
+        trace_("Checksummen-Fehler: %x\n", sum);
+        return -1;
+    }
+    // A block that lost bytes on the line takes its check byte and the next block's sync bytes
+    // as its data, and 0x80 + 0x80 adds nothing to the sum: only where the next block's sync
+    // follows right behind the check byte do its length and the line agree. What is read of that
+    // sync serves the next block; after a block that lost bytes the sync found among them does.
+    int syncBehind = 0;
+    while (syncBehind < 4) {
+        uint8_t byte = 0;
+        if (link_.read(&byte, 1, timing_.burstSyncByte) != 1) {
+            // Nothing behind the block yet: nothing disagrees with its length.
+            break;
+        }
+        if (byte != burstSyncByte) {
+            burstByteAhead_ = byte;
+            break;
+        }
+        ++syncBehind;
+    }
+    const bool agrees = syncBehind == 4 || !burstByteAhead_;
+    if (agrees) {
+        burstSyncAhead_ = syncBehind;
+    } else {
+        int run = syncBehind;
+        for (int i = -1; i < size && run < 4; ++i) {
+            const uint8_t byte = i < 0 ? check : buffer[size - 1 - i];
+            if (byte != burstSyncByte) {
+                break;
+            }
+            ++run;
+        }
+        burstSyncAhead_ = std::min(run, 4);
+    }
+    if (agrees && static_cast<uint8_t>(sum + check) == acknowledgeByte) {
         return size;
     }
-    trace_("Checksummen-Fehler: %x\n", sum);
+    if (agrees) {
+        trace_("Checksummen-Fehler: %x\n", sum);
+    } else {
+        trace_("BurstBlock: L\xE4nge passt nicht zum n\xE4"
+               "chsten Block\n");
+    }
     return -1;
 }
 
@@ -505,7 +560,7 @@ int ConnectionLibrary::read(uint8_t* buffer, unsigned char count, int timeoutMs)
 }
 
 int ConnectionLibrary::clear() {
-    link_.purge();
+    purge();
     return 0;
 }
 

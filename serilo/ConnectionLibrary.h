@@ -98,6 +98,10 @@ private:
     bool answersEarlierRequest() const;
     // Keeps the last request among those that may still be answered when it is one of them.
     void keepUnsettledRequest();
+    // One byte of a burst: the one read ahead behind the last block first.
+    int readBurstByte(uint8_t& byte, uint32_t timeoutMs);
+    // Drops what the line holds, and what was read ahead of the next block with it.
+    void purge();
 
     Timing timing_;
     Tracer trace_;
@@ -124,6 +128,10 @@ private:
     uint8_t cmd2_ = 0;
     uint8_t extInfoTypes_ = 0;
     uint8_t burstBlockId_ = 0;
+    // Read behind the last burst block to see where the next one starts: its sync bytes seen so
+    // far, and the byte that ended them.
+    int burstSyncAhead_ = 0;
+    std::optional<uint8_t> burstByteAhead_;
 };
 
 } // namespace serilo

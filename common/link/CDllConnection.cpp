@@ -764,8 +764,18 @@ int32_t CDllConnection::sendImage(uint8_t command, const uint8_t* block, int are
     return 0;
 }
 
+void CDllConnection::parametersUnconfirmed() {
+    // The controller may hold what was sent, or part of it, or not: the image is no longer known
+    // to be its parameters. They read as no value until the fetch asked for here brings them.
+    parametersFetched_ = false;
+    parameterRequest_ = 1;
+}
+
 int32_t CDllConnection::sendParameterBlock(int16_t* block) {
     const int32_t result = sendImage(ctrcmd::parameterPiece, reinterpret_cast<const uint8_t*>(block), parameterArea);
+    if (result == -2) {
+        parametersUnconfirmed();
+    }
     sendSystemParameters(reinterpret_cast<char*>(memoryImage(systemArea)));
     return result;
 }

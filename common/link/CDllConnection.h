@@ -249,6 +249,8 @@ private:
     // Image sending: `command` 136, 150 or 167.
     int32_t sendImage(uint8_t command, const uint8_t* block, int area);
     int sendWrite(int address, uint8_t command, std::span<const uint8_t> data);
+    // A parameter write or set that the controller did not acknowledge.
+    void parametersUnconfirmed();
     // The controller whose share of `shareLength`(k) holds `offset`, and the offset within it.
     struct Target {
         int controller = 0;

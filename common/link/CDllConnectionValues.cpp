@@ -291,8 +291,13 @@ int32_t CDllConnection::writeValue(const comm_element& element, double value, st
         data.add32(width);
         data.add32(static_cast<int32_t>(name.size() + 1));
         data.addBytes(name.c_str(), name.size() + 1);
-        return sendWrite(bus_.address(target.controller),
-                         kind == kindPar ? ctrcmd::writeParameterValue : ctrcmd::writeSystemValue, data.bytes());
+        const int sent = sendWrite(bus_.address(target.controller),
+                                   kind == kindPar ? ctrcmd::writeParameterValue : ctrcmd::writeSystemValue,
+                                   data.bytes());
+        if (sent != 0) {
+            parametersUnconfirmed();
+        }
+        return sent;
     }
     if (kind == kindAo) {
         const Target target = outputTarget();

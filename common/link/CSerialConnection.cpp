@@ -19,6 +19,8 @@ constexpr int32_t linkLostMessage = 10013;
 constexpr std::size_t statusCopyLength = 256;
 constexpr std::array<uint8_t, 10> startData{6, 3, 1, 8, 0, 4, 8, 30, 8, 34};
 constexpr int longAnswerHead = 10;
+// The bytes of noise an answer may follow; a line that brings more gives no answer.
+constexpr int maxDroppedBytes = 1024;
 
 uint8_t byteSum(const uint8_t* bytes, std::size_t n) {
     unsigned sum = 0;
@@ -144,11 +146,11 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
     return -1;
 }
 
-int CSerialConnection::receiveAnswer(uint8_t* buffer) {
-    uint8_t length = 0;
+int CSerialConnection::receiveAnswer(uint8_t* buffer, const AnswerFit& fit) {
+    uint8_t first = 0;
     int got = 0;
     for (int attempt = 0; attempt < lengthTries; ++attempt) {
-        got = read(&length, 1);
+        got = read(&first, 1);
         if (stopping()) {
             return 0;
         }
@@ -162,23 +164,71 @@ int CSerialConnection::receiveAnswer(uint8_t* buffer) {
     if (got != 1) {
         return -1;
     }
-    uint8_t head[2];
-    if (read(head, 2) != 2) {
-        return -1;
+    // Noise can put any byte in front of an answer, and a run of noise bytes whose sum happens to
+    // be 0xAA would pass for an answer of its own. So a frame counts only where its length is one
+    // the request allows, its sum is right and its form fits; otherwise its first byte is dropped
+    // and the frame looked for from the next one, among the bytes already read and those behind.
+    std::vector<uint8_t> window{first};
+    window.reserve(2 * (255 + 4));
+    // The line brought nothing more when asked: no frame can grow past what the window holds.
+    bool quiet = false;
+    int dropped = 0;
+    while (dropped <= maxDroppedBytes) {
+        if (window.empty()) {
+            uint8_t byte = 0;
+            const int next = quiet ? 0 : readFollowingByte(byte);
+            if (stopping()) {
+                return 0;
+            }
+            if (next != 1) {
+                break;
+            }
+            window.push_back(byte);
+        }
+        const int n = window[0];
+        if (!fit.length || fit.length(n)) {
+            const std::size_t frameLength = static_cast<std::size_t>(n) + 4;
+            if (window.size() < frameLength && !quiet) {
+                // One byte first: on a line that went quiet a read of the whole rest would wait its
+                // full time-out for bytes that never come.
+                uint8_t byte = 0;
+                if (readFollowingByte(byte) == 1) {
+                    window.push_back(byte);
+                    const std::size_t have = window.size();
+                    window.resize(std::max(have, frameLength));
+                    const int more =
+                        have < frameLength ? read(window.data() + have, static_cast<int>(frameLength - have)) : 0;
+                    window.resize(have + static_cast<std::size_t>(std::max(more, 0)));
+                }
+                if (stopping()) {
+                    return 0;
+                }
+                quiet = window.size() < frameLength;
+            }
+            if (window.size() >= frameLength && byteSum(window.data(), frameLength) == acknowledge &&
+                (!fit.content || fit.content(window.data() + 3, n))) {
+                std::memcpy(buffer, window.data() + 3, static_cast<std::size_t>(n));
+                return n;
+            }
+        }
+        window.erase(window.begin());
+        ++dropped;
     }
-    if (length > 0 && read(buffer, length) != length) {
-        return -1;
-    }
-    uint8_t check = 0;
-    if (read(&check, 1) != 1) {
-        return -1;
-    }
-    const uint8_t sum = static_cast<uint8_t>(length + byteSum(head, 2) + byteSum(buffer, length) + check);
-    if (sum != acknowledge) {
-        purge();
-        return -1;
-    }
-    return length;
+    purge();
+    return -1;
+}
+
+int CSerialConnection::readFollowingByte(uint8_t& byte) {
+    // The bytes of one transmission follow each other within the read interval; a longer pause
+    // ends it, as it ends a read.
+    const SerialTiming& t = options_.timing;
+    const int wait = t.readIntervalTimeout > 0 ? t.readIntervalTimeout : std::max(t.readTotalTimeoutConstant, 1);
+    setTimeouts({static_cast<uint32_t>(wait), 0, static_cast<uint32_t>(wait),
+                 static_cast<uint32_t>(t.writeTotalTimeoutMultiplier),
+                 static_cast<uint32_t>(t.writeTotalTimeoutConstant)});
+    const int got = read(&byte, 1);
+    applyTimeouts();
+    return got;
 }
 
 int CSerialConnection::readMemory(uint8_t command, int area, int offset, int length, uint8_t* buffer) {
@@ -197,7 +247,7 @@ int CSerialConnection::readMemory(uint8_t command, int area, int offset, int len
                 return -1;
             }
             pause(options_.timing.ctrResponseTime);
-            n = receiveAnswer(answer.data());
+            n = receiveAnswer(answer.data(), {[chunk](int got) { return got <= chunk; }, {}});
             pause(options_.timing.delayBetweenRequests);
         }
         if (n < 0 || stopping()) {
@@ -301,6 +351,26 @@ void CSerialConnection::pollFailed() {
 }
 
 void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
+    const bool parametersCame = poll(parameterCycle, cycle);
+    if (!parameterCycle) {
+        return;
+    }
+    if (parametersCame) {
+        failedParameterCycles_ = 0;
+        return;
+    }
+    // One answer that noise or a late acknowledge spoiled does not fail the fetch: it is asked
+    // again, as often as a frame is tried.
+    if (++failedParameterCycles_ < frameTries) {
+        parameterRequest_.set();
+        return;
+    }
+    failedParameterCycles_ = 0;
+    parameterFetchFailed_ = true;
+    parameterDone_.set();
+}
+
+bool CSerialConnection::poll(bool parameterCycle, uint64_t cycle) {
     if (deviceFailed() || !isPortOpen()) {
         // The device went away (an adapter pulled, the peer's terminal closed) or was not there at
         // the start: it is opened again quietly until it is there; a loss was reported once by the
@@ -308,7 +378,7 @@ void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
         goOffline();
         if (!reopenPort()) {
             pause(options_.timing.errorTime);
-            return;
+            return false;
         }
         openFailed_ = false;
     }
@@ -323,12 +393,13 @@ void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
     }
     if (sendFrame(parameterCycle ? ctrcmd::pollWithParameters : ctrcmd::poll, 0, nullptr, 0) != 0) {
         linkLost();
-        return;
+        return false;
     }
     pause(options_.timing.ctrResponseTime);
     std::array<uint8_t, 256> answer{};
-    const int n = receiveAnswer(answer.data());
-    if (n > 0 && takeAnswer(answer.data(), n, parameterCycle)) {
+    const int n = receiveAnswer(answer.data(), pollAnswerFit());
+    bool parametersCame = false;
+    if (n > 0 && takeAnswer(answer.data(), n, parameterCycle, parametersCame)) {
         failedPolls_ = 0;
         // A link that comes back after a loss fetches the parameters that the loss made unknown,
         // however briefly it was away: the owner may never have seen it offline.
@@ -340,20 +411,58 @@ void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
         // An answer without data (or a stop) is no failure; a wrong or unusable one is.
         pollFailed();
     }
+    return parametersCame;
 }
 
-bool CSerialConnection::takeAnswer(const uint8_t* answer, int n, bool parameterCycle) {
+int CSerialConnection::longAnswerNumber(const uint8_t* answer, int at) const {
+    const uint16_t raw = platform::loadLittleEndian<uint16_t>(answer + at);
+    return static_cast<int>(reversedOrder() ? platform::byteSwap(raw) : raw);
+}
+
+CSerialConnection::AnswerFit CSerialConnection::pollAnswerFit() const {
+    const int io = options_.ioLength;
+    const int flags = options_.flagLength;
+    const int params = options_.paramLength;
+    if (io <= 0 && flags <= 0) {
+        return {};
+    }
+    // The controller of the project answers with the lengths of its struct.lst, a frame holding at
+    // most 240 data bytes.
+    const int status = io + flags;
+    auto firstFrame = [](int total) { return std::min(total, maxFrameData); };
+    if (options_.comStyle == 0) {
+        return {[n = firstFrame(status)](int length) { return length == n; }, {}};
+    }
+    const int plainLong = firstFrame(longAnswerHead + status);
+    const int withParams = firstFrame(longAnswerHead + status + params);
+    // The short form: the flag offset, which is the input and output block's length, three bytes,
+    // then the status image.
+    const int shortForm = io <= 0xFF && status + 4 <= 0xFF ? status + 4 : -1;
+    AnswerFit fit;
+    fit.length = [=](int n) { return n == plainLong || n == withParams || n == shortForm; };
+    fit.content = [=, this](const uint8_t* data, int n) {
+        if (n < 2 || data[0] != 0 || data[1] != 1) {
+            return n == shortForm && data[0] == io;
+        }
+        if (n < longAnswerHead) {
+            return false;
+        }
+        const int carried = longAnswerNumber(data, 6);
+        return longAnswerNumber(data, 2) == io && longAnswerNumber(data, 4) == flags &&
+               (carried == 0 || carried == params) &&
+               n == firstFrame(longAnswerHead + status + carried);
+    };
+    return fit;
+}
+
+bool CSerialConnection::takeAnswer(const uint8_t* answer, int n, bool parameterCycle, bool& parametersCame) {
     if (options_.comStyle != 0 && n >= 2 && answer[0] == 0 && answer[1] == 1) {
         if (n < longAnswerHead) {
             return false;
         }
-        auto headNumber = [&](int at) {
-            const uint16_t raw = platform::loadLittleEndian<uint16_t>(answer + at);
-            return static_cast<int>(reversedOrder() ? platform::byteSwap(raw) : raw);
-        };
-        const int ioLength = headNumber(2);
-        const int flagLength = headNumber(4);
-        const int paramLength = headNumber(6);
+        const int ioLength = longAnswerNumber(answer, 2);
+        const int flagLength = longAnswerNumber(answer, 4);
+        const int paramLength = longAnswerNumber(answer, 6);
         const bool beyondImage = ioLength + flagLength > static_cast<int>(memoryImageSize) ||
                                  paramLength > static_cast<int>(memoryImageSize);
         const bool beyondList = (options_.ioLength > 0 && ioLength > options_.ioLength) ||
@@ -365,16 +474,16 @@ bool CSerialConnection::takeAnswer(const uint8_t* answer, int n, bool parameterC
         if (!readLongAnswer(answer, n, ioLength + flagLength, paramLength)) {
             return false;
         }
-        if (!parameterCycle) {
-            flagOffset_ = ioLength;
-        } else if (paramLength > 0) {
+        // Every answer that was taken sets the flag offset, so that none taken wrongly before
+        // outlives it.
+        flagOffset_ = ioLength;
+        // A controller's parameters always have their head. A parameter cycle's answer without any
+        // is the late second answer to a poll sent twice when its acknowledge was late (the line
+        // carries no number that tells answers apart): the fetch asks again.
+        if (parameterCycle && paramLength > 0) {
             parametersFetched_ = true;
+            parametersCame = true;
             parameterDone_.set();
-        } else {
-            // A controller's parameters always have their head. An answer without any is the late
-            // second answer to a poll sent twice when its acknowledge was late: the line carries no
-            // number that tells answers apart. The next cycle asks again.
-            parameterRequest_.set();
         }
         return true;
     }
@@ -420,7 +529,10 @@ bool CSerialConnection::readLongAnswer(const uint8_t* first, int n, int statusLe
         }
         ++frame;
         pause(options_.timing.ctrResponseTime);
-        const int next = receiveAnswer(answer.data());
+        // The controller fills each frame but the last.
+        const int expected = static_cast<int>(
+            std::min<std::size_t>(maxFrameData, status.size() - statusDone + params.size() - paramsDone));
+        const int next = receiveAnswer(answer.data(), {[expected](int length) { return length == expected; }, {}});
         // An empty continuation would ask for ever.
         if (next <= 0) {
             return false;
@@ -451,6 +563,7 @@ int32_t CSerialConnection::readParameters() {
     if (!linkUp()) {
         return -1;
     }
+    parameterFetchFailed_ = false;
     parameterDone_.reset();
     parameterRequest_.set();
     platform::Event* events[] = {&parameterDone_, &stopEvent_};
@@ -458,7 +571,7 @@ int32_t CSerialConnection::readParameters() {
         return -2;
     }
     parameterDone_.reset();
-    return 0;
+    return parameterFetchFailed_ ? -2 : 0;
 }
 
 int32_t CSerialConnection::sendParameterBlock(int16_t* block) {
@@ -488,6 +601,10 @@ int32_t CSerialConnection::sendParameterBlock(int16_t* block) {
     for (int sent = 0; sent < length; sent += maxFrameData, ++piece) {
         const int n = std::min(maxFrameData, length - sent);
         if (sendFrame(ctrcmd::parameterPiece, static_cast<uint8_t>(piece), image + sent, n) != 0) {
+            // The controller may hold some pieces and not the others: the image is neither its
+            // parameters nor the old ones. They read as no value until a fetch brings them.
+            parametersFetched_ = false;
+            parameterRequest_.set();
             return pieceFailed;
         }
     }

@@ -148,9 +148,16 @@ public:
 
     // 0 acknowledged, -1 not (or more than 240 data bytes, which are not sent).
     int sendFrame(uint8_t command, uint8_t sub, const uint8_t* data, int n);
+    // What an exchange takes as its answer besides a right check byte: a data length its request
+    // allows and, where the answer has a known form, that form. An empty test takes anything.
+    struct AnswerFit {
+        std::function<bool(int length)> length;
+        std::function<bool(const uint8_t* data, int length)> content;
+    };
     // The answer's data bytes into `buffer` (at least 255 bytes): their number, -1 on error, 0 when
-    // the connection stops.
-    int receiveAnswer(uint8_t* buffer);
+    // the connection stops. Bytes in front of an answer that fits (noise on the line) are dropped
+    // until one follows.
+    int receiveAnswer(uint8_t* buffer, const AnswerFit& fit = {});
     // `length` bytes of memory `area` from `offset` into `buffer`: 0 or -1.
     int readMemory(uint8_t command, int area, int offset, int length, uint8_t* buffer);
 
@@ -174,6 +181,9 @@ private:
     static Address parseAddress(const comm_element& element);
 
     void applyTimeouts();
+    // The next byte of what the line is sending, or nothing when it paused longer than the read
+    // interval.
+    int readFollowingByte(uint8_t& byte);
     // Closes the port and opens its device again, with the line settings; false when it is not there.
     bool reopenPort();
     // Offline without a word: the port has told the operator why.
@@ -189,8 +199,16 @@ private:
     bool readsNoValue(const comm_element& element) const;
     void readerCycle(const platform::StopToken& stop);
     void pollOnce(bool parameterCycle, uint64_t cycle);
-    // False, leaving the images as they were, for an answer that does not fit them.
-    bool takeAnswer(const uint8_t* answer, int n, bool parameterCycle);
+    // One poll; true when it brought the parameters.
+    bool poll(bool parameterCycle, uint64_t cycle);
+    // The answers a poll may bring: a long answer with the list's lengths or a short one of the
+    // status image; anything when the list gives no lengths.
+    AnswerFit pollAnswerFit() const;
+    // The 16-bit number at `at` of a long answer's head, in the controller's byte order.
+    int longAnswerNumber(const uint8_t* answer, int at) const;
+    // False, leaving the images as they were, for an answer that does not fit them;
+    // `parametersCame` tells whether it carried the parameters.
+    bool takeAnswer(const uint8_t* answer, int n, bool parameterCycle, bool& parametersCame);
     // The status and parameter parts of a long answer, continued by further polls.
     bool readLongAnswer(const uint8_t* first, int n, int statusLength, int paramLength);
     // Pauses `ms`, or less when the connection stops; false when it stops.
@@ -228,6 +246,10 @@ private:
     std::atomic<int32_t> online_{0};
     // Polls in a row that were acknowledged but brought no usable answer.
     int failedPolls_ = 0;
+    // Parameter cycles of the pending request that brought no parameters.
+    int failedParameterCycles_ = 0;
+    // The request's cycles are used up: readParameters answers at once.
+    std::atomic<bool> parameterFetchFailed_{false};
     // The parameter image holds the controller's parameters, fetched since the line last came up.
     std::atomic<bool> parametersFetched_{false};
     // The link has been online before: a later link-up is a return.

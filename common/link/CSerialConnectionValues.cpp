@@ -355,7 +355,7 @@ bool CSerialConnection::readPlainRecord() {
         plain_.recordNumber = 0;
         if (sendFrame(ctrcmd::protocolHeader, 0, nullptr, 0) == 0) {
             pause(options_.timing.ctrResponseTime);
-            if (receiveAnswer(answer.data()) == 8) {
+            if (receiveAnswer(answer.data(), {[](int length) { return length == 8; }, {}}) == 8) {
                 std::copy_n(answer.begin(), 8, plain_.blockLengths.begin());
             }
         }

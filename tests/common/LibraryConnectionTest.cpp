@@ -286,6 +286,30 @@ TEST(LibraryConnection, AWriteTheControllerDoesNotAcknowledgeAnswersMinusOne) {
     EXPECT_EQ(platform::loadLittleEndian<int32_t>(rig.connection->memoryImage(CConnection::parameterArea) + 8), 3);
 }
 
+// The controller's parameters are what a fetch brought; a write it did not acknowledge may or may
+// not have reached it, so that the parameters read as no value until the fetch that follows.
+TEST(LibraryConnection, AParameterWriteTheControllerDidNotAcknowledgeReadsAsNoValueNotAsWritten) {
+    LibraryRig rig(ctrsim::demoBusState(), busHead(), true);
+    ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 1; }));
+    ASSERT_EQ(rig.connection->readParameters(), 0);
+    const comm_element parameter = serialElement(LONG, PAR, 4, "8", 2);
+    const double fetched = rig.read(parameter);
+    ASSERT_NE(fetched, libraryNoValue);
+    {
+        std::lock_guard lock(rig.state->mutex);
+        rig.state->handler = [&](const ctrsim::Request& request) {
+            return request.cmd1 == 143 ? Bytes{} : rig.bus.handler()(request);
+        };
+    }
+    EXPECT_EQ(rig.connection->writeValue(parameter, fetched + 1, "x"), -1);
+    for (int i = 0; i < 20; ++i) {
+        const double value = rig.read(parameter);
+        EXPECT_TRUE(value == fetched || value == libraryNoValue) << value;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(eventually([&] { return rig.read(parameter) == fetched; }));
+}
+
 TEST(LibraryConnection, OfflineReadsHaveNoValueAndOnlyParameterWritesAreKept) {
     LibraryRig rig;
     EXPECT_EQ(rig.read(serialElement(FLOAT, AI, 2, "0", 0)), libraryNoValue);

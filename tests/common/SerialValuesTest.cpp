@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 using ctrsim::Bytes;
@@ -137,11 +138,20 @@ TEST(SerialValues, ParametersHaveNoValueUntilAFetchBroughtThem) {
     expectNoParameters();
     EXPECT_EQ(read(rig, level), 1234);
 
-    // A fetch whose answer never arrives whole leaves them without value.
-    rig.controller.addFault({ctrsim::Fault::Kind::Drop, 153, 1});
+    // A fetch whose answers never arrive whole leaves them without value, however often it asks.
+    std::atomic<bool> spoiled{true};
+    rig.controller.setHandler([&spoiled, handler = rig.model.handler()](const ctrsim::Request& request) {
+        Bytes reply = handler(request);
+        if (request.cmd1 == 153 && spoiled) {
+            reply.pop_back();
+        }
+        return reply;
+    });
     EXPECT_EQ(rig.connection->readParameters(), -2);
     expectNoParameters();
 
+    spoiled = false;
+    ASSERT_TRUE(rig.online());
     ASSERT_EQ(rig.connection->readParameters(), 0);
     EXPECT_EQ(read(rig, limit), 900);
     EXPECT_EQ(read(rig, offset), -42);

@@ -74,3 +74,25 @@ TEST(BurstBlock, ReadsTheBlocksOfABurstStartedByARequest) {
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 17), second);
     EXPECT_EQ(rig.library->getBurstBlock(buffer.data()), 0);
 }
+
+// A block that lost bytes on the line reads on into its check byte and the next block's sync
+// bytes, and two or four sync bytes add nothing to the sum: where the lost bytes were zeros the
+// sum passes. The block is refused, and the next one is found in what it read too far.
+TEST(BurstBlock, ABlockThatLostBytesIsNoBlockAndTheNextIsStillRead) {
+    const Bytes next = pattern(100);
+    for (const std::size_t lost : {std::size_t{2}, std::size_t{4}}) {
+        SCOPED_TRACE(lost);
+        Bytes data = pattern(48);
+        std::fill_n(data.begin() + 10, lost, 0);
+        Bytes damaged = ctrsim::burstBlock(data);
+        damaged.erase(damaged.begin() + 6 + 10, damaged.begin() + 6 + 10 + static_cast<std::ptrdiff_t>(lost));
+        Rig rig;
+        ASSERT_TRUE(rig.open());
+        rig.controller.send(ctrsim::concat({damaged, ctrsim::burstBlock(next), ctrsim::burstEnd()}));
+        std::array<uint8_t, 1024> buffer{};
+        EXPECT_EQ(rig.library->getBurstBlock(buffer.data()), -1);
+        EXPECT_EQ(rig.library->getBurstBlock(buffer.data()), 100);
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 100), next);
+        EXPECT_EQ(rig.library->getBurstBlock(buffer.data()), 0);
+    }
+}

@@ -55,6 +55,8 @@ TEST(CtrsimProgram, HelpUsageErrorsAndExitCodes) {
         {{"--x"}, 2, "", "ctrsim: unknown option --x\n"},
         {{"--serial", "--mf"}, 2, "", "ctrsim: --mf needs a value\n"},
         {{"--serial", "--mf", "3"}, 2, "", "ctrsim: bad value for --mf: 3\n"},
+        {{"--serial", "--fault", "garble:18:1:0:5"}, 2, "", "ctrsim: bad value for --fault: garble:18:1:0:5\n"},
+        {{"--serial", "--fault", "noise:18:1:0:1001"}, 2, "", "ctrsim: bad value for --fault: noise:18:1:0:1001\n"},
         {{"--serial", "--bus"}, 2, "", "exclude each other"},
         {{"--project", dir}, 2, "", "need --serial"},
         {{"--serial", "--value", "counter=1"}, 2, "", "--value needs --project"},

@@ -239,7 +239,15 @@ Bytes Controller::applyFaults(const Request& request, Bytes reply, int& lateMs, 
             splitAt = 1;
             break;
         case Fault::Kind::Noise:
-            reply.insert(reply.begin(), {0x13, 0x55, 0x00, 0xFE});
+            if (fault.noiseBytes > 0) {
+                Bytes noise(static_cast<std::size_t>(fault.noiseBytes));
+                for (uint8_t& byte : noise) {
+                    byte = static_cast<uint8_t>(noise_());
+                }
+                reply.insert(reply.begin() + (reply.front() == acknowledge ? 1 : 0), noise.begin(), noise.end());
+            } else {
+                reply.insert(reply.begin(), {0x13, 0x55, 0x00, 0xFE});
+            }
             break;
         }
         break;

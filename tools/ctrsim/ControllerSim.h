@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,9 @@ struct Fault {
     int count = 1;
     int lateMs = 1000;
     int after = 0;
+    // Noise: 0 puts four fixed bytes before the reply; more puts that many random bytes behind
+    // the acknowledge, in front of the answer.
+    int noiseBytes = 0;
 };
 // "drop", "garble", "late-ack", "late-answer" or "noise"; nothing for another name.
 std::optional<Fault::Kind> faultKind(const std::string& name);
@@ -179,6 +183,8 @@ private:
     Delay delay_;
     Framing framing_;
     std::vector<Fault> faults_;
+    // The random noise, the same in every run.
+    std::mt19937 noise_{109};
     std::deque<Bytes> queuedReplies_;
     std::vector<Request> requests_;
     std::shared_ptr<ModemFront> modem_;

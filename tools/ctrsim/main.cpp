@@ -36,8 +36,8 @@ std::optional<int> number(std::string_view text, int max) {
 const char* const usageText =
     "usage: ctrsim [--link PATH] [--response MS] [--late CMD1:MS]\n"
     "       ctrsim --serial [--project DIR [--value NAME=VALUE]...] [--mf 0|1] [--style 1|2]\n"
-    "              [--fault KIND:CMD:COUNT[:AFTER]]... [--response MS]\n"
-    "       ctrsim --bus [--plain-display] [--protocols] [--fault KIND:CMD:COUNT[:AFTER]]...\n"
+    "              [--fault KIND:CMD:COUNT[:AFTER[:BYTES]]]... [--response MS]\n"
+    "       ctrsim --bus [--plain-display] [--protocols] [--fault KIND:CMD:COUNT[:AFTER[:BYTES]]]...\n"
     "              [--response MS]\n"
     "       ctrsim --modem [--dial-answer TEXT] [--id TEXT]\n"
     "       ctrsim --help\n"
@@ -66,9 +66,10 @@ const char* const usageText =
     "--modem: a modem in front of the controller: AT commands until a dial connects (or answers\n"
     "TEXT, e.g. \"NO CARRIER\"), then the library's frames; command 40 answers --id.\n"
     "--mf 1: numbers most significant byte first; --style 1: the first communication style.\n"
-    "--fault KIND:CMD:COUNT[:AFTER]: the replies to the next COUNT requests of command CMD\n"
-    "suffer KIND: drop, garble, late-ack, late-answer or noise; with AFTER, only once AFTER\n"
-    "requests of CMD went by unharmed.\n"
+    "--fault KIND:CMD:COUNT[:AFTER[:BYTES]]: the replies to the next COUNT requests of command\n"
+    "CMD suffer KIND: drop, garble, late-ack, late-answer or noise; with AFTER, only once AFTER\n"
+    "requests of CMD went by unharmed. noise puts four bytes before the reply, or with BYTES\n"
+    "(1 to 1000) that many random bytes behind the acknowledge, in front of the answer.\n"
     "--response MS: every request is answered MS milliseconds after it arrived; --late CMD1:MS\n"
     "answers command CMD1 MS late unless it repeats the request before it.\n"
     "Exit codes: 0 after a signal or --help, 1 when it cannot start, 2 for a usage error.\n";
@@ -251,13 +252,18 @@ int main(int argc, char** argv) {
             const std::optional<ctrsim::Fault::Kind> kind = ctrsim::faultKind(std::string(value.substr(0, first)));
             const std::optional<int> command = number(value.substr(first + 1, second - first - 1), 255);
             const std::size_t third = value.find(':', second + 1);
+            const std::size_t fourth = third == std::string_view::npos ? third : value.find(':', third + 1);
             const std::optional<int> count = number(value.substr(second + 1, third - second - 1), 1000000);
-            const std::optional<int> after =
-                third == std::string_view::npos ? std::optional<int>(0) : number(value.substr(third + 1), 1000000);
-            if (!kind || !command || !count || !after) {
+            const std::optional<int> after = third == std::string_view::npos
+                                                 ? std::optional<int>(0)
+                                                 : number(value.substr(third + 1, fourth - third - 1), 1000000);
+            const std::optional<int> noiseBytes =
+                fourth == std::string_view::npos ? std::optional<int>(0) : number(value.substr(fourth + 1), 1000);
+            if (!kind || !command || !count || !after || !noiseBytes ||
+                (*noiseBytes != 0 && *kind != ctrsim::Fault::Kind::Noise)) {
                 return usageError(badValue);
             }
-            faults.push_back({*kind, static_cast<uint8_t>(*command), *count, 1000, *after});
+            faults.push_back({*kind, static_cast<uint8_t>(*command), *count, 1000, *after, *noiseBytes});
         }
     }
     if (serial && bus) {
