@@ -466,13 +466,6 @@ void CCommInterface::importParametersXml(const char* path, int length) {
         }
     }
     connection_->endTransfer();
-    if (!cutTexts.empty() && window) {
-        std::string names;
-        for (const std::string& path : cutTexts) {
-            names += (names.empty() ? "" : ", ") + path;
-        }
-        window->raiseMessage(messageTextsCut, names);
-    }
 
     std::set<std::string> projectPaths;
     for (const struct_entry& entry : structEntries_) {
@@ -505,6 +498,13 @@ void CCommInterface::importParametersXml(const char* path, int length) {
     if (FILE* file = FDgetFile(protocolFileName, "w+")) {
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
+    }
+    if (!cutTexts.empty() && window) {
+        std::string names;
+        for (const std::string& path : cutTexts) {
+            names += (names.empty() ? "" : ", ") + path;
+        }
+        window->raiseMessage(messageTextsCut, names);
     }
     if ((!missing.empty() || !unknown.empty()) && window && window->askQuestion(questionOpenProtocol)) {
         const std::filesystem::path document = FDresolveFile(protocolFileName, false);
