@@ -140,3 +140,22 @@ TEST_F(Connect, TheDialogOfAValueOutsideItsRangeStartsFromTheControllersNumberAn
     EXPECT_TRUE(controllerHolds("counter", "7")) << "the typed value did not reach the controller";
     EXPECT_EQ(controllerSays().find("value counter=1000\n"), std::string::npos) << "the dialog wrote the limit";
 }
+
+TEST_F(Connect, ATypedValueBetweenTwoStepsGoesAsTheNearestAndTheOperatorIsTold) {
+    startController({"counter=42"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    ASSERT_TRUE(counterShows("42"));
+
+    // The counter takes whole numbers: 7.4 lies nearest to 7, not to the 8 above it.
+    std::vector<std::string> windows = programWindows();
+    clickCounter();
+    const std::string valueDialog = waitForOtherWindow(windows);
+    ASSERT_FALSE(valueDialog.empty()) << "no value dialog";
+    windows.push_back(valueDialog);
+    ASSERT_TRUE(typeInto("^Z(ä|ae)hler$", "7.4")) << "no value dialog";
+    EXPECT_TRUE(controllerHolds("counter", "7")) << "the typed value did not reach the controller as 7";
+    EXPECT_FALSE(waitForOtherWindow(windows).empty()) << "no word that the value sent is not the one typed";
+    key("Return");
+    EXPECT_EQ(controllerSays().find("value counter=8\n"), std::string::npos) << "7.4 went up to 8";
+}
