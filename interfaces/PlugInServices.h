@@ -123,7 +123,8 @@ LUMENO_API std::u16string piGetRootinfo();
 // --- Elements ------------------------------------------------------------------------------------
 
 // The standard value of a numeric element in controller units (times 10 per decimal), or of a
-// binary element, also written into `text`; -1 for any other element or path, `text` unchanged.
+// binary element, also written into `text`; -1 for any other element or path and for a numeric
+// element whose standard value is no value, `text` unchanged.
 LUMENO_API double piGetElemSV(const char* path, std::string& text);
 // Empty for an unknown path.
 LUMENO_API std::u16string piGetElemDesc(const char* path);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <optional>
 #include <set>
@@ -29,7 +30,11 @@ constexpr int32_t messageError = 10017;
 constexpr int32_t questionVersion = 30066;
 constexpr int32_t questionDeviceId = 30067;
 constexpr int32_t questionOpenProtocol = 30068;
+// Texts of the file that their elements cannot hold; the names follow.
+constexpr int32_t messageTextsCut = 30071;
 constexpr const char* protocolFileName = "ParamProtokoll.txt";
+// How the model names a value without value; a parameter sent so is listed with it.
+constexpr const char16_t* noValueText = u"NOVALUE";
 constexpr const char* dashes = "\r\n----------------------------------------------";
 constexpr std::size_t maxDescription = 50;
 
@@ -137,6 +142,62 @@ std::string exactDoubleText(double value) {
 
 std::string narrow(std::u16string_view text) {
     return platform::utf16ToWindows1252(text);
+}
+
+// The controller's no-value marker of the element's type: what a parameter without value holds
+// there, where any number would be taken as a value.
+void storeNoValue(uint8_t* at, const struct_entry& entry, int16_t forcedType, const NoValueMarkers& markers,
+                  bool reversed) {
+    const auto size = static_cast<std::size_t>(std::max<int16_t>(entry.size, 0));
+    switch (entry.type) {
+    case typeByte:
+        if (size >= 1) {
+            at[0] = markers.byteMarker;
+        }
+        break;
+    case typeChar:
+        if (size >= 1) {
+            at[0] = static_cast<uint8_t>(markers.charMarker);
+        }
+        break;
+    case typeShort:
+        if (size >= 2) {
+            storeNumber(at, markers.shortMarker, reversed);
+        }
+        break;
+    case typeUShort:
+        if (size >= 2) {
+            storeNumber(at, markers.ushortMarker, reversed);
+        }
+        break;
+    case typeULong:
+        if (size >= 4) {
+            storeNumber(at, markers.ulongMarker, reversed);
+        }
+        break;
+    case typeString:
+        break;
+    default:
+        if (forcedType == forcedDouble && size >= 8) {
+            storeNumber(at, platform::doubleBits(static_cast<double>(markers.floatMarker)), reversed);
+        } else if (forcedType == forcedFloat && size >= 4) {
+            storeNumber(at, platform::floatBits(markers.floatMarker), reversed);
+        } else if (size >= 4) {
+            storeNumber(at, markers.longMarker, reversed);
+        }
+        break;
+    }
+}
+
+// The longest start of `text` whose encoding leaves room for the terminating zero in `size` bytes.
+std::string fittingText(std::u16string_view text, std::size_t size,
+                        const std::function<std::string(std::u16string_view)>& encode, std::size_t zeroWidth) {
+    std::string bytes = encode(text);
+    while (!text.empty() && bytes.size() + zeroWidth > size) {
+        text.remove_suffix(1);
+        bytes = encode(text);
+    }
+    return bytes;
 }
 
 // The messages about a parameter file go with its name to the program, and to the log, which keeps
@@ -263,6 +324,8 @@ void CCommInterface::importParametersXml(const char* path, int length) {
     // Most recently found first, as the protocol lists them.
     std::list<parValue> missing;
     bool processImported = false;
+    const NoValueMarkers markers = plugIn->noValueMarkers();
+    std::vector<std::string> cutTexts;
     for (const struct_entry& entry : structEntries_) {
         if (!takesPart(entry, systemParameters, processValues)) {
             continue;
@@ -272,8 +335,12 @@ void CCommInterface::importParametersXml(const char* path, int length) {
         if (offset < 0 || static_cast<std::size_t>(offset) + size > blockSize) {
             continue;
         }
-        const auto standardValue = [&] {
+        // A number without standard value has no text; the parameter then goes without value.
+        const auto standardValue = [&]() -> std::u16string {
             std::string text = plugIn->standardValueText(entry.path);
+            if (text.empty() && entry.type != typeString) {
+                return noValueText;
+            }
             if (entry.type == typeFloat || entry.type == typeDouble || entry.type == typeULong) {
                 if (const std::size_t point = text.find('.'); point != std::string::npos) {
                     text.erase(point, 1);
@@ -307,7 +374,11 @@ void CCommInterface::importParametersXml(const char* path, int length) {
         if (const auto value = values_.find(entry.id); value != values_.end()) {
             forcedType = value->second.forcedType;
         }
-        switch (entry.type) {
+        const bool withoutValue = entry.type != typeString && text == noValueText;
+        switch (withoutValue ? -1 : entry.type) {
+        case -1:
+            storeNoValue(at, entry, forcedType, markers, reversed);
+            break;
         case typeByte:
         case typeChar:
             if (size >= 1) {
@@ -319,14 +390,17 @@ void CCommInterface::importParametersXml(const char* path, int length) {
             if (text == u" ") {
                 text.clear();
             }
-            std::string bytes;
             const int16_t code = plugIn->uniCode();
-            if (code == 1) {
-                bytes = platform::encodeUtf16Le(text, false);
-            } else if (code == 2) {
-                bytes = encodeUtf8(text, *plugIn);
-            } else {
-                bytes = narrow(text);
+            const auto encode = [&](std::u16string_view part) {
+                return code == 1   ? platform::encodeUtf16Le(part, false)
+                       : code == 2 ? encodeUtf8(part, *plugIn)
+                                   : narrow(part);
+            };
+            // The element holds the text with its zero; a longer text is cut at a whole character,
+            // and the operator is told which.
+            const std::string bytes = fittingText(text, size, encode, code == 1 ? 2 : 1);
+            if (bytes.size() < encode(text).size()) {
+                cutTexts.push_back(entry.path);
             }
             std::memset(at, 0, size);
             std::memcpy(at, bytes.data(), std::min(size, bytes.size()));
@@ -424,6 +498,13 @@ void CCommInterface::importParametersXml(const char* path, int length) {
     if (FILE* file = FDgetFile(protocolFileName, "w+")) {
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
+    }
+    if (!cutTexts.empty() && window) {
+        std::string names;
+        for (const std::string& path : cutTexts) {
+            names += (names.empty() ? "" : ", ") + path;
+        }
+        window->raiseMessage(messageTextsCut, names);
     }
     if ((!missing.empty() || !unknown.empty()) && window && window->askQuestion(questionOpenProtocol)) {
         const std::filesystem::path document = FDresolveFile(protocolFileName, false);

@@ -1,6 +1,6 @@
 #include "lumeno/api/ParameterProtocol.h"
 
-#include "lumeno/elements/Element.h"
+#include "lumeno/elements/ENum.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
@@ -15,9 +15,6 @@ constexpr int16_t parameterAssign = 1;
 constexpr int16_t systemAssign = 17;
 constexpr int16_t processAssign = 24;
 constexpr int numericElement = 1;
-// The range marker of a value text, with the mark of an overflow beside it.
-constexpr char rangeMarker = '\xFF';
-constexpr char overflowMark = '\xAD';
 
 bool isListed(const Element& element) {
     const SystemSettings& settings = systemSettings();
@@ -59,9 +56,12 @@ std::string parameterProtocolLine(Element& element) {
         texts->translate(description);
     }
     std::string line = element.getName() + separator + platform::utf16ToWindows1252(description) + separator;
-    std::string value = platform::utf16ToWindows1252(element.getValueText(1));
-    if (value.find(rangeMarker) != std::string::npos) {
-        value = value.find(overflowMark) != std::string::npos ? "overflow" : "underflow";
+    const std::u16string shown = element.getValueText(1);
+    std::string value = platform::utf16ToWindows1252(shown);
+    if (shown.find(ENum::aboveRangeMark) != std::u16string::npos) {
+        value = "overflow";
+    } else if (shown.find(ENum::belowRangeMark) != std::u16string::npos) {
+        value = "underflow";
     }
     if (element.getElemType() == numericElement && value != "overflow" && value != "underflow") {
         const auto lastDigit = std::find_if(value.rbegin(), value.rend(), [](char c) { return c >= '0' && c <= '9'; });

@@ -96,7 +96,7 @@ void runPostExportScript(const std::filesystem::path& file, char separator) {
 // The value of an element as the event text shows it.
 std::u16string eventValueText(Element& element) {
     if (auto* numeric = dynamic_cast<ENum*>(&element)) {
-        const double x = numeric->getValue();
+        const double x = numeric->getUnlimitedValue();
         if (numeric->isNoValue(x) || x == noFloatValue) {
             return u"---";
         }

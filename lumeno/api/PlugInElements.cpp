@@ -60,6 +60,11 @@ short refuse(const std::string& standardText, std::string_view path) {
     return 1;
 }
 
+bool hasNoStandardValue(Element& element) {
+    const auto* number = dynamic_cast<const ENum*>(&element);
+    return number && number->isNoValue(element.getStdValue());
+}
+
 short checkNumeric(Element& element, std::string_view path, std::string_view text) {
     const int32_t decimals = element.getDecimals();
     // A value may begin with a digit or "-" only: "+5" is no entry of a value.
@@ -74,7 +79,11 @@ short checkNumeric(Element& element, std::string_view path, std::string_view tex
     if (within(divideByTens(element.castToCType(entered), decimals))) {
         return 0;
     }
-    return refuse(platform::formatC("%.*f", std::clamp(decimals, 0, 20), element.getStdValue()), path);
+    // A standard value without value is named as the model names it, never as a number.
+    const double standard = element.getStdValue();
+    return refuse(hasNoStandardValue(element) ? std::string("NOVALUE")
+                                              : platform::formatC("%.*f", std::clamp(decimals, 0, 20), standard),
+                  path);
 }
 
 short checkBinary(Element& element, std::string_view path, std::string_view text) {
@@ -115,6 +124,11 @@ double piGetElemSV(const char* path, std::string& text) {
         return -1;
     }
     if (element->getElemType() == numericElement) {
+        // Without a value the standard value has no number: the caller gets none, as for an element
+        // without a standard value, rather than the no-value marker read as a number.
+        if (hasNoStandardValue(*element)) {
+            return -1;
+        }
         const int32_t whole =
             platform::truncateToInt32(multiplyByTens(element->getStdValue(), element->getDecimals()));
         text = std::to_string(whole);

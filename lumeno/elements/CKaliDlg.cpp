@@ -84,11 +84,13 @@ void KaliBlock::setDate(int32_t packed) {
 // --- Checks and texts --------------------------------------------------------------------------
 
 std::string CKaliDlg::logicalText(const std::u16string& formatted) {
-    const std::string narrow = platform::utf16ToWindows1252(formatted);
-    if (narrow.find('\xFF') == std::string::npos) {
-        return narrow;
+    if (formatted.find(ENum::aboveRangeMark) != std::u16string::npos) {
+        return "overflow";
     }
-    return narrow.find('\xAD') != std::string::npos ? "overflow" : "underflow";
+    if (formatted.find(ENum::belowRangeMark) != std::u16string::npos) {
+        return "underflow";
+    }
+    return platform::utf16ToWindows1252(formatted);
 }
 
 bool CKaliDlg::isFieldValid(const std::string& text, bool points) {

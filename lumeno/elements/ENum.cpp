@@ -426,16 +426,26 @@ std::string ENum::narrowUnit() {
     return platform::utf16ToWindows1252(getUnit(0));
 }
 
-// Values outside Low ... High show as a row of marks as wide as the field.
-std::string ENum::rangeMarker(double x) const {
-    const auto width = static_cast<std::size_t>(std::max(digits_, 0));
+// A value outside Low ... High shows what the controller holds, with a mark in front: a row of
+// marks in its place would hide the number the operator has to act on. The mark takes the place of
+// a leading blank, so that the text stays as wide as the field where it can.
+std::u16string ENum::markedWhenOutOfRange(double x, std::string number) const {
+    std::u16string text = platform::windows1252ToUtf16(number);
+    char16_t mark = 0;
     if (x > high_) {
-        return "\xFF" + std::string(width, '\xAD');
+        mark = aboveRangeMark;
+    } else if (x < low_) {
+        mark = belowRangeMark;
+    } else {
+        return text;
     }
-    if (x < low_) {
-        return "\xFF" + std::string(width, '\xAF');
+    const std::size_t firstMark = text.find_first_not_of(u' ');
+    if (firstMark != 0 && firstMark != std::u16string::npos) {
+        text[firstMark - 1] = mark;
+    } else {
+        text.insert(text.begin(), mark);
     }
-    return {};
+    return text;
 }
 
 // The width and precision are passed as arguments rather than written into a format text for
@@ -467,14 +477,11 @@ std::u16string ENum::formatValue(double x, int withUnit, int leadingZeros, int s
     if (isNoValue(x)) {
         text = dashAtRight(digits_);
     } else {
-        std::string narrow = rangeMarker(x);
-        if (narrow.empty()) {
-            narrow = formatNumber(x, leadingZeros != 0);
-            if (showsDecimalComma()) {
-                std::replace(narrow.begin(), narrow.end(), '.', ',');
-            }
+        std::string narrow = formatNumber(x, leadingZeros != 0);
+        if (showsDecimalComma()) {
+            std::replace(narrow.begin(), narrow.end(), '.', ',');
         }
-        text = platform::windows1252ToUtf16(narrow);
+        text = markedWhenOutOfRange(x, std::move(narrow));
     }
     if (withUnit != 0) {
         text += u' ';
@@ -495,23 +502,19 @@ std::u16string ENum::getShownValueHexText(int leadingZeros) {
     if (isNoValue(shownValue_)) {
         return dashAtRight(digits_ + (low_ < 0.0 ? 1 : 0));
     }
-    std::string narrow = rangeMarker(shownValue_);
-    if (narrow.empty()) {
-        uint32_t raw = 0;
-        const int16_t size = getByteSize();
-        if (size == 1) {
-            raw = static_cast<uint32_t>(platform::truncateToInt32(shownValue_)) & 0xFFU;
-        } else if (size == 2) {
-            raw = static_cast<uint32_t>(platform::truncateToInt32(shownValue_)) & 0xFFFFU;
-        } else if (isSigned() != 0) {
-            raw = static_cast<uint32_t>(platform::truncateToInt32(shownValue_));
-        } else {
-            raw = static_cast<uint32_t>(platform::truncateToInt64(shownValue_));
-        }
-        narrow = leadingZeros != 0 ? platform::formatC("%0*Xh", hexFormatWidth_, raw)
-                                   : platform::formatC("%*Xh", hexFormatWidth_, raw);
+    uint32_t raw = 0;
+    const int16_t size = getByteSize();
+    if (size == 1) {
+        raw = static_cast<uint32_t>(platform::truncateToInt32(shownValue_)) & 0xFFU;
+    } else if (size == 2) {
+        raw = static_cast<uint32_t>(platform::truncateToInt32(shownValue_)) & 0xFFFFU;
+    } else if (isSigned() != 0) {
+        raw = static_cast<uint32_t>(platform::truncateToInt32(shownValue_));
+    } else {
+        raw = static_cast<uint32_t>(platform::truncateToInt64(shownValue_));
     }
-    return platform::windows1252ToUtf16(narrow);
+    return markedWhenOutOfRange(shownValue_, leadingZeros != 0 ? platform::formatC("%0*Xh", hexFormatWidth_, raw)
+                                                               : platform::formatC("%*Xh", hexFormatWidth_, raw));
 }
 
 std::string ENum::getLowText() {
@@ -613,8 +616,6 @@ constexpr int maxScaleDivisions = 50;
 // Added to every widening step so that the cut to the decimal grid afterwards cannot fall short of
 // the value the widening reached.
 constexpr double wideningResidue = 1e-6;
-// Far more rounds than the coarse jumps of any sound step leave to walk.
-constexpr int64_t maxSnapRounds = 1'000'000;
 // A sound scale divides within as many widening rounds as divisions x step has units, at most
 // 50 x 10000; a tiny Dez step beside a wide range would take billions.
 constexpr int64_t maxWideningRounds = 1'000'000;
@@ -782,9 +783,10 @@ double ENum::snapToStep(double x) {
     double lo = low_;
     double hi = high_;
     if (!floatType) {
-        // The controller's integer: positive values keep the low 32 bits as an unsigned number.
+        // The controller's integer: positive values keep the low 32 bits as an unsigned number. A
+        // typed decimal such as 7.71 may come out a hair below its unit, so it is rounded to it.
         const auto toInteger = [this](double value) {
-            const double units = toControllerUnits(value);
+            const double units = std::round(toControllerUnits(value));
             if (units > 0.0) {
                 return static_cast<double>(static_cast<uint32_t>(platform::truncateToInt64(units)));
             }
@@ -794,37 +796,19 @@ double ENum::snapToStep(double x) {
         lo = toInteger(lo);
         hi = toInteger(hi);
     }
-    double v = lo;
-    if (floatType && template_.step < 0.0) {
-        v = x;
-    }
     const double fineStep = floatType ? step_ : toControllerUnits(step_);
-    // Coarse jumps use the step in display units on purpose: they only shorten the walk.
-    const double coarseStep8 = step_ * 1e8;
-    const double coarseStep5 = step_ * 1e5;
-    if (!(step_ > 0.0)) {
-        // Without a step there is no grid to walk; the value is only kept inside the range.
-        v = x;
-    }
-    int64_t rounds = 0;
-    while (x > v) {
-        const double before = v;
-        if (++rounds > maxSnapRounds) {
-            // A grid this fine for the distance would hold the user-interface thread for minutes;
-            // the rest of the way is crossed in whole steps of the grid at once.
-            v += std::floor((x - v) / fineStep) * fineStep;
-        }
-        v += fineStep;
-        if (v + coarseStep8 < x) {
-            v += coarseStep8;
-        }
-        if (v + coarseStep5 < x) {
-            v += coarseStep5;
-        }
-        if (!(v > before)) {
-            // The step is lost against v: the grid cannot reach x.
-            v = x;
-            break;
+    double v = x;
+    // Without a step there is no grid; a float whose type gives none is not stepped either. The
+    // value is then only kept inside the range.
+    const bool stepped = step_ > 0.0 && !(floatType && template_.step < 0.0);
+    if (stepped && x > lo) {
+        // The nearest point of the grid from Low, halves upwards: moving every value up would send
+        // 7.71 as 7.75 on a grid of 0.05 where 7.70 lies closer to what the operator typed.
+        const double steps = std::round((x - lo) / fineStep);
+        const double onGrid = lo + steps * fineStep;
+        // A step lost against the size of the numbers leaves no grid to reach.
+        if (std::isfinite(onGrid) && std::abs(onGrid - x) <= fineStep) {
+            v = onGrid;
         }
     }
     if (v > hi) {

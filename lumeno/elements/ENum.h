@@ -42,6 +42,8 @@ public:
     bool isNoValue(double x) const override;
     void setValue(double x) override;
     double getValue() override;
+    // The current value as the controller sent it, not limited to Low ... High.
+    double getUnlimitedValue() const { return value_; }
     // 0 current, 1 previous, 2 before previous, 3 last replaced, 4 replaced before it.
     double getHistoryValue(int kind) override;
     void updateShownValue() override;
@@ -90,6 +92,9 @@ public:
     std::u16string getUnit(int brackets) override;
     // Selects `language` in the text store first; the store stays on it.
     std::u16string getUnitLang(int brackets, int language) override;
+    // A value outside Low ... High is shown as the controller has it, behind one of these marks.
+    static constexpr char16_t aboveRangeMark = u'\u2191';
+    static constexpr char16_t belowRangeMark = u'\u2193';
     // The decimal text of x; `scaled` when x is in controller units.
     std::u16string formatValue(double x, int withUnit, int leadingZeros, int scaled);
     std::u16string getValueText(int withUnit) override;
@@ -122,7 +127,7 @@ public:
     // Sets the scale maximum to x; x = 2^63 widens it until divisions x step fit instead. Answers the
     // maximum before the call (x itself when one is given, 0 for divisions -1).
     double setScaleMax(int divisions, int step, double x);
-    // x moved up onto the step grid from Low, within Low ... High.
+    // x moved onto the nearest point of the step grid from Low, within Low ... High.
     double snapToStep(double x);
 
     // --- Exchange with the controller, calibration and linearity protocol ------------------------
@@ -195,7 +200,8 @@ private:
     std::string formatNumber(double x, bool leadingZeros = false) const;
     // The same, without zeros, then a blank and the unit in the code page.
     std::string formatNumberWithUnit(double x) const;
-    std::string rangeMarker(double x) const;
+    // The text of x, marked when x lies outside Low ... High.
+    std::u16string markedWhenOutOfRange(double x, std::string number) const;
     // The unit in the current language, in the code page.
     std::string narrowUnit();
     double clampedValue(double x) const;
@@ -220,6 +226,8 @@ private:
     // An edited value to the controller (forced in force mode for an analog output), or into a
     // local element.
     void writeEditedValue(double x);
+    // A typed value moved onto the step grid and written; a word to the operator when it moved.
+    void writeSteppedValue(double typed);
 
     int32_t digits_ = 0;
     int32_t hexWidth_ = 0;

@@ -22,6 +22,8 @@
 #include "platform/Numbers.h"
 #include "platform/Trim.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -30,6 +32,7 @@ namespace {
 constexpr int32_t valueByEquation = 30032;
 constexpr int32_t notANumber = 30024;
 constexpr int32_t valueOutOfRange = 30025;
+constexpr int32_t valueRoundedToStep = 30070;
 constexpr int32_t notATime = 30054;
 constexpr int32_t notADate = 30055;
 constexpr int16_t analogOut = 9;
@@ -68,6 +71,16 @@ std::u16string trailingBlanksRemoved(std::u16string_view text) {
 } // namespace
 
 // --- ENum --------------------------------------------------------------------------------------
+
+void ENum::writeSteppedValue(double typed) {
+    const double sent = snapToStep(typed);
+    writeEditedValue(sent);
+    // What goes out is the nearest point of the step grid; the operator hears of it when that is
+    // not what was typed, so that no value reaches the controller unnoticed.
+    if (!isNoValue(typed) && std::abs(sent - typed) > 1e-9 * std::max(1.0, std::abs(typed))) {
+        showRuntimeMessageWide(valueRoundedToStep, platform::trimmed(formatValue(sent, 1, 0, 0)));
+    }
+}
 
 void ENum::writeEditedValue(double x) {
     if (getAssignType() != 0) {
@@ -112,7 +125,7 @@ void ENum::openValueEditor(int, int, int left, int top, int right, int bottom) {
             showRuntimeMessageNr(valueOutOfRange);
             return;
         }
-        writeEditedValue(snapToStep(x));
+        writeSteppedValue(x);
         return;
     }
     if (!getAssign()) {
@@ -130,7 +143,9 @@ void ENum::openValueEditor(int, int, int left, int top, int right, int bottom) {
     dialog->info = getInfo();
     dialog->unit = getUnit(0);
     dialog->range = platform::windows1252ToUtf16(getRangeText(0));
-    dialog->value = getValue();
+    // The controller's own value, also outside Low ... High: a limit in its place would be written
+    // back by an OK the operator did not mean as a change.
+    dialog->value = isNoValue(value_) ? noFloatValue : value_;
     dialog->low = low_;
     dialog->high = high_;
     dialog->standard = isNoValue(stdValue_) ? noFloatValue : stdValue_;
@@ -144,7 +159,7 @@ void ENum::openValueEditor(int, int, int left, int top, int right, int bottom) {
     if (x == noFloatValue) {
         x = getTypeLimit();
     }
-    writeEditedValue(snapToStep(x));
+    writeSteppedValue(x);
 }
 
 // --- ETim and EDat -----------------------------------------------------------------------------

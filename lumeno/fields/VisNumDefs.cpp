@@ -1,7 +1,7 @@
 #include "lumeno/fields/VisNumDefs.h"
 
 #include "lumeno/codegen/JavaExport.h"
-#include "lumeno/elements/Element.h"
+#include "lumeno/elements/ENum.h"
 #include "lumeno/run/RecordTime.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/Modul.h"
@@ -346,6 +346,13 @@ void drawValueLines(platform::Dc& dc, VisElem* field, std::u16string text, int32
         }
         const bool aligned = !element || isNumericElement(element) || field->rightAligned || field->getRotation() != 0;
         const int32_t alignWidth = aligned ? rect.right - rect.left : 0;
+        // A number that fills the field leaves no room for the mark of a value out of range; its
+        // alarm colours still mark it, and the number stays whole inside the frame.
+        if (isNumericElement(element) && !text.empty() &&
+            (text.front() == ENum::aboveRangeMark || text.front() == ENum::belowRangeMark) &&
+            dc.textExtent(text).cx > rect.right - rect.left) {
+            text.erase(0, 1);
+        }
         int32_t x = rect.left;
         if (alignWidth > 0) {
             x += alignWidth - dc.textExtent(text).cx;

@@ -160,6 +160,30 @@ TEST_F(ParameterFilesImport, MissingAndUnknownParametersAreFilledSentAndListed) 
     EXPECT_EQ(rig.window->opened[0].filename(), "ParamProtokoll.txt");
 }
 
+TEST_F(ParameterFilesImport, AParameterWithoutStandardValueGoesWithoutValueAndALongTextIsCutWithAWord) {
+    // A file of another project: the numbers it lacks have no standard value here, and its text is
+    // longer than the project's element holds.
+    FakeProtocolPlugIn& plugIn = *rig.protocolPlugIn;
+    plugIn.fileValues = {value("M.Text", u"Zulauf Nord Becken"), value("M.Byte", u"4")};
+    plugIn.standardValues = {{"M.Sys", "12"}, {"M.Proc", "3"}};
+    auto comm = rig.make();
+    comm->loadParameterFile(path("other.xml").c_str(), 20);
+
+    const std::vector<uint8_t>& sent = rig.connection.sentParameters;
+    ASSERT_EQ(sent.size(), 65536U);
+    const NoValueMarkers markers;
+    EXPECT_EQ(platform::loadLittleEndian<int16_t>(sent.data() + 6), markers.shortMarker);
+    EXPECT_EQ(platform::floatFromBits(platform::loadLittleEndian<uint32_t>(sent.data() + 8)), markers.floatMarker);
+    // Five characters and the zero fill the six bytes.
+    EXPECT_EQ(std::string(sent.begin() + 12, sent.begin() + 18), std::string("Zulau\0", 6));
+    EXPECT_EQ(sent[18], 4);
+    EXPECT_EQ(rig.window->messagesWithText, std::vector<std::string>{"30071 M.Text"});
+    // The protocol says which parameters went without value.
+    const std::string protocol = rig.project.read("ParamProtokoll.txt");
+    EXPECT_NE(protocol.find("\r\n\tM.Float ()\tNOVALUE"), std::string::npos) << protocol;
+    EXPECT_NE(protocol.find("\r\n\tM.Short ()\tNOVALUE"), std::string::npos) << protocol;
+}
+
 TEST(ParameterFilesTable, DifferingHeadsAskAndANoSendsNothing) {
     struct Case {
         const char* name;

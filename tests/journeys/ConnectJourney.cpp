@@ -100,3 +100,62 @@ TEST_F(Connect, AWriteWithoutAControllerIsRefusedWithAMessage) {
     key("Return");
     EXPECT_FALSE(waitUntilShown(before, field).empty()) << "the field changed although nothing was written";
 }
+
+TEST_F(Connect, TheDialogOfAValueOutsideItsRangeStartsFromTheControllersNumberAndWritesNoLimit) {
+    // The counter's High is 1000.
+    startController({"counter=5396"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    const ScreenArea field = counterOnScreen();
+    ASSERT_FALSE(field.empty()) << "the start surface is not on the screen";
+    // Marked out of range: the field's alarm colours, red behind the number. The limit 1000 itself
+    // lies inside the range and would show without them.
+    const auto alarmPixels = [&] {
+        const platform::Bitmap shot = screenshot();
+        int count = 0;
+        for (int y = field.y; y < field.y + field.height; ++y) {
+            for (int x = field.x; x < field.x + field.width; ++x) {
+                count += (shot.pixel(x, y) & 0xFFFFFFU) == 0xFF0000U;
+            }
+        }
+        return count;
+    };
+    ASSERT_TRUE(within(30, [&] { return alarmPixels() > field.width * field.height / 4; }))
+        << "the field does not show the controller's value as out of range";
+
+    step("value dialog of 5396");
+    std::vector<std::string> windows = programWindows();
+    clickCounter();
+    const std::string valueDialog = waitForOtherWindow(windows);
+    ASSERT_FALSE(valueDialog.empty()) << "no value dialog";
+    windows.push_back(valueDialog);
+    // OK on what the dialog shows: the controller's 5396 is out of range and is refused with a
+    // message; the limit 1000 is never written.
+    key("Return");
+    EXPECT_FALSE(waitForOtherWindow(windows).empty()) << "OK on the controller's value was not refused";
+    key("Return");
+    // The dialog stays open for a value the operator types himself.
+    chord("ctrl+a");
+    ASSERT_TRUE(typeInto("^Z(ä|ae)hler$", "7")) << "the value dialog did not stay open";
+    EXPECT_TRUE(controllerHolds("counter", "7")) << "the typed value did not reach the controller";
+    EXPECT_EQ(controllerSays().find("value counter=1000\n"), std::string::npos) << "the dialog wrote the limit";
+}
+
+TEST_F(Connect, ATypedValueBetweenTwoStepsGoesAsTheNearestAndTheOperatorIsTold) {
+    startController({"counter=42"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    ASSERT_TRUE(counterShows("42"));
+
+    // The counter takes whole numbers: 7.4 lies nearest to 7, not to the 8 above it.
+    std::vector<std::string> windows = programWindows();
+    clickCounter();
+    const std::string valueDialog = waitForOtherWindow(windows);
+    ASSERT_FALSE(valueDialog.empty()) << "no value dialog";
+    windows.push_back(valueDialog);
+    ASSERT_TRUE(typeInto("^Z(ä|ae)hler$", "7.4")) << "no value dialog";
+    EXPECT_TRUE(controllerHolds("counter", "7")) << "the typed value did not reach the controller as 7";
+    EXPECT_FALSE(waitForOtherWindow(windows).empty()) << "no word that the value sent is not the one typed";
+    key("Return");
+    EXPECT_EQ(controllerSays().find("value counter=8\n"), std::string::npos) << "7.4 went up to 8";
+}

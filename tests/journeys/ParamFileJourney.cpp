@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -98,5 +99,63 @@ TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWer
         << "the controller was not asked for its parameters";
     EXPECT_TRUE(waitForOtherWindow(windows, 5).empty()) << "the fetch after the send was answered with a message";
     EXPECT_TRUE(statusShows(true, 15));
+    chord("alt+F4");
+}
+
+TEST_F(ParamFile, AFileOfAnotherProjectSendsNoMadeUpNumberAndCutsNoTextWithoutAWord) {
+    startController({"Tank.Pressure=1.5", "Pump.Label=Hallo"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    ASSERT_TRUE(within(60, [&] { return countLines(controllerSays(), "parameters read") > 0; }));
+    std::vector<std::string> windows = programWindows();
+
+    step("Parameter sichern");
+    openMenu("Kommunikation", "Parameter sichern");
+    ASSERT_TRUE(typeIntoNewWindow(windows, (elsewhere / "p").string())) << "no file dialog to save the parameters";
+    std::filesystem::path saved;
+    ASSERT_TRUE(within(40, [&] {
+        for (const char* name : {"p.xml", "p"}) {
+            if (std::filesystem::exists(elsewhere / name)) {
+                saved = elsewhere / name;
+                return true;
+            }
+        }
+        return false;
+    }));
+    ASSERT_TRUE(within(20, [&] { return waitForOtherWindow(windows, 0).empty(); }));
+    // Another project's file: it has no Tank.Pressure, whose default here has no value, and its
+    // label is longer than the project's 20 characters.
+    std::string other = fileText(saved);
+    other = std::regex_replace(other, std::regex("<[^<>]*Name=\"Tank\\.Pressure\"[^<>]*>"), "");
+    other = std::regex_replace(other, std::regex("(Name=\"Pump\\.Label\"[^<>]*Wert=\")[^\"]*\""),
+                               "$1Zulauf Nord Becken 2 mit Ueberlauf\"");
+    ASSERT_EQ(other.find("Tank.Pressure"), std::string::npos);
+    ASSERT_NE(other.find("Zulauf Nord Becken 2 mit Ueberlauf"), std::string::npos) << other;
+    const std::filesystem::path file = elsewhere / "other.xml";
+    std::ofstream(file, std::ios::binary) << other;
+
+    step("Parameter laden");
+    const std::filesystem::path protocol = project / "ParamProtokoll.txt";
+    std::filesystem::remove(protocol);
+    openMenu("Kommunikation", "Parameter laden");
+    ASSERT_TRUE(typeIntoNewWindow(windows, file.string())) << "no file dialog to load the parameters";
+    ASSERT_TRUE(within(40, [&] { return std::filesystem::exists(protocol); })) << "the file was not loaded";
+    EXPECT_NE(fileText(protocol).find("Tank.Pressure"), std::string::npos) << fileText(protocol);
+    EXPECT_NE(fileText(protocol).find("NOVALUE"), std::string::npos) << fileText(protocol);
+    // The cut label is named, then the protocol is offered; neither is needed here.
+    EXPECT_FALSE(waitForOtherWindow(windows).empty()) << "the cut label was not told";
+    key("Return");
+    if (!waitForOtherWindow(windows, 5).empty()) {
+        key("Escape");
+    }
+    ASSERT_TRUE(within(20, [&] { return waitForOtherWindow(windows, 0).empty(); }));
+
+    step("Parameter nach CTR");
+    const std::size_t imagesBefore = parameterImages(controllerSays()).size();
+    openMenu("Kommunikation", "Parameter nach CTR");
+    ASSERT_TRUE(within(40, [&] { return parameterImages(controllerSays()).size() > imagesBefore; }));
+    EXPECT_TRUE(controllerHolds("Pump.Label", "Zulauf Nord Becken 2", 20));
+    EXPECT_EQ(controllerSays().find("value Tank.Pressure=-327.68\n"), std::string::npos)
+        << "a default without value reached the controller as a number";
     chord("alt+F4");
 }

@@ -44,6 +44,21 @@ TEST(LumenoDumpServiceCalls, RatesRangeCheckAndMenuLevelsOfTheSample) {
     }
 }
 
+TEST(LumenoDumpServiceCalls, AStandardValueWithoutValueIsNoNumber) {
+    const TempFolder project;
+    copySample(project);
+    // Tank.Pressure starts without a value (SV=NOVALUE); its no-value marker is no standard value
+    // a parameter set may be sent with.
+    const Outcome outcome = runCalls(project, "piGetElemSV Tank.Pressure\n"
+                                              "piElemBereichPrfg Tank.Pressure 9999\n");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(answers(outcome.out), "piGetElemSV -> -1 \"\"\n"
+                                    "piElemBereichPrfg -> 1\n")
+        << outcome.err;
+    EXPECT_EQ(occurrences(outcome.out + outcome.err, "NOVALUE\nTank.Pressure"), 1U) << outcome.out << outcome.err;
+    EXPECT_EQ(occurrences(outcome.out + outcome.err, "-327.68"), 0U) << outcome.out << outcome.err;
+}
+
 TEST(LumenoDumpServiceCalls, WordsThatAnExportDoesNotTakeAreRefused) {
     const TempFolder project;
     copySample(project);

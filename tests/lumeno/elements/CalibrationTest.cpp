@@ -245,8 +245,8 @@ TEST_F(Calibration, FieldCheck) {
 }
 
 TEST_F(Calibration, OutOfRangeLogicalTexts) {
-    EXPECT_EQ(CKaliDlg::logicalText(u"\u00FF\u00AD\u00AD"), "overflow");
-    EXPECT_EQ(CKaliDlg::logicalText(u"\u00FF\u00AF\u00AF"), "underflow");
+    EXPECT_EQ(CKaliDlg::logicalText(u"\u21911234"), "overflow");
+    EXPECT_EQ(CKaliDlg::logicalText(u" \u2193-12"), "underflow");
     EXPECT_EQ(CKaliDlg::logicalText(u"12.5"), "12.5");
     EXPECT_EQ(CKaliDlg::daysBetween("31.12.2023", "01.03.2024"), 61);
     EXPECT_EQ(CKaliDlg::daysBetween("--.--.----", "01.03.2024"), 0);

@@ -158,7 +158,7 @@ TEST_F(ENumScale, AScaleThatCannotBeDividedIsReportedOnceAndKept) {
     }
 }
 
-TEST_F(ENumScale, SnapMovesUpOntoTheStepGridWithinTheRange) {
+TEST_F(ENumScale, SnapMovesOntoTheNearestPointOfTheStepGridWithinTheRange) {
     struct Case {
         const char* element;
         NumShape shape;
@@ -187,34 +187,50 @@ TEST_F(ENumScale, SnapMovesUpOntoTheStepGridWithinTheRange) {
     huge.byteSize = 8;
     huge.low = 1e30;
     huge.high = 1e31;
-    // A billion grid steps between Low and the value: the walk ends, within one step of the value
-    // (the coarse jumps of so fine a step are not on the grid).
+    // A billion grid steps between Low and the value: the value lands within one step of itself.
     NumShape fineGrid;
     fineGrid.dez = 8;
     fineGrid.byteSize = 4;
     fineGrid.low = -10;
     fineGrid.high = 10;
     fineGrid.step = 1e-8;
+    NumShape pressure;
+    pressure.dez = 2;
+    pressure.byteSize = 4;
+    pressure.low = -1;
+    pressure.high = 16;
+    pressure.step = 0.05;
     const Case cases[] = {
-        {"step 5", fives, 12, 15},
+        // The nearest point of the grid, halves upwards.
+        {"step 5", fives, 12, 10},
+        {"step 5", fives, 13, 15},
+        {"step 5", fives, 12.5, 15},
         {"step 5", fives, 15, 15},
         {"step 5", fives, -3, 0},
         {"step 5", fives, 103, 100},
         {"step 5", fives, 0, 0},
         {"step 5", fives, -32768, -32768}, // no value
-        {"Dez 1 step 0.5", halves, 1.23, 1.5},
+        {"Dez 1 step 0.5", halves, 1.23, 1.0},
+        {"Dez 1 step 0.5", halves, 1.27, 1.5},
         {"Dez 1 step 0.5", halves, 1.5, 1.5},
         {"Dez 1 step 0.5", halves, 20, 10},
         {"float without step", floatWithoutStep, 3.7, 3.7},
         {"float without step", floatWithoutStep, 12.5, 10},
         {"float without step", floatWithoutStep, -1, 0},
-        {"float step 0.25", floatQuarters, 0.3, 0.5},
+        {"float step 0.25", floatQuarters, 0.3, 0.25},
+        {"float step 0.25", floatQuarters, 0.4, 0.5},
         {"step 0", noStep, 12, 12},
         {"step 0", noStep, 150, 100},
         {"step 0", noStep, -5, 0},
         {"step 0 Dez 1", noStepDez1, 1.23, 1.2},
         {"step lost", huge, 2e30, 2e30},
         {"step lost", huge, 2e31, 1e31},
+        // Typed decimals on a grid of 0.05 from -1.00.
+        {"Dez 2 step 0.05", pressure, 7.71, 7.70},
+        {"Dez 2 step 0.05", pressure, 7.74, 7.75},
+        {"Dez 2 step 0.05", pressure, 7.76, 7.75},
+        {"Dez 2 step 0.05", pressure, 7.75, 7.75},
+        {"Dez 2 step 0.05", pressure, 0.15, 0.15},
     };
     for (const Case& c : cases) {
         ENum& e = makeNum(c.shape);

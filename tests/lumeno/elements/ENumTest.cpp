@@ -37,10 +37,6 @@ protected:
     }
 };
 
-std::u16string marker(char16_t mark, int digits) {
-    return u"\u00FF" + std::u16string(static_cast<std::size_t>(digits), mark);
-}
-
 } // namespace
 
 TEST_F(NumericElements, ConstructionTakesTheTemplateAndBuildsItsFormats) {
@@ -282,9 +278,14 @@ TEST_F(NumericElements, ValueTextsShowDashesMarkersAndDecimalCommas) {
     four.dez = 0;
     four.low = 0.0;
     four.high = 100.0;
-    EXPECT_EQ(showing(four, 150.0).getValueText(0), marker(u'\u00AD', 4));
-    EXPECT_EQ(showing(four, -1.0).getShownValueText(0), marker(u'\u00AF', 4));
-    EXPECT_EQ(showing(four, 150.0).getShownValueHexText(0), marker(u'\u00AD', 4));
+    // Outside Low ... High the controller's value shows behind a mark, never a limit or a row of
+    // filler characters in its place.
+    EXPECT_EQ(showing(four, 150.0).getValueText(0), u"\u2191150");
+    EXPECT_EQ(showing(four, 150.0).getValueText(1), u"\u2191150 bar");
+    EXPECT_EQ(showing(four, -1.0).getShownValueText(0), u" \u2193-1");
+    EXPECT_EQ(showing(four, 5396.0).getShownValueText(0), u"\u21915396");
+    EXPECT_EQ(showing(four, 5396.0).getShownValueText(1), u"\u21915396");
+    EXPECT_EQ(showing(four, 150.0).getShownValueHexText(0), u"     \u219196h");
 
     NumShape plain = textShape();
     plain.digits = 6;
@@ -292,7 +293,7 @@ TEST_F(NumericElements, ValueTextsShowDashesMarkersAndDecimalCommas) {
     languageSettings()->setVisLanguage(1);
     systemSettings().langDecimalPoint = 1;
     EXPECT_EQ(showing(plain, 12.5).getValueText(0), u" 12,50");
-    EXPECT_EQ(showing(four, 150.0).getValueText(0), marker(u'\u00AD', 4));
+    EXPECT_EQ(showing(plain, 150.25).getValueText(0), u"\u2191150,25");
     languageSettings()->setVisLanguage(2);
     EXPECT_EQ(showing(plain, 12.5).getValueText(0), u" 12.50");
     languageSettings()->setVisLanguage(1);

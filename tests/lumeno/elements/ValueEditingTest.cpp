@@ -10,6 +10,7 @@
 #include "lumeno/model/TimeTexts.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/ByteOrder.h"
+#include "platform/Numbers.h"
 #include "tests/lumeno/elements/ETimEDatTest.h"
 #include "lumeno/elements/DStr.h"
 #include "lumeno/elements/EStr.h"
@@ -200,7 +201,8 @@ TEST_F(ValueEditing, InPlaceNumberStartsFromDashesAndWritesTheSnappedEntry) {
         std::vector<double> written;
         std::size_t messages;
     } cases[] = {
-        {u"5", {5.0}, 0},    {u"1.27", {1.5}, 0}, {u"12", {}, 1},
+        // 1.27 goes as 1.5, and a message says so.
+        {u"5", {5.0}, 0},    {u"1.27", {1.5}, 1}, {u"12", {}, 1},
         {u"abc", {}, 1},     {u" 2 ", {2.0}, 0},
     };
     for (const Case& c : cases) {
@@ -236,6 +238,57 @@ TEST_F(ValueEditing, DialogNoValueBecomesTheTypeLimit) {
     EXPECT_DOUBLE_EQ(script.shownNumber, 12.0);
     ASSERT_EQ(e.written.size(), 1U);
     EXPECT_DOUBLE_EQ(e.written[0], -3276.8);
+}
+
+TEST_F(ValueEditing, TypedValuesGoAsTheNearestStepAndTheOperatorHearsWhenTheyMoved) {
+    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO70\r\nrounded to %s\r\n", true));
+    setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
+    NumberShape shape;
+    shape.dez = 2;
+    shape.low = -1.0;
+    shape.high = 16.0;
+    shape.step = 0.05;
+    struct Case {
+        std::u16string typed;
+        double written;
+        std::u16string said;
+    } cases[] = {
+        {u"7.71", 7.70, u"rounded to 7.70"},
+        {u"7.74", 7.75, u"rounded to 7.75"},
+        {u"7.76", 7.75, u"rounded to 7.75"},
+        {u"7.75", 7.75, u""},
+        {u"-1", -1.0, u""},
+        {u"7.713", 7.70, u"rounded to 7.70"},
+    };
+    for (const bool inPlaceField : {false, true}) {
+        systemSettings().inPlaceEdit = inPlaceField ? 1 : 0;
+        for (const Case& c : cases) {
+            RecordingNum& e = makeNumber(shape);
+            box.shown.clear();
+            script.text = c.typed;
+            script.number = platform::atofC(platform::utf16ToWindows1252(c.typed));
+            edit(e);
+            const std::string what = platform::utf16ToUtf8(c.typed) + (inPlaceField ? " in place" : " in the dialog");
+            ASSERT_EQ(e.written.size(), 1U) << what;
+            EXPECT_NEAR(e.written[0], c.written, 1e-9) << what;
+            EXPECT_EQ(box.shown, c.said.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.said})
+                << what;
+        }
+    }
+}
+
+TEST_F(ValueEditing, DialogStartsFromTheControllersValueOutsideTheRange) {
+    NumberShape shape;
+    shape.byteSize = 2;
+    shape.high = 1000.0;
+    for (const double controllers : {5396.0, -7.0}) {
+        RecordingNum& e = makeNumber(shape);
+        e.setValue(controllers);
+        script.answer = valuedialog::idCancel;
+        edit(e);
+        EXPECT_DOUBLE_EQ(script.shownNumber, controllers);
+        EXPECT_TRUE(e.written.empty());
+    }
 }
 
 TEST_F(ValueEditing, ForceModeMarksOnlyAnAnalogOutput) {

@@ -1,12 +1,13 @@
 #include "lumeno/codegen/JavaExport.h"
 #include "lumeno/elements/Assign.h"
-#include "lumeno/elements/Element.h"
+#include "lumeno/elements/ENum.h"
 #include "lumeno/run/Colours.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/surface/DrawToolkit.h"
 #include "lumeno/fields/VisDef.h"
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/fields/VisNumDefs.h"
+#include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "support/PlugInRunTest.h"
 #include "support/VisObjSupport.h"
@@ -383,6 +384,41 @@ TEST_F(NumberDisplays, AlarmIsWhiteOnRed) {
     drawField(normal, text(), *f);
     EXPECT_FALSE(normal.has(platform::rgb(255, 0, 0), inner));
     EXPECT_TRUE(normal.has(platform::rgb(0, 0, 0), inner));
+}
+
+TEST_F(NumberDisplays, AValueOutOfRangeKeepsItsNumberWholeAndItsMarkWhereThereIsRoom) {
+    struct Case {
+        std::u16string marked;
+        std::u16string number;
+        bool markShown;
+    } cases[] = {
+        // The mark in place of a leading blank.
+        {std::u16string(1, ENum::aboveRangeMark) + u"150", u" 150", true},
+        {std::u16string(1, ENum::belowRangeMark) + u"-15", u" -15", true},
+        // The number fills the field: it stays whole, in the alarm colours alone.
+        {std::u16string(1, ENum::aboveRangeMark) + u"5396", u"5396", false},
+    };
+    for (const Case& c : cases) {
+        FakeNumber element;
+        element.mask = "0000";
+        element.limitState = 6;
+        auto f = field("VNText1", &element, "MD=1 SV=0,14");
+        // On grey, so that the white of the alarm text shows wherever it lands.
+        const auto drawnOnGrey = [&](const std::u16string& shown, View& view) {
+            for (int y = 0; y < view.bitmap.height(); ++y) {
+                for (int x = 0; x < view.bitmap.width(); ++x) {
+                    view.bitmap.setPixel(x, y, 0xFF808080U);
+                }
+            }
+            element.text = shown;
+            drawField(view, text(), *f);
+        };
+        View marked;
+        drawnOnGrey(c.marked, marked);
+        View plain;
+        drawnOnGrey(c.number, plain);
+        EXPECT_EQ(!marked.samePixels(plain), c.markShown) << platform::utf16ToUtf8(c.marked);
+    }
 }
 
 TEST_F(NumberDisplays, FieldColoursAreLentForOneDrawingOnly) {

@@ -45,7 +45,7 @@ std::vector<int32_t> numbersInUse() {
     add(30045, 30055);
     add(30059, 30059);
     add(30062, 30062);
-    add(30064, 30069);
+    add(30064, 30071);
     return numbers;
 }
 
@@ -108,8 +108,8 @@ TEST_F(ShippedRuntimeMessageTexts, MessagesRaisedWithADetailShowIt) {
     };
     // 10028 has no wording of its own: without its place the operator would not see the fatal error.
     const Case cases[] = {
-        {10001, 1}, {10009, 1}, {10020, 1}, {10023, 2}, {10024, 1}, {10025, 1}, {10028, 1},
-        {10055, 1}, {30012, 1}, {30015, 1}, {30017, 1}, {30031, 1}, {30069, 1},
+        {10001, 1}, {10009, 1}, {10020, 1}, {10023, 2}, {10024, 1}, {10025, 1}, {10028, 1}, {10055, 1},
+        {30012, 1}, {30015, 1}, {30017, 1}, {30031, 1}, {30069, 1}, {30070, 1}, {30071, 1},
     };
     for (const Case& c : cases) {
         const std::string key = classifyRuntimeMessage(c.number).key;
