@@ -182,6 +182,12 @@ void storeNoValue(uint8_t* at, const struct_entry& entry, int16_t forcedType, co
             storeNumber(at, platform::doubleBits(static_cast<double>(markers.floatMarker)), reversed);
         } else if (forcedType == forcedFloat && size >= 4) {
             storeNumber(at, platform::floatBits(markers.floatMarker), reversed);
+        } else if (entry.type == typeFloat && size >= 4) {
+            // The links read a scaled parameter as no value only by this pattern: the long marker
+            // would come back as the number -2147483648 steps.
+            storeNumber(at, static_cast<int32_t>(0x80000001U), reversed);
+        } else if (entry.type == typeFloat && size >= 2) {
+            storeNumber(at, static_cast<int16_t>(-32767), reversed);
         } else if (size >= 4) {
             storeNumber(at, markers.longMarker, reversed);
         }

@@ -6,6 +6,7 @@
 
 #include "fundel/Fundel.h"
 #include "platform/ByteOrder.h"
+#include "platform/Files.h"
 #include "platform/Numbers.h"
 #include "support/CtrsimProcess.h"
 #include "support/ScopedVariable.h"
@@ -19,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -182,6 +185,35 @@ TEST(CtrSessionParameterFiles, ASavedSetLoadedAndSentLeavesTheControllersImageAs
         EXPECT_NE(("\n" + fetched.out).find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n"
                                                                                                  << fetched.out;
     }
+}
+
+// A file of another project lacks Tank.Pressure, whose default has no value here: the controller
+// gets the pattern that reads back as no value, never a number that would show as one.
+TEST(CtrSessionParameterFiles, AParameterWithoutValueSentReadsBackAsNoValue) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    CtrsimProcess controller({"--serial", "--project", project.path().string(), "--value", "Tank.Pressure=1.5"});
+    ASSERT_FALSE(controller.device().empty()) << controller.errors();
+    const std::vector<std::string> base{"--project", project.path().string(), "--device",      controller.device(),
+                                        "--seconds", onlineSeconds,           "--fetch-params"};
+    auto session = [&](std::vector<std::string> steps) {
+        std::vector<std::string> arguments = base;
+        arguments.insert(arguments.end(), steps.begin(), steps.end());
+        return runTool(sessionProgram, arguments);
+    };
+    const std::filesystem::path file = project / "p.xml";
+    const Outcome saved = session({"--save-params", file.string(), "--read"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    ASSERT_NE(saved.out.find("\tTank.Pressure\t150\n"), std::string::npos) << saved.out;
+    const std::string text = platform::readFileBytes(file).value_or("");
+    const std::regex pressure("<[^<>]*Name=\"Tank\\.Pressure\"[^<>]*>");
+    ASSERT_TRUE(std::regex_search(text, pressure)) << text;
+    const std::filesystem::path other = project / "other.xml";
+    std::ofstream(other, std::ios::binary) << std::regex_replace(text, pressure, "");
+
+    const Outcome sent = session({"--load-params", other.string(), "--send-params", "--fetch-params", "--read"});
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_NE(sent.out.find("\tTank.Pressure\tnovalue\n"), std::string::npos) << sent.out;
 }
 
 // A parameter whose model forces the float type travels through the file as the float it is: the

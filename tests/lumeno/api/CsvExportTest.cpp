@@ -160,7 +160,7 @@ TEST_F(CsvExport, EightByteNumbersAreDoublesAndOtherSizesLeaveTheirFieldEmpty) {
         std::vector<uint8_t> bytes = record();
         bytes.resize(8);
         bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
-        const std::vector<CsvColumn> columns{{setpoint, 0, c.size}, {setpoint, 0, 0}};
+        const std::vector<CsvColumn> columns{{setpoint, 0, c.size, {}}, {setpoint, 0, 0, {}}};
         EXPECT_EQ(csvLine(columns, 1, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",,\r\n") << c.size;
     }
 }
