@@ -40,7 +40,39 @@ std::string fileText(const std::filesystem::path& file) {
 
 } // namespace
 
-class ParamFile : public UserDay {};
+class ParamFile : public UserDay {
+protected:
+    // Saves the parameters through the menu under `stem` in the folder outside the project; the
+    // saved file, or an empty path when the dialog or the file did not come.
+    std::filesystem::path saveParameters(const std::vector<std::string>& windows, const std::string& stem) {
+        step("Parameter sichern");
+        openMenu("Kommunikation", "Parameter sichern");
+        // The dialog proposes "parameter.xml" with its stem selected: what is typed replaces the stem.
+        if (!typeIntoNewWindow(windows, (elsewhere / stem).string())) {
+            ADD_FAILURE() << "no file dialog to save the parameters";
+            return {};
+        }
+        std::filesystem::path file;
+        const bool saved = within(40, [&] {
+            for (const std::string& name : {stem + ".xml", stem}) {
+                if (std::filesystem::exists(elsewhere / name)) {
+                    file = elsewhere / name;
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (!saved) {
+            ADD_FAILURE() << "the parameters were not saved";
+            return {};
+        }
+        if (!within(20, [&] { return waitForOtherWindow(windows, 0).empty(); })) {
+            ADD_FAILURE() << "the file dialog stays open";
+            return {};
+        }
+        return file;
+    }
+};
 
 TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWere) {
     // Parameters of the start surface and of sub-modules, numbers and texts.
@@ -56,21 +88,8 @@ TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWer
     const std::string before = start.front();
     const std::vector<std::string> windows = programWindows();
 
-    step("Parameter sichern");
-    openMenu("Kommunikation", "Parameter sichern");
-    // The dialog proposes "parameter.xml" with its stem selected: what is typed replaces the stem.
-    ASSERT_TRUE(typeIntoNewWindow(windows, (elsewhere / "p").string())) << "no file dialog to save the parameters";
-    std::filesystem::path file;
-    ASSERT_TRUE(within(40, [&] {
-        for (const char* name : {"p.xml", "p"}) {
-            if (std::filesystem::exists(elsewhere / name)) {
-                file = elsewhere / name;
-                return true;
-            }
-        }
-        return false;
-    })) << "the parameters were not saved";
-    ASSERT_TRUE(within(20, [&] { return waitForOtherWindow(windows, 0).empty(); })) << "the file dialog stays open";
+    const std::filesystem::path file = saveParameters(windows, "p");
+    ASSERT_FALSE(file.empty());
 
     step("Parameter laden");
     const std::filesystem::path protocol = project / "ParamProtokoll.txt";
@@ -109,20 +128,8 @@ TEST_F(ParamFile, AFileOfAnotherProjectSendsNoMadeUpNumberAndCutsNoTextWithoutAW
     ASSERT_TRUE(within(60, [&] { return countLines(controllerSays(), "parameters read") > 0; }));
     std::vector<std::string> windows = programWindows();
 
-    step("Parameter sichern");
-    openMenu("Kommunikation", "Parameter sichern");
-    ASSERT_TRUE(typeIntoNewWindow(windows, (elsewhere / "p").string())) << "no file dialog to save the parameters";
-    std::filesystem::path saved;
-    ASSERT_TRUE(within(40, [&] {
-        for (const char* name : {"p.xml", "p"}) {
-            if (std::filesystem::exists(elsewhere / name)) {
-                saved = elsewhere / name;
-                return true;
-            }
-        }
-        return false;
-    }));
-    ASSERT_TRUE(within(20, [&] { return waitForOtherWindow(windows, 0).empty(); }));
+    const std::filesystem::path saved = saveParameters(windows, "p");
+    ASSERT_FALSE(saved.empty());
     // Another project's file: it has no Tank.Pressure, whose default here has no value, and its
     // label is longer than the project's 20 characters.
     std::string other = fileText(saved);

@@ -36,6 +36,16 @@ std::string parameterImage(uint8_t mode) {
     return image;
 }
 
+// ctr-session on the controller's device, online long enough for a busy machine: the parameters
+// fetched, then the steps.
+Outcome fetchingSession(const std::filesystem::path& project, const std::string& device,
+                        const std::vector<std::string>& steps) {
+    std::vector<std::string> arguments{"--project", project.string(), "--device",      device,
+                                       "--seconds", onlineSeconds,    "--fetch-params"};
+    arguments.insert(arguments.end(), steps.begin(), steps.end());
+    return runTool(sessionProgram, arguments);
+}
+
 } // namespace
 
 TEST(CtrSessionParameterFiles, FetchedParametersAreSavedInReverseOrderWithTheHead) {
@@ -156,12 +166,8 @@ TEST(CtrSessionParameterFiles, ASavedSetLoadedAndSentLeavesTheControllersImageAs
     ASSERT_TRUE(controller.waitForLinesStartingWith(imageLine)) << controller.output();
     ASSERT_EQ(images().size(), 1U) << controller.output();
     const std::string before = images().front();
-    const std::vector<std::string> base{"--project", project.path().string(), "--device",      controller.device(),
-                                        "--seconds", onlineSeconds,           "--fetch-params"};
-    auto session = [&](std::vector<std::string> steps) {
-        std::vector<std::string> arguments = base;
-        arguments.insert(arguments.end(), steps.begin(), steps.end());
-        return runTool(sessionProgram, arguments);
+    auto session = [&](const std::vector<std::string>& steps) {
+        return fetchingSession(project.path(), controller.device(), steps);
     };
 
     const std::filesystem::path file = project / "p.xml";
@@ -194,12 +200,8 @@ TEST(CtrSessionParameterFiles, AParameterWithoutValueSentReadsBackAsNoValue) {
     copySampleProject(project.path());
     CtrsimProcess controller({"--serial", "--project", project.path().string(), "--value", "Tank.Pressure=1.5"});
     ASSERT_FALSE(controller.device().empty()) << controller.errors();
-    const std::vector<std::string> base{"--project", project.path().string(), "--device",      controller.device(),
-                                        "--seconds", onlineSeconds,           "--fetch-params"};
-    auto session = [&](std::vector<std::string> steps) {
-        std::vector<std::string> arguments = base;
-        arguments.insert(arguments.end(), steps.begin(), steps.end());
-        return runTool(sessionProgram, arguments);
+    auto session = [&](const std::vector<std::string>& steps) {
+        return fetchingSession(project.path(), controller.device(), steps);
     };
     const std::filesystem::path file = project / "p.xml";
     const Outcome saved = session({"--save-params", file.string(), "--read"});
