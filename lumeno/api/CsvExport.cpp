@@ -147,7 +147,8 @@ bool holdsNoValueMarker(Element& element, std::span<const uint8_t> bytes) {
 std::string valueField(const CsvColumn& column, std::span<const uint8_t> record, const CsvOptions& options) {
     const std::span<const uint8_t> bytes = valueBytes(column, record);
     // A value the controller did not send leaves its field empty, as one the record lacks.
-    if (bytes.empty() || (column.element->getElemType() != stringElement && holdsNoValueMarker(*column.element, bytes))) {
+    if (bytes.empty() ||
+        (column.element->getElemType() != stringElement && holdsNoValueMarker(*column.element, bytes))) {
         return {};
     }
     switch (column.element->getElemType()) {

@@ -134,11 +134,11 @@ TEST_F(LinkLoss, APulledCableLeavesNoNumberTheControllerDidNotSendOnScreenInTheR
         std::string marker;
     };
     const Case cases[] = {
-        {"g3", {"215"}, "-32768"},       // Pump.Motor.Temp, a FLOAT of two bytes
-        {"g4", {"0"}, "-32768"},         // Pump2.Motor.Temp
-        {"g6", {"0"}, "-1"},             // Pump.Faults
-        {"g13", {"0"}, "-2147483648"},   // StartTime
-        {"g14", {"0"}, "-2147483648"},   // ServiceDate
+        {"g3", {"215"}, "-32768"},     // Pump.Motor.Temp, a FLOAT of two bytes
+        {"g4", {"0"}, "-32768"},       // Pump2.Motor.Temp
+        {"g6", {"0"}, "-1"},           // Pump.Faults
+        {"g13", {"0"}, "-2147483648"}, // StartTime
+        {"g14", {"0"}, "-2147483648"}, // ServiceDate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable);
@@ -148,8 +148,9 @@ TEST_F(LinkLoss, APulledCableLeavesNoNumberTheControllerDidNotSendOnScreenInTheR
             EXPECT_TRUE(c.controllers.count(value) == 1 || value == c.marker) << value;
         }
         EXPECT_EQ(values.back(), c.marker);
-        EXPECT_TRUE(std::any_of(values.begin(), values.end(), [&](const std::string& value) { return c.controllers.count(value) == 1; }))
-            << "no record of the controller's value";
+        EXPECT_TRUE(std::any_of(values.begin(), values.end(), [&](const std::string& value) {
+            return c.controllers.count(value) == 1;
+        })) << "no record of the controller's value";
     }
 
     step("export");
@@ -180,7 +181,8 @@ TEST_F(LinkLoss, APulledCableLeavesNoNumberTheControllerDidNotSendOnScreenInTheR
         const auto column = std::find(heads.begin(), heads.end(), name);
         ASSERT_NE(column, heads.end()) << "no column " << name << " in " << rows.front();
         const std::size_t at = static_cast<std::size_t>(column - heads.begin());
-        EXPECT_TRUE(at >= last.size() || last[at].empty()) << name << " holds \"" << last[at] << "\" in " << rows.back();
+        EXPECT_TRUE(at >= last.size() || last[at].empty())
+            << name << " holds \"" << last[at] << "\" in " << rows.back();
     }
     sendSignal(SIGTERM);
     programEnds();

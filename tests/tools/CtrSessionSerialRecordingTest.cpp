@@ -55,10 +55,8 @@ void recordAndCheck(ctrsim::Controller& controller) {
     };
     // An input's byte has the byte marker, which ncdump prints as a signed byte; a FLOAT of two
     // bytes the short marker, which no scaled value of the controller takes.
-    const Case cases[] = {{"g1", "1234", "-32768"},
-                          {"g2", "1", "-1"},
-                          {"g5", "123456", "-1"},
-                          {"g8", "2.5", "9.22337203685478e+18"}};
+    const Case cases[] = {
+        {"g1", "1234", "-32768"}, {"g2", "1", "-1"}, {"g5", "123456", "-1"}, {"g8", "2.5", "9.22337203685478e+18"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable);
         const std::vector<std::string> values = valuesOf(measurements, c.variable);
@@ -97,8 +95,7 @@ int64_t localMsOfDay() {
 // Counts the controller's strokes up every 100 ms and notes when each count began.
 class StrokeCounter {
 public:
-    explicit StrokeCounter(ctrsim::SerialController& model)
-        : model_(model), thread_([this] { run(); }) {}
+    explicit StrokeCounter(ctrsim::SerialController& model) : model_(model), thread_([this] { run(); }) {}
     ~StrokeCounter() { stop(); }
     void stop() {
         stop_ = true;
@@ -180,7 +177,8 @@ TEST(CtrSessionSerialRecording, ARecordHoldsWhatTheControllerHeldWithinItsPeriod
         countsAfterMarkers += markersAfterCounts > 0 ? 1 : 0;
         ++counts;
         const int64_t stamp = std::stoll(times[i]);
-        const std::optional<std::pair<int64_t, int64_t>> held = counter.heldFrom(static_cast<uint32_t>(std::stoll(strokes[i])));
+        const std::optional<std::pair<int64_t, int64_t>> held =
+            counter.heldFrom(static_cast<uint32_t>(std::stoll(strokes[i])));
         ASSERT_TRUE(held.has_value()) << strokes[i] << " is no count of the controller";
         EXPECT_LE(held->first, stamp + 50) << strokes[i] << " is recorded before the controller held it";
         EXPECT_TRUE(held->second < 0 || held->second >= stamp - oldest)

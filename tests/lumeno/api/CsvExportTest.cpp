@@ -175,12 +175,12 @@ TEST_F(CsvExport, AValueTheControllerDidNotSendLeavesItsFieldEmpty) {
         const char* field;
     };
     const Case cases[] = {
-        {"temp", {0x00, 0x80}, ""},              // the short marker of a signed value
-        {"temp", {0x01, 0x80}, "-3276.7"},       // a value beside it
-        {"setpoint", {0, 0, 0, 0x80}, ""},       // the long marker, as a time and a date get it
-        {"setpoint", {0, 0, 0, 0}, "0.00"},      // a real 0
-        {"mode", {0xFF}, ""},                    // a selection's byte marker
-        {"mask", {0xFF}, ""},                    // three bits cannot be all of a byte's
+        {"temp", {0x00, 0x80}, ""},         // the short marker of a signed value
+        {"temp", {0x01, 0x80}, "-3276.7"},  // a value beside it
+        {"setpoint", {0, 0, 0, 0x80}, ""},  // the long marker, as a time and a date get it
+        {"setpoint", {0, 0, 0, 0}, "0.00"}, // a real 0
+        {"mode", {0xFF}, ""},               // a selection's byte marker
+        {"mask", {0xFF}, ""},               // three bits cannot be all of a byte's
         {"mask", {0x07}, "111"},
     };
     for (const Case& c : cases) {

@@ -144,7 +144,8 @@ TEST_F(ENumExchangeTest, AValueKeptWiderThanTheModelsSizeIsReadAtItsWidth) {
         FakeHost host;
         host.setBlockSize(24);
         platform::storeLittleEndian(host.block.data() + 8, c.word);
-        ENum& e = makeNum({.dez = 1, .low = -1e12, .high = 1e12, .byteSize = c.byteSize, .isSigned = c.isSigned, .assignType = 8});
+        ENum& e = makeNum(
+            {.dez = 1, .low = -1e12, .high = 1e12, .byteSize = c.byteSize, .isSigned = c.isSigned, .assignType = 8});
         e.setElementId(5);
         e.setImageOffset(8);
         e.setImageWidth(4);
