@@ -334,6 +334,9 @@ public:
     // The open port, 0 for none.
     virtual intptr_t getComHandle() { return 0; }
     virtual void updateDisplay() {}
+    // Milliseconds since the controller's last answer brought the values the images hold; -1 for
+    // a kind that does not tell.
+    virtual int64_t valuesAgeMs() { return -1; }
 
     void setBurstMode(int16_t on) { burstMode_ = on; }
     int16_t getBurstMode() const { return burstMode_; }

@@ -401,6 +401,8 @@ bool CSerialConnection::poll(bool parameterCycle, uint64_t cycle) {
     bool parametersCame = false;
     if (n > 0 && takeAnswer(answer.data(), n, parameterCycle, parametersCame)) {
         failedPolls_ = 0;
+        lastAnswerTick_ = platform::clock().tickCount();
+        answered_ = true;
         // A link that comes back after a loss fetches the parameters that the loss made unknown,
         // however briefly it was away: the owner may never have seen it offline.
         if (online_.exchange(1) == 0 && linkWasUp_ && !parametersFetched_) {
@@ -551,6 +553,13 @@ bool CSerialConnection::readLongAnswer(const uint8_t* first, int n, int statusLe
 int32_t CSerialConnection::getOnlineState() {
     deliverPendingMessages();
     return linkUp() ? 1 : 0;
+}
+
+int64_t CSerialConnection::valuesAgeMs() {
+    if (!answered_.load()) {
+        return -1;
+    }
+    return static_cast<int64_t>(platform::clock().tickCount() - lastAnswerTick_.load());
 }
 
 bool CSerialConnection::linkUp() const {

@@ -143,6 +143,8 @@ public:
     int32_t getProtocolKind() override;
     int32_t requestProtocol(int32_t record) override;
     intptr_t getComHandle() override { return portHandle(); }
+    // Since the last poll answer that reached the images; -1 before the first.
+    int64_t valuesAgeMs() override;
 
     // --- The line -------------------------------------------------------------------------------
 
@@ -252,6 +254,9 @@ private:
     std::atomic<bool> parameterFetchFailed_{false};
     // The parameter image holds the controller's parameters, fetched since the line last came up.
     std::atomic<bool> parametersFetched_{false};
+    // When the last poll answer reached the images (the clock's tick).
+    std::atomic<uint32_t> lastAnswerTick_{0};
+    std::atomic<bool> answered_{false};
     // The link has been online before: a later link-up is a return.
     bool linkWasUp_ = false;
     std::atomic<bool> openFailed_{false};

@@ -338,6 +338,15 @@ void ctr_engine::writeMarker(char* at, const Place& place, bool emptyText) const
         putMarker(markers_.byteMarker);
         break;
     case FLOAT:
+        // A FLOAT of two bytes is the controller's scaled 16-bit integer: the long marker cut to
+        // its low half would be 0, a value like any other. The short marker is none the controller
+        // sends as a value (its own no-value is -32767).
+        if (place.size == 2) {
+            putMarker(markers_.shortMarker);
+        } else {
+            putMarker(markers_.longMarker);
+        }
+        break;
     case LONG:
     case DATE:
     case TIME:
@@ -499,6 +508,23 @@ void ctr_engine::runCycle() {
             readElement(place, measurementBlock.bytes);
         }
     }
+    // A line that stopped answering stays online until its tries run out: until then the images
+    // hold the last answer, which is no value of now.
+    if (valuesOutlived()) {
+        fillNoValuesInto(&measurementBlock.bytes, nullptr, nullptr);
+    }
+}
+
+bool ctr_engine::valuesOutlived() const {
+    if (!attached_) {
+        return false;
+    }
+    if (attached_->isOnline() == 0) {
+        return true;
+    }
+    const int64_t age = attached_->valuesAgeMs();
+    const int64_t period = std::max(storePeriod_.load(), acquisitionPeriod_.load());
+    return age > period + answerAllowanceMs;
 }
 
 bool ctr_engine::readElement(const Place& place, std::vector<char>& bytes) {
@@ -541,7 +567,11 @@ bool ctr_engine::readElement(const Place& place, std::vector<char>& bytes) {
     case FLOAT:
     case LONG:
     case ULONG:
-        if (place.forcedType == 6 || isPlaybackOfOldFormat()) {
+        if (place.type == FLOAT && place.size == 2 && place.forcedType != 6 && !isPlaybackOfOldFormat()) {
+            // Read as the short it is, so that a value the controller did not send becomes the
+            // short marker rather than the long marker's low half, 0.
+            read(int16_t{0}, &io_channel::readShort);
+        } else if (place.forcedType == 6 || isPlaybackOfOldFormat()) {
             // The preset is the read mode: 1.0 a float, 2.0 a scaled value.
             const double v = read(place.forcedType == 6 ? 1.0 : 2.0, &io_channel::readDouble);
             const float stored = toStoredFloat(v, markers_.floatMarker);
@@ -870,8 +900,9 @@ std::vector<char> ctr_engine::measurementRecordBlock() {
     platform::CriticalSectionLock hold(lock_);
     std::vector<char> block = blocks_[measurements].bytes;
     // The exchange thread fills the markers only at its next pass, which may be an acquisition
-    // period away: until then the block holds the last values of a controller that is gone.
-    if (attached_ && attached_->isOnline() == 0) {
+    // period away: until then the block holds the last values of a controller that is gone, or
+    // that has not answered within the record's period.
+    if (valuesOutlived()) {
         fillNoValuesInto(&block, nullptr, nullptr);
     }
     return block;

@@ -217,6 +217,11 @@ private:
     void exchangeLoop();
     void recordingLoop();
     void runCycle();
+    // Offline, or the source's values came longer ago than a record's period (the longer of the
+    // store and acquisition periods) and the time one poll of a working line takes: a record, or
+    // a screen, would show them as values of now. Under the engine's lock.
+    bool valuesOutlived() const;
+    static constexpr int64_t answerAllowanceMs = 500;
     // Reads the element by its type into the block; true when its bytes changed.
     bool readElement(const Place& place, std::vector<char>& bytes);
     void fillNoValuesInto(std::vector<char>* measurement, std::vector<char>* parameter, std::vector<char>* event);

@@ -920,7 +920,7 @@ bool netcdf_db::readRecordOf(const gid_vec& list, int index, uint8_t* image) {
 
 // Every element advances the position, whatever its area, so that the markers land on their own
 // elements in a list that mixes areas. A DOUBLE gets the float marker as a double in all eight
-// bytes; every other four-byte type the long marker.
+// bytes; a FLOAT of two bytes the short marker; every other four-byte type the long marker.
 void netcdf_db::fillNoValues(const gid_vec& list, uint8_t* image) const {
     uint8_t* position = image + 8;
     for (int id : list.ids()) {
@@ -951,6 +951,13 @@ void netcdf_db::fillNoValues(const gid_vec& list, uint8_t* image) const {
                 put(static_cast<double>(floatMarker_));
                 break;
             case 1: // FLOAT
+                // Two bytes hold the controller's scaled integer: the long marker's low half is 0.
+                if (width == 2) {
+                    put(shortMarker_);
+                } else {
+                    put(longMarker_);
+                }
+                break;
             case 3: // DATE
             case 4: // TIME
             case 6: // LONG

@@ -60,6 +60,13 @@ void fillNoValueMarkers(const comm_element& element, char* value, const NoValueM
         storeMarker(value, size, markers.byteMarker);
         break;
     case typeFloat:
+        // Two bytes hold the controller's scaled integer: the long marker's low half is 0.
+        if (size == 2) {
+            storeMarker(value, size, markers.shortMarker);
+            break;
+        }
+        storeMarker(value, size, markers.longMarker);
+        break;
     case typeDouble:
     case typeLong:
     case typeDate:

@@ -40,6 +40,9 @@ public:
 
     // 0 offline, anything else online.
     virtual int16_t isOnline() { return 0; }
+    // Milliseconds since the values that the reads give arrived from the controller; -1 when the
+    // source does not tell.
+    virtual int64_t valuesAgeMs() { return -1; }
     // Hands over the element's text in `text`.
     virtual bool readString(int32_t id, std::vector<char>& text) = 0;
     virtual bool readChar(int32_t id, int8_t& value) = 0;

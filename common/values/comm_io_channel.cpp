@@ -17,6 +17,11 @@ int16_t comm_io_channel::isOnline() {
     return connection ? static_cast<int16_t>(connection->getOnlineState()) : 0;
 }
 
+int64_t comm_io_channel::valuesAgeMs() {
+    CConnection* connection = commInterface_->connection();
+    return connection ? connection->valuesAgeMs() : -1;
+}
+
 bool comm_io_channel::readString(int32_t id, std::vector<char>& text) {
     commInterface_->readString(id, text);
     return true;

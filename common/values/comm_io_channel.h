@@ -18,6 +18,8 @@ public:
 
     // The connection's online state; 0 without connection.
     int16_t isOnline() override;
+    // The connection's; -1 without connection.
+    int64_t valuesAgeMs() override;
     // The reads answer true whatever the interface answered: the engine keeps what it got.
     bool readString(int32_t id, std::vector<char>& text) override;
     // 255 for an element without value, else the value cut to one byte.

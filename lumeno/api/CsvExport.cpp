@@ -113,9 +113,42 @@ std::string stringField(std::span<const uint8_t> bytes) {
     return text.empty() ? " " : text;
 }
 
+// Whether the bytes are the no-value marker that the recorder writes where the controller sent no
+// value: that of the element's width and sign (the long marker for a time or a date), the float
+// marker of a forced float or a double. A bit field's bytes all set are a marker only where the
+// field has fewer bits than its bytes hold: no value of the field sets the others.
+bool holdsNoValueMarker(Element& element, std::span<const uint8_t> bytes) {
+    const uint32_t bits = unsignedValue(bytes);
+    if (element.getElemType() == binaryElement) {
+        const auto* binary = dynamic_cast<const EBin*>(&element);
+        if (binary && binary->bitCount() > 0) {
+            const bool allSet = std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0xFF; });
+            return allSet && bytes.size() <= 4 && binary->bitCount() < 8 * bytes.size();
+        }
+    }
+    const bool isSignedType = element.isSigned() != 0;
+    switch (bytes.size()) {
+    case 1:
+        return bits == (isSignedType ? 0x80U : 0xFFU);
+    case 2:
+        return bits == (isSignedType ? 0x8000U : 0xFFFFU);
+    case 4:
+        if (element.getForcedType() == forcedFloat) {
+            return platform::floatFromBits(bits) == static_cast<float>(noFloatValue);
+        }
+        return bits == 0x80000000U || (!isSignedType && bits == 0xFFFFFFFFU);
+    case 8:
+        return platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(bytes.data())) == noFloatValue;
+    default:
+        return false;
+    }
+}
+
 std::string valueField(const CsvColumn& column, std::span<const uint8_t> record, const CsvOptions& options) {
     const std::span<const uint8_t> bytes = valueBytes(column, record);
-    if (bytes.empty()) {
+    // A value the controller did not send leaves its field empty, as one the record lacks.
+    if (bytes.empty() ||
+        (column.element->getElemType() != stringElement && holdsNoValueMarker(*column.element, bytes))) {
         return {};
     }
     switch (column.element->getElemType()) {

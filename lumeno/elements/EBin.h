@@ -39,6 +39,8 @@ public:
     // of four counted from the least significant bit (six bits of 45 read "10-1101").
     std::string formatBitString(uint32_t value) const;
     std::u16string copyBitString(uint32_t value) const;
+    // The bits of a multiselective value; 0 for a selection.
+    uint32_t bitCount() const { return isMultiselective() ? entryCount() : 0; }
 
     // --- Standard value and C type ----------------------------------------------------------------
 

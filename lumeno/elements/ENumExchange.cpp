@@ -73,6 +73,22 @@ std::optional<double> ENum::valueFromBlock() const {
     const int16_t size = getByteSize();
     const int dez = std::max(getDecimals(), 0);
     const bool isSignedType = isSigned() != 0;
+    if ((size == 1 || size == 2) && getImageWidth() == 4 && getForcedType() != forcedFloat) {
+        // The controller keeps in four bytes what the model's range fits into fewer, and the blocks
+        // carry its four. Their no-value marker cut to the model's size would be 0, a value.
+        const uint8_t* bytes = valueBlockBytes(getImageOffset(), sizeof(int32_t));
+        if (!bytes) {
+            return std::nullopt;
+        }
+        const uint32_t word = platform::loadLittleEndian<uint32_t>(bytes);
+        double raw = isSignedType ? static_cast<double>(static_cast<int32_t>(word)) : static_cast<double>(word);
+        // The long marker, or for an unsigned value the unsigned one (-1 is a signed value).
+        if (word == 0x80000000U || (!isSignedType && word == 0xFFFFFFFFU)) {
+            // The model-sized marker, which the element's no-value test knows.
+            raw = isSignedType ? (size == 1 ? -128.0 : -32768.0) : (size == 1 ? 255.0 : 65535.0);
+        }
+        return timesTenth(raw, dez);
+    }
     if (size == 1 || size == 2) {
         const uint8_t* bytes = valueBlockBytes(getImageOffset(), static_cast<std::size_t>(size));
         if (!bytes) {

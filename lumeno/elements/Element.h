@@ -101,6 +101,10 @@ public:
     // Where the value lies in the host's value block, and the element's id in "struct.lst".
     int32_t getImageOffset() const { return imageOffset_; }
     void setImageOffset(int32_t offset) { imageOffset_ = offset; }
+    // The bytes the value takes in the value block as struct.lst gives them; 0 where no list gave
+    // them, and the value takes the element's own size.
+    int16_t getImageWidth() const { return imageWidth_; }
+    void setImageWidth(int16_t width) { imageWidth_ = width; }
     int32_t getElementId() const { return elementId_; }
     void setElementId(int32_t id) { elementId_ = id; }
 
@@ -361,6 +365,7 @@ private:
     std::unique_ptr<Assign> assign_;
     std::unique_ptr<Element> next_;
     int32_t imageOffset_ = 0;
+    int16_t imageWidth_ = 0;
     int32_t elementId_ = 0;
     int16_t visNumber_ = -10;
     std::string assignText_;

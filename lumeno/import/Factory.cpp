@@ -636,6 +636,7 @@ void Factory::readStructOffsets(Modul* modul) {
         }
         if (element) {
             element->setImageOffset(totalSize);
+            element->setImageWidth(entry.size);
             element->setElementId(entry.id);
         } else if (entry.path.find(".Activity_") == std::string::npos) {
             showRuntimeMessageText(fatalRuntimeMessage, missingElementText(entry.path));

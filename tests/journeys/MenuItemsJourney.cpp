@@ -45,25 +45,6 @@ protected:
         }
         return {found.x - circle.x, found.y - circle.y, 1, 1};
     }
-
-    // Right-clicks the middle of `part` of the surface at `origin` and picks the menu's line
-    // `line` (from 1) with the keys. A click that comes while a view just opened is still being
-    // activated can be taken by that activation on a busy machine: the user clicks again then.
-    bool chooseFromMenuOf(const ScreenArea& origin, const ScreenArea& part, int line) {
-        bool opened = false;
-        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-            clickButton(origin.x + part.centreX(), origin.y + part.centreY(), 3, false);
-            opened = menuOpens(10);
-        }
-        if (!opened) {
-            return false;
-        }
-        for (int i = 0; i < line; ++i) {
-            key("Down");
-        }
-        key("Return");
-        return true;
-    }
 };
 
 TEST_F(MenuItems, TheModuleIconsMenuOpensTheModulesDebugViewAndItsEnergyView) {

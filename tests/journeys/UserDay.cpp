@@ -517,6 +517,24 @@ bool UserDay::menuOpens(int seconds) {
     return within(seconds, [] { return !openMenus().empty(); });
 }
 
+bool UserDay::chooseFromMenuOf(const ScreenArea& origin, const ScreenArea& part, int line) {
+    // A click that comes while a view just opened is still being activated can be taken by that
+    // activation on a busy machine: the user clicks again then.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        clickButton(origin.x + part.centreX(), origin.y + part.centreY(), 3, false);
+        opened = menuOpens(10);
+    }
+    if (!opened) {
+        return false;
+    }
+    for (int i = 0; i < line; ++i) {
+        key("Down");
+    }
+    key("Return");
+    return true;
+}
+
 void UserDay::drag(int fromX, int fromY, int toX, int toY) {
     step("drag from " + std::to_string(fromX) + "," + std::to_string(fromY) + " to " + std::to_string(toX) + "," +
          std::to_string(toY));

@@ -141,6 +141,9 @@ protected:
     void clickButton(int x, int y, int button, bool twice);
     // Whether a menu, of the bar or a pop-up, is open within `seconds`.
     bool menuOpens(int seconds = 20);
+    // Right-clicks the middle of `part` of the surface at `origin` and picks the menu's line
+    // `line` (from 1) with the keys; false when no menu opened.
+    bool chooseFromMenuOf(const ScreenArea& origin, const ScreenArea& part, int line);
     void drag(int fromX, int fromY, int toX, int toY);
     void key(const std::string& name);
     void chord(const std::string& keys);

@@ -51,7 +51,7 @@ inline std::string markersThenValue(const std::vector<std::string>& values, cons
 
 // An element of each kind and controller of tests/fixtures/bus as a recording holds it: its
 // variable, id and path, what `ctrsim --bus` holds of it and the marker of the records before the
-// controllers' first answer (a value kept in two bytes has none of its own: 0; an input's byte has
+// controllers' first answer (a FLOAT kept in two bytes has the short marker; an input's byte has
 // the byte marker, which ncdump prints as -1).
 struct BusRecordedElement {
     const char* variable;
@@ -62,10 +62,10 @@ struct BusRecordedElement {
 };
 inline constexpr BusRecordedElement busRecordedElements[] = {
     {"g2", 2, "Tank.Full", "1", "-1"},
-    {"g1", 1, "Tank.Level", "215", "0"},
+    {"g1", 1, "Tank.Level", "215", "-32768"},
     {"g4", 4, "Tank.Count", "4711", "-2147483648"},
     {"g5", 5, "Pump.Hours", "3600", "-2147483648"},
-    {"g8", 8, "Boiler.Temp", "642", "0"},
+    {"g8", 8, "Boiler.Temp", "642", "-32768"},
     {"g10", 10, "Boiler.Count", "815", "-2147483648"},
     {"g11", 11, "Boiler.Hours", "7200", "-2147483648"},
 };

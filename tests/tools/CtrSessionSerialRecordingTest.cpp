@@ -10,6 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <thread>
+#include <utility>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -45,8 +53,10 @@ void recordAndCheck(ctrsim::Controller& controller) {
         std::string controllerValue;
         std::string marker;
     };
-    // An input's byte has the byte marker, which ncdump prints as a signed byte.
-    const Case cases[] = {{"g2", "1", "-1"}, {"g5", "123456", "-1"}, {"g8", "2.5", "9.22337203685478e+18"}};
+    // An input's byte has the byte marker, which ncdump prints as a signed byte; a FLOAT of two
+    // bytes the short marker, which no scaled value of the controller takes.
+    const Case cases[] = {
+        {"g1", "1234", "-32768"}, {"g2", "1", "-1"}, {"g5", "123456", "-1"}, {"g8", "2.5", "9.22337203685478e+18"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable);
         const std::vector<std::string> values = valuesOf(measurements, c.variable);
@@ -72,7 +82,112 @@ void recordAndCheck(ctrsim::Controller& controller) {
     }
 }
 
+// Milliseconds since local midnight, as the recording stamps its records.
+int64_t localMsOfDay() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + ms;
+}
+
+// Counts the controller's strokes up every 100 ms and notes when each count began.
+class StrokeCounter {
+public:
+    explicit StrokeCounter(ctrsim::SerialController& model) : model_(model), thread_([this] { run(); }) {}
+    ~StrokeCounter() { stop(); }
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    // When the count began, and when the next one did (-1 while it lasted to the end).
+    std::optional<std::pair<int64_t, int64_t>> heldFrom(uint32_t count) const {
+        const auto found = std::lower_bound(begun_.begin(), begun_.end(), std::make_pair(count, int64_t{0}));
+        if (found == begun_.end() || found->first != count) {
+            return std::nullopt;
+        }
+        const auto next = std::next(found);
+        return std::make_pair(found->second, next == begun_.end() ? int64_t{-1} : next->second);
+    }
+
+private:
+    void run() {
+        for (uint32_t count = 1000; !stop_; ++count) {
+            model_.change([count](ctrsim::SerialControllerState& state) {
+                for (int i = 0; i < 4; ++i) {
+                    state.status[8 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(count >> (8 * i));
+                }
+            });
+            begun_.emplace_back(count, localMsOfDay());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ctrsim::SerialController& model_;
+    std::atomic<bool> stop_{false};
+    std::vector<std::pair<uint32_t, int64_t>> begun_;
+    std::thread thread_;
+};
+
 } // namespace
+
+// A line that drops answers, and one whose acknowledges stop for a while: the link stays online
+// through its tries, seconds, with the last answer in its images. Every record holds a count the
+// controller held within the record's period (the acquisition and store periods, and the half
+// second a poll of a working line may take) or the markers, never one of seconds ago stamped as
+// new; the counts come back once the line does.
+TEST(CtrSessionSerialRecording, ARecordHoldsWhatTheControllerHeldWithinItsPeriodOrTheMarkers) {
+    ctrsim::SerialController model(ctrsim::demoSerialState());
+    ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+    controller.addFault({ctrsim::Fault::Kind::Drop, 18, 8, 0, 30});
+    controller.addFault({ctrsim::Fault::Kind::LateAcknowledge, 18, 2, 3000, 60});
+    const TempFolder project;
+    copySerialLinkProject(project);
+    const TempFolder records;
+    const std::filesystem::path folder = records / "R";
+    StrokeCounter counter(model);
+    const Outcome outcome =
+        runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
+                                 "--record-dir", folder.string(), "--store", "200", "--acq", "100", "--seconds", "20"});
+    counter.stop();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::filesystem::path measurements = folder / "temporary_m.nc";
+    const std::vector<std::string> strokes = valuesOf(measurements, "g5");
+    const std::vector<std::string> times = valuesOf(measurements, "timeline");
+    const std::vector<std::string> dates = valuesOf(measurements, "dateline");
+    ASSERT_EQ(strokes.size(), times.size());
+    ASSERT_FALSE(dates.empty());
+    if (dates.front() != dates.back()) {
+        GTEST_SKIP() << "the recording crossed midnight";
+    }
+    // The record's period, the poll's half second, and one acquisition and poll more for the
+    // cycle that read the images before the record took them.
+    const int64_t oldest = 200 + 500 + 100 + 200;
+    std::size_t counts = 0;
+    std::size_t markersAfterCounts = 0;
+    std::size_t countsAfterMarkers = 0;
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i) + " at " + times[i]);
+        if (strokes[i] == "-1") {
+            markersAfterCounts += counts > 0 ? 1 : 0;
+            continue;
+        }
+        countsAfterMarkers += markersAfterCounts > 0 ? 1 : 0;
+        ++counts;
+        const int64_t stamp = std::stoll(times[i]);
+        const std::optional<std::pair<int64_t, int64_t>> held =
+            counter.heldFrom(static_cast<uint32_t>(std::stoll(strokes[i])));
+        ASSERT_TRUE(held.has_value()) << strokes[i] << " is no count of the controller";
+        EXPECT_LE(held->first, stamp + 50) << strokes[i] << " is recorded before the controller held it";
+        EXPECT_TRUE(held->second < 0 || held->second >= stamp - oldest)
+            << strokes[i] << " was gone " << stamp - held->second << " ms before its record";
+    }
+    EXPECT_GT(counts, 20U);
+    EXPECT_GT(markersAfterCounts, 0U) << "the failing line left no marks";
+    EXPECT_GT(countsAfterMarkers, 0U) << "the counts did not come back";
+}
 
 TEST(CtrSessionSerialRecording, RecordsTheControllersValues) {
     ctrsim::SerialController model(ctrsim::demoSerialState());

@@ -165,6 +165,34 @@ TEST_F(CsvExport, EightByteNumbersAreDoublesAndOtherSizesLeaveTheirFieldEmpty) {
     }
 }
 
+// The recorder's no-value markers, which stand where the controller sent no value (a lost line,
+// the time before its first answer), leave the field empty as a value the record lacks; the same
+// widths holding values stay numbers and bit strings.
+TEST_F(CsvExport, AValueTheControllerDidNotSendLeavesItsFieldEmpty) {
+    struct Case {
+        const char* path;
+        std::vector<uint8_t> bytes;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"temp", {0x00, 0x80}, ""},         // the short marker of a signed value
+        {"temp", {0x01, 0x80}, "-3276.7"},  // a value beside it
+        {"setpoint", {0, 0, 0, 0x80}, ""},  // the long marker, as a time and a date get it
+        {"setpoint", {0, 0, 0, 0}, "0.00"}, // a real 0
+        {"mode", {0xFF}, ""},               // a selection's byte marker
+        {"mask", {0xFF}, ""},               // three bits cannot be all of a byte's
+        {"mask", {0x07}, "111"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.field);
+        std::vector<uint8_t> bytes = record();
+        bytes.resize(8);
+        bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
+        const std::vector<CsvColumn> columns{{findElementByPath(c.path), 0, static_cast<int32_t>(c.bytes.size())}};
+        EXPECT_EQ(csvLine(columns, 0xFF, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",\r\n");
+    }
+}
+
 // Elements of the same name in several modules (a motor's temperature in each pump) are told apart
 // by their paths; a name borne once stays as it is, and so does a column without a path.
 TEST_F(CsvExport, ANameThatRepeatsIsWrittenAsEachElementsPath) {

@@ -119,6 +119,41 @@ TEST_F(ENumExchangeTest, TheValueComesFromTheBlockByItsCType) {
     }
 }
 
+// struct.lst may keep in four bytes what the model's range fits into two or one (the controller's
+// FLOAT of four bytes): the value is read at that width, and its no-value marker is no value,
+// not its low half's 0.
+TEST_F(ENumExchangeTest, AValueKeptWiderThanTheModelsSizeIsReadAtItsWidth) {
+    const double noValue = std::ldexp(1.0, 63);
+    struct Case {
+        const char* name;
+        int16_t byteSize;
+        int16_t isSigned;
+        uint32_t word;
+        double expected;
+    };
+    const Case cases[] = {
+        {"a value", 2, 1, 444, 44.4},
+        {"a negative value", 2, 1, 0xFFFFFFFFU, -0.1},
+        {"the long marker", 2, 1, 0x80000000U, noValue},
+        {"the long marker, one byte", 1, 1, 0x80000000U, noValue},
+        {"the unsigned marker", 2, 0, 0xFFFFFFFFU, noValue},
+        {"beyond sixteen bits", 2, 0, 70000, 7000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        host.setBlockSize(24);
+        platform::storeLittleEndian(host.block.data() + 8, c.word);
+        ENum& e = makeNum(
+            {.dez = 1, .low = -1e12, .high = 1e12, .byteSize = c.byteSize, .isSigned = c.isSigned, .assignType = 8});
+        e.setElementId(5);
+        e.setImageOffset(8);
+        e.setImageWidth(4);
+        e.readFromImage();
+        EXPECT_DOUBLE_EQ(e.getValue(), c.expected);
+    }
+}
+
 TEST_F(ENumExchangeTest, TrendValuesKeptAsFloatAreReadAsFloat) {
     FakeHost host;
     host.setBlockSize(8);
