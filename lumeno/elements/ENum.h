@@ -219,6 +219,10 @@ private:
     void reportUnfitScale();
     // The value at the element's place in the data block, by its C type; nothing off the block.
     std::optional<double> valueFromBlock() const;
+    // Whether the controller keeps in four bytes what the model's type holds in one or two.
+    bool keptWiderThanItsType() const;
+    // What a write of "no value" sends: the no-value marker of the width the controller keeps.
+    double noValueToWrite() const;
     bool isCalibrated() const;
     // The element's description in the current language as 8-bit text.
     std::string kaliName();

@@ -69,13 +69,27 @@ double timesTen(double x, int dez) {
 
 // --- Values ------------------------------------------------------------------------------------
 
+bool ENum::keptWiderThanItsType() const {
+    const int16_t size = getByteSize();
+    return (size == 1 || size == 2) && getImageWidth() == 4 && getForcedType() != forcedFloat;
+}
+
+double ENum::noValueToWrite() const {
+    if (!keptWiderThanItsType()) {
+        return getTypeLimit();
+    }
+    // The model's limit would arrive in the controller's four bytes as the number it is (-32768
+    // steps), recorded and read back as a value; the long marker is no value on every side.
+    return dividedByTen(isSigned() != 0 ? -2147483648.0 : 4294967295.0, std::max(getDecimals(), 0));
+}
+
 std::optional<double> ENum::valueFromBlock() const {
     const int16_t size = getByteSize();
     const int dez = std::max(getDecimals(), 0);
     const bool isSignedType = isSigned() != 0;
-    if ((size == 1 || size == 2) && getImageWidth() == 4 && getForcedType() != forcedFloat) {
-        // The controller keeps in four bytes what the model's range fits into fewer, and the blocks
-        // carry its four. Their no-value marker cut to the model's size would be 0, a value.
+    if (keptWiderThanItsType()) {
+        // The blocks carry the controller's four bytes. Their no-value marker cut to the model's
+        // size would be 0, a value.
         const uint8_t* bytes = valueBlockBytes(getImageOffset(), sizeof(int32_t));
         if (!bytes) {
             return std::nullopt;

@@ -155,11 +155,12 @@ void ENum::openValueEditor(int, int, int left, int top, int right, int bottom) {
     if (dialog->doModal() != valuedialog::idOk) {
         return;
     }
-    double x = dialog->value;
-    if (x == noFloatValue) {
-        x = getTypeLimit();
+    if (dialog->value == noFloatValue) {
+        // No value is no point of the step grid.
+        writeEditedValue(noValueToWrite());
+        return;
     }
-    writeSteppedValue(x);
+    writeSteppedValue(dialog->value);
 }
 
 // --- ETim and EDat -----------------------------------------------------------------------------

@@ -131,6 +131,7 @@ struct NumberShape {
     double high = 100.0;
     double step = 1.0;
     int16_t byteSize = 4;
+    bool isSigned = true;
     int16_t forcedType = -1;
     int16_t assignType = 1;
     bool withAssign = true;
@@ -157,7 +158,7 @@ protected:
         device->alarm2High = shape.high;
         ElementDef& def = newDefinition("Value" + id, id);
         def.byteSize = shape.byteSize;
-        def.isSignedValue = 1;
+        def.isSignedValue = shape.isSigned ? 1 : 0;
         auto element = std::make_unique<RecordingNum>(
             device, &def, shape.withAssign ? std::make_unique<Assign>(shape.assignType) : nullptr);
         return keep(std::move(element));
@@ -223,21 +224,44 @@ TEST_F(ValueEditing, InPlaceNumberStartsFromDashesAndWritesTheSnappedEntry) {
     EXPECT_EQ(script.shownText, u"3.25");
 }
 
-TEST_F(ValueEditing, DialogNoValueBecomesTheTypeLimit) {
-    NumberShape shape;
-    shape.byteSize = 2;
-    shape.dez = 1;
-    shape.low = -3276.8;
-    shape.high = 3276.7;
-    shape.step = 0.1;
-    RecordingNum& e = makeNumber(shape);
-    e.setValue(12.0);
-    script.number = noValue;
-    edit(e);
-    EXPECT_EQ(script.runs, 1);
-    EXPECT_DOUBLE_EQ(script.shownNumber, 12.0);
-    ASSERT_EQ(e.written.size(), 1U);
-    EXPECT_DOUBLE_EQ(e.written[0], -3276.8);
+// "No value" goes as the no-value marker of the width the controller keeps the value in: where
+// struct.lst gives four bytes to a value the model fits in two, the model's limit would arrive as
+// the number -32768 steps and be read and recorded as one.
+TEST_F(ValueEditing, DialogNoValueBecomesTheMarkerOfTheControllersWidth) {
+    struct Case {
+        const char* name;
+        double low;
+        double high;
+        int16_t imageWidth;
+        double written;
+    };
+    const Case cases[] = {
+        {"signed, no struct.lst width", -3276.8, 3276.7, 0, -3276.8},
+        {"signed, kept in two bytes", -3276.8, 3276.7, 2, -3276.8},
+        {"signed, kept in four bytes", -3276.8, 3276.7, 4, -214748364.8},
+        {"unsigned, kept in four bytes", 0.0, 6553.5, 4, 429496729.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NumberShape shape;
+        shape.byteSize = 2;
+        shape.dez = 1;
+        shape.low = c.low;
+        shape.high = c.high;
+        shape.step = 0.1;
+        shape.isSigned = c.low < 0.0;
+        RecordingNum& e = makeNumber(shape);
+        e.setImageWidth(c.imageWidth);
+        e.setValue(12.0);
+        script.number = noValue;
+        script.runs = 0;
+        edit(e);
+        EXPECT_EQ(script.runs, 1);
+        EXPECT_DOUBLE_EQ(script.shownNumber, 12.0);
+        ASSERT_EQ(e.written.size(), 1U);
+        EXPECT_DOUBLE_EQ(e.written[0], c.written);
+        EXPECT_TRUE(box.shown.empty()) << "no value is no point of the step grid";
+    }
 }
 
 TEST_F(ValueEditing, TypedValuesGoAsTheNearestStepAndTheOperatorHearsWhenTheyMoved) {
