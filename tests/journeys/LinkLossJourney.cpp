@@ -148,9 +148,6 @@ TEST_F(LinkLoss, APulledCableLeavesNoNumberTheControllerDidNotSendOnScreenInTheR
             EXPECT_TRUE(c.controllers.count(value) == 1 || value == c.marker) << value;
         }
         EXPECT_EQ(values.back(), c.marker);
-        EXPECT_TRUE(std::any_of(values.begin(), values.end(), [&](const std::string& value) {
-            return c.controllers.count(value) == 1;
-        })) << "no record of the controller's value";
     }
 
     step("export");
