@@ -152,14 +152,7 @@ TEST_F(LinkLoss, APulledCableLeavesNoNumberTheControllerDidNotSendOnScreenInTheR
 
     step("export");
     const std::filesystem::path csv = elsewhere / "export.csv";
-    const std::vector<std::string> beforeExport = programWindows();
-    openMenu("Datei", "ASCII-Export");
-    ASSERT_TRUE(typeIntoNewWindow(beforeExport, csv.string())) << "no export file dialog";
-    std::string text;
-    within(20, [&] {
-        text = elsewhere.read(csv.filename().string());
-        return !text.empty();
-    });
+    const std::string text = exportAscii(csv);
     ASSERT_FALSE(text.empty()) << "no CSV file";
     std::vector<std::string> rows;
     std::istringstream lines(text);

@@ -72,6 +72,24 @@ protected:
         }
         return file;
     }
+
+    // Loads `file` through the menu; the comparison protocol it wrote, or an empty path when the
+    // dialog or the protocol did not come.
+    std::filesystem::path loadParameters(const std::vector<std::string>& windows, const std::filesystem::path& file) {
+        step("Parameter laden");
+        const std::filesystem::path protocol = project / "ParamProtokoll.txt";
+        std::filesystem::remove(protocol);
+        openMenu("Kommunikation", "Parameter laden");
+        if (!typeIntoNewWindow(windows, file.string())) {
+            ADD_FAILURE() << "no file dialog to load the parameters";
+            return {};
+        }
+        if (!within(40, [&] { return std::filesystem::exists(protocol); })) {
+            ADD_FAILURE() << "the file was not loaded";
+            return {};
+        }
+        return protocol;
+    }
 };
 
 TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWere) {
@@ -91,12 +109,8 @@ TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWer
     const std::filesystem::path file = saveParameters(windows, "p");
     ASSERT_FALSE(file.empty());
 
-    step("Parameter laden");
-    const std::filesystem::path protocol = project / "ParamProtokoll.txt";
-    std::filesystem::remove(protocol);
-    openMenu("Kommunikation", "Parameter laden");
-    ASSERT_TRUE(typeIntoNewWindow(windows, file.string())) << "no file dialog to load the parameters";
-    ASSERT_TRUE(within(40, [&] { return std::filesystem::exists(protocol); })) << "the file was not loaded";
+    const std::filesystem::path protocol = loadParameters(windows, file);
+    ASSERT_FALSE(protocol.empty());
     // Its own file fits the project: nothing missing, nothing foreign, no question about it.
     EXPECT_EQ(fileText(protocol), "");
     EXPECT_TRUE(waitForOtherWindow(windows, 3).empty()) << "the program asks or tells something about its own file";
@@ -141,12 +155,8 @@ TEST_F(ParamFile, AFileOfAnotherProjectSendsNoMadeUpNumberAndCutsNoTextWithoutAW
     const std::filesystem::path file = elsewhere / "other.xml";
     std::ofstream(file, std::ios::binary) << other;
 
-    step("Parameter laden");
-    const std::filesystem::path protocol = project / "ParamProtokoll.txt";
-    std::filesystem::remove(protocol);
-    openMenu("Kommunikation", "Parameter laden");
-    ASSERT_TRUE(typeIntoNewWindow(windows, file.string())) << "no file dialog to load the parameters";
-    ASSERT_TRUE(within(40, [&] { return std::filesystem::exists(protocol); })) << "the file was not loaded";
+    const std::filesystem::path protocol = loadParameters(windows, file);
+    ASSERT_FALSE(protocol.empty());
     EXPECT_NE(fileText(protocol).find("Tank.Pressure"), std::string::npos) << fileText(protocol);
     EXPECT_NE(fileText(protocol).find("NOVALUE"), std::string::npos) << fileText(protocol);
     // The cut label is named, then the protocol is offered; neither is needed here.

@@ -311,13 +311,7 @@ TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
     // to "day.qlf" would have the export replace the recording.
     const std::filesystem::path csv = elsewhere / "export.csv";
     const std::vector<std::string> beforeExport = programWindows();
-    openMenu("Datei", "ASCII-Export");
-    ASSERT_TRUE(typeIntoNewWindow(beforeExport, csv.string())) << "no export file dialog";
-    std::string text;
-    within(20, [&] {
-        text = elsewhere.read(csv.filename().string());
-        return !text.empty();
-    });
+    const std::string text = exportAscii(csv);
     if (text.empty()) {
         std::string names;
         for (const std::string& name : namesIn(elsewhere.path())) {

@@ -815,3 +815,18 @@ void UserDay::showRecordPanel() {
     ASSERT_FALSE(waitForWindow(panel, 20).empty()) << "no record panel";
     moveOffTheMenuBar(panel);
 }
+
+std::string UserDay::exportAscii(const std::filesystem::path& csv) {
+    const std::vector<std::string> beforeExport = programWindows();
+    openMenu("Datei", "ASCII-Export");
+    if (!typeIntoNewWindow(beforeExport, csv.string())) {
+        ADD_FAILURE() << "no export file dialog";
+        return {};
+    }
+    std::string text;
+    within(20, [&] {
+        text = elsewhere.read(csv.filename().string());
+        return !text.empty();
+    });
+    return text;
+}

@@ -170,6 +170,9 @@ protected:
     ScreenArea openPumpSurface();
     // Shows the record panel (View › Record panel unless it is open) and moves it off the menu bar.
     void showRecordPanel();
+    // File › ASCII export into `csv` of the folder the user chooses: the file's text once it is
+    // there, empty when none came.
+    std::string exportAscii(const std::filesystem::path& csv);
 
     TempFolder project;
     // A folder the user chooses for files, and the folder the program is started in.
