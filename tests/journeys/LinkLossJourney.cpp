@@ -29,15 +29,6 @@ std::vector<std::string> recorded(const std::filesystem::path& file, const std::
     return ncdumpValues(runProgram("/usr/bin/ncdump", {"-v", variable, file.string()}, {}, 20).out, variable);
 }
 
-std::vector<std::string> cells(const std::string& line, char separator) {
-    std::vector<std::string> found;
-    std::istringstream items(line);
-    for (std::string item; std::getline(items, item, separator);) {
-        found.push_back(item);
-    }
-    return found;
-}
-
 } // namespace
 
 class LinkLoss : public UserDay {

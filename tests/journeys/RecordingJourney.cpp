@@ -93,15 +93,6 @@ int recordCount(const std::filesystem::path& file) {
     return at == std::string::npos ? -1 : std::atoi(header.out.c_str() + at + 16);
 }
 
-std::vector<std::string> cells(const std::string& line, char separator) {
-    std::vector<std::string> found;
-    std::istringstream items(line);
-    for (std::string item; std::getline(items, item, separator);) {
-        found.push_back(item);
-    }
-    return found;
-}
-
 // An element of struct.lst: its type, its whole and its last name, and the factor of its raw value.
 struct StructEntry {
     std::string type;

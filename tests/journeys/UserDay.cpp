@@ -28,6 +28,15 @@ std::string readFile(const std::filesystem::path& file) {
 
 } // namespace
 
+std::vector<std::string> cells(const std::string& line, char separator) {
+    std::vector<std::string> found;
+    std::istringstream items(line);
+    for (std::string item; std::getline(items, item, separator);) {
+        found.push_back(item);
+    }
+    return found;
+}
+
 bool within(int seconds, const std::function<bool()>& done) {
     return holdsWithin(seconds, done);
 }

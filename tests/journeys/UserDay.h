@@ -40,6 +40,9 @@ struct ScreenArea {
 // questions, which take their own time on a busy machine).
 bool within(int seconds, const std::function<bool()>& done);
 
+// The fields of one line of an exported file, split at `separator`.
+std::vector<std::string> cells(const std::string& line, char separator);
+
 // Places of the sample on the screen. The main window's and the structure panel's names; the
 // pump's own surface, whose circle finds it and whose empty place below the lamp takes a right
 // click; the pump's debug view, found by the labels of its "Charts" box.
