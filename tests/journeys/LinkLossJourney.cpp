@@ -24,6 +24,8 @@ const std::string tankDebug = "Root.Tank/debug:0";
 const ScreenArea tankFields{144, 22, 75, 40};
 // The record panel's Rec button in its Receiving row, from its inside's upper left corner.
 const ScreenArea recordButton{92, 178, 76, 30};
+// The record panel's count of the records taken.
+const ScreenArea receivedCount{8, 216, 100, 22};
 
 std::vector<std::string> recorded(const std::filesystem::path& file, const std::string& variable) {
     return ncdumpValues(runProgram("/usr/bin/ncdump", {"-v", variable, file.string()}, {}, 20).out, variable);
@@ -85,8 +87,13 @@ TEST_F(LinkLoss, APulledCableLeavesNoNumberTheControllerDidNotSendOnScreenInTheR
 
     step("record");
     showRecordPanel();
+    const platform::Bitmap noRecords = pictureIn(anyLanguage("RecPanel"), receivedCount);
     ASSERT_TRUE(clickIn(anyLanguage("RecPanel"), recordButton.centreX(), recordButton.centreY())) << "no record panel";
     runProgram("/usr/bin/xdotool", {"mousemove", "0", "0"}, {}, 20);
+    // The records count up: the recording runs before the cable is pulled (a click that the panel
+    // did not take would leave the recording to start with a later key).
+    ASSERT_TRUE(within(30, [&] { return !samePicture(pictureIn(anyLanguage("RecPanel"), receivedCount), noRecords); }))
+        << "no records come in";
 
     step("the tank's debug view");
     ASSERT_TRUE(chooseFromMenuOf(origin, tankIcon, 2)) << "no module menu on the tank's icon";
@@ -139,6 +146,9 @@ TEST_F(LinkLoss, APulledCableLeavesNoNumberTheControllerDidNotSendOnScreenInTheR
             EXPECT_TRUE(c.controllers.count(value) == 1 || value == c.marker) << value;
         }
         EXPECT_EQ(values.back(), c.marker);
+        EXPECT_TRUE(std::any_of(values.begin(), values.end(), [&](const std::string& value) {
+            return c.controllers.count(value) == 1;
+        })) << "no record of the controller's value: " << ::testing::PrintToString(values);
     }
 
     step("export");

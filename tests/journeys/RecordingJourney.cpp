@@ -36,20 +36,6 @@ std::set<std::string> namesIn(const std::filesystem::path& folder) {
     return names;
 }
 
-bool samePicture(const platform::Bitmap& a, const platform::Bitmap& b) {
-    if (a.width() != b.width() || a.height() != b.height()) {
-        return false;
-    }
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if ((a.pixel(x, y) & 0xFFFFFFU) != (b.pixel(x, y) & 0xFFFFFFU)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // The values of a variable as ncdump prints them.
 std::vector<std::string> ncdumpValues(const std::filesystem::path& file, const std::string& variable) {
     const ProgramOutcome dump = runProgram("/usr/bin/ncdump", {"-v", variable, file.string()}, {}, 20);

@@ -26,11 +26,6 @@ const std::string startSurface = "0";
 const ScreenArea greenSquare{195, 15, 50, 50};
 const ScreenArea counterField{88, 12, 46, 28};
 
-bool samePixels(const platform::Bitmap& a, const platform::Bitmap& b) {
-    return a.width() == b.width() && a.height() == b.height() &&
-           std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data());
-}
-
 // The local time of day in milliseconds, as the program stamps its records.
 int64_t millisecondsOfDay() {
     const auto now = std::chrono::system_clock::now();
@@ -68,7 +63,7 @@ protected:
     bool recordsComeIn(int times) {
         for (int i = 0; i < times; ++i) {
             const platform::Bitmap before = pictureIn(panel(), receivedCount);
-            if (!within(40, [&] { return !samePixels(pictureIn(panel(), receivedCount), before); })) {
+            if (!within(40, [&] { return !samePicture(pictureIn(panel(), receivedCount), before); })) {
                 return false;
             }
         }

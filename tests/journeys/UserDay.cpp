@@ -28,6 +28,20 @@ std::string readFile(const std::filesystem::path& file) {
 
 } // namespace
 
+bool samePicture(const platform::Bitmap& a, const platform::Bitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height()) {
+        return false;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if ((a.pixel(x, y) & 0xFFFFFFU) != (b.pixel(x, y) & 0xFFFFFFU)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 std::vector<std::string> cells(const std::string& line, char separator) {
     std::vector<std::string> found;
     std::istringstream items(line);

@@ -40,6 +40,9 @@ struct ScreenArea {
 // questions, which take their own time on a busy machine).
 bool within(int seconds, const std::function<bool()>& done);
 
+// Whether two pictures of the screen show the same colours, pixel for pixel.
+bool samePicture(const platform::Bitmap& a, const platform::Bitmap& b);
+
 // The fields of one line of an exported file, split at `separator`.
 std::vector<std::string> cells(const std::string& line, char separator);
 
