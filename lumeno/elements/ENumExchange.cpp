@@ -52,12 +52,6 @@ double timesTenth(double x, int dez) {
     }
     return x;
 }
-double dividedByTen(double x, int dez) {
-    for (int i = 0; i < dez; ++i) {
-        x /= 10.0;
-    }
-    return x;
-}
 double timesTen(double x, int dez) {
     for (int i = 0; i < dez; ++i) {
         x *= 10.0;
@@ -80,7 +74,7 @@ double ENum::noValueToWrite() const {
     }
     // The model's limit would arrive in the controller's four bytes as the number it is (-32768
     // steps), recorded and read back as a value; the long marker is no value on every side.
-    return dividedByTen(isSigned() != 0 ? -2147483648.0 : 4294967295.0, std::max(getDecimals(), 0));
+    return divideByTens(isSigned() != 0 ? -2147483648.0 : 4294967295.0, std::max(getDecimals(), 0));
 }
 
 std::optional<double> ENum::valueFromBlock() const {
@@ -135,7 +129,7 @@ std::optional<double> ENum::valueFromBlock() const {
     }
     const double raw =
         !isSignedType && size == 4 ? static_cast<double>(word) : static_cast<double>(static_cast<int32_t>(word));
-    return dividedByTen(raw, dez);
+    return divideByTens(raw, dez);
 }
 
 void ENum::readFromImage() {
@@ -338,6 +332,6 @@ void ENum::loadLinearDaten() {
             break;
         }
         const int16_t measured = platform::loadLittleEndian<int16_t>(block.data() + linearPairsAt + 4 * i + 2);
-        addLinearEntry(dividedByTen(set, dez), dividedByTen(measured, dez));
+        addLinearEntry(divideByTens(set, dez), divideByTens(measured, dez));
     }
 }
