@@ -172,8 +172,7 @@ void ModulDef::createEnergyElements() {
             const std::string sumName = "Energy_Sum_" + group;
             sum.setAttrText("Name", sumName);
             sum.setAttrText("Desc", "$DM");
-            sum.setAttrText("Info",
-                            "Energy consumption of module " + definition->getName() + " for energy group " + group);
+            sum.setAttrText("Info", "Energy consumption of module " + definition->getName() + " for energy group " + group);
             finishEnergyElement(sum, sumText, sumKind, group);
 
             const std::u16string totalType = cloneTotalType(sum, info);
@@ -181,8 +180,8 @@ void ModulDef::createEnergyElements() {
             const std::string totalName = "Energy_Overall_" + group;
             total.setAttrText("Name", totalName);
             total.setAttr("Desc", info.getDescription());
-            total.setAttrText("Info", "Overall Energy consumption of module " + definition->getName() +
-                                          " for energy group " + group);
+            total.setAttrText("Info",
+                              "Overall Energy consumption of module " + definition->getName() + " for energy group " + group);
             finishEnergyElement(total, info.buildConversion(totalName, sumName), totalKind, group);
         }
     }

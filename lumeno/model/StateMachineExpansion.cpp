@@ -83,14 +83,16 @@ public:
         if (const auto known = results_.find(&machine); known != results_.end()) {
             return known->second;
         }
-        Result result;
-        if (std::find(path_.begin(), path_.end(), &machine) == path_.end()) {
-            path_.push_back(&machine);
-            result.states = statesIn(machine, result);
-            path_.pop_back();
-        }
         // A reference back into the path counts nothing: the expansion reports it and stops there.
-        return results_.emplace(&machine, result).first->second;
+        static const Result nothing;
+        if (std::find(path_.begin(), path_.end(), &machine) != path_.end()) {
+            return nothing;
+        }
+        Result result;
+        path_.push_back(&machine);
+        result.states = statesIn(machine, result);
+        path_.pop_back();
+        return results_[&machine] = result;
     }
 
 private:
