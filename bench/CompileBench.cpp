@@ -10,6 +10,12 @@
 // its error, so 250 times, which still fits, shows how the time per megabyte holds as models grow.
 // BM_BigMethodBody compiles the sample with one method body of 64 KB, 256 KB and 1 MB of element
 // references: its compile_ms grows with the body's size, not with its square.
+// BM_Growth compiles the sample grown in one shape (modelgen's growth shapes) at a small and a
+// large size in turns, and beside them imports the same two models, the linear yardstick:
+// growth_vs_input is how much faster than its input the compilation grew (the large time over the
+// small one, divided by the large size over the small one; at most 1.5 is the goal), and
+// import_growth_vs_input the same for the import. A sub-machine chain is measured where the
+// compilation refuses it: the refusal is what must stay quick.
 
 #include "bench/GrownProjects.h"
 #include "bench/LogOnlySink.h"
@@ -35,6 +41,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,7 +56,7 @@ using Clock = std::chrono::steady_clock;
 
 // A run of the factory's import as the controller export does it; with `compile` the target files
 // are written into `out`. Making the run and ending it are not timed.
-double runOnce(const fs::path& project, bool compile, const fs::path& out) {
+double runOnce(const fs::path& project, bool compile, const fs::path& out, bool refusal = false) {
     FundelRun fundel;
     FDsetProjectFolder(project);
     auto run = std::make_unique<PlugInRun>();
@@ -66,8 +73,11 @@ double runOnce(const fs::path& project, bool compile, const fs::path& out) {
     const Clock::time_point start = Clock::now();
     const int result = run->factory->import("modul.xml");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (result != 0 || requestedQuitCode() || !runModel().root) {
-        throw std::runtime_error(compile ? "the compilation failed" : "the import failed");
+    const bool failed = result != 0 || requestedQuitCode() || !runModel().root;
+    if (failed != (refusal && compile)) {
+        throw std::runtime_error(refusal && compile ? "the compilation did not refuse the model"
+                                 : compile          ? "the compilation failed"
+                                                    : "the import failed");
     }
     run.reset();
     return seconds;
@@ -164,6 +174,55 @@ void BM_BigMethodBody(benchmark::State& state) {
     state.counters["compile_ms"] = median(compiles) * 1000;
 }
 
+fs::path grownProject(GrowthShape shape, long n) {
+    std::string pattern = (fs::temp_directory_path() / "vorlane-compile-bench-growth-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        throw std::runtime_error("no temporary folder");
+    }
+    std::ifstream in(sampleProjectFolder() / "modul.xml", std::ios::binary);
+    const std::string sample{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::optional<std::string> model = generateGrownShape(sample, shape, n);
+    const fs::path folder = fs::path(pattern) / "project";
+    if (!model || !writeProject(folder, *model)) {
+        throw std::runtime_error("the grown project could not be written");
+    }
+    return folder;
+}
+
+void BM_Growth(benchmark::State& state, GrowthShape shape, long small, long large) {
+    const fs::path projects[2] = {grownProject(shape, small), grownProject(shape, large)};
+    const bool refusal = shape == GrowthShape::submachineChain;
+    std::vector<double> compiles[2];
+    std::vector<double> imports[2];
+    for (auto _ : state) {
+        try {
+            for (int i = 0; i < 2; ++i) {
+                const fs::path out = projects[i].parent_path() / "out";
+                imports[i].push_back(runOnce(projects[i], false, out));
+                compiles[i].push_back(runOnce(projects[i], true, out, refusal));
+            }
+        } catch (const std::runtime_error& failure) {
+            state.SkipWithError(failure.what());
+            break;
+        }
+        state.SetIterationTime(compiles[1].back());
+    }
+    std::error_code ec;
+    for (const fs::path& project : projects) {
+        fs::remove_all(project.parent_path(), ec);
+    }
+    if (compiles[1].empty()) {
+        return;
+    }
+    const double input = static_cast<double>(large) / static_cast<double>(small);
+    state.counters["small_compile_ms"] = median(compiles[0]) * 1000;
+    state.counters["large_compile_ms"] = median(compiles[1]) * 1000;
+    state.counters["small_import_ms"] = median(imports[0]) * 1000;
+    state.counters["large_import_ms"] = median(imports[1]) * 1000;
+    state.counters["growth_vs_input"] = median(compiles[1]) / median(compiles[0]) / input;
+    state.counters["import_growth_vs_input"] = median(imports[1]) / median(imports[0]) / input;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -188,6 +247,25 @@ int main(int argc, char** argv) {
         ->Iterations(3)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    struct Growth {
+        const char* name;
+        GrowthShape shape;
+        long small;
+        long large;
+    };
+    const Growth growths[] = {
+        {"BM_Growth/instances:1000/20000", GrowthShape::instances, 1000, 20000},
+        {"BM_Growth/user_code_bytes:1M/4M", GrowthShape::userCode, 1L << 20, 4L << 20},
+        {"BM_Growth/sequence_steps:10000/100000", GrowthShape::sequenceSteps, 10000, 100000},
+        {"BM_Growth/tree_depth:300/3000", GrowthShape::treeDepth, 300, 3000},
+        {"BM_Growth/submachine_chain:200/400", GrowthShape::submachineChain, 200, 400},
+    };
+    for (const Growth& g : growths) {
+        benchmark::RegisterBenchmark(g.name, BM_Growth, g.shape, g.small, g.large)
+            ->Iterations(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

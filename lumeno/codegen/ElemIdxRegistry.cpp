@@ -138,9 +138,14 @@ void ElemIdxRegistry::takePair(std::string_view name, std::string_view value, st
                           std::string(globalFileName));
         return;
     }
+    // A name listed twice takes its last line, as a number after a number does: "???" after a
+    // number asks for a new one, and a number after "???" is agreed. Otherwise the file would be
+    // written back with "???" for a name that reads back with its earlier number.
     if (value == "???") {
         notations_[key] = placeholder;
         placeholderLines_[key] = lineOf(valueStart);
+        fileMap_.erase(key);
+        inUseMap_.erase(key);
         return;
     }
     Notation notation = decimal;
@@ -160,6 +165,7 @@ void ElemIdxRegistry::takePair(std::string_view name, std::string_view value, st
         return;
     }
     notations_[key] = notation;
+    placeholderLines_.erase(key);
     fileMap_[key] = *number;
     inUseMap_[key] = *number;
 }

@@ -490,6 +490,9 @@ std::unique_ptr<Modul> Factory::createModulInstance(ModulDef* def, std::string_v
 }
 
 bool Factory::createSubModules(ModulDef* def, Modul* modul) {
+    // Each sub-module goes behind the one before it: a walk from the first child for each of
+    // them grew with the square of a definition's entries.
+    Modul* last = nullptr;
     for (const SubModulDef* entry = def->getFirstSubModul(); entry; entry = entry->getNext()) {
         if (!entry->getDef()) {
             continue;
@@ -516,7 +519,7 @@ bool Factory::createSubModules(ModulDef* def, Modul* modul) {
         if (sub->smType == smTypeModulPointer) {
             systemSettings().hasModulPointer = 1;
         }
-        modul->appendChild(std::move(sub));
+        last = modul->appendChild(std::move(sub), last);
     }
     return true;
 }

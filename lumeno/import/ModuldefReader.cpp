@@ -10,6 +10,7 @@
 #include "lumeno/import/SurfaceItemReader.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/import/SystemdefReader.h"
+#include "lumeno/fields/VisElem.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/ModulDef.h"
@@ -23,6 +24,10 @@
 namespace {
 
 constexpr int16_t freeText = -100;
+constexpr int16_t fatalNameTooLong = -28;
+// A surface field keeps the element's name in a buffer of this size: a longer name would be cut
+// there and the field's reference would not find the element.
+constexpr std::size_t longestElementName = VisElem::nameSize - 1;
 
 // A code text of the model: CDATA in the code page with CR LF line ends (the parser leaves a bare
 // line feed).
@@ -227,6 +232,9 @@ ElementDef* ModuldefReader::readElementDef(ModulDef& def, const XmlNode& node, s
     }
     for (const XmlAttributeView& attribute : attributes) {
         element->setAttr(attribute.nameNarrow(), attribute.value);
+    }
+    if (element->name.size() > longestElementName) {
+        reportFatalError(fatalNameTooLong, element->name, element->contextPath, false);
     }
     handler.popContext();
     return element;

@@ -81,7 +81,11 @@ int Modul::countSmType2And11() const {
 }
 
 Modul* Modul::appendChild(std::unique_ptr<Modul> child) {
-    std::unique_ptr<Modul>* slot = &firstChild_;
+    return appendChild(std::move(child), nullptr);
+}
+
+Modul* Modul::appendChild(std::unique_ptr<Modul> child, Modul* last) {
+    std::unique_ptr<Modul>* slot = last ? &last->next_ : &firstChild_;
     while (*slot) {
         slot = &(*slot)->next_;
     }

@@ -53,6 +53,8 @@ public:
     Element* appendElement(std::unique_ptr<Element> element);
     // Appends at the end of the sub-module list and answers the sub-module.
     Modul* appendChild(std::unique_ptr<Modul> child);
+    // The same, starting the walk to the end at `last` (a child of this module; null: the first).
+    Modul* appendChild(std::unique_ptr<Modul> child, Modul* last);
     // Appends after the last surface of the module's list.
     Surface* appendSurface(std::unique_ptr<Surface> surface);
     void setSurfaces(std::unique_ptr<Surface> first);

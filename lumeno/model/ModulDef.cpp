@@ -178,6 +178,14 @@ const SubModulDef* SubModulDef::findByName(std::string_view name) const {
     return nullptr;
 }
 
+std::unordered_map<std::string, const SubModulDef*> SubModulDef::firstByName() const {
+    std::unordered_map<std::string, const SubModulDef*> entries;
+    for (const SubModulDef* e = this; e; e = e->next_.get()) {
+        entries.emplace(e->name_, e);
+    }
+    return entries;
+}
+
 int32_t SubModulDef::instancesPerEntry() const {
     if (smType_ == modulPointer) {
         return std::max<int32_t>(arraySize_, 0);
@@ -466,11 +474,35 @@ Modul* ModulDef::getFirstInstance(std::string& name) const {
 }
 
 void ModulDef::markInstanceGenerated(const Modul* module) {
-    for (Instance& instance : registeredInstances_) {
-        if (instance.module == module) {
-            instance.generated = true;
+    // A module registers itself once, when it is made. The search starts where the last one was
+    // found, so that the tables' walk in registration order costs a step per instance.
+    const std::size_t count = registeredInstances_.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t at = (markCursor_ + step) % count;
+        if (registeredInstances_[at].module == module) {
+            registeredInstances_[at].generated = true;
+            markCursor_ = at;
+            return;
         }
     }
+}
+
+bool ModulDef::anyInstanceInIndependent() const {
+    if (independentInstance_ && independentInstance_->isInIndependent()) {
+        return true;
+    }
+    if (!independentInstance_ && instancesWithoutIndependent_ == registeredInstances_.size()) {
+        return false;
+    }
+    independentInstance_ = nullptr;
+    for (const Instance& instance : registeredInstances_) {
+        if (instance.module->isInIndependent()) {
+            independentInstance_ = instance.module;
+            return true;
+        }
+    }
+    instancesWithoutIndependent_ = registeredInstances_.size();
+    return false;
 }
 
 void ModulDef::resetForRun() {

@@ -68,6 +68,9 @@ public:
     const SubModulDef* findByDefinitionName(std::string_view id) const;
     // This entry or the first following one of that instance name; null when there is none.
     const SubModulDef* findByName(std::string_view name) const;
+    // This entry and the following ones by name, each name to its first entry (as findByName
+    // finds it): for a lookup of every sub-module's entry.
+    std::unordered_map<std::string, const SubModulDef*> firstByName() const;
     // How many instances of its definition this entry stands for: an array that the import
     // expanded has an entry per instance, a module pointer stays one entry for its whole array.
     int32_t instancesPerEntry() const;
@@ -283,6 +286,12 @@ public:
     Modul* getFirstInstance(std::string& name) const;
     // The module C tables mark the instances whose structure they wrote.
     void markInstanceGenerated(const Modul* module);
+    // Whether a registered instance lies in an independent module. Asked for every instance of
+    // a definition, the walk over all of them made the compilation grow with the square of the
+    // instances: the answer is kept. The code generation takes modules out of independent ones
+    // but never puts one in, so a "no" holds until an instance is added, and a "yes" as long as
+    // the instance it was found on still lies in an independent module.
+    bool anyInstanceInIndependent() const;
     // Whether the module tables of the current export wrote the instance.
     bool isInstanceGenerated(const Modul* module) const;
     Modul* getFirstGeneratedInstance() const;
@@ -412,6 +421,12 @@ private:
     std::string name_;
     int16_t accessMask_ = 0;
     std::vector<Instance> registeredInstances_;
+    // Where markInstanceGenerated found the last instance: the tables mark them in their order.
+    std::size_t markCursor_ = 0;
+    // The instance that answered anyInstanceInIndependent with yes, and how many instances there
+    // were when it answered no.
+    mutable const Modul* independentInstance_ = nullptr;
+    mutable std::size_t instancesWithoutIndependent_ = static_cast<std::size_t>(-1);
     std::vector<Modul*> listedInstances_;
     std::size_t instanceCursor_ = 0;
     std::string baseModules_;

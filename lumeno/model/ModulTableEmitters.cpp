@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -88,13 +89,21 @@ void writeSubModulTable(Modul* first, ModulTablePass& pass, int16_t flag) {
             writer.addElementDefCode(line);
         }
     }
+    // The entries of the definition the modules stand in, by name, made again for another one.
+    const ModulDef* entriesOf = nullptr;
+    std::unordered_map<std::string, const SubModulDef*> entryOf;
     for (Modul* p = first; p; p = p->getNext()) {
         if (p->entryMark != flag) {
             continue;
         }
         const ModulDef* outerDef = p->getOuter() ? p->getOuter()->getDefinition() : nullptr;
         const SubModulDef* entries = outerDef ? outerDef->getFirstSubModul() : nullptr;
-        const SubModulDef* entry = entries ? entries->findByName(p->getName()) : nullptr;
+        if (outerDef != entriesOf || entryOf.empty()) {
+            entriesOf = outerDef;
+            entryOf = entries ? entries->firstByName() : std::unordered_map<std::string, const SubModulDef*>();
+        }
+        const auto found = entryOf.find(p->getName());
+        const SubModulDef* entry = found == entryOf.end() ? nullptr : found->second;
         if (!entry || (p->entryMark != 0 && entry->derivationDepth != pass.level) || !hasDescriptor(*p) ||
             leftOut(*p)) {
             continue;

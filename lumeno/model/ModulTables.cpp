@@ -24,6 +24,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -337,8 +338,10 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
             writer.addElementDefCode("\t\t// Submodules\r\n");
         }
         const SubModulDef* entries = def->getFirstSubModul();
+        const auto entryOf = entries ? entries->firstByName() : std::unordered_map<std::string, const SubModulDef*>();
         for (Modul* child = firstChild_.get(); child; child = child->next_.get()) {
-            const SubModulDef* entry = entries ? entries->findByName(child->getName()) : nullptr;
+            const auto found = entryOf.find(child->getName());
+            const SubModulDef* entry = found == entryOf.end() ? nullptr : found->second;
             if (!entry || entry->derivationDepth != pass.level || child->entryMark != 1 || !hasDescriptor(*child)) {
                 continue;
             }

@@ -40,8 +40,7 @@ bool Modul::isAnyInstanceIndependent() const {
         return true;
     }
     const ModulDef* definition = getDefinition();
-    return definition && definition->getRegisteredInstanceCount() > 1 &&
-           anyInstance(*definition, [](const Modul& m) { return m.isInIndependent(); });
+    return definition && definition->getRegisteredInstanceCount() > 1 && definition->anyInstanceInIndependent();
 }
 
 bool Modul::isAnyInstanceDependent() const {
@@ -57,7 +56,7 @@ bool Modul::isBaseElementUsed(std::string_view baseName, std::string_view elemen
         Modul* m = pending.back();
         pending.pop_back();
         const ModulDef* definition = m->getDefinition();
-        if (definition && definition->getBaseModules() == baseName &&
+        if (definition && definition->getBaseModules() == baseName && definition->anyInstanceInIndependent() &&
             anyInstance(*definition,
                         [elementName](const Modul& instance) { return usedInIndependent(instance, elementName); })) {
             return true;
@@ -80,7 +79,8 @@ bool isElementUsed(Modul* module, std::string_view name) {
         return true;
     }
     const ModulDef* definition = module->getDefinition();
-    if (definition && definition->getRegisteredInstanceCount() > 1 &&
+    // Only an instance in an independent module can answer yes; most definitions have none.
+    if (definition && definition->getRegisteredInstanceCount() > 1 && definition->anyInstanceInIndependent() &&
         anyInstance(*definition, [name](const Modul& instance) { return usedInIndependent(instance, name); })) {
         return true;
     }

@@ -139,11 +139,29 @@ STMObj* STMObj::findObject(std::string_view name) {
     return findObjectFrom(name, pointsTried);
 }
 
+namespace {
+
+// The two names equal in upper case, compared byte by byte without making upper-case copies: the
+// lookups of an expansion compare every name of a machine, and the copies were most of its time.
+bool sameUpperCased(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] &&
+            std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 STMObj* STMObj::findObjectFrom(std::string_view name, std::vector<const STMObj*>& pointsTried) {
-    const std::string wanted = upperCased(name);
     const std::size_t dot = name.find('.');
     for (STMObj* o = this; o; o = o->next_.get()) {
-        if (upperCased(o->Name) == wanted) {
+        if (sameUpperCased(o->Name, name)) {
             return o;
         }
         if (dot != std::string_view::npos) {
@@ -174,6 +192,16 @@ STMObj* STMObj::findObjectFrom(std::string_view name, std::vector<const STMObj*>
         }
     }
     return nullptr;
+}
+
+long STMObj::countOwnStates() const {
+    long states = 0;
+    for (const STMObj* child = firstChild_.get(); child; child = child->next_.get()) {
+        if ((child->kind == state || child->kind == unitState) && child->expandedFrom.empty()) {
+            ++states;
+        }
+    }
+    return states;
 }
 
 STMObj* STMObj::findUnitState(std::string_view name, bool byPath) {

@@ -97,6 +97,8 @@ public:
     void checkStateNames(StateMachine& machine);
     // Machines and unit states among this object, its subtree and its following siblings.
     int countContainers() const;
+    // The states and unit states among the children, as the model gave them.
+    long countOwnStates() const;
 
     // --- Sub-machines --------------------------------------------------------------------------
 

@@ -6,6 +6,10 @@
 #include "lumeno/model/StateMachine.h"
 #include "lumeno/plugin/ErrHandler.h"
 
+#include <algorithm>
+#include <limits>
+#include <map>
+
 namespace {
 
 bool isModelled(const STMObj& o);
@@ -57,12 +61,104 @@ template <typename Visit> void forSubtree(STMObj& root, Visit visit) {
     }
 }
 
+// The translation refuses a container of more than this many states: its state variable keeps the
+// number in 7 bits.
+constexpr long maxStatesPerContainer = 127;
+
+// How many states the expansion will give each container of a machine, counted on the model alone:
+// a reference adds the states its machine holds (with what that machine's own references add) to
+// the container it stands in, and its unit states come along as containers of their own. Counting
+// first lets a model whose expansion would only be refused be refused before the copies are made;
+// a chain of references would otherwise copy every deeper machine into each one above it.
+class ExpansionCount {
+public:
+    struct Result {
+        long states = 0;
+        // The unit state (in the machine or in one it refers to) that holds the most states.
+        const STMObj* fullest = nullptr;
+        long fullestStates = 0;
+    };
+
+    const Result& of(StateMachine& machine) {
+        if (const auto known = results_.find(&machine); known != results_.end()) {
+            return known->second;
+        }
+        // A reference back into the path counts nothing: the expansion reports it and stops there.
+        static const Result nothing;
+        if (std::find(path_.begin(), path_.end(), &machine) != path_.end()) {
+            return nothing;
+        }
+        Result result;
+        path_.push_back(&machine);
+        result.states = statesIn(machine, result);
+        path_.pop_back();
+        return results_[&machine] = result;
+    }
+
+private:
+    long statesIn(STMObj& container, Result& result) {
+        long states = 0;
+        for (STMObj* child = container.getFirstChild(); child; child = child->getNext()) {
+            if (!isModelled(*child)) {
+                continue;
+            }
+            if (child->kind == STMObj::state || child->kind == STMObj::unitState) {
+                ++states;
+            }
+            if (child->kind == STMObj::unitState) {
+                note(*child, statesIn(*child, result), result);
+            } else if (child->kind == STMObj::subMachine) {
+                if (StateMachine* referenced = machineNamed(child->getModulDef(), child->SubName)) {
+                    // Copied before the lookup below may grow the table.
+                    const Result inner = of(*referenced);
+                    states = std::min(states + inner.states, std::numeric_limits<long>::max() / 2);
+                    if (inner.fullest) {
+                        note(*inner.fullest, inner.fullestStates, result);
+                    }
+                }
+            }
+        }
+        return states;
+    }
+
+    static void note(const STMObj& unit, long states, Result& result) {
+        if (states > result.fullestStates) {
+            result.fullest = &unit;
+            result.fullestStates = states;
+        }
+    }
+
+    std::map<const StateMachine*, Result> results_;
+    std::vector<const StateMachine*> path_;
+};
+
 } // namespace
 
 void StateMachineList::expandSubmachines() {
+    ExpansionCount count;
     for (StateMachineList* s = this; s; s = s->getNext()) {
         for (StateMachine* m = s->getFirstMachine(); m; m = m->getNextMachine()) {
-            m->expandSubmachines(m);
+            const ExpansionCount::Result& result = count.of(*m);
+            const bool translated = !m->isSubmachineDefinition();
+            bool refused = false;
+            if (result.states > maxStatesPerContainer) {
+                refused = true;
+                // A machine over the limit by its own states is reported by the translation.
+                if (translated && m->countOwnStates() <= maxStatesPerContainer) {
+                    errHandler().sendMessage("machine(" + m->Name + ") : more than 127 states", m->context,
+                                             ErrHandler::freeText);
+                }
+            }
+            if (result.fullestStates > maxStatesPerContainer) {
+                refused = true;
+                if (translated && result.fullest->countOwnStates() <= maxStatesPerContainer) {
+                    errHandler().sendMessage("machine(" + result.fullest->Name + ") : more than 127 states",
+                                             result.fullest->context, ErrHandler::freeText);
+                }
+            }
+            if (!refused) {
+                m->expandSubmachines(m);
+            }
         }
     }
 }

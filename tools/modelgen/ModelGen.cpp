@@ -198,6 +198,125 @@ std::optional<std::string> generateModel(std::string_view sample, int scale, int
     return std::move(w.text);
 }
 
+namespace {
+
+constexpr std::string_view leafValue =
+    R"(<ELEMENT DID="64001" Name="Value" ID="TCounter" AssignType="PAR" FormatString="SV=0" Desc="Wert"/>)";
+
+std::string leafDefinition(const std::string& body) {
+    return "    <MODUL ID=\"GrowLeaf\" Info=\"Blatt\">\n      " + std::string(leafValue) + "\n" + body +
+           "    </MODUL>\n";
+}
+
+// The code in methods of at most 256 KB each: the import takes no text of more than 1 MB.
+std::string userCodeBody(long bytes) {
+    constexpr std::string_view line = "\r\n\tif ($Value > 0) $Value = $Value - 1;";
+    constexpr long methodBytes = 256 * 1024;
+    std::string body = "      <FUNCTION DID=\"64002\" LANG=\"C\"><![CDATA[/* Arbeit */]]>\n";
+    for (long method = 0; method * methodBytes < bytes; ++method) {
+        std::string lines;
+        const long size = std::min(methodBytes, bytes - method * methodBytes);
+        while (static_cast<long>(lines.size()) < size) {
+            lines += line;
+        }
+        body += "        <PROC DID=\"" + std::to_string(64100 + method % 1000) + "\" NAME=\"Work" +
+                std::to_string(method) + "\" TYP=\"LOCAL\" RET=\"void\" ARGS=\"(void)\"><![CDATA[{" + lines +
+                "\r\n}]]></PROC>\n";
+    }
+    return body + "      </FUNCTION>\n";
+}
+
+std::string sequenceBody(long steps) {
+    std::string body = "      <FUNCTION DID=\"64002\" LANG=\"C\"><![CDATA[/* Schritte */]]>\n"
+                       "        <SEQUENCEDIAGRAM DID=\"64003\" Name=\"Steps\" Type=\"PERM\" Desc=\"Schritte\">\n";
+    for (long i = 0; i < steps; ++i) {
+        body += "          <SEQ_CODE DID=\"" + std::to_string(10000 + i % 20000) +
+                "\" dt=\"10\"><![CDATA[$Value = $Value + 1;]]></SEQ_CODE>\n";
+    }
+    return body + "        </SEQUENCEDIAGRAM>\n      </FUNCTION>\n";
+}
+
+std::string chainBody(long machines) {
+    std::string body = "      <STATEMACHINE DID=\"64002\">\n";
+    for (long i = 0; i < machines; ++i) {
+        const std::string n = std::to_string(i);
+        body += "        <MACHINE DID=\"64003\" Name=\"Chain" + n +
+                "\" TYP=\"PERM\" Desc=\"Kette\">\n"
+                "          <STATE DID=\"64004\" Name=\"A\" Type=\"1\" Desc=\"an\">\n"
+                "            <TRANSITION DID=\"64005\" Cond=\"$Value &gt; 0\" NewState=\"B\"/>\n"
+                "          </STATE>\n"
+                "          <STATE DID=\"64006\" Name=\"B\" Desc=\"aus\">\n"
+                "            <TRANSITION DID=\"64007\" Cond=\"$Value == 0\" NewState=\"A\"/>\n"
+                "          </STATE>\n";
+        if (i + 1 < machines) {
+            body +=
+                "          <SUBMACHINE DID=\"64008\" Name=\"Sub\" SubName=\"Chain" + std::to_string(i + 1) + "\"/>\n";
+        }
+        body += "        </MACHINE>\n";
+    }
+    return body + "      </STATEMACHINE>\n";
+}
+
+} // namespace
+
+std::optional<GrowthShape> growthShapeNamed(std::string_view name) {
+    constexpr std::array<std::pair<std::string_view, GrowthShape>, 5> shapes{{
+        {"instances", GrowthShape::instances},
+        {"user-code", GrowthShape::userCode},
+        {"sequence-steps", GrowthShape::sequenceSteps},
+        {"tree-depth", GrowthShape::treeDepth},
+        {"submachine-chain", GrowthShape::submachineChain},
+    }};
+    for (const auto& [shapeName, shape] : shapes) {
+        if (shapeName == name) {
+            return shape;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> generateGrownShape(std::string_view sample, GrowthShape shape, long n) {
+    std::string model(sample);
+    const std::size_t root = model.find("<MODUL ID=\"System\"");
+    const std::size_t rootBody = root == std::string::npos ? root : model.find('>', root);
+    if (rootBody == std::string::npos || model.find("</MODULDEF>") == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string entry = "Grow";
+    std::string definitions;
+    switch (shape) {
+    case GrowthShape::instances:
+        entry = "Many[" + std::to_string(n) + "]";
+        definitions = leafDefinition("");
+        break;
+    case GrowthShape::userCode:
+        definitions = leafDefinition(userCodeBody(n));
+        break;
+    case GrowthShape::sequenceSteps:
+        definitions = leafDefinition(sequenceBody(n));
+        break;
+    case GrowthShape::submachineChain:
+        definitions = leafDefinition(chainBody(n));
+        break;
+    case GrowthShape::treeDepth:
+        for (long level = 1; level <= n; ++level) {
+            definitions += "    <MODUL ID=\"GrowLevel" + std::to_string(level) + "\" Info=\"Ebene\">\n      " +
+                           std::string(leafValue) + "\n";
+            if (level < n) {
+                definitions += "      <SUBMODUL DID=\"64010\" Name=\"d\" ID=\"GrowLevel" + std::to_string(level + 1) +
+                               "\" SmType=\"0\" Desc=\"Ebene\"/>\n";
+            }
+            definitions += "    </MODUL>\n";
+        }
+        break;
+    }
+    const std::string id = shape == GrowthShape::treeDepth ? "GrowLevel1" : "GrowLeaf";
+    model.insert(model.find("</MODULDEF>"), definitions + "  ");
+    model.insert(rootBody + 1, "\n      <SUBMODUL DID=\"64000\" Name=\"" + entry + "\" ID=\"" + id +
+                                   "\" SmType=\"0\" Desc=\"Zuwachs\"/>");
+    return model;
+}
+
 std::filesystem::path sampleProjectFolder() {
     return MODELGEN_SAMPLE_DIR;
 }

@@ -58,3 +58,19 @@ std::string generateAllFormsModel(AllFormsVariant variant);
 // when the folder cannot be written.
 bool writeAllFormsProject(const std::filesystem::path& folder, AllFormsVariant variant,
                           const std::filesystem::path& sample = sampleProjectFolder());
+
+// The shapes in which a model grows beyond what a plant of the sample's kind holds, each added to
+// the sample's root "System" under the definition "GrowLeaf" (one element "Value"):
+// - instances: an array "Many[n]" of GrowLeaf, n entries of one definition;
+// - userCode: one GrowLeaf whose methods "Work0", "Work1" ... hold n bytes of lines that read and
+//   write Value;
+// - sequenceSteps: one GrowLeaf whose sequence diagram "Steps" holds n code steps;
+// - treeDepth: a chain of n definitions "GrowLevel1" ... each holding the next as "d";
+// - submachineChain: one GrowLeaf with n state machines "Chain0" ..., each of two states and a
+//   reference to the next, so that the first takes in 2 n states.
+enum class GrowthShape { instances, userCode, sequenceSteps, treeDepth, submachineChain };
+// Nothing when the sample has no root definition "System" or no MODULDEF section.
+std::optional<std::string> generateGrownShape(std::string_view sample, GrowthShape shape, long n);
+// The shape's name on modelgen's command line ("instances", "user-code", "sequence-steps",
+// "tree-depth", "submachine-chain"); nothing for another text.
+std::optional<GrowthShape> growthShapeNamed(std::string_view name);

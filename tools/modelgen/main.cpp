@@ -1,12 +1,15 @@
 // Makes a project folder with a large model file from the sample project, for measuring the
 // import: modelgen --scale N --out FOLDER [--sample FOLDER] [--repeat-names N]; or one whose model
-// holds every assign form, element kind and size: modelgen --all-forms hmi|plain --out FOLDER.
+// holds every assign form, element kind and size: modelgen --all-forms hmi|plain --out FOLDER; or
+// the sample grown in one shape: modelgen --grow SHAPE --count N --out FOLDER.
 
 #include "tools/modelgen/ModelGen.h"
 
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +22,10 @@ void usage() {
                  "       modelgen --all-forms hmi|plain --out <folder> [--sample <project folder>]\n"
                  "  makes <folder> a project whose modul.xml holds every assign type in every form of its\n"
                  "  assign text, every element kind and size, with an embedded HMI (hmi) or without (plain);\n"
+                 "       modelgen --grow instances|user-code|sequence-steps|tree-depth|submachine-chain --count <n>\n"
+                 "                --out <folder> [--sample <project folder>]\n"
+                 "  makes <folder> the sample project with n instances of one definition, n bytes of user code in\n"
+                 "  one definition, n sequence steps, a module tree n deep or a chain of n sub-machines added;\n"
                  "  the sample is "
               << sampleProjectFolder().string() << " unless given\n";
 }
@@ -31,6 +38,8 @@ int main(int argc, char** argv) {
     std::filesystem::path out;
     std::filesystem::path sample = sampleProjectFolder();
     std::optional<AllFormsVariant> allForms;
+    std::optional<GrowthShape> grow;
+    long count = 0;
     bool wrong = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view arg = argv[i];
@@ -49,15 +58,36 @@ int main(int argc, char** argv) {
             if (error != std::errc() || end != value.data() + value.size() || namesRepeatAfter < 1) {
                 wrong = true;
             }
+        } else if (arg == "--grow" && growthShapeNamed(value)) {
+            grow = growthShapeNamed(value);
+        } else if (arg == "--count") {
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+            if (error != std::errc() || end != value.data() + value.size() || count < 1) {
+                wrong = true;
+            }
         } else if (arg == "--all-forms" && (value == "hmi" || value == "plain")) {
             allForms = value == "hmi" ? AllFormsVariant::embeddedHmi : AllFormsVariant::plain;
         } else {
             wrong = true;
         }
     }
-    if (argc % 2 == 0 || wrong || out.empty() || (allForms ? scale != 0 || namesRepeatAfter != 0 : scale < 1)) {
+    const bool otherForm = allForms || grow;
+    if (argc % 2 == 0 || wrong || out.empty() || (allForms && grow) || (grow.has_value() != (count > 0)) ||
+        (otherForm ? scale != 0 || namesRepeatAfter != 0 : scale < 1)) {
         usage();
         return 2;
+    }
+    if (grow) {
+        std::ifstream in(sample / "modul.xml", std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::optional<std::string> model = generateGrownShape(text, *grow, count);
+        if (!model || !writeProject(out, *model, sample)) {
+            std::cerr << "modelgen: cannot make \"" << out.string() << "\" from the model of \"" << sample.string()
+                      << "\"\n";
+            return 1;
+        }
+        std::cout << (out / "modul.xml").string() << ": " << model->size() << " bytes\n";
+        return 0;
     }
     if (allForms) {
         if (!writeAllFormsProject(out, *allForms, sample)) {

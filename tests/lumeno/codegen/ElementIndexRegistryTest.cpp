@@ -97,6 +97,32 @@ TEST_F(ElementIndexRegistry, EachNotationIsKeptAndWrittenBack) {
     EXPECT_EQ(registry.maxFileIndex(), 31);
 }
 
+TEST_F(ElementIndexRegistry, ANameListedTwiceTakesItsLastLineAndReadsBackAsWritten) {
+    struct Case {
+        std::string text;
+        int32_t index;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"c 2\r\nc ???", -1, "???"},
+        {"c ???\r\nc 2", 2, "300"},
+        {"c 0x2\r\nc 5", 5, "300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ElemIdxRegistry fresh;
+        fresh.setFileText(c.text + "\r\n");
+        fresh.parseIndexFile();
+        EXPECT_EQ(fresh.findIndex("c"), c.index);
+        EXPECT_EQ(fresh.formatIndex("c", 300), c.written);
+        // The line written for the name reads back as the same index.
+        ElemIdxRegistry again;
+        again.setFileText("c\t" + fresh.formatIndex("c", c.index) + "\r\n");
+        again.parseIndexFile();
+        EXPECT_EQ(again.findIndex("c"), c.index);
+    }
+}
+
 TEST_F(ElementIndexRegistry, BadValuesAreReportedAndTheRestIsStillRead) {
     struct Case {
         std::string text;

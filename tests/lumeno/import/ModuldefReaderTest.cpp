@@ -2,6 +2,7 @@
 
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/run/FatalError.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ModulDef.h"
@@ -252,6 +253,28 @@ TEST_F(ModuldefReaderTest, ARecursiveContainmentEndsTheRunNamingBothDefinitions)
         EXPECT_EXIT(walk(c.model), ::testing::ExitedWithCode(1), "") << c.name;
         const std::string log = dir.read("Common.log");
         EXPECT_NE(log.find(c.message + "\r\n"), std::string::npos) << c.name << ": " << log;
+    }
+}
+
+TEST_F(ModuldefReaderTest, AnElementNameLongerThanAFieldHoldsEndsTheRunNamingItsPlace) {
+    struct Case {
+        std::size_t length;
+        bool refused;
+    };
+    const Case cases[] = {{149, false}, {150, true}, {10000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const CaseRun caseRun(lineSink);
+        setModeFlag(MODE_EXPORT_CTR);
+        const std::string name(c.length, 'n');
+        walk(R"(<MODUL ID="System"><ELEMENT DID="77" Name=")" + name + R"(" ID="T" AssignType="PAR"/></MODUL>)");
+        EXPECT_EQ(requestedQuitCode().has_value(), c.refused);
+        bool named = false;
+        for (const std::string& line : sentMessages()) {
+            named = named || (line.find("Elementname \"" + name + "\" is too long") != std::string::npos &&
+                              line.find("ELEMENT/DID 77/") != std::string::npos);
+        }
+        EXPECT_EQ(named, c.refused);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "lumeno/codegen/ElementInfo.h"
 #include "lumeno/elements/DNum.h"
 #include "lumeno/elements/Device.h"
+#include "lumeno/elements/Formula.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +159,61 @@ TEST_F(EnergyElementsTest, EveryDefinitionSumsItsOwnAndItsSubModulesConsumptionP
     EXPECT_EQ(totalType->digits, 9);
     EXPECT_EQ(dynamic_cast<const DNum*>(findDevice("TA"))->unit, u"Wh");
     EXPECT_EQ(dynamic_cast<const DNum*>(findDevice("Energy_Overall_TB"))->unit, u"");
+}
+
+TEST_F(EnergyElementsTest, MoreSubModulesThanOneEquationHoldsAreSummedInPartialSums) {
+    struct Case {
+        int entries;
+        // The sum's own parts when it needs partial sums.
+        std::string sum;
+    };
+    const Case cases[] = {
+        {2, "Pump1.Energy_Sum_A + Pump2.Energy_Sum_A"}, {60, "Energy_Sum_A_1 + Energy_Sum_A_2"}, {3000, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries);
+        const CaseRun caseRun(lineSink);
+        std::string system = "<MODUL ID=\"System\">";
+        for (int i = 1; i <= c.entries; ++i) {
+            system += "<SUBMODUL DID=\"" + std::to_string(100 + i) + "\" Name=\"Pump" + std::to_string(i) +
+                      "\" ID=\"PumpDef\" SmType=\"0\"/>";
+        }
+        import(system + "</MODUL>" +
+               standardDefinitions().substr(standardDefinitions().find("<MODUL ID=\"PumpDef\">")));
+        EXPECT_EQ(sentMessages(), std::vector<std::string>{});
+        const ModulDef& root = *findModulDef("System");
+        const ElementDef* sum = root.findElementDef("Energy_Sum_A");
+        ASSERT_NE(sum, nullptr);
+        if (!c.sum.empty()) {
+            EXPECT_EQ(sum->assignString, c.sum);
+        }
+        // Every sub-module's sum is read once, by an equation within the limits of a written one.
+        std::map<std::string, int> read;
+        std::vector<const ElementDef*> pending{sum};
+        while (!pending.empty()) {
+            const ElementDef* equation = pending.back();
+            pending.pop_back();
+            EXPECT_LT(equation->assignString.size() + 2, Formula::codeLimit);
+            std::size_t parts = 0;
+            for (std::size_t at = 0; at < equation->assignString.size(); ++parts) {
+                std::size_t end = equation->assignString.find(" + ", at);
+                end = end == std::string::npos ? equation->assignString.size() : end;
+                const std::string part = equation->assignString.substr(at, end - at);
+                const ElementDef* partial = part.find('.') == std::string::npos ? root.findElementDef(part) : nullptr;
+                if (partial) {
+                    EXPECT_EQ(partial->getEnergyKind(), 2) << part;
+                    pending.push_back(partial);
+                } else {
+                    ++read[part];
+                }
+                at = end + 3;
+            }
+            EXPECT_LE(parts, static_cast<std::size_t>(Formula::maxRefs));
+        }
+        EXPECT_EQ(read.size(), static_cast<std::size_t>(c.entries));
+        for (const auto& [part, times] : read) {
+            EXPECT_EQ(times, 1) << part;
+        }
+    }
 }
 
 TEST_F(EnergyElementsTest, ADerivedDefinitionSumsWhatItInheritsWithWhatItAdds) {
