@@ -119,6 +119,76 @@ std::vector<std::size_t> pieceStarts(std::string_view text) {
     return starts;
 }
 
+// A piece of one definition can itself be megabytes of code, where every replacement would move the
+// rest of it. It is cut again into runs at line starts behind a line that ends a statement (";" or
+// "}"), where no comment or "#if" is open, and no "switch" or "case " stands close enough to the cut
+// for the looks back of the pass. Each run after the first is translated behind a copy of the label
+// line in force, so that the reference finds its definition; everything else the pass looks back
+// for lies within the statement and so within the run. A label line that holds more than the name
+// would bring its own marks into the run's scan and cuts nothing.
+struct Run {
+    std::size_t begin = 0;
+    std::string labelLine;
+};
+
+std::vector<Run> runsOf(std::string_view text, std::size_t begin, std::size_t end) {
+    constexpr std::size_t runLength = 32 * 1024;
+    constexpr std::size_t lookBack = 16;
+    constexpr std::string_view labelHead = "// Label \x80";
+    constexpr std::size_t none = std::string_view::npos;
+    std::vector<Run> runs{Run{begin, {}}};
+    if (end - begin < 2 * runLength) {
+        return runs;
+    }
+    // A piece starts where no comment or "#if" is open, so its own scan tells the state within it.
+    const std::string_view piece = text.substr(begin, end - begin);
+    CommentScan comments;
+    bool ifOpen = false;
+    std::size_t hashesRead = 0;
+    std::size_t label = none;
+    std::size_t marksRead = 0;
+    std::size_t lastCut = 0;
+    for (std::size_t at = piece.find('\n', runLength); at != none && at + 1 < piece.size();
+         at = piece.find('\n', std::max(at + 1, lastCut + runLength))) {
+        const std::size_t cut = at + 1;
+        for (std::size_t hash = piece.find('#', hashesRead); hash < cut; hash = piece.find('#', hash + 1)) {
+            if (piece.substr(hash, 6) == "#endif") {
+                ifOpen = false;
+            } else if (piece.substr(hash, 3) == "#if") {
+                ifOpen = true;
+            }
+        }
+        hashesRead = cut;
+        const std::size_t mark = piece.substr(marksRead, cut - marksRead).rfind(LabelScan::mark);
+        if (mark != none) {
+            label = marksRead + mark;
+        }
+        marksRead = cut;
+        const std::size_t last = piece.find_last_not_of(" \t\r\n", at);
+        if (last == none || (piece[last] != ';' && piece[last] != '}') || ifOpen || comments.isOutside(piece, cut) == 0) {
+            continue;
+        }
+        const std::string_view near = piece.substr(cut - lookBack, 2 * lookBack);
+        if (near.find("switch") != none || near.find("case ") != none) {
+            continue;
+        }
+        std::string labelLine;
+        if (label != none) {
+            const std::size_t lineStart = label + 1 < labelHead.size() ? none : label + 1 - labelHead.size();
+            const std::size_t lineEnd = piece.find('\n', label);
+            if (lineStart == none || piece.substr(lineStart, labelHead.size()) != labelHead ||
+                (lineStart > 0 && piece[lineStart - 1] != '\n') ||
+                piece.substr(label, lineEnd - label).find_first_of("/#$\xA7") != none) {
+                continue;
+            }
+            labelLine = piece.substr(lineStart, lineEnd + 1 - lineStart);
+        }
+        runs.push_back(Run{begin + cut, std::move(labelLine)});
+        lastCut = cut;
+    }
+    return runs;
+}
+
 } // namespace
 
 int isOutsideComment(std::string_view code, std::size_t position) {
@@ -234,10 +304,20 @@ void UserCodeTranslator::translateSwitch() {
     translated.reserve(whole.size() + whole.size() / 4);
     for (std::size_t k = 0; k < starts.size(); ++k) {
         const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : whole.size();
-        code_.assign(whole, starts[k], end - starts[k]);
-        translatePiece(switchDef);
-        lineBreaksBefore_ += countLineBreaks(code_);
-        translated += code_;
+        const std::vector<Run> runs = runsOf(whole, starts[k], end);
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const std::size_t runEnd = r + 1 < runs.size() ? runs[r + 1].begin : end;
+            const std::string& labelLine = runs[r].labelLine;
+            code_ = labelLine;
+            code_.append(whole, runs[r].begin, runEnd - runs[r].begin);
+            const int32_t labelBreaks = countLineBreaks(labelLine);
+            lineBreaksBefore_ -= labelBreaks;
+            translatePiece(switchDef);
+            // A translation changes the text only from a reference on, never the comment in front.
+            code_.erase(0, labelLine.size());
+            lineBreaksBefore_ += labelBreaks + countLineBreaks(code_);
+            translated += code_;
+        }
     }
     code_ = std::move(translated);
     lineBreaksBefore_ = 0;
