@@ -135,3 +135,34 @@ TEST_F(ReferenceResolution, CodeOutsideARegionFails) {
 }
 
 } // namespace
+
+// A definition's code far longer than the runs it is translated in comes out as its statements
+// would one by one, a "switch" and its "case"s across a run's length included, and an error deep
+// in it names its own line.
+TEST_F(ReferenceResolution, ALongBodyTranslatesAsItsStatementsOneByOne) {
+    const std::string level = data("Ctrl", "Level");
+    std::string code;
+    std::string expected;
+    constexpr int lines = 12000;
+    constexpr int faultyLine = lines - 7;
+    for (int i = 0; i < lines; ++i) {
+        if (i == faultyLine) {
+            code += "x = $Root.Nope.Val;\r\n";
+            expected += "x = SRoot.Nope.Val;\r\n";
+        } else if (i % 997 == 0) {
+            code += "switch ($Level) {\r\n";
+            expected += "switch ((" + level + ")) {\r\n";
+        } else {
+            code += "a = $Level;\r\n";
+            expected += "a = (" + level + ");\r\n";
+        }
+    }
+    ASSERT_GT(code.size(), 128U * 1024U);
+    EXPECT_EQ(translate("Ctrl", code), expected);
+    EXPECT_EQ(errors(), 1);
+    // The label line is the first; the code's lines count from the second.
+    const std::string place = "Zeile " + std::to_string(faultyLine + 2);
+    EXPECT_TRUE(std::any_of(lineSink->toolLines.begin(), lineSink->toolLines.end(),
+                            [&](const std::string& line) { return line.find(place) != std::string::npos; }))
+        << place;
+}
