@@ -12,8 +12,13 @@ std::u16string CSurfaceSelect::title() const {
 void CSurfaceSelect::addSurface(const std::string& name, const std::u16string& description) {
     const auto at = std::upper_bound(names_.begin(), names_.end(), name);
     const auto index = at - names_.begin();
-    // Each byte of the name becomes one character, as the list shows it.
-    lines_.insert(lines_.begin() + index, platform::windows1252ToUtf16(name) + u": " + description);
+    // Each byte of the name becomes one character, as the list shows it. A surface without a
+    // description is listed by its name alone, not as a name and a colon before nothing.
+    std::u16string line = platform::windows1252ToUtf16(name);
+    if (!description.empty()) {
+        line += u": " + description;
+    }
+    lines_.insert(lines_.begin() + index, std::move(line));
     names_.insert(at, name);
 }
 

@@ -624,23 +624,26 @@ void VisElem::calibrate() {
 std::u16string VisElem::toolText() {
     std::u16string text;
     if (element_) {
+        std::string narrow = element_->getName();
+        if (LanguageTexts* texts = languageTexts()) {
+            texts->translate(narrow);
+        }
+        const std::u16string translatedName = platform::windows1252ToUtf16(narrow);
         text = element_->getInfo();
+        // An element without an information text is still told by its description, else by its
+        // name: a tip of question marks tells the operator nothing.
         if (text.empty()) {
-            text = u"???";
+            text = element_->getDesc();
+        }
+        if (text.empty()) {
+            text = translatedName;
         }
         const SystemSettings* settings = systemSettingsIfAny();
         if (settings && settings->getTooltipMode() == 2) {
-            std::u16string name;
-            if (showName == 1) {
-                name = element_->getDesc();
-            } else {
-                std::string narrow = element_->getName();
-                if (LanguageTexts* texts = languageTexts()) {
-                    texts->translate(narrow);
-                }
-                name = platform::windows1252ToUtf16(narrow);
+            const std::u16string name = showName == 1 ? element_->getDesc() : translatedName;
+            if (!name.empty() && name != text) {
+                text += u" (" + name + u")";
             }
-            text += u" (" + name + u")";
         }
     } else if (targetName_ == "PC_SYSTIME") {
         text = u"#SYSDATE";

@@ -566,8 +566,13 @@ int VisIcon::checkAccessLevel() {
 
 std::u16string VisIcon::toolText() {
     std::u16string info = modul ? modul->getInfo() : std::u16string();
-    if (info.empty()) {
-        info = u"???";
+    // A module without an information text is named by its description, else by its name, so
+    // that the tip says what the icon opens.
+    if (info.empty() && modul) {
+        info = modul->getDesc();
+    }
+    if (info.empty() && modul) {
+        info = platform::windows1252ToUtf16(modul->getDisplayName());
     }
     std::u16string text = dlgTexts().getText("Oeffne") + u" " + info;
     if (text.size() > maxToolText) {

@@ -82,8 +82,8 @@ public:
     // Binds a copy made for the module instance `instance`: false when no module results (after
     // the fatal error of the model); the copy is then left out.
     virtual bool bindToInstance(Modul* instance);
-    // The tool text: the "Oeffne" dialog text, a blank and the module's Info text ("???" for
-    // none), cut to maxToolText.
+    // The tool text: the "Oeffne" dialog text, a blank and the module's Info text (its
+    // description or name for none), cut to maxToolText.
     std::u16string toolText();
 
     void markUsed() override;

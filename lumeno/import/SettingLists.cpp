@@ -90,6 +90,8 @@ void addSystemCodeDefines(SystemSettings& s, std::string_view value) {
 
 void handTitleToDisplay(SystemSettings& s, std::string_view) {
     AddMainTitle(s.title.c_str());
+    // Information messages carry the project's title; without it their boxes had none.
+    setRuntimeMessageProjectTitle(s.title);
 }
 
 // The controller and visualisation languages and the text layout live in the language settings;

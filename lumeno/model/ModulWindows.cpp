@@ -106,9 +106,10 @@ std::string Modul::composeViewTitle(std::string_view surfaceNumber, std::string_
         }
     }
     std::string name = named->getFullNameNarrow(systemSettings().viewOption != 0 ? 3 : 4);
-    // A module without a description would give its window an empty caption, which tells the
-    // windows apart by nothing: its instance path names it instead.
-    if (name.empty() && isDebugView == 0) {
+    // A module without a description would give its window an empty caption (a debug view's
+    // "Module debug: " with nothing behind it), which tells the windows apart by nothing: its
+    // instance path names it instead.
+    if (name.empty()) {
         name = named->getFullNameNarrow(1);
     }
     title += name;

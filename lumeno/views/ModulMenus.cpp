@@ -130,8 +130,14 @@ std::u16string modulInfoText(Modul& modul) {
         text += value;
     };
     block("InstanzName", platform::windows1252ToUtf16(modul.getName()));
-    block("Description", modul.getDesc());
-    block("Information", modul.getInfo());
+    // A module without a description or information text has no such line, not a heading over
+    // nothing.
+    if (const std::u16string& description = modul.getDesc(); !description.empty()) {
+        block("Description", description);
+    }
+    if (const std::u16string& information = modul.getInfo(); !information.empty()) {
+        block("Information", information);
+    }
     block("ModID",
           platform::windows1252ToUtf16(modul.getDefinition() ? modul.getDefinition()->getName() : std::string()));
     if (!modul.ctrId.empty()) {

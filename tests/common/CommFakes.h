@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
     }
     int32_t readParameters() override {
         ++parameterReads;
-        return parameterResult;
+        return fetchResult.value_or(parameterResult);
     }
     int32_t sendParameters() override {
         ++parameterSends;
@@ -65,8 +66,9 @@ public:
     int32_t onlineState = 0;
     int parameterReads = 0;
     int parameterSends = 0;
-    // What the parameter transfers answer.
+    // What the parameter transfers answer; a fetch answers `fetchResult` when it is set.
     int32_t parameterResult = 0;
+    std::optional<int32_t> fetchResult;
     bool hasVersionBlock = false;
     std::array<int16_t, 20> versionBlock{};
 };

@@ -162,8 +162,8 @@ TEST(ShippedTextTables, AreUnicodeTablesWithTwoLanguagesPerKey) {
         std::u16string language2;
     };
     const Case cases[] = {
-        {"DlgTexte.txt", "Abbrechen", u"Abbrechen", u"Abbrechen"},
-        {"DlgTexte.txt", "KaliDlg_IDC_IDC_GULT_DAUR", u"G\u00FCltigkeits-\\ndauer", u"G\u00FCltigkeits-\\ndauer"},
+        {"DlgTexte.txt", "Abbrechen", u"Abbrechen", u"Cancel"},
+        {"DlgTexte.txt", "KaliDlg_IDC_IDC_GULT_DAUR", u"G\u00FCltigkeits-\\ndauer", u"Validity\\nperiod"},
         {"menues.txt", "Datei", u"Datei", u"File"},
         {"menues.txt", "Neu", u"Neu", u"New"},
         {"Mail.txt", "ProgStart", u"Programmstart", u"Programmstart"},

@@ -123,7 +123,11 @@ TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWer
     ASSERT_TRUE(within(20, [&] { return parameterImages(controllerSays()).size() > start.size(); }));
     EXPECT_EQ(parameterImages(controllerSays()).back(), before)
         << "the controller's parameters changed on the way through the file";
-    EXPECT_TRUE(waitForOtherWindow(windows, 3).empty()) << "the send was answered with a message";
+    // The send is answered with a word (that the controller acknowledged it, the log shows at the
+    // end), and nothing else.
+    EXPECT_FALSE(waitForOtherWindow(windows, 20).empty()) << "no word after the send";
+    key("Return");
+    ASSERT_TRUE(within(20, [&] { return waitForOtherWindow(windows, 0).empty(); }));
 
     step("Parameter von CTR");
     const std::size_t fetchesBefore = countLines(controllerSays(), "parameters read");
@@ -133,6 +137,8 @@ TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWer
     EXPECT_TRUE(waitForOtherWindow(windows, 5).empty()) << "the fetch after the send was answered with a message";
     EXPECT_TRUE(statusShows(true, 15));
     chord("alt+F4");
+    programEnds();
+    EXPECT_TRUE(logShowsDialogText("INFO72")) << "the word after the send is not that it was acknowledged";
 }
 
 TEST_F(ParamFile, AFileOfAnotherProjectSendsNoMadeUpNumberAndCutsNoTextWithoutAWord) {
@@ -169,10 +175,16 @@ TEST_F(ParamFile, AFileOfAnotherProjectSendsNoMadeUpNumberAndCutsNoTextWithoutAW
 
     step("Parameter nach CTR");
     const std::size_t imagesBefore = parameterImages(controllerSays()).size();
+    windows = programWindows();
     openMenu("Kommunikation", "Parameter nach CTR");
     ASSERT_TRUE(within(40, [&] { return parameterImages(controllerSays()).size() > imagesBefore; }));
     EXPECT_TRUE(controllerHolds("Pump.Label", "Zulauf Nord Becken 2", 20));
     EXPECT_EQ(controllerSays().find("value Tank.Pressure=-327.68\n"), std::string::npos)
         << "a default without value reached the controller as a number";
+    EXPECT_FALSE(waitForOtherWindow(windows, 20).empty()) << "no word after the send";
+    key("Return");
+    ASSERT_TRUE(within(20, [&] { return waitForOtherWindow(windows, 0).empty(); }));
     chord("alt+F4");
+    programEnds();
+    EXPECT_TRUE(logShowsDialogText("INFO72")) << "no word that the controller acknowledged the send";
 }

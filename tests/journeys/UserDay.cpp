@@ -258,6 +258,9 @@ void UserDay::startController(const std::vector<std::string>& values) {
     for (const std::string& value : values) {
         switches.insert(switches.end(), {"--value", value});
     }
+    for (const std::string& fault : controllerFaults) {
+        switches.insert(switches.end(), {"--fault", fault});
+    }
     controller_ = std::make_unique<Background>(binaries + "/ctrsim", switches, logs_ / "ctrsim.err",
                                                logs_ / "ctrsim.out");
     std::string device;
@@ -852,4 +855,18 @@ std::string UserDay::exportAscii(const std::filesystem::path& csv) {
         return !text.empty();
     });
     return text;
+}
+
+bool UserDay::logShowsDialogText(const std::string& key, int seconds) {
+    std::vector<std::string> texts;
+    for (const std::string& text : textsOf("DlgTexte.txt", key)) {
+        if (!text.empty()) {
+            texts.push_back(text);
+        }
+    }
+    return within(seconds, [&] {
+        const std::string log = readFile(project / "Common.log");
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& text) { return log.find(text) != std::string::npos; });
+    });
 }

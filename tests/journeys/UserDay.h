@@ -207,4 +207,12 @@ private:
     std::string frameWindow_;
     int shots_ = 0;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+
+protected:
+    // Faults the next startController gives the controller (its --fault KIND:CMD:COUNT...).
+    std::vector<std::string> controllerFaults;
+    // Waits until the program's log holds the text of the dialog text table's key in one of its
+    // languages, as the log keeps each run-time message the program showed (written out by the
+    // end of the run).
+    bool logShowsDialogText(const std::string& key, int seconds = 0);
 };

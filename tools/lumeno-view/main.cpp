@@ -30,6 +30,7 @@
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/WindowStateList.h"
 #include "lumeno/surface/Surface.h"
+#include "lumeno/surface/ViewState.h"
 #include "lumeno/views/CustomViewWindow.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -60,7 +61,7 @@ namespace {
 
 void usage(std::ostream& out) {
     out << "usage: lumeno-view --project DIR [--open MODULE:SURFACE] [--tree] [--simulate] [--do \"STEP; ...\"]\n"
-                 "                   [--print-values] [--print-views] [--print-display-input]\n"
+                 "                   [--print-values] [--print-views] [--print-tips] [--print-display-input]\n"
                  "  --open          opens that surface too (MODULE a full name as \"Root.Tank\")\n"
                  "  --tree          opens the structure panel at the start\n"
                  "  --simulate      runs as the simulation does, with the project's sim.so bound\n"
@@ -73,6 +74,8 @@ void usage(std::ostream& out) {
                  "  --print-values  at the end, prints <reference>=<shown text> for each field of the views\n"
                  "  --print-views   at the end, prints X,Y,W,H TITLE for each view, oldest first: its client\n"
                  "                  area on the screen and its frame's title\n"
+                 "  --print-tips    at the end, prints TITLE<TAB>TEXT for each tool tip of each view, oldest\n"
+                 "                  view first: the frame's title and the tip's text\n"
                  "  --print-display-input  at the end, takes the keys and touches queued for the emulated\n"
                  "                  display of the view opened last, as the simulation library takes them,\n"
                  "                  and prints key=CODE and touch=X,Y for each\n";
@@ -84,6 +87,7 @@ struct Options {
     std::vector<std::string> steps;
     bool printValues = false;
     bool printViews = false;
+    bool printTips = false;
     bool printDisplayInput = false;
     bool tree = false;
     bool simulate = false;
@@ -408,6 +412,9 @@ private:
         if (options_.printViews && exitCode_ == 0) {
             printViews();
         }
+        if (options_.printTips && exitCode_ == 0) {
+            printTips();
+        }
         if (options_.printDisplayInput && exitCode_ == 0) {
             printDisplayInput();
         }
@@ -477,6 +484,16 @@ private:
             const wxSize size = window->GetClientSize();
             std::cout << at.x << ',' << at.y << ',' << size.x << ',' << size.y << ' '
                       << platform::utf16ToUtf8(window->frameTitle()) << '\n';
+        }
+    }
+
+    static void printTips() {
+        for (auto it = openViews().views.rbegin(); it != openViews().views.rend(); ++it) {
+            auto* window = dynamic_cast<CustomViewWindow*>((*it)->window());
+            const std::string title = window ? platform::utf16ToUtf8(window->frameTitle()) : std::string();
+            for (const ViewToolTips::Tool& tool : (*it)->viewState().toolTips.tools()) {
+                std::cout << title << '\t' << platform::utf16ToUtf8(tool.text) << '\n';
+            }
         }
     }
 
@@ -565,6 +582,8 @@ int main(int argc, char** argv) {
             options.printValues = true;
         } else if (arg == "--print-views") {
             options.printViews = true;
+        } else if (arg == "--print-tips") {
+            options.printTips = true;
         } else if (arg == "--print-display-input") {
             options.printDisplayInput = true;
         } else if (arg == "--simulate") {

@@ -16,6 +16,11 @@ constexpr int32_t messageUploadLevel = 30050;
 constexpr int32_t messageDownloadLevel = 30049;
 // "No connection to the controller: the object cannot be operated."
 constexpr int32_t messageNotOnline = 30034;
+// The word after a parameter send: acknowledged; cut short and the controller's set fetched again;
+// cut short and nothing fetched.
+constexpr int32_t messageSent = 30072;
+constexpr int32_t messageSendCutShortFetched = 30073;
+constexpr int32_t messageSendCutShortNotFetched = 30074;
 constexpr int16_t noLevel = -1;
 // The file name the load dialog is given is cut to this many characters.
 constexpr std::size_t maxFileName = 500;
@@ -81,10 +86,12 @@ bool ParameterCommands::run(int32_t command) {
     CCommInterface* comm = setup_.commInterface();
     switch (command) {
     case commandFromController:
-    case commandToController:
-        if (!transferWithController(comm, command)) {
+        if (!isOnline(comm) || comm->readParametersFromCtr() != 0) {
             calls_.runtimeMessage(messageNotOnline);
         }
+        break;
+    case commandToController:
+        sendToController(comm);
         break;
     case commandLoad:
         load(comm);
@@ -101,14 +108,27 @@ bool ParameterCommands::run(int32_t command) {
     return true;
 }
 
-bool ParameterCommands::transferWithController(CCommInterface* comm, int32_t command) {
+bool ParameterCommands::isOnline(CCommInterface* comm) {
     // Without a controller that answers nothing moves; the operator must not take the images
     // for the controller's.
     CConnection* connection = comm ? comm->connection() : nullptr;
-    if (!connection || connection->getOnlineState() == 0) {
-        return false;
+    return connection && connection->getOnlineState() != 0;
+}
+
+void ParameterCommands::sendToController(CCommInterface* comm) {
+    if (!isOnline(comm)) {
+        calls_.runtimeMessage(messageNotOnline);
+        return;
     }
-    return (command == commandFromController ? comm->readParametersFromCtr() : comm->writeParametersToCtr()) == 0;
+    if (comm->writeParametersToCtr() == 0) {
+        calls_.runtimeMessage(messageSent);
+        return;
+    }
+    // Pieces went out but not every one was acknowledged: the controller may hold all, some or
+    // none of the set, so "no connection" would tell the operator nothing went. What it holds is
+    // fetched and shown, or the operator learns that it could not be.
+    calls_.runtimeMessage(comm->readParametersFromCtr() == 0 ? messageSendCutShortFetched
+                                                             : messageSendCutShortNotFetched);
 }
 
 std::filesystem::path ParameterCommands::localPath(const std::string& stored) const {

@@ -74,9 +74,11 @@ public:
 
 private:
     bool mayRun(int32_t command);
-    // Fetches (32812) or sends (32813) the parameters; false when the controller is not online or
-    // the transfer failed.
-    static bool transferWithController(CCommInterface* comm, int32_t command);
+    // Whether the value interface has a connection whose controller answers.
+    static bool isOnline(CCommInterface* comm);
+    // Sends the parameters and says what came of it: acknowledged, or cut short with what the
+    // controller holds fetched again where it answers.
+    void sendToController(CCommInterface* comm);
     void load(CCommInterface* comm);
     void exportCsv();
     // A settings value as a path of this system.

@@ -283,6 +283,9 @@ void MainFrameController::updatePlaybackScreen() {
 void MainFrameController::refreshToolTips() {
     window_.setButtonTips({menuText(buttonTipKeys[0]), menuText(buttonTipKeys[1]), menuText(buttonTipKeys[2])});
     window_.showToolButton(32844, calls_.getPwdLevel() >= 9);
+    // The simulation panel's button stands only where the panel can open: its greyed picture looks
+    // no different from the record panel's working one.
+    window_.showToolButton(32805, simulationAllowed());
 }
 
 bool MainFrameController::onClose() {

@@ -38,6 +38,9 @@ TEST(FrameCommands, SimulationItemsFollowTheStartModeAndLevel) {
         }
         rig.frame.runCommand(32807);
         EXPECT_EQ(holds(rig.notes, "piCmdSimTrace"), c.allowed);
+        // The panel's tool-bar button is there only where the panel opens.
+        rig.frame.onTimer(MainFrameController::updateTimer);
+        EXPECT_EQ(rig.window.toolButtons[32805], c.allowed);
     }
 }
 

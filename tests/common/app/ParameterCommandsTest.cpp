@@ -84,8 +84,8 @@ TEST_F(ParameterCommandsTest, SendingFollowsTheItemLevelOrElseTheDownloadLevel) 
     };
     const std::vector<Case> cases{
         {"download level 5, user at 4", std::nullopt, 4, {30049}, 0},
-        {"download level 5, user at 5", std::nullopt, 5, {}, 1},
-        {"item level 3, user at 3", 3, 3, {}, 1},
+        {"download level 5, user at 5", std::nullopt, 5, {30072}, 1},
+        {"item level 3, user at 3", 3, 3, {30072}, 1},
         {"item level 3, user at 2", 3, 2, {20002}, 0},
     };
     for (const Case& c : cases) {
@@ -114,22 +114,28 @@ TEST_F(ParameterCommandsTest, FetchingIsRefusedBelowTheUploadLevel) {
     EXPECT_EQ(rig.connection.parameterReads, 1);
 }
 
-TEST_F(ParameterCommandsTest, FetchingAndSendingTellTheOperatorWhenTheControllerDoesNotAnswer) {
+// A send says what came of it: acknowledged (30072), or cut short, when the controller may hold
+// all, some or none of the set, with its set fetched again (30073) or not (30074); never "no
+// connection" for a send that went out.
+TEST_F(ParameterCommandsTest, FetchingAndSendingTellTheOperatorWhatCameOfThem) {
     struct Case {
         const char* name;
         int32_t command;
         int32_t online;
         int32_t result;
+        std::optional<int32_t> fetchResult;
         std::vector<int32_t> messages;
-        int transfers;
+        int reads;
+        int sends;
     };
     const std::vector<Case> cases{
-        {"fetch offline", 32812, 0, 0, {30034}, 0},
-        {"fetch without the parameters' answer", 32812, 1, -2, {30034}, 1},
-        {"fetch", 32812, 1, 0, {}, 1},
-        {"send offline", 32813, 0, 0, {30034}, 0},
-        {"send with a piece not acknowledged", 32813, 1, -254, {30034}, 1},
-        {"send", 32813, 1, 0, {}, 1},
+        {"fetch offline", 32812, 0, 0, std::nullopt, {30034}, 0, 0},
+        {"fetch without the parameters' answer", 32812, 1, -2, std::nullopt, {30034}, 1, 0},
+        {"fetch", 32812, 1, 0, std::nullopt, {}, 1, 0},
+        {"send offline", 32813, 0, 0, std::nullopt, {30034}, 0, 0},
+        {"send cut short, the set fetched again", 32813, 1, -254, 0, {30073}, 1, 1},
+        {"send cut short, nothing fetched", 32813, 1, -254, -2, {30074}, 1, 1},
+        {"send", 32813, 1, 0, std::nullopt, {30072}, 0, 1},
     };
     for (const Case& c : cases) {
         calls.messages.clear();
@@ -137,9 +143,11 @@ TEST_F(ParameterCommandsTest, FetchingAndSendingTellTheOperatorWhenTheController
         rig.connection.parameterSends = 0;
         rig.connection.onlineState = c.online;
         rig.connection.parameterResult = c.result;
+        rig.connection.fetchResult = c.fetchResult;
         EXPECT_TRUE(commands.run(c.command));
         EXPECT_EQ(calls.messages, c.messages) << c.name;
-        EXPECT_EQ(rig.connection.parameterReads + rig.connection.parameterSends, c.transfers) << c.name;
+        EXPECT_EQ(rig.connection.parameterReads, c.reads) << c.name;
+        EXPECT_EQ(rig.connection.parameterSends, c.sends) << c.name;
     }
 }
 

@@ -162,6 +162,12 @@ TEST_F(StructurePanel, SurfaceChoiceSortsByNameBytewise) {
     select.select(9);
     EXPECT_EQ(select.selectedName(), "");
 
+    // A surface without a description is listed by its name alone, never as "101: ".
+    ScriptedSelect undescribed(0, runs);
+    undescribed.addSurface("101", u"");
+    undescribed.addSurface("100", u"Pumpen");
+    EXPECT_EQ(undescribed.lines(), (std::vector<std::u16string>{u"100: Pumpen", u"101"}));
+
     std::vector<SurfaceChoice::Entry> entries{{"B", u""}, {"A", u""}};
     ScriptedSelect chooser(0, runs);
     EXPECT_EQ(chooseSurface(&chooser, entries), "A");

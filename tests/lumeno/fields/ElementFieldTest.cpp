@@ -570,6 +570,15 @@ TEST_F(ElementField, BarFieldsAreCountedAlongTheChain) {
 TEST_F(ElementField, ToolTexts) {
     Modul root("Root", nullptr);
     root.appendElement(std::make_unique<Element>("speed", 4, nullptr));
+    // Without an information text the tip is the description, and without both the name; never
+    // question marks.
+    auto level = std::make_unique<Element>("level", 4, nullptr);
+    level->setDesc(u"Füllstand");
+    root.appendElement(std::move(level));
+    auto pressure = std::make_unique<Element>("pressure", 4, nullptr);
+    pressure->setDesc(u"Druck");
+    pressure->setInfo(u"Druck am Boden");
+    root.appendElement(std::move(pressure));
     struct Case {
         const char* name;
         int16_t mode;
@@ -577,8 +586,17 @@ TEST_F(ElementField, ToolTexts) {
         std::u16string expected;
     };
     const Case cases[] = {
-        {"speed", 0, "", u"???"},           {"speed", 2, "", u"??? (speed)"},   {"PC_SYSTIME", 2, "", u"#SYSDATE"},
-        {"PC_SYSDATE", 0, "", u"#SYSTIME"}, {"PC_RECTIME", 0, "", u"#RECDATE"}, {"PC_RECDATE", 0, "", u"#RECTIME"},
+        {"speed", 0, "", u"speed"},
+        {"speed", 2, "", u"speed"},
+        {"level", 0, "", u"Füllstand"},
+        {"level", 2, "", u"Füllstand (level)"},
+        {"level", 2, "SN=1", u"Füllstand"},
+        {"pressure", 0, "", u"Druck am Boden"},
+        {"pressure", 2, "SN=1", u"Druck am Boden (Druck)"},
+        {"PC_SYSTIME", 2, "", u"#SYSDATE"},
+        {"PC_SYSDATE", 0, "", u"#SYSTIME"},
+        {"PC_RECTIME", 0, "", u"#RECDATE"},
+        {"PC_RECDATE", 0, "", u"#RECTIME"},
         {"PC_PWDLEVEL", 0, "", u""},
     };
     for (const Case& c : cases) {

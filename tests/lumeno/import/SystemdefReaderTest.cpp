@@ -2,6 +2,7 @@
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "support/PlugInRunTest.h"
@@ -87,6 +88,8 @@ TEST_F(SystemdefReaderTest, LaterSettingsOverwriteEarlierOnesAndVersionSetsTheDe
          "<VERSION DID=\"2\" VERSION=\"3.2\"/>"
          "<SETTINGS DID=\"1\" TITLE=\"B\"/>");
     EXPECT_EQ(systemSettings().title, "B");
+    // An information message's box is titled with the project's title.
+    EXPECT_EQ(classifyRuntimeMessage(30072).title, u"B");
     EXPECT_EQ(systemSettings().acquisitionRate, 300);
     ASSERT_EQ(defineList().size(), 1u);
     EXPECT_EQ(defineList().front().name, "VERS_SOFT");

@@ -389,6 +389,26 @@ TEST_F(ModuleWindowsTest, NumberedViewsOneToTen) {
     setHostMenuTexts(nullptr);
 }
 
+// A module without a description still names its windows: the debug view's title never ends in
+// "Module debug: " with nothing behind it.
+TEST_F(ModuleWindowsTest, TheDebugViewOfAModuleWithoutDescriptionIsNamedByItsPath) {
+    dir.write("menues.txt", platform::encodeUtf16Le(u":ModulDebug\r\nModul-Debug\r\nModule debug\r\n", true));
+    CLang menu("menues.txt", dir.path());
+    menu.setLanguage(2);
+    setHostMenuTexts(&menu);
+    Modul* tank = root.appendChild(std::make_unique<Modul>("Tank", u"", u"Behälter", &root, nullptr));
+    addSurface(*tank, Surface::SURFACE_VIS, "0").appendVisObj(std::make_unique<NotingObject>("t", log));
+    auto made = std::make_unique<Modul>("Debug", tank);
+    Modul& debug = *made;
+    tank->debugView = std::move(made);
+    debug.isDebugView = 1;
+    addSurface(debug, Surface::SURFACE_VIS, "0").appendVisObj(std::make_unique<NotingObject>("d", log));
+    tank->openView(0, 0, 0, 0, "0");
+    debug.openView(0, 0, 0, 0, "0");
+    EXPECT_EQ(titles, (std::vector<std::string>{"Tank", "Module debug: Tank"}));
+    setHostMenuTexts(nullptr);
+}
+
 TEST_F(ModuleWindowsTest, ASignalSurfaceIsChosenThroughThePanelsOrReportedOnce) {
     for (const char* number : {"S1", "S2"}) {
         addSurface(*pump, Surface::SIGNAL, number).appendVisObj(std::make_unique<NotingObject>(number, log));

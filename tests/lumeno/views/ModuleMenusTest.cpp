@@ -180,4 +180,16 @@ TEST_F(ModuleMenusRun, TheInformationBoxHasFourBlocksOrFiveWithAControllerId) {
                             u"Modul-ID:\nPumpe\n\nCtr-ID:\nCTR3");
 }
 
+// A module without a description (the sample's tank) shows no "Description:" heading over nothing;
+// one with neither text shows its instance and definition only.
+TEST_F(ModuleMenusRun, TheInformationBoxLeavesOutTextsTheModuleLacks) {
+    Modul tank("Tank", u"", u"Beh\u00e4lter", nullptr, nullptr);
+    Modul bare("Bare", nullptr);
+    showModulInfo(tank);
+    showModulInfo(bare);
+    ASSERT_EQ(box.shown.size(), 2U);
+    EXPECT_EQ(box.shown[0], u"Instanz:\nTank\n\nInformation:\nBeh\u00e4lter\n\nModul-ID:\n");
+    EXPECT_EQ(box.shown[1], u"Instanz:\nBare\n\nModul-ID:\n");
+}
+
 } // namespace
